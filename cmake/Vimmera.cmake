@@ -1,0 +1,23 @@
+# Helpers shared by every folder's CMakeLists.txt. Sources are found by glob (re-checked at each
+# build), so adding a class never means editing a build file.
+
+set(VIMMERA_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
+
+# One static library per top-level folder: every .cpp below DIR.
+function(vimmera_library name dir)
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  add_library(${name} STATIC ${_sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${VIMMERA_WARNINGS})
+endfunction()
+
+# One GoogleTest program per top-level folder: every .cpp below DIR, run through ctest one test
+# case per process so that ctest -j spreads them over the cores.
+function(vimmera_test name dir)
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  add_executable(${name} ${_sources})
+  target_compile_options(${name} PRIVATE ${VIMMERA_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARGN} vimmera_test_support GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "VIMMERA_TEST=1")
+endfunction()
