@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace pf {
 
@@ -24,6 +25,13 @@ const Value::Array& emptyArray() {
 const Value::Dictionary& emptyDictionary() {
     static const Value::Dictionary* d = new Value::Dictionary();
     return *d;
+}
+
+// The integer a real number stands for exactly, if there is one.
+std::optional<int64_t> integralValue(double d) {
+    if (!(d == std::floor(d)) || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18)
+        return std::nullopt;
+    return int64_t(d);
 }
 
 size_t combine(size_t seed, size_t h) { return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
@@ -314,7 +322,11 @@ void Value::removeObjectForKey(std::string_view key) {
 bool Value::operator==(const Value& other) const {
     // Numbers compare by value across bool, integer and real, as the foundation's numbers do.
     if (isNumber() && other.isNumber()) {
-        if (isReal() || other.isReal()) return doubleValue() == other.doubleValue();
+        if (isReal() && other.isReal()) return doubleValue() == other.doubleValue();
+        // An integer and a real are compared exactly: going through double would make 2^53 + 1
+        // equal to 2^53, break transitivity and disagree with hash().
+        if (isReal()) return integralValue(doubleValue()) == std::optional<int64_t>(other.intValue());
+        if (other.isReal()) return integralValue(other.doubleValue()) == std::optional<int64_t>(intValue());
         return intValue() == other.intValue();
     }
     if (type() != other.type()) return false;
@@ -346,11 +358,11 @@ size_t Value::hash() const {
     switch (type()) {
     case Type::Null: return 0;
     case Type::Bool:
-    case Type::Integer:
+    case Type::Integer: return std::hash<int64_t>()(intValue());
     case Type::Real: {
-        double d = doubleValue();
-        if (d == std::floor(d) && std::fabs(d) < 9e18) return std::hash<int64_t>()(intValue());
-        return std::hash<double>()(d);
+        // Equal numbers hash alike whatever their kind.
+        if (auto integral = integralValue(doubleValue())) return std::hash<int64_t>()(*integral);
+        return std::hash<double>()(doubleValue());
     }
     case Type::String: return std::hash<std::string>()(stringValue());
     case Type::Data: {
