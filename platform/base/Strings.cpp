@@ -88,10 +88,13 @@ std::string folded(std::string_view s) {
 
 int sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
-// ICU collators may not be shared between threads, so each thread keeps its own.
+// ICU collators may not be shared between threads, so each thread keeps its own, made again
+// when the user's language (ICU's default locale) has changed since.
 struct Collators {
+    std::string localeName;
     std::unique_ptr<icu::Collator> exact, caseless, standard;
     Collators() {
+        localeName = icu::Locale::getDefault().getName();
         UErrorCode status = U_ZERO_ERROR;
         exact.reset(icu::Collator::createInstance(icu::Locale::getDefault(), status));
         if (U_FAILURE(status)) exact.reset();
@@ -111,8 +114,9 @@ struct Collators {
 };
 
 Collators& collators() {
-    thread_local Collators c;
-    return c;
+    thread_local std::unique_ptr<Collators> c;
+    if (!c || c->localeName != icu::Locale::getDefault().getName()) c = std::make_unique<Collators>();
+    return *c;
 }
 
 int collate(icu::Collator* collator, std::string_view a, std::string_view b) {

@@ -50,6 +50,10 @@ TEST(Strings, LocalizedComparisonUsesCollation) {
     EXPECT_NE(pf::localizedCompare("a", "A"), 0);
     EXPECT_EQ(pf::localizedCaseInsensitiveCompare("a", "A"), 0);
     EXPECT_LT(pf::localizedStandardCompare("Track 9", "track 10"), 0);
+    // A change of language takes effect at once: Swedish sorts "ä" after "z".
+    EXPECT_LT(pf::localizedCompare("\xC3\xA4", "z"), 0);
+    LocaleScope swedish("sv_SE");
+    EXPECT_GT(pf::localizedCompare("\xC3\xA4", "z"), 0);
 }
 
 TEST(Strings, UTF16CountsAndIndexes) {
