@@ -252,12 +252,9 @@ private:
     }
 
     static std::string numberDescription(const FormatArg& arg) {
-        Value v = arg.kind == FormatArg::Kind::Real       ? Value(arg.real)
-                  : arg.kind == FormatArg::Kind::Unsigned ? Value(uint64_t(arg.integer))
-                                                          : Value(arg.integer);
-        if (arg.kind == FormatArg::Kind::Unsigned && arg.integer < 0)
-            return std::to_string(uint64_t(arg.integer));
-        return v.description();
+        if (arg.kind == FormatArg::Kind::Real) return Value(arg.real).description();
+        if (arg.kind == FormatArg::Kind::Unsigned) return std::to_string(uint64_t(arg.integer));
+        return std::to_string(arg.integer);
     }
 
     void describe(const Directive& d, const FormatArg& arg) {
@@ -354,14 +351,16 @@ private:
         case 'p': {
             const void* p;
             switch (arg.kind) {
-            case FormatArg::Kind::Pointer:
-            case FormatArg::Kind::CString: p = arg.pointer; break;
+            case FormatArg::Kind::Pointer: p = arg.pointer; break;
+            case FormatArg::Kind::CString:
             case FormatArg::Kind::String: p = arg.text; break;
             case FormatArg::Kind::Object: p = arg.object; break;
             case FormatArg::Kind::Value: p = arg.value; break;
-            default: p = reinterpret_cast<const void*>(uintptr_t(arg.integer)); break;
+            case FormatArg::Kind::Signed:
+            case FormatArg::Kind::Unsigned: p = reinterpret_cast<const void*>(uintptr_t(arg.integer)); break;
+            default: p = nullptr; break;
             }
-            if (arg.kind == FormatArg::Kind::Real) break;
+            if (arg.kind == FormatArg::Kind::Real || arg.kind == FormatArg::Kind::None) break;
             char buf[32];
             std::snprintf(buf, sizeof buf, "0x%llx",
                           static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)));

@@ -41,7 +41,7 @@ struct FormatArg {
     FormatArg(char* s) : kind(Kind::CString), text(s) {}
     FormatArg(const std::string& s) : kind(Kind::String), text(s.data()), length(s.size()) {}
     FormatArg(std::string_view s) : kind(Kind::String), text(s.data()), length(s.size()) {}
-    FormatArg(std::nullptr_t) : kind(Kind::Pointer) {}
+    FormatArg(std::nullptr_t) : kind(Kind::Pointer), pointer(nullptr) {}
     // Only a Value itself: a conversion would make a temporary that dies before the call.
     template <typename T>
         requires std::is_same_v<T, pf::Value>
