@@ -3,6 +3,8 @@
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
+#include <locale.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -23,11 +25,30 @@ struct Directive {
     bool leftAlign() const { return flags.find('-') != std::string::npos; }
 };
 
+// Numbers are written the C way ("1.5", never "1,5") whatever locale a library may have set for
+// the process: formats end up in logs, protocols and files.
+class CLocaleScope {
+public:
+    CLocaleScope() {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        _previous = c ? uselocale(c) : locale_t(0);
+    }
+    ~CLocaleScope() {
+        if (_previous) uselocale(_previous);
+    }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    locale_t _previous;
+};
+
 class Formatter {
 public:
     Formatter(std::string_view fmt, std::span<const FormatArg> args) : _fmt(fmt), _args(args) {}
 
     std::string run() {
+        CLocaleScope numbersInC;
         _out.reserve(_fmt.size() + 16 * _args.size());
         size_t i = 0;
         while (i < _fmt.size()) {

@@ -1,6 +1,7 @@
 #include "platform/base/Value.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -78,18 +79,10 @@ void describe(const Value& value, std::string& out, int indent) {
     case Value::Type::Bool: out += value.boolValue() ? "1" : "0"; break;
     case Value::Type::Integer: out += std::to_string(value.intValue()); break;
     case Value::Type::Real: {
+        // The shortest text that reads back as the same double, with a '.' in any locale.
         char buf[40];
-        std::snprintf(buf, sizeof buf, "%.17g", value.doubleValue());
-        // Shortest form that reads back as the same double.
-        for (int precision = 1; precision <= 17; ++precision) {
-            char shorter[40];
-            std::snprintf(shorter, sizeof shorter, "%.*g", precision, value.doubleValue());
-            if (std::strtod(shorter, nullptr) == value.doubleValue()) {
-                std::strcpy(buf, shorter);
-                break;
-            }
-        }
-        out += buf;
+        auto result = std::to_chars(buf, buf + sizeof buf, value.doubleValue());
+        out.append(buf, result.ptr);
         break;
     }
     case Value::Type::String: appendQuoted(out, value.stringValue()); break;
