@@ -150,7 +150,8 @@ int KRXLogLevel() { return s_level.load(std::memory_order_relaxed); }
 void KRXLogSetLevel(int level) { s_level.store(std::clamp(level, 0, 6), std::memory_order_relaxed); }
 
 bool KRXLogIsEnabled(int level, std::string_view component) {
-    if (level > KRXLogLevel()) return false;
+    // Level 0 would otherwise pass an internal level of 0, which means "nothing".
+    if (std::max(level, 1) > KRXLogLevel()) return false;
     return KRXLogIsComponentEnabled(component);
 }
 

@@ -74,6 +74,7 @@ TEST_F(KRXLogTest, LevelAndComponentDecideWhatIsWritten) {
     KRXLogSetLevel(0);
     lines.clear();
     _KRXLog(1, kKRXSystemLog, "never");
+    _KRXLog(0, kKRXSystemLog, "never either");
     _KRXForceLog(5, "Unlisted", "RESTORE: %@ %d", pf::Value("x"), 2);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].message, "RESTORE: x 2");
