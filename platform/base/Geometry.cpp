@@ -4,18 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace pf {
-
-namespace {
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kHuge = std::numeric_limits<double>::max();
-}  // namespace
-
-const Rect Rect::zero = Rect();
-const Rect Rect::null = Rect(kInfinity, kInfinity, 0, 0);
-const Rect Rect::infinite = Rect(-kHuge / 2, -kHuge / 2, kHuge, kHuge);
 
 std::string Point::description() const { return format("{%g, %g}", x, y); }
 std::string Size::description() const { return format("{%g, %g}", width, height); }
