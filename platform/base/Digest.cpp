@@ -75,10 +75,13 @@ Bytes Digest::digest(DigestAlgorithm algorithm, const void* bytes, size_t length
     return d.finish();
 }
 
-Bytes md5(std::string_view bytes) { return Digest::digest(DigestAlgorithm::MD5, bytes.data(), bytes.size()); }
-Bytes sha1(std::string_view bytes) { return Digest::digest(DigestAlgorithm::SHA1, bytes.data(), bytes.size()); }
-Bytes sha256(std::string_view bytes) {
-    return Digest::digest(DigestAlgorithm::SHA256, bytes.data(), bytes.size());
+Bytes md5(std::string_view b) { return Digest::digest(DigestAlgorithm::MD5, b.data(), b.size()); }
+Bytes sha1(std::string_view b) { return Digest::digest(DigestAlgorithm::SHA1, b.data(), b.size()); }
+Bytes sha256(std::string_view b) { return Digest::digest(DigestAlgorithm::SHA256, b.data(), b.size()); }
+Bytes md5(std::span<const uint8_t> b) { return Digest::digest(DigestAlgorithm::MD5, b.data(), b.size()); }
+Bytes sha1(std::span<const uint8_t> b) { return Digest::digest(DigestAlgorithm::SHA1, b.data(), b.size()); }
+Bytes sha256(std::span<const uint8_t> b) {
+    return Digest::digest(DigestAlgorithm::SHA256, b.data(), b.size());
 }
 
 Bytes hmacSHA1(std::span<const uint8_t> key, std::span<const uint8_t> message) {

@@ -42,11 +42,9 @@ private:
 Bytes md5(std::string_view bytes);
 Bytes sha1(std::string_view bytes);
 Bytes sha256(std::string_view bytes);
-inline Bytes md5(std::span<const uint8_t> b) { return Digest::digest(DigestAlgorithm::MD5, b.data(), b.size()); }
-inline Bytes sha1(std::span<const uint8_t> b) { return Digest::digest(DigestAlgorithm::SHA1, b.data(), b.size()); }
-inline Bytes sha256(std::span<const uint8_t> b) {
-    return Digest::digest(DigestAlgorithm::SHA256, b.data(), b.size());
-}
+Bytes md5(std::span<const uint8_t> bytes);
+Bytes sha1(std::span<const uint8_t> bytes);
+Bytes sha256(std::span<const uint8_t> bytes);
 
 // Keyed-hash MACs; only SHA-1 and SHA-256 are offered.
 Bytes hmacSHA1(std::span<const uint8_t> key, std::span<const uint8_t> message);

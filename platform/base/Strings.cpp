@@ -136,7 +136,9 @@ int hexDigit(char c) {
     return -1;
 }
 
-bool isAsciiBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isAsciiBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view skipBlanks(std::string_view s) {
     size_t i = 0;

@@ -22,7 +22,7 @@ public:
     // A random (version 4) identifier from the system's cryptographic source.
     static UUID random();
     // 8-4-4-4-12 hex digits in either case; nullopt for anything else.
-    static std::optional<UUID> fromString(std::string_view text);
+    [[nodiscard]] static std::optional<UUID> fromString(std::string_view text);
 
     // Upper case, 8-4-4-4-12.
     std::string UUIDString() const;

@@ -171,7 +171,8 @@ TEST(Strings, LenientNumberReading) {
         {"  42abc", 42, 42, true},   {"-17.9", -17, -17.9, true}, {"abc", 0, 0, false},
         {"", 0, 0, false},           {"+3", 3, 3, true},          {"YES", 0, 0, true},
         {"true", 0, 0, true},        {"no", 0, 0, false},         {"007", 7, 7, true},
-        {"0", 0, 0, false},          {"1e3", 1, 1000, true},      {"99999999999999999999", INT64_MAX, 1e20, true},
+        {"0", 0, 0, false},          {"1e3", 1, 1000, true},
+        {"99999999999999999999", INT64_MAX, 1e20, true},
         {"-99999999999999999999", INT64_MIN, -1e20, true},
     };
     for (const auto& c : cases) {
