@@ -17,6 +17,8 @@ template <typename... Args> std::string c(const char* fmt, Args... args) {
     return buf;
 }
 
+enum class Shade : uint8_t { Light = 1, Dark = 7 };
+
 class Named : public pf::Object {
 public:
     std::string description() const override { return "<Named>"; }
@@ -46,6 +48,8 @@ TEST(Format, IntegerDirectivesMatchPrintf) {
          c("%*d|%-*d|%.*d|%*d", 6, 1, 6, 2, 4, 3, -4, 5)},
         {pf::format("%c%c%5c%-3c|", 'a', 66, 'z', 'y'), c("%c%c%5c%-3c|", 'a', 66, 'z', 'y')},
         {pf::format("100%% %d%%", 5), c("100%% %d%%", 5)},
+        // Enumerations, bools and small integers are widened as C would.
+        {pf::format("%d %d %u %d", Shade::Dark, true, uint8_t(200), int8_t(-3)), "7 1 200 -3"},
     };
     for (const auto& row : cases) EXPECT_EQ(row.ours, row.theirs);
 }
