@@ -25,6 +25,24 @@ int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b);
 // As the Finder sorts: case-insensitive, with runs of digits compared by their numeric value.
 int localizedStandardCompare(std::string_view a, std::string_view b);
 
+// Options of compareWithOptions and findWithOptions. Without `literal`, texts that are canonically
+// equivalent (a precomposed "é" and "e" with a combining accent) match.
+enum CompareOption : unsigned {
+    kCompareCaseInsensitive = 1u << 0,
+    kCompareLiteral = 1u << 1,
+    kCompareBackwards = 1u << 2,  // find: the last occurrence
+    kCompareAnchored = 1u << 3,   // find: only at the start (or, backwards, at the end)
+    kCompareNumeric = 1u << 6,    // compare: runs of digits by their value
+    kCompareDiacriticInsensitive = 1u << 7,
+    kCompareWidthInsensitive = 1u << 8,  // full-width and half-width forms match
+    kCompareLocalized = 1u << 9,         // compare: in the collation of the current locale
+};
+int compareWithOptions(std::string_view a, std::string_view b, unsigned options);
+// The byte range of `needle` in `s` under the options: its offset (kNotFound when it does not
+// occur) and, through `matchLength`, its length in `s`. An empty needle is never found.
+size_t findWithOptions(std::string_view s, std::string_view needle, unsigned options,
+                       size_t* matchLength = nullptr);
+
 // UTF-16 code units, the unit in which the box's text APIs count and index characters.
 size_t utf16Length(std::string_view s);
 // The byte offset of UTF-16 index `index` (which may equal utf16Length); kNotFound when it is past
