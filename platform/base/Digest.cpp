@@ -108,6 +108,24 @@ std::string hexString(std::span<const uint8_t> bytes, bool upperCase) {
     return out;
 }
 
+std::optional<Bytes> bytesFromHexString(std::string_view hex) {
+    auto value = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    if (hex.size() % 2) return std::nullopt;
+    Bytes out;
+    out.reserve(hex.size() / 2);
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        int hi = value(hex[i]), lo = value(hex[i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out.push_back(uint8_t(hi << 4 | lo));
+    }
+    return out;
+}
+
 std::string md5HexString(std::string_view text) { return hexString(md5(text)); }
 
 }  // namespace pf

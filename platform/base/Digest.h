@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,6 +55,8 @@ Bytes hmacSHA256(std::string_view key, std::string_view message);
 
 // Two hex digits per byte, lower case unless asked otherwise.
 std::string hexString(std::span<const uint8_t> bytes, bool upperCase = false);
+// The bytes of an even number of hex digits in either case; nullopt for anything else.
+[[nodiscard]] std::optional<Bytes> bytesFromHexString(std::string_view hex);
 // The lower-case hex MD5 of a text, as feature names and identifiers use it.
 std::string md5HexString(std::string_view text);
 

@@ -41,6 +41,9 @@ TEST(Digest, KnownVectors) {
     }
     EXPECT_EQ(pf::hexString(pf::sha1("abc"), true), "A9993E364706816ABA3E25717850C26C9CD0D89D");
     EXPECT_EQ(pf::md5HexString("abc"), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(pf::bytesFromHexString("00fFa1"), (pf::Bytes{0x00, 0xFF, 0xA1}));
+    EXPECT_EQ(pf::bytesFromHexString(""), pf::Bytes{});
+    for (const char* bad : {"abc", "0g", "0x12", " 12"}) EXPECT_FALSE(pf::bytesFromHexString(bad)) << bad;
 }
 
 TEST(Digest, HMACVectors) {
