@@ -11,6 +11,7 @@ namespace pf {
 class Object;
 class Value;
 template <typename T> class Ref;
+template <typename I> class IRef;
 
 // One argument of a format call, tagged with what it is so that the formatter can check each
 // directive against it at run time. It only points at strings, objects and values, so it must not
@@ -55,6 +56,8 @@ struct FormatArg {
     FormatArg(T* o) : kind(Kind::Object), object(o) {}
     template <typename T>
     FormatArg(const Ref<T>& o) : kind(Kind::Object), object(o.get()) {}
+    template <typename I>
+    FormatArg(const IRef<I>& o) : kind(Kind::Object), object(o.object().get()) {}
     template <typename T>
         requires(!std::is_base_of_v<pf::Object, T> && !std::is_same_v<std::remove_cv_t<T>, char>)
     FormatArg(T* p) : kind(Kind::Pointer), pointer(p) {}

@@ -19,7 +19,12 @@ template <typename... Args> std::string c(const char* fmt, Args... args) {
 
 enum class Shade : uint8_t { Light = 1, Dark = 7 };
 
-class Named : public pf::Object {
+class Greeter {
+public:
+    virtual ~Greeter() = default;
+};
+
+class Named : public pf::Object, public Greeter {
 public:
     std::string description() const override { return "<Named>"; }
 
@@ -91,6 +96,7 @@ TEST(Format, ObjectDirectivePrintsDescriptions) {
     pf::Value nothing;
     EXPECT_EQ(pf::format("Unhandled type key '%@'", std::string("k")), "Unhandled type key 'k'");
     EXPECT_EQ(pf::format("%@ %@ %@ %@", named, *named, raw, empty), "<Named> <Named> <Named> (null)");
+    EXPECT_EQ(pf::format("%@ %@", pf::IRef<Greeter>(named), pf::IRef<Greeter>()), "<Named> (null)");
     EXPECT_EQ(pf::format("%@|%@|%@", str, dict, nothing), "plain|" + dict.description() + "|(null)");
     EXPECT_EQ(pf::format("%@ %@", 5, 1.5), "5 1.5");
     EXPECT_EQ(pf::format("[%-8@]", "ab"), "[ab      ]");
