@@ -1,5 +1,6 @@
 #include "platform/base/Value.h"
 
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -26,6 +27,21 @@ const Value::Array& emptyArray() {
 const Value::Dictionary& emptyDictionary() {
     static const Value::Dictionary* d = new Value::Dictionary();
     return *d;
+}
+
+// Whether the storage may be changed in place. A copy on another thread may have just let go of
+// it; the fence orders that thread's last reads before our writes (use_count() alone is a
+// relaxed load and gives no such order).
+template <typename T> bool isSoleOwner(const std::shared_ptr<T>& storage) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer cannot model the fence; always copying is slower but equally correct.
+    (void)storage;
+    return false;
+#else
+    if (storage.use_count() != 1) return false;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return true;
+#endif
 }
 
 // The integer a real number stands for exactly, if there is one.
@@ -261,7 +277,7 @@ Value::Array& Value::mutableArray() {
     if (!a) {
         _v = std::make_shared<Array>();
         a = std::get_if<std::shared_ptr<Array>>(&_v);
-    } else if (a->use_count() > 1) {
+    } else if (!isSoleOwner(*a)) {
         *a = std::make_shared<Array>(**a);
     }
     return **a;
@@ -272,7 +288,7 @@ Value::Dictionary& Value::mutableDictionary() {
     if (!d) {
         _v = std::make_shared<Dictionary>();
         d = std::get_if<std::shared_ptr<Dictionary>>(&_v);
-    } else if (d->use_count() > 1) {
+    } else if (!isSoleOwner(*d)) {
         *d = std::make_shared<Dictionary>(**d);
     }
     return **d;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -147,4 +148,19 @@ TEST(Value, DescriptionIsPropertyListText) {
               "}");
     EXPECT_EQ(pf::Value().description(), "<null>");
     EXPECT_EQ(pf::Value("").description(), "\"\"");
+}
+
+TEST(Value, CopiesOnOtherThreadsKeepTheirSnapshot) {
+    pf::Value original = pf::Value::array();
+    for (int i = 0; i < 64; ++i) original.append(0);
+    for (int round = 1; round <= 200; ++round) {
+        pf::Value copy = original;
+        std::thread reader([snapshot = std::move(copy)] {
+            int64_t first = snapshot[0].intValue();
+            for (const pf::Value& v : snapshot.arrayValue()) EXPECT_EQ(v.intValue(), first);
+        });
+        for (size_t i = 0; i < 64; ++i) original.setAt(i, round);
+        reader.join();
+    }
+    EXPECT_EQ(original[63].intValue(), 200);
 }
