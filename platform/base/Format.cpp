@@ -5,6 +5,7 @@
 
 #include <locale.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -17,12 +18,13 @@ constexpr std::string_view kBad = "(bad)";
 constexpr int kMaxWidth = 1 << 16;
 
 struct Directive {
-    std::string flags;
+    // Each of "-+ #0" at most once, in that order, whatever the format repeated.
+    bool minus = false, plus = false, space = false, hash = false, zero = false;
     int width = -1;      // -1: none
     int precision = -1;  // -1: none
     enum class Length { None, Char, Short, Long, LongLong, Size, LongDouble } length = Length::None;
     char conversion = 0;
-    bool leftAlign() const { return flags.find('-') != std::string::npos; }
+    bool leftAlign() const { return minus; }
 };
 
 // Numbers are written the C way ("1.5", never "1,5") whatever locale a library may have set for
@@ -116,14 +118,21 @@ private:
         Directive d;
         int pos = position(i);
         while (i < _fmt.size() && std::strchr("-+ #0'", _fmt[i])) {
-            if (_fmt[i] != '\'') d.flags += _fmt[i];
+            switch (_fmt[i]) {
+            case '-': d.minus = true; break;
+            case '+': d.plus = true; break;
+            case ' ': d.space = true; break;
+            case '#': d.hash = true; break;
+            case '0': d.zero = true; break;
+            default: break;  // the grouping flag is not honoured
+            }
             ++i;
         }
         bool argumentsOk = true;
         if (i < _fmt.size() && _fmt[i] == '*') {
             argumentsOk &= starArgument(i, d.width);
             if (d.width < 0) {
-                d.flags += '-';
+                d.minus = true;
                 d.width = -d.width;
             }
         } else {
@@ -209,19 +218,42 @@ private:
         }
     }
 
-    static std::string cSpec(const Directive& d, const char* lengthAndConversion) {
-        std::string spec = "%" + d.flags;
-        if (d.width >= 0) spec += std::to_string(d.width);
-        if (d.precision >= 0) spec += "." + std::to_string(d.precision);
-        return spec + lengthAndConversion;
+    // The C directive for snprintf, in a fixed buffer: widths and precisions are clamped, so
+    // "%-+ #0" + two numbers of at most 6 digits + length and conversion always fit.
+    struct CSpec {
+        char text[32];
+    };
+    static CSpec cSpec(const Directive& d, const char* lengthAndConversion) {
+        CSpec spec;
+        char* p = spec.text;
+        char* end = spec.text + sizeof spec.text;
+        *p++ = '%';
+        if (d.minus) *p++ = '-';
+        if (d.plus) *p++ = '+';
+        if (d.space) *p++ = ' ';
+        if (d.hash) *p++ = '#';
+        if (d.zero) *p++ = '0';
+        if (d.width >= 0) p = std::to_chars(p, end, d.width).ptr;
+        if (d.precision >= 0) {
+            *p++ = '.';
+            p = std::to_chars(p, end, d.precision).ptr;
+        }
+        while (*lengthAndConversion && p + 1 < end) *p++ = *lengthAndConversion++;
+        *p = '\0';
+        return spec;
     }
 
-    template <typename T> void appendC(const std::string& spec, T value) {
-        int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+    template <typename T> void appendC(const CSpec& spec, T value) {
+        char buf[128];
+        int n = std::snprintf(buf, sizeof buf, spec.text, value);
         if (n <= 0) return;
+        if (size_t(n) < sizeof buf) {
+            _out.append(buf, size_t(n));
+            return;
+        }
         size_t old = _out.size();
         _out.resize(old + size_t(n) + 1);
-        std::snprintf(_out.data() + old, size_t(n) + 1, spec.c_str(), value);
+        std::snprintf(_out.data() + old, size_t(n) + 1, spec.text, value);
         _out.resize(old + size_t(n));
     }
 
