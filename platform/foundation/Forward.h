@@ -1,0 +1,7 @@
+#pragma once
+
+namespace pf {
+struct FileAttributes;
+enum class FileOperation;
+enum class PropertyListFormat;
+}  // namespace pf

@@ -1,0 +1,600 @@
+#include "platform/foundation/PropertyList.h"
+
+#include "platform/base/Error.h"
+#include "platform/foundation/FileSystem.h"
+
+#include <plist/plist.h>
+#include <expat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace pf {
+
+namespace {
+
+// Deeper documents are refused rather than walked: no real property list needs this many levels,
+// and recursion on hostile input must stay bounded.
+constexpr int kMaximumDepth = 512;
+
+bool corrupt(Ref<Error>* error, const std::string& reason) {
+    setError(error, Error::withDescription(PFCocoaErrorDomain, kPFPropertyListReadCorruptError,
+                                           "The property list could not be read: " + reason));
+    return false;
+}
+
+bool invalid(Ref<Error>* error, const std::string& reason) {
+    setError(error, Error::withDescription(PFCocoaErrorDomain, kPFPropertyListWriteInvalidError,
+                                           "The property list could not be written: " + reason));
+    return false;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool isBlank(std::string_view text) {
+    for (char c : text)
+        if (!isSpace(c)) return false;
+    return true;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::optional<int64_t> parseInteger(std::string_view text) {
+    text = trimmed(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty()) return std::nullopt;
+    unsigned __int128 magnitude = 0;
+    for (char c : text) {
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return std::nullopt;
+        magnitude = magnitude * base + unsigned(digit);
+        if (magnitude > (unsigned __int128)std::numeric_limits<uint64_t>::max()) return std::nullopt;
+    }
+    if (negative) {
+        if (magnitude > (unsigned __int128)std::numeric_limits<int64_t>::max() + 1) return std::nullopt;
+        return int64_t(-(__int128)magnitude);
+    }
+    // Values above the signed range keep their bits, as unsigned 64-bit integers are written.
+    return int64_t(uint64_t(magnitude));
+}
+
+std::optional<double> parseReal(std::string_view text) {
+    std::string copy(trimmed(text));
+    if (copy.empty()) return std::nullopt;
+    if (copy == "+infinity" || copy == "infinity" || copy == "inf")
+        return std::numeric_limits<double>::infinity();
+    if (copy == "-infinity" || copy == "-inf") return -std::numeric_limits<double>::infinity();
+    char* end = nullptr;
+    errno = 0;
+    double value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<Bytes> decodeBase64(std::string_view text) {
+    Bytes out;
+    uint32_t accumulator = 0;
+    int bits = 0;
+    int padding = 0;
+    for (char c : text) {
+        if (isSpace(c)) continue;
+        int value;
+        if (c >= 'A' && c <= 'Z') value = c - 'A';
+        else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') value = c - '0' + 52;
+        else if (c == '+') value = 62;
+        else if (c == '/') value = 63;
+        else if (c == '=') {
+            ++padding;
+            continue;
+        } else return std::nullopt;
+        if (padding) return std::nullopt;  // data after padding
+        accumulator = (accumulator << 6) | uint32_t(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(uint8_t(accumulator >> bits));
+        }
+    }
+    if (padding > 2 || bits >= 6) return std::nullopt;
+    return out;
+}
+
+// Days from 1970-01-01 to a civil date (proleptic Gregorian), after H. Hinnant's algorithm.
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + int64_t(doe) - 719468;
+}
+
+// The property-list date form: "YYYY-MM-DDTHH:MM:SS" with an optional fraction, then "Z".
+std::optional<Date> parseDate(std::string_view text) {
+    text = trimmed(text);
+    auto digits = [&](size_t at, size_t count) -> std::optional<int> {
+        if (at + count > text.size()) return std::nullopt;
+        int value = 0;
+        for (size_t i = at; i < at + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') return std::nullopt;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    auto year = digits(0, 4), month = digits(5, 2), day = digits(8, 2), hour = digits(11, 2),
+         minute = digits(14, 2), second = digits(17, 2);
+    if (!year || !month || !day || !hour || !minute || !second || text[4] != '-' ||
+        text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':')
+        return std::nullopt;
+    if (*month < 1 || *month > 12 || *day < 1 || *day > 31 || *hour > 23 || *minute > 59 ||
+        *second > 60)
+        return std::nullopt;
+    size_t at = 19;
+    double fraction = 0;
+    if (at < text.size() && text[at] == '.') {
+        double scale = 0.1;
+        ++at;
+        size_t first = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            fraction += (text[at] - '0') * scale;
+            scale /= 10;
+            ++at;
+        }
+        if (at == first) return std::nullopt;
+    }
+    if (at + 1 != text.size() || text[at] != 'Z') return std::nullopt;
+    int64_t days = daysFromCivil(*year, unsigned(*month), unsigned(*day));
+    double seconds = double(days) * 86400.0 + *hour * 3600.0 + *minute * 60.0 + *second + fraction;
+    return Date::dateWithTimeIntervalSince1970(seconds);
+}
+
+// ---- XML reading (expat): strict about structure, so a broken file is an error, not a guess.
+
+class XMLReader {
+public:
+    XMLReader() : _parser(XML_ParserCreate("UTF-8")) {
+        XML_SetUserData(_parser, this);
+        XML_SetElementHandler(_parser, &XMLReader::start, &XMLReader::end);
+        XML_SetCharacterDataHandler(_parser, &XMLReader::text);
+        XML_SetEntityDeclHandler(_parser, &XMLReader::entityDeclaration);
+    }
+    ~XMLReader() { XML_ParserFree(_parser); }
+    XMLReader(const XMLReader&) = delete;
+    XMLReader& operator=(const XMLReader&) = delete;
+
+    Value read(std::string_view data, Ref<Error>* error) {
+        if (data.size() > size_t(std::numeric_limits<int>::max())) {
+            corrupt(error, "document too large");
+            return {};
+        }
+        if (XML_Parse(_parser, data.data(), int(data.size()), 1) != XML_STATUS_OK) {
+            if (_failure.empty())
+                _failure = std::string(XML_ErrorString(XML_GetErrorCode(_parser))) + " at line " +
+                           std::to_string(XML_GetCurrentLineNumber(_parser));
+            corrupt(error, _failure);
+            return {};
+        }
+        if (!_hasRoot) {
+            corrupt(error, "no value");
+            return {};
+        }
+        return std::move(_root);
+    }
+
+private:
+    enum class Kind { Plist, Dict, Array, Leaf };
+    struct Frame {
+        Kind kind;
+        std::string element;
+        Value container;
+        std::string text;
+        std::string pendingKey;
+        bool hasPendingKey = false;
+        bool hasValue = false;  // for <plist>: its one value was seen
+    };
+
+    void stop(const std::string& reason) {
+        if (_failure.empty()) _failure = reason;
+        XML_StopParser(_parser, XML_FALSE);
+    }
+
+    static void entityDeclaration(void* self, const XML_Char*, int, const XML_Char*, int,
+                                  const XML_Char*, const XML_Char*, const XML_Char*,
+                                  const XML_Char*) {
+        static_cast<XMLReader*>(self)->stop("entity declarations are not accepted");
+    }
+
+    static void start(void* self, const XML_Char* name, const XML_Char**) {
+        static_cast<XMLReader*>(self)->startElement(name);
+    }
+    static void end(void* self, const XML_Char* name) {
+        static_cast<XMLReader*>(self)->endElement(name);
+    }
+    static void text(void* self, const XML_Char* s, int length) {
+        static_cast<XMLReader*>(self)->characters(std::string_view(s, size_t(length)));
+    }
+
+    void startElement(std::string_view name) {
+        if (!_failure.empty()) return;
+        if (_stack.size() >= size_t(kMaximumDepth)) return stop("nested too deeply");
+        if (!_stack.empty() && _stack.back().kind == Kind::Leaf)
+            return stop("element <" + std::string(name) + "> inside <" + _stack.back().element + ">");
+        if (name == "plist") {
+            if (!_stack.empty() || _hasRoot) return stop("misplaced <plist>");
+            _stack.push_back({Kind::Plist, "plist", {}, {}, {}, false, false});
+            return;
+        }
+        const bool isKey = name == "key";
+        if (!_stack.empty()) {
+            Frame& parent = _stack.back();
+            if (parent.kind == Kind::Dict && isKey == parent.hasPendingKey)
+                return stop(isKey ? "two keys in a row" : "dictionary value without a key");
+            if (parent.kind != Kind::Dict && isKey) return stop("<key> outside a dictionary");
+            if (parent.kind == Kind::Plist && parent.hasValue) return stop("more than one root value");
+        } else if (_hasRoot || isKey) {
+            return stop("more than one root value");
+        }
+        if (name == "dict") {
+            _stack.push_back({Kind::Dict, "dict", Value::dictionary(), {}, {}, false, false});
+        } else if (name == "array") {
+            _stack.push_back({Kind::Array, "array", Value::array(), {}, {}, false, false});
+        } else if (isKey || name == "string" || name == "integer" || name == "real" ||
+                   name == "true" || name == "false" || name == "date" || name == "data") {
+            _stack.push_back({Kind::Leaf, std::string(name), {}, {}, {}, false, false});
+        } else {
+            stop("unknown element <" + std::string(name) + ">");
+        }
+    }
+
+    void characters(std::string_view s) {
+        if (!_failure.empty()) return;
+        if (_stack.empty()) return;  // text around the root (whitespace only; expat checks the rest)
+        Frame& frame = _stack.back();
+        if (frame.kind == Kind::Leaf) {
+            frame.text.append(s);
+        } else if (!isBlank(s)) {
+            stop("text inside <" + frame.element + ">");
+        }
+    }
+
+    void endElement(std::string_view name) {
+        if (!_failure.empty()) return;
+        Frame frame = std::move(_stack.back());
+        _stack.pop_back();
+        if (frame.kind == Kind::Plist) {
+            if (!frame.hasValue) return stop("empty <plist>");
+            return;
+        }
+        if (frame.kind == Kind::Dict && frame.hasPendingKey)
+            return stop("key \"" + frame.pendingKey + "\" without a value");
+        if (name == "key") {
+            _stack.back().pendingKey = std::move(frame.text);
+            _stack.back().hasPendingKey = true;
+            return;
+        }
+        Value value;
+        if (frame.kind != Kind::Leaf) {
+            value = std::move(frame.container);
+        } else if (name == "string") {
+            value = std::move(frame.text);
+        } else if (name == "integer") {
+            auto number = parseInteger(frame.text);
+            if (!number) return stop("bad integer \"" + frame.text + "\"");
+            value = *number;
+        } else if (name == "real") {
+            auto number = parseReal(frame.text);
+            if (!number) return stop("bad real \"" + frame.text + "\"");
+            value = *number;
+        } else if (name == "true" || name == "false") {
+            if (!isBlank(frame.text)) return stop("text inside <" + frame.element + ">");
+            value = name == "true";
+        } else if (name == "date") {
+            auto date = parseDate(frame.text);
+            if (!date) return stop("bad date \"" + frame.text + "\"");
+            value = *date;
+        } else if (name == "data") {
+            auto bytes = decodeBase64(frame.text);
+            if (!bytes) return stop("bad data");
+            value = std::move(*bytes);
+        }
+        deliver(std::move(value));
+    }
+
+    void deliver(Value value) {
+        if (_stack.empty()) {
+            _root = std::move(value);
+            _hasRoot = true;
+            return;
+        }
+        Frame& parent = _stack.back();
+        switch (parent.kind) {
+        case Kind::Plist:
+            _root = std::move(value);
+            _hasRoot = true;
+            parent.hasValue = true;
+            break;
+        case Kind::Dict:
+            parent.container.setObjectForKey(std::move(value), parent.pendingKey);
+            parent.hasPendingKey = false;
+            parent.pendingKey.clear();
+            break;
+        case Kind::Array:
+            parent.container.append(std::move(value));
+            break;
+        case Kind::Leaf:
+            PF_NOTREACHED();
+        }
+    }
+
+    XML_Parser _parser;
+    std::vector<Frame> _stack;
+    Value _root;
+    bool _hasRoot = false;
+    std::string _failure;
+};
+
+// ---- libplist nodes <-> Value.
+
+struct NodeDeleter {
+    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
+};
+using Node = std::unique_ptr<void, NodeDeleter>;
+
+bool valueFromNode(plist_t node, Value& out, int depth, Ref<Error>* error) {
+    if (depth > kMaximumDepth) return corrupt(error, "nested too deeply");
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        out = b != 0;
+        return true;
+    }
+    case PLIST_UINT: {
+        uint64_t v = 0;
+        plist_get_uint_val(node, &v);
+        out = int64_t(v);
+        return true;
+    }
+    case PLIST_REAL: {
+        double d = 0;
+        plist_get_real_val(node, &d);
+        out = d;
+        return true;
+    }
+    case PLIST_STRING: {
+        uint64_t length = 0;
+        const char* s = plist_get_string_ptr(node, &length);
+        out = std::string(s ? s : "", s ? size_t(length) : 0);
+        return true;
+    }
+    case PLIST_DATA: {
+        uint64_t length = 0;
+        const char* bytes = plist_get_data_ptr(node, &length);
+        out = Value::data(bytes, bytes ? size_t(length) : 0);
+        return true;
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        out = Date(double(sec) + double(usec) / 1e6);
+        return true;
+    }
+    case PLIST_ARRAY: {
+        Value::Array items;
+        uint32_t count = plist_array_get_size(node);
+        items.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            plist_t item = plist_array_get_item(node, i);
+            if (!item) return corrupt(error, "missing array item");
+            Value value;
+            if (!valueFromNode(item, value, depth + 1, error)) return false;
+            items.push_back(std::move(value));
+        }
+        out = Value(std::move(items));
+        return true;
+    }
+    case PLIST_DICT: {
+        Value::Dictionary entries;
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        bool ok = true;
+        for (;;) {
+            char* key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, iter, &key, &item);
+            if (!item) {
+                free(key);
+                break;
+            }
+            Value value;
+            ok = key && valueFromNode(item, value, depth + 1, error);
+            if (!ok && !key) corrupt(error, "dictionary key missing");
+            if (ok) entries.insert_or_assign(std::string(key), std::move(value));
+            free(key);
+            if (!ok) break;
+        }
+        free(iter);
+        if (!ok) return false;
+        out = Value(std::move(entries));
+        return true;
+    }
+    default:
+        return corrupt(error, "unsupported value type");
+    }
+}
+
+Node nodeFromValue(const Value& value, int depth, Ref<Error>* error) {
+    if (depth > kMaximumDepth) {
+        invalid(error, "nested too deeply");
+        return nullptr;
+    }
+    switch (value.type()) {
+    case Value::Type::Bool:
+        return Node(plist_new_bool(value.boolValue()));
+    case Value::Type::Integer:
+        return Node(plist_new_uint(uint64_t(value.intValue())));
+    case Value::Type::Real:
+        return Node(plist_new_real(value.doubleValue()));
+    case Value::Type::String:
+        // The library measures strings with strlen; an embedded NUL would be cut off silently.
+        if (value.stringValue().find('\0') != std::string::npos) {
+            invalid(error, "string with a NUL character");
+            return nullptr;
+        }
+        return Node(plist_new_string(value.stringValue().c_str()));
+    case Value::Type::Data: {
+        const Bytes& bytes = value.dataValue();
+        return Node(plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    case Value::Type::Date: {
+        double seconds = value.dateValue().timeIntervalSinceReferenceDate();
+        double whole = std::floor(seconds);
+        if (!std::isfinite(seconds) || whole < double(std::numeric_limits<int32_t>::min()) ||
+            whole > double(std::numeric_limits<int32_t>::max())) {
+            invalid(error, "date out of range");
+            return nullptr;
+        }
+        int32_t usec = int32_t(std::lround((seconds - whole) * 1e6));
+        int32_t sec = int32_t(whole);
+        if (usec >= 1000000 && sec < std::numeric_limits<int32_t>::max()) {
+            usec -= 1000000;
+            ++sec;
+        }
+        return Node(plist_new_date(sec, usec));
+    }
+    case Value::Type::Array: {
+        Node array(plist_new_array());
+        for (const Value& item : value.arrayValue()) {
+            Node child = nodeFromValue(item, depth + 1, error);
+            if (!child) return nullptr;
+            plist_array_append_item(array.get(), child.release());
+        }
+        return array;
+    }
+    case Value::Type::Dictionary: {
+        Node dict(plist_new_dict());
+        for (const auto& [key, item] : value.dictionaryValue()) {
+            if (key.find('\0') != std::string::npos) {
+                invalid(error, "key with a NUL character");
+                return nullptr;
+            }
+            Node child = nodeFromValue(item, depth + 1, error);
+            if (!child) return nullptr;
+            plist_dict_set_item(dict.get(), key.c_str(), child.release());
+        }
+        return dict;
+    }
+    case Value::Type::Null:
+        invalid(error, "null has no property-list form");
+        return nullptr;
+    case Value::Type::Object:
+        invalid(error, "an object has no property-list form");
+        return nullptr;
+    }
+    return nullptr;
+}
+
+constexpr std::string_view kBinaryMagic = "bplist00";
+
+}  // namespace
+
+Value propertyListWithData(std::string_view data, Ref<Error>* error, PropertyListFormat* format) {
+    if (data.substr(0, kBinaryMagic.size()) == kBinaryMagic) {
+        if (format) *format = PropertyListFormat::Binary;
+        if (data.size() > std::numeric_limits<uint32_t>::max()) {
+            corrupt(error, "document too large");
+            return {};
+        }
+        plist_t raw = nullptr;
+        plist_from_bin(data.data(), uint32_t(data.size()), &raw);
+        Node node(raw);
+        if (!node) {
+            corrupt(error, "malformed binary property list");
+            return {};
+        }
+        Value value;
+        if (!valueFromNode(node.get(), value, 0, error)) return {};
+        return value;
+    }
+    std::string_view start = data;
+    if (start.substr(0, 3) == "\xEF\xBB\xBF") start.remove_prefix(3);
+    while (!start.empty() && isSpace(start.front())) start.remove_prefix(1);
+    if (start.empty() || start.front() != '<') {
+        corrupt(error, "not a property list");
+        return {};
+    }
+    if (format) *format = PropertyListFormat::XML;
+    XMLReader reader;
+    return reader.read(data, error);
+}
+
+Value propertyListWithData(const Bytes& data, Ref<Error>* error, PropertyListFormat* format) {
+    return propertyListWithData(
+        std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), error, format);
+}
+
+std::optional<Bytes> dataWithPropertyList(const Value& value, PropertyListFormat format,
+                                          Ref<Error>* error) {
+    Node node = nodeFromValue(value, 0, error);
+    if (!node) return std::nullopt;
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    if (format == PropertyListFormat::Binary) {
+        plist_to_bin(node.get(), &bytes, &length);
+    } else {
+        plist_to_xml(node.get(), &bytes, &length);
+    }
+    if (!bytes) {
+        invalid(error, "the encoder failed");
+        return std::nullopt;
+    }
+    Bytes out(bytes, bytes + length);
+    free(bytes);
+    return out;
+}
+
+Value propertyListWithContentsOfFile(const std::string& path, Ref<Error>* error,
+                                     PropertyListFormat* format) {
+    auto contents = readTextFile(path, error);
+    if (!contents) return {};
+    Ref<Error> parseError;
+    Value value = propertyListWithData(*contents, &parseError, format);
+    if (parseError) {
+        Value userInfo = parseError->userInfo();
+        userInfo.setObjectForKey(path, PFFilePathErrorKey);
+        setError(error, Error::errorWithDomainCodeUserInfo(parseError->domain(), parseError->code(),
+                                                           userInfo));
+    }
+    return value;
+}
+
+bool writePropertyListToFile(const Value& value, const std::string& path,
+                             PropertyListFormat format, Ref<Error>* error, unsigned mode) {
+    auto data = dataWithPropertyList(value, format, error);
+    if (!data) return false;
+    return writeFileAtomically(path, *data, error, mode_t(mode));
+}
+
+}  // namespace pf

@@ -1,0 +1,180 @@
+#include "platform/foundation/PropertyList.h"
+
+#include "platform/base/Error.h"
+#include "tests/support/TestRoot.h"
+#include "platform/foundation/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using pf::PropertyListFormat;
+using pf::Value;
+
+Value sampleValue() {
+    Value nested = Value::dictionary({{"empty array", Value::array()},
+                                      {"empty dict", Value::dictionary()},
+                                      {"list", Value::array({1, 2.5, "three", false})}});
+    const uint8_t bytes[] = {0x00, 0xff, 0x10, 0x80, 0x7f};
+    return Value::dictionary({
+        {"integer", 42},
+        {"negative", -7},
+        {"large", int64_t(1) << 40},
+        {"minimum", std::numeric_limits<int64_t>::min()},
+        {"real", 0.1},
+        {"whole real", 3.0},
+        {"true", true},
+        {"false", false},
+        {"ascii", "plain & <escaped>"},
+        {"unicode", "Grüße, 東京 🎬"},
+        {"", "empty key"},
+        {"data", Value::data(bytes, sizeof bytes)},
+        {"empty data", Value::data(nullptr, 0)},
+        {"date", pf::Date(700000000)},
+        {"old date", pf::Date(-978307200.0)},
+        {"nested", nested},
+    });
+}
+
+TEST(PropertyList, RoundTripsEveryTypeInBothFormats) {
+    const Value value = sampleValue();
+    for (auto format : {PropertyListFormat::XML, PropertyListFormat::Binary}) {
+        pf::Ref<pf::Error> error;
+        auto data = pf::dataWithPropertyList(value, format, &error);
+        ASSERT_TRUE(data) << (error ? error->description() : "");
+        PropertyListFormat detected{};
+        Value back = pf::propertyListWithData(*data, &error, &detected);
+        EXPECT_EQ(detected, format);
+        EXPECT_EQ(back, value) << back.description();
+        EXPECT_TRUE(back["whole real"].isReal());
+        EXPECT_TRUE(back["integer"].isInteger());
+    }
+}
+
+TEST(PropertyList, BinaryDatesKeepFractionsXMLDatesWholeSeconds) {
+    const Value value = Value::array({pf::Date(700000000.25)});
+    auto binary = pf::propertyListWithData(*pf::dataWithPropertyList(value, PropertyListFormat::Binary));
+    EXPECT_EQ(binary, value);
+    auto xml = pf::propertyListWithData(*pf::dataWithPropertyList(value, PropertyListFormat::XML));
+    EXPECT_EQ(xml, Value::array({pf::Date(700000000)}));
+}
+
+TEST(PropertyList, ReadsHandWrittenXML) {
+    const char* text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>n</key><integer> 0x1F </integer>
+	<key>r</key><real>1</real>
+	<key>d</key><date>2001-01-01T00:01:00Z</date>
+	<key>b</key><data>
+	AAEC
+	Aw==
+	</data>
+	<key>s</key><string>a &amp; b</string>
+	<key>e</key><string/>
+	<key>n</key><integer>-3</integer>
+</dict>
+</plist>
+)";
+    pf::Ref<pf::Error> error;
+    Value value = pf::propertyListWithData(std::string_view(text), &error);
+    ASSERT_FALSE(error) << error->description();
+    EXPECT_EQ(value["n"], Value(-3)) << "a repeated key keeps its last value";
+    EXPECT_TRUE(value["r"].isReal());
+    EXPECT_EQ(value["d"].dateValue(), pf::Date(60));
+    const uint8_t bytes[] = {0, 1, 2, 3};
+    EXPECT_EQ(value["b"], Value::data(bytes, 4));
+    EXPECT_EQ(value["s"].stringValue(), "a & b");
+    EXPECT_TRUE(value["e"].isString());
+}
+
+TEST(PropertyList, MalformedXMLIsAnError) {
+    const char* documents[] = {
+        "",
+        "hello",
+        "<plist><dict><key>a</key></dict></plist>",
+        "<plist><dict><integer>1</integer></dict></plist>",
+        "<plist><dict><key>a</key><key>b</key><true/></dict></plist>",
+        "<plist><integer>12abc</integer></plist>",
+        "<plist><integer>99999999999999999999999</integer></plist>",
+        "<plist><real>one</real></plist>",
+        "<plist><date>garbage</date></plist>",
+        "<plist><data>!!!</data></plist>",
+        "<plist><array><string>x</array></plist>",
+        "<plist><string>a</string><string>b</string></plist>",
+        "<plist></plist>",
+        "<plist><true>yes</true></plist>",
+        "<plist><string><string>x</string></string></plist>",
+        "<plist><array>text<true/></array></plist>",
+        "<plist><unknown/></plist>",
+        "<plist><key>a</key></plist>",
+        "<!DOCTYPE p [<!ENTITY a \"aaaa\">]><plist><string>&a;</string></plist>",
+        "bplist00garbage",
+    };
+    for (const char* document : documents) {
+        pf::Ref<pf::Error> error;
+        Value value = pf::propertyListWithData(std::string_view(document), &error);
+        EXPECT_TRUE(value.isNull()) << document;
+        ASSERT_TRUE(error) << document;
+        EXPECT_EQ(error->code(), pf::kPFPropertyListReadCorruptError) << document;
+    }
+}
+
+TEST(PropertyList, TruncatedInputIsAnErrorNeverAPartialValue) {
+    const Value value = sampleValue();
+    for (auto format : {PropertyListFormat::XML, PropertyListFormat::Binary}) {
+        auto data = pf::dataWithPropertyList(value, format);
+        ASSERT_TRUE(data);
+        std::string whole(data->begin(), data->end());
+        // The XML form ends with a newline after </plist>; that alone may go.
+        size_t complete = whole.rfind('>') + 1;
+        for (size_t length = 0; length < complete; ++length) {
+            pf::Ref<pf::Error> error;
+            Value back = pf::propertyListWithData(std::string_view(whole).substr(0, length), &error);
+            ASSERT_TRUE(back.isNull()) << "length " << length;
+            ASSERT_TRUE(error) << "length " << length;
+        }
+    }
+}
+
+TEST(PropertyList, DeepNestingIsRefused) {
+    std::string text = "<plist>";
+    for (int i = 0; i < 5000; ++i) text += "<array>";
+    for (int i = 0; i < 5000; ++i) text += "</array>";
+    text += "</plist>";
+    pf::Ref<pf::Error> error;
+    EXPECT_TRUE(pf::propertyListWithData(std::string_view(text), &error).isNull());
+    EXPECT_TRUE(error);
+}
+
+TEST(PropertyList, ValuesWithoutAPropertyListFormAreNotWritten) {
+    const Value values[] = {Value(), Value::array({1, Value()}),
+                            Value::dictionary({{"k", Value(pf::make<pf::Error>("d", 1))}}),
+                            Value(std::string("a\0b", 3)), Value(pf::Date(1e12))};
+    for (const Value& value : values) {
+        for (auto format : {PropertyListFormat::XML, PropertyListFormat::Binary}) {
+            pf::Ref<pf::Error> error;
+            EXPECT_FALSE(pf::dataWithPropertyList(value, format, &error)) << value.description();
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->code(), pf::kPFPropertyListWriteInvalidError);
+        }
+    }
+}
+
+TEST(PropertyList, FilesAreWrittenAtomicallyAndErrorsNameThePath) {
+    vtest::TestRoot root;
+    const std::string path = pf::boxPath("/settings.plist");
+    ASSERT_TRUE(pf::writePropertyListToFile(sampleValue(), path, PropertyListFormat::Binary));
+    EXPECT_EQ(pf::propertyListWithContentsOfFile(path), sampleValue());
+
+    ASSERT_TRUE(pf::writeFileAtomically(path, std::string("<plist><dict>")));
+    pf::Ref<pf::Error> error;
+    EXPECT_TRUE(pf::propertyListWithContentsOfFile(path, &error).isNull());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->userInfo()[pf::PFFilePathErrorKey].stringValue(), path);
+}
+
+}  // namespace
