@@ -1,6 +1,7 @@
 #include "platform/foundation/PropertyList.h"
 
 #include "platform/base/Error.h"
+#include "platform/foundation/BinaryPropertyListReader.h"
 #include "platform/foundation/FileSystem.h"
 
 #include <plist/plist.h>
@@ -355,95 +356,12 @@ private:
     std::string _failure;
 };
 
-// ---- libplist nodes <-> Value.
+// ---- Value -> libplist nodes, for writing.
 
 struct NodeDeleter {
     void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
 };
 using Node = std::unique_ptr<void, NodeDeleter>;
-
-bool valueFromNode(plist_t node, Value& out, int depth, Ref<Error>* error) {
-    if (depth > kMaximumDepth) return corrupt(error, "nested too deeply");
-    switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-        uint8_t b = 0;
-        plist_get_bool_val(node, &b);
-        out = b != 0;
-        return true;
-    }
-    case PLIST_UINT: {
-        uint64_t v = 0;
-        plist_get_uint_val(node, &v);
-        out = int64_t(v);
-        return true;
-    }
-    case PLIST_REAL: {
-        double d = 0;
-        plist_get_real_val(node, &d);
-        out = d;
-        return true;
-    }
-    case PLIST_STRING: {
-        uint64_t length = 0;
-        const char* s = plist_get_string_ptr(node, &length);
-        out = std::string(s ? s : "", s ? size_t(length) : 0);
-        return true;
-    }
-    case PLIST_DATA: {
-        uint64_t length = 0;
-        const char* bytes = plist_get_data_ptr(node, &length);
-        out = Value::data(bytes, bytes ? size_t(length) : 0);
-        return true;
-    }
-    case PLIST_DATE: {
-        int32_t sec = 0, usec = 0;
-        plist_get_date_val(node, &sec, &usec);
-        out = Date(double(sec) + double(usec) / 1e6);
-        return true;
-    }
-    case PLIST_ARRAY: {
-        Value::Array items;
-        uint32_t count = plist_array_get_size(node);
-        items.reserve(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            plist_t item = plist_array_get_item(node, i);
-            if (!item) return corrupt(error, "missing array item");
-            Value value;
-            if (!valueFromNode(item, value, depth + 1, error)) return false;
-            items.push_back(std::move(value));
-        }
-        out = Value(std::move(items));
-        return true;
-    }
-    case PLIST_DICT: {
-        Value::Dictionary entries;
-        plist_dict_iter iter = nullptr;
-        plist_dict_new_iter(node, &iter);
-        bool ok = true;
-        for (;;) {
-            char* key = nullptr;
-            plist_t item = nullptr;
-            plist_dict_next_item(node, iter, &key, &item);
-            if (!item) {
-                free(key);
-                break;
-            }
-            Value value;
-            ok = key && valueFromNode(item, value, depth + 1, error);
-            if (!ok && !key) corrupt(error, "dictionary key missing");
-            if (ok) entries.insert_or_assign(std::string(key), std::move(value));
-            free(key);
-            if (!ok) break;
-        }
-        free(iter);
-        if (!ok) return false;
-        out = Value(std::move(entries));
-        return true;
-    }
-    default:
-        return corrupt(error, "unsupported value type");
-    }
-}
 
 Node nodeFromValue(const Value& value, int depth, Ref<Error>* error) {
     if (depth > kMaximumDepth) {
@@ -523,20 +441,9 @@ constexpr std::string_view kBinaryMagic = "bplist00";
 Value propertyListWithData(std::string_view data, Ref<Error>* error, PropertyListFormat* format) {
     if (data.substr(0, kBinaryMagic.size()) == kBinaryMagic) {
         if (format) *format = PropertyListFormat::Binary;
-        if (data.size() > std::numeric_limits<uint32_t>::max()) {
-            corrupt(error, "document too large");
-            return {};
-        }
-        plist_t raw = nullptr;
-        plist_from_bin(data.data(), uint32_t(data.size()), &raw);
-        Node node(raw);
-        if (!node) {
-            corrupt(error, "malformed binary property list");
-            return {};
-        }
-        Value value;
-        if (!valueFromNode(node.get(), value, 0, error)) return {};
-        return value;
+        // Our own reader: the library asserts on some damaged input, and a file must never be
+        // able to stop the box.
+        return BinaryPropertyListReader(data).read(error);
     }
     std::string_view start = data;
     if (start.substr(0, 3) == "\xEF\xBB\xBF") start.remove_prefix(3);

@@ -178,3 +178,78 @@ TEST(PropertyList, FilesAreWrittenAtomicallyAndErrorsNameThePath) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged binary files must give an error or some value, never a crash or a hang.
+TEST(PropertyList, DamagedBinaryInputNeverCrashes) {
+    auto data = pf::dataWithPropertyList(
+        Value::dictionary({{"a", Value::array({1, "two", 3.5, Value::data("xyz", 3)})},
+                           {"b", Value::dictionary({{"c", pf::Date(5)}, {"d", "Grüße"}})}}),
+        PropertyListFormat::Binary);
+    ASSERT_TRUE(data);
+    for (size_t at = 0; at < data->size(); ++at) {
+        for (uint8_t pattern : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xff)}) {
+            pf::Bytes damaged = *data;
+            damaged[at] ^= pattern;
+            pf::Ref<pf::Error> error;
+            Value value = pf::propertyListWithData(damaged, &error);
+            EXPECT_TRUE(value.isNull() == bool(error)) << "byte " << at;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A binary property list made of hand-written objects (one-byte offsets and references).
+std::string binaryDocument(const std::vector<std::string>& objects) {
+    std::string data = "bplist00";
+    std::vector<size_t> offsets;
+    for (const auto& object : objects) {
+        offsets.push_back(data.size());
+        data += object;
+    }
+    const size_t table = data.size();
+    for (size_t offset : offsets) data += char(offset);
+    data += std::string(6, '\0');
+    data += '\x01';  // offset size
+    data += '\x01';  // reference size
+    auto be64 = [&](uint64_t v) {
+        for (int shift = 56; shift >= 0; shift -= 8) data += char((v >> shift) & 0xff);
+    };
+    be64(objects.size());
+    be64(0);  // top object
+    be64(table);
+    return data;
+}
+
+TEST(PropertyList, HandWrittenBinaryDocuments) {
+    struct Case { const char* name; std::vector<std::string> objects; bool valid; };
+    std::vector<std::string> sharedChain;  // each array holds the next one twice
+    for (int i = 1; i <= 40; ++i) sharedChain.push_back(std::string("\xA2") + char(i) + char(i));
+    sharedChain.push_back("\x10\x07");
+    const Case cases[] = {
+        {"array that contains itself", {"\xA1\x00"}, false},
+        {"reference past the last object", {"\xA1\x05"}, false},
+        {"dictionary key that is a number", {"\xD1\x01\x02", "\x10\x05", "\x10\x06"}, false},
+        {"unsupported object type", {std::string("\x80\x01", 2)}, false},
+        {"unpaired surrogate", {std::string("\x61\xD8\x3C", 3)}, false},
+        {"integer running into the offset table", {"\x13\x01"}, false},
+        {"count running into the offset table", {"\x5F\x10\x7F" "abc"}, false},
+        {"an object shared 2^40 times is read once", sharedChain, true},
+    };
+    for (const auto& c : cases) {
+        pf::Ref<pf::Error> error;
+        Value value = pf::propertyListWithData(binaryDocument(c.objects), &error);
+        EXPECT_EQ(!error, c.valid) << c.name;
+        EXPECT_EQ(!value.isNull(), c.valid) << c.name;
+    }
+    Value film = pf::propertyListWithData(binaryDocument({std::string("\x62\xD8\x3C\xDF\xAC", 5)}));
+    EXPECT_EQ(film, Value("🎬"));
+    Value latin = pf::propertyListWithData(binaryDocument({"\x54" "caf\xE9"}));
+    EXPECT_EQ(latin, Value("café"));
+}
+
+}  // namespace
