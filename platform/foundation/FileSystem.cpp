@@ -12,6 +12,7 @@
 #include <mutex>
 #include <pwd.h>
 #include <random>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,6 +203,19 @@ bool writeFileAtomically(const std::string& path, const Bytes& contents, Ref<Err
     return writeFileAtomically(
         path, std::string_view(reinterpret_cast<const char*>(contents.data()), contents.size()),
         error, mode);
+}
+
+void removeStaleTemporaryFiles(const std::string& folder) {
+    auto entries = contentsOfDirectory(folder);
+    if (!entries) return;
+    for (const auto& name : *entries) {
+        if (name.rfind(".tmp-", 0) != 0) continue;
+        char* end = nullptr;
+        long pid = std::strtol(name.c_str() + 5, &end, 10);
+        if (pid <= 0 || !end || *end != '-') continue;
+        if (pid == long(getpid()) || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        (void)::unlink((folder + "/" + name).c_str());  // litter only; a failure changes nothing
+    }
 }
 
 std::optional<std::string> readTextFile(const std::string& path, Ref<Error>* error) {

@@ -39,6 +39,10 @@ void setBoxRoot(std::string path);
 [[nodiscard]] bool writeFileAtomically(const std::string& path, const Bytes& contents,
                                        Ref<Error>* error = nullptr, mode_t mode = 0644);
 
+// Removes the temporary files that writers killed in the middle of writeFileAtomically left in
+// `folder` (those of processes that no longer run). Callers hold whatever lock guards the folder.
+void removeStaleTemporaryFiles(const std::string& folder);
+
 [[nodiscard]] std::optional<Bytes> readFile(const std::string& path, Ref<Error>* error = nullptr);
 [[nodiscard]] std::optional<std::string> readTextFile(const std::string& path,
                                                       Ref<Error>* error = nullptr);

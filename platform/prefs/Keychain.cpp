@@ -230,6 +230,7 @@ bool Keychain::store(const std::vector<KeychainItem>& items, Ref<Error>* error) 
               EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, int(kTagLength),
                                   cipher + plain.size()) == 1;
     if (!ok) return keychainError(error, kPFKeychainParameterError, "encryption failed");
+    removeStaleTemporaryFiles(folderOf(_itemsPath));
     return writeFileAtomically(_itemsPath, file, error, 0600);
 }
 

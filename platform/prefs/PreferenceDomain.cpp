@@ -208,6 +208,7 @@ bool PreferenceDomain::synchronize(Ref<Error>* error) {
         _pending.clear();
         return true;
     }
+    removeStaleTemporaryFiles(folderOf(_path));
     Ref<Error> writeError;
     bool written;
     if (merged.empty()) {

@@ -161,6 +161,12 @@ TEST(PreferenceStore, AWriterKilledMidWriteLeavesTheOldOrTheNewFile) {
         EXPECT_GT(version, 0);
         EXPECT_EQ(onDisk["payload"].stringValue().size(), size_t(1000 + (version % 50) * 2000));
     }
+    store()->setAppValue("after", true, kDomain);
+    ASSERT_TRUE(store()->appSynchronize(kDomain));
+    auto names = pf::contentsOfDirectory(root.pathFor("var/mobile/Library/Preferences"));
+    ASSERT_TRUE(names);
+    for (const auto& name : *names)
+        EXPECT_NE(name.rfind(".tmp-", 0), 0u) << "a killed writer's temporary file stayed: " << name;
 }
 
 TEST(PreferenceStore, ACorruptFileIsSetAsideNotOverwritten) {
