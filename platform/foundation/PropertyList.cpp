@@ -7,7 +7,7 @@
 #include <plist/plist.h>
 #include <expat.h>
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -80,16 +80,30 @@ std::optional<int64_t> parseInteger(std::string_view text) {
     return int64_t(uint64_t(magnitude));
 }
 
+// from_chars rather than strtod: the text form must not change with the process's locale.
 std::optional<double> parseReal(std::string_view text) {
-    std::string copy(trimmed(text));
-    if (copy.empty()) return std::nullopt;
-    if (copy == "+infinity" || copy == "infinity" || copy == "inf")
-        return std::numeric_limits<double>::infinity();
-    if (copy == "-infinity" || copy == "-inf") return -std::numeric_limits<double>::infinity();
-    char* end = nullptr;
-    errno = 0;
-    double value = std::strtod(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size()) return std::nullopt;
+    text = trimmed(text);
+    if (text == "+infinity" || text == "infinity") return std::numeric_limits<double>::infinity();
+    if (text == "-infinity") return -std::numeric_limits<double>::infinity();
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') return std::nullopt;
+    }
+    if (text.empty()) return std::nullopt;
+    double value = 0;
+    auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size()) return std::nullopt;
+    // A value too large or too small is kept as the nearest representable one (infinity or 0).
+    if (status == std::errc::result_out_of_range) {
+        bool negative = text.front() == '-';
+        std::string_view digits = negative ? text.substr(1) : text;
+        size_t exponent = digits.find_first_of("eE");
+        bool tiny = exponent != std::string_view::npos && exponent + 1 < digits.size() &&
+                    digits[exponent + 1] == '-';
+        double magnitude = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        return negative ? -magnitude : magnitude;
+    }
+    if (status != std::errc()) return std::nullopt;
     return value;
 }
 

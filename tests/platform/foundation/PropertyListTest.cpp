@@ -101,6 +101,7 @@ TEST(PropertyList, MalformedXMLIsAnError) {
         "<plist><integer>12abc</integer></plist>",
         "<plist><integer>99999999999999999999999</integer></plist>",
         "<plist><real>one</real></plist>",
+        "<plist><real>+-1</real></plist>",
         "<plist><date>garbage</date></plist>",
         "<plist><data>!!!</data></plist>",
         "<plist><array><string>x</array></plist>",
