@@ -377,7 +377,49 @@ struct NodeDeleter {
 };
 using Node = std::unique_ptr<void, NodeDeleter>;
 
-Node nodeFromValue(const Value& value, int depth, Ref<Error>* error) {
+// Whether the text is well-formed UTF-8 and, for XML, made only of characters XML 1.0 allows.
+// Anything else would be written but make the whole file unreadable (or, for the binary encoder,
+// be converted from bytes it does not check).
+bool isWritableText(std::string_view text, PropertyListFormat format) {
+    size_t i = 0;
+    while (i < text.size()) {
+        uint8_t c = uint8_t(text[i]);
+        uint32_t code;
+        size_t length;
+        if (c < 0x80) {
+            code = c;
+            length = 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            code = c & 0x1F;
+            length = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            code = c & 0x0F;
+            length = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            code = c & 0x07;
+            length = 4;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            uint8_t next = uint8_t(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || code > 0x10FFFF) return false;  // overlong or too large
+        if (code >= 0xD800 && code <= 0xDFFF) return false;
+        if (format == PropertyListFormat::XML) {
+            if (code < 0x20 && code != '\t' && code != '\n' && code != '\r') return false;
+            if (code == 0xFFFE || code == 0xFFFF) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+Node nodeFromValue(const Value& value, PropertyListFormat format, int depth, Ref<Error>* error) {
     if (depth > kMaximumDepth) {
         invalid(error, "nested too deeply");
         return nullptr;
@@ -393,6 +435,10 @@ Node nodeFromValue(const Value& value, int depth, Ref<Error>* error) {
         // The library measures strings with strlen; an embedded NUL would be cut off silently.
         if (value.stringValue().find('\0') != std::string::npos) {
             invalid(error, "string with a NUL character");
+            return nullptr;
+        }
+        if (!isWritableText(value.stringValue(), format)) {
+            invalid(error, "a string that is not valid text");
             return nullptr;
         }
         return Node(plist_new_string(value.stringValue().c_str()));
@@ -419,7 +465,7 @@ Node nodeFromValue(const Value& value, int depth, Ref<Error>* error) {
     case Value::Type::Array: {
         Node array(plist_new_array());
         for (const Value& item : value.arrayValue()) {
-            Node child = nodeFromValue(item, depth + 1, error);
+            Node child = nodeFromValue(item, format, depth + 1, error);
             if (!child) return nullptr;
             plist_array_append_item(array.get(), child.release());
         }
@@ -428,11 +474,12 @@ Node nodeFromValue(const Value& value, int depth, Ref<Error>* error) {
     case Value::Type::Dictionary: {
         Node dict(plist_new_dict());
         for (const auto& [key, item] : value.dictionaryValue()) {
-            if (key.find('\0') != std::string::npos) {
-                invalid(error, "key with a NUL character");
+            if (key.find('\0') != std::string::npos ||
+                !isWritableText(key, format)) {
+                invalid(error, "a key that is not valid text");
                 return nullptr;
             }
-            Node child = nodeFromValue(item, depth + 1, error);
+            Node child = nodeFromValue(item, format, depth + 1, error);
             if (!child) return nullptr;
             plist_dict_set_item(dict.get(), key.c_str(), child.release());
         }
@@ -478,7 +525,7 @@ Value propertyListWithData(const Bytes& data, Ref<Error>* error, PropertyListFor
 
 std::optional<Bytes> dataWithPropertyList(const Value& value, PropertyListFormat format,
                                           Ref<Error>* error) {
-    Node node = nodeFromValue(value, 0, error);
+    Node node = nodeFromValue(value, format, 0, error);
     if (!node) return std::nullopt;
     char* bytes = nullptr;
     uint32_t length = 0;
@@ -491,7 +538,18 @@ std::optional<Bytes> dataWithPropertyList(const Value& value, PropertyListFormat
         invalid(error, "the encoder failed");
         return std::nullopt;
     }
-    Bytes out(bytes, bytes + length);
+    Bytes out;
+    out.reserve(length);
+    for (uint32_t i = 0; i < length; ++i) {
+        // The encoder writes a carriage return inside a string as it is, and every XML reader
+        // turns that into a line feed; as a character reference it survives. The encoder's own
+        // line ends are line feeds, so every CR here belongs to a string.
+        if (format == PropertyListFormat::XML && bytes[i] == '\r') {
+            for (char c : std::string_view("&#13;")) out.push_back(uint8_t(c));
+        } else {
+            out.push_back(uint8_t(bytes[i]));
+        }
+    }
     free(bytes);
     return out;
 }

@@ -30,25 +30,10 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool isStorable(const Value& value, int depth = 0) {
-    if (depth > 256) return false;
-    switch (value.type()) {
-    case Value::Type::Null:
-    case Value::Type::Object:
-        return false;
-    case Value::Type::String:
-        return value.stringValue().find('\0') == std::string::npos;
-    case Value::Type::Array:
-        for (const Value& item : value.arrayValue())
-            if (!isStorable(item, depth + 1)) return false;
-        return true;
-    case Value::Type::Dictionary:
-        for (const auto& [key, item] : value.dictionaryValue())
-            if (key.find('\0') != std::string::npos || !isStorable(item, depth + 1)) return false;
-        return true;
-    default:
-        return true;
-    }
+// A value goes in only when the file can hold it; otherwise one bad value would make every later
+// write of the domain fail.
+bool isStorable(const Value& value) {
+    return dataWithPropertyList(Value::array({value}), PropertyListFormat::XML).has_value();
 }
 
 // An exclusive lock on a hidden file beside the domain, held while a process reads, merges and

@@ -165,6 +165,30 @@ TEST(PropertyList, ValuesWithoutAPropertyListFormAreNotWritten) {
     }
 }
 
+TEST(PropertyList, TextIsWrittenOnlyWhenItCanBeReadBack) {
+    struct Case { std::string text; bool xml; bool binary; };
+    const Case cases[] = {
+        {"line\r\nends\ttab", true, true},
+        {"]]> &amp; <!-- -->", true, true},
+        {"bell\x07", false, true},
+        {"\xef\xbf\xbe", false, true},     // U+FFFE
+        {"bad\xff", false, false},           // not UTF-8
+        {"\xc0\xaf", false, false},         // overlong '/'
+        {"\xed\xa0\x80", false, false},    // a surrogate
+    };
+    for (const auto& c : cases) {
+        for (auto [format, writable] : {std::pair{PropertyListFormat::XML, c.xml},
+                                        {PropertyListFormat::Binary, c.binary}}) {
+            const Value value = Value::dictionary({{c.text, c.text}});
+            auto data = pf::dataWithPropertyList(value, format);
+            EXPECT_EQ(data.has_value(), writable) << c.text;
+            if (data) {
+                EXPECT_EQ(pf::propertyListWithData(*data), value) << c.text;
+            }
+        }
+    }
+}
+
 TEST(PropertyList, FilesAreWrittenAtomicallyAndErrorsNameThePath) {
     vtest::TestRoot root;
     const std::string path = pf::boxPath("/settings.plist");

@@ -241,7 +241,9 @@ TEST(PreferenceStore, ValuesWithoutAPropertyListFormAreRefused) {
     store()->setAppValue("ok", 1, kDomain);
     store()->setAppValue("bad", Value::array({Value()}), kDomain);
     store()->setAppValue("object", Value(pf::make<pf::Error>("d", 1)), kDomain);
+    store()->setAppValue("control", "bell\x07", kDomain);
     EXPECT_TRUE(store()->copyAppValue("bad", kDomain).isNull());
+    EXPECT_TRUE(store()->copyAppValue("control", kDomain).isNull());
     EXPECT_TRUE(store()->appSynchronize(kDomain)) << "a refused value does not block the others";
     EXPECT_EQ(store()->copyAppValue("ok", kDomain), Value(1));
 }
