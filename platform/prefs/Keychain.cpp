@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -102,11 +103,14 @@ bool sameIdentity(const KeychainItem& a, const KeychainItem& b) {
 }  // namespace
 
 Ref<Keychain> Keychain::sharedInstance() {
-    static Keychain* keychain = [] {
-        const std::string folder = boxPath("/var/db/keychain");
-        return make<Keychain>(folder + "/keychain.vkc", folder + "/box.key").leakRef();
-    }();  // lives until exit
-    return Ref<Keychain>(keychain);
+    // One per box root, so that a root chosen after start-up (or a test's own) is honoured.
+    static std::mutex mutex;
+    static auto* keychains = new std::map<std::string, Ref<Keychain>>;  // lives until exit
+    const std::string folder = boxPath("/var/db/keychain");
+    std::lock_guard guard(mutex);
+    Ref<Keychain>& keychain = (*keychains)[folder];
+    if (!keychain) keychain = make<Keychain>(folder + "/keychain.vkc", folder + "/box.key");
+    return keychain;
 }
 
 Keychain::Keychain(std::string itemsPath, std::string keyPath)

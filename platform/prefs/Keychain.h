@@ -56,7 +56,7 @@ struct KeychainQuery {
 // share it. A secret never appears in a log, a description or an error. Thread-safe.
 class Keychain final : public Object {
 public:
-    // The box's keychain under boxPath("/var/db/keychain").
+    // The box's keychain under boxPath("/var/db/keychain") (of the root in force at the call).
     static Ref<Keychain> sharedInstance();
     Keychain(std::string itemsPath, std::string keyPath);
 

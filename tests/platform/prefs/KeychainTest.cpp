@@ -80,6 +80,14 @@ TEST(Keychain, AddFindUpdateAndDeleteItems) {
     EXPECT_EQ(files.open()->findItems(KeychainQuery{})->size(), 2u) << "a second opener sees them";
 }
 
+TEST(Keychain, TheSharedKeychainLivesUnderTheBoxRoot) {
+    KeychainFiles files;
+    EXPECT_EQ(Keychain::sharedInstance()->path(), files.items);
+    EXPECT_EQ(Keychain::sharedInstance(), Keychain::sharedInstance());
+    ASSERT_TRUE(Keychain::sharedInstance()->addItem(item("svc", "acct", "pw")));
+    EXPECT_EQ(files.open()->findItem(KeychainQuery{})->secret, bytes("pw"));
+}
+
 TEST(Keychain, SecretsAreEncryptedAtRestUnderAnOwnerOnlyKey) {
     KeychainFiles files;
     EXPECT_FALSE(pf::fileExists(files.key)) << "no key before first use";
