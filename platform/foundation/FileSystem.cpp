@@ -124,6 +124,11 @@ std::string boxRoot() {
 
 void setBoxRoot(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (!path.empty() && path.front() != '/') {
+        // A relative root would move with the working folder; pin it now.
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
+    }
     std::lock_guard lock(rootMutex());
     rootOverride() = std::move(path);
 }

@@ -45,6 +45,9 @@ TEST(BoxPath, RootComesFromTheOverrideThenTheEnvironment) {
     EXPECT_EQ(pf::boxRoot(), root.path());
     pf::setBoxRoot("/srv/box/");
     EXPECT_EQ(pf::boxPath("/var/db"), "/srv/box/var/db");
+    pf::setBoxRoot("relative/root");
+    EXPECT_EQ(pf::boxRoot().front(), '/');
+    EXPECT_TRUE(pf::boxRoot().ends_with("/relative/root"));
     pf::setBoxRoot("");
     EXPECT_EQ(pf::boxRoot(), root.path());
 }
