@@ -63,7 +63,6 @@ TEST(PropertyList, BinaryDatesKeepFractionsXMLDatesWholeSeconds) {
 
 TEST(PropertyList, ReadsHandWrittenXML) {
     const char* text = R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0">
 <dict>
 	<key>n</key><integer> 0x1F </integer>
