@@ -78,7 +78,7 @@ PreferenceDomain::~PreferenceDomain() = default;
 
 std::string PreferenceDomain::description() const { return "<PreferenceDomain " + _path + ">"; }
 
-bool PreferenceDomain::readFile(Value::Dictionary& values, Ref<Error>* error) {
+bool PreferenceDomain::readFile(Value::Dictionary& values, bool holdsLock, Ref<Error>* error) {
     values.clear();
     struct stat info;
     if (::stat(_path.c_str(), &info) != 0) {
@@ -95,7 +95,10 @@ bool PreferenceDomain::readFile(Value::Dictionary& values, Ref<Error>* error) {
     Ref<Error> parseError;
     Value root = propertyListWithData(*contents, &parseError);
     if (parseError || !root.isDictionary()) {
-        setAside(parseError ? parseError->localizedDescription() : "the root is not a dictionary");
+        std::string reason =
+            parseError ? parseError->localizedDescription() : "the root is not a dictionary";
+        if (holdsLock) setAside(reason);
+        else logPreferencesProblem("unreadable file " + _path + " left in place for now: " + reason);
         return true;
     }
     values = root.dictionaryValue();
@@ -121,11 +124,9 @@ void PreferenceDomain::loadIfNeeded() {
     // read takes the lock.
     FileLock lock(_path);
     Ref<Error> error;
-    if (!lock.isHeld()) {
-        // Without the lock, read only: a broken file stays where it is until a later load.
-        if (fileExists(_path)) logPreferencesProblem("cannot lock " + _path);
-    }
-    if (!readFile(_values, &error)) {
+    if (!lock.isHeld() && fileExists(_path))
+        logPreferencesProblem("cannot lock " + _path + "; reading it without the lock");
+    if (!readFile(_values, lock.isHeld(), &error)) {
         logPreferencesProblem("cannot read " + _path + ": " + error->localizedDescription());
         return;  // stays unloaded: the next use tries again
     }
@@ -183,7 +184,7 @@ bool PreferenceDomain::synchronize(Ref<Error>* error) {
         return false;
     }
     Value::Dictionary onDisk;
-    if (!readFile(onDisk, error)) return false;
+    if (!readFile(onDisk, true, error)) return false;
     _values = std::move(onDisk);
     _loaded = true;
     if (_pending.empty()) return true;

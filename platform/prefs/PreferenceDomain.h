@@ -38,9 +38,10 @@ private:
     ~PreferenceDomain() override;
 
     void loadIfNeeded();
-    // Reads the file into `values`; a file that is not a property-list dictionary is set aside
-    // and counts as empty. Answers false only when the file exists but cannot be read at all.
-    bool readFile(Value::Dictionary& values, Ref<Error>* error);
+    // Reads the file into `values`; a file that is not a property-list dictionary counts as
+    // empty and, when the caller holds the lock, is set aside. Answers false only when the file
+    // exists but cannot be read at all.
+    bool readFile(Value::Dictionary& values, bool holdsLock, Ref<Error>* error);
     void setAside(const std::string& reason);
     Value::Dictionary mergedValues() const;
 
