@@ -32,8 +32,10 @@ std::string nameOf(const std::string& path) {
 
 // A value goes in only when the file can hold it; otherwise one bad value would make every later
 // write of the domain fail.
-bool isStorable(const Value& value) {
-    return dataWithPropertyList(Value::array({value}), PropertyListFormat::XML).has_value();
+bool isStorable(std::string_view key, const Value& value) {
+    Value entry = Value::dictionary();
+    entry.setObjectForKey(value.isNull() ? Value(true) : value, key);
+    return dataWithPropertyList(entry, PropertyListFormat::XML).has_value();
 }
 
 // An exclusive lock on a hidden file beside the domain, held while a process reads, merges and
@@ -152,9 +154,8 @@ Value PreferenceDomain::copyValue(std::string_view key) {
 }
 
 bool PreferenceDomain::setValue(std::string_view key, Value value) {
-    if (!value.isNull() && !isStorable(value)) {
-        logPreferencesProblem("refused a value without a property-list form for key \"" +
-                              std::string(key) + "\" in " + _path);
+    if (!isStorable(key, value)) {
+        logPreferencesProblem("refused a key or value without a property-list form in " + _path);
         return false;
     }
     std::lock_guard guard(_mutex);

@@ -242,8 +242,10 @@ TEST(PreferenceStore, ValuesWithoutAPropertyListFormAreRefused) {
     store()->setAppValue("bad", Value::array({Value()}), kDomain);
     store()->setAppValue("object", Value(pf::make<pf::Error>("d", 1)), kDomain);
     store()->setAppValue("control", "bell\x07", kDomain);
+    store()->setAppValue("key\xff", 1, kDomain);
     EXPECT_TRUE(store()->copyAppValue("bad", kDomain).isNull());
     EXPECT_TRUE(store()->copyAppValue("control", kDomain).isNull());
+    EXPECT_TRUE(store()->copyAppValue("key\xff", kDomain).isNull());
     EXPECT_TRUE(store()->appSynchronize(kDomain)) << "a refused value does not block the others";
     EXPECT_EQ(store()->copyAppValue("ok", kDomain), Value(1));
 }
