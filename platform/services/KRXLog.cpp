@@ -1,12 +1,13 @@
 #include "platform/services/KRXLog.h"
 
+#include "platform/foundation/FileSystem.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -42,21 +43,11 @@ Logger& logger() {
     return *instance;
 }
 
-// The box root as the files layer resolves it.
-// TODO: switch to pf::boxPath() once the files layer is on main.
-std::string boxRoot() {
-    if (const char* root = std::getenv("VIMMERA_ROOT"); root && *root) return root;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        return std::string(data) + "/vimmera";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.local/share/vimmera";
-    return {};
-}
-
 std::string logFilePath(const std::string& domain) {
-    std::string root = boxRoot();
-    if (root.empty()) return {};
-    return root + "/var/mobile/Library/Logs/" + (domain.empty() ? "vimmera" : domain) + ".log";
+    std::string folder = pf::boxPath("/var/mobile/Library/Logs");
+    if (folder.empty()) return {};
+    // childPath refuses a domain that would lead out of the folder.
+    return pf::childPath(folder, (domain.empty() ? std::string("vimmera") : domain) + ".log");
 }
 
 std::string timestamp() {

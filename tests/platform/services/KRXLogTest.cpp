@@ -150,3 +150,11 @@ TEST_F(KRXLogTest, ConcurrentLinesStayWhole) {
     }
     EXPECT_EQ(count, kThreads * kLines);
 }
+
+TEST_F(KRXLogTest, ADomainThatLeavesTheLogFolderGetsNoFile) {
+    KRXLogInitialize("../../escape", {"GXLog"});
+    EXPECT_EQ(KRXLogFilePath(), "");
+    _KRXForceLog(5, "GXLog", "still reaches the sink");
+    EXPECT_EQ(messages(), std::vector<std::string>{"still reaches the sink"});
+    EXPECT_FALSE(std::filesystem::exists(root.pathFor("escape.log")));
+}
