@@ -47,6 +47,8 @@ Ref<Image> Image::imageWithPixels(int width, int height, const uint32_t* pixels)
 
 namespace {
 
+constexpr size_t kFeedChunk = 64 * 1024;
+
 // Refuses oversized pictures as soon as the loader knows their size, before it allocates them.
 struct SizeGuard {
     bool tooLarge = false;
@@ -54,7 +56,8 @@ struct SizeGuard {
         auto* guard = static_cast<SizeGuard*>(data);
         if (width > kMaximumSide || height > kMaximumSide || width <= 0 || height <= 0) {
             guard->tooLarge = true;
-            gdk_pixbuf_loader_set_size(loader, 1, 1);
+            // A size of zero makes the loaders stop before they allocate anything.
+            gdk_pixbuf_loader_set_size(loader, 0, 0);
         }
     }
     static constexpr int kMaximumSide = Image::kMaximumSide;
@@ -125,11 +128,15 @@ Ref<Image> Image::imageWithData(const void* bytes, size_t length, Ref<Error>* er
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     SizeGuard guard;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(SizeGuard::onSizePrepared), &guard);
+    // Fed in pieces, so that a picture refused by its size is not decoded any further.
     GError* gerror = nullptr;
-    bool ok = gdk_pixbuf_loader_write(loader, static_cast<const guchar*>(bytes), length, &gerror);
+    bool ok = true;
+    const auto* data = static_cast<const guchar*>(bytes);
+    for (size_t offset = 0; ok && !guard.tooLarge && offset < length; offset += kFeedChunk)
+        ok = gdk_pixbuf_loader_write(loader, data + offset, std::min(kFeedChunk, length - offset), &gerror);
     // Closing is needed whether or not the write worked; it reports truncated data.
     GError* closeError = nullptr;
-    bool closed = gdk_pixbuf_loader_close(loader, ok ? &closeError : nullptr);
+    bool closed = gdk_pixbuf_loader_close(loader, ok && !guard.tooLarge ? &closeError : nullptr);
     std::string reason = gerror ? gerror->message : closeError ? closeError->message : "";
     if (gerror) g_error_free(gerror);
     if (closeError) g_error_free(closeError);
