@@ -1,0 +1,92 @@
+#include "platform/graphics/Animation.h"
+
+#include "platform/graphics/GeometryValue.h"
+#include "platform/graphics/LayerState.h"
+#include "platform/graphics/PFLayer.h"
+#include "platform/graphics/TimingFunction.h"
+
+#include <cmath>
+
+namespace pf {
+
+NullAction* NullAction::shared() {
+    static NullAction* action = make<NullAction>().leakRef();
+    return action;
+}
+
+Animation::Animation(const Animation& o)
+    : Object(),
+      LayerAction(),
+      _beginTime(o._beginTime),
+      _duration(o._duration),
+      _speed(o._speed),
+      _timeOffset(o._timeOffset),
+      _repeatCount(o._repeatCount),
+      _repeatDuration(o._repeatDuration),
+      _autoreverses(o._autoreverses),
+      _fillMode(o._fillMode),
+      _removedOnCompletion(o._removedOnCompletion),
+      _timingFunction(o._timingFunction),
+      _delegate(o._delegate) {}
+
+Animation::~Animation() = default;
+
+void Animation::setTimingFunction(Ref<TimingFunction> f) { _timingFunction = std::move(f); }
+
+double Animation::effectiveDuration(double parentDuration) const {
+    if (_duration > 0) return _duration;
+    return parentDuration > 0 ? parentDuration : kDefaultDuration;
+}
+
+double Animation::activeDuration(double parentDuration) const {
+    double cycle = effectiveDuration(parentDuration) * (_autoreverses ? 2 : 1);
+    if (_repeatDuration > 0) return _repeatDuration;
+    if (_repeatCount > 0) return cycle * _repeatCount;
+    return cycle;
+}
+
+std::optional<double> Animation::localTimeAt(double t, double parentDuration) const {
+    double d = effectiveDuration(parentDuration);
+    double cycle = d * (_autoreverses ? 2 : 1);
+    double total = activeDuration(parentDuration);
+    double speed = _speed == 0 ? 0 : std::fabs(_speed);
+    double active = (t - _beginTime) * speed;
+    bool atEnd = false;
+    if (active < 0) {
+        if (_fillMode != FillMode::Backwards && _fillMode != FillMode::Both) return std::nullopt;
+        active = 0;
+    } else if (active >= total) {
+        if (_fillMode != FillMode::Forwards && _fillMode != FillMode::Both) return std::nullopt;
+        active = total;
+        atEnd = true;
+    }
+    double position = active + _timeOffset;
+    double inCycle = std::fmod(position, cycle);
+    if (inCycle < 0) inCycle += cycle;
+    // The very end of a whole number of cycles shows the cycle's last frame, not its first.
+    if (atEnd && inCycle == 0 && position > 0) inCycle = cycle;
+    if (_autoreverses && inCycle > d) inCycle = cycle - inCycle;
+    double progress = d > 0 ? inCycle / d : 1;
+    if (_timingFunction) progress = _timingFunction->solve(progress);
+    return progress * d;
+}
+
+void Animation::runActionForKey(std::string_view key, PFLayer& layer, const Value& oldValue) {
+    Ref<Animation> action = copy();
+    action->prepareForAction(key, oldValue);
+    layer.addAnimationForKey(action, std::string(key));
+}
+
+void PropertyAnimation::store(const Value& value, LayerState& target) const {
+    Value v = value;
+    if (_valueFunction == ValueFunction::RotateZ && value.isNumber())
+        v = valueWithTransform(Transform3D::makeRotation(value.doubleValue(), 0, 0, 1));
+    if (_additive) v = addValues(target.valueForKeyPath(_keyPath), v);
+    (void)target.setValueForKeyPath(v, _keyPath);  // a key path the layer lacks animates nothing
+}
+
+void PropertyAnimation::prepareForAction(std::string_view key, const Value&) {
+    if (_keyPath.empty()) _keyPath = std::string(key);
+}
+
+}  // namespace pf

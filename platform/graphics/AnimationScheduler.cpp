@@ -1,0 +1,34 @@
+#include "platform/graphics/AnimationScheduler.h"
+
+#include "platform/graphics/GraphicsClock.h"
+#include "platform/graphics/PFLayer.h"
+#include "platform/graphics/Transaction.h"
+
+namespace pf {
+
+AnimationScheduler& AnimationScheduler::shared() {
+    static AnimationScheduler* scheduler = new AnimationScheduler;
+    return *scheduler;
+}
+
+void AnimationScheduler::registerLayer(PFLayer* layer) { _layers.push_back(Weak<PFLayer>(layer)); }
+
+void AnimationScheduler::tick() { tick(graphicsNow()); }
+
+void AnimationScheduler::tick(double now) {
+    Transaction::flush();
+    // Reports may register more layers: walk a snapshot, then keep those still animating.
+    std::vector<Weak<PFLayer>> layers = std::move(_layers);
+    _layers.clear();
+    std::vector<Weak<PFLayer>> keep;
+    for (auto& weak : layers) {
+        Ref<PFLayer> layer = weak.strongRef();
+        if (!layer) continue;
+        layer->updateAnimations(now);
+        keep.push_back(weak);
+    }
+    for (auto& weak : _layers) keep.push_back(weak);
+    _layers = std::move(keep);
+}
+
+}  // namespace pf

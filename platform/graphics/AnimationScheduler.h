@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/base/Object.h"
+
+#include <vector>
+
+class PFLayer;
+
+namespace pf {
+
+// Sends the start and stop reports of every layer's animations and drops the finished ones.
+// It runs once per frame (the compositor calls tick), and tests call it after moving the clock.
+class AnimationScheduler {
+public:
+    static AnimationScheduler& shared();
+
+    void registerLayer(PFLayer* layer);
+    // Commits the implicit transaction, then updates the animations of every registered layer.
+    void tick();
+    void tick(double now);
+
+private:
+    std::vector<Weak<PFLayer>> _layers;
+};
+
+}  // namespace pf

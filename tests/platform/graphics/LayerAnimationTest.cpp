@@ -1,0 +1,363 @@
+#include "platform/graphics/GeometryValue.h"
+#include "platform/graphics/KeyframeAnimation.h"
+#include "platform/graphics/LayerDelegate.h"
+#include "platform/graphics/LayerFilter.h"
+#include "platform/graphics/PFBasicAnimation.h"
+#include "platform/graphics/PFColor.h"
+#include "platform/graphics/PFLayer.h"
+#include "platform/graphics/TimingFunction.h"
+#include "platform/graphics/Transaction.h"
+#include "tests/platform/graphics/GraphicsClockFixture.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using pf::Ref;
+using pf::Value;
+
+namespace {
+
+class LayerAnimation : public GraphicsClockTest {};
+
+double opacityNow(PFLayer& layer) { return layer.presentationLayer()->opacity(); }
+
+Ref<PFBasicAnimation> linearOpacity(double from, double to, double duration) {
+    auto a = PFBasicAnimation::animationWithKeyPath("opacity");
+    a->setFromValue(from);
+    a->setToValue(to);
+    a->setDuration(duration);
+    a->setTimingFunction(pf::TimingFunction::linear());
+    return a;
+}
+
+// Answers a fixed action for one key and records what it was asked.
+class ActionDelegate final : public pf::Object, public pf::LayerDelegate {
+public:
+    Ref<pf::Object> answer;
+    std::vector<std::string> asked;
+    Ref<pf::Object> actionForLayerForKey(PFLayer&, std::string_view key) override {
+        asked.emplace_back(key);
+        return answer;
+    }
+};
+
+class RecordingAnimationDelegate final : public pf::Object, public pf::AnimationDelegate {
+public:
+    std::vector<std::string>* log;
+    std::string name;
+    RecordingAnimationDelegate(std::vector<std::string>* l, std::string n) : log(l), name(std::move(n)) {}
+    void animationDidStart(pf::Animation&) override { log->push_back(name + " start"); }
+    void animationDidStopFinished(pf::Animation&, bool finished) override {
+        log->push_back(name + (finished ? " finished" : " cancelled"));
+    }
+};
+
+}  // namespace
+
+TEST_F(LayerAnimation, ImplicitChangeInstallsBasicAnimationFromShownValueWithTransactionTiming) {
+    auto layer = PFLayer::layer();
+    pf::Transaction::begin();
+    pf::Transaction::setAnimationDuration(2);
+    pf::Transaction::setAnimationTimingFunction(pf::TimingFunction::linear());
+    layer->setPosition({100, 50});
+    pf::Transaction::commit();
+
+    auto* installed = dynamic_cast<PFBasicAnimation*>(layer->animationForKey("position"));
+    ASSERT_NE(installed, nullptr);
+    EXPECT_EQ(installed->keyPath(), "position");
+    EXPECT_EQ(installed->duration(), 2);
+    EXPECT_TRUE(installed->timingFunction()->isEqual(*pf::TimingFunction::linear()));
+    EXPECT_EQ(pf::pointFromValue(installed->fromValue()), (pf::Point{0, 0}));
+    EXPECT_EQ(layer->position(), (pf::Point{100, 50}));  // the model has the new value at once
+
+    advance(0.5);
+    EXPECT_EQ(layer->presentationLayer()->position(), (pf::Point{25, 12.5}));
+    // A second change mid-flight starts from what is on screen, not from the old model value.
+    pf::Transaction::begin();
+    pf::Transaction::setAnimationTimingFunction(pf::TimingFunction::linear());
+    pf::Transaction::setAnimationDuration(1);
+    layer->setPosition({0, 0});
+    pf::Transaction::commit();
+    auto* second = dynamic_cast<PFBasicAnimation*>(layer->animationForKey("position"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(pf::pointFromValue(second->fromValue()), (pf::Point{25, 12.5}));
+    advance(0.5);
+    EXPECT_EQ(layer->presentationLayer()->position(), (pf::Point{12.5, 6.25}));
+    advance(0.6);
+    EXPECT_EQ(layer->animationForKey("position"), nullptr);
+    EXPECT_EQ(layer->presentationLayer()->position(), (pf::Point{0, 0}));
+}
+
+TEST_F(LayerAnimation, ActionLookupAsksDelegateThenActionsThenClassDefault) {
+    auto custom = linearOpacity(0, 1, 3);
+    struct Case {
+        const char* name;
+        Ref<pf::Object> delegateAnswer;
+        bool hasActionsEntry;
+        Ref<pf::Object> actionsEntry;  // null with hasActionsEntry: the dictionary's null
+        double expectedDuration;       // 0: no animation
+    };
+    const Case cases[] = {
+        {"delegate answers", custom, false, nullptr, 3},
+        {"delegate null action ends search", Ref<pf::Object>(pf::NullAction::shared()), true, custom, 0},
+        {"delegate none, actions entry", nullptr, true, linearOpacity(1, 0, 5), 5},
+        {"delegate none, actions null entry", nullptr, true, nullptr, 0},
+        {"delegate none, actions NullAction", nullptr, true, Ref<pf::Object>(pf::NullAction::shared()), 0},
+        {"nothing found: class default", nullptr, false, nullptr, 0.25},
+    };
+    for (const auto& c : cases) {
+        auto layer = PFLayer::layer();
+        auto delegate = pf::make<ActionDelegate>();
+        delegate->answer = c.delegateAnswer;
+        layer->setDelegate(delegate);
+        if (c.hasActionsEntry) {
+            Value actions = Value::dictionary();
+            actions.setObjectForKey(c.actionsEntry ? Value(c.actionsEntry) : Value(), "opacity");
+            layer->setActions(actions);
+        }
+        layer->setOpacity(0.5);
+        pf::Transaction::flush();
+        pf::Animation* installed = layer->animationForKey("opacity");
+        if (c.expectedDuration == 0) {
+            EXPECT_EQ(installed, nullptr) << c.name;
+        } else {
+            ASSERT_NE(installed, nullptr) << c.name;
+            EXPECT_EQ(installed->duration(), c.expectedDuration) << c.name;
+        }
+        EXPECT_EQ(delegate->asked, std::vector<std::string>{"opacity"}) << c.name;
+    }
+}
+
+TEST_F(LayerAnimation, DisabledActionsAndUnchangedValuesInstallNothing) {
+    auto layer = PFLayer::layer();
+    pf::Transaction::begin();
+    pf::Transaction::setDisableActions(true);
+    layer->setOpacity(0.2);
+    pf::Transaction::begin();  // nested transactions inherit the setting
+    layer->setBounds({0, 0, 10, 10});
+    pf::Transaction::commit();
+    pf::Transaction::commit();
+    layer->setOpacity(0.2);
+    pf::Transaction::flush();
+    EXPECT_TRUE(layer->animationKeys().empty());
+    EXPECT_EQ(opacityNow(*layer), 0.2);
+}
+
+TEST_F(LayerAnimation, CompletionBlocksRunWhenEveryAnimationOfTheirTransactionHasFinished) {
+    std::vector<std::string> log;
+    auto a = PFLayer::layer();
+    auto b = PFLayer::layer();
+    pf::Transaction::begin();
+    pf::Transaction::setCompletionBlock([&] { log.push_back("outer"); });
+    pf::Transaction::setAnimationDuration(1);
+    a->setOpacity(0);
+    pf::Transaction::begin();
+    pf::Transaction::setAnimationDuration(3);
+    pf::Transaction::setCompletionBlock([&] { log.push_back("inner"); });
+    b->setOpacity(0);
+    pf::Transaction::commit();
+    pf::Transaction::commit();
+    pf::Transaction::begin();
+    pf::Transaction::setCompletionBlock([&] { log.push_back("empty"); });
+    pf::Transaction::commit();
+    EXPECT_EQ(log, std::vector<std::string>{"empty"});
+
+    advance(1.5);  // a has finished; the outer block still waits for b, which is nested in it
+    EXPECT_EQ(log, std::vector<std::string>{"empty"});
+    advance(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"empty", "inner", "outer"}));
+}
+
+TEST_F(LayerAnimation, RemovingAnAnimationReportsUnfinishedAndCompletesItsTransaction) {
+    std::vector<std::string> log;
+    auto layer = PFLayer::layer();
+    auto first = linearOpacity(0, 1, 1);
+    first->setDelegate(pf::make<RecordingAnimationDelegate>(&log, "first"));
+    auto second = linearOpacity(0, 1, 1);
+    second->setDelegate(pf::make<RecordingAnimationDelegate>(&log, "second"));
+    pf::Transaction::begin();
+    pf::Transaction::setCompletionBlock([&] { log.push_back("done"); });
+    layer->addAnimationForKey(first, "a");
+    layer->addAnimationForKey(second, "b");
+    pf::Transaction::commit();
+    advance(0.1);
+    layer->removeAnimationForKey("a");
+    advance(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"first start", "second start", "first cancelled",
+                                             "second finished", "done"}));
+}
+
+TEST_F(LayerAnimation, TimingModelGivesExactPresentationValues) {
+    struct Case {
+        const char* name;
+        double repeatCount, speed, timeOffset, beginDelay;
+        bool autoreverses, removed;
+        pf::FillMode fill;
+        double at;        // seconds after adding
+        double expected;  // opacity shown; the model value is 1
+    };
+    using F = pf::FillMode;
+    const Case cases[] = {
+        {"plain, middle", 0, 1, 0, 0, false, true, F::Removed, 1, 0.5},
+        {"plain, after end shows model", 0, 1, 0, 0, false, true, F::Removed, 2.5, 1},
+        {"repeat 2, second cycle", 2, 1, 0, 0, false, true, F::Removed, 3, 0.5},
+        {"repeat 1.5 ends half-way, filled", 1.5, 1, 0, 0, false, false, F::Forwards, 9, 0.5},
+        {"autoreverse, way back", 0, 1, 0, 0, true, true, F::Removed, 3, 0.5},
+        {"autoreverse filled ends at start value", 0, 1, 0, 0, true, false, F::Forwards, 9, 0},
+        {"infinite repeat", pf::Animation::kRepeatForever, 1, 0, 0, false, true, F::Removed, 101, 0.5},
+        {"speed 2", 0, 2, 0, 0, false, true, F::Removed, 0.5, 0.5},
+        {"time offset", 0, 1, 1.5, 0, false, true, F::Removed, 0, 0.75},
+        {"delayed, not yet begun", 0, 1, 0, 1, false, true, F::Removed, 0.5, 1},
+        {"delayed, backwards fill", 0, 1, 0, 1, false, true, F::Backwards, 0.5, 0},
+        {"delayed, running", 0, 1, 0, 1, false, true, F::Removed, 2, 0.5},
+        {"filled forwards after end", 0, 1, 0, 0, false, false, F::Forwards, 5, 1.0},
+    };
+    for (const auto& c : cases) {
+        auto layer = PFLayer::layer();
+        auto a = linearOpacity(0, 1, 2);
+        if (c.fill == F::Forwards) a->setToValue(1.0);
+        a->setRepeatCount(c.repeatCount);
+        a->setSpeed(c.speed);
+        a->setTimeOffset(c.timeOffset);
+        a->setAutoreverses(c.autoreverses);
+        a->setRemovedOnCompletion(c.removed);
+        a->setFillMode(c.fill);
+        if (c.beginDelay > 0) a->setBeginTime(now() + c.beginDelay);
+        double start = now();
+        layer->addAnimationForKey(a, "fade");
+        now() = start + c.at;
+        EXPECT_DOUBLE_EQ(opacityNow(*layer), c.expected) << c.name;
+        pf::AnimationScheduler::shared().tick();
+    }
+}
+
+TEST_F(LayerAnimation, TimingFunctionsEaseBetweenFixedEnds) {
+    auto easeInOut = pf::TimingFunction::easeInEaseOut();
+    EXPECT_NEAR(easeInOut->solve(0.5), 0.5, 1e-9);
+    EXPECT_NEAR(easeInOut->solve(0.25) + easeInOut->solve(0.75), 1, 1e-9);
+    EXPECT_LT(pf::TimingFunction::easeIn()->solve(0.5), 0.5);
+    EXPECT_GT(pf::TimingFunction::easeOut()->solve(0.5), 0.5);
+    // A curve whose control points lie on the diagonal is linear.
+    auto straight = pf::TimingFunction::withControlPoints(0.25, 0.25, 0.75, 0.75);
+    EXPECT_NEAR(straight->solve(0.3), 0.3, 1e-6);
+    // A steep custom curve is ahead of linear half-way and still short of the end.
+    auto custom = pf::TimingFunction::withControlPoints(0.198, 0.595, 0, 0.9975);
+    double eased = custom->solve(0.5);
+    EXPECT_GT(eased, 0.5);
+    EXPECT_LT(eased, 1.0);
+    EXPECT_EQ(pf::TimingFunction::named("easeIn")->x1(), 0.42);
+    EXPECT_EQ(pf::TimingFunction::named("bouncy"), nullptr);
+}
+
+TEST_F(LayerAnimation, KeyframesInterpolateOrHoldAtTheirKeyTimes) {
+    struct Case {
+        const char* name;
+        std::string_view mode;
+        std::vector<double> keyTimes;
+        double at;  // of a 4 s cycle
+        double expected;
+    };
+    const Case cases[] = {
+        {"linear, even", pf::KeyframeAnimation::kCalculationLinear, {}, 1, 5},
+        {"linear, even, second segment", pf::KeyframeAnimation::kCalculationLinear, {}, 3, 15},
+        {"linear, key times", pf::KeyframeAnimation::kCalculationLinear, {0, 0.75, 1}, 1.5, 5},
+        {"discrete, even thirds", pf::KeyframeAnimation::kCalculationDiscrete, {}, 2.6, 10},
+        {"discrete, key times", pf::KeyframeAnimation::kCalculationDiscrete, {0, 0.25, 0.5, 1}, 1.5, 10},
+    };
+    for (const auto& c : cases) {
+        auto layer = PFLayer::layer();
+        auto a = pf::KeyframeAnimation::animationWithKeyPath("position.x");
+        a->setValues(Value::array({0.0, 10.0, 20.0}));
+        a->setKeyTimes(c.keyTimes);
+        a->setCalculationMode(c.mode);
+        a->setDuration(4);
+        double start = now();
+        layer->addAnimationForKey(a, "x");
+        now() = start + c.at;
+        EXPECT_DOUBLE_EQ(layer->presentationLayer()->position().x, c.expected) << c.name;
+        layer->removeAllAnimations();
+    }
+}
+
+TEST_F(LayerAnimation, AdditiveRotationAndGroupsCombineWithTheModel) {
+    auto layer = PFLayer::layer();
+    layer->setPosition({100, 100});
+    pf::Transaction::flush();
+    layer->removeAllAnimations();
+
+    auto shake = pf::KeyframeAnimation::animationWithKeyPath("position.x");
+    shake->setValues(Value::array({0.0, 10.0}));
+    shake->setAdditive(true);
+    auto spin = PFBasicAnimation::animationWithKeyPath("transform");
+    spin->setValueFunction(pf::ValueFunction::RotateZ);
+    spin->setFromValue(0.0);
+    spin->setToValue(M_PI);
+    spin->setTimingFunction(pf::TimingFunction::linear());
+    auto group = pf::AnimationGroup::animation();
+    group->setAnimations({shake, spin});
+    group->setDuration(2);
+    layer->addAnimationForKey(group, "both");
+    now() += 1;
+    auto shown = layer->presentationLayer();
+    EXPECT_DOUBLE_EQ(shown->position().x, 105);
+    pf::Transform3D expected = pf::Transform3D::makeRotation(M_PI / 2, 0, 0, 1);
+    EXPECT_NEAR(shown->transform().m11, expected.m11, 1e-12);
+    EXPECT_NEAR(shown->transform().m12, expected.m12, 1e-12);
+    EXPECT_EQ(layer->transform(), pf::Transform3D());
+}
+
+TEST_F(LayerAnimation, FilterInputsAnimateThroughKeyPathsWithoutTouchingSharedFilters) {
+    auto dim = pf::LayerFilter::filterWithType(pf::LayerFilter::kMultiplyColor, "dim");
+    dim->setValueForKey(Value(PFColor::colorWithRGBA(1, 1, 1, 1)), "inputColor");
+    auto layer = PFLayer::layer();
+    pf::Transaction::begin();
+    pf::Transaction::setDisableActions(true);
+    layer->setFilters(Value::array({Value(dim)}));
+    pf::Transaction::commit();
+
+    pf::Transaction::begin();
+    pf::Transaction::setAnimationDuration(1);
+    pf::Transaction::setAnimationTimingFunction(pf::TimingFunction::linear());
+    layer->setValueForKeyPath(Value(PFColor::colorWithRGBA(0.5, 0.5, 0.5, 1)), "filters.dim.inputColor");
+    pf::Transaction::commit();
+    ASSERT_NE(layer->animationForKey("filters.dim.inputColor"), nullptr);
+    now() += 0.5;
+    auto shown = layer->presentationLayer()->valueForKeyPath("filters.dim.inputColor").objectValueAs<PFColor>();
+    ASSERT_TRUE(shown);
+    EXPECT_DOUBLE_EQ(shown->red(), 0.75);
+    EXPECT_DOUBLE_EQ(dim->valueForKey("inputColor").objectValueAs<PFColor>()->red(), 1);
+}
+
+TEST_F(LayerAnimation, TreeOrderHitTestingAndFlippedCoordinates) {
+    auto root = PFLayer::layer();
+    root->setBounds({0, 0, 1280, 720});
+    root->setPosition({640, 360});
+    root->setGeometryFlipped(true);  // y up below the root
+    auto card = PFLayer::layer();
+    card->setName("card");
+    card->setFrame({100, 100, 200, 100});  // bottom-left at (100, 100), y up
+    auto badge = PFLayer::layer();
+    badge->setFrame({10, 10, 20, 20});
+    card->addSublayer(badge);
+    root->addSublayer(card);
+    auto back = PFLayer::layer();
+    root->insertSublayerBelow(back, card.get());
+    pf::Transaction::flush();
+
+    ASSERT_EQ(root->sublayers().size(), 2u);
+    EXPECT_EQ(root->sublayers()[0], back);
+    EXPECT_EQ(badge->superlayer(), card.get());
+    // In the root's own (unflipped) coordinates the card's bottom edge sits 100 above the bottom.
+    EXPECT_EQ(card->convertPointToLayer({0, 0}, nullptr), (pf::Point{100, 620}));
+    EXPECT_EQ(badge->convertPointToLayer({0, 0}, card.get()), (pf::Point{10, 10}));
+    EXPECT_EQ(root->hitTest({115, 605}), badge.get());  // window coordinates, y down
+    EXPECT_EQ(root->hitTest({250, 560}), card.get());
+    EXPECT_EQ(root->hitTest({2000, 10}), nullptr);
+    card->setHidden(true);
+    EXPECT_EQ(root->hitTest({250, 560}), root.get());
+
+    card->removeFromSuperlayer();
+    EXPECT_EQ(card->superlayer(), nullptr);
+    EXPECT_EQ(root->sublayers().size(), 1u);
+}
