@@ -1,0 +1,55 @@
+#include "platform/services/Internationalization.h"
+
+#include <unicode/uloc.h>
+
+#include <map>
+#include <mutex>
+
+namespace pf {
+
+namespace {
+
+std::mutex& languageLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+std::string& currentLanguage() {
+    static std::string* language = new std::string("en");
+    return *language;
+}
+
+}  // namespace
+
+std::string systemLanguage() {
+    std::lock_guard lock(languageLock());
+    return currentLanguage();
+}
+
+void setSystemLanguage(const std::string& language) {
+    std::lock_guard lock(languageLock());
+    currentLanguage() = canonicalLanguageIdentifier(language);
+}
+
+std::string canonicalLanguageIdentifier(const std::string& name) {
+    // Older resource folders are named after the language in English.
+    static const std::map<std::string, std::string> legacyNames = {
+        {"English", "en"}, {"French", "fr"},   {"German", "de"},    {"Spanish", "es"},
+        {"Italian", "it"}, {"Japanese", "ja"}, {"Dutch", "nl"},     {"Portuguese", "pt"},
+        {"Swedish", "sv"}, {"Danish", "da"},   {"Norwegian", "nb"}, {"Finnish", "fi"},
+    };
+    if (auto it = legacyNames.find(name); it != legacyNames.end()) return it->second;
+    if (name.empty()) return name;
+
+    UErrorCode status = U_ZERO_ERROR;
+    char canonical[ULOC_FULLNAME_CAPACITY];
+    uloc_canonicalize(name.c_str(), canonical, sizeof canonical, &status);
+    if (U_FAILURE(status)) return name;
+    char tag[ULOC_FULLNAME_CAPACITY];
+    status = U_ZERO_ERROR;
+    uloc_toLanguageTag(canonical, tag, sizeof tag, true, &status);
+    if (U_FAILURE(status) || std::string(tag) == "und") return name;
+    return tag;
+}
+
+}  // namespace pf

@@ -1,0 +1,70 @@
+#include "ui/core/foundation/GXLocalizedStringManager.h"
+
+#include "platform/services/Internationalization.h"
+#include "tests/ui/doubles/FakeApplianceManager.h"
+#include "tests/ui/doubles/ResourceBundleFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+class GXLocalizedStrings : public testing::Test {
+protected:
+    void SetUp() override {
+        bundle.write("en.lproj/Localizable.strings", "\"Exit\" = \"Exit\";\n\"Only\" = \"English only\";");
+        frenchTable = bundle.write("fr.lproj/Localizable.strings",
+                                   "\"Exit\" = \"Quitter\";\n\"Back\" = \"Retour\";");
+        bundle.write("fr.lproj/Movies.strings", "\"Title\" = \"Films\";");
+        bundle.write("fr.lproj/Other.strings", "\"Title\" = \"Autre\";");
+        pf::setSystemLanguage("fr");
+        GXLocalizedStringManager::sharedInstance()->setStringFileCache(pf::Value());
+    }
+    void TearDown() override { pf::setSystemLanguage("en"); }
+
+    ResourceBundleFixture bundle;
+    std::string frenchTable;
+};
+
+}  // namespace
+
+TEST_F(GXLocalizedStrings, SystemLanguageChoosesTheTableAndMissingKeysComeBack) {
+    EXPECT_EQ(GXLocalizedString("Exit"), "Quitter");
+    EXPECT_EQ(GXLocalizedString("NoSuchKey"), "NoSuchKey");
+    EXPECT_EQ(GXLocalizedStringManager::gexloLocalizedStringForKeyInFile("Title", std::string("None")), "Title");
+
+    // No German folder: the bundle's own choice, the development language, is read.
+    pf::setSystemLanguage("de");
+    GXLocalizedStringManager::sharedInstance()->setStringFileCache(pf::Value());
+    EXPECT_EQ(GXLocalizedString("Exit"), "Exit");
+    EXPECT_EQ(GXLocalizedString("Only"), "English only");
+}
+
+TEST_F(GXLocalizedStrings, ATableIsReadOnceUntilTheCacheIsDropped) {
+    EXPECT_EQ(GXLocalizedString("Exit"), "Quitter");
+    std::filesystem::remove(frenchTable);
+    EXPECT_EQ(GXLocalizedString("Back"), "Retour");  // served from the cache
+
+    GXLocalizedStringManager::sharedInstance()->resouceBundleHasChangedAtPath(bundle.bundlePath());
+    bundle.write("fr.lproj/Localizable.strings", "\"Back\" = broken");
+    EXPECT_EQ(GXLocalizedString("Back"), "Back");
+    bundle.write("fr.lproj/Localizable.strings", "\"Back\" = \"Arrière\";");
+    EXPECT_EQ(GXLocalizedString("Back"), "Arrière");  // a failed read was not cached
+}
+
+TEST_F(GXLocalizedStrings, ApplianceTablesComeFromTheApplianceUnlessNamed) {
+    FakeApplianceManager appliances(std::map<std::string, std::string>{{"com.zelto.movies", "Movies"}});
+    EXPECT_EQ(GXApplianceLocalizedString("Title", "com.zelto.movies"), "Films");
+    EXPECT_EQ(GXLocalizedStringManager::applianceLocalizedStringForKeyInFile("com.zelto.movies", "Title",
+                                                                            std::string("Other")),
+              "Autre");
+    EXPECT_EQ(GXApplianceLocalizedString("Exit", "unknown.appliance"), "Quitter");
+}
+
+TEST(GXLocalizedStringNames, LanguagesAreCanonicalAndDisplayed) {
+    EXPECT_EQ(pf::canonicalLanguageIdentifier("French"), "fr");
+    EXPECT_EQ(pf::canonicalLanguageIdentifier("en_GB"), "en-GB");
+    EXPECT_EQ(pf::canonicalLanguageIdentifier("fr"), "fr");
+    EXPECT_FALSE(GXLocalizedStringManager::localizedLanguageForCode("fr").empty());
+}

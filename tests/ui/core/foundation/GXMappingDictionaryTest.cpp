@@ -1,0 +1,29 @@
+#include "ui/core/foundation/GXMappingDictionary.h"
+
+#include "ui/core/foundation/GXValueTransformer.h"
+
+#include <gtest/gtest.h>
+
+TEST(GXMappingDictionary, ReadsKeyPathsThroughTransformers) {
+    auto mapping = pf::make<GXMappingDictionary>();
+    mapping->setObjectForKey("offer.price", "Price");
+    mapping->setValueForKey("title", "Title");
+    mapping->setValueTransformerForKey(pf::make<GXValueTransformer>([](const pf::Value& v) {
+        return pf::Value("$" + std::to_string(v.intValue()));
+    }), "Price");
+    mapping->setValueTransformerForKey(pf::make<GXValueTransformer>([](const pf::Value&) {
+        return pf::Value("never");
+    }), "Unmapped");
+
+    pf::Value offer = pf::Value::dictionary({{"title", "Film"}, {"offer", pf::Value::dictionary({{"price", 4}})}});
+    EXPECT_EQ(mapping->transformedValueForKeyForObject("Price", offer), pf::Value("$4"));
+    EXPECT_EQ(mapping->transformedValueForKeyForObject("Title", offer), pf::Value("Film"));
+    // A transformer alone is not a mapping.
+    EXPECT_TRUE(mapping->transformedValueForKeyForObject("Unmapped", offer).isNull());
+    EXPECT_TRUE(mapping->transformedValueForKeyForObject("Title", pf::Value("not a dictionary")).isNull());
+
+    EXPECT_EQ(mapping->count(), mapping->keyEnumerator().size() + 1);
+    EXPECT_EQ(mapping->keyEnumerator(), (std::vector<std::string>{"Price", "Title"}));
+    EXPECT_EQ(mapping->objectEnumerator().size(), 3u);
+    EXPECT_EQ(mapping->valueForKey("Title"), pf::Value("title"));
+}

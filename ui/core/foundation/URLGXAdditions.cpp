@@ -1,0 +1,220 @@
+#include "ui/core/foundation/URLGXAdditions.h"
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+std::string lowercaseScheme(std::string_view url) {
+    size_t colon = url.find(':');
+    if (colon == std::string_view::npos) return {};
+    std::string scheme(url.substr(0, colon));
+    for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return scheme;
+}
+
+struct URLParts {
+    std::string_view beforeQuery;
+    std::optional<std::string_view> query;
+    std::optional<std::string_view> fragment;
+};
+
+URLParts split(std::string_view url) {
+    URLParts parts;
+    size_t hash = url.find('#');
+    if (hash != std::string_view::npos) {
+        parts.fragment = url.substr(hash + 1);
+        url = url.substr(0, hash);
+    }
+    size_t question = url.find('?');
+    if (question != std::string_view::npos) {
+        parts.query = url.substr(question + 1);
+        url = url.substr(0, question);
+    }
+    parts.beforeQuery = url;
+    return parts;
+}
+
+std::vector<std::string_view> splitAt(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    for (;;) {
+        size_t at = text.find(separator, start);
+        pieces.push_back(text.substr(start, at == std::string_view::npos ? at : at - start));
+        if (at == std::string_view::npos) return pieces;
+        start = at + 1;
+    }
+}
+
+// (name, value) of each non-empty part, in order.
+std::vector<std::pair<std::string, std::string>> queryPairs(std::string_view query) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (std::string_view part : splitAt(query, '&')) {
+        if (part.empty()) continue;
+        auto pieces = splitAt(part, '=');
+        pairs.emplace_back(std::string(pieces[0]), pieces.size() > 1 ? std::string(pieces[1]) : "");
+    }
+    return pairs;
+}
+
+bool isValidUTF8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > s.size()) return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string valueText(const pf::Value& value) {
+    if (value.isString()) return value.stringValue();
+    if (value.isBool()) return value.boolValue() ? "1" : "0";
+    if (value.isInteger()) return std::to_string(value.intValue());
+    if (value.isReal()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.17g", value.doubleValue());
+        return text;
+    }
+    return value.description();
+}
+
+}  // namespace
+
+bool isHTTPURL(std::string_view url) { return lowercaseScheme(url) == "http"; }
+bool isHTTPSURL(std::string_view url) { return lowercaseScheme(url) == "https"; }
+bool isHTTPFamilyURL(std::string_view url) { return isHTTPURL(url) || isHTTPSURL(url); }
+
+std::optional<std::string> queryOfURL(std::string_view url) {
+    auto parts = split(url);
+    if (!parts.query) return std::nullopt;
+    return std::string(*parts.query);
+}
+
+pf::Value queryParameters(std::string_view url) {
+    pf::Value::Dictionary parameters;
+    if (auto query = split(url).query) {
+        for (auto& [name, value] : queryPairs(*query)) parameters[name] = pf::Value(value);
+    }
+    return pf::Value(std::move(parameters));
+}
+
+pf::Value decodedQueryParameters(std::string_view url) {
+    pf::Value::Dictionary parameters;
+    if (auto query = split(url).query) {
+        for (auto& [name, value] : queryPairs(*query)) {
+            std::string decodedName = GXURLDecode(name).value_or(name);
+            parameters[decodedName] = pf::Value(GXURLDecode(value).value_or(value));
+        }
+    }
+    return pf::Value(std::move(parameters));
+}
+
+std::optional<std::string> valueForParam(std::string_view url, std::string_view name) {
+    auto query = split(url).query;
+    if (name.empty() || !query) return std::nullopt;
+    std::optional<std::string> found;
+    for (std::string_view part : splitAt(*query, '&')) {
+        auto pieces = splitAt(part, '=');
+        if (pieces.size() == 2 && pieces[0] == name) found = std::string(pieces[1]);
+    }
+    return found;
+}
+
+std::string URLWithQueryParameterValue(std::string_view url, std::string_view name,
+                                       std::string_view value) {
+    URLParts parts = split(url);
+    std::map<std::string, std::string> parameters;
+    if (parts.query) {
+        for (auto& [existingName, existingValue] : queryPairs(*parts.query))
+            parameters[existingName] = existingValue;
+    }
+    parameters[GXURLEncode(name)] = GXURLEncode(value);
+
+    std::string out(parts.beforeQuery);
+    char separator = '?';
+    for (const auto& [key, text] : parameters) {
+        out += separator;
+        separator = '&';
+        out += key;
+        if (!text.empty()) out += "=" + text;
+    }
+    if (parts.fragment) out += "#" + std::string(*parts.fragment);
+    return out;
+}
+
+std::string queryParametersFromDictionary(const pf::Value& parameters) {
+    std::string out;
+    for (const auto& [key, value] : parameters.dictionaryValue()) {
+        if (!out.empty()) out += "&";
+        out += GXURLEncode(key) + "=" + GXURLEncode(valueText(value));
+    }
+    return out;
+}
+
+std::optional<std::string> URLQueryStringWithKeyOrder(const pf::Value& parameters,
+                                                      const std::vector<std::string>* keyOrder) {
+    if (parameters.count() == 0) return std::nullopt;
+    std::vector<std::string> keys = keyOrder ? *keyOrder : parameters.allKeys();
+    std::string out;
+    for (const auto& key : keys) {
+        const pf::Value& value = parameters[key];
+        if (!value.isString() && !value.isNumber()) continue;
+        if (!out.empty()) out += "&";
+        out += GXURLEncode(key) + "=" + GXURLEncode(valueText(value));
+    }
+    return out;
+}
+
+std::optional<std::string> URLQueryString(const pf::Value& parameters) {
+    return URLQueryStringWithKeyOrder(parameters, nullptr);
+}
+
+std::string URLWithStringQueryParameters(std::string_view string, const pf::Value& parameters) {
+    auto query = URLQueryString(parameters);
+    if (!query) return std::string(string);
+    return std::string(string) + "?" + *query;
+}
+
+std::string GXURLEncode(std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> GXURLDecode(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        auto hexValue = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            return -1;
+        };
+        int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out += char(hi * 16 + lo);
+        i += 2;
+    }
+    if (!isValidUTF8(out)) return std::nullopt;
+    return out;
+}
