@@ -26,6 +26,27 @@ Rect LayerState::frame() const {
     return box;
 }
 
+Transform3D LayerState::transformToSuperlayer(const LayerState* ps) const {
+    Transform3D m = Transform3D::makeTranslation(-bounds.origin.x - anchorPoint.x * bounds.size.width,
+                                                 -bounds.origin.y - anchorPoint.y * bounds.size.height, 0);
+    if (!transform.isIdentity()) m = m.concat(transform);
+    m = m.concat(Transform3D::makeTranslation(position.x, position.y, zPosition));
+    if (!ps) return m;
+    if (!ps->sublayerTransform.isIdentity()) {
+        // The sublayer transform acts about the superlayer's anchor point.
+        Point anchor{ps->bounds.origin.x + ps->anchorPoint.x * ps->bounds.size.width,
+                     ps->bounds.origin.y + ps->anchorPoint.y * ps->bounds.size.height};
+        m = m.concat(Transform3D::makeTranslation(-anchor.x, -anchor.y, 0))
+                .concat(ps->sublayerTransform)
+                .concat(Transform3D::makeTranslation(anchor.x, anchor.y, 0));
+    }
+    if (ps->geometryFlipped) {
+        m = m.concat(Transform3D::makeScale(1, -1, 1))
+                .concat(Transform3D::makeTranslation(0, 2 * ps->bounds.origin.y + ps->bounds.size.height, 0));
+    }
+    return m;
+}
+
 static Value colorValue(const Ref<PFColor>& c) { return c ? Value(c) : Value(); }
 
 static Value filtersValue(const std::vector<Ref<LayerFilter>>& filters) {

@@ -62,6 +62,9 @@ struct LayerState {
 
     // The layer's frame in its superlayer: the transformed bounds' bounding box.
     Rect frame() const;
+    // From this layer's coordinates to its superlayer's, which has `superlayer` as its state
+    // (its sublayer transform and flipped geometry apply); null at the root.
+    Transform3D transformToSuperlayer(const LayerState* superlayer) const;
 
     // Key paths: a property name ("position", "opacity"), a component of a geometric property
     // ("position.x", "bounds.size.width", "shadowOffset.height") or a filter input

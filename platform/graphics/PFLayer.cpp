@@ -441,27 +441,8 @@ Ref<PFLayer> PFLayer::presentationLayer() const {
 bool PFLayer::containsPoint(Point p) const { return _state.bounds.containsPoint(p); }
 
 pf::Transform3D PFLayer::transformToSuperlayer() const {
-    const pf::LayerState& s = _state;
-    pf::Transform3D m = pf::Transform3D::makeTranslation(
-        -s.bounds.origin.x - s.anchorPoint.x * s.bounds.size.width,
-        -s.bounds.origin.y - s.anchorPoint.y * s.bounds.size.height, 0);
-    m = m.concat(s.transform).concat(pf::Transform3D::makeTranslation(s.position.x, s.position.y, s.zPosition));
-    if (PFLayer* parent = superlayer()) {
-        const pf::LayerState& ps = parent->_state;
-        if (!ps.sublayerTransform.isIdentity()) {
-            // The sublayer transform acts about the superlayer's anchor point.
-            Point anchor{ps.bounds.origin.x + ps.anchorPoint.x * ps.bounds.size.width,
-                         ps.bounds.origin.y + ps.anchorPoint.y * ps.bounds.size.height};
-            m = m.concat(pf::Transform3D::makeTranslation(-anchor.x, -anchor.y, 0))
-                    .concat(ps.sublayerTransform)
-                    .concat(pf::Transform3D::makeTranslation(anchor.x, anchor.y, 0));
-        }
-        if (ps.geometryFlipped) {
-            m = m.concat(pf::Transform3D::makeScale(1, -1, 1))
-                    .concat(pf::Transform3D::makeTranslation(0, 2 * ps.bounds.origin.y + ps.bounds.size.height, 0));
-        }
-    }
-    return m;
+    PFLayer* parent = superlayer();
+    return _state.transformToSuperlayer(parent ? &parent->_state : nullptr);
 }
 
 pf::Transform3D PFLayer::transformToAncestor(const PFLayer* ancestor) const {

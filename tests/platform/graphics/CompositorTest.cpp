@@ -1,0 +1,263 @@
+#include "platform/graphics/Compositor.h"
+#include "platform/graphics/GradientLayer.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/KeyframeAnimation.h"
+#include "platform/graphics/LayerDelegate.h"
+#include "platform/graphics/LayerFilter.h"
+#include "platform/graphics/PFBasicAnimation.h"
+#include "platform/graphics/PFColor.h"
+#include "platform/graphics/PFLayer.h"
+#include "tests/platform/graphics/GraphicsClockFixture.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+using pf::Ref;
+using pf::Value;
+
+namespace {
+
+struct RGBA {
+    int r, g, b, a;
+};
+
+RGBA at(const pf::Image& image, int x, int y) {
+    uint32_t p = image.pixelAt(x, y);
+    return {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff), int(p >> 24)};
+}
+
+void expectColor(const pf::Image& image, int x, int y, RGBA want, const char* what, int tolerance = 3) {
+    RGBA got = at(image, x, y);
+    EXPECT_NEAR(got.r, want.r, tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(got.g, want.g, tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(got.b, want.b, tolerance) << what << " at " << x << "," << y;
+    EXPECT_NEAR(got.a, want.a, tolerance) << what << " at " << x << "," << y;
+}
+
+Ref<PFColor> rgb(double r, double g, double b) { return PFColor::colorWithRGBA(r, g, b, 1); }
+
+class CompositorTest : public GraphicsClockTest {
+protected:
+    void SetUp() override {
+        GraphicsClockTest::SetUp();
+        pf::Transaction::begin();
+        pf::Transaction::setDisableActions(true);
+        root = PFLayer::layer();
+        root->setBounds({0, 0, 1280, 720});
+        root->setPosition({640, 360});
+        root->setGeometryFlipped(true);
+        compositor = pf::make<pf::Compositor>(1280, 720);
+        compositor->setRootLayer(root);
+    }
+    void TearDown() override {
+        pf::Transaction::commit();
+        GraphicsClockTest::TearDown();
+    }
+    Ref<PFLayer> box(pf::Rect frame, Ref<PFColor> color, PFLayer* parent = nullptr) {
+        auto layer = PFLayer::layer();
+        layer->setFrame(frame);
+        layer->setBackgroundColor(color);
+        (parent ? parent : root.get())->addSublayer(layer);
+        return layer;
+    }
+    Ref<pf::Image> frame() {
+        compositor->renderFrame();
+        return compositor->snapshot();
+    }
+
+    Ref<PFLayer> root;
+    Ref<pf::Compositor> compositor;
+};
+
+// A 30 x 30 picture of nine 10 x 10 squares, each its own colour.
+Ref<pf::Image> ninePatch() {
+    const uint32_t colours[3][3] = {{0xffff0000, 0xff00ff00, 0xff0000ff},
+                                    {0xffffff00, 0xffffffff, 0xff00ffff},
+                                    {0xffff00ff, 0xff808080, 0xff000000}};
+    std::vector<uint32_t> pixels(900);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) pixels[size_t(y) * 30 + x] = colours[y / 10][x / 10];
+    return pf::Image::imageWithPixels(30, 30, pixels.data());
+}
+
+}  // namespace
+
+TEST_F(CompositorTest, DrawsColourOpacityAndTheUpwardYAxis) {
+    box({0, 0, 100, 100}, rgb(1, 0, 0));  // bottom left: y points up below the root
+    auto faded = box({200, 600, 100, 100}, rgb(0, 0, 1));
+    faded->setOpacity(0.5);
+    auto image = frame();
+    EXPECT_EQ(image->size(), (pf::Size{1280, 720}));
+    expectColor(*image, 50, 670, {255, 0, 0, 255}, "red square");
+    expectColor(*image, 50, 50, {0, 0, 0, 255}, "background above it");
+    expectColor(*image, 250, 70, {0, 0, 128, 255}, "half-opaque blue near the top");
+}
+
+TEST_F(CompositorTest, ScalesTheRootToAnOutputOfAnotherSize) {
+    box({100, 100, 100, 100}, rgb(0, 1, 0));
+    compositor->setOutputSize(1920, 1080);
+    auto image = frame();
+    EXPECT_EQ(image->size(), (pf::Size{1920, 1080}));
+    // Design (100..200, 100..200) y up -> output x 150..300, y 780..930.
+    expectColor(*image, 155, 925, {0, 255, 0, 255}, "inside, scaled");
+    expectColor(*image, 295, 785, {0, 255, 0, 255}, "inside, far corner");
+    expectColor(*image, 140, 925, {0, 0, 0, 255}, "left of it");
+    expectColor(*image, 155, 935, {0, 0, 0, 255}, "below it");
+}
+
+TEST_F(CompositorTest, ClipsTransformsMasksAndFilters) {
+    auto clip = box({0, 0, 100, 100}, rgb(0, 0, 1));
+    clip->setMasksToBounds(true);
+    box({50, 50, 200, 200}, rgb(1, 0, 0), clip.get());  // only its corner inside the clip shows
+
+    auto turned = box({400, 300, 200, 20}, rgb(0, 1, 0));  // a flat bar, stood upright
+    turned->setTransform(pf::Transform3D::makeRotation(M_PI / 2, 0, 0, 1));
+
+    auto masked = box({700, 300, 100, 100}, rgb(1, 1, 0));
+    auto mask = PFLayer::layer();
+    mask->setFrame({0, 0, 50, 100});  // the left half
+    mask->setBackgroundColor(rgb(0, 0, 0));
+    masked->setMask(mask);
+
+    auto tinted = box({900, 300, 100, 100}, rgb(1, 1, 1));
+    auto tint = pf::LayerFilter::filterWithType(pf::LayerFilter::kMultiplyColor, "tint");
+    tint->setValueForKey(Value(PFColor::colorWithRGBA(1, 0.5, 0, 1)), "inputColor");
+    tinted->setFilters(Value::array({Value(tint)}));
+
+    auto image = frame();
+    expectColor(*image, 75, 645, {255, 0, 0, 255}, "child inside the clip");
+    expectColor(*image, 25, 695, {0, 0, 255, 255}, "clipping parent");
+    expectColor(*image, 150, 570, {0, 0, 0, 255}, "child outside the clip");
+    // The bar's centre is at (500, 310) y up = (500, 410) down; upright it spans y 310..510.
+    expectColor(*image, 500, 330, {0, 255, 0, 255}, "rotated bar, top");
+    expectColor(*image, 450, 410, {0, 0, 0, 255}, "where the flat bar would have been");
+    expectColor(*image, 720, 370, {255, 255, 0, 255}, "masked layer, left half");
+    expectColor(*image, 780, 370, {0, 0, 0, 255}, "masked layer, right half");
+    expectColor(*image, 950, 370, {255, 128, 0, 255}, "tinted white");
+}
+
+TEST_F(CompositorTest, StretchesNinePartContentAndKeepsPicturesUpright) {
+    auto stretched = PFLayer::layer();
+    stretched->setFrame({0, 0, 90, 90});
+    stretched->setContents(ninePatch());
+    stretched->setContentsCenter({1.0 / 3, 1.0 / 3, 1.0 / 3, 1.0 / 3});
+    root->addSublayer(stretched);
+    auto image = frame();
+    // Output rows: the layer spans y 630..720; the picture's first row is at the top.
+    expectColor(*image, 5, 635, {255, 0, 0, 255}, "top-left corner, kept 10 px");
+    expectColor(*image, 45, 635, {0, 255, 0, 255}, "top edge, stretched");
+    expectColor(*image, 85, 635, {0, 0, 255, 255}, "top-right corner");
+    expectColor(*image, 45, 675, {255, 255, 255, 255}, "middle");
+    expectColor(*image, 5, 715, {255, 0, 255, 255}, "bottom-left corner");
+    expectColor(*image, 15, 635, {0, 255, 0, 255}, "just past the corner is edge");
+}
+
+TEST_F(CompositorTest, RedrawsOnlyTheDamagedRegion) {
+    std::vector<Ref<PFLayer>> tiles;
+    for (int i = 0; i < 10; ++i) tiles.push_back(box({i * 120.0, 0, 100, 100}, rgb(0, 0, 1)));
+    auto first = compositor->renderFrame();
+    EXPECT_EQ(first, pf::Rect(0, 0, 1280, 720));
+    EXPECT_TRUE(compositor->renderFrame().isNull());  // nothing changed
+
+    tiles[3]->setBackgroundColor(rgb(1, 0, 0));
+    pf::Rect damage = compositor->renderFrame();
+    ASSERT_FALSE(damage.isNull());
+    EXPECT_TRUE(damage.containsRect({360, 620, 100, 100})) << damage.description();
+    EXPECT_LT(damage.width() * damage.height(), 130.0 * 130.0) << damage.description();
+    EXPECT_LE(compositor->layersDrawnLastFrame(), 3);  // the root and the changed tile
+    auto image = compositor->snapshot();
+    expectColor(*image, 410, 670, {255, 0, 0, 255}, "changed tile");
+    expectColor(*image, 530, 670, {0, 0, 255, 255}, "untouched neighbour");
+
+    tiles[5]->removeFromSuperlayer();
+    image = frame();
+    expectColor(*image, 650, 670, {0, 0, 0, 255}, "where the removed tile was");
+}
+
+TEST_F(CompositorTest, AnimatedFramesShowPresentationValuesAndTransitionsBlend) {
+    auto moving = box({0, 600, 100, 100}, rgb(1, 1, 1));
+    auto slide = PFBasicAnimation::animationWithKeyPath("position.x");
+    slide->setFromValue(50.0);
+    slide->setToValue(1050.0);
+    slide->setDuration(1);
+    slide->setTimingFunction(pf::TimingFunction::linear());
+    moving->addAnimationForKey(slide, "slide");
+    now() += 0.5;
+    auto image = frame();
+    expectColor(*image, 550, 70, {255, 255, 255, 255}, "half-way along");
+    expectColor(*image, 50, 70, {0, 0, 0, 255}, "where the model is");
+
+    auto panel = box({400, 200, 100, 100}, rgb(1, 0, 0));
+    frame();
+    panel->setBackgroundColor(rgb(0, 0, 1));
+    auto fade = pf::TransitionAnimation::animation();
+    fade->setType(kPFTransitionFade);
+    fade->setDuration(1);
+    fade->setTimingFunction(pf::TimingFunction::linear());
+    panel->addAnimationForKey(fade, "transition");
+    compositor->renderFrame();  // the old look is taken now
+    now() += 0.5;
+    image = frame();
+    expectColor(*image, 450, 470, {128, 0, 128, 255}, "half faded", 6);
+    now() += 1;
+    image = frame();
+    expectColor(*image, 450, 470, {0, 0, 255, 255}, "after the fade");
+}
+
+TEST_F(CompositorTest, PerspectiveNarrowsALayerTurnedAboutTheVerticalAxis) {
+    auto card = box({540, 260, 200, 200}, rgb(0, 1, 0));
+    pf::Transform3D perspective;
+    perspective.m34 = -1.0 / 500;
+    card->setTransform(pf::Transform3D::makeRotation(M_PI / 3, 0, 1, 0).concat(perspective));
+    auto image = frame();
+    expectColor(*image, 640, 360, {0, 255, 0, 255}, "centre still covered");
+    expectColor(*image, 550, 360, {0, 0, 0, 255}, "the near-left edge has moved in");
+}
+
+TEST_F(CompositorTest, RendersASubtreeAndDelegateDrawingIntoABitmap) {
+    class Stripe final : public pf::Object, public pf::LayerDelegate {
+    public:
+        int draws = 0;
+        bool drawsLayerContent(const PFLayer&) const override { return true; }
+        void drawLayerInContext(PFLayer&, pf::GraphicsContext& context) override {
+            ++draws;
+            context.setFillColor(PFColor::colorWithRGBA(1, 0, 1, 1).get());
+            context.fillRect({0, 0, 10, 40});
+        }
+    };
+    auto stripe = pf::make<Stripe>();
+    auto panel = PFLayer::layer();
+    panel->setFrame({0, 0, 40, 40});
+    panel->setBackgroundColor(rgb(0, 1, 1));
+    panel->setDelegate(stripe);
+    auto gradient = pf::GradientLayer::layer();
+    gradient->setFrame({20, 0, 20, 40});
+    gradient->setColors(Value::array({Value(rgb(0, 0, 0)), Value(rgb(1, 1, 1))}));
+    gradient->setStartPoint({0, 0.5});
+    gradient->setEndPoint({1, 0.5});
+    panel->addSublayer(gradient);
+    panel->setNeedsDisplay();
+
+    auto image = pf::Compositor::renderLayerToImage(*panel, 2);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (pf::Size{80, 80}));
+    expectColor(*image, 10, 40, {255, 0, 255, 255}, "delegate drawing");
+    expectColor(*image, 30, 40, {0, 255, 255, 255}, "background");
+    EXPECT_LT(at(*image, 42, 40).r, 40) << "gradient start";
+    EXPECT_GT(at(*image, 78, 40).r, 215) << "gradient end";
+
+    // In a frame, the drawing is kept until the layer asks to be drawn again.
+    root->addSublayer(panel);
+    frame();
+    panel->setPosition({300, 300});
+    frame();
+    int drawsBefore = stripe->draws;
+    panel->setPosition({400, 300});
+    frame();
+    EXPECT_EQ(stripe->draws, drawsBefore);
+    panel->setNeedsDisplay();
+    frame();
+    EXPECT_EQ(stripe->draws, drawsBefore + 1);
+}
