@@ -1,5 +1,7 @@
 #include "platform/base/Date.h"
 
+#include "platform/foundation/Clock.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -7,12 +9,7 @@
 
 namespace pf {
 
-// Replaced by the foundation's clock once it exists.
-Date Date::now() {
-    using namespace std::chrono;
-    double unix = duration<double>(system_clock::now().time_since_epoch()).count();
-    return dateWithTimeIntervalSince1970(unix);
-}
+Date Date::now() { return Clock::currentDate(); }
 
 std::string Date::iso8601String() const {
     double unix = timeIntervalSince1970();

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace pf {
+class Clock;
+class ManualClock;
+class RunLoop;
+class RunLoopSource;
+class RunLoopObserver;
+class FileDescriptorSource;
+class Timer;
+class Thread;
+class Mutex;
+class RecursiveMutex;
+class ConditionLock;
+class DispatchQueue;
+class DispatchGroup;
+class Notification;
+class NotificationCenter;
+class KeyValueObserving;
+class KeyValueObserver;
+class SystemNotifications;
+}  // namespace pf
