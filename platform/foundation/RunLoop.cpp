@@ -123,15 +123,12 @@ static bool containsItem(const std::vector<T>& items, const void* object, const 
 // the last reference may run a destructor that calls back into this loop.
 template <typename T>
 static std::vector<T> takeItems(std::vector<T>& items, const void* object, const std::string* mode) {
-    std::vector<T> taken;
-    auto keep = items.begin();
-    for (auto it = items.begin(); it != items.end(); ++it) {
-        if (it->object.get() == object && (!mode || it->mode == *mode))
-            taken.push_back(std::move(*it));
-        else
-            *keep++ = std::move(*it);
+    std::vector<T> taken, kept;
+    for (auto& item : items) {
+        bool matches = item.object.get() == object && (!mode || item.mode == *mode);
+        (matches ? taken : kept).push_back(std::move(item));
     }
-    items.erase(keep, items.end());
+    items.swap(kept);
     return taken;
 }
 
@@ -367,14 +364,10 @@ bool RunLoop::runsPerforms(const std::string& mode) {
     std::vector<Perform> ready;
     {
         std::lock_guard lock(_mutex);
-        auto keep = _performs.begin();
-        for (auto it = _performs.begin(); it != _performs.end(); ++it) {
-            if (inMode(it->mode, mode))
-                ready.push_back(std::move(*it));
-            else
-                *keep++ = std::move(*it);
-        }
-        _performs.erase(keep, _performs.end());
+        std::vector<Perform> kept;
+        for (auto& perform : _performs)
+            (inMode(perform.mode, mode) ? ready : kept).push_back(std::move(perform));
+        _performs.swap(kept);
     }
     for (auto& perform : ready) perform.block();
     return !ready.empty();
