@@ -255,36 +255,38 @@ TEST_F(RunLoopTest, FileDescriptorSourceCallsBackWhenReadable) {
     close(fds[1]);
 }
 
-TEST_F(RunLoopTest, ObserversSeeEntryAndEachSleepWithoutSpinningOnTheManualClock) {
+TEST_F(RunLoopTest, ObserversSeeEachSleepAndTheManualClockWakesWithoutSpinning) {
     LoopThread worker;
     std::mutex mutex;
     std::condition_variable changed;
-    int sleeps = 0, wakes = 0;
+    int sleeps = 0, wakes = 0, ticks = 0, sleepsAtTick = 0;
     auto observer = make<RunLoopObserver>(
         RunLoopObserver::BeforeWaiting | RunLoopObserver::AfterWaiting, true, [&](uint32_t what) {
             std::lock_guard lock(mutex);
             (what == RunLoopObserver::BeforeWaiting ? sleeps : wakes)++;
             changed.notify_all();
         });
-    auto ticks = make<Timer>(in(1), 1, true, [](Timer*) {});
-    worker.loop()->addTimer(ticks.get(), kRunLoopDefaultMode);
+    auto timer = make<Timer>(in(1), 1, true, [&](Timer*) {
+        std::lock_guard lock(mutex);
+        ++ticks;
+        sleepsAtTick = sleeps;
+    });
     worker.loop()->addObserver(observer.get(), kRunLoopCommonModes);
-    worker.loop()->wakeUp();
+    worker.loop()->addTimer(timer.get(), kRunLoopDefaultMode);
 
-    for (int i = 0; i < 10; ++i) {
-        std::unique_lock lock(mutex);
-        int before = sleeps;
-        lock.unlock();
+    for (int i = 1; i <= 10; ++i) {
         clock->advance(1);
-        lock.lock();
-        changed.wait(lock, [&] { return sleeps > before; });
+        std::unique_lock lock(mutex);
+        // The tick has fired and the loop has gone back to sleep.
+        changed.wait(lock, [&] { return ticks == i && sleeps > sleepsAtTick; });
     }
     std::lock_guard lock(mutex);
+    EXPECT_EQ(ticks, 10);
     // A loop that spun would have gone to "sleep" thousands of times.
     EXPECT_LE(sleeps, 40);
-    EXPECT_GE(wakes, 10);
+    EXPECT_GE(wakes, 9);
     observer->invalidate();
-    ticks->invalidate();
+    timer->invalidate();
 }
 
 TEST_F(RunLoopTest, OneShotEntryObserverRunsOnceAtTheStartOfARun) {
