@@ -8,26 +8,28 @@ namespace pf {
 
 namespace {
 
+// These live until exit and are never destroyed: threads still running while the process ends
+// (workers, run-loop threads) go on reading the clock.
 std::mutex& clockMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 std::shared_ptr<Clock>& currentClockSlot() {
-    static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
-    return clock;
+    static auto* clock = new std::shared_ptr<Clock>(std::make_shared<SystemClock>());
+    return *clock;
 }
 
 // Guarded by its own mutex, never held while a sleeper takes its own lock in clockDidChange's
 // caller, so registering (done without the sleeper's lock) cannot deadlock against a wake.
 std::mutex& sleepersMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 std::vector<ClockSleeper*>& sleepers() {
-    static std::vector<ClockSleeper*> list;
-    return list;
+    static auto* list = new std::vector<ClockSleeper*>;
+    return *list;
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ public:
     void submit(std::function<void()> job) {
         std::lock_guard lock(_mutex);
         _jobs.push_back(std::move(job));
-        if (_idle == 0 && _threads < kMaxThreads) {
+        if (_jobs.size() > size_t(_idle) && _threads < kMaxThreads) {
             ++_threads;
             std::thread([this] { work(); }).detach();
         }

@@ -2,6 +2,7 @@
 
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/ObserverList.h"
 
 #include <functional>
@@ -9,7 +10,6 @@
 
 namespace pf {
 
-class DispatchQueue;
 class Notification;
 
 // Delivers notifications by name and sender to the observers that asked for them. Observers and

@@ -37,8 +37,8 @@ struct MainThreadDestroyerInstaller {
 } s_installMainThreadDestroyer;
 
 std::mutex& mainLoopMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 template <typename T> void removeDuplicates(std::vector<Ref<T>>& list) {
