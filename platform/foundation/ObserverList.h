@@ -81,6 +81,23 @@ public:
         compactIfIdle(dropped);
     }
 
+    // The most recently added live entry for which `matches(entry)` holds, or null.
+    template <typename Predicate> SlotRef findLast(Predicate matches) {
+        std::lock_guard lock(_mutex);
+        for (auto it = _slots.rbegin(); it != _slots.rend(); ++it)
+            if (!(*it)->removed.load() && matches((*it)->entry)) return *it;
+        return nullptr;
+    }
+
+    // Every live entry, oldest first.
+    std::vector<SlotRef> liveSlots() {
+        std::lock_guard lock(_mutex);
+        std::vector<SlotRef> live;
+        for (auto& slot : _slots)
+            if (!slot->removed.load()) live.push_back(slot);
+        return live;
+    }
+
     bool isEmpty() {
         std::lock_guard lock(_mutex);
         for (auto& slot : _slots)
