@@ -119,7 +119,8 @@ Value KeyValueObserving::valueForKeyPath(const std::string& keyPath) const {
         if (auto* kvo = observable(value)) return kvo->valueForKeyPath(rest);
         if (!value.isDictionary()) return {};
         auto [next, remainder] = splitKeyPath(rest);
-        value = value[next];
+        Value inner = value[next];  // a copy: the reference dies with `value`
+        value = std::move(inner);
         rest = remainder;
     }
     return value;
