@@ -2,7 +2,9 @@
 
 namespace pf {
 class Clock;
+class ClockCondition;
 class ManualClock;
+class SystemClock;
 class RunLoop;
 class RunLoopSource;
 class RunLoopObserver;

@@ -4,6 +4,7 @@
 #include "platform/foundation/FileDescriptorSource.h"
 #include "platform/foundation/RunLoopObserver.h"
 #include "platform/foundation/RunLoopSource.h"
+#include "platform/foundation/Thread.h"
 #include "platform/foundation/Timer.h"
 
 #include <poll.h>
@@ -15,12 +16,19 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 namespace pf {
 
 namespace {
 
-bool onMainThread() { return gettid() == getpid(); }
+// Asked on every perform and wake; a system call each time would be most of their cost.
+pid_t currentThreadId() {
+    thread_local pid_t tid = gettid();
+    return tid;
+}
+
+bool onMainThread() { return Thread::isMainThread(); }
 
 void destroyOnMainThread(const Object* object) {
     if (onMainThread()) {
@@ -41,10 +49,13 @@ std::mutex& mainLoopMutex() {
     return *mutex;
 }
 
+// An item added in a mode and in the common modes is met twice; keeps the first, in order.
 template <typename T> void removeDuplicates(std::vector<Ref<T>>& list) {
+    if (list.size() < 2) return;
+    std::unordered_set<const T*> seen;
     std::vector<Ref<T>> unique;
     for (auto& item : list)
-        if (std::find(unique.begin(), unique.end(), item) == unique.end()) unique.push_back(item);
+        if (seen.insert(item.get()).second) unique.push_back(std::move(item));
     list.swap(unique);
 }
 
@@ -52,7 +63,7 @@ template <typename T> void removeDuplicates(std::vector<Ref<T>>& list) {
 
 // MARK: - Making and finding loops
 
-RunLoop::RunLoop() : _threadId(gettid()) {
+RunLoop::RunLoop() : _threadId(currentThreadId()) {
     _commonModes.insert(kRunLoopDefaultMode);
     _wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     // Without its wake descriptor a loop could sleep through every signal.
@@ -83,7 +94,7 @@ Ref<RunLoop> RunLoop::main() {
     return Ref<RunLoop>(loop);
 }
 
-bool RunLoop::isCurrent() const { return gettid() == _threadId; }
+bool RunLoop::isCurrent() const { return currentThreadId() == _threadId; }
 
 std::string RunLoop::description() const {
     char text[96];
@@ -229,6 +240,13 @@ void RunLoop::perform(std::function<void()> block, const std::string& mode) {
 
 void RunLoop::performOnMainThread(std::function<void()> block) { main()->perform(std::move(block)); }
 
+void RunLoop::performAfterDelay(double seconds, std::function<void()> block) {
+    if (!block) return;
+    auto timer = make<Timer>(Clock::currentDate().dateByAddingTimeInterval(seconds), 0, false,
+                             [block = std::move(block)](Timer*) { block(); });
+    addTimer(timer.get(), kRunLoopDefaultMode);
+}
+
 Date RunLoop::nextFireDateForMode(const std::string& mode) const {
     Date next = Date::distantFuture();
     std::lock_guard lock(_mutex);
@@ -242,6 +260,11 @@ Date RunLoop::nextFireDateForMode(const std::string& mode) const {
 // MARK: - Running
 
 void RunLoop::wakeUp() {
+    // The loop's own thread is not asleep in poll(): a flag is enough, looked at before sleeping.
+    if (isCurrent()) {
+        _wakePending.store(true, std::memory_order_relaxed);
+        return;
+    }
     uint64_t one = 1;
     // A full counter (EAGAIN) already means "wake up"; nothing is lost by ignoring it.
     (void)!write(_wakeFd, &one, sizeof one);
@@ -417,6 +440,8 @@ bool RunLoop::waitAndRunFileDescriptors(const std::string& mode, Date limit, boo
     for (auto& source : sources) fds.push_back({source->fileDescriptor(), POLLIN, 0});
 
     if (mayWait) notifyObservers(mode, RunLoopObserver::BeforeWaiting);
+    // Work added on this thread since the pass began (also by the observers just called).
+    if (_wakePending.exchange(false, std::memory_order_relaxed)) timeoutMs = 0;
     int ready = poll(fds.data(), fds.size(), timeoutMs);
     if (mayWait) notifyObservers(mode, RunLoopObserver::AfterWaiting);
     if (ready <= 0) return false;  // time-out, or EINTR: the next pass looks again

@@ -4,6 +4,7 @@
 #include "platform/base/Object.h"
 #include "platform/foundation/Clock.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -60,6 +61,9 @@ public:
     // Queues a block to run once on this loop's thread, in the given mode or the common modes.
     void perform(std::function<void()> block, const std::string& mode = kRunLoopCommonModes);
     static void performOnMainThread(std::function<void()> block);
+    // Runs the block on this loop's thread once `seconds` of the clock have passed, in the
+    // default mode (a one-shot timer).
+    void performAfterDelay(double seconds, std::function<void()> block);
 
     void addCommonMode(const std::string& mode);
     std::set<std::string> commonModes() const;
@@ -118,6 +122,7 @@ private:
     std::vector<Perform> _performs;
     std::vector<Frame*> _frames;  // the runs in progress, innermost last
     bool _stopPending = false;
+    std::atomic<bool> _wakePending{false};
     int _wakeFd = -1;
     pid_t _threadId = 0;
 };

@@ -63,7 +63,11 @@ Ref<Thread> Thread::mainThread() {
     return Ref<Thread>(main);
 }
 
-bool Thread::isMainThread() { return gettid() == getpid(); }
+bool Thread::isMainThread() {
+    // Linux gives the main thread the process's id. Cached: asked on every perform and release.
+    thread_local bool isMain = gettid() == getpid();
+    return isMain;
+}
 
 void Thread::start() {
     {

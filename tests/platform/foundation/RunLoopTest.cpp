@@ -119,6 +119,16 @@ TEST_F(RunLoopTest, MovedFireDatesAndRepeatingTimers) {
     loop->runOnce();
     EXPECT_EQ(self->fireDate(), in(10));
     self->invalidate();
+
+    // A delayed perform is a one-shot timer in the default mode.
+    loop->performAfterDelay(0.5, [&] { log.push_back("delayed"); });
+    EXPECT_EQ(loop->runOnce(0, "other"), RunLoop::RunResult::TimedOut);
+    clock->advance(0.5);
+    loop->runOnce(0, "other");
+    EXPECT_EQ(log.size(), 4u);
+    loop->runOnce();
+    EXPECT_EQ(log.back(), "delayed");
+
 }
 
 TEST_F(RunLoopTest, TimerHoldsItsTargetWeakly) {
