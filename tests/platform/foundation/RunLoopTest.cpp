@@ -36,8 +36,8 @@ public:
                 _loop = RunLoop::current();
             }
             _ready.notify_all();
-            while (!_finish) _loop->runInMode(kRunLoopDefaultMode, 1e10, false);
-            _loop = nullptr;
+            Ref<RunLoop> loop = RunLoop::current();
+            while (!_finish) loop->runInMode(kRunLoopDefaultMode, 1e10, false);
         });
         std::unique_lock lock(_mutex);
         _ready.wait(lock, [this] { return bool(_loop); });
