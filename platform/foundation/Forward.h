@@ -1,6 +1,12 @@
 #pragma once
 
 namespace pf {
+struct FileAttributes;
+enum class FileOperation;
+enum class PropertyListFormat;
+enum class JSONWriting;
+class BinaryPropertyListReader;
+class XMLPropertyListReader;
 class Clock;
 class ClockCondition;
 class ManualClock;

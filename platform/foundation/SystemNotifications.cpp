@@ -2,6 +2,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/foundation/FileDescriptorSource.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <dirent.h>
@@ -12,7 +13,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -20,36 +20,19 @@ namespace pf {
 
 namespace {
 
-constexpr const char* kNotificationFolder = "var/run/notify";
+constexpr const char* kNotificationFolder = "/var/run/notify";
 std::atomic<int> s_socketCounter{0};
-
-// The box root as the file layer resolves it; kept here until that layer is in.
-std::string boxRoot() {
-    if (const char* root = std::getenv("VIMMERA_ROOT"); root && *root) return root;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        return std::string(data) + "/vimmera";
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.local/share/vimmera";
-}
 
 bool fail(Ref<Error>* error, int errnoValue, const std::string& path) {
     if (error) *error = Error::posix(errnoValue, path);
     return false;
 }
 
-bool makeFolders(const std::string& path, Ref<Error>* error) {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return fail(error, errno, part);
-        if (slash == std::string::npos) return true;
-    }
-}
-
 // The folder, made when missing. It must be ours and closed to others: anyone who can write in
 // it could stand in for an observer.
 bool notificationFolder(std::string& folder, Ref<Error>* error) {
-    folder = boxRoot() + "/" + kNotificationFolder;
-    if (!makeFolders(folder, error)) return false;
+    folder = boxPath(kNotificationFolder, error);
+    if (folder.empty() || !createDirectory(folder, true, error, 0700)) return false;
     struct stat info;
     if (lstat(folder.c_str(), &info) != 0) return fail(error, errno, folder);
     if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return fail(error, EPERM, folder);
