@@ -1,0 +1,6 @@
+#pragma once
+
+class GXEvent;
+class GXHIDEvent;
+class GXGlobalGestureRecognizerManager;
+class GXKeyCommandControl;
