@@ -1,0 +1,214 @@
+#include "ui/core/controls/GXControl.h"
+
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/PFLayer.h"
+#include "tests/ui/doubles/SoundRecorder.h"
+#include "ui/core/events/GXEvent.h"
+#include "ui/core/events/GXEventTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// The root of a live tree, as the window makes it.
+pf::Ref<GXControl> makeRoot() {
+    auto root = GXControl::control();
+    root->setFrame({0, 0, 1280, 720});
+    root->_setControlFocused(true);
+    root->setAcceptsFocus(true);
+    root->controlWasActivated();
+    return root;
+}
+
+pf::Ref<GXControl> makeChild(GXControl& parent, pf::Point centre, pf::Size size = {40, 40},
+                             bool accepts = true) {
+    auto child = GXControl::control();
+    child->setBounds({0, 0, size.width, size.height});
+    child->setCenter(centre);
+    child->setAcceptsFocus(accepts);
+    parent.addSubview(child);
+    return child;
+}
+
+bool press(GXControl& control, int32_t action, int32_t value = kGXEventValueButtonDown) {
+    auto event = GXEvent::eventWithActionValue(action, value);
+    return control.gxEventAction(*event);
+}
+
+class CountingDelegate final : public pf::Object, public GXEventDelegate, public GXSelectionHandler {
+public:
+    int events = 0, selections = 0;
+    bool gxEventActionWithControl(GXEvent&, GXControl&) override {
+        ++events;
+        return false;
+    }
+    bool handleSelectionForControl(GXControl&) override {
+        ++selections;
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(GXControl, DirectionChoosesTheNearestChildFromTheFocusPoint) {
+    auto root = makeRoot();
+    auto start = makeChild(*root, {80, 50});  // its right edge meets (100, 50)
+    auto high = makeChild(*root, {170, 320});
+    auto level = makeChild(*root, {220, 50});
+    ASSERT_EQ(root->focusedControl(), start.get());
+    EXPECT_TRUE(press(*root, kGXRemoteRightButton));
+    EXPECT_EQ(root->focusedControl(), level.get());
+    EXPECT_TRUE(level->isFocused());
+    EXPECT_FALSE(start->isFocused());
+    EXPECT_EQ(root->_previousFocus(), start.get());
+    EXPECT_FALSE(press(*root, kGXRemoteRightButton));  // nothing further right
+    EXPECT_TRUE(press(*root, kGXRemoteUpButton));
+    EXPECT_EQ(root->focusedControl(), high.get());
+}
+
+TEST(GXControl, APressClicksOnceAndRepeatsMoveSilently) {
+    SoundRecorder sounds;
+    auto root = makeRoot();
+    auto a = makeChild(*root, {100, 100});
+    auto b = makeChild(*root, {200, 100});
+    auto c = makeChild(*root, {300, 100});
+    EXPECT_TRUE(press(*root, kGXRemoteRightButton));
+    EXPECT_EQ(root->focusedControl(), b.get());
+    EXPECT_TRUE(press(*root, kGXRemoteRightButton, kGXEventValueRepeat));
+    EXPECT_EQ(root->focusedControl(), c.get());
+    EXPECT_FALSE(press(*root, kGXRemoteRightButton, kGXEventValueButtonUp));
+    GXSoundHandler::playSound(2);
+    auto played = sounds.waitFor(2);
+    EXPECT_EQ(std::count(played.begin(), played.end(), SoundRecorder::idOf(15)), 1);
+}
+
+TEST(GXControl, FocusEntersANestedChildNearestToWhereItCameFrom) {
+    auto root = makeRoot();
+    auto left = makeChild(*root, {100, 360}, {100, 400});
+    auto column = makeChild(*root, {400, 360}, {200, 400});
+    auto top = makeChild(*column, {100, 350});
+    auto bottom = makeChild(*column, {100, 50});
+    // Focus leaves `left` at (150, 360), which is nearer the top row of the column (y up).
+    EXPECT_TRUE(press(*root, kGXRemoteRightButton));
+    EXPECT_EQ(root->focusedControl(), column.get());
+    EXPECT_EQ(column->focusedControl(), top.get());
+    EXPECT_EQ(root->_focusedLeafControl(), top.get());
+    EXPECT_TRUE(press(*root, kGXRemoteDownButton));  // handled inside the column
+    EXPECT_EQ(column->focusedControl(), bottom.get());
+    EXPECT_EQ(root->focusedControl(), column.get());
+}
+
+TEST(GXControl, RemovingTheFocusedChildPicksTheInitialFocusAtOnce) {
+    auto root = makeRoot();
+    auto a = makeChild(*root, {100, 100});
+    auto b = makeChild(*root, {200, 100});
+    root->setFocusedControl(b.get());
+    b->removeFromSuperview();
+    EXPECT_EQ(root->focusedControl(), a.get());
+    EXPECT_FALSE(b->isFocused());
+    EXPECT_FALSE(b->active());
+    EXPECT_EQ(root->_previousFocus(), nullptr);  // b was the previous focus after the move
+    a->removeFromSuperview();
+    EXPECT_EQ(root->focusedControl(), nullptr);
+}
+
+TEST(GXControl, FocusChangesAreAnnouncedBeforeAndAfter) {
+    auto root = makeRoot();
+    auto a = makeChild(*root, {100, 100});
+    auto b = makeChild(*root, {200, 100});
+    std::vector<std::string> heard;
+    auto center = pf::NotificationCenter::defaultCenter();
+    auto record = [&](pf::Notification* n) {
+        heard.push_back(n->name() + (b->isFocused() ? " b" : " a"));
+    };
+    auto will = center->addObserverForNameObjectQueueUsingBlock(
+        kGXControlFocusWillChangeNotification, root.get(), nullptr, record);
+    auto did = center->addObserverForNameObjectQueueUsingBlock(
+        kGXControlFocusChangedNotification, root.get(), nullptr, record);
+    root->setFocusedControl(b.get());
+    root->setFocusedControl(b.get());  // no change, no notification
+    center->removeObserver(will.get());
+    center->removeObserver(did.get());
+    EXPECT_EQ(heard, (std::vector<std::string>{"kGXControlFocusWillChangeNotification a",
+                                               "kGXControlFocusChangedNotification b"}));
+}
+
+TEST(GXControl, SetFocusedControlIgnoresGrandchildrenAndRemembersOnUnfocusedControls) {
+    auto root = makeRoot();
+    auto row = makeChild(*root, {300, 300}, {400, 100});
+    auto other = makeChild(*root, {300, 600}, {400, 100});
+    auto first = makeChild(*row, {50, 50});
+    auto second = makeChild(*row, {150, 50});
+    auto refuses = makeChild(*row, {250, 50}, {40, 40}, false);
+    root->setFocusedControl(other.get());
+    root->setFocusedControl(second.get());  // a grandchild
+    EXPECT_EQ(root->focusedControl(), other.get());
+    row->setFocusedControl(refuses.get());
+    EXPECT_EQ(row->_previousFocus(), first.get());
+    row->setFocusedControl(second.get());  // row is not focused: only remembered
+    EXPECT_FALSE(second->isFocused());
+    EXPECT_EQ(row->_previousFocus(), second.get());
+    root->setFocusedControl(row.get());
+    EXPECT_EQ(row->focusedControl(), second.get());
+    EXPECT_TRUE(second->isFocused());
+}
+
+TEST(GXControl, InhibitingFocusClearsTheChainBelow) {
+    auto root = makeRoot();
+    auto row = makeChild(*root, {300, 300}, {400, 100});
+    auto item = makeChild(*row, {50, 50});
+    ASSERT_TRUE(item->isFocused());
+    row->setInhibitsFocusForChildren(true);
+    EXPECT_EQ(row->focusedControl(), nullptr);
+    EXPECT_FALSE(item->isFocused());
+    EXPECT_EQ(row->initialFocus(), nullptr);
+}
+
+TEST(GXControl, InactiveControlsIgnoreEventsAndSelectGoesToTheHandler) {
+    auto delegate = pf::make<CountingDelegate>();
+    auto loose = GXControl::control();
+    loose->setEventDelegate(pf::IWeak<GXEventDelegate>(delegate.get()));
+    loose->setSelectionHandler(pf::IRef<GXSelectionHandler>(delegate));
+    EXPECT_FALSE(press(*loose, kGXRemotePlayPauseSelectButton));
+    EXPECT_EQ(delegate->events, 0);
+
+    auto root = makeRoot();
+    root->addSubview(loose);
+    EXPECT_TRUE(loose->active());
+    EXPECT_TRUE(press(*loose, kGXRemotePlayPauseSelectButton));
+    EXPECT_EQ(delegate->events, 1);
+    EXPECT_EQ(delegate->selections, 1);
+    EXPECT_FALSE(press(*loose, kGXRemotePlayPauseButton));  // no play handling
+    loose->setEventHandlerBlock([](GXEvent& e) { return e.remoteAction() == kGXRemoteMenuButton; });
+    EXPECT_TRUE(press(*loose, kGXRemoteMenuButton));
+}
+
+TEST(GXControl, TreeOperations) {
+    auto root = makeRoot();
+    auto a = makeChild(*root, {10, 10});
+    auto b = makeChild(*root, {20, 10});
+    auto c = makeChild(*root, {30, 10});
+    auto grandchild = makeChild(*a, {5, 5});
+    root->setValueForKey(pf::Value("dark"), "theme");
+    EXPECT_EQ(grandchild->inheritedValueForKey("theme").stringValue(), "dark");
+    EXPECT_TRUE(grandchild->inheritedValueForKey("missing").isNull());
+
+    root->setControls({c, a, b});
+    EXPECT_EQ(root->subviews(), (std::vector<pf::Ref<GXControl>>{c, a, b}));
+    EXPECT_EQ(root->layer()->sublayers()[0].get(), c->layer());
+    EXPECT_TRUE(a->active() && b->active() && c->active());
+    EXPECT_EQ(root->focusedControl(), a.get());  // kept through the reorder
+
+    b->setName("b");
+    EXPECT_EQ(root->firstControlNamed("b"), b.get());
+    root->setControls({b});
+    EXPECT_FALSE(a->active());
+    EXPECT_EQ(root->focusedControl(), b.get());
+    EXPECT_EQ(a->superview(), nullptr);
+
+    root->setDefaultFocus(grandchild.get());  // not a direct subview
+    EXPECT_EQ(root->defaultFocus(), nullptr);
+}

@@ -1,0 +1,227 @@
+#pragma once
+
+#include "platform/base/Geometry.h"
+#include "platform/base/Object.h"
+#include "platform/base/Value.h"
+#include "platform/foundation/KeyValueObserving.h"
+#include "platform/graphics/LayerDelegate.h"
+#include "ui/core/controls/GXFocusContainer.h"
+#include "ui/core/controls/GXResponder.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class GXControlLayer;
+class GXEvent;
+class PFColor;
+class PFLayer;
+
+inline constexpr const char* kGXControlFocusWillChangeNotification =
+    "kGXControlFocusWillChangeNotification";
+inline constexpr const char* kGXControlFocusChangedNotification =
+    "kGXControlFocusChangedNotification";
+// Posted by whatever moves the focus cursor when the frame it follows changes.
+inline constexpr const char* kGXControlFocusCursorFrameChangedNotification =
+    "kGXControlFocusCursorFrameChangedNotification";
+
+// Autoresizing: the view follows its parent's change of width and height.
+inline constexpr uint32_t kGXAutoresizingFlexibleWidth = 2;
+inline constexpr uint32_t kGXAutoresizingFlexibleHeight = 16;
+
+// The base of everything the shell draws: a view over a compositing layer, in a tree of
+// subviews. It keeps a focus chain (each control knows its focused child), routes events down
+// that chain, is active while it belongs to the live tree, and places its children in
+// layoutSubcontrols. Coordinates have y up. Main thread only.
+class GXControl : public pf::Object,
+                  public pf::LayerDelegate,
+                  public pf::KeyValueObserving,
+                  public GXFocusContainer,
+                  public GXResponder {
+public:
+    using EventHandlerBlock = std::function<bool(GXEvent& event)>;
+
+    GXControl();
+    static pf::Ref<GXControl> control();
+    // Bounds and origin from a dictionary in the 1280 x 720 design space ("boundsWidth",
+    // "boundsHeight", "xOrigin", "yOrigin"), scaled to the screen.
+    explicit GXControl(const pf::Value& layout);
+
+    // The control that owns a layer, when a control does.
+    static GXControl* controlForLayer(const PFLayer* layer);
+
+    // View geometry, all on the layer.
+    PFLayer* layer() const;
+    pf::Rect frame() const;
+    void setFrame(const pf::Rect& frame);
+    pf::Rect bounds() const;
+    void setBounds(const pf::Rect& bounds);
+    pf::Point center() const;
+    void setCenter(pf::Point center);
+    pf::Point anchorPoint() const;
+    void setAnchorPoint(pf::Point point);
+    uint32_t autoresizingMask() const { return _autoresizingMask; }
+    void setAutoresizingMask(uint32_t mask) { _autoresizingMask = mask; }
+    bool isOpaque() const { return _opaque; }
+    void setOpaque(bool opaque) { _opaque = opaque; }
+    bool isHidden() const;
+    void setHidden(bool hidden);
+    PFColor* backgroundColor() const;
+    void setBackgroundColor(pf::Ref<PFColor> color);
+    PFColor* borderColor() const;
+    void setBorderColor(pf::Ref<PFColor> color);
+    double borderWidth() const;
+    void setBorderWidth(double width);
+    int contentMode() const { return _contentMode; }
+    void setContentMode(int mode) { _contentMode = mode; }
+    void setActions(pf::Value actions);
+    const pf::Value& actions() const;
+    pf::Point convertPointToControl(pf::Point point, const GXControl* other) const;
+    pf::Point convertPointFromControl(pf::Point point, const GXControl* other) const;
+
+    // Tree.
+    GXControl* superview() const;
+    GXControl* parent() const { return superview(); }
+    const std::vector<pf::Ref<GXControl>>& subviews() const { return _subviews; }
+    void addSubview(pf::Ref<GXControl> child);
+    void insertSubviewAtIndex(pf::Ref<GXControl> child, size_t index);
+    void setControls(const std::vector<pf::Ref<GXControl>>& controls);
+    virtual void removeFromSuperview();
+    virtual void didAddSubview(GXControl& child);
+    GXControl* firstControlNamed(std::string_view name) const;
+    pf::Value inheritedValueForKey(std::string_view key) const;
+    void setValueForKeyCascade(const pf::Value& value, const std::string& key, bool cascade);
+
+    // Values kept on the layer.
+    pf::Value object() const;
+    void setObject(pf::Value object);
+    std::string identifier() const;
+    void setIdentifier(std::string identifier);
+    pf::IRef<GXSelectionHandler> selectionHandler() const;
+    void setSelectionHandler(pf::IRef<GXSelectionHandler> handler);
+    bool avoidsCursor() const;
+    void setAvoidsCursor(bool avoids);
+    const std::string& name() const;
+    void setName(std::string name);
+    // Declared keys and, for any other, the layer's value for the key.
+    pf::Value valueForKey(const std::string& key) const override;
+    void setValueForKey(const pf::Value& value, const std::string& key) override;
+
+    GXControl* keyEventTargetControl() const { return _keyEventTargetControl.get(); }
+    void setKeyEventTargetControl(GXControl* control);
+    GXControl* defaultFocus() const { return _defaultFocus.get(); }
+    void setDefaultFocus(GXControl* control);
+
+    // Event delegate and handler block.
+    pf::IRef<GXEventDelegate> eventDelegate() const { return _gxEventDelegate.strongRef(); }
+    void setEventDelegate(pf::IWeak<GXEventDelegate> delegate) {
+        _gxEventDelegate = std::move(delegate);
+    }
+    const EventHandlerBlock& eventHandlerBlock() const { return _eventHandlerBlock; }
+    void setEventHandlerBlock(EventHandlerBlock block) { _eventHandlerBlock = std::move(block); }
+
+    // Focus.
+    GXControl* focusedControl() const { return _focusedControl.get(); }
+    void setFocusedControl(GXControl* child);
+    bool isFocused() const { return _focused; }
+    virtual bool acceptsFocus() const { return _acceptsFocus; }
+    void setAcceptsFocus(bool accepts);
+    bool inhibitsFocusForChildren() const { return _inhibitsFocusForChildren; }
+    void setInhibitsFocusForChildren(bool inhibits);
+    bool inhibitsScrollFocusForChildren() const { return _inhibitsScrollFocusForChildren; }
+    void setInhibitsScrollFocusForChildren(bool b) { _inhibitsScrollFocusForChildren = b; }
+    bool hasFocusScrollPriority() const { return _hasFocusScrollPriority; }
+    void setHasFocusScrollPriority(bool b) { _hasFocusScrollPriority = b; }
+    bool ignoreDirectionalInfoForFocus() const { return _ignoreDirectionalInfoForFocus; }
+    void setIgnoreDirectionalInfoForFocus(bool b) { _ignoreDirectionalInfoForFocus = b; }
+    float focusCursorHaloAdjutment() const { return _focusCursorHaloAdjustment; }
+    void setFocusCursorHaloAdjustment(float f) { _focusCursorHaloAdjustment = f; }
+    bool active() const { return _controlActive; }
+    GXControl* _previousFocus() const { return __previousFocus.get(); }
+    GXControl* _focusedLeafControl();
+
+    // Layout.
+    void setNeedsLayout();
+    // Runs pending layout of this control and everything below it.
+    void layoutIfNeeded();
+    static pf::Size computeSizeThatFitsControlFrames(const pf::Value& controlFrames);
+    static void layoutSubcontrolsWithControlFrames(const pf::Value& controlFrames);
+    pf::AffineTransform contentModeTransformForSize(pf::Size size) const;
+
+    // Overridable operations.
+    bool gxEventAction(GXEvent& event) override;
+    bool gxKeyEvent(GXEvent& event) override;
+    virtual void layoutSubviews();
+    virtual void controlWasActivated();
+    virtual void controlWasDeactivated();
+    virtual void layoutSubcontrols() {}
+    virtual void windowMaxBoundsChanged();
+    virtual GXControl* initialFocus();
+    virtual GXControl* focusedControlForEventFocusPoint(GXEvent& event, pf::Point& focusPoint);
+    virtual void controlWasFocused() {}
+    virtual void controlWasUnfocused() {}
+    virtual pf::Rect focusCursorFrame() const { return frame(); }
+    virtual float touchSensitivity() const { return 0; }
+    virtual pf::Ref<pf::Object> preferredActionForKey(std::string_view key) {
+        (void)key;
+        return nullptr;
+    }
+
+    // Focus container over the layer's sublayers.
+    std::vector<pf::Ref<pf::Object>> focusCandidates() const override;
+    pf::Point positionForFocusCandidate(const pf::Object& candidate) const override;
+    pf::Size boundsForFocusCandidate(const pf::Object& candidate) const override;
+    pf::Ref<pf::Object> focusObjectForCandidate(const pf::Object* candidate) const override;
+    bool eligibilityForFocusCandidate(const pf::Object& candidate) const override;
+    std::string debugDescriptionForFocusCandidate(const pf::Object& candidate) const override;
+
+    // Layer delegate.
+    pf::Ref<pf::Object> actionForLayerForKey(PFLayer& layer, std::string_view key) override;
+    void layoutSublayersOfLayer(PFLayer& layer) override;
+
+    // Focus chain internals, used by the window and subclasses.
+    void _setControlFocused(bool focused);
+    void _setFocus(GXControl* child);
+    bool _changeFocusTo(GXControl* child);
+    bool _focusControlTreeWithDefaults();
+    GXControl* _initialFocus();
+    void _reevaluateFocusTree();
+    void _didRemoveSubcontrol(GXControl& child);
+    pf::Point _focusedPointForEvent(GXEvent& event);
+    bool _focusControlTreeForEventNearPoint(GXEvent& event, pf::Point point);
+    void _dumpFocusTree();
+
+    std::string description() const override;
+
+protected:
+    ~GXControl() override;
+
+private:
+    void attachSubview(pf::Ref<GXControl> child, size_t index);
+    void resizeSubviewsFromSize(pf::Size oldSize);
+
+    pf::Ref<GXControlLayer> _layer;
+    pf::Weak<GXControl> _superview;
+    std::vector<pf::Ref<GXControl>> _subviews;
+    uint32_t _autoresizingMask = 0;
+    bool _opaque = false;
+    int _contentMode = 0;
+
+    bool _useUIViewAnimations = false;
+    pf::Ref<GXControl> _defaultFocus;
+    pf::Ref<GXControl> _focusedControl;
+    pf::Ref<GXControl> _keyEventTargetControl;
+    bool _acceptsFocus = false;
+    bool _focused = false;
+    bool _controlActive = false;
+    bool _inhibitsFocusForChildren = false;
+    bool _inhibitsScrollFocusForChildren = false;
+    // Delegates are held weakly: a screen is often the delegate of its own children.
+    pf::IWeak<GXEventDelegate> _gxEventDelegate;
+    bool _focusByDirectionEnabled = false;
+    bool _hasFocusScrollPriority = false;
+    float _focusCursorHaloAdjustment = 0;
+    bool _ignoreDirectionalInfoForFocus = false;
+    EventHandlerBlock _eventHandlerBlock;
+    pf::Ref<GXControl> __previousFocus;
+};
