@@ -36,12 +36,12 @@ public:
     std::string iso8601String() const;
     // Accepts "YYYY-MM-DD", optionally followed by "THH:MM", ":SS" and a fraction, and a zone "Z",
     // "+HH:MM", "+HHMM" or "+HH" (none means UTC).
-    static std::optional<Date> fromISO8601(std::string_view text);
+    [[nodiscard]] static std::optional<Date> fromISO8601(std::string_view text);
     // "Mon, 01 Jan 2001 00:00:00 GMT", as HTTP headers write dates.
     std::string rfc1123String() const;
     // Accepts RFC 1123 (also with a "+HHMM" zone), RFC 850 (two-digit years below 51 are 20xx) and
     // asctime forms.
-    static std::optional<Date> fromRFC1123(std::string_view text);
+    [[nodiscard]] static std::optional<Date> fromRFC1123(std::string_view text);
 
     constexpr auto operator<=>(const Date&) const = default;
 

@@ -1,8 +1,13 @@
 #include "platform/base/Format.h"
 
+#include "platform/base/Strings.h"
+
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
+#include <locale.h>
+
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -15,12 +20,31 @@ constexpr std::string_view kBad = "(bad)";
 constexpr int kMaxWidth = 1 << 16;
 
 struct Directive {
-    std::string flags;
+    // Each of "-+ #0" at most once, in that order, whatever the format repeated.
+    bool minus = false, plus = false, space = false, hash = false, zero = false;
     int width = -1;      // -1: none
     int precision = -1;  // -1: none
     enum class Length { None, Char, Short, Long, LongLong, Size, LongDouble } length = Length::None;
     char conversion = 0;
-    bool leftAlign() const { return flags.find('-') != std::string::npos; }
+    bool leftAlign() const { return minus; }
+};
+
+// Numbers are written the C way ("1.5", never "1,5") whatever locale a library may have set for
+// the process: formats end up in logs, protocols and files.
+class CLocaleScope {
+public:
+    CLocaleScope() {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        _previous = c ? uselocale(c) : locale_t(0);
+    }
+    ~CLocaleScope() {
+        if (_previous) uselocale(_previous);
+    }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    locale_t _previous;
 };
 
 class Formatter {
@@ -28,6 +52,7 @@ public:
     Formatter(std::string_view fmt, std::span<const FormatArg> args) : _fmt(fmt), _args(args) {}
 
     std::string run() {
+        CLocaleScope numbersInC;
         _out.reserve(_fmt.size() + 16 * _args.size());
         size_t i = 0;
         while (i < _fmt.size()) {
@@ -95,14 +120,21 @@ private:
         Directive d;
         int pos = position(i);
         while (i < _fmt.size() && std::strchr("-+ #0'", _fmt[i])) {
-            if (_fmt[i] != '\'') d.flags += _fmt[i];
+            switch (_fmt[i]) {
+            case '-': d.minus = true; break;
+            case '+': d.plus = true; break;
+            case ' ': d.space = true; break;
+            case '#': d.hash = true; break;
+            case '0': d.zero = true; break;
+            default: break;  // the grouping flag is not honoured
+            }
             ++i;
         }
         bool argumentsOk = true;
         if (i < _fmt.size() && _fmt[i] == '*') {
             argumentsOk &= starArgument(i, d.width);
             if (d.width < 0) {
-                d.flags += '-';
+                d.minus = true;
                 d.width = -d.width;
             }
         } else {
@@ -188,19 +220,42 @@ private:
         }
     }
 
-    static std::string cSpec(const Directive& d, const char* lengthAndConversion) {
-        std::string spec = "%" + d.flags;
-        if (d.width >= 0) spec += std::to_string(d.width);
-        if (d.precision >= 0) spec += "." + std::to_string(d.precision);
-        return spec + lengthAndConversion;
+    // The C directive for snprintf, in a fixed buffer: widths and precisions are clamped, so
+    // "%-+ #0" + two numbers of at most 6 digits + length and conversion always fit.
+    struct CSpec {
+        char text[32];
+    };
+    static CSpec cSpec(const Directive& d, const char* lengthAndConversion) {
+        CSpec spec;
+        char* p = spec.text;
+        char* end = spec.text + sizeof spec.text;
+        *p++ = '%';
+        if (d.minus) *p++ = '-';
+        if (d.plus) *p++ = '+';
+        if (d.space) *p++ = ' ';
+        if (d.hash) *p++ = '#';
+        if (d.zero) *p++ = '0';
+        if (d.width >= 0) p = std::to_chars(p, end, d.width).ptr;
+        if (d.precision >= 0) {
+            *p++ = '.';
+            p = std::to_chars(p, end, d.precision).ptr;
+        }
+        while (*lengthAndConversion && p + 1 < end) *p++ = *lengthAndConversion++;
+        *p = '\0';
+        return spec;
     }
 
-    template <typename T> void appendC(const std::string& spec, T value) {
-        int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+    template <typename T> void appendC(const CSpec& spec, T value) {
+        char buf[128];
+        int n = std::snprintf(buf, sizeof buf, spec.text, value);
         if (n <= 0) return;
+        if (size_t(n) < sizeof buf) {
+            _out.append(buf, size_t(n));
+            return;
+        }
         size_t old = _out.size();
         _out.resize(old + size_t(n) + 1);
-        std::snprintf(_out.data() + old, size_t(n) + 1, spec.c_str(), value);
+        std::snprintf(_out.data() + old, size_t(n) + 1, spec.text, value);
         _out.resize(old + size_t(n));
     }
 
@@ -232,32 +287,11 @@ private:
         if (d.leftAlign()) _out.append(pad, ' ');
     }
 
-    static void appendUTF8(std::string& out, uint32_t c) {
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
 
     static std::string numberDescription(const FormatArg& arg) {
-        Value v = arg.kind == FormatArg::Kind::Real       ? Value(arg.real)
-                  : arg.kind == FormatArg::Kind::Unsigned ? Value(uint64_t(arg.integer))
-                                                          : Value(arg.integer);
-        if (arg.kind == FormatArg::Kind::Unsigned && arg.integer < 0)
-            return std::to_string(uint64_t(arg.integer));
-        return v.description();
+        if (arg.kind == FormatArg::Kind::Real) return Value(arg.real).description();
+        if (arg.kind == FormatArg::Kind::Unsigned) return std::to_string(uint64_t(arg.integer));
+        return std::to_string(arg.integer);
     }
 
     void describe(const Directive& d, const FormatArg& arg) {
@@ -354,14 +388,16 @@ private:
         case 'p': {
             const void* p;
             switch (arg.kind) {
-            case FormatArg::Kind::Pointer:
-            case FormatArg::Kind::CString: p = arg.pointer; break;
+            case FormatArg::Kind::Pointer: p = arg.pointer; break;
+            case FormatArg::Kind::CString:
             case FormatArg::Kind::String: p = arg.text; break;
             case FormatArg::Kind::Object: p = arg.object; break;
             case FormatArg::Kind::Value: p = arg.value; break;
-            default: p = reinterpret_cast<const void*>(uintptr_t(arg.integer)); break;
+            case FormatArg::Kind::Signed:
+            case FormatArg::Kind::Unsigned: p = reinterpret_cast<const void*>(uintptr_t(arg.integer)); break;
+            default: p = nullptr; break;
             }
-            if (arg.kind == FormatArg::Kind::Real) break;
+            if (arg.kind == FormatArg::Kind::Real || arg.kind == FormatArg::Kind::None) break;
             char buf[32];
             std::snprintf(buf, sizeof buf, "0x%llx",
                           static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)));

@@ -11,6 +11,7 @@ namespace pf {
 class Object;
 class Value;
 template <typename T> class Ref;
+template <typename I> class IRef;
 
 // One argument of a format call, tagged with what it is so that the formatter can check each
 // directive against it at run time. It only points at strings, objects and values, so it must not
@@ -41,7 +42,7 @@ struct FormatArg {
     FormatArg(char* s) : kind(Kind::CString), text(s) {}
     FormatArg(const std::string& s) : kind(Kind::String), text(s.data()), length(s.size()) {}
     FormatArg(std::string_view s) : kind(Kind::String), text(s.data()), length(s.size()) {}
-    FormatArg(std::nullptr_t) : kind(Kind::Pointer) {}
+    FormatArg(std::nullptr_t) : kind(Kind::Pointer), pointer(nullptr) {}
     // Only a Value itself: a conversion would make a temporary that dies before the call.
     template <typename T>
         requires std::is_same_v<T, pf::Value>
@@ -55,6 +56,8 @@ struct FormatArg {
     FormatArg(T* o) : kind(Kind::Object), object(o) {}
     template <typename T>
     FormatArg(const Ref<T>& o) : kind(Kind::Object), object(o.get()) {}
+    template <typename I>
+    FormatArg(const IRef<I>& o) : kind(Kind::Object), object(o.object().get()) {}
     template <typename T>
         requires(!std::is_base_of_v<pf::Object, T> && !std::is_same_v<std::remove_cv_t<T>, char>)
     FormatArg(T* p) : kind(Kind::Pointer), pointer(p) {}

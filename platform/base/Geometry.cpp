@@ -4,18 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace pf {
-
-namespace {
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kHuge = std::numeric_limits<double>::max();
-}  // namespace
-
-const Rect Rect::zero = Rect();
-const Rect Rect::null = Rect(kInfinity, kInfinity, 0, 0);
-const Rect Rect::infinite = Rect(-kHuge / 2, -kHuge / 2, kHuge, kHuge);
 
 std::string Point::description() const { return format("{%g, %g}", x, y); }
 std::string Size::description() const { return format("{%g, %g}", width, height); }
@@ -237,7 +227,8 @@ Transform3D Transform3D::rotate(double radians, double x, double y, double z) co
 }
 
 Transform3D Transform3D::concat(const Transform3D& n) const {
-    const double a[4][4] = {{m11, m12, m13, m14}, {m21, m22, m23, m24}, {m31, m32, m33, m34}, {m41, m42, m43, m44}};
+    const double a[4][4] = {
+        {m11, m12, m13, m14}, {m21, m22, m23, m24}, {m31, m32, m33, m34}, {m41, m42, m43, m44}};
     const double b[4][4] = {{n.m11, n.m12, n.m13, n.m14},
                             {n.m21, n.m22, n.m23, n.m24},
                             {n.m31, n.m32, n.m33, n.m34},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <string>
 
 // Screen geometry in doubles. Rectangles are an origin and a size; a negative size is allowed and
@@ -70,6 +71,15 @@ struct Rect {
     bool operator==(const Rect& other) const { return origin == other.origin && size == other.size; }
     std::string description() const;
 };
+
+// Constant-initialised, so other static objects may use them safely.
+inline constexpr Rect Rect::zero = Rect();
+inline constexpr Rect Rect::null = Rect(std::numeric_limits<double>::infinity(),
+                                        std::numeric_limits<double>::infinity(), 0, 0);
+inline constexpr Rect Rect::infinite = Rect(-std::numeric_limits<double>::max() / 2,
+                                            -std::numeric_limits<double>::max() / 2,
+                                            std::numeric_limits<double>::max(),
+                                            std::numeric_limits<double>::max());
 
 // x' = a x + c y + tx, y' = b x + d y + ty. Operations named after a transform apply that
 // transform first and then the receiver (translate(...) moves, then the old transform applies).

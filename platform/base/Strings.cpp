@@ -2,10 +2,13 @@
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace pf {
@@ -52,23 +55,6 @@ Decoded decodeAt(std::string_view s, size_t i) {
     return {cp, need + 1, true};
 }
 
-void appendUTF8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
 
 icu::UnicodeString unicode(std::string_view s) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), int32_t(s.size())));
@@ -88,10 +74,13 @@ std::string folded(std::string_view s) {
 
 int sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
-// ICU collators may not be shared between threads, so each thread keeps its own.
+// ICU collators may not be shared between threads, so each thread keeps its own, made again
+// when the user's language (ICU's default locale) has changed since.
 struct Collators {
+    std::string localeName;
     std::unique_ptr<icu::Collator> exact, caseless, standard;
     Collators() {
+        localeName = icu::Locale::getDefault().getName();
         UErrorCode status = U_ZERO_ERROR;
         exact.reset(icu::Collator::createInstance(icu::Locale::getDefault(), status));
         if (U_FAILURE(status)) exact.reset();
@@ -111,8 +100,9 @@ struct Collators {
 };
 
 Collators& collators() {
-    thread_local Collators c;
-    return c;
+    thread_local std::unique_ptr<Collators> c;
+    if (!c || c->localeName != icu::Locale::getDefault().getName()) c = std::make_unique<Collators>();
+    return *c;
 }
 
 int collate(icu::Collator* collator, std::string_view a, std::string_view b) {
@@ -132,7 +122,9 @@ int hexDigit(char c) {
     return -1;
 }
 
-bool isAsciiBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isAsciiBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view skipBlanks(std::string_view s) {
     size_t i = 0;
@@ -151,7 +143,170 @@ int base64Value(char c) {
     return -1;
 }
 
+// One code point of a comparison key, with the byte range of the original it came from.
+struct KeyUnit {
+    uint32_t codePoint;
+    size_t begin, end;
+};
+
+void appendMapped(std::vector<KeyUnit>& key, const icu::UnicodeString& mapped, size_t begin, size_t end,
+                  unsigned options) {
+    for (int32_t k = 0; k < mapped.length();) {
+        UChar32 c = mapped.char32At(k);
+        k += U16_LENGTH(c);
+        if ((options & kCompareDiacriticInsensitive) && u_charType(c) == U_NON_SPACING_MARK) continue;
+        if (options & kCompareCaseInsensitive) c = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+        key.push_back({uint32_t(c), begin, end});
+    }
+}
+
+// The text as the options see it, one original character at a time, so that a match in the key
+// maps back to bytes of the original.
+std::vector<KeyUnit> comparisonKey(std::string_view s, unsigned options) {
+    std::vector<KeyUnit> key;
+    key.reserve(s.size());
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
+    for (size_t i = 0; i < s.size();) {
+        Decoded d = decodeAt(s, i);
+        size_t begin = i;
+        i += d.length;
+        bool decomposes = options & (kCompareDiacriticInsensitive | kCompareWidthInsensitive);
+        if ((options & kCompareLiteral) && !decomposes) {
+            appendMapped(key, icu::UnicodeString(UChar32(d.codePoint)), begin, i, options);
+            continue;
+        }
+        const icu::Normalizer2* normalizer = options & kCompareWidthInsensitive ? nfkd : nfd;
+        icu::UnicodeString mapped;
+        UErrorCode error = U_ZERO_ERROR;
+        if (normalizer) normalizer->normalize(icu::UnicodeString(UChar32(d.codePoint)), mapped, error);
+        if (!normalizer || U_FAILURE(error)) mapped = icu::UnicodeString(UChar32(d.codePoint));
+        appendMapped(key, mapped, begin, i, options);
+    }
+    return key;
+}
+
+bool isDigit(uint32_t c) { return c >= '0' && c <= '9'; }
+
+int compareKeys(const std::vector<KeyUnit>& a, const std::vector<KeyUnit>& b, bool numeric) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (numeric && isDigit(a[i].codePoint) && isDigit(b[j].codePoint)) {
+            size_t ei = i, ej = j;
+            while (ei < a.size() && isDigit(a[ei].codePoint)) ++ei;
+            while (ej < b.size() && isDigit(b[ej].codePoint)) ++ej;
+            size_t si = i, sj = j;  // skip leading zeros, then the longer run is the larger number
+            while (si + 1 < ei && a[si].codePoint == '0') ++si;
+            while (sj + 1 < ej && b[sj].codePoint == '0') ++sj;
+            if (ei - si != ej - sj) return ei - si < ej - sj ? -1 : 1;
+            for (; si < ei; ++si, ++sj) {
+                if (a[si].codePoint != b[sj].codePoint) return a[si].codePoint < b[sj].codePoint ? -1 : 1;
+            }
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i].codePoint != b[j].codePoint) return a[i].codePoint < b[j].codePoint ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
+
+// A thread's collators for option sets, made on first use of each set.
+icu::Collator* collatorFor(unsigned options) {
+    struct Cache {
+        std::string localeName;
+        std::map<unsigned, std::unique_ptr<icu::Collator>> collators;
+    };
+    thread_local Cache cache;
+    const char* localeName = icu::Locale::getDefault().getName();
+    if (cache.localeName != localeName) {
+        cache.collators.clear();
+        cache.localeName = localeName;
+    }
+    unsigned relevant = options & (kCompareCaseInsensitive | kCompareDiacriticInsensitive | kCompareNumeric |
+                                   kCompareWidthInsensitive);
+    auto& slot = cache.collators[relevant];
+    if (slot) return slot.get();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    if (U_FAILURE(status) || !collator) return nullptr;
+    bool caseless = relevant & kCompareCaseInsensitive;
+    bool accentless = relevant & kCompareDiacriticInsensitive;
+    if (accentless) {
+        collator->setStrength(icu::Collator::PRIMARY);
+        if (!caseless) collator->setAttribute(UCOL_CASE_LEVEL, UCOL_ON, status);
+    } else if (caseless || (relevant & kCompareWidthInsensitive)) {
+        // Secondary strength also ignores width, which only the tertiary level tells apart.
+        collator->setStrength(icu::Collator::SECONDARY);
+        if (!caseless) collator->setAttribute(UCOL_CASE_LEVEL, UCOL_ON, status);
+    }
+    if (relevant & kCompareNumeric) collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    if (U_FAILURE(status)) return nullptr;
+    slot = std::move(collator);
+    return slot.get();
+}
+
 }  // namespace
+
+void appendUTF8(std::string& out, uint32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+int compareWithOptions(std::string_view a, std::string_view b, unsigned options) {
+    if (options & kCompareLocalized) return collate(collatorFor(options), a, b);
+    return compareKeys(comparisonKey(a, options), comparisonKey(b, options), options & kCompareNumeric);
+}
+
+size_t findWithOptions(std::string_view s, std::string_view needle, unsigned options, size_t* matchLength) {
+    if (matchLength) *matchLength = 0;
+    std::vector<KeyUnit> text = comparisonKey(s, options);
+    std::vector<KeyUnit> key = comparisonKey(needle, options);
+    if (key.empty() || key.size() > text.size()) return kNotFound;
+    auto matchesAt = [&](size_t at) {
+        for (size_t k = 0; k < key.size(); ++k) {
+            if (text[at + k].codePoint != key[k].codePoint) return false;
+        }
+        // A match must cover whole characters of the original: not start or end inside the
+        // expansion of one character.
+        if (at > 0 && text[at - 1].begin == text[at].begin) return false;
+        size_t last = at + key.size() - 1;
+        if (last + 1 < text.size() && text[last + 1].begin == text[last].begin) return false;
+        return true;
+    };
+    size_t last = text.size() - key.size();
+    bool backwards = options & kCompareBackwards;
+    bool anchored = options & kCompareAnchored;
+    for (size_t n = 0; n <= last; ++n) {
+        size_t at = backwards ? last - n : n;
+        if (matchesAt(at)) {
+            if (matchLength) *matchLength = text[at + key.size() - 1].end - text[at].begin;
+            return text[at].begin;
+        }
+        if (anchored) break;
+    }
+    return kNotFound;
+}
 
 int compareCaseInsensitive(std::string_view a, std::string_view b) {
     return sign(unicode(a).caseCompare(unicode(b), U_FOLD_CASE_DEFAULT));

@@ -25,6 +25,24 @@ int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b);
 // As the Finder sorts: case-insensitive, with runs of digits compared by their numeric value.
 int localizedStandardCompare(std::string_view a, std::string_view b);
 
+// Options of compareWithOptions and findWithOptions. Without `literal`, texts that are canonically
+// equivalent (a precomposed "é" and "e" with a combining accent) match.
+enum CompareOption : unsigned {
+    kCompareCaseInsensitive = 1u << 0,
+    kCompareLiteral = 1u << 1,
+    kCompareBackwards = 1u << 2,  // find: the last occurrence
+    kCompareAnchored = 1u << 3,   // find: only at the start (or, backwards, at the end)
+    kCompareNumeric = 1u << 6,    // compare: runs of digits by their value
+    kCompareDiacriticInsensitive = 1u << 7,
+    kCompareWidthInsensitive = 1u << 8,  // full-width and half-width forms match
+    kCompareLocalized = 1u << 9,         // compare: in the collation of the current locale
+};
+int compareWithOptions(std::string_view a, std::string_view b, unsigned options);
+// The byte range of `needle` in `s` under the options: its offset (kNotFound when it does not
+// occur) and, through `matchLength`, its length in `s`. An empty needle is never found.
+size_t findWithOptions(std::string_view s, std::string_view needle, unsigned options,
+                       size_t* matchLength = nullptr);
+
 // UTF-16 code units, the unit in which the box's text APIs count and index characters.
 size_t utf16Length(std::string_view s);
 // The byte offset of UTF-16 index `index` (which may equal utf16Length); kNotFound when it is past
@@ -33,7 +51,8 @@ size_t utf8OffsetForUTF16Index(std::string_view s, size_t index);
 // The UTF-16 index of the character that starts at byte `offset` (clamped to the end).
 size_t utf16IndexForUTF8Offset(std::string_view s, size_t offset);
 // The text of a UTF-16 range; nullopt when the range is out of bounds or splits a character.
-std::optional<std::string> substringWithUTF16Range(std::string_view s, size_t location, size_t length);
+[[nodiscard]] std::optional<std::string> substringWithUTF16Range(std::string_view s, size_t location,
+                                                                size_t length);
 
 // Case mapping, independent of the user's language.
 std::string uppercase(std::string_view s);
@@ -76,21 +95,22 @@ inline constexpr std::string_view kURLPasswordAllowed = "!$&'()*+,-.;=_~";
 // Keeps ASCII letters, digits and the characters of `allowed`; every other byte becomes "%XX".
 std::string percentEncode(std::string_view s, std::string_view allowed = kURLUnreservedAllowed);
 // nullopt for a "%" not followed by two hex digits, or when the bytes are not UTF-8.
-std::optional<std::string> percentDecode(std::string_view s);
+[[nodiscard]] std::optional<std::string> percentDecode(std::string_view s);
 // The same without the UTF-8 check, for binary payloads.
-std::optional<std::vector<uint8_t>> percentDecodeBytes(std::string_view s);
+[[nodiscard]] std::optional<std::vector<uint8_t>> percentDecodeBytes(std::string_view s);
 
 std::string base64Encode(const void* bytes, size_t length);
 std::string base64Encode(std::string_view bytes);
 std::string base64Encode(const std::vector<uint8_t>& bytes);
 // Standard alphabet with "=" padding; nullopt on any other character, a bad length or bad padding.
 // With `ignoreWhitespace`, spaces and line breaks between groups are skipped.
-std::optional<std::vector<uint8_t>> base64Decode(std::string_view text, bool ignoreWhitespace = false);
+[[nodiscard]] std::optional<std::vector<uint8_t>> base64Decode(std::string_view text,
+                                                             bool ignoreWhitespace = false);
 
 // Strict parsing: the whole text must be the number (no blanks); nullopt otherwise or on overflow.
-std::optional<int64_t> parseInt(std::string_view s, int base = 10);
-std::optional<uint64_t> parseUnsigned(std::string_view s, int base = 10);
-std::optional<double> parseDouble(std::string_view s);
+[[nodiscard]] std::optional<int64_t> parseInt(std::string_view s, int base = 10);
+[[nodiscard]] std::optional<uint64_t> parseUnsigned(std::string_view s, int base = 10);
+[[nodiscard]] std::optional<double> parseDouble(std::string_view s);
 // Lenient reading of a number at the start of a text, as string-to-number properties do: leading
 // blanks skipped, reading stops at the first character that does not fit, 0 when nothing fits,
 // integers saturate.
@@ -106,6 +126,8 @@ std::string toString(T value) {
 // The shortest text that reads back as the same double.
 std::string toString(double value);
 
+// Appends one code point; surrogates and values past U+10FFFF become U+FFFD.
+void appendUTF8(std::string& out, uint32_t codePoint);
 bool isValidUTF8(std::string_view s);
 // Every ill-formed sequence becomes U+FFFD.
 std::string repairUTF8(std::string_view s);

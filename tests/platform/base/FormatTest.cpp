@@ -17,7 +17,14 @@ template <typename... Args> std::string c(const char* fmt, Args... args) {
     return buf;
 }
 
-class Named : public pf::Object {
+enum class Shade : uint8_t { Light = 1, Dark = 7 };
+
+class Greeter {
+public:
+    virtual ~Greeter() = default;
+};
+
+class Named : public pf::Object, public Greeter {
 public:
     std::string description() const override { return "<Named>"; }
 
@@ -46,6 +53,8 @@ TEST(Format, IntegerDirectivesMatchPrintf) {
          c("%*d|%-*d|%.*d|%*d", 6, 1, 6, 2, 4, 3, -4, 5)},
         {pf::format("%c%c%5c%-3c|", 'a', 66, 'z', 'y'), c("%c%c%5c%-3c|", 'a', 66, 'z', 'y')},
         {pf::format("100%% %d%%", 5), c("100%% %d%%", 5)},
+        // Enumerations, bools and small integers are widened as C would.
+        {pf::format("%d %d %u %d", Shade::Dark, true, uint8_t(200), int8_t(-3)), "7 1 200 -3"},
     };
     for (const auto& row : cases) EXPECT_EQ(row.ours, row.theirs);
 }
@@ -87,6 +96,7 @@ TEST(Format, ObjectDirectivePrintsDescriptions) {
     pf::Value nothing;
     EXPECT_EQ(pf::format("Unhandled type key '%@'", std::string("k")), "Unhandled type key 'k'");
     EXPECT_EQ(pf::format("%@ %@ %@ %@", named, *named, raw, empty), "<Named> <Named> <Named> (null)");
+    EXPECT_EQ(pf::format("%@ %@", pf::IRef<Greeter>(named), pf::IRef<Greeter>()), "<Named> (null)");
     EXPECT_EQ(pf::format("%@|%@|%@", str, dict, nothing), "plain|" + dict.description() + "|(null)");
     EXPECT_EQ(pf::format("%@ %@", 5, 1.5), "5 1.5");
     EXPECT_EQ(pf::format("[%-8@]", "ab"), "[ab      ]");

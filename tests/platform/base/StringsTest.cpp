@@ -50,6 +50,10 @@ TEST(Strings, LocalizedComparisonUsesCollation) {
     EXPECT_NE(pf::localizedCompare("a", "A"), 0);
     EXPECT_EQ(pf::localizedCaseInsensitiveCompare("a", "A"), 0);
     EXPECT_LT(pf::localizedStandardCompare("Track 9", "track 10"), 0);
+    // A change of language takes effect at once: Swedish sorts "ä" after "z".
+    EXPECT_LT(pf::localizedCompare("\xC3\xA4", "z"), 0);
+    LocaleScope swedish("sv_SE");
+    EXPECT_GT(pf::localizedCompare("\xC3\xA4", "z"), 0);
 }
 
 TEST(Strings, UTF16CountsAndIndexes) {
@@ -167,7 +171,8 @@ TEST(Strings, LenientNumberReading) {
         {"  42abc", 42, 42, true},   {"-17.9", -17, -17.9, true}, {"abc", 0, 0, false},
         {"", 0, 0, false},           {"+3", 3, 3, true},          {"YES", 0, 0, true},
         {"true", 0, 0, true},        {"no", 0, 0, false},         {"007", 7, 7, true},
-        {"0", 0, 0, false},          {"1e3", 1, 1000, true},      {"99999999999999999999", INT64_MAX, 1e20, true},
+        {"0", 0, 0, false},          {"1e3", 1, 1000, true},
+        {"99999999999999999999", INT64_MAX, 1e20, true},
         {"-99999999999999999999", INT64_MIN, -1e20, true},
     };
     for (const auto& c : cases) {
@@ -201,5 +206,65 @@ TEST(Strings, RepairsInvalidUTF8) {
         EXPECT_EQ(pf::repairUTF8(c.in), c.out);
         EXPECT_EQ(pf::isValidUTF8(c.in), c.in == c.out);
         EXPECT_TRUE(pf::isValidUTF8(pf::repairUTF8(c.in)));
+    }
+}
+
+TEST(Strings, CompareWithOptions) {
+    const std::string precomposed = "\xC3\xA9";    // é
+    const std::string decomposed = "e\xCC\x81";    // e + combining acute
+    struct Case {
+        std::string a, b;
+        unsigned options;
+        int expected;
+    };
+    const Case cases[] = {
+        {precomposed, decomposed, 0, 0},
+        {precomposed, decomposed, pf::kCompareLiteral, 1},
+        {"R\xC3\xA9sum\xC3\xA9", "resume", pf::kCompareCaseInsensitive | pf::kCompareDiacriticInsensitive, 0},
+        {"R\xC3\xA9sum\xC3\xA9", "resume", pf::kCompareCaseInsensitive, 1},
+        {"file10", "file9", pf::kCompareNumeric, 1},
+        {"file10", "file9", 0, -1},
+        {"a007b", "a7b", pf::kCompareNumeric, 0},
+        {"\xEF\xBC\xA1\xEF\xBC\xA2", "AB", pf::kCompareWidthInsensitive, 0},  // full-width AB
+        {"\xEF\xBC\xA1\xEF\xBC\xA2", "AB", 0, 1},
+        {"abc", "abcd", 0, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pf::compareWithOptions(c.a, c.b, c.options), c.expected) << c.a;
+    LocaleScope scope("en_US");
+    EXPECT_LT(pf::compareWithOptions("a", "B", pf::kCompareLocalized), 0);
+    EXPECT_EQ(pf::compareWithOptions("a", "A", pf::kCompareLocalized | pf::kCompareCaseInsensitive), 0);
+    EXPECT_NE(pf::compareWithOptions("a", "A", pf::kCompareLocalized), 0);
+    EXPECT_EQ(pf::compareWithOptions("\xC3\xA9", "E", pf::kCompareLocalized | pf::kCompareCaseInsensitive |
+                                                          pf::kCompareDiacriticInsensitive),
+              0);
+    EXPECT_LT(pf::compareWithOptions("x9", "x10", pf::kCompareLocalized | pf::kCompareNumeric), 0);
+}
+
+TEST(Strings, FindWithOptionsAnswersRangesOfTheOriginal) {
+    size_t length = 0;
+    const unsigned loose = pf::kCompareCaseInsensitive | pf::kCompareDiacriticInsensitive;
+    EXPECT_EQ(pf::findWithOptions("Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e", "brulee", loose, &length), 7u);
+    EXPECT_EQ(length, 8u);  // "Brûlée" in its UTF-8 bytes
+    EXPECT_EQ(pf::findWithOptions("Cr\xC3\xA8me", "brulee", loose, &length), pf::kNotFound);
+    EXPECT_EQ(length, 0u);
+    struct Case {
+        const char* text;
+        const char* needle;
+        unsigned options;
+        size_t offset;
+    };
+    const Case cases[] = {
+        {"abcabc", "abc", 0, 0},
+        {"abcabc", "abc", pf::kCompareBackwards, 3},
+        {"xabc", "abc", pf::kCompareAnchored, pf::kNotFound},
+        {"abcx", "ABC", pf::kCompareAnchored | pf::kCompareCaseInsensitive, 0},
+        {"xabc", "abc", pf::kCompareAnchored | pf::kCompareBackwards, 1},
+        {"abc", "", 0, pf::kNotFound},
+        // A match may not cut a character whose expansion it only partly covers.
+        {"\xEF\xAC\x81x", "f", pf::kCompareWidthInsensitive, pf::kNotFound},  // the "fi" ligature
+        {"\xEF\xAC\x81x", "fix", pf::kCompareWidthInsensitive, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pf::findWithOptions(c.text, c.needle, c.options), c.offset) << c.text << " / " << c.needle;
     }
 }
