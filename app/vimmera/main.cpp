@@ -1,5 +1,9 @@
+#include "platform/graphics/OutputRunner.h"
+#include "platform/graphics/PFLayer.h"
+
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -8,5 +12,13 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    return 0;
+    // Output: a window, headless, or one screenshot.
+    std::string message;
+    auto output = pf::parseOutputOptions(argc, argv, &message);
+    if (!output) {
+        std::fprintf(stderr, "vimmera: %s\n", message.c_str());
+        return 2;
+    }
+    auto root = pf::makeRootLayerForMainDisplay();
+    return pf::runOutput(*output, *root);
 }

@@ -1,6 +1,7 @@
 #include "platform/graphics/Compositor.h"
 
 #include "platform/graphics/Animation.h"
+#include "platform/graphics/DisplayLink.h"
 #include "platform/graphics/GeometryValue.h"
 #include "platform/graphics/AnimationScheduler.h"
 #include "platform/graphics/GradientLayer.h"
@@ -649,7 +650,7 @@ void Compositor::invalidateAll() {
 
 bool Compositor::needsFrame() const {
     return _impl->wholeFrame || PFLayer::changeCount() != _impl->drawnChangeCount ||
-           PFLayer::runningAnimationCount() > 0;
+           PFLayer::runningAnimationCount() > 0 || DisplayLink::anyRunning();
 }
 
 Rect Compositor::renderFrame() { return renderFrame(graphicsNow()); }
@@ -658,6 +659,7 @@ Rect Compositor::renderFrame(double now) {
     Impl& d = *_impl;
     d.now = now;
     d.layersDrawn = 0;
+    DisplayLink::fireAll(now, 1.0 / 60);
     AnimationScheduler::shared().tick(now);
     if (d.root) d.root->layoutIfNeeded();
     Transaction::flush();

@@ -1,4 +1,5 @@
 #include "platform/graphics/Compositor.h"
+#include "platform/graphics/DisplayLink.h"
 #include "platform/graphics/GradientLayer.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
@@ -260,4 +261,19 @@ TEST_F(CompositorTest, RendersASubtreeAndDelegateDrawingIntoABitmap) {
     panel->setNeedsDisplay();
     frame();
     EXPECT_EQ(stripe->draws, drawsBefore + 1);
+}
+
+TEST_F(CompositorTest, DisplayLinksFireOncePerFrameUntilInvalidated) {
+    std::vector<double> times;
+    auto link = pf::DisplayLink::displayLinkWithCallback([&](pf::DisplayLink& l) { times.push_back(l.timestamp()); });
+    EXPECT_TRUE(compositor->needsFrame());
+    compositor->renderFrame(1.0);
+    link->setPaused(true);
+    compositor->renderFrame(2.0);
+    link->setPaused(false);
+    compositor->renderFrame(3.0);
+    link->invalidate();
+    compositor->renderFrame(4.0);
+    EXPECT_EQ(times, (std::vector<double>{1.0, 3.0}));
+    EXPECT_FALSE(pf::DisplayLink::anyRunning());
 }
