@@ -9,13 +9,14 @@
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/events/GXKeyCommandControl.h"
 #include "ui/core/events/GXRemoteEventRecognizers.h"
+#include "platform/graphics/KeyCommand.h"
 
 #include <cmath>
 #include <vector>
 
 namespace {
 
-using State = GXGestureRecognizerState;
+using State = pf::GestureState;
 
 struct ButtonRow {
     int32_t buttonType;
@@ -46,11 +47,11 @@ constexpr ButtonRow kRemoteButtons[] = {
 };
 
 constexpr uint32_t kNone = 0;
-constexpr uint32_t kCaps = kGXKeyModifierCapsLock;
-constexpr uint32_t kShift = kGXKeyModifierShift;
-constexpr uint32_t kControl = kGXKeyModifierControl;
-constexpr uint32_t kOption = kGXKeyModifierOption;
-constexpr uint32_t kCommand = kGXKeyModifierCommand;
+constexpr uint32_t kCaps = pf::kKeyModifierCapsLock;
+constexpr uint32_t kShift = pf::kKeyModifierShift;
+constexpr uint32_t kControl = pf::kKeyModifierControl;
+constexpr uint32_t kOption = pf::kKeyModifierOption;
+constexpr uint32_t kCommand = pf::kKeyModifierCommand;
 
 struct KeyRow {
     uint16_t usage;
@@ -122,30 +123,39 @@ void GXGlobalGestureRecognizerManager::installGlobalGestureRecognizers(GXKeyComm
             auto r = pf::make<_GXRemoteEventSendingUIRepeatingPressGestureRecognizer>(repeating,
                                                                                      originator);
             r->setButtonType(buttonType);
-            r->setTarget([this](GXPressGestureRecognizer& g) {
-                sendRepeatingTouchedGXEventFromButtonTypeOfRecognizer(g);
-            });
-            view.addGestureRecognizer(r);
+            r->setTarget<GXGlobalGestureRecognizerManager>(
+                this, [r = r.get()](GXGlobalGestureRecognizerManager& m) {
+                    m.sendRepeatingTouchedGXEventFromButtonTypeOfRecognizer(*r);
+                });
+            view.addGestureRecognizer(pf::Ref<pf::GestureRecognizer>(&r->recognizer()), r);
             installed = true;
         }
         // No row binds a double tap, so a single tap never waits for one.
+        pf::Ref<_GXRemoteEventSendingUITapGestureRecognizer> tapRecognizer;
         if (tap) {
             auto r = pf::make<_GXRemoteEventSendingUITapGestureRecognizer>(tap, originator);
             r->setButtonType(buttonType);
-            r->setTarget([this](GXPressGestureRecognizer& g) {
-                sendTappedGXEventFromButtonTypeOfRecognizer(g);
-            });
-            view.addGestureRecognizer(r);
+            r->setTarget<GXGlobalGestureRecognizerManager>(
+                this, [r = r.get()](GXGlobalGestureRecognizerManager& m) {
+                    m.sendTappedGXEventFromButtonTypeOfRecognizer(*r);
+                });
+            view.addGestureRecognizer(pf::Ref<pf::GestureRecognizer>(&r->recognizer()), r);
+            tapRecognizer = r;
             installed = true;
         }
         if (hold) {
             auto r = pf::make<_GXRemoteEventSendingUILongPressGestureRecognizer>(hold, originator);
             r->setButtonType(buttonType);
-            r->setMinimumPressDuration(0.5);
-            r->setTarget([this](GXPressGestureRecognizer& g) {
-                sendHoldGXEventFromButtonTypeOfRecognizer(g);
-            });
-            view.addGestureRecognizer(r);
+            r->recognizer().setMinimumPressDuration(0.5);
+            // Once the hold has begun, the release is the hold's, not a tap.
+            pf::Weak<_GXRemoteEventSendingUITapGestureRecognizer> weakTap(tapRecognizer.get());
+            r->setTarget<GXGlobalGestureRecognizerManager>(
+                this, [r = r.get(), weakTap](GXGlobalGestureRecognizerManager& m) {
+                    if (auto tap = weakTap.strongRef())
+                        tap->recognizer().setEnabled(r->state() != State::Began);
+                    m.sendHoldGXEventFromButtonTypeOfRecognizer(*r);
+                });
+            view.addGestureRecognizer(pf::Ref<pf::GestureRecognizer>(&r->recognizer()), r);
             installed = true;
         }
         return installed;
@@ -156,20 +166,42 @@ void GXGlobalGestureRecognizerManager::installGlobalGestureRecognizers(GXKeyComm
 
     auto* settings = KRXSettingsFacadeInterface::shared();
     bool internalBuild = settings && settings->runningAnInternalBuild();
-    std::vector<GXKeyCommand> commands;
+    std::vector<pf::Ref<pf::KeyCommand>> commands;
     for (const auto& row : keyRows()) {
         if (row.internalOnly && !internalBuild) continue;
         if (row.debugAction) {
-            commands.push_back(GXKeyCommand::keyCommandWithKeyCodesModifierFlagsAction(
+            commands.push_back(pf::KeyCommand::keyCommandWithKeyCodesModifierFlagsAction(
                 {row.usage}, row.modifiers, row.debugAction));
             continue;
         }
         int32_t buttonType = syntheticButtonType(row.usage, row.modifiers);
         if (installRow(buttonType, kGXEventOriginatorKeyboard, row.repeating, row.tap, row.hold))
-            commands.push_back(GXKeyCommand::keyCommandWithKeyCodesModifierFlagsButtonType(
+            commands.push_back(pf::KeyCommand::keyCommandWithKeyCodesModifierFlagsButtonType(
                 {row.usage}, row.modifiers, buttonType));
     }
     view.setKeyCommands(std::move(commands));
+
+    // The touch surface.
+    auto pan = pf::make<_GXRemoteEventUIPanGestureRecognizer>();
+    pf::Weak<_GXRemoteEventUIPanGestureRecognizer> weakPan(pan.get());
+    pan->recognizer().setAction([this, weakPan](pf::GestureRecognizer&) {
+        if (auto strong = weakPan.strongRef()) handlePanGesture(*strong);
+    });
+    view.addGestureRecognizer(pf::Ref<pf::GestureRecognizer>(&pan->recognizer()), pan);
+    auto tapWith = [&](int taps, int touches, std::function<void()> target) {
+        auto tap = pf::make<pf::TapGestureRecognizer>();
+        tap->setNumberOfTapsRequired(taps);
+        tap->setNumberOfTouchesRequired(touches);
+        tap->setAction([target](pf::GestureRecognizer& r) {
+            if (r.state() == State::Ended) target();
+        });
+        view.addGestureRecognizer(tap);
+        return tap;
+    };
+    auto oneFinger = tapWith(1, 1, [this] { handleTapGesture(1); });
+    tapWith(1, 2, [this] { handleTapGesture(2); });
+    auto doubleTap = tapWith(2, 1, [this] { handleDoubleTapGesture(); });
+    oneFinger->requireGestureRecognizerToFail(doubleTap.get());
 }
 
 template <typename Recognizer>
@@ -199,33 +231,28 @@ void GXGlobalGestureRecognizerManager::dispatchRepeating(Recognizer& r, int32_t 
 }
 
 void GXGlobalGestureRecognizerManager::sendRepeatingTouchedGXEventFromButtonTypeOfRecognizer(
-    GXPressGestureRecognizer& g) {
-    auto* r = dynamic_cast<_GXRemoteEventSendingUIRepeatingPressGestureRecognizer*>(&g);
-    if (!r) return;
-    dispatchRepeating(*r, r->eventAction(), r->buttonType(), r->eventOriginator());
+    _GXRemoteEventSendingUIRepeatingPressGestureRecognizer& r) {
+    dispatchRepeating(r, r.eventAction(), r.buttonType(), r.eventOriginator());
 }
 
 void GXGlobalGestureRecognizerManager::sendTappedGXEventFromButtonTypeOfRecognizer(
-    GXPressGestureRecognizer& g) {
-    auto* r = dynamic_cast<_GXRemoteEventSendingUITapGestureRecognizer*>(&g);
-    if (!r || r->state() != State::Ended) return;
+    _GXRemoteEventSendingUITapGestureRecognizer& r) {
+    if (r.state() != State::Ended) return;
     _dispatchEventActionAndValueButtonTypeRepeatCountOriginatorExtraEventInfo(
-        r->eventAction(), kGXEventValueButtonDown, r->buttonType(), 0, r->eventOriginator(), {});
+        r.eventAction(), kGXEventValueButtonDown, r.buttonType(), 0, r.eventOriginator(), {});
 }
 
 void GXGlobalGestureRecognizerManager::sendHoldGXEventFromButtonTypeOfRecognizer(
-    GXPressGestureRecognizer& g) {
-    auto* r = dynamic_cast<_GXRemoteEventSendingUILongPressGestureRecognizer*>(&g);
-    if (!r) return;
+    _GXRemoteEventSendingUILongPressGestureRecognizer& r) {
     int32_t value;
-    if (r->state() == State::Began)
+    if (r.state() == State::Began)
         value = kGXEventValueButtonDown;
-    else if (r->state() == State::Ended)
+    else if (r.state() == State::Ended)
         value = kGXEventValueButtonUp;
     else
         return;
     _dispatchEventActionAndValueButtonTypeRepeatCountOriginatorExtraEventInfo(
-        r->eventAction(), value, r->buttonType(), 0, r->eventOriginator(),
+        r.eventAction(), value, r.buttonType(), 0, r.eventOriginator(),
         pf::Value::dictionary({{kGXEventPressAndHoldKey, true}}));
 }
 

@@ -8,7 +8,9 @@
 
 class GXEvent;
 class GXKeyCommandControl;
-class GXPressGestureRecognizer;
+class _GXRemoteEventSendingUIRepeatingPressGestureRecognizer;
+class _GXRemoteEventSendingUITapGestureRecognizer;
+class _GXRemoteEventSendingUILongPressGestureRecognizer;
 class _GXRemoteEventUIPanGestureRecognizer;
 
 inline constexpr const char* GXUserActionNotification = "GXUserActionNotification";
@@ -28,9 +30,11 @@ public:
     void installGlobalGestureRecognizers(GXKeyCommandControl& view);
 
     // Recognizer targets.
-    void sendRepeatingTouchedGXEventFromButtonTypeOfRecognizer(GXPressGestureRecognizer& r);
-    void sendTappedGXEventFromButtonTypeOfRecognizer(GXPressGestureRecognizer& r);
-    void sendHoldGXEventFromButtonTypeOfRecognizer(GXPressGestureRecognizer& r);
+    void sendRepeatingTouchedGXEventFromButtonTypeOfRecognizer(
+        _GXRemoteEventSendingUIRepeatingPressGestureRecognizer& r);
+    void sendTappedGXEventFromButtonTypeOfRecognizer(_GXRemoteEventSendingUITapGestureRecognizer& r);
+    void sendHoldGXEventFromButtonTypeOfRecognizer(
+        _GXRemoteEventSendingUILongPressGestureRecognizer& r);
     void handlePanGesture(_GXRemoteEventUIPanGestureRecognizer& recognizer);
     // A tap on the touch surface with one or two fingers.
     void handleTapGesture(int numberOfTouches);

@@ -1,99 +1,104 @@
 #pragma once
 
-#include "ui/core/events/GXPressGestureRecognizer.h"
-
 #include "platform/base/Geometry.h"
+#include "platform/base/Object.h"
+#include "platform/graphics/GestureRecognizer.h"
 
-// The recognizers the gesture manager installs: each carries the action and originator of the
-// button it stands for.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 
-// Reports began on the press, changed at each repeat while held (sooner as the hold goes on),
-// ended on the release.
-class _GXRemoteEventSendingUIRepeatingPressGestureRecognizer final
-    : public GXPressGestureRecognizer {
+// The recognizers the gesture manager installs. Each drives one of the platform's recognizers
+// and carries the action and originator of the button it stands for.
+template <typename PlatformRecognizer> class GXRemoteEventRecognizer : public pf::Object {
 public:
-    _GXRemoteEventSendingUIRepeatingPressGestureRecognizer(int32_t action, uint32_t originator)
-        : _eventAction(action), _eventOriginator(originator) {}
+    GXRemoteEventRecognizer(int32_t action, uint32_t originator)
+        : _recognizer(pf::make<PlatformRecognizer>()),
+          _eventAction(action),
+          _eventOriginator(originator) {}
+
     int32_t eventAction() const { return _eventAction; }
     uint32_t eventOriginator() const { return _eventOriginator; }
+    int32_t buttonType() const { return _recognizer->buttonType(); }
+    void setButtonType(int32_t type) { _recognizer->setButtonType(type); }
+    pf::GestureState state() const { return _recognizer->state(); }
+    PlatformRecognizer& recognizer() const { return *_recognizer; }
+
+    // The target hears of each state the platform recognizer reports.
+    template <typename Self> void setTarget(Self* self, std::function<void(Self&)> target) {
+        pf::Weak<Self> weakSelf(self);
+        _recognizer->setAction([weakSelf, target](pf::GestureRecognizer&) {
+            if (auto strong = weakSelf.strongRef()) target(*strong);
+        });
+    }
+
+    std::string description() const override {
+        return _recognizer->description() +
+               "GXEventAction: " + std::to_string(_eventAction) + " (" +
+               std::to_string(_eventOriginator) + ")";
+    }
+
+protected:
+    ~GXRemoteEventRecognizer() override = default;
+
+private:
+    pf::Ref<PlatformRecognizer> _recognizer;
+    int32_t _eventAction;
+    uint32_t _eventOriginator;
+};
+
+// Began on the press, changed at each repeat while held, ended on the release.
+class _GXRemoteEventSendingUIRepeatingPressGestureRecognizer final
+    : public GXRemoteEventRecognizer<pf::RepeatingPressGestureRecognizer> {
+public:
+    using GXRemoteEventRecognizer::GXRemoteEventRecognizer;
     uint32_t repeatCount() const { return _repeatCount; }
     void setRepeatCount(uint32_t count) { _repeatCount = count; }
 
-    void pressBegan() override;
-    void pressEnded() override;
-    std::string description() const override;
-
 private:
-    ~_GXRemoteEventSendingUIRepeatingPressGestureRecognizer() override;
-    void timerFired() override;
-
-    int32_t _eventAction;
-    uint32_t _eventOriginator;
+    ~_GXRemoteEventSendingUIRepeatingPressGestureRecognizer() override = default;
     uint32_t _repeatCount = 0;
-    // Repeats the recognizer itself has made, which pace the next one.
-    uint32_t _repeatsMade = 0;
 };
 
 // Recognized when the button is released before a hold would begin.
-class _GXRemoteEventSendingUITapGestureRecognizer final : public GXPressGestureRecognizer {
+class _GXRemoteEventSendingUITapGestureRecognizer final
+    : public GXRemoteEventRecognizer<pf::TapGestureRecognizer> {
 public:
-    static constexpr double kMaximumPressDuration = 0.5;
-    _GXRemoteEventSendingUITapGestureRecognizer(int32_t action, uint32_t originator)
-        : _eventAction(action), _eventOriginator(originator) {}
-    int32_t eventAction() const { return _eventAction; }
-    uint32_t eventOriginator() const { return _eventOriginator; }
-
-    void pressBegan() override;
-    void pressEnded() override;
-    std::string description() const override;
+    using GXRemoteEventRecognizer::GXRemoteEventRecognizer;
 
 private:
-    ~_GXRemoteEventSendingUITapGestureRecognizer() override;
-    void timerFired() override;
-
-    int32_t _eventAction;
-    uint32_t _eventOriginator;
-    bool _tooLong = false;
+    ~_GXRemoteEventSendingUITapGestureRecognizer() override = default;
 };
 
 // Begins once the button has been held for the minimum duration; ends on the release.
-class _GXRemoteEventSendingUILongPressGestureRecognizer final : public GXPressGestureRecognizer {
+class _GXRemoteEventSendingUILongPressGestureRecognizer final
+    : public GXRemoteEventRecognizer<pf::LongPressGestureRecognizer> {
 public:
-    _GXRemoteEventSendingUILongPressGestureRecognizer(int32_t action, uint32_t originator)
-        : _eventAction(action), _eventOriginator(originator) {}
-    int32_t eventAction() const { return _eventAction; }
-    uint32_t eventOriginator() const { return _eventOriginator; }
-    double minimumPressDuration() const { return _minimumPressDuration; }
-    void setMinimumPressDuration(double seconds) { _minimumPressDuration = seconds; }
-
-    void pressBegan() override;
-    void pressEnded() override;
-    std::string description() const override;
+    using GXRemoteEventRecognizer::GXRemoteEventRecognizer;
 
 private:
-    ~_GXRemoteEventSendingUILongPressGestureRecognizer() override;
-    void timerFired() override;
-
-    int32_t _eventAction;
-    uint32_t _eventOriginator;
-    double _minimumPressDuration = 0.5;
+    ~_GXRemoteEventSendingUILongPressGestureRecognizer() override = default;
 };
 
-// A movement on the touch surface; whoever feeds it touches sets its state and velocity.
+// A movement on the touch surface, with the count of its repeats.
 class _GXRemoteEventUIPanGestureRecognizer final : public pf::Object {
 public:
-    GXGestureRecognizerState state() const { return _state; }
-    void setState(GXGestureRecognizerState state) { _state = state; }
+    _GXRemoteEventUIPanGestureRecognizer() : _recognizer(pf::make<pf::PanGestureRecognizer>()) {}
+    pf::PanGestureRecognizer& recognizer() const { return *_recognizer; }
+    // Whoever feeds no platform touches (a test, a network remote) sets state and velocity.
+    pf::GestureState state() const { return _stateOverride ? *_stateOverride : _recognizer->state(); }
+    void setState(pf::GestureState state) { _stateOverride = state; }
     // In the window's coordinates, y growing downward.
-    pf::Point velocity() const { return _velocity; }
-    void setVelocity(pf::Point velocity) { _velocity = velocity; }
+    pf::Point velocity() const { return _velocityOverride ? *_velocityOverride : _recognizer->velocity(); }
+    void setVelocity(pf::Point velocity) { _velocityOverride = velocity; }
     uint32_t repeatCount() const { return _repeatCount; }
     void setRepeatCount(uint32_t count) { _repeatCount = count; }
 
 private:
     ~_GXRemoteEventUIPanGestureRecognizer() override = default;
-
-    GXGestureRecognizerState _state = GXGestureRecognizerState::Possible;
-    pf::Point _velocity;
+    pf::Ref<pf::PanGestureRecognizer> _recognizer;
+    std::optional<pf::GestureState> _stateOverride;
+    std::optional<pf::Point> _velocityOverride;
     uint32_t _repeatCount = 0;
 };

@@ -5,6 +5,7 @@
 #include "tests/ui/doubles/FakeSettingsFacade.h"
 #include "tests/ui/doubles/RecordingApplication.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "platform/graphics/KeyEvent.h"
 #include "ui/core/events/GXKeyCommandControl.h"
 #include "ui/core/events/GXRemoteEventRecognizers.h"
 
@@ -39,8 +40,13 @@ protected:
         clock->advance(seconds);
         for (int i = 0; i < 3; ++i) pf::RunLoop::current()->runOnce(0);
     }
-    void key(uint16_t usage, uint32_t modifiers, bool down, std::string text = {}) {
-        root->handleKeyInput({usage, modifiers, down, false, std::move(text)});
+    // A key as the window reports it: down or up, then the text it typed, if any.
+    void key(uint16_t usage, uint32_t modifiers, bool down, std::string text = {},
+             bool repeat = false, GXKeyCommandControl* view = nullptr) {
+        using Type = pf::KeyEvent::Type;
+        GXKeyCommandControl& target = view ? *view : *root;
+        target.handleKeyEvent({down ? Type::KeyDown : Type::KeyUp, usage, modifiers, repeat, {}, 0});
+        if (down && !text.empty()) target.handleKeyEvent({Type::Text, 0, 0, false, text, 0});
     }
     std::vector<Sent> sent() const {
         std::vector<Sent> out;
@@ -57,8 +63,8 @@ protected:
 }  // namespace
 
 TEST_F(GXGestureTest, ShiftTabIsThePreviousGroupKeyWithItsKeyCodeAnnouncedFirst) {
-    key(kTab, kGXKeyModifierShift, true);
-    key(kTab, kGXKeyModifierShift, false);
+    key(kTab, pf::kKeyModifierShift, true);
+    key(kTab, pf::kKeyModifierShift, false);
     ASSERT_FALSE(app.events.empty());
     const GXEvent& first = *app.events[0];
     EXPECT_EQ(first.remoteAction(), kGXPreviousGroupKey);
@@ -73,7 +79,7 @@ TEST_F(GXGestureTest, ShiftTabIsThePreviousGroupKeyWithItsKeyCodeAnnouncedFirst)
 TEST_F(GXGestureTest, BackspaceAndTypedTextBecomeKeyEvents) {
     key(kBackspace, 0, true);
     key(kBackspace, 0, false);
-    key(kBackspace, kGXKeyModifierCommand, true);
+    key(kBackspace, pf::kKeyModifierCommand, true);
     key(0x04, 0, true, "a");
     key(kReturn, 0, true, "\n");  // a key row, not typed text
     key(kReturn, 0, false);
@@ -90,7 +96,7 @@ TEST_F(GXGestureTest, BackspaceAndTypedTextBecomeKeyEvents) {
 
     app.events.clear();
     key(0x04, 0, true, "a");
-    root->handleKeyInput({0x04, 0, true, true, "a"});  // held: the keyboard asks to repeat
+    key(0x04, 0, true, "a", true);  // held: the keyboard types it again
     EXPECT_EQ(sent(), (std::vector<Sent>{{49, 1}, {49, 4}}));
 }
 
@@ -112,8 +118,10 @@ TEST_F(GXGestureTest, SelectTapSendsOnlyThePressAndAHoldSendsPressAndRelease) {
 
 TEST_F(GXGestureTest, HoldingRightRepeatsWithGrowingCounts) {
     root->pressBegan(8);
-    for (double delay : {0.5, 0.2, 0.15}) wait(delay);
-    wait(0.05);  // the next repeat is 0.1 s away
+    wait(0.5);
+    wait(0.1);
+    wait(0.1);
+    wait(0.05);  // the next repeat is 0.05 s away
     root->pressEnded(8);
     EXPECT_EQ(sent(), (std::vector<Sent>{{7, 1}, {7, 2}, {7, 2}, {7, 2}, {7, 0}}));
     for (int i = 1; i <= 3; ++i)
@@ -122,15 +130,15 @@ TEST_F(GXGestureTest, HoldingRightRepeatsWithGrowingCounts) {
 }
 
 TEST_F(GXGestureTest, ControlArrowsAndDebugKeysAreBoundOnlyOnInternalBuilds) {
-    key(kRightArrow, kGXKeyModifierControl, true);
-    key(0x3A, kGXKeyModifierControl | kGXKeyModifierOption, true);
+    key(kRightArrow, pf::kKeyModifierControl, true);
+    key(0x3A, pf::kKeyModifierControl | pf::kKeyModifierOption, true);
     EXPECT_TRUE(app.events.empty());
 
     settings.internalBuild = true;
     auto internal = pf::make<GXKeyCommandControl>();
     installOn(*internal);
-    internal->handleKeyInput({kRightArrow, kGXKeyModifierControl, true, false, {}});
-    internal->handleKeyInput({0x1E, kGXKeyModifierControl | kGXKeyModifierOption, true, false, {}});
+    key(kRightArrow, pf::kKeyModifierControl, true, {}, false, internal.get());
+    key(0x1E, pf::kKeyModifierControl | pf::kKeyModifierOption, true, {}, false, internal.get());
     EXPECT_EQ(sent(), (std::vector<Sent>{{7, 1}}));
     EXPECT_EQ(app.debugActions, (std::vector<std::string>{"_dumpControlGeometry:"}));
 }
@@ -144,7 +152,7 @@ TEST_F(GXGestureTest, PanMovementsFollowTheirDominantAxis) {
         app.events.clear();
         wait(0.3);  // past the 0.25 s between accepted movements
         auto pan = pf::make<_GXRemoteEventUIPanGestureRecognizer>();
-        pan->setState(GXGestureRecognizerState::Changed);
+        pan->setState(pf::GestureState::Changed);
         pan->setVelocity({c.vx, c.vy});
         manager->handlePanGesture(*pan);
         if (c.action == 0) {
