@@ -70,6 +70,7 @@ public:
     void _wakeDeviceIfNecessary();
     std::string _uniqueDisplayID() const;
 
+    PFDisplay* display() const { return _display.get(); }
     int64_t modeChangeFailureCount() const { return _modeChangeFailureCount; }
     bool hasPendingRetry() const { return bool(_modeChangeFailureRetryTimer); }
 
