@@ -140,6 +140,7 @@ struct Compositor::Impl {
                  std::unordered_map<const PFLayer*, Record>& out, bool isRoot, int width, int height) {
         Record r;
         r.layer = &layer;
+        layer.markPresented();
         r.state = layer.presentationState(now);
         r.matrix = isRoot ? rootMatrix(r.state, width, height)
                           : r.state.transformToSuperlayer(parent).concat(parentMatrix);

@@ -167,6 +167,10 @@ public:
     // A detached copy (no sublayers) holding the presentation values of now.
     pf::Ref<PFLayer> presentationLayer() const;
     bool isPresentation() const { return _isPresentation; }
+    // True once a compositor has drawn the layer: from then on it has something on screen that
+    // a new animation can start from.
+    bool hasBeenPresented() const { return _presented; }
+    void markPresented() { _presented = true; }
 
     // Geometry queries on the model.
     bool containsPoint(pf::Point p) const;
@@ -214,5 +218,6 @@ private:
     bool _needsLayout = false;
     bool _isPresentation = false;
     bool _registeredForAnimation = false;
+    bool _presented = false;
     uint64_t _contentVersion = 0;
 };

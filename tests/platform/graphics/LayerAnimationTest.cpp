@@ -5,6 +5,7 @@
 #include "platform/graphics/PFBasicAnimation.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/PFLayer.h"
+#include "platform/graphics/PFLayerAdditions.h"
 #include "platform/graphics/TimingFunction.h"
 #include "platform/graphics/Transaction.h"
 #include "tests/platform/graphics/GraphicsClockFixture.h"
@@ -360,4 +361,28 @@ TEST_F(LayerAnimation, TreeOrderHitTestingAndFlippedCoordinates) {
     card->removeFromSuperlayer();
     EXPECT_EQ(card->superlayer(), nullptr);
     EXPECT_EQ(root->sublayers().size(), 1u);
+}
+
+TEST_F(LayerAnimation, NamedSublayersAndAnimationsStartingFromWhatIsShown) {
+    auto parent = PFLayer::layer();
+    auto a = PFLayer::layer();
+    a->setName("a");
+    auto b = PFLayer::layer();
+    b->setName("b");
+    parent->setSublayers({a, b});
+    EXPECT_EQ(firstLayerNamed(*parent, "b"), b.get());
+    EXPECT_EQ(firstLayerNamed(*parent, "c"), nullptr);
+    setNeedsLayoutOnAllSublayers(*parent);
+    EXPECT_TRUE(a->needsLayout() && b->needsLayout());
+
+    // Never drawn: the given start value is used.
+    addBasicAnimationForPropertyFromValueToValueDurationTimingFunctionDelegate(
+        *a, "opacity", Value(0.0), Value(1.0), 1, pf::TimingFunction::linear(), nullptr);
+    EXPECT_EQ(dynamic_cast<PFBasicAnimation*>(a->animationForKey("opacity"))->fromValue(), Value(0.0));
+    now() += 0.5;
+    // Drawn: the animation starts from what the layer shows (0.5 half-way), not the given value.
+    a->markPresented();
+    addBasicAnimationForPropertyFromValueToValueDurationTimingFunctionDelegate(
+        *a, "opacity", Value(0.0), Value(1.0), 1, pf::TimingFunction::linear(), nullptr);
+    EXPECT_EQ(dynamic_cast<PFBasicAnimation*>(a->animationForKey("opacity"))->fromValue(), Value(0.5));
 }
