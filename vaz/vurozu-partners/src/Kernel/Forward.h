@@ -1,0 +1,15 @@
+#pragma once
+
+namespace duzuraz::DURAdiroz {
+class Clock;
+class ConditionVariable;
+class Lock;
+class ManualClock;
+class Mutex;
+class ReadWriteLock;
+class Semaphore;
+class Thread;
+class ThreadPool;
+class ThreadPoolJob;
+class Time;
+}  // namespace duzuraz::DURAdiroz
