@@ -16,7 +16,6 @@ public:
     explicit ThreadPoolThread(ThreadPool* pool) : Thread(""), mPool(pool) {}
     ~ThreadPoolThread() override {
         (void)Wait();
-        mJob.reset();  // a job handed over but never run
     }
 
     void startJob(std::unique_ptr<ThreadPoolJob> job) {
@@ -39,7 +38,9 @@ protected:
             {
                 ScopedLock guard(mMutex);
                 while (!mJob && !mExiting) (void)mCondition.wait(&mMutex);
-                if (mExiting) break;
+                // A job handed over before the exit request still runs: the pool counted this
+                // thread as busy with it, and shutdown promises to let busy threads finish.
+                if (!mJob) break;
                 job = std::move(mJob);
             }
             job->execute();
