@@ -85,6 +85,21 @@ TEST_F(ConfigurationTest, ATamperedMapStartsAfreshWithoutTouchingTheOther) {
     EXPECT_EQ(Configuration::getInstance()->get<std::string>(SystemKeys::UiCookies), "");
 }
 
+TEST_F(ConfigurationTest, ArbitraryBytesSurviveARestartWithAValidChecksum) {
+    const std::string ticket("line1\nwc\n99\\n\r\0end", 19);
+    {
+        auto configuration = Configuration::getInstance();
+        DURAdiroz::ScopedLock hold(*configuration);
+        configuration->setByAccount("0", UserKeys::CTicket, ticket, false);
+        configuration->set(SystemKeys::UiVersion, "after", false);
+    }
+    restart();
+    auto configuration = Configuration::getInstance();
+    EXPECT_EQ(configuration->getByAccount("0", UserKeys::CTicket), ticket);
+    EXPECT_EQ(configuration->get<std::string>(SystemKeys::UiVersion), "after");
+    EXPECT_EQ(configuration->writeCount(), 3u);  // start, the held write, restart: nothing was emptied
+}
+
 TEST_F(ConfigurationTest, WritesOnlyAtTheOutermostReleaseAndOnCleanup) {
     auto configuration = Configuration::getInstance();
     ASSERT_EQ(configuration->writeCount(), 1u);

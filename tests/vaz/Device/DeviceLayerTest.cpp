@@ -1,4 +1,5 @@
 #include "vaz/vurozu-device/velorn/DeviceLib.h"
+#include "vaz/vurozu-device/velorn/EventQueue.h"
 #include "vaz/vurozu-device/velorn/FileSystem.h"
 #include "vaz/vurozu-device/velorn/PlaybackDeviceDravik.h"
 #include "vaz/vurozu-device/velorn/PlaybackDeviceTarnby.h"
@@ -90,8 +91,9 @@ TEST(FileSystem, AKilledWriterLeavesTheOldOrTheNewFile) {
     FileSystem system("ESN", "d/systemData");
     ISystem::Map older, newer;
     for (int i = 0; i < 20000; ++i) {
-        older["k" + std::to_string(i)] = std::string(40, 'o');
-        newer["k" + std::to_string(i)] = std::string(40, 'n');
+        const std::string key = std::to_string(i).insert(0, 1, 'k');
+        older[key] = std::string(40, 'o');
+        newer[key] = std::string(40, 'n');
     }
     system.store(older);
     const pid_t child = fork();
@@ -199,4 +201,21 @@ TEST(DeviceLib, BuildsTheDeviceFromTheHost) {
     DeviceLib::init();
     EXPECT_TRUE(std::dynamic_pointer_cast<PlaybackDeviceDravik>(DeviceLib::getPlaybackDevice()));
     DeviceLib::cleanup();
+}
+
+TEST(EventQueue, HandsOutEventsInOrderAndNeverOverwrites) {
+    EventQueue queue(3);
+    EXPECT_TRUE(queue.post(IPlaybackDevice::EVENT_NONE, 1, 10));
+    EXPECT_TRUE(queue.post(IPlaybackDevice::EVENT_NONE, 2, 20));
+    EXPECT_FALSE(queue.post(IPlaybackDevice::EVENT_NONE, 3, 30));  // full
+    IPlaybackDevice::EventID event{};
+    uint64_t a = 0, b = 0;
+    ASSERT_TRUE(queue.getEvent(event, a, b));
+    EXPECT_EQ(a, 1u);
+    EXPECT_TRUE(queue.post(IPlaybackDevice::EVENT_NONE, 4, 40));  // wraps round
+    ASSERT_TRUE(queue.getEvent(event, a, b));
+    EXPECT_EQ(b, 20u);
+    ASSERT_TRUE(queue.getEvent(event, a, b));
+    EXPECT_EQ(a, 4u);
+    EXPECT_FALSE(queue.getEvent(event, a, b));
 }

@@ -119,7 +119,10 @@ std::string getSpec() {
         if (!runFirst) return;
         if (!spec.empty()) spec += ',';
         spec += std::to_string(runFirst->id);
-        if (runLast != runFirst) spec += "-" + std::to_string(runLast->id);
+        if (runLast != runFirst) {
+            spec += '-';
+            spec += std::to_string(runLast->id);
+        }
         runFirst = runLast = nullptr;
     };
     for (const TraceArea* area : TraceArea::getAllAreas()) {

@@ -13,6 +13,7 @@ namespace {
 constexpr const char* kChecksumKey = "CHECKSUM";
 constexpr const char* kWriteCountKey = "wc";
 constexpr const char* kVersionKey = "ver";
+constexpr const char* kFormatVersion = "1";
 
 DURAdiroz::Mutex& singletonMutex() {
     static DURAdiroz::Mutex mutex;
@@ -88,7 +89,7 @@ void Configuration::load(Map& plain, Map& secure) {
 void Configuration::store(Map& plain, Map& secure) {
     ++mWriteCount;
     plain[kWriteCountKey] = DURAdiroz::lexicalCast<std::string>(mWriteCount);
-    plain[kVersionKey] = "1";
+    plain.insert_or_assign(kVersionKey, std::string(kFormatVersion));
     auto control = systemcontrol::SystemControlRegistry::getSystemControl();
 
     const std::string plainChecksum = calculateChecksum(plain);

@@ -188,22 +188,47 @@ void SystemData::setPlaybackSessionParams(const std::vector<std::pair<std::strin
     mPlaybackSessionParams = params;
 }
 
-#define DURAZ_ANNOUNCED_DATUM(getter, setter, type, member, key) \
-    type SystemData::getter() {                                   \
-        ScopedLock guard(mDataMutex);                             \
-        return member;                                            \
-    }                                                             \
-    void SystemData::setter(type value) { setAndAnnounce(member, value, SystemDataKey::key); }
+uint32_t SystemData::retryControl() {
+    ScopedLock guard(mDataMutex);
+    return mRetryControl;
+}
+void SystemData::setRetryControl(uint32_t value) { setAndAnnounce(mRetryControl, value, SystemDataKey::RetryControl); }
 
-DURAZ_ANNOUNCED_DATUM(retryControl, setRetryControl, uint32_t, mRetryControl, RetryControl)
-DURAZ_ANNOUNCED_DATUM(minTimeout, setMinTimeout, uint32_t, mMinTimeout, MinTimeout)
-DURAZ_ANNOUNCED_DATUM(logInterval, setLogInterval, uint32_t, mLogInterval, LogInterval)
-DURAZ_ANNOUNCED_DATUM(maxLogSize, setMaxLogSize, uint32_t, mMaxLogSize, MaxLogSize)
-DURAZ_ANNOUNCED_DATUM(logLevel, setLogLevel, int32_t, mLogLevel, LogLevel)
-DURAZ_ANNOUNCED_DATUM(sendHeartbeats, setSendHeartbeats, bool, mSendHeartbeats, SendHeartbeats)
-DURAZ_ANNOUNCED_DATUM(testDriverAddress, setTestDriverAddress, uint32_t, mTestDriverAddress, TestDriverAddress)
+uint32_t SystemData::minTimeout() {
+    ScopedLock guard(mDataMutex);
+    return mMinTimeout;
+}
+void SystemData::setMinTimeout(uint32_t value) { setAndAnnounce(mMinTimeout, value, SystemDataKey::MinTimeout); }
 
-#undef DURAZ_ANNOUNCED_DATUM
+uint32_t SystemData::logInterval() {
+    ScopedLock guard(mDataMutex);
+    return mLogInterval;
+}
+void SystemData::setLogInterval(uint32_t value) { setAndAnnounce(mLogInterval, value, SystemDataKey::LogInterval); }
+
+uint32_t SystemData::maxLogSize() {
+    ScopedLock guard(mDataMutex);
+    return mMaxLogSize;
+}
+void SystemData::setMaxLogSize(uint32_t value) { setAndAnnounce(mMaxLogSize, value, SystemDataKey::MaxLogSize); }
+
+int32_t SystemData::logLevel() {
+    ScopedLock guard(mDataMutex);
+    return mLogLevel;
+}
+void SystemData::setLogLevel(int32_t value) { setAndAnnounce(mLogLevel, value, SystemDataKey::LogLevel); }
+
+bool SystemData::sendHeartbeats() {
+    ScopedLock guard(mDataMutex);
+    return mSendHeartbeats;
+}
+void SystemData::setSendHeartbeats(bool value) { setAndAnnounce(mSendHeartbeats, value, SystemDataKey::SendHeartbeats); }
+
+uint32_t SystemData::testDriverAddress() {
+    ScopedLock guard(mDataMutex);
+    return mTestDriverAddress;
+}
+void SystemData::setTestDriverAddress(uint32_t value) { setAndAnnounce(mTestDriverAddress, value, SystemDataKey::TestDriverAddress); }
 
 uint32_t SystemData::heartbeatInterval() {
     ScopedLock guard(mDataMutex);
