@@ -4,6 +4,7 @@
 #include "vaz/vurozu-device/velorn/PlaybackDeviceDravik.h"
 #include "vaz/vurozu-device/velorn/PlaybackDeviceTarnby.h"
 
+#include "platform/foundation/FileSystem.h"
 #include "tests/support/TestRoot.h"
 #include "tests/vaz/support/TestHost.h"
 
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -56,7 +58,11 @@ TEST(FileSystem, StoresSortedLinePairsWithOwnerOnlyAccess) {
     system.storeEncrypted({{"k", "secret"}});
     EXPECT_EQ(system.loadEncrypted(), (ISystem::Map{{"k", "secret"}}));
     EXPECT_EQ(modeOf(system.protectedDataPath()), 0600u);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root.pathFor("data/var/vaz")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"protectedData", "systemData"}));
 }
 
 TEST(FileSystem, LoadsPairsAndDropsAKeyWithoutValue) {
@@ -107,6 +113,27 @@ TEST(FileSystem, AKilledWriterLeavesTheOldOrTheNewFile) {
     waitpid(child, &status, 0);
     const ISystem::Map loaded = system.load();
     EXPECT_TRUE(loaded == older || loaded == newer) << loaded.size() << " entries";
+
+    // The next start clears what the killed writer left behind.
+    FileSystem restarted("ESN", "d/systemData");
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(root.pathFor("d"))) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1u);
+}
+
+TEST(FileSystem, AFailedStoreLeavesTheOldFile) {
+    vtest::TestRoot root;
+    FileSystem system("ESN", "d/systemData");
+    system.store({{"k", "old"}});
+    for (pf::FileOperation operation : {pf::FileOperation::Write, pf::FileOperation::Sync, pf::FileOperation::Rename}) {
+        pf::setFileFaultForTesting(operation, 1);
+        system.store({{"k", "new"}});
+        pf::clearFileFaultsForTesting();
+        EXPECT_EQ(system.load(), (ISystem::Map{{"k", "old"}}));
+    }
 }
 
 TEST(FileSystem, RegisteredFlagLivesUnderTheDataDirectoryOfTheRoot) {

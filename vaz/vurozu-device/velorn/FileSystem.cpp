@@ -1,6 +1,6 @@
 #include "vaz/vurozu-device/velorn/FileSystem.h"
 
-#include "vaz/vurozu-core/src/Base/BoxPath.h"
+#include "platform/foundation/FileSystem.h"
 #include "vaz/vurozu-device/velorn/DuzurazHost.h"
 
 #include <fcntl.h>
@@ -16,27 +16,6 @@ namespace duzuraz::device {
 
 namespace {
 
-bool writeAll(int fd, const std::string& data) {
-    size_t written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        written += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-void syncDirectory(const std::string& path) {
-    const std::string directory = std::filesystem::path(path).parent_path().string();
-    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    (void)::fsync(fd);  // the rename is done; a failed directory sync only weakens durability
-    ::close(fd);
-}
-
 int32_t frameLimit(const char* variable, int32_t fallback) {
     const char* value = std::getenv(variable);
     if (!value) return fallback;
@@ -47,13 +26,16 @@ int32_t frameLimit(const char* variable, int32_t fallback) {
 
 FileSystem::FileSystem(const std::string& esn, const std::string& systemDataPath) : mEsn(esn) {
     const char* dataDir = std::getenv("NF_DATA_DIR");
-    mDataDirectory = DURAdiroz::boxPath(dataDir && *dataDir ? dataDir : "data");
-    mSystemDataPath = DURAdiroz::boxPath(systemDataPath);
+    // Paths that would climb out of the box root come back empty, and nothing is written then.
+    mDataDirectory = pf::boxPath(dataDir && *dataDir ? dataDir : "data");
+    mSystemDataPath = pf::boxPath(systemDataPath);
     if (!mSystemDataPath.empty()) {
-        const std::filesystem::path parent = std::filesystem::path(mSystemDataPath).parent_path();
-        mProtectedDataPath = (parent / "protectedData").string();
-        std::error_code ignored;  // a directory that cannot be made shows up as a failed store
-        std::filesystem::create_directories(parent, ignored);
+        const std::string parent = std::filesystem::path(mSystemDataPath).parent_path().string();
+        mProtectedDataPath = parent + "/protectedData";
+        // A folder that cannot be made shows up as a failed store.
+        (void)pf::createDirectory(parent, true, nullptr);
+        // What writers killed in the middle of a store left behind.
+        pf::removeStaleTemporaryFiles(parent);
     }
 }
 
@@ -111,18 +93,8 @@ bool FileSystem::writeMapFile(const std::string& path, const Map& entries) {
         content += escape(value);
         content += '\n';
     }
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        (void)::unlink(temporary.c_str());  // the old file stays as it was
-        return false;
-    }
-    syncDirectory(path);
-    return true;
+    // The file holds tickets and keys of the device: owner only.
+    return pf::writeFileAtomically(path, content, nullptr, 0600);
 }
 
 ISystem::Map FileSystem::readMapFile(const std::string& path) {
@@ -153,8 +125,7 @@ void FileSystem::setRegistered(bool registered) {
         (void)::unlink(mRegisteredPath.c_str());  // a missing flag is already cleared
         return;
     }
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(mRegisteredPath).parent_path(), ignored);
+    (void)pf::createDirectory(std::filesystem::path(mRegisteredPath).parent_path().string(), true, nullptr);  // failure shows at open
     const int fd = ::open(mRegisteredPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return;
     (void)::fchmod(fd, 0644);  // against the umask; the flag's content is empty either way

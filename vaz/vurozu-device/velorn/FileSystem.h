@@ -47,7 +47,8 @@ public:
     // value can run into the next pair.
     static std::string escape(const std::string& text);
     static std::string unescape(const std::string& text);
-    // Writes `entries` to `path` through a temporary file that is synced and renamed into place.
+    // Writes `entries` to `path` through a temporary file that is synced and renamed into place;
+    // on failure the old file stays.
     [[nodiscard]] static bool writeMapFile(const std::string& path, const Map& entries);
     static Map readMapFile(const std::string& path);
 
