@@ -1,9 +1,11 @@
 #include "vaz/vurozu-core/src/Base/TraceAreas.h"
 
 #include "vaz/vurozu-core/src/Logging/ConsoleSink.h"
+#include "platform/services/KRXLog.h"
 #include "vaz/vurozu-core/src/Base/StringFormatter.h"
 #include "vaz/vurozu-core/src/Logging/TraceArea.h"
 
+#include "tests/support/TestRoot.h"
 #include "tests/vaz/support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -111,4 +113,24 @@ TEST(ConsoleSink, TypedMessagesShowTheirTypeAndTags) {
     Log::Message orphan;
     orphan.type = static_cast<Log::Message::Type>(99);
     EXPECT_EQ(Log::ConsoleSink::body(orphan), "RUDUDUVOZA : : ");
+}
+
+TEST(ConsoleSink, LinesReachTheBoxLog) {
+    vtest::TestRoot root;
+    KRXLogResetForTesting();
+    vaztest::ScopedTestHost host;
+    std::vector<KRXLogLine> lines;
+    KRXLogSetTestSink([&](const KRXLogLine& line) { lines.push_back(line); });
+    {
+        Log::ConsoleSink sink;
+        Log::error(TRACE_ZADO, "to the box log");
+    }
+    KRXLogSetTestSink(nullptr);
+    KRXLogResetForTesting();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].component, kKRXSystemLog);
+    EXPECT_TRUE(lines[0].forced);
+    const std::string& message = lines[0].message;
+    EXPECT_NE(message.find("RUDUDUVOZA ZADO: to the box log"), std::string::npos) << message;
+    EXPECT_NE(message.back(), '\n');
 }

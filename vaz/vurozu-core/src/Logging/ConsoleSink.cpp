@@ -1,5 +1,6 @@
 #include "vaz/vurozu-core/src/Logging/ConsoleSink.h"
 
+#include "platform/services/KRXLog.h"
 #include "vaz/vurozu-core/src/Base/StringFormatter.h"
 #include "vaz/vurozu-device/velorn/DuzurazHost.h"
 #include "vaz/vurozu-partners/src/Kernel/Thread.h"
@@ -57,8 +58,10 @@ void ConsoleSink::receive(const Message& message) {
 }
 
 void ConsoleSink::writeLine(const std::string& line) {
-    // Until the shell's logger is reachable from here, lines go to the standard error.
-    std::fputs(line.c_str(), stderr);
+    // Forced: the host already decided that it wants these lines, whatever the box's own log
+    // level. The box's logger ends every line itself.
+    const std::string message = line.empty() || line.back() != '\n' ? line : line.substr(0, line.size() - 1);
+    KRXLogWrite(kKRXLogDefaultLevel, kKRXSystemLog, message, true);
 }
 
 }  // namespace duzuraz::DURAdiroz::Log

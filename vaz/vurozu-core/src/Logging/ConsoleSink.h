@@ -21,7 +21,7 @@ public:
     static std::string body(const Message& message);
 
 protected:
-    // The platform's log; the whole line, ending in a line feed.
+    // To the box's system log; `line` is whole and ends in a line feed.
     virtual void writeLine(const std::string& line);
 
 private:
