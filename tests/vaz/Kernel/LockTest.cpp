@@ -1,8 +1,9 @@
-#include "vaz/vurozu-partners/src/Kernel/Clock.h"
 #include "vaz/vurozu-partners/src/Kernel/ConditionVariable.h"
 #include "vaz/vurozu-partners/src/Kernel/Mutex.h"
 #include "vaz/vurozu-partners/src/Kernel/ReadWriteLock.h"
 #include "vaz/vurozu-partners/src/Kernel/Semaphore.h"
+
+#include "tests/vaz/support/ManualTime.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,7 @@ TEST(ConditionVariable, WaitChecksItsMutexAndTimesOutAtItsOldDepth) {
     EXPECT_EQ(condition.wait(nullptr, Time::fromMs(10)), NFErr_BadParameter);
     EXPECT_EQ(condition.wait(&mutex, Time::fromMs(10)), NFErr_InvalidAccess);
 
-    ManualClock clock;
-    ScopedClock installed(clock);
+    vaztest::ManualTime clock;
     ASSERT_EQ(mutex.lock(), NFErr_OK);
     ASSERT_EQ(mutex.lock(), NFErr_OK);
     std::atomic<bool> otherGotIt{false};

@@ -1,6 +1,7 @@
 #include "vaz/vurozu-partners/src/Kernel/Thread.h"
 
-#include "vaz/vurozu-partners/src/Kernel/Clock.h"
+
+#include "tests/vaz/support/ManualTime.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +67,7 @@ TEST(Thread, WaitOnItselfNeverStartedAndWithALimit) {
     EXPECT_EQ(self.Wait(), NFErr_OK);
     EXPECT_EQ(fromInside, NFErr_WaitingSelf);
 
-    ManualClock clock;
-    ScopedClock installed(clock);
+    vaztest::ManualTime clock;
     FunctionThread slow("Slow", [](FunctionThread& thread) { thread.WaitRunning(); });
     ASSERT_EQ(slow.Start(), NFErr_OK);
     std::thread advancer([&] {

@@ -1,10 +1,11 @@
 #include "vaz/vurozu-core/src/Logging/Log.h"
 
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
-#include "vaz/vurozu-partners/src/Kernel/Clock.h"
 
 #include "tests/vaz/support/LibraryFixture.h"
 #include "tests/vaz/support/RecordingSink.h"
+
+#include "tests/vaz/support/ManualTime.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,7 @@ TEST(LogMessage, TagsIgnoreUnknownValuesAndSizeCountsTextAndTags) {
 }
 
 TEST(LogMessage, WithoutSystemDataTheLocalClockStampsAndNoXid) {
-    ManualClock clock;
-    ScopedClock installed(clock);
+    vaztest::ManualTime clock;
     Message message(TRACE_MEDIACONTROL, Info, Message::StartPlay);
     EXPECT_EQ(message.timestamp, static_cast<int64_t>(clock.wallMs()));
     EXPECT_FALSE(message.tags.count(CommonTags::xid));

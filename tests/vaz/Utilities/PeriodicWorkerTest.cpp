@@ -4,9 +4,10 @@
 #include "vaz/vurozu-core/src/Utilities/PeriodicAction.h"
 #include "vaz/vurozu-core/src/ZADO/IZadoHandler.h"
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
-#include "vaz/vurozu-partners/src/Kernel/Clock.h"
 
 #include "tests/vaz/support/RecordingSink.h"
+
+#include "tests/vaz/support/ManualTime.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,6 @@
 
 using namespace duzuraz;
 using namespace duzuraz::util;
-using duzuraz::DURAdiroz::ManualClock;
-using duzuraz::DURAdiroz::ScopedClock;
 
 namespace {
 
@@ -72,8 +71,7 @@ protected:
         });
     }
 
-    ManualClock clock;
-    ScopedClock installed{clock};
+    vaztest::ManualTime clock;
     std::vector<std::string> log;
     std::shared_ptr<Handler> handler = std::make_shared<Handler>();
 };

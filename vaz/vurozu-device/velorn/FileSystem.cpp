@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FileSystem.h"
 #include "vaz/vurozu-device/velorn/DuzurazHost.h"
+#include "vaz/vurozu-partners/src/Kernel/Time.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -182,7 +183,7 @@ std::string FileSystem::getSoftwareVersion() {
     return "";
 }
 
-time_t FileSystem::getDrmTime() { return ::time(nullptr); }
+time_t FileSystem::getDrmTime() { return static_cast<time_t>(DURAdiroz::Time::now().ms() / 1000); }
 
 uint32_t FileSystem::getAuthenticationType() { return mAuthenticationType; }
 

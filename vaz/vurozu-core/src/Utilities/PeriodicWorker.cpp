@@ -75,11 +75,10 @@ void PeriodicWorker::notifyActionChanged() {
 void PeriodicWorker::shutdown(int seconds) {
     ScopedLock guard(mTransactionLock);
     if (!mBusy) return;
-    DURAdiroz::Clock& clock = DURAdiroz::Clock::current();
     const uint64_t limitMs = seconds > 0 ? static_cast<uint64_t>(seconds) * 1000 : 0;
-    const uint64_t deadline = clock.monoMs() + limitMs;
+    const uint64_t deadline = DURAdiroz::Clock::monoMs() + limitMs;
     while (mBusy) {
-        const uint64_t now = clock.monoMs();
+        const uint64_t now = DURAdiroz::Clock::monoMs();
         if (now >= deadline) {
             DURAdiroz::Log::info(DURAdiroz::TRACE_PERIODIC_WORKER,
                                  "Aborting periodc worker transaction taking too long: %d seconds", seconds);

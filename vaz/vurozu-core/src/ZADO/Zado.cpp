@@ -25,14 +25,13 @@ bool Zado::isAborted() const {
 
 bool Zado::waitUntilAborted(DURAdiroz::Time timeout) {
     ScopedLock guard(mMutex);
-    DURAdiroz::Clock& clock = DURAdiroz::Clock::current();
-    const uint64_t deadline = clock.monoMs() + timeout.ms();
+    const uint64_t deadline = DURAdiroz::Clock::monoMs() + timeout.ms();
     while (!mAborted) {
         if (timeout.ms() == 0) {
             (void)mCondition.wait(&mMutex);
             continue;
         }
-        const uint64_t now = clock.monoMs();
+        const uint64_t now = DURAdiroz::Clock::monoMs();
         if (now >= deadline) break;
         (void)mCondition.wait(&mMutex, DURAdiroz::Time::fromMs(deadline - now));
     }

@@ -1,15 +1,24 @@
 #include "vaz/vurozu-partners/src/Kernel/Clock.h"
 
+#include "platform/foundation/Clock.h"
+
+#include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <ctime>
 
 namespace duzuraz::DURAdiroz {
 
 namespace {
 
-uint64_t readMs(clockid_t id) {
+// How often a thread waiting on a manual clock looks at it again, in real milliseconds.
+constexpr uint64_t kManualPollMs = 2;
+
+std::atomic<int> sWaiters{0};
+
+uint64_t realMonotonicMs() {
     timespec ts{};
-    clock_gettime(id, &ts);
+    clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000ull + static_cast<uint64_t>(ts.tv_nsec) / 1000000ull;
 }
 
@@ -20,70 +29,46 @@ timespec toTimespec(uint64_t ms) {
     return ts;
 }
 
-SystemClock& systemClock() {
-    static SystemClock clock;
-    return clock;
-}
+uint64_t toMs(double seconds) { return seconds <= 0 ? 0 : static_cast<uint64_t>(std::llround(seconds * 1000.0)); }
 
-std::atomic<Clock*> sInstalled{nullptr};
-
-// How often a thread waiting on the manual clock looks at it again, in real milliseconds.
-constexpr uint64_t kManualPollMs = 2;
+struct WaiterCount {
+    WaiterCount() { sWaiters.fetch_add(1); }
+    ~WaiterCount() { sWaiters.fetch_sub(1); }
+};
 
 }  // namespace
 
-Clock::~Clock() = default;
+uint64_t Clock::monoMs() { return toMs(pf::Clock::currentUptime()); }
 
-Clock& Clock::current() {
-    Clock* clock = sInstalled.load();
-    return clock ? *clock : systemClock();
-}
+uint64_t Clock::wallMs() { return toMs(pf::Clock::currentDate().timeIntervalSince1970()); }
 
-Clock* Clock::install(Clock* clock) { return sInstalled.exchange(clock); }
+int Clock::waiters() { return sWaiters.load(); }
 
-uint64_t SystemClock::monoMs() { return readMs(CLOCK_MONOTONIC); }
-
-uint64_t SystemClock::wallMs() { return readMs(CLOCK_REALTIME); }
-
-int SystemClock::timedWait(pthread_cond_t* condition, pthread_mutex_t* mutex, uint64_t deadlineMs) {
-    // Conditions of the kernel are created on CLOCK_MONOTONIC (ConditionVariable).
-    const timespec deadline = toTimespec(deadlineMs);
-    return pthread_cond_timedwait(condition, mutex, &deadline);
-}
-
-int SystemClock::sleepMs(uint64_t milliseconds) {
-    timespec request = toTimespec(milliseconds);
-    if (nanosleep(&request, nullptr) == 0) return 0;
-    return errno;
-}
-
-ManualClock::ManualClock(uint64_t startMonoMs, uint64_t startWallMs)
-    : mMono(startMonoMs), mMonoBase(startMonoMs), mWallBase(startWallMs) {}
-
-int ManualClock::timedWait(pthread_cond_t* condition, pthread_mutex_t* mutex, uint64_t deadlineMs) {
-    mWaiters.fetch_add(1);
-    int result = ETIMEDOUT;
-    while (mMono.load() < deadlineMs) {
-        const timespec slice = toTimespec(readMs(CLOCK_MONOTONIC) + kManualPollMs);
-        const int rc = pthread_cond_timedwait(condition, mutex, &slice);
-        if (rc != ETIMEDOUT) {
-            result = rc;
-            break;
-        }
+int Clock::timedWait(pthread_cond_t* condition, pthread_mutex_t* mutex, uint64_t deadlineMs) {
+    WaiterCount counted;
+    for (;;) {
+        const auto clock = pf::Clock::current();
+        const uint64_t now = toMs(clock->uptime());
+        if (now >= deadlineMs) return ETIMEDOUT;
+        // The kernel's conditions run on CLOCK_MONOTONIC (ConditionVariable); the remaining time
+        // is carried over to it, or cut into short slices while the clock stands still.
+        const uint64_t slice = clock->advancesOnItsOwn() ? deadlineMs - now : kManualPollMs;
+        const timespec until = toTimespec(realMonotonicMs() + slice);
+        const int rc = pthread_cond_timedwait(condition, mutex, &until);
+        if (rc != ETIMEDOUT) return rc;
     }
-    mWaiters.fetch_sub(1);
-    return result;
 }
 
-int ManualClock::sleepMs(uint64_t milliseconds) {
-    mWaiters.fetch_add(1);
-    const uint64_t target = mMono.load() + milliseconds;
-    while (mMono.load() < target) {
-        timespec slice = toTimespec(kManualPollMs);
-        nanosleep(&slice, nullptr);
+int Clock::sleepMs(uint64_t milliseconds) {
+    WaiterCount counted;
+    const uint64_t target = monoMs() + milliseconds;
+    for (;;) {
+        const auto clock = pf::Clock::current();
+        const uint64_t now = toMs(clock->uptime());
+        if (now >= target) return 0;
+        timespec request = toTimespec(clock->advancesOnItsOwn() ? target - now : kManualPollMs);
+        if (nanosleep(&request, nullptr) != 0) return errno;
     }
-    mWaiters.fetch_sub(1);
-    return 0;
 }
 
 }  // namespace duzuraz::DURAdiroz

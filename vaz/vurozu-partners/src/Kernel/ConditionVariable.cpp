@@ -38,8 +38,7 @@ NFErrors ConditionVariable::wait(Mutex* mutex, Time timeout) {
     if (timeout.ms() == 0) {
         rc = pthread_cond_wait(mCondition, mutex->mMutex);
     } else {
-        Clock& clock = Clock::current();
-        rc = clock.timedWait(mCondition, mutex->mMutex, clock.monoMs() + timeout.ms());
+        rc = Clock::timedWait(mCondition, mutex->mMutex, Clock::monoMs() + timeout.ms());
     }
 
     mutex->mOwner.store(owner);

@@ -4,7 +4,6 @@ namespace duzuraz::DURAdiroz {
 class Clock;
 class ConditionVariable;
 class Lock;
-class ManualClock;
 class Mutex;
 class ReadWriteLock;
 class Semaphore;

@@ -197,15 +197,13 @@ NFErrors Thread::Wait(Time limit) {
     ScopedLock guard(impl.lock);
     if (impl.created && impl.state != Joined && pthread_equal(impl.handle, pthread_self()))
         return NFErr_WaitingSelf;
-
-    Clock& clock = Clock::current();
-    const uint64_t deadline = clock.monoMs() + limit.ms();
+    const uint64_t deadline = Clock::monoMs() + limit.ms();
     while (impl.state == Running) {
         if (limit.ms() == 0) {
             (void)impl.stateCondition.wait(&impl.lock);
             continue;
         }
-        const uint64_t nowMs = clock.monoMs();
+        const uint64_t nowMs = Clock::monoMs();
         if (nowMs >= deadline) return NFErr_TimedOut;
         (void)impl.stateCondition.wait(&impl.lock, Time::fromMs(deadline - nowMs));
     }
@@ -257,7 +255,7 @@ void Thread::SignalRunning() { mImpl->running.post(); }
 void Thread::WaitRunning() { mImpl->running.wait(); }
 
 NFErrors Thread::Sleep(Time duration) {
-    const int rc = Clock::current().sleepMs(duration.ms());
+    const int rc = Clock::sleepMs(duration.ms());
     if (rc == 0) return NFErr_OK;
     return rc == EINTR ? NFErr_Interrupted : NFErr_Bad;
 }

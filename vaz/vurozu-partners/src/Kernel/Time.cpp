@@ -6,9 +6,9 @@
 
 namespace duzuraz::DURAdiroz {
 
-Time Time::now() { return fromMs(Clock::current().wallMs()); }
+Time Time::now() { return fromMs(Clock::wallMs()); }
 
-Time Time::mono() { return fromMs(Clock::current().monoMs()); }
+Time Time::mono() { return fromMs(Clock::monoMs()); }
 
 std::string Time::text() const {
     char buffer[64];

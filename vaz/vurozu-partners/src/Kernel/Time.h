@@ -16,8 +16,8 @@ public:
 
     static Time fromMs(uint64_t milliseconds) { return Time(0, 0, 0, 0, milliseconds); }
 
-    // Wall clock (milliseconds since the epoch) and monotonic clock, both read through the
-    // installed Clock so that tests can drive them.
+    // The box clock's wall time (milliseconds since the epoch) and its monotonic uptime in
+    // milliseconds, so that a test's manual clock drives them.
     static Time now();
     static Time mono();
 
