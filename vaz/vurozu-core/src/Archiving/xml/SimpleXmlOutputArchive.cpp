@@ -7,7 +7,15 @@
 
 namespace duzuraz::archiving::xml {
 
-SimpleXmlOutputArchive::SimpleXmlOutputArchive(const std::string& ns) : ns(ns) { stream.imbue(std::locale::classic()); }
+SimpleXmlOutputArchive::SimpleXmlOutputArchive(const std::string& ns) : ns(ns) {}
+
+std::stringstream& SimpleXmlOutputArchive::conversionStream() {
+    if (!stream) {
+        stream = std::make_unique<std::stringstream>();
+        stream->imbue(std::locale::classic());
+    }
+    return *stream;
+}
 
 OutputArchive& SimpleXmlOutputArchive::operator<<(const bool& value) {
     xml += convertToString(value);

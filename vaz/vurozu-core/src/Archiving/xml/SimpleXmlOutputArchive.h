@@ -2,6 +2,7 @@
 
 #include "vaz/vurozu-core/src/Archiving/OutputArchive.h"
 
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -31,19 +32,22 @@ public:
 
     template <typename T>
     std::string convertToString(const T& value) {
-        stream << std::boolalpha << value;
+        std::stringstream& out = conversionStream();
+        out << std::boolalpha << value;
         std::string word;
-        stream >> word;
-        stream.clear();
+        out >> word;
+        out.clear();
         return word;
     }
 
 private:
     std::string generateAttributeString(const IRecord& record);
+    // Made on first use: most archives only hold nested records, and a stream is costly to make.
+    std::stringstream& conversionStream();
 
     std::string xml;
     std::string ns;
-    std::stringstream stream;
+    std::unique_ptr<std::stringstream> stream;
 };
 
 }  // namespace duzuraz::archiving::xml
