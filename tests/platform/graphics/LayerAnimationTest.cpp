@@ -1,3 +1,4 @@
+#include "platform/foundation/KeyValueObserving.h"
 #include "platform/graphics/GeometryValue.h"
 #include "platform/graphics/KeyframeAnimation.h"
 #include "platform/graphics/LayerDelegate.h"
@@ -385,4 +386,34 @@ TEST_F(LayerAnimation, NamedSublayersAndAnimationsStartingFromWhatIsShown) {
     addBasicAnimationForPropertyFromValueToValueDurationTimingFunctionDelegate(
         *a, "opacity", Value(0.0), Value(1.0), 1, pf::TimingFunction::linear(), nullptr);
     EXPECT_EQ(dynamic_cast<PFBasicAnimation*>(a->animationForKey("opacity"))->fromValue(), Value(0.5));
+}
+
+TEST_F(LayerAnimation, ObserversHearOfPropertyAndSublayerChanges) {
+    class Observer final : public pf::Object, public pf::KeyValueObserver {
+    public:
+        std::vector<std::string> heard;
+        std::vector<Value> values;
+        void observeValueForKeyPathOfObjectChangeContext(const std::string& keyPath, pf::Object*,
+                                                         const Value& change, void*) override {
+            heard.push_back(keyPath);
+            values.push_back(change[pf::kKeyValueChangeNewKey]);
+        }
+    };
+    auto layer = PFLayer::layer();
+    auto observer = pf::make<Observer>();
+    for (const char* key : {"bounds", "position", "sublayers", "filters"})
+        layer->addObserverForKeyPathOptionsContext(observer, key, pf::KeyValueObservingOptionNew, nullptr);
+    pf::Transaction::begin();
+    pf::Transaction::setDisableActions(true);
+    layer->setPosition({1, 2});
+    layer->setPosition({1, 2});  // unchanged: no report
+    layer->setBounds({0, 0, 5, 5});
+    layer->addSublayer(PFLayer::layer());
+    pf::Transaction::commit();
+    EXPECT_EQ(observer->heard, (std::vector<std::string>{"position", "bounds", "sublayers"}));
+    EXPECT_EQ(pf::pointFromValue(observer->values[0]), (pf::Point{1, 2}));
+    EXPECT_EQ(observer->values[2].count(), 1u);
+    layer->removeObserverForKeyPath(observer.get(), "position");
+    layer->setPosition({3, 4});
+    EXPECT_EQ(observer->heard.size(), 3u);
 }
