@@ -277,3 +277,73 @@ TEST_F(CompositorTest, DisplayLinksFireOncePerFrameUntilInvalidated) {
     EXPECT_EQ(times, (std::vector<double>{1.0, 3.0}));
     EXPECT_FALSE(pf::DisplayLink::anyRunning());
 }
+
+TEST_F(CompositorTest, ReorderingSublayersRedrawsWhereTheyOverlap) {
+    auto red = box({0, 0, 100, 100}, rgb(1, 0, 0));
+    auto blue = box({50, 0, 100, 100}, rgb(0, 0, 1));
+    auto image = frame();
+    expectColor(*image, 75, 670, {0, 0, 255, 255}, "blue in front");
+    root->setSublayers({blue, red});
+    image = frame();
+    expectColor(*image, 75, 670, {255, 0, 0, 255}, "red in front after reordering");
+}
+
+TEST(GraphicsContext, DrawsPathsGradientsShadowsAndCompositeOperations) {
+    auto context = pf::GraphicsContext::bitmapContext(100, 100);
+    // A rounded square: its corner stays clear, its edge is filled.
+    context->beginPath();
+    context->addRoundedRect({10, 10, 40, 40}, 12);
+    context->setFillColor(PFColor::colorWithRGBA(0, 1, 0, 1).get());
+    context->fillPath();
+    // A corner made of tangent arcs, then stroked.
+    context->beginPath();
+    context->moveTo({60, 10});
+    context->arcToPoint({90, 10}, {90, 40}, 10);
+    context->lineTo({90, 40});
+    context->setStrokeColor(PFColor::colorWithRGBA(1, 1, 1, 1).get());
+    context->setLineWidth(2);
+    context->strokePath();
+    // A shadowed square: blurred ink below and to the right of it.
+    context->setShadow({6, 6}, 4, nullptr);
+    context->setFillColor(PFColor::colorWithRGBA(1, 0, 0, 1).get());
+    context->fillRect({20, 60, 20, 20});
+    context->clearShadow();
+    auto image = context->makeImage();
+    expectColor(*image, 30, 30, {0, 255, 0, 255}, "rounded square");
+    EXPECT_LT(at(*image, 11, 11).a, 40) << "rounded corner";
+    EXPECT_EQ(at(*image, 90, 25).a, 255) << "stroked edge after the arc";
+    EXPECT_EQ(at(*image, 75, 25).a, 0) << "inside the corner";
+    EXPECT_LT(at(*image, 80, 11).a, 255) << "the arc cuts the corner";
+    expectColor(*image, 30, 70, {255, 0, 0, 255}, "shadowed square");
+    RGBA shadow = at(*image, 43, 83);
+    EXPECT_GT(shadow.a, 20) << "shadow ink";
+    EXPECT_LT(shadow.a, 200) << "shadow is soft";
+
+    // Destination-in with grey (d, d, d, d) keeps colours and multiplies alpha by d.
+    auto dim = pf::GraphicsContext::bitmapContext(10, 10);
+    dim->setFillColor(PFColor::colorWithRGBA(1, 1, 1, 1).get());
+    dim->fillRect({0, 0, 10, 10});
+    dim->setCompositeOperation(pf::CompositeOperation::DestinationIn);
+    dim->setFillColor(PFColor::colorWithRGBA(0.5, 0.5, 0.5, 0.5).get());
+    dim->fillRect({0, 0, 10, 10});
+    expectColor(*dim->makeImage(), 5, 5, {128, 128, 128, 128}, "dimmed (premultiplied)");
+
+    // Source-in paints only where something already is.
+    auto stencil = pf::GraphicsContext::bitmapContext(10, 10);
+    stencil->setFillColor(PFColor::colorWithRGBA(1, 1, 1, 1).get());
+    stencil->fillRect({0, 0, 5, 10});
+    stencil->setCompositeOperation(pf::CompositeOperation::SourceIn);
+    stencil->setFillColor(PFColor::colorWithRGBA(0, 0, 1, 1).get());
+    stencil->fillRect({0, 0, 10, 10});
+    auto stencilled = stencil->makeImage();
+    expectColor(*stencilled, 2, 5, {0, 0, 255, 255}, "inside the stencil");
+    EXPECT_EQ(at(*stencilled, 8, 5).a, 0) << "outside the stencil";
+
+    // Gradients run from the first colour to the last.
+    auto ramp = pf::GraphicsContext::bitmapContext(100, 4);
+    ramp->drawLinearGradient(Value::array({Value(rgb(0, 0, 0)), Value(rgb(1, 1, 1))}), Value(), {0, 0}, {100, 0});
+    auto rampImage = ramp->makeImage();
+    EXPECT_LT(at(*rampImage, 2, 2).r, 10);
+    EXPECT_NEAR(at(*rampImage, 50, 2).r, 128, 4);
+    EXPECT_GT(at(*rampImage, 97, 2).r, 245);
+}
