@@ -1,5 +1,6 @@
 #include "platform/graphics/Compositor.h"
 #include "platform/graphics/DisplayLink.h"
+#include "platform/graphics/GeometryValue.h"
 #include "platform/graphics/GradientLayer.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
@@ -346,4 +347,99 @@ TEST(GraphicsContext, DrawsPathsGradientsShadowsAndCompositeOperations) {
     EXPECT_LT(at(*rampImage, 2, 2).r, 10);
     EXPECT_NEAR(at(*rampImage, 50, 2).r, 128, 4);
     EXPECT_GT(at(*rampImage, 97, 2).r, 245);
+}
+
+TEST_F(CompositorTest, ShadowsGradientFiltersContentsRectsAndHardEdges) {
+    auto shadowed = box({100, 400, 100, 100}, rgb(1, 1, 1));
+    shadowed->setShadowOpacity(1);
+    shadowed->setShadowRadius(0);
+    shadowed->setShadowOffset({20, -20});  // y up: the shadow falls right and down
+    shadowed->setShadowColor(rgb(1, 0, 0));
+
+    auto faded = box({300, 400, 100, 100}, rgb(1, 1, 1));
+    auto fade = pf::LayerFilter::filterWithType(pf::LayerFilter::kMultiplyGradient, "multiply");
+    fade->setValueForKey(Value(PFColor::colorWithRGBA(1, 1, 1, 1)), "inputColor0");
+    fade->setValueForKey(Value(PFColor::colorWithRGBA(1, 1, 1, 0)), "inputColor1");
+    fade->setValueForKey(pf::valueWithPoint({0, 0}), "inputPoint0");
+    fade->setValueForKey(pf::valueWithPoint({1, 0}), "inputPoint1");
+    faded->setFilters(Value::array({Value(fade)}));
+
+    auto cropped = PFLayer::layer();
+    cropped->setFrame({500, 400, 60, 60});
+    cropped->setContents(ninePatch());
+    cropped->setContentsRect({2.0 / 3, 0, 1.0 / 3, 1.0 / 3});  // the top-right square only
+    root->addSublayer(cropped);
+
+    auto hard = box({700, 400, 100, 100}, rgb(1, 1, 1));
+    hard->setTransform(pf::Transform3D::makeRotation(0.3, 0, 0, 1));
+    hard->setEdgeAntialiasingMask(0);
+    auto soft = box({900, 400, 100, 100}, rgb(1, 1, 1));
+    soft->setTransform(pf::Transform3D::makeRotation(0.3, 0, 0, 1));
+
+    auto image = frame();
+    // The white square covers y (from the top) 220..320; its shadow 240..340, x 120..220.
+    expectColor(*image, 150, 270, {255, 255, 255, 255}, "shadowed layer");
+    expectColor(*image, 210, 330, {255, 0, 0, 255}, "its shadow");
+    expectColor(*image, 90, 270, {0, 0, 0, 255}, "no shadow on the far side");
+    EXPECT_GT(at(*image, 305, 270).r, 240) << "gradient filter start";
+    EXPECT_NEAR(at(*image, 350, 270).r, 128, 8) << "gradient filter middle";
+    EXPECT_LT(at(*image, 395, 270).r, 15) << "gradient filter end";
+    expectColor(*image, 530, 290, {0, 0, 255, 255}, "contents rectangle shows one square");
+
+    // Along the edges of the rotated squares: the hard one has no partly covered pixels.
+    auto partial = [&](int x0) {
+        int count = 0;
+        for (int y = 200; y < 340; ++y)
+            for (int x = x0 - 30; x < x0 + 130; ++x) {
+                int r = at(*image, x, y).r;
+                if (r > 10 && r < 245) ++count;
+            }
+        return count;
+    };
+    EXPECT_EQ(partial(700), 0);
+    EXPECT_GT(partial(900), 50);
+}
+
+TEST_F(CompositorTest, PushTransitionsSlideTheNewLookIn) {
+    auto panel = box({0, 520, 200, 200}, rgb(1, 0, 0));  // top left of the output
+    frame();
+    panel->setBackgroundColor(rgb(0, 0, 1));
+    auto push = pf::TransitionAnimation::animation();
+    push->setType(kPFTransitionPush);
+    push->setSubtype(kPFTransitionFromRight);
+    push->setDuration(1);
+    push->setTimingFunction(pf::TimingFunction::linear());
+    panel->addAnimationForKey(push, "transition");
+    compositor->renderFrame();
+    now() += 0.25;
+    auto image = frame();
+    // A quarter through: the old look is 50 px out to the left, the new one 150 px in.
+    expectColor(*image, 100, 100, {255, 0, 0, 255}, "old look still on the left");
+    expectColor(*image, 180, 100, {0, 0, 255, 255}, "new look coming in on the right");
+}
+
+TEST_F(CompositorTest, SublayerTransformGivesPerspectiveToSublayers) {
+    auto stage = box({340, 160, 600, 400}, nullptr);
+    pf::Transform3D perspective;
+    perspective.m34 = -1.0 / 400;
+    stage->setSublayerTransform(perspective);
+    auto card = box({200, 100, 200, 200}, rgb(0, 1, 0), stage.get());
+    card->setTransform(pf::Transform3D::makeRotation(M_PI / 4, 1, 0, 0));
+    auto flat = box({200, 100, 200, 200}, rgb(0, 1, 0), stage.get());
+    flat->setHidden(true);
+    auto image = frame();
+    expectColor(*image, 640, 360, {0, 255, 0, 255}, "centre of the tilted card");
+    // Tilted about x under perspective, the card's top and bottom edges differ in width.
+    auto rowWidth = [&](int y) {
+        int w = 0;
+        for (int x = 400; x < 880; ++x) w += at(*image, x, y).g > 128;
+        return w;
+    };
+    int top = 0, bottom = 0;
+    for (int y = 200; y < 520; ++y) {
+        int w = rowWidth(y);
+        if (w > 0 && top == 0) top = w;
+        if (w > 0) bottom = w;
+    }
+    EXPECT_GT(std::abs(top - bottom), 20) << top << " vs " << bottom;
 }
