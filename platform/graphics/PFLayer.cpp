@@ -314,9 +314,17 @@ void PFLayer::addAnimationForKey(Ref<pf::Animation> animation, std::string key) 
     entry.key = std::move(key);
     entry.animation = std::move(copy);
     entry.participation = pf::Transaction::participate();
+    pf::Animation* added = entry.animation.get();
     _animations.push_back(std::move(entry));
     animationCount.fetch_add(1);
     noteChange();
+    // Start and stop reports are due at these times even when nothing is drawn.
+    auto& scheduler = pf::AnimationScheduler::shared();
+    double speed = std::abs(added->speed());
+    if (speed > 0) {
+        scheduler.scheduleTickAt(added->beginTime());
+        scheduler.scheduleTickAt(added->beginTime() + added->activeDuration() / speed);
+    }
     if (!_registeredForAnimation) {
         _registeredForAnimation = true;
         pf::AnimationScheduler::shared().registerLayer(this);

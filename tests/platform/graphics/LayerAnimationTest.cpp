@@ -1,4 +1,5 @@
 #include "platform/foundation/KeyValueObserving.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/GeometryValue.h"
 #include "platform/graphics/KeyframeAnimation.h"
 #include "platform/graphics/LayerDelegate.h"
@@ -416,4 +417,22 @@ TEST_F(LayerAnimation, ObserversHearOfPropertyAndSublayerChanges) {
     layer->removeObserverForKeyPath(observer.get(), "position");
     layer->setPosition({3, 4});
     EXPECT_EQ(observer->heard.size(), 3u);
+}
+
+TEST_F(LayerAnimation, ReportsArriveThroughTheRunLoopWithoutFrames) {
+    std::vector<std::string> log;
+    auto layer = PFLayer::layer();
+    auto fade = linearOpacity(0, 1, 1);
+    fade->setDelegate(pf::make<RecordingAnimationDelegate>(&log, "fade"));
+    bool completed = false;
+    pf::Transaction::begin();
+    pf::Transaction::setCompletionBlock([&] { completed = true; });
+    layer->addAnimationForKey(fade, "fade");
+    pf::Transaction::commit();
+    pf::RunLoop::current()->runOnce(0);
+    EXPECT_EQ(log, std::vector<std::string>{"fade start"});
+    clock->advance(1.5);
+    pf::RunLoop::current()->runOnce(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"fade start", "fade finished"}));
+    EXPECT_TRUE(completed);
 }
