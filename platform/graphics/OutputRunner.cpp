@@ -77,6 +77,7 @@ Ref<Output> Output::start(const OutputOptions& options, Ref<PFLayer> root, std::
         output->_window = WindowOutput::open(width, height, "Vimmera", &error);
         if (!output->_window) std::fprintf(stderr, "vimmera: %s; running headless\n", error->localizedDescription().c_str());
     }
+    PFDisplay::mainDisplay()->addObserver(output);
     output->_start = graphicsNow();
     double frameTime = PFDisplay::mainDisplay()->refreshRate();
     Weak<Output> weak(output);
@@ -89,6 +90,14 @@ Ref<Output> Output::start(const OutputOptions& options, Ref<PFLayer> root, std::
         if (Ref<Output> strong = weak.strongRef()) strong->frame();
     });
     return output;
+}
+
+void Output::displayDidChangeValueForKey(PFDisplay& display, std::string_view key) {
+    if (key != "currentMode") return;
+    Rect bounds = display.bounds();
+    if (bounds.width() <= 0 || bounds.height() <= 0) return;  // unplugged: keep the last size
+    _compositor->setOutputSize(int(bounds.width()), int(bounds.height()));
+    if (_window) _window->setSize(int(bounds.width()), int(bounds.height()));
 }
 
 void Output::stop() {
