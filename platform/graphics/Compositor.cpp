@@ -63,12 +63,14 @@ struct Record {
     Rect box = Rect::null;           // the layer's own pixels
     Rect subtreeBox = Rect::null;    // the layer's and all its sublayers'
     size_t sublayerCount = 0;
+    size_t sublayerOrder = 0;  // which sublayers, in which order
     bool visible = false;
     bool hasMask = false;
     LayerState maskState;
     bool same(const Record& o) const {
         return !animatedSpecially && !o.animatedSpecially && visible == o.visible && content == o.content &&
-               matrix == o.matrix && clip == o.clip && sublayerCount == o.sublayerCount && state == o.state &&
+               matrix == o.matrix && clip == o.clip && sublayerCount == o.sublayerCount &&
+               sublayerOrder == o.sublayerOrder && state == o.state &&
                hasMask == o.hasMask && (!hasMask || maskState == o.maskState);
     }
 };
@@ -140,12 +142,15 @@ struct Compositor::Impl {
                  std::unordered_map<const PFLayer*, Record>& out, bool isRoot, int width, int height) {
         Record r;
         r.layer = &layer;
+        layer.markPresented();
         r.state = layer.presentationState(now);
         r.matrix = isRoot ? rootMatrix(r.state, width, height)
                           : r.state.transformToSuperlayer(parent).concat(parentMatrix);
         r.clip = clip;
         r.content = layer.contentVersion();
         r.sublayerCount = layer.sublayers().size();
+        for (auto& sublayer : layer.sublayers())
+            r.sublayerOrder = r.sublayerOrder * 1000003u ^ std::hash<const void*>()(sublayer.get());
         r.visible = !r.state.hidden && r.state.opacity > 0;
         r.animatedSpecially = runningTransition(layer) != nullptr;
         if (r.visible) {

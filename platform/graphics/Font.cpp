@@ -5,6 +5,7 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <cstdlib>
+#include <map>
 #include <mutex>
 
 namespace pf {
@@ -94,10 +95,40 @@ Font::Font(std::string name, double pointSize, PangoFontDescription* description
 
 Font::~Font() { pango_font_description_free(_description); }
 
+// Fonts are immutable, so one object per name and size serves every caller; matching a face
+// through fontconfig is far dearer than the lookup.
+static std::mutex fontCacheMutex;
+static std::map<std::pair<std::string, double>, Ref<Font>>& fontCache() {
+    static auto* cache = new std::map<std::pair<std::string, double>, Ref<Font>>;
+    return *cache;
+}
+static std::map<std::string, bool>& faceFound() {
+    static auto* found = new std::map<std::string, bool>;
+    return *found;
+}
+static constexpr size_t kFontCacheLimit = 512;
+
 Ref<Font> Font::fontWithName(std::string_view name, double pointSize) {
     if (name.empty() || !(pointSize > 0) || pointSize > 4096) return nullptr;
-    FontSystem& system = fontSystem();
     std::string family(name);
+    std::lock_guard lock(fontCacheMutex);
+    auto key = std::make_pair(family, pointSize);
+    if (auto hit = fontCache().find(key); hit != fontCache().end()) return hit->second;
+    auto known = faceFound().find(family);
+    if (known != faceFound().end() && !known->second) return nullptr;
+    if (known == faceFound().end()) faceFound()[family] = faceExists(family);
+    if (!faceFound()[family]) return nullptr;
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, family.c_str());
+    pango_font_description_set_absolute_size(description, pointSize * PANGO_SCALE);
+    auto font = make<Font>(family, pointSize, description);
+    if (fontCache().size() >= kFontCacheLimit) fontCache().clear();
+    fontCache()[key] = font;
+    return font;
+}
+
+bool Font::faceExists(const std::string& family) {
+    FontSystem& system = fontSystem();
     // Asks fontconfig the way pango will, to tell a real answer from a mere fallback.
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -119,11 +150,7 @@ Ref<Font> Font::fontWithName(std::string_view name, double pointSize) {
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
-    if (!found) return nullptr;
-    PangoFontDescription* description = pango_font_description_new();
-    pango_font_description_set_family(description, family.c_str());
-    pango_font_description_set_absolute_size(description, pointSize * PANGO_SCALE);
-    return make<Font>(family, pointSize, description);
+    return found;
 }
 
 bool Font::isEqual(const Object& other) const {

@@ -41,6 +41,8 @@ public:
 private:
     Font(std::string name, double pointSize, PangoFontDescription* description);
     ~Font() override;
+    // Whether fontconfig answers the family with a face of its own rather than a fallback.
+    static bool faceExists(const std::string& family);
     template <typename T, typename... Args> friend Ref<T> make(Args&&... args);
 
     std::string _name;

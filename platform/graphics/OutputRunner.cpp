@@ -1,6 +1,8 @@
 #include "platform/graphics/OutputRunner.h"
 
 #include "platform/base/Error.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/graphics/Compositor.h"
 #include "platform/graphics/GraphicsClock.h"
 #include "platform/graphics/Image.h"
@@ -10,11 +12,9 @@
 #include "platform/graphics/Transaction.h"
 #include "platform/graphics/WindowOutput.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace pf {
 
@@ -58,47 +58,76 @@ Ref<PFLayer> makeRootLayerForMainDisplay() {
     return root;
 }
 
-static void sleepFor(double seconds) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+Output::Output(const OutputOptions& options, Ref<PFLayer> root, std::function<void(const KeyEvent&)> keys)
+    : _options(options), _root(std::move(root)), _keys(std::move(keys)) {}
+
+Output::~Output() {
+    if (_timer) _timer->invalidate();
 }
 
-int runOutput(const OutputOptions& options, PFLayer& root, std::function<void(const KeyEvent&)> keys) {
+Ref<Output> Output::start(const OutputOptions& options, Ref<PFLayer> root, std::function<void(const KeyEvent&)> keys) {
+    auto output = make<Output>(options, std::move(root), std::move(keys));
     Rect bounds = PFDisplay::mainDisplay()->bounds();
     int width = bounds.width() > 0 ? int(bounds.width()) : 1280;
     int height = bounds.height() > 0 ? int(bounds.height()) : 720;
-    auto compositor = make<Compositor>(width, height);
-    compositor->setRootLayer(Ref<PFLayer>(&root));
-
-    bool screenshot = !options.screenshotPath.empty();
-    Ref<WindowOutput> window;
-    if (!screenshot && !options.headless) {
+    output->_compositor = make<Compositor>(width, height);
+    output->_compositor->setRootLayer(output->_root);
+    if (options.screenshotPath.empty() && !options.headless) {
         Ref<Error> error;
-        window = WindowOutput::open(width, height, "Vimmera", &error);
-        if (!window) std::fprintf(stderr, "vimmera: %s; running headless\n", error->localizedDescription().c_str());
+        output->_window = WindowOutput::open(width, height, "Vimmera", &error);
+        if (!output->_window) std::fprintf(stderr, "vimmera: %s; running headless\n", error->localizedDescription().c_str());
     }
-
-    double start = graphicsNow();
+    PFDisplay::mainDisplay()->addObserver(output);
+    output->_start = graphicsNow();
     double frameTime = PFDisplay::mainDisplay()->refreshRate();
-    if (frameTime <= 0) frameTime = 1.0 / 60;
-    for (;;) {
-        if (window && !window->pollEvents(keys)) return 0;
-        if (compositor->needsFrame()) {
-            compositor->renderFrame();
-            if (window) window->present(*compositor);
-        }
-        if (screenshot && graphicsNow() - start >= options.screenshotAfter) {
-            compositor->renderFrame();
-            Ref<Error> error;
-            if (!compositor->snapshot()->writePNGToFile(options.screenshotPath, &error)) {
-                std::fprintf(stderr, "vimmera: cannot write %s: %s\n", options.screenshotPath.c_str(),
-                             error->localizedDescription().c_str());
-                return 1;
-            }
-            return 0;
-        }
-        if (window) window->waitForEvents(frameTime);
-        else sleepFor(frameTime);
+    Weak<Output> weak(output);
+    output->_timer = Timer::timerWithTimeIntervalRepeatsBlock(frameTime > 0 ? frameTime : 1.0 / 60, true, [weak](Timer*) {
+        if (Ref<Output> strong = weak.strongRef()) strong->frame();
+    });
+    RunLoop::main()->addTimer(output->_timer.get(), kRunLoopCommonModes);
+    // The first frame is drawn at once rather than a frame later.
+    RunLoop::main()->perform([weak] {
+        if (Ref<Output> strong = weak.strongRef()) strong->frame();
+    });
+    return output;
+}
+
+void Output::displayDidChangeValueForKey(PFDisplay& display, std::string_view key) {
+    if (key != "currentMode") return;
+    Rect bounds = display.bounds();
+    if (bounds.width() <= 0 || bounds.height() <= 0) return;  // unplugged: keep the last size
+    _compositor->setOutputSize(int(bounds.width()), int(bounds.height()));
+    if (_window) _window->setSize(int(bounds.width()), int(bounds.height()));
+}
+
+void Output::stop() {
+    if (_timer) _timer->invalidate();
+    _timer = nullptr;
+    RunLoop::main()->stop();
+}
+
+void Output::frame() {
+    if (!_timer) return;
+    Ref<Output> protectedThis(this);
+    if (_window && !_window->pollEvents(_keys)) return stop();
+    if (_compositor->needsFrame()) {
+        _compositor->renderFrame();
+        if (_window) _window->present(*_compositor);
     }
+    if (_options.screenshotPath.empty() || graphicsNow() - _start < _options.screenshotAfter) return;
+    Ref<Error> error;
+    if (!_compositor->snapshot()->writePNGToFile(_options.screenshotPath, &error)) {
+        std::fprintf(stderr, "vimmera: cannot write %s: %s\n", _options.screenshotPath.c_str(),
+                     error->localizedDescription().c_str());
+        _exitStatus = 1;
+    }
+    stop();
+}
+
+int runOutput(const OutputOptions& options, PFLayer& root, std::function<void(const KeyEvent&)> keys) {
+    auto output = Output::start(options, Ref<PFLayer>(&root), std::move(keys));
+    RunLoop::main()->runUntilDate(Date::distantFuture());
+    return output->exitStatus();
 }
 
 }  // namespace pf

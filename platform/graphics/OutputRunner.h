@@ -2,6 +2,7 @@
 
 #include "platform/base/Object.h"
 #include "platform/graphics/KeyEvent.h"
+#include "platform/graphics/PFDisplay.h"
 
 #include <functional>
 #include <optional>
@@ -28,8 +29,42 @@ std::optional<OutputOptions> parseOutputOptions(int argc, char** argv, std::stri
 // 1280 x 720, y up below it.
 Ref<PFLayer> makeRootLayerForMainDisplay();
 
-// Composes `root` at the main display's size until the window closes (or, for a screenshot,
-// until the frame is written). Key events of the window go to `keys`. Answers the exit status.
+class Compositor;
+class Timer;
+class WindowOutput;
+
+// Composes `root` at the main display's size on the main run loop, once a frame while something
+// changed, into a window or off-screen. Key events of the window go to the key handler. A
+// screenshot, once written, and a closed window stop the main run loop.
+class Output final : public Object, public DisplayObserver {
+public:
+    static Ref<Output> start(const OutputOptions& options, Ref<PFLayer> root,
+                             std::function<void(const KeyEvent&)> keys = {});
+    // 0, or 1 when the screenshot could not be written.
+    int exitStatus() const { return _exitStatus; }
+    Compositor& compositor() const { return *_compositor; }
+    void setKeyHandler(std::function<void(const KeyEvent&)> keys) { _keys = std::move(keys); }
+    void stop();
+
+private:
+    Output(const OutputOptions& options, Ref<PFLayer> root, std::function<void(const KeyEvent&)> keys);
+    ~Output() override;
+    template <typename T, typename... Args> friend Ref<T> make(Args&&... args);
+    void frame();
+    // Follows the display's mode: the frame takes the new size.
+    void displayDidChangeValueForKey(PFDisplay& display, std::string_view key) override;
+
+    OutputOptions _options;
+    Ref<PFLayer> _root;
+    std::function<void(const KeyEvent&)> _keys;
+    Ref<Compositor> _compositor;
+    Ref<WindowOutput> _window;
+    Ref<Timer> _timer;
+    double _start = 0;
+    int _exitStatus = 0;
+};
+
+// Starts the output and runs the main run loop until it stops; answers the exit status.
 int runOutput(const OutputOptions& options, PFLayer& root, std::function<void(const KeyEvent&)> keys = {});
 
 }  // namespace pf

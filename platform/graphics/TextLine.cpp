@@ -2,6 +2,8 @@
 
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/GeometryValue.h"
+#include "platform/graphics/PFColor.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/PangoText.h"
 
@@ -260,6 +262,14 @@ Size ParagraphLayout::size() const {
 
 void ParagraphLayout::drawInRect(GraphicsContext& context, const Rect& rect) const {
     cairo_t* cr = context.cairo();
+    // The first character's shadow, when it asks for one, over what the context already casts.
+    const Value& first = _text->attributesAtIndex(0);
+    auto offset = sizeFromValue(first[kTextShadowOffsetAttribute]);
+    double blur = first[kTextShadowBlurAttribute].doubleValue(0);
+    bool shadow = (offset && (offset->width != 0 || offset->height != 0)) || blur > 0;
+    context.saveGState();
+    if (shadow)
+        context.setShadow(offset.value_or(Size{}), blur, first[kTextShadowColorAttribute].objectValueAs<PFColor>().get());
     context.withShadow([&] {
         cairo_save(cr);
         cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
@@ -274,6 +284,7 @@ void ParagraphLayout::drawInRect(GraphicsContext& context, const Rect& rect) con
         pango_cairo_show_layout(cr, _layout);
         cairo_restore(cr);
     });
+    context.restoreGState();
 }
 
 }  // namespace pf

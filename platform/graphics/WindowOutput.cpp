@@ -97,6 +97,8 @@ bool WindowOutput::pollEvents(const std::function<void(const KeyEvent&)>& handle
     return open;
 }
 
+void WindowOutput::setSize(int width, int height) { SDL_SetWindowSize(_window, width, height); }
+
 void WindowOutput::waitForEvents(double seconds) { SDL_WaitEventTimeout(nullptr, int(seconds * 1000)); }
 
 }  // namespace pf

@@ -27,6 +27,7 @@ public:
     [[nodiscard]] bool pollEvents(const std::function<void(const KeyEvent&)>& handler);
     // Waits up to `seconds` for an event to arrive.
     void waitForEvents(double seconds);
+    void setSize(int width, int height);
 
 private:
     template <typename T, typename... Args> friend Ref<T> make(Args&&... args);

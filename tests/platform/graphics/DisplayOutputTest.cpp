@@ -1,3 +1,4 @@
+#include "platform/graphics/Compositor.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/OutputRunner.h"
 #include "platform/graphics/PFColor.h"
@@ -134,4 +135,18 @@ TEST_F(DisplayTest, HeadlessScreenshotWritesTheFrameAtTheDisplaySize) {
     unwritable.screenshotPath = root.pathFor("missing/folder/shot.png");
     auto layerRoot = pf::makeRootLayerForMainDisplay();
     EXPECT_EQ(pf::runOutput(unwritable, *layerRoot), 1);
+}
+
+TEST_F(DisplayTest, TheOutputFollowsTheDisplayMode) {
+    auto display = pf::make<PFDisplay>(PFDisplay::parseModes("1920x1080,1280x720"), std::vector<Ref<PFDisplayMode>>{});
+    PFDisplay::setMainDisplay(display);
+    pf::OutputOptions options;
+    options.headless = true;
+    auto output = pf::Output::start(options, pf::makeRootLayerForMainDisplay());
+    EXPECT_EQ(output->compositor().outputWidth(), 1920);
+    EXPECT_TRUE(display->setCurrentMode(PFDisplayMode::modeWithSize(1280, 720).get()));
+    EXPECT_EQ(output->compositor().outputWidth(), 1280);
+    EXPECT_EQ(output->compositor().outputHeight(), 720);
+    display->setModes({}, {});  // unplugged: the last size stays
+    EXPECT_EQ(output->compositor().outputWidth(), 1280);
 }
