@@ -18,10 +18,9 @@ protected:
                                    "\"Exit\" = \"Quitter\";\n\"Back\" = \"Retour\";");
         bundle.write("fr.lproj/Movies.strings", "\"Title\" = \"Films\";");
         bundle.write("fr.lproj/Other.strings", "\"Title\" = \"Autre\";");
-        pf::setSystemLanguage("fr");
+        ASSERT_TRUE(pf::setSystemLanguage("fr"));
         GXLocalizedStringManager::sharedInstance()->setStringFileCache(pf::Value());
     }
-    void TearDown() override { pf::setSystemLanguage("en"); }
 
     ResourceBundleFixture bundle;
     std::string frenchTable;
@@ -35,7 +34,7 @@ TEST_F(GXLocalizedStrings, SystemLanguageChoosesTheTableAndMissingKeysComeBack) 
     EXPECT_EQ(GXLocalizedStringManager::gexloLocalizedStringForKeyInFile("Title", std::string("None")), "Title");
 
     // No German folder: the bundle's own choice, the development language, is read.
-    pf::setSystemLanguage("de");
+    ASSERT_TRUE(pf::setSystemLanguage("de"));
     GXLocalizedStringManager::sharedInstance()->setStringFileCache(pf::Value());
     EXPECT_EQ(GXLocalizedString("Exit"), "Exit");
     EXPECT_EQ(GXLocalizedString("Only"), "English only");
