@@ -1,5 +1,6 @@
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
+#include "platform/base/Format.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/services/Internationalization.h"
 #include "shell/mainmenu/GXApplianceManagerInterface.h"
@@ -8,6 +9,8 @@
 
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
+
+#include <cmath>
 
 namespace {
 
@@ -154,4 +157,11 @@ std::string GXApplicationLocalizedString(const std::string& key) {
 std::string GXApplianceLocalizedString(const std::string& key, const std::string& applianceIdentifier) {
     return GXLocalizedStringManager::applianceLocalizedStringForKeyInFile(applianceIdentifier, key,
                                                                          std::nullopt);
+}
+
+std::string GXAccessibilityStarRatingString(float rating) {
+    const char* key = rating == 1.0f                     ? "AXStarRatingFormatSingular"
+                      : std::fmod(rating, 1.0f) == 0.0f ? "AXIntegralStarRatingFormatPlural"
+                                                         : "AXNonIntegralStarRatingFormatPlural";
+    return pf::format(GXLocalizedStringManager::accessibilityLocalizedStringForKey(key), double(rating));
 }

@@ -74,3 +74,6 @@ private:
 std::string GXLocalizedString(const std::string& key);
 std::string GXApplicationLocalizedString(const std::string& key);
 std::string GXApplianceLocalizedString(const std::string& key, const std::string& applianceIdentifier);
+// The spoken text of a star rating: singular for exactly 1, else the integral or non-integral
+// plural; the texts are formats taking the rating as a floating-point number.
+std::string GXAccessibilityStarRatingString(float rating);
