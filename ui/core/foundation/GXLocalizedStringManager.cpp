@@ -2,6 +2,7 @@
 
 #include "platform/base/Format.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/services/Internationalization.h"
 #include "shell/mainmenu/GXApplianceManagerInterface.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
@@ -164,4 +165,37 @@ std::string GXAccessibilityStarRatingString(float rating) {
                       : std::fmod(rating, 1.0f) == 0.0f ? "AXIntegralStarRatingFormatPlural"
                                                          : "AXNonIntegralStarRatingFormatPlural";
     return pf::format(GXLocalizedStringManager::accessibilityLocalizedStringForKey(key), double(rating));
+}
+
+namespace {
+
+std::mutex& localizedDataLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+pf::Value& localizedDataCache() {
+    static pf::Value* cache = new pf::Value;
+    return *cache;
+}
+
+}  // namespace
+
+pf::Value dictionaryOfLocalizedWQUData() {
+    std::lock_guard lock(localizedDataLock());
+    pf::Value& cache = localizedDataCache();
+    if (cache.isNull()) {
+        std::string path = primaryResourceBundle()->pathForResourceOfType("Localizable", "plist");
+        if (path.empty()) return pf::Value();
+        pf::Value list = pf::propertyListWithContentsOfFile(path, nullptr);
+        const pf::Value& entry = list["_LOCALIZABLE_"];
+        if (!entry.isDictionary()) return pf::Value();
+        cache = entry;
+    }
+    return cache;
+}
+
+void purgeCachedLocalizedWQUData() {
+    std::lock_guard lock(localizedDataLock());
+    localizedDataCache() = pf::Value();
 }

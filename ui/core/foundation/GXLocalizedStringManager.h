@@ -74,6 +74,12 @@ private:
 std::string GXLocalizedString(const std::string& key);
 std::string GXApplicationLocalizedString(const std::string& key);
 std::string GXApplianceLocalizedString(const std::string& key, const std::string& applianceIdentifier);
+// The "_LOCALIZABLE_" dictionary of the primary bundle's property list "Localizable", cached
+// until the language changes; null when the list or the entry is missing (then read again on the
+// next call).
+pf::Value dictionaryOfLocalizedWQUData();
+void purgeCachedLocalizedWQUData();
+
 // The spoken text of a star rating: singular for exactly 1, else the integral or non-integral
 // plural; the texts are formats taking the rating as a floating-point number.
 std::string GXAccessibilityStarRatingString(float rating);
