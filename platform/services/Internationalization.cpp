@@ -1,5 +1,6 @@
 #include "platform/services/Internationalization.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/prefs/PreferenceStore.h"
 
 #include <unicode/uloc.h>
@@ -19,7 +20,10 @@ bool setSystemLanguage(const std::string& language, Ref<Error>* error) {
     auto store = PreferenceStore::sharedInstance();
     store->setAppValue(kSystemLanguageKey, Value(canonicalLanguageIdentifier(language)),
                        kPFPreferencesAnyApplication);
-    return store->appSynchronize(kPFPreferencesAnyApplication, error);
+    bool stored = store->appSynchronize(kPFPreferencesAnyApplication, error);
+    NotificationCenter::defaultCenter()->postNotificationNameObject(kSystemLanguageDidChangeNotification,
+                                                                   nullptr);
+    return stored;
 }
 
 std::string canonicalLanguageIdentifier(const std::string& name) {

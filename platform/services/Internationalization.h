@@ -10,7 +10,9 @@ namespace pf {
 // "SystemLanguage" entry of the global preferences, "en" until one is set.
 inline constexpr const char* kSystemLanguageKey = "SystemLanguage";
 std::string systemLanguage();
-// Stores the language in the global preferences, on disk at once.
+// Posted on the default centre, on the setting thread, after the system language was stored.
+inline constexpr const char* kSystemLanguageDidChangeNotification = "PFSystemLanguageDidChangeNotification";
+// Stores the language in the global preferences, on disk at once, and announces it.
 [[nodiscard]] bool setSystemLanguage(const std::string& language, Ref<Error>* error = nullptr);
 
 // The canonical language identifier of a localization or language name: "French" and "fr"

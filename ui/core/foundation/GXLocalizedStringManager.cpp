@@ -2,6 +2,9 @@
 
 #include "platform/base/Format.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/Internationalization.h"
 #include "shell/mainmenu/GXApplianceManagerInterface.h"
@@ -31,7 +34,19 @@ std::string displayName(const std::string& code,
 
 }  // namespace
 
-GXLocalizedStringManager::GXLocalizedStringManager(SingletonKey) {}
+GXLocalizedStringManager::GXLocalizedStringManager(SingletonKey) {
+    pf::Weak<GXLocalizedStringManager> weakThis(this);
+    _languageObserver = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        pf::kSystemLanguageDidChangeNotification, nullptr, nullptr, [weakThis](pf::Notification*) {
+            pf::DispatchQueue::main()->async([weakThis] {
+                if (auto manager = weakThis.strongRef()) manager->systemLanguageDidChange();
+            });
+        });
+}
+
+GXLocalizedStringManager::~GXLocalizedStringManager() {
+    pf::NotificationCenter::defaultCenter()->removeObserver(_languageObserver.get());
+}
 
 std::string GXLocalizedStringManager::languageNameForBundle(const pf::Bundle& bundle) {
     std::string language = pf::systemLanguage();
@@ -143,8 +158,11 @@ void GXLocalizedStringManager::setStringFileCache(pf::Value cache) {
 }
 
 void GXLocalizedStringManager::systemLanguageDidChange() {
-    std::lock_guard lock(_lock);
-    _stringFileCache = pf::Value::dictionary();
+    {
+        std::lock_guard lock(_lock);
+        _stringFileCache = pf::Value::dictionary();
+    }
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXLanguageChanged, this);
 }
 
 std::string GXLocalizedString(const std::string& key) {
@@ -179,6 +197,11 @@ pf::Value& localizedDataCache() {
     return *cache;
 }
 
+pf::Ref<pf::Object>& localizedDataObserver() {
+    static pf::Ref<pf::Object>* token = new pf::Ref<pf::Object>;
+    return *token;
+}
+
 }  // namespace
 
 pf::Value dictionaryOfLocalizedWQUData() {
@@ -191,11 +214,18 @@ pf::Value dictionaryOfLocalizedWQUData() {
         const pf::Value& entry = list["_LOCALIZABLE_"];
         if (!entry.isDictionary()) return pf::Value();
         cache = entry;
+        localizedDataObserver() = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            GXLanguageChanged, nullptr, nullptr, [](pf::Notification*) { purgeCachedLocalizedWQUData(); });
     }
     return cache;
 }
 
 void purgeCachedLocalizedWQUData() {
-    std::lock_guard lock(localizedDataLock());
-    localizedDataCache() = pf::Value();
+    pf::Ref<pf::Object> observer;
+    {
+        std::lock_guard lock(localizedDataLock());
+        localizedDataCache() = pf::Value();
+        observer = std::move(localizedDataObserver());
+    }
+    if (observer) pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
 }

@@ -55,11 +55,11 @@ public:
     pf::Value stringFileCache() const;
     void setStringFileCache(pf::Value cache);
 
-    // Empties the cache; then GXLanguageChanged is posted. Called on the main thread.
-    void systemLanguageDidChange();
-
 private:
-    ~GXLocalizedStringManager() override = default;
+    ~GXLocalizedStringManager() override;
+
+    // On the main queue: empties the cache, then posts GXLanguageChanged.
+    void systemLanguageDidChange();
 
     std::string lookUp(const std::string& key, const std::optional<std::string>& table,
                        const pf::Bundle& bundle);
@@ -68,6 +68,7 @@ private:
     std::optional<std::string> _currentLanguage;
     pf::Value _stringFileCache = pf::Value::dictionary();
     mutable std::mutex _lock;
+    pf::Ref<pf::Object> _languageObserver;
 };
 
 // The most used lookups, one call each.

@@ -111,7 +111,8 @@ TEST(GXAsyncTaskContext, KeepsAtMostFourTasksInFlight) {
     EXPECT_LE(gate.peak(), 4);
     // A block's result is the void marker.
     EXPECT_EQ(done.infos[0][GXTaskResultKey], GXAsyncTask::voidReturnValue());
-    EXPECT_EQ(context->numRunningTasks(), 0);
+    // The slots are given back on the workers, just after the completions were sent.
+    EXPECT_TRUE(runLoopUntil([&] { return context->numRunningTasks() == 0; }));
 }
 
 TEST(GXAsyncTaskContext, CancelledTasksCompleteSilently) {
