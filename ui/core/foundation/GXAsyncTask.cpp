@@ -5,7 +5,11 @@
 #include "ui/core/foundation/GXAsyncTaskContext.h"
 #include "ui/core/foundation/GXThreadNotificationManager.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <typeinfo>
 
 namespace {
@@ -17,6 +21,14 @@ public:
 private:
     ~VoidMarker() override = default;
 };
+
+std::string className(const pf::Object& object) {
+    const char* mangled = typeid(object).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                    std::free);
+    return status == 0 && readable ? readable.get() : mangled;
+}
 
 }  // namespace
 
@@ -128,6 +140,6 @@ pf::Value GXAsyncTask::result() const {
 }
 
 std::string GXAsyncTask::description() const {
-    std::string targetClass = _target ? typeid(*_target).name() : "GXAsyncTask";
+    std::string targetClass = _target ? className(*_target) : "GXAsyncTask";
     return "[" + targetClass + " " + _selector + "]";
 }

@@ -3,6 +3,7 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
 #include "tests/ui/doubles/LogCapture.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 #include "ui/core/foundation/GXAsyncTaskContext.h"
@@ -196,4 +197,23 @@ TEST(GXTaskManager, TwentyTasksUseAtMostFourteenWorkersAndFourStayIdle) {
     for (int i = 0; i < 3; ++i) clock.advance(GXTaskManager::kIdleWait);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(manager->numberOfTaskThreadsRunning(), expected);
+}
+
+TEST(GXAsyncTaskContext, TasksOfAThreadThatEndsAreCancelled) {
+    Gate gate;
+    auto context = pf::make<GXAsyncTaskContext>(1, "orphans");
+    pf::Ref<GXAsyncTask> running, waiting;
+    auto caller = pf::Thread::detachNewThreadWithNameBlock("caller", [&] {
+        running = GXAsyncTask::taskWithContextWithBlock(context, gate.block());
+        waiting = GXAsyncTask::taskWithContextWithBlock(context, [] {});
+        running->run();
+        waiting->run();
+    });
+    caller->join();
+    EXPECT_EQ(running->state(), GXAsyncTask::Cancelled);
+    EXPECT_EQ(waiting->state(), GXAsyncTask::Cancelled);
+    EXPECT_EQ(context->numWaitingTasks(), 0u);
+    EXPECT_EQ(running->description(), "[GXAsyncTask _runTaskBlock:]");
+    gate.open();
+    EXPECT_TRUE(runLoopUntil([&] { return context->numRunningTasks() == 0; }));
 }
