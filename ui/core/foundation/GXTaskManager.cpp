@@ -64,6 +64,12 @@ void GXTaskManager::startWorker() {
 void GXTaskManager::workerMain() {
     // A refusal is not fatal: the worker then runs at the normal priority.
     (void)pf::Thread::setThreadPriority(0.0);
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(_hookLock);
+        hook = _workerStartHook;
+    }
+    if (hook) hook();
     for (;;) {
         pf::Ref<GXAsyncTask> task;
         bool finishing = false;
@@ -94,6 +100,11 @@ void GXTaskManager::workerMain() {
             unlockQueue();
         }
     }
+}
+
+void GXTaskManager::setWorkerStartHookForTesting(std::function<void()> hook) {
+    std::lock_guard lock(_hookLock);
+    _workerStartHook = std::move(hook);
 }
 
 int32_t GXTaskManager::numberOfTaskThreadsRunning() const {

@@ -4,6 +4,8 @@
 #include "ui/core/foundation/GXSingleton.h"
 
 #include <deque>
+#include <functional>
+#include <mutex>
 
 class GXAsyncTask;
 
@@ -29,6 +31,10 @@ public:
 
     int32_t numberOfTaskThreadsRunning() const;
 
+    // Tests only: every new worker calls this before it first looks at the queue, so a test can
+    // hold the workers back while it schedules and see how many the schedule starts.
+    void setWorkerStartHookForTesting(std::function<void()> hook);
+
 private:
     ~GXTaskManager() override = default;
 
@@ -50,4 +56,6 @@ private:
     // Both counters change only under _queueLock.
     int32_t _numberOfTaskThreadsRunning = 0;
     int32_t _numberOfFinishingThreads = 0;
+    std::mutex _hookLock;
+    std::function<void()> _workerStartHook;
 };

@@ -176,27 +176,39 @@ TEST(GXTaskManager, TwentyTasksUseAtMostFourteenWorkersAndFourStayIdle) {
     ManualClockScope clock;
     Gate gate;
     auto manager = GXTaskManager::sharedInstance();
+    // Workers wait at their start until everything is scheduled, so none is finishing meanwhile.
+    std::mutex startMutex;
+    std::condition_variable startChanged;
+    bool released = false;
+    manager->setWorkerStartHookForTesting([&] {
+        std::unique_lock lock(startMutex);
+        startChanged.wait(lock, [&] { return released; });
+    });
+
     std::vector<pf::Ref<GXAsyncTask>> tasks;
     for (int i = 0; i < 20; ++i) tasks.push_back(GXAsyncTask::taskWithBlock(gate.block()));
-    int peakWorkers = 0;
-    for (auto& task : tasks) {
-        manager->scheduleTask(task);
-        peakWorkers = std::max(peakWorkers, manager->numberOfTaskThreadsRunning());
+    for (auto& task : tasks) manager->scheduleTask(task);
+    EXPECT_EQ(manager->numberOfTaskThreadsRunning(), GXTaskManager::kMaxWorkerThreads);
+    {
+        std::lock_guard lock(startMutex);
+        released = true;
     }
-    EXPECT_LE(peakWorkers, GXTaskManager::kMaxWorkerThreads);
+    startChanged.notify_all();
+    ASSERT_TRUE(gate.waitForStarted(GXTaskManager::kMaxWorkerThreads));
+    EXPECT_EQ(gate.peak(), GXTaskManager::kMaxWorkerThreads);
     gate.open();
     ASSERT_TRUE(gate.waitForStarted(20));
     EXPECT_LE(gate.peak(), GXTaskManager::kMaxWorkerThreads);
 
     // Idle waits end on the clock: advance it until the surplus workers have left.
-    int expected = std::min(peakWorkers, GXTaskManager::kIdleWorkersKept);
     ASSERT_TRUE(runLoopUntil([&] {
         clock.advance(GXTaskManager::kIdleWait);
-        return manager->numberOfTaskThreadsRunning() == expected;
+        return manager->numberOfTaskThreadsRunning() == GXTaskManager::kIdleWorkersKept;
     }));
     for (int i = 0; i < 3; ++i) clock.advance(GXTaskManager::kIdleWait);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(manager->numberOfTaskThreadsRunning(), expected);
+    EXPECT_EQ(manager->numberOfTaskThreadsRunning(), GXTaskManager::kIdleWorkersKept);
+    manager->setWorkerStartHookForTesting(nullptr);
 }
 
 TEST(GXAsyncTaskContext, TasksOfAThreadThatEndsAreCancelled) {
