@@ -108,11 +108,13 @@ TEST(FileSystem, AnOldPlainProtectedFileMovesIntoTheKeychainOnce) {
     EXPECT_EQ(vaztest::readProtectedItem(system.protectedDataPath()), plain);
     EXPECT_EQ(FileSystem("ESN", "d/systemData").loadEncrypted(), entries);
 
-    // A later store supersedes a plain file that an earlier build left again.
-    std::ofstream(oldFile, std::ios::binary) << "stale\nvalue\n";
+    // Once the item exists, a plain file is older than it: a store or a load removes it unread.
+    std::ofstream(oldFile, std::ios::binary) << "k\nstale\n";
     system.storeEncrypted({{"k", "v"}});
     EXPECT_FALSE(std::filesystem::exists(oldFile));
+    std::ofstream(oldFile, std::ios::binary) << "k\nstale\n";
     EXPECT_EQ(system.loadEncrypted(), (ISystem::Map{{"k", "v"}}));
+    EXPECT_FALSE(std::filesystem::exists(oldFile));
 }
 
 TEST(FileSystem, AKeychainThatFailsLosesNothingAndLogsNoSecret) {

@@ -204,45 +204,65 @@ void FileSystem::storeEncrypted(const Map& entries) {
         return;
     }
     // The stored map replaces whatever an earlier build left in the clear.
-    if (pf::fileExists(mProtectedDataPath)) (void)pf::removeItem(mProtectedDataPath);  // retried on the next load
+    removePlainProtectedFile();
 }
 
 ISystem::Map FileSystem::load() { return readMapFile(mSystemDataPath); }
 
-std::optional<ISystem::Map> FileSystem::migratePlainProtectedFile() {
+std::optional<ISystem::Map> FileSystem::readPlainProtectedFile() {
     if (!pf::fileExists(mProtectedDataPath)) return std::nullopt;
-    std::optional<pf::Bytes> bytes = pf::readFile(mProtectedDataPath);
-    const WipedText content(bytes ? std::string(bytes->begin(), bytes->end()) : std::string());
-    if (bytes) OPENSSL_cleanse(bytes->data(), bytes->size());
     pf::Ref<pf::Error> error;
-    if (!writeProtectedItem(content.text, &error)) {
-        DURAdiroz::Log::error(DURAdiroz::TRACE_SECURE_STORE,
-                              "Protected store could not take over the old plain file: %s", describe(error).c_str());
-        return parseMap(content.text);
+    std::optional<pf::Bytes> bytes = pf::readFile(mProtectedDataPath, &error);
+    if (!bytes) {
+        DURAdiroz::Log::error(DURAdiroz::TRACE_SECURE_STORE, "Old plain protected file could not be read: %s",
+                              describe(error).c_str());
+        return std::nullopt;
     }
-    pf::Ref<pf::Error> removeError;
-    if (!pf::removeItem(mProtectedDataPath, &removeError))
+    const WipedText content(std::string(bytes->begin(), bytes->end()));
+    OPENSSL_cleanse(bytes->data(), bytes->size());
+    return parseMap(content.text);
+}
+
+void FileSystem::removePlainProtectedFile() {
+    if (!pf::fileExists(mProtectedDataPath)) return;
+    pf::Ref<pf::Error> error;
+    if (!pf::removeItem(mProtectedDataPath, &error))
         DURAdiroz::Log::error(DURAdiroz::TRACE_SECURE_STORE, "Old plain protected file could not be deleted: %s",
-                              describe(removeError).c_str());
-    return std::nullopt;
+                              describe(error).c_str());
 }
 
 ISystem::Map FileSystem::loadEncrypted() {
     if (mProtectedDataPath.empty()) return {};
-    if (std::optional<Map> kept = migratePlainProtectedFile()) return *kept;
     pf::Ref<pf::Error> error;
     std::optional<pf::KeychainItem> item = mKeychain->findItem(protectedStoreQuery(mProtectedDataPath), &error);
-    if (!item) {
-        const bool none = error && error->domain() == pf::PFKeychainErrorDomain &&
-                          error->code() == pf::kPFKeychainItemNotFoundError;
-        if (!none)
-            DURAdiroz::Log::error(DURAdiroz::TRACE_SECURE_STORE, "Protected store could not be read: %s",
-                                  describe(error).c_str());
-        return {};
+    if (item) {
+        // An item exists only once a store or a migration succeeded: a plain file beside it is
+        // older than the item and is only removed.
+        removePlainProtectedFile();
+        const WipedText content(std::string(item->secret.begin(), item->secret.end()));
+        OPENSSL_cleanse(item->secret.data(), item->secret.size());
+        return parseMap(content.text);
     }
-    const WipedText content(std::string(item->secret.begin(), item->secret.end()));
-    OPENSSL_cleanse(item->secret.data(), item->secret.size());
-    return parseMap(content.text);
+    const bool none =
+        error && error->domain() == pf::PFKeychainErrorDomain && error->code() == pf::kPFKeychainItemNotFoundError;
+    if (!none) {
+        DURAdiroz::Log::error(DURAdiroz::TRACE_SECURE_STORE, "Protected store could not be read: %s",
+                              describe(error).c_str());
+        // While the keychain cannot be used, an old plain file is the only copy: read and kept.
+        return readPlainProtectedFile().value_or(Map());
+    }
+    std::optional<Map> old = readPlainProtectedFile();
+    if (!old) return {};
+    // An earlier build's plain file moves into the keychain once; it is deleted only when the
+    // item holds its map.
+    const WipedText content(serializeMap(*old));
+    if (!writeProtectedItem(content.text, &error)) {
+        DURAdiroz::Log::error(DURAdiroz::TRACE_SECURE_STORE,
+                              "Protected store could not take over the old plain file: %s", describe(error).c_str());
+        return *old;
+    }
+    removePlainProtectedFile();
+    return *old;
 }
 
 void FileSystem::setRegistered(bool registered) {

@@ -70,10 +70,9 @@ public:
     static Map readMapFile(const std::string& path);
 
 private:
-    // Moves an old plain protected file into the keychain. On success the file is deleted and
-    // nullopt returned; when the keychain refuses, the file stays and its map is returned so that
-    // nothing is lost.
-    std::optional<Map> migratePlainProtectedFile();
+    // The map of an earlier build's plain protected file, when there is one that can be read.
+    std::optional<Map> readPlainProtectedFile();
+    void removePlainProtectedFile();
     bool writeProtectedItem(const std::string& secret, pf::Ref<pf::Error>* error);
 
     std::string mEsn;
