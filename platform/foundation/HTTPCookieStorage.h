@@ -2,6 +2,7 @@
 
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/HTTPCookie.h"
 
 #include <mutex>
 #include <optional>
@@ -10,7 +11,6 @@
 
 namespace pf {
 
-class HTTPCookie;
 class HTTPURLResponse;
 class URL;
 

@@ -1,0 +1,107 @@
+#include "platform/foundation/URLLoader.h"
+
+#include "platform/base/Error.h"
+#include "platform/foundation/HTTPCookieStorage.h"
+#include "platform/foundation/HTTPURLResponse.h"
+#include "platform/foundation/NetworkThread.h"
+#include "platform/foundation/URLCache.h"
+#include "platform/foundation/URLError.h"
+#include "platform/foundation/URLRequest.h"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace pf {
+
+namespace {
+
+// Gathers the body and hands data, response and error to one completion. A task cancelled
+// before the completion runs is told so, whatever the transfer achieved meanwhile.
+class CompletionClient final : public URLTaskClient {
+public:
+    CompletionClient(URLLoader::Completion completion, URLCallbackExecutor executor)
+        : _completion(std::move(completion)), _executor(std::move(executor)) {}
+
+    void taskDidReceiveResponse(URLTask&, const Ref<HTTPURLResponse>& response) override {
+        _response = response;
+        _data.clear();
+    }
+    void taskDidReceiveData(URLTask&, const Bytes& data) override {
+        _data.insert(_data.end(), data.begin(), data.end());
+    }
+    void taskDidComplete(URLTask& task, const Ref<Error>& error) override {
+        auto deliver = [task = Ref<URLTask>(&task), completion = std::move(_completion), data = std::move(_data),
+                        response = std::move(_response), error]() mutable {
+            if (task->isCancelled()) {
+                Value userInfo = Value::dictionary({{PFLocalizedDescriptionKey, "cancelled"},
+                                                    {PFURLErrorKey, task->originalRequest().url().absoluteString()}});
+                completion({}, nullptr, Error::errorWithDomainCodeUserInfo(PFURLErrorDomain, PFURLErrorCancelled, userInfo));
+            } else if (error) {
+                completion({}, nullptr, error);
+            } else {
+                completion(std::move(data), std::move(response), nullptr);
+            }
+        };
+        if (_executor)
+            _executor(std::move(deliver));
+        else
+            deliver();
+    }
+
+private:
+    URLLoader::Completion _completion;
+    URLCallbackExecutor _executor;
+    Bytes _data;
+    Ref<HTTPURLResponse> _response;
+};
+
+}  // namespace
+
+Ref<URLLoader> URLLoader::sharedLoader() {
+    static Ref<URLLoader>* shared =
+        new Ref<URLLoader>(make<URLLoader>(HTTPCookieStorage::sharedHTTPCookieStorage(), URLCache::sharedURLCache()));
+    return *shared;
+}
+
+URLLoader::URLLoader(Ref<HTTPCookieStorage> cookieStorage, Ref<URLCache> cache)
+    : _cookieStorage(std::move(cookieStorage)), _cache(std::move(cache)) {}
+
+URLLoader::~URLLoader() = default;
+
+Ref<URLTask> URLLoader::startTask(const URLRequest& request, std::shared_ptr<URLTaskClient> client) {
+    auto task = make<URLTask>(request, std::move(client));
+    NetworkThread::shared().startTask(task, _cookieStorage, _cache);
+    return task;
+}
+
+Ref<URLTask> URLLoader::loadRequest(const URLRequest& request, Completion completion, URLCallbackExecutor executor) {
+    PF_CHECK(completion);
+    return startTask(request, std::make_shared<CompletionClient>(std::move(completion), std::move(executor)));
+}
+
+std::optional<Bytes> URLLoader::sendSynchronousRequest(const URLRequest& request, Ref<HTTPURLResponse>* response,
+                                                       Ref<Error>* error) {
+    // Waiting on the network thread for the network thread would never end.
+    PF_CHECK(!NetworkThread::shared().isCurrent());
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::optional<Bytes> result;
+    Ref<HTTPURLResponse> loadedResponse;
+    Ref<Error> loadError;
+    loadRequest(request, [&](Bytes data, Ref<HTTPURLResponse> r, Ref<Error> e) {
+        std::lock_guard lock(mutex);
+        if (!e) result = std::move(data);
+        loadedResponse = std::move(r);
+        loadError = std::move(e);
+        finished = true;
+        done.notify_one();
+    });
+    std::unique_lock lock(mutex);
+    done.wait(lock, [&] { return finished; });
+    if (response) *response = loadedResponse;
+    setError(error, loadError);
+    return result;
+}
+
+}  // namespace pf

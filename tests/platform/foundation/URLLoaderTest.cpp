@@ -1,0 +1,393 @@
+#include "platform/base/Error.h"
+#include "platform/foundation/HTTPCookieStorage.h"
+#include "platform/foundation/HTTPURLResponse.h"
+#include "platform/foundation/URLCache.h"
+#include "platform/foundation/URLError.h"
+#include "platform/foundation/URLLoader.h"
+#include "platform/foundation/URLRequest.h"
+
+#include "tests/support/LoopbackHTTPServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+
+namespace {
+
+using pf::HTTPURLResponse;
+using pf::Ref;
+using pf::URL;
+using pf::URLLoader;
+using pf::URLRequest;
+using vtest::HTTPReply;
+using vtest::HTTPRequestRecord;
+using vtest::LoopbackHTTPServer;
+
+struct Result {
+    std::string body;
+    Ref<HTTPURLResponse> response;
+    Ref<pf::Error> error;
+    int64_t code() const { return error ? error->code() : 0; }
+};
+
+Result load(URLLoader& loader, const URLRequest& request) {
+    Result result;
+    std::optional<pf::Bytes> data = loader.sendSynchronousRequest(request, &result.response, &result.error);
+    if (data) result.body.assign(data->begin(), data->end());
+    return result;
+}
+
+URLRequest requestFor(const std::string& url) { return URLRequest(URL::URLWithString(url)); }
+
+// A loader with storage and cache of its own, so tests do not see each other's cookies.
+Ref<URLLoader> freshLoader() {
+    return pf::make<URLLoader>(pf::make<pf::HTTPCookieStorage>(), pf::make<pf::URLCache>(1 << 20, 0));
+}
+
+TEST(URLLoader, SendsMethodsHeadersAndBodiesAndReadsResponses) {
+    LoopbackHTTPServer server([](const HTTPRequestRecord& r) {
+        HTTPReply reply;
+        if (r.target == "/missing") {
+            reply.status = 404;
+            reply.body = "nope";
+            return reply;
+        }
+        reply.headers = {{"Content-Type", "Text/Plain; charset=UTF-8"}, {"X-Echo", r.header("X-Token").value_or("")}};
+        reply.body = r.method + " " + r.target + " " + r.body;
+        return reply;
+    });
+    Ref<URLLoader> loader = freshLoader();
+
+    URLRequest get = requestFor(server.url("/path?q=1#ignored"));
+    get.setValueForHTTPHeaderField("secret", "X-Token");
+    Result got = load(*loader, get);
+    ASSERT_FALSE(got.error) << got.error->description();
+    EXPECT_EQ(got.body, "GET /path?q=1 ");
+    EXPECT_EQ(got.response->statusCode(), 200);
+    EXPECT_EQ(got.response->valueForHTTPHeaderField("x-echo"), "secret");
+    EXPECT_EQ(got.response->mimeType(), "text/plain");
+    EXPECT_EQ(got.response->textEncodingName(), "utf-8");
+    EXPECT_EQ(got.response->expectedContentLength(), int64_t(got.body.size()));
+
+    struct Case { const char* method; std::string body; const char* expected; };
+    const Case cases[] = {
+        {"POST", "a=1&b=2", "POST /form a=1&b=2"},
+        {"put", std::string(100000, 'x'), nullptr},  // large enough to need several writes
+        {"DELETE", "", "DELETE /form "},
+        {"POST", "", "POST /form "},
+    };
+    for (const auto& c : cases) {
+        URLRequest request = requestFor(server.url("/form"));
+        request.setHTTPMethod(c.method);
+        request.setHTTPBody(pf::Bytes(c.body.begin(), c.body.end()));
+        Result sent = load(*loader, request);
+        ASSERT_FALSE(sent.error) << c.method;
+        if (c.expected)
+            EXPECT_EQ(sent.body, c.expected);
+        else
+            EXPECT_EQ(sent.body, "PUT /form " + c.body);
+    }
+
+    URLRequest head = requestFor(server.url("/head"));
+    head.setHTTPMethod("HEAD");
+    Result headed = load(*loader, head);
+    ASSERT_FALSE(headed.error);
+    EXPECT_EQ(headed.body, "");
+    EXPECT_EQ(server.requests().back().method, "HEAD");
+
+    // An HTTP error status is a response, not a failure.
+    Result missing = load(*loader, requestFor(server.url("/missing")));
+    EXPECT_FALSE(missing.error);
+    EXPECT_EQ(missing.response->statusCode(), 404);
+    EXPECT_EQ(missing.body, "nope");
+}
+
+TEST(URLLoader, RefusesWhatItCannotLoad) {
+    // A port that nothing listens on: bound once, then closed again.
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    std::string closedPort = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+
+    Ref<URLLoader> loader = freshLoader();
+    URLRequest injected = requestFor("http://127.0.0.1:1/");
+    injected.setValueForHTTPHeaderField("1\r\nX-Evil: 2", "X-Field");
+    struct Case { URLRequest request; int64_t code; };
+    const Case cases[] = {
+        {requestFor(closedPort), pf::PFURLErrorCannotConnectToHost},
+        {requestFor("ftp://127.0.0.1/file"), pf::PFURLErrorUnsupportedURL},
+        {requestFor("file:///etc/hostname"), pf::PFURLErrorUnsupportedURL},
+        {URLRequest(), pf::PFURLErrorBadURL},
+        {injected, pf::PFURLErrorBadURL},
+        {URLRequest(URL::URLWithString(closedPort), pf::URLRequestCachePolicy::ReturnCacheDataDontLoad),
+         pf::PFURLErrorResourceUnavailable},
+    };
+    for (const auto& c : cases) {
+        Result result = load(*loader, c.request);
+        ASSERT_TRUE(result.error) << c.request.url().absoluteString();
+        EXPECT_EQ(result.error->domain(), pf::PFURLErrorDomain);
+        EXPECT_EQ(result.code(), c.code) << c.request.url().absoluteString();
+        EXPECT_TRUE(result.body.empty());
+    }
+}
+
+TEST(URLLoader, FollowsRedirectsUpToTheLimit) {
+    std::atomic<int> port{0};
+    LoopbackHTTPServer server([&](const HTTPRequestRecord& r) {
+        HTTPReply reply;
+        if (r.target == "/start") {
+            reply.status = 302;
+            reply.headers = {{"Location", "next?x=1"}};
+        } else if (r.target == "/next?x=1") {
+            reply.status = 301;
+            reply.headers = {{"Location", "http://127.0.0.1:" + std::to_string(port) + "/final"}};
+        } else if (r.target == "/post") {
+            reply.status = 303;
+            reply.headers = {{"Location", "/final"}};
+        } else if (r.target == "/keep") {
+            reply.status = 307;
+            reply.headers = {{"Location", "/final"}};
+        } else if (r.target == "/elsewhere") {
+            reply.status = 302;
+            reply.headers = {{"Location", "http://localhost:" + std::to_string(port) + "/final"}};
+        } else if (r.target.rfind("/loop", 0) == 0) {
+            reply.status = 302;
+            reply.headers = {{"Location", "/loop" + std::to_string(std::stoi(r.target.substr(5)) + 1)}};
+        } else {
+            reply.body = r.method + " " + r.body + " auth=" + r.header("Authorization").value_or("-");
+        }
+        return reply;
+    });
+    port = server.port();
+    Ref<URLLoader> loader = freshLoader();
+
+    Result followed = load(*loader, requestFor(server.url("/start")));
+    ASSERT_FALSE(followed.error);
+    EXPECT_EQ(followed.body, "GET  auth=-");
+    EXPECT_EQ(followed.response->url().absoluteString(), server.url("/final"));
+
+    struct Case { const char* path; const char* expected; };
+    const Case cases[] = {
+        {"/post", "GET  auth=Bearer t"},       // 303: GET without the body
+        {"/keep", "POST body auth=Bearer t"},  // 307: method and body kept
+        {"/elsewhere", "GET  auth=-"},         // another origin: no credentials
+    };
+    for (const auto& c : cases) {
+        URLRequest post = requestFor(server.url(c.path));
+        post.setHTTPMethod("POST");
+        post.setHTTPBody(pf::Bytes{'b', 'o', 'd', 'y'});
+        post.setValueForHTTPHeaderField("Bearer t", "Authorization");
+        Result result = load(*loader, post);
+        ASSERT_FALSE(result.error) << c.path;
+        EXPECT_EQ(result.body, c.expected) << c.path;
+    }
+
+    size_t before = server.requestCount();
+    Result looped = load(*loader, requestFor(server.url("/loop0")));
+    EXPECT_EQ(looped.code(), pf::PFURLErrorHTTPTooManyRedirects);
+    EXPECT_EQ(server.requestCount() - before, size_t(URLLoader::kMaximumRedirects + 1));
+}
+
+TEST(URLLoader, TimesOutWhenTheServerNeverAnswers) {
+    LoopbackHTTPServer server([](const HTTPRequestRecord&) {
+        HTTPReply reply;
+        reply.hang = true;
+        return reply;
+    });
+    URLRequest request = requestFor(server.url("/slow"));
+    request.setTimeoutInterval(0.2);
+    Result result = load(*freshLoader(), request);
+    EXPECT_EQ(result.code(), pf::PFURLErrorTimedOut);
+    EXPECT_EQ(result.error->userInfo()[pf::PFURLErrorKey].stringValue(), server.url("/slow"));
+    EXPECT_FALSE(result.response);
+}
+
+// Completions are handed to an executor the test drains itself, as a serial queue would.
+class TestQueue {
+public:
+    pf::URLCallbackExecutor executor() {
+        return [this](std::function<void()> work) {
+            std::lock_guard lock(_mutex);
+            _work.push_back(std::move(work));
+            _ready.notify_one();
+        };
+    }
+    void runOne() {
+        std::unique_lock lock(_mutex);
+        _ready.wait(lock, [&] { return !_work.empty(); });
+        std::function<void()> work = std::move(_work.front());
+        _work.pop_front();
+        lock.unlock();
+        work();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _ready;
+    std::deque<std::function<void()>> _work;
+};
+
+TEST(URLLoader, CancelledTasksCompleteOnceAsCancelledWithoutData) {
+    std::promise<void> arrived;
+    std::atomic<bool> first{true};
+    LoopbackHTTPServer server([&](const HTTPRequestRecord& r) {
+        HTTPReply reply;
+        if (r.target == "/hang") {
+            reply.hang = true;
+            if (first.exchange(false)) arrived.set_value();
+        } else {
+            reply.body = "done";
+        }
+        return reply;
+    });
+    Ref<URLLoader> loader = freshLoader();
+    TestQueue queue;
+    std::vector<int64_t> codes;
+    std::vector<std::string> bodies;
+    auto record = [&](pf::Bytes data, Ref<HTTPURLResponse>, Ref<pf::Error> error) {
+        codes.push_back(error ? error->code() : 0);
+        bodies.emplace_back(data.begin(), data.end());
+    };
+
+    // Cancelled while the server holds the request.
+    Ref<pf::URLTask> hanging = loader->loadRequest(requestFor(server.url("/hang")), record, queue.executor());
+    arrived.get_future().wait();
+    hanging->cancel();
+    hanging->cancel();
+    queue.runOne();
+
+    // Finished on the network thread, but cancelled before its completion ran on the queue.
+    std::promise<void> finished;
+    Ref<pf::URLTask> quick = loader->loadRequest(
+        requestFor(server.url("/quick")), record, [&](std::function<void()> work) {
+            queue.executor()(std::move(work));
+            finished.set_value();
+        });
+    finished.get_future().wait();
+    quick->cancel();
+    queue.runOne();
+
+    ASSERT_EQ(codes.size(), 2u);
+    EXPECT_EQ(codes[0], pf::PFURLErrorCancelled);
+    EXPECT_EQ(codes[1], pf::PFURLErrorCancelled);
+    EXPECT_EQ(bodies[0], "");
+    EXPECT_EQ(bodies[1], "");
+    EXPECT_TRUE(hanging->isCancelled());
+}
+
+TEST(URLLoader, StoresAndSendsCookiesByHost) {
+    LoopbackHTTPServer server([](const HTTPRequestRecord& r) {
+        HTTPReply reply;
+        if (r.target == "/login") {
+            reply.status = 302;
+            reply.headers = {{"Set-Cookie", "session=abc; Path=/"}, {"Set-Cookie", "narrow=1; Path=/account"},
+                             {"Location", "/account/home"}};
+        }
+        reply.body = r.header("Cookie").value_or("-");
+        return reply;
+    });
+    Ref<URLLoader> loader = freshLoader();
+    // The cookies set by the redirect travel with the hop it leads to.
+    EXPECT_EQ(load(*loader, requestFor(server.url("/login"))).body, "narrow=1; session=abc");
+    EXPECT_EQ(load(*loader, requestFor(server.url("/other"))).body, "session=abc");
+    // The same server by another name is another host.
+    EXPECT_EQ(load(*loader, requestFor(server.url("/other", "localhost"))).body, "-");
+
+    URLRequest without = requestFor(server.url("/other"));
+    without.setHTTPShouldHandleCookies(false);
+    EXPECT_EQ(load(*loader, without).body, "-");
+    URLRequest own = requestFor(server.url("/other"));
+    own.setValueForHTTPHeaderField("mine=1", "Cookie");
+    EXPECT_EQ(load(*loader, own).body, "mine=1");
+    EXPECT_EQ(loader->cookieStorage()->cookies().size(), 2u);
+}
+
+TEST(URLLoader, AnswersFromTheCacheAndRevalidatesWithTheServer) {
+    std::atomic<int> version{1};
+    LoopbackHTTPServer server([&](const HTTPRequestRecord& r) {
+        HTTPReply reply;
+        std::string tag = "\"v" + std::to_string(version.load()) + "\"";
+        if (r.target == "/fresh") {
+            reply.headers = {{"Cache-Control", "max-age=600"}};
+        } else if (r.target == "/validated") {
+            reply.headers = {{"Cache-Control", "no-cache"}, {"ETag", tag}};
+            if (r.header("If-None-Match") == tag) {
+                reply.status = 304;
+                reply.headers.push_back({"X-Revalidated", "yes"});
+                return reply;
+            }
+        } else if (r.target == "/dated") {
+            reply.headers = {{"Cache-Control", "max-age=0, must-revalidate"},
+                             {"Last-Modified", "Sun, 06 Nov 1994 08:49:37 GMT"}};
+            if (r.header("If-Modified-Since") == "Sun, 06 Nov 1994 08:49:37 GMT") {
+                reply.status = 304;
+                return reply;
+            }
+        } else if (r.target == "/secret") {
+            reply.headers = {{"Cache-Control", "no-store, max-age=600"}};
+        }
+        reply.body = r.target + " body " + std::to_string(version.load());
+        return reply;
+    });
+    Ref<URLLoader> loader = freshLoader();
+    auto hits = [&](const std::string& path) {
+        size_t count = 0;
+        for (const auto& r : server.requests()) count += r.target == path;
+        return count;
+    };
+
+    EXPECT_EQ(load(*loader, requestFor(server.url("/fresh"))).body, "/fresh body 1");
+    version = 2;
+    EXPECT_EQ(load(*loader, requestFor(server.url("/fresh"))).body, "/fresh body 1");
+    EXPECT_EQ(hits("/fresh"), 1u);
+    URLRequest reload = requestFor(server.url("/fresh"));
+    reload.setCachePolicy(pf::URLRequestCachePolicy::ReloadIgnoringLocalCacheData);
+    EXPECT_EQ(load(*loader, reload).body, "/fresh body 2");
+    EXPECT_EQ(hits("/fresh"), 2u);
+    // The reload replaced the stored entry.
+    URLRequest offline = requestFor(server.url("/fresh"));
+    offline.setCachePolicy(pf::URLRequestCachePolicy::ReturnCacheDataDontLoad);
+    EXPECT_EQ(load(*loader, offline).body, "/fresh body 2");
+
+    version = 1;
+    EXPECT_EQ(load(*loader, requestFor(server.url("/validated"))).body, "/validated body 1");
+    Result revalidated = load(*loader, requestFor(server.url("/validated")));
+    EXPECT_EQ(revalidated.body, "/validated body 1");
+    EXPECT_EQ(revalidated.response->statusCode(), 200);
+    EXPECT_EQ(revalidated.response->valueForHTTPHeaderField("X-Revalidated"), "yes");
+    EXPECT_EQ(server.requests().back().header("If-None-Match"), "\"v1\"");
+    version = 3;  // the tag changes: a full response replaces the entry
+    EXPECT_EQ(load(*loader, requestFor(server.url("/validated"))).body, "/validated body 3");
+    EXPECT_EQ(hits("/validated"), 3u);
+
+    EXPECT_EQ(load(*loader, requestFor(server.url("/dated"))).body, "/dated body 3");
+    version = 4;
+    EXPECT_EQ(load(*loader, requestFor(server.url("/dated"))).body, "/dated body 3");
+    EXPECT_EQ(hits("/dated"), 2u);
+
+    EXPECT_EQ(load(*loader, requestFor(server.url("/secret"))).body, "/secret body 4");
+    version = 5;
+    EXPECT_EQ(load(*loader, requestFor(server.url("/secret"))).body, "/secret body 5");
+
+    // A caller's own conditional request gets the 304 itself.
+    URLRequest own = requestFor(server.url("/validated"));
+    own.setValueForHTTPHeaderField("\"v5\"", "If-None-Match");
+    version = 5;
+    EXPECT_EQ(load(*loader, own).response->statusCode(), 304);
+}
+
+}  // namespace
