@@ -1,5 +1,6 @@
 #include "platform/base/Error.h"
 #include "platform/foundation/HTTPCookieStorage.h"
+#include "platform/foundation/URLConnection.h"
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/URLCache.h"
 #include "platform/foundation/URLError.h"
@@ -19,6 +20,7 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <thread>
 #include <mutex>
 
 namespace {
@@ -388,6 +390,96 @@ TEST(URLLoader, AnswersFromTheCacheAndRevalidatesWithTheServer) {
     own.setValueForHTTPHeaderField("\"v5\"", "If-None-Match");
     version = 5;
     EXPECT_EQ(load(*loader, own).response->statusCode(), 304);
+}
+
+// Writes down what a connection tells it, in order.
+class RecordingDelegate final : public pf::Object, public pf::URLConnectionDelegate {
+public:
+    std::vector<std::string> events;
+    std::string body;
+    std::promise<void> ended;
+
+    void connectionDidReceiveResponse(pf::URLConnection&, const Ref<pf::URLResponse>& response) override {
+        events.push_back("response " + std::to_string(pf::dynamicCast<HTTPURLResponse>(response)->statusCode()));
+    }
+    void connectionDidReceiveData(pf::URLConnection&, const pf::Bytes& data) override {
+        if (events.back() != "data") events.push_back("data");
+        body.append(data.begin(), data.end());
+    }
+    void connectionDidFailWithError(pf::URLConnection&, const Ref<pf::Error>& error) override {
+        events.push_back("fail " + std::to_string(error->code()));
+        ended.set_value();
+    }
+    void connectionDidFinishLoading(pf::URLConnection&) override {
+        events.push_back("finish");
+        ended.set_value();
+    }
+
+private:
+    ~RecordingDelegate() override = default;
+};
+
+TEST(URLConnection, ReportsResponseDataAndEndToItsDelegateInOrder) {
+    LoopbackHTTPServer server([](const HTTPRequestRecord& r) {
+        HTTPReply reply;
+        if (r.target == "/hang") {
+            reply.hang = true;
+            return reply;
+        }
+        reply.status = r.target == "/gone" ? 410 : 200;
+        reply.body = std::string(300000, 'z');
+        return reply;
+    });
+    Ref<URLLoader> loader = freshLoader();
+    struct Case { const char* path; double timeout; std::vector<std::string> events; };
+    const Case cases[] = {
+        {"/ok", 60, {"response 200", "data", "finish"}},
+        {"/gone", 60, {"response 410", "data", "finish"}},
+        {"/hang", 0.1, {"fail -1001"}},
+    };
+    for (const auto& c : cases) {
+        auto delegate = pf::make<RecordingDelegate>();
+        URLRequest request = requestFor(server.url(c.path));
+        request.setTimeoutInterval(c.timeout);
+        TestQueue queue;
+        auto connection = pf::make<pf::URLConnection>(request, pf::IWeak<pf::URLConnectionDelegate>(delegate),
+                                                      false, loader);
+        connection->setDelegateQueue(queue.executor());
+        connection->start();
+        connection = nullptr;  // a started connection keeps itself alive
+        std::future<void> ended = delegate->ended.get_future();
+        while (ended.wait_for(std::chrono::seconds(0)) != std::future_status::ready) queue.runOne();
+        EXPECT_EQ(delegate->events, c.events) << c.path;
+        if (c.events.size() == 3) {
+            EXPECT_EQ(delegate->body.size(), 300000u);
+        }
+    }
+}
+
+TEST(URLConnection, TellsNothingAfterCancel) {
+    std::promise<void> arrived;
+    LoopbackHTTPServer server([&](const HTTPRequestRecord&) {
+        arrived.set_value();
+        HTTPReply reply;
+        reply.hang = true;
+        return reply;
+    });
+    auto delegate = pf::make<RecordingDelegate>();
+    int64_t before = pf::Object::liveObjectCount();
+    {
+        auto connection = pf::make<pf::URLConnection>(requestFor(server.url("/hang")),
+                                                      pf::IWeak<pf::URLConnectionDelegate>(delegate), true,
+                                                      freshLoader());
+        arrived.get_future().wait();
+        connection->cancel();
+    }
+    // The cancelled load ends on the network thread, and with it the connection, its task and
+    // its loader.
+    (void)load(*freshLoader(), requestFor("http://127.0.0.1:1/"));  // a barrier: runs after the cancel
+    for (int i = 0; i < 200 && pf::Object::liveObjectCount() > before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_LE(pf::Object::liveObjectCount(), before);
+    EXPECT_TRUE(delegate->events.empty());
 }
 
 }  // namespace
