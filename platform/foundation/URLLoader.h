@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/base/Error.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/HTTPCookieStorage.h"
+#include "platform/foundation/HTTPURLResponse.h"
+#include "platform/foundation/URLCache.h"
 #include "platform/foundation/URLTask.h"
 
 #include <functional>
@@ -9,12 +13,6 @@
 #include <optional>
 
 namespace pf {
-
-class Error;
-class HTTPCookieStorage;
-class HTTPURLResponse;
-class URLCache;
-class URLRequest;
 
 // Loads http and https URLs. Every transfer of the process runs on one network thread over
 // libcurl's multi interface; a loader only says which cookie storage and cache its loads use.
