@@ -58,7 +58,9 @@ Ref<Error> urlError(int64_t code, const URL& url) {
 
 int64_t codeForCurlResult(CURLcode result) {
     switch (result) {
-    case CURLE_UNSUPPORTED_PROTOCOL: return PFURLErrorUnsupportedURL;
+    // Schemes other than http and https never reach curl, so this is curl refusing a reply
+    // without a status line (HTTP/0.9).
+    case CURLE_UNSUPPORTED_PROTOCOL: return PFURLErrorBadServerResponse;
     case CURLE_URL_MALFORMAT: return PFURLErrorBadURL;
     case CURLE_COULDNT_RESOLVE_HOST: return PFURLErrorCannotFindHost;
     case CURLE_COULDNT_CONNECT: return PFURLErrorCannotConnectToHost;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "platform/foundation/CachedURLResponse.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +12,6 @@
 
 namespace pf {
 
-class CachedURLResponse;
 class URLRequest;
 
 // Responses kept for later loads of the same GET request: in memory up to one capacity and, when

@@ -58,10 +58,14 @@ private:
 }  // namespace
 
 Ref<URLLoader> URLLoader::sharedLoader() {
-    static Ref<URLLoader>* shared =
-        new Ref<URLLoader>(make<URLLoader>(HTTPCookieStorage::sharedHTTPCookieStorage(), URLCache::sharedURLCache()));
+    static Ref<URLLoader>* shared = new Ref<URLLoader>(make<URLLoader>(SharedTag()));
     return *shared;
 }
+
+URLLoader::URLLoader(SharedTag)
+    : _cookieStorage(HTTPCookieStorage::sharedHTTPCookieStorage()), _usesSharedCache(true) {}
+
+Ref<URLCache> URLLoader::cache() const { return _usesSharedCache ? URLCache::sharedURLCache() : _cache; }
 
 URLLoader::URLLoader(Ref<HTTPCookieStorage> cookieStorage, Ref<URLCache> cache)
     : _cookieStorage(std::move(cookieStorage)), _cache(std::move(cache)) {}
@@ -70,7 +74,7 @@ URLLoader::~URLLoader() = default;
 
 Ref<URLTask> URLLoader::startTask(const URLRequest& request, std::shared_ptr<URLTaskClient> client) {
     auto task = make<URLTask>(request, std::move(client));
-    NetworkThread::shared().startTask(task, _cookieStorage, _cache);
+    NetworkThread::shared().startTask(task, _cookieStorage, cache());
     return task;
 }
 

@@ -24,14 +24,14 @@ public:
 
     using Completion = std::function<void(Bytes data, Ref<HTTPURLResponse> response, Ref<Error> error)>;
 
-    // The shared cookie storage and the shared URL cache.
+    // The shared cookie storage and whatever is the shared URL cache when a load starts.
     static Ref<URLLoader> sharedLoader();
 
     // Either may be null: no cookies handled, no cache used.
     URLLoader(Ref<HTTPCookieStorage> cookieStorage, Ref<URLCache> cache);
 
     const Ref<HTTPCookieStorage>& cookieStorage() const { return _cookieStorage; }
-    const Ref<URLCache>& cache() const { return _cache; }
+    Ref<URLCache> cache() const;
 
     // Starts loading at once. `completion` runs once through `executor` (on the network thread
     // when none is given) with the body and response, or with an error and no data. An HTTP
@@ -45,10 +45,17 @@ public:
                                                 Ref<Error>* error);
 
 private:
+    struct SharedTag {};
+
+public:
+    explicit URLLoader(SharedTag);  // only sharedLoader() can name the tag
+
+private:
     ~URLLoader() override;
 
     Ref<HTTPCookieStorage> _cookieStorage;
     Ref<URLCache> _cache;
+    bool _usesSharedCache = false;
 };
 
 }  // namespace pf

@@ -154,6 +154,8 @@ void LoopbackHTTPServer::serve(int socket) {
                 ssize_t n = recv(socket, chunk, sizeof chunk, 0);
                 if (n <= 0) break;
             }
+        } else if (reply.raw) {
+            sendAll(socket, *reply.raw);
         } else {
             std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " Reply\r\n";
             bool hasLength = false;

@@ -29,6 +29,8 @@ struct HTTPReply {
     std::string body;
     // Never answer: hold the connection open until the server stops.
     bool hang = false;
+    // Sent as it stands instead of a response built from the fields above.
+    std::optional<std::string> raw;
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 and a free port, for tests of clients. Each connection

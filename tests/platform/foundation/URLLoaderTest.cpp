@@ -483,3 +483,47 @@ TEST(URLConnection, TellsNothingAfterCancel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(URLLoader, RefusesResponsesItCannotRead) {
+    LoopbackHTTPServer server([](const HTTPRequestRecord& r) {
+        HTTPReply reply;
+        if (r.target == "/garbage") reply.raw = "this is not HTTP\r\n\r\n";
+        if (r.target == "/nothing") reply.raw = "";
+        if (r.target == "/short") reply.raw = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly this";
+        if (r.target == "/badgzip")
+            reply.raw = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\nnotgz";
+        return reply;
+    });
+    struct Case { const char* path; int64_t code; };
+    const Case cases[] = {
+        {"/garbage", pf::PFURLErrorBadServerResponse},
+        {"/nothing", pf::PFURLErrorBadServerResponse},
+        {"/short", pf::PFURLErrorNetworkConnectionLost},
+        {"/badgzip", pf::PFURLErrorCannotDecodeContentData},
+    };
+    Ref<URLLoader> loader = freshLoader();
+    for (const auto& c : cases) {
+        Result result = load(*loader, requestFor(server.url(c.path)));
+        EXPECT_EQ(result.code(), c.code) << c.path;
+        EXPECT_TRUE(result.body.empty()) << c.path;
+    }
+}
+
+TEST(URLLoader, TheSharedLoaderUsesTheCacheThatIsSharedWhenALoadStarts) {
+    LoopbackHTTPServer server([](const HTTPRequestRecord&) {
+        HTTPReply reply;
+        reply.headers = {{"Cache-Control", "max-age=600"}};
+        reply.body = "cached";
+        return reply;
+    });
+    Ref<URLLoader> shared = URLLoader::sharedLoader();
+    auto installed = pf::make<pf::URLCache>(65536, 0);
+    pf::URLCache::setSharedURLCache(installed);
+    EXPECT_EQ(shared->cache(), installed);
+    ASSERT_EQ(load(*shared, requestFor(server.url("/page"))).body, "cached");
+    EXPECT_TRUE(installed->cachedResponseForRequest(requestFor(server.url("/page"))));
+}
+
+}  // namespace
