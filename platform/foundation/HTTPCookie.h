@@ -36,10 +36,10 @@ public:
 
     // Null when a name, a value or a domain (or an origin URL giving one) is missing, or the
     // values do not fit together.
-    static Ref<HTTPCookie> cookieWithProperties(const Value& properties, Date now = Date::now());
+    [[nodiscard]] static Ref<HTTPCookie> cookieWithProperties(const Value& properties, Date now = Date::now());
     // The cookie of one Set-Cookie field value received from `url`, or null when the field is
     // malformed or names a domain the URL may not set cookies for.
-    static Ref<HTTPCookie> cookieWithSetCookieString(std::string_view field, const URL& url,
+    [[nodiscard]] static Ref<HTTPCookie> cookieWithSetCookieString(std::string_view field, const URL& url,
                                                      Date now = Date::now());
     // The cookies of every Set-Cookie field of a response from `url`.
     static std::vector<Ref<HTTPCookie>> cookiesWithResponseHeaderFieldsForURL(

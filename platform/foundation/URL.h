@@ -21,14 +21,14 @@ public:
     URL() = default;
 
     // Null unless `text` is an absolute URL ("scheme:…") made only of characters a URL may hold.
-    static URL URLWithString(std::string_view text);
+    [[nodiscard]] static URL URLWithString(std::string_view text);
     // `text` taken as a reference relative to `base` (RFC 3986 section 5); null when either is
     // unusable.
-    static URL URLWithStringRelativeToURL(std::string_view text, const URL& base);
+    [[nodiscard]] static URL URLWithStringRelativeToURL(std::string_view text, const URL& base);
     // "file://" and the absolute form of `path`, percent-encoded where needed.
-    static URL fileURLWithPath(std::string_view path);
+    [[nodiscard]] static URL fileURLWithPath(std::string_view path);
     // `text`, then "?" and the dictionary's query string when it has one.
-    static URL URLWithStringQueryParameters(std::string_view text, const Value& parameters);
+    [[nodiscard]] static URL URLWithStringQueryParameters(std::string_view text, const Value& parameters);
 
     bool isNull() const { return !_valid; }
     explicit operator bool() const { return _valid; }
@@ -57,7 +57,7 @@ public:
     bool isHTTPFamilyURL() const { return isHTTPURL() || isHTTPSURL(); }
 
     // Resolves a reference against this URL (RFC 3986 section 5.2).
-    URL resolve(std::string_view reference) const;
+    [[nodiscard]] URL resolve(std::string_view reference) const;
     // This URL without its fragment: what caches and cookie rules key on.
     URL URLWithoutFragment() const;
 
@@ -69,7 +69,7 @@ public:
     // The raw value of the last part "name=value" with that name.
     std::optional<std::string> valueForParam(std::string_view name) const;
     // The URL with the query parameter `name` set to `value` (raw text, appended as given).
-    URL URLWithQueryParameterValue(std::string_view name, std::string_view value) const;
+    [[nodiscard]] URL URLWithQueryParameterValue(std::string_view name, std::string_view value) const;
 
     // "key=value&…" of the dictionary's string and number values, each percent-encoded; in
     // `keyOrder` when one is given, else in the dictionary's own order. Empty when no pair.
@@ -79,7 +79,7 @@ public:
     // Escapes every byte other than the unreserved characters and those in `alsoAllowed`.
     static std::string percentEncode(std::string_view text, std::string_view alsoAllowed = {});
     // Null when an escape is malformed or the bytes are not UTF-8.
-    static std::optional<std::string> percentDecode(std::string_view text);
+    [[nodiscard]] static std::optional<std::string> percentDecode(std::string_view text);
 
     bool operator==(const URL& other) const { return _string == other._string; }
     bool operator!=(const URL& other) const { return !(*this == other); }

@@ -28,7 +28,7 @@ public:
 
     // The entry for the request's URL (without fragment), or null. Only GET requests are answered,
     // and only when the header fields the response varies on match.
-    virtual Ref<CachedURLResponse> cachedResponseForRequest(const URLRequest& request);
+    [[nodiscard]] virtual Ref<CachedURLResponse> cachedResponseForRequest(const URLRequest& request);
     // Files the response for the request; a response that varies on "*", or a non-GET request, is
     // not kept.
     virtual void storeCachedResponseForRequest(const Ref<CachedURLResponse>& response, const URLRequest& request);

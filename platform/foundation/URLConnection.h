@@ -43,7 +43,7 @@ public:
     const URLRequest& originalRequest() const { return _request; }
 
     // Loads on the calling thread (never the network thread) through the shared loader.
-    static std::optional<Bytes> sendSynchronousRequestReturningResponseError(const URLRequest& request,
+    [[nodiscard]] static std::optional<Bytes> sendSynchronousRequestReturningResponseError(const URLRequest& request,
                                                                             Ref<URLResponse>* response,
                                                                             Ref<Error>* error);
 

@@ -41,7 +41,7 @@ public:
     Ref<URLTask> startTask(const URLRequest& request, std::shared_ptr<URLTaskClient> client);
 
     // Blocks until the load is done; for worker threads, never the network thread itself.
-    std::optional<Bytes> sendSynchronousRequest(const URLRequest& request, Ref<HTTPURLResponse>* response,
+    [[nodiscard]] std::optional<Bytes> sendSynchronousRequest(const URLRequest& request, Ref<HTTPURLResponse>* response,
                                                 Ref<Error>* error);
 
 private:
