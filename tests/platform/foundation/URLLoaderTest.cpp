@@ -8,6 +8,7 @@
 #include "platform/foundation/URLRequest.h"
 
 #include "tests/support/LoopbackHTTPServer.h"
+#include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -524,6 +525,30 @@ TEST(URLLoader, TheSharedLoaderUsesTheCacheThatIsSharedWhenALoadStarts) {
     EXPECT_EQ(shared->cache(), installed);
     ASSERT_EQ(load(*shared, requestFor(server.url("/page"))).body, "cached");
     EXPECT_TRUE(installed->cachedResponseForRequest(requestFor(server.url("/page"))));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(URLLoader, AnswersFromADiskCacheLeftByAnEarlierProcess) {
+    vtest::TestRoot root;
+    std::string folder = root.pathFor("var/mobile/Library/Caches/URLs");
+    LoopbackHTTPServer server([](const HTTPRequestRecord&) {
+        HTTPReply reply;
+        reply.headers = {{"Cache-Control", "max-age=600"}, {"Content-Type", "application/x-plist"}};
+        reply.body = "<plist/>";
+        return reply;
+    });
+    {
+        auto first = pf::make<URLLoader>(nullptr, pf::make<pf::URLCache>(1 << 16, 1 << 20, folder));
+        ASSERT_EQ(load(*first, requestFor(server.url("/bag"))).body, "<plist/>");
+    }
+    auto second = pf::make<URLLoader>(nullptr, pf::make<pf::URLCache>(1 << 16, 1 << 20, folder));
+    Result cached = load(*second, requestFor(server.url("/bag")));
+    EXPECT_EQ(cached.body, "<plist/>");
+    EXPECT_EQ(cached.response->mimeType(), "application/x-plist");
+    EXPECT_EQ(server.requestCount(), 1u);
 }
 
 }  // namespace
