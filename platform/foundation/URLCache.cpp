@@ -203,7 +203,7 @@ size_t URLCache::currentMemoryUsage() const {
 
 size_t URLCache::currentDiskUsage() const {
     std::lock_guard lock(_mutex);
-    const_cast<URLCache*>(this)->scanDiskLocked();
+    scanDiskLocked();
     return _diskUsage;
 }
 
@@ -367,7 +367,7 @@ void URLCache::removeFromDiskLocked(const std::string& key) {
     if (fs::remove(path, error)) _diskUsage -= std::min<size_t>(_diskUsage, size_t(size));
 }
 
-void URLCache::scanDiskLocked() {
+void URLCache::scanDiskLocked() const {
     if (_diskScanned || _diskPath.empty()) return;
     _diskScanned = true;
     _diskUsage = 0;

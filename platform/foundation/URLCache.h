@@ -58,15 +58,15 @@ private:
     void writeToDiskLocked(const std::string& key, const CachedURLResponse& response);
     void removeFromDiskLocked(const std::string& key);
     void trimDiskLocked();
-    void scanDiskLocked();
+    void scanDiskLocked() const;
 
     mutable std::mutex _mutex;
     size_t _memoryCapacity;
     size_t _diskCapacity;
     const std::string _diskPath;
     size_t _memoryUsage = 0;
-    size_t _diskUsage = 0;
-    bool _diskScanned = false;
+    mutable size_t _diskUsage = 0;  // counted from the folder on first need
+    mutable bool _diskScanned = false;
     std::list<std::string> _recentKeys;  // most recently used first
     std::map<std::string, MemoryEntry> _memory;
 };
