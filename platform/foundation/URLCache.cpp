@@ -1,6 +1,7 @@
 #include "platform/foundation/URLCache.h"
 
 #include "platform/foundation/CachedURLResponse.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/URLRequest.h"
 
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -232,33 +232,36 @@ void URLCache::trimMemoryLocked() {
 Ref<CachedURLResponse> URLCache::readFromDiskLocked(const std::string& key) {
     if (_diskPath.empty() || _diskCapacity == 0) return nullptr;
     std::string path = fileForKey(key);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-
+    if (!fileExists(path)) return nullptr;
+    std::optional<Bytes> contents = readFile(path);
     auto refuse = [&]() -> Ref<CachedURLResponse> {
-        in.close();
         removeFromDiskLocked(key);
         return nullptr;
     };
-    std::string line;
-    size_t headerBytes = 0;
-    auto readLine = [&](std::string& out) {
-        if (!std::getline(in, out)) return false;
-        headerBytes += out.size() + 1;
-        return headerBytes <= kMaximumHeaderBytes;
+    if (!contents) return refuse();
+    std::string_view text(reinterpret_cast<const char*>(contents->data()), contents->size());
+
+    size_t position = 0;
+    auto nextLine = [&](std::string_view& line) {
+        size_t end = text.find('\n', position);
+        if (end == std::string_view::npos || end > kMaximumHeaderBytes) return false;
+        line = text.substr(position, end - position);
+        position = end + 1;
+        return true;
     };
-    if (!readLine(line) || line != kFileMagic) return refuse();
+    std::string_view line;
+    if (!nextLine(line) || line != kFileMagic) return refuse();
     std::string storedKey, urlText, version;
     int status = 0;
     double responseTime = 0;
     HTTPHeaderFields headers, vary;
     int64_t bodyLength = -1;
     while (bodyLength < 0) {
-        if (!readLine(line)) return refuse();
+        if (!nextLine(line)) return refuse();
         size_t space = line.find(' ');
-        if (space == std::string::npos) return refuse();
-        std::string tag = line.substr(0, space);
-        std::string rest = line.substr(space + 1);
+        if (space == std::string_view::npos) return refuse();
+        std::string_view tag = line.substr(0, space);
+        std::string rest(line.substr(space + 1));
         if (tag == "key") {
             storedKey = rest;
         } else if (tag == "url") {
@@ -284,14 +287,11 @@ Ref<CachedURLResponse> URLCache::readFromDiskLocked(const std::string& key) {
     }
     URL url = URL::URLWithString(urlText);
     if (storedKey != key || !url || status < 100 || status > 599) return refuse();
-
-    std::error_code error;
-    uintmax_t fileSize = fs::file_size(path, error);
-    if (error || fileSize != headerBytes + uint64_t(bodyLength)) return refuse();
-    Bytes body(static_cast<size_t>(bodyLength));
-    if (bodyLength > 0 && !in.read(reinterpret_cast<char*>(body.data()), bodyLength)) return refuse();
+    if (text.size() - position != uint64_t(bodyLength)) return refuse();
+    Bytes body(contents->begin() + long(position), contents->end());
 
     // Reading counts as use, for the least-recently-used order of the files.
+    std::error_code error;
     fs::last_write_time(path, fs::file_time_type::clock::now(), error);
     auto response = make<HTTPURLResponse>(url, status, version, std::move(headers));
     auto cached = make<CachedURLResponse>(response, std::move(body), URLCacheStoragePolicy::Allowed,
@@ -323,37 +323,18 @@ void URLCache::writeToDiskLocked(const std::string& key, const CachedURLResponse
         header << "vary " << name << ": " << value << "\n";
     }
     header << "body " << cached.data().size() << "\n";
-    std::string text = header.str();
-    if (text.size() > kMaximumHeaderBytes) return;
-    size_t fileSize = text.size() + cached.data().size();
-    if (fileSize > _diskCapacity) return;
+    std::string contents = header.str();
+    if (contents.size() > kMaximumHeaderBytes) return;
+    contents.append(reinterpret_cast<const char*>(cached.data().data()), cached.data().size());
+    if (contents.size() > _diskCapacity) return;
 
-    std::error_code error;
-    fs::create_directories(_diskPath, error);
-    if (error) return;  // the entry stays in memory; a cache that cannot write is only smaller
+    // A cache that cannot write is only smaller: the entry stays in memory, and the old file
+    // (if any) goes so that it cannot answer for the newer response.
+    if (!createDirectory(_diskPath, true)) return;
     scanDiskLocked();
     removeFromDiskLocked(key);
-
-    // Written beside the final name and renamed over it, so a reader never sees half a file.
-    std::string path = fileForKey(key);
-    std::string temporary = path + ".partial";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), std::streamsize(text.size()));
-        out.write(reinterpret_cast<const char*>(cached.data().data()), std::streamsize(cached.data().size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temporary, error);
-            return;
-        }
-    }
-    fs::rename(temporary, path, error);
-    if (error) {
-        fs::remove(temporary, error);
-        return;
-    }
-    _diskUsage += fileSize;
+    if (!writeFileAtomically(fileForKey(key), contents)) return;
+    _diskUsage += contents.size();
     trimDiskLocked();
 }
 
@@ -371,6 +352,7 @@ void URLCache::scanDiskLocked() const {
     if (_diskScanned || _diskPath.empty()) return;
     _diskScanned = true;
     _diskUsage = 0;
+    removeStaleTemporaryFiles(_diskPath);
     std::error_code error;
     for (const auto& item : fs::directory_iterator(_diskPath, error)) {
         if (item.path().extension() != kFileSuffix) continue;

@@ -1,4 +1,5 @@
 #include "platform/foundation/CachedURLResponse.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/URLCache.h"
 #include "platform/foundation/URLRequest.h"
@@ -146,6 +147,28 @@ TEST(URLCache, KeepsEntriesOnDiskAcrossInstancesAndRefusesDamagedFiles) {
     // The disk keeps to its capacity, dropping the oldest files.
     reopened->setDiskCapacity(1);
     EXPECT_LE(reopened->currentDiskUsage(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(URLCache, AFailedDiskWriteLeavesNoPartOfTheEntry) {
+    vtest::TestRoot root;
+    std::string folder = root.pathFor("Caches/URLs");
+    for (pf::FileOperation operation : {pf::FileOperation::Write, pf::FileOperation::Sync, pf::FileOperation::Rename}) {
+        auto cache = pf::make<URLCache>(100000, 100000, folder);
+        cache->storeCachedResponseForRequest(entry("http://h/kept", "old"), requestFor("http://h/kept"));
+        pf::setFileFaultForTesting(operation, 1);
+        cache->storeCachedResponseForRequest(entry("http://h/kept", "new"), requestFor("http://h/kept"));
+        pf::clearFileFaultsForTesting();
+        // Memory still answers with the newer response; the disk does not answer with the older one.
+        EXPECT_EQ(bodyOf(cache->cachedResponseForRequest(requestFor("http://h/kept"))), "new");
+        auto reopened = pf::make<URLCache>(100000, 100000, folder);
+        EXPECT_FALSE(reopened->cachedResponseForRequest(requestFor("http://h/kept")));
+        for (const auto& item : std::filesystem::directory_iterator(folder))
+            ADD_FAILURE() << "left behind: " << item.path();
+    }
 }
 
 }  // namespace
