@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 
 namespace pf {
 
@@ -50,6 +51,78 @@ std::optional<double> parseMaxAge(std::string_view text) {
     for (size_t i = start; i < text.size(); ++i)
         if (text[i] < '0' || text[i] > '9') return std::nullopt;
     return std::strtod(std::string(text).c_str(), nullptr);
+}
+
+// RFC 6265 section 5.1.1: cookie dates are read token by token, since servers write them in
+// many more forms than HTTP dates ("Wed, 09-Jun-2021 10:18:14 GMT", two-digit years, ...).
+std::optional<Date> parseCookieDate(std::string_view text) {
+    auto isDelimiter = [](unsigned char c) {
+        return c == 0x09 || (c >= 0x20 && c <= 0x2F) || (c >= 0x3B && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
+               (c >= 0x7B && c <= 0x7E);
+    };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    // 1*max digits at `at`, not followed by a digit; the value, or -1.
+    auto digits = [&](std::string_view token, size_t& at, size_t min, size_t max) {
+        size_t start = at;
+        int value = 0;
+        while (at < token.size() && isDigit(token[at]) && at - start < max) value = value * 10 + (token[at++] - '0');
+        if (at - start < min || (at < token.size() && isDigit(token[at]))) return -1;
+        return value;
+    };
+    static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                          "jul", "aug", "sep", "oct", "nov", "dec"};
+    int hour = -1, minute = -1, second = -1, day = -1, month = -1, year = -1;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isDelimiter(static_cast<unsigned char>(text[i]))) ++i;
+        size_t start = i;
+        while (i < text.size() && !isDelimiter(static_cast<unsigned char>(text[i]))) ++i;
+        std::string_view token = text.substr(start, i - start);
+        if (token.empty()) continue;
+        size_t at = 0;
+        if (hour < 0) {
+            int h = digits(token, at, 1, 2);
+            int m = (h >= 0 && at < token.size() && token[at] == ':') ? digits(token, ++at, 1, 2) : -1;
+            int sec = (m >= 0 && at < token.size() && token[at] == ':') ? digits(token, ++at, 1, 2) : -1;
+            if (sec >= 0) {
+                hour = h, minute = m, second = sec;
+                continue;
+            }
+            at = 0;
+        }
+        if (day < 0) {
+            int d = digits(token, at, 1, 2);
+            if (d >= 0) {
+                day = d;
+                continue;
+            }
+            at = 0;
+        }
+        if (month < 0 && token.size() >= 3) {
+            std::string prefix = lowered(token.substr(0, 3));
+            for (int k = 0; k < 12; ++k)
+                if (prefix == kMonths[k]) month = k;
+            if (month >= 0) continue;
+        }
+        if (year < 0) {
+            int y = digits(token, at, 2, 4);
+            if (y >= 0) year = y;
+        }
+    }
+    if (year >= 70 && year <= 99) year += 1900;
+    if (year >= 0 && year <= 69) year += 2000;
+    if (hour < 0 || month < 0 || day < 1 || day > 31 || year < 1601 || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    struct tm fields {};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    time_t seconds = timegm(&fields);
+    if (fields.tm_mday != day) return std::nullopt;  // 31 February and the like
+    return Date::dateWithTimeIntervalSince1970(double(seconds));
 }
 
 // The expiry a max-age gives: zero and negative ages have already run out.
@@ -137,7 +210,7 @@ Ref<HTTPCookie> HTTPCookie::cookieWithSetCookieString(std::string_view field, co
         std::string key = lowered(trimmed(attribute.substr(0, eq)));
         std::string argument = eq == std::string_view::npos ? std::string() : trimmed(attribute.substr(eq + 1));
         if (key == "expires") {
-            if (std::optional<Date> date = Date::fromRFC1123(argument)) expires = date;
+            if (std::optional<Date> date = parseCookieDate(argument)) expires = date;
         } else if (key == "max-age") {
             if (std::optional<double> seconds = parseMaxAge(argument))
                 maxAgeExpiry = expiryForMaxAge(*seconds, now);
@@ -196,7 +269,7 @@ Ref<HTTPCookie> HTTPCookie::cookieWithProperties(const Value& properties, Date n
     if (expires.isDate())
         expiry = expires.dateValue();
     else if (expires.isString() && !expires.stringValue().empty())
-        expiry = Date::fromRFC1123(expires.stringValue());
+        expiry = parseCookieDate(expires.stringValue());
     const Value& maxAge = properties[PFHTTPCookieMaximumAge];
     if (maxAge.isNumber())
         expiry = expiryForMaxAge(maxAge.doubleValue(), now);

@@ -77,6 +77,28 @@ TEST(HTTPCookie, MaxAgeWinsOverExpiresAndZeroHasExpired) {
     EXPECT_TRUE(HTTPCookie::cookieWithSetCookieString("a=1; Max-Age=10s; Expires=soon", from, now)->isSessionOnly());
 }
 
+TEST(HTTPCookie, ReadsExpiryDatesInTheFormsServersWrite) {
+    const double expected = 784111777;  // 1994-11-06 08:49:37 UTC
+    const char* accepted[] = {
+        "Sun, 06 Nov 1994 08:49:37 GMT",
+        "Sunday, 06-Nov-94 08:49:37 GMT",
+        "Sun Nov  6 08:49:37 1994",
+        "Sun, 06-Nov-1994 08:49:37 GMT",
+        "06 nov 1994 8:49:37",
+    };
+    URL from = url("http://h.com/");
+    for (const char* date : accepted) {
+        Ref<HTTPCookie> cookie = HTTPCookie::cookieWithSetCookieString(std::string("a=1; Expires=") + date, from);
+        ASSERT_TRUE(cookie && cookie->expiresDate()) << date;
+        EXPECT_EQ(cookie->expiresDate()->timeIntervalSince1970(), expected) << date;
+    }
+    const char* refused[] = {"tomorrow", "Sun, 06 Nov 1994", "Sun, 31 Feb 1994 08:49:37 GMT",
+                             "Sun, 06 Nov 1994 25:49:37 GMT", "Sun, 06 Nov 1500 08:49:37 GMT"};
+    for (const char* date : refused)
+        EXPECT_TRUE(HTTPCookie::cookieWithSetCookieString(std::string("a=1; Expires=") + date, from)->isSessionOnly())
+            << date;
+}
+
 TEST(HTTPCookieStorage, SendsCookiesByDomainPathAndScheme) {
     auto storage = pf::make<HTTPCookieStorage>();
     pf::HTTPHeaderFields fields;
