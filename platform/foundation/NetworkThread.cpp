@@ -188,7 +188,8 @@ void NetworkThread::Transfer::headersCompleted() {
 
     std::optional<std::string> location = fields.value("Location");
     if (isRedirectStatus(status) && location) {
-        redirectURL = request.url().resolve(trimmed(*location));
+        // Servers put raw spaces and UTF-8 in Location; escape them rather than refuse the hop.
+        redirectURL = request.url().resolve(URL::percentEncode(trimmed(*location), ":/?#[]@!$&'()*+,;=%"));
         if (redirectURL) {
             kind = HopKind::Redirect;
             return;

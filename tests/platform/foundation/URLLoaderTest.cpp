@@ -161,6 +161,9 @@ TEST(URLLoader, FollowsRedirectsUpToTheLimit) {
         } else if (r.target == "/post") {
             reply.status = 303;
             reply.headers = {{"Location", "/final"}};
+        } else if (r.target == "/spaced") {
+            reply.status = 302;
+            reply.headers = {{"Location", "/final page/\xC3\xA9"}};
         } else if (r.target == "/keep") {
             reply.status = 307;
             reply.headers = {{"Location", "/final"}};
@@ -182,6 +185,10 @@ TEST(URLLoader, FollowsRedirectsUpToTheLimit) {
     ASSERT_FALSE(followed.error);
     EXPECT_EQ(followed.body, "GET  auth=-");
     EXPECT_EQ(followed.response->url().absoluteString(), server.url("/final"));
+
+    Result spaced = load(*loader, requestFor(server.url("/spaced")));
+    ASSERT_FALSE(spaced.error);
+    EXPECT_EQ(spaced.response->url().absoluteString(), server.url("/final%20page/%C3%A9"));
 
     struct Case { const char* path; const char* expected; };
     const Case cases[] = {
