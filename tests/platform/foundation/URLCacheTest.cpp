@@ -149,9 +149,6 @@ TEST(URLCache, KeepsEntriesOnDiskAcrossInstancesAndRefusesDamagedFiles) {
     EXPECT_LE(reopened->currentDiskUsage(), 1u);
 }
 
-}  // namespace
-
-namespace {
 
 TEST(URLCache, AFailedDiskWriteLeavesNoPartOfTheEntry) {
     vtest::TestRoot root;

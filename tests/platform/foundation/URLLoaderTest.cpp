@@ -490,9 +490,6 @@ TEST(URLConnection, TellsNothingAfterCancel) {
     EXPECT_TRUE(delegate->events.empty());
 }
 
-}  // namespace
-
-namespace {
 
 TEST(URLLoader, RefusesResponsesItCannotRead) {
     LoopbackHTTPServer server([](const HTTPRequestRecord& r) {
@@ -534,9 +531,6 @@ TEST(URLLoader, TheSharedLoaderUsesTheCacheThatIsSharedWhenALoadStarts) {
     EXPECT_TRUE(installed->cachedResponseForRequest(requestFor(server.url("/page"))));
 }
 
-}  // namespace
-
-namespace {
 
 TEST(URLLoader, AnswersFromADiskCacheLeftByAnEarlierProcess) {
     vtest::TestRoot root;
