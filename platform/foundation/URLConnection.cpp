@@ -46,10 +46,11 @@ URLConnection::URLConnection(URLRequest request, IWeak<URLConnectionDelegate> de
 
 URLConnection::~URLConnection() = default;
 
-void URLConnection::setDelegateQueue(URLCallbackExecutor executor) {
+void URLConnection::setDelegateQueue(Ref<DispatchQueue> queue) {
+    PF_CHECK(queue);
     std::lock_guard lock(_mutex);
     PF_DCHECK(!_task);
-    _executor = std::move(executor);
+    _queue = std::move(queue);
 }
 
 void URLConnection::start() {
@@ -69,19 +70,18 @@ void URLConnection::cancel() {
 }
 
 void URLConnection::deliver(std::function<void(URLConnectionDelegate&)> call) {
-    URLCallbackExecutor executor;
+    // Checked here and again on the queue: a cancel may come in between.
+    if (_cancelled) return;
+    Ref<DispatchQueue> queue;
     {
         std::lock_guard lock(_mutex);
-        executor = _executor;
+        queue = _queue ? _queue : DispatchQueue::main();
     }
     auto run = [self = Ref<URLConnection>(this), call = std::move(call)] {
         if (self->_cancelled) return;
         if (IRef<URLConnectionDelegate> delegate = self->_delegate.strongRef()) call(*delegate);
     };
-    if (executor)
-        executor(std::move(run));
-    else
-        run();
+    queue->async(std::move(run));
 }
 
 std::optional<Bytes> URLConnection::sendSynchronousRequestReturningResponseError(const URLRequest& request,

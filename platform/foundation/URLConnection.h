@@ -2,6 +2,7 @@
 
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/URLRequest.h"
 #include "platform/foundation/URLTask.h"
 
@@ -36,8 +37,8 @@ public:
     URLConnection(URLRequest request, IWeak<URLConnectionDelegate> delegate, bool startImmediately = true,
                   Ref<URLLoader> loader = nullptr);
 
-    // Where the delegate is called; the network thread when none is set. Set it before start().
-    void setDelegateQueue(URLCallbackExecutor executor);
+    // Where the delegate is called; the main queue unless another is set before start().
+    void setDelegateQueue(Ref<DispatchQueue> queue);
     void start();
     void cancel();
     const URLRequest& originalRequest() const { return _request; }
@@ -56,7 +57,7 @@ private:
     const IWeak<URLConnectionDelegate> _delegate;
     Ref<URLLoader> _loader;
     std::mutex _mutex;
-    URLCallbackExecutor _executor;
+    Ref<DispatchQueue> _queue;
     Ref<URLTask> _task;
     std::atomic<bool> _cancelled{false};
 };

@@ -19,8 +19,9 @@ namespace {
 // before the completion runs is told so, whatever the transfer achieved meanwhile.
 class CompletionClient final : public URLTaskClient {
 public:
-    CompletionClient(URLLoader::Completion completion, URLCallbackExecutor executor)
-        : _completion(std::move(completion)), _executor(std::move(executor)) {}
+    // A null queue runs the completion on the network thread, for the synchronous load.
+    CompletionClient(URLLoader::Completion completion, Ref<DispatchQueue> queue)
+        : _completion(std::move(completion)), _queue(std::move(queue)) {}
 
     void taskDidReceiveResponse(URLTask&, const Ref<HTTPURLResponse>& response) override {
         _response = response;
@@ -42,15 +43,15 @@ public:
                 completion(std::move(data), std::move(response), nullptr);
             }
         };
-        if (_executor)
-            _executor(std::move(deliver));
+        if (_queue)
+            _queue->async(std::move(deliver));
         else
             deliver();
     }
 
 private:
     URLLoader::Completion _completion;
-    URLCallbackExecutor _executor;
+    Ref<DispatchQueue> _queue;
     Bytes _data;
     Ref<HTTPURLResponse> _response;
 };
@@ -78,9 +79,10 @@ Ref<URLTask> URLLoader::startTask(const URLRequest& request, std::shared_ptr<URL
     return task;
 }
 
-Ref<URLTask> URLLoader::loadRequest(const URLRequest& request, Completion completion, URLCallbackExecutor executor) {
+Ref<URLTask> URLLoader::loadRequest(const URLRequest& request, Completion completion, Ref<DispatchQueue> queue) {
     PF_CHECK(completion);
-    return startTask(request, std::make_shared<CompletionClient>(std::move(completion), std::move(executor)));
+    if (!queue) queue = DispatchQueue::main();
+    return startTask(request, std::make_shared<CompletionClient>(std::move(completion), std::move(queue)));
 }
 
 std::optional<Bytes> URLLoader::sendSynchronousRequest(const URLRequest& request, Ref<HTTPURLResponse>* response,
@@ -93,14 +95,17 @@ std::optional<Bytes> URLLoader::sendSynchronousRequest(const URLRequest& request
     std::optional<Bytes> result;
     Ref<HTTPURLResponse> loadedResponse;
     Ref<Error> loadError;
-    loadRequest(request, [&](Bytes data, Ref<HTTPURLResponse> r, Ref<Error> e) {
+    auto completion = [&](Bytes data, Ref<HTTPURLResponse> r, Ref<Error> e) {
         std::lock_guard lock(mutex);
         if (!e) result = std::move(data);
         loadedResponse = std::move(r);
         loadError = std::move(e);
         finished = true;
         done.notify_one();
-    });
+    };
+    // Delivered on the network thread itself: the caller's thread is blocked, and a queue might
+    // be the one it is running on.
+    startTask(request, std::make_shared<CompletionClient>(completion, nullptr));
     std::unique_lock lock(mutex);
     done.wait(lock, [&] { return finished; });
     if (response) *response = loadedResponse;

@@ -3,6 +3,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/URLCache.h"
@@ -33,10 +34,10 @@ public:
     const Ref<HTTPCookieStorage>& cookieStorage() const { return _cookieStorage; }
     Ref<URLCache> cache() const;
 
-    // Starts loading at once. `completion` runs once through `executor` (on the network thread
-    // when none is given) with the body and response, or with an error and no data. An HTTP
-    // error status is not an error: the response carries it.
-    Ref<URLTask> loadRequest(const URLRequest& request, Completion completion, URLCallbackExecutor executor = {});
+    // Starts loading at once. `completion` runs once on `queue` (the main queue when none is
+    // named) with the body and response, or with an error and no data. An HTTP error status is
+    // not an error: the response carries it.
+    Ref<URLTask> loadRequest(const URLRequest& request, Completion completion, Ref<DispatchQueue> queue = nullptr);
     // The same with a client told of the response and each piece of the body as they arrive.
     Ref<URLTask> startTask(const URLRequest& request, std::shared_ptr<URLTaskClient> client);
 

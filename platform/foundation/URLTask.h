@@ -5,7 +5,6 @@
 #include "platform/foundation/URLRequest.h"
 
 #include <atomic>
-#include <functional>
 #include <memory>
 
 namespace pf {
@@ -13,10 +12,6 @@ namespace pf {
 class Error;
 class HTTPURLResponse;
 class URLTask;
-
-// Runs a block somewhere: a serial queue, a run loop, or in place. Completions of URL loads
-// are handed to one; a serial one keeps their order.
-using URLCallbackExecutor = std::function<void(std::function<void()>)>;
 
 // What a load reports as it goes, called on the network thread, in this order: at most one
 // response, its body in pieces, then exactly one completion (null error on success). Redirects

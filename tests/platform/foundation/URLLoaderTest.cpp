@@ -1,7 +1,9 @@
 #include "platform/base/Error.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/foundation/HTTPURLResponse.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLCache.h"
 #include "platform/foundation/URLError.h"
 #include "platform/foundation/URLLoader.h"
@@ -18,8 +20,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <future>
 #include <thread>
 #include <mutex>
@@ -226,31 +226,6 @@ TEST(URLLoader, TimesOutWhenTheServerNeverAnswers) {
     EXPECT_FALSE(result.response);
 }
 
-// Completions are handed to an executor the test drains itself, as a serial queue would.
-class TestQueue {
-public:
-    pf::URLCallbackExecutor executor() {
-        return [this](std::function<void()> work) {
-            std::lock_guard lock(_mutex);
-            _work.push_back(std::move(work));
-            _ready.notify_one();
-        };
-    }
-    void runOne() {
-        std::unique_lock lock(_mutex);
-        _ready.wait(lock, [&] { return !_work.empty(); });
-        std::function<void()> work = std::move(_work.front());
-        _work.pop_front();
-        lock.unlock();
-        work();
-    }
-
-private:
-    std::mutex _mutex;
-    std::condition_variable _ready;
-    std::deque<std::function<void()>> _work;
-};
-
 TEST(URLLoader, CancelledTasksCompleteOnceAsCancelledWithoutData) {
     std::promise<void> arrived;
     std::atomic<bool> first{true};
@@ -265,38 +240,62 @@ TEST(URLLoader, CancelledTasksCompleteOnceAsCancelledWithoutData) {
         return reply;
     });
     Ref<URLLoader> loader = freshLoader();
-    TestQueue queue;
+    Ref<pf::DispatchQueue> queue = pf::DispatchQueue::serial("test.completions");
+    std::mutex mutex;
     std::vector<int64_t> codes;
     std::vector<std::string> bodies;
-    auto record = [&](pf::Bytes data, Ref<HTTPURLResponse>, Ref<pf::Error> error) {
-        codes.push_back(error ? error->code() : 0);
-        bodies.emplace_back(data.begin(), data.end());
+    std::vector<bool> onQueue;
+    auto recorder = [&](std::promise<void>& done) {
+        return [&](pf::Bytes data, Ref<HTTPURLResponse>, Ref<pf::Error> error) {
+            std::lock_guard lock(mutex);
+            codes.push_back(error ? error->code() : 0);
+            bodies.emplace_back(data.begin(), data.end());
+            onQueue.push_back(pf::DispatchQueue::current() == queue.get());
+            done.set_value();
+        };
     };
 
     // Cancelled while the server holds the request.
-    Ref<pf::URLTask> hanging = loader->loadRequest(requestFor(server.url("/hang")), record, queue.executor());
+    std::promise<void> hangingDone;
+    Ref<pf::URLTask> hanging = loader->loadRequest(requestFor(server.url("/hang")), recorder(hangingDone), queue);
     arrived.get_future().wait();
     hanging->cancel();
     hanging->cancel();
-    queue.runOne();
+    hangingDone.get_future().wait();
 
-    // Finished on the network thread, but cancelled before its completion ran on the queue.
-    std::promise<void> finished;
-    Ref<pf::URLTask> quick = loader->loadRequest(
-        requestFor(server.url("/quick")), record, [&](std::function<void()> work) {
-            queue.executor()(std::move(work));
-            finished.set_value();
-        });
-    finished.get_future().wait();
+    // Answered, but cancelled while its completion still waits behind a busy queue.
+    std::promise<void> release;
+    queue->async([gate = release.get_future().share()] { gate.wait(); });
+    std::promise<void> quickDone;
+    Ref<pf::URLTask> quick = loader->loadRequest(requestFor(server.url("/quick")), recorder(quickDone), queue);
+    while (server.requestCount() < 2) std::this_thread::yield();
     quick->cancel();
-    queue.runOne();
+    release.set_value();
+    quickDone.get_future().wait();
 
-    ASSERT_EQ(codes.size(), 2u);
-    EXPECT_EQ(codes[0], pf::PFURLErrorCancelled);
-    EXPECT_EQ(codes[1], pf::PFURLErrorCancelled);
-    EXPECT_EQ(bodies[0], "");
-    EXPECT_EQ(bodies[1], "");
-    EXPECT_TRUE(hanging->isCancelled());
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(codes, (std::vector<int64_t>{pf::PFURLErrorCancelled, pf::PFURLErrorCancelled}));
+    EXPECT_EQ(bodies, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(onQueue, (std::vector<bool>{true, true}));
+}
+
+TEST(URLLoader, CompletesOnTheMainRunLoopUnlessAQueueIsNamed) {
+    LoopbackHTTPServer server([](const HTTPRequestRecord&) {
+        HTTPReply reply;
+        reply.body = "hello";
+        return reply;
+    });
+    bool done = false;
+    bool onMain = false;
+    std::string body;
+    freshLoader()->loadRequest(requestFor(server.url("/")), [&](pf::Bytes data, Ref<HTTPURLResponse>, Ref<pf::Error>) {
+        onMain = pf::RunLoop::current() == pf::RunLoop::main();
+        body.assign(data.begin(), data.end());
+        done = true;
+    });
+    while (!done) pf::RunLoop::main()->runOnce(1.0);
+    EXPECT_TRUE(onMain);
+    EXPECT_EQ(body, "hello");
 }
 
 TEST(URLLoader, StoresAndSendsCookiesByHost) {
@@ -449,14 +448,12 @@ TEST(URLConnection, ReportsResponseDataAndEndToItsDelegateInOrder) {
         auto delegate = pf::make<RecordingDelegate>();
         URLRequest request = requestFor(server.url(c.path));
         request.setTimeoutInterval(c.timeout);
-        TestQueue queue;
         auto connection = pf::make<pf::URLConnection>(request, pf::IWeak<pf::URLConnectionDelegate>(delegate),
                                                       false, loader);
-        connection->setDelegateQueue(queue.executor());
+        connection->setDelegateQueue(pf::DispatchQueue::serial("test.delegate"));
         connection->start();
         connection = nullptr;  // a started connection keeps itself alive
-        std::future<void> ended = delegate->ended.get_future();
-        while (ended.wait_for(std::chrono::seconds(0)) != std::future_status::ready) queue.runOne();
+        delegate->ended.get_future().wait();
         EXPECT_EQ(delegate->events, c.events) << c.path;
         if (c.events.size() == 3) {
             EXPECT_EQ(delegate->body.size(), 300000u);
