@@ -14,6 +14,11 @@ namespace pf {
 
 class Error;
 class URLConnection;
+
+// The run-loop mode named for synchronous loads. They block on the network thread's answer and
+// leave nothing queued in this mode, so a thread may run its loop in it before it ends without
+// waiting for loads.
+inline constexpr const char* PFSynchronousURLConnectionPrivateMode = "PFSynchronousURLConnection_PrivateMode";
 class URLLoader;
 class URLResponse;
 

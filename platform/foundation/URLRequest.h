@@ -51,7 +51,8 @@ public:
     const Bytes& httpBody() const { return _body; }
     void setHTTPBody(Bytes body) { _body = std::move(body); }
 
-    // Seconds the load may go without any progress before it fails as timed out.
+    // Seconds the load may go without any progress before it fails as timed out; zero or less
+    // means the default.
     double timeoutInterval() const { return _timeoutInterval; }
     void setTimeoutInterval(double seconds) { _timeoutInterval = seconds; }
     URLRequestCachePolicy cachePolicy() const { return _cachePolicy; }
