@@ -31,6 +31,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr double kLongestTimeout = 365.0 * 24 * 3600;
+
 enum class HopKind { Deliver, Redirect, NotModified };
 
 Ref<Error> urlError(int64_t code, const URL& url) {
@@ -343,7 +345,9 @@ void NetworkThread::beginHop(Transfer& transferRef) {
     if (!request.url()) return complete(std::move(transfer), PFURLErrorBadURL);
     if (!request.url().isHTTPFamilyURL()) return complete(std::move(transfer), PFURLErrorUnsupportedURL);
     if (request.url().host().empty()) return complete(std::move(transfer), PFURLErrorBadURL);
-    transfer->timeout = request.timeoutInterval() > 0 ? request.timeoutInterval() : URLRequest::kDefaultTimeoutInterval;
+    // Bounded so that the deadline arithmetic cannot overflow; NaN and zero mean the default.
+    double timeout = request.timeoutInterval();
+    transfer->timeout = timeout > 0 ? std::min(timeout, kLongestTimeout) : URLRequest::kDefaultTimeoutInterval;
 
     // The cache first.
     URLRequestCachePolicy policy = request.cachePolicy();
