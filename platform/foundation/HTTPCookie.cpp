@@ -237,11 +237,40 @@ Ref<HTTPCookie> HTTPCookie::cookieWithSetCookieString(std::string_view field, co
                             secure, httpOnly, now);
 }
 
+namespace {
+
+// Header fields that went through a dictionary carry several Set-Cookie values joined by ", ".
+// A comma starts a new cookie only when what follows reads "name=" before any ";"; the comma
+// of an Expires date ("Wed, 09 Jun 2021 ...") does not.
+std::vector<std::string> splitFoldedSetCookie(const std::string& field) {
+    std::vector<std::string> cookies;
+    size_t start = 0;
+    size_t comma = field.find(',');
+    while (comma != std::string::npos) {
+        std::string_view rest = std::string_view(field).substr(comma + 1);
+        size_t equals = rest.find('=');
+        size_t semicolon = rest.find(';');
+        std::string name = trimmed(rest.substr(0, equals));
+        bool startsCookie = equals != std::string_view::npos && equals < semicolon && !name.empty() &&
+                            name.find_first_of(" \t,") == std::string::npos;
+        if (startsCookie) {
+            cookies.push_back(field.substr(start, comma - start));
+            start = comma + 1;
+        }
+        comma = field.find(',', comma + 1);
+    }
+    cookies.push_back(field.substr(start));
+    return cookies;
+}
+
+}  // namespace
+
 std::vector<Ref<HTTPCookie>> HTTPCookie::cookiesWithResponseHeaderFieldsForURL(const HTTPHeaderFields& fields,
                                                                                const URL& url, Date now) {
     std::vector<Ref<HTTPCookie>> cookies;
     for (const std::string& field : fields.values("Set-Cookie"))
-        if (Ref<HTTPCookie> cookie = cookieWithSetCookieString(field, url, now)) cookies.push_back(cookie);
+        for (const std::string& one : splitFoldedSetCookie(field))
+            if (Ref<HTTPCookie> cookie = cookieWithSetCookieString(one, url, now)) cookies.push_back(cookie);
     return cookies;
 }
 

@@ -99,6 +99,19 @@ TEST(HTTPCookie, ReadsExpiryDatesInTheFormsServersWrite) {
             << date;
 }
 
+TEST(HTTPCookie, SplitsSetCookieValuesFoldedIntoOneField) {
+    pf::HTTPHeaderFields fields = pf::HTTPHeaderFields::fromDictionary(pf::Value::dictionary(
+        {{"Set-Cookie", "a=1; Expires=Wed, 09 Jun 2100 10:18:14 GMT; Path=/, b=2, c=x,y; Path=/c"}}));
+    std::vector<Ref<HTTPCookie>> cookies =
+        HTTPCookie::cookiesWithResponseHeaderFieldsForURL(fields, url("http://h.com/"));
+    ASSERT_EQ(cookies.size(), 3u);
+    EXPECT_EQ(cookies[0]->name(), "a");
+    ASSERT_TRUE(cookies[0]->expiresDate());
+    EXPECT_EQ(cookies[1]->name(), "b");
+    EXPECT_EQ(cookies[2]->value(), "x,y");
+    EXPECT_EQ(cookies[2]->path(), "/c");
+}
+
 TEST(HTTPCookieStorage, SendsCookiesByDomainPathAndScheme) {
     auto storage = pf::make<HTTPCookieStorage>();
     pf::HTTPHeaderFields fields;
