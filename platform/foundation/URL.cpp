@@ -429,23 +429,6 @@ std::optional<std::string> URL::valueForParam(std::string_view name) const {
     return found;
 }
 
-URL URL::URLWithQueryParameterValue(std::string_view name, std::string_view value) const {
-    if (!_valid) return URL();
-    std::string base = _string;
-    if (_hasFragment) base.resize(base.size() - _fragment.size() - 1);
-    if (_hasQuery) base.resize(base.size() - _query.size() - 1);
-    Value parameters = queryParameters();
-    parameters.setObjectForKey(std::string(value), name);
-    char separator = '?';
-    for (const auto& [key, item] : parameters.dictionaryValue()) {
-        base += separator;
-        base += key;
-        if (!item.stringValue().empty()) base += "=" + item.stringValue();
-        separator = '&';
-    }
-    return URLWithString(base);
-}
-
 std::string URL::queryStringFromDictionary(const Value& dictionary,
                                            const std::vector<std::string>* keyOrder) {
     std::vector<std::string> keys = keyOrder ? *keyOrder : dictionary.allKeys();

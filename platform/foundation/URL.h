@@ -68,8 +68,6 @@ public:
     Value decodedQueryParameters() const;
     // The raw value of the last part "name=value" with that name.
     std::optional<std::string> valueForParam(std::string_view name) const;
-    // The URL with the query parameter `name` set to `value` (raw text, appended as given).
-    [[nodiscard]] URL URLWithQueryParameterValue(std::string_view name, std::string_view value) const;
 
     // "key=value&…" of the dictionary's string and number values, each percent-encoded; in
     // `keyOrder` when one is given, else in the dictionary's own order. Empty when no pair.

@@ -138,11 +138,6 @@ TEST(URL, ReadsAndWritesQueries) {
     ASSERT_TRUE(built);
     EXPECT_EQ(built.decodedQueryParameters()["name"].stringValue(), "a b&c=d");
     EXPECT_EQ(built.decodedQueryParameters()["\xC3\xA9"].stringValue(), "\xE2\x82\xAC");
-
-    EXPECT_EQ(URL::URLWithString("http://h/p?b=1&a=2").URLWithQueryParameterValue("c", "3").absoluteString(),
-              "http://h/p?a=2&b=1&c=3");
-    EXPECT_EQ(URL::URLWithString("http://h/p").URLWithQueryParameterValue("flag", "").absoluteString(),
-              "http://h/p?flag");
 }
 
 TEST(URL, PercentDecodingRefusesBrokenEscapesAndBytes) {
