@@ -5,6 +5,7 @@
 #include "platform/base/Error.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/services/KRXLog.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -36,8 +37,9 @@ bool keychainError(Ref<Error>* error, int64_t code, const std::string& descripti
     return false;
 }
 
+// Never given a secret: only paths and what went wrong.
 void logKeychainProblem(const std::string& message) {
-    std::fprintf(stderr, "Keychain: %s\n", message.c_str());
+    _KRXLog(1, kKRXSystemLog, "Keychain: %@", message);
 }
 
 // Plaintext and keys are wiped before their memory goes back.

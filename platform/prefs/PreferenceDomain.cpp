@@ -5,6 +5,7 @@
 #include "platform/base/Error.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/services/KRXLog.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,9 +18,8 @@ namespace pf {
 
 namespace {
 
-// Until the box logger is on hand, problems with preference files go to the standard error.
 void logPreferencesProblem(const std::string& message) {
-    std::fprintf(stderr, "Preferences: %s\n", message.c_str());
+    _KRXLog(1, kKRXSystemLog, "Preferences: %@", message);
 }
 
 std::string folderOf(const std::string& path) {
