@@ -10,6 +10,7 @@
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXSoundHandler.h"
+#include "ui/core/foundation/GeometryGXAdditions.h"
 #include "ui/core/theme/GXScaling.h"
 
 #include <algorithm>
@@ -515,7 +516,7 @@ pf::Point GXControl::_focusedPointForEvent(GXEvent& event) {
     GXControl* leaf = _focusedLeafControl();
     GXFocusEdge edge = GXFocusEngine::focusEdgeForEventElementPositionElementBounds(
         event, leaf->center(), leaf->bounds().size);
-    pf::Point point{(edge.start.x + edge.end.x) / 2, (edge.start.y + edge.end.y) / 2};
+    pf::Point point = GXMidpointBetweenPoints(edge.start, edge.end);
     if (leaf == this) return point;
     GXControl* leafParent = leaf->superview();
     return leafParent->convertPointToControl(point, this);
