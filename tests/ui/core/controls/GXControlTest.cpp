@@ -6,6 +6,7 @@
 #include "tests/ui/doubles/SoundRecorder.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "ui/core/window/GXScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -211,4 +212,30 @@ TEST(GXControl, TreeOperations) {
 
     root->setDefaultFocus(grandchild.get());  // not a direct subview
     EXPECT_EQ(root->defaultFocus(), nullptr);
+}
+
+TEST(GXControl, LayoutDictionariesAreScaledFromTheDesignSpace) {
+    GXScreen::setDrawingBounds({0, 0, 1920, 1080});
+    auto control = pf::make<GXControl>(pf::Value::dictionary(
+        {{"boundsWidth", 100}, {"boundsHeight", 50}, {"xOrigin", 10}, {"yOrigin", 20}}));
+    GXScreen::setDrawingBounds({0, 0, 1280, 720});
+    EXPECT_EQ(control->bounds(), pf::Rect(0, 0, 150, 75));
+    EXPECT_EQ(control->frame(), pf::Rect(15, 30, 150, 75));
+}
+
+TEST(GXControl, ContentModesPlaceContentInTheBounds) {
+    struct Case { int mode; pf::AffineTransform t; };
+    // Bounds (0, 0, 200, 100), content 50 x 50.
+    const Case cases[] = {
+        {0, {4, 0, 0, 2, 0, 0}},     {1, {2, 0, 0, 2, 50, 0}},   {2, {4, 0, 0, 4, 0, -50}},
+        {4, {1, 0, 0, 1, 75, 25}},   {5, {1, 0, 0, 1, 75, 50}},  {6, {1, 0, 0, 1, 75, 0}},
+        {8, {1, 0, 0, 1, 150, 25}},  {10, {1, 0, 0, 1, 150, 50}}, {11, {1, 0, 0, 1, 0, 0}},
+        {99, {1, 0, 0, 1, 0, 0}},
+    };
+    auto control = GXControl::control();
+    control->setBounds({0, 0, 200, 100});
+    for (const auto& c : cases) {
+        control->setContentMode(c.mode);
+        EXPECT_EQ(control->contentModeTransformForSize({50, 50}), c.t) << "mode " << c.mode;
+    }
 }
