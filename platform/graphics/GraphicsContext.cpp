@@ -174,7 +174,7 @@ void GraphicsContext::endShadow() {
     int pad = int(std::ceil(_state.shadowBlur * 1.5)) + 1;
     cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, w + 2 * pad, h + 2 * pad);
     cairo_t* acr = cairo_create(alpha);
-    cairo_set_source_surface(acr, groupSurface, pad, pad);
+    cairo_set_source_surface(acr, groupSurface, pad + ox, pad + oy);  // undoes the device offset
     cairo_paint(acr);
     cairo_destroy(acr);
     blurSurface(alpha, _state.shadowBlur / 2);

@@ -304,11 +304,13 @@ TEST(GraphicsContext, DrawsPathsGradientsShadowsAndCompositeOperations) {
     context->setStrokeColor(PFColor::colorWithRGBA(1, 1, 1, 1).get());
     context->setLineWidth(2);
     context->strokePath();
-    // A shadowed square: blurred ink below and to the right of it.
+    // A shadowed square, drawn inside a clip: blurred ink below and to the right of it.
+    context->saveGState();
+    context->clipToRect({10, 50, 60, 45});
     context->setShadow({6, 6}, 4, nullptr);
     context->setFillColor(PFColor::colorWithRGBA(1, 0, 0, 1).get());
     context->fillRect({20, 60, 20, 20});
-    context->clearShadow();
+    context->restoreGState();
     auto image = context->makeImage();
     expectColor(*image, 30, 30, {0, 255, 0, 255}, "rounded square");
     EXPECT_LT(at(*image, 11, 11).a, 40) << "rounded corner";
