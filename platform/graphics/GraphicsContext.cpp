@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PFColor.h"
+#include "platform/graphics/Path.h"
 
 #include <cairo.h>
 
@@ -109,6 +110,21 @@ void GraphicsContext::addRoundedRect(const Rect& rect, double radius) {
     cairo_arc(_cr, r.minX() + radius, r.maxY() - radius, radius, M_PI / 2, M_PI);
     cairo_arc(_cr, r.minX() + radius, r.minY() + radius, radius, M_PI, 3 * M_PI / 2);
     cairo_close_path(_cr);
+}
+
+void GraphicsContext::addPath(const Path& path) {
+    using Kind = Path::Element::Kind;
+    for (auto& e : path.elements()) {
+        switch (e.kind) {
+            case Kind::MoveTo: moveTo(e.p1); break;
+            case Kind::LineTo: lineTo(e.p1); break;
+            case Kind::CurveTo: curveTo(e.p1, e.p2, e.p3); break;
+            case Kind::ArcToPoint: arcToPoint(e.p1, e.p2, e.radius); break;
+            case Kind::Rect: addRect(e.rect); break;
+            case Kind::RoundedRect: addRoundedRect(e.rect, e.radius); break;
+            case Kind::Close: closePath(); break;
+        }
+    }
 }
 
 static void copyColor(const PFColor* color, double* out) {

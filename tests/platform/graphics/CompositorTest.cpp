@@ -9,6 +9,7 @@
 #include "platform/graphics/LayerFilter.h"
 #include "platform/graphics/PFBasicAnimation.h"
 #include "platform/graphics/PFColor.h"
+#include "platform/graphics/Path.h"
 #include "platform/graphics/PFLayer.h"
 #include "tests/platform/graphics/GraphicsClockFixture.h"
 
@@ -296,11 +297,14 @@ TEST(GraphicsContext, DrawsPathsGradientsShadowsAndCompositeOperations) {
     context->addRoundedRect({10, 10, 40, 40}, 12);
     context->setFillColor(PFColor::colorWithRGBA(0, 1, 0, 1).get());
     context->fillPath();
-    // A corner made of tangent arcs, then stroked.
+    // A corner made of a tangent arc, kept as a path object, then stroked.
+    auto corner = pf::Path::path();
+    corner->moveTo({60, 10});
+    corner->arcToPoint({90, 10}, {90, 40}, 10);
+    corner->lineTo({90, 40});
+    EXPECT_EQ(corner->boundingBox(), pf::Rect(60, 10, 30, 30));
     context->beginPath();
-    context->moveTo({60, 10});
-    context->arcToPoint({90, 10}, {90, 40}, 10);
-    context->lineTo({90, 40});
+    context->addPath(*corner);
     context->setStrokeColor(PFColor::colorWithRGBA(1, 1, 1, 1).get());
     context->setLineWidth(2);
     context->strokePath();
