@@ -119,6 +119,7 @@ struct Compositor::Impl {
     std::unordered_map<const PFLayer*, Transition> transitions;
     uint64_t drawnChangeCount = ~uint64_t(0);
     bool wholeFrame = true;
+    bool scalesRoot = true;
     int layersDrawn = 0;
     double now = 0;
     Rect damageExtents = Rect::null;
@@ -132,6 +133,7 @@ struct Compositor::Impl {
     Transform3D rootMatrix(const LayerState& s, int width, int height) const {
         Rect f = s.frame();
         double sx = f.width() > 0 ? width / f.width() : 1, sy = f.height() > 0 ? height / f.height() : 1;
+        if (!scalesRoot) sx = sy = 1;
         return s.transformToSuperlayer(nullptr)
             .concat(Transform3D::makeTranslation(-f.minX(), -f.minY(), 0))
             .concat(Transform3D::makeScale(sx, sy, 1));
@@ -652,6 +654,14 @@ void Compositor::setOutputSize(int width, int height) {
     _height = height;
     cairo_surface_destroy(_impl->frame);
     _impl->frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 1), std::max(height, 1));
+    invalidateAll();
+}
+
+bool Compositor::scalesRootLayerToOutput() const { return _impl->scalesRoot; }
+
+void Compositor::setScalesRootLayerToOutput(bool scales) {
+    if (scales == _impl->scalesRoot) return;
+    _impl->scalesRoot = scales;
     invalidateAll();
 }
 
