@@ -189,6 +189,9 @@ public:
 
     // Grows with every change to any layer; the compositor skips frames when nothing moved.
     static uint64_t changeCount();
+    // Grows with every change to this layer's model: properties, content, sublayers, mask and
+    // animations.
+    uint64_t stateVersion() const { return _stateVersion; }
     // Number of animations on all layers.
     static size_t runningAnimationCount();
 
@@ -205,7 +208,7 @@ private:
     void sublayersDidChange();
     void detachFromSuperlayer();
     void stopAnimation(AnimationEntry& entry, bool finished);
-    static void noteChange();
+    void noteChange();
     pf::Transform3D transformToAncestor(const PFLayer* ancestor) const;
 
     pf::LayerState _state;
@@ -223,4 +226,5 @@ private:
     bool _registeredForAnimation = false;
     bool _presented = false;
     uint64_t _contentVersion = 0;
+    uint64_t _stateVersion = 0;
 };
