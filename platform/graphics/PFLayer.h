@@ -155,6 +155,8 @@ public:
     // animation scheduler calls it.
     void updateAnimations(double now);
     bool hasAnimations() const { return !_animations.empty(); }
+    // The scheduler forgets a layer once its animations are gone; the next one registers again.
+    void didLeaveAnimationScheduler() { _registeredForAnimation = false; }
 
     // Actions: the delegate's answer, else the actions dictionary's entry (null ends the search
     // with no action), else defaultActionForKey. Null when there is no action.
