@@ -42,9 +42,11 @@ int LMCondWaitUntilUpTime(pthread_cond_t* cond, pthread_mutex_t* mutex, int64_t 
     int64_t remaining = deadline - clock.upTimeMicroseconds();
     if (remaining <= 0) return ETIMEDOUT;
     if (!clock.advancesByItself()) {
-        timespec at = monotonicAfter(kManualClockPollMicroseconds);
-        pthread_cond_timedwait(cond, mutex, &at);
-        return LMCurrentClock().upTimeMicroseconds() >= deadline ? ETIMEDOUT : 0;
+        while (true) {
+            timespec at = monotonicAfter(kManualClockPollMicroseconds);
+            if (pthread_cond_timedwait(cond, mutex, &at) == 0) return 0;
+            if (LMCurrentClock().upTimeMicroseconds() >= deadline) return ETIMEDOUT;
+        }
     }
     timespec at = monotonicAfter(remaining);
     int result = pthread_cond_timedwait(cond, mutex, &at);
@@ -116,5 +118,7 @@ OSStatus LMCondBroadcast(LMCond* cond) { return condIsValid(cond) ? pthread_cond
 OSStatus LMCondWait(LMCond* cond, int64_t timeoutMicroseconds) {
     if (!condIsValid(cond)) return kLMNotOpenErr;
     if (LMTimeoutIsForever(timeoutMicroseconds)) return pthread_cond_wait(&cond->cond, &cond->mutex);
-    return LMCondWaitUntilUpTime(&cond->cond, &cond->mutex, LMUpTimeMicroseconds() + timeoutMicroseconds);
+    int result = LMCondWaitUntilUpTime(&cond->cond, &cond->mutex, LMUpTimeMicroseconds() + timeoutMicroseconds);
+    // The media core reports expired waits with the classic time-out number, whatever the host's is.
+    return result == ETIMEDOUT ? kLMTimedOutErr : result;
 }
