@@ -2,6 +2,11 @@
 # build), so adding a class never means editing a build file.
 
 set(VIMMERA_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
+# GCC 12 reports std::string and std::variant internals at -O2 and above (false positives in the
+# standard library's own inline code), which would make optimised builds fail on -Werror.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND VIMMERA_WARNINGS -Wno-maybe-uninitialized -Wno-restrict -Wno-stringop-overflow)
+endif()
 
 # One static library per top-level folder: every .cpp below DIR.
 function(vimmera_library name dir)

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/base/Forward.h"
+#include "platform/base/Value.h"
+
+#include <string_view>
+#include <vector>
+
+namespace pf {
+
+// Reads the binary property-list form ("bplist00"). Every offset, count and reference is checked
+// against the buffer before use, references that loop are refused, and an object referenced many
+// times is converted once (its Value is shared), so a hostile file cannot crash, loop or blow up.
+class BinaryPropertyListReader {
+public:
+    explicit BinaryPropertyListReader(std::string_view data) : _data(data) {}
+
+    // A null Value and an error when the document is malformed.
+    Value read(Ref<Error>* error);
+
+private:
+    bool readObject(uint64_t index, int depth, Value& out);
+    bool readCount(uint64_t& offset, uint8_t info, uint64_t& count);
+    bool readReference(uint64_t offset, uint64_t& reference) const;
+    bool readUnsigned(uint64_t offset, unsigned width, uint64_t& value) const;
+    bool fail(const char* reason);
+
+    std::string_view _data;
+    unsigned _offsetSize = 0;
+    unsigned _referenceSize = 0;
+    uint64_t _objectCount = 0;
+    uint64_t _offsetTable = 0;
+    std::vector<Value> _converted;
+    std::vector<uint8_t> _state;  // 0 not yet, 1 in progress, 2 done
+    const char* _failure = nullptr;
+};
+
+}  // namespace pf
