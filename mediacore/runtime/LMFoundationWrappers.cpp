@@ -3,6 +3,8 @@
 #include "mediacore/runtime/LMUnicodeCompare.h"
 #include "platform/base/Date.h"
 #include "platform/base/Error.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/prefs/PreferenceStore.h"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -579,3 +581,58 @@ void LMPFStringLowercase(pf::Value* string) {
     s.toUTF8String(out);
     *string = pf::Value(out);
 }
+
+// Preferences.
+
+pf::Value LMCFPreferencesCopyAppValue(const pf::Value& key, const pf::Value& applicationID) {
+    if (!key.isString() || !applicationID.isString()) return {};
+    return pf::PreferenceStore::sharedInstance()->copyAppValue(key.stringValue(), applicationID.stringValue());
+}
+
+void LMCFPreferencesSetAppValue(const pf::Value& key, const pf::Value& value, const pf::Value& applicationID) {
+    if (!key.isString() || !applicationID.isString()) return;
+    pf::PreferenceStore::sharedInstance()->setAppValue(key.stringValue(), value, applicationID.stringValue());
+}
+
+bool LMCFPreferencesAppSynchronize(const pf::Value& applicationID) {
+    if (!applicationID.isString()) return false;
+    return pf::PreferenceStore::sharedInstance()->appSynchronize(applicationID.stringValue());
+}
+
+pf::Value LMCFPreferencesCopyValue(const pf::Value& key, const pf::Value& applicationID, const pf::Value& user,
+                                   const pf::Value& host) {
+    if (!key.isString() || !applicationID.isString() || !user.isString() || !host.isString()) return {};
+    return pf::PreferenceStore::sharedInstance()->copyValue(key.stringValue(), applicationID.stringValue(),
+                                                            user.stringValue(), host.stringValue());
+}
+
+void LMCFPreferencesSetValue(const pf::Value& key, const pf::Value& value, const pf::Value& applicationID,
+                             const pf::Value& user, const pf::Value& host) {
+    if (!key.isString() || !applicationID.isString() || !user.isString() || !host.isString()) return;
+    pf::PreferenceStore::sharedInstance()->setValue(key.stringValue(), value, applicationID.stringValue(),
+                                                    user.stringValue(), host.stringValue());
+}
+
+bool LMCFPreferencesSynchronize(const pf::Value& applicationID, const pf::Value& user, const pf::Value& host) {
+    if (!applicationID.isString() || !user.isString() || !host.isString()) return false;
+    return pf::PreferenceStore::sharedInstance()->synchronize(applicationID.stringValue(), user.stringValue(),
+                                                              host.stringValue());
+}
+
+// Property lists.
+
+pf::Value LMCFPropertyListCreateWithData(const pf::Value& data, pf::Ref<pf::Error>* error) {
+    if (!data.isData()) return {};
+    return pf::propertyListWithData(data.dataValue(), error);
+}
+
+pf::Value LMCFPropertyListCreateFromXMLData(const pf::Value& data) { return LMCFPropertyListCreateWithData(data, nullptr); }
+
+pf::Value LMCFPropertyListCreateXMLData(const pf::Value& propertyList) {
+    if (propertyList.isNull()) return {};
+    auto bytes = pf::dataWithPropertyList(propertyList, pf::PropertyListFormat::XML);
+    return bytes ? pf::Value(std::move(*bytes)) : pf::Value();
+}
+
+// Values copy their containers on the first change, so a copy is already as deep as it needs to be.
+pf::Value LMCFPropertyListCreateDeepCopy(const pf::Value& propertyList) { return propertyList; }

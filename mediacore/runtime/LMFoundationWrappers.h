@@ -131,5 +131,22 @@ void LMPFStringAppendFormat(pf::Value* string, const char* format, ...) __attrib
 void LMPFStringTrimWhitespace(pf::Value* string);
 void LMPFStringLowercase(pf::Value* string);
 
+// Preferences (the key, the application and, for the full forms, user and host are required;
+// setting a null value removes the key).
+pf::Value LMCFPreferencesCopyAppValue(const pf::Value& key, const pf::Value& applicationID);
+void LMCFPreferencesSetAppValue(const pf::Value& key, const pf::Value& value, const pf::Value& applicationID);
+bool LMCFPreferencesAppSynchronize(const pf::Value& applicationID);
+pf::Value LMCFPreferencesCopyValue(const pf::Value& key, const pf::Value& applicationID, const pf::Value& user,
+                                   const pf::Value& host);
+void LMCFPreferencesSetValue(const pf::Value& key, const pf::Value& value, const pf::Value& applicationID,
+                             const pf::Value& user, const pf::Value& host);
+bool LMCFPreferencesSynchronize(const pf::Value& applicationID, const pf::Value& user, const pf::Value& host);
+
+// Property lists (XML or binary data).
+pf::Value LMCFPropertyListCreateFromXMLData(const pf::Value& data);
+pf::Value LMCFPropertyListCreateWithData(const pf::Value& data, pf::Ref<pf::Error>* error);
+pf::Value LMCFPropertyListCreateXMLData(const pf::Value& propertyList);
+pf::Value LMCFPropertyListCreateDeepCopy(const pf::Value& propertyList);
+
 // The units of a platform string (empty for a missing one).
 std::u16string LMPFStringUnits(const pf::Value& string);
