@@ -34,12 +34,14 @@ public:
 
     // "2001-01-01T00:00:00Z"; fractions of a second are kept when present.
     std::string iso8601String() const;
-    // Accepts "YYYY-MM-DDTHH:MM:SS" with optional fraction and "Z" or "+HH:MM" / "+HHMM".
-    static std::optional<Date> fromISO8601(std::string_view text);
+    // Accepts "YYYY-MM-DD", optionally followed by "THH:MM", ":SS" and a fraction, and a zone "Z",
+    // "+HH:MM", "+HHMM" or "+HH" (none means UTC).
+    [[nodiscard]] static std::optional<Date> fromISO8601(std::string_view text);
     // "Mon, 01 Jan 2001 00:00:00 GMT", as HTTP headers write dates.
     std::string rfc1123String() const;
-    // Accepts RFC 1123, RFC 850 and asctime forms.
-    static std::optional<Date> fromRFC1123(std::string_view text);
+    // Accepts RFC 1123 (also with a "+HHMM" zone), RFC 850 (two-digit years below 51 are 20xx) and
+    // asctime forms.
+    [[nodiscard]] static std::optional<Date> fromRFC1123(std::string_view text);
 
     constexpr auto operator<=>(const Date&) const = default;
 

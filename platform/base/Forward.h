@@ -16,4 +16,6 @@ struct EdgeInsets;
 struct AffineTransform;
 struct Transform3D;
 class UUID;
+class Digest;
+struct FormatArg;
 }  // namespace pf

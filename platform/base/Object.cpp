@@ -43,6 +43,12 @@ Object::Object() { s_liveObjects.fetch_add(1, std::memory_order_relaxed); }
 
 Object::~Object() {
     s_liveObjects.fetch_sub(1, std::memory_order_relaxed);
+    // A weak reference made while the object was being destroyed has a link of its own, which
+    // must not outlive the object unrevoked.
+    if (WeakLink* link = _weakLink.exchange(nullptr, std::memory_order_acq_rel)) {
+        link->revoke();
+        link->removeWeak();
+    }
 #if PF_DEBUG_CHECKS
     // Reaching here with a count above zero means a stack, member or `delete` use of a counted
     // object, which the counting scheme cannot survive.
@@ -94,7 +100,9 @@ void Object::deref() const {
 #if PF_DEBUG_CHECKS
     PF_CHECK(!_adoptionIsRequired);
 #endif
-    if (WeakLink* link = _weakLink.load(std::memory_order_acquire)) {
+    // The link is taken out of the object, so a weak reference made later (in a destructor) gets
+    // a fresh link rather than this one, which may be gone by then.
+    if (WeakLink* link = _weakLink.exchange(nullptr, std::memory_order_acq_rel)) {
         link->revoke();
         link->removeWeak();
     }

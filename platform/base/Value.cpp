@@ -1,10 +1,13 @@
 #include "platform/base/Value.h"
 
+#include <atomic>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace pf {
 
@@ -24,6 +27,28 @@ const Value::Array& emptyArray() {
 const Value::Dictionary& emptyDictionary() {
     static const Value::Dictionary* d = new Value::Dictionary();
     return *d;
+}
+
+// Whether the storage may be changed in place. A copy on another thread may have just let go of
+// it; the fence orders that thread's last reads before our writes (use_count() alone is a
+// relaxed load and gives no such order).
+template <typename T> bool isSoleOwner(const std::shared_ptr<T>& storage) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer cannot model the fence; always copying is slower but equally correct.
+    (void)storage;
+    return false;
+#else
+    if (storage.use_count() != 1) return false;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return true;
+#endif
+}
+
+// The integer a real number stands for exactly, if there is one.
+std::optional<int64_t> integralValue(double d) {
+    if (!(d == std::floor(d)) || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18)
+        return std::nullopt;
+    return int64_t(d);
 }
 
 size_t combine(size_t seed, size_t h) { return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
@@ -70,18 +95,10 @@ void describe(const Value& value, std::string& out, int indent) {
     case Value::Type::Bool: out += value.boolValue() ? "1" : "0"; break;
     case Value::Type::Integer: out += std::to_string(value.intValue()); break;
     case Value::Type::Real: {
+        // The shortest text that reads back as the same double, with a '.' in any locale.
         char buf[40];
-        std::snprintf(buf, sizeof buf, "%.17g", value.doubleValue());
-        // Shortest form that reads back as the same double.
-        for (int precision = 1; precision <= 17; ++precision) {
-            char shorter[40];
-            std::snprintf(shorter, sizeof shorter, "%.*g", precision, value.doubleValue());
-            if (std::strtod(shorter, nullptr) == value.doubleValue()) {
-                std::strcpy(buf, shorter);
-                break;
-            }
-        }
-        out += buf;
+        auto result = std::to_chars(buf, buf + sizeof buf, value.doubleValue());
+        out.append(buf, result.ptr);
         break;
     }
     case Value::Type::String: appendQuoted(out, value.stringValue()); break;
@@ -260,7 +277,7 @@ Value::Array& Value::mutableArray() {
     if (!a) {
         _v = std::make_shared<Array>();
         a = std::get_if<std::shared_ptr<Array>>(&_v);
-    } else if (a->use_count() > 1) {
+    } else if (!isSoleOwner(*a)) {
         *a = std::make_shared<Array>(**a);
     }
     return **a;
@@ -271,7 +288,7 @@ Value::Dictionary& Value::mutableDictionary() {
     if (!d) {
         _v = std::make_shared<Dictionary>();
         d = std::get_if<std::shared_ptr<Dictionary>>(&_v);
-    } else if (d->use_count() > 1) {
+    } else if (!isSoleOwner(*d)) {
         *d = std::make_shared<Dictionary>(**d);
     }
     return **d;
@@ -314,7 +331,11 @@ void Value::removeObjectForKey(std::string_view key) {
 bool Value::operator==(const Value& other) const {
     // Numbers compare by value across bool, integer and real, as the foundation's numbers do.
     if (isNumber() && other.isNumber()) {
-        if (isReal() || other.isReal()) return doubleValue() == other.doubleValue();
+        if (isReal() && other.isReal()) return doubleValue() == other.doubleValue();
+        // An integer and a real are compared exactly: going through double would make 2^53 + 1
+        // equal to 2^53, break transitivity and disagree with hash().
+        if (isReal()) return integralValue(doubleValue()) == std::optional<int64_t>(other.intValue());
+        if (other.isReal()) return integralValue(other.doubleValue()) == std::optional<int64_t>(intValue());
         return intValue() == other.intValue();
     }
     if (type() != other.type()) return false;
@@ -346,11 +367,11 @@ size_t Value::hash() const {
     switch (type()) {
     case Type::Null: return 0;
     case Type::Bool:
-    case Type::Integer:
+    case Type::Integer: return std::hash<int64_t>()(intValue());
     case Type::Real: {
-        double d = doubleValue();
-        if (d == std::floor(d) && std::fabs(d) < 9e18) return std::hash<int64_t>()(intValue());
-        return std::hash<double>()(d);
+        // Equal numbers hash alike whatever their kind.
+        if (auto integral = integralValue(doubleValue())) return std::hash<int64_t>()(*integral);
+        return std::hash<double>()(doubleValue());
     }
     case Type::String: return std::hash<std::string>()(stringValue());
     case Type::Data: {

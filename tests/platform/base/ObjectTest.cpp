@@ -122,3 +122,39 @@ TEST(Object, CheckedCastsAnswerNullForOtherClasses) {
     EXPECT_TRUE(pf::dynamicCast<Counted>(object));
     EXPECT_FALSE(pf::dynamicCast<Loud>(object));
 }
+
+namespace {
+
+// Its destructor hands out a weak reference to itself, as an observer that unregisters by
+// identity does.
+class LeavesWeakBehind : public pf::Object {
+public:
+    explicit LeavesWeakBehind(pf::Weak<LeavesWeakBehind>* escaped) : _escaped(escaped) {}
+
+protected:
+    ~LeavesWeakBehind() override {
+        *_escaped = pf::Weak<LeavesWeakBehind>(this);
+        EXPECT_FALSE(_escaped->strongRef());
+    }
+
+private:
+    pf::Weak<LeavesWeakBehind>* _escaped;
+};
+
+}  // namespace
+
+TEST(Object, WeakMadeDuringDestructionIsRevokedWhenTheObjectGoes) {
+    pf::Weak<LeavesWeakBehind> escaped;
+    pf::Weak<LeavesWeakBehind> early;
+    {
+        auto object = pf::make<LeavesWeakBehind>(&escaped);
+        early = object;
+    }
+    EXPECT_TRUE(early.isNull());
+    EXPECT_TRUE(escaped.isNull());
+    EXPECT_FALSE(escaped.strongRef());
+    // The same without any weak reference before destruction began.
+    pf::Weak<LeavesWeakBehind> late;
+    pf::make<LeavesWeakBehind>(&late);
+    EXPECT_FALSE(late.strongRef());
+}

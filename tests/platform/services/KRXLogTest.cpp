@@ -1,0 +1,160 @@
+#include "platform/services/KRXLog.h"
+
+#include "platform/base/Value.h"
+#include "tests/support/TestRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class KRXLogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        KRXLogResetForTesting();
+        KRXLogSetTestSink([this](const KRXLogLine& line) {
+            std::lock_guard guard(_lock);
+            lines.push_back(line);
+        });
+    }
+    void TearDown() override { KRXLogResetForTesting(); }
+
+    std::vector<std::string> messages() {
+        std::lock_guard guard(_lock);
+        std::vector<std::string> out;
+        for (const auto& l : lines) out.push_back(l.message);
+        return out;
+    }
+
+    static std::string fileText() {
+        std::ifstream in(KRXLogFilePath());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    vtest::TestRoot root;
+    std::vector<KRXLogLine> lines;
+
+private:
+    std::mutex _lock;
+};
+
+}  // namespace
+
+TEST_F(KRXLogTest, LevelAndComponentDecideWhatIsWritten) {
+    KRXLogInitialize("com.zelto.dorvane", {kKRXSystemLog, "GXLog", "KRXSWU"});
+    KRXLogSetLevel(3);
+    struct Case {
+        int level;
+        const char* component;
+        bool written;
+    };
+    const Case cases[] = {
+        {3, "GXLog", true},  {1, "KRXSWU", true},        {4, "GXLog", false},
+        {3, "FEED_PARSER", false}, {3, kKRXSystemLog, true}, {6, kKRXSystemLog, false},
+    };
+    for (const auto& c : cases) {
+        lines.clear();
+        _KRXLog(c.level, c.component, "line %d", c.level);
+        EXPECT_EQ(lines.size(), c.written ? 1u : 0u) << c.level << " " << c.component;
+        EXPECT_EQ(KRXLogIsEnabled(c.level, c.component), c.written);
+    }
+    KRXLogEnableComponent("FEED_PARSER");
+    _KRXLog(3, "FEED_PARSER", "Unhandled type key '%@'", std::string("k"));
+    EXPECT_EQ(messages(), std::vector<std::string>{"Unhandled type key 'k'"});
+
+    // Forced lines ignore both the level and the enabled components.
+    KRXLogSetLevel(0);
+    lines.clear();
+    _KRXLog(1, kKRXSystemLog, "never");
+    _KRXLog(0, kKRXSystemLog, "never either");
+    _KRXForceLog(5, "Unlisted", "RESTORE: %@ %d", pf::Value("x"), 2);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].message, "RESTORE: x 2");
+    EXPECT_TRUE(lines[0].forced);
+    EXPECT_EQ(lines[0].level, 5);
+    KRXLogSetLevel(42);
+    EXPECT_EQ(KRXLogLevel(), 6);
+}
+
+TEST_F(KRXLogTest, ReinitialisingDropsComponentsEnabledLater) {
+    KRXLogInitialize("com.zelto.dorvane", {"GXLog"});
+    KRXLogEnableComponent("Extra");
+    EXPECT_TRUE(KRXLogIsComponentEnabled("Extra"));
+    KRXLogInitialize("com.zelto.dorvane", {"GXLog", KRXLogComponentConfiguration("Off", false)});
+    EXPECT_FALSE(KRXLogIsComponentEnabled("Extra"));
+    EXPECT_FALSE(KRXLogIsComponentEnabled("Off"));
+    EXPECT_TRUE(KRXLogIsComponentEnabled("GXLog"));
+}
+
+TEST_F(KRXLogTest, LinesAreAppendedToAFileUnderTheBoxRoot) {
+    KRXLogInitialize("com.zelto.dorvane", {"GXLog"});
+    std::string path = KRXLogFilePath();
+    EXPECT_EQ(path, root.pathFor("var/mobile/Library/Logs/com.zelto.dorvane.log"));
+    EXPECT_FALSE(std::filesystem::exists(path));  // opened only when there is something to write
+    _KRXLog(2, "GXLog", "first %s", "line");
+    // A restart (the file closed and opened again) appends rather than truncates.
+    KRXLogResetForTesting();
+    KRXLogInitialize("com.zelto.dorvane", {"GXLog"});
+    _KRXForceLog(5, "GXLog", "second");
+    std::string text = fileText();
+    size_t first = text.find("GXLog: first line\n");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find("<5> GXLog: second\n", first), std::string::npos) << text;
+}
+
+TEST_F(KRXLogTest, HandlerComponentsReceiveTheirLinesInsteadOfTheFile) {
+    std::vector<std::string> handled;
+    KRXLogInitialize("com.zelto.dorvane",
+                     {"GXLog", KRXLogComponentConfiguration("Display", true, [&](const std::string& m) {
+                          handled.push_back(m);
+                          _KRXForceLog(5, "GXLog", "%@", m);  // as the display manager forwards its lines
+                      })});
+    KRXLogEnableComponent("Loop", [](const std::string& m) { _KRXLog(1, "Loop", "again: %@", m); });
+    KRXLogSetLevel(5);
+    _KRXLog(5, "Display", "Display mode did change; new mode: %@", "1080p60");
+    _KRXLog(1, "Loop", "start");  // a handler that logs to itself stops after a few rounds
+    EXPECT_EQ(handled, std::vector<std::string>{"Display mode did change; new mode: 1080p60"});
+    std::string text = fileText();
+    EXPECT_EQ(text.find("Display:"), std::string::npos);
+    EXPECT_NE(text.find("GXLog: Display mode did change; new mode: 1080p60"), std::string::npos);
+    EXPECT_EQ(text.find("Loop:"), std::string::npos);
+}
+
+TEST_F(KRXLogTest, ConcurrentLinesStayWhole) {
+    KRXLogInitialize("com.zelto.dorvane", {"GXLog"});
+    KRXLogSetLevel(6);
+    constexpr int kThreads = 4, kLines = 250;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i) _KRXLog(6, "GXLog", "thread %d line %d end", t, i);
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(lines.size(), size_t(kThreads * kLines));
+    std::istringstream text(fileText());
+    std::string line;
+    int count = 0;
+    while (std::getline(text, line)) {
+        ++count;
+        EXPECT_NE(line.find("GXLog: thread "), std::string::npos) << line;
+        EXPECT_TRUE(line.ends_with(" end")) << line;
+    }
+    EXPECT_EQ(count, kThreads * kLines);
+}
+
+TEST_F(KRXLogTest, ADomainThatLeavesTheLogFolderGetsNoFile) {
+    KRXLogInitialize("../../escape", {"GXLog"});
+    EXPECT_EQ(KRXLogFilePath(), "");
+    _KRXForceLog(5, "GXLog", "still reaches the sink");
+    EXPECT_EQ(messages(), std::vector<std::string>{"still reaches the sink"});
+    EXPECT_FALSE(std::filesystem::exists(root.pathFor("escape.log")));
+}
