@@ -65,6 +65,21 @@ static LMRange safeRange(LMRange range, int64_t count) {
 
 const void* LMIdentity(const void* value) { return value; }
 
+static LMCFTypeID typeID(pf::Value::Type type) { return LMCFTypeID(type) + 1; }
+
+LMCFTypeID LMCFGetTypeID(const pf::Value& object) {
+    if (object.isNull()) return 0;
+    if (object.isReal()) return typeID(pf::Value::Type::Integer);  // one number type
+    return typeID(object.type());
+}
+LMCFTypeID LMCFArrayGetTypeID() { return typeID(pf::Value::Type::Array); }
+LMCFTypeID LMCFDataGetTypeID() { return typeID(pf::Value::Type::Data); }
+LMCFTypeID LMCFDictionaryGetTypeID() { return typeID(pf::Value::Type::Dictionary); }
+LMCFTypeID LMCFStringGetTypeID() { return typeID(pf::Value::Type::String); }
+LMCFTypeID LMCFNumberGetTypeID() { return typeID(pf::Value::Type::Integer); }
+LMCFTypeID LMCFBooleanGetTypeID() { return typeID(pf::Value::Type::Bool); }
+LMCFTypeID LMCFDateGetTypeID() { return typeID(pf::Value::Type::Date); }
+
 bool LMCFEqual(const pf::Value& a, const pf::Value& b) {
     if (a.isNull() || b.isNull()) return false;
     return a == b;
@@ -215,6 +230,24 @@ pf::Value LMCFDictionaryGetValue(const pf::Value& d, const pf::Value& key) {
     return d[*k];
 }
 
+void LMCFDictionaryGetKeysAndValues(const pf::Value& d, pf::Value* keys, pf::Value* values) {
+    if (keys) *keys = pf::Value::array();
+    if (values) *values = pf::Value::array();
+    if (!d.isDictionary()) return;
+    for (const auto& [key, value] : d.dictionaryValue()) {
+        if (keys) keys->append(pf::Value(key));
+        if (values) values->append(value);
+    }
+}
+
+void LMCFDictionaryApplyFunction(const pf::Value& d,
+                                 void (*function)(const pf::Value& key, const pf::Value& value, void* context),
+                                 void* context) {
+    if (!d.isDictionary() || !function) return;
+    pf::Value snapshot = d;  // the function may change the caller's dictionary
+    for (const auto& [key, value] : snapshot.dictionaryValue()) function(pf::Value(key), value, context);
+}
+
 void LMCFDictionaryAddValue(pf::Value* d, const pf::Value& key, const pf::Value& value) {
     const std::string* k = keyOf(key);
     if (!isDictionary(d) || !k || value.isNull() || d->containsKey(*k)) return;
@@ -329,6 +362,14 @@ pf::Value LMPFStringCreateWithPStr(const uint8_t* pstr, LMTextEncoding encoding)
 pf::Value LMPFStringCreateWithCharacters(const UniChar* units, int64_t count) {
     if (count < 0 || (!units && count > 0)) return {};
     return stringFromUnits(std::u16string_view(reinterpret_cast<const char16_t*>(units), size_t(count)));
+}
+
+pf::Value LMPFStringCreateWithCStringNoCopy(const char* text, LMTextEncoding encoding) {
+    return LMPFStringCreateWithCString(text, encoding);
+}
+
+pf::Value LMPFStringCreateWithCharactersNoCopy(const UniChar* units, int64_t count) {
+    return LMPFStringCreateWithCharacters(units, count);
 }
 
 pf::Value LMPFStringCreateWithSubstring(const pf::Value& string, LMRange range) {
