@@ -70,6 +70,21 @@ TEST(LMFoundationWrappers, DataAndArraysGuardTheirEdges) {
     EXPECT_EQ(LMCFArrayGetFirstIndexOfValue(array, {0, 99}, pf::Value("b")), 1);
     LMCFArrayAppendArray(&array, array, {0, 2});
     EXPECT_EQ(LMCFArrayGetCount(array), 4);
+
+    EXPECT_EQ(LMCFGetTypeID(array), LMCFArrayGetTypeID());
+    EXPECT_EQ(LMCFGetTypeID(pf::Value(1.5)), LMCFNumberGetTypeID());
+    EXPECT_EQ(LMCFGetTypeID(pf::Value(2)), LMCFNumberGetTypeID());
+    EXPECT_NE(LMCFGetTypeID(pf::Value(true)), LMCFNumberGetTypeID());
+    EXPECT_EQ(LMCFGetTypeID(pf::Value()), 0u);
+
+    pf::Value dictionary = LMCFDictionaryCreateMutable();
+    LMCFDictionaryAddValue(&dictionary, pf::Value("k"), pf::Value(1));
+    LMCFDictionaryAddValue(&dictionary, pf::Value("k"), pf::Value(2));      // present: kept
+    LMCFDictionaryReplaceValue(&dictionary, pf::Value("z"), pf::Value(3));  // absent: nothing
+    pf::Value keys, values;
+    LMCFDictionaryGetKeysAndValues(dictionary, &keys, &values);
+    EXPECT_EQ(keys, pf::Value::array({"k"}));
+    EXPECT_EQ(values, pf::Value::array({1}));
 }
 
 TEST(LMFoundationWrappers, StringsCompareFindAndConvert) {
