@@ -27,4 +27,5 @@ class NotificationCenter;
 class KeyValueObserving;
 class KeyValueObserver;
 class SystemNotifications;
+class HTTPMessage;
 }  // namespace pf
