@@ -79,6 +79,12 @@ TEST(LMFoundationWrappers, DataAndArraysGuardTheirEdges) {
     EXPECT_NE(LMCFGetTypeID(pf::Value(true)), LMCFNumberGetTypeID());
     EXPECT_EQ(LMCFGetTypeID(pf::Value()), 0u);
 
+    pf::Value set = LMCFSetCreateMutable();
+    LMCFSetAddValue(&set, pf::Value("a"));
+    LMCFSetAddValue(&set, pf::Value("a"));
+    EXPECT_TRUE(LMCFSetContainsValue(set, pf::Value("a")));
+    EXPECT_EQ(set.count(), 1u);
+
     pf::Value dictionary = LMCFDictionaryCreateMutable();
     LMCFDictionaryAddValue(&dictionary, pf::Value("k"), pf::Value(1));
     LMCFDictionaryAddValue(&dictionary, pf::Value("k"), pf::Value(2));      // present: kept
