@@ -58,14 +58,26 @@ TEST(LMSemaphore, CountsWithinItsMaximum) {
     EXPECT_EQ(semaphore.count, 1u);
     EXPECT_EQ(LMSemaphoreWait(&semaphore), 0);
 
+    // A wake-up that finds no count does not restart the time-out.
     ManualUpTimeClock clock;
-    std::thread advancer([&] {
-        eventually([&] { LMSemaphoreLock(&semaphore); bool w = semaphore.waiters; LMSemaphoreUnlock(&semaphore); return w; });
-        clock.advanceSeconds(1);  // not yet: one deadline holds for the whole wait
-        clock.advanceSeconds(2);
-    });
-    EXPECT_EQ(LMSemaphoreWaitTimeout(&semaphore, 3), kLMTimedOutErr);
-    advancer.join();
+    std::atomic<OSStatus> result{1};
+    std::thread waiter([&] { result = LMSemaphoreWaitTimeout(&semaphore, 3); });
+    ASSERT_TRUE(eventually([&] {
+        LMSemaphoreLock(&semaphore);
+        bool waiting = semaphore.waiters == 1;
+        LMSemaphoreUnlock(&semaphore);
+        return waiting;
+    }));
+    clock.advanceSeconds(2);
+    LMSemaphoreLock(&semaphore);
+    pthread_cond_broadcast(&semaphore.cond.cond);
+    LMSemaphoreUnlock(&semaphore);
+    clock.advanceSeconds(1.5);
+    bool timedOut = eventually([&] { return result.load() != 1; }, 2000);
+    if (!timedOut) clock.advanceSeconds(60);  // let the waiter go before failing
+    waiter.join();
+    EXPECT_TRUE(timedOut);
+    EXPECT_EQ(result.load(), kLMTimedOutErr);
     EXPECT_EQ(LMSemaphoreDispose(&semaphore), 0);
 }
 
