@@ -3,6 +3,7 @@
 #include "mediacore/runtime/LMThread.h"
 #include "mediacore/runtime/LMUpTime.h"
 #include "mediacore/runtime/LMWorkPool.h"
+#include "tests/mediacore/support/FakeCoopThreads.h"
 #include "tests/mediacore/support/ManualUpTimeClock.h"
 
 #include <gtest/gtest.h>
@@ -265,4 +266,26 @@ TEST(LMWorkPool, DisposeRunsQueuedWorkFirstAndRefusesLatePosts) {
     ASSERT_EQ(LMWorkQueueCreate(&queue, 0, "queue"), 0);
     EXPECT_EQ(LMWorkQueueDispose(queue), 0);
     EXPECT_EQ(LMWorkQueueDispose(nullptr), kLMParamErr);
+}
+
+TEST(LMWorkPool, CooperativeDisposeWaitsOnItsCooperativeThread) {
+    mctest::FakeCoopThreads coop;
+    LMWorkPool* pool = nullptr;
+    ASSERT_EQ(LMWorkPoolCreateSerial(0, "coop", &pool, nullptr), 0);
+    GatedWork work;
+    work.open = true;
+    GatedItem item{{}, &work, 0};
+    item.item.callback = runGated;
+    ASSERT_EQ(LMWorkPoolPost(pool, &item.item), 0);
+    EXPECT_EQ(LMWorkPoolDispose(pool, 1), kLMNotCoopThreadErr);  // not a cooperative thread: refused
+
+    std::atomic<OSStatus> disposed{1};
+    std::thread worker([&] {
+        mctest::FakeCoopThreads::enter(5);
+        disposed = LMWorkPoolDispose(pool, 1);
+        mctest::FakeCoopThreads::leave();
+    });
+    worker.join();
+    EXPECT_EQ(disposed.load(), 0);
+    EXPECT_EQ(work.done, 1);
 }
