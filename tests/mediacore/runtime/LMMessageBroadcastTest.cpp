@@ -1,4 +1,6 @@
 #include "mediacore/runtime/LMMessageBroadcast.h"
+#include "mediacore/runtime/LMMessageReceiver.h"
+#include "mediacore/runtime/LMMessageSender.h"
 
 #include "tests/mediacore/support/FakeCoopThreads.h"
 
