@@ -1,7 +1,7 @@
 #include "mediacore/runtime/MessageSender.h"
 
 MessageSender::MessageSender() {
-    // Without memory for its table the sender stays invalid: it then links and says nothing.
+    // Without memory for its table the sender stays invalid: it then refuses links and says nothing.
     (void)LMMessageSenderInit(&_record);
 }
 
