@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -288,4 +289,25 @@ TEST(LMWorkPool, CooperativeDisposeWaitsOnItsCooperativeThread) {
     worker.join();
     EXPECT_EQ(disposed.load(), 0);
     EXPECT_EQ(work.done, 1);
+}
+
+TEST(LMWorkPool, FunctionItemsRunAndEnd) {
+    LMWorkQueue* queue = nullptr;
+    ASSERT_EQ(LMWorkQueueCreate(&queue, 7, "io"), 0);
+    struct Request {
+        LMWorkItem item;
+        int value = 0;
+    } requests[3];
+    std::atomic<int> sum{0};
+    for (int i = 0; i < 3; ++i) {
+        requests[i].value = i + 1;
+        auto shared = std::make_shared<int>(10);  // ended with the function, or the test leaks
+        ASSERT_TRUE(LMWorkItemSetFunction(&requests[i].item, [&sum, shared](LMWorkItem* item) {
+            sum += reinterpret_cast<Request*>(item)->value * *shared;
+        }));
+        ASSERT_EQ(LMWorkPoolPost(queue->pool, &requests[i].item), 0);
+    }
+    EXPECT_EQ(LMWorkQueueDispose(queue), 0);
+    EXPECT_EQ(sum.load(), 60);
+    EXPECT_EQ(requests[0].item.functionStorage[0], nullptr);
 }
