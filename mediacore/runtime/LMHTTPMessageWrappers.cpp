@@ -1,11 +1,12 @@
 #include "mediacore/runtime/LMHTTPMessageWrappers.h"
 
 #include "platform/foundation/HTTPMessage.h"
+#include "platform/foundation/URL.h"
 
-pf::Ref<pf::HTTPMessage> LMCFHTTPMessageCreateRequest(const pf::Value& method, const pf::Value& url,
+pf::Ref<pf::HTTPMessage> LMCFHTTPMessageCreateRequest(const pf::Value& method, const pf::URL& url,
                                                       const pf::Value& version) {
-    if (!method.isString() || !url.isString() || !version.isString()) return nullptr;
-    return pf::HTTPMessage::createRequest(method.stringValue(), url.stringValue(), version.stringValue());
+    if (!method.isString() || !url || !version.isString()) return nullptr;
+    return pf::HTTPMessage::createRequest(method.stringValue(), url.absoluteString(), version.stringValue());
 }
 
 pf::Ref<pf::HTTPMessage> LMCFHTTPMessageCreateEmpty(bool isRequest) { return pf::HTTPMessage::createEmpty(isRequest); }
@@ -51,9 +52,9 @@ pf::Value LMCFHTTPMessageCopySerializedMessage(const pf::HTTPMessage* message) {
     return message ? pf::Value(message->serializedMessage()) : pf::Value();
 }
 
-pf::Value LMCFHTTPMessageCopyRequestURL(const pf::HTTPMessage* message) {
+pf::URL LMCFHTTPMessageCopyRequestURL(const pf::HTTPMessage* message) {
     if (!message || !message->isRequest() || !message->isHeaderComplete()) return {};
-    return pf::Value(message->requestURL());
+    return pf::URL::URLWithString(message->requestURL());
 }
 
 pf::Value LMCFHTTPMessageCopyRequestMethod(const pf::HTTPMessage* message) {

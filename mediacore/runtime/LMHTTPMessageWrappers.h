@@ -7,12 +7,13 @@
 
 namespace pf {
 class HTTPMessage;
-}
+class URL;
+}  // namespace pf
 
 // The media core's null-safe calls on the platform's HTTP messages. Strings, data and
 // dictionaries travel as pf::Values; a missing message or argument gives 0, false or a null
 // Value, and a missing message's status code is 404.
-pf::Ref<pf::HTTPMessage> LMCFHTTPMessageCreateRequest(const pf::Value& method, const pf::Value& url,
+pf::Ref<pf::HTTPMessage> LMCFHTTPMessageCreateRequest(const pf::Value& method, const pf::URL& url,
                                                       const pf::Value& version);
 pf::Ref<pf::HTTPMessage> LMCFHTTPMessageCreateEmpty(bool isRequest);
 pf::Value LMCFHTTPMessageCopyVersion(const pf::HTTPMessage* message);
@@ -25,6 +26,7 @@ void LMCFHTTPMessageSetHeaderFieldValue(pf::HTTPMessage* message, const pf::Valu
 bool LMCFHTTPMessageAppendBytes(pf::HTTPMessage* message, const uint8_t* bytes, int64_t length);
 bool LMCFHTTPMessageIsHeaderComplete(const pf::HTTPMessage* message);
 pf::Value LMCFHTTPMessageCopySerializedMessage(const pf::HTTPMessage* message);
-pf::Value LMCFHTTPMessageCopyRequestURL(const pf::HTTPMessage* message);
+// The request's URL; a null URL when the message is not a request or its target is not absolute.
+pf::URL LMCFHTTPMessageCopyRequestURL(const pf::HTTPMessage* message);
 pf::Value LMCFHTTPMessageCopyRequestMethod(const pf::HTTPMessage* message);
 int64_t LMCFHTTPMessageGetResponseStatusCode(const pf::HTTPMessage* message);
