@@ -6,6 +6,7 @@
 #include <cstdint>
 
 namespace pf {
+class HTTPAuthentication;
 class HTTPMessage;
 class URL;
 }  // namespace pf
@@ -30,3 +31,16 @@ pf::Value LMCFHTTPMessageCopySerializedMessage(const pf::HTTPMessage* message);
 pf::URL LMCFHTTPMessageCopyRequestURL(const pf::HTTPMessage* message);
 pf::Value LMCFHTTPMessageCopyRequestMethod(const pf::HTTPMessage* message);
 int64_t LMCFHTTPMessageGetResponseStatusCode(const pf::HTTPMessage* message);
+
+// Authentication made from a 401 or 407 response, and credentials applied to requests.
+pf::Ref<pf::HTTPAuthentication> LMCFHTTPAuthenticationCreateFromResponse(const pf::HTTPMessage* response);
+bool LMCFHTTPAuthenticationIsValid(const pf::HTTPAuthentication* authentication);
+pf::Value LMCFHTTPAuthenticationCopyRealm(const pf::HTTPAuthentication* authentication);
+bool LMCFHTTPAuthenticationRequiresUserNameAndPassword(const pf::HTTPAuthentication* authentication);
+bool LMCFHTTPMessageApplyCredentials(pf::HTTPMessage* request, pf::HTTPAuthentication* authentication,
+                                     const pf::Value& user, const pf::Value& password);
+// Answers the failed response's challenge, or without one adds Basic credentials when `scheme`
+// is "Basic" (to Proxy-Authorization when `forProxy`).
+bool LMCFHTTPMessageAddAuthentication(pf::HTTPMessage* request, const pf::HTTPMessage* failedResponse,
+                                      const pf::Value& user, const pf::Value& password, const pf::Value& scheme,
+                                      bool forProxy);

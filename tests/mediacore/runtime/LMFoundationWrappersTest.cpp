@@ -1,6 +1,7 @@
 #include "mediacore/runtime/LMFoundationWrappers.h"
 
 #include "mediacore/runtime/LMHTTPMessageWrappers.h"
+#include "platform/foundation/HTTPAuthentication.h"
 #include "platform/foundation/HTTPMessage.h"
 #include "mediacore/runtime/LMURLWrappers.h"
 #include "mediacore/runtime/LMUnicodeCompare.h"
@@ -157,6 +158,16 @@ TEST(LMFoundationWrappers, HTTPMessagesAnswerForMissingMessages) {
     EXPECT_EQ(LMCFHTTPMessageGetResponseStatusCode(response.get()), 302);
     EXPECT_EQ(LMCFHTTPMessageCopyHeaderFieldValue(response.get(), pf::Value("location")).stringValue(), "/next");
     EXPECT_TRUE(LMCFHTTPMessageCopyRequestURL(response.get()).isNull());
+
+    EXPECT_FALSE(LMCFHTTPAuthenticationCreateFromResponse(nullptr));
+    EXPECT_FALSE(LMCFHTTPAuthenticationIsValid(nullptr));
+    EXPECT_TRUE(LMCFHTTPAuthenticationCopyRealm(nullptr).isNull());
+    EXPECT_TRUE(LMCFHTTPMessageAddAuthentication(request.get(), nullptr, pf::Value("u"), pf::Value("p"),
+                                                 pf::Value("Basic"), false));
+    EXPECT_EQ(LMCFHTTPMessageCopyHeaderFieldValue(request.get(), pf::Value("Authorization")).stringValue(),
+              "Basic dTpw");
+    EXPECT_FALSE(LMCFHTTPMessageAddAuthentication(request.get(), response.get(), pf::Value("u"), pf::Value("p"),
+                                                  pf::Value(), false));  // a 302 is no challenge
 }
 
 TEST(LMFoundationWrappers, URLsAnswerForMissingURLs) {
