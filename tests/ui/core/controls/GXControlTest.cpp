@@ -1,5 +1,6 @@
 #include "ui/core/controls/GXControl.h"
 
+#include "platform/foundation/KeyValueObserver.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/PFLayer.h"
@@ -238,4 +239,34 @@ TEST(GXControl, ContentModesPlaceContentInTheBounds) {
         control->setContentMode(c.mode);
         EXPECT_EQ(control->contentModeTransformForSize({50, 50}), c.t) << "mode " << c.mode;
     }
+}
+
+namespace {
+class FocusObserver final : public pf::Object, public pf::KeyValueObserver {
+public:
+    std::vector<std::string> seen;
+    void observeValueForKeyPathOfObjectChangeContext(const std::string& keyPath, pf::Object*,
+                                                     const pf::Value& change, void*) override {
+        auto control = change[pf::kKeyValueChangeNewKey].objectValueAs<GXControl>();
+        seen.push_back(keyPath + "=" + (change[pf::kKeyValueChangeNewKey].isBool()
+                                            ? (change[pf::kKeyValueChangeNewKey].boolValue() ? "YES" : "NO")
+                                            : control ? control->name() : "none"));
+    }
+};
+}  // namespace
+
+TEST(GXControl, FocusIsObservableByKey) {
+    auto root = makeRoot();
+    auto a = makeChild(*root, {100, 100});
+    auto b = makeChild(*root, {200, 100});
+    b->setName("b");
+    auto observer = pf::make<FocusObserver>();
+    root->addObserverForKeyPathOptionsContext(pf::IWeak<pf::KeyValueObserver>(observer.get()),
+                                              "focusedControl", pf::KeyValueObservingOptionNew, nullptr);
+    b->addObserverForKeyPathOptionsContext(pf::IWeak<pf::KeyValueObserver>(observer.get()),
+                                           "focused", pf::KeyValueObservingOptionNew, nullptr);
+    root->setFocusedControl(b.get());
+    EXPECT_EQ(observer->seen, (std::vector<std::string>{"focusedControl=b", "focused=YES"}));
+    root->removeObserverForKeyPath(observer.get(), "focusedControl");
+    b->removeObserverForKeyPath(observer.get(), "focused");
 }
