@@ -1,0 +1,23 @@
+#pragma once
+
+class LMString;
+class LMMessageSender;
+class LMMessageReceiver;
+class MessageSender;
+class MessageReceiver;
+struct LMMutex;
+struct LMCond;
+struct LMSemaphore;
+struct LMCompletion;
+struct LMCoopCompletion;
+struct LMWorkPool;
+struct LMWorkQueue;
+struct LMWorkItem;
+struct LMHandleRecord;
+struct LMFixedAllocator;
+struct LMChunkBuffer;
+struct LMDateRec;
+struct LMQueue;
+struct LMLockedQueue;
+struct LMMessageSenderRecord;
+struct LMMessageReceiverRecord;

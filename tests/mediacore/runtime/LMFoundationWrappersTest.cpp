@@ -1,0 +1,94 @@
+#include "mediacore/runtime/LMFoundationWrappers.h"
+
+#include "mediacore/runtime/LMUnicodeCompare.h"
+#include "platform/base/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(LMFoundationWrappers, SubstringRangesAreClamped) {
+    pf::Value text("abcde");
+    struct Case { LMRange range; const char* expected; } cases[] = {
+        {{3, 10}, "de"}, {{-2, 2}, "ab"}, {{7, 2}, ""}, {{1, 3}, "bcd"}, {{2, -4}, ""}, {{9, 0}, ""},
+    };
+    for (const Case& c : cases) {
+        pf::Value sub = LMPFStringCreateWithSubstring(text, c.range);
+        ASSERT_TRUE(sub.isString()) << c.range.location << "," << c.range.length;
+        EXPECT_EQ(sub.stringValue(), c.expected) << c.range.location << "," << c.range.length;
+    }
+    // Ranges count UTF-16 units: the emoji is two of them.
+    EXPECT_EQ(LMPFStringCreateWithSubstring(pf::Value("x\xF0\x9F\x98\x80y"), {1, 2}).stringValue(),
+              "\xF0\x9F\x98\x80");
+    EXPECT_EQ(LMClampRange({0, 5}, 0), (LMRange{0, 0}));
+}
+
+TEST(LMFoundationWrappers, MissingObjectsGiveTheirFixedAnswers) {
+    pf::Value none;
+    EXPECT_EQ(LMPFStringGetLength(none), 0);
+    EXPECT_EQ(LMCFErrorGetCode(nullptr), -1);
+    EXPECT_EQ(LMCFArrayGetFirstIndexOfValue(none, {0, 1}, pf::Value(1)), -1);
+    EXPECT_EQ(LMPFStringFind(none, pf::Value("a"), 0), (LMRange{0, 0}));
+    EXPECT_TRUE(LMPFStringCreateWithSubstring(none, {0, 1}).isNull());
+    EXPECT_TRUE(LMPFStringCreateWithCString("abc", kLMTextEncodingInvalid).isNull());
+    EXPECT_FALSE(LMCFEqual(none, none));
+
+    // A missing number zeroes the output for the type's size, and no further.
+    struct Case { int type; size_t size; } cases[] = {{1, 1}, {2, 2}, {3, 4}, {4, 8}, {5, 4}, {6, 8}, {13, 8}};
+    for (const Case& c : cases) {
+        uint8_t out[16];
+        std::memset(out, 0xAB, sizeof out);
+        EXPECT_FALSE(LMCFNumberGetValue(none, c.type, out));
+        for (size_t i = 0; i < sizeof out; ++i) EXPECT_EQ(out[i], i < c.size ? 0 : 0xAB) << c.type << " " << i;
+    }
+    EXPECT_FALSE(LMCFNumberGetValue(none, 3, nullptr));
+}
+
+TEST(LMFoundationWrappers, DataAndArraysGuardTheirEdges) {
+    pf::Value empty = LMCFDataCreate(nullptr, 0);
+    ASSERT_TRUE(empty.isData());
+    EXPECT_EQ(LMCFDataGetLength(empty), 0);
+    EXPECT_TRUE(LMCFDataCreate(nullptr, 3).isNull());
+
+    pf::Value data = LMCFDataCreate(reinterpret_cast<const uint8_t*>("hello"), 5);
+    LMCFDataAppendBytes(&data, nullptr, 0);
+    LMCFDataAppendBytes(&data, reinterpret_cast<const uint8_t*>("!"), 1);
+    uint8_t out[8] = {};
+    LMCFDataGetBytes(data, {4, 100}, out);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 2), "o!");
+
+    pf::Value array = LMCFArrayCreateMutable();
+    LMCFArraySetValueAtIndex(&array, 0, pf::Value("a"));  // count appends
+    LMCFArraySetValueAtIndex(&array, 5, pf::Value("x"));  // ignored
+    LMCFArrayAppendValue(&array, pf::Value("b"));
+    EXPECT_EQ(LMCFArrayGetCount(array), 2);
+    EXPECT_TRUE(LMCFArrayGetValueAtIndex(array, 2).isNull());
+    EXPECT_TRUE(LMCFArrayContainsValue(array, {0, 2}, pf::Value("b")));
+    EXPECT_FALSE(LMCFArrayContainsValue(array, {1, 5}, pf::Value("b")));  // passes the end
+    EXPECT_EQ(LMCFArrayGetFirstIndexOfValue(array, {0, 99}, pf::Value("b")), 1);
+    LMCFArrayAppendArray(&array, array, {0, 2});
+    EXPECT_EQ(LMCFArrayGetCount(array), 4);
+}
+
+TEST(LMFoundationWrappers, StringsCompareFindAndConvert) {
+    EXPECT_EQ(LMPFStringCompare(pf::Value("file10"), pf::Value("file9"), kLMCompareNumerically), 1);
+    EXPECT_EQ(LMPFStringCompare(pf::Value("abc"), pf::Value("ABC"), kLMCompareCaseInsensitive), 0);
+    EXPECT_EQ(LMPFStringFind(pf::Value("Hello World"), pf::Value("world"), kLMCompareCaseInsensitive),
+              (LMRange{6, 5}));
+    EXPECT_EQ(LMPFStringFind(pf::Value("caf\xC3\xA9"), pf::Value("cafe"), kLMCompareDiacriticInsensitive).location, 0);
+    EXPECT_EQ(LMPFStringFind(pf::Value("abc"), pf::Value("z"), 0).location, -1);
+
+    pf::Value text = LMPFStringCreateMutable();
+    const uint8_t bad[] = {0xC0, 0x80};
+    LMPFStringAppendUTF8Bytes(&text, bad, 2);  // undecodable: nothing appended
+    LMPFStringAppendUTF8Bytes(&text, reinterpret_cast<const uint8_t*>("ok"), 2);
+    LMPFStringAppendFormat(&text, "-%d", 7);
+    EXPECT_EQ(text.stringValue(), "ok-7");
+    EXPECT_EQ(LMPFStringFindAndReplace(&text, pf::Value("o"), pf::Value("oo"), {0, 4}, 0), 1);
+    EXPECT_EQ(text.stringValue(), "ook-7");
+
+    char latin[8];
+    ASSERT_TRUE(LMPFStringGetCString(pf::Value("\xC3\xA9t\xC3\xA9"), latin, sizeof latin, kLMTextEncodingMacRoman));
+    EXPECT_STREQ(latin, "\x8Et\x8E");
+    EXPECT_FALSE(LMPFStringGetCString(pf::Value("abcdef"), latin, 4, kLMTextEncodingUTF8));
+}
