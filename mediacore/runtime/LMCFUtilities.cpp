@@ -1,5 +1,6 @@
 #include "mediacore/runtime/LMCFUtilities.h"
 
+#include "mediacore/runtime/LMFileRef.h"
 #include "mediacore/runtime/LMString.h"
 #include "mediacore/runtime/LMTextEncoding.h"
 #include "platform/base/Date.h"
@@ -404,4 +405,16 @@ pf::Value LMPlistCreateDictionaryFromXMLData(const void*, const pf::Value& data,
     pf::Value parsed = pf::propertyListWithData(data.dataValue(), &error);
     if (error && errorText) *errorText = error->description();
     return parsed.isDictionary() ? parsed : pf::Value();
+}
+
+pf::Value LMPlistCreateDictionaryFromFile(const void* allocator, const LMFileRef* file, uint32_t options,
+                                          pf::Ref<pf::Error>* error) {
+    pf::Value data;
+    OSStatus status = LMFileRefCopyData(file, &data, 0);
+    if (status != kLMNoErr) {
+        if (error) *error = pf::Error::errorWithDomainCodeUserInfo(kLMOSStatusErrorDomain, status, {});
+        return {};
+    }
+    const pf::Bytes& bytes = data.dataValue();
+    return LMPlistCreateDictionaryFromBytes(allocator, bytes.data(), int64_t(bytes.size()), options, error);
 }

@@ -85,5 +85,10 @@ pf::Value LMPlistCopyXMLDictElement(const void* allocator, const pf::Value& plis
 // Each answers the parsed property list only when it is a dictionary.
 pf::Value LMPlistCreateDictionaryFromBytes(const void* allocator, const uint8_t* bytes, int64_t length,
                                            uint32_t options, pf::Ref<pf::Error>* error);
+// A read failure becomes an error of the status-code domain carrying the status.
+inline constexpr const char* kLMOSStatusErrorDomain = "PFOSStatusErrorDomain";
+struct LMFileRef;
+pf::Value LMPlistCreateDictionaryFromFile(const void* allocator, const LMFileRef* file, uint32_t options,
+                                          pf::Ref<pf::Error>* error);
 pf::Value LMPlistCreateDictionaryFromXMLData(const void* allocator, const pf::Value& data, uint32_t options,
                                              std::string* errorText);
