@@ -1,14 +1,15 @@
 #include "mediacore/runtime/LMDigestMD5.h"
 
-#include <openssl/evp.h>
+#include "platform/base/Digest.h"
 
-#include <memory>
+#include <cstring>
 
 bool LMDigestMD5(const void* bytes, size_t length, uint8_t digest[16]) {
     if ((!bytes && length) || !digest) return false;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    unsigned int size = 0;
-    return context && EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) == 1 &&
-           EVP_DigestUpdate(context.get(), bytes, length) == 1 &&
-           EVP_DigestFinal_ex(context.get(), digest, &size) == 1 && size == 16;
+    pf::Digest md5(pf::DigestAlgorithm::MD5);
+    md5.update(bytes, length);
+    pf::Bytes result = md5.finish();
+    if (result.size() != 16) return false;
+    std::memcpy(digest, result.data(), 16);
+    return true;
 }

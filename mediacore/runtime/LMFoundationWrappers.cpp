@@ -3,6 +3,8 @@
 #include "mediacore/runtime/LMUnicodeCompare.h"
 #include "platform/base/Date.h"
 #include "platform/base/Error.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/prefs/PreferenceStore.h"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -62,6 +64,21 @@ static LMRange safeRange(LMRange range, int64_t count) {
 }
 
 const void* LMIdentity(const void* value) { return value; }
+
+static LMCFTypeID typeID(pf::Value::Type type) { return LMCFTypeID(type) + 1; }
+
+LMCFTypeID LMCFGetTypeID(const pf::Value& object) {
+    if (object.isNull()) return 0;
+    if (object.isReal()) return typeID(pf::Value::Type::Integer);  // one number type
+    return typeID(object.type());
+}
+LMCFTypeID LMCFArrayGetTypeID() { return typeID(pf::Value::Type::Array); }
+LMCFTypeID LMCFDataGetTypeID() { return typeID(pf::Value::Type::Data); }
+LMCFTypeID LMCFDictionaryGetTypeID() { return typeID(pf::Value::Type::Dictionary); }
+LMCFTypeID LMCFStringGetTypeID() { return typeID(pf::Value::Type::String); }
+LMCFTypeID LMCFNumberGetTypeID() { return typeID(pf::Value::Type::Integer); }
+LMCFTypeID LMCFBooleanGetTypeID() { return typeID(pf::Value::Type::Bool); }
+LMCFTypeID LMCFDateGetTypeID() { return typeID(pf::Value::Type::Date); }
 
 bool LMCFEqual(const pf::Value& a, const pf::Value& b) {
     if (a.isNull() || b.isNull()) return false;
@@ -213,6 +230,24 @@ pf::Value LMCFDictionaryGetValue(const pf::Value& d, const pf::Value& key) {
     return d[*k];
 }
 
+void LMCFDictionaryGetKeysAndValues(const pf::Value& d, pf::Value* keys, pf::Value* values) {
+    if (keys) *keys = pf::Value::array();
+    if (values) *values = pf::Value::array();
+    if (!d.isDictionary()) return;
+    for (const auto& [key, value] : d.dictionaryValue()) {
+        if (keys) keys->append(pf::Value(key));
+        if (values) values->append(value);
+    }
+}
+
+void LMCFDictionaryApplyFunction(const pf::Value& d,
+                                 void (*function)(const pf::Value& key, const pf::Value& value, void* context),
+                                 void* context) {
+    if (!d.isDictionary() || !function) return;
+    pf::Value snapshot = d;  // the function may change the caller's dictionary
+    for (const auto& [key, value] : snapshot.dictionaryValue()) function(pf::Value(key), value, context);
+}
+
 void LMCFDictionaryAddValue(pf::Value* d, const pf::Value& key, const pf::Value& value) {
     const std::string* k = keyOf(key);
     if (!isDictionary(d) || !k || value.isNull() || d->containsKey(*k)) return;
@@ -327,6 +362,14 @@ pf::Value LMPFStringCreateWithPStr(const uint8_t* pstr, LMTextEncoding encoding)
 pf::Value LMPFStringCreateWithCharacters(const UniChar* units, int64_t count) {
     if (count < 0 || (!units && count > 0)) return {};
     return stringFromUnits(std::u16string_view(reinterpret_cast<const char16_t*>(units), size_t(count)));
+}
+
+pf::Value LMPFStringCreateWithCStringNoCopy(const char* text, LMTextEncoding encoding) {
+    return LMPFStringCreateWithCString(text, encoding);
+}
+
+pf::Value LMPFStringCreateWithCharactersNoCopy(const UniChar* units, int64_t count) {
+    return LMPFStringCreateWithCharacters(units, count);
 }
 
 pf::Value LMPFStringCreateWithSubstring(const pf::Value& string, LMRange range) {
@@ -579,3 +622,58 @@ void LMPFStringLowercase(pf::Value* string) {
     s.toUTF8String(out);
     *string = pf::Value(out);
 }
+
+// Preferences.
+
+pf::Value LMCFPreferencesCopyAppValue(const pf::Value& key, const pf::Value& applicationID) {
+    if (!key.isString() || !applicationID.isString()) return {};
+    return pf::PreferenceStore::sharedInstance()->copyAppValue(key.stringValue(), applicationID.stringValue());
+}
+
+void LMCFPreferencesSetAppValue(const pf::Value& key, const pf::Value& value, const pf::Value& applicationID) {
+    if (!key.isString() || !applicationID.isString()) return;
+    pf::PreferenceStore::sharedInstance()->setAppValue(key.stringValue(), value, applicationID.stringValue());
+}
+
+bool LMCFPreferencesAppSynchronize(const pf::Value& applicationID) {
+    if (!applicationID.isString()) return false;
+    return pf::PreferenceStore::sharedInstance()->appSynchronize(applicationID.stringValue());
+}
+
+pf::Value LMCFPreferencesCopyValue(const pf::Value& key, const pf::Value& applicationID, const pf::Value& user,
+                                   const pf::Value& host) {
+    if (!key.isString() || !applicationID.isString() || !user.isString() || !host.isString()) return {};
+    return pf::PreferenceStore::sharedInstance()->copyValue(key.stringValue(), applicationID.stringValue(),
+                                                            user.stringValue(), host.stringValue());
+}
+
+void LMCFPreferencesSetValue(const pf::Value& key, const pf::Value& value, const pf::Value& applicationID,
+                             const pf::Value& user, const pf::Value& host) {
+    if (!key.isString() || !applicationID.isString() || !user.isString() || !host.isString()) return;
+    pf::PreferenceStore::sharedInstance()->setValue(key.stringValue(), value, applicationID.stringValue(),
+                                                    user.stringValue(), host.stringValue());
+}
+
+bool LMCFPreferencesSynchronize(const pf::Value& applicationID, const pf::Value& user, const pf::Value& host) {
+    if (!applicationID.isString() || !user.isString() || !host.isString()) return false;
+    return pf::PreferenceStore::sharedInstance()->synchronize(applicationID.stringValue(), user.stringValue(),
+                                                              host.stringValue());
+}
+
+// Property lists.
+
+pf::Value LMCFPropertyListCreateWithData(const pf::Value& data, pf::Ref<pf::Error>* error) {
+    if (!data.isData()) return {};
+    return pf::propertyListWithData(data.dataValue(), error);
+}
+
+pf::Value LMCFPropertyListCreateFromXMLData(const pf::Value& data) { return LMCFPropertyListCreateWithData(data, nullptr); }
+
+pf::Value LMCFPropertyListCreateXMLData(const pf::Value& propertyList) {
+    if (propertyList.isNull()) return {};
+    auto bytes = pf::dataWithPropertyList(propertyList, pf::PropertyListFormat::XML);
+    return bytes ? pf::Value(std::move(*bytes)) : pf::Value();
+}
+
+// Values copy their containers on the first change, so a copy is already as deep as it needs to be.
+pf::Value LMCFPropertyListCreateDeepCopy(const pf::Value& propertyList) { return propertyList; }

@@ -28,7 +28,16 @@ LMRange LMClampRange(LMRange range, int64_t count);
 // Returns its argument: a retain callback that does not retain.
 const void* LMIdentity(const void* value);
 
-// Objects.
+// Objects. Type identifiers tell the kinds of values apart (0 for a missing object).
+using LMCFTypeID = uint64_t;
+LMCFTypeID LMCFGetTypeID(const pf::Value& object);
+LMCFTypeID LMCFArrayGetTypeID();
+LMCFTypeID LMCFDataGetTypeID();
+LMCFTypeID LMCFDictionaryGetTypeID();
+LMCFTypeID LMCFStringGetTypeID();
+LMCFTypeID LMCFNumberGetTypeID();  // integers and reals
+LMCFTypeID LMCFBooleanGetTypeID();
+LMCFTypeID LMCFDateGetTypeID();
 bool LMCFEqual(const pf::Value& a, const pf::Value& b);
 
 // Arrays.
@@ -69,6 +78,11 @@ pf::Value LMCFDictionaryCreateMutableCopy(const pf::Value& dictionary);
 int64_t LMCFDictionaryGetCount(const pf::Value& dictionary);
 bool LMCFDictionaryContainsKey(const pf::Value& dictionary, const pf::Value& key);
 pf::Value LMCFDictionaryGetValue(const pf::Value& dictionary, const pf::Value& key);
+// Keys and values in the same order; either buffer may be null.
+void LMCFDictionaryGetKeysAndValues(const pf::Value& dictionary, pf::Value* keys, pf::Value* values);
+void LMCFDictionaryApplyFunction(const pf::Value& dictionary,
+                                 void (*function)(const pf::Value& key, const pf::Value& value, void* context),
+                                 void* context);
 void LMCFDictionaryAddValue(pf::Value* dictionary, const pf::Value& key, const pf::Value& value);
 void LMCFDictionarySetValue(pf::Value* dictionary, const pf::Value& key, const pf::Value& value);
 void LMCFDictionaryReplaceValue(pf::Value* dictionary, const pf::Value& key, const pf::Value& value);
@@ -91,6 +105,9 @@ size_t LMCFNumberTypeSize(int type);  // 0 outside 1..14
 pf::Value LMPFStringCreateWithCString(const char* text, LMTextEncoding encoding);
 pf::Value LMPFStringCreateWithPStr(const uint8_t* pstr, LMTextEncoding encoding);
 pf::Value LMPFStringCreateWithCharacters(const UniChar* units, int64_t count);
+// Values own their text, so the no-copy forms copy; the caller's buffer is not kept.
+pf::Value LMPFStringCreateWithCStringNoCopy(const char* text, LMTextEncoding encoding);
+pf::Value LMPFStringCreateWithCharactersNoCopy(const UniChar* units, int64_t count);
 pf::Value LMPFStringCreateWithSubstring(const pf::Value& string, LMRange range);
 pf::Value LMPFStringCreateCopy(const pf::Value& string);
 pf::Value LMPFStringCreateWithBytes(const uint8_t* bytes, int64_t length, LMTextEncoding encoding,
@@ -130,6 +147,23 @@ void LMPFStringAppendUTF8Bytes(pf::Value* string, const uint8_t* bytes, int64_t 
 void LMPFStringAppendFormat(pf::Value* string, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void LMPFStringTrimWhitespace(pf::Value* string);
 void LMPFStringLowercase(pf::Value* string);
+
+// Preferences (the key, the application and, for the full forms, user and host are required;
+// setting a null value removes the key).
+pf::Value LMCFPreferencesCopyAppValue(const pf::Value& key, const pf::Value& applicationID);
+void LMCFPreferencesSetAppValue(const pf::Value& key, const pf::Value& value, const pf::Value& applicationID);
+bool LMCFPreferencesAppSynchronize(const pf::Value& applicationID);
+pf::Value LMCFPreferencesCopyValue(const pf::Value& key, const pf::Value& applicationID, const pf::Value& user,
+                                   const pf::Value& host);
+void LMCFPreferencesSetValue(const pf::Value& key, const pf::Value& value, const pf::Value& applicationID,
+                             const pf::Value& user, const pf::Value& host);
+bool LMCFPreferencesSynchronize(const pf::Value& applicationID, const pf::Value& user, const pf::Value& host);
+
+// Property lists (XML or binary data).
+pf::Value LMCFPropertyListCreateFromXMLData(const pf::Value& data);
+pf::Value LMCFPropertyListCreateWithData(const pf::Value& data, pf::Ref<pf::Error>* error);
+pf::Value LMCFPropertyListCreateXMLData(const pf::Value& propertyList);
+pf::Value LMCFPropertyListCreateDeepCopy(const pf::Value& propertyList);
 
 // The units of a platform string (empty for a missing one).
 std::u16string LMPFStringUnits(const pf::Value& string);

@@ -38,14 +38,13 @@ int LMCondVarInit(pthread_cond_t* cond) {
 }
 
 int LMCondWaitUntilUpTime(pthread_cond_t* cond, pthread_mutex_t* mutex, int64_t deadline) {
-    const LMClock& clock = LMCurrentClock();
-    int64_t remaining = deadline - clock.upTimeMicroseconds();
+    int64_t remaining = deadline - LMUpTimeMicroseconds();
     if (remaining <= 0) return ETIMEDOUT;
-    if (!clock.advancesByItself()) {
+    if (!LMUpTimeAdvancesByItself()) {
         while (true) {
             timespec at = monotonicAfter(kManualClockPollMicroseconds);
             if (pthread_cond_timedwait(cond, mutex, &at) == 0) return 0;
-            if (LMCurrentClock().upTimeMicroseconds() >= deadline) return ETIMEDOUT;
+            if (LMUpTimeMicroseconds() >= deadline) return ETIMEDOUT;
         }
     }
     timespec at = monotonicAfter(remaining);

@@ -1,42 +1,21 @@
 #include "mediacore/runtime/LMUpTime.h"
 
+#include "platform/foundation/Clock.h"
+
 #include <atomic>
-#include <ctime>
+#include <cmath>
 
 namespace {
-
-class MonotonicClock final : public LMClock {
-public:
-    int64_t upTimeMicroseconds() const override {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-    }
-};
-
-MonotonicClock& monotonicClock() {
-    static MonotonicClock* clock = new MonotonicClock();
-    return *clock;
-}
-
-std::atomic<LMClock*> installedClock{nullptr};
 // Microseconds of up-time at the first start, plus one so that 0 means "not recorded".
 std::atomic<int64_t> startUpTimePlusOne{0};
-
 }  // namespace
 
-void LMSetClock(LMClock* clock) { installedClock.store(clock, std::memory_order_release); }
-
-const LMClock& LMCurrentClock() {
-    LMClock* clock = installedClock.load(std::memory_order_acquire);
-    return clock ? *clock : monotonicClock();
-}
-
-// The monotonic clock already counts in nanoseconds; there is no ratio to compute.
+// The platform clock already counts in seconds; there is no ratio to compute.
 void LMTimebaseInitialize() {}
 
-int64_t LMUpTimeMicroseconds() { return LMCurrentClock().upTimeMicroseconds(); }
-double LMUpTimeSeconds() { return double(LMUpTimeMicroseconds()) * 1e-6; }
+int64_t LMUpTimeMicroseconds() { return std::llround(pf::Clock::currentUptime() * 1e6); }
+double LMUpTimeSeconds() { return pf::Clock::currentUptime(); }
+bool LMUpTimeAdvancesByItself() { return pf::Clock::current()->advancesOnItsOwn(); }
 
 void LMRecordStartUpTime() {
     int64_t expected = 0;

@@ -2,24 +2,14 @@
 
 #include <cstdint>
 
-// The media core's monotonic clock. Every timer, time-out and timed wait of the runtime reads it,
-// so a test that installs a manual clock controls them all without sleeping.
-class LMClock {
-public:
-    virtual ~LMClock() = default;
-    virtual int64_t upTimeMicroseconds() const = 0;
-    // False for a clock that moves only when told (tests); timed waits then look at it often
-    // instead of sleeping until a deadline of real time.
-    virtual bool advancesByItself() const { return true; }
-};
-
-// Installs a clock (null restores the monotonic one). The caller keeps it alive while installed.
-void LMSetClock(LMClock* clock);
-const LMClock& LMCurrentClock();
-
+// The media core's monotonic time, read from the platform clock, so that a test's manual clock
+// drives every timer, time-out and timed wait of the runtime without sleeping.
 void LMTimebaseInitialize();
 int64_t LMUpTimeMicroseconds();
 double LMUpTimeSeconds();
+// False while the platform clock moves only when told (a test's manual clock); timed waits
+// then look at it often instead of sleeping until a deadline of real time.
+bool LMUpTimeAdvancesByItself();
 // Whole seconds and milliseconds of up-time since the runtime first started (0 before).
 uint32_t LMSecondsSinceStart();
 uint64_t LMMillisecondsSinceStart();

@@ -1,9 +1,10 @@
 #include "platform/base/Date.h"
 
+#include "platform/foundation/Clock.h"
+
 #include <strings.h>
 
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -207,11 +208,7 @@ std::optional<Date> parseAsctime(std::string_view text) {
 }  // namespace
 
 // Replaced by the foundation's clock once it exists.
-Date Date::now() {
-    using namespace std::chrono;
-    double unix = duration<double>(system_clock::now().time_since_epoch()).count();
-    return dateWithTimeIntervalSince1970(unix);
-}
+Date Date::now() { return Clock::currentDate(); }
 
 std::string Date::iso8601String() const {
     double unix = timeIntervalSince1970();

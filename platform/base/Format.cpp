@@ -1,5 +1,7 @@
 #include "platform/base/Format.h"
 
+#include "platform/base/Strings.h"
+
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
@@ -285,24 +287,6 @@ private:
         if (d.leftAlign()) _out.append(pad, ' ');
     }
 
-    static void appendUTF8(std::string& out, uint32_t c) {
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
 
     static std::string numberDescription(const FormatArg& arg) {
         if (arg.kind == FormatArg::Kind::Real) return Value(arg.real).description();

@@ -126,6 +126,8 @@ std::string toString(T value) {
 // The shortest text that reads back as the same double.
 std::string toString(double value);
 
+// Appends one code point; surrogates and values past U+10FFFF become U+FFFD.
+void appendUTF8(std::string& out, uint32_t codePoint);
 bool isValidUTF8(std::string_view s);
 // Every ill-formed sequence becomes U+FFFD.
 std::string repairUTF8(std::string_view s);

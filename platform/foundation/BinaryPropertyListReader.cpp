@@ -1,5 +1,7 @@
 #include "platform/foundation/BinaryPropertyListReader.h"
 
+#include "platform/base/Strings.h"
+
 #include "platform/base/Error.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -13,23 +15,6 @@ constexpr int kMaximumDepth = 512;
 constexpr size_t kHeaderLength = 8;
 constexpr size_t kTrailerLength = 32;
 
-void appendUTF8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
 
 }  // namespace
 

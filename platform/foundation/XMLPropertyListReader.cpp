@@ -125,53 +125,11 @@ std::optional<Bytes> decodeBase64(std::string_view text) {
     return out;
 }
 
-// Days from 1970-01-01 to a civil date (proleptic Gregorian), after H. Hinnant's algorithm.
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + int64_t(doe) - 719468;
-}
-
 // The property-list date form: "YYYY-MM-DDTHH:MM:SS" with an optional fraction, then "Z".
 std::optional<Date> parseDate(std::string_view text) {
     text = trimmed(text);
-    auto digits = [&](size_t at, size_t count) -> std::optional<int> {
-        if (at + count > text.size()) return std::nullopt;
-        int value = 0;
-        for (size_t i = at; i < at + count; ++i) {
-            if (text[i] < '0' || text[i] > '9') return std::nullopt;
-            value = value * 10 + (text[i] - '0');
-        }
-        return value;
-    };
-    auto year = digits(0, 4), month = digits(5, 2), day = digits(8, 2), hour = digits(11, 2),
-         minute = digits(14, 2), second = digits(17, 2);
-    if (!year || !month || !day || !hour || !minute || !second || text[4] != '-' ||
-        text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':')
-        return std::nullopt;
-    if (*month < 1 || *month > 12 || *day < 1 || *day > 31 || *hour > 23 || *minute > 59 ||
-        *second > 60)
-        return std::nullopt;
-    size_t at = 19;
-    double fraction = 0;
-    if (at < text.size() && text[at] == '.') {
-        double scale = 0.1;
-        ++at;
-        size_t first = at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-            fraction += (text[at] - '0') * scale;
-            scale /= 10;
-            ++at;
-        }
-        if (at == first) return std::nullopt;
-    }
-    if (at + 1 != text.size() || text[at] != 'Z') return std::nullopt;
-    int64_t days = daysFromCivil(*year, unsigned(*month), unsigned(*day));
-    double seconds = double(days) * 86400.0 + *hour * 3600.0 + *minute * 60.0 + *second + fraction;
-    return Date::dateWithTimeIntervalSince1970(seconds);
+    if (text.size() < 20 || text[10] != 'T' || text.back() != 'Z') return std::nullopt;
+    return Date::fromISO8601(text);
 }
 
 // The expat handlers build the value on a stack of open elements.

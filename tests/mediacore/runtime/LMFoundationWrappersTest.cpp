@@ -3,6 +3,8 @@
 #include "mediacore/runtime/LMUnicodeCompare.h"
 #include "platform/base/Error.h"
 
+#include "tests/support/TestRoot.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -68,6 +70,21 @@ TEST(LMFoundationWrappers, DataAndArraysGuardTheirEdges) {
     EXPECT_EQ(LMCFArrayGetFirstIndexOfValue(array, {0, 99}, pf::Value("b")), 1);
     LMCFArrayAppendArray(&array, array, {0, 2});
     EXPECT_EQ(LMCFArrayGetCount(array), 4);
+
+    EXPECT_EQ(LMCFGetTypeID(array), LMCFArrayGetTypeID());
+    EXPECT_EQ(LMCFGetTypeID(pf::Value(1.5)), LMCFNumberGetTypeID());
+    EXPECT_EQ(LMCFGetTypeID(pf::Value(2)), LMCFNumberGetTypeID());
+    EXPECT_NE(LMCFGetTypeID(pf::Value(true)), LMCFNumberGetTypeID());
+    EXPECT_EQ(LMCFGetTypeID(pf::Value()), 0u);
+
+    pf::Value dictionary = LMCFDictionaryCreateMutable();
+    LMCFDictionaryAddValue(&dictionary, pf::Value("k"), pf::Value(1));
+    LMCFDictionaryAddValue(&dictionary, pf::Value("k"), pf::Value(2));      // present: kept
+    LMCFDictionaryReplaceValue(&dictionary, pf::Value("z"), pf::Value(3));  // absent: nothing
+    pf::Value keys, values;
+    LMCFDictionaryGetKeysAndValues(dictionary, &keys, &values);
+    EXPECT_EQ(keys, pf::Value::array({"k"}));
+    EXPECT_EQ(values, pf::Value::array({1}));
 }
 
 TEST(LMFoundationWrappers, StringsCompareFindAndConvert) {
@@ -91,4 +108,25 @@ TEST(LMFoundationWrappers, StringsCompareFindAndConvert) {
     ASSERT_TRUE(LMPFStringGetCString(pf::Value("\xC3\xA9t\xC3\xA9"), latin, sizeof latin, kLMTextEncodingMacRoman));
     EXPECT_STREQ(latin, "\x8Et\x8E");
     EXPECT_FALSE(LMPFStringGetCString(pf::Value("abcdef"), latin, 4, kLMTextEncodingUTF8));
+}
+
+TEST(LMFoundationWrappers, PreferencesAndPropertyListsReachTheStore) {
+    vtest::TestRoot root;
+    pf::Value key("si-prefixes"), app("com.zelto.vimmera.mediacore");
+    EXPECT_TRUE(LMCFPreferencesCopyAppValue(key, pf::Value()).isNull());
+    LMCFPreferencesSetAppValue(key, pf::Value(true), app);
+    ASSERT_TRUE(LMCFPreferencesAppSynchronize(app));
+    EXPECT_TRUE(LMCFPreferencesCopyAppValue(key, app).boolValue());
+    LMCFPreferencesSetAppValue(key, pf::Value(), app);  // a null value removes the key
+    EXPECT_TRUE(LMCFPreferencesCopyAppValue(key, app).isNull());
+    EXPECT_FALSE(LMCFPreferencesSynchronize(app, pf::Value(), pf::Value("host")));
+
+    pf::Value plist = pf::Value::dictionary({{"a", 1}, {"b", pf::Value::array({"x"})}});
+    pf::Value xml = LMCFPropertyListCreateXMLData(plist);
+    ASSERT_TRUE(xml.isData());
+    EXPECT_EQ(LMCFPropertyListCreateFromXMLData(xml), plist);
+    pf::Ref<pf::Error> error;
+    EXPECT_TRUE(LMCFPropertyListCreateWithData(pf::Value::data("<plist", 6), &error).isNull());
+    EXPECT_TRUE(error);
+    EXPECT_TRUE(LMCFPropertyListCreateXMLData(pf::Value()).isNull());
 }

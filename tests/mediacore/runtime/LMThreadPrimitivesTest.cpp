@@ -1,6 +1,7 @@
 #include "mediacore/runtime/LMCompletion.h"
 #include "mediacore/runtime/LMSemaphore.h"
 #include "mediacore/runtime/LMThread.h"
+#include "mediacore/runtime/LMUpTime.h"
 #include "mediacore/runtime/LMWorkPool.h"
 #include "tests/mediacore/support/ManualUpTimeClock.h"
 

@@ -1,27 +1,28 @@
 #pragma once
 
-#include "mediacore/runtime/LMUpTime.h"
+#include "platform/foundation/Clock.h"
 
-#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace mctest {
 
-// Up-time that moves only when the test advances it; installed for the object's life.
-class ManualUpTimeClock final : public LMClock {
+// The platform's manual clock, installed for the object's life.
+class ManualUpTimeClock {
 public:
-    ManualUpTimeClock() { LMSetClock(this); }
-    ~ManualUpTimeClock() override { LMSetClock(nullptr); }
+    ManualUpTimeClock() : _clock(pf::ManualClock::install()) {}
+    ~ManualUpTimeClock() { pf::Clock::setCurrent(nullptr); }
+    ManualUpTimeClock(const ManualUpTimeClock&) = delete;
+    ManualUpTimeClock& operator=(const ManualUpTimeClock&) = delete;
 
-    int64_t upTimeMicroseconds() const override { return _now.load(); }
-    bool advancesByItself() const override { return false; }
-    void advanceSeconds(double seconds) { _now.fetch_add(int64_t(seconds * 1e6)); }
-    void advanceMicroseconds(int64_t microseconds) { _now.fetch_add(microseconds); }
+    void advanceSeconds(double seconds) { _clock->advance(seconds); }
+    void advanceMicroseconds(int64_t microseconds) { _clock->advance(double(microseconds) * 1e-6); }
 
 private:
-    std::atomic<int64_t> _now{1000000};
+    std::shared_ptr<pf::ManualClock> _clock;
 };
 
 // Waits (in real time, bounded) until `condition` holds; for state that other threads reach.

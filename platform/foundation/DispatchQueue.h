@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/base/Object.h"
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace pf {
+
+class DispatchGroup;
+
+// Runs blocks away from the caller. The main queue is the main run loop (blocks run there in the
+// common modes, in order); a serial queue runs its blocks one at a time in order on the shared
+// worker pool; a concurrent queue hands each block to the pool at once.
+//
+// sync() onto the queue the caller is running on (or onto the main queue from the main thread)
+// would wait for itself; it is a checked error, not handled.
+class DispatchQueue final : public Object {
+public:
+    enum class Kind { Main, Serial, Concurrent };
+    using Block = std::function<void()>;
+
+    DispatchQueue(std::string label, Kind kind);
+
+    static Ref<DispatchQueue> main();
+    // The process-wide concurrent queue.
+    static Ref<DispatchQueue> global();
+    static Ref<DispatchQueue> serial(std::string label);
+    static Ref<DispatchQueue> concurrent(std::string label);
+    // The queue whose block is running on this thread, or null.
+    static DispatchQueue* current();
+
+    void async(Block block);
+    // Runs the block on the queue and waits for it.
+    void sync(Block block);
+    // Runs the block on the queue once `seconds` of the current clock have passed.
+    void after(double seconds, Block block);
+    // async() counted in the group: entered now, left when the block has run.
+    void asyncGroup(DispatchGroup* group, Block block);
+
+    const std::string& label() const { return _label; }
+    Kind kind() const { return _kind; }
+    std::string description() const override;
+
+private:
+    ~DispatchQueue() override;
+    void drain();
+    void runBlock(const Block& block);
+
+    const std::string _label;
+    const Kind _kind;
+    std::mutex _mutex;
+    std::deque<Block> _pending;  // serial queues
+    bool _draining = false;
+};
+
+}  // namespace pf

@@ -1,0 +1,492 @@
+#include "platform/foundation/RunLoop.h"
+
+#include "platform/base/Check.h"
+#include "platform/foundation/FileDescriptorSource.h"
+#include "platform/foundation/RunLoopObserver.h"
+#include "platform/foundation/RunLoopSource.h"
+#include "platform/foundation/Thread.h"
+#include "platform/foundation/Timer.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <unordered_set>
+
+namespace pf {
+
+namespace {
+
+// Asked on every perform and wake; a system call each time would be most of their cost.
+pid_t currentThreadId() {
+    thread_local pid_t tid = gettid();
+    return tid;
+}
+
+bool onMainThread() { return Thread::isMainThread(); }
+
+void destroyOnMainThread(const Object* object) {
+    if (onMainThread()) {
+        destroyObjectNow(object);
+        return;
+    }
+    RunLoop::main()->perform([object] { destroyObjectNow(object); });
+}
+
+// Installed as soon as the run loop code is part of the program, so that main-thread objects
+// never die on a worker even before anyone asked for the main loop.
+struct MainThreadDestroyerInstaller {
+    MainThreadDestroyerInstaller() { Object::setMainThreadDestroyer(&destroyOnMainThread); }
+} s_installMainThreadDestroyer;
+
+std::mutex& mainLoopMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+// An item added in a mode and in the common modes is met twice; keeps the first, in order.
+template <typename T> void removeDuplicates(std::vector<Ref<T>>& list) {
+    if (list.size() < 2) return;
+    std::unordered_set<const T*> seen;
+    std::vector<Ref<T>> unique;
+    for (auto& item : list)
+        if (seen.insert(item.get()).second) unique.push_back(std::move(item));
+    list.swap(unique);
+}
+
+}  // namespace
+
+// MARK: - Making and finding loops
+
+RunLoop::RunLoop() : _threadId(currentThreadId()) {
+    _commonModes.insert(kRunLoopDefaultMode);
+    _wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    // Without its wake descriptor a loop could sleep through every signal.
+    PF_CHECK(_wakeFd >= 0);
+    Clock::addSleeper(this);
+}
+
+RunLoop::~RunLoop() {
+    Clock::removeSleeper(this);
+    close(_wakeFd);
+}
+
+Ref<RunLoop> RunLoop::current() {
+    if (onMainThread()) return main();
+    thread_local Ref<RunLoop> loop = make<RunLoop>();
+    return loop;
+}
+
+Ref<RunLoop> RunLoop::main() {
+    std::lock_guard lock(mainLoopMutex());
+    // Lives until exit, like the main thread.
+    static RunLoop* loop = [] {
+        Ref<RunLoop> made = make<RunLoop>();
+        made->_threadId = getpid();
+        Object::setMainThreadDestroyer(&destroyOnMainThread);
+        return made.leakRef();
+    }();
+    return Ref<RunLoop>(loop);
+}
+
+bool RunLoop::isCurrent() const { return currentThreadId() == _threadId; }
+
+std::string RunLoop::description() const {
+    char text[96];
+    std::snprintf(text, sizeof text, "<RunLoop %p thread %d>", static_cast<const void*>(this),
+                  int(_threadId));
+    return text;
+}
+
+// MARK: - Modes and items
+
+bool RunLoop::inMode(const std::string& itemMode, const std::string& mode) const {
+    if (itemMode == mode) return true;
+    return itemMode == kRunLoopCommonModes && _commonModes.count(mode) != 0;
+}
+
+void RunLoop::addCommonMode(const std::string& mode) {
+    {
+        std::lock_guard lock(_mutex);
+        _commonModes.insert(mode);
+    }
+    wakeUp();
+}
+
+std::set<std::string> RunLoop::commonModes() const {
+    std::lock_guard lock(_mutex);
+    return _commonModes;
+}
+
+template <typename T>
+static bool containsItem(const std::vector<T>& items, const void* object, const std::string& mode) {
+    for (auto& item : items)
+        if (item.object.get() == object && item.mode == mode) return true;
+    return false;
+}
+
+// Takes the matching items out under the lock; the caller lets them go after unlocking, since
+// the last reference may run a destructor that calls back into this loop.
+template <typename T>
+static std::vector<T> takeItems(std::vector<T>& items, const void* object, const std::string* mode) {
+    std::vector<T> taken, kept;
+    for (auto& item : items) {
+        bool matches = item.object.get() == object && (!mode || item.mode == *mode);
+        (matches ? taken : kept).push_back(std::move(item));
+    }
+    items.swap(kept);
+    return taken;
+}
+
+void RunLoop::addTimer(Timer* timer, const std::string& mode) {
+    if (!timer || !timer->isValid()) return;
+    {
+        std::lock_guard lock(_mutex);
+        if (containsItem(_timers, timer, mode)) return;
+        _timers.push_back({Ref<Timer>(timer), mode});
+    }
+    timer->_loops.add(this);
+    // An invalidate racing with the add must not leave the timer behind.
+    if (!timer->isValid()) removeTimer(timer, mode);
+    wakeUp();
+}
+
+void RunLoop::removeTimer(Timer* timer, const std::string& mode) {
+    std::vector<Item<Timer>> taken;
+    {
+        std::lock_guard lock(_mutex);
+        taken = takeItems(_timers, timer, &mode);
+    }
+}
+
+bool RunLoop::containsTimer(const Timer* timer, const std::string& mode) const {
+    std::lock_guard lock(_mutex);
+    return containsItem(_timers, timer, mode);
+}
+
+void RunLoop::addSource(RunLoopSource* source, const std::string& mode) {
+    if (!source || !source->isValid()) return;
+    {
+        std::lock_guard lock(_mutex);
+        if (containsItem(_sources, source, mode)) return;
+        _sources.push_back({Ref<RunLoopSource>(source), mode});
+    }
+    source->_loops.add(this);
+    if (!source->isValid()) removeSource(source, mode);
+    wakeUp();
+}
+
+void RunLoop::removeSource(RunLoopSource* source, const std::string& mode) {
+    std::vector<Item<RunLoopSource>> taken;
+    {
+        std::lock_guard lock(_mutex);
+        taken = takeItems(_sources, source, &mode);
+    }
+}
+
+void RunLoop::addFileDescriptorSource(FileDescriptorSource* source, const std::string& mode) {
+    if (!source || !source->isValid()) return;
+    {
+        std::lock_guard lock(_mutex);
+        if (containsItem(_fdSources, source, mode)) return;
+        _fdSources.push_back({Ref<FileDescriptorSource>(source), mode});
+    }
+    source->_loops.add(this);
+    if (!source->isValid()) removeFileDescriptorSource(source, mode);
+    wakeUp();
+}
+
+void RunLoop::removeFileDescriptorSource(FileDescriptorSource* source, const std::string& mode) {
+    std::vector<Item<FileDescriptorSource>> taken;
+    {
+        std::lock_guard lock(_mutex);
+        taken = takeItems(_fdSources, source, &mode);
+    }
+    wakeUp();
+}
+
+void RunLoop::addObserver(RunLoopObserver* observer, const std::string& mode) {
+    if (!observer || !observer->isValid()) return;
+    {
+        std::lock_guard lock(_mutex);
+        if (containsItem(_observers, observer, mode)) return;
+        _observers.push_back({Ref<RunLoopObserver>(observer), mode});
+    }
+    observer->_loops.add(this);
+    if (!observer->isValid()) removeObserver(observer, mode);
+}
+
+void RunLoop::removeObserver(RunLoopObserver* observer, const std::string& mode) {
+    std::vector<Item<RunLoopObserver>> taken;
+    {
+        std::lock_guard lock(_mutex);
+        taken = takeItems(_observers, observer, &mode);
+    }
+}
+
+void RunLoop::perform(std::function<void()> block, const std::string& mode) {
+    if (!block) return;
+    {
+        std::lock_guard lock(_mutex);
+        _performs.push_back({std::move(block), mode});
+    }
+    wakeUp();
+}
+
+void RunLoop::performOnMainThread(std::function<void()> block) { main()->perform(std::move(block)); }
+
+void RunLoop::performAfterDelay(double seconds, std::function<void()> block) {
+    if (!block) return;
+    auto timer = make<Timer>(Clock::currentDate().dateByAddingTimeInterval(seconds), 0, false,
+                             [block = std::move(block)](Timer*) { block(); });
+    addTimer(timer.get(), kRunLoopDefaultMode);
+}
+
+Date RunLoop::nextFireDateForMode(const std::string& mode) const {
+    Date next = Date::distantFuture();
+    std::lock_guard lock(_mutex);
+    for (auto& item : _timers) {
+        if (!inMode(item.mode, mode) || !item.object->isValid()) continue;
+        next = std::min(next, item.object->fireDate());
+    }
+    return next;
+}
+
+// MARK: - Running
+
+void RunLoop::wakeUp() {
+    // The loop's own thread is not asleep in poll(): a flag is enough, looked at before sleeping.
+    if (isCurrent()) {
+        _wakePending.store(true, std::memory_order_relaxed);
+        return;
+    }
+    uint64_t one = 1;
+    // A full counter (EAGAIN) already means "wake up"; nothing is lost by ignoring it.
+    (void)!write(_wakeFd, &one, sizeof one);
+}
+
+void RunLoop::drainWakeFd() {
+    uint64_t count;
+    // Non-blocking: an empty counter answers EAGAIN, which is all we need to know.
+    (void)!read(_wakeFd, &count, sizeof count);
+}
+
+void RunLoop::stop() {
+    {
+        std::lock_guard lock(_mutex);
+        if (_frames.empty())
+            _stopPending = true;
+        else
+            _frames.back()->stopped = true;
+    }
+    wakeUp();
+}
+
+bool RunLoop::isRunning() const {
+    std::lock_guard lock(_mutex);
+    return !_frames.empty();
+}
+
+std::string RunLoop::currentMode() const {
+    std::lock_guard lock(_mutex);
+    return _frames.empty() ? std::string() : _frames.back()->mode;
+}
+
+void RunLoop::runUntilDate(Date limit) {
+    double seconds = limit.timeIntervalSinceDate(Clock::currentDate());
+    runInMode(kRunLoopDefaultMode, seconds, false);
+}
+
+RunLoop::RunResult RunLoop::runOnce(double timeout, const std::string& mode) {
+    return runInMode(mode, timeout, true);
+}
+
+RunLoop::RunResult RunLoop::runInMode(const std::string& mode, double seconds,
+                                      bool returnAfterSourceHandled) {
+    PF_CHECK(isCurrent());
+    Ref<RunLoop> protectedThis(this);
+    Date limit = Clock::currentDate().dateByAddingTimeInterval(std::max(seconds, 0.0));
+    Frame frame{mode};
+    {
+        std::lock_guard lock(_mutex);
+        frame.stopped = std::exchange(_stopPending, false);
+        _frames.push_back(&frame);
+    }
+    auto stopped = [&] {
+        std::lock_guard lock(_mutex);
+        return frame.stopped;
+    };
+
+    notifyObservers(mode, RunLoopObserver::Entry);
+    RunResult result;
+    while (true) {
+        if (stopped()) {
+            result = RunResult::Stopped;
+            break;
+        }
+        bool didWork = firesTimers(mode);
+        didWork = runsPerforms(mode) || didWork;
+        didWork = runsSources(mode) || didWork;
+        if (stopped()) {
+            result = RunResult::Stopped;
+            break;
+        }
+        didWork = waitAndRunFileDescriptors(mode, limit, !didWork) || didWork;
+        if (stopped()) {
+            result = RunResult::Stopped;
+            break;
+        }
+        if (didWork && returnAfterSourceHandled) {
+            result = RunResult::HandledSource;
+            break;
+        }
+        if (Clock::currentDate() >= limit) {
+            result = RunResult::TimedOut;
+            break;
+        }
+    }
+    {
+        std::lock_guard lock(_mutex);
+        _frames.pop_back();
+    }
+    notifyObservers(mode, RunLoopObserver::Exit);
+    return result;
+}
+
+bool RunLoop::firesTimers(const std::string& mode) {
+    Date now = Clock::currentDate();
+    std::vector<Ref<Timer>> due;
+    {
+        std::lock_guard lock(_mutex);
+        for (auto& item : _timers)
+            if (inMode(item.mode, mode) && item.object->isValid() && item.object->fireDate() <= now)
+                due.push_back(item.object);
+    }
+    if (due.empty()) return false;
+    removeDuplicates(due);
+    std::stable_sort(due.begin(), due.end(),
+                     [](auto& a, auto& b) { return a->fireDate() < b->fireDate(); });
+    bool fired = false;
+    for (auto& timer : due) {
+        // An earlier timer's block may have moved or invalidated this one, or stopped the run.
+        if (!timer->isValid() || timer->fireDate() > now) continue;
+        timer->fireFromLoop(now);
+        fired = true;
+        std::lock_guard lock(_mutex);
+        if (!_frames.empty() && _frames.back()->stopped) break;
+    }
+    return fired;
+}
+
+bool RunLoop::runsPerforms(const std::string& mode) {
+    std::vector<Perform> ready;
+    {
+        std::lock_guard lock(_mutex);
+        std::vector<Perform> kept;
+        for (auto& perform : _performs)
+            (inMode(perform.mode, mode) ? ready : kept).push_back(std::move(perform));
+        _performs.swap(kept);
+    }
+    for (auto& perform : ready) perform.block();
+    return !ready.empty();
+}
+
+bool RunLoop::runsSources(const std::string& mode) {
+    std::vector<Ref<RunLoopSource>> sources;
+    {
+        std::lock_guard lock(_mutex);
+        for (auto& item : _sources)
+            if (inMode(item.mode, mode) && item.object->isSignalled()) sources.push_back(item.object);
+    }
+    removeDuplicates(sources);
+    bool handled = false;
+    for (auto& source : sources) {
+        if (!source->takeSignal()) continue;
+        source->_perform();
+        handled = true;
+    }
+    return handled;
+}
+
+bool RunLoop::waitAndRunFileDescriptors(const std::string& mode, Date limit, bool mayWait) {
+    std::vector<Ref<FileDescriptorSource>> sources;
+    {
+        std::lock_guard lock(_mutex);
+        for (auto& item : _fdSources)
+            if (inMode(item.mode, mode) && item.object->isValid()) sources.push_back(item.object);
+    }
+    removeDuplicates(sources);
+
+    int timeoutMs = 0;
+    if (mayWait) {
+        auto clock = Clock::current();
+        Date deadline = std::min(limit, nextFireDateForMode(mode));
+        double seconds = deadline.timeIntervalSinceDate(clock->date());
+        if (seconds <= 0)
+            timeoutMs = 0;
+        else if (!clock->advancesOnItsOwn())
+            timeoutMs = -1;  // only an advance of the clock (or a signal) can make work due
+        else
+            timeoutMs = int(std::min(std::ceil(seconds * 1000), double(INT_MAX)));
+    }
+
+    std::vector<pollfd> fds;
+    fds.push_back({_wakeFd, POLLIN, 0});
+    for (auto& source : sources) fds.push_back({source->fileDescriptor(), POLLIN, 0});
+
+    if (mayWait) notifyObservers(mode, RunLoopObserver::BeforeWaiting);
+    // Work added on this thread since the pass began (also by the observers just called).
+    if (_wakePending.exchange(false, std::memory_order_relaxed)) timeoutMs = 0;
+    int ready = poll(fds.data(), fds.size(), timeoutMs);
+    if (mayWait) notifyObservers(mode, RunLoopObserver::AfterWaiting);
+    if (ready <= 0) return false;  // time-out, or EINTR: the next pass looks again
+
+    if (fds[0].revents) drainWakeFd();
+    bool handled = false;
+    for (size_t i = 1; i < fds.size(); ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        auto& source = sources[i - 1];
+        if (!source->isValid()) continue;
+        source->_readable(source->fileDescriptor());
+        handled = true;
+    }
+    return handled;
+}
+
+void RunLoop::notifyObservers(const std::string& mode, uint32_t activity) {
+    std::vector<Ref<RunLoopObserver>> observers;
+    {
+        std::lock_guard lock(_mutex);
+        for (auto& item : _observers)
+            if (inMode(item.mode, mode) && (item.object->activities() & activity))
+                observers.push_back(item.object);
+    }
+    removeDuplicates(observers);
+    for (auto& observer : observers) {
+        if (!observer->isValid()) continue;
+        if (!observer->_repeats) observer->invalidate();
+        observer->_callback(activity);
+    }
+}
+
+void RunLoop::removeEverywhere(const Object* item) {
+    std::vector<Item<Timer>> timers;
+    std::vector<Item<RunLoopSource>> sources;
+    std::vector<Item<FileDescriptorSource>> fdSources;
+    std::vector<Item<RunLoopObserver>> observers;
+    {
+        std::lock_guard lock(_mutex);
+        timers = takeItems(_timers, item, nullptr);
+        sources = takeItems(_sources, item, nullptr);
+        fdSources = takeItems(_fdSources, item, nullptr);
+        observers = takeItems(_observers, item, nullptr);
+    }
+    wakeUp();
+}
+
+}  // namespace pf

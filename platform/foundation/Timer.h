@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/base/Date.h"
+#include "platform/base/Object.h"
+#include "platform/base/Value.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/LoopSet.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace pf {
+
+// Fires a block once at its fire date, or again every interval, on the run loop it is scheduled
+// on and only while that loop runs in a mode the timer was added in. The loop owns a scheduled
+// timer until it is invalidated (or, when not repeating, has fired). A timer made with a target
+// holds it weakly and does nothing once the target is gone.
+class Timer final : public Object {
+public:
+    using Block = std::function<void(Timer* timer)>;
+
+    Timer(Date fireDate, double interval, bool repeats, Block block, Value userInfo = {});
+
+    static Ref<Timer> timerWithTimeIntervalRepeatsBlock(double interval, bool repeats, Block block);
+    // Made and added to the current loop in the default mode.
+    static Ref<Timer> scheduledTimerWithTimeIntervalRepeatsBlock(double interval, bool repeats,
+                                                                Block block);
+    template <typename T>
+    static Ref<Timer> scheduledTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
+        double interval, T* target, void (T::*selector)(Timer*), Value userInfo, bool repeats) {
+        Weak<T> weakTarget(target);
+        auto timer = make<Timer>(
+            Clock::currentDate().dateByAddingTimeInterval(interval), interval, repeats,
+            [weakTarget, selector](Timer* fired) {
+                if (Ref<T> strong = weakTarget.strongRef()) (strong.get()->*selector)(fired);
+            },
+            std::move(userInfo));
+        RunLoop::current()->addTimer(timer.get(), kRunLoopDefaultMode);
+        return timer;
+    }
+
+    Date fireDate() const;
+    // Moves the next firing (earlier or later) and wakes the loop to look at it again.
+    void setFireDate(Date date);
+    double timeInterval() const { return _interval; }
+    bool repeats() const { return _repeats; }
+    const Value& userInfo() const { return _userInfo; }
+
+    // Calls the block now without changing the schedule (a non-repeating timer is then invalid).
+    void fire();
+    // Stops the timer for good and takes it off its loops; safe from any thread and from its
+    // own block.
+    void invalidate();
+    bool isValid() const;
+
+    std::string description() const override;
+
+private:
+    ~Timer() override;
+    friend class RunLoop;
+    // Called by the loop when the fire date has come.
+    void fireFromLoop(Date now);
+
+    const double _interval;
+    const bool _repeats;
+    Block _block;
+    const Value _userInfo;
+    mutable std::mutex _mutex;
+    Date _fireDate;
+    uint64_t _fireDateGeneration = 0;
+    bool _valid = true;
+    LoopSet _loops;
+};
+
+}  // namespace pf

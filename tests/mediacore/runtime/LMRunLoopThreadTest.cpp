@@ -1,0 +1,58 @@
+#include "mediacore/runtime/LMRunLoopThread.h"
+
+#include "mediacore/runtime/LMThread.h"
+#include "tests/mediacore/support/ManualUpTimeClock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+struct Probe {
+    LMRunLoopThread* thread = nullptr;
+    std::atomic<int> calls{0};
+    pthread_t ranOn{};
+    OSStatus inner = 1;
+};
+
+OSStatus recordCall(void* data) {
+    auto* probe = static_cast<Probe*>(data);
+    probe->ranOn = pthread_self();
+    ++probe->calls;
+    return 42;
+}
+
+// Performs again from the run-loop thread itself, waiting: that call must run inline.
+OSStatus performFromInside(void* data) {
+    auto* probe = static_cast<Probe*>(data);
+    probe->inner = LMRunLoopThreadPerform(probe->thread, recordCall, probe, true);
+    return 7;
+}
+
+void countExit(void* argument) { ++*static_cast<std::atomic<int>*>(argument); }
+
+}  // namespace
+
+TEST(LMRunLoopThread, PerformsOnItsThreadAndStops) {
+    LMRunLoopThread* thread = LMRunLoopThreadCreate(5, "media core loop");
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(thread->key, 5);
+    std::atomic<int> exits{0};
+    LMRunLoopThreadSetExitCallback(thread, countExit, &exits);
+
+    Probe probe;
+    probe.thread = thread;
+    EXPECT_EQ(LMRunLoopThreadPerform(thread, recordCall, &probe, true), 42);
+    EXPECT_FALSE(pthread_equal(probe.ranOn, pthread_self()));
+    EXPECT_EQ(LMRunLoopThreadPerform(thread, performFromInside, &probe, true), 7);
+    EXPECT_EQ(probe.inner, 42);
+    EXPECT_EQ(probe.calls.load(), 2);
+
+    EXPECT_EQ(LMRunLoopThreadPerform(thread, recordCall, &probe, false), 0);
+    EXPECT_TRUE(mctest::eventually([&] { return probe.calls.load() == 3; }));
+    EXPECT_EQ(LMRunLoopThreadPerform(nullptr, recordCall, &probe, true), kLMParamErr);
+
+    LMRunLoopThreadStop(thread, true);
+    EXPECT_EQ(exits.load(), 1);
+}

@@ -1,0 +1,122 @@
+#include "platform/foundation/DispatchQueue.h"
+
+#include "platform/foundation/DispatchGroup.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
+#include "tests/platform/foundation/ManualClockFixture.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace pf;
+
+using DispatchQueueTest = ManualClockTest;
+
+TEST_F(DispatchQueueTest, SerialQueueRunsBlocksOneAtATimeInOrder) {
+    auto queue = DispatchQueue::serial("test.serial");
+    std::vector<int> order;
+    std::atomic<int> inside{0}, overlaps{0};
+    auto group = make<DispatchGroup>();
+    for (int i = 0; i < 200; ++i)
+        queue->asyncGroup(group.get(), [&, i] {
+            if (inside.fetch_add(1) != 0) ++overlaps;
+            order.push_back(i);
+            EXPECT_EQ(DispatchQueue::current(), queue.get());
+            inside.fetch_sub(1);
+        });
+    ASSERT_TRUE(group->wait());
+    EXPECT_EQ(overlaps.load(), 0);
+    ASSERT_EQ(order.size(), 200u);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(order[size_t(i)], i);
+
+    int value = 0;
+    queue->sync([&] { value = 42; });
+    EXPECT_EQ(value, 42);
+}
+
+TEST_F(DispatchQueueTest, ConcurrentQueueRunsBlocksSideBySide) {
+    // Two blocks that each wait for the other can only finish when they run at the same time.
+    auto queue = DispatchQueue::concurrent("test.concurrent");
+    std::mutex mutex;
+    std::condition_variable changed;
+    int arrived = 0;
+    auto group = make<DispatchGroup>();
+    for (int i = 0; i < 2; ++i)
+        queue->asyncGroup(group.get(), [&] {
+            std::unique_lock lock(mutex);
+            ++arrived;
+            changed.notify_all();
+            changed.wait(lock, [&] { return arrived == 2; });
+        });
+    EXPECT_TRUE(group->wait());
+    // A block on a global queue may sync onto a serial one without waiting for itself.
+    auto serial = DispatchQueue::serial("test.inner");
+    bool ran = false;
+    DispatchQueue::global()->sync([&] { serial->sync([&] { ran = true; }); });
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(DispatchQueueTest, MainQueueRunsOnTheMainLoopInOrder) {
+    std::vector<int> order;
+    auto worker = DispatchQueue::serial("test.poster");
+    worker->sync([&] {
+        for (int i = 0; i < 3; ++i) DispatchQueue::main()->async([&order, i] { order.push_back(i); });
+    });
+    EXPECT_TRUE(order.empty());  // nothing runs until the main loop does
+    RunLoop::main()->runOnce(0);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(DispatchQueueTest, AfterFiresWhenTheManualClockIsAdvanced) {
+    int onMain = 0;
+    DispatchQueue::main()->after(5, [&] { ++onMain; });
+    RunLoop::main()->runOnce(0);
+    clock->advance(4.9);
+    RunLoop::main()->runOnce(0);
+    EXPECT_EQ(onMain, 0);
+    clock->advance(0.1);
+    RunLoop::main()->runOnce(0);
+    EXPECT_EQ(onMain, 1);
+
+    // On another queue: advancing wakes the timer thread, which hands the block to the queue.
+    auto group = make<DispatchGroup>();
+    group->enter();
+    std::atomic<bool> ran{false};
+    DispatchQueue::serial("test.after")->after(2, [&] {
+        ran = true;
+        group->leave();
+    });
+    clock->advance(1);
+    EXPECT_FALSE(group->wait(0));
+    clock->advance(1);
+    EXPECT_TRUE(group->wait());
+    EXPECT_TRUE(ran.load());
+}
+
+TEST_F(DispatchQueueTest, GroupWaitTimesOutOnTheClockAndNotifyRunsWhenEmpty) {
+    auto group = make<DispatchGroup>();
+    EXPECT_TRUE(group->wait(0));  // an empty group is done
+
+    group->enter();
+    std::atomic<bool> timedOut{false};
+    auto waiter = std::thread([&] { timedOut = !group->wait(10); });
+    // The waiter ends only when the manual clock passes its time-out; keep advancing until it has.
+    while (!timedOut) {
+        clock->advance(10);
+        std::this_thread::yield();
+    }
+    waiter.join();
+
+    std::vector<std::string> log;
+    group->notify(DispatchQueue::main(), [&] { log.push_back("notified"); });
+    RunLoop::main()->runOnce(0);
+    EXPECT_TRUE(log.empty());
+    group->leave();
+    RunLoop::main()->runOnce(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"notified"}));
+    group->notify(DispatchQueue::main(), [&] { log.push_back("at once"); });
+    RunLoop::main()->runOnce(0);
+    EXPECT_EQ(log.back(), "at once");
+}

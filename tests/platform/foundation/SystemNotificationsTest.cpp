@@ -1,0 +1,121 @@
+#include "platform/foundation/SystemNotifications.h"
+
+#include "platform/base/Error.h"
+#include "platform/foundation/RunLoop.h"
+#include "tests/support/TestRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace pf;
+
+namespace {
+
+// Runs the current loop until `done` holds; the datagrams are already queued when this is called.
+template <typename Predicate> void runUntil(Predicate done) {
+    for (int pass = 0; pass < 100 && !done(); ++pass) RunLoop::current()->runOnce(1);
+}
+
+std::string socketFileIn(const std::string& folder) {
+    for (auto& entry : std::filesystem::directory_iterator(folder)) return entry.path().string();
+    return {};
+}
+
+}  // namespace
+
+TEST(SystemNotifications, PostingFromAnotherProcessReachesObserversOfThatName) {
+    vtest::TestRoot root;
+    Ref<Error> error;
+    auto first = SystemNotifications::create(&error);
+    auto second = SystemNotifications::create(&error);
+    ASSERT_TRUE(first && second) << (error ? error->description() : "");
+    std::vector<std::string> log;
+    first->addObserverForName("box.settings.changed", [&](auto& name) { log.push_back("1:" + name); });
+    first->addObserverForName("box.settings.changed", [&](auto& name) { log.push_back("1b:" + name); });
+    int removed = first->addObserverForName("box.other", [&](auto& name) { log.push_back("1:" + name); });
+    first->removeObserver(removed);
+    second->addObserverForName("box.other", [&](auto& name) { log.push_back("2:" + name); });
+
+    struct stat info;
+    ASSERT_EQ(stat(root.pathFor("var/run/notify").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool ok = SystemNotifications::postNotificationName("box.settings.changed") &&
+                  SystemNotifications::postNotificationName("box.other");
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // Delivered in the mode the observers were made for (the default one), not in others.
+    EXPECT_EQ(RunLoop::current()->runOnce(0, "modal"), RunLoop::RunResult::TimedOut);
+    EXPECT_TRUE(log.empty());
+    runUntil([&] { return log.size() >= 3; });
+    EXPECT_EQ(log, (std::vector<std::string>{"1:box.settings.changed", "1b:box.settings.changed",
+                                             "2:box.other"}));
+
+    // An observer that is gone takes its socket with it.
+    second = nullptr;
+    first = nullptr;
+    EXPECT_TRUE(std::filesystem::is_empty(root.pathFor("var/run/notify")));
+}
+
+TEST(SystemNotifications, RefusesBadNames) {
+    vtest::TestRoot root;
+    auto observer = SystemNotifications::create();
+    ASSERT_TRUE(observer);
+    const std::string bad[] = {"", std::string(256, 'x'), std::string("a\0b", 3)};
+    for (const auto& name : bad) {
+        Ref<Error> error;
+        EXPECT_FALSE(SystemNotifications::postNotificationName(name, &error));
+        EXPECT_TRUE(error);
+        EXPECT_EQ(observer->addObserverForName(name, [](auto&) {}), 0);
+    }
+    EXPECT_TRUE(SystemNotifications::postNotificationName(std::string(255, 'x')));
+}
+
+TEST(SystemNotifications, DropsDatagramsFromOtherUsers) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs to become another user";
+    vtest::TestRoot root;
+    auto observer = SystemNotifications::create();
+    ASSERT_TRUE(observer);
+    std::vector<std::string> log;
+    observer->addObserverForName("box.reboot", [&](auto& name) { log.push_back(name); });
+    std::string path = socketFileIn(root.pathFor("var/run/notify"));
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Connect while still allowed into the folder, then send as someone else.
+        int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            _exit(2);
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        _exit(send(fd, "box.reboot", 10, 0) == 10 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+
+    ASSERT_TRUE(SystemNotifications::postNotificationName("box.reboot"));
+    runUntil([&] { return !log.empty(); });
+    RunLoop::current()->runOnce(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"box.reboot"}));  // ours only, once
+}
