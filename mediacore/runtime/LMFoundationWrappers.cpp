@@ -153,6 +153,21 @@ void LMCFArrayAppendArray(pf::Value* array, const pf::Value& other, LMRange rang
     for (int64_t i = range.location; i < range.location + range.length; ++i) array->append(source[size_t(i)]);
 }
 
+// Sets.
+
+pf::Value LMCFSetCreateMutable() { return pf::Value::array(); }
+
+bool LMCFSetContainsValue(const pf::Value& set, const pf::Value& value) {
+    if (!set.isArray() || value.isNull()) return false;
+    for (const pf::Value& member : set.arrayValue())
+        if (member == value) return true;
+    return false;
+}
+
+void LMCFSetAddValue(pf::Value* set, const pf::Value& value) {
+    if (isArray(set) && !value.isNull() && !LMCFSetContainsValue(*set, value)) set->append(value);
+}
+
 // Data.
 
 pf::Value LMCFDataCreate(const uint8_t* bytes, int64_t length) {

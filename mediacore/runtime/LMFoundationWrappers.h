@@ -55,6 +55,11 @@ void LMCFArraySetValueAtIndex(pf::Value* array, int64_t index, const pf::Value& 
 void LMCFArrayRemoveValueAtIndex(pf::Value* array, int64_t index);
 void LMCFArrayAppendArray(pf::Value* array, const pf::Value& other, LMRange range);
 
+// Sets: arrays that hold each value once.
+pf::Value LMCFSetCreateMutable();
+bool LMCFSetContainsValue(const pf::Value& set, const pf::Value& value);
+void LMCFSetAddValue(pf::Value* set, const pf::Value& value);
+
 // Data.
 pf::Value LMCFDataCreate(const uint8_t* bytes, int64_t length);
 pf::Value LMCFDataCreateWithBytesNoCopy(const uint8_t* bytes, int64_t length);

@@ -244,25 +244,3 @@ int LMMessageSenderReceiverCount(const LMMessageSenderRecord* sender) {
 int LMMessageReceiverSenderCount(const LMMessageReceiverRecord* receiver) {
     return LMMessageReceiverIsValid(receiver) ? int(receiver->table->links.size()) : 0;
 }
-
-MessageSender::MessageSender() {
-    // Without memory for its table the sender stays invalid: it then links and says nothing.
-    (void)LMMessageSenderInit(&_record);
-}
-
-MessageSender::~MessageSender() { LMMessageSenderDispose(&_record); }
-
-void MessageSender::broadcast(LMFourCharCode code, uintptr_t argument1, uintptr_t argument2, uintptr_t argument3) {
-    LMMessageBroadcast(&_record, code, argument1, argument2, argument3);
-}
-
-MessageReceiver::MessageReceiver() {
-    // receiveMessage is called only once construction is complete: links come after it.
-    (void)LMMessageReceiverInitWithFunction(&_record, [this](LMFourCharCode code, uintptr_t a1, uintptr_t a2,
-                                                             uintptr_t a3) { receiveMessage(code, a1, a2, a3); });
-}
-
-MessageReceiver::~MessageReceiver() { LMMessageReceiverDispose(&_record); }
-
-OSStatus MessageReceiver::listenTo(MessageSender& sender) { return listenTo(sender.senderRecord()); }
-OSStatus MessageReceiver::listenTo(LMMessageSenderRecord* sender) { return LMMessageSenderAddReceiver(sender, &_record); }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -94,7 +95,23 @@ void* workerMain(void* argument) {
     }
 }
 
+using ItemFunction = std::function<void(LMWorkItem*)>;
+
+void invokeFunction(void* storage[2], LMWorkItem* item) { (*static_cast<ItemFunction*>(storage[0]))(item); }
+void endFunction(void* storage[2]) { delete static_cast<ItemFunction*>(std::exchange(storage[0], nullptr)); }
+
 }  // namespace
+
+bool LMWorkItemSetFunction(LMWorkItem* item, std::function<void(LMWorkItem* item)> function) {
+    if (!item || !function) return false;
+    auto* stored = new (std::nothrow) ItemFunction(std::move(function));
+    if (!stored) return false;
+    item->functionStorage[0] = stored;
+    item->functionStorage[1] = nullptr;
+    item->invoker = invokeFunction;
+    item->manager = endFunction;
+    return true;
+}
 
 OSStatus LMWorkPoolCreate(const LMWorkPoolParams* params, LMWorkPool** pool) {
     if (!pool) return kLMParamErr;

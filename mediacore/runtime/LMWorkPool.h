@@ -6,6 +6,7 @@
 #include "mediacore/runtime/LMTypes.h"
 
 #include <cstdint>
+#include <functional>
 
 // Worker pools: threads started lazily, only while queued work outnumbers them, up to a maximum,
 // and ended after an idle time down to a minimum. Items run first in, first out.
@@ -30,6 +31,10 @@ struct LMWorkItem {
     void* callbackArgument;
     void* perThreadValue;
 };
+
+// Stores a function object in the item: the worker calls it with the item, then ends it.
+// False when there is no memory for it.
+[[nodiscard]] bool LMWorkItemSetFunction(LMWorkItem* item, std::function<void(LMWorkItem* item)> function);
 
 struct LMWorkPoolParams {
     int32_t priorityOffset;

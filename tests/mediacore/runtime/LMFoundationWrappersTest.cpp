@@ -1,5 +1,7 @@
 #include "mediacore/runtime/LMFoundationWrappers.h"
 
+#include "mediacore/runtime/LMHTTPMessageWrappers.h"
+#include "platform/foundation/HTTPMessage.h"
 #include "mediacore/runtime/LMUnicodeCompare.h"
 #include "platform/base/Error.h"
 
@@ -77,6 +79,12 @@ TEST(LMFoundationWrappers, DataAndArraysGuardTheirEdges) {
     EXPECT_NE(LMCFGetTypeID(pf::Value(true)), LMCFNumberGetTypeID());
     EXPECT_EQ(LMCFGetTypeID(pf::Value()), 0u);
 
+    pf::Value set = LMCFSetCreateMutable();
+    LMCFSetAddValue(&set, pf::Value("a"));
+    LMCFSetAddValue(&set, pf::Value("a"));
+    EXPECT_TRUE(LMCFSetContainsValue(set, pf::Value("a")));
+    EXPECT_EQ(set.count(), 1u);
+
     pf::Value dictionary = LMCFDictionaryCreateMutable();
     LMCFDictionaryAddValue(&dictionary, pf::Value("k"), pf::Value(1));
     LMCFDictionaryAddValue(&dictionary, pf::Value("k"), pf::Value(2));      // present: kept
@@ -129,4 +137,19 @@ TEST(LMFoundationWrappers, PreferencesAndPropertyListsReachTheStore) {
     EXPECT_TRUE(LMCFPropertyListCreateWithData(pf::Value::data("<plist", 6), &error).isNull());
     EXPECT_TRUE(error);
     EXPECT_TRUE(LMCFPropertyListCreateXMLData(pf::Value()).isNull());
+}
+
+TEST(LMFoundationWrappers, HTTPMessagesAnswerForMissingMessages) {
+    EXPECT_EQ(LMCFHTTPMessageGetResponseStatusCode(nullptr), 404);
+    EXPECT_TRUE(LMCFHTTPMessageCopyHeaderFieldValue(nullptr, pf::Value("Date")).isNull());
+    EXPECT_FALSE(LMCFHTTPMessageAppendBytes(nullptr, nullptr, 0));
+    EXPECT_FALSE(LMCFHTTPMessageCreateRequest(pf::Value("GET"), pf::Value(), pf::Value("HTTP/1.1")));
+
+    pf::Ref<pf::HTTPMessage> response = LMCFHTTPMessageCreateEmpty(false);
+    const char wire[] = "HTTP/1.1 302 Found\r\nLocation: /next\r\n\r\n";
+    ASSERT_TRUE(LMCFHTTPMessageAppendBytes(response.get(), reinterpret_cast<const uint8_t*>(wire), sizeof wire - 1));
+    EXPECT_TRUE(LMCFHTTPMessageIsHeaderComplete(response.get()));
+    EXPECT_EQ(LMCFHTTPMessageGetResponseStatusCode(response.get()), 302);
+    EXPECT_EQ(LMCFHTTPMessageCopyHeaderFieldValue(response.get(), pf::Value("location")).stringValue(), "/next");
+    EXPECT_TRUE(LMCFHTTPMessageCopyRequestURL(response.get()).isNull());
 }

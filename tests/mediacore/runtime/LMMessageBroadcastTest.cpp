@@ -1,8 +1,13 @@
 #include "mediacore/runtime/LMMessageBroadcast.h"
+#include "mediacore/runtime/LMMessageReceiver.h"
+#include "mediacore/runtime/LMMessageSender.h"
+
+#include "tests/mediacore/support/FakeCoopThreads.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -170,4 +175,24 @@ TEST(LMMessageBroadcast, ClassesLinkAndUnlinkWithTheirOwners) {
     EXPECT_EQ(store.codes, (std::vector<LMFourCharCode>{LMFourCC("apat"), kLMMessageDied}));
     EXPECT_EQ(store.last, reinterpret_cast<uintptr_t>(record));
     EXPECT_EQ(LMMessageReceiverSenderCount(store.receiverRecord()), 0);
+}
+
+TEST(LMMessageBroadcast, MainContextDeliveriesGoThroughTheMainCooperativeThread) {
+    mctest::FakeCoopThreads coop;
+    LMMessageSender sender;
+    StoreLike store;
+    ASSERT_EQ(store.listenTo(sender), 0);
+
+    std::thread preemptive([&] { sender.broadcast(LMFourCC("srlp")); });
+    preemptive.join();
+    EXPECT_EQ(coop.performs.load(), 0);  // delivered at once on the calling thread
+
+    std::thread worker([&] {
+        mctest::FakeCoopThreads::enter(3);
+        sender.broadcast(LMFourCC("stcc"));
+        mctest::FakeCoopThreads::leave();
+    });
+    worker.join();
+    EXPECT_EQ(coop.performs.load(), 1);
+    EXPECT_EQ(store.codes, (std::vector<LMFourCharCode>{LMFourCC("srlp"), LMFourCC("stcc")}));
 }

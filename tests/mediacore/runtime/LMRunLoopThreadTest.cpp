@@ -1,5 +1,6 @@
 #include "mediacore/runtime/LMRunLoopThread.h"
 
+#include "mediacore/runtime/LMRunLoopTimerServices.h"
 #include "mediacore/runtime/LMThread.h"
 #include "tests/mediacore/support/ManualUpTimeClock.h"
 
@@ -55,4 +56,34 @@ TEST(LMRunLoopThread, PerformsOnItsThreadAndStops) {
 
     LMRunLoopThreadStop(thread, true);
     EXPECT_EQ(exits.load(), 1);
+}
+
+namespace {
+// A timer service that counts what it is given and can refuse it.
+class CountingTimers : public LMRunLoopTimerServices {
+public:
+    OSStatus scheduleOneShot(pf::RunLoop* loop, double delay, std::function<void()> fire) override {
+        ++scheduled;
+        if (refuse) return kLMMemFullErr;
+        return LMRunLoopTimerServices::scheduleOneShot(loop, delay, std::move(fire));
+    }
+    int scheduled = 0;
+    bool refuse = false;
+};
+}  // namespace
+
+TEST(LMRunLoopThread, PerformsGoThroughTheTimerService) {
+    CountingTimers timers;
+    LMSetRunLoopTimerServices(&timers);
+    LMRunLoopThread* thread = LMRunLoopThreadCreate(0, "timed");
+    ASSERT_NE(thread, nullptr);
+    Probe probe;
+    EXPECT_EQ(LMRunLoopThreadPerform(thread, recordCall, &probe, true), 42);
+    EXPECT_EQ(timers.scheduled, 1);
+    timers.refuse = true;
+    EXPECT_EQ(LMRunLoopThreadPerform(thread, recordCall, &probe, true), kLMMemFullErr);
+    EXPECT_EQ(LMRunLoopThreadPerform(thread, recordCall, &probe, false), kLMMemFullErr);
+    EXPECT_EQ(probe.calls.load(), 1);
+    LMRunLoopThreadStop(thread, true);
+    LMSetRunLoopTimerServices(nullptr);
 }

@@ -3,11 +3,13 @@
 #include "mediacore/runtime/LMThread.h"
 #include "mediacore/runtime/LMUpTime.h"
 #include "mediacore/runtime/LMWorkPool.h"
+#include "tests/mediacore/support/FakeCoopThreads.h"
 #include "tests/mediacore/support/ManualUpTimeClock.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -58,14 +60,26 @@ TEST(LMSemaphore, CountsWithinItsMaximum) {
     EXPECT_EQ(semaphore.count, 1u);
     EXPECT_EQ(LMSemaphoreWait(&semaphore), 0);
 
+    // A wake-up that finds no count does not restart the time-out.
     ManualUpTimeClock clock;
-    std::thread advancer([&] {
-        eventually([&] { LMSemaphoreLock(&semaphore); bool w = semaphore.waiters; LMSemaphoreUnlock(&semaphore); return w; });
-        clock.advanceSeconds(1);  // not yet: one deadline holds for the whole wait
-        clock.advanceSeconds(2);
-    });
-    EXPECT_EQ(LMSemaphoreWaitTimeout(&semaphore, 3), kLMTimedOutErr);
-    advancer.join();
+    std::atomic<OSStatus> result{1};
+    std::thread waiter([&] { result = LMSemaphoreWaitTimeout(&semaphore, 3); });
+    ASSERT_TRUE(eventually([&] {
+        LMSemaphoreLock(&semaphore);
+        bool waiting = semaphore.waiters == 1;
+        LMSemaphoreUnlock(&semaphore);
+        return waiting;
+    }));
+    clock.advanceSeconds(2);
+    LMSemaphoreLock(&semaphore);
+    pthread_cond_broadcast(&semaphore.cond.cond);
+    LMSemaphoreUnlock(&semaphore);
+    clock.advanceSeconds(1.5);
+    bool timedOut = eventually([&] { return result.load() != 1; }, 2000);
+    if (!timedOut) clock.advanceSeconds(60);  // let the waiter go before failing
+    waiter.join();
+    EXPECT_TRUE(timedOut);
+    EXPECT_EQ(result.load(), kLMTimedOutErr);
     EXPECT_EQ(LMSemaphoreDispose(&semaphore), 0);
 }
 
@@ -253,4 +267,47 @@ TEST(LMWorkPool, DisposeRunsQueuedWorkFirstAndRefusesLatePosts) {
     ASSERT_EQ(LMWorkQueueCreate(&queue, 0, "queue"), 0);
     EXPECT_EQ(LMWorkQueueDispose(queue), 0);
     EXPECT_EQ(LMWorkQueueDispose(nullptr), kLMParamErr);
+}
+
+TEST(LMWorkPool, CooperativeDisposeWaitsOnItsCooperativeThread) {
+    mctest::FakeCoopThreads coop;
+    LMWorkPool* pool = nullptr;
+    ASSERT_EQ(LMWorkPoolCreateSerial(0, "coop", &pool, nullptr), 0);
+    GatedWork work;
+    work.open = true;
+    GatedItem item{{}, &work, 0};
+    item.item.callback = runGated;
+    ASSERT_EQ(LMWorkPoolPost(pool, &item.item), 0);
+    EXPECT_EQ(LMWorkPoolDispose(pool, 1), kLMNotCoopThreadErr);  // not a cooperative thread: refused
+
+    std::atomic<OSStatus> disposed{1};
+    std::thread worker([&] {
+        mctest::FakeCoopThreads::enter(5);
+        disposed = LMWorkPoolDispose(pool, 1);
+        mctest::FakeCoopThreads::leave();
+    });
+    worker.join();
+    EXPECT_EQ(disposed.load(), 0);
+    EXPECT_EQ(work.done, 1);
+}
+
+TEST(LMWorkPool, FunctionItemsRunAndEnd) {
+    LMWorkQueue* queue = nullptr;
+    ASSERT_EQ(LMWorkQueueCreate(&queue, 7, "io"), 0);
+    struct Request {
+        LMWorkItem item;
+        int value = 0;
+    } requests[3];
+    std::atomic<int> sum{0};
+    for (int i = 0; i < 3; ++i) {
+        requests[i].value = i + 1;
+        auto shared = std::make_shared<int>(10);  // ended with the function, or the test leaks
+        ASSERT_TRUE(LMWorkItemSetFunction(&requests[i].item, [&sum, shared](LMWorkItem* item) {
+            sum += reinterpret_cast<Request*>(item)->value * *shared;
+        }));
+        ASSERT_EQ(LMWorkPoolPost(queue->pool, &requests[i].item), 0);
+    }
+    EXPECT_EQ(LMWorkQueueDispose(queue), 0);
+    EXPECT_EQ(sum.load(), 60);
+    EXPECT_EQ(requests[0].item.functionStorage[0], nullptr);
 }
