@@ -80,6 +80,8 @@ void LMWaitNodePoolCleanup() {
 OSStatus LMCompletionInit(LMCompletion* completion, LMWaitNodePool* pool, void* userValue) {
     if (!aligned(completion)) return kLMParamErr;
     std::memset(static_cast<void*>(completion), 0, sizeof *completion);
+    // A pool of three-word nodes has no condition to wait on.
+    if (pool && pool->nodeSize == 0) return kLMParamErr;
     LMWaitNode* node = nullptr;
     OSStatus status = LMWaitNodePoolAcquire(pool ? pool : &globalPool, &node);
     if (status) return status;

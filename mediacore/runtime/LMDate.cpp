@@ -8,6 +8,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -168,4 +169,24 @@ void LMDateToString(LMString& string, uint32_t seconds, uint32_t flags) {
     UStr255 text;
     LMDateToRelativeUStr(seconds, flags, text);
     string = LMString(text);
+}
+
+// The network layer's general date reader will take this over; until then the platform's HTTP
+// and ISO 8601 readers serve, and a bare day (as the store's cut-off dates are written) is noon GMT.
+double LMDateParseAbsoluteTime(const char* text) {
+    if (!text) return 0;
+    int year = 0, month = 0, day = 0;
+    char trailing = 0;
+    if (std::sscanf(text, "%4d-%2d-%2d%c", &year, &month, &day, &trailing) == 3) {
+        if (month < 1 || month > 12 || day < 1 || day > 31) return 0;
+        tm fields{};
+        fields.tm_year = year - 1900;
+        fields.tm_mon = month - 1;
+        fields.tm_mday = day;
+        fields.tm_hour = 12;
+        return double(timegm(&fields)) - pf::Date::kTimeIntervalBetween1970AndReferenceDate;
+    }
+    if (auto date = pf::Date::fromRFC1123(text)) return date->timeIntervalSinceReferenceDate();
+    if (auto date = pf::Date::fromISO8601(text)) return date->timeIntervalSinceReferenceDate();
+    return 0;
 }

@@ -49,3 +49,7 @@ void LMDateToRelativeUStr(uint32_t seconds, uint32_t flags, UniChar* ustr);
 
 class LMString;
 void LMDateToString(LMString& string, uint32_t seconds, uint32_t flags);
+
+// The absolute time (seconds since 2001) of a date text in the HTTP, ISO 8601 or plain
+// "YYYY-MM-DD" form (a day without a time is 12:00 GMT); 0 when it does not parse.
+double LMDateParseAbsoluteTime(const char* text);

@@ -520,11 +520,12 @@ bool LMPFStringFindWithOptions(const pf::Value& string, const pf::Value& key, LM
     return true;
 }
 
+// A missing string or key answers {0, 0}; a key that does not occur answers the platform's
+// "not found" location, -1.
 LMRange LMPFStringFind(const pf::Value& string, const pf::Value& key, uint32_t options) {
-    LMRange found{-1, 0};  // the platform's "not found"
     if (!string.isString() || !key.isString()) return {0, 0};
-    if (!LMPFStringFindWithOptions(string, key, {0, LMPFStringGetLength(string)}, options, &found))
-        return {-1, 0};
+    LMRange found;
+    if (!LMPFStringFindWithOptions(string, key, {0, LMPFStringGetLength(string)}, options, &found)) return {-1, 0};
     return found;
 }
 

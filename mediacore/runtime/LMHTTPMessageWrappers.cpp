@@ -1,11 +1,14 @@
 #include "mediacore/runtime/LMHTTPMessageWrappers.h"
 
+#include "platform/base/Strings.h"
+#include "platform/foundation/HTTPAuthentication.h"
 #include "platform/foundation/HTTPMessage.h"
+#include "platform/foundation/URL.h"
 
-pf::Ref<pf::HTTPMessage> LMCFHTTPMessageCreateRequest(const pf::Value& method, const pf::Value& url,
+pf::Ref<pf::HTTPMessage> LMCFHTTPMessageCreateRequest(const pf::Value& method, const pf::URL& url,
                                                       const pf::Value& version) {
-    if (!method.isString() || !url.isString() || !version.isString()) return nullptr;
-    return pf::HTTPMessage::createRequest(method.stringValue(), url.stringValue(), version.stringValue());
+    if (!method.isString() || !url || !version.isString()) return nullptr;
+    return pf::HTTPMessage::createRequest(method.stringValue(), url.absoluteString(), version.stringValue());
 }
 
 pf::Ref<pf::HTTPMessage> LMCFHTTPMessageCreateEmpty(bool isRequest) { return pf::HTTPMessage::createEmpty(isRequest); }
@@ -51,9 +54,9 @@ pf::Value LMCFHTTPMessageCopySerializedMessage(const pf::HTTPMessage* message) {
     return message ? pf::Value(message->serializedMessage()) : pf::Value();
 }
 
-pf::Value LMCFHTTPMessageCopyRequestURL(const pf::HTTPMessage* message) {
+pf::URL LMCFHTTPMessageCopyRequestURL(const pf::HTTPMessage* message) {
     if (!message || !message->isRequest() || !message->isHeaderComplete()) return {};
-    return pf::Value(message->requestURL());
+    return pf::URL::URLWithString(message->requestURL());
 }
 
 pf::Value LMCFHTTPMessageCopyRequestMethod(const pf::HTTPMessage* message) {
@@ -63,4 +66,40 @@ pf::Value LMCFHTTPMessageCopyRequestMethod(const pf::HTTPMessage* message) {
 
 int64_t LMCFHTTPMessageGetResponseStatusCode(const pf::HTTPMessage* message) {
     return message ? message->responseStatusCode() : 404;
+}
+
+pf::Ref<pf::HTTPAuthentication> LMCFHTTPAuthenticationCreateFromResponse(const pf::HTTPMessage* response) {
+    return response ? pf::HTTPAuthentication::createFromResponse(*response) : nullptr;
+}
+
+bool LMCFHTTPAuthenticationIsValid(const pf::HTTPAuthentication* authentication) {
+    return authentication && authentication->isValid();
+}
+
+pf::Value LMCFHTTPAuthenticationCopyRealm(const pf::HTTPAuthentication* authentication) {
+    return authentication ? pf::Value(authentication->realm()) : pf::Value();
+}
+
+bool LMCFHTTPAuthenticationRequiresUserNameAndPassword(const pf::HTTPAuthentication* authentication) {
+    return authentication && authentication->requiresUserNameAndPassword();
+}
+
+bool LMCFHTTPMessageApplyCredentials(pf::HTTPMessage* request, pf::HTTPAuthentication* authentication,
+                                     const pf::Value& user, const pf::Value& password) {
+    if (!request || !authentication || !user.isString() || !password.isString()) return false;
+    return authentication->applyCredentials(*request, user.stringValue(), password.stringValue());
+}
+
+bool LMCFHTTPMessageAddAuthentication(pf::HTTPMessage* request, const pf::HTTPMessage* failedResponse,
+                                      const pf::Value& user, const pf::Value& password, const pf::Value& scheme,
+                                      bool forProxy) {
+    if (!request || !request->isRequest() || !user.isString() || !password.isString()) return false;
+    if (failedResponse) {
+        pf::Ref<pf::HTTPAuthentication> authentication = pf::HTTPAuthentication::createFromResponse(*failedResponse);
+        return authentication && authentication->applyCredentials(*request, user.stringValue(), password.stringValue());
+    }
+    if (!scheme.isString() || !pf::equalsCaseInsensitive(scheme.stringValue(), "Basic")) return false;
+    request->setHeaderFieldValue(forProxy ? "Proxy-Authorization" : "Authorization",
+                                 "Basic " + pf::base64Encode(user.stringValue() + ":" + password.stringValue()));
+    return true;
 }

@@ -1,5 +1,6 @@
 #include "mediacore/runtime/LMRunLoopWrappers.h"
 
+#include "platform/foundation/FileDescriptorSource.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopObserver.h"
 #include "platform/foundation/RunLoopSource.h"
@@ -85,3 +86,27 @@ void LMCFRunLoopTimerSetNextFireDate(pf::Timer* timer, double fireDate) {
 }
 
 bool LMCFRunLoopTimerIsValid(const pf::Timer* timer) { return timer && timer->isValid(); }
+
+pf::Ref<pf::FileDescriptorSource> LMCFSocketCreateWithNative(int descriptor, std::function<void(int descriptor)> readable) {
+    if (descriptor < 0 || !readable) return nullptr;
+    return pf::make<pf::FileDescriptorSource>(descriptor, std::move(readable));
+}
+
+void LMCFSocketInvalidate(pf::FileDescriptorSource* socket) {
+    if (socket) socket->invalidate();
+}
+
+pf::Ref<pf::FileDescriptorSource> LMCFSocketCreateRunLoopSource(pf::FileDescriptorSource* socket) {
+    if (!socket || !socket->isValid()) return nullptr;
+    return pf::Ref<pf::FileDescriptorSource>(socket);
+}
+
+uint32_t LMCFSocketGetSocketFlags(const pf::FileDescriptorSource*) { return 0; }
+
+void LMCFRunLoopAddSocketSource(pf::RunLoop* loop, pf::FileDescriptorSource* socket, const char* mode) {
+    if (loop && socket && mode) loop->addFileDescriptorSource(socket, mode);
+}
+
+void LMCFRunLoopRemoveSocketSource(pf::RunLoop* loop, pf::FileDescriptorSource* socket, const char* mode) {
+    if (loop && socket && mode) loop->removeFileDescriptorSource(socket, mode);
+}

@@ -6,6 +6,7 @@
 #include <functional>
 
 namespace pf {
+class FileDescriptorSource;
 class RunLoop;
 class RunLoopObserver;
 class RunLoopSource;
@@ -45,3 +46,13 @@ pf::Ref<pf::RunLoopObserver> LMCFRunLoopObserverCreate(uint32_t activities, bool
 pf::Ref<pf::Timer> LMCFRunLoopTimerCreate(double fireDate, double interval, std::function<void(pf::Timer*)> callback);
 void LMCFRunLoopTimerSetNextFireDate(pf::Timer* timer, double fireDate);
 bool LMCFRunLoopTimerIsValid(const pf::Timer* timer);
+
+// Sockets: a native descriptor watched by a run loop. The socket object is its own run-loop
+// source; its callback runs on the loop's thread when the descriptor becomes readable. It never
+// closes the descriptor (its flags are 0): the owner closes it after invalidating the socket.
+pf::Ref<pf::FileDescriptorSource> LMCFSocketCreateWithNative(int descriptor, std::function<void(int descriptor)> readable);
+void LMCFSocketInvalidate(pf::FileDescriptorSource* socket);
+pf::Ref<pf::FileDescriptorSource> LMCFSocketCreateRunLoopSource(pf::FileDescriptorSource* socket);
+uint32_t LMCFSocketGetSocketFlags(const pf::FileDescriptorSource* socket);
+void LMCFRunLoopAddSocketSource(pf::RunLoop* loop, pf::FileDescriptorSource* socket, const char* mode);
+void LMCFRunLoopRemoveSocketSource(pf::RunLoop* loop, pf::FileDescriptorSource* socket, const char* mode);

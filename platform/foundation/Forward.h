@@ -45,4 +45,5 @@ class KeyValueObserving;
 class KeyValueObserver;
 class SystemNotifications;
 class HTTPMessage;
+class HTTPAuthentication;
 }  // namespace pf

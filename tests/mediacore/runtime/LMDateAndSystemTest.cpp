@@ -86,6 +86,16 @@ TEST_F(LMDateTest, RelativeTextsKeepOnlyTheTimeNearToday) {
     EXPECT_NE(old.text().find(u"/"), std::u16string::npos);  // a short date
 }
 
+TEST(LMDate, ParsesDateTexts) {
+    struct Case { const char* text; double expected; } cases[] = {
+        {"2013-06-01", 391780800.0},  // noon GMT of that day
+        {"Sat, 01 Jun 2013 00:00:00 GMT", 391737600.0},
+        {"2013-06-01T00:00:00Z", 391737600.0},
+        {"2013-13-01", 0}, {"soon", 0}, {nullptr, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LMDateParseAbsoluteTime(c.text), c.expected) << (c.text ? c.text : "null");
+}
+
 TEST(LMSystemInfo, ErrnoValuesBecomeStatusCodes) {
     struct Case { int errnoValue; OSStatus status; } cases[] = {
         {0, 0}, {2, -43}, {17, -48}, {22, -50}, {ENOMEM, -108}, {ETIMEDOUT, -3259}, {ECONNREFUSED, -3260},

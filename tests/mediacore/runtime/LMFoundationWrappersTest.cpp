@@ -1,8 +1,11 @@
 #include "mediacore/runtime/LMFoundationWrappers.h"
 
 #include "mediacore/runtime/LMHTTPMessageWrappers.h"
+#include "platform/foundation/HTTPAuthentication.h"
 #include "platform/foundation/HTTPMessage.h"
+#include "mediacore/runtime/LMURLWrappers.h"
 #include "mediacore/runtime/LMUnicodeCompare.h"
+#include "platform/foundation/URL.h"
 #include "platform/base/Error.h"
 
 #include "tests/support/TestRoot.h"
@@ -143,7 +146,10 @@ TEST(LMFoundationWrappers, HTTPMessagesAnswerForMissingMessages) {
     EXPECT_EQ(LMCFHTTPMessageGetResponseStatusCode(nullptr), 404);
     EXPECT_TRUE(LMCFHTTPMessageCopyHeaderFieldValue(nullptr, pf::Value("Date")).isNull());
     EXPECT_FALSE(LMCFHTTPMessageAppendBytes(nullptr, nullptr, 0));
-    EXPECT_FALSE(LMCFHTTPMessageCreateRequest(pf::Value("GET"), pf::Value(), pf::Value("HTTP/1.1")));
+    EXPECT_FALSE(LMCFHTTPMessageCreateRequest(pf::Value("GET"), pf::URL(), pf::Value("HTTP/1.1")));
+    pf::Ref<pf::HTTPMessage> request = LMCFHTTPMessageCreateRequest(
+        pf::Value("GET"), pf::URL::URLWithString("http://box.local:3689/server-info"), pf::Value("HTTP/1.1"));
+    EXPECT_EQ(LMCFURLGetPortNumber(LMCFHTTPMessageCopyRequestURL(request.get())), 3689);
 
     pf::Ref<pf::HTTPMessage> response = LMCFHTTPMessageCreateEmpty(false);
     const char wire[] = "HTTP/1.1 302 Found\r\nLocation: /next\r\n\r\n";
@@ -152,4 +158,44 @@ TEST(LMFoundationWrappers, HTTPMessagesAnswerForMissingMessages) {
     EXPECT_EQ(LMCFHTTPMessageGetResponseStatusCode(response.get()), 302);
     EXPECT_EQ(LMCFHTTPMessageCopyHeaderFieldValue(response.get(), pf::Value("location")).stringValue(), "/next");
     EXPECT_TRUE(LMCFHTTPMessageCopyRequestURL(response.get()).isNull());
+
+    EXPECT_FALSE(LMCFHTTPAuthenticationCreateFromResponse(nullptr));
+    EXPECT_FALSE(LMCFHTTPAuthenticationIsValid(nullptr));
+    EXPECT_TRUE(LMCFHTTPAuthenticationCopyRealm(nullptr).isNull());
+    EXPECT_TRUE(LMCFHTTPMessageAddAuthentication(request.get(), nullptr, pf::Value("u"), pf::Value("p"),
+                                                 pf::Value("Basic"), false));
+    EXPECT_EQ(LMCFHTTPMessageCopyHeaderFieldValue(request.get(), pf::Value("Authorization")).stringValue(),
+              "Basic dTpw");
+    EXPECT_FALSE(LMCFHTTPMessageAddAuthentication(request.get(), response.get(), pf::Value("u"), pf::Value("p"),
+                                                  pf::Value(), false));  // a 302 is no challenge
+}
+
+TEST(LMFoundationWrappers, URLsAnswerForMissingURLs) {
+    EXPECT_EQ(LMCFURLGetPortNumber(nullptr), -1);
+    EXPECT_EQ(LMCFURLGetPortNumber(pf::URL()), -1);
+    EXPECT_TRUE(LMCFURLCopyHostName(pf::URL()).isNull());
+    EXPECT_FALSE(LMCFURLCreateWithString(pf::Value(), nullptr));
+
+    pf::URL base = pf::URL::URLWithString("daap://user:pw@10.0.1.2:3689/databases/1/items?session-id=7");
+    ASSERT_TRUE(base);
+    EXPECT_EQ(LMCFURLGetPortNumber(base), 3689);
+    EXPECT_EQ(LMCFURLCopyHostName(base).stringValue(), "10.0.1.2");
+    EXPECT_EQ(LMCFURLCopyUserName(base).stringValue(), "user");
+    EXPECT_EQ(LMCFURLCopyQueryString(base).stringValue(), "session-id=7");
+    EXPECT_TRUE(LMCFURLCanBeDecomposed(base));
+    EXPECT_EQ(LMCFURLGetString(LMCFURLCreateCopyAppendingPathComponent(base, pf::Value("a b"), false)).stringValue(),
+              "daap://user:pw@10.0.1.2:3689/databases/1/items/a%20b");
+    EXPECT_EQ(LMCFURLGetString(LMCFURLCreateCopyDeletingLastPathComponent(base)).stringValue(),
+              "daap://user:pw@10.0.1.2:3689/databases/1/");
+    const uint8_t relative[] = "../2/items";
+    pf::URL resolved = LMCFURLCreateWithBytes(relative, 10, kLMTextEncodingUTF8, &base);
+    EXPECT_EQ(LMCFURLGetString(resolved).stringValue(), "daap://user:pw@10.0.1.2:3689/databases/2/items");
+
+    EXPECT_EQ(LMCFURLCreateStringByReplacingPercentEscapes(pf::Value("a%20b%2Fc"), pf::Value("/")).stringValue(),
+              "a b%2Fc");
+    EXPECT_TRUE(LMCFURLCreateStringByReplacingPercentEscapes(pf::Value("bad%zz"), pf::Value()).isNull());
+    EXPECT_EQ(LMCFURLCreateStringByAddingPercentEscapes(pf::Value("a b&c\xC3\xA9"), pf::Value(), pf::Value("&"),
+                                                        kLMTextEncodingUTF8)
+                  .stringValue(),
+              "a%20b%26c%C3%A9");
 }

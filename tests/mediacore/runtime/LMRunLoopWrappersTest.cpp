@@ -6,7 +6,12 @@
 #include "platform/foundation/RunLoopSource.h"
 #include "platform/foundation/Timer.h"
 
+#include "platform/foundation/FileDescriptorSource.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 TEST(LMRunLoopWrappers, TimersAndSourcesRunThroughTheWrappers) {
     auto clock = pf::ManualClock::install();
@@ -35,4 +40,24 @@ TEST(LMRunLoopWrappers, TimersAndSourcesRunThroughTheWrappers) {
     EXPECT_FALSE(LMCFRunLoopSourceCreate(nullptr));
     LMCFRunLoopSourceInvalidate(source.get());
     pf::Clock::setCurrent(nullptr);
+}
+
+TEST(LMRunLoopWrappers, SocketsCallBackWhenReadable) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    pf::Ref<pf::RunLoop> loop = LMCFRunLoopGetCurrent();
+    char received = 0;
+    pf::Ref<pf::FileDescriptorSource> socket =
+        LMCFSocketCreateWithNative(pair[0], [&](int fd) { ASSERT_EQ(read(fd, &received, 1), 1); });
+    ASSERT_TRUE(socket);
+    pf::Ref<pf::FileDescriptorSource> source = LMCFSocketCreateRunLoopSource(socket.get());
+    LMCFRunLoopAddSocketSource(loop.get(), source.get(), pf::kRunLoopDefaultMode);
+    ASSERT_EQ(write(pair[1], "x", 1), 1);
+    EXPECT_EQ(LMCFRunLoopRunInMode(pf::kRunLoopDefaultMode, 5, true), kLMRunLoopRunHandledSource);
+    EXPECT_EQ(received, 'x');
+    LMCFSocketInvalidate(socket.get());
+    EXPECT_FALSE(LMCFSocketCreateRunLoopSource(socket.get()));
+    EXPECT_FALSE(LMCFSocketCreateWithNative(-1, [](int) {}));
+    close(pair[0]);
+    close(pair[1]);
 }

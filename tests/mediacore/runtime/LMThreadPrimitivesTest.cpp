@@ -132,6 +132,34 @@ TEST(LMCompletion, SignalWaitAndTimeOut) {
     EXPECT_EQ(LMCompletionDispose(&completion), 0);
 }
 
+TEST(LMCompletion, PrivatePoolsRecycleTheirNodes) {
+    int created = 0;
+    LMWaitNodePool pool{{nullptr}, sizeof(LMWaitNode),
+                        [](LMFourCharCode message, LMWaitNode* node, void* argument) -> OSStatus {
+                            if (message == LMFourCC("init")) ++*static_cast<int*>(argument);
+                            return LMWaitNodeCallback(message, node, argument);
+                        },
+                        &created};
+    LMCompletion a, b;
+    ASSERT_EQ(LMCompletionInit(&a, &pool, nullptr), 0);
+    ASSERT_EQ(LMCompletionInit(&b, &pool, nullptr), 0);
+    EXPECT_NE(a.node, b.node);
+    EXPECT_EQ(LMCompletionDispose(&a), 0);
+    ASSERT_EQ(LMCompletionInit(&a, &pool, nullptr), 0);
+    EXPECT_EQ(created, 2);  // the released node was taken again
+    EXPECT_EQ(LMCompletionDispose(&a), 0);
+    EXPECT_EQ(LMCompletionDispose(&b), 0);
+    for (LMWaitNode* node = pool.first.load(); node;) {
+        LMWaitNode* next = node->next.load();
+        (void)LMWaitNodeCallback(LMFourCC("clea"), node, nullptr);
+        free(node);
+        node = next;
+    }
+
+    LMWaitNodePool small{{nullptr}, 0, nullptr, nullptr};
+    EXPECT_EQ(LMCompletionInit(&a, &small, nullptr), kLMParamErr);
+}
+
 TEST(LMCompletion, CooperativeWaitsNeedACooperativeThread) {
     LMCoopCompletion completion;
     std::atomic<OSStatus> offMain{0};
