@@ -1,5 +1,6 @@
 #include "mediacore/runtime/LMURLUtilities.h"
 
+#include "mediacore/runtime/LMFileRef.h"
 #include "mediacore/runtime/LMTextEncoding.h"
 #include "platform/base/Strings.h"
 
@@ -30,17 +31,6 @@ bool partBefore(const std::string& a, const std::string& b) {
     if (order != 0) return order < 0;
     if (keyA.size() != keyB.size()) return keyA.size() < keyB.size();
     return a.size() < b.size();
-}
-
-bool hasSchemePrefix(const std::string& text) {
-    size_t colon = text.find(':');
-    if (colon == 0 || colon == std::string::npos) return false;
-    if (!std::isalpha(static_cast<unsigned char>(text[0]))) return false;
-    for (size_t i = 1; i < colon; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -122,7 +112,7 @@ pf::Value LMURLQueryCreateDictionary(const pf::Value& query) {
 }
 
 pf::Value LMURLCreateQueryDictionary(const pf::Value& url) {
-    if (!url.isString() || !hasSchemePrefix(url.stringValue())) return {};
+    if (!url.isString() || !pf::URL::URLWithString(url.stringValue())) return {};
     std::string text = url.stringValue();
     text = text.substr(0, text.find('#'));
     pf::Value dictionary = pf::Value::dictionary();
@@ -143,8 +133,38 @@ pf::Value LMURLCreateWithComponents(const void*, const pf::Value& scheme, const 
         text += "@";
     }
     text += host.stringValue() + ":" + std::to_string(port);
-    if (!hasSchemePrefix(text)) return {};
-    return pf::Value(std::move(text));
+    pf::URL parsed = pf::URL::URLWithString(text);
+    if (!parsed) return {};
+    return pf::Value(parsed.absoluteString());
+}
+
+pf::Value LMURLCreateAbsoluteString(const pf::Value& url, const pf::Value& base) {
+    if (!url.isString()) return {};
+    pf::URL resolved;
+    if (base.isString()) {
+        pf::URL baseURL = pf::URL::URLWithString(base.stringValue());
+        if (!baseURL) return {};
+        resolved = pf::URL::URLWithStringRelativeToURL(url.stringValue(), baseURL);
+    } else {
+        resolved = pf::URL::URLWithString(url.stringValue());
+    }
+    return resolved ? pf::Value(resolved.absoluteString()) : pf::Value();
+}
+
+pf::URL LMCFURLCreateWithFileRef(const void*, const LMFileRef* ref) {
+    if (!LMFileRefIsValid(ref)) return {};
+    std::string path = ref->path;
+    if ((ref->flags & kLMFileRefDirectory) && path != "/") path += '/';
+    return pf::URL::fileURLWithPath(path);
+}
+
+bool LMCFURLGetFileRef(const pf::URL& url, LMFileRef* ref) {
+    if (!ref) return false;
+    std::memset(ref, 0, sizeof *ref);
+    if (!url || !url.isFileURL()) return false;
+    std::string path = url.path();
+    if (path.empty() || path.size() > 1023) return false;
+    return LMFileRefFromPath(path.c_str(), ref) == kLMNoErr;
 }
 
 bool LMCFStreamGetPeerAddress(int nativeSocket, sockaddr_storage* address) {

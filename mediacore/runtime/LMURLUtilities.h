@@ -2,6 +2,7 @@
 
 #include "mediacore/runtime/LMTypes.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/URL.h"
 
 #include <sys/socket.h>
 
@@ -29,6 +30,15 @@ pf::Value LMURLCreateQueryDictionary(const pf::Value& url);
 // can change where the URL points; null without scheme or host.
 pf::Value LMURLCreateWithComponents(const void* allocator, const pf::Value& scheme, const pf::Value& host,
                                     int32_t port, const pf::Value& user, const pf::Value& password);
+
+// The absolute form of `url` taken relative to `base` (or alone without one); null when either
+// does not parse.
+pf::Value LMURLCreateAbsoluteString(const pf::Value& url, const pf::Value& base);
+
+// File URLs of references and back (paths of at most 1023 bytes).
+struct LMFileRef;
+pf::URL LMCFURLCreateWithFileRef(const void* allocator, const LMFileRef* ref);
+bool LMCFURLGetFileRef(const pf::URL& url, LMFileRef* ref);
 
 // The peer address of a connected socket, whatever its family, in a buffer large enough for it.
 bool LMCFStreamGetPeerAddress(int nativeSocket, sockaddr_storage* address);

@@ -1,5 +1,6 @@
 #include "mediacore/runtime/LMCFUtilities.h"
 #include "mediacore/runtime/LMDigest.h"
+#include "mediacore/runtime/LMFileRef.h"
 #include "mediacore/runtime/LMURLUtilities.h"
 #include "platform/base/Date.h"
 #include "platform/base/Digest.h"
@@ -269,4 +270,20 @@ TEST(LMURLUtilities, PeerAddressKeepsAWholeIPv6Address) {
     EXPECT_FALSE(LMCFStreamGetPeerAddress(-1, &peer));
     close(client);
     close(listener);
+}
+
+TEST(LMURLUtilities, AbsoluteStringsAndFileURLs) {
+    EXPECT_EQ(LMURLCreateAbsoluteString("../c?x=1", "http://h/a/b/d").stringValue(), "http://h/a/c?x=1");
+    EXPECT_EQ(LMURLCreateAbsoluteString("http://other/x", pf::Value()).stringValue(), "http://other/x");
+    EXPECT_TRUE(LMURLCreateAbsoluteString("x", "not a url").isNull());
+
+    LMFileRef root;
+    ASSERT_EQ(LMFileRefFromPath("/", &root), 0);
+    pf::URL url = LMCFURLCreateWithFileRef(nullptr, &root);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url.absoluteString(), "file:///");
+    LMFileRef back;
+    ASSERT_TRUE(LMCFURLGetFileRef(url, &back));
+    EXPECT_STREQ(back.path, "/");
+    EXPECT_FALSE(LMCFURLGetFileRef(pf::URL::URLWithString("http://h/"), &back));
 }
