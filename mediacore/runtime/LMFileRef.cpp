@@ -8,6 +8,7 @@
 #include "mediacore/runtime/LMSystemInfo.h"
 #include "mediacore/runtime/LMTextEncoding.h"
 #include "mediacore/runtime/LMTextSystem.h"
+#include "mediacore/runtime/LMWorkPool.h"
 #include "mediacore/runtime/LMThread.h"
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
@@ -722,6 +723,9 @@ OSStatus LMFileOpen(const LMFileRef* ref, LMFourCharCode fork, uint32_t access, 
 
 OSStatus LMFileClose(LMFile* file) {
     if (!validFile(file)) return kLMNotOpenErr;
+    // Queued requests finish before the descriptor goes.
+    if (file->ioPool) (void)LMWorkPoolDispose(static_cast<LMWorkPool*>(file->ioPool), 0);
+    file->ioPool = nullptr;
     OSStatus status = file->ops->close(file);
     file->tag = 0;
     std::free(file);
@@ -871,4 +875,68 @@ OSStatus LMFileRefDeleteTree(const LMFileRef* directory, bool keepDirectory) {
         if (status != kLMNoErr) return status;
     }
     return keepDirectory ? kLMNoErr : LMFileRefDelete(directory);
+}
+
+namespace {
+
+struct IORequest {
+    LMWorkItem item;  // first: the pool hands back the item
+    LMFile* file;
+    int kind;
+    int64_t offset;
+    int whence;
+    void* buffer;
+    int64_t count;
+    LMFileIOCallback callback;
+    void* refCon;
+};
+
+void performIO(LMWorkItem* item, void*) {
+    auto* request = reinterpret_cast<IORequest*>(item);
+    LMFile* file = request->file;
+    bool positioned = request->offset != 0 || request->whence != 0;
+    LMFileIOCompletion completion{kLMNoErr, request->buffer, request->count, 0};
+    if (request->kind == kLMFileIOSeek || positioned) {
+        completion.status = LMFileSetPosition(file, request->whence, request->offset);
+    }
+    if (completion.status == kLMNoErr && request->kind == kLMFileIORead) {
+        completion.status = LMFileRead(file, request->buffer, request->count, &completion.done);
+    } else if (completion.status == kLMNoErr && request->kind == kLMFileIOWrite) {
+        completion.status = LMFileWrite(file, request->buffer, request->count, &completion.done);
+    }
+    if (completion.status != kLMNoErr && completion.status != kLMEOFErr) completion.done = 0;
+    LMFileIOCallback callback = request->callback;
+    void* refCon = request->refCon;
+    std::free(request);
+    callback(&completion, refCon);
+}
+
+}  // namespace
+
+OSStatus LMFileQueueIO(LMFile* file, int kind, int64_t offset, int whence, void* buffer, int64_t count,
+                       LMFileIOCallback callback, void* refCon) {
+    if (!callback) return kLMParamErr;
+    OSStatus status = kLMNoErr;
+    if (!validFile(file) || kind < kLMFileIORead || kind > kLMFileIOSeek || count < 0 ||
+        (kind != kLMFileIOSeek && !buffer)) {
+        status = kLMParamErr;
+    }
+    if (status == kLMNoErr && !file->ioPool) {
+        LMWorkPool* pool = nullptr;
+        status = LMWorkPoolCreateSerial(7, "LMFileIO", &pool, nullptr);
+        file->ioPool = pool;
+    }
+    auto* request = status == kLMNoErr ? static_cast<IORequest*>(std::calloc(1, sizeof(IORequest))) : nullptr;
+    if (status == kLMNoErr && !request) status = kLMMemFullErr;
+    if (status == kLMNoErr) {
+        *request = IORequest{{}, file, kind, offset, whence, buffer, count, callback, refCon};
+        request->item.callback = performIO;
+        status = LMWorkPoolPost(static_cast<LMWorkPool*>(file->ioPool), &request->item);
+        if (status != kLMNoErr) std::free(request);
+    }
+    if (status != kLMNoErr) {
+        LMFileIOCompletion failed{status, buffer, count, 0};
+        callback(&failed, refCon);
+    }
+    return status;
 }

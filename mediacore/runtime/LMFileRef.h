@@ -136,6 +136,23 @@ OSStatus LMFileWrite(LMFile* file, const void* buffer, int64_t count, int64_t* d
 OSStatus LMFileWriteAt(LMFile* file, int64_t offset, const void* buffer, int64_t count, int64_t* done);
 OSStatus LMFileFlush(LMFile* file);
 
+// Queued I/O: requests of one file run in order on that file's own worker thread, which then
+// calls the callback. A request that cannot be queued is completed at once with the failure.
+inline constexpr int kLMFileIORead = 1;
+inline constexpr int kLMFileIOWrite = 2;
+inline constexpr int kLMFileIOSeek = 3;
+struct LMFileIOCompletion {
+    OSStatus status;
+    void* buffer;
+    int64_t requested;
+    int64_t done;  // 0 unless the status is 0 or -39
+};
+using LMFileIOCallback = void (*)(const LMFileIOCompletion* completion, void* refCon);
+// Reads and writes happen at `offset` from `whence` when either is non-zero, else at the
+// current position.
+OSStatus LMFileQueueIO(LMFile* file, int kind, int64_t offset, int whence, void* buffer, int64_t count,
+                       LMFileIOCallback callback, void* refCon);
+
 // Standard folders under the box root: selectors -32768 to -32763, folder types such as 'pref'.
 inline constexpr int16_t kLMUserDomain = -32767;
 OSStatus LMFindFolder(int16_t selector, LMFourCharCode folderType, bool create, LMFileRef* folder);

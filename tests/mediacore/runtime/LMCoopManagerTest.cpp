@@ -1,14 +1,17 @@
 #include "mediacore/runtime/LMCoopManager.h"
 #include "mediacore/runtime/LMCoopThreads.h"
+#include "mediacore/runtime/LMFileRef.h"
 #include "mediacore/runtime/LMRunLoopTimer.h"
 #include "mediacore/runtime/LMRuntime.h"
 #include "mediacore/runtime/LMThread.h"
 #include "mediacore/runtime/LMUpTime.h"
 #include "mediacore/runtime/YBAppEvent.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "tests/mediacore/support/ManualUpTimeClock.h"
+#include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -163,4 +166,20 @@ TEST_F(LMCoopThreads, ATimedYieldResumesNoSoonerThanItsDelay) {
     EXPECT_GE(awake - asleep, 0.5 - 1e-9);
     EXPECT_LE(awake - asleep, 0.7);
     pf::Clock::setCurrent(nullptr);
+}
+
+TEST_F(LMCoopThreads, AWorkerReadsAWholeFileOnAThreadOfItsOwn) {
+    vtest::TestRoot root;
+    ASSERT_TRUE(pf::writeFileAtomically(root.path() + "/f", std::string("contents")));
+    LMFileRef ref;
+    ASSERT_EQ(LMFileRefFromPath((root.path() + "/f").c_str(), &ref), 0);
+    OSStatus status = -1;
+    pf::Value data;
+    ASSERT_EQ(LMCoopThreadCreateWithFunction(
+                  [&](uint32_t) { status = LMFileRefCopyData(&ref, &data, kLMTransferOnOwnThread); }, "reader",
+                  nullptr, false),
+              0);
+    runUntil([&] { return status != -1; });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(data, pf::Value(pf::Bytes{'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
 }

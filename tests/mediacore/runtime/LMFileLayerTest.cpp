@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -27,8 +31,9 @@ void writeAll(const std::string& path, const std::string& text) { std::ofstream(
 std::u16string legal(std::u16string_view name, const char* extension, int32_t number = 0, int32_t maxLength = 0,
                      LMFileNameReplaceProc rule = nullptr) {
     LMFileNameLegalRequest request{};
-    UStr source(name);
-    std::memcpy(request.name, source.units, sizeof(UStr255));
+    size_t count = std::min<size_t>(name.size(), 255);  // a UStr255 holds no more
+    request.name[0] = UniChar(count);
+    std::memcpy(request.name + 1, name.data(), count * sizeof(UniChar));
     request.extension = extension;
     request.number = number;
     request.maxLength = maxLength;
@@ -189,4 +194,39 @@ TEST_F(LMFileLayer, FoldersTreesAndPropertyListFiles) {
     char extension[16];
     LMPathGetExtension("http://h/dir.x/song.MP3?x=a.b", extension, sizeof extension);
     EXPECT_STREQ(extension, "MP3");
+}
+
+TEST_F(LMFileLayer, QueuedRequestsRunInOrderOnTheFilesOwnThread) {
+    writeAll(root.path() + "/q", "");
+    LMFileRef ref;
+    ASSERT_EQ(LMFileRefFromPath((root.path() + "/q").c_str(), &ref), 0);
+    LMFile* file = nullptr;
+    ASSERT_EQ(LMFileOpen(&ref, kLMDataFork, kLMFileAccessRead | kLMFileAccessWrite, &file), 0);
+    struct Log {
+        std::mutex mutex;
+        std::vector<std::pair<OSStatus, int64_t>> completions;
+        std::set<std::thread::id> threads;
+    } log;
+    auto note = [](const LMFileIOCompletion* completion, void* refCon) {
+        auto* log = static_cast<Log*>(refCon);
+        std::lock_guard<std::mutex> lock(log->mutex);
+        log->completions.push_back({completion->status, completion->done});
+        log->threads.insert(std::this_thread::get_id());
+    };
+    char first[] = "hello ", second[] = "world";
+    char back[32] = {};
+    ASSERT_EQ(LMFileQueueIO(file, kLMFileIOWrite, 0, 0, first, 6, note, &log), 0);
+    ASSERT_EQ(LMFileQueueIO(file, kLMFileIOWrite, 0, 0, second, 5, note, &log), 0);
+    ASSERT_EQ(LMFileQueueIO(file, kLMFileIOSeek, -5, kLMFromCurrent, nullptr, 0, note, &log), 0);
+    ASSERT_EQ(LMFileQueueIO(file, kLMFileIORead, 0, 0, back, sizeof back, note, &log), 0);
+    EXPECT_EQ(LMFileQueueIO(file, kLMFileIORead, 0, 0, nullptr, 4, note, &log), kLMParamErr);  // completed at once
+    ASSERT_EQ(LMFileClose(file), 0);  // waits for the queue
+    ASSERT_EQ(log.completions.size(), 5u);
+    EXPECT_EQ(log.completions[0], (std::pair<OSStatus, int64_t>{kLMParamErr, 0}));
+    EXPECT_EQ(log.completions[1], (std::pair<OSStatus, int64_t>{0, 6}));
+    EXPECT_EQ(log.completions[2], (std::pair<OSStatus, int64_t>{0, 5}));
+    EXPECT_EQ(log.completions[3], (std::pair<OSStatus, int64_t>{0, 0}));
+    EXPECT_EQ(log.completions[4], (std::pair<OSStatus, int64_t>{kLMEOFErr, 5}));
+    EXPECT_STREQ(back, "world");
+    EXPECT_EQ(log.threads.size(), 2u);  // the refusal on this thread, the rest on the file's
 }

@@ -85,10 +85,10 @@ TEST_F(LMPreferences, FirstStartWritesFourBlobsOfTheirExactSizes) {
         EXPECT_EQ(bytes.size(), blob.size) << blob.key;
         EXPECT_EQ(be32(bytes, 0), blob.version) << blob.key;
     }
-    const pf::Bytes& user = stored("pref:130:Preferences").dataValue();
+    pf::Bytes user = stored("pref:130:Preferences").dataValue();
     EXPECT_EQ(user[20939], 20);
     EXPECT_EQ(user[92] << 8 | user[93], 48);
-    const pf::Bytes& machine = stored("pref:200:Machine Preferences", pf::kPFPreferencesCurrentHost).dataValue();
+    pf::Bytes machine = stored("pref:200:Machine Preferences", pf::kPFPreferencesCurrentHost).dataValue();
     EXPECT_NE(be32(machine, 1364) | be32(machine, 1368), 0u);
 
     // A second start takes what the first stored.
@@ -134,7 +134,7 @@ TEST_F(LMPreferences, OlderRevisionsAreUpgraded) {
     EXPECT_EQ(LMPrefBlockGet32(block, 63146), 65536u);
     EXPECT_EQ(block[20939], 20);
 
-    const pf::Bytes& saved = stored("pref:130:Preferences").dataValue();
+    pf::Bytes saved = stored("pref:130:Preferences").dataValue();
     EXPECT_EQ(be32(saved, 11732), 4u);
 }
 
