@@ -443,12 +443,17 @@ void observe(uint32_t activity) {
 
 }  // namespace
 
-void LMCoopManagerInstall() {
-    static Services services;
-    LMSetCoopThreadServices(&services);
+namespace {
+Services& services() {
+    static Services* s = new Services();
+    return *s;
 }
+}  // namespace
+
+void LMCoopManagerInstall() { LMSetCoopThreadServices(&services()); }
 
 OSStatus LMCoopManagerInitialize() {
+    LMCoopManagerInstall();  // so that a direct start serves the runtime too
     Manager& m = manager();
     std::unique_lock<std::mutex> lock(m.mutex);
     if (m.initialized) return kLMParamErr;

@@ -1,5 +1,7 @@
 #include "mediacore/runtime/LMFileName.h"
 
+#include "mediacore/runtime/LMFileRef.h"
+
 #include "mediacore/runtime/LMTextEncoding.h"
 #include "mediacore/runtime/LMTextSystem.h"
 #include "platform/base/Strings.h"
@@ -149,4 +151,18 @@ void LMPathGetExtensionPStr(const char* path, uint8_t* extension) {
     size_t count = std::strlen(text);
     extension[0] = uint8_t(count);
     std::memcpy(extension + 1, text, count);
+}
+
+OSStatus LMFileNameMakeUnique(const LMFileRef* directory, LMFileNameLegalRequest* request) {
+    if (!LMFileRefIsValid(directory) || !request) return kLMParamErr;
+    for (int attempt = 0; attempt < 100000; ++attempt) {
+        OSStatus status = LMFileNameMakeLegal(request);
+        if (status != kLMNoErr) return status;
+        LMFileRef child;
+        status = LMFileRefLookupChild(directory, request->result, kLMLookupFiles | kLMLookupDirectories, &child);
+        if (status == kLMNotFoundErr) return kLMNoErr;
+        if (status != kLMNoErr) return status;
+        ++request->number;
+    }
+    return kLMDuplicateErr;
 }

@@ -25,6 +25,11 @@ OSStatus LMFileNameMakeLegal(LMFileNameLegalRequest* request);
 // inside.
 bool LMFileNameStrictReplace(UniChar unit, bool first, bool last);
 
+// Makes the request's name legal with the first number, from the request's, that gives a name
+// no child of `directory` has yet.
+struct LMFileRef;
+OSStatus LMFileNameMakeUnique(const LMFileRef* directory, LMFileNameLegalRequest* request);
+
 // The characters after the last '.' of the last path component (a URL or a file path).
 void LMPathGetExtension(const char* path, char* extension, int64_t size);
 void LMPathGetExtensionPStr(const char* path, uint8_t* extension);

@@ -13,6 +13,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -939,4 +940,65 @@ OSStatus LMFileQueueIO(LMFile* file, int kind, int64_t offset, int whence, void*
         callback(&failed, refCon);
     }
     return status;
+}
+
+namespace {
+
+LMFourCharCode codeFrom(std::string_view text) {
+    if (text.size() != 4) return LMFourCC("????");
+    return LMFourCharCode(uint8_t(text[0])) << 24 | LMFourCharCode(uint8_t(text[1])) << 16 |
+           LMFourCharCode(uint8_t(text[2])) << 8 | uint8_t(text[3]);
+}
+
+OSStatus walk(const LMFileRef* directory, uint32_t options, int depth, int maxDepth, LMFileVisitor visitor,
+              void* context) {
+    LMDirectoryIterator* iterator = nullptr;
+    OSStatus status = LMDirectoryIteratorOpen(directory, false, &iterator);
+    if (status == kLMDirNotFoundErr || status == kLMNotFoundErr) return kLMNoErr;
+    if (status != kLMNoErr) return status;
+    LMFileRef entry;
+    UStr255 name;
+    status = kLMNoErr;
+    while (status == kLMNoErr && LMDirectoryIteratorNext(iterator, &entry, name) == kLMNoErr) {
+        LMFileCatalogInfo info;
+        if (LMFileRefGetCatalogInfo(&entry, &info, nullptr) != kLMNoErr) continue;  // gone meanwhile
+        if (!(options & kLMWalkIncludeInvisible) && LMFileIsInvisible(&info, name)) continue;
+        bool bundle = info.isDirectory && LMFileGetBundlePackageInfo(&entry, nullptr, nullptr);
+        if (bundle && (options & kLMWalkSkipBundles)) continue;
+        status = visitor(&entry, &info, name, depth, context);
+        if (status == kLMNoErr && info.isDirectory && !info.isSymbolicLink && !bundle && depth < maxDepth) {
+            status = walk(&entry, options, depth + 1, maxDepth, visitor, context);
+        }
+    }
+    (void)LMDirectoryIteratorClose(iterator);
+    return status == kLMDirNotFoundErr || status == kLMNotFoundErr ? kLMNoErr : status;
+}
+
+}  // namespace
+
+OSStatus LMFileRefIterate(const LMFileRef* directory, uint32_t options, int maxDepth, LMFileVisitor visitor,
+                          void* context) {
+    if (!LMFileRefIsValid(directory) || !visitor) return kLMParamErr;
+    return walk(directory, options, 0, maxDepth, visitor, context);
+}
+
+bool LMFileGetBundlePackageInfo(const LMFileRef* ref, LMFourCharCode* type, LMFourCharCode* creator) {
+    if (!LMFileRefIsValid(ref)) return false;
+    std::string base = ref->path;
+    for (const std::string& folder : {base + "/Contents", base}) {
+        auto pkgInfo = pf::readFile(folder + "/PkgInfo");
+        if (pkgInfo && pkgInfo->size() >= 8) {
+            std::string text(pkgInfo->begin(), pkgInfo->begin() + 8);
+            if (type) *type = codeFrom(text.substr(0, 4));
+            if (creator) *creator = codeFrom(text.substr(4, 4));
+            return true;
+        }
+        if (!pf::fileExists(folder + "/Info.plist")) continue;
+        pf::Value info = pf::propertyListWithContentsOfFile(folder + "/Info.plist");
+        if (!info.isDictionary()) continue;  // not readable: not a bundle
+        if (type) *type = codeFrom(info["CFBundlePackageType"].stringValue());
+        if (creator) *creator = codeFrom(info["CFBundleSignature"].stringValue());
+        return true;
+    }
+    return false;
 }

@@ -164,5 +164,17 @@ OSStatus LMDirectoryIteratorOpen(const LMFileRef* directory, bool recursive, LMD
 // -43 at the end.
 OSStatus LMDirectoryIteratorNext(LMDirectoryIterator* iterator, LMFileRef* entry, UniChar* name);
 OSStatus LMDirectoryIteratorClose(LMDirectoryIterator* iterator);
+// Visits the entries of `directory`; a visitor's non-zero answer stops the walk and is returned.
+// -120 and -43 from the backend end a walk quietly.
+inline constexpr uint32_t kLMWalkIncludeInvisible = 0x1;
+inline constexpr uint32_t kLMWalkSkipBundles = 0x2;
+using LMFileVisitor = OSStatus (*)(const LMFileRef* entry, const LMFileCatalogInfo* info, const UniChar* name,
+                                   int depth, void* context);
+OSStatus LMFileRefIterate(const LMFileRef* directory, uint32_t options, int maxDepth, LMFileVisitor visitor,
+                          void* context);
+// True when the item opens as a bundle (a folder with an Info.plist or PkgInfo in "Contents"
+// or at its top); its package type and creator codes, '????' when it names none.
+bool LMFileGetBundlePackageInfo(const LMFileRef* ref, LMFourCharCode* type, LMFourCharCode* creator);
+
 // Deletes everything below `directory`, depth first, then the directory unless asked to keep it.
 OSStatus LMFileRefDeleteTree(const LMFileRef* directory, bool keepDirectory);

@@ -51,6 +51,7 @@ struct Globals {
     LMPrefStore machine{};
     LMPrefStore equalizer{};
     std::string applicationID;
+    LMLegacyCookieMigration cookieMigration = nullptr;
     bool guidKnown = false;
     LMDeviceGUID guid{};
 };
@@ -137,6 +138,13 @@ void userUpgrade(AppContext* context) {
         LMPrefBlockSet8(user, 10296, 1);
     }
     if (revision <= 8) {
+        LMLegacyCookieMigration migration;
+        {
+            Globals& g = globals();
+            std::lock_guard<std::mutex> lock(g.mutex);
+            migration = g.cookieMigration;
+        }
+        if (migration) migration();
         UStr255 storeFront{};
         LMPrefBlockGetUStr(user, kUserStoreFront, storeFront);
         if (storeFront[0] > 0) {
@@ -390,6 +398,12 @@ void LMPrefSetApplicationID(const char* domain) {
 }
 
 std::string LMPrefGetApplicationID() { return applicationID(); }
+
+void LMPrefSetLegacyCookieMigration(LMLegacyCookieMigration migration) {
+    Globals& g = globals();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    g.cookieMigration = migration;
+}
 
 // ---- Blocks ----
 

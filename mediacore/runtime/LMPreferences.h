@@ -51,6 +51,11 @@ OSStatus LMPrefSetValue(const char* key, const pf::Value& value, const char* dom
 void LMPrefSetApplicationID(const char* domain);
 std::string LMPrefGetApplicationID();
 
+// The upgrade of old user blobs moves the legacy cookie preference once; the cookie store
+// installs the step that does it (nothing happens while none is installed).
+using LMLegacyCookieMigration = void (*)();
+void LMPrefSetLegacyCookieMigration(LMLegacyCookieMigration migration);
+
 // Blocks.
 void LMPreferencesSetDefaults(AppContext* context, uint8_t* block);
 void LMMachinePreferencesSetDefaults(uint8_t* block);

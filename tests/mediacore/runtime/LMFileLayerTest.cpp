@@ -230,3 +230,43 @@ TEST_F(LMFileLayer, QueuedRequestsRunInOrderOnTheFilesOwnThread) {
     EXPECT_STREQ(back, "world");
     EXPECT_EQ(log.threads.size(), 2u);  // the refusal on this thread, the rest on the file's
 }
+
+TEST_F(LMFileLayer, WalksSkipInvisibleItemsAndBundlesAndStopWhenAsked) {
+    for (const char* dir : {"/a", "/a/deep", "/App.app", "/App.app/Contents"}) {
+        ASSERT_TRUE(pf::createDirectory(root.path() + dir, true));
+    }
+    writeAll(root.path() + "/a/deep/f", "x");
+    writeAll(root.path() + "/.hidden", "x");
+    writeAll(root.path() + "/App.app/Contents/PkgInfo", "APPLSIGN");
+    struct Seen {
+        std::set<std::string> names;
+    } seen;
+    auto visit = [](const LMFileRef*, const LMFileCatalogInfo*, const UniChar* name, int depth, void* context) {
+        std::u16string units(reinterpret_cast<const char16_t*>(name + 1), name[0]);
+        static_cast<Seen*>(context)->names.insert(std::to_string(depth) + ":" + std::string(units.begin(), units.end()));
+        return OSStatus(0);
+    };
+    ASSERT_EQ(LMFileRefIterate(&folder, kLMWalkSkipBundles, 1, visit, &seen), 0);
+    EXPECT_EQ(seen.names, (std::set<std::string>{"0:a", "1:deep"}));
+    seen.names.clear();
+    ASSERT_EQ(LMFileRefIterate(&folder, kLMWalkIncludeInvisible, 5, visit, &seen), 0);
+    EXPECT_EQ(seen.names, (std::set<std::string>{"0:.hidden", "0:a", "1:deep", "2:f", "0:App.app"}));
+    auto stop = [](const LMFileRef*, const LMFileCatalogInfo*, const UniChar*, int, void*) { return OSStatus(-128); };
+    EXPECT_EQ(LMFileRefIterate(&folder, 0, 5, stop, nullptr), -128);
+
+    LMFileRef app;
+    ASSERT_EQ(LMFileRefFromPath((root.path() + "/App.app").c_str(), &app), 0);
+    LMFourCharCode type = 0, creator = 0;
+    ASSERT_TRUE(LMFileGetBundlePackageInfo(&app, &type, &creator));
+    EXPECT_EQ(type, LMFourCC("APPL"));
+    EXPECT_EQ(creator, LMFourCC("SIGN"));
+    EXPECT_FALSE(LMFileGetBundlePackageInfo(&folder, &type, &creator));
+
+    LMFileNameLegalRequest request{};
+    request.name[0] = 1;
+    request.name[1] = u'a';
+    request.countUnits = true;
+    writeAll(root.path() + "/a 1", "x");
+    ASSERT_EQ(LMFileNameMakeUnique(&folder, &request), 0);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(request.result + 1), request.result[0]), u"a 2");
+}

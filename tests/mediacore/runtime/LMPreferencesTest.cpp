@@ -99,7 +99,10 @@ TEST_F(LMPreferences, FirstStartWritesFourBlobsOfTheirExactSizes) {
     EXPECT_EQ(LMPrefBlockGet64(again->userPreferences, 2478), LMPrefBlockGet64(context->userPreferences, 2478));
 }
 
+int cookieMigrations = 0;
+
 TEST_F(LMPreferences, OlderRevisionsAreUpgraded) {
+    LMPrefSetLegacyCookieMigration([] { ++cookieMigrations; });
     pf::Bytes user = defaultUserBlob();
     user[20939] = 3;
     const char16_t storeFront[] = u"143441";
@@ -136,6 +139,14 @@ TEST_F(LMPreferences, OlderRevisionsAreUpgraded) {
 
     pf::Bytes saved = stored("pref:130:Preferences").dataValue();
     EXPECT_EQ(be32(saved, 11732), 4u);
+    EXPECT_EQ(cookieMigrations, 1);
+
+    // Upgraded once: a second start finds revision 20 and migrates nothing.
+    std::unique_ptr<AppContext> again(new AppContext());
+    ASSERT_EQ(LMContextLoadPreferences(again.get()), 0);
+    EXPECT_FALSE(again->userUpgraded);
+    EXPECT_EQ(cookieMigrations, 1);
+    LMPrefSetLegacyCookieMigration(nullptr);
 }
 
 TEST_F(LMPreferences, TypedPreferencesReachTheirFieldsAndNewerFormsAreDiscarded) {
