@@ -174,8 +174,11 @@ bool LMCoopCompletionIsValid(const LMCoopCompletion* completion) {
 
 OSStatus LMCoopCompletionSignal(LMCoopCompletion* completion) {
     if (!LMCoopCompletionIsValid(completion)) return kLMParamErr;
+    // Once the bit is set the waiter may end the record at any moment, so nothing of it is read
+    // after that.
+    uint32_t waiter = completion->threadID;
     uint32_t previous = completion->state.fetch_or(kLMCompletionSignalled, std::memory_order_acq_rel);
-    if (previous & kLMCompletionWaiting) return LMCoopThreads().wake(completion->threadID);
+    if (previous & kLMCompletionWaiting) return LMCoopThreads().wake(waiter);
     return kLMNoErr;
 }
 

@@ -1,6 +1,7 @@
 #include "mediacore/runtime/LMCoopThreads.h"
 
 #include "mediacore/runtime/LMThread.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -61,10 +62,25 @@ OSStatus LMCoopThreadServices::yield(uint32_t) {
     return kLMNoErr;
 }
 
-// With the main thread as the only cooperative thread, the main context is the main thread.
+// With the main thread as the only cooperative thread, a call from it runs at once; a call from
+// elsewhere waits for the main run loop to run it.
 OSStatus LMCoopThreadServices::performOnMainThread(PerformProc proc, void* context) {
     if (!proc) return kLMParamErr;
-    proc(context);
+    if (currentThreadID() == mainThreadID()) {
+        proc(context);
+        return kLMNoErr;
+    }
+    std::mutex mutex;
+    std::condition_variable cond;
+    bool done = false;
+    pf::RunLoop::main()->perform([&] {
+        proc(context);
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        cond.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(mutex);
+    cond.wait(lock, [&] { return done; });
     return kLMNoErr;
 }
 

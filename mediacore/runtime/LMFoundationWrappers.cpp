@@ -12,6 +12,7 @@
 #include <unicode/unistr.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -527,6 +528,37 @@ LMRange LMPFStringFind(const pf::Value& string, const pf::Value& key, uint32_t o
     LMRange found;
     if (!LMPFStringFindWithOptions(string, key, {0, LMPFStringGetLength(string)}, options, &found)) return {-1, 0};
     return found;
+}
+
+std::vector<LMRange> LMPFStringCreateArrayWithFindResults(const pf::Value& string, const pf::Value& key, LMRange range,
+                                                          uint32_t options) {
+    std::vector<LMRange> results;
+    if (!string.isString() || !key.isString()) return results;
+    range = safeRange(range, LMPFStringGetLength(string));
+    options &= ~(kLMCompareBackwards | kLMCompareAnchored);
+    LMRange found;
+    while (range.length > 0 && LMPFStringFindWithOptions(string, key, range, options, &found)) {
+        results.push_back(found);
+        int64_t end = range.location + range.length;
+        range.location = found.location + std::max<int64_t>(found.length, 1);
+        range.length = end - range.location;
+    }
+    return results;
+}
+
+bool LMPFStringFindCharacterFromSet(const pf::Value& string, pf::CharacterSet set, LMRange range, uint32_t options,
+                                    LMRange* result) {
+    if (!string.isString()) return false;
+    std::u16string units = unitsOf(string);
+    range = safeRange(range, int64_t(units.size()));
+    bool backwards = options & kLMCompareBackwards;
+    for (int64_t n = 0; n < range.length; ++n) {
+        int64_t at = backwards ? range.location + range.length - 1 - n : range.location + n;
+        if (!pf::isInCharacterSet(units[size_t(at)], set)) continue;
+        if (result) *result = {at, 1};
+        return true;
+    }
+    return false;
 }
 
 bool LMPFStringHasPrefix(const pf::Value& string, const pf::Value& prefix) {

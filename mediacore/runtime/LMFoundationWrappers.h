@@ -3,11 +3,13 @@
 #include "mediacore/runtime/LMTextEncoding.h"
 #include "mediacore/runtime/LMTypes.h"
 #include "platform/base/Forward.h"
+#include "platform/base/Strings.h"
 #include "platform/base/Value.h"
 
 #include <cstdarg>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The media core's null-safe calls on the platform's values. A platform object is a pf::Value;
 // a null Value is the missing object. Each wrapper tests its object arguments (and its text
@@ -137,6 +139,12 @@ int LMPFStringCompareWithOptions(const pf::Value& a, const pf::Value& b, LMRange
 LMRange LMPFStringFind(const pf::Value& string, const pf::Value& key, uint32_t options);
 bool LMPFStringFindWithOptions(const pf::Value& string, const pf::Value& key, LMRange range,
                                uint32_t options, LMRange* result);
+// Every occurrence of the key in the range, left to right; empty when there is none.
+std::vector<LMRange> LMPFStringCreateArrayWithFindResults(const pf::Value& string, const pf::Value& key, LMRange range,
+                                                          uint32_t options);
+// The first (or, backwards, last) character of the range that is in the set.
+bool LMPFStringFindCharacterFromSet(const pf::Value& string, pf::CharacterSet set, LMRange range, uint32_t options,
+                                    LMRange* result);
 bool LMPFStringHasPrefix(const pf::Value& string, const pf::Value& prefix);
 bool LMPFStringHasSuffix(const pf::Value& string, const pf::Value& suffix);
 void LMPFStringDelete(pf::Value* string, LMRange range);

@@ -105,6 +105,13 @@ TEST(LMFoundationWrappers, StringsCompareFindAndConvert) {
               (LMRange{6, 5}));
     EXPECT_EQ(LMPFStringFind(pf::Value("caf\xC3\xA9"), pf::Value("cafe"), kLMCompareDiacriticInsensitive).location, 0);
     EXPECT_EQ(LMPFStringFind(pf::Value("abc"), pf::Value("z"), 0).location, -1);
+    EXPECT_EQ(LMPFStringCreateArrayWithFindResults(pf::Value("a-b-c"), pf::Value("-"), {0, 5}, 0),
+              (std::vector<LMRange>{{1, 1}, {3, 1}}));
+    LMRange blank;
+    ASSERT_TRUE(LMPFStringFindCharacterFromSet(pf::Value("a b c"), pf::CharacterSet::Whitespace, {0, 5},
+                                               kLMCompareBackwards, &blank));
+    EXPECT_EQ(blank, (LMRange{3, 1}));
+    EXPECT_FALSE(LMPFStringFindCharacterFromSet(pf::Value("abc"), pf::CharacterSet::Whitespace, {0, 3}, 0, &blank));
 
     pf::Value text = LMPFStringCreateMutable();
     const uint8_t bad[] = {0xC0, 0x80};

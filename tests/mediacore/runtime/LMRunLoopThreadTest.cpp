@@ -1,12 +1,15 @@
 #include "mediacore/runtime/LMRunLoopThread.h"
 
+#include "mediacore/runtime/LMCoopThreads.h"
 #include "mediacore/runtime/LMRunLoopTimerServices.h"
 #include "mediacore/runtime/LMThread.h"
+#include "platform/foundation/RunLoop.h"
 #include "tests/mediacore/support/ManualUpTimeClock.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -86,4 +89,20 @@ TEST(LMRunLoopThread, PerformsGoThroughTheTimerService) {
     EXPECT_EQ(probe.calls.load(), 1);
     LMRunLoopThreadStop(thread, true);
     LMSetRunLoopTimerServices(nullptr);
+}
+
+TEST(LMCoopThreads, OtherThreadsWaitForTheMainRunLoopToRunTheirCall) {
+    if (!LMThreadingIsInitialized()) {
+        ASSERT_EQ(LMThreadingInitialize(), 0);
+    }
+    std::atomic<bool> ran{false}, returned{false};
+    std::thread other([&] {
+        (void)LMCoopThreads().performOnMainThread([](void* flag) { static_cast<std::atomic<bool>*>(flag)->store(true); },
+                                                  &ran);
+        returned = true;
+    });
+    while (!returned) (void)pf::RunLoop::main()->runOnce(0.01);
+    other.join();
+    EXPECT_TRUE(ran.load());
+    LMThreadingTerminate();
 }

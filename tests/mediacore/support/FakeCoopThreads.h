@@ -30,11 +30,10 @@ public:
         _woken[id] = false;
         return kLMNoErr;
     }
+    // Notifies under the lock: a woken thread may end the test, and this object, right away.
     OSStatus wake(uint32_t id) override {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _woken[id] = true;
-        }
+        std::lock_guard<std::mutex> lock(_mutex);
+        _woken[id] = true;
         _cond.notify_all();
         return kLMNoErr;
     }
