@@ -27,7 +27,7 @@ void letThreadsRun(LMFourCharCode, LMFourCharCode, void*, size_t, const void*) {
 
 const YBAppEventPair kWakePair[] = {{kYBAppEventClassUtility, kYBAppEventLetCoopThreadsRun}};
 
-class LMCoopThreads : public ::testing::Test {
+class LMCoopManager : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(LMRuntimeInitialize(), 0);
@@ -50,7 +50,7 @@ protected:
 
 }  // namespace
 
-TEST_F(LMCoopThreads, ReadyThreadsShareTheBudgetByWeight) {
+TEST_F(LMCoopManager, ReadyThreadsShareTheBudgetByWeight) {
     EXPECT_EQ(LMCoopGetCurrentThreadID(), kLMCoopMainThreadID);
     EXPECT_TRUE(LMThreadIsMainThread());
     std::vector<double> slices;
@@ -77,7 +77,7 @@ TEST_F(LMCoopThreads, ReadyThreadsShareTheBudgetByWeight) {
     EXPECT_EQ(LMCoopThreadWake(first), kLMNoSuchThreadErr);  // ended
 }
 
-TEST_F(LMCoopThreads, SharedDataNeedsNoLockBetweenCooperativeThreads) {
+TEST_F(LMCoopManager, SharedDataNeedsNoLockBetweenCooperativeThreads) {
     long counter = 0;  // deliberately neither atomic nor locked
     std::atomic<int> finished{0};
     for (int t = 0; t < 8; ++t) {
@@ -99,7 +99,7 @@ TEST_F(LMCoopThreads, SharedDataNeedsNoLockBetweenCooperativeThreads) {
     EXPECT_EQ(counter, 800000);
 }
 
-TEST_F(LMCoopThreads, WakesBlocksAndPerformsOnTheMainThread) {
+TEST_F(LMCoopManager, WakesBlocksAndPerformsOnTheMainThread) {
     std::vector<std::string> events;
     uint32_t sleeper = 0, worker = 0;
     ASSERT_EQ(LMCoopThreadCreateWithFunction(
@@ -143,7 +143,7 @@ TEST_F(LMCoopThreads, WakesBlocksAndPerformsOnTheMainThread) {
     EXPECT_EQ(LMCoopPerformOnMainThread([](void*) -> int32_t { return 9; }, nullptr), 9);
 }
 
-TEST_F(LMCoopThreads, ATimedYieldResumesNoSoonerThanItsDelay) {
+TEST_F(LMCoopManager, ATimedYieldResumesNoSoonerThanItsDelay) {
     mctest::ManualUpTimeClock upTime;
     auto clock = pf::ManualClock::install();
     double asleep = 0, awake = 0;
@@ -168,7 +168,7 @@ TEST_F(LMCoopThreads, ATimedYieldResumesNoSoonerThanItsDelay) {
     pf::Clock::setCurrent(nullptr);
 }
 
-TEST_F(LMCoopThreads, AWorkerReadsAWholeFileOnAThreadOfItsOwn) {
+TEST_F(LMCoopManager, AWorkerReadsAWholeFileOnAThreadOfItsOwn) {
     vtest::TestRoot root;
     ASSERT_TRUE(pf::writeFileAtomically(root.path() + "/f", std::string("contents")));
     LMFileRef ref;
