@@ -219,16 +219,24 @@ TEST_F(LMFileLayer, QueuedRequestsRunInOrderOnTheFilesOwnThread) {
     ASSERT_EQ(LMFileQueueIO(file, kLMFileIOWrite, 0, 0, second, 5, note, &log), 0);
     ASSERT_EQ(LMFileQueueIO(file, kLMFileIOSeek, -5, kLMFromCurrent, nullptr, 0, note, &log), 0);
     ASSERT_EQ(LMFileQueueIO(file, kLMFileIORead, 0, 0, back, sizeof back, note, &log), 0);
-    EXPECT_EQ(LMFileQueueIO(file, kLMFileIORead, 0, 0, nullptr, 4, note, &log), kLMParamErr);  // completed at once
     ASSERT_EQ(LMFileClose(file), 0);  // waits for the queue
-    ASSERT_EQ(log.completions.size(), 5u);
-    EXPECT_EQ(log.completions[0], (std::pair<OSStatus, int64_t>{kLMParamErr, 0}));
-    EXPECT_EQ(log.completions[1], (std::pair<OSStatus, int64_t>{0, 6}));
-    EXPECT_EQ(log.completions[2], (std::pair<OSStatus, int64_t>{0, 5}));
-    EXPECT_EQ(log.completions[3], (std::pair<OSStatus, int64_t>{0, 0}));
-    EXPECT_EQ(log.completions[4], (std::pair<OSStatus, int64_t>{kLMEOFErr, 5}));
+    ASSERT_EQ(log.completions.size(), 4u);
+    EXPECT_EQ(log.completions[0], (std::pair<OSStatus, int64_t>{0, 6}));
+    EXPECT_EQ(log.completions[1], (std::pair<OSStatus, int64_t>{0, 5}));
+    EXPECT_EQ(log.completions[2], (std::pair<OSStatus, int64_t>{0, 0}));
+    EXPECT_EQ(log.completions[3], (std::pair<OSStatus, int64_t>{kLMEOFErr, 5}));
     EXPECT_STREQ(back, "world");
-    EXPECT_EQ(log.threads.size(), 2u);  // the refusal on this thread, the rest on the file's
+    EXPECT_EQ(log.threads.size(), 1u);
+    EXPECT_EQ(log.threads.count(std::this_thread::get_id()), 0u);
+
+    // A request that cannot be queued completes at once, on the caller's thread.
+    log.completions.clear();
+    log.threads.clear();
+    LMFile closed{};
+    EXPECT_EQ(LMFileQueueIO(&closed, kLMFileIORead, 0, 0, back, 4, note, &log), kLMParamErr);
+    ASSERT_EQ(log.completions.size(), 1u);
+    EXPECT_EQ(log.completions[0], (std::pair<OSStatus, int64_t>{kLMParamErr, 0}));
+    EXPECT_EQ(log.threads.count(std::this_thread::get_id()), 1u);
 }
 
 TEST_F(LMFileLayer, WalksSkipInvisibleItemsAndBundlesAndStopWhenAsked) {

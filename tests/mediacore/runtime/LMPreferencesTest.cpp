@@ -102,6 +102,7 @@ TEST_F(LMPreferences, FirstStartWritesFourBlobsOfTheirExactSizes) {
 int cookieMigrations = 0;
 
 TEST_F(LMPreferences, OlderRevisionsAreUpgraded) {
+    cookieMigrations = 0;
     LMPrefSetLegacyCookieMigration([] { ++cookieMigrations; });
     pf::Bytes user = defaultUserBlob();
     user[20939] = 3;
