@@ -292,7 +292,10 @@ OSStatus scheduleNext(std::unique_lock<std::mutex>& lock, double now) {
             if (!back) {
                 logFailure(handedOver ? "the run token did not come back" : "the run token could not be handed over");
                 if (!handedOver) {
+                    // The token stays here: the chosen thread goes back to its queue.
                     lock.lock();
+                    next->state = kStateReady;
+                    append(classQueue(m, next->klass), next);
                     if (self) {
                         unlink(self);
                         self->state = kRunning;
