@@ -340,10 +340,11 @@ void* threadBody(void* argument) {
     if (!port->wait()) return nullptr;  // ended before it ever ran
 
     Manager& m = manager();
+    uint64_t generation;
     {
         std::lock_guard<std::mutex> lock(m.mutex);
         tlsID = self->id;
-        tlsGeneration = m.generation;
+        tlsGeneration = generation = m.generation;
     }
     if (self->function) {
         self->function(self->id);
@@ -352,6 +353,8 @@ void* threadBody(void* argument) {
     }
 
     std::unique_lock<std::mutex> lock(m.mutex);
+    // A manager that ended meanwhile has freed this record; there is no token to pass on.
+    if (!m.initialized || m.generation != generation) return nullptr;
     double now = LMUpTimeSeconds();
     self->state = kStateDead;
     m.running = nullptr;

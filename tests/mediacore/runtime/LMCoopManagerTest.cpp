@@ -183,3 +183,22 @@ TEST_F(LMCoopManager, AWorkerReadsAWholeFileOnAThreadOfItsOwn) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(data, pf::Value(pf::Bytes{'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
 }
+
+TEST_F(LMCoopManager, AThreadStillBlockedAtTheEndGetsAnErrorInsteadOfAnExit) {
+    std::atomic<OSStatus> status{1};
+    std::atomic<bool> blocked{false};
+    ASSERT_EQ(LMCoopThreadCreateWithFunction(
+                  [&](uint32_t) {
+                      blocked = true;
+                      status = LMCoopThreadBlock();
+                  },
+                  "stuck", nullptr, false),
+              0);
+    ASSERT_EQ(LMCoopYieldToReadyThreads(), 0);
+    ASSERT_TRUE(blocked.load());
+    LMCoopManagerTerminate();
+    EXPECT_TRUE(mctest::eventually([&] { return status.load() != 1; }));
+    EXPECT_EQ(status.load(), kLMNotOpenErr);
+    EXPECT_EQ(LMCoopGetCurrentThreadID(), 0u);
+    EXPECT_EQ(LMCoopThreadBlock(), kLMNotCoopThreadErr);
+}
