@@ -346,11 +346,18 @@ void* threadBody(void* argument) {
         tlsID = self->id;
         tlsGeneration = generation = m.generation;
     }
-    if (self->function) {
-        self->function(self->id);
-    } else if (self->proc) {
-        self->proc(self->argument);
+    // The body is the thread's own from here on: a manager that ends while the body still runs
+    // frees the record, not what the body captured.
+    LMCoopThreadFunction function = std::move(self->function);
+    LMCoopThreadProc proc = self->proc;
+    void* procArgument = self->argument;
+    uint32_t id = self->id;
+    if (function) {
+        function(id);
+    } else if (proc) {
+        proc(procArgument);
     }
+    function = nullptr;  // destroyed while this thread still holds the token
 
     std::unique_lock<std::mutex> lock(m.mutex);
     // A manager that ended meanwhile has freed this record; there is no token to pass on.

@@ -78,14 +78,20 @@ TEST_F(LMCoopManager, ReadyThreadsShareTheBudgetByWeight) {
 }
 
 TEST_F(LMCoopManager, SharedDataNeedsNoLockBetweenCooperativeThreads) {
+    // Each step costs a microsecond of up-time, so every thread uses up many slices.
+    mctest::ManualUpTimeClock upTime;
     long counter = 0;  // deliberately neither atomic nor locked
+    uint32_t last = 0;
+    int switches = 0;
     std::atomic<int> finished{0};
     for (int t = 0; t < 8; ++t) {
         ASSERT_EQ(LMCoopThreadCreateWithFunction(
-                      [&](uint32_t) {
+                      [&](uint32_t id) {
                           for (int i = 0; i < 100000; ++i) {
                               long seen = counter;
-                              if (i % 1000 == 0) (void)LMCoopYieldIfSliceUsed();
+                              if (last != id) ++switches;
+                              last = id;
+                              upTime.advanceMicroseconds(1);
                               counter = seen + 1;
                               (void)LMCoopYieldIfSliceUsed();
                           }
@@ -97,6 +103,7 @@ TEST_F(LMCoopManager, SharedDataNeedsNoLockBetweenCooperativeThreads) {
     for (int round = 0; round < 100000 && finished.load() < 8; ++round) ASSERT_EQ(LMCoopYieldToReadyThreads(), 0);
     EXPECT_EQ(finished.load(), 8);
     EXPECT_EQ(counter, 800000);
+    EXPECT_GE(switches, 8 * 3);  // 0.1 s each, in slices of about 32 ms
 }
 
 TEST_F(LMCoopManager, WakesBlocksAndPerformsOnTheMainThread) {
