@@ -88,6 +88,11 @@ pf::Value LMCFDictionaryGetString(const pf::Value& dictionary, const pf::Value& 
     return valueOfType(dictionary, key, pf::Value::Type::String);
 }
 
+pf::URL LMCFDictionaryGetURL(const pf::Value& dictionary, const pf::Value& key) {
+    pf::Value text = LMCFDictionaryGetString(dictionary, key);
+    return text.isString() ? pf::URL::URLWithString(text.stringValue()) : pf::URL();
+}
+
 int64_t LMCFArrayGetSInt64AtIndex(const pf::Value& array, int64_t index) {
     int64_t value = 0;
     if (!array.isArray() || index < 0 || uint64_t(index) >= array.count()) return 0;

@@ -3,6 +3,7 @@
 #include "mediacore/runtime/LMTypes.h"
 #include "platform/base/Forward.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/URL.h"
 
 #include <cstdint>
 #include <string>
@@ -24,6 +25,8 @@ pf::Value LMCFDictionaryGetData(const pf::Value& dictionary, const pf::Value& ke
 pf::Value LMCFDictionaryGetDate(const pf::Value& dictionary, const pf::Value& key);
 pf::Value LMCFDictionaryGetDictionary(const pf::Value& dictionary, const pf::Value& key);
 pf::Value LMCFDictionaryGetString(const pf::Value& dictionary, const pf::Value& key);
+// Property lists carry URLs as text: the value when it is a string holding an absolute URL.
+pf::URL LMCFDictionaryGetURL(const pf::Value& dictionary, const pf::Value& key);
 
 int64_t LMCFArrayGetSInt64AtIndex(const pf::Value& array, int64_t index);
 bool LMCFDictionaryGetSInt64(const pf::Value& dictionary, const pf::Value& key, int64_t* value);

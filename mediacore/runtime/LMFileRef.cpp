@@ -592,6 +592,30 @@ OSStatus LMFileRefGetVolumeSpace(const LMFileRef* ref, LMVolumeSpace* space) {
     return kLMNoErr;
 }
 
+OSStatus LMFileRefGetVolumeInfo(const LMFileRef* ref, LMVolumeInfo* info, UniChar* name) {
+    if (!LMFileRefIsValid(ref) || !info) return kLMParamErr;
+    std::memset(info, 0, sizeof *info);
+    OSStatus status = LMFileRefGetVolumeRoot(ref, &info->root);
+    if (status == kLMNoErr) status = LMFileRefGetVolumeSpace(&info->root, &info->space);
+    if (status != kLMNoErr) return status;
+    struct stat st {};
+    if (stat(info->root.path, &st) == 0) info->root.device = uint32_t(st.st_dev);
+    info->attributes = 0x68;
+    struct statvfs vfs {};
+    if (statvfs(info->root.path, &vfs) != 0) vfs.f_bsize = 4096;
+    VolumeList& list = volumeList();
+    if (LMMutexIsValid(&list.mutex)) {
+        (void)LMMutexLock(&list.mutex);
+        for (const Volume& volume : list.volumes) {
+            if (volume.mountPoint == info->root.path && !volume.local) info->attributes |= 0x04;
+        }
+        (void)LMMutexUnlock(&list.mutex);
+    }
+    info->preferredTransferSize = vfs.f_bsize == 4096 || vfs.f_bsize == 0 ? 1048576 : uint32_t(vfs.f_bsize);
+    if (name) setUStr(name, lastComponent(info->root.path));
+    return kLMNoErr;
+}
+
 OSStatus LMFileRefGetHFSPath(const LMFileRef* item, const LMFileRef* root, UniChar* path) {
     if (!LMFileRefIsValid(item) || !LMFileRefIsValid(root) || !path) return kLMParamErr;
     path[0] = 0;

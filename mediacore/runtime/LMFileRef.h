@@ -103,6 +103,15 @@ bool LMFileRefEqualCaseInsensitive(const LMFileRef* a, const LMFileRef* b);
 bool LMFileRefIsAncestorOf(const LMFileRef* directory, const LMFileRef* item);
 OSStatus LMFileRefGetVolumeRoot(const LMFileRef* ref, LMFileRef* root);
 OSStatus LMFileRefGetVolumeSpace(const LMFileRef* ref, LMVolumeSpace* space);
+
+struct LMVolumeInfo {
+    LMFileRef root;  // flags: directory and volume root
+    uint8_t attributes;  // 0x68 always; 0x04 not local (0x10 stands for a mount flag this host lacks)
+    LMVolumeSpace space;
+    uint32_t preferredTransferSize;  // 4096 is given as 1048576
+};
+// The volume of `ref`: its root, attributes, space and name (the root's last path component).
+OSStatus LMFileRefGetVolumeInfo(const LMFileRef* ref, LMVolumeInfo* info, UniChar* name);
 // The names from `root` down to `item` joined by ':' (a leading ':' for an item below the root);
 // -108 when they do not fit in 255 units.
 OSStatus LMFileRefGetHFSPath(const LMFileRef* item, const LMFileRef* root, UniChar* path);

@@ -148,6 +148,9 @@ TEST(LMCFUtilities, TypedGettersAndSetters) {
     EXPECT_TRUE(LMCFDictionaryGetString(d, "s").isString());
     EXPECT_TRUE(LMCFDictionaryGetString(d, "n").isNull());
     EXPECT_TRUE(LMCFDictionaryGetArray(d, "a").isArray());
+    pf::Value links = pf::Value::dictionary({{"url", "http://h/x"}, {"bad", "not a url"}});
+    EXPECT_EQ(LMCFDictionaryGetURL(links, "url").absoluteString(), "http://h/x");
+    EXPECT_FALSE(LMCFDictionaryGetURL(links, "bad"));
     pf::Value a = LMCFDictionaryGetArray(d, "a");
     EXPECT_TRUE(LMCFArrayGetNumberAtIndex(a, 0).isNumber());
     EXPECT_TRUE(LMCFArrayGetNumberAtIndex(a, 1).isNull());

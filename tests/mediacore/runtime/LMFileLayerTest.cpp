@@ -61,6 +61,14 @@ TEST_F(LMFileLayer, ReferencesNameTheirPathWithoutATrailingSlash) {
     EXPECT_STREQ(ref.path, "/");
     EXPECT_EQ(LMFileRefGetParent(&ref, &ref), kLMDirNotFoundErr);
 
+    LMVolumeInfo volume;
+    UStr volumeName;
+    ASSERT_EQ(LMFileRefGetVolumeInfo(&folder, &volume, volumeName), 0);
+    EXPECT_TRUE(volume.attributes & 0x68);
+    EXPECT_GT(volume.space.totalBytes, 0u);
+    EXPECT_TRUE(LMFileRefIsAncestorOf(&volume.root, &folder) || LMFileRefEqual(&volume.root, &folder));
+    EXPECT_EQ(LMFileRefGetParent(&volume.root, &ref), kLMDirNotFoundErr);
+
     EXPECT_EQ(LMFileRefFromPath((root.path() + "/missing").c_str(), &ref), kLMNotFoundErr);
     EXPECT_FALSE(LMFileRefIsValid(&ref));
     LMFileRef zero{};
