@@ -112,8 +112,10 @@ struct PerformRequest {
 
 struct Manager {
     std::mutex mutex;
-    bool initialized = false;
-    uint64_t generation = 0;
+    // Changed under the mutex; read without it by the thread-identity test, which every
+    // main-context check makes.
+    std::atomic<bool> initialized{false};
+    std::atomic<uint64_t> generation{0};
     uint32_t nextID = 0;
     uint32_t requestedID = 0;
     uint32_t performedFor = 0;
@@ -722,8 +724,7 @@ int32_t LMCoopPerformOnMainThread(LMCoopPerformProc function, void* argument) {
 
 uint32_t LMCoopGetCurrentThreadID() {
     Manager& m = manager();
-    std::lock_guard<std::mutex> lock(m.mutex);
-    return m.initialized && tlsGeneration == m.generation ? tlsID : 0;
+    return m.initialized.load(std::memory_order_acquire) && tlsGeneration == m.generation.load() ? tlsID : 0;
 }
 
 uint32_t LMCoopGetMainThreadID() {
