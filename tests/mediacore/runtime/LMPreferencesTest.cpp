@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -182,7 +184,18 @@ TEST_F(LMPreferences, TypedPreferencesReachTheirFieldsAndNewerFormsAreDiscarded)
 TEST_F(LMPreferences, WrittenValuesAreSeenByAnotherReader) {
     UStr255 text{3, u'a', u'b', u'c'};
     ASSERT_EQ(LMPrefSetUStr("store-site-id", text), 0);
-    EXPECT_EQ(stored("store-site-id").stringValue(), "abc");
+    ASSERT_EQ(LMContextLoadPreferences(context.get()), 0);
+    // Another process reads what this one synchronised.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool seen = stored("store-site-id").stringValue() == "abc" &&
+                    stored("pref:130:Preferences").dataValue().size() == kLMUserPreferencesSize;
+        _exit(seen ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     pf::Value missing;
     LMPrefStore store{};
     EXPECT_EQ(LMPrefResourceCopy(&store, kLMPrefType, 1, "x", &missing, false), kLMParamErr);
