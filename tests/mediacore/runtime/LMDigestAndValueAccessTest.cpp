@@ -4,6 +4,7 @@
 #include "mediacore/runtime/LMURLUtilities.h"
 #include "platform/base/Date.h"
 #include "platform/base/Digest.h"
+#include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -90,6 +93,29 @@ TEST(LMDigest, ShaTypesMatchTheSystemToolsAndFinalStartsOver) {
     EXPECT_EQ(LMDigestUpdate(&bogus, "a", 1), kLMParamErr);
     EXPECT_EQ(LMDigestDispose(&bogus), kLMParamErr);
     EXPECT_EQ(LMDigestCFData(1, pf::Value("not data"), &digest), kLMParamErr);
+}
+
+TEST(LMDigest, AgreesWithTheSystemToolsOnAFile) {
+    vtest::TestRoot root;
+    std::string bytes;
+    for (int i = 0; i < 5000; ++i) bytes += char((i * 131 + 7) & 0xFF);
+    std::string path = root.path() + "/blob";
+    { std::ofstream(path, std::ios::binary) << bytes; }
+    struct Tool {
+        const char* command;
+        uint32_t type;
+    };
+    for (const Tool& tool : {Tool{"sha1sum", kLMDigestSHA1}, Tool{"sha256sum", kLMDigestSHA256},
+                             Tool{"md5sum", kLMDigestOwnMD5}}) {
+        std::string command = std::string(tool.command) + " '" + path + "'";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char line[256] = {};
+        ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
+        pclose(pipe);
+        std::string expected(line, std::strcspn(line, " "));
+        EXPECT_EQ(hexOf(tool.type, bytes), expected) << tool.command;
+    }
 }
 
 TEST(LMCFUtilities, NumbersBooleansAndTextsConvertTolerantly) {
