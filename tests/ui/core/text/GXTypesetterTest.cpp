@@ -166,3 +166,16 @@ TEST_F(GXTypesetterTest, TextIsDrawnInTheColourOfItsAttributes) {
     EXPECT_GT(reddish, 100);
     EXPECT_EQ(other, 0);
 }
+
+TEST_F(GXTypesetterTest, DimmedTextKeepsItsColourAtAFractionOfItsAlpha) {
+    auto red = pf::make<GXRGBAColor>(1.0f, 0.0f, 0.0f, 1.0f);
+    auto string = pf::AttributedString::withString(
+        "HHHH", GXTextAttributesWithFontName("HelveticaNeue-Bold", 40, red.get(), 0, 0));
+    auto context = pf::GraphicsContext::bitmapContext(200, 60, true);
+    drawInRectWithDimContext(*string, {0, 0, 200, 60}, 0.5f, *context);
+    auto image = context->makeImage();
+    uint32_t maxAlpha = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x) maxAlpha = std::max(maxAlpha, image->pixelAt(x, y) >> 24);
+    EXPECT_NEAR(double(maxAlpha), 128, 2);
+}
