@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/base/Error.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace pf {
+
+// System sounds: short interface sounds loaded once and played on demand, overlapping freely.
+// A sound is named by a non-zero identifier. Files are AIFF (8- or 16-bit PCM), read and checked
+// in full when the sound is created, then played through GStreamer on the audio thread.
+//
+// The output is the machine's audio device; when there is none, or when VIMMERA_TEST is set
+// (tests must make no noise and need no device), a null sink takes the samples at once.
+// VIMMERA_AUDIO_SINK names a GStreamer sink element to use instead.
+class AudioServices {
+public:
+    // 0 when the file cannot be read or is not a sound this layer plays (with the reason).
+    static uint32_t createSystemSoundID(const std::string& path, Ref<Error>* error = nullptr);
+    // Asynchronous: returns at once. Unknown identifiers are ignored.
+    static void playSystemSound(uint32_t soundID);
+    static void disposeSystemSoundID(uint32_t soundID);
+
+    // Test hook: called on the audio thread when a play request has finished (played through
+    // or failed), with the identifier and whether it reached its end.
+    using PlaybackObserver = std::function<void(uint32_t soundID, bool finished)>;
+    static void setPlaybackObserver(PlaybackObserver observer);
+};
+
+}  // namespace pf

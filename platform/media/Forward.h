@@ -1,0 +1,5 @@
+#pragma once
+
+namespace pf {
+class AudioServices;
+}  // namespace pf

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/base/Object.h"
+
+#include <atomic>
+#include <string>
+
+// What the UI framework asks of the settings facade. The facade implements it and installs
+// itself with setShared() when it is created; the framework, which sits below the settings
+// store, only sees this interface.
+class KRXSettingsFacadeInterface {
+public:
+    virtual ~KRXSettingsFacadeInterface() = default;
+
+    // "1080" or "720": the key under which resource dictionaries hold this display's entry.
+    virtual std::string resourceDisplayHeight() = 0;
+    // Writes "PlayDorvaneSounds" of "com.zelto.soundpref", then asks the sound handler to
+    // read it again.
+    virtual void setUISoundsEnabled(bool enabled) = 0;
+    virtual bool runningAnInternalBuild() = 0;
+
+    // The installed facade, or null before the settings store exists. Not owned: the facade is
+    // a singleton that lives until exit.
+    static KRXSettingsFacadeInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
+    static void setShared(KRXSettingsFacadeInterface* facade) {
+        sharedSlot().store(facade, std::memory_order_release);
+    }
+
+private:
+    static std::atomic<KRXSettingsFacadeInterface*>& sharedSlot() {
+        static std::atomic<KRXSettingsFacadeInterface*> slot{nullptr};
+        return slot;
+    }
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+// What the UI framework asks of the appliance manager. GXApplianceManager implements it and
+// installs itself with setShared(); the framework, below the shell, sees only this.
+class GXApplianceManagerInterface {
+public:
+    virtual ~GXApplianceManagerInterface() = default;
+
+    // The `localizedStringsFileName` of the information record that
+    // applianceInfoForApplianceIdentifier() finds, or nullopt when no appliance has the identifier.
+    virtual std::optional<std::string> localizedStringsFileNameForApplianceIdentifier(
+        const std::string& applianceIdentifier) = 0;
+
+    // The installed manager, or null while none exists. Not owned.
+    static GXApplianceManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
+    static void setShared(GXApplianceManagerInterface* manager) {
+        sharedSlot().store(manager, std::memory_order_release);
+    }
+
+private:
+    static std::atomic<GXApplianceManagerInterface*>& sharedSlot() {
+        static std::atomic<GXApplianceManagerInterface*> slot{nullptr};
+        return slot;
+    }
+};

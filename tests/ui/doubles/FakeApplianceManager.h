@@ -1,0 +1,24 @@
+#pragma once
+
+#include "shell/mainmenu/GXApplianceManagerInterface.h"
+
+#include <map>
+
+// An appliance manager that knows the strings file names it is given; installed for its lifetime.
+class FakeApplianceManager final : public GXApplianceManagerInterface {
+public:
+    explicit FakeApplianceManager(std::map<std::string, std::string> tables) : _tables(std::move(tables)) {
+        setShared(this);
+    }
+    ~FakeApplianceManager() override { setShared(nullptr); }
+
+    std::optional<std::string> localizedStringsFileNameForApplianceIdentifier(
+        const std::string& applianceIdentifier) override {
+        auto it = _tables.find(applianceIdentifier);
+        if (it == _tables.end()) return std::nullopt;
+        return it->second;
+    }
+
+private:
+    std::map<std::string, std::string> _tables;
+};

@@ -1,0 +1,130 @@
+#include "ui/core/theme/GXColors.h"
+
+#include "platform/prefs/PreferenceStore.h"
+#include "settings/store/KRXSettingsFacadeInterface.h"
+
+#include <charconv>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Named colours are leaked on purpose: callers keep raw pointers for the life of the process.
+GXRGBAColor* leak(pf::Ref<GXRGBAColor> color) { return color.leakRef(); }
+
+unsigned hexPair(std::string_view pair) {
+    unsigned value = 0;
+    auto [end, ec] = std::from_chars(pair.data(), pair.data() + pair.size(), value, 16);
+    if (ec != std::errc() || end != pair.data() + pair.size()) return 0;
+    return value;
+}
+
+bool isTrimmed(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && isTrimmed(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isTrimmed(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool parseFloat(std::string_view text, float* out) {
+    text = trim(text);
+    if (text.empty()) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+#define GX_NAMED_COLOR(name, r, g, b, a)                                  \
+    GXRGBAColor* name() {                                                 \
+        static GXRGBAColor* color = leak(GXCreateColorRGBA(r, g, b, a));  \
+        return color;                                                     \
+    }
+
+GX_NAMED_COLOR(GXColorWhite, 1, 1, 1, 1)
+GX_NAMED_COLOR(GXColorBlack, 0, 0, 0, 1)
+GX_NAMED_COLOR(GXColorRed, 1, 0, 0, 1)
+GX_NAMED_COLOR(GXColorGreen, 0, 1, 0, 1)
+GX_NAMED_COLOR(GXColorBlue, 0, 0, 1, 1)
+GX_NAMED_COLOR(GXColorCyan, 0, 1, 1, 1)
+GX_NAMED_COLOR(GXColorYellow, 1, 1, 0, 1)
+GX_NAMED_COLOR(GXColorMagenta, 1, 0, 1, 1)
+GX_NAMED_COLOR(GXColorClear, 0, 0, 0, 0)
+GX_NAMED_COLOR(GXColorGray10, 0.1f, 0.1f, 0.1f, 1)
+GX_NAMED_COLOR(GXColorGray40, 0.4f, 0.4f, 0.4f, 1)
+GX_NAMED_COLOR(GXColorGray50, 0.5f, 0.5f, 0.5f, 1)
+GX_NAMED_COLOR(GXColorGray68, 0.68f, 0.68f, 0.68f, 1)
+GX_NAMED_COLOR(GXColorGray90, 0.9f, 0.9f, 0.9f, 1)
+GX_NAMED_COLOR(GXColorSecondaryTextGray, 0.68f, 0.68f, 0.68f, 1)
+GX_NAMED_COLOR(GXColorDividerGray, 0.4f, 0.4f, 0.4f, 1)
+GX_NAMED_COLOR(GXColorTranslucentOrange, 0.9f, 0.6f, 0.3f, 0.5f)
+GX_NAMED_COLOR(GXColorTranslucentGray10, 0.1f, 0.1f, 0.1f, 0.5f)
+
+#undef GX_NAMED_COLOR
+
+GXRGBAColor* GXColorLightGrayE9() {
+    static GXRGBAColor* color = leak(GXCreateColorFromHexString("E9E9E9"));
+    return color;
+}
+
+GXRGBAColor* GXColorMidGray80() {
+    static GXRGBAColor* color = leak(GXCreateColorFromHexString("808080"));
+    return color;
+}
+
+GXRGBAColor* GXColorPageBackground() {
+    auto* facade = KRXSettingsFacadeInterface::shared();
+    if (facade && facade->runningAnInternalBuild() &&
+        pf::PreferenceStore::sharedInstance()
+            ->copyAppValue("NewUIColorPageBackground", kGXShellPreferenceDomain)
+            .boolValue()) {
+        static GXRGBAColor* highlight = leak(GXCreateColorFromHexString("663399"));
+        return highlight;
+    }
+    static GXRGBAColor* background = GXColorBlack();
+    return background;
+}
+
+pf::Ref<GXRGBAColor> GXCreateColorRGBA(float red, float green, float blue, float alpha) {
+    return pf::make<GXRGBAColor>(red, green, blue, alpha);
+}
+
+pf::Ref<GXRGBAColor> GXCreateColorFromHexString(std::string_view hex) {
+    float red = 0, green = 0, blue = 0;
+    if (hex.size() == 6) {
+        red = float(hexPair(hex.substr(0, 2))) / 255.0f;
+        green = float(hexPair(hex.substr(2, 2))) / 255.0f;
+        blue = float(hexPair(hex.substr(4, 2))) / 255.0f;
+    }
+    return GXCreateColorRGBA(red, green, blue, 1);
+}
+
+pf::Ref<GXRGBAColor> GXCreateColorFromRGBAString(std::string_view text) {
+    if (text.empty()) return nullptr;
+    std::string trimmed(trim(text));
+    static const std::regex pattern(R"(rgba\((?:\s*\d{1,3}\s*,){3}\s*[0-1]\.\d+\s*\))",
+                                    std::regex::ECMAScript | std::regex::icase);
+    if (!std::regex_search(trimmed, pattern, std::regex_constants::match_continuous))
+        return GXCreateColorRGBA(0, 0, 0, 1);
+
+    std::string_view inner = trimmed;
+    auto isWrapper = [](char c) { return std::string_view("rgbaRGBA()").find(c) != std::string_view::npos; };
+    while (!inner.empty() && isWrapper(inner.front())) inner.remove_prefix(1);
+    while (!inner.empty() && isWrapper(inner.back())) inner.remove_suffix(1);
+
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (size_t comma; (comma = inner.find(',', start)) != std::string_view::npos; start = comma + 1)
+        parts.push_back(inner.substr(start, comma - start));
+    parts.push_back(inner.substr(start));
+
+    float components[4];
+    if (parts.size() != 4) return GXCreateColorRGBA(0, 0, 0, 1);
+    for (size_t i = 0; i < 4; ++i) {
+        if (!parseFloat(parts[i], &components[i])) return GXCreateColorRGBA(0, 0, 0, 1);
+    }
+    return GXCreateColorRGBA(components[0] / 255.0f, components[1] / 255.0f,
+                             components[2] / 255.0f, components[3]);
+}
