@@ -72,7 +72,9 @@ private:
     double _uptime;
 };
 
-// A condition variable whose time-outs are counted on the current clock.
+// A condition variable whose time-outs are counted on the current clock. Waking on a clock change
+// takes mutex() while the sleeper list is locked, so no sleeper (run loop, condition) may be made
+// or destroyed while mutex() is held.
 class ClockCondition final : private ClockSleeper {
 public:
     ClockCondition();

@@ -33,7 +33,11 @@ inline constexpr const char* kRunLoopCommonModes = "kPFRunLoopCommonModes";
 // running is done only by the loop's own thread.
 class RunLoop final : public Object, private ClockSleeper {
 public:
-    enum class RunResult { Stopped, TimedOut, HandledSource };
+    enum class RunResult {
+        Stopped,        // stop() ended the run
+        TimedOut,       // its time was up
+        HandledSource,  // a run asked to return after handling something did so
+    };
 
     // The calling thread's loop, made on first use.
     static Ref<RunLoop> current();

@@ -56,7 +56,7 @@ bool acceptableName(const std::string& name) {
 
 }  // namespace
 
-Ref<SystemNotifications> SystemNotifications::create(Ref<Error>* error) {
+Ref<SystemNotifications> SystemNotifications::create(Ref<Error>* error, const std::string& mode) {
     std::string folder;
     if (!notificationFolder(folder, error)) return nullptr;
     std::string path = folder + "/" + std::to_string(getpid()) + "-" +
@@ -80,16 +80,16 @@ Ref<SystemNotifications> SystemNotifications::create(Ref<Error>* error) {
         fail(error, saved, path);
         return nullptr;
     }
-    return make<SystemNotifications>(fd, path);
+    return make<SystemNotifications>(fd, path, mode);
 }
 
-SystemNotifications::SystemNotifications(int fd, std::string path)
+SystemNotifications::SystemNotifications(int fd, std::string path, const std::string& mode)
     : _fd(fd), _path(std::move(path)), _loop(RunLoop::current()) {
     Weak<SystemNotifications> weakThis(this);
     _source = make<FileDescriptorSource>(_fd, [weakThis](int) {
         if (auto self = weakThis.strongRef()) self->receive();
     });
-    _loop->addFileDescriptorSource(_source.get(), kRunLoopCommonModes);
+    _loop->addFileDescriptorSource(_source.get(), mode);
 }
 
 SystemNotifications::~SystemNotifications() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <functional>
 #include <map>
@@ -10,19 +11,19 @@ namespace pf {
 
 class Error;
 class FileDescriptorSource;
-class RunLoop;
 
 // Notifications by name between the programs of the box. Each observing object owns one
 // datagram socket in the box's notification folder ("var/run/notify" under the root, mode 0700);
 // a posting is sent to every socket there. A datagram is accepted only when the kernel vouches
 // that its sender runs as the same user; names are checked before they are delivered. Callbacks
-// run on the run loop that was current when the object was made, in its common modes.
+// run on the run loop that was current when the object was made, in the mode given then.
 class SystemNotifications final : public Object {
 public:
     using Callback = std::function<void(const std::string& name)>;
 
     // Null (with the reason in `error`) when the folder or the socket cannot be set up.
-    static Ref<SystemNotifications> create(Ref<Error>* error = nullptr);
+    static Ref<SystemNotifications> create(Ref<Error>* error = nullptr,
+                                           const std::string& mode = kRunLoopDefaultMode);
 
     // Sends `name` to every observer on the box, this process's included.
     [[nodiscard]] static bool postNotificationName(const std::string& name,
@@ -37,7 +38,7 @@ public:
     static constexpr size_t kMaxNameLength = 255;
 
 private:
-    SystemNotifications(int fd, std::string path);
+    SystemNotifications(int fd, std::string path, const std::string& mode);
     ~SystemNotifications() override;
     template <typename T, typename... Args> friend Ref<T> make(Args&&... args);
     void receive();

@@ -1,34 +1,29 @@
 #include "platform/services/Internationalization.h"
 
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/prefs/PreferenceStore.h"
+
 #include <unicode/uloc.h>
 
 #include <map>
-#include <mutex>
 
 namespace pf {
 
-namespace {
-
-std::mutex& languageLock() {
-    static std::mutex* lock = new std::mutex;
-    return *lock;
-}
-
-std::string& currentLanguage() {
-    static std::string* language = new std::string("en");
-    return *language;
-}
-
-}  // namespace
-
 std::string systemLanguage() {
-    std::lock_guard lock(languageLock());
-    return currentLanguage();
+    Value language = PreferenceStore::sharedInstance()->copyAppValue(kSystemLanguageKey,
+                                                                     kPFPreferencesAnyApplication);
+    if (!language.isString() || language.stringValue().empty()) return "en";
+    return canonicalLanguageIdentifier(language.stringValue());
 }
 
-void setSystemLanguage(const std::string& language) {
-    std::lock_guard lock(languageLock());
-    currentLanguage() = canonicalLanguageIdentifier(language);
+bool setSystemLanguage(const std::string& language, Ref<Error>* error) {
+    auto store = PreferenceStore::sharedInstance();
+    store->setAppValue(kSystemLanguageKey, Value(canonicalLanguageIdentifier(language)),
+                       kPFPreferencesAnyApplication);
+    bool stored = store->appSynchronize(kPFPreferencesAnyApplication, error);
+    NotificationCenter::defaultCenter()->postNotificationNameObject(kSystemLanguageDidChangeNotification,
+                                                                   nullptr);
+    return stored;
 }
 
 std::string canonicalLanguageIdentifier(const std::string& name) {

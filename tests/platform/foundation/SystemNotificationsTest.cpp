@@ -61,6 +61,9 @@ TEST(SystemNotifications, PostingFromAnotherProcessReachesObserversOfThatName) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
+    // Delivered in the mode the observers were made for (the default one), not in others.
+    EXPECT_EQ(RunLoop::current()->runOnce(0, "modal"), RunLoop::RunResult::TimedOut);
+    EXPECT_TRUE(log.empty());
     runUntil([&] { return log.size() >= 3; });
     EXPECT_EQ(log, (std::vector<std::string>{"1:box.settings.changed", "1b:box.settings.changed",
                                              "2:box.other"}));

@@ -32,6 +32,7 @@ TEST_F(ThreadTest, ThreadsHaveNamesObjectsAndAnnounceTheirEnd) {
         auto self = Thread::currentThread();
         seenName = self->name();
         EXPECT_FALSE(Thread::isMainThread());
+        EXPECT_TRUE(Thread::setThreadPriority(0.0));  // the lowest, as background workers run
         self->setObjectForKey(make<Notification>("kept", nullptr), "key");
         EXPECT_TRUE(self->objectForKey("key"));
         self->setObjectForKey(nullptr, "key");

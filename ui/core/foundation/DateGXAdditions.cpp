@@ -1,5 +1,6 @@
 #include "ui/core/foundation/DateGXAdditions.h"
 
+#include "platform/base/Format.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 #include <unicode/ucal.h>
@@ -153,3 +154,13 @@ std::string stringForGeneralDisplay(pf::Date date) {
 }
 
 std::string stringFromDateForTVShows(pf::Date date) { return stringForGeneralDisplay(date); }
+
+std::string expiryDescription(pf::Date date) {
+    double remaining = date.timeIntervalSinceDate(pf::Date::now());
+    if (remaining < 0) return GXLocalizedString("Expired");
+    if (remaining > 172800) return pf::format(GXLocalizedString("ExpiresInDays"), long(remaining / 86400));
+    if (remaining > 7200) return pf::format(GXLocalizedString("ExpiresInHours"), long(remaining / 3600));
+    if (remaining > 3600) return GXLocalizedString("ExpiresInAnHour");
+    if (remaining >= 120) return pf::format(GXLocalizedString("ExpiresInMinutes"), long(remaining / 60));
+    return GXLocalizedString("ExpiresInMinute");
+}

@@ -25,3 +25,8 @@ std::string stringForDisplayingMonthDayYear(pf::Date date);
 std::string stringForDisplayingTime12H(pf::Date date);
 // "d/M" when the locale writes the day before the month, else "M/d". Decided once.
 std::string stringForMonthDayFormat();
+
+// How long until the date: "Expired", "ExpiresInDays" (whole days, more than two left),
+// "ExpiresInHours" (whole hours, more than two), "ExpiresInAnHour" (more than one),
+// "ExpiresInMinutes" (whole minutes, two or more) or "ExpiresInMinute".
+std::string expiryDescription(pf::Date date);

@@ -1,6 +1,11 @@
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
+#include "platform/base/Format.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/services/Internationalization.h"
 #include "shell/mainmenu/GXApplianceManagerInterface.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
@@ -8,6 +13,8 @@
 
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
+
+#include <cmath>
 
 namespace {
 
@@ -27,7 +34,19 @@ std::string displayName(const std::string& code,
 
 }  // namespace
 
-GXLocalizedStringManager::GXLocalizedStringManager(SingletonKey) {}
+GXLocalizedStringManager::GXLocalizedStringManager(SingletonKey) {
+    pf::Weak<GXLocalizedStringManager> weakThis(this);
+    _languageObserver = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        pf::kSystemLanguageDidChangeNotification, nullptr, nullptr, [weakThis](pf::Notification*) {
+            pf::DispatchQueue::main()->async([weakThis] {
+                if (auto manager = weakThis.strongRef()) manager->systemLanguageDidChange();
+            });
+        });
+}
+
+GXLocalizedStringManager::~GXLocalizedStringManager() {
+    pf::NotificationCenter::defaultCenter()->removeObserver(_languageObserver.get());
+}
 
 std::string GXLocalizedStringManager::languageNameForBundle(const pf::Bundle& bundle) {
     std::string language = pf::systemLanguage();
@@ -139,8 +158,11 @@ void GXLocalizedStringManager::setStringFileCache(pf::Value cache) {
 }
 
 void GXLocalizedStringManager::systemLanguageDidChange() {
-    std::lock_guard lock(_lock);
-    _stringFileCache = pf::Value::dictionary();
+    {
+        std::lock_guard lock(_lock);
+        _stringFileCache = pf::Value::dictionary();
+    }
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXLanguageChanged, this);
 }
 
 std::string GXLocalizedString(const std::string& key) {
@@ -154,4 +176,56 @@ std::string GXApplicationLocalizedString(const std::string& key) {
 std::string GXApplianceLocalizedString(const std::string& key, const std::string& applianceIdentifier) {
     return GXLocalizedStringManager::applianceLocalizedStringForKeyInFile(applianceIdentifier, key,
                                                                          std::nullopt);
+}
+
+std::string GXAccessibilityStarRatingString(float rating) {
+    const char* key = rating == 1.0f                     ? "AXStarRatingFormatSingular"
+                      : std::fmod(rating, 1.0f) == 0.0f ? "AXIntegralStarRatingFormatPlural"
+                                                         : "AXNonIntegralStarRatingFormatPlural";
+    return pf::format(GXLocalizedStringManager::accessibilityLocalizedStringForKey(key), double(rating));
+}
+
+namespace {
+
+std::mutex& localizedDataLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+pf::Value& localizedDataCache() {
+    static pf::Value* cache = new pf::Value;
+    return *cache;
+}
+
+pf::Ref<pf::Object>& localizedDataObserver() {
+    static pf::Ref<pf::Object>* token = new pf::Ref<pf::Object>;
+    return *token;
+}
+
+}  // namespace
+
+pf::Value dictionaryOfLocalizedWQUData() {
+    std::lock_guard lock(localizedDataLock());
+    pf::Value& cache = localizedDataCache();
+    if (cache.isNull()) {
+        std::string path = primaryResourceBundle()->pathForResourceOfType("Localizable", "plist");
+        if (path.empty()) return pf::Value();
+        pf::Value list = pf::propertyListWithContentsOfFile(path, nullptr);
+        const pf::Value& entry = list["_LOCALIZABLE_"];
+        if (!entry.isDictionary()) return pf::Value();
+        cache = entry;
+        localizedDataObserver() = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            GXLanguageChanged, nullptr, nullptr, [](pf::Notification*) { purgeCachedLocalizedWQUData(); });
+    }
+    return cache;
+}
+
+void purgeCachedLocalizedWQUData() {
+    pf::Ref<pf::Object> observer;
+    {
+        std::lock_guard lock(localizedDataLock());
+        localizedDataCache() = pf::Value();
+        observer = std::move(localizedDataObserver());
+    }
+    if (observer) pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
 }

@@ -55,11 +55,11 @@ public:
     pf::Value stringFileCache() const;
     void setStringFileCache(pf::Value cache);
 
-    // Empties the cache; then GXLanguageChanged is posted. Called on the main thread.
-    void systemLanguageDidChange();
-
 private:
-    ~GXLocalizedStringManager() override = default;
+    ~GXLocalizedStringManager() override;
+
+    // On the main queue: empties the cache, then posts GXLanguageChanged.
+    void systemLanguageDidChange();
 
     std::string lookUp(const std::string& key, const std::optional<std::string>& table,
                        const pf::Bundle& bundle);
@@ -68,9 +68,19 @@ private:
     std::optional<std::string> _currentLanguage;
     pf::Value _stringFileCache = pf::Value::dictionary();
     mutable std::mutex _lock;
+    pf::Ref<pf::Object> _languageObserver;
 };
 
 // The most used lookups, one call each.
 std::string GXLocalizedString(const std::string& key);
 std::string GXApplicationLocalizedString(const std::string& key);
 std::string GXApplianceLocalizedString(const std::string& key, const std::string& applianceIdentifier);
+// The "_LOCALIZABLE_" dictionary of the primary bundle's property list "Localizable", cached
+// until the language changes; null when the list or the entry is missing (then read again on the
+// next call).
+pf::Value dictionaryOfLocalizedWQUData();
+void purgeCachedLocalizedWQUData();
+
+// The spoken text of a star rating: singular for exactly 1, else the integral or non-integral
+// plural; the texts are formats taking the rating as a floating-point number.
+std::string GXAccessibilityStarRatingString(float rating);

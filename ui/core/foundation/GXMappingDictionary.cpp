@@ -2,14 +2,22 @@
 
 #include "ui/core/foundation/GXValueTransformer.h"
 
+#include "platform/foundation/KeyValueObserving.h"
+
 pf::Value GXValueForKeyPath(const pf::Value& object, const std::string& keyPath) {
     pf::Value current = object;
     size_t start = 0;
     for (;;) {
         size_t dot = keyPath.find('.', start);
         std::string step = keyPath.substr(start, dot == std::string::npos ? dot : dot - start);
-        if (!current.isDictionary()) return pf::Value();
-        pf::Value next = current[step];
+        pf::Value next;
+        if (current.isDictionary()) {
+            next = current[step];
+        } else if (auto* observable = dynamic_cast<pf::KeyValueObserving*>(current.objectValue().get())) {
+            next = observable->valueForKey(step);
+        } else {
+            return pf::Value();
+        }
         current = next;
         if (dot == std::string::npos) return current;
         start = dot + 1;

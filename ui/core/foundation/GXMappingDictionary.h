@@ -26,7 +26,7 @@ public:
     void setValueTransformerForKey(pf::Ref<GXValueTransformer> transformer, const std::string& key);
     pf::Ref<GXValueTransformer> valueTransformerForKey(const std::string& key) const;
 
-    // The value at the key's key path of the data object (dotted path through dictionaries),
+    // The value at the key's key path of the data object (see GXValueForKeyPath),
     // transformed when a transformer is set; null without a key path.
     pf::Value transformedValueForKeyForObject(const std::string& key, const pf::Value& object) const;
 
@@ -45,5 +45,6 @@ private:
     mutable std::mutex _lock;
 };
 
-// The value at a dotted key path of a dictionary value; null when a step is missing.
+// The value at a dotted key path, each step through a dictionary or an object's key-value
+// coding; null when a step is missing.
 pf::Value GXValueForKeyPath(const pf::Value& object, const std::string& keyPath);

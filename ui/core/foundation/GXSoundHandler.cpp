@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/media/AudioServices.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
 
 namespace {
@@ -85,5 +86,9 @@ void GXSoundHandler::_playSound(int32_t index) {
 void GXSoundHandler::_setSoundSuppressed(bool suppressed) { _soundSuppressed = suppressed; }
 
 void GXSoundHandler::_reloadSoundPreference() {
-    _isSoundPrefEnabled = true;
+    auto store = pf::PreferenceStore::sharedInstance();
+    // Re-read what the settings wrote; on failure the values already in memory still answer.
+    (void)store->appSynchronize(kPreferenceDomain);
+    pf::Value enabled = store->copyAppValue(kPreferenceKey, kPreferenceDomain);
+    _isSoundPrefEnabled = enabled.isNumber() ? enabled.boolValue() : true;
 }

@@ -1,12 +1,10 @@
 #include "ui/core/foundation/GXStringsTable.h"
 
-#include <cerrno>
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
+
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 
 namespace {
 
@@ -245,11 +243,15 @@ pf::Value GXParseStringsTable(std::string_view bytes, pf::Ref<pf::Error>* error)
 }
 
 pf::Value GXReadStringsTableAtPath(const std::string& path, pf::Ref<pf::Error>* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        pf::setError(error, pf::Error::posix(errno ? errno : ENOENT, path));
+    auto bytes = pf::readFile(path, error);
+    if (!bytes) return pf::Value();
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    // Tables compiled into XML or binary property lists are read as such.
+    if (text.substr(0, 6) == "bplist" || text.substr(0, 5) == "<?xml") {
+        pf::Value table = pf::propertyListWithData(text, error);
+        if (table.isDictionary()) return table;
+        if (!table.isNull()) pf::setError(error, syntaxError("the property list is not a dictionary"));
         return pf::Value();
     }
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return GXParseStringsTable(bytes, error);
+    return GXParseStringsTable(text, error);
 }

@@ -1,8 +1,12 @@
 #include "ui/core/foundation/StringGXAdditions.h"
 
+#include "platform/base/Format.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
+
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,4 +53,31 @@ std::weak_ordering customCompare(std::string_view receiver, std::string_view oth
     if (result == UCOL_LESS) return std::weak_ordering::less;
     if (result == UCOL_GREATER) return std::weak_ordering::greater;
     return std::weak_ordering::equivalent;
+}
+
+std::string timeStringForSeconds(double seconds) {
+    if (!std::isfinite(seconds)) seconds = 0;
+    long long whole = static_cast<long long>(std::trunc(seconds));
+    std::string sign;
+    if (whole < 0) {
+        sign = GXLocalizedString("TrailerNegativeTimeChar");
+        whole = -whole;
+    }
+    if (whole < 3600)
+        return pf::format(GXLocalizedString("TrailerMinuteSecondFormat"), sign, whole / 60, whole % 60);
+    return pf::format(GXLocalizedString("TrailerHourMinuteSecondFormat"), sign, whole / 3600,
+                      (whole / 60) % 60, whole % 60);
+}
+
+std::string timeStringWithLabelForSeconds(double seconds) {
+    if (!std::isfinite(seconds)) seconds = 0;
+    long long count = static_cast<long long>(std::trunc(seconds));
+    const char* label = "DurationSecond";
+    if (count >= 120) {
+        count = std::llround(seconds / 60.0);
+        label = "DurationMinutes";
+    } else if (count >= 2) {
+        label = "DurationSeconds";
+    }
+    return pf::format("%ld %@", count, GXLocalizedString(label));
 }

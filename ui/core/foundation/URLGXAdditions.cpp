@@ -1,5 +1,7 @@
 #include "ui/core/foundation/URLGXAdditions.h"
 
+#include "platform/base/Strings.h"
+
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -56,19 +58,6 @@ std::vector<std::pair<std::string, std::string>> queryPairs(std::string_view que
         pairs.emplace_back(std::string(pieces[0]), pieces.size() > 1 ? std::string(pieces[1]) : "");
     }
     return pairs;
-}
-
-bool isValidUTF8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > s.size()) return false;
-        for (size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
-        i += length;
-    }
-    return true;
 }
 
 std::string valueText(const pf::Value& value) {
@@ -180,41 +169,6 @@ std::string URLWithStringQueryParameters(std::string_view string, const pf::Valu
     return std::string(string) + "?" + *query;
 }
 
-std::string GXURLEncode(std::string_view text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
-        }
-    }
-    return out;
-}
+std::string GXURLEncode(std::string_view text) { return pf::percentEncode(text, pf::kURLUnreservedAllowed); }
 
-std::optional<std::string> GXURLDecode(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        auto hexValue = [](char c) -> int {
-            if (c >= '0' && c <= '9') return c - '0';
-            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-            return -1;
-        };
-        int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        out += char(hi * 16 + lo);
-        i += 2;
-    }
-    if (!isValidUTF8(out)) return std::nullopt;
-    return out;
-}
+std::optional<std::string> GXURLDecode(std::string_view text) { return pf::percentDecode(text); }

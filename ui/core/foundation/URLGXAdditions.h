@@ -41,7 +41,7 @@ std::optional<std::string> URLQueryStringWithKeyOrder(const pf::Value& parameter
                                                       const std::vector<std::string>* keyOrder);
 std::optional<std::string> URLQueryString(const pf::Value& parameters);
 
-// Encodes every byte except the unreserved characters A-Z a-z 0-9 - . _ ~.
+// The box's URL encoding: every byte except the unreserved characters A-Z a-z 0-9 - . _ ~.
 std::string GXURLEncode(std::string_view text);
 // nullopt for a bad escape or text that is not UTF-8 once decoded.
 std::optional<std::string> GXURLDecode(std::string_view text);

@@ -1,5 +1,6 @@
 #include "ui/core/theme/GXColors.h"
 
+#include "platform/prefs/PreferenceStore.h"
 #include "settings/store/KRXSettingsFacadeInterface.h"
 
 #include <charconv>
@@ -71,6 +72,19 @@ GXRGBAColor* GXColorLightGrayE9() {
 GXRGBAColor* GXColorMidGray80() {
     static GXRGBAColor* color = leak(GXCreateColorFromHexString("808080"));
     return color;
+}
+
+GXRGBAColor* GXColorPageBackground() {
+    auto* facade = KRXSettingsFacadeInterface::shared();
+    if (facade && facade->runningAnInternalBuild() &&
+        pf::PreferenceStore::sharedInstance()
+            ->copyAppValue("NewUIColorPageBackground", kGXShellPreferenceDomain)
+            .boolValue()) {
+        static GXRGBAColor* highlight = leak(GXCreateColorFromHexString("663399"));
+        return highlight;
+    }
+    static GXRGBAColor* background = GXColorBlack();
+    return background;
 }
 
 pf::Ref<GXRGBAColor> GXCreateColorRGBA(float red, float green, float blue, float alpha) {

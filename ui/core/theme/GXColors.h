@@ -26,9 +26,10 @@ GXRGBAColor* GXColorTranslucentOrange();
 GXRGBAColor* GXColorTranslucentGray10();
 GXRGBAColor* GXColorLightGrayE9();
 GXRGBAColor* GXColorMidGray80();
-// Black, or on an internal build with "NewUIColorPageBackground" set, a purple that makes
-// screens still using the page background easy to spot. Decided on every call.
+// Black, or on an internal build with "NewUIColorPageBackground" of the shell's domain set, a
+// purple that makes screens still using the page background easy to spot. Decided on every call.
 GXRGBAColor* GXColorPageBackground();
+inline constexpr const char* kGXShellPreferenceDomain = "com.zelto.dorvane";
 
 // New colours, not cached.
 pf::Ref<GXRGBAColor> GXCreateColorRGBA(float red, float green, float blue, float alpha);

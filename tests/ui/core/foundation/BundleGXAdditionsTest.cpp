@@ -1,12 +1,18 @@
 #include "ui/core/foundation/BundleGXAdditions.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "ui/core/foundation/FileManagerGXAdditions.h"
 #include "tests/ui/doubles/FakeSettingsFacade.h"
 #include "tests/ui/doubles/ResourceBundleFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 TEST(BundleGXAdditions, ImagesPreferTheDisplayVariantInNewUIThenTheTopLevel) {
     ResourceBundleFixture fixture;
@@ -31,4 +37,26 @@ TEST(BundleGXAdditions, ImagesPreferTheDisplayVariantInNewUIThenTheTopLevel) {
     EXPECT_EQ(pathForPropertyListWithName(*bundle, "Theme"), b + "/Theme.plist");
     fixture.write("NewUI/Theme.plist", "<plist/>");
     EXPECT_EQ(pathForPropertyListWithName(*bundle, "Theme"), b + "/NewUI/Theme.plist");
+}
+
+TEST(BundleGXAdditions, InternalBuildsRecordImagesFoundOutsideNewUI) {
+    ResourceBundleFixture fixture;
+    FakeSettingsFacade facade;
+    facade.internalBuild = true;
+    pf::PreferenceStore::sharedInstance()->setAppValue("NewUIOldAssetLogging", pf::Value(true), "com.zelto.dorvane");
+    auto bundle = primaryResourceBundle();
+    fixture.write("NewUI/Fresh.png", "png");
+    fixture.write("Icons/Old.png", "png");
+    EXPECT_NE(pathForImageOfType(*bundle, "Fresh", "png"), "");            // found in NewUI: not recorded
+    EXPECT_NE(pathForImageOfTypeInDirectory(*bundle, "Old", "png", "Icons"), "");
+    EXPECT_NE(pathForImageOfTypeInDirectory(*bundle, "Old", "png", "Icons"), "");  // recorded once
+
+    std::string folder = ourApplicationSupportPath() + "/NewUI";
+    pf::Value record;
+    for (int i = 0; i < 500 && record.isNull(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        auto names = pf::contentsOfDirectory(folder);
+        if (names && names->size() == 1) record = pf::propertyListWithContentsOfFile(folder + "/" + (*names)[0]);
+    }
+    EXPECT_EQ(record, pf::Value::array({"(Old,png,Icons)"}));
 }

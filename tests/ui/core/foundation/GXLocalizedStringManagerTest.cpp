@@ -1,5 +1,9 @@
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
 #include "platform/services/Internationalization.h"
 #include "tests/ui/doubles/FakeApplianceManager.h"
 #include "tests/ui/doubles/ResourceBundleFixture.h"
@@ -18,10 +22,9 @@ protected:
                                    "\"Exit\" = \"Quitter\";\n\"Back\" = \"Retour\";");
         bundle.write("fr.lproj/Movies.strings", "\"Title\" = \"Films\";");
         bundle.write("fr.lproj/Other.strings", "\"Title\" = \"Autre\";");
-        pf::setSystemLanguage("fr");
+        ASSERT_TRUE(pf::setSystemLanguage("fr"));
         GXLocalizedStringManager::sharedInstance()->setStringFileCache(pf::Value());
     }
-    void TearDown() override { pf::setSystemLanguage("en"); }
 
     ResourceBundleFixture bundle;
     std::string frenchTable;
@@ -35,7 +38,7 @@ TEST_F(GXLocalizedStrings, SystemLanguageChoosesTheTableAndMissingKeysComeBack) 
     EXPECT_EQ(GXLocalizedStringManager::gexloLocalizedStringForKeyInFile("Title", std::string("None")), "Title");
 
     // No German folder: the bundle's own choice, the development language, is read.
-    pf::setSystemLanguage("de");
+    ASSERT_TRUE(pf::setSystemLanguage("de"));
     GXLocalizedStringManager::sharedInstance()->setStringFileCache(pf::Value());
     EXPECT_EQ(GXLocalizedString("Exit"), "Exit");
     EXPECT_EQ(GXLocalizedString("Only"), "English only");
@@ -67,4 +70,27 @@ TEST(GXLocalizedStringNames, LanguagesAreCanonicalAndDisplayed) {
     EXPECT_EQ(pf::canonicalLanguageIdentifier("en_GB"), "en-GB");
     EXPECT_EQ(pf::canonicalLanguageIdentifier("fr"), "fr");
     EXPECT_FALSE(GXLocalizedStringManager::localizedLanguageForCode("fr").empty());
+}
+
+TEST_F(GXLocalizedStrings, ALanguageChangeEmptiesTheCacheAndIsAnnouncedOnTheMainThread) {
+    auto manager = GXLocalizedStringManager::sharedInstance();
+    // Let the announcement of the set-up's own language change go by first.
+    while (pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
+    }
+    EXPECT_EQ(GXLocalizedString("Exit"), "Quitter");
+    std::vector<bool> onMainThread;
+    auto token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        GXLanguageChanged, manager.get(), nullptr,
+        [&](pf::Notification*) { onMainThread.push_back(pf::Thread::isMainThread()); });
+
+    // The language is switched from another thread; the main thread hears of it.
+    auto setter = pf::Thread::detachNewThreadWithNameBlock("setter", [] { (void)pf::setSystemLanguage("en"); });
+    setter->join();
+    EXPECT_TRUE(onMainThread.empty());
+    EXPECT_EQ(manager->stringFileCache().count(), 1u);
+    for (int i = 0; i < 100 && onMainThread.empty(); ++i) pf::RunLoop::main()->runOnce(0.05);
+    EXPECT_EQ(onMainThread, std::vector<bool>{true});
+    EXPECT_EQ(manager->stringFileCache().count(), 0u);
+    EXPECT_EQ(GXLocalizedString("Exit"), "Exit");
+    pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
 }

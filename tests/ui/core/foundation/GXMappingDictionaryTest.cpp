@@ -2,6 +2,8 @@
 
 #include "ui/core/foundation/GXValueTransformer.h"
 
+#include "platform/foundation/KeyValueObserving.h"
+
 #include <gtest/gtest.h>
 
 TEST(GXMappingDictionary, ReadsKeyPathsThroughTransformers) {
@@ -26,4 +28,26 @@ TEST(GXMappingDictionary, ReadsKeyPathsThroughTransformers) {
     EXPECT_EQ(mapping->keyEnumerator(), (std::vector<std::string>{"Price", "Title"}));
     EXPECT_EQ(mapping->objectEnumerator().size(), 3u);
     EXPECT_EQ(mapping->valueForKey("Title"), pf::Value("title"));
+}
+
+namespace {
+
+class Offer final : public pf::Object, public pf::KeyValueObserving {
+public:
+    pf::Value valueForKey(const std::string& key) const override {
+        if (key == "price") return pf::Value::dictionary({{"amount", 9}});
+        return {};
+    }
+
+private:
+    ~Offer() override = default;
+};
+
+}  // namespace
+
+TEST(GXMappingDictionary, KeyPathsAlsoRunThroughObservableObjects) {
+    auto mapping = pf::make<GXMappingDictionary>();
+    mapping->setObjectForKey("offer.price.amount", "Price");
+    pf::Value item = pf::Value::dictionary({{"offer", pf::Value(pf::make<Offer>())}});
+    EXPECT_EQ(mapping->transformedValueForKeyForObject("Price", item), pf::Value(9));
 }

@@ -1,6 +1,8 @@
 #include "ui/core/foundation/GXSoundHandler.h"
 
 #include "platform/media/AudioServices.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "tests/ui/doubles/FakeSettingsFacade.h"
 #include "tests/ui/doubles/ResourceBundleFixture.h"
 
 #include <gtest/gtest.h>
@@ -86,4 +88,27 @@ TEST_F(GXSoundHandlerTest, AMissingFileIsLookedForAgain) {
     EXPECT_EQ(handler->_actionIDForAlertSound(16), 0u);
     std::filesystem::copy_file(std::string(VIMMERA_TEST_SOUNDS_DIR) + "/Limit.aif", bundle.bundlePath() + "/Limit.aif");
     EXPECT_NE(handler->_actionIDForAlertSound(16), 0u);
+}
+
+TEST_F(GXSoundHandlerTest, ThePreferenceSwitchesSoundsOffAndTheSettingsSwitchThemOn) {
+    auto store = pf::PreferenceStore::sharedInstance();
+    store->setAppValue(GXSoundHandler::kPreferenceKey, pf::Value(false), GXSoundHandler::kPreferenceDomain);
+    ASSERT_TRUE(store->appSynchronize(GXSoundHandler::kPreferenceDomain));
+    GXSoundHandler::reloadSoundPreference();
+    auto handler = GXSoundHandler::sharedInstance();
+    GXSoundHandler::playSound(1);
+
+    // The settings facade writes the preference and asks the handler to read it again.
+    FakeSettingsFacade facade;
+    facade.soundsWriter = [store](bool enabled) {
+        store->setAppValue(GXSoundHandler::kPreferenceKey, pf::Value(enabled), GXSoundHandler::kPreferenceDomain);
+        ASSERT_TRUE(store->appSynchronize(GXSoundHandler::kPreferenceDomain));
+        GXSoundHandler::reloadSoundPreference();
+    };
+    facade.setUISoundsEnabled(true);
+    GXSoundHandler::playSound(2);
+    // Only the second request was heard: sound 1 was never even made.
+    EXPECT_EQ(played.waitFor(1), std::vector<uint32_t>{handler->_actionIDForAlertSound(2)});
+    GXSoundHandler::playSound(1);
+    EXPECT_EQ(played.waitFor(2).size(), 2u);
 }

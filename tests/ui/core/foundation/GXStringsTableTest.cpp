@@ -68,3 +68,15 @@ TEST(GXStringsTable, ReadsUTF16FilesWithAByteOrderMark) {
     EXPECT_TRUE(missing.isNull());
     ASSERT_NE(error, nullptr);
 }
+
+TEST(GXStringsTable, CompiledTablesAreReadAsPropertyLists) {
+    vtest::TestRoot root;
+    std::string path = root.path() + "/Compiled.strings";
+    std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                           "<key>Exit</key><string>Quitter</string></dict></plist>";
+    pf::Ref<pf::Error> error;
+    EXPECT_EQ(GXReadStringsTableAtPath(path, &error)["Exit"].stringValue(), "Quitter");
+    std::ofstream(path) << "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><array/></plist>";
+    EXPECT_TRUE(GXReadStringsTableAtPath(path, &error).isNull());
+    EXPECT_NE(error, nullptr);
+}

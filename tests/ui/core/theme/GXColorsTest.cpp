@@ -1,6 +1,10 @@
 #include "ui/core/theme/GXColors.h"
 #include "ui/core/theme/GXTextAttributes.h"
 
+#include "platform/prefs/PreferenceStore.h"
+#include "tests/support/TestRoot.h"
+#include "tests/ui/doubles/FakeSettingsFacade.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,4 +99,17 @@ TEST(GXTextAttributes, CodesConvertByTheTables) {
         EXPECT_EQ(GXLineBreakModeToPFText(c.code), c.lineBreak) << c.code;
         EXPECT_EQ(GXFontNameForStyle(c.code), c.face) << c.code;
     }
+}
+
+TEST(GXColors, PageBackgroundIsPurpleOnlyOnInternalBuildsThatAskForIt) {
+    vtest::TestRoot root;
+    FakeSettingsFacade facade;
+    auto store = pf::PreferenceStore::sharedInstance();
+    store->setAppValue("NewUIColorPageBackground", pf::Value(true), kGXShellPreferenceDomain);
+    facade.internalBuild = false;
+    EXPECT_EQ(GXColorPageBackground(), GXColorBlack());
+    facade.internalBuild = true;
+    expectColor(GXColorPageBackground(), {0.4f, 0.2f, 0.6f, 1}, "internal");
+    store->setAppValue("NewUIColorPageBackground", pf::Value(false), kGXShellPreferenceDomain);
+    EXPECT_EQ(GXColorPageBackground(), GXColorBlack());
 }

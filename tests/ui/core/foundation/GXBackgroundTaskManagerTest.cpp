@@ -1,0 +1,105 @@
+#include "ui/core/foundation/GXBackgroundTaskManager.h"
+
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/services/BackgroundTaskScheduler.h"
+#include "tests/support/TestRoot.h"
+#include "tests/ui/doubles/FakeDownloadManager.h"
+#include "tests/ui/doubles/ManualClockScope.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The hold-off notifications, with the clock time each was seen at.
+class HoldOffRecorder : public testing::Test {
+protected:
+    void SetUp() override {
+        start = clock->uptime();
+        for (const char* name : {GXStopBackgroundProcessing, GXResumeBackgroundProcessing,
+                                 GXStopHeavyBackgroundProcessing, GXResumeHeavyBackgroundProcessing}) {
+            tokens.push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+                name, nullptr, nullptr, [this](pf::Notification* n) {
+                    seen.push_back({n->name(), clock->uptime() - start});
+                }));
+        }
+    }
+    void TearDown() override {
+        for (auto& token : tokens) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+    }
+
+    // Moves the clock on and lets the main loop run what became due.
+    void advance(double seconds) {
+        clock.advance(seconds);
+        while (pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
+        }
+    }
+    std::vector<double> timesOf(const std::string& name) const {
+        std::vector<double> times;
+        for (const auto& [seenName, at] : seen)
+            if (seenName == name) times.push_back(at);
+        return times;
+    }
+
+    vtest::TestRoot root;
+    ManualClockScope clock;
+    double start = 0;
+    std::vector<std::pair<std::string, double>> seen;
+    std::vector<pf::Ref<pf::Object>> tokens;
+};
+
+}  // namespace
+
+TEST_F(HoldOffRecorder, TwoHoldOffsTwentySecondsApartEndThirtyAndOneHundredTwentySecondsAfterTheLast) {
+    auto& scheduler = pf::BackgroundTaskScheduler::shared();
+    GXBackgroundTaskManager::holdOffBackgroundTasks();
+    EXPECT_FALSE(GXBackgroundTaskManager::okToDoBackgroundProcessing());
+    EXPECT_FALSE(scheduler.tasksOfKindEnabled(0));
+    EXPECT_FALSE(scheduler.tasksOfKindEnabled(1));
+    advance(20);
+    GXBackgroundTaskManager::holdOffBackgroundTasks();
+    advance(29.5);
+    EXPECT_TRUE(timesOf(GXResumeBackgroundProcessing).empty());
+    advance(0.5);
+    advance(89.5);
+    EXPECT_TRUE(timesOf(GXResumeHeavyBackgroundProcessing).empty());
+    advance(0.5);
+
+    EXPECT_EQ(timesOf(GXStopBackgroundProcessing), std::vector<double>{0});
+    EXPECT_EQ(timesOf(GXStopHeavyBackgroundProcessing), std::vector<double>{0});
+    EXPECT_EQ(timesOf(GXResumeBackgroundProcessing), std::vector<double>{50});
+    EXPECT_EQ(timesOf(GXResumeHeavyBackgroundProcessing), std::vector<double>{140});
+    EXPECT_TRUE(GXBackgroundTaskManager::okToDoBackgroundProcessing());
+    EXPECT_TRUE(scheduler.tasksOfKindEnabled(0));
+    EXPECT_TRUE(scheduler.tasksOfKindEnabled(1));
+}
+
+TEST_F(HoldOffRecorder, AUserActionHoldsOffOnlyHeavyWork) {
+    auto manager = GXBackgroundTaskManager::sharedInstance();
+    advance(5);
+    EXPECT_DOUBLE_EQ(GXBackgroundTaskManager::timeSinceLastUserAction(), 5);
+    GXBackgroundTaskManager::holdOffBackgroundTasks();  // t = 5
+    advance(100);                                        // t = 105: ordinary work is free again
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXUserActionNotification, nullptr);
+    EXPECT_DOUBLE_EQ(GXBackgroundTaskManager::timeSinceLastUserAction(), 0);
+    EXPECT_TRUE(GXBackgroundTaskManager::okToDoBackgroundProcessing());
+    advance(119);
+    EXPECT_TRUE(timesOf(GXResumeHeavyBackgroundProcessing).empty());
+    advance(1);
+    EXPECT_EQ(timesOf(GXResumeHeavyBackgroundProcessing), std::vector<double>{225});
+    EXPECT_EQ(timesOf(GXStopBackgroundProcessing).size(), 1u);
+    EXPECT_DOUBLE_EQ(GXBackgroundTaskManager::timeSinceLastUserAction(), 120);
+}
+
+TEST_F(HoldOffRecorder, RunningDownloadsKeepHeavyWorkHeldOff) {
+    FakeDownloadManager downloads;
+    downloads.downloading = true;
+    GXBackgroundTaskManager::holdOffBackgroundTasks();
+    advance(120);
+    EXPECT_EQ(timesOf(GXStopHeavyBackgroundProcessing), (std::vector<double>{0, 120}));
+    EXPECT_TRUE(timesOf(GXResumeHeavyBackgroundProcessing).empty());
+    downloads.downloading = false;
+    advance(120);
+    EXPECT_EQ(timesOf(GXResumeHeavyBackgroundProcessing), std::vector<double>{240});
+}

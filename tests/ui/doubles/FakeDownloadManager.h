@@ -1,0 +1,13 @@
+#pragma once
+
+#include "media/player/GXDownloadManagerInterface.h"
+
+// A download manager whose "downloading" answer the test sets; installed for its lifetime.
+class FakeDownloadManager final : public GXDownloadManagerInterface {
+public:
+    FakeDownloadManager() { setShared(this); }
+    ~FakeDownloadManager() override { setShared(nullptr); }
+
+    bool downloadsInProgress() override { return downloading; }
+    bool downloading = false;
+};

@@ -1,0 +1,149 @@
+#include "vaz/vurozu-partners/src/Kernel/ConditionVariable.h"
+#include "vaz/vurozu-partners/src/Kernel/Mutex.h"
+#include "vaz/vurozu-partners/src/Kernel/ReadWriteLock.h"
+#include "vaz/vurozu-partners/src/Kernel/Semaphore.h"
+
+#include "tests/vaz/support/ManualTime.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace duzuraz;
+using namespace duzuraz::DURAdiroz;
+
+TEST(Mutex, IsReentrantAndRefusesStrangersAndExtraUnlocks) {
+    Mutex mutex;
+    ASSERT_EQ(mutex.lock(), NFErr_OK);
+    ASSERT_EQ(mutex.lock(), NFErr_OK);
+
+    std::thread([&] {
+        EXPECT_EQ(mutex.unlock(), NFErr_InvalidAccess);
+        EXPECT_EQ(mutex.tryLock(), NFErr_NotAllowed);
+    }).join();
+    EXPECT_TRUE(mutex.isOwnedByCurrentThread());
+
+    EXPECT_EQ(mutex.unlock(), NFErr_OK);
+    EXPECT_TRUE(mutex.isOwnedByCurrentThread());
+    EXPECT_EQ(mutex.unlock(), NFErr_OK);
+    EXPECT_FALSE(mutex.isOwnedByCurrentThread());
+    EXPECT_EQ(mutex.unlock(), NFErr_InvalidAccess);
+
+    std::thread([&] {
+        EXPECT_EQ(mutex.tryLock(), NFErr_OK);
+        EXPECT_EQ(mutex.unlock(), NFErr_OK);
+    }).join();
+}
+
+TEST(ConditionVariable, WaitChecksItsMutexAndTimesOutAtItsOldDepth) {
+    ConditionVariable condition;
+    Mutex mutex;
+    EXPECT_EQ(condition.wait(nullptr, Time::fromMs(10)), NFErr_BadParameter);
+    EXPECT_EQ(condition.wait(&mutex, Time::fromMs(10)), NFErr_InvalidAccess);
+
+    vaztest::ManualTime clock;
+    ASSERT_EQ(mutex.lock(), NFErr_OK);
+    ASSERT_EQ(mutex.lock(), NFErr_OK);
+    std::atomic<bool> otherGotIt{false};
+    std::thread other([&] {
+        while (clock.waiters() == 0) std::this_thread::yield();
+        // The waiter released the mutex completely, whatever its depth.
+        EXPECT_EQ(mutex.lock(), NFErr_OK);
+        otherGotIt = true;
+        EXPECT_EQ(mutex.unlock(), NFErr_OK);
+        clock.advance(100);
+    });
+    EXPECT_EQ(condition.wait(&mutex, Time::fromMs(100)), NFErr_TimedOut);
+    other.join();
+    EXPECT_TRUE(otherGotIt);
+    EXPECT_TRUE(mutex.isOwnedByCurrentThread());
+    EXPECT_EQ(mutex.depth(), 2);
+    EXPECT_EQ(mutex.unlock(), NFErr_OK);
+    EXPECT_EQ(mutex.unlock(), NFErr_OK);
+}
+
+TEST(ConditionVariable, RealTimeoutOfOneHundredMilliseconds) {
+    ConditionVariable condition;
+    Mutex mutex;
+    ASSERT_EQ(mutex.lock(), NFErr_OK);
+    EXPECT_EQ(condition.wait(&mutex, Time::fromMs(100)), NFErr_TimedOut);
+    EXPECT_TRUE(mutex.isOwnedByCurrentThread());
+    EXPECT_EQ(mutex.unlock(), NFErr_OK);
+}
+
+TEST(ConditionVariable, SignalWakesAWaiter) {
+    ConditionVariable condition;
+    Mutex mutex;
+    bool ready = false;
+    std::thread other([&] {
+        ScopedLock guard(mutex);
+        ready = true;
+        condition.signal();
+    });
+    {
+        ScopedLock guard(mutex);
+        while (!ready) EXPECT_NE(condition.wait(&mutex), NFErr_TimedOut);
+    }
+    other.join();
+}
+
+TEST(ReadWriteLock, WriterReentersAndReadersWaitForTheLastRelease) {
+    ReadWriteLock lock;
+    ASSERT_EQ(lock.lock(true), NFErr_OK);
+    ASSERT_EQ(lock.lock(true), NFErr_OK);
+    ASSERT_EQ(lock.lock(false), NFErr_OK);
+
+    std::atomic<bool> readerIn{false};
+    std::thread reader([&] {
+        (void)lock.lock(false);
+        readerIn = true;
+        (void)lock.unlock();
+    });
+    EXPECT_EQ(lock.unlock(), NFErr_OK);
+    EXPECT_EQ(lock.unlock(), NFErr_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(readerIn);
+    EXPECT_EQ(lock.unlock(), NFErr_OK);
+    reader.join();
+    EXPECT_TRUE(readerIn);
+}
+
+TEST(ReadWriteLock, ReadersAreAdmittedWhileAWriterWaits) {
+    ReadWriteLock lock;
+    ASSERT_EQ(lock.lock(false), NFErr_OK);
+    std::atomic<bool> writerIn{false};
+    std::thread writer([&] {
+        (void)lock.lock(true);
+        writerIn = true;
+        (void)lock.unlock();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::atomic<bool> secondReaderIn{false};
+    std::thread reader([&] {
+        (void)lock.lock(false);
+        secondReaderIn = true;
+        (void)lock.unlock();
+    });
+    reader.join();
+    EXPECT_TRUE(secondReaderIn);
+    EXPECT_FALSE(writerIn);
+    EXPECT_EQ(lock.unlock(), NFErr_OK);
+    writer.join();
+    EXPECT_TRUE(writerIn);
+}
+
+TEST(Semaphore, CountsPostsAndWakesEveryWaiter) {
+    Semaphore semaphore(0);
+    EXPECT_FALSE(semaphore.tryWait());
+    semaphore.post();
+    EXPECT_TRUE(semaphore.tryWait());
+    EXPECT_FALSE(semaphore.tryWait());
+
+    std::thread a([&] { semaphore.wait(); });
+    std::thread b([&] { semaphore.wait(); });
+    semaphore.post();
+    semaphore.post();
+    a.join();
+    b.join();
+}

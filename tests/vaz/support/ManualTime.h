@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/foundation/Clock.h"
+#include "vaz/vurozu-partners/src/Kernel/Clock.h"
+
+#include <memory>
+
+namespace vaztest {
+
+// A manual box clock for one test, counted in the kernel's milliseconds.
+class ManualTime {
+public:
+    ManualTime() : mClock(pf::ManualClock::install()) {}
+    ~ManualTime() { pf::Clock::setCurrent(nullptr); }
+    ManualTime(const ManualTime&) = delete;
+    ManualTime& operator=(const ManualTime&) = delete;
+
+    void advance(uint64_t milliseconds) { mClock->advance(static_cast<double>(milliseconds) / 1000.0); }
+    uint64_t monoMs() const { return duzuraz::DURAdiroz::Clock::monoMs(); }
+    uint64_t wallMs() const { return duzuraz::DURAdiroz::Clock::wallMs(); }
+    int waiters() const { return duzuraz::DURAdiroz::Clock::waiters(); }
+
+private:
+    std::shared_ptr<pf::ManualClock> mClock;
+};
+
+}  // namespace vaztest

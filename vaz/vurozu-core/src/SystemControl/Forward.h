@@ -1,0 +1,6 @@
+#pragma once
+
+namespace duzuraz::systemcontrol {
+class SystemControl;
+class SystemControlRegistry;
+}  // namespace duzuraz::systemcontrol

@@ -1,0 +1,142 @@
+#include "vaz/vurozu-core/src/Utilities/PeriodicWorker.h"
+
+#include "platform/base/Check.h"
+#include "vaz/vurozu-core/src/Logging/Log.h"
+#include "vaz/vurozu-core/src/Utilities/PeriodicAction.h"
+#include "vaz/vurozu-core/src/ZADO/Zado.h"
+#include "vaz/vurozu-partners/src/Kernel/Clock.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace duzuraz::util {
+
+using DURAdiroz::ScopedLock;
+using DURAdiroz::Time;
+
+namespace {
+
+std::atomic<PeriodicWorker*> sInstance{nullptr};
+
+}  // namespace
+
+PeriodicWorker::PeriodicWorker(std::shared_ptr<zado::IZadoHandler> handler)
+    : Thread("PeriodicWorker"), mZado(std::make_shared<zado::Zado>(std::move(handler), 0)) {
+    PeriodicWorker* expected = nullptr;
+    PF_CHECK(sInstance.compare_exchange_strong(expected, this));
+    if (Start(16384) != NFErr_OK)
+        DURAdiroz::Log::error(DURAdiroz::TRACE_PERIODIC_WORKER, "PeriodicWorker thread could not be started");
+}
+
+PeriodicWorker::~PeriodicWorker() {
+    {
+        ScopedLock guard(mActionLock);
+        mDone = true;
+        mZado->abortTransaction();
+        mWakeUp.broadcast();
+    }
+    (void)Wait();
+    ScopedLock guard(mActionLock);
+    for (const auto& action : mActions) action->mWorker = nullptr;
+    mActions.clear();
+    sInstance = nullptr;
+}
+
+void PeriodicWorker::submitAction(const std::shared_ptr<PeriodicAction>& action) {
+    PF_CHECK(action);
+    ScopedLock guard(mActionLock);
+    PF_CHECK(!action->mWorker.load());
+    action->setLastActionTime();
+    mActions.push_back(action);
+    action->mWorker = this;
+    // Marked busy before the worker can pick it, so that a shutdown right after waits for it.
+    if (action->period() == 0) {
+        ScopedLock transaction(mTransactionLock);
+        mBusy = true;
+    }
+    mWakeUp.broadcast();
+}
+
+void PeriodicWorker::removeAction(const std::shared_ptr<PeriodicAction>& action) {
+    ScopedLock guard(mActionLock);
+    auto it = std::find(mActions.begin(), mActions.end(), action);
+    if (it != mActions.end()) {
+        (*it)->mWorker = nullptr;
+        mActions.erase(it);
+    }
+    mWakeUp.broadcast();
+}
+
+void PeriodicWorker::notifyActionChanged() {
+    ScopedLock guard(mActionLock);
+    mWakeUp.broadcast();
+}
+
+void PeriodicWorker::shutdown(int seconds) {
+    ScopedLock guard(mTransactionLock);
+    if (!mBusy) return;
+    const uint64_t limitMs = seconds > 0 ? static_cast<uint64_t>(seconds) * 1000 : 0;
+    const uint64_t deadline = DURAdiroz::Clock::monoMs() + limitMs;
+    while (mBusy) {
+        const uint64_t now = DURAdiroz::Clock::monoMs();
+        if (now >= deadline) {
+            DURAdiroz::Log::info(DURAdiroz::TRACE_PERIODIC_WORKER,
+                                 "Aborting periodc worker transaction taking too long: %d seconds", seconds);
+            mZado->abortTransaction();
+            return;
+        }
+        (void)mTransactionDone.wait(&mTransactionLock, Time::fromMs(deadline - now));
+    }
+}
+
+std::shared_ptr<PeriodicAction> PeriodicWorker::chooseNext() const {
+    std::shared_ptr<PeriodicAction> next;
+    for (const auto& action : mActions)
+        if (!next || action->nextActionTime() < next->nextActionTime()) next = action;
+    return next;
+}
+
+void PeriodicWorker::Run() {
+    for (;;) {
+        std::shared_ptr<PeriodicAction> action;
+        {
+            ScopedLock guard(mActionLock);
+            if (mDone) return;
+            if (mActions.empty()) {
+                (void)mWakeUp.wait(&mActionLock);
+                continue;
+            }
+            action = chooseNext();
+            const Time now = Time::mono();
+            const Time due = action->nextActionTime();
+            const Time delay = due > now ? due - now : Time::fromMs(1);
+            const NFErrors waited = mWakeUp.wait(&mActionLock, std::max(delay, Time::fromMs(1)));
+            if (mDone) return;
+            if (waited != NFErr_TimedOut) continue;  // something changed: choose again
+        }
+
+        {
+            ScopedLock guard(mTransactionLock);
+            mBusy = true;
+        }
+        action->execute(mZado);
+        {
+            ScopedLock guard(mTransactionLock);
+            mBusy = false;
+            mTransactionDone.broadcast();
+        }
+
+        if (action->repeat()) {
+            ScopedLock guard(mActionLock);
+            action->setLastActionTime();
+        } else {
+            removeAction(action);
+        }
+    }
+}
+
+void PeriodicWorker::FatalError(const std::string& message) {
+    DURAdiroz::Log::error(DURAdiroz::TRACE_PERIODIC_WORKER, "%s", message.c_str());
+}
+
+}  // namespace duzuraz::util

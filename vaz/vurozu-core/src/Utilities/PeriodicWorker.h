@@ -1,0 +1,53 @@
+#pragma once
+
+#include "vaz/vurozu-partners/src/Kernel/ConditionVariable.h"
+#include "vaz/vurozu-partners/src/Kernel/Mutex.h"
+#include "vaz/vurozu-partners/src/Kernel/Thread.h"
+
+#include <memory>
+#include <vector>
+
+namespace duzuraz::zado {
+class IZadoHandler;
+class Zado;
+}  // namespace duzuraz::zado
+
+namespace duzuraz::util {
+
+class PeriodicAction;
+
+// The one thread that runs the periodic actions, one at a time by due time, over its own
+// control-protocol transaction object, which it aborts when the library stops.
+class PeriodicWorker : public DURAdiroz::Thread {
+public:
+    explicit PeriodicWorker(std::shared_ptr<zado::IZadoHandler> handler);
+    ~PeriodicWorker() override;
+
+    void submitAction(const std::shared_ptr<PeriodicAction>& action);
+    void removeAction(const std::shared_ptr<PeriodicAction>& action);
+    void notifyActionChanged();
+    // Waits at most `seconds` for a pending or running action, then aborts its transaction.
+    void shutdown(int seconds);
+
+    std::shared_ptr<zado::Zado> transaction() const { return mZado; }
+
+protected:
+    void Run() override;
+    void FatalError(const std::string& message) override;
+
+private:
+    friend class PeriodicAction;
+
+    std::shared_ptr<PeriodicAction> chooseNext() const;
+
+    bool mDone = false;
+    bool mBusy = false;
+    DURAdiroz::Mutex mActionLock;
+    DURAdiroz::Mutex mTransactionLock;
+    DURAdiroz::ConditionVariable mWakeUp;
+    DURAdiroz::ConditionVariable mTransactionDone;
+    std::shared_ptr<zado::Zado> mZado;
+    std::vector<std::shared_ptr<PeriodicAction>> mActions;
+};
+
+}  // namespace duzuraz::util

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace duzuraz::xml {
+class BasicNode;
+class BasicXmlFormatter;
+class ExpatParser;
+class INode;
+class IXmlFormatter;
+class IXmlParser;
+class SimpleXmlEncoder;
+}  // namespace duzuraz::xml

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace duzuraz {
+
+// The directory of the library's files below the host's data directory, and the profile types of
+// `contentProfiles`.
+inline constexpr const char* kDuzurazVazDirectory = "var/vaz";
+inline constexpr const char* kContentProfileTypeVideo = "video";
+inline constexpr const char* kContentProfileTypeAudio = "audio";
+
+// What the client library asks of the channel facade that hosts it. The facade lives above this
+// library, so it implements this interface and installs itself; without a host the library uses
+// its defaults.
+class DuzurazHost {
+public:
+    virtual ~DuzurazHost() = default;
+
+    // The root of the library's files (resolved under the box root).
+    virtual std::string dataDirectory() const = 0;
+    virtual std::string esn() const = 0;
+    // True when running on the box rather than a handheld.
+    virtual bool vimmera() const = 0;
+    virtual std::optional<std::string> deviceLanguage() const = 0;
+    virtual std::optional<std::string> softwareVersion() const = 0;
+    virtual uint32_t certificationVersion() const = 0;
+    // Profile type ("video", "audio") to content-profile codes; none when the facade has none.
+    virtual std::optional<std::map<std::string, std::vector<int64_t>>> contentProfiles() const = 0;
+    virtual std::string zadoCAFilePath() const = 0;
+    // Whether console log lines are wanted.
+    virtual bool isLoggingToConsole() const = 0;
+
+    static std::shared_ptr<DuzurazHost> sharedInstance();
+    static void setSharedInstance(std::shared_ptr<DuzurazHost> host);
+};
+
+// The facade's playback manager, told of speed changes by the handheld playback device.
+class DuzurazPlaybackHost {
+public:
+    virtual ~DuzurazPlaybackHost() = default;
+    virtual void mediaDidSetSpeed(float speed) = 0;
+
+    static std::shared_ptr<DuzurazPlaybackHost> sharedInstance();
+    static void setSharedInstance(std::shared_ptr<DuzurazPlaybackHost> manager);
+};
+
+}  // namespace duzuraz

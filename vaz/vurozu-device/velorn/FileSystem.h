@@ -1,0 +1,67 @@
+#pragma once
+
+#include "vaz/vurozu-device/velorn/ISystem.h"
+
+#include <memory>
+#include <string>
+
+namespace duzuraz::device {
+
+// The device system of this platform. The system data file and the protected store are plain
+// line files (key line, value line) written atomically with owner-only permissions.
+class FileSystem : public ISystem {
+public:
+    // `systemDataPath` is resolved under the box root; the protected store lies beside it.
+    FileSystem(const std::string& esn, const std::string& systemDataPath);
+    ~FileSystem() override;
+
+    void init(std::shared_ptr<EventDispatcher> dispatcher) override;
+    void shutdown() override;
+    bool isSubtitleSupported(const std::string& a, const std::string& b, const std::string& c) override;
+    bool isScreensaverOn() override;
+    void store(const Map& entries) override;
+    void storeEncrypted(const Map& entries) override;
+    Map load() override;
+    Map loadEncrypted() override;
+    void setRegistered(bool registered) override;
+    std::string getEsn() override;
+    bool getDeviceModel(std::string& model) override;
+    std::string getLanguage() override;
+    Capability getCapability() override;
+    uint32_t getCertificationVersion() override;
+    std::string getSoftwareVersion() override;
+    time_t getDrmTime() override;
+    uint32_t getAuthenticationType() override;
+    int32_t getParentalControlOverrideType() override;
+    bool getVideoOutputResolution(uint32_t& width, uint32_t& height) override;
+    void notifyApplicationState(ApplicationState state) override;
+    NFErrors getParentalControlRating(uint32_t& rating) override;
+    NFErrors showParentalControlAuthDialog(uint32_t rating) override;
+    NFErrors checkParentalControlPIN(const std::string& pin) override;
+
+    const std::string& systemDataPath() const { return mSystemDataPath; }
+    const std::string& protectedDataPath() const { return mProtectedDataPath; }
+    const std::string& dataDirectory() const { return mDataDirectory; }
+
+    // The line format: backslash, line feed and carriage return are escaped so that no key or
+    // value can run into the next pair.
+    static std::string escape(const std::string& text);
+    static std::string unescape(const std::string& text);
+    // Writes `entries` to `path` through a temporary file that is synced and renamed into place;
+    // on failure the old file stays.
+    [[nodiscard]] static bool writeMapFile(const std::string& path, const Map& entries);
+    static Map readMapFile(const std::string& path);
+
+private:
+    std::string mEsn;
+    bool mHasModel = false;
+    std::string mDeviceModel;
+    std::shared_ptr<EventDispatcher> mDispatcher;
+    uint32_t mAuthenticationType = 7;
+    std::string mDataDirectory;
+    std::string mSystemDataPath;
+    std::string mProtectedDataPath;
+    std::string mRegisteredPath;
+};
+
+}  // namespace duzuraz::device

@@ -1,0 +1,69 @@
+#include "vaz/vurozu-partners/src/Kernel/ReadWriteLock.h"
+
+#include "platform/base/Check.h"
+
+namespace duzuraz::DURAdiroz {
+
+namespace {
+
+bool isCurrent(pthread_t thread) { return thread != 0 && pthread_equal(thread, pthread_self()); }
+
+}  // namespace
+
+ReadWriteLock::~ReadWriteLock() {
+    PF_DCHECK(mAccesses == 0 && mWaitingReaders == 0 && mWaitingWriters == 0);
+}
+
+NFErrors ReadWriteLock::lock(bool write) {
+    ScopedLock guard(mGuard);
+    if (write) {
+        if (mAccesses < 0 && isCurrent(mWriterOwner)) {
+            --mAccesses;
+            return NFErr_OK;
+        }
+        while (mAccesses != 0) {
+            ++mWaitingWriters;
+            (void)mWriters.wait(&mGuard);  // woken or not, the loop re-checks
+            --mWaitingWriters;
+        }
+        mWriterOwner = pthread_self();
+        mAccesses = -1;
+        return NFErr_OK;
+    }
+    if (mAccesses >= 0) {
+        ++mAccesses;
+        return NFErr_OK;
+    }
+    if (isCurrent(mWriterOwner)) {
+        --mAccesses;
+        return NFErr_OK;
+    }
+    while (mAccesses < 0) {
+        ++mWaitingReaders;
+        (void)mReaders.wait(&mGuard);
+        --mWaitingReaders;
+    }
+    ++mAccesses;
+    return NFErr_OK;
+}
+
+NFErrors ReadWriteLock::unlock() {
+    ScopedLock guard(mGuard);
+    PF_CHECK(mAccesses != 0);
+    if (mAccesses < 0) {
+        PF_CHECK(isCurrent(mWriterOwner));
+        if (++mAccesses < 0) return NFErr_OK;
+        mWriterOwner = 0;
+    } else {
+        --mAccesses;
+    }
+    if (mAccesses == 0) {
+        if (mWaitingWriters > 0)
+            mWriters.signal();
+        else if (mWaitingReaders > 0)
+            mReaders.broadcast();
+    }
+    return NFErr_OK;
+}
+
+}  // namespace duzuraz::DURAdiroz
