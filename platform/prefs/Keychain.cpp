@@ -1,8 +1,11 @@
 #include "platform/prefs/Keychain.h"
 
+#include "platform/foundation/FileLock.h"
+
 #include "platform/base/Error.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/services/KRXLog.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -34,8 +37,9 @@ bool keychainError(Ref<Error>* error, int64_t code, const std::string& descripti
     return false;
 }
 
+// Never given a secret: only paths and what went wrong.
 void logKeychainProblem(const std::string& message) {
-    std::fprintf(stderr, "Keychain: %s\n", message.c_str());
+    _KRXLog(1, kKRXSystemLog, "Keychain: %@", message);
 }
 
 // Plaintext and keys are wiped before their memory goes back.
@@ -55,36 +59,6 @@ std::string folderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
-
-class FolderLock {
-public:
-    explicit FolderLock(const std::string& folder) {
-        if (!createDirectory(folder, true, &_error, 0700)) return;
-        const std::string lockPath = folder + "/.keychain.lock";
-        _fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (_fd < 0) {
-            _error = Error::posix(errno, lockPath);
-            return;
-        }
-        while (::flock(_fd, LOCK_EX) != 0) {
-            if (errno == EINTR) continue;
-            _error = Error::posix(errno, lockPath);
-            ::close(std::exchange(_fd, -1));
-            return;
-        }
-    }
-    ~FolderLock() {
-        if (_fd >= 0) ::close(_fd);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool isHeld() const { return _fd >= 0; }
-    const Ref<Error>& error() const { return _error; }
-
-private:
-    int _fd = -1;
-    Ref<Error> _error;
-};
 
 bool matches(const KeychainItem& item, const KeychainQuery& query) {
     if (query.service && *query.service != item.service) return false;
@@ -242,7 +216,7 @@ bool Keychain::addItem(const KeychainItem& item, Ref<Error>* error) {
     if (!item.attributes.isDictionary() && !item.attributes.isNull())
         return keychainError(error, kPFKeychainParameterError, "attributes must be a dictionary");
     std::lock_guard guard(_mutex);
-    FolderLock lock(folderOf(_itemsPath));
+    FileLock lock(folderOf(_itemsPath) + "/.keychain.lock", 0700);
     if (!lock.isHeld()) {
         setError(error, lock.error());
         return false;
@@ -262,7 +236,7 @@ bool Keychain::addItem(const KeychainItem& item, Ref<Error>* error) {
 std::optional<std::vector<KeychainItem>> Keychain::findItems(const KeychainQuery& query,
                                                              Ref<Error>* error) {
     std::lock_guard guard(_mutex);
-    FolderLock lock(folderOf(_itemsPath));
+    FileLock lock(folderOf(_itemsPath) + "/.keychain.lock", 0700);
     if (!lock.isHeld()) {
         setError(error, lock.error());
         return std::nullopt;
@@ -286,7 +260,7 @@ std::optional<KeychainItem> Keychain::findItem(const KeychainQuery& query, Ref<E
 bool Keychain::updateItems(const KeychainQuery& query, const std::optional<Bytes>& secret,
                            const Value& attributesToSet, Ref<Error>* error) {
     std::lock_guard guard(_mutex);
-    FolderLock lock(folderOf(_itemsPath));
+    FileLock lock(folderOf(_itemsPath) + "/.keychain.lock", 0700);
     if (!lock.isHeld()) {
         setError(error, lock.error());
         return false;
@@ -315,7 +289,7 @@ bool Keychain::updateItems(const KeychainQuery& query, const std::optional<Bytes
 
 bool Keychain::deleteItems(const KeychainQuery& query, Ref<Error>* error) {
     std::lock_guard guard(_mutex);
-    FolderLock lock(folderOf(_itemsPath));
+    FileLock lock(folderOf(_itemsPath) + "/.keychain.lock", 0700);
     if (!lock.isHeld()) {
         setError(error, lock.error());
         return false;

@@ -1,8 +1,11 @@
 #include "platform/prefs/PreferenceDomain.h"
 
+#include "platform/foundation/FileLock.h"
+
 #include "platform/base/Error.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/services/KRXLog.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,9 +18,8 @@ namespace pf {
 
 namespace {
 
-// Until the box logger is on hand, problems with preference files go to the standard error.
 void logPreferencesProblem(const std::string& message) {
-    std::fprintf(stderr, "Preferences: %s\n", message.c_str());
+    _KRXLog(1, kKRXSystemLog, "Preferences: %@", message);
 }
 
 std::string folderOf(const std::string& path) {
@@ -38,39 +40,9 @@ bool isStorable(std::string_view key, const Value& value) {
     return dataWithPropertyList(entry, PropertyListFormat::XML).has_value();
 }
 
-// An exclusive lock on a hidden file beside the domain, held while a process reads, merges and
-// writes it, so that two processes synchronizing at once do not lose each other's changes.
-class FileLock {
-public:
-    explicit FileLock(const std::string& domainPath) {
-        const std::string folder = folderOf(domainPath);
-        if (!createDirectory(folder, true, &_error, 0755)) return;
-        const std::string lockPath = folder + "/." + nameOf(domainPath) + ".lock";
-        _fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (_fd < 0) {
-            _error = Error::posix(errno, lockPath);
-            return;
-        }
-        while (::flock(_fd, LOCK_EX) != 0) {
-            if (errno == EINTR) continue;
-            _error = Error::posix(errno, lockPath);
-            ::close(std::exchange(_fd, -1));
-            return;
-        }
-    }
-    ~FileLock() {
-        if (_fd >= 0) ::close(_fd);  // closing releases the lock
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-    bool isHeld() const { return _fd >= 0; }
-    const Ref<Error>& error() const { return _error; }
-
-private:
-    int _fd = -1;
-    Ref<Error> _error;
-};
+std::string lockPathFor(const std::string& domainPath) {
+    return folderOf(domainPath) + "/." + nameOf(domainPath) + ".lock";
+}
 
 }  // namespace
 
@@ -124,7 +96,9 @@ void PreferenceDomain::loadIfNeeded() {
     if (_loaded) return;
     // Setting a broken file aside must not race a writer that is replacing it, so even the first
     // read takes the lock.
-    FileLock lock(_path);
+    // A hidden lock file beside the domain: two processes synchronizing at once take turns, so
+    // neither loses the other's changes.
+    FileLock lock(lockPathFor(_path), 0755);
     Ref<Error> error;
     if (!lock.isHeld() && fileExists(_path))
         logPreferencesProblem("cannot lock " + _path + "; reading it without the lock");
@@ -179,7 +153,7 @@ std::vector<std::string> PreferenceDomain::keys() {
 
 bool PreferenceDomain::synchronize(Ref<Error>* error) {
     std::lock_guard guard(_mutex);
-    FileLock lock(_path);
+    FileLock lock(lockPathFor(_path), 0755);
     if (!lock.isHeld()) {
         setError(error, lock.error());
         return false;

@@ -3,6 +3,7 @@
 #include "platform/base/Error.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/prefs/PreferenceDomain.h"
+#include "platform/services/KRXLog.h"
 
 #include <cerrno>
 #include <errno.h>  // program_invocation_short_name
@@ -102,8 +103,8 @@ Ref<PreferenceDomain> PreferenceStore::domain(std::string_view applicationID,
     Ref<Error> error;
     std::string path = domainPath(applicationID, user, host, &error);
     if (path.empty()) {
-        std::fprintf(stderr, "Preferences: refused domain \"%.*s\": %s\n", int(applicationID.size()),
-                     applicationID.data(), error ? error->localizedDescription().c_str() : "");
+        _KRXLog(1, kKRXSystemLog, "Preferences: refused domain \"%@\": %@", applicationID,
+                error ? error->localizedDescription() : std::string());
         return nullptr;
     }
     std::lock_guard guard(_mutex);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 using namespace duzuraz;
 using namespace duzuraz::config;
@@ -37,7 +38,8 @@ TEST_F(ConfigurationTest, FirstStartWritesAStampedFileAndEveryStartCountsOn) {
     auto configuration = Configuration::getInstance();
     const std::string plain = readFile(vazFile("systemData"));
     EXPECT_EQ(plain, "CHECKSUM\n" + md5Base64("ver1wc1") + "\nver\n1\nwc\n1\n");
-    EXPECT_EQ(readFile(vazFile("protectedData")), "CHECKSUM\n" + md5Base64("") + "\n");
+    EXPECT_EQ(protectedItem(), "CHECKSUM\n" + md5Base64("") + "\n");
+    EXPECT_FALSE(std::filesystem::exists(vazFile("protectedData")));
     EXPECT_EQ(configuration->writeCount(), 1u);
 
     configuration.reset();
@@ -78,9 +80,9 @@ TEST_F(ConfigurationTest, ATamperedMapStartsAfreshWithoutTouchingTheOther) {
         EXPECT_EQ(configuration->get<std::string>(SystemKeys::UiCookies), "cookie");
     }
 
-    // A protected file without its checksum loads empty too.
+    // A protected map without its checksum loads empty too.
     stop();
-    writeFile(vazFile("protectedData"), "s/UI/cks\ncookie\n");
+    setProtectedItem("s/UI/cks\ncookie\n");
     start();
     EXPECT_EQ(Configuration::getInstance()->get<std::string>(SystemKeys::UiCookies), "");
 }

@@ -5,7 +5,10 @@
 #include "vaz/vurozu-device/velorn/PlaybackDeviceTarnby.h"
 
 #include "platform/foundation/FileSystem.h"
+#include "platform/prefs/Keychain.h"
 #include "tests/support/TestRoot.h"
+#include "tests/vaz/support/ProtectedStore.h"
+#include "tests/vaz/support/RecordingSink.h"
 #include "tests/vaz/support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -57,12 +60,88 @@ TEST(FileSystem, StoresSortedLinePairsWithOwnerOnlyAccess) {
 
     system.storeEncrypted({{"k", "secret"}});
     EXPECT_EQ(system.loadEncrypted(), (ISystem::Map{{"k", "secret"}}));
-    EXPECT_EQ(modeOf(system.protectedDataPath()), 0600u);
+    EXPECT_EQ(vaztest::readProtectedItem(system.protectedDataPath()), "k\nsecret\n");
+    EXPECT_EQ(modeOf(pf::Keychain::sharedInstance()->path()), 0600u);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(root.pathFor("data/var/vaz")))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"protectedData", "systemData"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"systemData"}));
+}
+
+TEST(FileSystem, TheProtectedMapStaysInTheKeychainOfItsOwnLocation) {
+    vtest::TestRoot root;
+    const std::string secret = "Kce-7f3a9c01-never-in-clear";
+    const ISystem::Map entries{{"0/Kce", secret}, {"0/Kch", "line\nbreak\\"}};
+    FileSystem system("ESN", "d1/systemData");
+    FileSystem other("ESN", "d2/systemData");
+    EXPECT_TRUE(system.loadEncrypted().empty());  // nothing stored yet
+    system.storeEncrypted(entries);
+    system.store({{"wc", "1"}});
+
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path())) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        EXPECT_EQ(readFile(entry.path().string()).find(secret), std::string::npos) << entry.path();
+    }
+    EXPECT_GE(files, 3u);  // system data, keychain items and key
+
+    EXPECT_TRUE(other.loadEncrypted().empty());
+    EXPECT_EQ(FileSystem("ESN", "d1/systemData").loadEncrypted(), entries);
+    other.storeEncrypted({{"o", "2"}});
+    system.storeEncrypted({{"k", "replaced"}});
+    EXPECT_EQ(system.loadEncrypted(), (ISystem::Map{{"k", "replaced"}}));
+    EXPECT_EQ(other.loadEncrypted(), (ISystem::Map{{"o", "2"}}));
+}
+
+TEST(FileSystem, AnOldPlainProtectedFileMovesIntoTheKeychainOnce) {
+    vtest::TestRoot root;
+    const std::string plain = "a\n1\nb\\nc\nx\\ny\n";
+    const ISystem::Map entries{{"a", "1"}, {"b\nc", "x\ny"}};
+    FileSystem system("ESN", "d/systemData");
+    const std::string oldFile = root.pathFor("d/protectedData");
+    std::ofstream(oldFile, std::ios::binary) << plain;
+
+    EXPECT_EQ(system.loadEncrypted(), entries);
+    EXPECT_FALSE(std::filesystem::exists(oldFile));
+    EXPECT_EQ(vaztest::readProtectedItem(system.protectedDataPath()), plain);
+    EXPECT_EQ(FileSystem("ESN", "d/systemData").loadEncrypted(), entries);
+
+    // Once the item exists, a plain file is older than it: a store or a load removes it unread.
+    std::ofstream(oldFile, std::ios::binary) << "k\nstale\n";
+    system.storeEncrypted({{"k", "v"}});
+    EXPECT_FALSE(std::filesystem::exists(oldFile));
+    std::ofstream(oldFile, std::ios::binary) << "k\nstale\n";
+    EXPECT_EQ(system.loadEncrypted(), (ISystem::Map{{"k", "v"}}));
+    EXPECT_FALSE(std::filesystem::exists(oldFile));
+}
+
+TEST(FileSystem, AKeychainThatFailsLosesNothingAndLogsNoSecret) {
+    vtest::TestRoot root;
+    vaztest::RecordingSink sink;
+    FileSystem system("ESN", "d/systemData");
+    const std::string keychainFile = pf::Keychain::sharedInstance()->path();
+    std::filesystem::create_directories(std::filesystem::path(keychainFile).parent_path());
+    std::ofstream(keychainFile, std::ios::binary) << "damaged";
+    const std::string oldFile = root.pathFor("d/protectedData");
+    std::ofstream(oldFile, std::ios::binary) << "k\nold-secret\n";
+
+    // The old file is still the only copy: it is read, and kept.
+    EXPECT_EQ(system.loadEncrypted(), (ISystem::Map{{"k", "old-secret"}}));
+    EXPECT_TRUE(std::filesystem::exists(oldFile));
+    system.storeEncrypted({{"k", "new-secret"}});
+    EXPECT_EQ(readFile(oldFile), "k\nold-secret\n");
+    std::filesystem::remove(oldFile);
+    EXPECT_TRUE(system.loadEncrypted().empty());
+
+    const auto texts = sink.texts();
+    EXPECT_EQ(texts.size(), 3u);
+    for (const std::string& text : texts) {
+        EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+        EXPECT_NE(text.find("Protected"), std::string::npos) << text;
+    }
+    EXPECT_EQ(readFile(keychainFile), "damaged");
 }
 
 TEST(FileSystem, LoadsPairsAndDropsAKeyWithoutValue) {

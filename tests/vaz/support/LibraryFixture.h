@@ -6,6 +6,7 @@
 #include "vaz/vurozu-device/velorn/DeviceLib.h"
 
 #include "tests/support/TestRoot.h"
+#include "tests/vaz/support/ProtectedStore.h"
 #include "tests/vaz/support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,11 @@ protected:
     duzuraz::config::SystemData& systemData() { return *duzuraz::config::SystemDataRegistry::instance().get(); }
 
     std::string vazFile(const std::string& name) const { return root.pathFor("Library/Duzuraz/var/vaz/" + name); }
+    // The protected map as the device system keeps it, in its keychain item.
+    std::optional<std::string> protectedItem() const { return readProtectedItem(vazFile("protectedData")); }
+    void setProtectedItem(const std::string& content) const {
+        ASSERT_TRUE(writeProtectedItem(vazFile("protectedData"), content));
+    }
     static std::string readFile(const std::string& path) {
         std::ifstream file(path, std::ios::binary);
         std::stringstream content;

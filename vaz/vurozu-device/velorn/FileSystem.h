@@ -2,16 +2,28 @@
 
 #include "vaz/vurozu-device/velorn/ISystem.h"
 
+#include "platform/base/Forward.h"
+#include "platform/base/Object.h"
+#include "platform/prefs/Forward.h"
+
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace duzuraz::device {
 
-// The device system of this platform. The system data file and the protected store are plain
-// line files (key line, value line) written atomically with owner-only permissions.
+// The device system of this platform. The system data file is a plain line file (key line, value
+// line) written atomically with owner-only permissions. The protected map holds the client's
+// secrets, so it never goes to a plain file: it is one item of the box's keychain, in the same
+// line form.
 class FileSystem : public ISystem {
 public:
-    // `systemDataPath` is resolved under the box root; the protected store lies beside it.
+    // The keychain service of the protected store; the item's account is protectedDataPath().
+    static constexpr const char* kProtectedStoreService = "duzuraz.protectedStore";
+
+    // `systemDataPath` is resolved under the box root; the protected store is named after the
+    // folder that holds it, so that two system-data locations never share one.
     FileSystem(const std::string& esn, const std::string& systemDataPath);
     ~FileSystem() override;
 
@@ -40,6 +52,8 @@ public:
     NFErrors checkParentalControlPIN(const std::string& pin) override;
 
     const std::string& systemDataPath() const { return mSystemDataPath; }
+    // The protected store's name. Earlier builds kept a plain file there; it is moved into the
+    // keychain and deleted the first time the protected map is loaded.
     const std::string& protectedDataPath() const { return mProtectedDataPath; }
     const std::string& dataDirectory() const { return mDataDirectory; }
 
@@ -47,12 +61,20 @@ public:
     // value can run into the next pair.
     static std::string escape(const std::string& text);
     static std::string unescape(const std::string& text);
+    // The line form of a map, and back: a last key without its value line is dropped.
+    static std::string serializeMap(const Map& entries);
+    static Map parseMap(std::string_view content);
     // Writes `entries` to `path` through a temporary file that is synced and renamed into place;
     // on failure the old file stays.
     [[nodiscard]] static bool writeMapFile(const std::string& path, const Map& entries);
     static Map readMapFile(const std::string& path);
 
 private:
+    // The map of an earlier build's plain protected file, when there is one that can be read.
+    std::optional<Map> readPlainProtectedFile();
+    void removePlainProtectedFile();
+    bool writeProtectedItem(const std::string& secret, pf::Ref<pf::Error>* error);
+
     std::string mEsn;
     bool mHasModel = false;
     std::string mDeviceModel;
@@ -61,6 +83,7 @@ private:
     std::string mDataDirectory;
     std::string mSystemDataPath;
     std::string mProtectedDataPath;
+    pf::Ref<pf::Keychain> mKeychain;
     std::string mRegisteredPath;
 };
 

@@ -1,0 +1,208 @@
+#include "platform/foundation/HTTPCookie.h"
+#include "platform/foundation/HTTPCookieStorage.h"
+#include "platform/foundation/HTTPHeaderFields.h"
+#include "platform/foundation/URL.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using pf::HTTPCookie;
+using pf::HTTPCookieStorage;
+using pf::Ref;
+using pf::URL;
+
+URL url(const char* text) { return URL::URLWithString(text); }
+
+TEST(HTTPCookie, ParsesSetCookieFieldsWithDomainAndPathRules) {
+    struct Case {
+        const char* from;
+        const char* field;
+        const char* domain;  // nullptr: the cookie is refused
+        const char* path;
+    };
+    const Case cases[] = {
+        {"http://www.example.com/a/b/page", "id=1", "www.example.com", "/a/b"},
+        {"http://www.example.com/page", "id=1", "www.example.com", "/"},
+        {"http://www.example.com", "id=1", "www.example.com", "/"},
+        {"http://www.example.com/a/", "id= spaced value ; Path=/x", "www.example.com", "/x"},
+        {"http://www.example.com/a/b/c", "id=1; Path=relative", "www.example.com", "/a/b"},
+        {"http://www.example.com/", "id=1; Domain=example.com", ".example.com", "/"},
+        {"http://www.example.com/", "id=1; domain=.EXAMPLE.com", ".example.com", "/"},
+        {"http://example.com/", "id=1; Domain=example.com", ".example.com", "/"},
+        {"http://www.example.com/", "id=1; Domain=other.com", nullptr, nullptr},
+        {"http://www.example.com/", "id=1; Domain=ample.com", nullptr, nullptr},
+        {"http://www.example.com/", "id=1; Domain=com", nullptr, nullptr},
+        {"http://example.com/", "id=1; Domain=sub.example.com", nullptr, nullptr},
+        {"http://10.0.0.5/", "id=1; Domain=0.0.5", nullptr, nullptr},
+        {"http://10.0.0.5/", "id=1", "10.0.0.5", "/"},
+        {"http://www.example.com/", "novalue", nullptr, nullptr},
+        {"http://www.example.com/", "=1", nullptr, nullptr},
+        {"http://www.example.com/", "id=1; Secure", nullptr, nullptr},  // secure from plain http
+        {"https://www.example.com/", "id=1; Secure", "www.example.com", "/"},
+        {"file:///tmp/x", "id=1", nullptr, nullptr},
+    };
+    pf::Date now = pf::Date::now();
+    for (const auto& c : cases) {
+        Ref<HTTPCookie> cookie = HTTPCookie::cookieWithSetCookieString(c.field, url(c.from), now);
+        if (!c.domain) {
+            EXPECT_FALSE(cookie) << c.from << " " << c.field;
+            continue;
+        }
+        ASSERT_TRUE(cookie) << c.from << " " << c.field;
+        EXPECT_EQ(cookie->domain(), c.domain) << c.field;
+        EXPECT_EQ(cookie->path(), c.path) << c.field;
+    }
+    Ref<HTTPCookie> spaced =
+        HTTPCookie::cookieWithSetCookieString("id= spaced value ; Path=/x", url("http://h.com/"), now);
+    EXPECT_EQ(spaced->value(), "spaced value");
+    EXPECT_FALSE(HTTPCookie::cookieWithSetCookieString(std::string(5000, 'x') + "=1", url("http://h.com/"), now));
+}
+
+TEST(HTTPCookie, MaxAgeWinsOverExpiresAndZeroHasExpired) {
+    pf::Date now = pf::Date::now();
+    URL from = url("http://h.example.com/");
+    Ref<HTTPCookie> both = HTTPCookie::cookieWithSetCookieString(
+        "a=1; Expires=Wed, 09 Jun 2100 10:18:14 GMT; Max-Age=60", from, now);
+    ASSERT_TRUE(both && both->expiresDate());
+    EXPECT_DOUBLE_EQ(both->expiresDate()->timeIntervalSinceDate(now), 60);
+
+    Ref<HTTPCookie> dated = HTTPCookie::cookieWithSetCookieString("a=1; Expires=Wed, 09 Jun 2100 10:18:14 GMT", from, now);
+    ASSERT_TRUE(dated && dated->expiresDate());
+    EXPECT_EQ(*dated->expiresDate(), *pf::Date::fromRFC1123("Wed, 09 Jun 2100 10:18:14 GMT"));
+
+    EXPECT_TRUE(HTTPCookie::cookieWithSetCookieString("a=1; Max-Age=0", from, now)->isExpiredAt(now));
+    EXPECT_TRUE(HTTPCookie::cookieWithSetCookieString("a=1; Max-Age=-5", from, now)->isExpiredAt(now));
+    // A malformed Max-Age or Expires is ignored, leaving a session cookie.
+    EXPECT_TRUE(HTTPCookie::cookieWithSetCookieString("a=1; Max-Age=10s; Expires=soon", from, now)->isSessionOnly());
+}
+
+TEST(HTTPCookie, ReadsExpiryDatesInTheFormsServersWrite) {
+    const double expected = 784111777;  // 1994-11-06 08:49:37 UTC
+    const char* accepted[] = {
+        "Sun, 06 Nov 1994 08:49:37 GMT",
+        "Sunday, 06-Nov-94 08:49:37 GMT",
+        "Sun Nov  6 08:49:37 1994",
+        "Sun, 06-Nov-1994 08:49:37 GMT",
+        "06 nov 1994 8:49:37",
+    };
+    URL from = url("http://h.com/");
+    for (const char* date : accepted) {
+        Ref<HTTPCookie> cookie = HTTPCookie::cookieWithSetCookieString(std::string("a=1; Expires=") + date, from);
+        ASSERT_TRUE(cookie && cookie->expiresDate()) << date;
+        EXPECT_EQ(cookie->expiresDate()->timeIntervalSince1970(), expected) << date;
+    }
+    const char* refused[] = {"tomorrow", "Sun, 06 Nov 1994", "Sun, 31 Feb 1994 08:49:37 GMT",
+                             "Sun, 06 Nov 1994 25:49:37 GMT", "Sun, 06 Nov 1500 08:49:37 GMT"};
+    for (const char* date : refused)
+        EXPECT_TRUE(HTTPCookie::cookieWithSetCookieString(std::string("a=1; Expires=") + date, from)->isSessionOnly())
+            << date;
+}
+
+TEST(HTTPCookie, SplitsSetCookieValuesFoldedIntoOneField) {
+    pf::HTTPHeaderFields fields = pf::HTTPHeaderFields::fromDictionary(pf::Value::dictionary(
+        {{"Set-Cookie", "a=1; Expires=Wed, 09 Jun 2100 10:18:14 GMT; Path=/, b=2, c=x,y; Path=/c"}}));
+    std::vector<Ref<HTTPCookie>> cookies =
+        HTTPCookie::cookiesWithResponseHeaderFieldsForURL(fields, url("http://h.com/"));
+    ASSERT_EQ(cookies.size(), 3u);
+    EXPECT_EQ(cookies[0]->name(), "a");
+    ASSERT_TRUE(cookies[0]->expiresDate());
+    EXPECT_EQ(cookies[1]->name(), "b");
+    EXPECT_EQ(cookies[2]->value(), "x,y");
+    EXPECT_EQ(cookies[2]->path(), "/c");
+}
+
+TEST(HTTPCookieStorage, SendsCookiesByDomainPathAndScheme) {
+    auto storage = pf::make<HTTPCookieStorage>();
+    pf::HTTPHeaderFields fields;
+    fields.add("Set-Cookie", "host=1");
+    fields.add("Set-Cookie", "wide=2; Domain=example.com");
+    fields.add("Set-Cookie", "deep=3; Path=/docs");
+    fields.add("Set-Cookie", "safe=4; Secure");
+    storage->setCookies(HTTPCookie::cookiesWithResponseHeaderFieldsForURL(fields, url("https://www.example.com/")));
+    ASSERT_EQ(storage->cookies().size(), 4u);
+
+    struct Case { const char* to; const char* header; };
+    const Case cases[] = {
+        {"https://www.example.com/", "host=1; wide=2; safe=4"},
+        {"http://www.example.com/", "host=1; wide=2"},
+        {"https://www.example.com/docs/a", "deep=3; host=1; wide=2; safe=4"},
+        {"https://www.example.com/docs", "deep=3; host=1; wide=2; safe=4"},
+        {"https://www.example.com/docsx", "host=1; wide=2; safe=4"},
+        {"http://api.example.com/", "wide=2"},
+        {"http://example.com/", "wide=2"},
+        {"http://WWW.EXAMPLE.COM/", "host=1; wide=2"},
+        {"http://badexample.com/", nullptr},
+        {"http://example.org/", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::optional<std::string> header = storage->cookieHeaderForURL(url(c.to));
+        if (c.header)
+            EXPECT_EQ(header, c.header) << c.to;
+        else
+            EXPECT_EQ(header, std::nullopt) << c.to;
+    }
+}
+
+TEST(HTTPCookieStorage, ReplacesByNameDomainAndPathAndDropsExpired) {
+    auto storage = pf::make<HTTPCookieStorage>();
+    URL from = url("http://h.example.com/");
+    pf::Date now = pf::Date::now();
+    storage->setCookie(HTTPCookie::cookieWithSetCookieString("a=1", from, now));
+    storage->setCookie(HTTPCookie::cookieWithSetCookieString("a=1; Path=/other", from, now));
+    storage->setCookie(HTTPCookie::cookieWithSetCookieString("a=2", from, now.dateByAddingTimeInterval(5)));
+    ASSERT_EQ(storage->cookies().size(), 2u);
+    EXPECT_EQ(storage->cookieHeaderForURL(from), "a=2");
+    // The replacement keeps the first cookie's creation date.
+    for (const auto& cookie : storage->cookies())
+        EXPECT_EQ(cookie->creationDate(), now);
+
+    // Max-Age=0 deletes the stored cookie, as does one that ran out while stored.
+    storage->setCookie(HTTPCookie::cookieWithSetCookieString("a=3; Max-Age=0", from, now));
+    EXPECT_EQ(storage->cookieHeaderForURL(from), std::nullopt);
+    storage->setCookie(HTTPCookie::cookieWithSetCookieString("b=1; Max-Age=10", from, now.dateByAddingTimeInterval(-60)));
+    EXPECT_EQ(storage->cookieHeaderForURL(from), std::nullopt);
+    EXPECT_EQ(storage->cookies().size(), 1u);  // only a=1 on /other is left
+}
+
+TEST(HTTPCookieStorage, KeepsPersistentCookiesThroughAValue) {
+    auto storage = pf::make<HTTPCookieStorage>();
+    pf::Date now = pf::Date::now();
+    storage->setCookie(HTTPCookie::cookieWithSetCookieString("session=1", url("http://a.com/"), now));
+    storage->setCookie(HTTPCookie::cookieWithSetCookieString(
+        "kept=2; Max-Age=3600; Domain=a.com; Path=/p; Secure; HttpOnly", url("https://www.a.com/"), now));
+    pf::Value saved = storage->persistentCookiesValue();
+    ASSERT_EQ(saved.count(), 1u);
+
+    pf::Value withJunk = saved;
+    withJunk.append(pf::Value::dictionary({{"Name", "noDomain"}, {"Value", "x"}}));
+    withJunk.append("not a dictionary");
+    auto restored = pf::make<HTTPCookieStorage>();
+    restored->addCookiesFromValue(withJunk);
+    ASSERT_EQ(restored->cookies().size(), 1u);
+    Ref<HTTPCookie> cookie = restored->cookies()[0];
+    EXPECT_EQ(cookie->name(), "kept");
+    EXPECT_EQ(cookie->domain(), ".a.com");
+    EXPECT_FALSE(cookie->isHostOnly());
+    EXPECT_EQ(cookie->path(), "/p");
+    EXPECT_TRUE(cookie->isSecure());
+    EXPECT_TRUE(cookie->isHTTPOnly());
+    EXPECT_EQ(cookie->expiresDate(), storage->cookies()[1]->expiresDate());
+    EXPECT_EQ(restored->cookieHeaderForURL(url("https://x.a.com/p/q")), "kept=2");
+}
+
+TEST(HTTPCookieStorage, EvictsTheOldestCookiesOfACrowdedDomain) {
+    auto storage = pf::make<HTTPCookieStorage>();
+    pf::Date start = pf::Date::now();
+    for (int i = 0; i < int(HTTPCookieStorage::kMaximumCookiesPerDomain) + 5; ++i)
+        storage->setCookie(HTTPCookie::cookieWithSetCookieString("c" + std::to_string(i) + "=1",
+                                                                 url("http://x.crowded.com/"),
+                                                                 start.dateByAddingTimeInterval(i)));
+    storage->setCookie(HTTPCookie::cookieWithSetCookieString("other=1", url("http://quiet.com/"), start));
+    std::vector<Ref<HTTPCookie>> all = storage->cookies();
+    EXPECT_EQ(all.size(), HTTPCookieStorage::kMaximumCookiesPerDomain + 1);
+    EXPECT_EQ(storage->cookieHeaderForURL(url("http://quiet.com/")), "other=1");
+    for (const auto& cookie : all) EXPECT_NE(cookie->name(), "c0");
+}
+
+}  // namespace

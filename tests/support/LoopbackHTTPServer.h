@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace vtest {
+
+// One request as the server read it.
+struct HTTPRequestRecord {
+    std::string method;
+    std::string target;  // path and query
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    // The first field of that name (compared without case), or none.
+    std::optional<std::string> header(const std::string& name) const;
+};
+
+// What the server answers. Content-Length is added unless given; "Connection: close" always.
+struct HTTPReply {
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    // Never answer: hold the connection open until the server stops.
+    bool hang = false;
+    // Sent as it stands instead of a response built from the fields above.
+    std::optional<std::string> raw;
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 and a free port, for tests of clients. Each connection
+// is served on a thread of its own, one request per connection; the handler may run on
+// several threads at once. The destructor stops it and closes every connection.
+class LoopbackHTTPServer {
+public:
+    using Handler = std::function<HTTPReply(const HTTPRequestRecord&)>;
+
+    explicit LoopbackHTTPServer(Handler handler);
+    ~LoopbackHTTPServer();
+    LoopbackHTTPServer(const LoopbackHTTPServer&) = delete;
+    LoopbackHTTPServer& operator=(const LoopbackHTTPServer&) = delete;
+
+    int port() const { return _port; }
+    // "http://127.0.0.1:<port>" and the path; with `host`, that name instead of the address.
+    std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
+    std::vector<HTTPRequestRecord> requests() const;
+    size_t requestCount() const;
+
+private:
+    void acceptLoop();
+    void serve(int socket);
+
+    Handler _handler;
+    int _listener = -1;
+    int _port = 0;
+    std::atomic<bool> _stopping{false};
+    std::thread _acceptThread;
+    mutable std::mutex _mutex;
+    std::vector<std::thread> _connections;
+    std::vector<int> _openSockets;
+    std::vector<HTTPRequestRecord> _requests;
+};
+
+}  // namespace vtest
