@@ -1,0 +1,10 @@
+#pragma once
+
+class GXBackdropGradientControl;
+class GXContextMenuControl;
+class GXContextMenuControlDelegate;
+class GXCrossfadeTransitionControl;
+class GXFadeThroughBlackTransitionControl;
+class GXNetworkAlertController;
+class GXTransitionControl;
+class GXZoomTransitionControl;

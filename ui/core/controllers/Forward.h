@@ -1,0 +1,16 @@
+#pragma once
+
+class GXApplicationStackManager;
+class GXContentController;
+class GXController;
+class GXControllerStack;
+class GXDialog;
+class GXModalDialog;
+class GXModalDisplayable;
+class GXPopPanelControl;
+class GXPopUpManager;
+class GXPopupDialogControl;
+class GXScreenWindow;
+class GXViewController;
+class GXViewHosting;
+class KRXAutoDismissable;
