@@ -39,7 +39,7 @@ public:
             _plane->setBackgroundColor(std::move(color));
         }
         void orderFront() override {
-            if (!_server || !FakeWindowServer::current()) return;
+            if (!_server || FakeWindowServer::current() != _server) return;
             _orderedIn = true;
             _server->orderFront(this);
             place();

@@ -1,0 +1,55 @@
+#include "platform/graphics/Compositor.h"
+#include "platform/graphics/GraphicsClock.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/PFColor.h"
+#include "platform/graphics/PFLayer.h"
+#include "tests/support/TestRoot.h"
+#include "tests/ui/doubles/FakeWindowServer.h"
+#include "ui/core/controllers/GXContentController.h"
+#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/controllers/GXScreenWindow.h"
+#include "ui/core/events/GXEvent.h"
+#include "ui/core/events/GXEventTypes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+pf::Ref<GXContentController> screenOfColour(double r, double g, double b) {
+    auto screen = pf::make<GXContentController>();
+    screen->setBackgroundColor(PFColor::colorWithRGBA(r, g, b, 1));
+    return screen;
+}
+
+// The colour at the centre of a screenshot written to a file and read back, as 0xRRGGBB.
+uint32_t centreOfScreenshot(pf::Compositor& compositor, const std::string& path) {
+    // Past every transition the changes started.
+    compositor.renderFrame(pf::graphicsNow() + 5);
+    EXPECT_TRUE(compositor.snapshot()->writePNGToFile(path));
+    pf::Ref<pf::Image> shot = pf::Image::imageWithContentsOfFile(path);
+    EXPECT_TRUE(shot);
+    return shot ? shot->pixelAt(640, 360) & 0xffffff : 0;
+}
+
+}  // namespace
+
+TEST(HeadlessStackRun, AMenuPressBringsTheFirstScreenBack) {
+    vtest::TestRoot box;
+    FakeWindowServer windows;
+    windows.root->layer()->setGeometryFlipped(true);
+    auto compositor = pf::make<pf::Compositor>(1280, 720);
+    compositor->setRootLayer(pf::Ref<PFLayer>(windows.root->layer()));
+
+    auto stack = pf::make<GXControllerStack>();
+    pf::IRef<GXScreenWindow> window = GXMakeScreenWindow();
+    window->setContent(stack);
+    window->orderFront();
+    stack->pushController(screenOfColour(1, 0, 0));
+    stack->pushController(screenOfColour(0, 0, 1));
+    EXPECT_EQ(centreOfScreenshot(*compositor, box.pathFor("second.png")), 0x0000ffu);
+
+    auto menu = GXEvent::eventWithActionValue(kGXRemoteMenuButton, kGXEventValueButtonDown);
+    EXPECT_TRUE(windows.dispatchEvent(*menu));
+    EXPECT_EQ(stack->count(), 1u);
+    EXPECT_EQ(centreOfScreenshot(*compositor, box.pathFor("first.png")), 0xff0000u);
+}
