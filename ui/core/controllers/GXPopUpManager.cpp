@@ -9,14 +9,14 @@
 #include "platform/graphics/TimingFunction.h"
 #include "ui/accessibility/GXAXFocusContext.h"
 #include "ui/core/controllers/GXPopPanelControl.h"
-#include "ui/core/controllers/GXScreenWindow.h"
+#include "ui/core/foundation/GXBackgroundTaskManager.h"
+#include "ui/core/window/GXWindow.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr const char* kUserActionNotification = "GXUserActionNotification";
 constexpr const char* kFadeOutKey = "PopupFadeout";
 constexpr int32_t kPopUpWindowLevel = 3;
 constexpr double kFadeOutDuration = 0.4;
@@ -43,7 +43,7 @@ std::string identifierOf(const GXControl& control) {
 
 GXPopUpManager::GXPopUpManager(SingletonKey) : _lastUpdate(pf::Clock::currentUptime()) {
     pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
-        this, &GXPopUpManager::userDidAct, kUserActionNotification, nullptr);
+        this, &GXPopUpManager::userDidAct, GXUserActionNotification, nullptr);
 }
 
 GXPopUpManager::~GXPopUpManager() {
@@ -102,7 +102,7 @@ void GXPopUpManager::userDidAct(pf::Notification*) {
 
 void GXPopUpManager::_displayPopUp(const pf::Ref<GXControl>& control) {
     if (!_popUpContainerWindow) {
-        _popUpContainerWindow = GXMakeScreenWindow();
+        _popUpContainerWindow = GXWindow::window();
         _popUpContainerWindow->setLevel(kPopUpWindowLevel);
         _popUpContainerWindow->setAcceptsFocus(false);
         _panel = pf::make<GXPopPanelControl>();

@@ -11,7 +11,7 @@
 
 class GXControl;
 class GXPopPanelControl;
-class GXScreenWindow;
+class GXWindow;
 
 namespace pf {
 class Animation;
@@ -45,7 +45,7 @@ public:
     void removePopUpWithIdentifier(const std::string& identifier);
 
     // What is shown and what waits (for tests and diagnostics).
-    GXScreenWindow* popUpContainerWindow() const { return _popUpContainerWindow.get(); }
+    GXWindow* popUpContainerWindow() const { return _popUpContainerWindow.get(); }
     GXPopPanelControl* panel() const { return _panel.get(); }
     size_t queuedPopUpCount() const { return _queuedPopUps.size(); }
 
@@ -64,7 +64,7 @@ private:
     void cancelFadeOut(GXControl& control);
 
     std::vector<pf::Ref<GXControl>> _queuedPopUps;
-    pf::IRef<GXScreenWindow> _popUpContainerWindow;
+    pf::Ref<GXWindow> _popUpContainerWindow;
     pf::Ref<GXPopPanelControl> _panel;
     // Monotonic seconds (the clock's uptime) of the last user action.
     double _lastUpdate = 0;

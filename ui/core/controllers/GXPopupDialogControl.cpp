@@ -3,8 +3,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "ui/controls/GXBackdropGradientControl.h"
 #include "ui/core/controllers/GXDialog.h"
-#include "ui/core/controllers/GXScreenWindow.h"
 #include "ui/core/theme/GXScaling.h"
+#include "ui/core/window/GXWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +30,7 @@ pf::Rect integral(double x, double y, double w, double h) {
 GXPopupDialogControl::GXPopupDialogControl(std::string identifier)
     : _identifier(std::move(identifier)), _backdropControl(GXBackdropGradientControl::control()) {
     pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
-        this, &GXPopupDialogControl::windowBoundsChanged, kGXScreenWindowMaxBoundsChanged, nullptr);
+        this, &GXPopupDialogControl::windowBoundsChanged, kGXWindowMaxBoundsChanged, nullptr);
     _backdropControl->setInsetSize({screenWidth(70), screenHeight(70)});
     addSubview(_backdropControl);
     _extraInsetSize = {screenWidth(43), screenHeight(43)};
@@ -67,7 +67,7 @@ bool GXPopupDialogControl::autoDismiss() {
     return true;
 }
 
-pf::Value GXPopupDialogControl::_computeFramesForSize(pf::Size size) {
+pf::Value GXPopupDialogControl::_computeFramesForSize(pf::Size size) const {
     pf::Size inset = _backdropControl->insetSize();
     double bw = inset.width + screenWidth(20);
     double bh = inset.height + screenHeight(20);
@@ -78,10 +78,9 @@ pf::Value GXPopupDialogControl::_computeFramesForSize(pf::Size size) {
     if (_contentView) {
         double availableW = std::min(size.width, 2 * bw + std::floor(maxW));
         double availableH = std::min(size.height, 2 * bh + std::floor(maxH));
-        // The content keeps its own size within what is available.
-        pf::Size own = _contentView->bounds().size;
-        cw = std::max(0.0, std::min(own.width, availableW - 2 * ix));
-        ch = std::max(0.0, std::min(own.height, availableH - 2 * iy));
+        pf::Size fits = _contentView->sizeThatFits({availableW - 2 * ix, availableH - 2 * iy});
+        cw = fits.width;
+        ch = fits.height;
     }
     pf::Rect content = integral(ix, iy, cw, ch);
     pf::Rect backdrop = integral(content.origin.x - ix, content.origin.y - iy,
@@ -90,11 +89,11 @@ pf::Value GXPopupDialogControl::_computeFramesForSize(pf::Size size) {
     frames.append(pf::Value::dictionary({{"frame", frameValue(content)},
                                          {"view", pf::Value(_contentView)}}));
     frames.append(pf::Value::dictionary({{"frame", frameValue(backdrop)},
-                                         {"view", pf::Value(pf::Ref<GXControl>(_backdropControl))}}));
+                                         {"view", pf::Value(pf::Ref<GXControl>(_backdropControl.get()))}}));
     return frames;
 }
 
-pf::Size GXPopupDialogControl::sizeThatFits(pf::Size size) {
+pf::Size GXPopupDialogControl::sizeThatFits(pf::Size size) const {
     return GXControl::computeSizeThatFitsControlFrames(_computeFramesForSize(size));
 }
 

@@ -32,10 +32,10 @@ public:
     void setAllowAutoDismissWithResult(bool allow, int64_t result) override;
     bool autoDismiss() override;
 
-    pf::Size sizeThatFits(pf::Size size);
+    pf::Size sizeThatFits(pf::Size size) const override;
     void layoutSubcontrols() override;
     // Two entries ("frame", "view"): the content's, then the backdrop's.
-    pf::Value _computeFramesForSize(pf::Size size);
+    pf::Value _computeFramesForSize(pf::Size size) const;
 
 private:
     ~GXPopupDialogControl() override;

@@ -7,7 +7,7 @@
 #include "platform/graphics/AnimationScheduler.h"
 #include "platform/graphics/GraphicsClock.h"
 #include "platform/graphics/PFLayer.h"
-#include "tests/ui/doubles/FakeWindowServer.h"
+#include "tests/ui/doubles/WindowScope.h"
 #include "ui/accessibility/GXAXFocusContext.h"
 #include "ui/core/controllers/GXDialog.h"
 #include "ui/core/controllers/GXPopPanelControl.h"
@@ -42,7 +42,7 @@ protected:
     }
 
     std::shared_ptr<pf::ManualClock> clock = pf::ManualClock::install();
-    FakeWindowServer windows;
+    WindowScope windows;
     pf::Ref<GXPopUpManager> manager = GXPopUpManager::sharedInstance();
 };
 
@@ -103,7 +103,7 @@ TEST_F(GXPopUpManagerTest, ABottomRightPopUpSitsInsideTheMargin) {
     EXPECT_EQ(frame.origin.x + frame.size.width, 1216);
     EXPECT_EQ(frame.origin.y, 36);
     // The pop-up window stays out of the focus.
-    EXPECT_NE(windows.root->focusedControl(), windows.windows().back()->plane());
+    EXPECT_NE(WindowScope::root()->focusedControl(), WindowScope::windows().back()->plane());
 }
 
 TEST_F(GXPopUpManagerTest, ReplacingAndRepostingPopUps) {
@@ -136,7 +136,7 @@ TEST_F(GXPopUpManagerTest, APopUpFadesOutAfterItsDisplayTime) {
     pf::AnimationScheduler::shared().tick(pf::graphicsNow() + 2);
     EXPECT_EQ(control->superview(), nullptr);
     EXPECT_EQ(manager->popUpContainerWindow(), nullptr);
-    EXPECT_TRUE(windows.windows().empty());
+    EXPECT_TRUE(WindowScope::windows().empty());
 }
 
 TEST_F(GXPopUpManagerTest, TheReaderSpeaksAPopUpUnlessToldOnlyToCacheIt) {
@@ -158,7 +158,7 @@ TEST_F(GXPopUpManagerTest, TheReaderSpeaksAPopUpUnlessToldOnlyToCacheIt) {
 }
 
 TEST(GXPopupDialogControl, ClosesItsDialogWhenDialogsAreDismissedAutomatically) {
-    FakeWindowServer windows;
+    WindowScope windows;
     auto dialog = pf::make<GXPopupDialogControl>("popup");
     GXDialog::postDialogWithControlIdentifierStyleOpaque(dialog, "popup", 0, false);
     ASSERT_TRUE(GXDialog::isDialogPostedWithIdentifier("popup"));

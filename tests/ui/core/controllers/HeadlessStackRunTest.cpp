@@ -4,10 +4,10 @@
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/PFLayer.h"
 #include "tests/support/TestRoot.h"
-#include "tests/ui/doubles/FakeWindowServer.h"
+#include "tests/ui/doubles/WindowScope.h"
+#include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXScreenWindow.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 
@@ -35,21 +35,20 @@ uint32_t centreOfScreenshot(pf::Compositor& compositor, const std::string& path)
 
 TEST(HeadlessStackRun, AMenuPressBringsTheFirstScreenBack) {
     vtest::TestRoot box;
-    FakeWindowServer windows;
-    windows.root->layer()->setGeometryFlipped(true);
+    WindowScope windows;
     auto compositor = pf::make<pf::Compositor>(1280, 720);
-    compositor->setRootLayer(pf::Ref<PFLayer>(windows.root->layer()));
+    compositor->setRootLayer(pf::Ref<PFLayer>(GXWindow::rootLayer()));
 
-    auto stack = pf::make<GXControllerStack>();
-    pf::IRef<GXScreenWindow> window = GXMakeScreenWindow();
-    window->setContent(stack);
-    window->orderFront();
+    auto manager = GXApplicationStackManager::sharedInstance();
+    manager->show();
+    GXControllerStack* stack = manager->stack();
     stack->pushController(screenOfColour(1, 0, 0));
     stack->pushController(screenOfColour(0, 0, 1));
     EXPECT_EQ(centreOfScreenshot(*compositor, box.pathFor("second.png")), 0x0000ffu);
+    size_t pushed = stack->count();
 
     auto menu = GXEvent::eventWithActionValue(kGXRemoteMenuButton, kGXEventValueButtonDown);
-    EXPECT_TRUE(windows.dispatchEvent(*menu));
-    EXPECT_EQ(stack->count(), 1u);
+    EXPECT_TRUE(GXWindow::dispatchEvent(*menu));
+    EXPECT_EQ(stack->count(), pushed - 1);
     EXPECT_EQ(centreOfScreenshot(*compositor, box.pathFor("first.png")), 0xff0000u);
 }
