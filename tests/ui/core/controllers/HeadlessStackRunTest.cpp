@@ -3,13 +3,17 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/PFLayer.h"
+#include "platform/graphics/KeyEvent.h"
 #include "tests/support/TestRoot.h"
+#include "tests/ui/doubles/FakeSettingsFacade.h"
+#include "tests/ui/doubles/RecordingApplication.h"
 #include "tests/ui/doubles/WindowScope.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "ui/core/events/GXKeyCommandControl.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +37,19 @@ uint32_t centreOfScreenshot(pf::Compositor& compositor, const std::string& path)
 
 }  // namespace
 
-TEST(HeadlessStackRun, AMenuPressBringsTheFirstScreenBack) {
+// Escape on the window's keyboard, as the root view hears it; what it becomes is posted to the
+// application.
+void pressEscape() {
+    constexpr uint16_t kEscape = 0x29;
+    using Type = pf::KeyEvent::Type;
+    GXWindow::rootView()->handleKeyEvent({Type::KeyDown, kEscape, 0, false, {}, 0});
+    GXWindow::rootView()->handleKeyEvent({Type::KeyUp, kEscape, 0, false, {}, 0});
+}
+
+TEST(HeadlessStackRun, TheMenuKeyBringsTheFirstScreenBack) {
     vtest::TestRoot box;
+    FakeSettingsFacade settings;
+    RecordingApplication application;
     WindowScope windows;
     auto compositor = pf::make<pf::Compositor>(1280, 720);
     compositor->setRootLayer(pf::Ref<PFLayer>(GXWindow::rootLayer()));
@@ -47,8 +62,11 @@ TEST(HeadlessStackRun, AMenuPressBringsTheFirstScreenBack) {
     EXPECT_EQ(centreOfScreenshot(*compositor, box.pathFor("second.png")), 0x0000ffu);
     size_t pushed = stack->count();
 
-    auto menu = GXEvent::eventWithActionValue(kGXRemoteMenuButton, kGXEventValueButtonDown);
-    EXPECT_TRUE(GXWindow::dispatchEvent(*menu));
+    pressEscape();
+    // The application drains its queue into the window, as its first responder does.
+    ASSERT_FALSE(application.events.empty());
+    EXPECT_EQ(application.events.front()->remoteAction(), kGXRemoteMenuButton);
+    for (auto& event : application.events) (void)GXWindow::dispatchEvent(*event);
     EXPECT_EQ(stack->count(), pushed - 1);
     EXPECT_EQ(centreOfScreenshot(*compositor, box.pathFor("first.png")), 0xff0000u);
 }
