@@ -13,6 +13,7 @@ class PFColor;
 namespace pf {
 
 class Image;
+class Path;
 
 enum class CompositeOperation { SourceOver, SourceIn, DestinationIn, Copy, Clear };
 enum class InterpolationQuality { None, Low, High };
@@ -52,6 +53,8 @@ public:
     void addRect(const Rect& r);
     void addRoundedRect(const Rect& r, double radius);
     void closePath();
+    // Appends a path object's elements to the current path.
+    void addPath(const Path& path);
 
     void setFillColor(const PFColor* color);
     void setStrokeColor(const PFColor* color);
@@ -61,6 +64,8 @@ public:
     void setCompositeOperation(CompositeOperation op);
     void setInterpolationQuality(InterpolationQuality quality);
     void setShouldAntialias(bool antialias);
+    // Off draws glyphs with grey-scale rather than sub-pixel smoothing.
+    void setShouldSmoothFonts(bool smooth);
     // Every later drawing casts a shadow: offset, blur radius, colour (null: a third-opaque black).
     void setShadow(Size offset, double blur, const PFColor* color);
     void clearShadow();

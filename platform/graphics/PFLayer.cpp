@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Animation.h"
 #include "platform/graphics/AnimationScheduler.h"
+#include "platform/graphics/Compositor.h"
 #include "platform/graphics/GeometryValue.h"
 #include "platform/graphics/GraphicsClock.h"
 #include "platform/graphics/Image.h"
@@ -32,7 +33,10 @@ static std::atomic<size_t> animationCount{0};
 
 uint64_t PFLayer::changeCount() { return layerChangeCount.load(); }
 size_t PFLayer::runningAnimationCount() { return animationCount.load(); }
-void PFLayer::noteChange() { layerChangeCount.fetch_add(1); }
+void PFLayer::noteChange() {
+    ++_stateVersion;
+    layerChangeCount.fetch_add(1);
+}
 
 PFLayer::PFLayer() = default;
 
@@ -132,6 +136,8 @@ void PFLayer::setNeedsDisplay() {
 void PFLayer::drawInContext(pf::GraphicsContext& context) {
     if (auto delegate = _delegate.strongRef()) delegate->drawLayerInContext(*this, context);
 }
+
+void PFLayer::renderInContext(pf::GraphicsContext& context) { pf::Compositor::renderLayerInContext(*this, context); }
 
 bool PFLayer::drawsContent() const {
     auto delegate = _delegate.strongRef();

@@ -14,6 +14,9 @@
 
 class GXControlLayer;
 class GXEvent;
+namespace pf {
+class Animation;
+}
 class PFColor;
 class PFLayer;
 
@@ -21,9 +24,13 @@ inline constexpr const char* kGXControlFocusWillChangeNotification =
     "kGXControlFocusWillChangeNotification";
 inline constexpr const char* kGXControlFocusChangedNotification =
     "kGXControlFocusChangedNotification";
-// Posted by whatever moves the focus cursor when the frame it follows changes.
+// Posted with a control as object when its focus-cursor frame changed or its focused child moved
+// on screen, so that the focus cursor follows.
 inline constexpr const char* kGXControlFocusCursorFrameChangedNotification =
     "kGXControlFocusCursorFrameChangedNotification";
+// Posted (no object) by the shell's first responder after a press nobody handled.
+inline constexpr const char* kGXControlFocusDidNotChangeNotification =
+    "kGXControlFocusDidNotChangeNotification";
 
 // Autoresizing: the view follows its parent's change of width and height.
 inline constexpr uint32_t kGXAutoresizingFlexibleWidth = 2;
@@ -76,6 +83,11 @@ public:
     void setContentMode(int mode) { _contentMode = mode; }
     void setActions(pf::Value actions);
     const pf::Value& actions() const;
+    void addAnimationForKey(pf::Ref<pf::Animation> animation, std::string key);
+    pf::Animation* animationForKey(std::string_view key) const;
+    void removeAnimationForKey(std::string_view key);
+    void removeAllAnimations();
+    pf::Ref<pf::Object> actionForKey(std::string_view key) const;
     pf::Point convertPointToControl(pf::Point point, const GXControl* other) const;
     pf::Point convertPointFromControl(pf::Point point, const GXControl* other) const;
 
