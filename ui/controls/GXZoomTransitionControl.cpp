@@ -1,0 +1,5 @@
+#include "ui/controls/GXZoomTransitionControl.h"
+
+pf::Ref<GXZoomTransitionControl> GXZoomTransitionControl::control() {
+    return pf::make<GXZoomTransitionControl>();
+}

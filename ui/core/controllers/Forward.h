@@ -1,0 +1,15 @@
+#pragma once
+
+class GXApplicationStackManager;
+class GXContentController;
+class GXController;
+class GXControllerStack;
+class GXDialog;
+class GXModalDialog;
+class GXModalDisplayable;
+class GXPopPanelControl;
+class GXPopUpManager;
+class GXPopupDialogControl;
+class GXViewController;
+class GXViewHosting;
+class KRXAutoDismissable;

@@ -1,0 +1,18 @@
+#include "ui/core/controllers/GXApplicationStackManager.h"
+
+#include "platform/graphics/PFColor.h"
+#include "ui/core/controllers/GXController.h"
+#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/window/GXWindow.h"
+
+GXApplicationStackManager::GXApplicationStackManager(SingletonKey)
+    : _stack(pf::make<GXControllerStack>()), _window(GXWindow::window()) {
+    _window->setBackgroundColor(GXPageBackgroundColor());
+    _stack->setAutoresizingMask(kGXAutoresizingFlexibleWidth | kGXAutoresizingFlexibleHeight);
+    _stack->setName("stack");
+    _window->setContent(_stack);
+}
+
+GXApplicationStackManager::~GXApplicationStackManager() = default;
+
+void GXApplicationStackManager::show() { _window->orderFront(); }

@@ -1,0 +1,7 @@
+#pragma once
+
+class GXControlFactory;
+class GXInvocationSelectionHandler;
+class GXMediatorProvider;
+class GXMenuItem;
+class GXProvider;
