@@ -5,6 +5,9 @@
 #include "platform/graphics/LayerFilter.h"
 #include "platform/graphics/PFColor.h"
 
+#include <cmath>
+#include <optional>
+
 namespace pf {
 
 LayerState::LayerState() = default;
@@ -185,6 +188,68 @@ static std::optional<Value> withComponent(const Value& whole, std::string_view p
     return std::nullopt;
 }
 
+// A transform read as translation, then rotation about z, then scale (no skew and no
+// perspective): enough for the "transform.rotation.z"-style key paths layers are animated by.
+namespace {
+struct TransformParts {
+    double tx = 0, ty = 0, tz = 0, angle = 0, sx = 1, sy = 1, sz = 1;
+};
+
+TransformParts decompose(const Transform3D& m) {
+    TransformParts p;
+    p.tx = m.m41, p.ty = m.m42, p.tz = m.m43;
+    p.sx = std::hypot(m.m11, m.m12);
+    p.sy = std::hypot(m.m21, m.m22);
+    p.sz = m.m33;
+    p.angle = std::atan2(m.m12, m.m11);
+    // A mirrored transform keeps its angle and carries the flip in y's scale.
+    if (m.m11 * m.m22 - m.m12 * m.m21 < 0) p.sy = -p.sy;
+    return p;
+}
+
+Transform3D compose(const TransformParts& p) {
+    return Transform3D::makeScale(p.sx, p.sy, p.sz)
+        .concat(Transform3D::makeRotation(p.angle, 0, 0, 1))
+        .concat(Transform3D::makeTranslation(p.tx, p.ty, p.tz));
+}
+
+std::optional<Value> transformComponent(const Transform3D& m, std::string_view path) {
+    TransformParts p = decompose(m);
+    if (path == "rotation" || path == "rotation.z") return Value(p.angle);
+    if (path == "scale") return Value((p.sx + p.sy) / 2);
+    if (path == "scale.x") return Value(p.sx);
+    if (path == "scale.y") return Value(p.sy);
+    if (path == "scale.z") return Value(p.sz);
+    if (path == "translation") return valueWithSize({p.tx, p.ty});
+    if (path == "translation.x") return Value(p.tx);
+    if (path == "translation.y") return Value(p.ty);
+    if (path == "translation.z") return Value(p.tz);
+    return std::nullopt;
+}
+
+std::optional<Transform3D> withTransformComponent(const Transform3D& m, std::string_view path, const Value& v) {
+    TransformParts p = decompose(m);
+    if (path == "translation") {
+        auto size = sizeFromValue(v);
+        if (!size) return std::nullopt;
+        p.tx = size->width, p.ty = size->height;
+        return compose(p);
+    }
+    if (!v.isNumber()) return std::nullopt;
+    double x = v.doubleValue();
+    if (path == "rotation" || path == "rotation.z") p.angle = x;
+    else if (path == "scale") p.sx = p.sy = p.sz = x;
+    else if (path == "scale.x") p.sx = x;
+    else if (path == "scale.y") p.sy = x;
+    else if (path == "scale.z") p.sz = x;
+    else if (path == "translation.x") p.tx = x;
+    else if (path == "translation.y") p.ty = x;
+    else if (path == "translation.z") p.tz = x;
+    else return std::nullopt;
+    return compose(p);
+}
+}  // namespace
+
 static void splitFirst(std::string_view path, std::string_view& head, std::string_view& rest) {
     size_t dot = path.find('.');
     head = dot == std::string_view::npos ? path : path.substr(0, dot);
@@ -201,6 +266,10 @@ Value LayerState::valueForKeyPath(std::string_view keyPath) const {
         for (auto& f : filters)
             if (f->name() == name) return input.empty() ? Value(f) : f->valueForKey(input);
         return Value();
+    }
+    if (head == "transform" || head == "sublayerTransform") {
+        auto component = transformComponent(head == "transform" ? transform : sublayerTransform, rest);
+        return component ? *component : Value();
     }
     return componentOf(wholeValue(*this, head), rest);
 }
@@ -221,6 +290,13 @@ bool LayerState::setValueForKeyPath(const Value& value, std::string_view keyPath
             return true;
         }
         return false;
+    }
+    if (head == "transform" || head == "sublayerTransform") {
+        Transform3D& t = head == "transform" ? transform : sublayerTransform;
+        auto changed = withTransformComponent(t, rest, value);
+        if (!changed) return false;
+        t = *changed;
+        return true;
     }
     auto next = withComponent(wholeValue(*this, head), rest, value);
     return next && setWholeValue(*this, head, *next);
