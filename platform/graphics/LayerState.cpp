@@ -188,33 +188,10 @@ static std::optional<Value> withComponent(const Value& whole, std::string_view p
     return std::nullopt;
 }
 
-// A transform read as translation, then rotation about z, then scale (no skew and no
-// perspective): enough for the "transform.rotation.z"-style key paths layers are animated by.
 namespace {
-struct TransformParts {
-    double tx = 0, ty = 0, tz = 0, angle = 0, sx = 1, sy = 1, sz = 1;
-};
-
-TransformParts decompose(const Transform3D& m) {
-    TransformParts p;
-    p.tx = m.m41, p.ty = m.m42, p.tz = m.m43;
-    p.sx = std::hypot(m.m11, m.m12);
-    p.sy = std::hypot(m.m21, m.m22);
-    p.sz = m.m33;
-    p.angle = std::atan2(m.m12, m.m11);
-    // A mirrored transform keeps its angle and carries the flip in y's scale.
-    if (m.m11 * m.m22 - m.m12 * m.m21 < 0) p.sy = -p.sy;
-    return p;
-}
-
-Transform3D compose(const TransformParts& p) {
-    return Transform3D::makeScale(p.sx, p.sy, p.sz)
-        .concat(Transform3D::makeRotation(p.angle, 0, 0, 1))
-        .concat(Transform3D::makeTranslation(p.tx, p.ty, p.tz));
-}
 
 std::optional<Value> transformComponent(const Transform3D& m, std::string_view path) {
-    TransformParts p = decompose(m);
+    TransformParts p = decomposeTransform(m);
     if (path == "rotation" || path == "rotation.z") return Value(p.angle);
     if (path == "scale") return Value((p.sx + p.sy) / 2);
     if (path == "scale.x") return Value(p.sx);
@@ -228,12 +205,12 @@ std::optional<Value> transformComponent(const Transform3D& m, std::string_view p
 }
 
 std::optional<Transform3D> withTransformComponent(const Transform3D& m, std::string_view path, const Value& v) {
-    TransformParts p = decompose(m);
+    TransformParts p = decomposeTransform(m);
     if (path == "translation") {
         auto size = sizeFromValue(v);
         if (!size) return std::nullopt;
         p.tx = size->width, p.ty = size->height;
-        return compose(p);
+        return composeTransform(p);
     }
     if (!v.isNumber()) return std::nullopt;
     double x = v.doubleValue();
@@ -246,7 +223,7 @@ std::optional<Transform3D> withTransformComponent(const Transform3D& m, std::str
     else if (path == "translation.y") p.ty = x;
     else if (path == "translation.z") p.tz = x;
     else return std::nullopt;
-    return compose(p);
+    return composeTransform(p);
 }
 }  // namespace
 

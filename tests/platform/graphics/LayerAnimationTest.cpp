@@ -497,3 +497,24 @@ TEST_F(LayerAnimation, TransformKeyPathsTurnScaleAndMoveTheLayer) {
                 std::remainder(270 * 0.0174532925, 2 * M_PI), 1e-6);
     EXPECT_EQ(spinner->transform(), pf::Transform3D());
 }
+
+TEST_F(LayerAnimation, TransformsInterpolateByTheirPartsSoATurnKeepsItsSize) {
+    auto layer = PFLayer::layer();
+    auto turn = PFBasicAnimation::animationWithKeyPath("transform");
+    turn->setFromValue(pf::valueWithTransform(pf::Transform3D()));
+    turn->setToValue(pf::valueWithTransform(pf::Transform3D::makeRotation(M_PI / 2, 0, 0, 1).concat(
+        pf::Transform3D::makeTranslation(100, 0, 0))));
+    turn->setDuration(1);
+    turn->setTimingFunction(pf::TimingFunction::linear());
+    layer->addAnimationForKey(turn, "turn");
+    now() += 0.5;
+    pf::Transform3D half = layer->presentationLayer()->transform();
+    EXPECT_NEAR(std::hypot(half.m11, half.m12), 1, 1e-9);  // not shrunk half-way
+    EXPECT_NEAR(std::atan2(half.m12, half.m11), M_PI / 4, 1e-9);
+    EXPECT_NEAR(half.m41, 50, 1e-9);
+    // With perspective the matrices are blended entry by entry.
+    pf::Transform3D deep;
+    deep.m34 = -0.002;
+    EXPECT_EQ(pf::transformFromValue(pf::interpolateValues(pf::valueWithTransform(pf::Transform3D()),
+                                                          pf::valueWithTransform(deep), 0.5))->m34, -0.001);
+}
