@@ -51,6 +51,14 @@ ParagraphLayout::~ParagraphLayout() { g_object_unref(_layout); }
 
 int ParagraphLayout::lineCount() const { return pango_layout_get_line_count(_layout); }
 
+ParagraphLayout::Range ParagraphLayout::lineRange(int index) const {
+    PangoLayoutLine* line = index >= 0 ? pango_layout_get_line_readonly(_layout, index) : nullptr;
+    if (!line) return {};
+    size_t start = _text->utf16Index(size_t(line->start_index));
+    size_t end = _text->utf16Index(size_t(line->start_index + line->length));
+    return {start, end - start};
+}
+
 Size ParagraphLayout::size() const {
     PangoRectangle logical;
     pango_layout_get_extents(_layout, nullptr, &logical);

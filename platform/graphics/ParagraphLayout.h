@@ -18,6 +18,11 @@ public:
     ParagraphLayout(Ref<AttributedString> text, double width, double maximumHeight = 0, int maximumLines = 0);
 
     int lineCount() const;
+    // The characters (UTF-16 index and length) the line shows; zero for a line that is not there.
+    struct Range {
+        size_t location = 0, length = 0;
+    };
+    Range lineRange(int line) const;
     Size size() const;
     bool isTruncated() const { return _truncated; }
     // Draws the lines from the top of `rect` down (on screen), aligned within its width.

@@ -156,6 +156,34 @@ Ref<TextLine> TextLine::justifiedLine(double factor, double width) const {
     return line;
 }
 
+double TextLine::offsetForStringIndex(size_t index) const {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(_layout, 0);
+    if (!line || index <= _location) return 0;
+    size_t end = visibleEnd(*_text, _location, _length);
+    if (index >= end) return _width;
+    int byte = int(_text->byteOffset(index) - _text->byteOffset(_location));
+    int x = 0;
+    pango_layout_line_index_to_x(line, byte, FALSE, &x);
+    return double(x) / PANGO_SCALE;
+}
+
+size_t TextLine::stringIndexForPosition(double x) const {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(_layout, 0);
+    if (!line || x <= 0) return _location;
+    int byte = 0, trailing = 0;
+    pango_layout_line_x_to_index(line, int(x * PANGO_SCALE), &byte, &trailing);
+    size_t base = _text->byteOffset(_location);
+    size_t index = _text->utf16Index(base + size_t(byte));
+    // Past the middle of a character: the boundary after it.
+    for (int i = 0; i < trailing; ++i) {
+        const std::string& s = _text->string();
+        size_t at = base + size_t(byte);
+        unsigned char c = static_cast<unsigned char>(at < s.size() ? s[at] : 0);
+        index += c >= 0xF0 ? 2 : 1;
+    }
+    return std::min(index, visibleEnd(*_text, _location, _length));
+}
+
 void TextLine::drawAtPoint(GraphicsContext& context, Point point) const {
     PangoLayoutLine* line = pango_layout_get_line_readonly(_layout, 0);
     if (!line) return;

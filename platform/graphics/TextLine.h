@@ -41,6 +41,12 @@ public:
     // Null when it cannot be justified (no spaces, or already as wide).
     Ref<TextLine> justifiedLine(double factor, double width) const;
 
+    // The pen position of the character at `index` (an index of the attributed string), from the
+    // line's start; the end of the line for an index past it.
+    double offsetForStringIndex(size_t index) const;
+    // The index of the character boundary nearest to `x` (from the line's start).
+    size_t stringIndexForPosition(double x) const;
+
     // Draws with the baseline's start at `point`, upright whichever way the context's y runs.
     void drawAtPoint(GraphicsContext& context, Point point) const;
 

@@ -216,3 +216,24 @@ TEST(Text, LinesDrawUprightInEitherCoordinateSystem) {
         EXPECT_GT(top, bottom) << "y up " << yUp;
     }
 }
+
+TEST(Text, CaretPositionsAndLineRangesFollowTheCharacters) {
+    auto text = AttributedString::withString("Hello world", attributes());
+    auto full = TextLine::lineWithAttributedString(text);
+    double afterHello = line("Hello")->typographicWidth();
+    EXPECT_EQ(full->offsetForStringIndex(0), 0);
+    EXPECT_NEAR(full->offsetForStringIndex(5), afterHello, 0.01);
+    EXPECT_NEAR(full->offsetForStringIndex(99), full->typographicWidth(), 0.01);
+    EXPECT_EQ(full->stringIndexForPosition(afterHello + 0.1), 5u);
+    EXPECT_EQ(full->stringIndexForPosition(-3), 0u);
+    EXPECT_EQ(full->stringIndexForPosition(10000), 11u);
+
+    auto words = AttributedString::withString("alpha beta gamma", attributes());
+    auto layout = pf::make<pf::ParagraphLayout>(words, line("alpha beta")->typographicWidth() + 2);
+    ASSERT_EQ(layout->lineCount(), 2);
+    EXPECT_EQ(layout->lineRange(0).location, 0u);
+    EXPECT_EQ(layout->lineRange(0).length, 11u);  // "alpha beta "
+    EXPECT_EQ(layout->lineRange(1).location, 11u);
+    EXPECT_EQ(layout->lineRange(1).length, 5u);
+    EXPECT_EQ(layout->lineRange(2).length, 0u);
+}
