@@ -6,6 +6,8 @@
 #include "platform/foundation/FileDescriptorSource.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/OutputRunner.h"
+#include "platform/graphics/PFLayer.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXLog.h"
 
@@ -27,9 +29,12 @@ struct Options {
 
 void printUsage(FILE* out) {
     std::fprintf(out,
-                 "usage: vimmera [--root DIR] [--version]\n"
-                 "  --root DIR   keep the box's files under DIR\n"
-                 "  --version    print the version and exit\n");
+                 "usage: vimmera [--root DIR] [--version] [--headless] [--screenshot FILE [--after SECONDS]]\n"
+                 "  --root DIR          keep the box's files under DIR\n"
+                 "  --version           print the version and exit\n"
+                 "  --headless          compose frames without opening a window\n"
+                 "  --screenshot FILE   write the composited frame as PNG and exit\n"
+                 "  --after SECONDS     wait that long before the screenshot\n");
 }
 
 // Returns false (after saying why) on an option it does not know.
@@ -42,6 +47,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.root = argv[++i];
         } else if (arg.rfind("--root=", 0) == 0) {
             options.root = arg.substr(7);
+        } else if (arg == "--headless") {
+            // Output options are read, with their values, by pf::parseOutputOptions.
+        } else if ((arg == "--screenshot" || arg == "--after") && i + 1 < argc) {
+            ++i;
         } else if (arg == "--help" || arg == "-h") {
             printUsage(stdout);
             std::exit(0);
@@ -108,6 +117,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.root.empty()) pf::setBoxRoot(options.root);
+    std::string outputMessage;
+    auto outputOptions = pf::parseOutputOptions(argc, argv, &outputMessage);
+    if (!outputOptions) {
+        std::fprintf(stderr, "vimmera: %s\n", outputMessage.c_str());
+        return 2;
+    }
 
     auto termination = installTerminationHandler();
     setUpLogging();
@@ -115,11 +130,12 @@ int main(int argc, char** argv) {
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());
+    auto output = pf::Output::start(*outputOptions, pf::makeRootLayerForMainDisplay());
     pf::RunLoop::main()->runUntilDate(pf::Date::distantFuture());
 
     pf::Ref<pf::Error> error;
     if (!pf::PreferenceStore::sharedInstance()->synchronizeAll(&error))
         _KRXLog(1, kKRXSystemLog, "Cannot write the preferences: %@", error);
     _KRXLog(3, kKRXSystemLog, "vimmera stopped");
-    return 0;
+    return output->exitStatus();
 }

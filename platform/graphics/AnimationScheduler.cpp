@@ -1,8 +1,12 @@
 #include "platform/graphics/AnimationScheduler.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/GraphicsClock.h"
 #include "platform/graphics/PFLayer.h"
 #include "platform/graphics/Transaction.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace pf {
 
@@ -14,6 +18,12 @@ AnimationScheduler& AnimationScheduler::shared() {
 void AnimationScheduler::registerLayer(PFLayer* layer) { _layers.push_back(Weak<PFLayer>(layer)); }
 
 void AnimationScheduler::tick() { tick(graphicsNow()); }
+
+void AnimationScheduler::scheduleTickAt(double time) {
+    if (!std::isfinite(time)) return;
+    double delay = std::max(0.0, time - graphicsNow());
+    RunLoop::current()->performAfterDelay(delay, [] { AnimationScheduler::shared().tick(); });
+}
 
 void AnimationScheduler::tick(double now) {
     Transaction::flush();

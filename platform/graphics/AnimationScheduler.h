@@ -15,6 +15,9 @@ public:
     static AnimationScheduler& shared();
 
     void registerLayer(PFLayer* layer);
+    // Makes sure a tick runs on the current run loop at `time` (graphicsNow() seconds), so that
+    // reports arrive on time even where no frames are drawn.
+    void scheduleTickAt(double time);
     // Commits the implicit transaction, then updates the animations of every registered layer.
     void tick();
     void tick(double now);

@@ -1,6 +1,7 @@
 #include "platform/graphics/Compositor.h"
 
 #include "platform/graphics/Animation.h"
+#include "platform/graphics/DisplayLink.h"
 #include "platform/graphics/GeometryValue.h"
 #include "platform/graphics/AnimationScheduler.h"
 #include "platform/graphics/GradientLayer.h"
@@ -62,12 +63,14 @@ struct Record {
     Rect box = Rect::null;           // the layer's own pixels
     Rect subtreeBox = Rect::null;    // the layer's and all its sublayers'
     size_t sublayerCount = 0;
+    size_t sublayerOrder = 0;  // which sublayers, in which order
     bool visible = false;
     bool hasMask = false;
     LayerState maskState;
     bool same(const Record& o) const {
         return !animatedSpecially && !o.animatedSpecially && visible == o.visible && content == o.content &&
-               matrix == o.matrix && clip == o.clip && sublayerCount == o.sublayerCount && state == o.state &&
+               matrix == o.matrix && clip == o.clip && sublayerCount == o.sublayerCount &&
+               sublayerOrder == o.sublayerOrder && state == o.state &&
                hasMask == o.hasMask && (!hasMask || maskState == o.maskState);
     }
 };
@@ -139,12 +142,15 @@ struct Compositor::Impl {
                  std::unordered_map<const PFLayer*, Record>& out, bool isRoot, int width, int height) {
         Record r;
         r.layer = &layer;
+        layer.markPresented();
         r.state = layer.presentationState(now);
         r.matrix = isRoot ? rootMatrix(r.state, width, height)
                           : r.state.transformToSuperlayer(parent).concat(parentMatrix);
         r.clip = clip;
         r.content = layer.contentVersion();
         r.sublayerCount = layer.sublayers().size();
+        for (auto& sublayer : layer.sublayers())
+            r.sublayerOrder = r.sublayerOrder * 1000003u ^ std::hash<const void*>()(sublayer.get());
         r.visible = !r.state.hidden && r.state.opacity > 0;
         r.animatedSpecially = runningTransition(layer) != nullptr;
         if (r.visible) {
@@ -649,7 +655,7 @@ void Compositor::invalidateAll() {
 
 bool Compositor::needsFrame() const {
     return _impl->wholeFrame || PFLayer::changeCount() != _impl->drawnChangeCount ||
-           PFLayer::runningAnimationCount() > 0;
+           PFLayer::runningAnimationCount() > 0 || DisplayLink::anyRunning();
 }
 
 Rect Compositor::renderFrame() { return renderFrame(graphicsNow()); }
@@ -658,6 +664,7 @@ Rect Compositor::renderFrame(double now) {
     Impl& d = *_impl;
     d.now = now;
     d.layersDrawn = 0;
+    DisplayLink::fireAll(now, 1.0 / 60);
     AnimationScheduler::shared().tick(now);
     if (d.root) d.root->layoutIfNeeded();
     Transaction::flush();

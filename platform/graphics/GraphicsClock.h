@@ -2,11 +2,8 @@
 
 namespace pf {
 
-// The time every animation reads, in seconds that only grow.
+// The time every animation reads: the current clock's uptime, in seconds that only grow (a
+// test's manual clock stands it still).
 double graphicsNow();
-
-// Tests stand the time still: a non-null function replaces the steady clock until reset with null.
-using GraphicsNowFunction = double (*)();
-void setGraphicsNowFunction(GraphicsNowFunction function);
 
 }  // namespace pf

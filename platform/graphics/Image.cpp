@@ -235,7 +235,9 @@ Ref<Image> Image::scaledToSize(int width, int height) const {
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, double(width) / _width, double(height) / _height);
     cairo_set_source_surface(cr, _surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+    // GOOD filters over every source pixel when shrinking (a box filter) and interpolates when
+    // growing; BEST costs ten times as much for no visible gain on photos.
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);

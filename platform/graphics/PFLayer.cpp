@@ -50,11 +50,17 @@ void PFLayer::changeState(std::string_view key, const Value& value) {
     Value old = _state.valueForKeyPath(key);
     if (old == value) return;
     Value shown = _animations.empty() ? old : presentationState(pf::graphicsNow()).valueForKeyPath(key);
-    if (!_state.setValueForKeyPath(value, key)) return;
+    // Observers hear of the property the path starts with ("filters" for "filters.dim.inputColor").
+    std::string observed(key.substr(0, key.find('.')));
+    willChangeValueForKey(observed);
+    if (!_state.setValueForKeyPath(value, key)) {
+        didChangeValueForKey(observed);
+        return;
+    }
     noteChange();
     if (key == "contents") ++_contentVersion;
+    didChangeValueForKey(observed);
     runAction(key, shown);
-    didChangeValueForKey(key);
 }
 
 void PFLayer::runAction(std::string_view key, const Value& oldValue) {
@@ -102,9 +108,8 @@ void PFLayer::setMasksToBounds(bool b) { changeState("masksToBounds", Value(b));
 void PFLayer::setMask(Ref<PFLayer> mask) {
     if (mask == _mask) return;
     if (mask) mask->removeFromSuperlayer();
-    _mask = std::move(mask);
+    changeValueForKey("mask", [&] { _mask = std::move(mask); });
     noteChange();
-    didChangeValueForKey("mask");
 }
 void PFLayer::setEdgeAntialiasingMask(uint32_t m) { changeState("edgeAntialiasingMask", Value(int64_t(m))); }
 void PFLayer::setShouldRasterize(bool b) { changeState("shouldRasterize", Value(b)); }
@@ -135,40 +140,45 @@ bool PFLayer::drawsContent() const {
 
 void PFLayer::setName(std::string name) {
     if (name == _name) return;
-    _name = std::move(name);
-    didChangeValueForKey("name");
+    changeValueForKey("name", [&] { _name = std::move(name); });
 }
 
 pf::LayerDelegate* PFLayer::delegate() const {
     return _delegate.isNull() ? nullptr : const_cast<pf::LayerDelegate*>(_delegate.unsafePtr());
 }
 
-Value PFLayer::valueForKey(std::string_view key) const {
+Value PFLayer::valueForKey(const std::string& key) const {
     if (key == "name") return _name.empty() ? Value() : Value(_name);
     if (key == "mask") return _mask ? Value(_mask) : Value();
+    if (key == "sublayers") {
+        Value array = Value::array();
+        for (auto& sublayer : _sublayers) array.append(Value(sublayer));
+        return array;
+    }
     if (pf::LayerState::isStateKeyPath(key)) return _state.valueForKeyPath(key);
     return _values[key];
 }
 
-void PFLayer::setValueForKey(const Value& value, std::string_view key) {
+void PFLayer::setValueForKey(const Value& value, const std::string& key) {
     if (key == "name") return setName(value.stringValue());
     if (key == "mask") return setMask(value.objectValueAs<PFLayer>());
     if (pf::LayerState::isStateKeyPath(key)) {
         if (key == "filters") return setFilters(value);
         return changeState(key, value);
     }
-    if (value.isNull()) _values.removeObjectForKey(key);
-    else _values.setObjectForKey(value, key);
-    didChangeValueForKey(key);
+    changeValueForKey(key, [&] {
+        if (value.isNull()) _values.removeObjectForKey(key);
+        else _values.setObjectForKey(value, key);
+    });
 }
 
 Value PFLayer::valueForKeyPath(std::string_view keyPath) const {
-    if (keyPath.find('.') == std::string_view::npos) return valueForKey(keyPath);
+    if (keyPath.find('.') == std::string_view::npos) return valueForKey(std::string(keyPath));
     return _state.valueForKeyPath(keyPath);
 }
 
 void PFLayer::setValueForKeyPath(const Value& value, std::string_view keyPath) {
-    if (keyPath.find('.') == std::string_view::npos) return setValueForKey(value, keyPath);
+    if (keyPath.find('.') == std::string_view::npos) return setValueForKey(value, std::string(keyPath));
     changeState(keyPath, value);
 }
 
@@ -176,6 +186,11 @@ void PFLayer::setValueForKeyPath(const Value& value, std::string_view keyPath) {
 
 void PFLayer::sublayersWillChange() {
     noteChange();
+    willChangeValueForKey("sublayers");
+}
+
+void PFLayer::sublayersDidChange() {
+    didChangeValueForKey("sublayers");
     runAction("sublayers", Value());
 }
 
@@ -195,13 +210,13 @@ void PFLayer::insertSublayerAtIndex(Ref<PFLayer> layer, size_t index) {
         auto it = std::find(_sublayers.begin(), _sublayers.end(), layer);
         _sublayers.erase(it);
     } else {
-        layer->detachFromSuperlayer();
+        layer->removeFromSuperlayer();
     }
     sublayersWillChange();
     index = std::min(index, _sublayers.size());
     layer->_superlayer = this;
     _sublayers.insert(_sublayers.begin() + long(index), layer);
-    didChangeValueForKey("sublayers");
+    sublayersDidChange();
 }
 
 void PFLayer::addSublayer(Ref<PFLayer> layer) {
@@ -248,7 +263,7 @@ void PFLayer::removeFromSuperlayer() {
     Ref<PFLayer> protectedParent(parent);
     parent->sublayersWillChange();
     detachFromSuperlayer();
-    parent->didChangeValueForKey("sublayers");
+    parent->sublayersDidChange();
 }
 
 void PFLayer::setSublayers(std::vector<Ref<PFLayer>> layers) {
@@ -260,11 +275,11 @@ void PFLayer::setSublayers(std::vector<Ref<PFLayer>> layers) {
     for (auto& layer : old) layer->_superlayer.clear();
     for (auto& layer : layers) {
         if (!layer || layer.get() == this) continue;
-        layer->detachFromSuperlayer();
+        layer->removeFromSuperlayer();
         layer->_superlayer = this;
         _sublayers.push_back(layer);
     }
-    didChangeValueForKey("sublayers");
+    sublayersDidChange();
 }
 
 // Layout.
@@ -299,9 +314,17 @@ void PFLayer::addAnimationForKey(Ref<pf::Animation> animation, std::string key) 
     entry.key = std::move(key);
     entry.animation = std::move(copy);
     entry.participation = pf::Transaction::participate();
+    pf::Animation* added = entry.animation.get();
     _animations.push_back(std::move(entry));
     animationCount.fetch_add(1);
     noteChange();
+    // Start and stop reports are due at these times even when nothing is drawn.
+    auto& scheduler = pf::AnimationScheduler::shared();
+    double speed = std::abs(added->speed());
+    if (speed > 0) {
+        scheduler.scheduleTickAt(added->beginTime());
+        scheduler.scheduleTickAt(added->beginTime() + added->activeDuration() / speed);
+    }
     if (!_registeredForAnimation) {
         _registeredForAnimation = true;
         pf::AnimationScheduler::shared().registerLayer(this);

@@ -3,6 +3,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/KeyValueObserving.h"
 #include "platform/graphics/LayerState.h"
 
 #include <memory>
@@ -24,8 +25,9 @@ class Transaction;
 // (back to front). Changing an animatable property runs the action found for its key (see
 // actionForKey); the presentation state is the model with the running animations applied at the
 // present time, and it is what the compositor draws. Coordinates have y down unless a layer's
-// geometry is flipped, which turns y up for its sublayers and drawing.
-class PFLayer : public pf::Object {
+// geometry is flipped, which turns y up for its sublayers and drawing. Every property is
+// observable by key-value observation under its name ("bounds", "position", "sublayers" …).
+class PFLayer : public pf::Object, public pf::KeyValueObserving {
 public:
     PFLayer();
     static pf::Ref<PFLayer> layer();
@@ -115,8 +117,8 @@ public:
     pf::IRef<pf::LayerDelegate> strongDelegate() const { return _delegate.strongRef(); }
     void setDelegate(pf::IWeak<pf::LayerDelegate> delegate) { _delegate = std::move(delegate); }
     // Any key: a layer property by name, otherwise a value kept for whoever set it.
-    pf::Value valueForKey(std::string_view key) const;
-    void setValueForKey(const pf::Value& value, std::string_view key);
+    pf::Value valueForKey(const std::string& key) const override;
+    void setValueForKey(const pf::Value& value, const std::string& key) override;
     pf::Value valueForKeyPath(std::string_view keyPath) const;
     void setValueForKeyPath(const pf::Value& value, std::string_view keyPath);
 
@@ -167,6 +169,10 @@ public:
     // A detached copy (no sublayers) holding the presentation values of now.
     pf::Ref<PFLayer> presentationLayer() const;
     bool isPresentation() const { return _isPresentation; }
+    // True once a compositor has drawn the layer: from then on it has something on screen that
+    // a new animation can start from.
+    bool hasBeenPresented() const { return _presented; }
+    void markPresented() { _presented = true; }
 
     // Geometry queries on the model.
     bool containsPoint(pf::Point p) const;
@@ -188,14 +194,13 @@ public:
 
 protected:
     ~PFLayer() override;
-    // Key-value observers hook in here; called after every property change.
-    virtual void didChangeValueForKey(std::string_view key) {}
 
 private:
     struct AnimationEntry;
     void changeState(std::string_view key, const pf::Value& value);
     void runAction(std::string_view key, const pf::Value& oldValue);
     void sublayersWillChange();
+    void sublayersDidChange();
     void detachFromSuperlayer();
     void stopAnimation(AnimationEntry& entry, bool finished);
     static void noteChange();
@@ -214,5 +219,6 @@ private:
     bool _needsLayout = false;
     bool _isPresentation = false;
     bool _registeredForAnimation = false;
+    bool _presented = false;
     uint64_t _contentVersion = 0;
 };

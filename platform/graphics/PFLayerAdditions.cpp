@@ -22,7 +22,7 @@ void addBasicAnimationForPropertyFromValueToValueDurationTimingFunctionDelegate(
     double duration, pf::Ref<pf::TimingFunction> timingFunction,
     pf::IRef<pf::AnimationDelegate> delegate) {
     auto animation = PFBasicAnimation::animationWithKeyPath(keyPath);
-    animation->setFromValue(layer.hasAnimations()
+    animation->setFromValue(layer.hasBeenPresented()
                                 ? layer.presentationState(pf::graphicsNow()).valueForKeyPath(keyPath)
                                 : fromValue);
     animation->setToValue(toValue);

@@ -18,7 +18,7 @@ PFLayer* firstLayerNamed(const PFLayer& layer, std::string_view name);
 // Marks every sublayer, depth first, as needing layout.
 void setNeedsLayoutOnAllSublayers(PFLayer& layer);
 // Adds a basic animation of the key path under the key path; the start value is what the layer
-// shows now when it is animating that key path, else `fromValue`.
+// shows now once it has been on screen, else `fromValue`.
 void addBasicAnimationForPropertyFromValueToValueDurationTimingFunctionDelegate(
     PFLayer& layer, const std::string& keyPath, const pf::Value& fromValue, const pf::Value& toValue,
     double duration, pf::Ref<pf::TimingFunction> timingFunction,

@@ -1,5 +1,6 @@
 #include "platform/graphics/Transaction.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/TimingFunction.h"
 
 #include <vector>
@@ -70,7 +71,11 @@ void Transaction::flush() {
 }
 
 void Transaction::ensureOpen() {
-    if (stack().empty()) push(true);
+    if (!stack().empty()) return;
+    push(true);
+    // The implicit transaction ends with this turn of the thread's run loop (or at the next frame,
+    // whichever comes first).
+    RunLoop::current()->perform([] { Transaction::flush(); });
 }
 
 double Transaction::animationDuration() { return stack().empty() ? 0.25 : stack().back().duration; }

@@ -1,4 +1,6 @@
 #include "platform/graphics/Compositor.h"
+#include "platform/graphics/DisplayLink.h"
+#include "platform/graphics/GeometryValue.h"
 #include "platform/graphics/GradientLayer.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
@@ -260,4 +262,184 @@ TEST_F(CompositorTest, RendersASubtreeAndDelegateDrawingIntoABitmap) {
     panel->setNeedsDisplay();
     frame();
     EXPECT_EQ(stripe->draws, drawsBefore + 1);
+}
+
+TEST_F(CompositorTest, DisplayLinksFireOncePerFrameUntilInvalidated) {
+    std::vector<double> times;
+    auto link = pf::DisplayLink::displayLinkWithCallback([&](pf::DisplayLink& l) { times.push_back(l.timestamp()); });
+    EXPECT_TRUE(compositor->needsFrame());
+    compositor->renderFrame(1.0);
+    link->setPaused(true);
+    compositor->renderFrame(2.0);
+    link->setPaused(false);
+    compositor->renderFrame(3.0);
+    link->invalidate();
+    compositor->renderFrame(4.0);
+    EXPECT_EQ(times, (std::vector<double>{1.0, 3.0}));
+    EXPECT_FALSE(pf::DisplayLink::anyRunning());
+}
+
+TEST_F(CompositorTest, ReorderingSublayersRedrawsWhereTheyOverlap) {
+    auto red = box({0, 0, 100, 100}, rgb(1, 0, 0));
+    auto blue = box({50, 0, 100, 100}, rgb(0, 0, 1));
+    auto image = frame();
+    expectColor(*image, 75, 670, {0, 0, 255, 255}, "blue in front");
+    root->setSublayers({blue, red});
+    image = frame();
+    expectColor(*image, 75, 670, {255, 0, 0, 255}, "red in front after reordering");
+}
+
+TEST(GraphicsContext, DrawsPathsGradientsShadowsAndCompositeOperations) {
+    auto context = pf::GraphicsContext::bitmapContext(100, 100);
+    // A rounded square: its corner stays clear, its edge is filled.
+    context->beginPath();
+    context->addRoundedRect({10, 10, 40, 40}, 12);
+    context->setFillColor(PFColor::colorWithRGBA(0, 1, 0, 1).get());
+    context->fillPath();
+    // A corner made of tangent arcs, then stroked.
+    context->beginPath();
+    context->moveTo({60, 10});
+    context->arcToPoint({90, 10}, {90, 40}, 10);
+    context->lineTo({90, 40});
+    context->setStrokeColor(PFColor::colorWithRGBA(1, 1, 1, 1).get());
+    context->setLineWidth(2);
+    context->strokePath();
+    // A shadowed square: blurred ink below and to the right of it.
+    context->setShadow({6, 6}, 4, nullptr);
+    context->setFillColor(PFColor::colorWithRGBA(1, 0, 0, 1).get());
+    context->fillRect({20, 60, 20, 20});
+    context->clearShadow();
+    auto image = context->makeImage();
+    expectColor(*image, 30, 30, {0, 255, 0, 255}, "rounded square");
+    EXPECT_LT(at(*image, 11, 11).a, 40) << "rounded corner";
+    EXPECT_EQ(at(*image, 90, 25).a, 255) << "stroked edge after the arc";
+    EXPECT_EQ(at(*image, 75, 25).a, 0) << "inside the corner";
+    EXPECT_LT(at(*image, 80, 11).a, 255) << "the arc cuts the corner";
+    expectColor(*image, 30, 70, {255, 0, 0, 255}, "shadowed square");
+    RGBA shadow = at(*image, 43, 83);
+    EXPECT_GT(shadow.a, 20) << "shadow ink";
+    EXPECT_LT(shadow.a, 200) << "shadow is soft";
+
+    // Destination-in with grey (d, d, d, d) keeps colours and multiplies alpha by d.
+    auto dim = pf::GraphicsContext::bitmapContext(10, 10);
+    dim->setFillColor(PFColor::colorWithRGBA(1, 1, 1, 1).get());
+    dim->fillRect({0, 0, 10, 10});
+    dim->setCompositeOperation(pf::CompositeOperation::DestinationIn);
+    dim->setFillColor(PFColor::colorWithRGBA(0.5, 0.5, 0.5, 0.5).get());
+    dim->fillRect({0, 0, 10, 10});
+    expectColor(*dim->makeImage(), 5, 5, {128, 128, 128, 128}, "dimmed (premultiplied)");
+
+    // Source-in paints only where something already is.
+    auto stencil = pf::GraphicsContext::bitmapContext(10, 10);
+    stencil->setFillColor(PFColor::colorWithRGBA(1, 1, 1, 1).get());
+    stencil->fillRect({0, 0, 5, 10});
+    stencil->setCompositeOperation(pf::CompositeOperation::SourceIn);
+    stencil->setFillColor(PFColor::colorWithRGBA(0, 0, 1, 1).get());
+    stencil->fillRect({0, 0, 10, 10});
+    auto stencilled = stencil->makeImage();
+    expectColor(*stencilled, 2, 5, {0, 0, 255, 255}, "inside the stencil");
+    EXPECT_EQ(at(*stencilled, 8, 5).a, 0) << "outside the stencil";
+
+    // Gradients run from the first colour to the last.
+    auto ramp = pf::GraphicsContext::bitmapContext(100, 4);
+    ramp->drawLinearGradient(Value::array({Value(rgb(0, 0, 0)), Value(rgb(1, 1, 1))}), Value(), {0, 0}, {100, 0});
+    auto rampImage = ramp->makeImage();
+    EXPECT_LT(at(*rampImage, 2, 2).r, 10);
+    EXPECT_NEAR(at(*rampImage, 50, 2).r, 128, 4);
+    EXPECT_GT(at(*rampImage, 97, 2).r, 245);
+}
+
+TEST_F(CompositorTest, ShadowsGradientFiltersContentsRectsAndHardEdges) {
+    auto shadowed = box({100, 400, 100, 100}, rgb(1, 1, 1));
+    shadowed->setShadowOpacity(1);
+    shadowed->setShadowRadius(0);
+    shadowed->setShadowOffset({20, -20});  // y up: the shadow falls right and down
+    shadowed->setShadowColor(rgb(1, 0, 0));
+
+    auto faded = box({300, 400, 100, 100}, rgb(1, 1, 1));
+    auto fade = pf::LayerFilter::filterWithType(pf::LayerFilter::kMultiplyGradient, "multiply");
+    fade->setValueForKey(Value(PFColor::colorWithRGBA(1, 1, 1, 1)), "inputColor0");
+    fade->setValueForKey(Value(PFColor::colorWithRGBA(1, 1, 1, 0)), "inputColor1");
+    fade->setValueForKey(pf::valueWithPoint({0, 0}), "inputPoint0");
+    fade->setValueForKey(pf::valueWithPoint({1, 0}), "inputPoint1");
+    faded->setFilters(Value::array({Value(fade)}));
+
+    auto cropped = PFLayer::layer();
+    cropped->setFrame({500, 400, 60, 60});
+    cropped->setContents(ninePatch());
+    cropped->setContentsRect({2.0 / 3, 0, 1.0 / 3, 1.0 / 3});  // the top-right square only
+    root->addSublayer(cropped);
+
+    auto hard = box({700, 400, 100, 100}, rgb(1, 1, 1));
+    hard->setTransform(pf::Transform3D::makeRotation(0.3, 0, 0, 1));
+    hard->setEdgeAntialiasingMask(0);
+    auto soft = box({900, 400, 100, 100}, rgb(1, 1, 1));
+    soft->setTransform(pf::Transform3D::makeRotation(0.3, 0, 0, 1));
+
+    auto image = frame();
+    // The white square covers y (from the top) 220..320; its shadow 240..340, x 120..220.
+    expectColor(*image, 150, 270, {255, 255, 255, 255}, "shadowed layer");
+    expectColor(*image, 210, 330, {255, 0, 0, 255}, "its shadow");
+    expectColor(*image, 90, 270, {0, 0, 0, 255}, "no shadow on the far side");
+    EXPECT_GT(at(*image, 305, 270).r, 240) << "gradient filter start";
+    EXPECT_NEAR(at(*image, 350, 270).r, 128, 8) << "gradient filter middle";
+    EXPECT_LT(at(*image, 395, 270).r, 15) << "gradient filter end";
+    expectColor(*image, 530, 290, {0, 0, 255, 255}, "contents rectangle shows one square");
+
+    // Along the edges of the rotated squares: the hard one has no partly covered pixels.
+    auto partial = [&](int x0) {
+        int count = 0;
+        for (int y = 200; y < 340; ++y)
+            for (int x = x0 - 30; x < x0 + 130; ++x) {
+                int r = at(*image, x, y).r;
+                if (r > 10 && r < 245) ++count;
+            }
+        return count;
+    };
+    EXPECT_EQ(partial(700), 0);
+    EXPECT_GT(partial(900), 50);
+}
+
+TEST_F(CompositorTest, PushTransitionsSlideTheNewLookIn) {
+    auto panel = box({0, 520, 200, 200}, rgb(1, 0, 0));  // top left of the output
+    frame();
+    panel->setBackgroundColor(rgb(0, 0, 1));
+    auto push = pf::TransitionAnimation::animation();
+    push->setType(kPFTransitionPush);
+    push->setSubtype(kPFTransitionFromRight);
+    push->setDuration(1);
+    push->setTimingFunction(pf::TimingFunction::linear());
+    panel->addAnimationForKey(push, "transition");
+    compositor->renderFrame();
+    now() += 0.25;
+    auto image = frame();
+    // A quarter through: the old look is 50 px out to the left, the new one 150 px in.
+    expectColor(*image, 100, 100, {255, 0, 0, 255}, "old look still on the left");
+    expectColor(*image, 180, 100, {0, 0, 255, 255}, "new look coming in on the right");
+}
+
+TEST_F(CompositorTest, SublayerTransformGivesPerspectiveToSublayers) {
+    auto stage = box({340, 160, 600, 400}, nullptr);
+    pf::Transform3D perspective;
+    perspective.m34 = -1.0 / 400;
+    stage->setSublayerTransform(perspective);
+    auto card = box({200, 100, 200, 200}, rgb(0, 1, 0), stage.get());
+    card->setTransform(pf::Transform3D::makeRotation(M_PI / 4, 1, 0, 0));
+    auto flat = box({200, 100, 200, 200}, rgb(0, 1, 0), stage.get());
+    flat->setHidden(true);
+    auto image = frame();
+    expectColor(*image, 640, 360, {0, 255, 0, 255}, "centre of the tilted card");
+    // Tilted about x under perspective, the card's top and bottom edges differ in width.
+    auto rowWidth = [&](int y) {
+        int w = 0;
+        for (int x = 400; x < 880; ++x) w += at(*image, x, y).g > 128;
+        return w;
+    };
+    int top = 0, bottom = 0;
+    for (int y = 200; y < 520; ++y) {
+        int w = rowWidth(y);
+        if (w > 0 && top == 0) top = w;
+        if (w > 0) bottom = w;
+    }
+    EXPECT_GT(std::abs(top - bottom), 20) << top << " vs " << bottom;
 }

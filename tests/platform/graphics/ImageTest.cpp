@@ -33,6 +33,31 @@ Bytes twoPixelBMP() {
     return b;
 }
 
+// A one-pixel green TIFF, uncompressed RGB, little-endian.
+Bytes greenTIFF() {
+    Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    auto put16 = [&](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
+    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+        put16(tag), put16(type), put32(count), put32(value);
+    };
+    const uint32_t bitsAt = 8 + 2 + 9 * 12 + 4, pixelsAt = bitsAt + 6;
+    put16(9);
+    entry(256, 3, 1, 1);         // width
+    entry(257, 3, 1, 1);         // height
+    entry(258, 3, 3, bitsAt);    // 8 bits per sample, three samples
+    entry(259, 3, 1, 1);         // no compression
+    entry(262, 3, 1, 2);         // RGB
+    entry(273, 4, 1, pixelsAt);  // strip offset
+    entry(277, 3, 1, 3);         // samples per pixel
+    entry(278, 3, 1, 1);         // rows per strip
+    entry(279, 4, 1, 3);         // strip byte count
+    put32(0);
+    put16(8), put16(8), put16(8);
+    b.insert(b.end(), {0, 255, 0});
+    return b;
+}
+
 // A one-pixel red GIF.
 const uint8_t kRedGIF[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xff, 0, 0, 0, 0, 0,
                            ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 'D', 1, 0, ';'};
@@ -71,7 +96,7 @@ TEST(Image, PNGRoundTripKeepsPremultipliedPixelsExactly) {
         for (int x = 0; x < 2; ++x) EXPECT_EQ(decoded->pixelAt(x, y), image->pixelAt(x, y)) << x << "," << y;
 }
 
-TEST(Image, DecodesJPEGGIFAndBMPAndHonoursJPEGQuality) {
+TEST(Image, DecodesJPEGGIFTIFFAndBMPAndHonoursJPEGQuality) {
     std::vector<uint32_t> gradient(64 * 32);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 64; ++x) gradient[size_t(y) * 64 + x] = 0xff000000 | uint32_t(x * 4) << 16 | uint32_t(y * 8);
@@ -88,6 +113,10 @@ TEST(Image, DecodesJPEGGIFAndBMPAndHonoursJPEGQuality) {
     auto gif = Image::imageWithData(kRedGIF, sizeof kRedGIF);
     ASSERT_TRUE(gif);
     EXPECT_EQ(gif->pixelAt(0, 0), 0xffff0000u);
+
+    auto tiff = Image::imageWithData(greenTIFF());
+    ASSERT_TRUE(tiff);
+    EXPECT_EQ(tiff->pixelAt(0, 0), 0xff00ff00u);
 
     auto bmp = Image::imageWithData(twoPixelBMP());
     ASSERT_TRUE(bmp);

@@ -1,3 +1,5 @@
+#include "platform/foundation/KeyValueObserving.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/GeometryValue.h"
 #include "platform/graphics/KeyframeAnimation.h"
 #include "platform/graphics/LayerDelegate.h"
@@ -5,6 +7,7 @@
 #include "platform/graphics/PFBasicAnimation.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/PFLayer.h"
+#include "platform/graphics/PFLayerAdditions.h"
 #include "platform/graphics/TimingFunction.h"
 #include "platform/graphics/Transaction.h"
 #include "tests/platform/graphics/GraphicsClockFixture.h"
@@ -360,4 +363,76 @@ TEST_F(LayerAnimation, TreeOrderHitTestingAndFlippedCoordinates) {
     card->removeFromSuperlayer();
     EXPECT_EQ(card->superlayer(), nullptr);
     EXPECT_EQ(root->sublayers().size(), 1u);
+}
+
+TEST_F(LayerAnimation, NamedSublayersAndAnimationsStartingFromWhatIsShown) {
+    auto parent = PFLayer::layer();
+    auto a = PFLayer::layer();
+    a->setName("a");
+    auto b = PFLayer::layer();
+    b->setName("b");
+    parent->setSublayers({a, b});
+    EXPECT_EQ(firstLayerNamed(*parent, "b"), b.get());
+    EXPECT_EQ(firstLayerNamed(*parent, "c"), nullptr);
+    setNeedsLayoutOnAllSublayers(*parent);
+    EXPECT_TRUE(a->needsLayout() && b->needsLayout());
+
+    // Never drawn: the given start value is used.
+    addBasicAnimationForPropertyFromValueToValueDurationTimingFunctionDelegate(
+        *a, "opacity", Value(0.0), Value(1.0), 1, pf::TimingFunction::linear(), nullptr);
+    EXPECT_EQ(dynamic_cast<PFBasicAnimation*>(a->animationForKey("opacity"))->fromValue(), Value(0.0));
+    now() += 0.5;
+    // Drawn: the animation starts from what the layer shows (0.5 half-way), not the given value.
+    a->markPresented();
+    addBasicAnimationForPropertyFromValueToValueDurationTimingFunctionDelegate(
+        *a, "opacity", Value(0.0), Value(1.0), 1, pf::TimingFunction::linear(), nullptr);
+    EXPECT_EQ(dynamic_cast<PFBasicAnimation*>(a->animationForKey("opacity"))->fromValue(), Value(0.5));
+}
+
+TEST_F(LayerAnimation, ObserversHearOfPropertyAndSublayerChanges) {
+    class Observer final : public pf::Object, public pf::KeyValueObserver {
+    public:
+        std::vector<std::string> heard;
+        std::vector<Value> values;
+        void observeValueForKeyPathOfObjectChangeContext(const std::string& keyPath, pf::Object*,
+                                                         const Value& change, void*) override {
+            heard.push_back(keyPath);
+            values.push_back(change[pf::kKeyValueChangeNewKey]);
+        }
+    };
+    auto layer = PFLayer::layer();
+    auto observer = pf::make<Observer>();
+    for (const char* key : {"bounds", "position", "sublayers", "filters"})
+        layer->addObserverForKeyPathOptionsContext(observer, key, pf::KeyValueObservingOptionNew, nullptr);
+    pf::Transaction::begin();
+    pf::Transaction::setDisableActions(true);
+    layer->setPosition({1, 2});
+    layer->setPosition({1, 2});  // unchanged: no report
+    layer->setBounds({0, 0, 5, 5});
+    layer->addSublayer(PFLayer::layer());
+    pf::Transaction::commit();
+    EXPECT_EQ(observer->heard, (std::vector<std::string>{"position", "bounds", "sublayers"}));
+    EXPECT_EQ(pf::pointFromValue(observer->values[0]), (pf::Point{1, 2}));
+    EXPECT_EQ(observer->values[2].count(), 1u);
+    layer->removeObserverForKeyPath(observer.get(), "position");
+    layer->setPosition({3, 4});
+    EXPECT_EQ(observer->heard.size(), 3u);
+}
+
+TEST_F(LayerAnimation, ReportsArriveThroughTheRunLoopWithoutFrames) {
+    std::vector<std::string> log;
+    auto layer = PFLayer::layer();
+    auto fade = linearOpacity(0, 1, 1);
+    fade->setDelegate(pf::make<RecordingAnimationDelegate>(&log, "fade"));
+    bool completed = false;
+    pf::Transaction::begin();
+    pf::Transaction::setCompletionBlock([&] { completed = true; });
+    layer->addAnimationForKey(fade, "fade");
+    pf::Transaction::commit();
+    pf::RunLoop::current()->runOnce(0);
+    EXPECT_EQ(log, std::vector<std::string>{"fade start"});
+    clock->advance(1.5);
+    pf::RunLoop::current()->runOnce(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"fade start", "fade finished"}));
+    EXPECT_TRUE(completed);
 }

@@ -1,0 +1,133 @@
+#include "platform/graphics/OutputRunner.h"
+
+#include "platform/base/Error.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/graphics/Compositor.h"
+#include "platform/graphics/GraphicsClock.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/PFDisplay.h"
+#include "platform/graphics/PFDisplayMode.h"
+#include "platform/graphics/PFLayer.h"
+#include "platform/graphics/Transaction.h"
+#include "platform/graphics/WindowOutput.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace pf {
+
+std::optional<OutputOptions> parseOutputOptions(int argc, char** argv, std::string* message) {
+    OutputOptions options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--headless") == 0) {
+            options.headless = true;
+        } else if (std::strcmp(argv[i], "--screenshot") == 0) {
+            if (i + 1 >= argc) {
+                if (message) *message = "--screenshot needs a file name";
+                return std::nullopt;
+            }
+            options.screenshotPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--after") == 0) {
+            char* end = nullptr;
+            double seconds = i + 1 < argc ? std::strtod(argv[i + 1], &end) : -1;
+            if (i + 1 >= argc || end == argv[i + 1] || *end || seconds < 0 || seconds > 3600) {
+                if (message) *message = "--after needs a number of seconds";
+                return std::nullopt;
+            }
+            options.screenshotAfter = seconds;
+            ++i;
+        }
+    }
+    return options;
+}
+
+Ref<PFLayer> makeRootLayerForMainDisplay() {
+    auto display = PFDisplay::mainDisplay();
+    PFDisplayMode* mode = display->currentMode();
+    bool full = mode && mode->width() == 1920 && mode->height() == 1080;
+    double w = full ? 1920 : 1280, h = full ? 1080 : 720;
+    auto root = PFLayer::layer();
+    Transaction::begin();
+    Transaction::setDisableActions(true);
+    root->setBounds(Rect(0, 0, w, h));
+    root->setPosition({w / 2, h / 2});
+    root->setGeometryFlipped(true);
+    Transaction::commit();
+    return root;
+}
+
+Output::Output(const OutputOptions& options, Ref<PFLayer> root, std::function<void(const KeyEvent&)> keys)
+    : _options(options), _root(std::move(root)), _keys(std::move(keys)) {}
+
+Output::~Output() {
+    if (_timer) _timer->invalidate();
+}
+
+Ref<Output> Output::start(const OutputOptions& options, Ref<PFLayer> root, std::function<void(const KeyEvent&)> keys) {
+    auto output = make<Output>(options, std::move(root), std::move(keys));
+    Rect bounds = PFDisplay::mainDisplay()->bounds();
+    int width = bounds.width() > 0 ? int(bounds.width()) : 1280;
+    int height = bounds.height() > 0 ? int(bounds.height()) : 720;
+    output->_compositor = make<Compositor>(width, height);
+    output->_compositor->setRootLayer(output->_root);
+    if (options.screenshotPath.empty() && !options.headless) {
+        Ref<Error> error;
+        output->_window = WindowOutput::open(width, height, "Vimmera", &error);
+        if (!output->_window) std::fprintf(stderr, "vimmera: %s; running headless\n", error->localizedDescription().c_str());
+    }
+    PFDisplay::mainDisplay()->addObserver(output);
+    output->_start = graphicsNow();
+    double frameTime = PFDisplay::mainDisplay()->refreshRate();
+    Weak<Output> weak(output);
+    output->_timer = Timer::timerWithTimeIntervalRepeatsBlock(frameTime > 0 ? frameTime : 1.0 / 60, true, [weak](Timer*) {
+        if (Ref<Output> strong = weak.strongRef()) strong->frame();
+    });
+    RunLoop::main()->addTimer(output->_timer.get(), kRunLoopCommonModes);
+    // The first frame is drawn at once rather than a frame later.
+    RunLoop::main()->perform([weak] {
+        if (Ref<Output> strong = weak.strongRef()) strong->frame();
+    });
+    return output;
+}
+
+void Output::displayDidChangeValueForKey(PFDisplay& display, std::string_view key) {
+    if (key != "currentMode") return;
+    Rect bounds = display.bounds();
+    if (bounds.width() <= 0 || bounds.height() <= 0) return;  // unplugged: keep the last size
+    _compositor->setOutputSize(int(bounds.width()), int(bounds.height()));
+    if (_window) _window->setSize(int(bounds.width()), int(bounds.height()));
+}
+
+void Output::stop() {
+    if (_timer) _timer->invalidate();
+    _timer = nullptr;
+    RunLoop::main()->stop();
+}
+
+void Output::frame() {
+    if (!_timer) return;
+    Ref<Output> protectedThis(this);
+    if (_window && !_window->pollEvents(_keys)) return stop();
+    if (_compositor->needsFrame()) {
+        _compositor->renderFrame();
+        if (_window) _window->present(*_compositor);
+    }
+    if (_options.screenshotPath.empty() || graphicsNow() - _start < _options.screenshotAfter) return;
+    Ref<Error> error;
+    if (!_compositor->snapshot()->writePNGToFile(_options.screenshotPath, &error)) {
+        std::fprintf(stderr, "vimmera: cannot write %s: %s\n", _options.screenshotPath.c_str(),
+                     error->localizedDescription().c_str());
+        _exitStatus = 1;
+    }
+    stop();
+}
+
+int runOutput(const OutputOptions& options, PFLayer& root, std::function<void(const KeyEvent&)> keys) {
+    auto output = Output::start(options, Ref<PFLayer>(&root), std::move(keys));
+    RunLoop::main()->runUntilDate(Date::distantFuture());
+    return output->exitStatus();
+}
+
+}  // namespace pf

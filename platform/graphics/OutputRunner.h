@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/base/Object.h"
+#include "platform/graphics/KeyEvent.h"
+#include "platform/graphics/PFDisplay.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class PFLayer;
+
+namespace pf {
+
+// How the program shows its frames: in a window when a display is there, else off-screen;
+// "--screenshot FILE [--after SECONDS]" writes the frame as PNG and ends, "--headless" never
+// opens a window.
+struct OutputOptions {
+    std::string screenshotPath;
+    double screenshotAfter = 0;
+    bool headless = false;
+};
+
+// Reads the output options out of the arguments; other arguments are left to the caller.
+// Nullopt with a message for a malformed option.
+std::optional<OutputOptions> parseOutputOptions(int argc, char** argv, std::string* message);
+
+// The root layer sized for the display: 1920 x 1080 when the display is in such a mode, else
+// 1280 x 720, y up below it.
+Ref<PFLayer> makeRootLayerForMainDisplay();
+
+class Compositor;
+class Timer;
+class WindowOutput;
+
+// Composes `root` at the main display's size on the main run loop, once a frame while something
+// changed, into a window or off-screen. Key events of the window go to the key handler. A
+// screenshot, once written, and a closed window stop the main run loop.
+class Output final : public Object, public DisplayObserver {
+public:
+    static Ref<Output> start(const OutputOptions& options, Ref<PFLayer> root,
+                             std::function<void(const KeyEvent&)> keys = {});
+    // 0, or 1 when the screenshot could not be written.
+    int exitStatus() const { return _exitStatus; }
+    Compositor& compositor() const { return *_compositor; }
+    void setKeyHandler(std::function<void(const KeyEvent&)> keys) { _keys = std::move(keys); }
+    void stop();
+
+private:
+    Output(const OutputOptions& options, Ref<PFLayer> root, std::function<void(const KeyEvent&)> keys);
+    ~Output() override;
+    template <typename T, typename... Args> friend Ref<T> make(Args&&... args);
+    void frame();
+    // Follows the display's mode: the frame takes the new size.
+    void displayDidChangeValueForKey(PFDisplay& display, std::string_view key) override;
+
+    OutputOptions _options;
+    Ref<PFLayer> _root;
+    std::function<void(const KeyEvent&)> _keys;
+    Ref<Compositor> _compositor;
+    Ref<WindowOutput> _window;
+    Ref<Timer> _timer;
+    double _start = 0;
+    int _exitStatus = 0;
+};
+
+// Starts the output and runs the main run loop until it stops; answers the exit status.
+int runOutput(const OutputOptions& options, PFLayer& root, std::function<void(const KeyEvent&)> keys = {});
+
+}  // namespace pf

@@ -1,0 +1,148 @@
+#include "platform/graphics/PFDisplay.h"
+
+#include "platform/graphics/PFDisplayMode.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+static std::mutex mainDisplayMutex;
+static pf::Ref<PFDisplay> mainDisplaySlot;
+
+PFDisplay::PFDisplay(std::vector<pf::Ref<PFDisplayMode>> plainModes, std::vector<pf::Ref<PFDisplayMode>> virtualModes)
+    : _plainModes(std::move(plainModes)), _virtualModes(std::move(virtualModes)) {
+    if (!_plainModes.empty()) _currentMode = _plainModes.front();
+}
+
+PFDisplay::~PFDisplay() = default;
+
+std::vector<pf::Ref<PFDisplayMode>> PFDisplay::parseModes(std::string_view text) {
+    std::vector<pf::Ref<PFDisplayMode>> modes;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        std::string item(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        unsigned w = 0, h = 0;
+        char extra = 0;
+        if (std::sscanf(item.c_str(), " %ux%u %c", &w, &h, &extra) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384)
+            modes.push_back(PFDisplayMode::modeWithSize(w, h));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return modes;
+}
+
+pf::Ref<PFDisplay> PFDisplay::mainDisplay() {
+    std::lock_guard lock(mainDisplayMutex);
+    if (!mainDisplaySlot) {
+        const char* plain = std::getenv("VIMMERA_DISPLAY_MODES");
+        const char* extra = std::getenv("VIMMERA_DISPLAY_VIRTUAL_MODES");
+        auto modes = plain ? parseModes(plain) : parseModes("1920x1080,1280x720");
+        mainDisplaySlot = pf::make<PFDisplay>(std::move(modes), extra ? parseModes(extra) : std::vector<pf::Ref<PFDisplayMode>>{});
+    }
+    return mainDisplaySlot;
+}
+
+void PFDisplay::setMainDisplay(pf::Ref<PFDisplay> display) {
+    std::lock_guard lock(mainDisplayMutex);
+    mainDisplaySlot = std::move(display);
+}
+
+std::vector<pf::Ref<PFDisplayMode>> PFDisplay::availableModes() const {
+    std::vector<pf::Ref<PFDisplayMode>> modes = _plainModes;
+    if (_allowsVirtualModes) modes.insert(modes.end(), _virtualModes.begin(), _virtualModes.end());
+    return modes;
+}
+
+bool PFDisplay::setCurrentMode(const PFDisplayMode* mode) {
+    if (!mode) return false;
+    for (auto& candidate : availableModes()) {
+        if (!candidate->isEqual(*mode)) continue;
+        if (_currentMode && _currentMode->isEqual(*candidate)) return true;
+        _currentMode = candidate;
+        notify("currentMode");
+        return true;
+    }
+    return false;
+}
+
+void PFDisplay::setAllowsVirtualModes(bool allow) {
+    if (allow == _allowsVirtualModes) return;
+    _allowsVirtualModes = allow;
+    if (!_virtualModes.empty()) notify("availableModes");
+}
+
+bool PFDisplay::setColorMode(std::string_view mode) {
+    static const char* const known[] = {"auto", "YCbCr", "RGBLimitedRange", "RGBFullRange"};
+    if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return mode == k; })) return false;
+    if (mode == _colorMode) return true;
+    _colorMode = std::string(mode);
+    notify("colorMode");
+    return true;
+}
+
+void PFDisplay::setPreferredRefreshRate(bool automatic, double hz) {
+    double rate = automatic || hz <= 0 ? 1.0 / 60 : 1.0 / hz;
+    if (rate == _refreshRate) return;
+    _refreshRate = rate;
+    notify("refreshRate");
+}
+
+pf::Rect PFDisplay::bounds() const {
+    if (!_currentMode) return pf::Rect();
+    return pf::Rect(0, 0, _currentMode->width(), _currentMode->height());
+}
+
+void PFDisplay::setModes(std::vector<pf::Ref<PFDisplayMode>> plainModes, std::vector<pf::Ref<PFDisplayMode>> virtualModes) {
+    _plainModes = std::move(plainModes);
+    _virtualModes = std::move(virtualModes);
+    notify("availableModes");
+    auto modes = availableModes();
+    bool stillThere = _currentMode && std::any_of(modes.begin(), modes.end(), [&](auto& m) { return m->isEqual(*_currentMode); });
+    if (!stillThere) {
+        _currentMode = modes.empty() ? nullptr : modes.front();
+        notify("currentMode");
+    }
+}
+
+void PFDisplay::addObserver(pf::IWeak<pf::DisplayObserver> observer) { _observers.push_back(std::move(observer)); }
+
+void PFDisplay::removeObserver(const pf::DisplayObserver* observer) {
+    std::erase_if(_observers, [&](auto& o) { return o.isNull() || o.unsafePtr() == observer; });
+}
+
+void PFDisplay::notify(std::string_view key) {
+    pf::Ref<PFDisplay> protectedThis(this);
+    auto observers = _observers;  // an observer may remove itself
+    for (auto& weak : observers)
+        if (auto observer = weak.strongRef()) observer->displayDidChangeValueForKey(*this, key);
+}
+
+pf::Ref<PFScreen> PFScreen::mainScreen() {
+    static pf::Ref<PFScreen> screen = pf::make<PFScreen>();
+    return screen;
+}
+
+std::vector<pf::Ref<PFScreenMode>> PFScreen::availableModes() const {
+    std::vector<pf::Ref<PFScreenMode>> modes;
+    for (auto& mode : PFDisplay::mainDisplay()->availableModes())
+        modes.push_back(pf::make<PFScreenMode>(pf::Size{double(mode->width()), double(mode->height())}));
+    return modes;
+}
+
+pf::Ref<PFScreenMode> PFScreen::currentMode() const {
+    PFDisplayMode* mode = PFDisplay::mainDisplay()->currentMode();
+    if (!mode) return nullptr;
+    return pf::make<PFScreenMode>(pf::Size{double(mode->width()), double(mode->height())});
+}
+
+bool PFScreen::setCurrentMode(const PFScreenMode* mode) {
+    if (!mode) return false;
+    auto display = PFDisplay::mainDisplay();
+    for (auto& candidate : display->availableModes())
+        if (candidate->width() == uint32_t(mode->size().width) && candidate->height() == uint32_t(mode->size().height))
+            return display->setCurrentMode(candidate.get());
+    return false;
+}
+
+pf::Rect PFScreen::bounds() const { return PFDisplay::mainDisplay()->bounds(); }

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/base/Geometry.h"
+#include "platform/base/Object.h"
+#include "platform/base/Value.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class PFDisplay;
+class PFDisplayMode;
+class PFScreenMode;
+
+namespace pf {
+// Told after "currentMode", "availableModes", "colorMode" or "refreshRate" of a display changed.
+class DisplayObserver {
+public:
+    virtual void displayDidChangeValueForKey(PFDisplay& display, std::string_view key) = 0;
+
+protected:
+    ~DisplayObserver() = default;
+};
+}  // namespace pf
+
+// The video output: the modes the connected television accepts (plain ones, and virtual ones
+// offered only while allowed), the current mode, the colour mode ("auto", "YCbCr",
+// "RGBLimitedRange", "RGBFullRange") and the refresh rate. On this machine the modes come from
+// $VIMMERA_DISPLAY_MODES ("1920x1080,1280x720"; an empty value is an unplugged display) and
+// $VIMMERA_DISPLAY_VIRTUAL_MODES, else a 1920 x 1080 and a 1280 x 720 mode.
+class PFDisplay final : public pf::Object {
+public:
+    PFDisplay(std::vector<pf::Ref<PFDisplayMode>> plainModes, std::vector<pf::Ref<PFDisplayMode>> virtualModes);
+    static pf::Ref<PFDisplay> mainDisplay();
+    // Replaces the main display (tests, and the window output when it learns the real screen).
+    static void setMainDisplay(pf::Ref<PFDisplay> display);
+    // Reads "1920x1080,1280x720"; malformed entries are skipped.
+    static std::vector<pf::Ref<PFDisplayMode>> parseModes(std::string_view text);
+
+    PFDisplayMode* currentMode() const { return _currentMode.get(); }
+    // Only a mode among the available ones is taken; answers whether it was.
+    bool setCurrentMode(const PFDisplayMode* mode);
+    std::vector<pf::Ref<PFDisplayMode>> availableModes() const;
+    bool allowsVirtualModes() const { return _allowsVirtualModes; }
+    void setAllowsVirtualModes(bool allow);
+    const std::string& colorMode() const { return _colorMode; }
+    // Unknown names are refused.
+    bool setColorMode(std::string_view mode);
+    // Seconds per frame; 0 when unknown.
+    double refreshRate() const { return _refreshRate; }
+    // The display services' setting: automatic, or a fixed rate in Hz.
+    void setPreferredRefreshRate(bool automatic, double hz);
+    const std::string& uniqueId() const { return _uniqueId; }
+    void setUniqueId(std::string id) { _uniqueId = std::move(id); }
+    // Applies the current settings to the output.
+    void update() { ++_updateCount; }
+    int updateCount() const { return _updateCount; }
+    // The current mode's size at the origin; zero when unplugged.
+    pf::Rect bounds() const;
+
+    // A television plugged in, out or swapped: new mode lists.
+    void setModes(std::vector<pf::Ref<PFDisplayMode>> plainModes, std::vector<pf::Ref<PFDisplayMode>> virtualModes);
+
+    void addObserver(pf::IWeak<pf::DisplayObserver> observer);
+    void removeObserver(const pf::DisplayObserver* observer);
+
+private:
+    ~PFDisplay() override;
+    void notify(std::string_view key);
+
+    std::vector<pf::Ref<PFDisplayMode>> _plainModes;
+    std::vector<pf::Ref<PFDisplayMode>> _virtualModes;
+    pf::Ref<PFDisplayMode> _currentMode;
+    bool _allowsVirtualModes = false;
+    std::string _colorMode = "auto";
+    double _refreshRate = 1.0 / 60;
+    std::string _uniqueId = "VIMMERA-DISPLAY-1";
+    int _updateCount = 0;
+    std::vector<pf::IWeak<pf::DisplayObserver>> _observers;
+};
+
+// The main screen: its modes are the display's sizes.
+class PFScreen final : public pf::Object {
+public:
+    static pf::Ref<PFScreen> mainScreen();
+    std::vector<pf::Ref<PFScreenMode>> availableModes() const;
+    pf::Ref<PFScreenMode> currentMode() const;
+    bool setCurrentMode(const PFScreenMode* mode);
+    pf::Rect bounds() const;
+
+private:
+    template <typename T, typename... Args> friend pf::Ref<T> pf::make(Args&&... args);
+    PFScreen() = default;
+    ~PFScreen() override = default;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+// Internal to the text layer: attributed strings as pango layouts.
+
+#include "platform/base/Object.h"
+
+#include <pango/pangocairo.h>
+
+#include <string>
+
+class PFColor;
+
+namespace pf {
+
+class AttributedString;
+class Font;
+
+// The font a run asks for: "PFFont", else face and size, else the shell's regular face at 12.
+Ref<Font> fontForAttributes(const class Value& attributes);
+// A one-paragraph layout of the characters [location, location + length), line ends kept as
+// they are; the caller owns it.
+PangoLayout* createLayout(const AttributedString& text, size_t location, size_t length);
+// Draws the layout line with its first run's stroke attributes at the current point.
+void showLayoutLine(cairo_t* cr, PangoLayoutLine* line, const AttributedString& text, size_t location);
+
+}  // namespace pf

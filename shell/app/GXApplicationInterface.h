@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/base/Object.h"
+
+#include <atomic>
+#include <string>
+
+class GXEvent;
+
+// What the UI framework asks of the application object. The application implements it and
+// installs itself with setShared() when it starts; the framework, which sits below the shell,
+// only sees this interface.
+class GXApplicationInterface {
+public:
+    virtual ~GXApplicationInterface() = default;
+
+    // Appends the event to the application's event queue; callable from any thread.
+    virtual void postEvent(pf::Ref<GXEvent> event) = 0;
+    // Re-fits the window to the display after a mode change.
+    virtual void adjustToDisplayChange() = 0;
+    // A debug key command's operation ("_dumpControlGeometry:" …), sent along the responder chain.
+    virtual void performDebugAction(const std::string& action) { (void)action; }
+
+    static GXApplicationInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
+    static void setShared(GXApplicationInterface* application) {
+        sharedSlot().store(application, std::memory_order_release);
+    }
+
+private:
+    static std::atomic<GXApplicationInterface*>& sharedSlot() {
+        static std::atomic<GXApplicationInterface*> slot{nullptr};
+        return slot;
+    }
+};

@@ -1,0 +1,179 @@
+#include "ui/core/display/GXDisplayManager.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/PFDisplayMode.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "tests/support/TestRoot.h"
+#include "tests/ui/doubles/FakeDisplayServices.h"
+#include "tests/ui/doubles/LogRecorder.h"
+#include "ui/core/display/GXDisplayMode.h"
+#include "ui/core/display/GXShellPreferences.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+pf::Ref<PFDisplay> displayWith(std::string_view modes) {
+    return pf::make<PFDisplay>(PFDisplay::parseModes(modes), std::vector<pf::Ref<PFDisplayMode>>{});
+}
+
+std::string sizeOf(const PFDisplayMode* mode) {
+    return mode ? std::to_string(mode->width()) + "x" + std::to_string(mode->height()) : "none";
+}
+
+class GXDisplayManagerTest : public testing::Test {
+protected:
+    void SetUp() override { clock = pf::ManualClock::install(); }
+    void TearDown() override {
+        PFDisplay::setMainDisplay(nullptr);
+        pf::Clock::setCurrent(nullptr);
+    }
+
+    // A manager of `display`, which is also the main display, set up as at start-up.
+    pf::Ref<GXDisplayManager> start(pf::Ref<PFDisplay> display, bool isMain = true) {
+        if (isMain) PFDisplay::setMainDisplay(display);
+        auto manager = pf::make<GXDisplayManager>(display);
+        runLoop();
+        return manager;
+    }
+    void runLoop() {
+        for (int i = 0; i < 3; ++i) pf::RunLoop::main()->runOnce(0);
+    }
+    void wait(double seconds) {
+        clock->advance(seconds);
+        runLoop();
+    }
+    std::vector<std::string> attempts() {
+        return log.messagesStartingWith("Attempting to set current mode to");
+    }
+    static pf::Value preference(const char* key) {
+        return pf::PreferenceStore::sharedInstance()->copyAppValue(key, kGXShellPreferenceDomain);
+    }
+    static void setPreference(const char* key, const pf::Value& value) {
+        pf::PreferenceStore::sharedInstance()->setAppValue(key, value, kGXShellPreferenceDomain);
+    }
+
+    vtest::TestRoot root;
+    std::shared_ptr<pf::ManualClock> clock;
+    LogRecorder log{kGXDisplayLogComponent};
+};
+
+std::string attempt(const char* size, int rate) {
+    return std::string("Attempting to set current mode to mode:<PFDisplayMode ") + size +
+           "> refreshRate:" + std::to_string(rate) + ".000000 isVirtual:NO";
+}
+
+}  // namespace
+
+TEST_F(GXDisplayManagerTest, OffersTheModesUpTo1080AtBothRatesAndTriesFullHDAt60First) {
+    auto display = displayWith("1280x720,3840x2160,1920x1080");
+    auto manager = start(display);
+    std::vector<std::string> modes;
+    for (auto& m : manager->allPotentialModes())
+        modes.push_back(sizeOf(m->displayMode()) + "@" + std::to_string(int(m->refreshRate())));
+    EXPECT_EQ(modes, (std::vector<std::string>{"1920x1080@60", "1920x1080@50", "1280x720@60",
+                                               "1280x720@50"}));
+    EXPECT_EQ(log.messagesStartingWith("Skipping out of range mode"),
+              (std::vector<std::string>{"Skipping out of range mode <PFDisplayMode 3840x2160>."}));
+    ASSERT_FALSE(attempts().empty());
+    EXPECT_EQ(attempts()[0], attempt("1920x1080", 60));
+    EXPECT_EQ(sizeOf(display->currentMode()), "1920x1080");
+    EXPECT_TRUE(manager->currentModeIsAuto());
+}
+
+TEST_F(GXDisplayManagerTest, RestoresTheStoredPreferenceOfThisTelevision) {
+    auto display = displayWith("1920x1080,1280x720");
+    setPreference("TVResolutions",
+                  pf::Value::dictionary({{display->uniqueId(),
+                                          pf::Value::dictionary({{"TVResolutionWidth", 1280},
+                                                                 {"TVResolutionHeight", 720},
+                                                                 {"TVRefreshRate", 50.0},
+                                                                 {"Virtual", false}})}}));
+    auto manager = start(display);
+    EXPECT_EQ(attempts(), (std::vector<std::string>{attempt("1280x720", 50)}));
+    EXPECT_EQ(sizeOf(display->currentMode()), "1280x720");
+    EXPECT_FALSE(manager->currentModeIsAuto());
+
+    EXPECT_TRUE(manager->setCurrentModeToAuto());
+    EXPECT_TRUE(manager->currentModeIsAuto());
+    EXPECT_EQ(sizeOf(display->currentMode()), "1920x1080");
+}
+
+TEST_F(GXDisplayManagerTest, ABrokenPreferenceIsRemovedOnRead) {
+    setPreference("TVResolutions", pf::Value("1080p"));
+    auto manager = start(displayWith("1920x1080"));
+    EXPECT_TRUE(preference("TVResolutions").isNull());
+    EXPECT_FALSE(log.messagesStartingWith("Bad resolution preferences - resetting.").empty());
+}
+
+TEST_F(GXDisplayManagerTest, AFailedModeChangeIsRetriedTwiceThenLesserModesAreTried) {
+    // The screen drives another output than the manager's display, so that switching the
+    // screen does not change the display: every switch of a size the screen offers fails.
+    PFDisplay::setMainDisplay(displayWith("1920x1080,1280x720"));
+    auto display = displayWith("1280x720,1920x1080");
+    auto manager = start(display, false);
+    EXPECT_EQ(attempts(), (std::vector<std::string>{attempt("1920x1080", 60)}));
+    EXPECT_EQ(manager->modeChangeFailureCount(), 1);
+    EXPECT_TRUE(manager->hasPendingRetry());
+
+    wait(19.9);
+    EXPECT_EQ(attempts().size(), 1u);
+    wait(0.2);
+    EXPECT_EQ(attempts().size(), 2u);
+    EXPECT_EQ(manager->modeChangeFailureCount(), 2);
+
+    log.clear();
+    wait(20);
+    EXPECT_EQ(attempts(), (std::vector<std::string>{attempt("1920x1080", 60),
+                                                    attempt("1920x1080", 50),
+                                                    attempt("1280x720", 60)}));
+    EXPECT_EQ(manager->modeChangeFailureCount(), 0);  // 1280 x 720 is what the display shows
+    EXPECT_FALSE(manager->hasPendingRetry());
+}
+
+TEST_F(GXDisplayManagerTest, NamesStandardModes) {
+    auto manager = start(displayWith("1920x1080"));
+    auto mode = [](uint32_t w, uint32_t h, double rate) {
+        return pf::make<GXDisplayMode>(PFDisplayMode::modeWithSize(w, h), rate, false);
+    };
+    EXPECT_EQ(manager->stringForDisplayMode(*mode(1920, 1080, 59.94)), "1080p60");
+    EXPECT_EQ(manager->stringForDisplayMode(*mode(720, 576, 50)), "576p50");
+    EXPECT_EQ(manager->stringForDisplayMode(*mode(1024, 768, 60)), "");
+    EXPECT_TRUE(mode(1920, 1080, 60)->isEqual(*pf::make<GXDisplayMode>(
+        PFDisplayMode::modeWithSize(1920, 1080), 60, true)));
+    EXPECT_FALSE(mode(1920, 1080, 60)->isEqual(*mode(1920, 1080, 59.94)));
+}
+
+TEST_F(GXDisplayManagerTest, ColourModeOneRemovesThePreference) {
+    auto display = displayWith("1920x1080");
+    auto manager = start(display);
+    EXPECT_TRUE(manager->setColorMode(kGXDisplayColorModeRGBFullRange));
+    EXPECT_EQ(preference("DisplayColorMode").intValue(), 4);
+    EXPECT_EQ(display->colorMode(), "RGBFullRange");
+    EXPECT_EQ(manager->colorMode(), kGXDisplayColorModeRGBFullRange);
+    EXPECT_TRUE(manager->setColorMode(kGXDisplayColorModeAuto));
+    EXPECT_TRUE(preference("DisplayColorMode").isNull());
+}
+
+TEST_F(GXDisplayManagerTest, EachTelevisionsEDIDIsRecordedOnce) {
+    FakeDisplayServices services;
+    services.properties = {{"EDID", pf::Value::data("\x00\xff\xff\xff", 4)},
+                           {"ProductID", 0},
+                           {"WeekOfManufacture", 12},
+                           {"Product", "TV-55"},
+                           {"Physical Address", 4096}};
+    auto manager = start(displayWith("1280x720,1920x1080"));  // switched to 1920 x 1080
+    EXPECT_EQ(services.wakes, 1);
+    manager->_recordEDID();
+    pf::Value recorded = manager->EDIDsToSubmit();
+    ASSERT_EQ(recorded.count(), 1u);
+    const pf::Value& details = recorded[recorded.allKeys()[0]];
+    EXPECT_EQ(details["WeekOfManufacture"].intValue(), 12);
+    EXPECT_FALSE(details.containsKey("ProductID"));
+    EXPECT_EQ(details["PhysicalAddress"].intValue(), 4096);
+    manager->resetEDIDList();
+    EXPECT_EQ(manager->EDIDsToSubmit().count(), 0u);
+    manager->_recordEDID();
+    EXPECT_EQ(manager->EDIDsToSubmit().count(), 1u);
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+class GXDisplayManager;
+class GXDisplayMode;
+class GXDisplayServices;

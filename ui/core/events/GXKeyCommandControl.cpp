@@ -1,0 +1,114 @@
+#include "ui/core/events/GXKeyCommandControl.h"
+
+#include "platform/foundation/Timer.h"
+#include "platform/graphics/GestureRecognizer.h"
+#include "platform/graphics/KeyCommand.h"
+#include "shell/app/GXApplicationInterface.h"
+#include "ui/core/events/GXEventClock.h"
+#include "ui/core/events/GXGlobalGestureRecognizerManager.h"
+
+#include <algorithm>
+
+namespace {
+constexpr double kTickInterval = 1.0 / 60;
+}
+
+GXKeyCommandControl::GXKeyCommandControl()
+    : _recognizers(pf::make<pf::GestureRecognizerSet>()), _router(pf::make<pf::KeyCommandRouter>()) {
+    pf::Weak<GXKeyCommandControl> weakThis(this);
+    _router->setTextHandler([weakThis](const std::string& text, bool repeated) {
+        auto strong = weakThis.strongRef();
+        if (!strong) return;
+        if (repeated)
+            (void)strong->_shouldRepeatInsertText(text);
+        else
+            strong->insertText(text);
+    });
+    _router->setActionHandler([](const pf::KeyCommand& command) {
+        if (auto* application = GXApplicationInterface::shared())
+            application->performDebugAction(command.action());
+    });
+}
+
+GXKeyCommandControl::~GXKeyCommandControl() {
+    if (_ticker) _ticker->invalidate();
+}
+
+const std::vector<pf::Ref<pf::KeyCommand>>& GXKeyCommandControl::keyCommands() const {
+    return _router->keyCommands();
+}
+
+void GXKeyCommandControl::setKeyCommands(std::vector<pf::Ref<pf::KeyCommand>> commands) {
+    _router->setKeyCommands(std::move(commands));
+}
+
+void GXKeyCommandControl::addGestureRecognizer(pf::Ref<pf::GestureRecognizer> recognizer,
+                                               pf::Ref<pf::Object> owner) {
+    _recognizers->addGestureRecognizer(std::move(recognizer));
+    if (owner) _recognizerOwners.push_back(std::move(owner));
+}
+
+void GXKeyCommandControl::pressBegan(int32_t buttonType) {
+    pf::Ref<GXKeyCommandControl> protectedThis(this);
+    _held.push_back(buttonType);
+    _recognizers->pressEvent({pf::PressEvent::Phase::Began, buttonType, GXCurrentTimeInSeconds()});
+    updateTicking();
+}
+
+void GXKeyCommandControl::pressEnded(int32_t buttonType) {
+    pf::Ref<GXKeyCommandControl> protectedThis(this);
+    // What became due while the button was held happens before the release.
+    _recognizers->tick(GXCurrentTimeInSeconds());
+    if (auto it = std::find(_held.begin(), _held.end(), buttonType); it != _held.end())
+        _held.erase(it);
+    _recognizers->pressEvent({pf::PressEvent::Phase::Ended, buttonType, GXCurrentTimeInSeconds()});
+    updateTicking();
+}
+
+void GXKeyCommandControl::handleKeyEvent(const pf::KeyEvent& event) {
+    pf::Ref<GXKeyCommandControl> protectedThis(this);
+    pf::KeyEvent stamped = event;
+    stamped.timestamp = GXCurrentTimeInSeconds();
+    if (stamped.type == pf::KeyEvent::Type::KeyUp) _recognizers->tick(stamped.timestamp);
+    // The router presses and releases the command's button type on the recognizers itself;
+    // the held list follows the key so that ticking runs while it is down.
+    bool taken = _router->handleKeyEvent(stamped, *_recognizers);
+    if (taken && !stamped.isRepeat && stamped.type != pf::KeyEvent::Type::Text) {
+        if (stamped.type == pf::KeyEvent::Type::KeyDown)
+            _held.push_back(-int32_t(stamped.usage) - 1);
+        else if (auto it = std::find(_held.begin(), _held.end(), -int32_t(stamped.usage) - 1);
+                 it != _held.end())
+            _held.erase(it);
+        updateTicking();
+    }
+}
+
+void GXKeyCommandControl::tick() {
+    pf::Ref<GXKeyCommandControl> protectedThis(this);
+    _recognizers->tick(GXCurrentTimeInSeconds());
+    updateTicking();
+}
+
+void GXKeyCommandControl::updateTicking() {
+    if (!_held.empty() && !_ticker) {
+        pf::Weak<GXKeyCommandControl> weakThis(this);
+        _ticker = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+            kTickInterval, true, [weakThis](pf::Timer*) {
+                if (auto strong = weakThis.strongRef()) strong->tick();
+            });
+    } else if (_held.empty() && _ticker) {
+        _ticker->invalidate();
+        _ticker = nullptr;
+    }
+}
+
+void GXKeyCommandControl::insertText(const std::string& text) {
+    _lastKeyboardTextInput = text;
+    GXGlobalGestureRecognizerManager::sharedInstance()->_handleKeyboardTextInput(text);
+}
+
+bool GXKeyCommandControl::_shouldRepeatInsertText(const std::string& text) {
+    if (text == _lastKeyboardTextInput)
+        GXGlobalGestureRecognizerManager::sharedInstance()->_handleRepeatedKeyboardTextInput(text);
+    return false;
+}

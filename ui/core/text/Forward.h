@@ -1,0 +1,6 @@
+#pragma once
+
+class GXFontCache;
+class GXTypesetter;
+class GXTypesetLine;
+class GXMovieRatingStringTransformer;
