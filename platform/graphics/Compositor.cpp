@@ -398,7 +398,8 @@ struct Compositor::Impl {
         int pad = int(std::ceil(blur * 1.5)) + 1;
         cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, w + 2 * pad, h + 2 * pad);
         cairo_t* acr = cairo_create(alpha);
-        cairo_set_source_surface(acr, surface, pad, pad);
+        // The group surface keeps its device offset as a source: undo it so its pixels land at pad.
+        cairo_set_source_surface(acr, surface, pad + ox, pad + oy);
         cairo_paint(acr);
         cairo_destroy(acr);
         blurSurface(alpha, blur / 2);
@@ -490,7 +491,17 @@ struct Compositor::Impl {
         Transition* transition = nullptr;
         if (auto t = transitions.find(&layer); t != transitions.end()) transition = &t->second;
         bool group = s.opacity < 1 || layer.mask() || !s.filters.empty() || s.shadowOpacity > 0 || transition;
-        if (group) cairo_push_group(cr);
+        if (group) {
+            // A group's bitmap is as large as the clip: keep it to the layer's own pixels.
+            cairo_save(cr);
+            if (auto it = cull ? records.find(&layer) : records.end(); it != records.end() && !it->second.subtreeBox.isNull()) {
+                Rect box = it->second.subtreeBox.integral().insetBy(-1, -1);
+                cairo_identity_matrix(cr);
+                cairo_rectangle(cr, box.minX(), box.minY(), box.width(), box.height());
+                cairo_clip(cr);
+            }
+            cairo_push_group(cr);
+        }
         cairo_save(cr);
         cairo_matrix_t matrix = cairoMatrix(m);
         cairo_set_matrix(cr, &matrix);
@@ -530,6 +541,7 @@ struct Compositor::Impl {
             cairo_paint_with_alpha(cr, s.opacity);
         }
         cairo_pattern_destroy(content);
+        cairo_restore(cr);
     }
 
     void drawSublayers(cairo_t* cr, PFLayer& layer, const LayerState& s, const Transform3D& m, bool cull) {

@@ -25,6 +25,7 @@ class AnimationScheduler;
 class DisplayLink;
 class GeometryValue;
 class Image;
+class Path;
 class GraphicsContext;
 class Compositor;
 class Font;

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PFColor.h"
+#include "platform/graphics/Path.h"
 
 #include <cairo.h>
 
@@ -111,6 +112,21 @@ void GraphicsContext::addRoundedRect(const Rect& rect, double radius) {
     cairo_close_path(_cr);
 }
 
+void GraphicsContext::addPath(const Path& path) {
+    using Kind = Path::Element::Kind;
+    for (auto& e : path.elements()) {
+        switch (e.kind) {
+            case Kind::MoveTo: moveTo(e.p1); break;
+            case Kind::LineTo: lineTo(e.p1); break;
+            case Kind::CurveTo: curveTo(e.p1, e.p2, e.p3); break;
+            case Kind::ArcToPoint: arcToPoint(e.p1, e.p2, e.radius); break;
+            case Kind::Rect: addRect(e.rect); break;
+            case Kind::RoundedRect: addRoundedRect(e.rect, e.radius); break;
+            case Kind::Close: closePath(); break;
+        }
+    }
+}
+
 static void copyColor(const PFColor* color, double* out) {
     if (!color) { out[0] = out[1] = out[2] = out[3] = 0; return; }
     out[0] = color->red(), out[1] = color->green(), out[2] = color->blue(), out[3] = color->alpha();
@@ -174,7 +190,7 @@ void GraphicsContext::endShadow() {
     int pad = int(std::ceil(_state.shadowBlur * 1.5)) + 1;
     cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, w + 2 * pad, h + 2 * pad);
     cairo_t* acr = cairo_create(alpha);
-    cairo_set_source_surface(acr, groupSurface, pad, pad);
+    cairo_set_source_surface(acr, groupSurface, pad + ox, pad + oy);  // undoes the device offset
     cairo_paint(acr);
     cairo_destroy(acr);
     blurSurface(alpha, _state.shadowBlur / 2);

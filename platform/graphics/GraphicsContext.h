@@ -13,6 +13,7 @@ class PFColor;
 namespace pf {
 
 class Image;
+class Path;
 
 enum class CompositeOperation { SourceOver, SourceIn, DestinationIn, Copy, Clear };
 enum class InterpolationQuality { None, Low, High };
@@ -52,6 +53,8 @@ public:
     void addRect(const Rect& r);
     void addRoundedRect(const Rect& r, double radius);
     void closePath();
+    // Appends a path object's elements to the current path.
+    void addPath(const Path& path);
 
     void setFillColor(const PFColor* color);
     void setStrokeColor(const PFColor* color);

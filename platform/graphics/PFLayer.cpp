@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Animation.h"
 #include "platform/graphics/AnimationScheduler.h"
+#include "platform/graphics/Compositor.h"
 #include "platform/graphics/GeometryValue.h"
 #include "platform/graphics/GraphicsClock.h"
 #include "platform/graphics/Image.h"
@@ -132,6 +133,8 @@ void PFLayer::setNeedsDisplay() {
 void PFLayer::drawInContext(pf::GraphicsContext& context) {
     if (auto delegate = _delegate.strongRef()) delegate->drawLayerInContext(*this, context);
 }
+
+void PFLayer::renderInContext(pf::GraphicsContext& context) { pf::Compositor::renderLayerInContext(*this, context); }
 
 bool PFLayer::drawsContent() const {
     auto delegate = _delegate.strongRef();

@@ -106,6 +106,8 @@ public:
     virtual void drawInContext(pf::GraphicsContext& context);
     // True when drawInContext draws something (a delegate that draws, or a subclass).
     virtual bool drawsContent() const;
+    // Draws the layer and its sublayers, as they show now, into the context (in bounds space).
+    void renderInContext(pf::GraphicsContext& context);
     // Grows whenever the drawn or image content changes; the compositor keys its cache on it.
     uint64_t contentVersion() const { return _contentVersion; }
     void clearNeedsDisplay() { _needsDisplay = false; }

@@ -9,6 +9,7 @@
 #include "platform/graphics/LayerFilter.h"
 #include "platform/graphics/PFBasicAnimation.h"
 #include "platform/graphics/PFColor.h"
+#include "platform/graphics/Path.h"
 #include "platform/graphics/PFLayer.h"
 #include "tests/platform/graphics/GraphicsClockFixture.h"
 
@@ -296,19 +297,24 @@ TEST(GraphicsContext, DrawsPathsGradientsShadowsAndCompositeOperations) {
     context->addRoundedRect({10, 10, 40, 40}, 12);
     context->setFillColor(PFColor::colorWithRGBA(0, 1, 0, 1).get());
     context->fillPath();
-    // A corner made of tangent arcs, then stroked.
+    // A corner made of a tangent arc, kept as a path object, then stroked.
+    auto corner = pf::Path::path();
+    corner->moveTo({60, 10});
+    corner->arcToPoint({90, 10}, {90, 40}, 10);
+    corner->lineTo({90, 40});
+    EXPECT_EQ(corner->boundingBox(), pf::Rect(60, 10, 30, 30));
     context->beginPath();
-    context->moveTo({60, 10});
-    context->arcToPoint({90, 10}, {90, 40}, 10);
-    context->lineTo({90, 40});
+    context->addPath(*corner);
     context->setStrokeColor(PFColor::colorWithRGBA(1, 1, 1, 1).get());
     context->setLineWidth(2);
     context->strokePath();
-    // A shadowed square: blurred ink below and to the right of it.
+    // A shadowed square, drawn inside a clip: blurred ink below and to the right of it.
+    context->saveGState();
+    context->clipToRect({10, 50, 60, 45});
     context->setShadow({6, 6}, 4, nullptr);
     context->setFillColor(PFColor::colorWithRGBA(1, 0, 0, 1).get());
     context->fillRect({20, 60, 20, 20});
-    context->clearShadow();
+    context->restoreGState();
     auto image = context->makeImage();
     expectColor(*image, 30, 30, {0, 255, 0, 255}, "rounded square");
     EXPECT_LT(at(*image, 11, 11).a, 40) << "rounded corner";
