@@ -20,6 +20,11 @@ std::string& mainBundlePathOverride() {
     return *path;
 }
 
+Ref<Bundle>& mainBundleCache() {
+    static Ref<Bundle>* cache = new Ref<Bundle>;
+    return *cache;
+}
+
 std::string defaultMainBundlePath() {
     if (const char* named = std::getenv("VIMMERA_RESOURCES"); named && *named) return named;
     std::error_code ec;
@@ -56,17 +61,20 @@ Ref<Bundle> Bundle::bundleWithPath(const std::string& path) {
 }
 
 Ref<Bundle> Bundle::mainBundle() {
-    std::string path;
-    {
-        std::lock_guard lock(mainBundleMutex());
-        path = mainBundlePathOverride();
+    // Asked for on every text lookup: made once, and again only when the path is changed.
+    Ref<Bundle>* cached = &mainBundleCache();
+    std::lock_guard lock(mainBundleMutex());
+    if (!*cached) {
+        const std::string& path = mainBundlePathOverride();
+        *cached = make<Bundle>(path.empty() ? defaultMainBundlePath() : path);
     }
-    return make<Bundle>(path.empty() ? defaultMainBundlePath() : path);
+    return *cached;
 }
 
 void Bundle::setMainBundlePath(const std::string& path) {
     std::lock_guard lock(mainBundleMutex());
     mainBundlePathOverride() = path;
+    mainBundleCache() = nullptr;
 }
 
 std::vector<std::string> Bundle::localizations() const {
