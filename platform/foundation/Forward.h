@@ -44,4 +44,6 @@ class NotificationCenter;
 class KeyValueObserving;
 class KeyValueObserver;
 class SystemNotifications;
+class HTTPMessage;
+class HTTPAuthentication;
 }  // namespace pf
