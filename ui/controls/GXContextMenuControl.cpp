@@ -1,8 +1,13 @@
 #include "ui/controls/GXContextMenuControl.h"
 
+#include "platform/base/Format.h"
+#include "ui/core/controllers/GXDialog.h"
 #include "ui/lists/GXProvider.h"
 
-GXContextMenuControl::GXContextMenuControl() { setAcceptsFocus(true); }
+GXContextMenuControl::GXContextMenuControl()
+    : _dialogIdentifier(pf::format("GXContextMenu %p", static_cast<const void*>(this))) {
+    setAcceptsFocus(true);
+}
 
 GXContextMenuControl::~GXContextMenuControl() = default;
 
@@ -11,8 +16,14 @@ void GXContextMenuControl::setProviders(std::vector<pf::IRef<GXProvider>> provid
 }
 
 void GXContextMenuControl::setIsVisible(bool visible) {
+    if (visible == _visible) return;
+    pf::Ref<GXContextMenuControl> protectedThis(this);
     _visible = visible;
-    setHidden(!visible);
+    if (visible)
+        GXDialog::postDialogWithControlIdentifierStyleOpaque(pf::Ref<GXControl>(this),
+                                                             _dialogIdentifier, 0, false);
+    else
+        GXDialog::dismissDialogWithIdentifier(_dialogIdentifier);
 }
 
 void GXContextMenuControl::setDetailProviderInitialSelection(pf::IRef<GXProvider> provider,

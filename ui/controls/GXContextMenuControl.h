@@ -19,7 +19,9 @@ protected:
 };
 
 // The menu a held centre button brings up over a screen: the entries of its providers in order,
-// placed between a start and an end control, optionally dimming a control below it.
+// placed between a start and an end control, optionally dimming a control below it. A visible
+// menu is posted as a dialog of its own, so that it has the focus (and the rest of the held
+// button's events) while it is up.
 class GXContextMenuControl final : public GXControl, public KRXAutoDismissable {
 public:
     GXContextMenuControl();
@@ -63,4 +65,5 @@ private:
     pf::IRef<GXProvider> _detailProvider;
     int32_t _initialSelection = 0;
     bool _allowAutoDismiss = true;
+    std::string _dialogIdentifier;
 };

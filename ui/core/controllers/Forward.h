@@ -10,7 +10,6 @@ class GXModalDisplayable;
 class GXPopPanelControl;
 class GXPopUpManager;
 class GXPopupDialogControl;
-class GXScreenWindow;
 class GXViewController;
 class GXViewHosting;
 class KRXAutoDismissable;

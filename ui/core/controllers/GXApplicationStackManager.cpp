@@ -3,10 +3,10 @@
 #include "platform/graphics/PFColor.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXScreenWindow.h"
+#include "ui/core/window/GXWindow.h"
 
 GXApplicationStackManager::GXApplicationStackManager(SingletonKey)
-    : _stack(pf::make<GXControllerStack>()), _window(GXMakeScreenWindow()) {
+    : _stack(pf::make<GXControllerStack>()), _window(GXWindow::window()) {
     _window->setBackgroundColor(GXPageBackgroundColor());
     _stack->setAutoresizingMask(kGXAutoresizingFlexibleWidth | kGXAutoresizingFlexibleHeight);
     _stack->setName("stack");

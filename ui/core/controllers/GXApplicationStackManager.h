@@ -3,7 +3,7 @@
 #include "ui/core/foundation/GXSingleton.h"
 
 class GXControllerStack;
-class GXScreenWindow;
+class GXWindow;
 
 // Owns the application's main controller stack and the window it fills.
 class GXApplicationStackManager final : public GXSingleton<GXApplicationStackManager> {
@@ -12,12 +12,12 @@ public:
 
     // Orders the window front.
     void show();
-    GXScreenWindow* window() const { return _window.get(); }
+    GXWindow* window() const { return _window.get(); }
     GXControllerStack* stack() const { return _stack.get(); }
 
 private:
     ~GXApplicationStackManager() override;
 
     pf::Ref<GXControllerStack> _stack;
-    pf::IRef<GXScreenWindow> _window;
+    pf::Ref<GXWindow> _window;
 };

@@ -7,13 +7,13 @@
 #include "ui/controls/GXContextMenuControl.h"
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXScreenWindow.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/core/foundation/GXUsageReporter.h"
 #include "ui/core/theme/GXColors.h"
+#include "ui/core/window/GXWindow.h"
 #include "ui/lists/GXInvocationSelectionHandler.h"
 #include "ui/lists/GXMediatorProvider.h"
 #include "ui/lists/GXMenuItem.h"
@@ -36,7 +36,7 @@ GXController::GXController() {
     setAcceptsFocus(true);
     setAutoresizingMask(kGXAutoresizingFlexibleWidth | kGXAutoresizingFlexibleHeight);
     pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
-        this, &GXController::_handleWindowMaxBoundsChanged, kGXScreenWindowMaxBoundsChanged, nullptr);
+        this, &GXController::_handleWindowMaxBoundsChanged, kGXWindowMaxBoundsChanged, nullptr);
 }
 
 GXController::~GXController() {

@@ -14,8 +14,8 @@
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/GXModalDialog.h"
 #include "ui/core/controllers/GXModalDisplayable.h"
-#include "ui/core/controllers/GXScreenWindow.h"
 #include "ui/core/controllers/KRXAutoDismissable.h"
+#include "ui/core/window/GXWindow.h"
 
 #include <algorithm>
 #include <mutex>
@@ -72,7 +72,7 @@ pf::Ref<GXControl> wrapForStyle(const pf::Ref<GXControl>& control, int64_t style
 GXDialog::GXDialog(pf::Ref<GXControl> control, std::string identifier, int64_t style, bool opaque)
     : _dialogControlRef(std::move(control)),
       _control(wrapForStyle(_dialogControlRef, style)),
-      _window(GXMakeScreenWindow()),
+      _window(GXWindow::window()),
       _identifier(std::move(identifier)) {
     _window->setLevel(kDialogWindowLevel);
     _window->setContent(_control);

@@ -8,7 +8,7 @@
 class GXControl;
 class GXController;
 class GXControllerStack;
-class GXScreenWindow;
+class GXWindow;
 
 namespace pf {
 class Notification;
@@ -63,7 +63,7 @@ public:
     GXControl* control() const { return _control.get(); }
     GXControl* _dialogControl() const { return _dialogControlRef.get(); }
     const std::string& identifier() const { return _identifier; }
-    GXScreenWindow* window() const { return _window.get(); }
+    GXWindow* window() const { return _window.get(); }
     std::string description() const override { return _identifier; }
 
     void transitionIn();
@@ -79,7 +79,7 @@ private:
 
     pf::Ref<GXControl> _dialogControlRef;
     pf::Ref<GXControl> _control;
-    pf::IRef<GXScreenWindow> _window;
+    pf::Ref<GXWindow> _window;
     std::string _identifier;
     // Set when a modal dialog is dismissed; its loop ends once it sees it.
     bool _modalLoopDone = false;

@@ -1,7 +1,9 @@
 #include "ui/core/controls/GXControl.h"
 
 #include "platform/base/Format.h"
+#include "platform/base/Check.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Thread.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/PFLayerAdditions.h"
 #include "platform/services/KRXLog.h"
@@ -10,6 +12,7 @@
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXSoundHandler.h"
+#include "ui/core/foundation/GeometryGXAdditions.h"
 #include "ui/core/theme/GXScaling.h"
 
 #include <algorithm>
@@ -30,6 +33,7 @@ void postFocusNotification(const char* name, const GXControl* control) {
 }  // namespace
 
 GXControl::GXControl() : _layer(pf::make<GXControlLayer>()) {
+    PF_DCHECK(pf::Thread::isMainThread());
     _layer->setDelegate(pf::IWeak<pf::LayerDelegate>(this));
     _layer->setEdgeAntialiasingMask(0);
 }
@@ -367,6 +371,7 @@ void GXControl::windowMaxBoundsChanged() {
 // Event routing.
 
 bool GXControl::gxEventAction(GXEvent& event) {
+    PF_DCHECK(pf::Thread::isMainThread());
     if (!_controlActive) return false;
     pf::Ref<GXControl> protectedThis(this);
     if (auto delegate = _gxEventDelegate.strongRef())
@@ -515,7 +520,7 @@ pf::Point GXControl::_focusedPointForEvent(GXEvent& event) {
     GXControl* leaf = _focusedLeafControl();
     GXFocusEdge edge = GXFocusEngine::focusEdgeForEventElementPositionElementBounds(
         event, leaf->center(), leaf->bounds().size);
-    pf::Point point{(edge.start.x + edge.end.x) / 2, (edge.start.y + edge.end.y) / 2};
+    pf::Point point = GXMidpointBetweenPoints(edge.start, edge.end);
     if (leaf == this) return point;
     GXControl* leafParent = leaf->superview();
     return leafParent->convertPointToControl(point, this);
@@ -591,5 +596,5 @@ void GXControl::_dumpFocusTree() {
 
 std::string GXControl::description() const {
     return pf::format("%@%@%@", pf::Object::description(), std::string(_focused ? " <focused>" : ""),
-                      std::string());
+                      std::string(isFirstResponder() ? " <first-responder>" : ""));
 }

@@ -191,6 +191,23 @@ public:
     bool _focusControlTreeForEventNearPoint(GXEvent& event, pf::Point point);
     void _dumpFocusTree();
 
+    // Whether the window's keys reach this control first (the root view is).
+    virtual bool isFirstResponder() const { return false; }
+
+    // Decorations the photo carousel asks of the control it shows; none here.
+    virtual pf::Ref<pf::Object> photoCarouselUIDelegateCenterBadge() { return nullptr; }
+    virtual pf::Ref<pf::Object> photoCarouselUIDelegateShourd() { return nullptr; }
+    virtual pf::Ref<pf::Object> photoCarouselUIDelegateLeftShadow() { return nullptr; }
+    virtual pf::Ref<pf::Object> photoCarouselUIDelegateRightShadow() { return nullptr; }
+
+    // The size the control would take in a space of the proposed size; its own size here.
+    virtual pf::Size sizeThatFits(pf::Size proposed) const {
+        (void)proposed;
+        return bounds().size;
+    }
+    virtual std::string randomNavigationLabel() const { return {}; }
+    virtual bool isRandomNavigationCandidate() const { return true; }
+
     std::string description() const override;
 
 protected:

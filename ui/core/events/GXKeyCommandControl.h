@@ -22,6 +22,7 @@ public:
     GXKeyCommandControl();
 
     bool canBecomeFirstResponder() const { return true; }
+    bool isFirstResponder() const override { return true; }
     bool acceptsFocus() const override { return false; }
     bool isAccessibilityElement() const { return false; }
     pf::Rect focusCursorFrame() const override { return pf::Rect::zero; }

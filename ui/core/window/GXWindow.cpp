@@ -1,6 +1,8 @@
 #include "ui/core/window/GXWindow.h"
 
+#include "platform/base/Check.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Thread.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/PFDisplay.h"
@@ -61,6 +63,7 @@ void GXWindow::ensureClassInitialized() {
 }
 
 GXWindow::GXWindow() : _plane(GXControl::control()) {
+    PF_DCHECK(pf::Thread::isMainThread());
     _plane->setName(kGXWindowPlaneName);
     _plane->setAutoresizingMask(kResizesWithParent);
     _plane->setAcceptsFocus(true);

@@ -2,8 +2,10 @@
 
 #include "platform/services/AggregateDictionary.h"
 #include "tests/ui/doubles/SoundRecorder.h"
+#include "tests/ui/doubles/WindowScope.h"
 #include "ui/controls/GXContextMenuControl.h"
 #include "ui/core/controllers/GXContentController.h"
+#include "ui/core/controllers/GXDialog.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -95,6 +97,23 @@ TEST(GXController, TheMenuGoesWhenTheScreenIsCoveredOrClosesItself) {
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(screen->contextMenu(), nullptr);
     EXPECT_EQ(screen->dismissals, 1);
+}
+
+TEST(GXController, AShownMenuIsADialogInFrontOfTheScreen) {
+    WindowScope windows;
+    auto window = GXWindow::window();
+    auto screen = pf::make<MenuScreen>();
+    screen->entries = {entry("Play")};
+    window->setContent(screen);
+    window->orderFront();
+    auto press = GXEvent::eventWithActionValue(kGXRemoteContextMenu, kGXEventValueButtonDown);
+    ASSERT_TRUE(GXWindow::dispatchEvent(*press));
+    pf::Ref<GXContextMenuControl> menu(screen->contextMenu());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(GXWindow::windowList().back()->content(), menu.get());
+    screen->dismissContextMenu();
+    EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted());
+    EXPECT_EQ(GXWindow::windowList().size(), 1u);
 }
 
 TEST(GXController, TurningDepthLimitingOffForgetsLimitAndLabel) {

@@ -4,12 +4,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/services/KRXLog.h"
-#include "tests/ui/doubles/FakeWindowServer.h"
+#include "tests/ui/doubles/WindowScope.h"
 #include "tests/ui/doubles/RecordingController.h"
 #include "ui/controls/GXContextMenuControl.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXModalDisplayable.h"
-#include "ui/core/controllers/GXScreenWindow.h"
+#include "ui/core/window/GXWindow.h"
 #include "ui/core/controllers/KRXAutoDismissable.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,8 @@ private:
 
 class SuppressingScreen final : public GXContentController {
 public:
-    bool suppressAutoDismissableDialogs() override { return true; }
+    bool suppress = true;
+    bool suppressAutoDismissableDialogs() override { return suppress; }
 
 private:
     ~SuppressingScreen() override = default;
@@ -70,7 +71,7 @@ private:
 
 class GXDialogTest : public testing::Test {
 protected:
-    FakeWindowServer windows;
+    WindowScope windows;
     HangGuard guard;
     std::vector<std::string> log;
 };
@@ -89,7 +90,7 @@ TEST_F(GXDialogTest, DuringAModalLoopOnlyAContextMenuMayBePosted) {
     EXPECT_EQ(log, (std::vector<std::string>{"alert dropped", "menu shown"}));
     EXPECT_FALSE(GXDialog::isInModalLoop());
     EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted());
-    EXPECT_TRUE(windows.windows().empty());
+    EXPECT_TRUE(WindowScope::windows().empty());
 }
 
 TEST_F(GXDialogTest, DismissingTheInnerOfTwoModalDialogsEndsOnlyItsLoop) {
@@ -140,12 +141,14 @@ TEST_F(GXDialogTest, PoppingTheLastControllerOfAStackDialogDismissesIt) {
 
 TEST_F(GXDialogTest, AScreenThatSuppressesDialogsHasAgreeingOnesClosedUnseen) {
     auto stack = GXApplicationStackManager::sharedInstance()->stack();
-    stack->pushController(pf::make<SuppressingScreen>());
+    auto screen = pf::make<SuppressingScreen>();
+    stack->pushController(screen);
     auto content = pf::make<AgreeingContent>();
     GXDialog::postModalDialogWithControlIdentifier(content, "agrees");  // returns without a loop
     EXPECT_EQ(content->asked, 1);
     EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted());
-    EXPECT_TRUE(windows.windows().empty());
+    EXPECT_TRUE(WindowScope::windows().empty());
+    screen->suppress = false;  // the main stack outlives the test
 }
 
 TEST_F(GXDialogTest, AModalPostOfNoControllerIsLoggedAndShowsNothing) {
@@ -163,8 +166,8 @@ TEST_F(GXDialogTest, AModalPostOfNoControllerIsLoggedAndShowsNothing) {
 TEST_F(GXDialogTest, AFadedDialogKeepsItsWindowUntilTheFadeHasEnded) {
     auto clock = pf::ManualClock::install();
     GXDialog::postDialogWithControlIdentifier(GXControl::control(), "faded");
-    ASSERT_EQ(windows.windows().size(), 1u);
-    pf::Ref<FakeWindowServer::Window> window = windows.windows().front();
+    ASSERT_EQ(WindowScope::windows().size(), 1u);
+    pf::Ref<GXWindow> window = WindowScope::windows().front();
     EXPECT_EQ(window->level(), 1);
     GXDialog::dismissDialogWithIdentifier("faded");
     EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted());
@@ -179,12 +182,12 @@ TEST_F(GXDialogTest, AFadedDialogKeepsItsWindowUntilTheFadeHasEnded) {
 TEST_F(GXDialogTest, DismissingADialogBelowTheTopLeavesTheTopAlone) {
     GXDialog::postDialogWithControlIdentifierStyleOpaque(GXControl::control(), "below", 0, false);
     GXDialog::postDialogWithControlIdentifierStyleOpaque(GXControl::control(), "top", 0, true);
-    ASSERT_EQ(windows.windows().size(), 2u);
-    EXPECT_EQ(windows.root->subviews().size(), 1u);  // the opaque top hides the one below
+    ASSERT_EQ(WindowScope::windows().size(), 2u);
+    EXPECT_EQ(WindowScope::root()->subviews().size(), 1u);  // the opaque top hides the one below
     GXDialog::dismissDialogWithIdentifier("below");
     GXDialog::dismissDialogWithIdentifier("nothing");
     EXPECT_FALSE(GXDialog::isDialogPostedWithIdentifier("below"));
     EXPECT_TRUE(GXDialog::isDialogPostedWithIdentifier("top"));
     GXDialog::dismissDialogWithIdentifier("top");
-    EXPECT_TRUE(windows.windows().empty());
+    EXPECT_TRUE(WindowScope::windows().empty());
 }

@@ -1,6 +1,10 @@
 #include "ui/core/theme/GXScaling.h"
 
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/PFColor.h"
 #include "tests/ui/doubles/ScreenFixture.h"
+#include "ui/core/theme/GXPath.h"
 
 using GXScalingTest = ScreenTest;
 
@@ -54,4 +58,19 @@ TEST(GXGeometry, PixelAlignmentMovesTheFrameOriginOntoWholePoints) {
     EXPECT_EQ(GXPixelAlignedPosition({10.5, 10}, {0, 0, 100, 50}, {0.5, 0.5}), pf::Point(11, 10));
     EXPECT_EQ(GXPixelAlignedPosition({10.25, 3.75}, {0, 0, 10, 10}, {0, 0}),
               pf::Point(10, 3));
+}
+
+TEST(GXGeometry, RoundedRectPathFillsTheMiddleAndLeavesTheCorners) {
+    auto context = pf::GraphicsContext::bitmapContext(100, 60);
+    auto path = GXCreateRoundedRectPath({10, 10, 80, 40}, 15);
+    context->beginPath();
+    path->addToContext(*context);
+    auto red = PFColor::colorWithRGBA(1, 0, 0, 1);
+    context->setFillColor(red.get());
+    context->fillPath();
+    auto image = context->makeImage();
+    EXPECT_EQ(image->pixelAt(50, 30) >> 24, 0xFFu);  // inside
+    EXPECT_EQ(image->pixelAt(11, 11) >> 24, 0u);     // cut off by the corner
+    EXPECT_EQ(image->pixelAt(11, 30) >> 24, 0xFFu);  // on the straight left edge
+    EXPECT_EQ(path->elements().back().kind, GXPath::Element::Kind::Close);
 }
