@@ -19,7 +19,6 @@
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXScreenWindow.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/display/GXDisplayManager.h"
 #include "ui/core/events/GXEvent.h"
@@ -80,31 +79,6 @@ constexpr double kHoldDuration = 0.6;
 constexpr double kFrameInterval = 1.0 / 60;
 // Bounds on draining, so that work that keeps making work fails the test instead of hanging it.
 constexpr int kMaximumBatches = 100000;
-
-// The main screen, the dialogs and the pop-ups shown in windows of the real window list.
-class WindowListScreenWindow final : public pf::Object, public GXScreenWindow {
-public:
-    WindowListScreenWindow() : _window(GXWindow::window()) {}
-
-    GXControl* content() const override { return _window->content(); }
-    void setContent(pf::Ref<GXControl> content) override { _window->setContent(std::move(content)); }
-    int32_t level() const override { return _window->level(); }
-    void setLevel(int32_t level) override { _window->setLevel(level); }
-    bool isOpaque() const override { return _window->isOpaque(); }
-    void setIsOpaque(bool opaque) override { _window->setIsOpaque(opaque); }
-    bool acceptsFocus() const override { return _window->acceptsFocus(); }
-    void setAcceptsFocus(bool accepts) override { _window->setAcceptsFocus(accepts); }
-    void setBackgroundColor(pf::Ref<PFColor> color) override {
-        _window->setBackgroundColor(std::move(color));
-    }
-    void orderFront() override { _window->orderFront(); }
-    void orderOut() override { _window->orderOut(); }
-    bool isOrderedIn() const override { return _window->isOrderedIn(); }
-
-private:
-    ~WindowListScreenWindow() override = default;
-    pf::Ref<GXWindow> _window;
-};
 
 // Stands in for the application object until the shell has one: its event queue, drained on
 // the main thread one event at a time into the window's dispatch.
@@ -197,8 +171,6 @@ void UIHarness::start(const Options& options) {
     GXSoundHandler::setSoundSuppressed(false);
     GXSoundHandler::reloadSoundPreference();
 
-    GXSetScreenWindowFactory(
-        [] { return pf::IRef<GXScreenWindow>(pf::make<WindowListScreenWindow>()); });
     if (!GXApplicationInterface::shared()) GXApplicationInterface::setShared(&queueApplication());
 
     // The display manager picks its own mode when it starts; the harness's size comes after.
@@ -227,7 +199,6 @@ UIHarness::~UIHarness() {
 
     if (GXApplicationInterface::shared() == &queueApplication())
         GXApplicationInterface::setShared(nullptr);
-    GXSetScreenWindowFactory(nullptr);
     KRXLogSetTestSink(nullptr);
     GXSoundHandler::setPlayObserver(nullptr);
     pf::NotificationCenter::defaultCenter()->removeObserver(_recorder->notificationToken.get());

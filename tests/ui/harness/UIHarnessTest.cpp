@@ -1,14 +1,12 @@
 #include "tests/support/ui/UIHarnessTest.h"
 
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PFColor.h"
 #include "tests/support/ui/EventScript.h"
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controllers/GXScreenWindow.h"
+#include "ui/core/controllers/GXPopUpManager.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -136,24 +134,20 @@ TEST_F(UIHarnessScreens, RightMovesTheFocusAlongARowWithOneClickPerMove) {
 TEST_F(UIHarnessScreens, APopUpGoesAwayWhenTheClockPassesItsTimeOut) {
     ui().pushController(screenWithText("Home", "HomeHeading"));
     GXControl* focusedBefore = ui().focusedControl();
-    auto popUp = GXMakeScreenWindow();
-    popUp->setLevel(100);
-    popUp->setAcceptsFocus(false);
-    popUp->setContent(label("Badge", "VolumeBadge", {1000, 40, 200, 80}));
-    popUp->orderFront();
-    constexpr double kTimeOut = 5;
-    auto timer = pf::Timer::timerWithTimeIntervalRepeatsBlock(
-        kTimeOut, false, [popUp](pf::Timer*) { popUp->orderOut(); });
-    pf::RunLoop::main()->addTimer(timer.get(), pf::kRunLoopCommonModes);
+    constexpr double kTimeOut = 8;
+    GXPopUpManager::sharedInstance()->postPopUpWithControlIdentifierPositionSizeOptions(
+        label("Badge", "VolumeBadge", {0, 0, 10, 10}), "volume", 10, {0.1, 0.1},
+        pf::Value::dictionary({{kGXPopUpTimeoutValueKey, pf::Value(kTimeOut)},
+                               {kGXPopUpPostImmediately, pf::Value(true)}}));
     ui().runUntilIdle();
-    ASSERT_NE(ui().screen().findText("VolumeBadge"), nullptr);
+    ASSERT_NE(ui().screen().findText("VolumeBadge"), nullptr) << ui().dump();
     // A pop-up that does not take focus leaves the focus on the screen below.
     EXPECT_EQ(ui().focusedControl(), focusedBefore);
 
-    ui().advance(kTimeOut - 0.01);
+    ui().advance(kTimeOut - 0.1);
     EXPECT_NE(ui().screen().findText("VolumeBadge"), nullptr);
-    ui().advance(0.02);
-    EXPECT_EQ(ui().screen().findText("VolumeBadge"), nullptr);
+    ui().advance(1);
+    EXPECT_EQ(ui().screen().findText("VolumeBadge"), nullptr) << ui().dump();
     EXPECT_NE(ui().screen().findText("HomeHeading"), nullptr);
 }
 
