@@ -38,6 +38,14 @@ struct Scene {
     pf::Ref<pf::Compositor> compositor;
     pf::Ref<PFLayer> small;
     std::vector<pf::Ref<Label>> labels;
+    std::vector<pf::Ref<PFLayer>> textLayers;
+
+    // Everything drawn again: the frame and every label's text.
+    void redrawAll() {
+        for (auto& layer : textLayers) layer->setNeedsDisplay();
+        compositor->invalidateAll();
+        compositor->renderFrame();
+    }
 };
 
 Scene makeScene() {
@@ -57,6 +65,7 @@ Scene makeScene() {
             scene.labels.push_back(label);
             layer->setDelegate(label);
             layer->setNeedsDisplay();
+            scene.textLayers.push_back(layer);
         } else {
             layer->setBackgroundColor(PFColor::colorWithRGBA((i % 7) / 7.0, (i % 5) / 5.0, 0.5, 1));
             layer->setCornerRadius(i % 2 ? 8 : 0);
@@ -74,19 +83,13 @@ Scene makeScene() {
 
 double fullFrameSeconds(Scene& scene, int rounds) {
     auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) {
-        scene.compositor->invalidateAll();
-        scene.compositor->renderFrame();
-    }
+    for (int i = 0; i < rounds; ++i) scene.redrawAll();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
 
 void BM_FullFrame(benchmark::State& state) {
     Scene scene = makeScene();
-    for (auto _ : state) {
-        scene.compositor->invalidateAll();
-        benchmark::DoNotOptimize(scene.compositor->renderFrame());
-    }
+    for (auto _ : state) scene.redrawAll();
 }
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond);
 

@@ -35,7 +35,8 @@ void AnimationScheduler::tick(double now) {
         Ref<PFLayer> layer = weak.strongRef();
         if (!layer) continue;
         layer->updateAnimations(now);
-        keep.push_back(weak);
+        if (layer->hasAnimations()) keep.push_back(weak);
+        else layer->didLeaveAnimationScheduler();
     }
     for (auto& weak : _layers) keep.push_back(weak);
     _layers = std::move(keep);

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -55,7 +57,12 @@ Rect deviceBox(const Transform3D& m, const Rect& r) {
 // What the layer drew last frame, compared with this frame's to find damage.
 struct Record {
     Weak<PFLayer> layer;
-    LayerState state;
+    PFLayer* layerPointer = nullptr;  // valid while the tree it was collected from stands
+    uint64_t version = 0;
+    // Animated layers keep their presentation here; the others are drawn from their model.
+    bool animated = false;
+    std::optional<LayerState> animatedState;
+    const LayerState& state() const { return animated ? *animatedState : layerPointer->modelState(); }
     Transform3D matrix;
     Rect clip = Rect::infinite;
     uint64_t content = 0;
@@ -68,10 +75,15 @@ struct Record {
     bool hasMask = false;
     LayerState maskState;
     bool same(const Record& o) const {
-        return !animatedSpecially && !o.animatedSpecially && visible == o.visible && content == o.content &&
-               matrix == o.matrix && clip == o.clip && sublayerCount == o.sublayerCount &&
-               sublayerOrder == o.sublayerOrder && state == o.state &&
-               hasMask == o.hasMask && (!hasMask || maskState == o.maskState);
+        // Compared against last frame's record of the same layer: an unanimated layer whose
+        // model did not change shows what it showed.
+        if (animatedSpecially || o.animatedSpecially || visible != o.visible || content != o.content ||
+            !(matrix == o.matrix) || !(clip == o.clip) || sublayerCount != o.sublayerCount ||
+            sublayerOrder != o.sublayerOrder || hasMask != o.hasMask || animated != o.animated)
+            return false;
+        if (hasMask && !(maskState == o.maskState)) return false;
+        if (animated) return *animatedState == *o.animatedState;
+        return version == o.version;
     }
 };
 
@@ -119,6 +131,7 @@ struct Compositor::Impl {
     std::unordered_map<const PFLayer*, Transition> transitions;
     uint64_t drawnChangeCount = ~uint64_t(0);
     bool wholeFrame = true;
+    bool scalesRoot = true;
     int layersDrawn = 0;
     double now = 0;
     Rect damageExtents = Rect::null;
@@ -132,6 +145,7 @@ struct Compositor::Impl {
     Transform3D rootMatrix(const LayerState& s, int width, int height) const {
         Rect f = s.frame();
         double sx = f.width() > 0 ? width / f.width() : 1, sy = f.height() > 0 ? height / f.height() : 1;
+        if (!scalesRoot) sx = sy = 1;
         return s.transformToSuperlayer(nullptr)
             .concat(Transform3D::makeTranslation(-f.minX(), -f.minY(), 0))
             .concat(Transform3D::makeScale(sx, sy, 1));
@@ -142,32 +156,35 @@ struct Compositor::Impl {
                  std::unordered_map<const PFLayer*, Record>& out, bool isRoot, int width, int height) {
         Record r;
         r.layer = &layer;
+        r.layerPointer = &layer;
+        r.version = layer.stateVersion();
         layer.markPresented();
-        r.state = layer.presentationState(now);
-        r.matrix = isRoot ? rootMatrix(r.state, width, height)
-                          : r.state.transformToSuperlayer(parent).concat(parentMatrix);
+        r.animated = layer.hasAnimations();
+        if (r.animated) r.animatedState = layer.presentationState(now);
+        const LayerState& state = r.state();
+        r.matrix = isRoot ? rootMatrix(state, width, height) : state.transformToSuperlayer(parent).concat(parentMatrix);
         r.clip = clip;
         r.content = layer.contentVersion();
         r.sublayerCount = layer.sublayers().size();
         for (auto& sublayer : layer.sublayers())
             r.sublayerOrder = r.sublayerOrder * 1000003u ^ std::hash<const void*>()(sublayer.get());
-        r.visible = !r.state.hidden && r.state.opacity > 0;
+        r.visible = !state.hidden && state.opacity > 0;
         r.animatedSpecially = runningTransition(layer) != nullptr;
         if (r.visible) {
-            Size extra = shadowExtent(r.state);
-            double border = r.state.borderWidth;
-            Rect own = r.state.bounds.insetBy(-extra.width - border - 1, -extra.height - border - 1);
+            Size extra = shadowExtent(state);
+            double border = state.borderWidth;
+            Rect own = state.bounds.insetBy(-extra.width - border - 1, -extra.height - border - 1);
             Rect box = deviceBox(r.matrix, own);
             r.box = box.isNull() ? Rect::null : box.intersection(clip);
             Rect childClip = clip;
-            if (r.state.masksToBounds) {
-                Rect b = deviceBox(r.matrix, r.state.bounds);
+            if (state.masksToBounds) {
+                Rect b = deviceBox(r.matrix, state.bounds);
                 childClip = b.isNull() ? clip : clip.intersection(b.insetBy(-1, -1));
                 if (childClip.isNull()) childClip = Rect(0, 0, 0, 0);
             }
             r.subtreeBox = r.box;
             for (auto& sublayer : layer.sublayers()) {
-                collect(*sublayer, &r.state,
+                collect(*sublayer, &state,
                         r.matrix, childClip, out, false, width, height);
                 auto it = out.find(sublayer.get());
                 if (it != out.end() && !it->second.subtreeBox.isNull())
@@ -545,18 +562,25 @@ struct Compositor::Impl {
     }
 
     void drawSublayers(cairo_t* cr, PFLayer& layer, const LayerState& s, const Transform3D& m, bool cull) {
-        std::vector<std::pair<PFLayer*, LayerState>> children;
+        // States come from this frame's records; layers drawn outside a frame compute theirs.
+        std::vector<std::pair<PFLayer*, const LayerState*>> children;
+        std::deque<LayerState> computed;
         children.reserve(layer.sublayers().size());
         for (auto& sublayer : layer.sublayers()) {
             auto it = cull ? records.find(sublayer.get()) : records.end();
-            children.emplace_back(sublayer.get(), it != records.end() ? it->second.state : sublayer->presentationState(now));
+            if (it != records.end()) {
+                children.emplace_back(sublayer.get(), &it->second.state());
+            } else {
+                computed.push_back(sublayer->presentationState(now));
+                children.emplace_back(sublayer.get(), &computed.back());
+            }
         }
         std::stable_sort(children.begin(), children.end(),
-                         [](auto& a, auto& b) { return a.second.zPosition < b.second.zPosition; });
+                         [](auto& a, auto& b) { return a.second->zPosition < b.second->zPosition; });
         for (auto& [child, cs] : children) {
             auto it = cull ? records.find(child) : records.end();
-            Transform3D cm = it != records.end() ? it->second.matrix : cs.transformToSuperlayer(&s).concat(m);
-            drawLayer(cr, *child, cs, cm, cull);
+            Transform3D cm = it != records.end() ? it->second.matrix : cs->transformToSuperlayer(&s).concat(m);
+            drawLayer(cr, *child, *cs, cm, cull);
         }
     }
 
@@ -655,6 +679,14 @@ void Compositor::setOutputSize(int width, int height) {
     invalidateAll();
 }
 
+bool Compositor::scalesRootLayerToOutput() const { return _impl->scalesRoot; }
+
+void Compositor::setScalesRootLayerToOutput(bool scales) {
+    if (scales == _impl->scalesRoot) return;
+    _impl->scalesRoot = scales;
+    invalidateAll();
+}
+
 void Compositor::setBackgroundColor(Ref<PFColor> color) {
     _impl->background = std::move(color);
     invalidateAll();
@@ -714,7 +746,7 @@ Rect Compositor::renderFrame(double now) {
     for (auto& [layer, record] : records) {
         if (!record.animatedSpecially || d.transitions.count(layer)) continue;
         TransitionAnimation* animation = runningTransition(*const_cast<PFLayer*>(layer));
-        Rect box = deviceBox(record.matrix, record.state.bounds);
+        Rect box = deviceBox(record.matrix, record.state().bounds);
         if (box.isNull()) continue;
         box = box.integral().intersection(Rect(0, 0, _width, _height));
         if (box.isNull() || box.isEmpty()) continue;
@@ -751,7 +783,7 @@ Rect Compositor::renderFrame(double now) {
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         if (d.root) {
             const Record& rootRecord = d.records[d.root.get()];
-            d.drawLayer(cr, *d.root, rootRecord.state, rootRecord.matrix, true);
+            d.drawLayer(cr, *d.root, rootRecord.state(), rootRecord.matrix, true);
         }
         cairo_destroy(cr);
         cairo_surface_flush(d.frame);

@@ -26,6 +26,10 @@ public:
     int outputWidth() const { return _width; }
     int outputHeight() const { return _height; }
     void setOutputSize(int width, int height);
+    // On (the default), the root layer's frame fills the output whatever their sizes; off, the
+    // root is drawn at its own size from the output's top left.
+    bool scalesRootLayerToOutput() const;
+    void setScalesRootLayerToOutput(bool scales);
     // What shows where no layer draws; opaque black unless set.
     void setBackgroundColor(Ref<PFColor> color);
 

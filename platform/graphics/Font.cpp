@@ -127,6 +127,23 @@ Ref<Font> Font::fontWithName(std::string_view name, double pointSize) {
     return font;
 }
 
+Ref<Font> Font::fontWithFamily(std::string_view family, double pointSize, bool bold, bool italic) {
+    if (family.empty() || !(pointSize > 0) || pointSize > 4096) return nullptr;
+    std::string name(family);
+    {
+        std::lock_guard lock(fontCacheMutex);
+        auto known = faceFound().find(name);
+        if (known == faceFound().end()) known = faceFound().emplace(name, faceExists(name)).first;
+        if (!known->second) return nullptr;
+    }
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, name.c_str());
+    pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(description, pointSize * PANGO_SCALE);
+    return make<Font>(name + (bold ? " Bold" : "") + (italic ? " Italic" : ""), pointSize, description);
+}
+
 bool Font::faceExists(const std::string& family) {
     FontSystem& system = fontSystem();
     // Asks fontconfig the way pango will, to tell a real answer from a mere fallback.

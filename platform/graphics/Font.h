@@ -17,6 +17,8 @@ class Font final : public Object {
 public:
     // Null when no installed face answers to the name (fontconfig would only offer a fallback).
     static Ref<Font> fontWithName(std::string_view name, double pointSize);
+    // A family ("Nimbus Sans") in a weight and slant; null when the family is not installed.
+    static Ref<Font> fontWithFamily(std::string_view family, double pointSize, bool bold, bool italic);
 
     const std::string& name() const { return _name; }
     double pointSize() const { return _pointSize; }

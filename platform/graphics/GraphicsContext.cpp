@@ -162,6 +162,14 @@ void GraphicsContext::setShouldAntialias(bool antialias) {
     cairo_set_antialias(_cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
 }
 
+void GraphicsContext::setShouldSmoothFonts(bool smooth) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_get_font_options(_cr, options);
+    cairo_font_options_set_antialias(options, smooth ? CAIRO_ANTIALIAS_SUBPIXEL : CAIRO_ANTIALIAS_GRAY);
+    cairo_set_font_options(_cr, options);
+    cairo_font_options_destroy(options);
+}
+
 void GraphicsContext::setShadow(Size offset, double blur, const PFColor* color) {
     _state.shadow = true;
     _state.shadowOffset = offset;

@@ -64,6 +64,8 @@ public:
     void setCompositeOperation(CompositeOperation op);
     void setInterpolationQuality(InterpolationQuality quality);
     void setShouldAntialias(bool antialias);
+    // Off draws glyphs with grey-scale rather than sub-pixel smoothing.
+    void setShouldSmoothFonts(bool smooth);
     // Every later drawing casts a shadow: offset, blur radius, colour (null: a third-opaque black).
     void setShadow(Size offset, double blur, const PFColor* color);
     void clearShadow();

@@ -148,9 +148,13 @@ Ref<Image> Image::imageWithData(const void* bytes, size_t length, Ref<Error>* er
         setError(error, imageError(kImageErrorCorrupt,
                                    "The image data is damaged or incomplete." +
                                        (reason.empty() ? std::string() : " (" + reason + ")")));
-    } else if (cairo_surface_t* surface = surfaceFromPixbuf(pixbuf)) {
+    } else if (GdkPixbuf* upright = gdk_pixbuf_apply_embedded_orientation(pixbuf);
+               cairo_surface_t* surface = surfaceFromPixbuf(upright ? upright : pixbuf)) {
+        // Cameras store pictures as the sensor saw them, with an orientation tag to turn them.
+        if (upright) g_object_unref(upright);
         image = make<Image>(surface);
     } else {
+        if (upright) g_object_unref(upright);
         setError(error, imageError(kImageErrorCorrupt, "The image has an unsupported pixel layout."));
     }
     g_object_unref(loader);

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
 static std::mutex mainDisplayMutex;
@@ -39,6 +42,7 @@ pf::Ref<PFDisplay> PFDisplay::mainDisplay() {
         const char* extra = std::getenv("VIMMERA_DISPLAY_VIRTUAL_MODES");
         auto modes = plain ? parseModes(plain) : parseModes("1920x1080,1280x720");
         mainDisplaySlot = pf::make<PFDisplay>(std::move(modes), extra ? parseModes(extra) : std::vector<pf::Ref<PFDisplayMode>>{});
+        mainDisplaySlot->loadEDIDFromSystem();
     }
     return mainDisplaySlot;
 }
@@ -116,6 +120,51 @@ void PFDisplay::notify(std::string_view key) {
     auto observers = _observers;  // an observer may remove itself
     for (auto& weak : observers)
         if (auto observer = weak.strongRef()) observer->displayDidChangeValueForKey(*this, key);
+}
+
+pf::Value PFDisplay::copyAVServiceProperty(std::string_view key) const { return _avService[key]; }
+
+bool PFDisplay::setEDID(const pf::Bytes& edid) {
+    _avService = pf::Value();
+    if (edid.empty()) return true;
+    static const uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+    if (edid.size() < 128 || edid.size() % 128 != 0 || !std::equal(header, header + 8, edid.begin())) return false;
+    uint8_t sum = 0;
+    for (size_t i = 0; i < 128; ++i) sum = uint8_t(sum + edid[i]);
+    if (sum != 0) return false;  // the base block's checksum
+    pf::Value properties = pf::Value::dictionary();
+    properties.setObjectForKey(pf::Value(edid), "EDID");
+    uint16_t maker = uint16_t(edid[8] << 8 | edid[9]);
+    std::string pnp;
+    for (int shift : {10, 5, 0}) {
+        int letter = (maker >> shift) & 0x1F;
+        pnp += (letter >= 1 && letter <= 26) ? char('A' + letter - 1) : '?';
+    }
+    properties.setObjectForKey(pf::Value(pnp), "ManufacturerPNPID");
+    properties.setObjectForKey(pf::Value(int64_t(edid[10] | edid[11] << 8)), "ProductID");
+    if (edid[16] >= 1 && edid[16] <= 54) properties.setObjectForKey(pf::Value(int64_t(edid[16])), "WeekOfManufacture");
+    properties.setObjectForKey(pf::Value(int64_t(edid[17]) + 1990), "YearOfManufacture");
+    // The monitor-name descriptor, when one of the four holds it.
+    for (size_t d = 54; d + 18 <= 126; d += 18) {
+        if (edid[d] || edid[d + 1] || edid[d + 2] || edid[d + 3] != 0xFC) continue;
+        std::string name;
+        for (size_t i = d + 5; i < d + 18 && edid[i] != 0x0A; ++i)
+            if (edid[i] >= 0x20 && edid[i] < 0x7F) name += char(edid[i]);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        if (!name.empty()) properties.setObjectForKey(pf::Value(name), "Product");
+    }
+    _avService = properties;
+    return true;
+}
+
+void PFDisplay::loadEDIDFromSystem() {
+    std::error_code error;
+    for (auto& entry : std::filesystem::directory_iterator("/sys/class/drm", error)) {
+        std::ifstream in(entry.path() / "edid", std::ios::binary);
+        if (!in) continue;
+        pf::Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!data.empty() && setEDID(data)) return;
+    }
 }
 
 pf::Ref<PFScreen> PFScreen::mainScreen() {

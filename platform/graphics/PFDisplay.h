@@ -58,6 +58,18 @@ public:
     // The current mode's size at the origin; zero when unplugged.
     pf::Rect bounds() const;
 
+    // The HDMI audio-video service's properties of the connected television: "EDID" (data) and,
+    // read from it, "ProductID", "WeekOfManufacture", "YearOfManufacture", "ManufacturerPNPID"
+    // and "Product". Null for a property it does not report.
+    pf::Value copyAVServiceProperty(std::string_view key) const;
+    // Replaces the properties with those read from `edid`; empty data clears them. Malformed
+    // data gives no properties at all (answers false).
+    bool setEDID(const pf::Bytes& edid);
+    // Sets the properties as they stand (tests, and services that report more).
+    void setAVServiceProperties(pf::Value properties) { _avService = std::move(properties); }
+    // Reads the first connector's EDID that the kernel reports (/sys/class/drm/*/edid).
+    void loadEDIDFromSystem();
+
     // A television plugged in, out or swapped: new mode lists.
     void setModes(std::vector<pf::Ref<PFDisplayMode>> plainModes, std::vector<pf::Ref<PFDisplayMode>> virtualModes);
 
@@ -77,6 +89,7 @@ private:
     std::string _uniqueId = "VIMMERA-DISPLAY-1";
     int _updateCount = 0;
     std::vector<pf::IWeak<pf::DisplayObserver>> _observers;
+    pf::Value _avService;
 };
 
 // The main screen: its modes are the display's sizes.

@@ -33,7 +33,10 @@ static std::atomic<size_t> animationCount{0};
 
 uint64_t PFLayer::changeCount() { return layerChangeCount.load(); }
 size_t PFLayer::runningAnimationCount() { return animationCount.load(); }
-void PFLayer::noteChange() { layerChangeCount.fetch_add(1); }
+void PFLayer::noteChange() {
+    ++_stateVersion;
+    layerChangeCount.fetch_add(1);
+}
 
 PFLayer::PFLayer() = default;
 

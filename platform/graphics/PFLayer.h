@@ -155,6 +155,8 @@ public:
     // animation scheduler calls it.
     void updateAnimations(double now);
     bool hasAnimations() const { return !_animations.empty(); }
+    // The scheduler forgets a layer once its animations are gone; the next one registers again.
+    void didLeaveAnimationScheduler() { _registeredForAnimation = false; }
 
     // Actions: the delegate's answer, else the actions dictionary's entry (null ends the search
     // with no action), else defaultActionForKey. Null when there is no action.
@@ -189,6 +191,9 @@ public:
 
     // Grows with every change to any layer; the compositor skips frames when nothing moved.
     static uint64_t changeCount();
+    // Grows with every change to this layer's model: properties, content, sublayers, mask and
+    // animations.
+    uint64_t stateVersion() const { return _stateVersion; }
     // Number of animations on all layers.
     static size_t runningAnimationCount();
 
@@ -205,7 +210,7 @@ private:
     void sublayersDidChange();
     void detachFromSuperlayer();
     void stopAnimation(AnimationEntry& entry, bool finished);
-    static void noteChange();
+    void noteChange();
     pf::Transform3D transformToAncestor(const PFLayer* ancestor) const;
 
     pf::LayerState _state;
@@ -223,4 +228,5 @@ private:
     bool _registeredForAnimation = false;
     bool _presented = false;
     uint64_t _contentVersion = 0;
+    uint64_t _stateVersion = 0;
 };

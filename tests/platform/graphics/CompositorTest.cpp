@@ -108,6 +108,11 @@ TEST_F(CompositorTest, ScalesTheRootToAnOutputOfAnotherSize) {
     expectColor(*image, 295, 785, {0, 255, 0, 255}, "inside, far corner");
     expectColor(*image, 140, 925, {0, 0, 0, 255}, "left of it");
     expectColor(*image, 155, 935, {0, 0, 0, 255}, "below it");
+
+    compositor->setScalesRootLayerToOutput(false);  // the design size, unscaled, at the top left
+    image = frame();
+    expectColor(*image, 105, 615, {0, 255, 0, 255}, "unscaled");
+    expectColor(*image, 250, 615, {0, 0, 0, 255}, "past the unscaled square");
 }
 
 TEST_F(CompositorTest, ClipsTransformsMasksAndFilters) {

@@ -150,3 +150,32 @@ TEST_F(DisplayTest, TheOutputFollowsTheDisplayMode) {
     display->setModes({}, {});  // unplugged: the last size stays
     EXPECT_EQ(output->compositor().outputWidth(), 1280);
 }
+
+TEST_F(DisplayTest, EDIDPropertiesAreReadAndBadRecordsRefused) {
+    pf::Bytes edid(128, 0);
+    const uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+    std::copy(header, header + 8, edid.begin());
+    edid[8] = 0x4C, edid[9] = 0x2D;   // "SAM"
+    edid[10] = 0x34, edid[11] = 0x12;  // product 0x1234
+    edid[16] = 12, edid[17] = 30;      // week 12 of 2020
+    const uint8_t name[] = {0, 0, 0, 0xFC, 0, 'L', 'o', 'u', 'n', 'g', 'e', ' ', 'T', 'V', 0x0A, ' ', ' ', ' '};
+    std::copy(name, name + 18, edid.begin() + 54);
+    uint8_t sum = 0;
+    for (size_t i = 0; i < 127; ++i) sum = uint8_t(sum + edid[i]);
+    edid[127] = uint8_t(0x100 - sum);
+
+    auto display = pf::make<PFDisplay>(PFDisplay::parseModes("1920x1080"), std::vector<Ref<PFDisplayMode>>{});
+    ASSERT_TRUE(display->setEDID(edid));
+    EXPECT_EQ(display->copyAVServiceProperty("ManufacturerPNPID").stringValue(), "SAM");
+    EXPECT_EQ(display->copyAVServiceProperty("ProductID").intValue(), 0x1234);
+    EXPECT_EQ(display->copyAVServiceProperty("WeekOfManufacture").intValue(), 12);
+    EXPECT_EQ(display->copyAVServiceProperty("YearOfManufacture").intValue(), 2020);
+    EXPECT_EQ(display->copyAVServiceProperty("Product").stringValue(), "Lounge TV");
+    EXPECT_EQ(display->copyAVServiceProperty("EDID").dataValue(), edid);
+
+    pf::Bytes damaged = edid;
+    damaged[20] ^= 1;  // the checksum no longer adds up
+    EXPECT_FALSE(display->setEDID(damaged));
+    EXPECT_TRUE(display->copyAVServiceProperty("EDID").isNull());
+    EXPECT_FALSE(display->setEDID(pf::Bytes(edid.begin(), edid.begin() + 100)));
+}

@@ -171,3 +171,32 @@ TEST(Image, ScalesAndCropsInPixelBounds) {
     EXPECT_FALSE(image->croppedToRect({5, 5, 2, 2}));
     EXPECT_FALSE(image->scaledToSize(0, 10));
 }
+
+TEST(Image, EveryTruncationAndDamageOfEachFormatIsAnsweredSafely) {
+    std::vector<uint32_t> pixels(16 * 8);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xff000000 | uint32_t(i * 2654435761u & 0xffffff);
+    auto source = Image::imageWithPixels(16, 8, pixels.data());
+    const std::vector<Bytes> files = {*source->pngData(), *source->jpegData(0.9), twoPixelBMP(), greenTIFF(),
+                                      Bytes(kRedGIF, kRedGIF + sizeof kRedGIF)};
+    for (const Bytes& file : files) {
+        for (size_t length = 0; length < file.size(); ++length) {
+            Ref<pf::Error> error;
+            auto image = Image::imageWithData(Bytes(file.begin(), file.begin() + long(length)), &error);
+            // Some cuts still leave a whole picture (trailing chunks); otherwise an error says why.
+            if (!image) {
+                EXPECT_TRUE(error) << "cut at " << length << " of " << file.size();
+            }
+        }
+        Bytes damaged = file;
+        for (size_t i = 8; i < damaged.size(); i += 7) {
+            damaged[i] = uint8_t(damaged[i] ^ 0xA5);
+            Ref<pf::Error> error;
+            auto image = Image::imageWithData(damaged, &error);
+            if (!image) {
+                EXPECT_TRUE(error);
+            } else {
+                EXPECT_GT(image->width(), 0);
+            }
+        }
+    }
+}

@@ -63,6 +63,10 @@ TEST(Text, ShellFacesResolveThroughTheAliasFile) {
         EXPECT_EQ(face.find("Italic") != std::string::npos, c.italic) << c.name << " -> " << face;
     }
     EXPECT_FALSE(pf::Font::fontWithName("No Such Face Anywhere", 20));
+    auto boldItalic = pf::Font::fontWithFamily("Nimbus Sans", 20, true, true);
+    ASSERT_TRUE(boldItalic);
+    EXPECT_NE(boldItalic->resolvedFaceName().find("Bold Italic"), std::string::npos) << boldItalic->resolvedFaceName();
+    EXPECT_FALSE(pf::Font::fontWithFamily("No Such Family", 20, false, false));
     EXPECT_FALSE(pf::Font::fontWithName("HelveticaNeue", 0));
 }
 

@@ -21,9 +21,13 @@ inline constexpr const char* kGXControlFocusWillChangeNotification =
     "kGXControlFocusWillChangeNotification";
 inline constexpr const char* kGXControlFocusChangedNotification =
     "kGXControlFocusChangedNotification";
-// Posted by whatever moves the focus cursor when the frame it follows changes.
+// Posted with a control as object when its focus-cursor frame changed or its focused child moved
+// on screen, so that the focus cursor follows.
 inline constexpr const char* kGXControlFocusCursorFrameChangedNotification =
     "kGXControlFocusCursorFrameChangedNotification";
+// Posted (no object) by the shell's first responder after a press nobody handled.
+inline constexpr const char* kGXControlFocusDidNotChangeNotification =
+    "kGXControlFocusDidNotChangeNotification";
 
 // Autoresizing: the view follows its parent's change of width and height.
 inline constexpr uint32_t kGXAutoresizingFlexibleWidth = 2;

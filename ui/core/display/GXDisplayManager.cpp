@@ -586,16 +586,18 @@ KRXLogComponentConfiguration GXDisplayManager::logConfiguration() {
 }
 
 void GXDisplayManager::logMessage(const std::string& message) {
+    // The box's temporary folder, under the box root like every other file of the box.
     static const std::string path = [] {
         const char* tmp = std::getenv("TMPDIR");
         std::string folder = tmp && *tmp ? tmp : "/var/tmp/";
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        return pf::format("%@/KRXDisplayLog.txt", folder);
+        return pf::boxPath(pf::format("%@/KRXDisplayLog.txt", folder));
     }();
     if (message.empty()) return;
     _KRXForceLog(5, "GXLog", "%@", message);
-    if (!preference("KRXDisplayLogs").boolValue()) return;
+    if (!preference("KRXDisplayLogs").boolValue() || path.empty()) return;
     std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     if (std::filesystem::exists(path, ignored) && std::filesystem::file_size(path, ignored) > 102400)
         std::filesystem::remove(path, ignored);
     FILE* file = std::fopen(path.c_str(), "a");

@@ -87,3 +87,12 @@ std::string pathForImageOfTypeInDirectory(const pf::Bundle& bundle, std::string_
     }
     return {};
 }
+
+pf::URL urlForImageOfType(const pf::Bundle& bundle, std::string_view name, std::string_view type) {
+    std::string path = pathForImageOfType(bundle, name, type);
+    if (path.empty()) {
+        _KRXLog(3, kKRXSystemLog, "ERROR: Failed to get path for %@.%@", std::string(name), std::string(type));
+        return pf::URL();
+    }
+    return pf::URL::fileURLWithPath(path);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "platform/foundation/URL.h"
 
 #include <string>
 #include <string_view>
@@ -23,3 +24,5 @@ std::string pathForPropertyListWithName(const pf::Bundle& bundle, std::string_vi
 std::string pathForImageOfType(const pf::Bundle& bundle, std::string_view name, std::string_view type);
 std::string pathForImageOfTypeInDirectory(const pf::Bundle& bundle, std::string_view name,
                                           std::string_view type, std::string_view directory);
+// A file URL of pathForImageOfType(); the null URL (and an error line) when there is no image.
+pf::URL urlForImageOfType(const pf::Bundle& bundle, std::string_view name, std::string_view type);

@@ -1,9 +1,20 @@
 #include "ui/core/foundation/CollectionGXAdditions.h"
 
+#include "platform/foundation/KeyValueObserving.h"
+#include "ui/core/foundation/DateGXAdditions.h"
+
 #include <algorithm>
 #include <optional>
 
 namespace {
+
+// An element's value for a key: a dictionary's entry, or an observable object's property.
+pf::Value valueOf(const pf::Value& element, std::string_view key) {
+    if (element.isDictionary()) return element[key];
+    if (auto* observable = dynamic_cast<pf::KeyValueObserving*>(element.objectValue().get()))
+        return observable->valueForKey(std::string(key));
+    return pf::Value();
+}
 
 // -1, 0 or 1 when the two values are of comparable kinds; nullopt otherwise.
 std::optional<int> compareValues(const pf::Value& a, const pf::Value& b) {
@@ -28,14 +39,15 @@ pf::Value uniqueObjectsForKey(const pf::Value& array, std::string_view key) {
     if (key.empty()) return pf::Value();
     pf::Value::Array elements = array.arrayValue();
     std::stable_sort(elements.begin(), elements.end(), [key](const pf::Value& a, const pf::Value& b) {
-        auto order = compareValues(a[key], b[key]);
-        if (!order) return !a[key].isNull() ? false : !b[key].isNull();
+        pf::Value x = valueOf(a, key), y = valueOf(b, key);
+        auto order = compareValues(x, y);
+        if (!order) return !x.isNull() ? false : !y.isNull();
         return *order < 0;
     });
     pf::Value::Array unique;
     for (const auto& element : elements) {
         if (!unique.empty()) {
-            auto order = compareValues(unique.back()[key], element[key]);
+            auto order = compareValues(valueOf(unique.back(), key), valueOf(element, key));
             if (order && *order == 0) continue;
         }
         unique.push_back(element);
@@ -55,7 +67,7 @@ pf::Value arrayByRemovingObject(const pf::Value& array, const pf::Value& object)
 pf::Value safeValueForKey(const pf::Value& array, std::string_view key) {
     pf::Value values = pf::Value::array();
     for (const auto& element : array.arrayValue()) {
-        const pf::Value& value = element[key];
+        pf::Value value = valueOf(element, key);
         if (!value.isNull()) values.append(value);
     }
     return values;
@@ -77,6 +89,7 @@ pf::Value dictionaryByReplacingEntriesFromDictionary(const pf::Value& dictionary
 std::string displayString(const pf::Value& value) {
     if (value.isNull()) return "";
     if (value.isString()) return value.stringValue();
+    if (value.isDate()) return stringForGeneralDisplay(value.dateValue());
     if (value.isObject() && value.objectValue()) return value.objectValue()->description();
     return value.description();
 }

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-// Additions to arrays and dictionaries (pf::Value containers). Element values "for a key" are
-// the entries of dictionary elements under that key.
+// Additions to arrays and dictionaries (pf::Value containers). An element's value "for a key" is
+// a dictionary element's entry, or an observable object's property, under that key.
 
 // The elements sorted ascending by their value for the key, keeping the first of each run of
 // equal values; null without a key. Values compare as numbers, strings or dates; elements whose
@@ -22,5 +22,5 @@ pf::Value deepMutableCopy(const pf::Value& dictionary);
 // The receiver's entries with the other dictionary's set over them.
 pf::Value dictionaryByReplacingEntriesFromDictionary(const pf::Value& dictionary,
                                                      const pf::Value& replacements);
-// Any value's description; "" for null. (Dates are shown by dateStringForGeneralDisplay.)
+// Any value's description; "" for null; a date as stringForGeneralDisplay shows it.
 std::string displayString(const pf::Value& value);

@@ -1,11 +1,13 @@
 #pragma once
 
 class GXType;
+template <typename D> class GXTypeClass;
 class GXResolution;
 template <typename T> class GXSingleton;
 class GXKeyValueObservingRegistry;
 class GXKeyValueObservationEntry;
 class GXMappingDictionary;
+class GXValueTransformer;
 class GXStateMachine;
 class GXStateMachineEventTuple;
 class GXAsyncTask;

@@ -8,5 +8,3 @@ GXTimer::GXTimer(std::string name)
 pf::Ref<GXTimer> GXTimer::createTimerWithName(const std::string&) { return nullptr; }
 
 void GXTimer::reset() { _interval = pf::Date::now().timeIntervalSinceReferenceDate(); }
-
-double GXTimer::elapsed() const { return pf::Date::now().timeIntervalSinceReferenceDate() - _interval; }

@@ -14,8 +14,6 @@ public:
     static pf::Ref<GXTimer> createTimerWithName(const std::string& name);
 
     void reset();
-    // Seconds since creation or the last reset.
-    double elapsed() const;
     bool cancel() const { return _cancel; }
     void setCancel(bool cancel) { _cancel = cancel; }
     const std::string& name() const { return _name; }

@@ -2,19 +2,10 @@
 
 #include "platform/base/Strings.h"
 
-#include <cctype>
 #include <cstdio>
 #include <map>
 
 namespace {
-
-std::string lowercaseScheme(std::string_view url) {
-    size_t colon = url.find(':');
-    if (colon == std::string_view::npos) return {};
-    std::string scheme(url.substr(0, colon));
-    for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return scheme;
-}
 
 struct URLParts {
     std::string_view beforeQuery;
@@ -74,27 +65,17 @@ std::string valueText(const pf::Value& value) {
 
 }  // namespace
 
-bool isHTTPURL(std::string_view url) { return lowercaseScheme(url) == "http"; }
-bool isHTTPSURL(std::string_view url) { return lowercaseScheme(url) == "https"; }
-bool isHTTPFamilyURL(std::string_view url) { return isHTTPURL(url) || isHTTPSURL(url); }
-
-std::optional<std::string> queryOfURL(std::string_view url) {
-    auto parts = split(url);
-    if (!parts.query) return std::nullopt;
-    return std::string(*parts.query);
-}
-
-pf::Value queryParameters(std::string_view url) {
+pf::Value queryParameters(const pf::URL& url) {
     pf::Value::Dictionary parameters;
-    if (auto query = split(url).query) {
+    if (auto query = split(url.absoluteString()).query) {
         for (auto& [name, value] : queryPairs(*query)) parameters[name] = pf::Value(value);
     }
     return pf::Value(std::move(parameters));
 }
 
-pf::Value decodedQueryParameters(std::string_view url) {
+pf::Value decodedQueryParameters(const pf::URL& url) {
     pf::Value::Dictionary parameters;
-    if (auto query = split(url).query) {
+    if (auto query = split(url.absoluteString()).query) {
         for (auto& [name, value] : queryPairs(*query)) {
             std::string decodedName = GXURLDecode(name).value_or(name);
             parameters[decodedName] = pf::Value(GXURLDecode(value).value_or(value));
@@ -103,8 +84,8 @@ pf::Value decodedQueryParameters(std::string_view url) {
     return pf::Value(std::move(parameters));
 }
 
-std::optional<std::string> valueForParam(std::string_view url, std::string_view name) {
-    auto query = split(url).query;
+std::optional<std::string> valueForParam(const pf::URL& url, std::string_view name) {
+    auto query = split(url.absoluteString()).query;
     if (name.empty() || !query) return std::nullopt;
     std::optional<std::string> found;
     for (std::string_view part : splitAt(*query, '&')) {
@@ -114,9 +95,9 @@ std::optional<std::string> valueForParam(std::string_view url, std::string_view 
     return found;
 }
 
-std::string URLWithQueryParameterValue(std::string_view url, std::string_view name,
-                                       std::string_view value) {
-    URLParts parts = split(url);
+pf::URL URLWithQueryParameterValue(const pf::URL& url, std::string_view name, std::string_view value) {
+    if (!url) return url;
+    URLParts parts = split(url.absoluteString());
     std::map<std::string, std::string> parameters;
     if (parts.query) {
         for (auto& [existingName, existingValue] : queryPairs(*parts.query))
@@ -133,7 +114,7 @@ std::string URLWithQueryParameterValue(std::string_view url, std::string_view na
         if (!text.empty()) out += "=" + text;
     }
     if (parts.fragment) out += "#" + std::string(*parts.fragment);
-    return out;
+    return pf::URL::URLWithString(out);
 }
 
 std::string queryParametersFromDictionary(const pf::Value& parameters) {
@@ -163,10 +144,10 @@ std::optional<std::string> URLQueryString(const pf::Value& parameters) {
     return URLQueryStringWithKeyOrder(parameters, nullptr);
 }
 
-std::string URLWithStringQueryParameters(std::string_view string, const pf::Value& parameters) {
+pf::URL URLWithStringQueryParameters(std::string_view string, const pf::Value& parameters) {
     auto query = URLQueryString(parameters);
-    if (!query) return std::string(string);
-    return std::string(string) + "?" + *query;
+    if (!query) return pf::URL::URLWithString(string);
+    return pf::URL::URLWithString(std::string(string) + "?" + *query);
 }
 
 std::string GXURLEncode(std::string_view text) { return pf::percentEncode(text, pf::kURLUnreservedAllowed); }

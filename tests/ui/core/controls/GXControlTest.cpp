@@ -1,11 +1,13 @@
 #include "ui/core/controls/GXControl.h"
 
+#include "platform/foundation/KeyValueObserver.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/PFLayer.h"
 #include "tests/ui/doubles/SoundRecorder.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "ui/core/window/GXScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -211,4 +213,60 @@ TEST(GXControl, TreeOperations) {
 
     root->setDefaultFocus(grandchild.get());  // not a direct subview
     EXPECT_EQ(root->defaultFocus(), nullptr);
+}
+
+TEST(GXControl, LayoutDictionariesAreScaledFromTheDesignSpace) {
+    GXScreen::setDrawingBounds({0, 0, 1920, 1080});
+    auto control = pf::make<GXControl>(pf::Value::dictionary(
+        {{"boundsWidth", 100}, {"boundsHeight", 50}, {"xOrigin", 10}, {"yOrigin", 20}}));
+    GXScreen::setDrawingBounds({0, 0, 1280, 720});
+    EXPECT_EQ(control->bounds(), pf::Rect(0, 0, 150, 75));
+    EXPECT_EQ(control->frame(), pf::Rect(15, 30, 150, 75));
+}
+
+TEST(GXControl, ContentModesPlaceContentInTheBounds) {
+    struct Case { int mode; pf::AffineTransform t; };
+    // Bounds (0, 0, 200, 100), content 50 x 50.
+    const Case cases[] = {
+        {0, {4, 0, 0, 2, 0, 0}},     {1, {2, 0, 0, 2, 50, 0}},   {2, {4, 0, 0, 4, 0, -50}},
+        {4, {1, 0, 0, 1, 75, 25}},   {5, {1, 0, 0, 1, 75, 50}},  {6, {1, 0, 0, 1, 75, 0}},
+        {8, {1, 0, 0, 1, 150, 25}},  {10, {1, 0, 0, 1, 150, 50}}, {11, {1, 0, 0, 1, 0, 0}},
+        {99, {1, 0, 0, 1, 0, 0}},
+    };
+    auto control = GXControl::control();
+    control->setBounds({0, 0, 200, 100});
+    for (const auto& c : cases) {
+        control->setContentMode(c.mode);
+        EXPECT_EQ(control->contentModeTransformForSize({50, 50}), c.t) << "mode " << c.mode;
+    }
+}
+
+namespace {
+class FocusObserver final : public pf::Object, public pf::KeyValueObserver {
+public:
+    std::vector<std::string> seen;
+    void observeValueForKeyPathOfObjectChangeContext(const std::string& keyPath, pf::Object*,
+                                                     const pf::Value& change, void*) override {
+        auto control = change[pf::kKeyValueChangeNewKey].objectValueAs<GXControl>();
+        seen.push_back(keyPath + "=" + (change[pf::kKeyValueChangeNewKey].isBool()
+                                            ? (change[pf::kKeyValueChangeNewKey].boolValue() ? "YES" : "NO")
+                                            : control ? control->name() : "none"));
+    }
+};
+}  // namespace
+
+TEST(GXControl, FocusIsObservableByKey) {
+    auto root = makeRoot();
+    auto a = makeChild(*root, {100, 100});
+    auto b = makeChild(*root, {200, 100});
+    b->setName("b");
+    auto observer = pf::make<FocusObserver>();
+    root->addObserverForKeyPathOptionsContext(pf::IWeak<pf::KeyValueObserver>(observer.get()),
+                                              "focusedControl", pf::KeyValueObservingOptionNew, nullptr);
+    b->addObserverForKeyPathOptionsContext(pf::IWeak<pf::KeyValueObserver>(observer.get()),
+                                           "focused", pf::KeyValueObservingOptionNew, nullptr);
+    root->setFocusedControl(b.get());
+    EXPECT_EQ(observer->seen, (std::vector<std::string>{"focusedControl=b", "focused=YES"}));
+    root->removeObserverForKeyPath(observer.get(), "focusedControl");
+    b->removeObserverForKeyPath(observer.get(), "focused");
 }

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 pf::Ref<PFDisplay> displayWith(std::string_view modes) {
@@ -176,4 +179,19 @@ TEST_F(GXDisplayManagerTest, EachTelevisionsEDIDIsRecordedOnce) {
     EXPECT_EQ(manager->EDIDsToSubmit().count(), 0u);
     manager->_recordEDID();
     EXPECT_EQ(manager->EDIDsToSubmit().count(), 1u);
+}
+
+TEST_F(GXDisplayManagerTest, TheDiagnosticLogStartsAfreshPastOneHundredKilobytes) {
+    setPreference("KRXDisplayLogs", true);
+    GXDisplayManager::logMessage("first");
+    std::string path = root.pathFor("var/tmp/KRXDisplayLog.txt");
+    if (const char* tmp = std::getenv("TMPDIR")) path = root.path() + tmp + "/KRXDisplayLog.txt";
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    std::filesystem::resize_file(path, 102401);
+    GXDisplayManager::logMessage("second");
+    std::ifstream in(path);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_LT(content.size(), 200u);
+    EXPECT_NE(content.find("] second\n"), std::string::npos);
+    EXPECT_EQ(content.find("first"), std::string::npos);
 }

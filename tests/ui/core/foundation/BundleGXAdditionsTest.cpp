@@ -6,6 +6,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 #include "tests/ui/doubles/FakeSettingsFacade.h"
+#include "tests/ui/doubles/LogCapture.h"
 #include "tests/ui/doubles/ResourceBundleFixture.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +28,18 @@ TEST(BundleGXAdditions, ImagesPreferTheDisplayVariantInNewUIThenTheTopLevel) {
         std::filesystem::remove(b + "/" + file);
     }
     EXPECT_EQ(pathForImageOfType(*bundle, "Menu", "png"), "");
+    {
+        LogCapture log{kKRXSystemLog};
+        EXPECT_TRUE(urlForImageOfType(*bundle, "Menu", "png").isNull());
+        EXPECT_TRUE(log.contains(3, kKRXSystemLog, "ERROR: Failed to get path for Menu.png"));
+    }
 
     facade.displayHeight = "720";
     fixture.write("NewUI/Icons/Star@1080.png", "png");
     fixture.write("NewUI/Icons/Star.png", "png");
     EXPECT_EQ(pathForImageOfTypeInDirectory(*bundle, "Star", "png", "Icons"), b + "/NewUI/Icons/Star.png");
+    fixture.write("NewUI/Menu.png", "png");
+    EXPECT_EQ(urlForImageOfType(*bundle, "Menu", "png").path(), b + "/NewUI/Menu.png");
 
     fixture.write("Theme.plist", "<plist/>");
     EXPECT_EQ(pathForPropertyListWithName(*bundle, "Theme"), b + "/Theme.plist");

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 namespace {
 
 // The hold-off notifications, with the clock time each was seen at.
@@ -102,4 +104,69 @@ TEST_F(HoldOffRecorder, RunningDownloadsKeepHeavyWorkHeldOff) {
     downloads.downloading = false;
     advance(120);
     EXPECT_EQ(timesOf(GXResumeHeavyBackgroundProcessing), std::vector<double>{240});
+}
+
+namespace {
+
+// A clock whose wall date can jump while its monotonic count stands still, as when the box sets
+// its date from the network.
+class JumpingClock final : public pf::Clock {
+public:
+    pf::Date date() const override {
+        std::lock_guard lock(_mutex);
+        return _date;
+    }
+    double uptime() const override {
+        std::lock_guard lock(_mutex);
+        return _uptime;
+    }
+    bool advancesOnItsOwn() const override { return false; }
+
+    void advance(double seconds) { change(seconds, seconds); }
+    void jumpWallDate(double seconds) { change(seconds, 0); }
+
+private:
+    void change(double wall, double monotonic) {
+        {
+            std::lock_guard lock(_mutex);
+            _date = _date.dateByAddingTimeInterval(wall);
+            _uptime += monotonic;
+        }
+        wakeSleepers();
+    }
+    mutable std::mutex _mutex;
+    pf::Date _date{1000};
+    double _uptime = 1000;
+};
+
+}  // namespace
+
+TEST(GXBackgroundTaskManagerClock, AWallClockJumpNeitherEndsNorStretchesAHoldOff) {
+    vtest::TestRoot root;
+    auto clock = std::make_shared<JumpingClock>();
+    pf::Clock::setCurrent(clock);
+    auto run = [] {
+        while (pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
+        }
+    };
+    int resumed = 0;
+    auto token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        GXResumeBackgroundProcessing, nullptr, nullptr, [&](pf::Notification*) { ++resumed; });
+
+    GXBackgroundTaskManager::holdOffBackgroundTasks();
+    clock->advance(10);
+    clock->jumpWallDate(3600);  // the timers' wall dates have all passed
+    run();
+    EXPECT_EQ(resumed, 0);
+    EXPECT_FALSE(GXBackgroundTaskManager::okToDoBackgroundProcessing());
+    EXPECT_DOUBLE_EQ(GXBackgroundTaskManager::timeSinceLastUserAction(), 10);
+    clock->advance(19.5);
+    run();
+    EXPECT_EQ(resumed, 0);
+    clock->advance(0.5);
+    run();
+    EXPECT_EQ(resumed, 1);
+
+    pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+    pf::Clock::setCurrent(nullptr);
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using Handler = GXStateMachine::EventHandler;
@@ -165,4 +167,26 @@ TEST(GXStateMachine, RegistryAndCoverageReport) {
     GXStateMachine::deregisterStateMachine(machine);
     EXPECT_EQ(GXStateMachine::stateMachineWithName("player"), nullptr);
     EXPECT_EQ(GXStateMachine::stateMachineWithName("nobody"), nullptr);
+}
+
+TEST(GXStateMachine, HandlersOfOneMachineNeverOverlapAcrossThreads) {
+    auto machine = pf::make<GXStateMachine>("shared", "S", true);
+    int handled = 0;
+    bool inHandler = false, overlapped = false;
+    machine->registerHandlerForEventOnStateWithBlock(
+        "tick", "S", [&](GXStateMachine&, const std::string&, const pf::Value&, const pf::Value&) -> std::optional<std::string> {
+            overlapped = overlapped || inHandler;
+            inHandler = true;
+            ++handled;
+            inHandler = false;
+            return "S";
+        });
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 4; ++t)
+        posters.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) machine->postEvent("tick");
+        });
+    for (auto& poster : posters) poster.join();
+    EXPECT_EQ(handled, 800);
+    EXPECT_FALSE(overlapped);
 }

@@ -9,7 +9,7 @@ TEST(GXTimer, TheFactoryIsSwitchedOffButTimersStillWork) {
     EXPECT_EQ(GXTimer::createTimerWithName("launch"), nullptr);
     auto timer = pf::make<GXTimer>("launch");
     EXPECT_EQ(timer->name(), "launch");
-    EXPECT_GE(timer->elapsed(), 0.0);
+    timer->reset();
     timer->setCancel(true);
     EXPECT_TRUE(timer->cancel());
 }

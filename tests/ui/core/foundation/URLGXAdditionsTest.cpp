@@ -3,18 +3,28 @@
 
 #include <gtest/gtest.h>
 
-TEST(URLGXAdditions, QueryParsesByTheLastKeyWithoutDecoding) {
-    const char* url = "http://box.local/path?a=1&b&c=2=3&a=4&&d=%41";
-    EXPECT_EQ(queryParameters(url), pf::Value::dictionary({{"a", "4"}, {"b", ""}, {"c", "2"}, {"d", "%41"}}));
-    EXPECT_EQ(decodedQueryParameters(url)["d"].stringValue(), "A");
-    EXPECT_EQ(queryParameters("http://box.local/path"), pf::Value::dictionary());
-    EXPECT_EQ(queryParameters("http://box.local/p?x=1#frag=2"), pf::Value::dictionary({{"x", "1"}}));
+namespace {
 
-    EXPECT_EQ(valueForParam(url, "a"), "4");
-    EXPECT_EQ(valueForParam(url, "b"), std::nullopt);  // no value part
-    EXPECT_EQ(valueForParam(url, "c"), std::nullopt);  // more than one "="
-    EXPECT_EQ(valueForParam(url, ""), std::nullopt);
-    EXPECT_EQ(valueForParam("http://box.local/", "a"), std::nullopt);
+pf::URL url(const char* text) {
+    pf::URL made = pf::URL::URLWithString(text);
+    EXPECT_TRUE(made) << text;
+    return made;
+}
+
+}  // namespace
+
+TEST(URLGXAdditions, QueryParsesByTheLastKeyWithoutDecoding) {
+    pf::URL address = url("http://box.local/path?a=1&b&c=2=3&a=4&&d=%41");
+    EXPECT_EQ(queryParameters(address), pf::Value::dictionary({{"a", "4"}, {"b", ""}, {"c", "2"}, {"d", "%41"}}));
+    EXPECT_EQ(decodedQueryParameters(address)["d"].stringValue(), "A");
+    EXPECT_EQ(queryParameters(url("http://box.local/path")), pf::Value::dictionary());
+    EXPECT_EQ(queryParameters(url("http://box.local/p?x=1#frag=2")), pf::Value::dictionary({{"x", "1"}}));
+
+    EXPECT_EQ(valueForParam(address, "a"), "4");
+    EXPECT_EQ(valueForParam(address, "b"), std::nullopt);  // no value part
+    EXPECT_EQ(valueForParam(address, "c"), std::nullopt);  // more than one "="
+    EXPECT_EQ(valueForParam(address, ""), std::nullopt);
+    EXPECT_EQ(valueForParam(url("http://box.local/"), "a"), std::nullopt);
 }
 
 TEST(URLGXAdditions, SettingAParameterEncodesOnlyTheNewPairAndKeepsTheRest) {
@@ -33,7 +43,9 @@ TEST(URLGXAdditions, SettingAParameterEncodesOnlyTheNewPairAndKeepsTheRest) {
         {"http://h/p#frag?not=query", "q", "1", "http://h/p?q=1#frag?not=query"},
         {"http://h/p", "na me", "v", "http://h/p?na%20me=v"},
     };
-    for (const auto& c : cases) EXPECT_EQ(URLWithQueryParameterValue(c.url, c.name, c.value), c.want) << c.url;
+    for (const auto& c : cases)
+        EXPECT_EQ(URLWithQueryParameterValue(url(c.url), c.name, c.value).absoluteString(), c.want) << c.url;
+    EXPECT_TRUE(URLWithQueryParameterValue(pf::URL(), "q", "1").isNull());
 }
 
 TEST(URLGXAdditions, QueryStringsFromDictionaries) {
@@ -42,11 +54,10 @@ TEST(URLGXAdditions, QueryStringsFromDictionaries) {
     std::vector<std::string> order = {"b", "a", "missing"};
     EXPECT_EQ(URLQueryStringWithKeyOrder(parameters, &order), "b=2&a=x%20y");
     EXPECT_EQ(URLQueryString(pf::Value::dictionary()), std::nullopt);
-    EXPECT_EQ(URLWithStringQueryParameters("http://h/p", pf::Value::dictionary()), "http://h/p");
-    EXPECT_EQ(URLWithStringQueryParameters("http://h/p", pf::Value::dictionary({{"k", "v"}})), "http://h/p?k=v");
-    EXPECT_TRUE(isHTTPFamilyURL("HTTPS://h/"));
-    EXPECT_TRUE(isHTTPURL("Http://h/"));
-    EXPECT_FALSE(isHTTPFamilyURL("ftp://h/"));
+    EXPECT_EQ(URLWithStringQueryParameters("http://h/p", pf::Value::dictionary()).absoluteString(), "http://h/p");
+    EXPECT_EQ(URLWithStringQueryParameters("http://h/p", pf::Value::dictionary({{"k", "v"}})).absoluteString(),
+              "http://h/p?k=v");
+    EXPECT_EQ(queryParametersFromDictionary(pf::Value::dictionary({{"k y", "a&b"}, {"n", 1.5}})), "k%20y=a%26b&n=1.5");
     EXPECT_EQ(GXURLDecode("%zz"), std::nullopt);
     EXPECT_EQ(GXURLDecode("%C3%A9"), "é");
     EXPECT_EQ(GXURLDecode("%FF"), std::nullopt);

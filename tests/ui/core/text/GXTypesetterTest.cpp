@@ -3,6 +3,7 @@
 #include "platform/graphics/AttributedString.h"
 #include "ui/core/text/AttributedStringDrawing.h"
 #include "ui/core/text/GXFontCache.h"
+#include "ui/core/foundation/GXValueTransformer.h"
 #include "ui/core/text/GXTypesetLine.h"
 #include "ui/core/theme/GXTextAttributes.h"
 
@@ -124,4 +125,23 @@ TEST_F(GXTypesetterTest, ShrinkingStopsWhenTheTextFits) {
     EXPECT_LE(balanced.width, 1200);
     EXPECT_EQ(typographicBoundsWithConstraintMaxLinesMinWidth(*text(kFourLines), {500, 0}, 0, 100),
               typographicBoundsWithConstraint(*text(kFourLines), {500, 0}));
+}
+
+TEST_F(GXTypesetterTest, JustifiedLinesFillTheWidthExceptParagraphEnds) {
+    auto justified = pf::make<GXTypesetter>(
+        *text(kFourLines + "\nShort end.", kGXStoredLineBreakWordWrap, 24,
+              kGXStoredTextAlignmentJustified),
+        pf::Size{400, 0});
+    ASSERT_GE(justified->numLines(), 4u);
+    std::vector<double> widths;
+    for (size_t i = 0; i < justified->numLines(); ++i)
+        widths.push_back(justified->lineAtIndex(i)->typographicBoundsDescentLeading(nullptr, nullptr, nullptr));
+    EXPECT_GE(widths[0], 399);  // stretched (its width counts the trailing space too)
+    EXPECT_LT(widths[widths.size() - 2], 390);  // the first paragraph's last line
+    EXPECT_LT(widths.back(), 200);              // "Short end."
+}
+
+TEST(GXMovieRatingStringTransformer, NoRatingGivesNoImage) {
+    auto transformer = movieRatingStringTransformer();
+    EXPECT_TRUE(transformer->transformedValue(pf::Value()).isNull());
 }
