@@ -79,9 +79,46 @@ void PFLayer::runAction(std::string_view key, const Value& oldValue) {
 }
 
 void PFLayer::setBounds(const Rect& r) {
-    bool resized = r.size != _state.bounds.size;
+    pf::Size old = _state.bounds.size;
+    bool resized = r.size != old;
     changeState("bounds", pf::valueWithRect(r));
-    if (resized) setNeedsLayout();
+    if (!resized) return;
+    resizeSublayers(old);
+    setNeedsLayout();
+}
+
+void PFLayer::resizeSublayers(pf::Size oldSize) {
+    std::vector<Ref<PFLayer>> sublayers = _sublayers;  // resizing may re-enter
+    for (auto& sublayer : sublayers)
+        if (sublayer->_autoresizingMask) sublayer->resizeWithSuperlayerSize(oldSize, _state.bounds.size);
+}
+
+// Shares the change of one dimension among the flexible parts of [margin, size, margin].
+static void autoresize(double oldTotal, double newTotal, bool flexibleBefore, bool flexibleSize, bool flexibleAfter,
+                       double& origin, double& size) {
+    double delta = newTotal - oldTotal;
+    if (delta == 0 || !(flexibleBefore || flexibleSize || flexibleAfter)) return;
+    double before = origin, after = oldTotal - origin - size;
+    double flexibleSpan = (flexibleBefore ? before : 0) + (flexibleSize ? size : 0) + (flexibleAfter ? after : 0);
+    int parts = int(flexibleBefore) + int(flexibleSize) + int(flexibleAfter);
+    auto share = [&](bool flexible, double part) {
+        if (!flexible) return 0.0;
+        return flexibleSpan > 0 ? delta * part / flexibleSpan : delta / parts;
+    };
+    origin += share(flexibleBefore, before);
+    size = std::max(0.0, size + share(flexibleSize, size));
+}
+
+void PFLayer::resizeWithSuperlayerSize(pf::Size oldSize, pf::Size newSize) {
+    Rect f = frame();
+    double x = f.minX(), y = f.minY(), w = f.width(), h = f.height();
+    uint32_t m = _autoresizingMask;
+    autoresize(oldSize.width, newSize.width, m & kAutoresizingFlexibleLeftMargin, m & kAutoresizingFlexibleWidth,
+               m & kAutoresizingFlexibleRightMargin, x, w);
+    // "Top" is the low-y side here, as the layer's own coordinates put it.
+    autoresize(oldSize.height, newSize.height, m & kAutoresizingFlexibleTopMargin, m & kAutoresizingFlexibleHeight,
+               m & kAutoresizingFlexibleBottomMargin, y, h);
+    setFrame(Rect(x, y, w, h));
 }
 void PFLayer::setPosition(Point p) { changeState("position", pf::valueWithPoint(p)); }
 void PFLayer::setAnchorPoint(Point p) { changeState("anchorPoint", pf::valueWithPoint(p)); }

@@ -138,7 +138,17 @@ public:
     void replaceSublayerWith(PFLayer* old, pf::Ref<PFLayer> replacement);
     void removeFromSuperlayer();
 
-    // Layout.
+    // Layout. When a layer's size changes, each sublayer follows by its autoresizing mask: flexible
+    // left margin 1, width 2, right margin 4, top margin 8, height 16, bottom margin 32 (the
+    // flexible parts share the change; none flexible keeps the frame).
+    static constexpr uint32_t kAutoresizingFlexibleLeftMargin = 1;
+    static constexpr uint32_t kAutoresizingFlexibleWidth = 2;
+    static constexpr uint32_t kAutoresizingFlexibleRightMargin = 4;
+    static constexpr uint32_t kAutoresizingFlexibleTopMargin = 8;
+    static constexpr uint32_t kAutoresizingFlexibleHeight = 16;
+    static constexpr uint32_t kAutoresizingFlexibleBottomMargin = 32;
+    uint32_t autoresizingMask() const { return _autoresizingMask; }
+    void setAutoresizingMask(uint32_t mask) { _autoresizingMask = mask; }
     void setNeedsLayout();
     bool needsLayout() const { return _needsLayout; }
     void layoutIfNeeded();
@@ -208,6 +218,8 @@ private:
     void runAction(std::string_view key, const pf::Value& oldValue);
     void sublayersWillChange();
     void sublayersDidChange();
+    void resizeSublayers(pf::Size oldSize);
+    void resizeWithSuperlayerSize(pf::Size oldSize, pf::Size newSize);
     void detachFromSuperlayer();
     void stopAnimation(AnimationEntry& entry, bool finished);
     void noteChange();
@@ -229,4 +241,5 @@ private:
     bool _presented = false;
     uint64_t _contentVersion = 0;
     uint64_t _stateVersion = 0;
+    uint32_t _autoresizingMask = 0;
 };

@@ -436,3 +436,34 @@ TEST_F(LayerAnimation, ReportsArriveThroughTheRunLoopWithoutFrames) {
     EXPECT_EQ(log, (std::vector<std::string>{"fade start", "fade finished"}));
     EXPECT_TRUE(completed);
 }
+
+TEST_F(LayerAnimation, SublayersFollowTheirSuperlayersSizeByTheirAutoresizingMask) {
+    pf::Transaction::begin();
+    pf::Transaction::setDisableActions(true);
+    auto parent = PFLayer::layer();
+    parent->setFrame({0, 0, 200, 100});
+    struct Case {
+        uint32_t mask;
+        pf::Rect expected;  // after the parent grows from 200 x 100 to 400 x 300
+    };
+    const Case cases[] = {
+        {0, {20, 10, 100, 50}},
+        {PFLayer::kAutoresizingFlexibleWidth | PFLayer::kAutoresizingFlexibleHeight, {20, 10, 300, 250}},
+        {PFLayer::kAutoresizingFlexibleLeftMargin, {220, 10, 100, 50}},
+        {PFLayer::kAutoresizingFlexibleLeftMargin | PFLayer::kAutoresizingFlexibleRightMargin, {60, 10, 100, 50}},  // in proportion to the margins
+        {PFLayer::kAutoresizingFlexibleBottomMargin, {20, 10, 100, 50}},
+        {PFLayer::kAutoresizingFlexibleTopMargin, {20, 210, 100, 50}},
+    };
+    std::vector<Ref<PFLayer>> children;
+    for (const auto& c : cases) {
+        auto child = PFLayer::layer();
+        child->setFrame({20, 10, 100, 50});
+        child->setAutoresizingMask(c.mask);
+        parent->addSublayer(child);
+        children.push_back(child);
+    }
+    parent->setBounds({0, 0, 400, 300});
+    pf::Transaction::commit();
+    for (size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(children[i]->frame(), cases[i].expected) << "mask " << cases[i].mask;
+}
