@@ -29,6 +29,7 @@
 #include "ui/core/window/GXWindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,7 @@ const RemoteButton* remoteButtonFor(int32_t action) {
 constexpr double kHoldDuration = 0.6;
 // The frame interval while something animates.
 constexpr double kFrameInterval = 1.0 / 60;
+constexpr double kSettleStep = 0.1;
 // Bounds on draining, so that work that keeps making work fails the test instead of hanging it.
 constexpr int kMaximumBatches = 100000;
 
@@ -191,8 +193,7 @@ void UIHarness::start(const Options& options) {
 
 UIHarness::~UIHarness() {
     // What one harness leaves on the main stack must not show in the next one of the process.
-    GXControllerStack& main = stack();
-    if (GXController* root = main.rootController()) main.popToController(pf::Ref<GXController>(root));
+    stack()._removeAllControllersForTesting();
     runUntilIdle();
     GXWindow::_resetForTesting();
     runUntilIdle();
@@ -247,9 +248,12 @@ void UIHarness::advance(double seconds) {
 
 void UIHarness::settle(double limit) {
     runUntilIdle();
+    // Only the resting frame matters here, so the frames on the way are drawn far apart.
     for (double waited = 0; _clock && _compositor->needsFrame() && waited < limit;
-         waited += kFrameInterval)
-        advance(kFrameInterval);
+         waited += kSettleStep) {
+        _clock->advance(kSettleStep);
+        runUntilIdle();
+    }
 }
 
 double UIHarness::now() const { return pf::Clock::currentUptime(); }
@@ -404,18 +408,17 @@ pf::Ref<pf::Image> UIHarness::screenshot() {
 }
 
 pf::Rect UIHarness::pixelFrame(const GXControl& control) const {
+    // The root view's layer flips the tree's y-up geometry, so its own coordinates count down
+    // from the top edge, as pixels do.
     GXControl* root = GXWindow::rootView();
     pf::Rect bounds = control.bounds();
     pf::Point a = control.convertPointToControl(bounds.origin, root);
     pf::Point b = control.convertPointToControl(
         {bounds.origin.x + bounds.size.width, bounds.origin.y + bounds.size.height}, root);
-    double left = std::min(a.x, b.x), right = std::max(a.x, b.x);
-    double bottom = std::min(a.y, b.y), top = std::max(a.y, b.y);
     double scaleX = _options.width / std::max(root->bounds().size.width, 1.0);
     double scaleY = _options.height / std::max(root->bounds().size.height, 1.0);
-    // The tree counts y upwards from the bottom edge; pixels count downwards from the top.
-    return pf::Rect(left * scaleX, (root->bounds().size.height - top) * scaleY,
-                    (right - left) * scaleX, (top - bottom) * scaleY);
+    return pf::Rect(std::min(a.x, b.x) * scaleX, std::min(a.y, b.y) * scaleY,
+                    std::abs(b.x - a.x) * scaleX, std::abs(b.y - a.y) * scaleY);
 }
 
 bool UIHarness::writeScreenshot(const std::string& path, std::string* message) {

@@ -74,8 +74,9 @@ public:
     // Moves the clock forward, stopping at every timer and frame that falls due on the way.
     void advance(double seconds);
     double now() const;
-    // Moves the clock on, a frame at a time, until no animation runs (at most `limit` seconds):
-    // what the user sees once the screen has come to rest.
+    // Moves the clock on in tenths of a second until no animation runs (at most `limit` seconds):
+    // what the user sees once the screen has come to rest. Timers due on the way run at the end
+    // of their tenth; use advance() where their exact moment matters.
     void settle(double limit = 5);
 
     // Input. Actions are the kGXRemote… codes; buttons of the remote are pressed as the remote

@@ -1,6 +1,7 @@
 #include "tests/support/ui/UIHarnessTest.h"
 
 #include "platform/graphics/Image.h"
+#include "platform/graphics/KeyEvent.h"
 #include "platform/graphics/PFColor.h"
 #include "tests/support/ui/EventScript.h"
 #include "ui/core/controllers/GXContentController.h"
@@ -13,6 +14,8 @@
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 #include <gmock/gmock.h>
+
+#include <functional>
 
 using testing::ElementsAre;
 using vtest::ControllerInfo;
@@ -79,24 +82,39 @@ uint32_t pixelAtCenter(pf::Image& image, const pf::Rect& frame) {
 using UIHarnessScreens = vtest::UIHarnessTest;
 
 TEST_F(UIHarnessScreens, MenuPopsBackToTheFirstScreenWithTheExitSound) {
+    struct Way {
+        const char* name;
+        std::function<void(vtest::UIHarness&)> sendMenu;
+    };
+    const Way ways[] = {
+        {"the remote's Menu button", [](vtest::UIHarness& ui) { ui.press(kGXRemoteMenuButton); }},
+        {"Escape on the window's keyboard",
+         [](vtest::UIHarness& ui) {
+             ui.sendKey({pf::KeyEvent::Type::KeyDown, pf::kKeyUsageEscape, 0, false, {}, 0});
+             ui.sendKey({pf::KeyEvent::Type::KeyUp, pf::kKeyUsageEscape, 0, false, {}, 0});
+         }},
+    };
     ui().pushController(screenWithText("First", "FirstScreenHeading"));
-    ui().pushController(screenWithText("Second", "SecondScreenHeading"));
-    EXPECT_EQ(ui().controllerStack().front(), (ControllerInfo{"GXContentController", "Second"}));
-    ui().clearRecords();
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ui().pushController(screenWithText("Second", "SecondScreenHeading"));
+        ASSERT_EQ(ui().controllerStack().front(), (ControllerInfo{"GXContentController", "Second"}));
+        ui().clearRecords();
 
-    ui().press(kGXRemoteMenuButton);
+        way.sendMenu(ui());
 
-    auto stack = ui().controllerStack();
-    ASSERT_EQ(stack.size(), 1u);
-    EXPECT_EQ(stack.front(), (ControllerInfo{"GXContentController", "First"}));
-    EXPECT_THAT(ui().soundsPlayed(), ElementsAre(2));
-    // What the user sees is the first screen's heading, and only that.
-    EXPECT_THAT(ui().topScreen().visibleTexts(), ElementsAre("FirstScreenHeading"));
-    std::string dump = ui().dump();
-    EXPECT_NE(dump.find("GXControl \"Heading\" (100, 600, 400 x 40) text=\"FirstScreenHeading\""),
-              std::string::npos)
-        << dump;
-    EXPECT_EQ(dump.find("SecondScreenHeading"), std::string::npos) << dump;
+        auto stack = ui().controllerStack();
+        ASSERT_EQ(stack.size(), 1u);
+        EXPECT_EQ(stack.front(), (ControllerInfo{"GXContentController", "First"}));
+        EXPECT_THAT(ui().soundsPlayed(), ElementsAre(2));
+        // What the user sees is the first screen's heading, and only that.
+        EXPECT_THAT(ui().topScreen().visibleTexts(), ElementsAre("FirstScreenHeading"));
+        std::string dump = ui().dump();
+        EXPECT_NE(dump.find("GXControl \"Heading\" (100, 600, 400 x 40) text=\"FirstScreenHeading\""),
+                  std::string::npos)
+            << dump;
+        EXPECT_EQ(dump.find("SecondScreenHeading"), std::string::npos) << dump;
+    }
 }
 
 TEST_F(UIHarnessScreens, RightMovesTheFocusAlongARowWithOneClickPerMove) {
@@ -175,6 +193,22 @@ TEST_F(UIHarnessScreens, HeldAndTypedInputArrivesAsTheRemoteAndKeyboardSendIt) {
     ASSERT_NE(released, received->end());
     EXPECT_THAT(std::vector<std::string>(released + 1, received->end()), ElementsAre("49/1 a", "1/1"));
     EXPECT_GE(ui().notificationCount("GXUserActionNotification"), received->size());
+}
+
+TEST_F(UIHarnessScreens, RunsAtEitherInterfaceSize) {
+    useSize(1920, 1080);
+    RowScreen screen;
+    ui().pushController(screen.controller);
+    ui().settle();
+    auto shot = ui().screenshot();
+    EXPECT_EQ(shot->width(), 1920);
+    EXPECT_EQ(shot->height(), 1080);
+    EXPECT_EQ(ui().screen().frame, pf::Rect(0, 0, 1920, 1080));
+    // The focused tile is drawn where the tree puts it, y counted from the top in pixels.
+    pf::Rect tile = ui().pixelFrame(*screen.tiles[0]);
+    EXPECT_EQ(tile, pf::Rect(140, 1080 - 420, 200, 120));
+    EXPECT_EQ(shot->pixelAt(int(tile.origin.x) + 5, int(tile.origin.y) + 5) & 0xffffff, 0xffffffu);
+    EXPECT_NE(shot->pixelAt(int(tile.origin.x) + 5, int(tile.origin.y) - 5) & 0xffffff, 0xffffffu);
 }
 
 TEST_F(UIHarnessScreens, StringLookupsAnswerTheirKeys) {
