@@ -201,6 +201,7 @@ UIHarness::~UIHarness() {
     if (GXApplicationInterface::shared() == &queueApplication())
         GXApplicationInterface::setShared(nullptr);
     KRXLogSetTestSink(nullptr);
+    if (_previousLogLevel >= 0) KRXLogSetLevel(_previousLogLevel);
     GXSoundHandler::setPlayObserver(nullptr);
     pf::NotificationCenter::defaultCenter()->removeObserver(_recorder->notificationToken.get());
     if (!_options.bundlePath.empty()) pf::Bundle::setMainBundlePath("");
@@ -393,6 +394,13 @@ size_t UIHarness::notificationCount(const std::string& name) const {
 std::vector<LogLineRecord> UIHarness::logLines() const {
     std::lock_guard lock(_recorder->mutex);
     return _recorder->logLines;
+}
+
+void UIHarness::captureLog(const std::vector<std::string>& components, int level) {
+    if (_previousLogLevel < 0) _previousLogLevel = KRXLogLevel();
+    KRXLogSetLevel(level);
+    for (const auto& component : components)
+        KRXLogEnableComponent(component, [](const std::string&) {});
 }
 
 void UIHarness::clearRecords() {

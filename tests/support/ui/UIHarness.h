@@ -108,6 +108,9 @@ public:
     std::vector<std::string> notificationsPosted() const;
     size_t notificationCount(const std::string& name) const;
     std::vector<LogLineRecord> logLines() const;
+    // Also writes the lines of these components, up to `level` (6: all), for the rest of the
+    // run; they go to the records only, not to stderr or the log file.
+    void captureLog(const std::vector<std::string>& components, int level = 6);
     void clearRecords();
 
     // The frame as the screen shows it now (y down, the root view's size).
@@ -125,6 +128,7 @@ private:
     bool runReady();
 
     Options _options;
+    int _previousLogLevel = -1;
     std::shared_ptr<pf::ManualClock> _clock;
     pf::Ref<pf::Compositor> _compositor;
     std::shared_ptr<Recorder> _recorder;

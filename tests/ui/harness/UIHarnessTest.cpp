@@ -3,6 +3,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/KeyEvent.h"
 #include "platform/graphics/PFColor.h"
+#include "platform/services/KRXLog.h"
 #include "tests/support/ui/EventScript.h"
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controllers/GXController.h"
@@ -141,6 +142,14 @@ TEST_F(UIHarnessScreens, RightMovesTheFocusAlongARowWithOneClickPerMove) {
     // The tree says the same as the pixels.
     EXPECT_TRUE(ui().topScreen().findName("Tile3")->focused);
     EXPECT_FALSE(ui().topScreen().findName("Tile1")->focused);
+
+    // The focus tree a developer dumps shows the same chain, line by line.
+    ui().captureLog({kKRXSystemLog}, 4);
+    ui().focusedControl()->_dumpFocusTree();
+    auto lines = ui().logLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().message, "--------- Focus Tree ---------");
+    EXPECT_EQ(lines.size(), chain.size() + 2);
 
     // At the end of the row the focus stays where it is, silently.
     ui().clearRecords();
