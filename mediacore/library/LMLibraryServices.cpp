@@ -22,6 +22,11 @@ OSStatus LMLibraryServices::stringPoolInit(LMStringPool* pool, int32_t reference
     return kLMNoErr;
 }
 
+LMDatabase* LMLibraryServices::contextGetMainDatabase(AppContext*) { return nullptr; }
+
+// Without a library there is no database record to count; a null record is left alone.
+OSStatus LMLibraryServices::databaseSetInUse(LMDatabase* database, bool) { return database ? kLMNoErr : kLMParamErr; }
+
 void LMSetLibraryServices(LMLibraryServices* services) { installed.store(services); }
 
 LMLibraryServices& LMCurrentLibraryServices() {
@@ -31,4 +36,12 @@ LMLibraryServices& LMCurrentLibraryServices() {
 
 OSStatus LMStringPoolInit(LMStringPool* pool, int32_t referenceCounted) {
     return LMCurrentLibraryServices().stringPoolInit(pool, referenceCounted);
+}
+
+LMDatabase* LMContextGetMainDatabase(AppContext* context) {
+    return LMCurrentLibraryServices().contextGetMainDatabase(context);
+}
+
+OSStatus LMDatabaseSetInUse(LMDatabase* database, bool inUse) {
+    return LMCurrentLibraryServices().databaseSetInUse(database, inUse);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct AppContext;
+struct LMDatabase;
 struct LMStringPool;
 
 // What the runtime asks of the library database. The library installs its own services when it
@@ -13,6 +15,10 @@ public:
     virtual ~LMLibraryServices() = default;
     // Makes `pool` an empty string pool; `referenceCounted` is stored in it.
     virtual OSStatus stringPoolInit(LMStringPool* pool, int32_t referenceCounted);
+    // The context's main library database, or null when there is none (none without a library).
+    virtual LMDatabase* contextGetMainDatabase(AppContext* context);
+    // Counts one user more (`inUse`) or less; the first opens the database, the last closes it.
+    virtual OSStatus databaseSetInUse(LMDatabase* database, bool inUse);
 };
 
 // Installs services (null restores the built-in ones); the caller keeps them alive.
@@ -20,3 +26,5 @@ void LMSetLibraryServices(LMLibraryServices* services);
 LMLibraryServices& LMCurrentLibraryServices();
 
 OSStatus LMStringPoolInit(LMStringPool* pool, int32_t referenceCounted);
+LMDatabase* LMContextGetMainDatabase(AppContext* context);
+OSStatus LMDatabaseSetInUse(LMDatabase* database, bool inUse);

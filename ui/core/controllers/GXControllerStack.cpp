@@ -335,8 +335,7 @@ void GXControllerStack::doReplaceAll(const pf::Ref<GXController>& controller) {
         doPush(controller);
         return;
     }
-    while (!_stack.empty() && _stack.back()->canBeRemovedFromStack() && _stack.back() != controller)
-        takeOff(*_stack.back());
+    while (!_stack.empty() && _stack.back()->canBeRemovedFromStack()) takeOff(*_stack.back());
     if (peekController() == controller.get()) {
         _setContentDirectionOldTransition(controller.get(), kPop, oldTransition);
         controller->wasExhumed();

@@ -4,6 +4,7 @@
 #include "platform/base/Check.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Thread.h"
+#include "platform/graphics/Animation.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/PFLayerAdditions.h"
 #include "platform/services/KRXLog.h"
@@ -87,6 +88,17 @@ double GXControl::borderWidth() const { return _layer->borderWidth(); }
 void GXControl::setBorderWidth(double width) { _layer->setBorderWidth(width); }
 void GXControl::setActions(pf::Value actions) { _layer->setActions(std::move(actions)); }
 const pf::Value& GXControl::actions() const { return _layer->actions(); }
+void GXControl::addAnimationForKey(pf::Ref<pf::Animation> animation, std::string key) {
+    _layer->addAnimationForKey(std::move(animation), std::move(key));
+}
+pf::Animation* GXControl::animationForKey(std::string_view key) const {
+    return _layer->animationForKey(key);
+}
+void GXControl::removeAnimationForKey(std::string_view key) { _layer->removeAnimationForKey(key); }
+void GXControl::removeAllAnimations() { _layer->removeAllAnimations(); }
+pf::Ref<pf::Object> GXControl::actionForKey(std::string_view key) const {
+    return _layer->actionForKey(key);
+}
 
 void GXControl::setFrame(const pf::Rect& frame) {
     pf::Size oldSize = bounds().size;

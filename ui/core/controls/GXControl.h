@@ -14,6 +14,9 @@
 
 class GXControlLayer;
 class GXEvent;
+namespace pf {
+class Animation;
+}
 class PFColor;
 class PFLayer;
 
@@ -80,6 +83,11 @@ public:
     void setContentMode(int mode) { _contentMode = mode; }
     void setActions(pf::Value actions);
     const pf::Value& actions() const;
+    void addAnimationForKey(pf::Ref<pf::Animation> animation, std::string key);
+    pf::Animation* animationForKey(std::string_view key) const;
+    void removeAnimationForKey(std::string_view key);
+    void removeAllAnimations();
+    pf::Ref<pf::Object> actionForKey(std::string_view key) const;
     pf::Point convertPointToControl(pf::Point point, const GXControl* other) const;
     pf::Point convertPointFromControl(pf::Point point, const GXControl* other) const;
 

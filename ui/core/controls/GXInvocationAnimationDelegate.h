@@ -17,6 +17,12 @@ public:
 
     static pf::Ref<GXInvocationAnimationDelegate> delegateWithStartInvocationEndInvocation(
         StartInvocation start, EndInvocation end);
+    static pf::Ref<GXInvocationAnimationDelegate> delegateWithStartInvocation(StartInvocation start) {
+        return delegateWithStartInvocationEndInvocation(std::move(start), nullptr);
+    }
+    static pf::Ref<GXInvocationAnimationDelegate> delegateWithEndInvocation(EndInvocation end) {
+        return delegateWithStartInvocationEndInvocation(nullptr, std::move(end));
+    }
     // Null without a target. Either operation may be absent.
     template <typename T>
     static pf::Ref<GXInvocationAnimationDelegate> delegateWithTargetStartSelectorEndSelector(

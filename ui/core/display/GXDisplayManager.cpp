@@ -179,7 +179,7 @@ pf::Ref<GXDisplayMode> GXDisplayManager::currentMode() const {
     if (!_display || !_display->currentMode()) return nullptr;
     double rate = ratePerSecond(*_display);
     if (_display->refreshRate() == 0)
-        info("Invalid refresh rate (0) returned for display %@", _display.get());
+        problem("Invalid refresh rate (0) returned for display %@", _display.get());
     return pf::make<GXDisplayMode>(pf::Ref<PFDisplayMode>(_display->currentMode()), rate, false);
 }
 
@@ -210,7 +210,7 @@ bool GXDisplayManager::_setCurrentMode(const GXDisplayMode& mode) {
     }
     if (mode.isVirtual() && !_display->allowsVirtualModes()) _display->setAllowsVirtualModes(true);
     if (!listsContain(mode)) {
-        info("Desired mode no longer valid:%@", mode);
+        problem("Desired mode no longer valid:%@", mode);
         _settingCurrentMode = false;
         return false;
     }
@@ -237,7 +237,7 @@ bool GXDisplayManager::_setCurrentMode(const GXDisplayMode& mode) {
 
     PFDisplayMode* result = _display->currentMode();
     if (!result || !result->isEqual(*mode.displayMode())) {
-        info("Display mode switch unsuccessful: requested:%@ result:%@.", mode.displayMode(),
+        problem("Display mode switch unsuccessful: requested:%@ result:%@.", mode.displayMode(),
              result);
         _settingCurrentMode = false;
         return false;
@@ -264,12 +264,12 @@ void GXDisplayManager::_setDisplayToDefaultMode() {
     }
     if (auto preferred = _userPreferredModeForCurrentDisplay()) {
         if (_setCurrentMode(*preferred)) return;
-        info("Unable to restore user preferred mode. Clearing preference and setting default mode.");
+        problem("Unable to restore user preferred mode. Clearing preference and setting default mode.");
         _clearUserPreferredModeForCurrentDisplay();
     }
     if (_display) _display->setPreferredRefreshRate(true, 60);
     if (_nonVirtualModes.empty()) {
-        info("Unable to set display to default mode (no modes)");
+        problem("Unable to set display to default mode (no modes)");
         _modeChangeFailureCount = 0;
         return;
     }
@@ -292,7 +292,7 @@ void GXDisplayManager::_setDisplayToDefaultMode() {
             break;
         }
         ++_modeChangeFailureCount;
-        info("Failed to set default mode %ld times", _modeChangeFailureCount);
+        problem("Failed to set default mode %ld times", _modeChangeFailureCount);
         if (_modeChangeFailureCount <= kRetriedFailures) {
             pf::Weak<GXDisplayManager> weakThis(this);
             _modeChangeFailureRetryTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
@@ -314,7 +314,7 @@ pf::Ref<GXDisplayMode> GXDisplayManager::_userPreferredModeForCurrentDisplay() {
     pf::Value resolutions = preference(kTVResolutions);
     if (resolutions.isNull()) return nullptr;
     if (!resolutions.isDictionary()) {
-        info("Bad resolution preferences - resetting.");
+        problem("Bad resolution preferences - resetting.");
         setPreference(kTVResolutions, {});
         return nullptr;
     }
@@ -322,7 +322,7 @@ pf::Ref<GXDisplayMode> GXDisplayManager::_userPreferredModeForCurrentDisplay() {
     const pf::Value& entry = resolutions[displayID];
     if (entry.isNull()) return nullptr;
     if (!entry.isDictionary()) {
-        info("Bad resolution preferences for display %@ - resetting.", displayID);
+        problem("Bad resolution preferences for display %@ - resetting.", displayID);
         resolutions.removeObjectForKey(displayID);
         setPreference(kTVResolutions, resolutions);
         return nullptr;
@@ -343,7 +343,7 @@ pf::Ref<GXDisplayMode> GXDisplayManager::_userPreferredModeForCurrentDisplay() {
             info("Found user preferred mode in virtual mode list.");
             return m;
         }
-    info("Failed to locate user preferred mode (%zu/%zu/%d) for display %@.", size_t(width),
+    problem("Failed to locate user preferred mode (%zu/%zu/%d) for display %@.", size_t(width),
          size_t(height), int(std::lround(rate)), displayID);
     if (colorMode() != kGXDisplayColorModeAuto) {
         info("Failed to find user preferred mode and color mode was set. Scheduling color mode "
@@ -369,12 +369,12 @@ void GXDisplayManager::_clearUserPreferredModeForCurrentDisplay() {
 bool GXDisplayManager::setUserPreferredMode(const GXDisplayMode& mode) {
     info("Set user pref mode to: %@", mode);
     if (!displayModeSupported(mode)) {
-        info("Unable to switch to unsupported display mode: %@", mode);
+        problem("Unable to switch to unsupported display mode: %@", mode);
         return false;
     }
     pf::Value resolutions = preference(kTVResolutions);
     if (!resolutions.isNull() && !resolutions.isDictionary()) {
-        info("Wrong resolution preferences - resetting.");
+        problem("Wrong resolution preferences - resetting.");
         setPreference(kTVResolutions, {});
         resolutions = {};
     }
@@ -388,7 +388,7 @@ bool GXDisplayManager::setUserPreferredMode(const GXDisplayMode& mode) {
     resolutions.setObjectForKey(entry, displayID);
     setPreference(kTVResolutions, resolutions);
     if (!_setCurrentMode(mode)) {
-        info("Attempted to switch to supported mode, but was unsuccessful: %@.", mode);
+        problem("Attempted to switch to supported mode, but was unsuccessful: %@.", mode);
         return false;
     }
     return true;
@@ -422,7 +422,7 @@ int64_t GXDisplayManager::colorMode() const {
 
 bool GXDisplayManager::setColorMode(int64_t mode) {
     if (!_display) {
-        info("Could not set color mode to %d - no display", int(mode));
+        problem("Could not set color mode to %d - no display", int(mode));
         return false;
     }
     std::string wanted = colorModeString(mode);
@@ -435,11 +435,11 @@ bool GXDisplayManager::setColorMode(int64_t mode) {
     info("Setting color mode to %d.", int(mode));
     (void)_display->setColorMode(wanted);
     if (_display->colorMode() != wanted) {
-        info("Failed to set color mode to %d", int(mode));
+        problem("Failed to set color mode to %d", int(mode));
         return false;
     }
     if (!_display->availableModes().empty()) return true;
-    info("Setting color mode to %d caused empty resolution list. Reverting to AUTO.", int(mode));
+    problem("Setting color mode to %d caused empty resolution list. Reverting to AUTO.", int(mode));
     setPreference(kDisplayColorMode, {});
     (void)_display->setColorMode("auto");
     return false;

@@ -69,18 +69,22 @@ void GXKeyCommandControl::handleKeyEvent(const pf::KeyEvent& event) {
     pf::Ref<GXKeyCommandControl> protectedThis(this);
     pf::KeyEvent stamped = event;
     stamped.timestamp = GXCurrentTimeInSeconds();
-    if (stamped.type == pf::KeyEvent::Type::KeyUp) _recognizers->tick(stamped.timestamp);
-    // The router presses and releases the command's button type on the recognizers itself;
-    // the held list follows the key so that ticking runs while it is down.
-    bool taken = _router->handleKeyEvent(stamped, *_recognizers);
-    if (taken && !stamped.isRepeat && stamped.type != pf::KeyEvent::Type::Text) {
-        if (stamped.type == pf::KeyEvent::Type::KeyDown)
-            _held.push_back(-int32_t(stamped.usage) - 1);
-        else if (auto it = std::find(_held.begin(), _held.end(), -int32_t(stamped.usage) - 1);
-                 it != _held.end())
+    // Keys that press a button are held like buttons: the recognizers are ticked meanwhile.
+    int32_t heldKey = -int32_t(stamped.usage) - 1;
+    if (stamped.type == pf::KeyEvent::Type::KeyDown && !stamped.isRepeat) {
+        for (const auto& command : keyCommands())
+            if (command->buttonType() != 0 && command->matches(stamped.usage, stamped.modifierFlags)) {
+                _held.push_back(heldKey);
+                break;
+            }
+    } else if (stamped.type == pf::KeyEvent::Type::KeyUp) {
+        _recognizers->tick(stamped.timestamp);
+        if (auto it = std::find(_held.begin(), _held.end(), heldKey); it != _held.end())
             _held.erase(it);
-        updateTicking();
     }
+    // The router presses and releases the command's button type on the recognizers itself.
+    (void)_router->handleKeyEvent(stamped, *_recognizers);
+    updateTicking();
 }
 
 void GXKeyCommandControl::tick() {

@@ -10,6 +10,7 @@
 #include "tests/ui/doubles/RecordingController.h"
 #include "tests/ui/doubles/SoundRecorder.h"
 #include "ui/controls/GXNetworkAlertController.h"
+#include "ui/core/controllers/GXViewHosting.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 
@@ -236,6 +237,28 @@ TEST(GXControllerStack, ASecureScreenGetsOneSignInScreen) {
     EXPECT_EQ(f.stack->peekController(), secure.get());
     EXPECT_EQ(f.stack->count(), 2u);
     EXPECT_EQ(secure->authenticator->made, 2);  // asked, but the second screen was not used
+}
+
+namespace {
+
+class Host final : public pf::Object, public GXViewHosting {
+public:
+    std::vector<GXControl*> hosted;
+    void hostControl(GXControl* control) override { hosted.push_back(control); }
+};
+
+}  // namespace
+
+TEST(GXControllerStack, AHostShowsTheTopInsteadOfTheStack) {
+    StackFixture f;
+    auto host = pf::make<Host>();
+    f.stack->setControlHost(host);
+    auto a = f.make("A"), b = f.make("B");
+    f.stack->pushController(a);
+    f.stack->pushController(b);
+    f.stack->popController();
+    EXPECT_EQ(host->hosted, (std::vector<GXControl*>{a.get(), b.get(), a.get()}));
+    EXPECT_TRUE(f.stack->subviews().empty());
 }
 
 TEST(GXControllerStack, StackPathFollowsIdentifiedControllers) {

@@ -270,3 +270,30 @@ TEST(GXControl, FocusIsObservableByKey) {
     root->removeObserverForKeyPath(observer.get(), "focusedControl");
     b->removeObserverForKeyPath(observer.get(), "focused");
 }
+
+namespace {
+class CountingLayout final : public GXControl {
+public:
+    int layouts = 0;
+    void layoutSubcontrols() override { ++layouts; }
+
+private:
+    ~CountingLayout() override = default;
+};
+}  // namespace
+
+TEST(GXControl, LaysOutItsChildrenOnlyWhileActiveAndOncePerRequest) {
+    auto control = pf::make<CountingLayout>();
+    control->setNeedsLayout();
+    control->layoutIfNeeded();
+    EXPECT_EQ(control->layouts, 0);  // not in the live tree
+    auto root = makeRoot();
+    root->addSubview(control);
+    control->setNeedsLayout();
+    control->setNeedsLayout();
+    root->layoutIfNeeded();
+    EXPECT_EQ(control->layouts, 1);
+    root->windowMaxBoundsChanged();
+    root->layoutIfNeeded();
+    EXPECT_EQ(control->layouts, 2);
+}

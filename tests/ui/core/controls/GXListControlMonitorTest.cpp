@@ -4,6 +4,7 @@
 #include "tests/ui/doubles/FakeListControl.h"
 #include "ui/core/controls/GXBlockSelectionHandler.h"
 #include "ui/core/controls/GXControl.h"
+#include "ui/core/controls/GXInvocationAnimationDelegate.h"
 #include "ui/core/controls/KRXBlockAnimationDelegate.h"
 
 #include <gtest/gtest.h>
@@ -81,4 +82,32 @@ TEST(GXBlockSelectionHandler, AnswersWithItsBlocksAndNoWithout) {
     EXPECT_FALSE(handler->handleSelectionForControl(*control));
     handler->setPlayBlock([&](GXControl& c) { return &c == control.get(); });
     EXPECT_TRUE(handler->handlePlayForControl(*control));
+}
+
+namespace {
+std::vector<std::string> screenCalls;
+class Screen final : public pf::Object {
+public:
+    void didStart(pf::Animation&) { screenCalls.push_back("start"); }
+    void didStop(pf::Animation&, bool finished) {
+        screenCalls.push_back(finished ? "stop finished" : "stop early");
+    }
+};
+}  // namespace
+
+TEST(GXInvocationAnimationDelegate, KeepsTheEndTargetUntilTheAnimationStops) {
+    auto screen = pf::make<Screen>();
+    pf::Weak<Screen> weak(screen.get());
+    auto delegate = GXInvocationAnimationDelegate::delegateWithTargetStartSelectorEndSelector<Screen>(
+        screen.get(), &Screen::didStart, &Screen::didStop);
+    screen = nullptr;
+    ASSERT_FALSE(weak.isNull());
+    auto animation = PFBasicAnimation::animationWithKeyPath("opacity");
+    delegate->animationDidStart(*animation);
+    delegate->animationDidStopFinished(*animation, false);
+    EXPECT_TRUE(weak.isNull());
+    EXPECT_EQ(screenCalls, (std::vector<std::string>{"start", "stop early"}));
+    EXPECT_EQ(GXInvocationAnimationDelegate::delegateWithTargetStartSelectorEndSelector<Screen>(
+                  nullptr, &Screen::didStart, nullptr),
+              nullptr);
 }

@@ -1,0 +1,5 @@
+#pragma once
+
+class GXAuthenticationController;
+class GXAuthenticator;
+class GXSecureResource;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "mediacore/runtime/LMTypes.h"
+#include "platform/base/Value.h"
+
+#include <cstdint>
+
+// What the media core runtime asks of the store client. The store client installs its own
+// services when it starts; until then the built-in ones answer from the platform.
+class MusicStoreServices {
+public:
+    virtual ~MusicStoreServices() = default;
+    // The device's unique identifier as a string, or null when it is not known.
+    virtual pf::Value copyUniqueDeviceID();
+    // Stores the identifier in the "storefront" preference and announces the change.
+    virtual void setStoreFront(const pf::Value& storeFrontID, int32_t flag);
+};
+
+// Installs services (null restores the built-in ones); the caller keeps them alive.
+void MusicStoreSetServices(MusicStoreServices* services);
+MusicStoreServices& MusicStoreCurrentServices();
+
+pf::Value MusicStoreCopyUniqueDeviceID();
