@@ -556,7 +556,12 @@ bool GXControl::_focusControlTreeForEventNearPoint(GXEvent& event, pf::Point poi
             return true;
         }
     }
-    if (next) next->_focusControlTreeForEventNearPoint(event, convertPointToControl(point, next.get()));
+    if (next) {
+        next->_focusControlTreeForEventNearPoint(event, convertPointToControl(point, next.get()));
+        // Nothing of it lay in the direction of travel: it takes its own initial focus, so that
+        // the chain still reaches a leaf.
+        if (!next->_focusedControl) next->_focusControlTreeWithDefaults();
+    }
     return true;
 }
 

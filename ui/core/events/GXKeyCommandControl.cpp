@@ -8,9 +8,13 @@
 #include "ui/core/events/GXGlobalGestureRecognizerManager.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 constexpr double kTickInterval = 1.0 / 60;
+// Stands in the held list for a touch gesture that is still being decided.
+constexpr int32_t kTouchWait = INT32_MIN;
+constexpr double kTouchWaitSeconds = 0.5;
 }
 
 GXKeyCommandControl::GXKeyCommandControl()
@@ -87,9 +91,27 @@ void GXKeyCommandControl::handleKeyEvent(const pf::KeyEvent& event) {
     updateTicking();
 }
 
+void GXKeyCommandControl::handleTouchEvent(const pf::TouchEvent& event) {
+    pf::Ref<GXKeyCommandControl> protectedThis(this);
+    pf::TouchEvent stamped = event;
+    stamped.timestamp = GXCurrentTimeInSeconds();
+    _recognizers->touchEvent(stamped);
+    // A second tap may still come: the taps decide once the wait for it is over.
+    if (stamped.phase == pf::TouchEvent::Phase::Ended) _held.push_back(kTouchWait);
+    updateTicking();
+}
+
 void GXKeyCommandControl::tick() {
     pf::Ref<GXKeyCommandControl> protectedThis(this);
-    _recognizers->tick(GXCurrentTimeInSeconds());
+    double now = GXCurrentTimeInSeconds();
+    _recognizers->tick(now);
+    if (std::find(_held.begin(), _held.end(), kTouchWait) != _held.end()) {
+        if (_touchWaitStarted == 0) _touchWaitStarted = now;
+        if (now - _touchWaitStarted >= kTouchWaitSeconds) {
+            std::erase(_held, kTouchWait);
+            _touchWaitStarted = 0;
+        }
+    }
     updateTicking();
 }
 

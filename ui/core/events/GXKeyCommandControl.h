@@ -12,6 +12,7 @@ class KeyCommand;
 class KeyCommandRouter;
 class Timer;
 struct KeyEvent;
+struct TouchEvent;
 }  // namespace pf
 
 // The root view: the control that is the first responder of the window. It holds the key
@@ -41,6 +42,8 @@ public:
     void pressEnded(int32_t buttonType);
     // A key or typed text of the window's keyboard; its time stamp is taken here.
     void handleKeyEvent(const pf::KeyEvent& event);
+    // A finger on the remote's touch surface, in the window's coordinates (y down).
+    void handleTouchEvent(const pf::TouchEvent& event);
 
     void insertText(const std::string& text);
     // Asked while a typing key is held; never lets the keyboard repeat the text itself.
@@ -61,5 +64,6 @@ private:
     pf::Ref<pf::KeyCommandRouter> _router;
     pf::Ref<pf::Timer> _ticker;
     std::vector<int32_t> _held;
+    double _touchWaitStarted = 0;
     std::vector<pf::Ref<pf::Object>> _recognizerOwners;
 };

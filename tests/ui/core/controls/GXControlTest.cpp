@@ -297,3 +297,15 @@ TEST(GXControl, LaysOutItsChildrenOnlyWhileActiveAndOncePerRequest) {
     root->layoutIfNeeded();
     EXPECT_EQ(control->layouts, 2);
 }
+
+TEST(GXControl, AContainerEnteredWithNothingAheadTakesItsInitialFocus) {
+    auto root = makeRoot();
+    auto left = makeChild(*root, {100, 360}, {100, 100});
+    auto box = makeChild(*root, {400, 360}, {200, 100});
+    // The only child reaches out to the left, past where the focus enters the box.
+    auto wide = makeChild(*box, {50, 50}, {500, 40});
+    EXPECT_TRUE(press(*root, kGXRemoteRightButton));
+    EXPECT_EQ(root->focusedControl(), box.get());
+    EXPECT_EQ(box->focusedControl(), wide.get());
+    EXPECT_TRUE(wide->isFocused());
+}

@@ -5,6 +5,7 @@
 #include "tests/ui/doubles/FakeSettingsFacade.h"
 #include "tests/ui/doubles/RecordingApplication.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "platform/graphics/GestureRecognizer.h"
 #include "platform/graphics/KeyEvent.h"
 #include "ui/core/events/GXKeyCommandControl.h"
 #include "ui/core/events/GXRemoteEventRecognizers.h"
@@ -161,4 +162,29 @@ TEST_F(GXGestureTest, PanMovementsFollowTheirDominantAxis) {
             EXPECT_EQ(sent(), (std::vector<Sent>{{c.action, 2}})) << c.vx << "," << c.vy;
         }
     }
+}
+
+TEST_F(GXGestureTest, TouchSurfaceTapsSelectGoBackAndPlay) {
+    using Phase = pf::TouchEvent::Phase;
+    auto touch = [&](Phase phase, int fingers) { root->handleTouchEvent({phase, {100, 100}, fingers, 0}); };
+    touch(Phase::Began, 1);
+    touch(Phase::Ended, 1);
+    EXPECT_TRUE(app.events.empty());  // a second tap may still come
+    wait(0.4);
+    EXPECT_EQ(sent(), (std::vector<Sent>{{5, 1}}));
+
+    app.events.clear();
+    touch(Phase::Began, 1);
+    touch(Phase::Ended, 1);
+    wait(0.1);
+    touch(Phase::Began, 1);
+    touch(Phase::Ended, 1);
+    wait(0.6);
+    EXPECT_EQ(sent(), (std::vector<Sent>{{10, 1}}));
+
+    app.events.clear();
+    touch(Phase::Began, 2);
+    touch(Phase::Ended, 2);
+    wait(0.6);
+    EXPECT_EQ(sent(), (std::vector<Sent>{{1, 1}}));
 }
