@@ -7,7 +7,7 @@
 #include "platform/foundation/FileDescriptorSource.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/graphics/OutputRunner.h"
+#include "platform/graphics/Output.h"
 #include "platform/graphics/PFLayer.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXLog.h"

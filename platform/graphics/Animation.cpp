@@ -9,11 +9,6 @@
 
 namespace pf {
 
-NullAction* NullAction::shared() {
-    static NullAction* action = make<NullAction>().leakRef();
-    return action;
-}
-
 Animation::Animation(const Animation& o)
     : Object(),
       LayerAction(),
@@ -75,18 +70,6 @@ void Animation::runActionForKey(std::string_view key, PFLayer& layer, const Valu
     Ref<Animation> action = copy();
     action->prepareForAction(key, oldValue);
     layer.addAnimationForKey(action, std::string(key));
-}
-
-void PropertyAnimation::store(const Value& value, LayerState& target) const {
-    Value v = value;
-    if (_valueFunction == ValueFunction::RotateZ && value.isNumber())
-        v = valueWithTransform(Transform3D::makeRotation(value.doubleValue(), 0, 0, 1));
-    if (_additive) v = addValues(target.valueForKeyPath(_keyPath), v);
-    (void)target.setValueForKeyPath(v, _keyPath);  // a key path the layer lacks animates nothing
-}
-
-void PropertyAnimation::prepareForAction(std::string_view key, const Value&) {
-    if (_keyPath.empty()) _keyPath = std::string(key);
 }
 
 }  // namespace pf

@@ -76,107 +76,11 @@ private:
     bool _waiting = false;
 };
 
-// Held down: Began at once, then Changed at a repeat pace while held, Ended on release.
-class RepeatingPressGestureRecognizer final : public GestureRecognizer {
-public:
-    RepeatingPressGestureRecognizer() = default;
-    double initialDelay() const { return _initialDelay; }
-    void setInitialDelay(double s) { _initialDelay = s; }
-    double repeatInterval() const { return _repeatInterval; }
-    void setRepeatInterval(double s) { _repeatInterval = s; }
-
-    void pressEvent(const PressEvent& event) override;
-    void tick(double now) override;
-
-private:
-    ~RepeatingPressGestureRecognizer() override = default;
-    double _initialDelay = 0.5;
-    double _repeatInterval = 0.1;
-    double _nextRepeat = 0;
-};
-
-// A number of short presses (or one-finger touches) close together.
-class TapGestureRecognizer final : public GestureRecognizer {
-public:
-    TapGestureRecognizer() = default;
-    int numberOfTapsRequired() const { return _tapsRequired; }
-    void setNumberOfTapsRequired(int n) { _tapsRequired = n; }
-    // Touches: how many fingers (0: presses only).
-    int numberOfTouchesRequired() const { return _touchesRequired; }
-    void setNumberOfTouchesRequired(int n) { _touchesRequired = n; }
-    // A press longer than this, or a pause between taps longer than this, fails the gesture.
-    static constexpr double kMaximumTapDuration = 0.5;
-    static constexpr double kMaximumTapInterval = 0.35;
-
-    void pressEvent(const PressEvent& event) override;
-    void touchEvent(const TouchEvent& event) override;
-    void tick(double now) override;
-    void reset() override;
-
-private:
-    ~TapGestureRecognizer() override = default;
-    void down(double now);
-    void up(double now);
-    int _tapsRequired = 1;
-    int _touchesRequired = 0;
-    int _taps = 0;
-    bool _down = false;
-    double _deadline = 0;
-};
-
-// Held for at least the minimum duration: Began then, Ended on release; shorter presses fail.
-class LongPressGestureRecognizer final : public GestureRecognizer {
-public:
-    LongPressGestureRecognizer() = default;
-    double minimumPressDuration() const { return _minimum; }
-    void setMinimumPressDuration(double s) { _minimum = s; }
-
-    void pressEvent(const PressEvent& event) override;
-    void tick(double now) override;
-    void reset() override;
-
-private:
-    ~LongPressGestureRecognizer() override = default;
-    double _minimum = 0.5;
-    double _downAt = -1;
-};
-
-// A finger moving on the touch surface: Began once it has moved a little, Changed with each
-// movement, Ended when lifted; the velocity is in points per second.
-class PanGestureRecognizer final : public GestureRecognizer {
-public:
-    PanGestureRecognizer() = default;
-    static constexpr double kMovementThreshold = 10;
-
-    Point translation() const { return {_last.x - _start.x, _last.y - _start.y}; }
-    Point velocity() const { return _velocity; }
-
-    void touchEvent(const TouchEvent& event) override;
-
-private:
-    ~PanGestureRecognizer() override = default;
-    Point _start, _last;
-    double _lastTime = 0;
-    Point _velocity;
-    bool _tracking = false;
-};
-
-// The recognizers of one view: presses and touches go to each in turn, and waits are resolved.
-class GestureRecognizerSet final : public Object {
-public:
-    GestureRecognizerSet() = default;
-    void addGestureRecognizer(Ref<GestureRecognizer> recognizer);
-    void removeGestureRecognizer(GestureRecognizer* recognizer);
-    const std::vector<Ref<GestureRecognizer>>& gestureRecognizers() const { return _recognizers; }
-
-    void pressEvent(const PressEvent& event);
-    void touchEvent(const TouchEvent& event);
-    void tick(double now);
-
-private:
-    ~GestureRecognizerSet() override = default;
-    void settle();
-    std::vector<Ref<GestureRecognizer>> _recognizers;
-};
-
 }  // namespace pf
+
+// Code that reaches the recognizers and their set through this header keeps working.
+#include "platform/graphics/RepeatingPressGestureRecognizer.h"
+#include "platform/graphics/TapGestureRecognizer.h"
+#include "platform/graphics/LongPressGestureRecognizer.h"
+#include "platform/graphics/PanGestureRecognizer.h"
+#include "platform/graphics/GestureRecognizerSet.h"

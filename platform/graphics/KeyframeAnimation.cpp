@@ -56,33 +56,4 @@ void KeyframeAnimation::applyToState(double t, const LayerState&, LayerState& ta
     store(valueAtProgress(d > 0 ? *local / d : 1), target);
 }
 
-Ref<AnimationGroup> AnimationGroup::animation() { return make<AnimationGroup>(); }
-
-AnimationGroup::AnimationGroup(const AnimationGroup& other) : Animation(other) {
-    for (auto& a : other._animations) _animations.push_back(a->copy());
-}
-
-AnimationGroup::~AnimationGroup() = default;
-
-Ref<Animation> AnimationGroup::copy() const { return make<AnimationGroup>(*this); }
-
-void AnimationGroup::applyToState(double t, const LayerState& model, LayerState& target,
-                                  double parentDuration) const {
-    auto local = localTimeAt(t, parentDuration);
-    if (!local) return;
-    double d = effectiveDuration(parentDuration);
-    for (auto& child : _animations) child->applyToState(*local, model, target, d);
-}
-
-Ref<TransitionAnimation> TransitionAnimation::animation() { return make<TransitionAnimation>(); }
-
-Ref<Animation> TransitionAnimation::copy() const { return make<TransitionAnimation>(*this); }
-
-std::optional<double> TransitionAnimation::progressAt(double t) const {
-    auto local = localTimeAt(t);
-    if (!local) return std::nullopt;
-    double d = effectiveDuration();
-    return d > 0 ? *local / d : 1;
-}
-
 }  // namespace pf

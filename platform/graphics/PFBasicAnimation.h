@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/graphics/Animation.h"
+#include "platform/graphics/PropertyAnimation.h"
 
 // Animates one key path between two values: from and to; from and from + by; to - by and to;
 // or, with only one given, between it and the layer's own value.

@@ -3,25 +3,14 @@
 #include "platform/base/Geometry.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "platform/graphics/DisplayObserver.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-class PFDisplay;
 class PFDisplayMode;
 class PFScreenMode;
-
-namespace pf {
-// Told after "currentMode", "availableModes", "colorMode" or "refreshRate" of a display changed.
-class DisplayObserver {
-public:
-    virtual void displayDidChangeValueForKey(PFDisplay& display, std::string_view key) = 0;
-
-protected:
-    ~DisplayObserver() = default;
-};
-}  // namespace pf
 
 // The video output: the modes the connected television accepts (plain ones, and virtual ones
 // offered only while allowed), the current mode, the colour mode ("auto", "YCbCr",
@@ -92,17 +81,5 @@ private:
     pf::Value _avService;
 };
 
-// The main screen: its modes are the display's sizes.
-class PFScreen final : public pf::Object {
-public:
-    static pf::Ref<PFScreen> mainScreen();
-    std::vector<pf::Ref<PFScreenMode>> availableModes() const;
-    pf::Ref<PFScreenMode> currentMode() const;
-    bool setCurrentMode(const PFScreenMode* mode);
-    pf::Rect bounds() const;
-
-private:
-    template <typename T, typename... Args> friend pf::Ref<T> pf::make(Args&&... args);
-    PFScreen() = default;
-    ~PFScreen() override = default;
-};
+// Code that reaches the screen through this header keeps working.
+#include "platform/graphics/PFScreen.h"

@@ -47,6 +47,16 @@ PangoLayout* createLayout(const AttributedString& text, size_t location, size_t 
     return layout;
 }
 
+bool isLineEnd(const std::string& s, size_t byte, size_t* width) {
+    unsigned char c = static_cast<unsigned char>(s[byte]);
+    if (c == '\n' || c == '\r') return *width = 1, true;
+    // U+2028 and U+2029, line and paragraph separators.
+    if (c == 0xE2 && byte + 2 < s.size() && static_cast<unsigned char>(s[byte + 1]) == 0x80 &&
+        (static_cast<unsigned char>(s[byte + 2]) == 0xA8 || static_cast<unsigned char>(s[byte + 2]) == 0xA9))
+        return *width = 3, true;
+    return false;
+}
+
 void showLayoutLine(cairo_t* cr, PangoLayoutLine* line, const AttributedString& text, size_t location) {
     const Value& attributes = text.attributesAtIndex(location);
     auto stroke = attributes[kTextStrokeColorAttribute].objectValueAs<PFColor>();

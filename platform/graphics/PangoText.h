@@ -20,6 +20,9 @@ Ref<Font> fontForAttributes(const class Value& attributes);
 // A one-paragraph layout of the characters [location, location + length), line ends kept as
 // they are; the caller owns it.
 PangoLayout* createLayout(const AttributedString& text, size_t location, size_t length);
+// True when a line end (CR, LF, U+2028 or U+2029) starts at `byte`; its length in bytes goes
+// to *width.
+bool isLineEnd(const std::string& s, size_t byte, size_t* width);
 // Draws the layout line with its first run's stroke attributes at the current point.
 void showLayoutLine(cairo_t* cr, PangoLayoutLine* line, const AttributedString& text, size_t location);
 

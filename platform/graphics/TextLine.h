@@ -58,41 +58,8 @@ private:
     double _width = 0, _ascent = 0, _descent = 0, _leading = 0, _trailingWhitespace = 0;
 };
 
-// Breaks an attributed string into lines: the suggested break at a width and lines for ranges.
-class Typesetter final : public Object {
-public:
-    explicit Typesetter(Ref<AttributedString> text);
-
-    // How many characters from `start` fit on a line of `width`, breaking between words where
-    // possible and after a line end; at least one character while any are left.
-    size_t suggestLineBreak(size_t start, double width) const;
-    Ref<TextLine> lineForRange(size_t location, size_t length) const;
-    const AttributedString& attributedString() const { return *_text; }
-
-private:
-    ~Typesetter() override;
-    Ref<AttributedString> _text;
-};
-
-// A label's text laid out by pango in one go: wrapped to a width, limited to a height or a
-// number of lines, truncated by the first character's line-break mode, aligned by its alignment.
-class ParagraphLayout final : public Object {
-public:
-    // A width of 0 or less lays the text on one line; a height or line limit of 0 is no limit.
-    ParagraphLayout(Ref<AttributedString> text, double width, double maximumHeight = 0, int maximumLines = 0);
-
-    int lineCount() const;
-    Size size() const;
-    bool isTruncated() const { return _truncated; }
-    // Draws the lines from the top of `rect` down (on screen), aligned within its width.
-    void drawInRect(GraphicsContext& context, const Rect& rect) const;
-
-private:
-    ~ParagraphLayout() override;
-    Ref<AttributedString> _text;
-    PangoLayout* _layout = nullptr;
-    bool _truncated = false;
-    double _clipWidth = 0;
-};
-
 }  // namespace pf
+
+// Code that reaches the typesetter and paragraph layout through this header keeps working.
+#include "platform/graphics/ParagraphLayout.h"
+#include "platform/graphics/Typesetter.h"

@@ -5,6 +5,7 @@
 #include "platform/graphics/GraphicsClock.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cairo.h>
 
 namespace pf {
@@ -23,6 +24,14 @@ Ref<WindowOutput> WindowOutput::open(int width, int height, const std::string& t
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         setError(error, Error::withDescription("PFGraphicsErrorDomain", 1, std::string("No display: ") + SDL_GetError()));
         return nullptr;
+    }
+    // A frame larger than the desktop gets a window that fits, scaled down with its aspect kept.
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0 &&
+        (width > desktop.w || height > desktop.h)) {
+        double k = std::min(double(desktop.w) / width, double(desktop.h) / height) * 0.9;
+        width = std::max(1, int(width * k));
+        height = std::max(1, int(height * k));
     }
     auto output = make<WindowOutput>();
     output->_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,

@@ -1,6 +1,6 @@
 #include "platform/graphics/Compositor.h"
 #include "platform/graphics/Image.h"
-#include "platform/graphics/OutputRunner.h"
+#include "platform/graphics/Output.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/PFDisplay.h"
 #include "platform/graphics/PFDisplayMode.h"

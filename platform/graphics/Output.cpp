@@ -1,4 +1,4 @@
-#include "platform/graphics/OutputRunner.h"
+#include "platform/graphics/Output.h"
 
 #include "platform/base/Error.h"
 #include "platform/foundation/RunLoop.h"
