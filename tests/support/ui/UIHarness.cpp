@@ -136,6 +136,7 @@ void UIHarness::start(const Options& options) {
     if (options.manualClock) _clock = pf::ManualClock::install();
 
     if (!options.bundlePath.empty()) {
+        // A sound that cannot be copied only stays silent, which the sound records then show.
         std::error_code error;
         std::filesystem::create_directories(options.bundlePath, error);
         if (!options.soundsFolder.empty()) {
