@@ -3,12 +3,12 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
-#include "platform/graphics/AnimationDelegate.h"
 #include "platform/graphics/PFBasicAnimation.h"
 #include "platform/graphics/PFLayer.h"
 #include "platform/graphics/TimingFunction.h"
 #include "ui/accessibility/GXAXFocusContext.h"
 #include "ui/core/controllers/GXPopPanelControl.h"
+#include "ui/core/controls/GXInvocationAnimationDelegate.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/window/GXWindow.h"
 
@@ -21,19 +21,6 @@ constexpr const char* kFadeOutKey = "PopupFadeout";
 constexpr int32_t kPopUpWindowLevel = 3;
 constexpr double kFadeOutDuration = 0.4;
 constexpr double kSmallestFactor = 0.0005;
-
-// Reports the end of a fade-out to the manager, which it does not keep alive.
-class FadeOutDelegate final : public pf::Object, public pf::AnimationDelegate {
-public:
-    explicit FadeOutDelegate(GXPopUpManager* manager) : _manager(manager) {}
-    void animationDidStopFinished(pf::Animation& animation, bool) override {
-        if (auto manager = _manager.strongRef()) manager->_removeAnimationFinished(animation);
-    }
-
-private:
-    ~FadeOutDelegate() override = default;
-    pf::Weak<GXPopUpManager> _manager;
-};
 
 std::string identifierOf(const GXControl& control) {
     return control.valueForKey(kGXPopUpIdentifierKey).stringValue();
@@ -158,11 +145,14 @@ void GXPopUpManager::_animateRemovePopupWithIdentifier(const std::string& identi
     fade->setDuration(kFadeOutDuration);
     fade->setFillMode(pf::FillMode::Both);
     fade->setRemovedOnCompletion(false);
-    fade->setDelegate(pf::IRef<pf::AnimationDelegate>(pf::make<FadeOutDelegate>(this)));
+    fade->setDelegate(pf::IRef<pf::AnimationDelegate>(
+        GXInvocationAnimationDelegate::delegateWithTargetStartSelectorEndSelector(
+            this, static_cast<void (GXPopUpManager::*)(pf::Animation&)>(nullptr),
+            &GXPopUpManager::_removeAnimationFinished)));
     shown->layer()->addAnimationForKey(fade, kFadeOutKey);
 }
 
-void GXPopUpManager::_removeAnimationFinished(pf::Animation& animation) {
+void GXPopUpManager::_removeAnimationFinished(pf::Animation& animation, bool) {
     if (!_panel) return;
     pf::Ref<GXPopUpManager> protectedThis(this);
     for (auto& child : std::vector<pf::Ref<GXControl>>(_panel->subviews()))

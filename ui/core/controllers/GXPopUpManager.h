@@ -49,7 +49,7 @@ public:
     GXPopPanelControl* panel() const { return _panel.get(); }
     size_t queuedPopUpCount() const { return _queuedPopUps.size(); }
 
-    void _removeAnimationFinished(pf::Animation& animation);
+    void _removeAnimationFinished(pf::Animation& animation, bool finished);
 
 private:
     ~GXPopUpManager() override;

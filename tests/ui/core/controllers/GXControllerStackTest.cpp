@@ -142,6 +142,22 @@ TEST(GXControllerStack, ReplaceAllKeepsARootThatRefusesAndTellsItNothing) {
     EXPECT_EQ(f.shown(), m.get());
 }
 
+TEST(GXControllerStack, ReplacingAboveALabelKeepsTheLabelledScreen) {
+    StackFixture f;
+    auto r = f.make("R"), l = f.make("L"), a = f.make("A"), b = f.make("B");
+    l->addLabel("list");
+    for (auto& c : {r, l, a, b}) f.stack->pushController(c);
+    f.log->clear();
+    f.stack->replaceControllersAboveLabelWithController("list", f.make("K"));
+    EXPECT_EQ(f.names(), (Names{"R", "L", "K"}));
+    EXPECT_EQ(*f.log, (Names{"B popped", "A popped", "K pushed"}));
+    EXPECT_EQ(sublayersTransition(*f.stack), "fade");
+    // Without a controller of that label everything removable goes.
+    r->removable = false;
+    f.stack->replaceControllersAboveLabelWithController("none", f.make("J"));
+    EXPECT_EQ(f.names(), (Names{"R", "J"}));
+}
+
 TEST(GXControllerStack, RemoveLeavesEverythingWhileTheTopRefuses) {
     StackFixture f;
     auto m = f.make("M"), a = f.make("A"), t = f.make("T");

@@ -77,7 +77,10 @@ protected:
 };
 
 TEST_F(GXDialogTest, DuringAModalLoopOnlyAContextMenuMayBePosted) {
+    GXDialog::postDialogWithControlIdentifierStyleOpaque(GXControl::control(), "below", 0, false);
     soon([&] {
+        GXDialog::dismissDialogWithIdentifier("below");  // not on top: the loop runs on
+        log.push_back(GXDialog::isInModalLoop() ? "still modal" : "not modal");
         GXDialog::postDialogWithControlIdentifier(GXControl::control(), "alert");
         log.push_back(GXDialog::isDialogPostedWithIdentifier("alert") ? "alert shown" : "alert dropped");
         GXDialog::postDialogWithControlIdentifierStyleOpaque(pf::make<GXContextMenuControl>(), "menu", 0,
@@ -87,7 +90,7 @@ TEST_F(GXDialogTest, DuringAModalLoopOnlyAContextMenuMayBePosted) {
         GXDialog::dismissDialogWithIdentifier("modal");
     });
     GXDialog::postModalDialogWithControlIdentifierStyleOpaque(GXControl::control(), "modal", 0, false);
-    EXPECT_EQ(log, (std::vector<std::string>{"alert dropped", "menu shown"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"still modal", "alert dropped", "menu shown"}));
     EXPECT_FALSE(GXDialog::isInModalLoop());
     EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted());
     EXPECT_TRUE(WindowScope::windows().empty());
