@@ -74,6 +74,11 @@ struct Record {
     bool visible = false;
     bool hasMask = false;
     LayerState maskState;
+    // What the layer and everything below it look like, short of where they are; 0 while any
+    // of them animates or transitions (a rasterized subtree cannot be kept then).
+    uint64_t subtreeSignature = 0;
+    // The same for its sublayers alone (0 when any of them animates).
+    uint64_t sublayersSignature = 0;
     bool same(const Record& o) const {
         // Compared against last frame's record of the same layer: an unanimated layer whose
         // model did not change shows what it showed.
@@ -85,6 +90,18 @@ struct Record {
         if (animated) return *animatedState == *o.animatedState;
         return version == o.version;
     }
+};
+
+// A rasterized subtree: drawn once in device pixels and reused while only its position moves.
+struct Rasterized {
+    Weak<PFLayer> layer;
+    uint64_t signature = 0;  // of its sublayers
+    uint64_t content = 0;
+    LayerState state;        // its own, the position left out
+    double a = 0, b = 0, c = 0, d = 0;  // the linear part of the matrix it was drawn with
+    Point origin;  // where the layer's bounds origin fell on the device
+    Rect box;      // the bitmap's device rectangle at that origin
+    cairo_surface_t* surface = nullptr;
 };
 
 struct CachedContent {
@@ -128,6 +145,7 @@ struct Compositor::Impl {
     cairo_surface_t* frame = nullptr;
     std::unordered_map<const PFLayer*, Record> records;
     std::unordered_map<const PFLayer*, CachedContent> cache;
+    std::unordered_map<const PFLayer*, Rasterized> rasterized;
     std::unordered_map<const PFLayer*, Transition> transitions;
     uint64_t drawnChangeCount = ~uint64_t(0);
     bool wholeFrame = true;
@@ -139,6 +157,7 @@ struct Compositor::Impl {
     ~Impl() {
         if (frame) cairo_surface_destroy(frame);
         for (auto& [_, c] : cache) cairo_surface_destroy(c.surface);
+        for (auto& [_, r] : rasterized) cairo_surface_destroy(r.surface);
         for (auto& [_, t] : transitions) if (t.before) cairo_surface_destroy(t.before);
     }
 
@@ -183,13 +202,21 @@ struct Compositor::Impl {
                 if (childClip.isNull()) childClip = Rect(0, 0, 0, 0);
             }
             r.subtreeBox = r.box;
+            bool stable = true;
+            uint64_t signature = r.sublayerOrder + 1;
             for (auto& sublayer : layer.sublayers()) {
                 collect(*sublayer, &state,
                         r.matrix, childClip, out, false, width, height);
                 auto it = out.find(sublayer.get());
-                if (it != out.end() && !it->second.subtreeBox.isNull())
-                    r.subtreeBox = r.subtreeBox.unionWith(it->second.subtreeBox);
+                if (it == out.end()) continue;
+                if (!it->second.subtreeBox.isNull()) r.subtreeBox = r.subtreeBox.unionWith(it->second.subtreeBox);
+                if (it->second.visible && it->second.subtreeSignature == 0) stable = false;
+                signature = signature * 1000003u ^ it->second.subtreeSignature;
             }
+            r.sublayersSignature = stable ? (signature ? signature : 1) : 0;
+            uint64_t ownSignature = r.version * 0x9E3779B97F4A7C15ull ^ r.content ^ std::hash<const void*>()(&layer);
+            bool ownStable = !r.animated && !r.animatedSpecially && !r.hasMask;
+            r.subtreeSignature = stable && ownStable ? (signature * 31 ^ ownSignature) | 1 : 0;
             if (PFLayer* mask = layer.mask()) {
                 r.hasMask = true;
                 r.maskState = mask->presentationState(now);
@@ -504,6 +531,7 @@ struct Compositor::Impl {
                 return;
         }
         if (!isAffine(m)) return drawProjected(cr, layer, s, m);
+        if (s.shouldRasterize && cull && drawRasterized(cr, layer, s, m)) return;
         ++layersDrawn;
         Transition* transition = nullptr;
         if (auto t = transitions.find(&layer); t != transitions.end()) transition = &t->second;
@@ -559,6 +587,57 @@ struct Compositor::Impl {
         }
         cairo_pattern_destroy(content);
         cairo_restore(cr);
+    }
+
+    // Paints a rasterized layer from its kept bitmap, making the bitmap first when the subtree
+    // changed; false when it cannot be kept (something in it animates), to draw it as usual.
+    bool drawRasterized(cairo_t* cr, PFLayer& layer, const LayerState& s, const Transform3D& m) {
+        auto record = records.find(&layer);
+        if (record == records.end() || record->second.sublayersSignature == 0 || record->second.animated ||
+            record->second.animatedSpecially || record->second.hasMask || record->second.subtreeBox.isNull())
+            return false;
+        const Record& r = record->second;
+        Point origin{m.m41, m.m42};
+        LayerState unplaced = s;
+        unplaced.position = Point();
+        Rasterized& kept = rasterized[&layer];
+        bool reusable = kept.surface && !kept.layer.isNull() && kept.layer.unsafePtr() == &layer &&
+                        kept.signature == r.sublayersSignature && kept.content == r.content &&
+                        kept.state == unplaced && kept.a == m.m11 && kept.b == m.m12 &&
+                        kept.c == m.m21 && kept.d == m.m22 &&
+                        // Whole-pixel moves only, so the kept pixels are not resampled.
+                        std::floor(origin.x - kept.origin.x) == origin.x - kept.origin.x &&
+                        std::floor(origin.y - kept.origin.y) == origin.y - kept.origin.y &&
+                        // Cut by the same clips: the pixels moved as a whole.
+                        r.subtreeBox.integral() == kept.box.offsetBy(origin.x - kept.origin.x, origin.y - kept.origin.y);
+        if (!reusable) {
+            if (kept.surface) cairo_surface_destroy(kept.surface);
+            Rect box = r.subtreeBox.integral();
+            kept.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, int(box.width())), std::max(1, int(box.height())));
+            cairo_t* rcr = cairo_create(kept.surface);
+            Transform3D shifted = m.concat(Transform3D::makeTranslation(-box.minX(), -box.minY(), 0));
+            LayerState drawn = s;
+            drawn.shouldRasterize = false;
+            // Drawn on its own, so the whole subtree is drawn and nothing is culled.
+            drawLayer(rcr, layer, drawn, shifted, false);
+            cairo_destroy(rcr);
+            cairo_surface_flush(kept.surface);
+            kept.layer = &layer;
+            kept.signature = r.sublayersSignature;
+            kept.content = r.content;
+            kept.state = unplaced;
+            kept.a = m.m11, kept.b = m.m12, kept.c = m.m21, kept.d = m.m22;
+            kept.origin = origin;
+            kept.box = box;
+        }
+        ++layersDrawn;
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, kept.surface, kept.box.minX() + origin.x - kept.origin.x,
+                                 kept.box.minY() + origin.y - kept.origin.y);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return true;
     }
 
     void drawSublayers(cairo_t* cr, PFLayer& layer, const LayerState& s, const Transform3D& m, bool cull) {
@@ -791,6 +870,13 @@ Rect Compositor::renderFrame(double now) {
         d.records = std::move(records);
     }
     cairo_region_destroy(damage);
+    for (auto it = d.rasterized.begin(); it != d.rasterized.end();) {
+        auto record = d.records.find(it->first);
+        bool keep = !it->second.layer.isNull() && record != d.records.end() && record->second.state().shouldRasterize;
+        if (keep) { ++it; continue; }
+        if (it->second.surface) cairo_surface_destroy(it->second.surface);
+        it = d.rasterized.erase(it);
+    }
     // Drop cached drawings of layers that are gone.
     for (auto it = d.cache.begin(); it != d.cache.end();) {
         if (it->second.layer.isNull() || !d.records.count(it->first)) {

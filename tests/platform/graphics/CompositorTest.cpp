@@ -454,3 +454,29 @@ TEST_F(CompositorTest, SublayerTransformGivesPerspectiveToSublayers) {
     }
     EXPECT_GT(std::abs(top - bottom), 20) << top << " vs " << bottom;
 }
+
+TEST_F(CompositorTest, RasterizedLayersLookTheSameAndMoveWithTheirPixels) {
+    auto build = [&](bool rasterize) {
+        auto panel = box({100, 100, 200, 100}, rgb(0, 0, 1));
+        panel->setCornerRadius(20);
+        panel->setOpacity(0.75);
+        panel->setShouldRasterize(rasterize);
+        box({20, 20, 60, 60}, rgb(1, 1, 0), panel.get());
+        return panel;
+    };
+    auto plain = build(false);
+    auto reference = frame();
+    plain->removeFromSuperlayer();
+    auto rasterized = build(true);
+    auto image = frame();
+    for (auto [x, y] : {std::pair{150, 530}, {105, 615}, {290, 525}, {200, 570}, {101, 521}})
+        expectColor(*image, x, y, at(*reference, x, y), "rasterized like drawn", 1);
+    rasterized->setPosition({rasterized->position().x + 300, rasterized->position().y});
+    image = frame();
+    expectColor(*image, 450, 530, at(*reference, 150, 530), "moved with its pixels", 1);
+    expectColor(*image, 150, 530, {0, 0, 0, 255}, "nothing left behind");
+    rasterized->sublayers()[0]->setBackgroundColor(rgb(0, 1, 0));  // a change inside: drawn again
+    image = frame();
+    EXPECT_GT(at(*image, 450, 570).g, 150);  // the yellow square, now green
+    EXPECT_LT(at(*image, 450, 570).r, 30);
+}

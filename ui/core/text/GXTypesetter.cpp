@@ -5,6 +5,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/TextLine.h"
+#include "platform/graphics/Typesetter.h"
 #include "ui/core/text/GXFontCache.h"
 #include "ui/core/text/GXTypesetLine.h"
 #include "ui/core/theme/GXRGBAColor.h"

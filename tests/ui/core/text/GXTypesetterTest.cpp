@@ -1,7 +1,10 @@
 #include "ui/core/text/GXTypesetter.h"
 
 #include "platform/graphics/AttributedString.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/Image.h"
 #include "ui/core/text/AttributedStringDrawing.h"
+#include "ui/core/theme/GXRGBAColor.h"
 #include "ui/core/text/GXFontCache.h"
 #include "ui/core/foundation/GXValueTransformer.h"
 #include "ui/core/text/GXTypesetLine.h"
@@ -144,4 +147,35 @@ TEST_F(GXTypesetterTest, JustifiedLinesFillTheWidthExceptParagraphEnds) {
 TEST(GXMovieRatingStringTransformer, NoRatingGivesNoImage) {
     auto transformer = movieRatingStringTransformer();
     EXPECT_TRUE(transformer->transformedValue(pf::Value()).isNull());
+}
+
+TEST_F(GXTypesetterTest, TextIsDrawnInTheColourOfItsAttributes) {
+    auto red = pf::make<GXRGBAColor>(1.0f, 0.0f, 0.0f, 1.0f);
+    auto string = pf::AttributedString::withString(
+        "HHHH", GXTextAttributesWithFontName("HelveticaNeue-Bold", 40, red.get(), 0, 0));
+    auto context = pf::GraphicsContext::bitmapContext(200, 60, true);
+    drawInRectContext(*string, {0, 0, 200, 60}, *context);
+    auto image = context->makeImage();
+    int reddish = 0, other = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x) {
+            uint32_t p = image->pixelAt(x, y);
+            if ((p >> 24) != 0xFF) continue;
+            if ((p >> 16 & 0xFF) == 0xFF && (p >> 8 & 0xFF) == 0) ++reddish; else ++other;
+        }
+    EXPECT_GT(reddish, 100);
+    EXPECT_EQ(other, 0);
+}
+
+TEST_F(GXTypesetterTest, DimmedTextKeepsItsColourAtAFractionOfItsAlpha) {
+    auto red = pf::make<GXRGBAColor>(1.0f, 0.0f, 0.0f, 1.0f);
+    auto string = pf::AttributedString::withString(
+        "HHHH", GXTextAttributesWithFontName("HelveticaNeue-Bold", 40, red.get(), 0, 0));
+    auto context = pf::GraphicsContext::bitmapContext(200, 60, true);
+    drawInRectWithDimContext(*string, {0, 0, 200, 60}, 0.5f, *context);
+    auto image = context->makeImage();
+    uint32_t maxAlpha = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x) maxAlpha = std::max(maxAlpha, image->pixelAt(x, y) >> 24);
+    EXPECT_NEAR(double(maxAlpha), 128, 2);
 }
