@@ -2,6 +2,8 @@
 
 #include "platform/graphics/PFColor.h"
 
+#include <cmath>
+
 namespace pf {
 
 bool GeometryValue::isEqual(const Object& other) const {
@@ -41,9 +43,44 @@ std::optional<Size> sizeFromValue(const Value& v) { return unbox<Size>(v); }
 std::optional<Rect> rectFromValue(const Value& v) { return unbox<Rect>(v); }
 std::optional<Transform3D> transformFromValue(const Value& v) { return unbox<Transform3D>(v); }
 
+TransformParts decomposeTransform(const Transform3D& m) {
+    TransformParts p;
+    p.tx = m.m41, p.ty = m.m42, p.tz = m.m43;
+    p.sx = std::hypot(m.m11, m.m12);
+    p.sy = std::hypot(m.m21, m.m22);
+    p.sz = m.m33;
+    p.angle = std::atan2(m.m12, m.m11);
+    // A mirrored transform keeps its angle and carries the flip in y's scale.
+    if (m.m11 * m.m22 - m.m12 * m.m21 < 0) p.sy = -p.sy;
+    return p;
+}
+
+Transform3D composeTransform(const TransformParts& p) {
+    return Transform3D::makeScale(p.sx, p.sy, p.sz)
+        .concat(Transform3D::makeRotation(p.angle, 0, 0, 1))
+        .concat(Transform3D::makeTranslation(p.tx, p.ty, p.tz));
+}
+
+bool isDecomposableTransform(const Transform3D& m) {
+    if (m.m13 != 0 || m.m23 != 0 || m.m31 != 0 || m.m32 != 0 || m.m14 != 0 || m.m24 != 0 || m.m34 != 0 || m.m44 != 1)
+        return false;
+    // The x and y axes stay at right angles (no skew).
+    return std::fabs(m.m11 * m.m21 + m.m12 * m.m22) < 1e-9;
+}
+
 static double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 static Transform3D lerpTransform(const Transform3D& a, const Transform3D& b, double t) {
+    if (isDecomposableTransform(a) && isDecomposableTransform(b)) {
+        TransformParts pa = decomposeTransform(a), pb = decomposeTransform(b);
+        TransformParts r;
+        r.tx = lerp(pa.tx, pb.tx, t), r.ty = lerp(pa.ty, pb.ty, t), r.tz = lerp(pa.tz, pb.tz, t);
+        r.sx = lerp(pa.sx, pb.sx, t), r.sy = lerp(pa.sy, pb.sy, t), r.sz = lerp(pa.sz, pb.sz, t);
+        // The shorter way round.
+        double turn = std::remainder(pb.angle - pa.angle, 2 * M_PI);
+        r.angle = pa.angle + turn * t;
+        return composeTransform(r);
+    }
     Transform3D r;
     const double* pa = &a.m11;
     const double* pb = &b.m11;

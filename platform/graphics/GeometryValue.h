@@ -36,8 +36,18 @@ std::optional<Size> sizeFromValue(const Value& v);
 std::optional<Rect> rectFromValue(const Value& v);
 std::optional<Transform3D> transformFromValue(const Value& v);
 
-// Animation arithmetic on values. Numbers, geometry and colours interpolate component-wise;
-// anything else switches from `from` to `to` half-way.
+// A transform read as a scale, then a rotation about z, then a translation (no skew, no
+// perspective).
+struct TransformParts {
+    double tx = 0, ty = 0, tz = 0, angle = 0, sx = 1, sy = 1, sz = 1;
+};
+TransformParts decomposeTransform(const Transform3D& m);
+Transform3D composeTransform(const TransformParts& parts);
+// True when the transform is made of those parts alone, so decomposing it loses nothing.
+bool isDecomposableTransform(const Transform3D& m);
+
+// Animation arithmetic on values. Numbers, geometry and colours interpolate component-wise,
+// transforms by their parts (so a turn stays a turn); anything else switches half-way.
 Value interpolateValues(const Value& from, const Value& to, double progress);
 // from + by for the additive and "by" forms; transforms concatenate. Non-numeric kinds answer `by`.
 Value addValues(const Value& base, const Value& by);

@@ -5,6 +5,9 @@
 #include "platform/graphics/LayerFilter.h"
 #include "platform/graphics/PFColor.h"
 
+#include <cmath>
+#include <optional>
+
 namespace pf {
 
 LayerState::LayerState() = default;
@@ -185,6 +188,45 @@ static std::optional<Value> withComponent(const Value& whole, std::string_view p
     return std::nullopt;
 }
 
+namespace {
+
+std::optional<Value> transformComponent(const Transform3D& m, std::string_view path) {
+    TransformParts p = decomposeTransform(m);
+    if (path == "rotation" || path == "rotation.z") return Value(p.angle);
+    if (path == "scale") return Value((p.sx + p.sy) / 2);
+    if (path == "scale.x") return Value(p.sx);
+    if (path == "scale.y") return Value(p.sy);
+    if (path == "scale.z") return Value(p.sz);
+    if (path == "translation") return valueWithSize({p.tx, p.ty});
+    if (path == "translation.x") return Value(p.tx);
+    if (path == "translation.y") return Value(p.ty);
+    if (path == "translation.z") return Value(p.tz);
+    return std::nullopt;
+}
+
+std::optional<Transform3D> withTransformComponent(const Transform3D& m, std::string_view path, const Value& v) {
+    TransformParts p = decomposeTransform(m);
+    if (path == "translation") {
+        auto size = sizeFromValue(v);
+        if (!size) return std::nullopt;
+        p.tx = size->width, p.ty = size->height;
+        return composeTransform(p);
+    }
+    if (!v.isNumber()) return std::nullopt;
+    double x = v.doubleValue();
+    if (path == "rotation" || path == "rotation.z") p.angle = x;
+    else if (path == "scale") p.sx = p.sy = p.sz = x;
+    else if (path == "scale.x") p.sx = x;
+    else if (path == "scale.y") p.sy = x;
+    else if (path == "scale.z") p.sz = x;
+    else if (path == "translation.x") p.tx = x;
+    else if (path == "translation.y") p.ty = x;
+    else if (path == "translation.z") p.tz = x;
+    else return std::nullopt;
+    return composeTransform(p);
+}
+}  // namespace
+
 static void splitFirst(std::string_view path, std::string_view& head, std::string_view& rest) {
     size_t dot = path.find('.');
     head = dot == std::string_view::npos ? path : path.substr(0, dot);
@@ -201,6 +243,10 @@ Value LayerState::valueForKeyPath(std::string_view keyPath) const {
         for (auto& f : filters)
             if (f->name() == name) return input.empty() ? Value(f) : f->valueForKey(input);
         return Value();
+    }
+    if (head == "transform" || head == "sublayerTransform") {
+        auto component = transformComponent(head == "transform" ? transform : sublayerTransform, rest);
+        return component ? *component : Value();
     }
     return componentOf(wholeValue(*this, head), rest);
 }
@@ -221,6 +267,13 @@ bool LayerState::setValueForKeyPath(const Value& value, std::string_view keyPath
             return true;
         }
         return false;
+    }
+    if (head == "transform" || head == "sublayerTransform") {
+        Transform3D& t = head == "transform" ? transform : sublayerTransform;
+        auto changed = withTransformComponent(t, rest, value);
+        if (!changed) return false;
+        t = *changed;
+        return true;
     }
     auto next = withComponent(wholeValue(*this, head), rest, value);
     return next && setWholeValue(*this, head, *next);

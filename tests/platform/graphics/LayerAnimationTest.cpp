@@ -467,3 +467,54 @@ TEST_F(LayerAnimation, SublayersFollowTheirSuperlayersSizeByTheirAutoresizingMas
     for (size_t i = 0; i < children.size(); ++i)
         EXPECT_EQ(children[i]->frame(), cases[i].expected) << "mask " << cases[i].mask;
 }
+
+TEST_F(LayerAnimation, TransformKeyPathsTurnScaleAndMoveTheLayer) {
+    auto layer = PFLayer::layer();
+    pf::Transaction::begin();
+    pf::Transaction::setDisableActions(true);
+    layer->setValueForKeyPath(Value(2.0), "transform.scale");
+    layer->setValueForKeyPath(Value(M_PI / 2), "transform.rotation.z");
+    layer->setValueForKeyPath(Value(30.0), "transform.translation.x");
+    pf::Transaction::commit();
+    EXPECT_NEAR(layer->valueForKeyPath("transform.rotation.z").doubleValue(), M_PI / 2, 1e-12);
+    EXPECT_NEAR(layer->valueForKeyPath("transform.scale.x").doubleValue(), 2, 1e-12);
+    pf::Point p = layer->transform().applyToPoint({1, 0});
+    EXPECT_NEAR(p.x, 30, 1e-9);  // turned a quarter to (0, 2), then moved by 30
+    EXPECT_NEAR(p.y, 2, 1e-9);
+
+    // A spinner: twelve discrete steps of a turn a second, endlessly.
+    auto spinner = PFLayer::layer();
+    auto steps = pf::KeyframeAnimation::animationWithKeyPath("transform.rotation.z");
+    Value angles = Value::array();
+    for (int degrees = 360; degrees > 0; degrees -= 30) angles.append(Value(degrees * 0.0174532925));
+    steps->setValues(angles);
+    steps->setCalculationMode(pf::KeyframeAnimation::kCalculationDiscrete);
+    steps->setDuration(1);
+    steps->setRepeatCount(pf::Animation::kRepeatForever);
+    spinner->addAnimationForKey(steps, "spin");
+    now() += 2.25;  // the fourth step of the third turn: 270 degrees
+    EXPECT_NEAR(spinner->presentationLayer()->valueForKeyPath("transform.rotation.z").doubleValue(),
+                std::remainder(270 * 0.0174532925, 2 * M_PI), 1e-6);
+    EXPECT_EQ(spinner->transform(), pf::Transform3D());
+}
+
+TEST_F(LayerAnimation, TransformsInterpolateByTheirPartsSoATurnKeepsItsSize) {
+    auto layer = PFLayer::layer();
+    auto turn = PFBasicAnimation::animationWithKeyPath("transform");
+    turn->setFromValue(pf::valueWithTransform(pf::Transform3D()));
+    turn->setToValue(pf::valueWithTransform(pf::Transform3D::makeRotation(M_PI / 2, 0, 0, 1).concat(
+        pf::Transform3D::makeTranslation(100, 0, 0))));
+    turn->setDuration(1);
+    turn->setTimingFunction(pf::TimingFunction::linear());
+    layer->addAnimationForKey(turn, "turn");
+    now() += 0.5;
+    pf::Transform3D half = layer->presentationLayer()->transform();
+    EXPECT_NEAR(std::hypot(half.m11, half.m12), 1, 1e-9);  // not shrunk half-way
+    EXPECT_NEAR(std::atan2(half.m12, half.m11), M_PI / 4, 1e-9);
+    EXPECT_NEAR(half.m41, 50, 1e-9);
+    // With perspective the matrices are blended entry by entry.
+    pf::Transform3D deep;
+    deep.m34 = -0.002;
+    EXPECT_EQ(pf::transformFromValue(pf::interpolateValues(pf::valueWithTransform(pf::Transform3D()),
+                                                          pf::valueWithTransform(deep), 0.5))->m34, -0.001);
+}
