@@ -1,6 +1,7 @@
 // The shell's program entry. With no options it starts the shell as the box starts it; the options
 // below are for developers only.
 
+#include "app/vimmera/HeadlessRun.h"
 #include "platform/base/Date.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/FileDescriptorSource.h"
@@ -34,7 +35,9 @@ void printUsage(FILE* out) {
                  "  --version           print the version and exit\n"
                  "  --headless          compose frames without opening a window\n"
                  "  --screenshot FILE   write the composited frame as PNG and exit\n"
-                 "  --after SECONDS     wait that long before the screenshot\n");
+                 "  --after SECONDS     wait that long before the screenshot\n"
+                 "  --events FILE       play the timed remote events of FILE headless, then write\n"
+                 "                      the --screenshot and the --dump FILE of the screen and exit\n");
 }
 
 // Returns false (after saying why) on an option it does not know.
@@ -50,6 +53,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
         } else if (arg == "--headless") {
             // Output options are read, with their values, by pf::parseOutputOptions.
         } else if ((arg == "--screenshot" || arg == "--after") && i + 1 < argc) {
+            ++i;
+        } else if (isScriptedRunOptionWithValue(arg) && i + 1 < argc) {
             ++i;
         } else if (arg == "--help" || arg == "-h") {
             printUsage(stdout);
@@ -130,6 +135,7 @@ int main(int argc, char** argv) {
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());
+    if (wantsScriptedRun(argc, argv)) return runScriptedEvents(argc, argv);
     auto output = pf::Output::start(*outputOptions, pf::makeRootLayerForMainDisplay());
     pf::RunLoop::main()->runUntilDate(pf::Date::distantFuture());
 

@@ -1,4 +1,5 @@
 #include "platform/foundation/FileSystem.h"
+#include "platform/graphics/Image.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -78,4 +79,44 @@ TEST(VimmeraProgram, TerminationSignalsEndTheRunLoopAndExitCleanly) {
         // Temporary files stay inside the box root.
         EXPECT_TRUE(pf::fileExists(root.pathFor("var/tmp")));
     }
+}
+
+TEST(VimmeraProgram, PlaysAnEventsFileHeadlessAndWritesTheFrameAndTheDump) {
+    vtest::TestRoot root;
+    std::string events = root.pathFor("walk.events");
+    ASSERT_TRUE(pf::writeFileAtomically(events, "# along the screen and back\n0 Right\n0.5 Right\n1 text:abc\n2 Menu\n"));
+    std::string png = root.pathFor("frame.png"), dump = root.pathFor("screen.txt");
+    int status = -1;
+    std::string out = runAndCapture(std::string(VIMMERA_BINARY) + " --root " + root.path() +
+                                        " --headless --events " + events + " --screenshot " + png +
+                                        " --dump " + dump + " 2>&1",
+                                    &status);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_NE(out.find("played 4 events"), std::string::npos) << out;
+    auto image = pf::Image::imageWithContentsOfFile(png);
+    ASSERT_TRUE(image) << out;
+    EXPECT_EQ(image->width(), 1280);
+    EXPECT_EQ(image->height(), 720);
+    auto text = pf::readTextFile(dump);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("GXKeyCommandControl (0, 0, 1280 x 720)"), std::string::npos) << *text;
+    EXPECT_NE(text->find("GXControllerStack \"stack\""), std::string::npos) << *text;
+}
+
+TEST(VimmeraProgram, RefusesAMalformedEventsFileNamingItsLineAndPlaysNothing) {
+    vtest::TestRoot root;
+    std::string events = root.pathFor("bad.events");
+    ASSERT_TRUE(pf::writeFileAtomically(events, "0 Right\n\n1.5 Sideways\n2 Menu\n"));
+    std::string png = root.pathFor("frame.png");
+    int status = -1;
+    std::string out = runAndCapture(std::string(VIMMERA_BINARY) + " --root " + root.path() +
+                                        " --headless --events " + events + " --screenshot " + png +
+                                        " 2>&1",
+                                    &status);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << out;
+    EXPECT_NE(out.find(events + ": line 3: unknown button \"Sideways\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("played"), std::string::npos) << out;
+    EXPECT_FALSE(pf::fileExists(png));
 }

@@ -363,6 +363,12 @@ void GXControllerStack::doReplaceAboveLabel(const std::string& label,
 
 // Steps shared by the transactions.
 
+void GXControllerStack::_removeAllControllersForTesting() {
+    pf::Ref<GXControllerStack> protectedThis(this);
+    while (!_stack.empty()) takeOff(*_stack.back());
+    _setContentDirectionOldTransition(nullptr, kPop, {});
+}
+
 void GXControllerStack::takeOff(GXController& controller) {
     pf::Ref<GXController> protectedController(&controller);
     if (!_currentStackPath.empty() && _currentStackPath.back() == controller.identifier())

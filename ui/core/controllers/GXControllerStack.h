@@ -58,6 +58,10 @@ public:
 
     // A Menu press that the shown controller does not take pops one screen.
     bool gxEventAction(GXEvent& event) override;
+
+    // Tests: every controller taken off, top first (each told wasPopped), and nothing shown, so
+    // that the application's stack starts empty for the next test of the process.
+    void _removeAllControllersForTesting();
     void layoutSubcontrols() override;
 
 protected:

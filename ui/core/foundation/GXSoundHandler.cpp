@@ -76,10 +76,35 @@ uint32_t GXSoundHandler::_actionIDForAlertSound(int32_t index) {
     return id;
 }
 
+namespace {
+
+std::mutex& playObserverLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+std::function<void(int32_t)>& playObserver() {
+    static auto* observer = new std::function<void(int32_t)>;
+    return *observer;
+}
+
+}  // namespace
+
+void GXSoundHandler::setPlayObserver(std::function<void(int32_t index)> observer) {
+    std::lock_guard lock(playObserverLock());
+    playObserver() = std::move(observer);
+}
+
 void GXSoundHandler::_playSound(int32_t index) {
     if (!_allowedToPlaySound()) return;
     uint32_t id = _actionIDForAlertSound(index);
     if (id == 0) return;
+    std::function<void(int32_t)> observer;
+    {
+        std::lock_guard lock(playObserverLock());
+        observer = playObserver();
+    }
+    if (observer) observer(index);
     pf::AudioServices::playSystemSound(id);
 }
 

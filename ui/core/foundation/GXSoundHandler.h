@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 // Interface sounds by number: short feedback for choosing, leaving, moving the focus, reaching a
@@ -27,6 +28,10 @@ public:
 
     // The file name of an index, "" for none.
     static const char* soundFileNameForIndex(int32_t index);
+
+    // Test hook: told, on the playing thread, of every sound handed to the audio output, by
+    // index. Null removes it.
+    static void setPlayObserver(std::function<void(int32_t index)> observer);
 
     bool _allowedToPlaySound() const;
     // 0 when the sound cannot be made; a missing file is tried again next time.

@@ -1,0 +1,129 @@
+#include "tests/support/ui/ControlSnapshot.h"
+
+#include "platform/base/Value.h"
+#include "ui/core/controls/GXControl.h"
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <typeinfo>
+
+namespace vtest {
+
+namespace {
+
+std::mutex& readersLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+std::vector<ControlTextReader>& readers() {
+    static auto* list = new std::vector<ControlTextReader>;
+    return *list;
+}
+
+template <typename Match>
+const ControlSnapshot* findFirst(const ControlSnapshot& node, const Match& match) {
+    if (match(node)) return &node;
+    for (const auto& child : node.children)
+        if (const ControlSnapshot* found = findFirst(child, match)) return found;
+    return nullptr;
+}
+
+std::string number(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
+}
+
+void describe(const ControlSnapshot& node, int depth, std::string& out) {
+    out.append(size_t(depth) * 2, ' ');
+    out += node.className;
+    if (!node.name.empty()) out += " \"" + node.name + "\"";
+    out += " (" + number(node.frame.origin.x) + ", " + number(node.frame.origin.y) + ", " +
+           number(node.frame.size.width) + " x " + number(node.frame.size.height) + ")";
+    if (!node.text.empty()) out += " text=\"" + node.text + "\"";
+    if (node.hidden) out += " [hidden]";
+    if (node.focused) out += " [focused]";
+    out += '\n';
+    for (const auto& child : node.children) describe(child, depth + 1, out);
+}
+
+void collectTexts(const ControlSnapshot& node, std::vector<std::string>& out) {
+    if (node.hidden) return;
+    if (!node.text.empty()) out.push_back(node.text);
+    for (const auto& child : node.children) collectTexts(child, out);
+}
+
+}  // namespace
+
+const ControlSnapshot* ControlSnapshot::findClass(const std::string& wanted) const {
+    return findFirst(*this, [&](const ControlSnapshot& n) { return n.className == wanted; });
+}
+
+const ControlSnapshot* ControlSnapshot::findName(const std::string& wanted) const {
+    return findFirst(*this, [&](const ControlSnapshot& n) { return n.name == wanted; });
+}
+
+const ControlSnapshot* ControlSnapshot::findText(const std::string& wanted) const {
+    return findFirst(*this, [&](const ControlSnapshot& n) { return n.text == wanted; });
+}
+
+std::vector<std::string> ControlSnapshot::visibleTexts() const {
+    std::vector<std::string> texts;
+    collectTexts(*this, texts);
+    return texts;
+}
+
+std::string ControlSnapshot::description() const {
+    std::string out;
+    describe(*this, 0, out);
+    return out;
+}
+
+std::string controlClassName(const GXControl& control) {
+    const char* mangled = typeid(control).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    // Classes of tests often live in anonymous or named namespaces; the screen only knows the
+    // class itself.
+    size_t colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+void registerControlTextReader(ControlTextReader reader) {
+    std::lock_guard lock(readersLock());
+    readers().push_back(std::move(reader));
+}
+
+std::string controlText(const GXControl& control) {
+    std::vector<ControlTextReader> list;
+    {
+        std::lock_guard lock(readersLock());
+        list = readers();
+    }
+    std::string text;
+    for (const auto& reader : list)
+        if (reader(control, &text)) return text;
+    pf::Value value = control.valueForKey("text");
+    return value.isString() ? value.stringValue() : std::string();
+}
+
+ControlSnapshot snapshotControl(const GXControl& control) {
+    ControlSnapshot node;
+    node.className = controlClassName(control);
+    node.name = control.name();
+    node.frame = control.frame();
+    node.text = controlText(control);
+    node.hidden = control.isHidden();
+    node.focused = control.isFocused();
+    for (const auto& child : control.subviews()) node.children.push_back(snapshotControl(*child));
+    return node;
+}
+
+}  // namespace vtest

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "tests/support/TestRoot.h"
+#include "tests/support/ui/UIHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace vtest {
+
+// A test of screens: the UI framework headless in a temporary box root at 1280 x 720 (or the
+// size useSize() picks before the first use of ui()), with every string lookup answering its key
+// and the interface sounds in place. When the test fails, the last frame (PNG) and the screen's
+// dump are written to test-artifacts/<suite>.<test>.{png,txt} in the working folder, and their
+// paths are printed with the failure.
+class UIHarnessTest : public testing::Test {
+protected:
+    UIHarness& ui() {
+        if (!_harness) {
+            UIHarness::Options options;
+            options.width = _width;
+            options.height = _height;
+            options.bundlePath = _root.path() + "/Applications/Vimmera.app";
+            options.soundsFolder = VIMMERA_HARNESS_SOUNDS_DIR;
+            _harness = std::make_unique<UIHarness>(options);
+        }
+        return *_harness;
+    }
+    void useSize(int width, int height) {
+        _width = width;
+        _height = height;
+    }
+    const TestRoot& root() const { return _root; }
+
+    void TearDown() override {
+        if (_harness && HasFailure()) writeArtifacts();
+        _harness.reset();
+    }
+
+private:
+    void writeArtifacts() {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        std::string base = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : base)
+            if (c == '/') c = '_';
+        std::error_code error;
+        std::filesystem::create_directories("test-artifacts", error);
+        auto folder = std::filesystem::absolute("test-artifacts", error);
+        std::string png = (folder / (base + ".png")).string();
+        std::string txt = (folder / (base + ".txt")).string();
+        std::string message;
+        if (!_harness->writeScreenshot(png, &message)) png = message;
+        if (!_harness->writeDump(txt, &message)) txt = message;
+        std::cerr << "Screen at the failure: " << png << "\n" << "Dump: " << txt << "\n"
+                  << _harness->dump();
+    }
+
+    TestRoot _root;
+    int _width = 1280;
+    int _height = 720;
+    std::unique_ptr<UIHarness> _harness;
+};
+
+}  // namespace vtest

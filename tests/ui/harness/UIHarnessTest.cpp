@@ -1,0 +1,284 @@
+#include "tests/support/ui/UIHarnessTest.h"
+
+#include "platform/graphics/Image.h"
+#include "platform/graphics/KeyEvent.h"
+#include "platform/graphics/PFColor.h"
+#include "platform/services/KRXLog.h"
+#include "tests/support/ui/EventScript.h"
+#include "ui/core/controllers/GXContentController.h"
+#include "ui/core/controllers/GXController.h"
+#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/controllers/GXPopUpManager.h"
+#include "ui/core/controls/GXControl.h"
+#include "ui/core/events/GXEvent.h"
+#include "ui/core/events/GXEventTypes.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+
+using testing::ElementsAre;
+using vtest::ControllerInfo;
+
+namespace {
+
+pf::Ref<GXControl> label(const std::string& name, const std::string& text, pf::Rect frame) {
+    auto control = GXControl::control();
+    control->setName(name);
+    control->setValueForKey(pf::Value(text), "text");
+    control->setFrame(frame);
+    return control;
+}
+
+// A screen with a title and one line of text, as a list or a detail page would start.
+pf::Ref<GXController> screenWithText(const std::string& title, const std::string& text) {
+    auto content = GXControl::control();
+    content->addSubview(label("Heading", text, {100, 600, 400, 40}));
+    auto controller = GXController::controllerWithContentControl(content);
+    controller->setTitle(title);
+    return controller;
+}
+
+// A tile that lights up while it is focused, as buttons of the shell do.
+class Tile final : public GXControl {
+public:
+    Tile() {
+        setAcceptsFocus(true);
+        setBackgroundColor(PFColor::colorWithRGBA(0.2, 0.2, 0.2, 1));
+    }
+    void controlWasFocused() override { setBackgroundColor(PFColor::colorWithRGBA(1, 1, 1, 1)); }
+    void controlWasUnfocused() override {
+        setBackgroundColor(PFColor::colorWithRGBA(0.2, 0.2, 0.2, 1));
+    }
+
+private:
+    ~Tile() override = default;
+};
+
+// A screen with a row of three tiles, left to right.
+struct RowScreen {
+    RowScreen() : row(GXControl::control()) {
+        row->setAcceptsFocus(true);
+        row->setFrame({0, 0, 1280, 720});
+        for (int i = 0; i < 3; ++i) {
+            auto tile = pf::make<Tile>();
+            tile->setName("Tile" + std::to_string(i + 1));
+            tile->setFrame({140.0 + 400 * i, 300, 200, 120});
+            row->addSubview(tile);
+            tiles.push_back(tile);
+        }
+        controller = GXController::controllerWithContentControl(row);
+    }
+    pf::Ref<GXControl> row;
+    std::vector<pf::Ref<Tile>> tiles;
+    pf::Ref<GXController> controller;
+};
+
+uint32_t pixelAtCenter(pf::Image& image, const pf::Rect& frame) {
+    return image.pixelAt(int(frame.origin.x + frame.size.width / 2),
+                         int(frame.origin.y + frame.size.height / 2));
+}
+
+using UIHarnessScreens = vtest::UIHarnessTest;
+
+TEST_F(UIHarnessScreens, MenuPopsBackToTheFirstScreenWithTheExitSound) {
+    struct Way {
+        const char* name;
+        std::function<void(vtest::UIHarness&)> sendMenu;
+    };
+    const Way ways[] = {
+        {"the remote's Menu button", [](vtest::UIHarness& ui) { ui.press(kGXRemoteMenuButton); }},
+        {"Escape on the window's keyboard",
+         [](vtest::UIHarness& ui) {
+             ui.sendKey({pf::KeyEvent::Type::KeyDown, pf::kKeyUsageEscape, 0, false, {}, 0});
+             ui.sendKey({pf::KeyEvent::Type::KeyUp, pf::kKeyUsageEscape, 0, false, {}, 0});
+         }},
+    };
+    ui().pushController(screenWithText("First", "FirstScreenHeading"));
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ui().pushController(screenWithText("Second", "SecondScreenHeading"));
+        ASSERT_EQ(ui().controllerStack().front(), (ControllerInfo{"GXContentController", "Second"}));
+        ui().clearRecords();
+
+        way.sendMenu(ui());
+
+        auto stack = ui().controllerStack();
+        ASSERT_EQ(stack.size(), 1u);
+        EXPECT_EQ(stack.front(), (ControllerInfo{"GXContentController", "First"}));
+        EXPECT_THAT(ui().soundsPlayed(), ElementsAre(2));
+        // What the user sees is the first screen's heading, and only that.
+        EXPECT_THAT(ui().topScreen().visibleTexts(), ElementsAre("FirstScreenHeading"));
+        std::string dump = ui().dump();
+        EXPECT_NE(dump.find("GXControl \"Heading\" (100, 600, 400 x 40) text=\"FirstScreenHeading\""),
+                  std::string::npos)
+            << dump;
+        EXPECT_EQ(dump.find("SecondScreenHeading"), std::string::npos) << dump;
+    }
+}
+
+TEST_F(UIHarnessScreens, RightMovesTheFocusAlongARowWithOneClickPerMove) {
+    RowScreen screen;
+    ui().pushController(screen.controller);
+    ASSERT_EQ(ui().focusedControl(), screen.tiles[0].get());
+    ui().settle();
+    pf::Rect third = ui().pixelFrame(*screen.tiles[2]);
+    uint32_t unfocused = pixelAtCenter(*ui().screenshot(), third);
+    ui().clearRecords();
+
+    ui().press(kGXRemoteRightButton);
+    EXPECT_EQ(ui().focusedControl(), screen.tiles[1].get());
+    ui().press(kGXRemoteRightButton);
+
+    EXPECT_EQ(ui().focusedControl(), screen.tiles[2].get());
+    EXPECT_THAT(ui().soundsPlayed(), ElementsAre(15, 15));
+    auto chain = ui().focusChain();
+    ASSERT_GE(chain.size(), 2u);
+    EXPECT_EQ(chain.back(), screen.tiles[2].get());
+    EXPECT_EQ(chain[chain.size() - 2], screen.row.get());
+    ui().settle();
+    EXPECT_NE(pixelAtCenter(*ui().screenshot(), third), unfocused);
+    // The tree says the same as the pixels.
+    EXPECT_TRUE(ui().topScreen().findName("Tile3")->focused);
+    EXPECT_FALSE(ui().topScreen().findName("Tile1")->focused);
+
+    // The focus tree a developer dumps shows the same chain, line by line.
+    ui().captureLog({kKRXSystemLog}, 4);
+    ui().focusedControl()->_dumpFocusTree();
+    auto lines = ui().logLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().message, "--------- Focus Tree ---------");
+    EXPECT_EQ(lines.size(), chain.size() + 2);
+
+    // At the end of the row the focus stays where it is, silently.
+    ui().clearRecords();
+    ui().press(kGXRemoteRightButton);
+    EXPECT_EQ(ui().focusedControl(), screen.tiles[2].get());
+    EXPECT_THAT(ui().soundsPlayed(), testing::Not(testing::Contains(15)));
+}
+
+TEST_F(UIHarnessScreens, APopUpGoesAwayWhenTheClockPassesItsTimeOut) {
+    ui().pushController(screenWithText("Home", "HomeHeading"));
+    GXControl* focusedBefore = ui().focusedControl();
+    constexpr double kTimeOut = 8;
+    GXPopUpManager::sharedInstance()->postPopUpWithControlIdentifierPositionSizeOptions(
+        label("Badge", "VolumeBadge", {0, 0, 10, 10}), "volume", 10, {0.1, 0.1},
+        pf::Value::dictionary({{kGXPopUpTimeoutValueKey, pf::Value(kTimeOut)},
+                               {kGXPopUpPostImmediately, pf::Value(true)}}));
+    ui().runUntilIdle();
+    ASSERT_NE(ui().screen().findText("VolumeBadge"), nullptr) << ui().dump();
+    // A pop-up that does not take focus leaves the focus on the screen below.
+    EXPECT_EQ(ui().focusedControl(), focusedBefore);
+
+    ui().advance(kTimeOut - 0.1);
+    EXPECT_NE(ui().screen().findText("VolumeBadge"), nullptr);
+    ui().advance(1);
+    EXPECT_EQ(ui().screen().findText("VolumeBadge"), nullptr) << ui().dump();
+    EXPECT_NE(ui().screen().findText("HomeHeading"), nullptr);
+}
+
+TEST_F(UIHarnessScreens, HeldAndTypedInputArrivesAsTheRemoteAndKeyboardSendIt) {
+    auto received = std::make_shared<std::vector<std::string>>();
+    auto content = GXControl::control();
+    content->setAcceptsFocus(true);
+    content->setEventHandlerBlock([received](GXEvent& event) {
+        std::string entry = std::to_string(event.remoteAction()) + "/" + std::to_string(event.value());
+        pf::Value characters = event.eventDictionary()[kGXKeyEventCharactersKey];
+        if (characters.isString()) entry += " " + characters.stringValue();
+        received->push_back(entry);
+        return true;
+    });
+    ui().pushController(GXController::controllerWithContentControl(content));
+
+    ui().hold(kGXRemoteRightButton, 1.0);
+    ui().typeText("a");
+    ui().press(kGXRemoteMenuButton);
+
+    ASSERT_GE(received->size(), 4u);
+    EXPECT_EQ(received->front(), "7/1");
+    EXPECT_EQ((*received)[1], "7/2");  // the held button repeats before it is let go
+    auto released = std::find(received->begin(), received->end(), "7/0");
+    ASSERT_NE(released, received->end());
+    EXPECT_THAT(std::vector<std::string>(released + 1, received->end()), ElementsAre("49/1 a", "1/1"));
+    EXPECT_GE(ui().notificationCount("GXUserActionNotification"), received->size());
+}
+
+TEST_F(UIHarnessScreens, RunsAtEitherInterfaceSize) {
+    useSize(1920, 1080);
+    RowScreen screen;
+    ui().pushController(screen.controller);
+    ui().settle();
+    auto shot = ui().screenshot();
+    EXPECT_EQ(shot->width(), 1920);
+    EXPECT_EQ(shot->height(), 1080);
+    EXPECT_EQ(ui().screen().frame, pf::Rect(0, 0, 1920, 1080));
+    // The focused tile is drawn where the tree puts it, y counted from the top in pixels.
+    pf::Rect tile = ui().pixelFrame(*screen.tiles[0]);
+    EXPECT_EQ(tile, pf::Rect(140, 1080 - 420, 200, 120));
+    EXPECT_EQ(shot->pixelAt(int(tile.origin.x) + 5, int(tile.origin.y) + 5) & 0xffffff, 0xffffffu);
+    EXPECT_NE(shot->pixelAt(int(tile.origin.x) + 5, int(tile.origin.y) - 5) & 0xffffff, 0xffffffu);
+}
+
+TEST_F(UIHarnessScreens, StringLookupsAnswerTheirKeys) {
+    ui();
+    EXPECT_EQ(GXLocalizedStringManager::gexloLocalizedStringForKeyInFile("LanshareFailedToConnectTitle", ""),
+              "LanshareFailedToConnectTitle");
+}
+
+TEST(EventScript, ReadsButtonsAndTextAtTheirTimes) {
+    std::string message;
+    auto events = vtest::parseEventScript("# a walk along the row\n"
+                                          "0 Right\n"
+                                          "\n"
+                                          "0.5   kGXRemoteMenuButton\n"
+                                          "1.25 text:Hello world\n"
+                                          "2 select\n",
+                                          &message);
+    ASSERT_TRUE(events) << message;
+    ASSERT_EQ(events->size(), 4u);
+    EXPECT_EQ((*events)[0].action, kGXRemoteRightButton);
+    EXPECT_EQ((*events)[1].action, kGXRemoteMenuButton);
+    EXPECT_DOUBLE_EQ((*events)[1].time, 0.5);
+    EXPECT_EQ((*events)[2].text, "Hello world");
+    EXPECT_EQ((*events)[2].line, 5);
+    EXPECT_EQ((*events)[3].action, kGXRemotePlayPauseSelectButton);
+}
+
+TEST(EventScript, NamesTheFirstBadLine) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"0 Right\n1 Sideways\n", "line 2: unknown button \"Sideways\""},
+        {"Right\n", "line 1: expected a time and a button or text:…"},
+        {"soon Right\n", "line 1: \"soon\" is not a time in seconds"},
+        {"-1 Right\n", "line 1: \"-1\" is not a time in seconds"},
+        {"nan Right\n", "line 1: \"nan\" is not a time in seconds"},
+        {"2 Right\n1 Left\n", "line 2: the time goes back from the line before"},
+        {"0 Right\n\n# ok\n9999 Right\n", "line 4: times past 3600 s are not played"},
+        {"1 text:\n", "line 1: text: has no text"},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        EXPECT_FALSE(vtest::parseEventScript(c.script, &message)) << c.script;
+        EXPECT_EQ(message, c.message) << c.script;
+    }
+}
+
+TEST_F(UIHarnessScreens, AScriptPlaysOnTheManualClock) {
+    RowScreen screen;
+    ui().pushController(screen.controller);
+    std::string message;
+    auto events = vtest::parseEventScript("1 Right\n30 Right\n", &message);
+    ASSERT_TRUE(events) << message;
+    double start = ui().now();
+
+    vtest::playEventScript(ui(), *events);
+
+    EXPECT_EQ(ui().focusedControl(), screen.tiles[2].get());
+    EXPECT_GE(ui().now() - start, 30.0);
+}
+
+}  // namespace
