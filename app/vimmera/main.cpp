@@ -4,6 +4,7 @@
 #include "app/vimmera/HeadlessRun.h"
 #include "platform/base/Date.h"
 #include "platform/base/Error.h"
+#include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/foundation/FileDescriptorSource.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"

@@ -72,7 +72,12 @@ Ref<Output> Output::start(const OutputOptions& options, Ref<PFLayer> root, std::
     int height = bounds.height() > 0 ? int(bounds.height()) : 720;
     output->_compositor = make<Compositor>(width, height);
     output->_compositor->setRootLayer(output->_root);
-    if (options.screenshotPath.empty() && !options.headless) {
+    // Without a display server there is nothing to open a window on; asking SDL anyway only
+    // makes it probe (and keep) video back ends that cannot work.
+    const bool displayServer = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (options.screenshotPath.empty() && !options.headless && !displayServer)
+        std::fprintf(stderr, "vimmera: no display; running headless\n");
+    if (options.screenshotPath.empty() && !options.headless && displayServer) {
         Ref<Error> error;
         output->_window = WindowOutput::open(width, height, "Vimmera", &error);
         if (!output->_window) std::fprintf(stderr, "vimmera: %s; running headless\n", error->localizedDescription().c_str());

@@ -1,3 +1,5 @@
+#include "platform/base/LeakCheckerSuppressions.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
