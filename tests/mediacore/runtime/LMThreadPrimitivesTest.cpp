@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <condition_variable>
@@ -41,7 +42,8 @@ TEST(LMMutex, WrongTagsAreRefused) {
     });
     int64_t start = LMUpTimeMicroseconds();
     OSStatus waited = 0;
-    while ((waited = LMCondWait(&cond, 1500000)) == 0) {}
+    // Early wake-ups are allowed; the waiter keeps to its own deadline across them.
+    while ((waited = LMCondWait(&cond, std::max<int64_t>(start + 1500000 - LMUpTimeMicroseconds(), 0))) == 0) {}
     EXPECT_EQ(waited, kLMTimedOutErr);
     EXPECT_GE(LMUpTimeMicroseconds() - start, 1500000);
     finished = true;
@@ -257,7 +259,6 @@ TEST(LMWorkPool, ThreadsFollowTheWorkAndEndWhenIdle) {
     }
     work.cond.notify_all();
     ASSERT_TRUE(eventually([&] { std::lock_guard<std::mutex> l(work.mutex); return work.done == 5; }));
-
     clock.advanceSeconds(19);
     EXPECT_EQ(LMWorkPoolGetThreadCount(pool), 5u);
     clock.advanceSeconds(2);
