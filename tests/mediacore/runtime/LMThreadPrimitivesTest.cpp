@@ -259,6 +259,15 @@ TEST(LMWorkPool, ThreadsFollowTheWorkAndEndWhenIdle) {
     }
     work.cond.notify_all();
     ASSERT_TRUE(eventually([&] { std::lock_guard<std::mutex> l(work.mutex); return work.done == 5; }));
+    // An item that has finished does not mean its thread is waiting again: a thread that starts
+    // its idle wait after the clock moved would count its idle time from there.
+    ASSERT_TRUE(eventually([&] {
+        LMSemaphoreLock(&pool->semaphore);
+        bool waiting = pool->semaphore.waiters == 5;
+        LMSemaphoreUnlock(&pool->semaphore);
+        return waiting;
+    }));
+
     clock.advanceSeconds(19);
     EXPECT_EQ(LMWorkPoolGetThreadCount(pool), 5u);
     clock.advanceSeconds(2);
