@@ -134,6 +134,27 @@ TEST(LMCompletion, SignalWaitAndTimeOut) {
     EXPECT_EQ(LMCompletionDispose(&completion), 0);
 }
 
+TEST(LMCompletion, AWakeUpThatFindsNoSignalKeepsTheDeadline) {
+    ManualUpTimeClock clock;
+    LMCompletion completion;
+    ASSERT_EQ(LMCompletionInit(&completion, nullptr, nullptr), 0);
+    std::atomic<OSStatus> result{1};
+    std::thread waiter([&] { result = LMCompletionWaitTimeout(&completion, 3000); });
+    ASSERT_TRUE(eventually([&] { return (completion.state.load() & kLMCompletionWaiting) != 0; }));
+    clock.advanceMicroseconds(2000);
+    LMCond& cond = completion.node->cond;
+    pthread_mutex_lock(&cond.mutex);
+    pthread_cond_broadcast(&cond.cond);
+    pthread_mutex_unlock(&cond.mutex);
+    clock.advanceMicroseconds(1500);
+    bool timedOut = eventually([&] { return result.load() != 1; }, 2000);
+    if (!timedOut) LMCompletionSignal(&completion);  // let the waiter go before failing
+    waiter.join();
+    EXPECT_TRUE(timedOut);
+    EXPECT_EQ(result.load(), kLMTimedOutErr);
+    EXPECT_EQ(LMCompletionDispose(&completion), 0);
+}
+
 TEST(LMCompletion, PrivatePoolsRecycleTheirNodes) {
     int created = 0;
     LMWaitNodePool pool{{nullptr}, sizeof(LMWaitNode),
