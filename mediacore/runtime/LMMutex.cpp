@@ -41,11 +41,13 @@ int LMCondWaitUntilUpTime(pthread_cond_t* cond, pthread_mutex_t* mutex, int64_t 
     int64_t remaining = deadline - LMUpTimeMicroseconds();
     if (remaining <= 0) return ETIMEDOUT;
     if (!LMUpTimeAdvancesByItself()) {
-        while (true) {
-            timespec at = monotonicAfter(kManualClockPollMicroseconds);
-            if (pthread_cond_timedwait(cond, mutex, &at) == 0) return 0;
-            if (LMUpTimeMicroseconds() >= deadline) return ETIMEDOUT;
-        }
+        // A clock that stands still cannot wake a condition, so the wait is cut into short
+        // slices. A slice that expires may have taken a signal meant for this waiter (an expired
+        // timed wait is allowed to consume one), so every slice goes back to the caller, which
+        // checks its own state again: to it, the end of a slice is an early wake-up.
+        timespec at = monotonicAfter(kManualClockPollMicroseconds);
+        if (pthread_cond_timedwait(cond, mutex, &at) == 0) return 0;
+        return LMUpTimeMicroseconds() >= deadline ? ETIMEDOUT : 0;
     }
     timespec at = monotonicAfter(remaining);
     int result = pthread_cond_timedwait(cond, mutex, &at);

@@ -118,6 +118,26 @@ TEST_F(LMMessageBroadcastTest, UnlinkingDuringADeliveryIsSafe) {
     EXPECT_EQ(receiversOf(log), (std::vector<int>{3, 2, 1}));
 }
 
+TEST_F(LMMessageBroadcastTest, AReceiverThatUnlinkedItselfIsNotCalledAgainByTheDelivery) {
+    // Receiver 3 unlinks itself, becomes a valid receiver again without linking, and sends once
+    // more from inside the delivery: its old link must be skipped there, not just freed later.
+    receivers[2].onMessage = [&](Recorder& self) {
+        LMMessageReceiverDispose(&self.record);
+        self.onMessage = nullptr;
+        self.init(3, &log);
+        LMMessageSenderSend(&sender, LMFourCC("avnm"));
+    };
+    LMMessageSenderSend(&sender, LMFourCC("avsq"));
+    EXPECT_EQ(receiversOf(log), (std::vector<int>{3, 2, 1, 2, 1}));
+    int nodes = 0;
+    for (LMDListNode* n = sender.links.first; n; n = n->next) ++nodes;
+    EXPECT_EQ(nodes, 2);  // freed once the outermost delivery ended
+
+    log.clear();
+    LMMessageSenderSend(&sender, LMFourCC("avsq"));
+    EXPECT_EQ(receiversOf(log), (std::vector<int>{2, 1}));
+}
+
 TEST_F(LMMessageBroadcastTest, DisposingTheSenderSaysDiedAndLeavesNoLinks) {
     receivers[0].onMessage = [&](Recorder&) { LMMessageSenderDispose(&sender); };  // inside a delivery: ignored
     LMMessageSenderSend(&sender, LMFourCC("stuc"));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <condition_variable>
@@ -41,7 +42,8 @@ TEST(LMMutex, WrongTagsAreRefused) {
     });
     int64_t start = LMUpTimeMicroseconds();
     OSStatus waited = 0;
-    while ((waited = LMCondWait(&cond, 1500000)) == 0) {}
+    // Early wake-ups are allowed; the waiter keeps to its own deadline across them.
+    while ((waited = LMCondWait(&cond, std::max<int64_t>(start + 1500000 - LMUpTimeMicroseconds(), 0))) == 0) {}
     EXPECT_EQ(waited, kLMTimedOutErr);
     EXPECT_GE(LMUpTimeMicroseconds() - start, 1500000);
     finished = true;
@@ -129,6 +131,27 @@ TEST(LMCompletion, SignalWaitAndTimeOut) {
     });
     EXPECT_EQ(LMCompletionWaitTimeout(&completion, 1000), kLMTimedOutErr);
     advancer.join();
+    EXPECT_EQ(LMCompletionDispose(&completion), 0);
+}
+
+TEST(LMCompletion, AWakeUpThatFindsNoSignalKeepsTheDeadline) {
+    ManualUpTimeClock clock;
+    LMCompletion completion;
+    ASSERT_EQ(LMCompletionInit(&completion, nullptr, nullptr), 0);
+    std::atomic<OSStatus> result{1};
+    std::thread waiter([&] { result = LMCompletionWaitTimeout(&completion, 3000); });
+    ASSERT_TRUE(eventually([&] { return (completion.state.load() & kLMCompletionWaiting) != 0; }));
+    clock.advanceMicroseconds(2000);
+    LMCond& cond = completion.node->cond;
+    pthread_mutex_lock(&cond.mutex);
+    pthread_cond_broadcast(&cond.cond);
+    pthread_mutex_unlock(&cond.mutex);
+    clock.advanceMicroseconds(1500);
+    bool timedOut = eventually([&] { return result.load() != 1; }, 2000);
+    if (!timedOut) LMCompletionSignal(&completion);  // let the waiter go before failing
+    waiter.join();
+    EXPECT_TRUE(timedOut);
+    EXPECT_EQ(result.load(), kLMTimedOutErr);
     EXPECT_EQ(LMCompletionDispose(&completion), 0);
 }
 
@@ -257,6 +280,14 @@ TEST(LMWorkPool, ThreadsFollowTheWorkAndEndWhenIdle) {
     }
     work.cond.notify_all();
     ASSERT_TRUE(eventually([&] { std::lock_guard<std::mutex> l(work.mutex); return work.done == 5; }));
+    // An item that has finished does not mean its thread is waiting again: a thread that starts
+    // its idle wait after the clock moved would count its idle time from there.
+    ASSERT_TRUE(eventually([&] {
+        LMSemaphoreLock(&pool->semaphore);
+        bool waiting = pool->semaphore.waiters == 5;
+        LMSemaphoreUnlock(&pool->semaphore);
+        return waiting;
+    }));
 
     clock.advanceSeconds(19);
     EXPECT_EQ(LMWorkPoolGetThreadCount(pool), 5u);

@@ -54,7 +54,16 @@ TEST(ConditionVariable, WaitChecksItsMutexAndTimesOutAtItsOldDepth) {
         EXPECT_EQ(mutex.unlock(), NFErr_OK);
         clock.advance(100);
     });
-    EXPECT_EQ(condition.wait(&mutex, Time::fromMs(100)), NFErr_TimedOut);
+    // Early wake-ups are allowed; the waiter keeps to its first deadline across them.
+    const uint64_t deadline = clock.monoMs() + 100;
+    NFErrors waited;
+    do {
+        const uint64_t now = clock.monoMs();
+        waited = condition.wait(&mutex, Time::fromMs(deadline > now ? deadline - now : 1));
+        EXPECT_EQ(mutex.depth(), 2);
+    } while (waited == NFErr_OK);
+    EXPECT_EQ(waited, NFErr_TimedOut);
+    EXPECT_GE(clock.monoMs(), deadline);
     other.join();
     EXPECT_TRUE(otherGotIt);
     EXPECT_TRUE(mutex.isOwnedByCurrentThread());

@@ -94,8 +94,16 @@ TEST(ThreadPool, ShutdownFinishesTheRunningJobAndDropsTheQueue) {
     pool.post(std::make_unique<TestJob>(journal, 2));
     pool.post(std::make_unique<TestJob>(journal, 3));
 
+    // The running job is let go only once the shutdown is under way: a post is refused from
+    // then on, while until then a probe only waits in the queue, which the shutdown drops.
+    Journal probes;
     std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (;;) {
+            const int before = probes.destroyed;
+            pool.post(std::make_unique<TestJob>(probes, -1));
+            if (probes.destroyed > before) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         release.set_value();
     });
     pool.shutdown();

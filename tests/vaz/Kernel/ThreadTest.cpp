@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -51,9 +53,18 @@ TEST(Thread, ExceptionsEscapingRunReachFatalError) {
 TEST(Thread, StackSizesFollowTheArgument) {
     struct Case { unsigned long argument; unsigned long size; };
     for (const Case& c : {Case{0, 65536}, Case{1000, 8192}, Case{16384, 65536}}) {
-        FunctionThread thread("S");
+        // The stack the thread really runs on never drops below the safe floor.
+        size_t actual = 0;
+        FunctionThread thread("S", [&actual](FunctionThread&) {
+            pthread_attr_t attributes;
+            if (pthread_getattr_np(pthread_self(), &attributes) != 0) return;
+            (void)pthread_attr_getstacksize(&attributes, &actual);
+            pthread_attr_destroy(&attributes);
+        });
         ASSERT_EQ(thread.Start(c.argument), NFErr_OK);
         EXPECT_EQ(thread.stackSize(), c.size) << c.argument;
+        ASSERT_EQ(thread.Wait(), NFErr_OK);
+        EXPECT_GE(actual, 256u * 1024) << c.argument;
     }
 }
 

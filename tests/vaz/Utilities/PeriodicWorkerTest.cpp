@@ -81,8 +81,12 @@ protected:
 TEST_F(PeriodicWorkerTest, AnImmediateActionRunsOnceAMillisecondLater) {
     PeriodicWorker worker(handler);
     auto ping = std::make_shared<RecordingAction>("PeriodicPing", 0, false, &log);
+    const uint64_t submitted = clock.monoMs();
     worker.submitAction(ping);
     ASSERT_TRUE(runUntil([&] { return ping->runs == 1; }));
+    // The clock only moves while the action has not run; a worker that waited for a period of
+    // its own (a second or more) would have pushed it far past this.
+    EXPECT_LT(clock.monoMs() - submitted, 500u);
     clock.advance(60000);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ping->runs, 1);

@@ -52,10 +52,14 @@ int Clock::timedWait(pthread_cond_t* condition, pthread_mutex_t* mutex, uint64_t
         if (now >= deadlineMs) return ETIMEDOUT;
         // The kernel's conditions run on CLOCK_MONOTONIC (ConditionVariable); the remaining time
         // is carried over to it, or cut into short slices while the clock stands still.
-        const uint64_t slice = clock->advancesOnItsOwn() ? deadlineMs - now : kManualPollMs;
+        const bool manual = !clock->advancesOnItsOwn();
+        const uint64_t slice = manual ? kManualPollMs : deadlineMs - now;
         const timespec until = toTimespec(realMonotonicMs() + slice);
         const int rc = pthread_cond_timedwait(condition, mutex, &until);
         if (rc != ETIMEDOUT) return rc;
+        // An expired slice may have taken a signal meant for this waiter, so while the clock
+        // stands still every slice goes back to the caller, which re-checks its condition.
+        if (manual) return toMs(pf::Clock::current()->uptime()) >= deadlineMs ? ETIMEDOUT : 0;
     }
 }
 

@@ -15,7 +15,8 @@ public:
     static uint64_t monoMs();
     static uint64_t wallMs();
     // Waits on `condition` (whose `mutex` the caller holds) until it is signalled or the uptime
-    // reaches `deadlineMs`. 0 on a wake-up, ETIMEDOUT at the deadline, else the error.
+    // reaches `deadlineMs`. 0 on a wake-up, which may come early (callers re-check their
+    // condition), ETIMEDOUT at the deadline, else the error.
     static int timedWait(pthread_cond_t* condition, pthread_mutex_t* mutex, uint64_t deadlineMs);
     // 0, EINTR or another error.
     static int sleepMs(uint64_t milliseconds);
