@@ -143,6 +143,18 @@ static std::vector<T> takeItems(std::vector<T>& items, const void* object, const
     return taken;
 }
 
+// Whether `object` is still in the loop for `mode`. Each pass works on a copy of its list, and an
+// earlier callback of the same pass may have taken a later item out: that one must not run.
+template <typename T>
+static bool scheduledIn(const std::vector<T>& items, const void* object, const std::string& mode,
+                        const std::set<std::string>& commonModes) {
+    for (auto& item : items)
+        if (item.object.get() == object &&
+            (item.mode == mode || (item.mode == kRunLoopCommonModes && commonModes.count(mode))))
+            return true;
+    return false;
+}
+
 void RunLoop::addTimer(Timer* timer, const std::string& mode) {
     if (!timer || !timer->isValid()) return;
     {
@@ -375,6 +387,10 @@ bool RunLoop::firesTimers(const std::string& mode) {
     for (auto& timer : due) {
         // An earlier timer's block may have moved or invalidated this one, or stopped the run.
         if (!timer->isValid() || timer->fireDate() > now) continue;
+        {
+            std::lock_guard lock(_mutex);
+            if (!scheduledIn(_timers, timer.get(), mode, _commonModes)) continue;
+        }
         timer->fireFromLoop(now);
         fired = true;
         std::lock_guard lock(_mutex);
@@ -406,6 +422,11 @@ bool RunLoop::runsSources(const std::string& mode) {
     removeDuplicates(sources);
     bool handled = false;
     for (auto& source : sources) {
+        {
+            // Left signalled: a source taken out keeps its signal for when it is added again.
+            std::lock_guard lock(_mutex);
+            if (!scheduledIn(_sources, source.get(), mode, _commonModes)) continue;
+        }
         if (!source->takeSignal()) continue;
         source->_perform();
         handled = true;
@@ -452,6 +473,10 @@ bool RunLoop::waitAndRunFileDescriptors(const std::string& mode, Date limit, boo
         if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         auto& source = sources[i - 1];
         if (!source->isValid()) continue;
+        {
+            std::lock_guard lock(_mutex);
+            if (!scheduledIn(_fdSources, source.get(), mode, _commonModes)) continue;
+        }
         source->_readable(source->fileDescriptor());
         handled = true;
     }
@@ -469,6 +494,10 @@ void RunLoop::notifyObservers(const std::string& mode, uint32_t activity) {
     removeDuplicates(observers);
     for (auto& observer : observers) {
         if (!observer->isValid()) continue;
+        {
+            std::lock_guard lock(_mutex);
+            if (!scheduledIn(_observers, observer.get(), mode, _commonModes)) continue;
+        }
         if (!observer->_repeats) observer->invalidate();
         observer->_callback(activity);
     }

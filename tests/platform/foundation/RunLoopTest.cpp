@@ -310,3 +310,47 @@ TEST_F(RunLoopTest, OneShotEntryObserverRunsOnceAtTheStartOfARun) {
     EXPECT_EQ(entries, 1);
     EXPECT_FALSE(observer->isValid());
 }
+
+TEST_F(RunLoopTest, ItemsTakenOutByAnEarlierCallbackOfTheSamePassDoNotRun) {
+    Ref<RunLoop> loop = RunLoop::current();
+    std::vector<std::string> log;
+    Date now = Clock::currentDate();
+
+    Ref<Timer> laterTimer = timerAt(now, log, "later timer");
+    auto timer = make<Timer>(now.dateByAddingTimeInterval(-1), 0, false, [&](Timer*) {
+        log.push_back("timer");
+        loop->removeTimer(laterTimer.get(), kRunLoopDefaultMode);
+    });
+    auto laterSource = make<RunLoopSource>([&] { log.push_back("later source"); });
+    auto source = make<RunLoopSource>([&] {
+        log.push_back("source");
+        loop->removeSource(laterSource.get(), kRunLoopDefaultMode);
+    });
+    auto laterObserver = make<RunLoopObserver>(RunLoopObserver::Entry, true,
+                                               [&](uint32_t) { log.push_back("later observer"); });
+    auto observer = make<RunLoopObserver>(RunLoopObserver::Entry, true, [&](uint32_t) {
+        log.push_back("observer");
+        loop->removeObserver(laterObserver.get(), kRunLoopDefaultMode);
+    });
+    loop->addTimer(timer.get(), kRunLoopDefaultMode);
+    loop->addTimer(laterTimer.get(), kRunLoopDefaultMode);
+    loop->addSource(source.get(), kRunLoopDefaultMode);
+    loop->addSource(laterSource.get(), kRunLoopDefaultMode);
+    loop->addObserver(observer.get(), kRunLoopDefaultMode);
+    loop->addObserver(laterObserver.get(), kRunLoopDefaultMode);
+    source->signal();
+    laterSource->signal();
+
+    loop->runOnce(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"observer", "timer", "source"}));
+
+    // A source taken out keeps its signal for when it is added again.
+    log.clear();
+    observer->invalidate();
+    loop->addSource(laterSource.get(), kRunLoopDefaultMode);
+    loop->runOnce(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"later source"}));
+    for (auto& item : {source, laterSource}) item->invalidate();
+    laterTimer->invalidate();
+    laterObserver->invalidate();
+}
