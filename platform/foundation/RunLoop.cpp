@@ -111,6 +111,7 @@ bool RunLoop::inMode(const std::string& itemMode, const std::string& mode) const
 }
 
 void RunLoop::addCommonMode(const std::string& mode) {
+    Ref<RunLoop> protectedThis(this);  // see stop()
     {
         std::lock_guard lock(_mutex);
         _commonModes.insert(mode);
@@ -157,6 +158,7 @@ static bool scheduledIn(const std::vector<T>& items, const void* object, const s
 
 void RunLoop::addTimer(Timer* timer, const std::string& mode) {
     if (!timer || !timer->isValid()) return;
+    Ref<RunLoop> protectedThis(this);  // see stop()
     {
         std::lock_guard lock(_mutex);
         if (containsItem(_timers, timer, mode)) return;
@@ -183,6 +185,7 @@ bool RunLoop::containsTimer(const Timer* timer, const std::string& mode) const {
 
 void RunLoop::addSource(RunLoopSource* source, const std::string& mode) {
     if (!source || !source->isValid()) return;
+    Ref<RunLoop> protectedThis(this);  // see stop()
     {
         std::lock_guard lock(_mutex);
         if (containsItem(_sources, source, mode)) return;
@@ -203,6 +206,7 @@ void RunLoop::removeSource(RunLoopSource* source, const std::string& mode) {
 
 void RunLoop::addFileDescriptorSource(FileDescriptorSource* source, const std::string& mode) {
     if (!source || !source->isValid()) return;
+    Ref<RunLoop> protectedThis(this);  // see stop()
     {
         std::lock_guard lock(_mutex);
         if (containsItem(_fdSources, source, mode)) return;
@@ -224,6 +228,7 @@ void RunLoop::removeFileDescriptorSource(FileDescriptorSource* source, const std
 
 void RunLoop::addObserver(RunLoopObserver* observer, const std::string& mode) {
     if (!observer || !observer->isValid()) return;
+    Ref<RunLoop> protectedThis(this);  // see stop()
     {
         std::lock_guard lock(_mutex);
         if (containsItem(_observers, observer, mode)) return;
@@ -243,6 +248,7 @@ void RunLoop::removeObserver(RunLoopObserver* observer, const std::string& mode)
 
 void RunLoop::perform(std::function<void()> block, const std::string& mode) {
     if (!block) return;
+    Ref<RunLoop> protectedThis(this);  // see stop()
     {
         std::lock_guard lock(_mutex);
         _performs.push_back({std::move(block), mode});
@@ -289,6 +295,9 @@ void RunLoop::drainWakeFd() {
 }
 
 void RunLoop::stop() {
+    // Called from other threads on a loop that only its own thread may hold: once the stop is
+    // seen, that thread can end and let the loop go while this call still has the wake to send.
+    Ref<RunLoop> protectedThis(this);
     {
         std::lock_guard lock(_mutex);
         if (_frames.empty())

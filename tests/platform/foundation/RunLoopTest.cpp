@@ -354,3 +354,30 @@ TEST_F(RunLoopTest, ItemsTakenOutByAnEarlierCallbackOfTheSamePassDoNotRun) {
     laterTimer->invalidate();
     laterObserver->invalidate();
 }
+
+// Nobody but its own thread holds the loop: a stop (or a perform that ends the loop) from another
+// thread must be done with the loop before the loop's thread can end and let it go.
+TEST(RunLoopLifetime, StopAndPerformFromAnotherThreadOutliveTheLoopTheyEnd) {
+    for (int round = 0; round < 1000; ++round) {
+        std::mutex mutex;
+        std::condition_variable published;
+        RunLoop* loop = nullptr;
+        std::thread thread([&] {
+            {
+                std::lock_guard lock(mutex);
+                loop = RunLoop::current().get();  // the thread's own reference is the only one
+            }
+            published.notify_all();
+            RunLoop::current()->runInMode(kRunLoopDefaultMode, 1e10, false);
+        });
+        {
+            std::unique_lock lock(mutex);
+            published.wait(lock, [&] { return loop != nullptr; });
+        }
+        if (round % 2)
+            loop->stop();
+        else
+            loop->perform([loop] { loop->stop(); });
+        thread.join();
+    }
+}
