@@ -222,8 +222,9 @@ void KeyValueObserving::didChangeValueForKey(const std::string& key) {
     }
     // A change made by the object's own destructor is not told: its count is already zero, so it
     // can no longer be held, neither here nor by an observer handed it.
-    Ref<Object> protectedThis = Weak<Object>(observedObject()).strongRef();
-    if (!protectedThis) return;
+    Object* object = observedObject();
+    if (object->refCount() == 0) return;
+    Ref<Object> protectedThis(object);
     for (auto& [slot, old] : pending) {
         if (slot->removed.load()) continue;
         Registration& registration = slot->entry;
