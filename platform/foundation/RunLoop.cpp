@@ -175,6 +175,7 @@ void RunLoop::removeTimer(Timer* timer, const std::string& mode) {
     {
         std::lock_guard lock(_mutex);
         taken = takeItems(_timers, timer, &mode);
+        if (!taken.empty()) ++_removals;
     }
 }
 
@@ -201,6 +202,7 @@ void RunLoop::removeSource(RunLoopSource* source, const std::string& mode) {
     {
         std::lock_guard lock(_mutex);
         taken = takeItems(_sources, source, &mode);
+        if (!taken.empty()) ++_removals;
     }
 }
 
@@ -222,6 +224,7 @@ void RunLoop::removeFileDescriptorSource(FileDescriptorSource* source, const std
     {
         std::lock_guard lock(_mutex);
         taken = takeItems(_fdSources, source, &mode);
+        if (!taken.empty()) ++_removals;
     }
     wakeUp();
 }
@@ -243,6 +246,7 @@ void RunLoop::removeObserver(RunLoopObserver* observer, const std::string& mode)
     {
         std::lock_guard lock(_mutex);
         taken = takeItems(_observers, observer, &mode);
+        if (!taken.empty()) ++_removals;
     }
 }
 
@@ -382,8 +386,10 @@ RunLoop::RunResult RunLoop::runInMode(const std::string& mode, double seconds,
 bool RunLoop::firesTimers(const std::string& mode) {
     Date now = Clock::currentDate();
     std::vector<Ref<Timer>> due;
+    uint64_t removals;
     {
         std::lock_guard lock(_mutex);
+        removals = _removals;
         for (auto& item : _timers)
             if (inMode(item.mode, mode) && item.object->isValid() && item.object->fireDate() <= now)
                 due.push_back(item.object);
@@ -398,7 +404,8 @@ bool RunLoop::firesTimers(const std::string& mode) {
         if (!timer->isValid() || timer->fireDate() > now) continue;
         {
             std::lock_guard lock(_mutex);
-            if (!scheduledIn(_timers, timer.get(), mode, _commonModes)) continue;
+            if (_removals != removals && !scheduledIn(_timers, timer.get(), mode, _commonModes))
+                continue;
         }
         timer->fireFromLoop(now);
         fired = true;
@@ -423,8 +430,10 @@ bool RunLoop::runsPerforms(const std::string& mode) {
 
 bool RunLoop::runsSources(const std::string& mode) {
     std::vector<Ref<RunLoopSource>> sources;
+    uint64_t removals;
     {
         std::lock_guard lock(_mutex);
+        removals = _removals;
         for (auto& item : _sources)
             if (inMode(item.mode, mode) && item.object->isSignalled()) sources.push_back(item.object);
     }
@@ -434,7 +443,8 @@ bool RunLoop::runsSources(const std::string& mode) {
         {
             // Left signalled: a source taken out keeps its signal for when it is added again.
             std::lock_guard lock(_mutex);
-            if (!scheduledIn(_sources, source.get(), mode, _commonModes)) continue;
+            if (_removals != removals && !scheduledIn(_sources, source.get(), mode, _commonModes))
+                continue;
         }
         if (!source->takeSignal()) continue;
         source->_perform();
@@ -445,8 +455,10 @@ bool RunLoop::runsSources(const std::string& mode) {
 
 bool RunLoop::waitAndRunFileDescriptors(const std::string& mode, Date limit, bool mayWait) {
     std::vector<Ref<FileDescriptorSource>> sources;
+    uint64_t removals;
     {
         std::lock_guard lock(_mutex);
+        removals = _removals;
         for (auto& item : _fdSources)
             if (inMode(item.mode, mode) && item.object->isValid()) sources.push_back(item.object);
     }
@@ -484,7 +496,8 @@ bool RunLoop::waitAndRunFileDescriptors(const std::string& mode, Date limit, boo
         if (!source->isValid()) continue;
         {
             std::lock_guard lock(_mutex);
-            if (!scheduledIn(_fdSources, source.get(), mode, _commonModes)) continue;
+            if (_removals != removals && !scheduledIn(_fdSources, source.get(), mode, _commonModes))
+                continue;
         }
         source->_readable(source->fileDescriptor());
         handled = true;
@@ -494,8 +507,10 @@ bool RunLoop::waitAndRunFileDescriptors(const std::string& mode, Date limit, boo
 
 void RunLoop::notifyObservers(const std::string& mode, uint32_t activity) {
     std::vector<Ref<RunLoopObserver>> observers;
+    uint64_t removals;
     {
         std::lock_guard lock(_mutex);
+        removals = _removals;
         for (auto& item : _observers)
             if (inMode(item.mode, mode) && (item.object->activities() & activity))
                 observers.push_back(item.object);
@@ -505,7 +520,8 @@ void RunLoop::notifyObservers(const std::string& mode, uint32_t activity) {
         if (!observer->isValid()) continue;
         {
             std::lock_guard lock(_mutex);
-            if (!scheduledIn(_observers, observer.get(), mode, _commonModes)) continue;
+            if (_removals != removals && !scheduledIn(_observers, observer.get(), mode, _commonModes))
+                continue;
         }
         if (!observer->_repeats) observer->invalidate();
         observer->_callback(activity);
@@ -523,6 +539,8 @@ void RunLoop::removeEverywhere(const Object* item) {
         sources = takeItems(_sources, item, nullptr);
         fdSources = takeItems(_fdSources, item, nullptr);
         observers = takeItems(_observers, item, nullptr);
+        // Not counted in _removals: only invalidation comes here, and every pass skips what is
+        // invalid anyway.
     }
     wakeUp();
 }
