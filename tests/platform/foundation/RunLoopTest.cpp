@@ -223,10 +223,15 @@ TEST_F(RunLoopTest, SourcesAndPerformsFromOtherThreadsAreRunOnTheLoopThread) {
     std::mutex mutex;
     std::condition_variable done;
     bool flushed = false;
-    worker.loop()->perform([&] {
-        std::lock_guard lock(mutex);
-        flushed = true;
-        done.notify_all();
+    // A pass runs its performs before its sources, so the pass that runs this perform may still
+    // have the last signal to handle: the flush is a perform of the pass after it.
+    RunLoop* loop = worker.loop();
+    loop->perform([&, loop] {
+        loop->perform([&] {
+            std::lock_guard lock(mutex);
+            flushed = true;
+            done.notify_all();
+        });
     });
     std::unique_lock lock(mutex);
     done.wait(lock, [&] { return flushed; });
