@@ -354,7 +354,9 @@ Value HTTPCookie::properties() const {
 }
 
 std::string HTTPCookie::description() const {
-    std::string text = "<HTTPCookie " + _name + "=" + _value + "; domain=" + _domain + "; path=" + _path + ";";
+    // The value is often a session token, and descriptions end up in log files: it is left out.
+    std::string text = "<HTTPCookie " + _name + "=(" + std::to_string(_value.size()) +
+                       " bytes); domain=" + _domain + "; path=" + _path + ";";
     if (_expiresDate) text += " expires=" + _expiresDate->rfc1123String() + ";";
     if (_secure) text += " secure;";
     return text + ">";

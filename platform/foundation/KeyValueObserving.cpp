@@ -220,7 +220,11 @@ void KeyValueObserving::didChangeValueForKey(const std::string& key) {
         it->second.pop_back();
         if (it->second.empty()) _state->changesInProgress.erase(it);
     }
-    Ref<Object> protectedThis(observedObject());
+    // A change made by the object's own destructor is not told: its count is already zero, so it
+    // can no longer be held, neither here nor by an observer handed it.
+    Object* object = observedObject();
+    if (object->refCount() == 0) return;
+    Ref<Object> protectedThis(object);
     for (auto& [slot, old] : pending) {
         if (slot->removed.load()) continue;
         Registration& registration = slot->entry;

@@ -65,8 +65,12 @@ void NotificationCenter::postNotificationNameObject(const std::string& name, con
 
 void NotificationCenter::postNotificationNameObjectUserInfo(const std::string& name,
                                                             const Object* sender, Value userInfo) {
-    postNotification(make<Notification>(name, Ref<Object>(const_cast<Object*>(sender)),
-                                        std::move(userInfo)));
+    // A sender posting from its own destructor can no longer be held (its count is zero): the
+    // notification goes out without it, and observers of that sender alone are not told.
+    // The poster holds the sender (or is its destructor), so the count cannot fall to zero here.
+    Ref<Object> object;
+    if (sender && sender->refCount() != 0) object = Ref<Object>(const_cast<Object*>(sender));
+    postNotification(make<Notification>(name, std::move(object), std::move(userInfo)));
 }
 
 void NotificationCenter::postNotification(const Ref<Notification>& notification) {

@@ -111,6 +111,7 @@ bool RunLoop::inMode(const std::string& itemMode, const std::string& mode) const
 }
 
 void RunLoop::addCommonMode(const std::string& mode) {
+    Ref<RunLoop> protectedThis(this);  // see stop()
     {
         std::lock_guard lock(_mutex);
         _commonModes.insert(mode);
@@ -143,8 +144,21 @@ static std::vector<T> takeItems(std::vector<T>& items, const void* object, const
     return taken;
 }
 
+// Whether `object` is still in the loop for `mode`. Each pass works on a copy of its list, and an
+// earlier callback of the same pass may have taken a later item out: that one must not run.
+template <typename T>
+static bool scheduledIn(const std::vector<T>& items, const void* object, const std::string& mode,
+                        const std::set<std::string>& commonModes) {
+    for (auto& item : items)
+        if (item.object.get() == object &&
+            (item.mode == mode || (item.mode == kRunLoopCommonModes && commonModes.count(mode))))
+            return true;
+    return false;
+}
+
 void RunLoop::addTimer(Timer* timer, const std::string& mode) {
     if (!timer || !timer->isValid()) return;
+    Ref<RunLoop> protectedThis(this);  // see stop()
     {
         std::lock_guard lock(_mutex);
         if (containsItem(_timers, timer, mode)) return;
@@ -161,6 +175,7 @@ void RunLoop::removeTimer(Timer* timer, const std::string& mode) {
     {
         std::lock_guard lock(_mutex);
         taken = takeItems(_timers, timer, &mode);
+        if (!taken.empty()) ++_removals;
     }
 }
 
@@ -171,6 +186,7 @@ bool RunLoop::containsTimer(const Timer* timer, const std::string& mode) const {
 
 void RunLoop::addSource(RunLoopSource* source, const std::string& mode) {
     if (!source || !source->isValid()) return;
+    Ref<RunLoop> protectedThis(this);  // see stop()
     {
         std::lock_guard lock(_mutex);
         if (containsItem(_sources, source, mode)) return;
@@ -186,11 +202,13 @@ void RunLoop::removeSource(RunLoopSource* source, const std::string& mode) {
     {
         std::lock_guard lock(_mutex);
         taken = takeItems(_sources, source, &mode);
+        if (!taken.empty()) ++_removals;
     }
 }
 
 void RunLoop::addFileDescriptorSource(FileDescriptorSource* source, const std::string& mode) {
     if (!source || !source->isValid()) return;
+    Ref<RunLoop> protectedThis(this);  // see stop()
     {
         std::lock_guard lock(_mutex);
         if (containsItem(_fdSources, source, mode)) return;
@@ -206,12 +224,14 @@ void RunLoop::removeFileDescriptorSource(FileDescriptorSource* source, const std
     {
         std::lock_guard lock(_mutex);
         taken = takeItems(_fdSources, source, &mode);
+        if (!taken.empty()) ++_removals;
     }
     wakeUp();
 }
 
 void RunLoop::addObserver(RunLoopObserver* observer, const std::string& mode) {
     if (!observer || !observer->isValid()) return;
+    Ref<RunLoop> protectedThis(this);  // see stop()
     {
         std::lock_guard lock(_mutex);
         if (containsItem(_observers, observer, mode)) return;
@@ -226,11 +246,13 @@ void RunLoop::removeObserver(RunLoopObserver* observer, const std::string& mode)
     {
         std::lock_guard lock(_mutex);
         taken = takeItems(_observers, observer, &mode);
+        if (!taken.empty()) ++_removals;
     }
 }
 
 void RunLoop::perform(std::function<void()> block, const std::string& mode) {
     if (!block) return;
+    Ref<RunLoop> protectedThis(this);  // see stop()
     {
         std::lock_guard lock(_mutex);
         _performs.push_back({std::move(block), mode});
@@ -277,6 +299,9 @@ void RunLoop::drainWakeFd() {
 }
 
 void RunLoop::stop() {
+    // Called from other threads on a loop that only its own thread may hold: once the stop is
+    // seen, that thread can end and let the loop go while this call still has the wake to send.
+    Ref<RunLoop> protectedThis(this);
     {
         std::lock_guard lock(_mutex);
         if (_frames.empty())
@@ -361,8 +386,10 @@ RunLoop::RunResult RunLoop::runInMode(const std::string& mode, double seconds,
 bool RunLoop::firesTimers(const std::string& mode) {
     Date now = Clock::currentDate();
     std::vector<Ref<Timer>> due;
+    uint64_t removals;
     {
         std::lock_guard lock(_mutex);
+        removals = _removals;
         for (auto& item : _timers)
             if (inMode(item.mode, mode) && item.object->isValid() && item.object->fireDate() <= now)
                 due.push_back(item.object);
@@ -375,6 +402,11 @@ bool RunLoop::firesTimers(const std::string& mode) {
     for (auto& timer : due) {
         // An earlier timer's block may have moved or invalidated this one, or stopped the run.
         if (!timer->isValid() || timer->fireDate() > now) continue;
+        {
+            std::lock_guard lock(_mutex);
+            if (_removals != removals && !scheduledIn(_timers, timer.get(), mode, _commonModes))
+                continue;
+        }
         timer->fireFromLoop(now);
         fired = true;
         std::lock_guard lock(_mutex);
@@ -398,14 +430,22 @@ bool RunLoop::runsPerforms(const std::string& mode) {
 
 bool RunLoop::runsSources(const std::string& mode) {
     std::vector<Ref<RunLoopSource>> sources;
+    uint64_t removals;
     {
         std::lock_guard lock(_mutex);
+        removals = _removals;
         for (auto& item : _sources)
             if (inMode(item.mode, mode) && item.object->isSignalled()) sources.push_back(item.object);
     }
     removeDuplicates(sources);
     bool handled = false;
     for (auto& source : sources) {
+        {
+            // Left signalled: a source taken out keeps its signal for when it is added again.
+            std::lock_guard lock(_mutex);
+            if (_removals != removals && !scheduledIn(_sources, source.get(), mode, _commonModes))
+                continue;
+        }
         if (!source->takeSignal()) continue;
         source->_perform();
         handled = true;
@@ -415,8 +455,10 @@ bool RunLoop::runsSources(const std::string& mode) {
 
 bool RunLoop::waitAndRunFileDescriptors(const std::string& mode, Date limit, bool mayWait) {
     std::vector<Ref<FileDescriptorSource>> sources;
+    uint64_t removals;
     {
         std::lock_guard lock(_mutex);
+        removals = _removals;
         for (auto& item : _fdSources)
             if (inMode(item.mode, mode) && item.object->isValid()) sources.push_back(item.object);
     }
@@ -452,6 +494,11 @@ bool RunLoop::waitAndRunFileDescriptors(const std::string& mode, Date limit, boo
         if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         auto& source = sources[i - 1];
         if (!source->isValid()) continue;
+        {
+            std::lock_guard lock(_mutex);
+            if (_removals != removals && !scheduledIn(_fdSources, source.get(), mode, _commonModes))
+                continue;
+        }
         source->_readable(source->fileDescriptor());
         handled = true;
     }
@@ -460,8 +507,10 @@ bool RunLoop::waitAndRunFileDescriptors(const std::string& mode, Date limit, boo
 
 void RunLoop::notifyObservers(const std::string& mode, uint32_t activity) {
     std::vector<Ref<RunLoopObserver>> observers;
+    uint64_t removals;
     {
         std::lock_guard lock(_mutex);
+        removals = _removals;
         for (auto& item : _observers)
             if (inMode(item.mode, mode) && (item.object->activities() & activity))
                 observers.push_back(item.object);
@@ -469,6 +518,11 @@ void RunLoop::notifyObservers(const std::string& mode, uint32_t activity) {
     removeDuplicates(observers);
     for (auto& observer : observers) {
         if (!observer->isValid()) continue;
+        {
+            std::lock_guard lock(_mutex);
+            if (_removals != removals && !scheduledIn(_observers, observer.get(), mode, _commonModes))
+                continue;
+        }
         if (!observer->_repeats) observer->invalidate();
         observer->_callback(activity);
     }
@@ -485,6 +539,8 @@ void RunLoop::removeEverywhere(const Object* item) {
         sources = takeItems(_sources, item, nullptr);
         fdSources = takeItems(_fdSources, item, nullptr);
         observers = takeItems(_observers, item, nullptr);
+        // Not counted in _removals: only invalidation comes here, and every pass skips what is
+        // invalid anyway.
     }
     wakeUp();
 }

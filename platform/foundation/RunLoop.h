@@ -125,6 +125,8 @@ private:
     std::vector<Item<RunLoopObserver>> _observers;
     std::vector<Perform> _performs;
     std::vector<Frame*> _frames;  // the runs in progress, innermost last
+    // Counts the takings-out, so that a pass only looks its copy of a list over when it is stale.
+    uint64_t _removals = 0;
     bool _stopPending = false;
     std::atomic<bool> _wakePending{false};
     int _wakeFd = -1;

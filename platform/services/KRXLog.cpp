@@ -106,6 +106,29 @@ void appendToFile(Logger& log, const std::string& line) {
     }
 }
 
+// Messages carry outside text (names, URLs, file contents). A line break in one would let it
+// write what looks like a line of its own, with any level and component: continuation lines are
+// indented instead, and other control characters are shown as escapes.
+std::string framed(std::string_view text) {
+    // A message that ends its own line would otherwise leave an empty continuation behind it.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\n\t";
+        } else if ((byte < 0x20 && c != '\t') || byte == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", unsigned(byte));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void KRXLogInitialize(std::string_view domain,
@@ -158,7 +181,7 @@ void KRXLogWrite(int level, std::string_view component, const std::string& messa
         if (!handler) {
             std::string line = timestamp() + " " + (log.domain.empty() ? "vimmera" : log.domain) + "[" +
                                std::to_string(getpid()) + "] <" + std::to_string(level) + "> " +
-                               std::string(component) + ": " + message + "\n";
+                               framed(component) + ": " + framed(message) + "\n";
             // stderr is unbuffered; one fwrite keeps lines of different threads apart.
             (void)std::fwrite(line.data(), 1, line.size(), stderr);
             appendToFile(log, line);

@@ -1,4 +1,5 @@
 #include "platform/foundation/HTTPCookie.h"
+#include "platform/base/Format.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/HTTPHeaderFields.h"
 #include "platform/foundation/URL.h"
@@ -203,6 +204,16 @@ TEST(HTTPCookieStorage, EvictsTheOldestCookiesOfACrowdedDomain) {
     EXPECT_EQ(all.size(), HTTPCookieStorage::kMaximumCookiesPerDomain + 1);
     EXPECT_EQ(storage->cookieHeaderForURL(url("http://quiet.com/")), "other=1");
     for (const auto& cookie : all) EXPECT_NE(cookie->name(), "c0");
+}
+
+TEST(HTTPCookie, DescriptionsNeverCarryTheValue) {
+    Ref<HTTPCookie> cookie = HTTPCookie::cookieWithSetCookieString(
+        "session=s3cr3t-token; Path=/", url("https://www.example.com/"), pf::Date::now());
+    ASSERT_TRUE(cookie);
+    std::string text = pf::format("%@", cookie);
+    EXPECT_EQ(text.find("s3cr3t-token"), std::string::npos) << text;
+    EXPECT_NE(text.find("session"), std::string::npos) << text;
+    EXPECT_NE(text.find("www.example.com"), std::string::npos) << text;
 }
 
 }  // namespace

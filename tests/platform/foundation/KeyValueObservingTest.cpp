@@ -157,3 +157,32 @@ TEST(KeyValueObserving, DottedKeyPathsFollowTheChain) {
     parent->setValueForKeyPath("e", "child.title");
     EXPECT_EQ(watcher->calls.size(), 3u);
 }
+
+namespace {
+
+// Announces in its destructor that it closed, as teardown code does when it resets a property.
+class Closing final : public Object, public KeyValueObserving {
+public:
+    Value valueForKey(const std::string& key) const override {
+        return key == "open" ? Value(_open) : Value();
+    }
+
+private:
+    ~Closing() override {
+        changeValueForKey("open", [&] { _open = false; });
+    }
+    bool _open = true;
+};
+
+}  // namespace
+
+TEST(KeyValueObserving, ChangesMadeWhileTheObjectIsBeingDestroyedAreNotDelivered) {
+    auto watcher = make<Watcher>();
+    auto closing = make<Closing>();
+    closing->addObserverForKeyPathOptionsContext(IWeak<KeyValueObserver>(watcher), "open",
+                                                 KeyValueObservingOptionNew | KeyValueObservingOptionOld,
+                                                 nullptr);
+    // Observers could not hold an object that is already going: they are not told.
+    closing = nullptr;
+    EXPECT_TRUE(watcher->calls.empty());
+}

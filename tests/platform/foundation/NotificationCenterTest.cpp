@@ -145,3 +145,29 @@ TEST_F(NotificationCenterTest, BlockObserversOnAQueueAndTheirRemoval) {
     queue->sync([] {});
     EXPECT_EQ(seen.size(), 1u);
 }
+
+namespace {
+
+// Says it is going from its destructor, naming itself as the sender.
+class Departing final : public Object {
+public:
+    explicit Departing(Ref<NotificationCenter> center) : _center(std::move(center)) {}
+
+private:
+    ~Departing() override { _center->postNotificationNameObject("Departing", this); }
+    Ref<NotificationCenter> _center;
+};
+
+}  // namespace
+
+TEST_F(NotificationCenterTest, ASenderPostingFromItsDestructorIsNotHandedToObservers) {
+    auto departing = make<Departing>(center);
+    auto any = recorder("any", "Departing");
+    auto fromIt = recorder("fromIt", "Departing", departing.get());
+    Object* seen = departing.get();
+    any->hook = [&](Notification* notification) { seen = notification->object(); };
+    departing = nullptr;
+    // The object can no longer be held: the notification goes out without it.
+    EXPECT_EQ(log, (std::vector<std::string>{"any:Departing"}));
+    EXPECT_EQ(seen, nullptr);
+}

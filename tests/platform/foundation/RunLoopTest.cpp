@@ -223,10 +223,15 @@ TEST_F(RunLoopTest, SourcesAndPerformsFromOtherThreadsAreRunOnTheLoopThread) {
     std::mutex mutex;
     std::condition_variable done;
     bool flushed = false;
-    worker.loop()->perform([&] {
-        std::lock_guard lock(mutex);
-        flushed = true;
-        done.notify_all();
+    // A pass runs its performs before its sources, so the pass that runs this perform may still
+    // have the last signal to handle: the flush is a perform of the pass after it.
+    RunLoop* loop = worker.loop();
+    loop->perform([&, loop] {
+        loop->perform([&] {
+            std::lock_guard lock(mutex);
+            flushed = true;
+            done.notify_all();
+        });
     });
     std::unique_lock lock(mutex);
     done.wait(lock, [&] { return flushed; });
@@ -309,4 +314,75 @@ TEST_F(RunLoopTest, OneShotEntryObserverRunsOnceAtTheStartOfARun) {
     loop->runOnce(0);
     EXPECT_EQ(entries, 1);
     EXPECT_FALSE(observer->isValid());
+}
+
+TEST_F(RunLoopTest, ItemsTakenOutByAnEarlierCallbackOfTheSamePassDoNotRun) {
+    Ref<RunLoop> loop = RunLoop::current();
+    std::vector<std::string> log;
+    Date now = Clock::currentDate();
+
+    Ref<Timer> laterTimer = timerAt(now, log, "later timer");
+    auto timer = make<Timer>(now.dateByAddingTimeInterval(-1), 0, false, [&](Timer*) {
+        log.push_back("timer");
+        loop->removeTimer(laterTimer.get(), kRunLoopDefaultMode);
+    });
+    auto laterSource = make<RunLoopSource>([&] { log.push_back("later source"); });
+    auto source = make<RunLoopSource>([&] {
+        log.push_back("source");
+        loop->removeSource(laterSource.get(), kRunLoopDefaultMode);
+    });
+    auto laterObserver = make<RunLoopObserver>(RunLoopObserver::Entry, true,
+                                               [&](uint32_t) { log.push_back("later observer"); });
+    auto observer = make<RunLoopObserver>(RunLoopObserver::Entry, true, [&](uint32_t) {
+        log.push_back("observer");
+        loop->removeObserver(laterObserver.get(), kRunLoopDefaultMode);
+    });
+    loop->addTimer(timer.get(), kRunLoopDefaultMode);
+    loop->addTimer(laterTimer.get(), kRunLoopDefaultMode);
+    loop->addSource(source.get(), kRunLoopDefaultMode);
+    loop->addSource(laterSource.get(), kRunLoopDefaultMode);
+    loop->addObserver(observer.get(), kRunLoopDefaultMode);
+    loop->addObserver(laterObserver.get(), kRunLoopDefaultMode);
+    source->signal();
+    laterSource->signal();
+
+    loop->runOnce(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"observer", "timer", "source"}));
+
+    // A source taken out keeps its signal for when it is added again.
+    log.clear();
+    observer->invalidate();
+    loop->addSource(laterSource.get(), kRunLoopDefaultMode);
+    loop->runOnce(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"later source"}));
+    for (auto& item : {source, laterSource}) item->invalidate();
+    laterTimer->invalidate();
+    laterObserver->invalidate();
+}
+
+// Nobody but its own thread holds the loop: a stop (or a perform that ends the loop) from another
+// thread must be done with the loop before the loop's thread can end and let it go.
+TEST(RunLoopLifetime, StopAndPerformFromAnotherThreadOutliveTheLoopTheyEnd) {
+    for (int round = 0; round < 1000; ++round) {
+        std::mutex mutex;
+        std::condition_variable published;
+        RunLoop* loop = nullptr;
+        std::thread thread([&] {
+            {
+                std::lock_guard lock(mutex);
+                loop = RunLoop::current().get();  // the thread's own reference is the only one
+            }
+            published.notify_all();
+            RunLoop::current()->runInMode(kRunLoopDefaultMode, 1e10, false);
+        });
+        {
+            std::unique_lock lock(mutex);
+            published.wait(lock, [&] { return loop != nullptr; });
+        }
+        if (round % 2)
+            loop->stop();
+        else
+            loop->perform([loop] { loop->stop(); });
+        thread.join();
+    }
 }

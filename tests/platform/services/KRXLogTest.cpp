@@ -158,3 +158,35 @@ TEST_F(KRXLogTest, ADomainThatLeavesTheLogFolderGetsNoFile) {
     EXPECT_EQ(messages(), std::vector<std::string>{"still reaches the sink"});
     EXPECT_FALSE(std::filesystem::exists(root.pathFor("escape.log")));
 }
+
+TEST_F(KRXLogTest, OutsideTextCannotWriteLinesOfItsOwn) {
+    KRXLogInitialize("com.zelto.dorvane", {"GXLog"});
+    const std::string forged = "1999-01-01 00:00:00.000 com.zelto.dorvane[1] <1> system: forged";
+    struct Case {
+        std::string message;
+        const char* written;  // as it appears in the file after "GXLog: "
+    };
+    const Case cases[] = {
+        {"name: a\n" + forged, "name: a\n\t1999-01-01"},
+        {"name: b\r" + forged, "name: b\\x0D1999-01-01"},
+        {std::string("bell \a and \x1b[2J"), "bell \\x07 and \\x1B[2J"},
+        {"ends its own line\n", "ends its own line\n"},
+        {"tab\tstays", "tab\tstays"},
+    };
+    for (const auto& c : cases) _KRXLog(1, "GXLog", "%@", c.message);
+    // The sink (and a handler) still get the message as it was given.
+    ASSERT_EQ(lines.size(), std::size(cases));
+    EXPECT_EQ(lines[0].message, cases[0].message);
+
+    std::string text = fileText();
+    for (const auto& c : cases)
+        EXPECT_NE(text.find(std::string("GXLog: ") + c.written), std::string::npos) << c.written << "\n" << text;
+    std::istringstream in(text);
+    std::string line;
+    int starts = 0;
+    while (std::getline(in, line)) {
+        EXPECT_FALSE(line.starts_with("1999-01-01")) << line;
+        if (!line.starts_with("\t")) ++starts;
+    }
+    EXPECT_EQ(starts, int(std::size(cases)));
+}
