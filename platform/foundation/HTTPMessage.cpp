@@ -1,5 +1,7 @@
 #include "platform/foundation/HTTPMessage.h"
 
+#include "platform/foundation/URL.h"
+
 #include "platform/base/Strings.h"
 
 #include <algorithm>
@@ -186,7 +188,7 @@ Bytes HTTPMessage::serializedMessage() const {
 }
 
 std::string HTTPMessage::description() const {
-    if (_isRequest) return "<HTTPMessage " + _method + " " + _url + ">";
+    if (_isRequest) return "<HTTPMessage " + _method + " " + URL::URLWithString(_url).description() + ">";
     return "<HTTPMessage " + std::to_string(_statusCode) + ">";
 }
 

@@ -342,6 +342,18 @@ std::string URL::user() const {
     return percentDecode(raw).value_or(raw);
 }
 
+std::string URL::description() const {
+    size_t colon = _userInfo.find(':');
+    if (!_hasUserInfo || colon == std::string::npos) return _string;
+    // The user info is the text between "//" and the first "@" of the authority.
+    size_t start = _string.find("//");
+    if (start == std::string::npos) return _string;
+    start += 2;
+    std::string masked = _string;
+    masked.replace(start + colon + 1, _userInfo.size() - colon - 1, "*****");
+    return masked;
+}
+
 std::string URL::password() const {
     size_t colon = _userInfo.find(':');
     if (!_hasUserInfo || colon == std::string::npos) return {};

@@ -82,7 +82,8 @@ public:
     bool operator==(const URL& other) const { return _string == other._string; }
     bool operator!=(const URL& other) const { return !(*this == other); }
     size_t hash() const { return std::hash<std::string>()(_string); }
-    const std::string& description() const { return _string; }
+    // What %@ prints: the URL with any password replaced, so that logging a URL never logs it.
+    std::string description() const;
 
 private:
     struct Parts;

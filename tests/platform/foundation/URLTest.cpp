@@ -1,5 +1,6 @@
 #include "platform/foundation/URL.h"
 
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,3 +171,19 @@ TEST(URL, ComparesByTextWithTheHostLowerCased) {
 }
 
 }  // namespace
+
+TEST(URL, DescriptionsNeverCarryThePassword) {
+    struct Case { const char* url; const char* description; };
+    const Case cases[] = {
+        {"http://user:secret@h:8080/p?q=1", "http://user:*****@h:8080/p?q=1"},
+        {"ftp://user@h/p", "ftp://user@h/p"},
+        {"http://h/p?password=x", "http://h/p?password=x"},
+        {"http://u:@h/", "http://u:*****@h/"},
+    };
+    for (const auto& c : cases) {
+        URL url = URL::URLWithString(c.url);
+        ASSERT_TRUE(url) << c.url;
+        EXPECT_EQ(url.description(), c.description);
+        EXPECT_EQ(url.absoluteString(), c.url);  // the URL itself is unchanged
+    }
+}
