@@ -1,5 +1,7 @@
 #include "mediacore/runtime/LMUnicodeRepair.h"
 
+#include "platform/base/Strings.h"
+
 namespace {
 
 constexpr UniChar kReplacement = 0xFFFD;
@@ -43,24 +45,6 @@ uint32_t decodeOne(const uint8_t* at, int64_t left, int64_t* used) {
         return value;
     }
     return malformed();
-}
-
-void appendUTF8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
 }
 
 // The next code point of UTF-16 at index i (advancing it); unpaired surrogates read as U+FFFD.
@@ -120,7 +104,7 @@ std::string LMUniToUTF8Repaired(const UniChar* units, int64_t count) {
     for (int64_t i = 0; i < count;) {
         uint32_t c = nextCodePoint(units, count, i);
         if (LMIsNoncharacter(c)) c = kReplacement;
-        appendUTF8(out, c);
+        pf::appendUTF8(out, c);
     }
     return out;
 }
