@@ -158,6 +158,10 @@ TEST(GXBackgroundTaskManagerClock, AWallClockJumpNeitherEndsNorStretchesAHoldOff
     auto token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
         GXResumeBackgroundProcessing, nullptr, nullptr, [&](pf::Notification*) { ++resumed; });
 
+    // The manager may date from an earlier clock; what it measures starts with an action on
+    // this one, as at the box's start.
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXUserActionNotification,
+                                                                        nullptr);
     GXBackgroundTaskManager::holdOffBackgroundTasks();
     clock->advance(10);
     clock->jumpWallDate(3600);  // the timers' wall dates have all passed
