@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/services/KRXLog.h"
+#include "tests/ui/doubles/MainStackScope.h"
 #include "tests/ui/doubles/WindowScope.h"
 #include "tests/ui/doubles/RecordingController.h"
 #include "ui/controls/GXContextMenuControl.h"
@@ -173,7 +174,8 @@ TEST_F(GXDialogTest, PoppingTheLastControllerOfAStackDialogDismissesIt) {
 }
 
 TEST_F(GXDialogTest, AScreenThatSuppressesDialogsHasAgreeingOnesClosedUnseen) {
-    auto stack = GXApplicationStackManager::sharedInstance()->stack();
+    MainStackScope mainStack;
+    auto stack = mainStack.stack();
     auto screen = pf::make<SuppressingScreen>();
     stack->pushController(screen);
     auto content = pf::make<AgreeingContent>();
