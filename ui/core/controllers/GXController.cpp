@@ -25,13 +25,8 @@ constexpr int32_t kExitSound = 2;
 
 }  // namespace
 
-pf::Ref<PFColor> GXPageBackgroundColor() {
-    GXRGBAColor* color = GXColorPageBackground();
-    return PFColor::colorWithRGBA(color->red(), color->green(), color->blue(), color->alpha());
-}
-
 GXController::GXController() {
-    setBackgroundColor(GXPageBackgroundColor());
+    setBackgroundColor(pf::Ref<PFColor>(GXColorPageBackground()));
     setOpaque(true);
     setAcceptsFocus(true);
     setAutoresizingMask(kGXAutoresizingFlexibleWidth | kGXAutoresizingFlexibleHeight);

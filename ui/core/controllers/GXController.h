@@ -20,9 +20,6 @@ class Notification;
 // Label given to depth-limited controllers that name no label of their own.
 inline constexpr const char* kGXStackDepthLimitedLabel = "GXStackDepthLimited";
 
-// The page background as a colour for layers.
-pf::Ref<PFColor> GXPageBackgroundColor();
-
 // One screen of the shell. The controller stack puts it on top, covers it (buried), uncovers it
 // (exhumed) and takes it off (popped), and asks it before doing so whether it may be removed,
 // whether it needs the network and how the change should look. A held centre button brings up

@@ -17,6 +17,7 @@
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXSoundHandler.h"
+#include "ui/core/theme/GXColors.h"
 
 #include <algorithm>
 
@@ -49,7 +50,7 @@ bool physicalNetworkAvailable() { return pf::NetworkUtilities::isPhysicalNetwork
 }  // namespace
 
 GXControllerStack::GXControllerStack() {
-    setBackgroundColor(GXPageBackgroundColor());
+    setBackgroundColor(pf::Ref<PFColor>(GXColorPageBackground()));
     setAcceptsFocus(true);
 }
 

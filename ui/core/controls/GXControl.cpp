@@ -491,7 +491,10 @@ GXControl* GXControl::initialFocus() {
 }
 
 void GXControl::setFocusedControl(GXControl* child) {
-    if (!acceptsFocus()) return;
+    // Whether the control runs a focus chain below itself is its own setting; what acceptsFocus()
+    // answers is how its parent sees it as a candidate. The two differ for the root view: it is
+    // never a candidate, yet the window moves the focus between its planes through it.
+    if (!_acceptsFocus && !acceptsFocus()) return;
     if (child && (!child->acceptsFocus() || child->superview() != this)) return;
     if (!_focused) {
         __previousFocus = pf::Ref<GXControl>(child);

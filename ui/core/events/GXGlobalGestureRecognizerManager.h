@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Value.h"
+#include "ui/core/foundation/GXBackgroundTaskManager.h"  // GXUserActionNotification, posted here
 #include "ui/core/foundation/GXSingleton.h"
 
 #include <cstdint>
@@ -13,7 +14,6 @@ class _GXRemoteEventSendingUITapGestureRecognizer;
 class _GXRemoteEventSendingUILongPressGestureRecognizer;
 class _GXRemoteEventUIPanGestureRecognizer;
 
-inline constexpr const char* GXUserActionNotification = "GXUserActionNotification";
 inline constexpr const char* GXUserActionEventKey = "GXUserActionEventKey";
 
 // Turns remote buttons, keyboard keys, typed text and touch-surface movements into events: it

@@ -4,6 +4,7 @@
 #include "platform/services/KRXLog.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -35,35 +36,41 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-const std::string& cachePath() {
-    static const std::string path = [] {
+namespace {
+
+// The paths are worked out once per box root: the root is fixed for a running box, but a
+// process may be re-rooted (each test gets a fresh one), and a path kept from an earlier root
+// would point outside the present box.
+struct BoxPaths {
+    std::string root;
+    std::string cache, preferences, applicationSupport;
+};
+
+BoxPaths currentBoxPaths() {
+    static std::mutex lock;
+    static BoxPaths* paths = nullptr;
+    std::string root = pf::boxRoot();
+    std::lock_guard guard(lock);
+    if (!paths || paths->root != root) {
         std::string caches = pf::boxPath("/var/mobile/Library/Caches");
-        return caches.empty() ? privateFolder() : caches + "/Vimmera";
-    }();
-    return path;
+        auto* fresh = new BoxPaths{
+            root, caches.empty() ? privateFolder() : caches + "/Vimmera",
+            userFolder("/var/mobile/Library/Preferences", "/var/mobile/Library/Preferences"),
+            userFolder("/var/mobile/Library/Application Support/Dorvane",
+                       "/var/mobile/Library/Application Support/Dorvane")};
+        delete paths;
+        paths = fresh;
+    }
+    return *paths;
 }
 
-const std::string& videoCachePath() {
-    static const std::string path = cachePath() + "/Video";
-    return path;
-}
+}  // namespace
 
-const std::string& mediaFolderPath() {
-    static const std::string path = cachePath() + "/VimmeraMedia";
-    return path;
-}
-
-const std::string& preferencesPath() {
-    static const std::string path =
-        userFolder("/var/mobile/Library/Preferences", "/var/mobile/Library/Preferences");
-    return path;
-}
-
-const std::string& ourApplicationSupportPath() {
-    static const std::string path = userFolder("/var/mobile/Library/Application Support/Dorvane",
-                                               "/var/mobile/Library/Application Support/Dorvane");
-    return path;
-}
+std::string cachePath() { return currentBoxPaths().cache; }
+std::string videoCachePath() { return cachePath() + "/Video"; }
+std::string mediaFolderPath() { return cachePath() + "/VimmeraMedia"; }
+std::string preferencesPath() { return currentBoxPaths().preferences; }
+std::string ourApplicationSupportPath() { return currentBoxPaths().applicationSupport; }
 
 bool removeContentsOfDirectoryAtPath(const std::string& path, pf::Ref<pf::Error>* error) {
     pf::Ref<pf::Error> listingError;

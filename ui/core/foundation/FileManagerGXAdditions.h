@@ -8,13 +8,13 @@
 
 // Where the shell keeps its files on the box, and two folder operations.
 
-// "<user caches>/Vimmera"; computed once. Without a caches folder, a private folder (mode 0700)
-// made under the box root for this process.
-const std::string& cachePath();
-const std::string& videoCachePath();   // cachePath + "/Video"
-const std::string& mediaFolderPath();  // cachePath + "/VimmeraMedia"
-const std::string& preferencesPath();  // "<user library>/Preferences"
-const std::string& ourApplicationSupportPath();  // "<user application support>/Dorvane"
+// "<user caches>/Vimmera"; computed once per box root. Without a caches folder, a private folder
+// (mode 0700) made under the box root for this process. Any thread.
+std::string cachePath();
+std::string videoCachePath();   // cachePath + "/Video"
+std::string mediaFolderPath();  // cachePath + "/VimmeraMedia"
+std::string preferencesPath();  // "<user library>/Preferences"
+std::string ourApplicationSupportPath();  // "<user application support>/Dorvane"
 
 // Removes everything inside the folder, going on past failures (each is logged; the last one is
 // given back). False when an entry could not be removed or the folder cannot be listed; true

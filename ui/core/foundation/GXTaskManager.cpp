@@ -21,6 +21,8 @@ void postCompleted(const pf::Ref<GXAsyncTask>& task) {
 
 GXTaskManager::GXTaskManager(SingletonKey) {}
 
+GXTaskManager* GXTaskManager::makeUnsharedForTesting() { return pf::make<GXTaskManager>().leakRef(); }
+
 void GXTaskManager::unlockQueue() { _queueLock.unlockWithCondition(_taskQueue.empty() ? kQueueEmpty : kEntriesWaiting); }
 
 void GXTaskManager::scheduleTask(const pf::Ref<GXAsyncTask>& task) {

@@ -25,6 +25,10 @@ public:
 
     explicit GXTaskManager(SingletonKey);
 
+    // Tests only: a pool of its own, starting with no workers whatever earlier tests left in the
+    // shared one. Its workers hold it by address, so it is never freed.
+    static GXTaskManager* makeUnsharedForTesting();
+
     void scheduleTask(const pf::Ref<GXAsyncTask>& task);
     // Removes the task's waiting entry, if any, and then reports it complete.
     void cancelTask(const pf::Ref<GXAsyncTask>& task);
@@ -36,7 +40,9 @@ public:
     void setWorkerStartHookForTesting(std::function<void()> hook);
 
 private:
+    GXTaskManager() = default;
     ~GXTaskManager() override = default;
+    template <typename T, typename... Args> friend pf::Ref<T> pf::make(Args&&... args);
 
     // The conditions of the queue lock.
     static constexpr int kEntriesWaiting = 1;

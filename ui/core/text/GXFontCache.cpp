@@ -5,7 +5,6 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/PFColor.h"
-#include "ui/core/theme/GXRGBAColor.h"
 #include "platform/services/KRXLog.h"
 #include "ui/core/theme/GXTextAttributes.h"
 #include "ui/core/window/GXWindow.h"
@@ -111,13 +110,6 @@ pf::Ref<pf::AttributedString> GXFontCache::addRealFontsToAttributedString(
     for (const auto& run : string.runs()) {
         if (auto font = _createFontForAttributes(run.attributes))
             copy->addAttributeInRange(pf::kTextFontAttribute, pf::Value(font), location, run.length);
-        // The framework's colours become the drawing layer's, which is what lines are drawn in.
-        if (auto rgba = run.attributes[PFForegroundColorKey].objectValueAs<GXRGBAColor>())
-            copy->addAttributeInRange(
-                pf::kTextForegroundColorAttribute,
-                pf::Value(PFColor::colorWithRGBA(rgba->red(), rgba->green(), rgba->blue(),
-                                                 rgba->alpha())),
-                location, run.length);
         location += run.length;
     }
     return copy;

@@ -8,7 +8,6 @@
 #include "platform/graphics/Typesetter.h"
 #include "ui/core/text/GXFontCache.h"
 #include "ui/core/text/GXTypesetLine.h"
-#include "ui/core/theme/GXRGBAColor.h"
 #include "ui/core/theme/GXTextAttributes.h"
 #include "ui/core/theme/GXThemeInfoInterface.h"
 
@@ -23,13 +22,6 @@ bool isLineEnd(std::string_view text, size_t byte) {
     if (c == '\n' || c == '\r') return true;
     // U+2028 and U+2029.
     return text.substr(byte, 3) == "\xE2\x80\xA8" || text.substr(byte, 3) == "\xE2\x80\xA9";
-}
-
-pf::Ref<PFColor> colorFrom(const pf::Value& value) {
-    if (auto color = value.objectValueAs<PFColor>()) return color;
-    if (auto rgba = value.objectValueAs<GXRGBAColor>())
-        return PFColor::colorWithRGBA(rgba->red(), rgba->green(), rgba->blue(), rgba->alpha());
-    return nullptr;
 }
 
 std::string ellipsis() {
@@ -156,7 +148,7 @@ void GXTypesetter::_updateRenderingAttributes() {
     const pf::Value& blur = attributes[GXShadowBlurAmountKey];
     _shadowBlurAmount = blur.isNumber() ? float(blur.doubleValue()) : float(_shadowOffset.height);
     if (attributes.containsKey(GXShadowColorKey))
-        _shadowColor = colorFrom(attributes[GXShadowColorKey]);
+        _shadowColor = attributes[GXShadowColorKey].objectValueAs<PFColor>();
 }
 
 pf::Ref<GXTypesetLine> GXTypesetter::lineAtIndex(size_t index) {

@@ -1,3 +1,4 @@
 #pragma once
 
-class GXRGBAColor;
+class GXPath;
+class GXThemeInfoInterface;

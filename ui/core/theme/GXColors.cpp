@@ -11,7 +11,7 @@
 namespace {
 
 // Named colours are leaked on purpose: callers keep raw pointers for the life of the process.
-GXRGBAColor* leak(pf::Ref<GXRGBAColor> color) { return color.leakRef(); }
+PFColor* leak(pf::Ref<PFColor> color) { return color.leakRef(); }
 
 unsigned hexPair(std::string_view pair) {
     unsigned value = 0;
@@ -38,8 +38,8 @@ bool parseFloat(std::string_view text, float* out) {
 }  // namespace
 
 #define GX_NAMED_COLOR(name, r, g, b, a)                                  \
-    GXRGBAColor* name() {                                                 \
-        static GXRGBAColor* color = leak(GXCreateColorRGBA(r, g, b, a));  \
+    PFColor* name() {                                                 \
+        static PFColor* color = leak(GXCreateColorRGBA(r, g, b, a));  \
         return color;                                                     \
     }
 
@@ -64,34 +64,34 @@ GX_NAMED_COLOR(GXColorTranslucentGray10, 0.1f, 0.1f, 0.1f, 0.5f)
 
 #undef GX_NAMED_COLOR
 
-GXRGBAColor* GXColorLightGrayE9() {
-    static GXRGBAColor* color = leak(GXCreateColorFromHexString("E9E9E9"));
+PFColor* GXColorLightGrayE9() {
+    static PFColor* color = leak(GXCreateColorFromHexString("E9E9E9"));
     return color;
 }
 
-GXRGBAColor* GXColorMidGray80() {
-    static GXRGBAColor* color = leak(GXCreateColorFromHexString("808080"));
+PFColor* GXColorMidGray80() {
+    static PFColor* color = leak(GXCreateColorFromHexString("808080"));
     return color;
 }
 
-GXRGBAColor* GXColorPageBackground() {
+PFColor* GXColorPageBackground() {
     auto* facade = KRXSettingsFacadeInterface::shared();
     if (facade && facade->runningAnInternalBuild() &&
         pf::PreferenceStore::sharedInstance()
             ->copyAppValue("NewUIColorPageBackground", kGXShellPreferenceDomain)
             .boolValue()) {
-        static GXRGBAColor* highlight = leak(GXCreateColorFromHexString("663399"));
+        static PFColor* highlight = leak(GXCreateColorFromHexString("663399"));
         return highlight;
     }
-    static GXRGBAColor* background = GXColorBlack();
+    static PFColor* background = GXColorBlack();
     return background;
 }
 
-pf::Ref<GXRGBAColor> GXCreateColorRGBA(float red, float green, float blue, float alpha) {
-    return pf::make<GXRGBAColor>(red, green, blue, alpha);
+pf::Ref<PFColor> GXCreateColorRGBA(float red, float green, float blue, float alpha) {
+    return pf::make<PFColor>(red, green, blue, alpha);
 }
 
-pf::Ref<GXRGBAColor> GXCreateColorFromHexString(std::string_view hex) {
+pf::Ref<PFColor> GXCreateColorFromHexString(std::string_view hex) {
     float red = 0, green = 0, blue = 0;
     if (hex.size() == 6) {
         red = float(hexPair(hex.substr(0, 2))) / 255.0f;
@@ -101,7 +101,7 @@ pf::Ref<GXRGBAColor> GXCreateColorFromHexString(std::string_view hex) {
     return GXCreateColorRGBA(red, green, blue, 1);
 }
 
-pf::Ref<GXRGBAColor> GXCreateColorFromRGBAString(std::string_view text) {
+pf::Ref<PFColor> GXCreateColorFromRGBAString(std::string_view text) {
     if (text.empty()) return nullptr;
     std::string trimmed(trim(text));
     static const std::regex pattern(R"(rgba\((?:\s*\d{1,3}\s*,){3}\s*[0-1]\.\d+\s*\))",

@@ -40,12 +40,12 @@ int64_t GXLineBreakModeToPFText(int lineBreakMode) {
 }
 
 pf::Value GXTextAttributesWithFontName(const std::string& fontName, float pointSize,
-                                       const GXRGBAColor* color, int alignment, int lineBreakMode) {
-    const GXRGBAColor* foreground = color ? color : GXColorWhite();
+                                       const PFColor* color, int alignment, int lineBreakMode) {
+    const PFColor* foreground = color ? color : GXColorWhite();
     return pf::Value::dictionary({
         {GXFontPointSizeKey, pointSize},
         {GXFontNameKey, fontName},
-        {PFForegroundColorKey, pf::Ref<GXRGBAColor>(const_cast<GXRGBAColor*>(foreground))},
+        {PFForegroundColorKey, pf::Ref<PFColor>(const_cast<PFColor*>(foreground))},
         {GXTextAlignmentKey, GXTextAlignmentToPFText(alignment)},
         {GXLineBreakModeKey, GXLineBreakModeToPFText(lineBreakMode)},
         {GXShadowBlurAmountKey, 0},
@@ -53,14 +53,14 @@ pf::Value GXTextAttributesWithFontName(const std::string& fontName, float pointS
     });
 }
 
-pf::Value GXTextAttributesForFontStyle(float pointSize, int style, const GXRGBAColor* color,
+pf::Value GXTextAttributesForFontStyle(float pointSize, int style, const PFColor* color,
                                        int alignment, int lineBreakMode) {
     return GXTextAttributesWithFontName(GXFontNameForStyle(style), pointSize, color, alignment,
                                         lineBreakMode);
 }
 
 pf::Value GXShadowlessTextAttributesForFontStyle(float pointSize, int style,
-                                                 const GXRGBAColor* color, int alignment,
+                                                 const PFColor* color, int alignment,
                                                  int lineBreakMode) {
     pf::Value attributes =
         GXTextAttributesForFontStyle(pointSize, style, color, alignment, lineBreakMode);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-class GXRGBAColor;
+class PFColor;
 
 // Keys of a text-attribute dictionary (a pf::Value dictionary shared by its users).
 inline constexpr const char* GXFontNameKey = "GXFontName";
@@ -44,9 +44,9 @@ int64_t GXLineBreakModeToPFText(int lineBreakMode);
 // A dictionary with face, size, colour (white when null), converted alignment and line-break
 // mode, and no shadow (blur 0, zero offset).
 pf::Value GXTextAttributesWithFontName(const std::string& fontName, float pointSize,
-                                       const GXRGBAColor* color, int alignment, int lineBreakMode);
-pf::Value GXTextAttributesForFontStyle(float pointSize, int style, const GXRGBAColor* color,
+                                       const PFColor* color, int alignment, int lineBreakMode);
+pf::Value GXTextAttributesForFontStyle(float pointSize, int style, const PFColor* color,
                                        int alignment, int lineBreakMode);
 pf::Value GXShadowlessTextAttributesForFontStyle(float pointSize, int style,
-                                                 const GXRGBAColor* color, int alignment,
+                                                 const PFColor* color, int alignment,
                                                  int lineBreakMode);

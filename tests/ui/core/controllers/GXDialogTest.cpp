@@ -4,11 +4,14 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/services/KRXLog.h"
+#include "tests/ui/doubles/MainStackScope.h"
 #include "tests/ui/doubles/WindowScope.h"
 #include "tests/ui/doubles/RecordingController.h"
 #include "ui/controls/GXContextMenuControl.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXModalDisplayable.h"
+#include "ui/core/events/GXEvent.h"
+#include "ui/core/events/GXEventTypes.h"
 #include "ui/core/window/GXWindow.h"
 #include "ui/core/controllers/KRXAutoDismissable.h"
 
@@ -96,6 +99,34 @@ TEST_F(GXDialogTest, DuringAModalLoopOnlyAContextMenuMayBePosted) {
     EXPECT_TRUE(WindowScope::windows().empty());
 }
 
+TEST_F(GXDialogTest, AModalDialogTakesTheRemoteEventsWhileItIsUp) {
+    auto listening = [&](std::string name) {
+        auto content = GXControl::control();
+        content->setAcceptsFocus(true);
+        content->setEventHandlerBlock([this, name](GXEvent&) {
+            log.push_back(name);
+            return true;
+        });
+        return content;
+    };
+    auto screens = GXWindow::window();
+    screens->setLevel(0);
+    screens->setContent(listening("screens"));
+    screens->orderFront();
+    auto press = GXEvent::eventWithActionValue(kGXRemotePlayPauseSelectButton, 1);
+    soon([&] {
+        EXPECT_TRUE(GXWindow::dispatchEvent(*press));
+        GXDialog::dismissDialogWithIdentifier("modal");
+    });
+    auto clock = pf::ManualClock::install();
+    GXDialog::postModalDialogWithControlIdentifier(listening("dialog"), "modal");
+    clock->advance(1);  // the fade out ends and the dialog's window goes
+    pf::RunLoop::current()->runOnce(0);
+    EXPECT_TRUE(GXWindow::dispatchEvent(*press));
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog", "screens"}));
+    pf::Clock::setCurrent(nullptr);
+}
+
 TEST_F(GXDialogTest, DismissingTheInnerOfTwoModalDialogsEndsOnlyItsLoop) {
     auto outerContent = pf::make<ModalContent>();
     soon([&] {
@@ -143,7 +174,8 @@ TEST_F(GXDialogTest, PoppingTheLastControllerOfAStackDialogDismissesIt) {
 }
 
 TEST_F(GXDialogTest, AScreenThatSuppressesDialogsHasAgreeingOnesClosedUnseen) {
-    auto stack = GXApplicationStackManager::sharedInstance()->stack();
+    MainStackScope mainStack;
+    auto stack = mainStack.stack();
     auto screen = pf::make<SuppressingScreen>();
     stack->pushController(screen);
     auto content = pf::make<AgreeingContent>();

@@ -6,6 +6,7 @@
 #include "platform/graphics/KeyEvent.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/FakeSettingsFacade.h"
+#include "tests/ui/doubles/MainStackScope.h"
 #include "tests/ui/doubles/RecordingApplication.h"
 #include "tests/ui/doubles/WindowScope.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
@@ -51,6 +52,7 @@ TEST(HeadlessStackRun, TheMenuKeyBringsTheFirstScreenBack) {
     FakeSettingsFacade settings;
     RecordingApplication application;
     WindowScope windows;
+    MainStackScope mainStack;
     auto compositor = pf::make<pf::Compositor>(1280, 720);
     compositor->setRootLayer(pf::Ref<PFLayer>(GXWindow::rootLayer()));
 

@@ -56,11 +56,16 @@ TEST(FileManagerGXAdditions, MostRecentModificationDate) {
 }
 
 TEST(FileManagerGXAdditions, BoxPathsLiveUnderTheRoot) {
-    vtest::TestRoot root;
-    EXPECT_EQ(cachePath(), pf::boxPath("/var/mobile/Library/Caches") + "/Vimmera");
-    EXPECT_EQ(videoCachePath(), cachePath() + "/Video");
-    EXPECT_EQ(mediaFolderPath(), cachePath() + "/VimmeraMedia");
-    EXPECT_EQ(preferencesPath(), pf::boxPath("/var/mobile/Library/Preferences"));
-    EXPECT_EQ(ourApplicationSupportPath(), pf::boxPath("/var/mobile/Library/Application Support/Dorvane"));
-    EXPECT_EQ(cachePath().rfind(root.path(), 0), 0u);
+    // A second root in the same process (a later test, a box re-rooted) gets its own paths.
+    for (int round = 0; round < 2; ++round) {
+        vtest::TestRoot root;
+        SCOPED_TRACE(round);
+        EXPECT_EQ(cachePath(), pf::boxPath("/var/mobile/Library/Caches") + "/Vimmera");
+        EXPECT_EQ(videoCachePath(), cachePath() + "/Video");
+        EXPECT_EQ(mediaFolderPath(), cachePath() + "/VimmeraMedia");
+        EXPECT_EQ(preferencesPath(), pf::boxPath("/var/mobile/Library/Preferences"));
+        EXPECT_EQ(ourApplicationSupportPath(),
+                  pf::boxPath("/var/mobile/Library/Application Support/Dorvane"));
+        EXPECT_EQ(cachePath().rfind(root.path(), 0), 0u);
+    }
 }

@@ -173,9 +173,11 @@ TEST(GXAsyncTask, AThrowingOperationIsLoggedAndCompletesWithoutAResult) {
 }
 
 TEST(GXTaskManager, TwentyTasksUseAtMostFourteenWorkersAndFourStayIdle) {
+    // The clock comes first, so that every worker's idle wait is counted on it; and the pool is
+    // new, as idle workers left in the shared one would take the first tasks and keep it small.
     ManualClockScope clock;
     Gate gate;
-    auto manager = GXTaskManager::sharedInstance();
+    GXTaskManager* manager = GXTaskManager::makeUnsharedForTesting();
     // Workers wait at their start until everything is scheduled, so none is finishing meanwhile.
     std::mutex startMutex;
     std::condition_variable startChanged;

@@ -7,6 +7,9 @@
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/FakeDownloadManager.h"
 #include "tests/ui/doubles/ManualClockScope.h"
+#include "ui/core/events/GXEvent.h"
+#include "ui/core/events/GXEventTypes.h"
+#include "ui/core/events/GXGlobalGestureRecognizerManager.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +86,9 @@ TEST_F(HoldOffRecorder, AUserActionHoldsOffOnlyHeavyWork) {
     EXPECT_DOUBLE_EQ(GXBackgroundTaskManager::timeSinceLastUserAction(), 5);
     GXBackgroundTaskManager::holdOffBackgroundTasks();  // t = 5
     advance(100);                                        // t = 105: ordinary work is free again
-    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXUserActionNotification, nullptr);
+    // A remote press, announced as the gesture manager announces every event.
+    GXGlobalGestureRecognizerManager::sharedInstance()->_dispatchEvent(
+        GXEvent::eventWithActionValue(kGXRemoteSelectButton, 1));
     EXPECT_DOUBLE_EQ(GXBackgroundTaskManager::timeSinceLastUserAction(), 0);
     EXPECT_TRUE(GXBackgroundTaskManager::okToDoBackgroundProcessing());
     advance(119);
@@ -153,6 +158,10 @@ TEST(GXBackgroundTaskManagerClock, AWallClockJumpNeitherEndsNorStretchesAHoldOff
     auto token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
         GXResumeBackgroundProcessing, nullptr, nullptr, [&](pf::Notification*) { ++resumed; });
 
+    // The manager may date from an earlier clock; what it measures starts with an action on
+    // this one, as at the box's start.
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXUserActionNotification,
+                                                                        nullptr);
     GXBackgroundTaskManager::holdOffBackgroundTasks();
     clock->advance(10);
     clock->jumpWallDate(3600);  // the timers' wall dates have all passed

@@ -130,6 +130,9 @@ TEST(GXStateMachine, PostsFromAnEventHandlerWaitForTheCurrentEvent) {
 
 TEST(GXStateMachine, QueuedMachineHandlesOneEventPerTick) {
     ManualClockScope clock;
+    // The main loop may hold timers of earlier tests, all later than this machine's ticks.
+    auto nextFire = [] { return pf::RunLoop::current()->nextFireDateForMode(pf::kRunLoopDefaultMode); };
+    const pf::Date othersNextFire = nextFire();
     auto machine = pf::make<GXStateMachine>("q", "S0", false);
     machine->registerTransitionFromStateOnEventToState("S0", "e", "S1");
     machine->registerTransitionFromStateOnEventToState("S1", "e", "S2");
@@ -138,6 +141,7 @@ TEST(GXStateMachine, QueuedMachineHandlesOneEventPerTick) {
     machine->postEvent("e");
     machine->postEvent("e");
     EXPECT_EQ(machine->currentState(), "S0");
+    EXPECT_NE(nextFire(), othersNextFire);  // the drain timer comes first
 
     const char* expected[] = {"S1", "S2", "S3"};
     for (const char* state : expected) {
@@ -146,7 +150,7 @@ TEST(GXStateMachine, QueuedMachineHandlesOneEventPerTick) {
         EXPECT_EQ(machine->currentState(), state);
     }
     // The drain timer is gone with the last event.
-    EXPECT_EQ(pf::RunLoop::current()->nextFireDateForMode(pf::kRunLoopDefaultMode), pf::Date::distantFuture());
+    EXPECT_EQ(nextFire(), othersNextFire);
     clock->advance(0.05);
     pf::RunLoop::current()->runOnce();
     EXPECT_EQ(machine->currentState(), "S3");

@@ -4,7 +4,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
 #include "ui/core/text/AttributedStringDrawing.h"
-#include "ui/core/theme/GXRGBAColor.h"
+#include "platform/graphics/PFColor.h"
 #include "ui/core/text/GXFontCache.h"
 #include "ui/core/foundation/GXValueTransformer.h"
 #include "ui/core/text/GXTypesetLine.h"
@@ -150,7 +150,7 @@ TEST(GXMovieRatingStringTransformer, NoRatingGivesNoImage) {
 }
 
 TEST_F(GXTypesetterTest, TextIsDrawnInTheColourOfItsAttributes) {
-    auto red = pf::make<GXRGBAColor>(1.0f, 0.0f, 0.0f, 1.0f);
+    auto red = pf::make<PFColor>(1.0f, 0.0f, 0.0f, 1.0f);
     auto string = pf::AttributedString::withString(
         "HHHH", GXTextAttributesWithFontName("HelveticaNeue-Bold", 40, red.get(), 0, 0));
     auto context = pf::GraphicsContext::bitmapContext(200, 60, true);
@@ -168,7 +168,7 @@ TEST_F(GXTypesetterTest, TextIsDrawnInTheColourOfItsAttributes) {
 }
 
 TEST_F(GXTypesetterTest, DimmedTextKeepsItsColourAtAFractionOfItsAlpha) {
-    auto red = pf::make<GXRGBAColor>(1.0f, 0.0f, 0.0f, 1.0f);
+    auto red = pf::make<PFColor>(1.0f, 0.0f, 0.0f, 1.0f);
     auto string = pf::AttributedString::withString(
         "HHHH", GXTextAttributesWithFontName("HelveticaNeue-Bold", 40, red.get(), 0, 0));
     auto context = pf::GraphicsContext::bitmapContext(200, 60, true);

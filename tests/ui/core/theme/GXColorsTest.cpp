@@ -1,6 +1,8 @@
 #include "ui/core/theme/GXColors.h"
 #include "ui/core/theme/GXTextAttributes.h"
 
+#include "platform/graphics/AttributedString.h"
+#include "platform/graphics/PFColor.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/FakeSettingsFacade.h"
@@ -13,7 +15,7 @@ struct RGBA {
     float r, g, b, a;
 };
 
-void expectColor(const GXRGBAColor* color, RGBA want, const std::string& what) {
+void expectColor(const PFColor* color, RGBA want, const std::string& what) {
     ASSERT_NE(color, nullptr) << what;
     EXPECT_FLOAT_EQ(color->red(), want.r) << what;
     EXPECT_FLOAT_EQ(color->green(), want.g) << what;
@@ -69,6 +71,8 @@ TEST(GXTextAttributes, FontStyleBuildsTheFullShadowlessDictionary) {
     EXPECT_EQ(attributes[GXFontNameKey].stringValue(), "HelveticaNeue");
     EXPECT_DOUBLE_EQ(attributes[GXFontPointSizeKey].doubleValue(), 27);
     EXPECT_EQ(attributes[PFForegroundColorKey].objectValue().get(), GXColorWhite());
+    // Stored as the drawing layer's own colour, which text is drawn in as it stands.
+    EXPECT_NE(attributes[pf::kTextForegroundColorAttribute].objectValueAs<PFColor>(), nullptr);
     EXPECT_EQ(attributes[GXTextAlignmentKey], pf::Value(0));
     EXPECT_EQ(attributes[GXLineBreakModeKey], pf::Value(4));
     EXPECT_EQ(attributes[GXShadowBlurAmountKey], pf::Value(0));

@@ -117,6 +117,38 @@ TEST_F(GXWindowTest, EventsGoToTheFrontMostWindowThatAcceptsFocus) {
     EXPECT_EQ(screens->content()->frame(), GXScreen::drawingBounds());
 }
 
+TEST_F(GXWindowTest, AWindowOrderedFrontTakesTheEventsUntilItIsOrderedOut) {
+    std::vector<std::string> heard;
+    auto contentFor = [&](std::string name) {
+        auto content = GXControl::control();
+        content->setAcceptsFocus(true);
+        content->setEventHandlerBlock([&heard, name](GXEvent&) {
+            heard.push_back(name);
+            return true;
+        });
+        return content;
+    };
+    auto event = GXEvent::eventWithActionValue(kGXRemotePlayPauseSelectButton, 1);
+    auto screens = windowAt(0);
+    screens->setContent(contentFor("screens"));
+    EXPECT_TRUE(GXWindow::dispatchEvent(*event));
+
+    auto dialog = windowAt(1);
+    dialog->setContent(contentFor("dialog"));
+    EXPECT_EQ(GXWindow::rootView()->focusedControl(), dialog->plane());
+    EXPECT_TRUE(dialog->plane()->isFocused());
+    EXPECT_FALSE(screens->plane()->isFocused());
+    EXPECT_TRUE(GXWindow::dispatchEvent(*event));
+    EXPECT_EQ(GXWindow::focusedLeafControl(), dialog->content());
+
+    dialog->orderOut();
+    EXPECT_TRUE(GXWindow::dispatchEvent(*event));
+    EXPECT_EQ(heard, (std::vector<std::string>{"screens", "dialog", "screens"}));
+    EXPECT_EQ(GXWindow::focusedLeafControl(), screens->content());
+    // The root view still answers no when asked whether it can be focused itself.
+    EXPECT_FALSE(GXWindow::rootView()->acceptsFocus());
+}
+
 TEST_F(GXWindowTest, TheRootLayerTakesTheInterfaceSizeOfTheCurrentMode) {
     LogRecorder log(kGXDisplayLogComponent);
     GXWindow::adjustToDisplayChange();
