@@ -17,7 +17,7 @@ inline constexpr const char* PFURLErrorKey = "PFErrorFailingURLKey";
 
 // Domains of the platform's own errors.
 inline constexpr const char* PFPOSIXErrorDomain = "PFPOSIXErrorDomain";
-inline constexpr const char* PFCocoaErrorDomain = "PFCocoaErrorDomain";
+inline constexpr const char* PFFoundationErrorDomain = "PFFoundationErrorDomain";
 inline constexpr const char* PFURLErrorDomain = "PFURLErrorDomain";
 
 // A failure: domain, integer code and a user-info dictionary.

@@ -52,7 +52,7 @@ bool BinaryPropertyListReader::readCount(uint64_t& offset, uint8_t info, uint64_
 Value BinaryPropertyListReader::read(Ref<Error>* error) {
     auto corrupt = [&](const char* reason) {
         setError(error, Error::withDescription(
-                            PFCocoaErrorDomain, kPFPropertyListReadCorruptError,
+                            PFFoundationErrorDomain, kPFPropertyListReadCorruptError,
                             std::string("The property list could not be read: ") + reason));
         return Value();
     };

@@ -319,7 +319,7 @@ std::optional<FileAttributes> attributesOfItem(const std::string& path, Ref<Erro
 bool isNoSuchFileError(const Error* error) {
     if (!error) return false;
     if (error->domain() == PFPOSIXErrorDomain) return error->code() == ENOENT;
-    return error->domain() == PFCocoaErrorDomain && error->code() == kPFFileReadNoSuchFileError;
+    return error->domain() == PFFoundationErrorDomain && error->code() == kPFFileReadNoSuchFileError;
 }
 
 void setFileFaultForTesting(FileOperation operation, int nthCall) {

@@ -18,12 +18,12 @@ using json = nlohmann::json;
 constexpr int kMaximumDepth = 512;
 
 void corrupt(Ref<Error>* error, const std::string& reason) {
-    setError(error, Error::withDescription(PFCocoaErrorDomain, kPFPropertyListReadCorruptError,
+    setError(error, Error::withDescription(PFFoundationErrorDomain, kPFPropertyListReadCorruptError,
                                            "The JSON text could not be read: " + reason));
 }
 
 void invalid(Ref<Error>* error, const std::string& reason) {
-    setError(error, Error::withDescription(PFCocoaErrorDomain, kPFPropertyListWriteInvalidError,
+    setError(error, Error::withDescription(PFFoundationErrorDomain, kPFPropertyListWriteInvalidError,
                                            "The JSON text could not be written: " + reason));
 }
 

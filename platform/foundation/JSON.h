@@ -12,7 +12,7 @@
 // dates, objects and non-finite reals make a write fail. No exception leaves these functions.
 namespace pf {
 
-// Malformed input (or nesting beyond reason) answers nullopt with a PFCocoaErrorDomain error.
+// Malformed input (or nesting beyond reason) answers nullopt with a PFFoundationErrorDomain error.
 [[nodiscard]] std::optional<Value> JSONObjectWithData(std::string_view text,
                                                       Ref<Error>* error = nullptr);
 [[nodiscard]] std::optional<Value> JSONObjectWithData(const Bytes& data,

@@ -23,12 +23,12 @@ namespace {
 constexpr int kMaximumDepth = 512;
 
 void corrupt(Ref<Error>* error, const std::string& reason) {
-    setError(error, Error::withDescription(PFCocoaErrorDomain, kPFPropertyListReadCorruptError,
+    setError(error, Error::withDescription(PFFoundationErrorDomain, kPFPropertyListReadCorruptError,
                                            "The property list could not be read: " + reason));
 }
 
 bool invalid(Ref<Error>* error, const std::string& reason) {
-    setError(error, Error::withDescription(PFCocoaErrorDomain, kPFPropertyListWriteInvalidError,
+    setError(error, Error::withDescription(PFFoundationErrorDomain, kPFPropertyListWriteInvalidError,
                                            "The property list could not be written: " + reason));
     return false;
 }

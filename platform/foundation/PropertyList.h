@@ -15,7 +15,7 @@ namespace pf {
 
 enum class PropertyListFormat { XML, Binary };
 
-// Codes of PFCocoaErrorDomain for property lists.
+// Codes of PFFoundationErrorDomain for property lists.
 inline constexpr int64_t kPFPropertyListReadCorruptError = 3840;
 inline constexpr int64_t kPFPropertyListWriteInvalidError = 3851;
 

@@ -19,7 +19,7 @@ namespace {
 constexpr int kMaximumDepth = 512;
 
 bool corrupt(Ref<Error>* error, const std::string& reason) {
-    setError(error, Error::withDescription(PFCocoaErrorDomain, kPFPropertyListReadCorruptError,
+    setError(error, Error::withDescription(PFFoundationErrorDomain, kPFPropertyListReadCorruptError,
                                            "The property list could not be read: " + reason));
     return false;
 }

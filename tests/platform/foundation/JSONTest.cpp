@@ -49,7 +49,7 @@ TEST(JSON, MalformedInputIsAnError) {
         pf::Ref<pf::Error> error;
         EXPECT_FALSE(pf::JSONObjectWithData(document, &error)) << document.substr(0, 20);
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->domain(), pf::PFCocoaErrorDomain);
+        EXPECT_EQ(error->domain(), pf::PFFoundationErrorDomain);
     }
     std::string nested;
     for (int i = 0; i < 1000; ++i) nested += "[";
