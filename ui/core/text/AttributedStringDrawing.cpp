@@ -5,9 +5,9 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PFColor.h"
+#include "platform/services/ResolutionNormalization.h"
 #include "ui/core/foundation/GXValueTransformer.h"
 #include "ui/core/text/GXTypesetter.h"
-#include "ui/core/theme/GXScaling.h"
 #include "ui/core/theme/GXTextAttributes.h"
 #include "ui/core/theme/GXThemeInfoInterface.h"
 
@@ -16,7 +16,11 @@
 namespace {
 
 // A tolerance of design points as the screen measures it.
-double screenPoints(float designPoints) { return GXScaleWidthToScreen(designPoints); }
+// A design width as a normalised length in points of the current screen.
+double screenPoints(float designPoints) {
+    return pf::ResolutionNormalization::screenWidthForDesignWidth(
+        designPoints, pf::ResolutionNormalization::Rounding::Nearest);
+}
 
 pf::Size boundsAt(const pf::AttributedString& string, pf::Size box) {
     return pf::make<GXTypesetter>(string, box)->typographicBounds();

@@ -1,5 +1,7 @@
 #include "ui/core/window/GXScreen.h"
 
+#include "platform/services/ResolutionNormalization.h"
+
 #include <mutex>
 #include <optional>
 
@@ -37,8 +39,12 @@ pf::Rect drawingBounds() {
 }
 
 void setDrawingBounds(const pf::Rect& bounds) {
-    std::lock_guard lock(state().mutex);
-    state().drawingBounds = bounds;
+    {
+        std::lock_guard lock(state().mutex);
+        state().drawingBounds = bounds;
+    }
+    // Normalised lengths follow the screen.
+    pf::ResolutionNormalization::setScreenSize(bounds.width(), bounds.height());
 }
 
 pf::Rect visibleBounds() {
