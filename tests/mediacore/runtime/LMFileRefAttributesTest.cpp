@@ -89,6 +89,16 @@ TEST_F(LMFileRefAttributes, DatesHiddenFlagAndPermissionsReadBackThroughTheCatal
     EXPECT_EQ(info(ref).finderFlags & kLMFileInvisibleFlag, 0);
     ASSERT_EQ(LMFileRefSetHidden(&ref, true), 0);
     EXPECT_EQ(info(ref).finderFlags & kLMFileInvisibleFlag, kLMFileInvisibleFlag);
+    LMFileRef folder{};
+    ASSERT_EQ(LMFileRefFromPath(root.path().c_str(), &folder), 0);
+    int visible = 0, all = 0;
+    auto count = [](const LMFileRef*, const LMFileCatalogInfo*, const UniChar*, int, void* context) {
+        ++*static_cast<int*>(context);
+        return OSStatus(0);
+    };
+    ASSERT_EQ(LMFileRefIterate(&folder, 0, 0, count, &visible), 0);
+    ASSERT_EQ(LMFileRefIterate(&folder, kLMWalkIncludeInvisible, 0, count, &all), 0);
+    EXPECT_EQ(visible, all - 1);  // a walk passes over the flagged file unless asked for it
     ASSERT_EQ(LMFileRefSetHidden(&ref, false), 0);
     EXPECT_EQ(info(ref).finderFlags & kLMFileInvisibleFlag, 0);
     EXPECT_EQ(LMFileRefSetHidden(&ref, false), 0);  // clearing a flag that is not set is no failure
