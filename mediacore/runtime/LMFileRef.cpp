@@ -18,13 +18,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mntent.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/time.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -41,11 +46,18 @@ struct LMFileRefOps {
     OSStatus (*makeChild)(const LMFileRef* directory, const UniChar* name, LMFileRef* child);
     OSStatus (*makeChildUnicode)(const LMFileRef* directory, const UniChar* units, int64_t count, LMFileRef* child);
     OSStatus (*createDirectory)(const LMFileRef* directory, const UniChar* name, LMFileRef* created);
+    OSStatus (*setModificationDate)(const LMFileRef* ref, uint32_t modificationDate);
+    OSStatus (*setHidden)(const LMFileRef* ref, bool hidden);
+    OSStatus (*setPermissions)(const LMFileRef* ref, uint16_t mode);
     OSStatus (*createFile)(const LMFileRef* directory, const UniChar* name, LMFileRef* created);
     OSStatus (*deleteItem)(const LMFileRef* ref);
     OSStatus (*moveInto)(const LMFileRef* ref, const LMFileRef* directory);
     OSStatus (*rename)(const LMFileRef* ref, const UniChar* name, LMFileRef* renamed);
+    OSStatus (*lock)(const LMFileRef* ref);
+    OSStatus (*unlock)(const LMFileRef* ref);
+    OSStatus (*exchange)(const LMFileRef* a, const LMFileRef* b);
     OSStatus (*getParent)(const LMFileRef* ref, LMFileRef* parent);
+    OSStatus (*checkAccess)(const LMFileRef* ref, uint32_t access);
     OSStatus (*openIterator)(const LMFileRef* directory, bool recursive, LMDirectoryIterator** iterator);
     OSStatus (*nextEntry)(LMDirectoryIterator* iterator, LMFileRef* entry, UniChar* name);
     OSStatus (*closeIterator)(LMDirectoryIterator* iterator);
@@ -186,6 +198,41 @@ void fillInfo(const struct stat& st, bool volumeRoot, LMFileCatalogInfo* info) {
     info->dataLength = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
 }
 
+constexpr const char* kHiddenAttribute = "user.hidden";
+
+bool hasHiddenAttribute(const char* path) {
+    char value = 0;
+    return lgetxattr(path, kHiddenAttribute, &value, 1) == 1 && value == '1';
+}
+
+// The inode flags are reached through a descriptor; only files and folders are opened for
+// them, so a device or a pipe is never opened by a look-up.
+OSStatus withInodeFlags(const char* path, bool (*change)(int& flags, void* context), void* context, int* found) {
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errnoStatus(errno);
+    struct stat st {};
+    OSStatus status = kLMNoErr;
+    int flags = 0;
+    if (fstat(fd, &st) != 0) {
+        status = errnoStatus(errno);
+    } else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        status = kLMParamErr;
+    } else if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+        status = errnoStatus(errno);
+    } else if (change && change(flags, context) && ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) {
+        status = errnoStatus(errno);
+    }
+    close(fd);
+    if (status == kLMNoErr && found) *found = flags;
+    return status;
+}
+
+bool isImmutable(const char* path, const struct stat& st) {
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
+    int flags = 0;
+    return withInodeFlags(path, nullptr, nullptr, &flags) == kLMNoErr && (flags & FS_IMMUTABLE_FL);
+}
+
 // ---- Reference operations ----
 
 OSStatus posixGetCatalogInfo(const LMFileRef* ref, LMFileCatalogInfo* info, UniChar* name) {
@@ -199,6 +246,8 @@ OSStatus posixGetCatalogInfo(const LMFileRef* ref, LMFileCatalogInfo* info, UniC
     fillInfo(st, S_ISDIR(st.st_mode) && isMountPoint(ref->path), &local);
     std::string component = lastComponent(ref->path);
     if (!component.empty() && component[0] == '.' && component != "/") local.finderFlags |= kLMFileInvisibleFlag;
+    if (hasHiddenAttribute(ref->path)) local.finderFlags |= kLMFileInvisibleFlag;
+    local.locked = isImmutable(ref->path, st);
     auto* mutableRef = const_cast<LMFileRef*>(ref);
     mutableRef->flags = uint16_t(kLMFileRefKnown | (local.isDirectory ? kLMFileRefDirectory : 0) |
                                  (local.isVolumeRoot ? kLMFileRefVolumeRoot : 0) |
@@ -262,6 +311,54 @@ OSStatus posixRename(const LMFileRef* ref, const UniChar* name, LMFileRef* renam
     if (::rename(ref->path, target.path) != 0) return errnoStatus(errno);
     if (renamed) *renamed = target;
     return kLMNoErr;
+}
+
+OSStatus posixSetModificationDate(const LMFileRef* ref, uint32_t modificationDate) {
+    struct timespec times[2] = {};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(int64_t(modificationDate) - int64_t(kSecondsFrom1904To1970));
+    return utimensat(AT_FDCWD, ref->path, times, 0) == 0 ? kLMNoErr : errnoStatus(errno);
+}
+
+OSStatus posixSetHidden(const LMFileRef* ref, bool hidden) {
+    if (hidden) {
+        return lsetxattr(ref->path, kHiddenAttribute, "1", 1, 0) == 0 ? kLMNoErr : errnoStatus(errno);
+    }
+    if (lremovexattr(ref->path, kHiddenAttribute) == 0 || errno == ENODATA) return kLMNoErr;
+    return errnoStatus(errno);
+}
+
+OSStatus posixSetPermissions(const LMFileRef* ref, uint16_t mode) {
+    return chmod(ref->path, mode_t(mode & 07777)) == 0 ? kLMNoErr : errnoStatus(errno);
+}
+
+bool setImmutable(int& flags, void* context) {
+    int wanted = *static_cast<bool*>(context) ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    if (wanted == flags) return false;
+    flags = wanted;
+    return true;
+}
+
+OSStatus posixLock(const LMFileRef* ref) {
+    bool locked = true;
+    return withInodeFlags(ref->path, setImmutable, &locked, nullptr);
+}
+
+OSStatus posixUnlock(const LMFileRef* ref) {
+    bool locked = false;
+    return withInodeFlags(ref->path, setImmutable, &locked, nullptr);
+}
+
+// One atomic swap of the two names, so no reader ever sees either path missing.
+OSStatus posixExchange(const LMFileRef* a, const LMFileRef* b) {
+    if (renameat2(AT_FDCWD, a->path, AT_FDCWD, b->path, RENAME_EXCHANGE) != 0) return errnoStatus(errno);
+    return kLMNoErr;
+}
+
+OSStatus posixCheckAccess(const LMFileRef* ref, uint32_t access) {
+    int mode = ((access & kLMFileAccessRead) ? R_OK : 0) | ((access & kLMFileAccessWrite) ? W_OK : 0) |
+               ((access & kLMFileAccessExecute) ? X_OK : 0);
+    return ::access(ref->path, mode ? mode : F_OK) == 0 ? kLMNoErr : errnoStatus(errno);
 }
 
 OSStatus posixGetParent(const LMFileRef* ref, LMFileRef* parent) {
@@ -401,9 +498,28 @@ OSStatus posixOpen(const LMFileRef* ref, LMFourCharCode fork, uint32_t access, L
 }
 
 const LMFileRefOps kPOSIXRefOps = {
-    posixOpen,   posixGetCatalogInfo, posixGetName,     posixMakeChild,    nullptr,       posixCreateDirectory,
-    posixCreateFile, posixDelete,     nullptr,          posixRename,       posixGetParent, posixOpenIterator,
-    posixNextEntry,  posixCloseIterator};
+    .open = posixOpen,
+    .getCatalogInfo = posixGetCatalogInfo,
+    .getName = posixGetName,
+    .makeChild = posixMakeChild,
+    .makeChildUnicode = nullptr,
+    .createDirectory = posixCreateDirectory,
+    .setModificationDate = posixSetModificationDate,
+    .setHidden = posixSetHidden,
+    .setPermissions = posixSetPermissions,
+    .createFile = posixCreateFile,
+    .deleteItem = posixDelete,
+    .moveInto = nullptr,
+    .rename = posixRename,
+    .lock = posixLock,
+    .unlock = posixUnlock,
+    .exchange = posixExchange,
+    .getParent = posixGetParent,
+    .checkAccess = posixCheckAccess,
+    .openIterator = posixOpenIterator,
+    .nextEntry = posixNextEntry,
+    .closeIterator = posixCloseIterator,
+};
 
 OSStatus makeRef(const std::string& path, LMFileRef* ref) {
     std::memset(ref, 0, sizeof *ref);
@@ -542,6 +658,48 @@ OSStatus LMFileRefRename(const LMFileRef* ref, const UniChar* newName, LMFileRef
 OSStatus LMFileRefDelete(const LMFileRef* ref) {
     if (!LMFileRefIsValid(ref)) return kLMParamErr;
     return ref->ops->deleteItem(ref);
+}
+
+OSStatus LMFileRefSetModificationDate(const LMFileRef* ref, uint32_t modificationDate) {
+    if (!LMFileRefIsValid(ref)) return kLMParamErr;
+    if (!ref->ops->setModificationDate) return kLMUnimplementedErr;
+    return ref->ops->setModificationDate(ref, modificationDate);
+}
+
+OSStatus LMFileRefSetHidden(const LMFileRef* ref, bool hidden) {
+    if (!LMFileRefIsValid(ref)) return kLMParamErr;
+    if (!ref->ops->setHidden) return kLMUnimplementedErr;
+    return ref->ops->setHidden(ref, hidden);
+}
+
+OSStatus LMFileRefSetPermissions(const LMFileRef* ref, uint16_t mode) {
+    if (!LMFileRefIsValid(ref)) return kLMParamErr;
+    if (!ref->ops->setPermissions) return kLMUnimplementedErr;
+    return ref->ops->setPermissions(ref, mode);
+}
+
+OSStatus LMFileRefLock(const LMFileRef* ref) {
+    if (!LMFileRefIsValid(ref)) return kLMParamErr;
+    if (!ref->ops->lock) return kLMUnimplementedErr;
+    return ref->ops->lock(ref);
+}
+
+OSStatus LMFileRefUnlock(const LMFileRef* ref) {
+    if (!LMFileRefIsValid(ref)) return kLMParamErr;
+    if (!ref->ops->unlock) return kLMUnimplementedErr;
+    return ref->ops->unlock(ref);
+}
+
+OSStatus LMFileRefExchangeContents(const LMFileRef* a, const LMFileRef* b) {
+    if (!LMFileRefIsValid(a) || !LMFileRefIsValid(b) || a->ops != b->ops) return kLMParamErr;
+    if (!a->ops->exchange) return kLMUnimplementedErr;
+    return a->ops->exchange(a, b);
+}
+
+OSStatus LMFileRefCheckAccess(const LMFileRef* ref, uint32_t access) {
+    if (!LMFileRefIsValid(ref)) return kLMParamErr;
+    if (!ref->ops->checkAccess) return kLMUnimplementedErr;
+    return ref->ops->checkAccess(ref, access);
 }
 
 bool LMFileRefEqual(const LMFileRef* a, const LMFileRef* b) {

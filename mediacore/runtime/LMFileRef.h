@@ -98,6 +98,22 @@ OSStatus LMFileRefCreateFile(const LMFileRef* directory, const UniChar* name, LM
 OSStatus LMFileRefCreateDirectory(const LMFileRef* directory, const UniChar* name, LMFileRef* created);
 OSStatus LMFileRefRename(const LMFileRef* ref, const UniChar* newName, LMFileRef* renamed);
 OSStatus LMFileRefDelete(const LMFileRef* ref);
+// Seconds since 1904, as the catalog information gives them.
+OSStatus LMFileRefSetModificationDate(const LMFileRef* ref, uint32_t modificationDate);
+// This host has no hidden file flag of its own, so it is kept in the "user.hidden" extended
+// attribute, which the catalog information reads back as kLMFileInvisibleFlag.
+OSStatus LMFileRefSetHidden(const LMFileRef* ref, bool hidden);
+// The permission bits (07777) of the item.
+OSStatus LMFileRefSetPermissions(const LMFileRef* ref, uint16_t mode);
+// Sets or clears the item's immutable flag, which the catalog information gives as locked.
+OSStatus LMFileRefLock(const LMFileRef* ref);
+OSStatus LMFileRefUnlock(const LMFileRef* ref);
+// Swaps the contents of two items of one volume in one step; each reference keeps its path.
+OSStatus LMFileRefExchangeContents(const LMFileRef* a, const LMFileRef* b);
+// 0 when the process may use the item in every way `access` asks (kLMFileAccessRead,
+// kLMFileAccessWrite, kLMFileAccessExecute); else the system's refusal as a status.
+inline constexpr uint32_t kLMFileAccessExecute = 0x4;
+OSStatus LMFileRefCheckAccess(const LMFileRef* ref, uint32_t access);
 bool LMFileRefEqual(const LMFileRef* a, const LMFileRef* b);
 bool LMFileRefEqualCaseInsensitive(const LMFileRef* a, const LMFileRef* b);
 bool LMFileRefIsAncestorOf(const LMFileRef* directory, const LMFileRef* item);

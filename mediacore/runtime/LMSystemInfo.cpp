@@ -2,10 +2,12 @@
 
 #include "mediacore/runtime/LMDate.h"
 #include "mediacore/runtime/LMDigestMD5.h"
+#include "mediacore/runtime/LMFileRef.h"
 #include "mediacore/runtime/LMNetworkFacts.h"
 #include "mediacore/runtime/LMString.h"
 #include "mediacore/runtime/LMUpTime.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -183,6 +185,16 @@ pf::Value LMCopyHardwareModel() {
     utsname info{};
     if (uname(&info) != 0) return {};
     return pf::Value(std::string(info.machine));
+}
+
+OSStatus LMMainBundleReadResource(const char* name, LMFileRef* ref) {
+    if (!name || !ref) return kLMParamErr;
+    std::memset(ref, 0, sizeof *ref);
+    if (!pf::isSafeFileName(name)) return kLMBadNameErr;
+    pf::Ref<pf::Bundle> bundle = pf::Bundle::mainBundle();
+    std::string path = bundle ? bundle->pathForResourceOfType(name, {}) : std::string();
+    if (path.empty()) return kLMNotFoundErr;
+    return LMFileRefFromPath(path.c_str(), ref);
 }
 
 // The providing source is mains power whenever a mains supply is online; without any supply

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct LMFileRef;
+
 // Facts about the box and the process-wide counters and identifiers of the media core.
 
 // A status code for a host errno value (-3201 for values without their own code).
@@ -17,6 +19,9 @@ pf::Value LMCopySystemBuildVersion();
 // The machine's hardware name.
 pf::Value LMCopyHardwareModel();
 bool LMIsOnBatteryPower();
+// The reference of the main bundle's resource `name` (with its extension); -43 when it has none,
+// -37 for a name that would leave the bundle (a '/', "." or "..", or empty).
+OSStatus LMMainBundleReadResource(const char* name, LMFileRef* ref);
 // Always 0 here: the sharing server then leaves out the key that would carry it.
 uint64_t LMGetOSIdentifier();
 
