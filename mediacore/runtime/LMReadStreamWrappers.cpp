@@ -33,11 +33,22 @@ int64_t LMCFReadStreamRead(pf::HTTPReadStream* stream, uint8_t* buffer, int64_t 
     return stream->read(buffer, static_cast<size_t>(length));
 }
 
-bool LMCFReadStreamSetClient(pf::HTTPReadStream* stream, uint32_t eventMask, pf::HTTPReadStream::Client client,
-                             const pf::Ref<pf::RunLoop>& runLoop) {
+bool LMCFReadStreamSetClient(pf::HTTPReadStream* stream, uint32_t eventMask, pf::HTTPReadStream::Client client) {
     if (!stream) return false;
-    stream->setClient(eventMask, std::move(client), runLoop);
+    stream->setClient(eventMask, std::move(client));
     return true;
+}
+
+void LMCFReadStreamScheduleWithRunLoop(pf::HTTPReadStream* stream, const pf::Ref<pf::RunLoop>& runLoop) {
+    if (stream && runLoop) stream->scheduleInRunLoop(runLoop);
+}
+
+void LMCFReadStreamUnscheduleFromRunLoop(pf::HTTPReadStream* stream, const pf::RunLoop* runLoop) {
+    if (stream && runLoop) stream->unscheduleFromRunLoop(runLoop);
+}
+
+pf::Ref<pf::HTTPMessage> LMCFReadStreamCopyResponseHeader(const pf::HTTPReadStream* stream) {
+    return stream ? stream->responseHeader() : nullptr;
 }
 
 pf::URL LMCFReadStreamCopyFinalURL(const pf::HTTPReadStream* stream) {

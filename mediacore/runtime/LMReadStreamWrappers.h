@@ -22,8 +22,12 @@ bool LMCFReadStreamOpen(pf::HTTPReadStream* stream);
 void LMCFReadStreamClose(pf::HTTPReadStream* stream);
 bool LMCFReadStreamHasBytesAvailable(const pf::HTTPReadStream* stream);
 int64_t LMCFReadStreamRead(pf::HTTPReadStream* stream, uint8_t* buffer, int64_t length);
-// Events in `eventMask` go to `client` on `runLoop`; false without a stream.
-bool LMCFReadStreamSetClient(pf::HTTPReadStream* stream, uint32_t eventMask, pf::HTTPReadStream::Client client,
-                             const pf::Ref<pf::RunLoop>& runLoop);
+// Events in `eventMask` go to `client` on the run loop the stream is scheduled on; false without
+// a stream.
+bool LMCFReadStreamSetClient(pf::HTTPReadStream* stream, uint32_t eventMask, pf::HTTPReadStream::Client client);
+void LMCFReadStreamScheduleWithRunLoop(pf::HTTPReadStream* stream, const pf::Ref<pf::RunLoop>& runLoop);
+void LMCFReadStreamUnscheduleFromRunLoop(pf::HTTPReadStream* stream, const pf::RunLoop* runLoop);
+// The response-header property: a response message without body, null until it has arrived.
+pf::Ref<pf::HTTPMessage> LMCFReadStreamCopyResponseHeader(const pf::HTTPReadStream* stream);
 // Where the body came from after redirects; a null URL without a stream.
 pf::URL LMCFReadStreamCopyFinalURL(const pf::HTTPReadStream* stream);

@@ -128,12 +128,36 @@ URL HTTPReadStream::finalURL() const {
     return _response ? _response->url() : _request.url();
 }
 
-void HTTPReadStream::setClient(uint32_t eventMask, Client client, Ref<RunLoop> runLoop) {
+Ref<HTTPMessage> HTTPReadStream::responseHeader() const {
+    Ref<HTTPURLResponse> response = this->response();
+    if (!response) return nullptr;
+    const std::string& version = response->httpVersion();
+    auto message = HTTPMessage::createResponse(response->statusCode(),
+                                               HTTPURLResponse::localizedStringForStatusCode(response->statusCode()),
+                                               version.empty() ? "HTTP/1.1" : version);
+    const HTTPHeaderFields& fields = response->allHeaderFields();
+    for (const auto& field : fields.fields()) message->setHeaderFieldValue(field.first, fields.value(field.first));
+    return message;
+}
+
+void HTTPReadStream::setClient(uint32_t eventMask, Client client) {
     std::lock_guard lock(_mutex);
     ++_clientGeneration;
-    _eventMask = client && runLoop ? eventMask : 0;
+    _eventMask = client ? eventMask : 0;
     _client = _eventMask ? std::move(client) : Client();
-    _clientRunLoop = _eventMask ? std::move(runLoop) : nullptr;
+}
+
+void HTTPReadStream::scheduleInRunLoop(Ref<RunLoop> runLoop) {
+    std::lock_guard lock(_mutex);
+    ++_clientGeneration;
+    _clientRunLoop = std::move(runLoop);
+}
+
+void HTTPReadStream::unscheduleFromRunLoop(const RunLoop* runLoop) {
+    std::lock_guard lock(_mutex);
+    if (!runLoop || _clientRunLoop.get() != runLoop) return;
+    ++_clientGeneration;
+    _clientRunLoop = nullptr;
 }
 
 bool HTTPReadStream::waitForEvent(double seconds) const {
@@ -193,7 +217,7 @@ void HTTPReadStream::post(ReadStreamEvent event) {
     uint64_t generation = 0;
     {
         std::lock_guard lock(_mutex);
-        if (!(_eventMask & static_cast<uint32_t>(event))) return;
+        if (!(_eventMask & static_cast<uint32_t>(event)) || !_clientRunLoop) return;
         runLoop = _clientRunLoop;
         generation = _clientGeneration;
     }

@@ -65,12 +65,17 @@ public:
 
     // Null until the response's header has arrived.
     Ref<HTTPURLResponse> response() const;
+    // The same header as a response message of its own (status line and fields, no body).
+    Ref<HTTPMessage> responseHeader() const;
     // The URL the body came from after redirects; the requested URL until the response arrives.
     URL finalURL() const;
 
-    // Events in `eventMask` (ReadStreamEvent bits) go to `client` on `runLoop` (performed in its
-    // common modes). A null client stops them.
-    void setClient(uint32_t eventMask, Client client, Ref<RunLoop> runLoop);
+    // Events in `eventMask` (ReadStreamEvent bits) go to `client` on the run loop the stream is
+    // scheduled on (performed in its common modes); none arrive until both are set. A null
+    // client, or unscheduling, stops them.
+    void setClient(uint32_t eventMask, Client client);
+    void scheduleInRunLoop(Ref<RunLoop> runLoop);
+    void unscheduleFromRunLoop(const RunLoop* runLoop);
 
     // Blocks until bytes are available, the end, an error or the timeout; true unless timed out.
     // For worker threads and tests, never the network thread.

@@ -24,8 +24,10 @@ TEST(LMReadStreamWrappers, MissingStreamsGiveTheirFixedAnswers) {
     EXPECT_FALSE(LMCFReadStreamCopyError(nullptr));
     EXPECT_FALSE(LMCFReadStreamOpen(nullptr));
     EXPECT_FALSE(LMCFReadStreamHasBytesAvailable(nullptr));
-    EXPECT_FALSE(LMCFReadStreamSetClient(nullptr, 0xFF, [](pf::HTTPReadStream&, pf::ReadStreamEvent) {},
-                                         pf::RunLoop::main()));
+    EXPECT_FALSE(LMCFReadStreamSetClient(nullptr, 0xFF, [](pf::HTTPReadStream&, pf::ReadStreamEvent) {}));
+    EXPECT_FALSE(LMCFReadStreamCopyResponseHeader(nullptr));
+    LMCFReadStreamScheduleWithRunLoop(nullptr, pf::RunLoop::main());
+    LMCFReadStreamUnscheduleFromRunLoop(nullptr, pf::RunLoop::main().get());
     EXPECT_TRUE(LMCFReadStreamCopyFinalURL(nullptr).isNull());
     LMCFReadStreamClose(nullptr);
 
@@ -66,6 +68,7 @@ TEST(LMReadStreamWrappers, ReadABodyAndItsFinalURLAfterARedirect) {
     EXPECT_EQ(LMCFReadStreamGetStatus(stream.get()), 5);
     EXPECT_FALSE(LMCFReadStreamCopyError(stream.get()));
     EXPECT_EQ(LMCFReadStreamCopyFinalURL(stream.get()).absoluteString(), server.url("/here"));
+    EXPECT_EQ(LMCFHTTPMessageGetResponseStatusCode(LMCFReadStreamCopyResponseHeader(stream.get()).get()), 200);
     LMCFReadStreamClose(stream.get());
     EXPECT_EQ(LMCFReadStreamGetStatus(stream.get()), 6);
 }

@@ -71,6 +71,11 @@ TEST(HTTPReadStream, ReadsTheBodyOfTheRequestMessageItWasMadeFrom) {
     ASSERT_TRUE(stream->response());
     EXPECT_EQ(stream->response()->statusCode(), 200);
     EXPECT_FALSE(stream->error());
+    auto header = stream->responseHeader();
+    ASSERT_TRUE(header);
+    EXPECT_FALSE(header->isRequest());
+    EXPECT_EQ(header->responseStatusCode(), 200);
+    EXPECT_EQ(header->headerFieldValue("Content-Length"), std::to_string(11 + big.size()));
 }
 
 TEST(HTTPReadStream, RefusesMessagesThatAreNotHTTPRequests) {
@@ -135,7 +140,8 @@ TEST(HTTPReadStream, DeliversEventsOnTheClientsRunLoopUntilClosed) {
         uint8_t buffer[64];
         int64_t n = 0;
         while ((n = s.read(buffer, sizeof buffer)) > 0) body.append(reinterpret_cast<char*>(buffer), size_t(n));
-    }, pf::RunLoop::main());
+    });
+    stream->scheduleInRunLoop(pf::RunLoop::main());
     ASSERT_TRUE(stream->open());
     for (int i = 0; i < 500 && (events.empty() || events.back() != ReadStreamEvent::EndEncountered); ++i)
         pf::RunLoop::main()->runOnce(0.05);
@@ -148,7 +154,8 @@ TEST(HTTPReadStream, DeliversEventsOnTheClientsRunLoopUntilClosed) {
     // Closed before anything arrives: nothing more is reported or read.
     auto closed = HTTPReadStream::createForRequest(*pf::HTTPMessage::createRequest("GET", server.url("/c")));
     bool called = false;
-    closed->setClient(allEvents(), [&](HTTPReadStream&, ReadStreamEvent) { called = true; }, pf::RunLoop::main());
+    closed->setClient(allEvents(), [&](HTTPReadStream&, ReadStreamEvent) { called = true; });
+    closed->scheduleInRunLoop(pf::RunLoop::main());
     ASSERT_TRUE(closed->open());
     closed->close();
     EXPECT_EQ(closed->status(), ReadStreamStatus::Closed);
