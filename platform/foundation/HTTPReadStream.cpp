@@ -1,0 +1,236 @@
+#include "platform/foundation/HTTPReadStream.h"
+
+#include "platform/base/Error.h"
+#include "platform/foundation/HTTPMessage.h"
+#include "platform/foundation/HTTPURLResponse.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URLLoader.h"
+#include "platform/foundation/URLTask.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace pf {
+
+// The task keeps its client alive; the client must not keep the stream alive in turn.
+class HTTPReadStream::TaskClient final : public URLTaskClient {
+public:
+    explicit TaskClient(const HTTPReadStream* stream) : _stream(stream) {}
+
+    void taskDidReceiveResponse(URLTask&, const Ref<HTTPURLResponse>& response) override {
+        if (auto stream = _stream.strongRef()) stream->didReceiveResponse(response);
+    }
+    void taskDidReceiveData(URLTask&, const Bytes& data) override {
+        if (auto stream = _stream.strongRef()) stream->didReceiveData(data);
+    }
+    void taskDidComplete(URLTask&, const Ref<Error>& error) override {
+        if (auto stream = _stream.strongRef()) stream->didComplete(error);
+    }
+
+private:
+    Weak<HTTPReadStream> _stream;
+};
+
+Ref<HTTPReadStream> HTTPReadStream::createForRequest(const HTTPMessage& message) {
+    if (!message.isRequest()) return nullptr;
+    URL url = URL::URLWithString(message.requestURL());
+    if (!url || !url.isHTTPFamilyURL()) return nullptr;
+    URLRequest request(url);
+    if (!message.requestMethod().empty()) request.setHTTPMethod(message.requestMethod());
+    request.setAllHTTPHeaderFields(HTTPHeaderFields::fromDictionary(message.allHeaderFields()));
+    request.setHTTPBody(message.body());
+    return make<HTTPReadStream>(std::move(request));
+}
+
+HTTPReadStream::HTTPReadStream(URLRequest request) : _request(std::move(request)) {}
+
+HTTPReadStream::~HTTPReadStream() {
+    if (_task) _task->cancel();
+}
+
+bool HTTPReadStream::open() {
+    {
+        std::lock_guard lock(_mutex);
+        if (_status != ReadStreamStatus::NotOpen) return false;
+        _status = ReadStreamStatus::Opening;
+    }
+    Ref<URLTask> task = URLLoader::sharedLoader()->startTask(_request, std::make_shared<TaskClient>(this));
+    std::lock_guard lock(_mutex);
+    if (_status == ReadStreamStatus::Closed) {
+        task->cancel();
+        return true;
+    }
+    _task = std::move(task);
+    return true;
+}
+
+void HTTPReadStream::close() {
+    Ref<URLTask> task;
+    {
+        std::lock_guard lock(_mutex);
+        if (_status == ReadStreamStatus::Closed) return;
+        _status = ReadStreamStatus::Closed;
+        task = std::move(_task);
+        _buffer.clear();
+        _readOffset = 0;
+        ++_clientGeneration;
+    }
+    _changed.notify_all();
+    if (task) task->cancel();
+}
+
+ReadStreamStatus HTTPReadStream::status() const {
+    std::lock_guard lock(_mutex);
+    return _status;
+}
+
+bool HTTPReadStream::hasBytesAvailable() const {
+    std::lock_guard lock(_mutex);
+    return _readOffset < _buffer.size();
+}
+
+int64_t HTTPReadStream::read(uint8_t* buffer, size_t maxLength) {
+    std::lock_guard lock(_mutex);
+    switch (_status) {
+    case ReadStreamStatus::NotOpen:
+    case ReadStreamStatus::Error:
+        return -1;
+    case ReadStreamStatus::Closed:
+        return 0;
+    default:
+        break;
+    }
+    if (!buffer) return -1;
+    size_t count = std::min(maxLength, _buffer.size() - _readOffset);
+    if (count > 0) std::memcpy(buffer, _buffer.data() + _readOffset, count);
+    _readOffset += count;
+    if (_readOffset == _buffer.size()) {
+        _buffer.clear();
+        _readOffset = 0;
+        if (_complete) _status = ReadStreamStatus::AtEnd;
+    }
+    return static_cast<int64_t>(count);
+}
+
+Ref<Error> HTTPReadStream::error() const {
+    std::lock_guard lock(_mutex);
+    return _error;
+}
+
+Ref<HTTPURLResponse> HTTPReadStream::response() const {
+    std::lock_guard lock(_mutex);
+    return _response;
+}
+
+URL HTTPReadStream::finalURL() const {
+    std::lock_guard lock(_mutex);
+    return _response ? _response->url() : _request.url();
+}
+
+Ref<HTTPMessage> HTTPReadStream::responseHeader() const {
+    Ref<HTTPURLResponse> response = this->response();
+    if (!response) return nullptr;
+    const std::string& version = response->httpVersion();
+    auto message = HTTPMessage::createResponse(response->statusCode(),
+                                               HTTPURLResponse::localizedStringForStatusCode(response->statusCode()),
+                                               version.empty() ? "HTTP/1.1" : version);
+    const HTTPHeaderFields& fields = response->allHeaderFields();
+    for (const auto& field : fields.fields()) message->setHeaderFieldValue(field.first, fields.value(field.first));
+    return message;
+}
+
+void HTTPReadStream::setClient(uint32_t eventMask, Client client) {
+    std::lock_guard lock(_mutex);
+    ++_clientGeneration;
+    _eventMask = client ? eventMask : 0;
+    _client = _eventMask ? std::move(client) : Client();
+}
+
+void HTTPReadStream::scheduleInRunLoop(Ref<RunLoop> runLoop) {
+    std::lock_guard lock(_mutex);
+    ++_clientGeneration;
+    _clientRunLoop = std::move(runLoop);
+}
+
+void HTTPReadStream::unscheduleFromRunLoop(const RunLoop* runLoop) {
+    std::lock_guard lock(_mutex);
+    if (!runLoop || _clientRunLoop.get() != runLoop) return;
+    ++_clientGeneration;
+    _clientRunLoop = nullptr;
+}
+
+bool HTTPReadStream::waitForEvent(double seconds) const {
+    std::unique_lock lock(_mutex);
+    auto ready = [this] {
+        return _readOffset < _buffer.size() || _status == ReadStreamStatus::AtEnd ||
+               _status == ReadStreamStatus::Error || _status == ReadStreamStatus::Closed || _complete;
+    };
+    return _changed.wait_for(lock, std::chrono::duration<double>(seconds), ready);
+}
+
+void HTTPReadStream::didReceiveResponse(const Ref<HTTPURLResponse>& response) {
+    {
+        std::lock_guard lock(_mutex);
+        if (_status != ReadStreamStatus::Opening) return;
+        _response = response;
+        _status = ReadStreamStatus::Open;
+    }
+    _changed.notify_all();
+    post(ReadStreamEvent::OpenCompleted);
+}
+
+void HTTPReadStream::didReceiveData(const Bytes& data) {
+    if (data.empty()) return;
+    {
+        std::lock_guard lock(_mutex);
+        if (_status != ReadStreamStatus::Open) return;
+        _buffer.insert(_buffer.end(), data.begin(), data.end());
+    }
+    _changed.notify_all();
+    post(ReadStreamEvent::HasBytesAvailable);
+}
+
+void HTTPReadStream::didComplete(const Ref<Error>& error) {
+    ReadStreamEvent event = ReadStreamEvent::EndEncountered;
+    {
+        std::lock_guard lock(_mutex);
+        if (_status == ReadStreamStatus::Closed || _status == ReadStreamStatus::NotOpen) return;
+        _complete = true;
+        if (error) {
+            _error = error;
+            _status = ReadStreamStatus::Error;
+            _buffer.clear();
+            _readOffset = 0;
+            event = ReadStreamEvent::ErrorOccurred;
+        } else if (_readOffset == _buffer.size()) {
+            _status = ReadStreamStatus::AtEnd;
+        }
+        _task = nullptr;
+    }
+    _changed.notify_all();
+    post(event);
+}
+
+void HTTPReadStream::post(ReadStreamEvent event) {
+    Ref<RunLoop> runLoop;
+    uint64_t generation = 0;
+    {
+        std::lock_guard lock(_mutex);
+        if (!(_eventMask & static_cast<uint32_t>(event)) || !_clientRunLoop) return;
+        runLoop = _clientRunLoop;
+        generation = _clientGeneration;
+    }
+    Ref<HTTPReadStream> self(this);
+    runLoop->perform([self, event, generation] {
+        Client client;
+        {
+            std::lock_guard lock(self->_mutex);
+            if (self->_clientGeneration != generation) return;
+            client = self->_client;
+        }
+        if (client) client(*self, event);
+    });
+}
+
+}  // namespace pf
