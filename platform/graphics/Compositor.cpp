@@ -236,11 +236,17 @@ struct Compositor::Impl {
 
     // Own content: background, image, delegate drawing or gradient, border.
     void drawContent(cairo_t* cr, PFLayer& layer, const LayerState& s, const Transform3D& m) {
-        const Rect& b = s.bounds;
         bool yUp = determinant(m) < 0;
         bool antialias = s.edgeAntialiasingMask != 0;
         cairo_antialias_t saved = cairo_get_antialias(cr);
         if (!antialias) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        const Rect b = hardEdged(cr, s.bounds, s.edgeAntialiasingMask);
+        bool clipToEdges = antialias && (s.edgeAntialiasingMask & kAllEdges) != kAllEdges;
+        if (clipToEdges) {
+            cairo_save(cr);
+            cairo_rectangle(cr, b.minX(), b.minY(), b.width(), b.height());
+            cairo_clip(cr);
+        }
         auto shape = [&](const Rect& r, double radius) {
             cairo_new_path(cr);
             auto context = make<GraphicsContext>(cr, yUp);
@@ -273,7 +279,31 @@ struct Compositor::Impl {
                                   s.borderColor->alpha());
             cairo_stroke(cr);
         }
+        if (clipToEdges) cairo_restore(cr);
         cairo_set_antialias(cr, saved);
+    }
+
+    static constexpr uint32_t kAllEdges = kLayerLeftEdge | kLayerRightEdge | kLayerBottomEdge | kLayerTopEdge;
+
+    // An edge left out of the mask is moved onto the nearest pixel boundary, so antialiasing finds
+    // nothing to blend there while the named edges keep their fractional coverage. Only a layer
+    // drawn axis-aligned has edges that fall along pixel rows and columns; any other keeps its
+    // bounds (every edge is then smoothed, which is the lesser fault for a turned layer).
+    static Rect hardEdged(cairo_t* cr, const Rect& r, uint32_t mask) {
+        if (mask == 0 || (mask & kAllEdges) == kAllEdges) return r;
+        cairo_matrix_t cm;
+        cairo_get_matrix(cr, &cm);
+        if (cm.xy != 0 || cm.yx != 0 || cm.xx == 0 || cm.yy == 0) return r;
+        auto snap = [](double user, double scale, double offset) {
+            return (std::round(user * scale + offset) - offset) / scale;
+        };
+        double minX = r.minX(), maxX = r.maxX(), minY = r.minY(), maxY = r.maxY();
+        if (!(mask & kLayerLeftEdge)) minX = snap(minX, cm.xx, cm.x0);
+        if (!(mask & kLayerRightEdge)) maxX = snap(maxX, cm.xx, cm.x0);
+        if (!(mask & kLayerBottomEdge)) minY = snap(minY, cm.yy, cm.y0);
+        if (!(mask & kLayerTopEdge)) maxY = snap(maxY, cm.yy, cm.y0);
+        if (maxX <= minX || maxY <= minY) return r;
+        return Rect(minX, minY, maxX - minX, maxY - minY);
     }
 
     // Maps the pixel rectangle `src` of the image onto `dst` (in visual, y-down space).
@@ -555,7 +585,8 @@ struct Compositor::Impl {
             if (s.masksToBounds) {
                 cairo_new_path(cr);
                 if (s.edgeAntialiasingMask == 0) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-                make<GraphicsContext>(cr, false)->addRoundedRect(s.bounds, s.cornerRadius);
+                make<GraphicsContext>(cr, false)->addRoundedRect(hardEdged(cr, s.bounds, s.edgeAntialiasingMask),
+                                                              s.cornerRadius);
                 cairo_clip(cr);
                 cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
             }

@@ -480,3 +480,35 @@ TEST_F(CompositorTest, RasterizedLayersLookTheSameAndMoveWithTheirPixels) {
     EXPECT_GT(at(*image, 450, 570).g, 150);  // the yellow square, now green
     EXPECT_LT(at(*image, 450, 570).r, 30);
 }
+
+// A box at a quarter-pixel offset: a named edge blends its outer column or row, an edge left out
+// of the mask is hard (full inside, nothing outside).
+TEST_F(CompositorTest, EdgeAntialiasingMaskSmoothsOnlyTheNamedEdges) {
+    using pf::kLayerBottomEdge, pf::kLayerLeftEdge, pf::kLayerRightEdge, pf::kLayerTopEdge;
+    struct Case {
+        uint32_t mask;
+        bool left, right, bottom, top;
+    } cases[] = {
+        {kLayerLeftEdge | kLayerRightEdge | kLayerBottomEdge | kLayerTopEdge, true, true, true, true},
+        {kLayerLeftEdge | kLayerBottomEdge, true, false, true, false},
+        {kLayerRightEdge | kLayerTopEdge, false, true, false, true},
+        {0, false, false, false, false},
+    };
+    auto layer = box({10.25, 10.25, 20, 20}, rgb(1, 0, 0));
+    for (const Case& c : cases) {
+        layer->setEdgeAntialiasingMask(c.mask);
+        auto image = frame();
+        auto red = [&](int x, int y) { return at(*image, x, y).r; };  // red over the black frame
+        SCOPED_TRACE(testing::Message() << "mask " << c.mask);
+        // Left edge at x 10.25 covers three quarters of column 10; right edge at 30.25 a quarter of 30.
+        // y points up: the bottom edge at 10.25 is screen row 709.75, the top at 30.25 row 689.75.
+        if (c.left) EXPECT_NEAR(red(10, 700), 191, 4); else EXPECT_EQ(red(10, 700), 255);
+        if (c.right) EXPECT_NEAR(red(30, 700), 64, 4); else EXPECT_EQ(red(30, 700), 0);
+        if (c.bottom) EXPECT_NEAR(red(20, 709), 191, 4); else EXPECT_EQ(red(20, 709), 255);
+        if (c.top) EXPECT_NEAR(red(20, 689), 64, 4); else EXPECT_EQ(red(20, 689), 0);
+        EXPECT_EQ(red(20, 700), 255);
+        EXPECT_EQ(red(9, 700), 0);
+        EXPECT_EQ(red(31, 700), 0);
+        EXPECT_EQ(red(20, 710), 0);
+    }
+}
