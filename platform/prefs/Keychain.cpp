@@ -212,9 +212,8 @@ bool Keychain::store(const std::vector<KeychainItem>& items, Ref<Error>* error) 
     return writeFileAtomically(_itemsPath, file, error, 0600);
 }
 
-bool Keychain::addItem(const KeychainItem& item, Ref<Error>* error) {
-    if (!item.attributes.isDictionary() && !item.attributes.isNull())
-        return keychainError(error, kPFKeychainParameterError, "attributes must be a dictionary");
+bool Keychain::withLockedItems(Ref<Error>* error,
+                               const std::function<bool(std::vector<KeychainItem>&)>& body) {
     std::lock_guard guard(_mutex);
     FileLock lock(folderOf(_itemsPath) + "/.keychain.lock", 0700);
     if (!lock.isHeld()) {
@@ -223,29 +222,33 @@ bool Keychain::addItem(const KeychainItem& item, Ref<Error>* error) {
     }
     std::vector<KeychainItem> items;
     if (!load(items, error)) return false;
-    for (const auto& existing : items)
-        if (sameIdentity(existing, item))
-            return keychainError(error, kPFKeychainDuplicateItemError, "the item already exists");
-    KeychainItem added = item;
-    if (added.attributes.isNull()) added.attributes = Value::dictionary();
-    added.creationDate = added.modificationDate = Date::now();
-    items.push_back(std::move(added));
-    return store(items, error);
+    return body(items);
+}
+
+bool Keychain::addItem(const KeychainItem& item, Ref<Error>* error) {
+    if (!item.attributes.isDictionary() && !item.attributes.isNull())
+        return keychainError(error, kPFKeychainParameterError, "attributes must be a dictionary");
+    return withLockedItems(error, [&](std::vector<KeychainItem>& items) {
+        for (const auto& existing : items)
+            if (sameIdentity(existing, item))
+                return keychainError(error, kPFKeychainDuplicateItemError, "the item already exists");
+        KeychainItem added = item;
+        if (added.attributes.isNull()) added.attributes = Value::dictionary();
+        added.creationDate = added.modificationDate = Date::now();
+        items.push_back(std::move(added));
+        return store(items, error);
+    });
 }
 
 std::optional<std::vector<KeychainItem>> Keychain::findItems(const KeychainQuery& query,
                                                              Ref<Error>* error) {
-    std::lock_guard guard(_mutex);
-    FileLock lock(folderOf(_itemsPath) + "/.keychain.lock", 0700);
-    if (!lock.isHeld()) {
-        setError(error, lock.error());
-        return std::nullopt;
-    }
-    std::vector<KeychainItem> items;
-    if (!load(items, error)) return std::nullopt;
     std::vector<KeychainItem> found;
-    for (auto& item : items)
-        if (matches(item, query)) found.push_back(std::move(item));
+    bool read = withLockedItems(error, [&](std::vector<KeychainItem>& items) {
+        for (auto& item : items)
+            if (matches(item, query)) found.push_back(std::move(item));
+        return true;
+    });
+    if (!read) return std::nullopt;
     if (found.empty())
         keychainError(error, kPFKeychainItemNotFoundError, "no matching item");
     return found;
@@ -259,48 +262,36 @@ std::optional<KeychainItem> Keychain::findItem(const KeychainQuery& query, Ref<E
 
 bool Keychain::updateItems(const KeychainQuery& query, const std::optional<Bytes>& secret,
                            const Value& attributesToSet, Ref<Error>* error) {
-    std::lock_guard guard(_mutex);
-    FileLock lock(folderOf(_itemsPath) + "/.keychain.lock", 0700);
-    if (!lock.isHeld()) {
-        setError(error, lock.error());
-        return false;
-    }
-    std::vector<KeychainItem> items;
-    if (!load(items, error)) return false;
-    bool any = false;
-    for (auto& item : items) {
-        if (!matches(item, query)) continue;
-        any = true;
-        if (secret) item.secret = *secret;
-        for (const auto& [key, value] : attributesToSet.dictionaryValue()) {
-            if (value.isNull()) item.attributes.removeObjectForKey(key);
-            else item.attributes.setObjectForKey(value, key);
+    return withLockedItems(error, [&](std::vector<KeychainItem>& items) {
+        bool any = false;
+        for (auto& item : items) {
+            if (!matches(item, query)) continue;
+            any = true;
+            if (secret) item.secret = *secret;
+            for (const auto& [key, value] : attributesToSet.dictionaryValue()) {
+                if (value.isNull()) item.attributes.removeObjectForKey(key);
+                else item.attributes.setObjectForKey(value, key);
+            }
+            item.modificationDate = Date::now();
         }
-        item.modificationDate = Date::now();
-    }
-    if (!any) return keychainError(error, kPFKeychainItemNotFoundError, "no matching item");
-    for (size_t i = 0; i < items.size(); ++i)
-        for (size_t j = i + 1; j < items.size(); ++j)
-            if (sameIdentity(items[i], items[j]))
-                return keychainError(error, kPFKeychainDuplicateItemError,
-                                     "the change would make two items the same");
-    return store(items, error);
+        if (!any) return keychainError(error, kPFKeychainItemNotFoundError, "no matching item");
+        for (size_t i = 0; i < items.size(); ++i)
+            for (size_t j = i + 1; j < items.size(); ++j)
+                if (sameIdentity(items[i], items[j]))
+                    return keychainError(error, kPFKeychainDuplicateItemError,
+                                         "the change would make two items the same");
+        return store(items, error);
+    });
 }
 
 bool Keychain::deleteItems(const KeychainQuery& query, Ref<Error>* error) {
-    std::lock_guard guard(_mutex);
-    FileLock lock(folderOf(_itemsPath) + "/.keychain.lock", 0700);
-    if (!lock.isHeld()) {
-        setError(error, lock.error());
-        return false;
-    }
-    std::vector<KeychainItem> items;
-    if (!load(items, error)) return false;
-    size_t before = items.size();
-    std::erase_if(items, [&](const KeychainItem& item) { return matches(item, query); });
-    if (items.size() == before)
-        return keychainError(error, kPFKeychainItemNotFoundError, "no matching item");
-    return store(items, error);
+    return withLockedItems(error, [&](std::vector<KeychainItem>& items) {
+        size_t before = items.size();
+        std::erase_if(items, [&](const KeychainItem& item) { return matches(item, query); });
+        if (items.size() == before)
+            return keychainError(error, kPFKeychainItemNotFoundError, "no matching item");
+        return store(items, error);
+    });
 }
 
 Value Keychain::dictionaryFromItem(const KeychainItem& item) {

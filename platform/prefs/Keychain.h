@@ -5,6 +5,7 @@
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -85,6 +86,10 @@ public:
 private:
     ~Keychain() override;
 
+    // Runs `body` on the stored items with the process mutex and the file lock held; false when
+    // the lock or the load fails, else what `body` answers.
+    bool withLockedItems(Ref<Error>* error,
+                         const std::function<bool(std::vector<KeychainItem>&)>& body);
     bool load(std::vector<KeychainItem>& items, Ref<Error>* error);
     bool store(const std::vector<KeychainItem>& items, Ref<Error>* error);
     bool key(Bytes& key, bool create, Ref<Error>* error);
