@@ -8,12 +8,7 @@ namespace pf {
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    size_t start = s.find_first_not_of(" \t");
-    if (start == std::string_view::npos) return {};
-    size_t end = s.find_last_not_of(" \t");
-    return std::string(s.substr(start, end - start + 1));
-}
+std::string trimmed(std::string_view s) { return HTTPHeaderFields::trimmedValue(s); }
 
 }  // namespace
 

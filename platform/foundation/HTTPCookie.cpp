@@ -11,19 +11,9 @@ namespace pf {
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    size_t start = s.find_first_not_of(" \t");
-    if (start == std::string_view::npos) return {};
-    size_t end = s.find_last_not_of(" \t");
-    return std::string(s.substr(start, end - start + 1));
-}
+std::string trimmed(std::string_view s) { return HTTPHeaderFields::trimmedValue(s); }
 
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
+std::string lowered(std::string_view s) { return HTTPHeaderFields::lowercased(s); }
 
 bool isIPAddress(std::string_view host) {
     if (host.find(':') != std::string_view::npos) return true;

@@ -77,4 +77,18 @@ Value HTTPHeaderFields::dictionary() const {
     return result;
 }
 
+std::string HTTPHeaderFields::trimmedValue(std::string_view value) {
+    size_t start = value.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return {};
+    size_t end = value.find_last_not_of(" \t");
+    return std::string(value.substr(start, end - start + 1));
+}
+
+std::string HTTPHeaderFields::lowercased(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
 }  // namespace pf

@@ -40,6 +40,10 @@ public:
     Value dictionary() const;
 
     static bool namesEqual(std::string_view a, std::string_view b);
+    // A field value without the spaces and tabs around it.
+    static std::string trimmedValue(std::string_view value);
+    // ASCII lower case, for the case-insensitive tokens of HTTP (names, attributes, MIME types).
+    static std::string lowercased(std::string_view text);
 
 private:
     std::vector<Field> _fields;

@@ -1,23 +1,16 @@
 #include "platform/foundation/HTTPURLResponse.h"
 
+#include "platform/foundation/HTTPHeaderFields.h"
+
 #include <cstdlib>
 
 namespace pf {
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    size_t start = s.find_first_not_of(" \t");
-    if (start == std::string_view::npos) return {};
-    size_t end = s.find_last_not_of(" \t");
-    return std::string(s.substr(start, end - start + 1));
-}
+std::string trimmed(std::string_view s) { return HTTPHeaderFields::trimmedValue(s); }
 
-std::string lowered(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
-}
+std::string lowered(std::string_view s) { return HTTPHeaderFields::lowercased(s); }
 
 std::string mimeTypeOf(const HTTPHeaderFields& fields) {
     std::string type = fields.value("Content-Type").value_or("");

@@ -1,5 +1,7 @@
 #include "platform/foundation/NetworkThread.h"
 
+#include "platform/foundation/HTTPHeaderFields.h"
+
 #include "platform/base/Error.h"
 #include "platform/foundation/CachedURLResponse.h"
 #include "platform/foundation/HTTPCacheControl.h"
@@ -89,12 +91,7 @@ bool isRedirectStatus(int status) {
 
 bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
-std::string trimmed(std::string_view s) {
-    size_t start = s.find_first_not_of(" \t");
-    if (start == std::string_view::npos) return {};
-    size_t end = s.find_last_not_of(" \t");
-    return std::string(s.substr(start, end - start + 1));
-}
+std::string trimmed(std::string_view s) { return HTTPHeaderFields::trimmedValue(s); }
 
 bool sameOrigin(const URL& a, const URL& b) {
     return HTTPHeaderFields::namesEqual(a.scheme(), b.scheme()) && a.host() == b.host() && a.port() == b.port();
