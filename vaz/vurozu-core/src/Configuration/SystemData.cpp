@@ -71,16 +71,10 @@ void SystemData::setAndAnnounce(T& datum, const T& value, SystemDataKey::Key key
     notifyListeners(key);
 }
 
-std::string SystemData::zadoUrl() {
-    ScopedLock guard(mDataMutex);
-    return mZadoUrl;
-}
+std::string SystemData::zadoUrl() { return readLocked(mZadoUrl); }
 void SystemData::setZadoUrl(const std::string& url) { setAndAnnounce(mZadoUrl, url, SystemDataKey::ZadoUrl); }
 
-SystemData::EncryptionType SystemData::encryptionType() {
-    ScopedLock guard(mDataMutex);
-    return mEncryptionType;
-}
+SystemData::EncryptionType SystemData::encryptionType() { return readLocked(mEncryptionType); }
 void SystemData::setEncryptionType(EncryptionType type) {
     setAndAnnounce(mEncryptionType, type, SystemDataKey::EncryptionType);
 }
@@ -132,33 +126,21 @@ void SystemData::setXid(uint64_t xid) {
     ScopedLock guard(mDataMutex);
     mXid = xid;
 }
-uint64_t SystemData::xid() {
-    ScopedLock guard(mDataMutex);
-    return mXid;
-}
+uint64_t SystemData::xid() { return readLocked(mXid); }
 
 void SystemData::setNetType(const std::string& type) {
     ScopedLock guard(mDataMutex);
     mNetType = type;
 }
-std::string SystemData::netType() {
-    ScopedLock guard(mDataMutex);
-    return mNetType;
-}
+std::string SystemData::netType() { return readLocked(mNetType); }
 
 void SystemData::setInterfaceMap(const util::NetworkType::InterfaceMap& interfaces) {
     ScopedLock guard(mDataMutex);
     mInterfaceMap = interfaces;
 }
-util::NetworkType::InterfaceMap SystemData::interfaceMap() {
-    ScopedLock guard(mDataMutex);
-    return mInterfaceMap;
-}
+util::NetworkType::InterfaceMap SystemData::interfaceMap() { return readLocked(mInterfaceMap); }
 
-std::string SystemData::nasToken() {
-    ScopedLock guard(mDataMutex);
-    return mNasToken;
-}
+std::string SystemData::nasToken() { return readLocked(mNasToken); }
 void SystemData::setNasToken(const std::string& token) {
     ScopedLock guard(mDataMutex);
     mNasToken = token;
@@ -179,61 +161,34 @@ void SystemData::setLanguagePreferences(const std::vector<std::string>& language
     mConfiguration->set(UserKeys::LanguagePreferences, joined, false);
 }
 
-std::vector<std::pair<std::string, std::string>> SystemData::playbackSessionParams() {
-    ScopedLock guard(mDataMutex);
-    return mPlaybackSessionParams;
-}
+std::vector<std::pair<std::string, std::string>> SystemData::playbackSessionParams() { return readLocked(mPlaybackSessionParams); }
 void SystemData::setPlaybackSessionParams(const std::vector<std::pair<std::string, std::string>>& params) {
     ScopedLock guard(mDataMutex);
     mPlaybackSessionParams = params;
 }
 
-uint32_t SystemData::retryControl() {
-    ScopedLock guard(mDataMutex);
-    return mRetryControl;
-}
+uint32_t SystemData::retryControl() { return readLocked(mRetryControl); }
 void SystemData::setRetryControl(uint32_t value) { setAndAnnounce(mRetryControl, value, SystemDataKey::RetryControl); }
 
-uint32_t SystemData::minTimeout() {
-    ScopedLock guard(mDataMutex);
-    return mMinTimeout;
-}
+uint32_t SystemData::minTimeout() { return readLocked(mMinTimeout); }
 void SystemData::setMinTimeout(uint32_t value) { setAndAnnounce(mMinTimeout, value, SystemDataKey::MinTimeout); }
 
-uint32_t SystemData::logInterval() {
-    ScopedLock guard(mDataMutex);
-    return mLogInterval;
-}
+uint32_t SystemData::logInterval() { return readLocked(mLogInterval); }
 void SystemData::setLogInterval(uint32_t value) { setAndAnnounce(mLogInterval, value, SystemDataKey::LogInterval); }
 
-uint32_t SystemData::maxLogSize() {
-    ScopedLock guard(mDataMutex);
-    return mMaxLogSize;
-}
+uint32_t SystemData::maxLogSize() { return readLocked(mMaxLogSize); }
 void SystemData::setMaxLogSize(uint32_t value) { setAndAnnounce(mMaxLogSize, value, SystemDataKey::MaxLogSize); }
 
-int32_t SystemData::logLevel() {
-    ScopedLock guard(mDataMutex);
-    return mLogLevel;
-}
+int32_t SystemData::logLevel() { return readLocked(mLogLevel); }
 void SystemData::setLogLevel(int32_t value) { setAndAnnounce(mLogLevel, value, SystemDataKey::LogLevel); }
 
-bool SystemData::sendHeartbeats() {
-    ScopedLock guard(mDataMutex);
-    return mSendHeartbeats;
-}
+bool SystemData::sendHeartbeats() { return readLocked(mSendHeartbeats); }
 void SystemData::setSendHeartbeats(bool value) { setAndAnnounce(mSendHeartbeats, value, SystemDataKey::SendHeartbeats); }
 
-uint32_t SystemData::testDriverAddress() {
-    ScopedLock guard(mDataMutex);
-    return mTestDriverAddress;
-}
+uint32_t SystemData::testDriverAddress() { return readLocked(mTestDriverAddress); }
 void SystemData::setTestDriverAddress(uint32_t value) { setAndAnnounce(mTestDriverAddress, value, SystemDataKey::TestDriverAddress); }
 
-uint32_t SystemData::heartbeatInterval() {
-    ScopedLock guard(mDataMutex);
-    return mHeartbeatInterval;
-}
+uint32_t SystemData::heartbeatInterval() { return readLocked(mHeartbeatInterval); }
 void SystemData::setHeartbeatInterval(uint32_t seconds) {
     ScopedLock guard(mDataMutex);
     mHeartbeatInterval = seconds;
@@ -252,10 +207,7 @@ void SystemData::addServiceFile(const std::string& file) {
     ScopedLock guard(mDataMutex);
     mServiceFiles.push_back(file);
 }
-std::vector<std::string> SystemData::serviceFiles() {
-    ScopedLock guard(mDataMutex);
-    return mServiceFiles;
-}
+std::vector<std::string> SystemData::serviceFiles() { return readLocked(mServiceFiles); }
 
 void SystemData::setServiceParameters(const std::string& service, const ParameterMap& parameters) {
     ScopedLock guard(mDataMutex);

@@ -105,6 +105,12 @@ protected:
 private:
     template <typename T>
     void setAndAnnounce(T& datum, const T& value, SystemDataKey::Key key);
+    // A copy of `datum` taken under the data lock.
+    template <typename T>
+    T readLocked(const T& datum) {
+        DURAdiroz::ScopedLock guard(mDataMutex);
+        return datum;
+    }
     void reset();
 
     DURAdiroz::Mutex mListenersMutex;
