@@ -5,9 +5,9 @@
 // This system's foundation has no framework bundles and no classic localization codes, so the
 // look-ups always find nothing; callers then take their fallbacks (the Accept-Language builder
 // uses the locale names as they are).
-pf::Value LMCFBundleCreateForSystemFramework(int16_t, uint32_t, const pf::Value&) { return {}; }
+pf::Value LMPFBundleCreateForSystemFramework(int16_t, uint32_t, const pf::Value&) { return {}; }
 
-bool LMCFBundleGetLocalizationInfoForLocalization(const pf::Value&, int16_t* languageCode, int16_t* regionCode,
+bool LMPFBundleGetLocalizationInfoForLocalization(const pf::Value&, int16_t* languageCode, int16_t* regionCode,
                                                   int16_t* scriptCode, uint32_t* stringEncoding) {
     if (languageCode) *languageCode = 0;
     if (regionCode) *regionCode = 0;
@@ -16,4 +16,4 @@ bool LMCFBundleGetLocalizationInfoForLocalization(const pf::Value&, int16_t* lan
     return false;
 }
 
-pf::Value LMCFBundleCopyLocalizationForLocalizationInfo(int16_t, int16_t, int16_t, uint32_t) { return {}; }
+pf::Value LMPFBundleCopyLocalizationForLocalizationInfo(int16_t, int16_t, int16_t, uint32_t) { return {}; }

@@ -9,8 +9,8 @@
 // looks again.
 
 // The bundle `name` in a standard folder of a domain; null on any failure.
-pf::Value LMCFBundleCreateForSystemFramework(int16_t domain, uint32_t folderType, const pf::Value& bundleName);
-bool LMCFBundleGetLocalizationInfoForLocalization(const pf::Value& localization, int16_t* languageCode,
+pf::Value LMPFBundleCreateForSystemFramework(int16_t domain, uint32_t folderType, const pf::Value& bundleName);
+bool LMPFBundleGetLocalizationInfoForLocalization(const pf::Value& localization, int16_t* languageCode,
                                                   int16_t* regionCode, int16_t* scriptCode, uint32_t* stringEncoding);
-pf::Value LMCFBundleCopyLocalizationForLocalizationInfo(int16_t languageCode, int16_t regionCode, int16_t scriptCode,
+pf::Value LMPFBundleCopyLocalizationForLocalizationInfo(int16_t languageCode, int16_t regionCode, int16_t scriptCode,
                                                         uint32_t stringEncoding);

@@ -202,7 +202,7 @@ OSStatus LMDigestBytes(uint32_t type, const void* bytes, size_t length, LMDigest
     return status;
 }
 
-OSStatus LMDigestCFData(uint32_t type, const pf::Value& data, LMDigest* digest) {
+OSStatus LMDigestPFData(uint32_t type, const pf::Value& data, LMDigest* digest) {
     if (!data.isData()) return kLMParamErr;
     const pf::Bytes& bytes = data.dataValue();
     return LMDigestBytes(type, bytes.data(), bytes.size(), digest);

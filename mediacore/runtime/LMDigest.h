@@ -49,7 +49,7 @@ OSStatus LMDigestFinal(LMDigestContext* context, LMDigest* digest);
 OSStatus LMDigestDispose(LMDigestContext* context);
 
 OSStatus LMDigestBytes(uint32_t type, const void* bytes, size_t length, LMDigest* digest);
-OSStatus LMDigestCFData(uint32_t type, const pf::Value& data, LMDigest* digest);
+OSStatus LMDigestPFData(uint32_t type, const pf::Value& data, LMDigest* digest);
 
 // 2 x length hex digits and a NUL (`text` holds at least 65 bytes); upper case when `lowerCase`
 // is false. Nothing is written for a length above 32.

@@ -66,33 +66,33 @@ static LMRange safeRange(LMRange range, int64_t count) {
 
 const void* LMIdentity(const void* value) { return value; }
 
-static LMCFTypeID typeID(pf::Value::Type type) { return LMCFTypeID(type) + 1; }
+static LMPFTypeID typeID(pf::Value::Type type) { return LMPFTypeID(type) + 1; }
 
-LMCFTypeID LMCFGetTypeID(const pf::Value& object) {
+LMPFTypeID LMPFGetTypeID(const pf::Value& object) {
     if (object.isNull()) return 0;
     if (object.isReal()) return typeID(pf::Value::Type::Integer);  // one number type
     return typeID(object.type());
 }
-LMCFTypeID LMCFArrayGetTypeID() { return typeID(pf::Value::Type::Array); }
-LMCFTypeID LMCFDataGetTypeID() { return typeID(pf::Value::Type::Data); }
-LMCFTypeID LMCFDictionaryGetTypeID() { return typeID(pf::Value::Type::Dictionary); }
-LMCFTypeID LMCFStringGetTypeID() { return typeID(pf::Value::Type::String); }
-LMCFTypeID LMCFNumberGetTypeID() { return typeID(pf::Value::Type::Integer); }
-LMCFTypeID LMCFBooleanGetTypeID() { return typeID(pf::Value::Type::Bool); }
-LMCFTypeID LMCFDateGetTypeID() { return typeID(pf::Value::Type::Date); }
+LMPFTypeID LMPFArrayGetTypeID() { return typeID(pf::Value::Type::Array); }
+LMPFTypeID LMPFDataGetTypeID() { return typeID(pf::Value::Type::Data); }
+LMPFTypeID LMPFDictionaryGetTypeID() { return typeID(pf::Value::Type::Dictionary); }
+LMPFTypeID LMPFStringGetTypeID() { return typeID(pf::Value::Type::String); }
+LMPFTypeID LMPFNumberGetTypeID() { return typeID(pf::Value::Type::Integer); }
+LMPFTypeID LMPFBooleanGetTypeID() { return typeID(pf::Value::Type::Bool); }
+LMPFTypeID LMPFDateGetTypeID() { return typeID(pf::Value::Type::Date); }
 
-bool LMCFEqual(const pf::Value& a, const pf::Value& b) {
+bool LMPFEqual(const pf::Value& a, const pf::Value& b) {
     if (a.isNull() || b.isNull()) return false;
     return a == b;
 }
 
 // Arrays.
 
-pf::Value LMCFArrayCreateMutable() { return pf::Value::array(); }
-pf::Value LMCFArrayCreateMutableCopy(const pf::Value& array) { return array.isArray() ? array : pf::Value(); }
-int64_t LMCFArrayGetCount(const pf::Value& array) { return array.isArray() ? int64_t(array.count()) : 0; }
+pf::Value LMPFArrayCreateMutable() { return pf::Value::array(); }
+pf::Value LMPFArrayCreateMutableCopy(const pf::Value& array) { return array.isArray() ? array : pf::Value(); }
+int64_t LMPFArrayGetCount(const pf::Value& array) { return array.isArray() ? int64_t(array.count()) : 0; }
 
-bool LMCFArrayContainsValue(const pf::Value& array, LMRange range, const pf::Value& value) {
+bool LMPFArrayContainsValue(const pf::Value& array, LMRange range, const pf::Value& value) {
     if (!array.isArray() || value.isNull()) return false;
     int64_t count = int64_t(array.count());
     if (range.length == 0) return false;
@@ -102,12 +102,12 @@ bool LMCFArrayContainsValue(const pf::Value& array, LMRange range, const pf::Val
     return false;
 }
 
-pf::Value LMCFArrayGetValueAtIndex(const pf::Value& array, int64_t index) {
+pf::Value LMPFArrayGetValueAtIndex(const pf::Value& array, int64_t index) {
     if (!array.isArray() || index < 0 || index >= int64_t(array.count())) return {};
     return array[size_t(index)];
 }
 
-int64_t LMCFArrayGetFirstIndexOfValue(const pf::Value& array, LMRange range, const pf::Value& value) {
+int64_t LMPFArrayGetFirstIndexOfValue(const pf::Value& array, LMRange range, const pf::Value& value) {
     if (!array.isArray() || value.isNull()) return -1;
     range = safeRange(range, int64_t(array.count()));
     for (int64_t i = range.location; i < range.location + range.length; ++i)
@@ -115,7 +115,7 @@ int64_t LMCFArrayGetFirstIndexOfValue(const pf::Value& array, LMRange range, con
     return -1;
 }
 
-void LMCFArrayApplyFunction(const pf::Value& array, LMRange range,
+void LMPFArrayApplyFunction(const pf::Value& array, LMRange range,
                             void (*function)(const pf::Value& value, void* context), void* context) {
     if (!array.isArray() || !function) return;
     pf::Value snapshot = array;  // the function may change the caller's array
@@ -124,16 +124,16 @@ void LMCFArrayApplyFunction(const pf::Value& array, LMRange range,
         function(snapshot[size_t(i)], context);
 }
 
-void LMCFArrayAppendValue(pf::Value* array, const pf::Value& value) {
+void LMPFArrayAppendValue(pf::Value* array, const pf::Value& value) {
     if (isArray(array) && !value.isNull()) array->append(value);
 }
 
-void LMCFArrayInsertValueAtIndex(pf::Value* array, int64_t index, const pf::Value& value) {
+void LMPFArrayInsertValueAtIndex(pf::Value* array, int64_t index, const pf::Value& value) {
     if (!isArray(array) || value.isNull() || index < 0 || index > int64_t(array->count())) return;
     array->insert(size_t(index), value);
 }
 
-void LMCFArraySetValueAtIndex(pf::Value* array, int64_t index, const pf::Value& value) {
+void LMPFArraySetValueAtIndex(pf::Value* array, int64_t index, const pf::Value& value) {
     if (!isArray(array) || value.isNull() || index < 0) return;
     int64_t count = int64_t(array->count());
     if (index == count)
@@ -142,12 +142,12 @@ void LMCFArraySetValueAtIndex(pf::Value* array, int64_t index, const pf::Value& 
         array->setAt(size_t(index), value);
 }
 
-void LMCFArrayRemoveValueAtIndex(pf::Value* array, int64_t index) {
+void LMPFArrayRemoveValueAtIndex(pf::Value* array, int64_t index) {
     if (!isArray(array) || index < 0 || index >= int64_t(array->count())) return;
     array->removeAt(size_t(index));
 }
 
-void LMCFArrayAppendArray(pf::Value* array, const pf::Value& other, LMRange range) {
+void LMPFArrayAppendArray(pf::Value* array, const pf::Value& other, LMRange range) {
     if (!isArray(array) || !other.isArray()) return;
     pf::Value source = other;  // appending an array to itself reads the old contents
     range = safeRange(range, int64_t(source.count()));
@@ -156,38 +156,38 @@ void LMCFArrayAppendArray(pf::Value* array, const pf::Value& other, LMRange rang
 
 // Sets.
 
-pf::Value LMCFSetCreateMutable() { return pf::Value::array(); }
+pf::Value LMPFSetCreateMutable() { return pf::Value::array(); }
 
-bool LMCFSetContainsValue(const pf::Value& set, const pf::Value& value) {
+bool LMPFSetContainsValue(const pf::Value& set, const pf::Value& value) {
     if (!set.isArray() || value.isNull()) return false;
     for (const pf::Value& member : set.arrayValue())
         if (member == value) return true;
     return false;
 }
 
-void LMCFSetAddValue(pf::Value* set, const pf::Value& value) {
-    if (isArray(set) && !value.isNull() && !LMCFSetContainsValue(*set, value)) set->append(value);
+void LMPFSetAddValue(pf::Value* set, const pf::Value& value) {
+    if (isArray(set) && !value.isNull() && !LMPFSetContainsValue(*set, value)) set->append(value);
 }
 
 // Data.
 
-pf::Value LMCFDataCreate(const uint8_t* bytes, int64_t length) {
+pf::Value LMPFDataCreate(const uint8_t* bytes, int64_t length) {
     if (length < 0 || (!bytes && length != 0)) return {};
     return pf::Value::data(bytes, size_t(length));
 }
 
 // Values own their bytes, so "no copy" copies; the caller's buffer is not kept.
-pf::Value LMCFDataCreateWithBytesNoCopy(const uint8_t* bytes, int64_t length) { return LMCFDataCreate(bytes, length); }
-pf::Value LMCFDataCreateMutable() { return pf::Value(pf::Bytes()); }
-pf::Value LMCFDataCreateMutableCopy(const pf::Value& data) { return data.isData() ? data : pf::Value(); }
-int64_t LMCFDataGetLength(const pf::Value& data) { return data.isData() ? int64_t(data.dataValue().size()) : 0; }
+pf::Value LMPFDataCreateWithBytesNoCopy(const uint8_t* bytes, int64_t length) { return LMPFDataCreate(bytes, length); }
+pf::Value LMPFDataCreateMutable() { return pf::Value(pf::Bytes()); }
+pf::Value LMPFDataCreateMutableCopy(const pf::Value& data) { return data.isData() ? data : pf::Value(); }
+int64_t LMPFDataGetLength(const pf::Value& data) { return data.isData() ? int64_t(data.dataValue().size()) : 0; }
 
-const uint8_t* LMCFDataGetBytePtr(const pf::Value& data) {
+const uint8_t* LMPFDataGetBytePtr(const pf::Value& data) {
     if (!data.isData() || data.dataValue().empty()) return nullptr;
     return data.dataValue().data();
 }
 
-uint8_t* LMCFDataGetMutableBytePtr(pf::Value* data) {
+uint8_t* LMPFDataGetMutableBytePtr(pf::Value* data) {
     if (!isData(data)) return nullptr;
     // A copy of the bytes is made first when they are shared, so the pointer writes only here.
     pf::Bytes bytes = data->dataValue();
@@ -196,26 +196,26 @@ uint8_t* LMCFDataGetMutableBytePtr(pf::Value* data) {
     return stored.empty() ? nullptr : stored.data();
 }
 
-void LMCFDataGetBytes(const pf::Value& data, LMRange range, uint8_t* buffer) {
+void LMPFDataGetBytes(const pf::Value& data, LMRange range, uint8_t* buffer) {
     if (!data.isData() || !buffer) return;
     const pf::Bytes& bytes = data.dataValue();
     range = safeRange(range, int64_t(bytes.size()));
     if (range.length > 0) std::memcpy(buffer, bytes.data() + range.location, size_t(range.length));
 }
 
-void LMCFDataSetLength(pf::Value* data, int64_t length) {
+void LMPFDataSetLength(pf::Value* data, int64_t length) {
     if (!isData(data) || length < 0) return;
     pf::Bytes bytes = data->dataValue();
     bytes.resize(size_t(length), 0);
     *data = pf::Value(std::move(bytes));
 }
 
-void LMCFDataIncreaseLength(pf::Value* data, int64_t extra) {
+void LMPFDataIncreaseLength(pf::Value* data, int64_t extra) {
     if (!isData(data) || extra < 0) return;
-    LMCFDataSetLength(data, int64_t(data->dataValue().size()) + extra);
+    LMPFDataSetLength(data, int64_t(data->dataValue().size()) + extra);
 }
 
-void LMCFDataAppendBytes(pf::Value* data, const uint8_t* bytes, int64_t length) {
+void LMPFDataAppendBytes(pf::Value* data, const uint8_t* bytes, int64_t length) {
     if (!isData(data) || length <= 0 || !bytes) return;
     pf::Bytes stored = data->dataValue();
     stored.insert(stored.end(), bytes, bytes + length);
@@ -224,29 +224,29 @@ void LMCFDataAppendBytes(pf::Value* data, const uint8_t* bytes, int64_t length) 
 
 // Dates.
 
-double LMCFAbsoluteTimeGetCurrent() { return pf::Date::now().timeIntervalSinceReferenceDate(); }
-double LMCFDateGetAbsoluteTime(const pf::Value& date) {
+double LMPFAbsoluteTimeGetCurrent() { return pf::Date::now().timeIntervalSinceReferenceDate(); }
+double LMPFDateGetAbsoluteTime(const pf::Value& date) {
     return date.isDate() ? date.dateValue().timeIntervalSinceReferenceDate() : 0;
 }
 
 // Dictionaries.
 
-pf::Value LMCFDictionaryCreateMutable() { return pf::Value::dictionary(); }
-pf::Value LMCFDictionaryCreateMutableCopy(const pf::Value& d) { return d.isDictionary() ? d : pf::Value(); }
-int64_t LMCFDictionaryGetCount(const pf::Value& d) { return d.isDictionary() ? int64_t(d.count()) : 0; }
+pf::Value LMPFDictionaryCreateMutable() { return pf::Value::dictionary(); }
+pf::Value LMPFDictionaryCreateMutableCopy(const pf::Value& d) { return d.isDictionary() ? d : pf::Value(); }
+int64_t LMPFDictionaryGetCount(const pf::Value& d) { return d.isDictionary() ? int64_t(d.count()) : 0; }
 
-bool LMCFDictionaryContainsKey(const pf::Value& d, const pf::Value& key) {
+bool LMPFDictionaryContainsKey(const pf::Value& d, const pf::Value& key) {
     const std::string* k = keyOf(key);
     return d.isDictionary() && k && d.containsKey(*k);
 }
 
-pf::Value LMCFDictionaryGetValue(const pf::Value& d, const pf::Value& key) {
+pf::Value LMPFDictionaryGetValue(const pf::Value& d, const pf::Value& key) {
     const std::string* k = keyOf(key);
     if (!d.isDictionary() || !k) return {};
     return d[*k];
 }
 
-void LMCFDictionaryGetKeysAndValues(const pf::Value& d, pf::Value* keys, pf::Value* values) {
+void LMPFDictionaryGetKeysAndValues(const pf::Value& d, pf::Value* keys, pf::Value* values) {
     if (keys) *keys = pf::Value::array();
     if (values) *values = pf::Value::array();
     if (!d.isDictionary()) return;
@@ -256,7 +256,7 @@ void LMCFDictionaryGetKeysAndValues(const pf::Value& d, pf::Value* keys, pf::Val
     }
 }
 
-void LMCFDictionaryApplyFunction(const pf::Value& d,
+void LMPFDictionaryApplyFunction(const pf::Value& d,
                                  void (*function)(const pf::Value& key, const pf::Value& value, void* context),
                                  void* context) {
     if (!d.isDictionary() || !function) return;
@@ -264,50 +264,50 @@ void LMCFDictionaryApplyFunction(const pf::Value& d,
     for (const auto& [key, value] : snapshot.dictionaryValue()) function(pf::Value(key), value, context);
 }
 
-void LMCFDictionaryAddValue(pf::Value* d, const pf::Value& key, const pf::Value& value) {
+void LMPFDictionaryAddValue(pf::Value* d, const pf::Value& key, const pf::Value& value) {
     const std::string* k = keyOf(key);
     if (!isDictionary(d) || !k || value.isNull() || d->containsKey(*k)) return;
     d->setObjectForKey(value, *k);
 }
 
-void LMCFDictionarySetValue(pf::Value* d, const pf::Value& key, const pf::Value& value) {
+void LMPFDictionarySetValue(pf::Value* d, const pf::Value& key, const pf::Value& value) {
     const std::string* k = keyOf(key);
     if (!isDictionary(d) || !k || value.isNull()) return;
     d->setObjectForKey(value, *k);
 }
 
-void LMCFDictionaryReplaceValue(pf::Value* d, const pf::Value& key, const pf::Value& value) {
+void LMPFDictionaryReplaceValue(pf::Value* d, const pf::Value& key, const pf::Value& value) {
     const std::string* k = keyOf(key);
     if (!isDictionary(d) || !k || value.isNull() || !d->containsKey(*k)) return;
     d->setObjectForKey(value, *k);
 }
 
-void LMCFDictionaryRemoveValue(pf::Value* d, const pf::Value& key) {
+void LMPFDictionaryRemoveValue(pf::Value* d, const pf::Value& key) {
     const std::string* k = keyOf(key);
     if (isDictionary(d) && k) d->removeObjectForKey(*k);
 }
 
-void LMCFDictionaryRemoveAllValues(pf::Value* d) {
+void LMPFDictionaryRemoveAllValues(pf::Value* d) {
     if (isDictionary(d)) *d = pf::Value::dictionary();
 }
 
 // Errors.
 
-pf::Ref<pf::Error> LMCFErrorCreate(const pf::Value& domain, int64_t code, const pf::Value& userInfo) {
+pf::Ref<pf::Error> LMPFErrorCreate(const pf::Value& domain, int64_t code, const pf::Value& userInfo) {
     if (!domain.isString()) return nullptr;
     return pf::make<pf::Error>(domain.stringValue(), code, userInfo);
 }
 
-pf::Value LMCFErrorGetDomain(const pf::Error* error) { return error ? pf::Value(error->domain()) : pf::Value(); }
-int64_t LMCFErrorGetCode(const pf::Error* error) { return error ? error->code() : -1; }
+pf::Value LMPFErrorGetDomain(const pf::Error* error) { return error ? pf::Value(error->domain()) : pf::Value(); }
+int64_t LMPFErrorGetCode(const pf::Error* error) { return error ? error->code() : -1; }
 
 // Booleans and numbers.
 
-bool LMCFBooleanGetValue(const pf::Value& boolean) { return boolean.isBool() && boolean.boolValue(); }
+bool LMPFBooleanGetValue(const pf::Value& boolean) { return boolean.isBool() && boolean.boolValue(); }
 
 // Types 1 to 14: SInt8, SInt16, SInt32, SInt64, Float32, Float64, char, short, int, long,
-// long long, float, double, CFIndex. long and CFIndex are 64-bit on this system.
-size_t LMCFNumberTypeSize(int type) {
+// long long, float, double, PFIndex. long and PFIndex are 64-bit on this system.
+size_t LMPFNumberTypeSize(int type) {
     static constexpr size_t sizes[] = {1, 2, 4, 8, 4, 8, 1, 2, 4, 8, 8, 4, 8, 8};
     if (type < 1 || type > 14) return 0;
     return sizes[type - 1];
@@ -315,8 +315,8 @@ size_t LMCFNumberTypeSize(int type) {
 
 static bool isFloatType(int type) { return type == 5 || type == 6 || type == 12 || type == 13; }
 
-pf::Value LMCFNumberCreate(int type, const void* value) {
-    size_t size = LMCFNumberTypeSize(type);
+pf::Value LMPFNumberCreate(int type, const void* value) {
+    size_t size = LMPFNumberTypeSize(type);
     if (!value || size == 0) return {};
     if (isFloatType(type)) {
         if (size == 4) return pf::Value(double(*static_cast<const float*>(value)));
@@ -330,8 +330,8 @@ pf::Value LMCFNumberCreate(int type, const void* value) {
     }
 }
 
-bool LMCFNumberGetValue(const pf::Value& number, int type, void* value) {
-    size_t size = LMCFNumberTypeSize(type);
+bool LMPFNumberGetValue(const pf::Value& number, int type, void* value) {
+    size_t size = LMPFNumberTypeSize(type);
     if (!value || size == 0) return false;
     if (!number.isNumber()) {
         std::memset(value, 0, size);
@@ -673,36 +673,36 @@ void LMPFStringLowercase(pf::Value* string) {
 
 // Preferences.
 
-pf::Value LMCFPreferencesCopyAppValue(const pf::Value& key, const pf::Value& applicationID) {
+pf::Value LMPFPreferencesCopyAppValue(const pf::Value& key, const pf::Value& applicationID) {
     if (!key.isString() || !applicationID.isString()) return {};
     return pf::PreferenceStore::sharedInstance()->copyAppValue(key.stringValue(), applicationID.stringValue());
 }
 
-void LMCFPreferencesSetAppValue(const pf::Value& key, const pf::Value& value, const pf::Value& applicationID) {
+void LMPFPreferencesSetAppValue(const pf::Value& key, const pf::Value& value, const pf::Value& applicationID) {
     if (!key.isString() || !applicationID.isString()) return;
     pf::PreferenceStore::sharedInstance()->setAppValue(key.stringValue(), value, applicationID.stringValue());
 }
 
-bool LMCFPreferencesAppSynchronize(const pf::Value& applicationID) {
+bool LMPFPreferencesAppSynchronize(const pf::Value& applicationID) {
     if (!applicationID.isString()) return false;
     return pf::PreferenceStore::sharedInstance()->appSynchronize(applicationID.stringValue());
 }
 
-pf::Value LMCFPreferencesCopyValue(const pf::Value& key, const pf::Value& applicationID, const pf::Value& user,
+pf::Value LMPFPreferencesCopyValue(const pf::Value& key, const pf::Value& applicationID, const pf::Value& user,
                                    const pf::Value& host) {
     if (!key.isString() || !applicationID.isString() || !user.isString() || !host.isString()) return {};
     return pf::PreferenceStore::sharedInstance()->copyValue(key.stringValue(), applicationID.stringValue(),
                                                             user.stringValue(), host.stringValue());
 }
 
-void LMCFPreferencesSetValue(const pf::Value& key, const pf::Value& value, const pf::Value& applicationID,
+void LMPFPreferencesSetValue(const pf::Value& key, const pf::Value& value, const pf::Value& applicationID,
                              const pf::Value& user, const pf::Value& host) {
     if (!key.isString() || !applicationID.isString() || !user.isString() || !host.isString()) return;
     pf::PreferenceStore::sharedInstance()->setValue(key.stringValue(), value, applicationID.stringValue(),
                                                     user.stringValue(), host.stringValue());
 }
 
-bool LMCFPreferencesSynchronize(const pf::Value& applicationID, const pf::Value& user, const pf::Value& host) {
+bool LMPFPreferencesSynchronize(const pf::Value& applicationID, const pf::Value& user, const pf::Value& host) {
     if (!applicationID.isString() || !user.isString() || !host.isString()) return false;
     return pf::PreferenceStore::sharedInstance()->synchronize(applicationID.stringValue(), user.stringValue(),
                                                               host.stringValue());
@@ -710,18 +710,18 @@ bool LMCFPreferencesSynchronize(const pf::Value& applicationID, const pf::Value&
 
 // Property lists.
 
-pf::Value LMCFPropertyListCreateWithData(const pf::Value& data, pf::Ref<pf::Error>* error) {
+pf::Value LMPFPropertyListCreateWithData(const pf::Value& data, pf::Ref<pf::Error>* error) {
     if (!data.isData()) return {};
     return pf::propertyListWithData(data.dataValue(), error);
 }
 
-pf::Value LMCFPropertyListCreateFromXMLData(const pf::Value& data) { return LMCFPropertyListCreateWithData(data, nullptr); }
+pf::Value LMPFPropertyListCreateFromXMLData(const pf::Value& data) { return LMPFPropertyListCreateWithData(data, nullptr); }
 
-pf::Value LMCFPropertyListCreateXMLData(const pf::Value& propertyList) {
+pf::Value LMPFPropertyListCreateXMLData(const pf::Value& propertyList) {
     if (propertyList.isNull()) return {};
     auto bytes = pf::dataWithPropertyList(propertyList, pf::PropertyListFormat::XML);
     return bytes ? pf::Value(std::move(*bytes)) : pf::Value();
 }
 
 // Values copy their containers on the first change, so a copy is already as deep as it needs to be.
-pf::Value LMCFPropertyListCreateDeepCopy(const pf::Value& propertyList) { return propertyList; }
+pf::Value LMPFPropertyListCreateDeepCopy(const pf::Value& propertyList) { return propertyList; }

@@ -31,82 +31,82 @@ LMRange LMClampRange(LMRange range, int64_t count);
 const void* LMIdentity(const void* value);
 
 // Objects. Type identifiers tell the kinds of values apart (0 for a missing object).
-using LMCFTypeID = uint64_t;
-LMCFTypeID LMCFGetTypeID(const pf::Value& object);
-LMCFTypeID LMCFArrayGetTypeID();
-LMCFTypeID LMCFDataGetTypeID();
-LMCFTypeID LMCFDictionaryGetTypeID();
-LMCFTypeID LMCFStringGetTypeID();
-LMCFTypeID LMCFNumberGetTypeID();  // integers and reals
-LMCFTypeID LMCFBooleanGetTypeID();
-LMCFTypeID LMCFDateGetTypeID();
-bool LMCFEqual(const pf::Value& a, const pf::Value& b);
+using LMPFTypeID = uint64_t;
+LMPFTypeID LMPFGetTypeID(const pf::Value& object);
+LMPFTypeID LMPFArrayGetTypeID();
+LMPFTypeID LMPFDataGetTypeID();
+LMPFTypeID LMPFDictionaryGetTypeID();
+LMPFTypeID LMPFStringGetTypeID();
+LMPFTypeID LMPFNumberGetTypeID();  // integers and reals
+LMPFTypeID LMPFBooleanGetTypeID();
+LMPFTypeID LMPFDateGetTypeID();
+bool LMPFEqual(const pf::Value& a, const pf::Value& b);
 
 // Arrays.
-pf::Value LMCFArrayCreateMutable();
-pf::Value LMCFArrayCreateMutableCopy(const pf::Value& array);
-int64_t LMCFArrayGetCount(const pf::Value& array);
-bool LMCFArrayContainsValue(const pf::Value& array, LMRange range, const pf::Value& value);
-pf::Value LMCFArrayGetValueAtIndex(const pf::Value& array, int64_t index);
-int64_t LMCFArrayGetFirstIndexOfValue(const pf::Value& array, LMRange range, const pf::Value& value);
-void LMCFArrayApplyFunction(const pf::Value& array, LMRange range,
+pf::Value LMPFArrayCreateMutable();
+pf::Value LMPFArrayCreateMutableCopy(const pf::Value& array);
+int64_t LMPFArrayGetCount(const pf::Value& array);
+bool LMPFArrayContainsValue(const pf::Value& array, LMRange range, const pf::Value& value);
+pf::Value LMPFArrayGetValueAtIndex(const pf::Value& array, int64_t index);
+int64_t LMPFArrayGetFirstIndexOfValue(const pf::Value& array, LMRange range, const pf::Value& value);
+void LMPFArrayApplyFunction(const pf::Value& array, LMRange range,
                             void (*function)(const pf::Value& value, void* context), void* context);
-void LMCFArrayAppendValue(pf::Value* array, const pf::Value& value);
-void LMCFArrayInsertValueAtIndex(pf::Value* array, int64_t index, const pf::Value& value);
-void LMCFArraySetValueAtIndex(pf::Value* array, int64_t index, const pf::Value& value);
-void LMCFArrayRemoveValueAtIndex(pf::Value* array, int64_t index);
-void LMCFArrayAppendArray(pf::Value* array, const pf::Value& other, LMRange range);
+void LMPFArrayAppendValue(pf::Value* array, const pf::Value& value);
+void LMPFArrayInsertValueAtIndex(pf::Value* array, int64_t index, const pf::Value& value);
+void LMPFArraySetValueAtIndex(pf::Value* array, int64_t index, const pf::Value& value);
+void LMPFArrayRemoveValueAtIndex(pf::Value* array, int64_t index);
+void LMPFArrayAppendArray(pf::Value* array, const pf::Value& other, LMRange range);
 
 // Sets: arrays that hold each value once.
-pf::Value LMCFSetCreateMutable();
-bool LMCFSetContainsValue(const pf::Value& set, const pf::Value& value);
-void LMCFSetAddValue(pf::Value* set, const pf::Value& value);
+pf::Value LMPFSetCreateMutable();
+bool LMPFSetContainsValue(const pf::Value& set, const pf::Value& value);
+void LMPFSetAddValue(pf::Value* set, const pf::Value& value);
 
 // Data.
-pf::Value LMCFDataCreate(const uint8_t* bytes, int64_t length);
-pf::Value LMCFDataCreateWithBytesNoCopy(const uint8_t* bytes, int64_t length);
-pf::Value LMCFDataCreateMutable();
-pf::Value LMCFDataCreateMutableCopy(const pf::Value& data);
-int64_t LMCFDataGetLength(const pf::Value& data);
-const uint8_t* LMCFDataGetBytePtr(const pf::Value& data);
-uint8_t* LMCFDataGetMutableBytePtr(pf::Value* data);
-void LMCFDataGetBytes(const pf::Value& data, LMRange range, uint8_t* buffer);
-void LMCFDataSetLength(pf::Value* data, int64_t length);
-void LMCFDataIncreaseLength(pf::Value* data, int64_t extra);
-void LMCFDataAppendBytes(pf::Value* data, const uint8_t* bytes, int64_t length);
+pf::Value LMPFDataCreate(const uint8_t* bytes, int64_t length);
+pf::Value LMPFDataCreateWithBytesNoCopy(const uint8_t* bytes, int64_t length);
+pf::Value LMPFDataCreateMutable();
+pf::Value LMPFDataCreateMutableCopy(const pf::Value& data);
+int64_t LMPFDataGetLength(const pf::Value& data);
+const uint8_t* LMPFDataGetBytePtr(const pf::Value& data);
+uint8_t* LMPFDataGetMutableBytePtr(pf::Value* data);
+void LMPFDataGetBytes(const pf::Value& data, LMRange range, uint8_t* buffer);
+void LMPFDataSetLength(pf::Value* data, int64_t length);
+void LMPFDataIncreaseLength(pf::Value* data, int64_t extra);
+void LMPFDataAppendBytes(pf::Value* data, const uint8_t* bytes, int64_t length);
 
 // Dates.
-double LMCFAbsoluteTimeGetCurrent();
-double LMCFDateGetAbsoluteTime(const pf::Value& date);
+double LMPFAbsoluteTimeGetCurrent();
+double LMPFDateGetAbsoluteTime(const pf::Value& date);
 
 // Dictionaries.
-pf::Value LMCFDictionaryCreateMutable();
-pf::Value LMCFDictionaryCreateMutableCopy(const pf::Value& dictionary);
-int64_t LMCFDictionaryGetCount(const pf::Value& dictionary);
-bool LMCFDictionaryContainsKey(const pf::Value& dictionary, const pf::Value& key);
-pf::Value LMCFDictionaryGetValue(const pf::Value& dictionary, const pf::Value& key);
+pf::Value LMPFDictionaryCreateMutable();
+pf::Value LMPFDictionaryCreateMutableCopy(const pf::Value& dictionary);
+int64_t LMPFDictionaryGetCount(const pf::Value& dictionary);
+bool LMPFDictionaryContainsKey(const pf::Value& dictionary, const pf::Value& key);
+pf::Value LMPFDictionaryGetValue(const pf::Value& dictionary, const pf::Value& key);
 // Keys and values in the same order; either buffer may be null.
-void LMCFDictionaryGetKeysAndValues(const pf::Value& dictionary, pf::Value* keys, pf::Value* values);
-void LMCFDictionaryApplyFunction(const pf::Value& dictionary,
+void LMPFDictionaryGetKeysAndValues(const pf::Value& dictionary, pf::Value* keys, pf::Value* values);
+void LMPFDictionaryApplyFunction(const pf::Value& dictionary,
                                  void (*function)(const pf::Value& key, const pf::Value& value, void* context),
                                  void* context);
-void LMCFDictionaryAddValue(pf::Value* dictionary, const pf::Value& key, const pf::Value& value);
-void LMCFDictionarySetValue(pf::Value* dictionary, const pf::Value& key, const pf::Value& value);
-void LMCFDictionaryReplaceValue(pf::Value* dictionary, const pf::Value& key, const pf::Value& value);
-void LMCFDictionaryRemoveValue(pf::Value* dictionary, const pf::Value& key);
-void LMCFDictionaryRemoveAllValues(pf::Value* dictionary);
+void LMPFDictionaryAddValue(pf::Value* dictionary, const pf::Value& key, const pf::Value& value);
+void LMPFDictionarySetValue(pf::Value* dictionary, const pf::Value& key, const pf::Value& value);
+void LMPFDictionaryReplaceValue(pf::Value* dictionary, const pf::Value& key, const pf::Value& value);
+void LMPFDictionaryRemoveValue(pf::Value* dictionary, const pf::Value& key);
+void LMPFDictionaryRemoveAllValues(pf::Value* dictionary);
 
 // Errors.
-pf::Ref<pf::Error> LMCFErrorCreate(const pf::Value& domain, int64_t code, const pf::Value& userInfo);
-pf::Value LMCFErrorGetDomain(const pf::Error* error);
-int64_t LMCFErrorGetCode(const pf::Error* error);  // -1 without an error
+pf::Ref<pf::Error> LMPFErrorCreate(const pf::Value& domain, int64_t code, const pf::Value& userInfo);
+pf::Value LMPFErrorGetDomain(const pf::Error* error);
+int64_t LMPFErrorGetCode(const pf::Error* error);  // -1 without an error
 
-// Booleans and numbers. Number types 1 to 14 are the platform's (SInt8 … CFIndex).
-bool LMCFBooleanGetValue(const pf::Value& boolean);
-pf::Value LMCFNumberCreate(int type, const void* value);
+// Booleans and numbers. Number types 1 to 14 are the platform's (SInt8 … PFIndex).
+bool LMPFBooleanGetValue(const pf::Value& boolean);
+pf::Value LMPFNumberCreate(int type, const void* value);
 // False for a missing number; the output is then zeroed for the type's size.
-bool LMCFNumberGetValue(const pf::Value& number, int type, void* value);
-size_t LMCFNumberTypeSize(int type);  // 0 outside 1..14
+bool LMPFNumberGetValue(const pf::Value& number, int type, void* value);
+size_t LMPFNumberTypeSize(int type);  // 0 outside 1..14
 
 // Strings.
 pf::Value LMPFStringCreateWithCString(const char* text, LMTextEncoding encoding);
@@ -163,20 +163,20 @@ void LMPFStringLowercase(pf::Value* string);
 
 // Preferences (the key, the application and, for the full forms, user and host are required;
 // setting a null value removes the key).
-pf::Value LMCFPreferencesCopyAppValue(const pf::Value& key, const pf::Value& applicationID);
-void LMCFPreferencesSetAppValue(const pf::Value& key, const pf::Value& value, const pf::Value& applicationID);
-bool LMCFPreferencesAppSynchronize(const pf::Value& applicationID);
-pf::Value LMCFPreferencesCopyValue(const pf::Value& key, const pf::Value& applicationID, const pf::Value& user,
+pf::Value LMPFPreferencesCopyAppValue(const pf::Value& key, const pf::Value& applicationID);
+void LMPFPreferencesSetAppValue(const pf::Value& key, const pf::Value& value, const pf::Value& applicationID);
+bool LMPFPreferencesAppSynchronize(const pf::Value& applicationID);
+pf::Value LMPFPreferencesCopyValue(const pf::Value& key, const pf::Value& applicationID, const pf::Value& user,
                                    const pf::Value& host);
-void LMCFPreferencesSetValue(const pf::Value& key, const pf::Value& value, const pf::Value& applicationID,
+void LMPFPreferencesSetValue(const pf::Value& key, const pf::Value& value, const pf::Value& applicationID,
                              const pf::Value& user, const pf::Value& host);
-bool LMCFPreferencesSynchronize(const pf::Value& applicationID, const pf::Value& user, const pf::Value& host);
+bool LMPFPreferencesSynchronize(const pf::Value& applicationID, const pf::Value& user, const pf::Value& host);
 
 // Property lists (XML or binary data).
-pf::Value LMCFPropertyListCreateFromXMLData(const pf::Value& data);
-pf::Value LMCFPropertyListCreateWithData(const pf::Value& data, pf::Ref<pf::Error>* error);
-pf::Value LMCFPropertyListCreateXMLData(const pf::Value& propertyList);
-pf::Value LMCFPropertyListCreateDeepCopy(const pf::Value& propertyList);
+pf::Value LMPFPropertyListCreateFromXMLData(const pf::Value& data);
+pf::Value LMPFPropertyListCreateWithData(const pf::Value& data, pf::Ref<pf::Error>* error);
+pf::Value LMPFPropertyListCreateXMLData(const pf::Value& propertyList);
+pf::Value LMPFPropertyListCreateDeepCopy(const pf::Value& propertyList);
 
 // The units of a platform string (empty for a missing one).
 std::u16string LMPFStringUnits(const pf::Value& string);

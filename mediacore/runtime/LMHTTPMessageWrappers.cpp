@@ -5,37 +5,37 @@
 #include "platform/foundation/HTTPMessage.h"
 #include "platform/foundation/URL.h"
 
-pf::Ref<pf::HTTPMessage> LMCFHTTPMessageCreateRequest(const pf::Value& method, const pf::URL& url,
+pf::Ref<pf::HTTPMessage> LMPFHTTPMessageCreateRequest(const pf::Value& method, const pf::URL& url,
                                                       const pf::Value& version) {
     if (!method.isString() || !url || !version.isString()) return nullptr;
     return pf::HTTPMessage::createRequest(method.stringValue(), url.absoluteString(), version.stringValue());
 }
 
-pf::Ref<pf::HTTPMessage> LMCFHTTPMessageCreateEmpty(bool isRequest) { return pf::HTTPMessage::createEmpty(isRequest); }
+pf::Ref<pf::HTTPMessage> LMPFHTTPMessageCreateEmpty(bool isRequest) { return pf::HTTPMessage::createEmpty(isRequest); }
 
-pf::Value LMCFHTTPMessageCopyVersion(const pf::HTTPMessage* message) {
+pf::Value LMPFHTTPMessageCopyVersion(const pf::HTTPMessage* message) {
     return message ? pf::Value(message->version()) : pf::Value();
 }
 
-pf::Value LMCFHTTPMessageCopyBody(const pf::HTTPMessage* message) {
+pf::Value LMPFHTTPMessageCopyBody(const pf::HTTPMessage* message) {
     return message ? pf::Value(message->body()) : pf::Value();
 }
 
-void LMCFHTTPMessageSetBody(pf::HTTPMessage* message, const pf::Value& body) {
+void LMPFHTTPMessageSetBody(pf::HTTPMessage* message, const pf::Value& body) {
     if (message && body.isData()) message->setBody(body.dataValue());
 }
 
-pf::Value LMCFHTTPMessageCopyHeaderFieldValue(const pf::HTTPMessage* message, const pf::Value& name) {
+pf::Value LMPFHTTPMessageCopyHeaderFieldValue(const pf::HTTPMessage* message, const pf::Value& name) {
     if (!message || !name.isString()) return {};
     std::optional<std::string> value = message->headerFieldValue(name.stringValue());
     return value ? pf::Value(*value) : pf::Value();
 }
 
-pf::Value LMCFHTTPMessageCopyAllHeaderFields(const pf::HTTPMessage* message) {
+pf::Value LMPFHTTPMessageCopyAllHeaderFields(const pf::HTTPMessage* message) {
     return message ? message->allHeaderFields() : pf::Value();
 }
 
-void LMCFHTTPMessageSetHeaderFieldValue(pf::HTTPMessage* message, const pf::Value& name, const pf::Value& value) {
+void LMPFHTTPMessageSetHeaderFieldValue(pf::HTTPMessage* message, const pf::Value& name, const pf::Value& value) {
     if (!message || !name.isString()) return;
     if (value.isNull())
         message->setHeaderFieldValue(name.stringValue(), std::nullopt);
@@ -43,54 +43,54 @@ void LMCFHTTPMessageSetHeaderFieldValue(pf::HTTPMessage* message, const pf::Valu
         message->setHeaderFieldValue(name.stringValue(), value.stringValue());
 }
 
-bool LMCFHTTPMessageAppendBytes(pf::HTTPMessage* message, const uint8_t* bytes, int64_t length) {
+bool LMPFHTTPMessageAppendBytes(pf::HTTPMessage* message, const uint8_t* bytes, int64_t length) {
     if (!message || length < 0 || (!bytes && length > 0)) return false;
     return message->appendBytes(bytes, size_t(length));
 }
 
-bool LMCFHTTPMessageIsHeaderComplete(const pf::HTTPMessage* message) { return message && message->isHeaderComplete(); }
+bool LMPFHTTPMessageIsHeaderComplete(const pf::HTTPMessage* message) { return message && message->isHeaderComplete(); }
 
-pf::Value LMCFHTTPMessageCopySerializedMessage(const pf::HTTPMessage* message) {
+pf::Value LMPFHTTPMessageCopySerializedMessage(const pf::HTTPMessage* message) {
     return message ? pf::Value(message->serializedMessage()) : pf::Value();
 }
 
-pf::URL LMCFHTTPMessageCopyRequestURL(const pf::HTTPMessage* message) {
+pf::URL LMPFHTTPMessageCopyRequestURL(const pf::HTTPMessage* message) {
     if (!message || !message->isRequest() || !message->isHeaderComplete()) return {};
     return pf::URL::URLWithString(message->requestURL());
 }
 
-pf::Value LMCFHTTPMessageCopyRequestMethod(const pf::HTTPMessage* message) {
+pf::Value LMPFHTTPMessageCopyRequestMethod(const pf::HTTPMessage* message) {
     if (!message || !message->isRequest() || !message->isHeaderComplete()) return {};
     return pf::Value(message->requestMethod());
 }
 
-int64_t LMCFHTTPMessageGetResponseStatusCode(const pf::HTTPMessage* message) {
+int64_t LMPFHTTPMessageGetResponseStatusCode(const pf::HTTPMessage* message) {
     return message ? message->responseStatusCode() : 404;
 }
 
-pf::Ref<pf::HTTPAuthentication> LMCFHTTPAuthenticationCreateFromResponse(const pf::HTTPMessage* response) {
+pf::Ref<pf::HTTPAuthentication> LMPFHTTPAuthenticationCreateFromResponse(const pf::HTTPMessage* response) {
     return response ? pf::HTTPAuthentication::createFromResponse(*response) : nullptr;
 }
 
-bool LMCFHTTPAuthenticationIsValid(const pf::HTTPAuthentication* authentication) {
+bool LMPFHTTPAuthenticationIsValid(const pf::HTTPAuthentication* authentication) {
     return authentication && authentication->isValid();
 }
 
-pf::Value LMCFHTTPAuthenticationCopyRealm(const pf::HTTPAuthentication* authentication) {
+pf::Value LMPFHTTPAuthenticationCopyRealm(const pf::HTTPAuthentication* authentication) {
     return authentication ? pf::Value(authentication->realm()) : pf::Value();
 }
 
-bool LMCFHTTPAuthenticationRequiresUserNameAndPassword(const pf::HTTPAuthentication* authentication) {
+bool LMPFHTTPAuthenticationRequiresUserNameAndPassword(const pf::HTTPAuthentication* authentication) {
     return authentication && authentication->requiresUserNameAndPassword();
 }
 
-bool LMCFHTTPMessageApplyCredentials(pf::HTTPMessage* request, pf::HTTPAuthentication* authentication,
+bool LMPFHTTPMessageApplyCredentials(pf::HTTPMessage* request, pf::HTTPAuthentication* authentication,
                                      const pf::Value& user, const pf::Value& password) {
     if (!request || !authentication || !user.isString() || !password.isString()) return false;
     return authentication->applyCredentials(*request, user.stringValue(), password.stringValue());
 }
 
-bool LMCFHTTPMessageAddAuthentication(pf::HTTPMessage* request, const pf::HTTPMessage* failedResponse,
+bool LMPFHTTPMessageAddAuthentication(pf::HTTPMessage* request, const pf::HTTPMessage* failedResponse,
                                       const pf::Value& user, const pf::Value& password, const pf::Value& scheme,
                                       bool forProxy) {
     if (!request || !request->isRequest() || !user.isString() || !password.isString()) return false;

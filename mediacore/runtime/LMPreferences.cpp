@@ -2,7 +2,7 @@
 
 #include "mediacore/library/AppContext.h"
 #include "mediacore/library/LMLibraryServices.h"
-#include "mediacore/runtime/LMCFUtilities.h"
+#include "mediacore/runtime/LMPFUtilities.h"
 #include "mediacore/runtime/LMDate.h"
 #include "mediacore/runtime/LMPreferenceSource.h"
 #include "mediacore/runtime/LMStrUtilities.h"
@@ -370,7 +370,7 @@ bool LMPrefCopyString(const char* key, pf::Value* result) {
 
 int32_t LMPrefGetInt(const char* key, int32_t defaultValue) {
     int64_t value = 0;
-    return LMCFGetSInt64(appValue(key), &value) ? int32_t(uint32_t(uint64_t(value))) : defaultValue;
+    return LMPFGetSInt64(appValue(key), &value) ? int32_t(uint32_t(uint64_t(value))) : defaultValue;
 }
 
 bool LMPrefGetBool(const char* key, bool defaultValue) { return LMPrefGetInt(key, defaultValue ? 1 : 0) != 0; }

@@ -5,52 +5,52 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 
-pf::Ref<pf::HTTPReadStream> LMCFReadStreamCreateForHTTPRequest(const pf::HTTPMessage* request) {
+pf::Ref<pf::HTTPReadStream> LMPFReadStreamCreateForHTTPRequest(const pf::HTTPMessage* request) {
     return request ? pf::HTTPReadStream::createForRequest(*request) : nullptr;
 }
 
-int LMCFReadStreamGetStatus(const pf::HTTPReadStream* stream) {
+int LMPFReadStreamGetStatus(const pf::HTTPReadStream* stream) {
     return static_cast<int>(stream ? stream->status() : pf::ReadStreamStatus::Error);
 }
 
-pf::Ref<pf::Error> LMCFReadStreamCopyError(const pf::HTTPReadStream* stream) {
+pf::Ref<pf::Error> LMPFReadStreamCopyError(const pf::HTTPReadStream* stream) {
     return stream ? stream->error() : nullptr;
 }
 
-bool LMCFReadStreamOpen(pf::HTTPReadStream* stream) { return stream && stream->open(); }
+bool LMPFReadStreamOpen(pf::HTTPReadStream* stream) { return stream && stream->open(); }
 
-void LMCFReadStreamClose(pf::HTTPReadStream* stream) {
+void LMPFReadStreamClose(pf::HTTPReadStream* stream) {
     if (stream) stream->close();
 }
 
-bool LMCFReadStreamHasBytesAvailable(const pf::HTTPReadStream* stream) {
+bool LMPFReadStreamHasBytesAvailable(const pf::HTTPReadStream* stream) {
     return stream && stream->hasBytesAvailable();
 }
 
-int64_t LMCFReadStreamRead(pf::HTTPReadStream* stream, uint8_t* buffer, int64_t length) {
+int64_t LMPFReadStreamRead(pf::HTTPReadStream* stream, uint8_t* buffer, int64_t length) {
     if (!stream || !buffer) return -1;
     if (length <= 0) return 0;
     return stream->read(buffer, static_cast<size_t>(length));
 }
 
-bool LMCFReadStreamSetClient(pf::HTTPReadStream* stream, uint32_t eventMask, pf::HTTPReadStream::Client client) {
+bool LMPFReadStreamSetClient(pf::HTTPReadStream* stream, uint32_t eventMask, pf::HTTPReadStream::Client client) {
     if (!stream) return false;
     stream->setClient(eventMask, std::move(client));
     return true;
 }
 
-void LMCFReadStreamScheduleWithRunLoop(pf::HTTPReadStream* stream, const pf::Ref<pf::RunLoop>& runLoop) {
+void LMPFReadStreamScheduleWithRunLoop(pf::HTTPReadStream* stream, const pf::Ref<pf::RunLoop>& runLoop) {
     if (stream && runLoop) stream->scheduleInRunLoop(runLoop);
 }
 
-void LMCFReadStreamUnscheduleFromRunLoop(pf::HTTPReadStream* stream, const pf::RunLoop* runLoop) {
+void LMPFReadStreamUnscheduleFromRunLoop(pf::HTTPReadStream* stream, const pf::RunLoop* runLoop) {
     if (stream && runLoop) stream->unscheduleFromRunLoop(runLoop);
 }
 
-pf::Ref<pf::HTTPMessage> LMCFReadStreamCopyResponseHeader(const pf::HTTPReadStream* stream) {
+pf::Ref<pf::HTTPMessage> LMPFReadStreamCopyResponseHeader(const pf::HTTPReadStream* stream) {
     return stream ? stream->responseHeader() : nullptr;
 }
 
-pf::URL LMCFReadStreamCopyFinalURL(const pf::HTTPReadStream* stream) {
+pf::URL LMPFReadStreamCopyFinalURL(const pf::HTTPReadStream* stream) {
     return stream ? stream->finalURL() : pf::URL();
 }

@@ -15,19 +15,19 @@ class URL;
 // The media core's null-safe calls on the platform's HTTP read streams. A missing stream gives
 // 0, false or null, except its status, which is the error status (7), and a read, which is -1
 // (as is a read into no buffer).
-pf::Ref<pf::HTTPReadStream> LMCFReadStreamCreateForHTTPRequest(const pf::HTTPMessage* request);
-int LMCFReadStreamGetStatus(const pf::HTTPReadStream* stream);
-pf::Ref<pf::Error> LMCFReadStreamCopyError(const pf::HTTPReadStream* stream);
-bool LMCFReadStreamOpen(pf::HTTPReadStream* stream);
-void LMCFReadStreamClose(pf::HTTPReadStream* stream);
-bool LMCFReadStreamHasBytesAvailable(const pf::HTTPReadStream* stream);
-int64_t LMCFReadStreamRead(pf::HTTPReadStream* stream, uint8_t* buffer, int64_t length);
+pf::Ref<pf::HTTPReadStream> LMPFReadStreamCreateForHTTPRequest(const pf::HTTPMessage* request);
+int LMPFReadStreamGetStatus(const pf::HTTPReadStream* stream);
+pf::Ref<pf::Error> LMPFReadStreamCopyError(const pf::HTTPReadStream* stream);
+bool LMPFReadStreamOpen(pf::HTTPReadStream* stream);
+void LMPFReadStreamClose(pf::HTTPReadStream* stream);
+bool LMPFReadStreamHasBytesAvailable(const pf::HTTPReadStream* stream);
+int64_t LMPFReadStreamRead(pf::HTTPReadStream* stream, uint8_t* buffer, int64_t length);
 // Events in `eventMask` go to `client` on the run loop the stream is scheduled on; false without
 // a stream.
-bool LMCFReadStreamSetClient(pf::HTTPReadStream* stream, uint32_t eventMask, pf::HTTPReadStream::Client client);
-void LMCFReadStreamScheduleWithRunLoop(pf::HTTPReadStream* stream, const pf::Ref<pf::RunLoop>& runLoop);
-void LMCFReadStreamUnscheduleFromRunLoop(pf::HTTPReadStream* stream, const pf::RunLoop* runLoop);
+bool LMPFReadStreamSetClient(pf::HTTPReadStream* stream, uint32_t eventMask, pf::HTTPReadStream::Client client);
+void LMPFReadStreamScheduleWithRunLoop(pf::HTTPReadStream* stream, const pf::Ref<pf::RunLoop>& runLoop);
+void LMPFReadStreamUnscheduleFromRunLoop(pf::HTTPReadStream* stream, const pf::RunLoop* runLoop);
 // The response-header property: a response message without body, null until it has arrived.
-pf::Ref<pf::HTTPMessage> LMCFReadStreamCopyResponseHeader(const pf::HTTPReadStream* stream);
+pf::Ref<pf::HTTPMessage> LMPFReadStreamCopyResponseHeader(const pf::HTTPReadStream* stream);
 // Where the body came from after redirects; a null URL without a stream.
-pf::URL LMCFReadStreamCopyFinalURL(const pf::HTTPReadStream* stream);
+pf::URL LMPFReadStreamCopyFinalURL(const pf::HTTPReadStream* stream);

@@ -151,14 +151,14 @@ pf::Value LMURLCreateAbsoluteString(const pf::Value& url, const pf::Value& base)
     return resolved ? pf::Value(resolved.absoluteString()) : pf::Value();
 }
 
-pf::URL LMCFURLCreateWithFileRef(const void*, const LMFileRef* ref) {
+pf::URL LMPFURLCreateWithFileRef(const void*, const LMFileRef* ref) {
     if (!LMFileRefIsValid(ref)) return {};
     std::string path = ref->path;
     if ((ref->flags & kLMFileRefDirectory) && path != "/") path += '/';
     return pf::URL::fileURLWithPath(path);
 }
 
-bool LMCFURLGetFileRef(const pf::URL& url, LMFileRef* ref) {
+bool LMPFURLGetFileRef(const pf::URL& url, LMFileRef* ref) {
     if (!ref) return false;
     std::memset(ref, 0, sizeof *ref);
     if (!url || !url.isFileURL()) return false;
@@ -167,7 +167,7 @@ bool LMCFURLGetFileRef(const pf::URL& url, LMFileRef* ref) {
     return LMFileRefFromPath(path.c_str(), ref) == kLMNoErr;
 }
 
-bool LMCFStreamGetPeerAddress(int nativeSocket, sockaddr_storage* address) {
+bool LMPFStreamGetPeerAddress(int nativeSocket, sockaddr_storage* address) {
     if (nativeSocket < 0 || !address) return false;
     std::memset(address, 0, sizeof *address);
     socklen_t length = sizeof *address;

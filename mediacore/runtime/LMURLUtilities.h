@@ -37,8 +37,8 @@ pf::Value LMURLCreateAbsoluteString(const pf::Value& url, const pf::Value& base)
 
 // File URLs of references and back (paths of at most 1023 bytes).
 struct LMFileRef;
-pf::URL LMCFURLCreateWithFileRef(const void* allocator, const LMFileRef* ref);
-bool LMCFURLGetFileRef(const pf::URL& url, LMFileRef* ref);
+pf::URL LMPFURLCreateWithFileRef(const void* allocator, const LMFileRef* ref);
+bool LMPFURLGetFileRef(const pf::URL& url, LMFileRef* ref);
 
 // The peer address of a connected socket, whatever its family, in a buffer large enough for it.
-bool LMCFStreamGetPeerAddress(int nativeSocket, sockaddr_storage* address);
+bool LMPFStreamGetPeerAddress(int nativeSocket, sockaddr_storage* address);

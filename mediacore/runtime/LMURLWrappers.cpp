@@ -31,21 +31,21 @@ int hexValue(char c) {
 
 }  // namespace
 
-pf::URL LMCFURLCreateWithBytes(const uint8_t* bytes, int64_t length, LMTextEncoding encoding, const pf::URL* base) {
+pf::URL LMPFURLCreateWithBytes(const uint8_t* bytes, int64_t length, LMTextEncoding encoding, const pf::URL* base) {
     std::optional<std::string> text = decodeText(bytes, length, encoding);
     return text ? urlFromText(*text, base) : pf::URL();
 }
 
-pf::URL LMCFURLCreateWithString(const pf::Value& string, const pf::URL* base) {
+pf::URL LMPFURLCreateWithString(const pf::Value& string, const pf::URL* base) {
     return string.isString() ? urlFromText(string.stringValue(), base) : pf::URL();
 }
 
-pf::URL LMCFURLCreateAbsoluteURLWithBytes(const uint8_t* bytes, int64_t length, LMTextEncoding encoding,
+pf::URL LMPFURLCreateAbsoluteURLWithBytes(const uint8_t* bytes, int64_t length, LMTextEncoding encoding,
                                           const pf::URL* base) {
-    return LMCFURLCreateWithBytes(bytes, length, encoding, base);
+    return LMPFURLCreateWithBytes(bytes, length, encoding, base);
 }
 
-pf::URL LMCFURLCreateFromFileSystemRepresentation(const uint8_t* path, int64_t length, bool isDirectory) {
+pf::URL LMPFURLCreateFromFileSystemRepresentation(const uint8_t* path, int64_t length, bool isDirectory) {
     if (!path || length <= 0) return {};
     std::string text(reinterpret_cast<const char*>(path), size_t(length));
     if (!pf::isValidUTF8(text)) return {};
@@ -53,7 +53,7 @@ pf::URL LMCFURLCreateFromFileSystemRepresentation(const uint8_t* path, int64_t l
     return pf::URL::fileURLWithPath(text);
 }
 
-bool LMCFURLGetFileSystemRepresentation(const pf::URL& url, uint8_t* buffer, int64_t size) {
+bool LMPFURLGetFileSystemRepresentation(const pf::URL& url, uint8_t* buffer, int64_t size) {
     if (!url || !url.isFileURL() || !buffer || size <= 0) return false;
     std::string path = url.path();
     if (int64_t(path.size()) >= size) return false;
@@ -61,31 +61,31 @@ bool LMCFURLGetFileSystemRepresentation(const pf::URL& url, uint8_t* buffer, int
     return true;
 }
 
-pf::URL LMCFURLCopyAbsoluteURL(const pf::URL& url) { return url; }
-pf::Value LMCFURLGetString(const pf::URL& url) { return url ? pf::Value(url.absoluteString()) : pf::Value(); }
+pf::URL LMPFURLCopyAbsoluteURL(const pf::URL& url) { return url; }
+pf::Value LMPFURLGetString(const pf::URL& url) { return url ? pf::Value(url.absoluteString()) : pf::Value(); }
 
-bool LMCFURLCanBeDecomposed(const pf::URL& url) {
+bool LMPFURLCanBeDecomposed(const pf::URL& url) {
     if (!url) return false;
     const std::string& text = url.absoluteString();
     return text.compare(url.scheme().size(), 3, "://") == 0;
 }
 
-pf::Value LMCFURLCopyScheme(const pf::URL& url) { return url ? pf::Value(url.scheme()) : pf::Value(); }
-pf::Value LMCFURLCopyPath(const pf::URL& url) { return url ? pf::Value(url.percentEncodedPath()) : pf::Value(); }
-pf::Value LMCFURLCopyHostName(const pf::URL& url) { return url ? nonEmpty(url.host()) : pf::Value(); }
-pf::Value LMCFURLCopyUserName(const pf::URL& url) { return url ? nonEmpty(url.user()) : pf::Value(); }
-pf::Value LMCFURLCopyPassword(const pf::URL& url) { return url ? nonEmpty(url.password()) : pf::Value(); }
+pf::Value LMPFURLCopyScheme(const pf::URL& url) { return url ? pf::Value(url.scheme()) : pf::Value(); }
+pf::Value LMPFURLCopyPath(const pf::URL& url) { return url ? pf::Value(url.percentEncodedPath()) : pf::Value(); }
+pf::Value LMPFURLCopyHostName(const pf::URL& url) { return url ? nonEmpty(url.host()) : pf::Value(); }
+pf::Value LMPFURLCopyUserName(const pf::URL& url) { return url ? nonEmpty(url.user()) : pf::Value(); }
+pf::Value LMPFURLCopyPassword(const pf::URL& url) { return url ? nonEmpty(url.password()) : pf::Value(); }
 
-pf::Value LMCFURLCopyQueryString(const pf::URL& url) {
+pf::Value LMPFURLCopyQueryString(const pf::URL& url) {
     return url && url.hasQuery() ? pf::Value(url.query()) : pf::Value();
 }
 
-pf::Value LMCFURLCopyLastPathComponent(const pf::URL& url) { return url ? pf::Value(url.lastPathComponent()) : pf::Value(); }
-pf::Value LMCFURLCopyPathExtension(const pf::URL& url) { return url ? nonEmpty(url.pathExtension()) : pf::Value(); }
-int32_t LMCFURLGetPortNumber(const pf::URL& url) { return url ? url.port() : -1; }
-int32_t LMCFURLGetPortNumber(const pf::URL* url) { return url ? LMCFURLGetPortNumber(*url) : -1; }
+pf::Value LMPFURLCopyLastPathComponent(const pf::URL& url) { return url ? pf::Value(url.lastPathComponent()) : pf::Value(); }
+pf::Value LMPFURLCopyPathExtension(const pf::URL& url) { return url ? nonEmpty(url.pathExtension()) : pf::Value(); }
+int32_t LMPFURLGetPortNumber(const pf::URL& url) { return url ? url.port() : -1; }
+int32_t LMPFURLGetPortNumber(const pf::URL* url) { return url ? LMPFURLGetPortNumber(*url) : -1; }
 
-pf::Value LMCFURLCreateStringByReplacingPercentEscapes(const pf::Value& string, const pf::Value& leaveEscaped) {
+pf::Value LMPFURLCreateStringByReplacingPercentEscapes(const pf::Value& string, const pf::Value& leaveEscaped) {
     if (!string.isString()) return {};
     const std::string& text = string.stringValue();
     const std::string keep = leaveEscaped.isString() ? leaveEscaped.stringValue() : std::string();
@@ -108,7 +108,7 @@ pf::Value LMCFURLCreateStringByReplacingPercentEscapes(const pf::Value& string, 
     return pf::isValidUTF8(out) ? pf::Value(out) : pf::Value();
 }
 
-pf::Value LMCFURLCreateStringByAddingPercentEscapes(const pf::Value& string, const pf::Value& leaveUnescaped,
+pf::Value LMPFURLCreateStringByAddingPercentEscapes(const pf::Value& string, const pf::Value& leaveUnescaped,
                                                     const pf::Value& legalToEscape, LMTextEncoding encoding) {
     if (!string.isString() || encoding == kLMTextEncodingInvalid) return {};
     auto bytes = LMEncodeUnits(LMUTF8ToUTF16(string.stringValue()), encoding);
@@ -133,7 +133,7 @@ pf::Value LMCFURLCreateStringByAddingPercentEscapes(const pf::Value& string, con
     return pf::Value(out);
 }
 
-pf::URL LMCFURLCreateCopyAppendingPathComponent(const pf::URL& url, const pf::Value& component, bool isDirectory) {
+pf::URL LMPFURLCreateCopyAppendingPathComponent(const pf::URL& url, const pf::Value& component, bool isDirectory) {
     if (!url || !component.isString()) return {};
     std::string reference = pf::URL::percentEncode(component.stringValue(), "!$&'()*+,;=:@");
     if (isDirectory) reference += '/';
@@ -146,7 +146,7 @@ pf::URL LMCFURLCreateCopyAppendingPathComponent(const pf::URL& url, const pf::Va
     return url.resolve(reference);
 }
 
-pf::URL LMCFURLCreateCopyDeletingLastPathComponent(const pf::URL& url) {
+pf::URL LMPFURLCreateCopyDeletingLastPathComponent(const pf::URL& url) {
     if (!url) return {};
     const std::string& path = url.percentEncodedPath();
     return url.resolve(!path.empty() && path.back() == '/' ? ".." : ".");

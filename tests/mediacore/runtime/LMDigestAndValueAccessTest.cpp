@@ -1,4 +1,4 @@
-#include "mediacore/runtime/LMCFUtilities.h"
+#include "mediacore/runtime/LMPFUtilities.h"
 #include "mediacore/runtime/LMDigest.h"
 #include "mediacore/runtime/LMFileRef.h"
 #include "mediacore/runtime/LMURLUtilities.h"
@@ -92,7 +92,7 @@ TEST(LMDigest, ShaTypesMatchTheSystemToolsAndFinalStartsOver) {
     LMDigestContext bogus{};
     EXPECT_EQ(LMDigestUpdate(&bogus, "a", 1), kLMParamErr);
     EXPECT_EQ(LMDigestDispose(&bogus), kLMParamErr);
-    EXPECT_EQ(LMDigestCFData(1, pf::Value("not data"), &digest), kLMParamErr);
+    EXPECT_EQ(LMDigestPFData(1, pf::Value("not data"), &digest), kLMParamErr);
 }
 
 TEST(LMDigest, AgreesWithTheSystemToolsOnAFile) {
@@ -118,7 +118,7 @@ TEST(LMDigest, AgreesWithTheSystemToolsOnAFile) {
     }
 }
 
-TEST(LMCFUtilities, NumbersBooleansAndTextsConvertTolerantly) {
+TEST(LMPFUtilities, NumbersBooleansAndTextsConvertTolerantly) {
     struct Case {
         pf::Value value;
         bool ok;
@@ -131,7 +131,7 @@ TEST(LMCFUtilities, NumbersBooleansAndTextsConvertTolerantly) {
     };
     for (const auto& c : cases) {
         int64_t out = 99;
-        EXPECT_EQ(LMCFGetSInt64(c.value, &out), c.ok) << c.value.description();
+        EXPECT_EQ(LMPFGetSInt64(c.value, &out), c.ok) << c.value.description();
         EXPECT_EQ(out, c.result) << c.value.description();
     }
 
@@ -140,13 +140,13 @@ TEST(LMCFUtilities, NumbersBooleansAndTextsConvertTolerantly) {
                                          {"minus", -1},
                                          {"low", int64_t(-2147483649LL)}});
     int32_t out = 0;
-    EXPECT_TRUE(LMCFDictionaryGetSInt32(d, "max", &out));
+    EXPECT_TRUE(LMPFDictionaryGetSInt32(d, "max", &out));
     EXPECT_EQ(uint32_t(out), 0xFFFFFFFFu);
-    EXPECT_TRUE(LMCFDictionaryGetSInt32(d, "minus", &out));
+    EXPECT_TRUE(LMPFDictionaryGetSInt32(d, "minus", &out));
     EXPECT_EQ(out, -1);
-    EXPECT_FALSE(LMCFDictionaryGetSInt32(d, "over", &out));
-    EXPECT_FALSE(LMCFDictionaryGetSInt32(d, "low", &out));
-    EXPECT_EQ(LMCFDictionaryGetSInt32WithDefault(d, "over", 7), 7);
+    EXPECT_FALSE(LMPFDictionaryGetSInt32(d, "over", &out));
+    EXPECT_FALSE(LMPFDictionaryGetSInt32(d, "low", &out));
+    EXPECT_EQ(LMPFDictionaryGetSInt32WithDefault(d, "over", 7), 7);
 
     struct BoolCase {
         const char* text;
@@ -155,50 +155,50 @@ TEST(LMCFUtilities, NumbersBooleansAndTextsConvertTolerantly) {
     for (const BoolCase& c : {BoolCase{"yes", true}, {"TrUe", true}, {"yEs", true}, {"2", true}, {"no", false},
                               {"0", false}}) {
         bool result = !c.result;
-        EXPECT_TRUE(LMCFGetBoolean(pf::Value(c.text), &result)) << c.text;
+        EXPECT_TRUE(LMPFGetBoolean(pf::Value(c.text), &result)) << c.text;
         EXPECT_EQ(result, c.result) << c.text;
     }
     bool result = true;
-    EXPECT_FALSE(LMCFGetBoolean(pf::Value::array(), &result));
+    EXPECT_FALSE(LMPFGetBoolean(pf::Value::array(), &result));
     EXPECT_FALSE(result);
 
     pf::Value flags = pf::Value::dictionary({{"on", "YES"}, {"odd", pf::Value::array()}});
-    EXPECT_TRUE(LMCFDictionaryGetBooleanWithDefault(flags, "on", false));
-    EXPECT_FALSE(LMCFDictionaryGetBooleanWithDefault(flags, "odd", true));
-    EXPECT_TRUE(LMCFDictionaryGetBooleanWithDefault(flags, "missing", true));
-    EXPECT_EQ(LMCFDictionaryGetBoolWithDefault(flags, "missing", 5), 1);
+    EXPECT_TRUE(LMPFDictionaryGetBooleanWithDefault(flags, "on", false));
+    EXPECT_FALSE(LMPFDictionaryGetBooleanWithDefault(flags, "odd", true));
+    EXPECT_TRUE(LMPFDictionaryGetBooleanWithDefault(flags, "missing", true));
+    EXPECT_EQ(LMPFDictionaryGetBoolWithDefault(flags, "missing", 5), 1);
 }
 
-TEST(LMCFUtilities, TypedGettersAndSetters) {
+TEST(LMPFUtilities, TypedGettersAndSetters) {
     pf::Value d = pf::Value::dictionary({{"s", "text"}, {"n", 42}, {"a", pf::Value::array({1, "x"})}});
-    EXPECT_TRUE(LMCFDictionaryGetString(d, "s").isString());
-    EXPECT_TRUE(LMCFDictionaryGetString(d, "n").isNull());
-    EXPECT_TRUE(LMCFDictionaryGetArray(d, "a").isArray());
+    EXPECT_TRUE(LMPFDictionaryGetString(d, "s").isString());
+    EXPECT_TRUE(LMPFDictionaryGetString(d, "n").isNull());
+    EXPECT_TRUE(LMPFDictionaryGetArray(d, "a").isArray());
     pf::Value links = pf::Value::dictionary({{"url", "http://h/x"}, {"bad", "not a url"}});
-    EXPECT_EQ(LMCFDictionaryGetURL(links, "url").absoluteString(), "http://h/x");
-    EXPECT_FALSE(LMCFDictionaryGetURL(links, "bad"));
-    pf::Value a = LMCFDictionaryGetArray(d, "a");
-    EXPECT_TRUE(LMCFArrayGetNumberAtIndex(a, 0).isNumber());
-    EXPECT_TRUE(LMCFArrayGetNumberAtIndex(a, 1).isNull());
-    EXPECT_TRUE(LMCFArrayGetStringAtIndex(a, 2).isNull());
-    EXPECT_TRUE(LMCFArrayGetStringAtIndex(a, -1).isNull());
+    EXPECT_EQ(LMPFDictionaryGetURL(links, "url").absoluteString(), "http://h/x");
+    EXPECT_FALSE(LMPFDictionaryGetURL(links, "bad"));
+    pf::Value a = LMPFDictionaryGetArray(d, "a");
+    EXPECT_TRUE(LMPFArrayGetNumberAtIndex(a, 0).isNumber());
+    EXPECT_TRUE(LMPFArrayGetNumberAtIndex(a, 1).isNull());
+    EXPECT_TRUE(LMPFArrayGetStringAtIndex(a, 2).isNull());
+    EXPECT_TRUE(LMPFArrayGetStringAtIndex(a, -1).isNull());
 
     UStr255 ustr{};
-    ASSERT_TRUE(LMCFDictionaryGetUStr(d, "n", ustr));
+    ASSERT_TRUE(LMPFDictionaryGetUStr(d, "n", ustr));
     EXPECT_EQ(ustr[0], 2);
     EXPECT_EQ(ustr[1], u'4');
     char buffer[5];
-    EXPECT_FALSE(LMCFDictionaryGetCString(d, "missing", buffer, sizeof buffer));
-    EXPECT_TRUE(LMCFDictionaryGetCString(d, "s", buffer, sizeof buffer));
+    EXPECT_FALSE(LMPFDictionaryGetCString(d, "missing", buffer, sizeof buffer));
+    EXPECT_TRUE(LMPFDictionaryGetCString(d, "s", buffer, sizeof buffer));
     EXPECT_STREQ(buffer, "text");
-    EXPECT_FALSE(LMCFDictionaryGetCString(d, "s", buffer, 4));  // no room for the NUL
+    EXPECT_FALSE(LMPFDictionaryGetCString(d, "s", buffer, 4));  // no room for the NUL
     EXPECT_STREQ(buffer, "");
 
     pf::Value target = pf::Value::dictionary({{"s", "kept"}});
-    LMCFDictionarySetCString(&target, "empty", "", false);
-    LMCFDictionarySetSInt64(&target, "zero", 0, false);
-    LMCFDictionarySetSInt64(&target, "one", 1, false);
-    LMCFDictionaryAddEntries(&target, d);
+    LMPFDictionarySetCString(&target, "empty", "", false);
+    LMPFDictionarySetSInt64(&target, "zero", 0, false);
+    LMPFDictionarySetSInt64(&target, "one", 1, false);
+    LMPFDictionaryAddEntries(&target, d);
     EXPECT_FALSE(target.containsKey("empty"));
     EXPECT_FALSE(target.containsKey("zero"));
     EXPECT_EQ(target["one"].intValue(), 1);
@@ -209,11 +209,11 @@ TEST(LMCFUtilities, TypedGettersAndSetters) {
     EXPECT_EQ(LMPFStringCountOccurrences(pf::Value("aaa"), pf::Value("aa")), 1);
 }
 
-TEST(LMCFUtilities, DatesAndPropertyListFragments) {
-    EXPECT_EQ(LMCFDateCreateISO8601String(nullptr, pf::Value(pf::Date(0))).stringValue(), "2001-01-01T00:00:00Z");
-    EXPECT_EQ(LMCFDateCreateISO8601String(nullptr, pf::Value(pf::Date(86400 * 31 + 3661.9))).stringValue(),
+TEST(LMPFUtilities, DatesAndPropertyListFragments) {
+    EXPECT_EQ(LMPFDateCreateISO8601String(nullptr, pf::Value(pf::Date(0))).stringValue(), "2001-01-01T00:00:00Z");
+    EXPECT_EQ(LMPFDateCreateISO8601String(nullptr, pf::Value(pf::Date(86400 * 31 + 3661.9))).stringValue(),
               "2001-02-01T01:01:01Z");
-    EXPECT_TRUE(LMCFDateCreateISO8601String(nullptr, pf::Value()).isNull());
+    EXPECT_TRUE(LMPFDateCreateISO8601String(nullptr, pf::Value()).isNull());
 
     pf::Value plist = pf::Value::dictionary({{"k", pf::Value::array({1})}});
     std::string dict = LMPlistCopyXMLDictElement(nullptr, plist).stringValue();
@@ -291,12 +291,12 @@ TEST(LMURLUtilities, PeerAddressKeepsAWholeIPv6Address) {
     ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     sockaddr_storage peer{};
-    ASSERT_TRUE(LMCFStreamGetPeerAddress(client, &peer));
+    ASSERT_TRUE(LMPFStreamGetPeerAddress(client, &peer));
     ASSERT_EQ(peer.ss_family, AF_INET6);
     const auto& peer6 = reinterpret_cast<const sockaddr_in6&>(peer);
     EXPECT_EQ(std::memcmp(&peer6.sin6_addr, &in6addr_loopback, sizeof in6addr_loopback), 0);
     EXPECT_EQ(peer6.sin6_port, address.sin6_port);
-    EXPECT_FALSE(LMCFStreamGetPeerAddress(-1, &peer));
+    EXPECT_FALSE(LMPFStreamGetPeerAddress(-1, &peer));
     close(client);
     close(listener);
 }
@@ -308,11 +308,11 @@ TEST(LMURLUtilities, AbsoluteStringsAndFileURLs) {
 
     LMFileRef root;
     ASSERT_EQ(LMFileRefFromPath("/", &root), 0);
-    pf::URL url = LMCFURLCreateWithFileRef(nullptr, &root);
+    pf::URL url = LMPFURLCreateWithFileRef(nullptr, &root);
     ASSERT_TRUE(url);
     EXPECT_EQ(url.absoluteString(), "file:///");
     LMFileRef back;
-    ASSERT_TRUE(LMCFURLGetFileRef(url, &back));
+    ASSERT_TRUE(LMPFURLGetFileRef(url, &back));
     EXPECT_STREQ(back.path, "/");
-    EXPECT_FALSE(LMCFURLGetFileRef(pf::URL::URLWithString("http://h/"), &back));
+    EXPECT_FALSE(LMPFURLGetFileRef(pf::URL::URLWithString("http://h/"), &back));
 }

@@ -1,4 +1,4 @@
-#include "mediacore/runtime/LMCFUtilities.h"
+#include "mediacore/runtime/LMPFUtilities.h"
 #include "mediacore/runtime/LMFileName.h"
 #include "mediacore/runtime/LMFileRef.h"
 #include "platform/base/Error.h"

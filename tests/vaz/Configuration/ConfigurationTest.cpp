@@ -108,12 +108,12 @@ TEST_F(ConfigurationTest, WritesOnlyAtTheOutermostReleaseAndOnCleanup) {
     configuration->set(SystemKeys::UiVersion, "1", false);
     EXPECT_EQ(configuration->writeCount(), 1u);  // no lock released yet
 
-    ASSERT_EQ(configuration->lock(), NFErr_OK);
-    ASSERT_EQ(configuration->lock(), NFErr_OK);
+    ASSERT_EQ(configuration->lock(), DZErr_OK);
+    ASSERT_EQ(configuration->lock(), DZErr_OK);
     configuration->set(SystemKeys::UiVersion, "2", false);
-    ASSERT_EQ(configuration->unlock(), NFErr_OK);
+    ASSERT_EQ(configuration->unlock(), DZErr_OK);
     EXPECT_EQ(configuration->writeCount(), 1u);
-    ASSERT_EQ(configuration->unlock(), NFErr_OK);
+    ASSERT_EQ(configuration->unlock(), DZErr_OK);
     EXPECT_EQ(configuration->writeCount(), 2u);
 
     configuration->set(SystemKeys::UiVersion, "2", false);  // same value: nothing to write

@@ -255,7 +255,7 @@ TEST(FileSystem, FactsComeFromTheHostWithDefaults) {
     EXPECT_FALSE(system.getDeviceModel(model));
     EXPECT_EQ(model, "unchanged");
     uint32_t rating = 0;
-    EXPECT_EQ(system.getParentalControlRating(rating), NFErr_NotImplemented);
+    EXPECT_EQ(system.getParentalControlRating(rating), DZErr_NotImplemented);
 
     setenv("NF_DEV_MAXIMUMSRCVIDEOFRAMEWIDTH", "1280", 1);
     setenv("NF_DEV_MINIMUMSRCVIDEOFRAMEHEIGHT", "abc", 1);
@@ -276,18 +276,18 @@ TEST(PlaybackDevice, StubsHaveNoEventsAndTheHandheldReportsSpeed) {
     DuzurazPlaybackHost::setSharedInstance(manager);
     PlaybackDeviceDravik handheld;
     PlaybackDeviceTarnby box;
-    EXPECT_EQ(handheld.setSpeed(-1), NFErr_Bad);
-    EXPECT_EQ(handheld.setSpeed(0), NFErr_OK);
-    EXPECT_EQ(handheld.setSpeed(2), NFErr_OK);
-    EXPECT_EQ(box.setSpeed(-1), NFErr_OK);
+    EXPECT_EQ(handheld.setSpeed(-1), DZErr_Bad);
+    EXPECT_EQ(handheld.setSpeed(0), DZErr_OK);
+    EXPECT_EQ(handheld.setSpeed(2), DZErr_OK);
+    EXPECT_EQ(box.setSpeed(-1), DZErr_OK);
     EXPECT_EQ(manager->speeds, (std::vector<float>{0.0f, 1.0f}));
     DuzurazPlaybackHost::setSharedInstance(nullptr);
 
     IPlaybackDevice::EventID event{};
     uint64_t a = 0, b = 0;
-    EXPECT_EQ(box.getEvent(event, a, b), NFErr_NotFound);
-    EXPECT_EQ(handheld.open({}, nullptr, ContainerType::Unknown, 0), NFErr_OK);
-    EXPECT_EQ(handheld.getEvent(event, a, b), NFErr_NotFound);
+    EXPECT_EQ(box.getEvent(event, a, b), DZErr_NotFound);
+    EXPECT_EQ(handheld.open({}, nullptr, ContainerType::Unknown, 0), DZErr_OK);
+    EXPECT_EQ(handheld.getEvent(event, a, b), DZErr_NotFound);
 }
 
 TEST(DeviceLib, BuildsTheDeviceFromTheHost) {

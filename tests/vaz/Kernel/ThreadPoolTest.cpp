@@ -66,7 +66,7 @@ TEST(ThreadPool, RefusesThePostBeyondFiveHundredQueuedJobs) {
     std::shared_future<void> gate = release.get_future().share();
     {
         ThreadPool pool;
-        ASSERT_EQ(pool.init(1, 16384), NFErr_OK);
+        ASSERT_EQ(pool.init(1, 16384), DZErr_OK);
         pool.post(std::make_unique<TestJob>(journal, 0, gate));
         for (int i = 1; i <= 500; ++i) pool.post(std::make_unique<TestJob>(journal, i));
         ASSERT_TRUE(eventually([&] { return pool.queuedJobs() == 500; }));
@@ -89,7 +89,7 @@ TEST(ThreadPool, ShutdownFinishesTheRunningJobAndDropsTheQueue) {
     std::promise<void> release;
     std::shared_future<void> gate = release.get_future().share();
     ThreadPool pool;
-    ASSERT_EQ(pool.init(1, 0), NFErr_OK);
+    ASSERT_EQ(pool.init(1, 0), DZErr_OK);
     pool.post(std::make_unique<TestJob>(journal, 1, gate));
     pool.post(std::make_unique<TestJob>(journal, 2));
     pool.post(std::make_unique<TestJob>(journal, 3));
@@ -122,7 +122,7 @@ TEST(ThreadPool, SpreadsJobsOverItsThreads) {
     std::promise<void> release;
     std::shared_future<void> gate = release.get_future().share();
     ThreadPool pool;
-    ASSERT_EQ(pool.init(3, 16384), NFErr_OK);
+    ASSERT_EQ(pool.init(3, 16384), DZErr_OK);
     for (int i = 0; i < 3; ++i) pool.post(std::make_unique<TestJob>(journal, i, gate));
     EXPECT_EQ(pool.queuedJobs(), 0);  // every job found a thread
     pool.post(std::make_unique<TestJob>(journal, 3));

@@ -42,8 +42,8 @@ int inUnprivilegedChild(const std::function<int()>& body) {
 TEST(ThreadPrivilege, WithoutRealTimePrivilegeTheThreadStillRuns) {
     EXPECT_EQ(inUnprivilegedChild([] {
                   FlagThread thread;
-                  if (thread.Start(0) != NFErr_OK) return 1;
-                  if (thread.Wait() != NFErr_OK) return 2;
+                  if (thread.Start(0) != DZErr_OK) return 1;
+                  if (thread.Wait() != DZErr_OK) return 2;
                   return thread.ran ? 0 : 3;
               }),
               0);
@@ -55,11 +55,11 @@ TEST(ThreadPrivilege, AThreadThatCannotStartIsReportedAndNeverWaitedFor) {
                   rlimit none{0, 0};
                   if (setrlimit(RLIMIT_NPROC, &none) != 0) return 10;
                   FlagThread thread;
-                  if (thread.Start(0) != NFErr_Thread_NotStarted) return 1;
+                  if (thread.Start(0) != DZErr_Thread_NotStarted) return 1;
                   if (thread.state() != Thread::Joined) return 2;
-                  if (thread.Wait(Time::fromMs(1)) != NFErr_OK) return 3;
+                  if (thread.Wait(Time::fromMs(1)) != DZErr_OK) return 3;
                   ThreadPool pool;
-                  if (pool.init(2, 16384) != NFErr_Thread_NotStarted) return 4;
+                  if (pool.init(2, 16384) != DZErr_Thread_NotStarted) return 4;
                   pool.shutdown();
                   return 0;
               }),

@@ -37,15 +37,15 @@ private:
 
 TEST(Thread, ExceptionsEscapingRunReachFatalError) {
     FunctionThread standard("T", [](FunctionThread&) { throw std::runtime_error("boom"); });
-    ASSERT_EQ(standard.Start(), NFErr_OK);
-    EXPECT_EQ(standard.Wait(), NFErr_OK);
+    ASSERT_EQ(standard.Start(), DZErr_OK);
+    EXPECT_EQ(standard.Wait(), DZErr_OK);
     EXPECT_EQ(standard.state(), Thread::Joined);
     ASSERT_EQ(standard.fatalErrors.size(), 1u);
     EXPECT_EQ(standard.fatalErrors[0], "Unrecoverable exception in thread T.\nMessage: boom\n");
 
     FunctionThread unknown("U", [](FunctionThread&) { throw 42; });
-    ASSERT_EQ(unknown.Start(), NFErr_OK);
-    EXPECT_EQ(unknown.Wait(), NFErr_OK);
+    ASSERT_EQ(unknown.Start(), DZErr_OK);
+    EXPECT_EQ(unknown.Wait(), DZErr_OK);
     ASSERT_EQ(unknown.fatalErrors.size(), 1u);
     EXPECT_EQ(unknown.fatalErrors[0], "Unrecoverable Unknown exception in thread U.\n");
 }
@@ -61,49 +61,49 @@ TEST(Thread, StackSizesFollowTheArgument) {
             (void)pthread_attr_getstacksize(&attributes, &actual);
             pthread_attr_destroy(&attributes);
         });
-        ASSERT_EQ(thread.Start(c.argument), NFErr_OK);
+        ASSERT_EQ(thread.Start(c.argument), DZErr_OK);
         EXPECT_EQ(thread.stackSize(), c.size) << c.argument;
-        ASSERT_EQ(thread.Wait(), NFErr_OK);
+        ASSERT_EQ(thread.Wait(), DZErr_OK);
         EXPECT_GE(actual, 256u * 1024) << c.argument;
     }
 }
 
 TEST(Thread, WaitOnItselfNeverStartedAndWithALimit) {
     FunctionThread never("N");
-    EXPECT_EQ(never.Wait(Time::fromMs(1)), NFErr_OK);
+    EXPECT_EQ(never.Wait(Time::fromMs(1)), DZErr_OK);
 
-    NFErrors fromInside = NFErr_Bad;
+    DZErrors fromInside = DZErr_Bad;
     FunctionThread self("Self", [&](FunctionThread& thread) { fromInside = thread.Wait(); });
-    ASSERT_EQ(self.Start(), NFErr_OK);
-    EXPECT_EQ(self.Wait(), NFErr_OK);
-    EXPECT_EQ(fromInside, NFErr_WaitingSelf);
+    ASSERT_EQ(self.Start(), DZErr_OK);
+    EXPECT_EQ(self.Wait(), DZErr_OK);
+    EXPECT_EQ(fromInside, DZErr_WaitingSelf);
 
     vaztest::ManualTime clock;
     FunctionThread slow("Slow", [](FunctionThread& thread) { thread.WaitRunning(); });
-    ASSERT_EQ(slow.Start(), NFErr_OK);
+    ASSERT_EQ(slow.Start(), DZErr_OK);
     std::thread advancer([&] {
         while (clock.waiters() == 0) std::this_thread::yield();
         clock.advance(50);
     });
-    EXPECT_EQ(slow.Wait(Time::fromMs(50)), NFErr_TimedOut);
+    EXPECT_EQ(slow.Wait(Time::fromMs(50)), DZErr_TimedOut);
     advancer.join();
     slow.SignalRunning();
-    EXPECT_EQ(slow.Wait(), NFErr_OK);
+    EXPECT_EQ(slow.Wait(), DZErr_OK);
 }
 
 TEST(Thread, RunsAgainAfterFinishingAndDeletesItselfWhenAsked) {
     int runs = 0;
     FunctionThread again("A", [&](FunctionThread&) { ++runs; });
-    ASSERT_EQ(again.Start(), NFErr_OK);
-    ASSERT_EQ(again.Wait(), NFErr_OK);
-    ASSERT_EQ(again.Start(), NFErr_OK);
-    ASSERT_EQ(again.Wait(), NFErr_OK);
+    ASSERT_EQ(again.Start(), DZErr_OK);
+    ASSERT_EQ(again.Wait(), DZErr_OK);
+    ASSERT_EQ(again.Start(), DZErr_OK);
+    ASSERT_EQ(again.Wait(), DZErr_OK);
     EXPECT_EQ(runs, 2);
 
     std::atomic<bool> ran{false};
     auto* detached = new FunctionThread("D", [&](FunctionThread&) { ran = true; });
     detached->SetDeleteSelf(true);
-    ASSERT_EQ(detached->Start(), NFErr_OK);
+    ASSERT_EQ(detached->Start(), DZErr_OK);
     while (!ran) std::this_thread::yield();
 }
 

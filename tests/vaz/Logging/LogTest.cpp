@@ -61,9 +61,9 @@ TEST(LogMessage, VocabularyTables) {
     EXPECT_STREQ(logLevelToString(Warn), "warn");
     EXPECT_STREQ(logLevelToString(static_cast<LogLevel>(35)), "");
     EXPECT_STREQ(logLevelToString(static_cast<LogLevel>(-1)), "");
-    EXPECT_EQ(convertNetworkError(NFErr_HTTPErrorCode), "other");
-    EXPECT_EQ(convertNetworkError(NFErr_NotFound), "dnsfailure");
-    EXPECT_EQ(convertNetworkError(NFErr_SSLUntrusted), "untrustedcert");
+    EXPECT_EQ(convertNetworkError(DZErr_HTTPErrorCode), "other");
+    EXPECT_EQ(convertNetworkError(DZErr_NotFound), "dnsfailure");
+    EXPECT_EQ(convertNetworkError(DZErr_SSLUntrusted), "untrustedcert");
     EXPECT_STREQ(Message::typeNames[14], "dlreq");
     EXPECT_STREQ(Message::typeNames[28], "flush");
     EXPECT_EQ(Message::typeNames[29], nullptr);

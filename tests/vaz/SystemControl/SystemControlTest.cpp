@@ -39,7 +39,7 @@ using SystemControlTest = DeviceFixture;
 TEST(SystemControl, EsnPrefixes) {
     struct Case { const char* esn; const char* prefix; };
     for (const Case& c : {Case{"TIVO6F8-0123456789", "TIVO6F8"}, Case{"2ABC", "12-Roku"},
-                          Case{"NFXYZ-ABCDEFGHIJ", "NFXYZ-ABCD"}, Case{"ABC", "ABC"}, Case{"", ""},
+                          Case{"DZXYZ-ABCDEFGHIJ", "DZXYZ-ABCD"}, Case{"ABC", "ABC"}, Case{"", ""},
                           Case{"SLW64-xyz", "SLW64"}, Case{"XBLIVE-1", "XBLIVE"}, Case{"SDK-42", "SDK-"}})
         EXPECT_EQ(SystemControl::esnPrefixOf(c.esn), c.prefix) << c.esn;
 }

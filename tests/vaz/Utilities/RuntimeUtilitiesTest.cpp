@@ -120,11 +120,11 @@ TEST(StringCompressor, RoundTripsInEveryFraming) {
     for (int i = 0; i < 3000; ++i) binary += static_cast<char>(i * 7);
     for (const std::string& input : {std::string(), std::string("hello hello hello"), binary}) {
         std::string deflated, b64, back;
-        ASSERT_EQ(StringCompressor::deflate(deflated, input), NFErr_OK);
-        ASSERT_EQ(StringCompressor::inflateB64(back, DURAdiroz::Base64::encode(deflated)), NFErr_OK);
+        ASSERT_EQ(StringCompressor::deflate(deflated, input), DZErr_OK);
+        ASSERT_EQ(StringCompressor::inflateB64(back, DURAdiroz::Base64::encode(deflated)), DZErr_OK);
         EXPECT_EQ(back, input);
-        ASSERT_EQ(StringCompressor::deflateB64(b64, input), NFErr_OK);
-        ASSERT_EQ(StringCompressor::inflateB64(back, b64), NFErr_OK);
+        ASSERT_EQ(StringCompressor::deflateB64(b64, input), DZErr_OK);
+        ASSERT_EQ(StringCompressor::inflateB64(back, b64), DZErr_OK);
         EXPECT_EQ(back, input);
     }
 }
@@ -132,7 +132,7 @@ TEST(StringCompressor, RoundTripsInEveryFraming) {
 TEST(StringCompressor, GzipIsReadableByGzipAndTruncationFails) {
     const std::string text = "The quick brown fox jumps over the lazy dog\n";
     std::string gz;
-    ASSERT_EQ(StringCompressor::deflateGzip(gz, text), NFErr_OK);
+    ASSERT_EQ(StringCompressor::deflateGzip(gz, text), DZErr_OK);
     ASSERT_GE(gz.size(), 2u);
     EXPECT_EQ(static_cast<unsigned char>(gz[0]), 0x1F);
     EXPECT_EQ(static_cast<unsigned char>(gz[1]), 0x8B);
@@ -143,15 +143,15 @@ TEST(StringCompressor, GzipIsReadableByGzipAndTruncationFails) {
     EXPECT_EQ(commandOutput("gzip -dc '" + path + "'"), text);
 
     std::string back;
-    ASSERT_EQ(StringCompressor::inflateGzip(back, gz), NFErr_OK);
+    ASSERT_EQ(StringCompressor::inflateGzip(back, gz), DZErr_OK);
     EXPECT_EQ(back, text);
-    EXPECT_EQ(StringCompressor::inflateGzip(back, gz.substr(0, gz.size() / 2)), NFErr_Bad);
+    EXPECT_EQ(StringCompressor::inflateGzip(back, gz.substr(0, gz.size() / 2)), DZErr_Bad);
 }
 
 TEST(StringCompressor, RefusesToInflatePastTheCap) {
     const std::string huge(StringCompressor::kMaxInflatedSize + 1, 'a');
     std::string deflated, back;
-    ASSERT_EQ(StringCompressor::deflate(deflated, huge), NFErr_OK);
+    ASSERT_EQ(StringCompressor::deflate(deflated, huge), DZErr_OK);
     EXPECT_LT(deflated.size(), 100000u);
-    EXPECT_EQ(StringCompressor::inflate(back, deflated, false), NFErr_Bad);
+    EXPECT_EQ(StringCompressor::inflate(back, deflated, false), DZErr_Bad);
 }

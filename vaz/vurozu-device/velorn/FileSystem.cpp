@@ -345,10 +345,10 @@ bool FileSystem::getVideoOutputResolution(uint32_t& width, uint32_t& height) {
 
 void FileSystem::notifyApplicationState(ApplicationState) {}
 
-NFErrors FileSystem::getParentalControlRating(uint32_t&) { return NFErr_NotImplemented; }
+DZErrors FileSystem::getParentalControlRating(uint32_t&) { return DZErr_NotImplemented; }
 
-NFErrors FileSystem::showParentalControlAuthDialog(uint32_t) { return NFErr_NotImplemented; }
+DZErrors FileSystem::showParentalControlAuthDialog(uint32_t) { return DZErr_NotImplemented; }
 
-NFErrors FileSystem::checkParentalControlPIN(const std::string&) { return NFErr_NotImplemented; }
+DZErrors FileSystem::checkParentalControlPIN(const std::string&) { return DZErr_NotImplemented; }
 
 }  // namespace duzuraz::device

@@ -47,9 +47,9 @@ public:
     int32_t getParentalControlOverrideType() override;
     bool getVideoOutputResolution(uint32_t& width, uint32_t& height) override;
     void notifyApplicationState(ApplicationState state) override;
-    NFErrors getParentalControlRating(uint32_t& rating) override;
-    NFErrors showParentalControlAuthDialog(uint32_t rating) override;
-    NFErrors checkParentalControlPIN(const std::string& pin) override;
+    DZErrors getParentalControlRating(uint32_t& rating) override;
+    DZErrors showParentalControlAuthDialog(uint32_t rating) override;
+    DZErrors checkParentalControlPIN(const std::string& pin) override;
 
     const std::string& systemDataPath() const { return mSystemDataPath; }
     // The protected store's name. Earlier builds kept a plain file there; it is moved into the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vaz/vurozu-core/src/Base/NFErr.h"
+#include "vaz/vurozu-core/src/Base/DZErr.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,11 +31,11 @@ public:
     enum EventID : int32_t { EVENT_NONE = 0 };
 
     virtual ~IPlaybackDevice() = default;
-    virtual NFErrors open(const std::vector<StreamInfo>& streams, std::shared_ptr<IBufferManager> buffers,
+    virtual DZErrors open(const std::vector<StreamInfo>& streams, std::shared_ptr<IBufferManager> buffers,
                           ContainerType container, int32_t variant) = 0;
     virtual void close() = 0;
-    virtual NFErrors setSpeed(int32_t speed) = 0;
-    virtual NFErrors getEvent(EventID& event, uint64_t& parameter1, uint64_t& parameter2) = 0;
+    virtual DZErrors setSpeed(int32_t speed) = 0;
+    virtual DZErrors getEvent(EventID& event, uint64_t& parameter1, uint64_t& parameter2) = 0;
 };
 
 }  // namespace device

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vaz/vurozu-core/src/Base/NFErr.h"
+#include "vaz/vurozu-core/src/Base/DZErr.h"
 
 #include <cstdint>
 #include <ctime>
@@ -76,9 +76,9 @@ public:
     virtual int32_t getParentalControlOverrideType() = 0;
     virtual bool getVideoOutputResolution(uint32_t& width, uint32_t& height) = 0;
     virtual void notifyApplicationState(ApplicationState state) = 0;
-    virtual NFErrors getParentalControlRating(uint32_t& rating) = 0;
-    virtual NFErrors showParentalControlAuthDialog(uint32_t rating) = 0;
-    virtual NFErrors checkParentalControlPIN(const std::string& pin) = 0;
+    virtual DZErrors getParentalControlRating(uint32_t& rating) = 0;
+    virtual DZErrors showParentalControlAuthDialog(uint32_t rating) = 0;
+    virtual DZErrors checkParentalControlPIN(const std::string& pin) = 0;
 };
 
 }  // namespace duzuraz::device

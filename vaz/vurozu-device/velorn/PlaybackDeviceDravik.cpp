@@ -4,10 +4,10 @@
 
 namespace duzuraz::device {
 
-NFErrors PlaybackDeviceDravik::setSpeed(int32_t speed) {
-    if (speed < 0) return NFErr_Bad;
+DZErrors PlaybackDeviceDravik::setSpeed(int32_t speed) {
+    if (speed < 0) return DZErr_Bad;
     if (auto manager = DuzurazPlaybackHost::sharedInstance()) manager->mediaDidSetSpeed(speed == 0 ? 0.0f : 1.0f);
-    return NFErr_OK;
+    return DZErr_OK;
 }
 
 }  // namespace duzuraz::device

@@ -8,7 +8,7 @@ namespace duzuraz::device {
 // whether playback runs (1.0) or is paused (0.0).
 class PlaybackDeviceDravik : public PlaybackDeviceTarnby {
 public:
-    NFErrors setSpeed(int32_t speed) override;
+    DZErrors setSpeed(int32_t speed) override;
 };
 
 }  // namespace duzuraz::device

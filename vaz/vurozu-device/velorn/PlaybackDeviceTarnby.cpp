@@ -8,18 +8,18 @@ PlaybackDeviceTarnby::PlaybackDeviceTarnby() = default;
 
 PlaybackDeviceTarnby::~PlaybackDeviceTarnby() = default;
 
-NFErrors PlaybackDeviceTarnby::open(const std::vector<StreamInfo>&, std::shared_ptr<IBufferManager>,
+DZErrors PlaybackDeviceTarnby::open(const std::vector<StreamInfo>&, std::shared_ptr<IBufferManager>,
                                     ContainerType, int32_t) {
-    return NFErr_OK;
+    return DZErr_OK;
 }
 
 void PlaybackDeviceTarnby::close() { mEventQueue.reset(); }
 
-NFErrors PlaybackDeviceTarnby::setSpeed(int32_t) { return NFErr_OK; }
+DZErrors PlaybackDeviceTarnby::setSpeed(int32_t) { return DZErr_OK; }
 
-NFErrors PlaybackDeviceTarnby::getEvent(EventID& event, uint64_t& parameter1, uint64_t& parameter2) {
-    if (!mEventQueue || !mEventQueue->getEvent(event, parameter1, parameter2)) return NFErr_NotFound;
-    return NFErr_OK;
+DZErrors PlaybackDeviceTarnby::getEvent(EventID& event, uint64_t& parameter1, uint64_t& parameter2) {
+    if (!mEventQueue || !mEventQueue->getEvent(event, parameter1, parameter2)) return DZErr_NotFound;
+    return DZErr_OK;
 }
 
 }  // namespace duzuraz::device

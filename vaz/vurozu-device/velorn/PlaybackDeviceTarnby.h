@@ -14,11 +14,11 @@ public:
     PlaybackDeviceTarnby();
     ~PlaybackDeviceTarnby() override;
 
-    NFErrors open(const std::vector<StreamInfo>& streams, std::shared_ptr<IBufferManager> buffers,
+    DZErrors open(const std::vector<StreamInfo>& streams, std::shared_ptr<IBufferManager> buffers,
                   ContainerType container, int32_t variant) override;
     void close() override;
-    NFErrors setSpeed(int32_t speed) override;
-    NFErrors getEvent(EventID& event, uint64_t& parameter1, uint64_t& parameter2) override;
+    DZErrors setSpeed(int32_t speed) override;
+    DZErrors getEvent(EventID& event, uint64_t& parameter1, uint64_t& parameter2) override;
 
 protected:
     std::unique_ptr<EventQueue> mEventQueue;

@@ -1,7 +1,7 @@
 #pragma once
 
 namespace duzuraz {
-class NFErrName;
+class DZErrName;
 class Noncopyable;
 namespace DURAdiroz {
 class SimpleJsonArraySerializer;

@@ -6,11 +6,11 @@ namespace duzuraz::config {
 
 using DURAdiroz::ScopedLock;
 
-NFErrors TransientConfiguration::lock() { return mMutex.lock(); }
+DZErrors TransientConfiguration::lock() { return mMutex.lock(); }
 
-NFErrors TransientConfiguration::tryLock() { return mMutex.tryLock(); }
+DZErrors TransientConfiguration::tryLock() { return mMutex.tryLock(); }
 
-NFErrors TransientConfiguration::unlock() {
+DZErrors TransientConfiguration::unlock() {
     if (mMutex.isOwnedByCurrentThread() && mMutex.depth() == 1 && mDirty) {
         store(mPlainEntries, mSecureEntries);
         mDirty = false;

@@ -22,10 +22,10 @@ public:
     TransientConfiguration() = default;
     ~TransientConfiguration() override = default;
 
-    NFErrors lock() override;
+    DZErrors lock() override;
     // Writes the maps first when this is the outermost hold and something changed.
-    NFErrors unlock() override;
-    NFErrors tryLock() override;
+    DZErrors unlock() override;
+    DZErrors tryLock() override;
 
     virtual void initialize();
     virtual void load(Map& plain, Map& secure);

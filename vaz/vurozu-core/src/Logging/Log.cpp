@@ -139,16 +139,16 @@ const char* logLevelToString(LogLevel level) {
     return "";
 }
 
-std::string convertNetworkError(NFErrors error) {
+std::string convertNetworkError(DZErrors error) {
     switch (error) {
-    case NFErr_NotFound: return NWErrTags::dnsfailure;
-    case NFErr_TimedOut: return NWErrTags::connectiontimeout;
-    case NFErr_NetworkError: return NWErrTags::noroutetohost;
-    case NFErr_DNSTimedOut: return NWErrTags::dnstimeout;
-    case NFErr_ConnRefused: return NWErrTags::connectionrefused;
-    case NFErr_ConnReset: return NWErrTags::connectionreset;
-    case NFErr_SSLFailure: return NWErrTags::handshakefailed;
-    case NFErr_SSLUntrusted: return NWErrTags::untrustedcert;
+    case DZErr_NotFound: return NWErrTags::dnsfailure;
+    case DZErr_TimedOut: return NWErrTags::connectiontimeout;
+    case DZErr_NetworkError: return NWErrTags::noroutetohost;
+    case DZErr_DNSTimedOut: return NWErrTags::dnstimeout;
+    case DZErr_ConnRefused: return NWErrTags::connectionrefused;
+    case DZErr_ConnReset: return NWErrTags::connectionreset;
+    case DZErr_SSLFailure: return NWErrTags::handshakefailed;
+    case DZErr_SSLUntrusted: return NWErrTags::untrustedcert;
     default: return NWErrTags::other;
     }
 }

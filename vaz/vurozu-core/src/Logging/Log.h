@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vaz/vurozu-core/src/Base/NFErr.h"
+#include "vaz/vurozu-core/src/Base/DZErr.h"
 #include "vaz/vurozu-core/src/Logging/LogTags.h"
 #include "vaz/vurozu-core/src/Logging/TraceArea.h"
 
@@ -69,6 +69,6 @@ void error(const TraceArea& area, const char* format, ...) __attribute__((format
 
 const char* logLevelToString(LogLevel level);
 // The "nwerr" tag value of a network failure.
-std::string convertNetworkError(NFErrors error);
+std::string convertNetworkError(DZErrors error);
 
 }  // namespace duzuraz::DURAdiroz::Log

@@ -104,11 +104,11 @@ bool SystemControl::getVideoOutputResolution(uint32_t& width, uint32_t& height) 
 void SystemControl::notifyApplicationState(device::ISystem::ApplicationState state) {
     mSystem->notifyApplicationState(state);
 }
-NFErrors SystemControl::getParentalControlRating(uint32_t& rating) { return mSystem->getParentalControlRating(rating); }
-NFErrors SystemControl::showParentalControlAuthDialog(uint32_t rating) {
+DZErrors SystemControl::getParentalControlRating(uint32_t& rating) { return mSystem->getParentalControlRating(rating); }
+DZErrors SystemControl::showParentalControlAuthDialog(uint32_t rating) {
     return mSystem->showParentalControlAuthDialog(rating);
 }
-NFErrors SystemControl::checkParentalControlPIN(const std::string& pin) { return mSystem->checkParentalControlPIN(pin); }
+DZErrors SystemControl::checkParentalControlPIN(const std::string& pin) { return mSystem->checkParentalControlPIN(pin); }
 
 std::string SystemControl::esnPrefixOf(const std::string& esn) {
     struct Prefix { const char* begins; const char* result; };

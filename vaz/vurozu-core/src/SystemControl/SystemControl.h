@@ -77,9 +77,9 @@ public:
     virtual int32_t getParentalControlOverrideType();
     virtual bool getVideoOutputResolution(uint32_t& width, uint32_t& height);
     virtual void notifyApplicationState(device::ISystem::ApplicationState state);
-    virtual NFErrors getParentalControlRating(uint32_t& rating);
-    virtual NFErrors showParentalControlAuthDialog(uint32_t rating);
-    virtual NFErrors checkParentalControlPIN(const std::string& pin);
+    virtual DZErrors getParentalControlRating(uint32_t& rating);
+    virtual DZErrors showParentalControlAuthDialog(uint32_t rating);
+    virtual DZErrors checkParentalControlPIN(const std::string& pin);
 
     static std::string esnPrefixOf(const std::string& esn);
 

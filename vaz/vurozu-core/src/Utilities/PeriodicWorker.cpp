@@ -24,7 +24,7 @@ PeriodicWorker::PeriodicWorker(std::shared_ptr<zado::IZadoHandler> handler)
     : Thread("PeriodicWorker"), mZado(std::make_shared<zado::Zado>(std::move(handler), 0)) {
     PeriodicWorker* expected = nullptr;
     PF_CHECK(sInstance.compare_exchange_strong(expected, this));
-    if (Start(16384) != NFErr_OK)
+    if (Start(16384) != DZErr_OK)
         DURAdiroz::Log::error(DURAdiroz::TRACE_PERIODIC_WORKER, "PeriodicWorker thread could not be started");
 }
 
@@ -110,9 +110,9 @@ void PeriodicWorker::Run() {
             const Time now = Time::mono();
             const Time due = action->nextActionTime();
             const Time delay = due > now ? due - now : Time::fromMs(1);
-            const NFErrors waited = mWakeUp.wait(&mActionLock, std::max(delay, Time::fromMs(1)));
+            const DZErrors waited = mWakeUp.wait(&mActionLock, std::max(delay, Time::fromMs(1)));
             if (mDone) return;
-            if (waited != NFErr_TimedOut) continue;  // something changed: choose again
+            if (waited != DZErr_TimedOut) continue;  // something changed: choose again
         }
 
         {

@@ -10,11 +10,11 @@ namespace {
 
 constexpr size_t kChunk = 1024;
 
-NFErrors compress(std::string& out, const std::string& in, bool gzip) {
+DZErrors compress(std::string& out, const std::string& in, bool gzip) {
     z_stream stream{};
     const int rc = gzip ? deflateInit2(&stream, 9, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY)
                         : deflateInit(&stream, 9);
-    if (rc != Z_OK) return NFErr_Bad;
+    if (rc != Z_OK) return DZErr_Bad;
     out.clear();
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
     stream.avail_in = static_cast<uInt>(in.size());
@@ -27,35 +27,35 @@ NFErrors compress(std::string& out, const std::string& in, bool gzip) {
         if (result == Z_STREAM_END) break;
         if (result != Z_OK) {
             deflateEnd(&stream);
-            return NFErr_Bad;
+            return DZErr_Bad;
         }
     }
     deflateEnd(&stream);
-    return NFErr_OK;
+    return DZErr_OK;
 }
 
 }  // namespace
 
-NFErrors StringCompressor::deflate(std::string& out, const std::string& in) { return compress(out, in, false); }
+DZErrors StringCompressor::deflate(std::string& out, const std::string& in) { return compress(out, in, false); }
 
-NFErrors StringCompressor::deflateGzip(std::string& out, const std::string& in) { return compress(out, in, true); }
+DZErrors StringCompressor::deflateGzip(std::string& out, const std::string& in) { return compress(out, in, true); }
 
-NFErrors StringCompressor::deflateB64(std::string& out, const std::string& in) {
+DZErrors StringCompressor::deflateB64(std::string& out, const std::string& in) {
     std::string compressed;
-    if (deflate(compressed, in) != NFErr_OK) return NFErr_Bad;
+    if (deflate(compressed, in) != DZErr_OK) return DZErr_Bad;
     out = DURAdiroz::Base64::encode(compressed);
-    return NFErr_OK;
+    return DZErr_OK;
 }
 
-NFErrors StringCompressor::inflateGzip(std::string& out, const std::string& in) { return inflate(out, in, true); }
+DZErrors StringCompressor::inflateGzip(std::string& out, const std::string& in) { return inflate(out, in, true); }
 
-NFErrors StringCompressor::inflateB64(std::string& out, const std::string& in) {
+DZErrors StringCompressor::inflateB64(std::string& out, const std::string& in) {
     return inflate(out, DURAdiroz::Base64::decode(in), false);
 }
 
-NFErrors StringCompressor::inflate(std::string& out, const std::string& in, bool gzip) {
+DZErrors StringCompressor::inflate(std::string& out, const std::string& in, bool gzip) {
     z_stream stream{};
-    if ((gzip ? inflateInit2(&stream, 31) : inflateInit(&stream)) != Z_OK) return NFErr_Bad;
+    if ((gzip ? inflateInit2(&stream, 31) : inflateInit(&stream)) != Z_OK) return DZErr_Bad;
     out.clear();
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
     stream.avail_in = static_cast<uInt>(in.size());
@@ -67,16 +67,16 @@ NFErrors StringCompressor::inflate(std::string& out, const std::string& in, bool
         out.append(reinterpret_cast<char*>(buffer), kChunk - stream.avail_out);
         if (out.size() > kMaxInflatedSize) {
             inflateEnd(&stream);
-            return NFErr_Bad;
+            return DZErr_Bad;
         }
         if (result == Z_STREAM_END) break;
         if (result != Z_OK) {  // Z_BUF_ERROR: truncated input that cannot progress
             inflateEnd(&stream);
-            return NFErr_Bad;
+            return DZErr_Bad;
         }
     }
     inflateEnd(&stream);
-    return NFErr_OK;
+    return DZErr_OK;
 }
 
 }  // namespace duzuraz::util

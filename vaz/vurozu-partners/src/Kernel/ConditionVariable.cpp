@@ -25,9 +25,9 @@ void ConditionVariable::signal() { pthread_cond_signal(mCondition); }
 
 void ConditionVariable::broadcast() { pthread_cond_broadcast(mCondition); }
 
-NFErrors ConditionVariable::wait(Mutex* mutex, Time timeout) {
-    if (!mutex) return NFErr_BadParameter;
-    if (!mutex->isOwnedByCurrentThread()) return NFErr_InvalidAccess;
+DZErrors ConditionVariable::wait(Mutex* mutex, Time timeout) {
+    if (!mutex) return DZErr_BadParameter;
+    if (!mutex->isOwnedByCurrentThread()) return DZErr_InvalidAccess;
 
     const pthread_t owner = mutex->mOwner.load();
     const int32_t count = mutex->mCount;
@@ -45,10 +45,10 @@ NFErrors ConditionVariable::wait(Mutex* mutex, Time timeout) {
     mutex->mCount = count;
 
     switch (rc) {
-    case 0: return NFErr_OK;
-    case ETIMEDOUT: return NFErr_TimedOut;
-    case EINVAL: return NFErr_BadParameter;
-    default: return NFErr_OK;
+    case 0: return DZErr_OK;
+    case ETIMEDOUT: return DZErr_TimedOut;
+    case EINVAL: return DZErr_BadParameter;
+    default: return DZErr_OK;
     }
 }
 

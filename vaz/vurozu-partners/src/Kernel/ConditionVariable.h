@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vaz/vurozu-core/src/Base/NFErr.h"
+#include "vaz/vurozu-core/src/Base/DZErr.h"
 #include "vaz/vurozu-partners/src/Kernel/Time.h"
 
 #include <pthread.h>
@@ -20,8 +20,8 @@ public:
     void broadcast();
     // Releases `mutex` completely (whatever its depth), waits for a signal or for `timeout`
     // (0: no limit) on the monotonic clock, and takes the mutex back at its old depth.
-    // NFErr_OK on a wake-up, NFErr_TimedOut at the limit. Callers re-check their condition.
-    NFErrors wait(Mutex* mutex, Time timeout = Time());
+    // DZErr_OK on a wake-up, DZErr_TimedOut at the limit. Callers re-check their condition.
+    DZErrors wait(Mutex* mutex, Time timeout = Time());
 
 private:
     pthread_cond_t* mCondition;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vaz/vurozu-core/src/Base/NFErr.h"
+#include "vaz/vurozu-core/src/Base/DZErr.h"
 
 namespace duzuraz::DURAdiroz {
 
@@ -8,10 +8,10 @@ namespace duzuraz::DURAdiroz {
 class Lock {
 public:
     virtual ~Lock() = default;
-    virtual NFErrors lock() = 0;
-    virtual NFErrors unlock() = 0;
-    // NFErr_OK when the lock was taken.
-    virtual NFErrors tryLock() = 0;
+    virtual DZErrors lock() = 0;
+    virtual DZErrors unlock() = 0;
+    // DZErr_OK when the lock was taken.
+    virtual DZErrors tryLock() = 0;
 };
 
 // Holds a lock for one scope. The unlock result is dropped: a holder that took the lock is its

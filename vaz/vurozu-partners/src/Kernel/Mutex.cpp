@@ -6,11 +6,11 @@ namespace duzuraz::DURAdiroz {
 
 namespace {
 
-NFErrors lockError(int rc) {
+DZErrors lockError(int rc) {
     switch (rc) {
-    case EDEADLK: return NFErr_DeadLock;
-    case EINVAL: return NFErr_Uninitialized_Mutex;
-    default: return NFErr_Bad;
+    case EDEADLK: return DZErr_DeadLock;
+    case EINVAL: return DZErr_Uninitialized_Mutex;
+    default: return DZErr_Bad;
     }
 }
 
@@ -28,41 +28,41 @@ bool Mutex::isOwnedByCurrentThread() const {
     return owner != 0 && pthread_equal(owner, pthread_self());
 }
 
-NFErrors Mutex::lock() {
+DZErrors Mutex::lock() {
     if (isOwnedByCurrentThread()) {
         ++mCount;
-        return NFErr_OK;
+        return DZErr_OK;
     }
     const int rc = pthread_mutex_lock(mMutex);
     if (rc != 0) return lockError(rc);
     mOwner.store(pthread_self());
     ++mCount;
-    return NFErr_OK;
+    return DZErr_OK;
 }
 
-NFErrors Mutex::tryLock() {
+DZErrors Mutex::tryLock() {
     if (isOwnedByCurrentThread()) {
         ++mCount;
-        return NFErr_OK;
+        return DZErr_OK;
     }
     const int rc = pthread_mutex_trylock(mMutex);
-    if (rc == EBUSY) return NFErr_NotAllowed;
-    if (rc != 0) return NFErr_Bad;
+    if (rc == EBUSY) return DZErr_NotAllowed;
+    if (rc != 0) return DZErr_Bad;
     mOwner.store(pthread_self());
     ++mCount;
-    return NFErr_OK;
+    return DZErr_OK;
 }
 
-NFErrors Mutex::unlock() {
-    if (!isOwnedByCurrentThread()) return NFErr_InvalidAccess;
-    if (--mCount > 0) return NFErr_OK;
+DZErrors Mutex::unlock() {
+    if (!isOwnedByCurrentThread()) return DZErr_InvalidAccess;
+    if (--mCount > 0) return DZErr_OK;
     mOwner.store(0);
     const int rc = pthread_mutex_unlock(mMutex);
     switch (rc) {
-    case 0: return NFErr_OK;
-    case EPERM: return NFErr_InvalidAccess;
-    case EINVAL: return NFErr_Uninitialized_Mutex;
-    default: return NFErr_Bad;
+    case 0: return DZErr_OK;
+    case EPERM: return DZErr_InvalidAccess;
+    case EINVAL: return DZErr_Uninitialized_Mutex;
+    default: return DZErr_Bad;
     }
 }
 

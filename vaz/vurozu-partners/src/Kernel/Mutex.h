@@ -18,9 +18,9 @@ public:
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
 
-    NFErrors lock() override;
-    NFErrors unlock() override;
-    NFErrors tryLock() override;
+    DZErrors lock() override;
+    DZErrors unlock() override;
+    DZErrors tryLock() override;
 
     bool isOwnedByCurrentThread() const;
     // The recursion depth; meaningful to the owner only.

@@ -14,12 +14,12 @@ ReadWriteLock::~ReadWriteLock() {
     PF_DCHECK(mAccesses == 0 && mWaitingReaders == 0 && mWaitingWriters == 0);
 }
 
-NFErrors ReadWriteLock::lock(bool write) {
+DZErrors ReadWriteLock::lock(bool write) {
     ScopedLock guard(mGuard);
     if (write) {
         if (mAccesses < 0 && isCurrent(mWriterOwner)) {
             --mAccesses;
-            return NFErr_OK;
+            return DZErr_OK;
         }
         while (mAccesses != 0) {
             ++mWaitingWriters;
@@ -28,15 +28,15 @@ NFErrors ReadWriteLock::lock(bool write) {
         }
         mWriterOwner = pthread_self();
         mAccesses = -1;
-        return NFErr_OK;
+        return DZErr_OK;
     }
     if (mAccesses >= 0) {
         ++mAccesses;
-        return NFErr_OK;
+        return DZErr_OK;
     }
     if (isCurrent(mWriterOwner)) {
         --mAccesses;
-        return NFErr_OK;
+        return DZErr_OK;
     }
     while (mAccesses < 0) {
         ++mWaitingReaders;
@@ -44,15 +44,15 @@ NFErrors ReadWriteLock::lock(bool write) {
         --mWaitingReaders;
     }
     ++mAccesses;
-    return NFErr_OK;
+    return DZErr_OK;
 }
 
-NFErrors ReadWriteLock::unlock() {
+DZErrors ReadWriteLock::unlock() {
     ScopedLock guard(mGuard);
     PF_CHECK(mAccesses != 0);
     if (mAccesses < 0) {
         PF_CHECK(isCurrent(mWriterOwner));
-        if (++mAccesses < 0) return NFErr_OK;
+        if (++mAccesses < 0) return DZErr_OK;
         mWriterOwner = 0;
     } else {
         --mAccesses;
@@ -63,7 +63,7 @@ NFErrors ReadWriteLock::unlock() {
         else if (mWaitingReaders > 0)
             mReaders.broadcast();
     }
-    return NFErr_OK;
+    return DZErr_OK;
 }
 
 }  // namespace duzuraz::DURAdiroz

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vaz/vurozu-core/src/Base/NFErr.h"
+#include "vaz/vurozu-core/src/Base/DZErr.h"
 #include "vaz/vurozu-partners/src/Kernel/ConditionVariable.h"
 #include "vaz/vurozu-partners/src/Kernel/Mutex.h"
 
@@ -19,8 +19,8 @@ public:
     ReadWriteLock(const ReadWriteLock&) = delete;
     ReadWriteLock& operator=(const ReadWriteLock&) = delete;
 
-    NFErrors lock(bool write);
-    NFErrors unlock();
+    DZErrors lock(bool write);
+    DZErrors unlock();
 
 private:
     Mutex mGuard;

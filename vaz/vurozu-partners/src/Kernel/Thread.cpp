@@ -90,7 +90,7 @@ Thread::~Thread() {
         auto& list = threadList();
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
-    (void)Wait(Time());  // on a delete-self thread this is its own thread: NFErr_WaitingSelf
+    (void)Wait(Time());  // on a delete-self thread this is its own thread: DZErr_WaitingSelf
 }
 
 void Thread::FatalError(const std::string&) {}
@@ -105,11 +105,11 @@ unsigned long Thread::stackSize() const {
     return mImpl->stackSize;
 }
 
-NFErrors Thread::Start(unsigned long stackArgument) {
+DZErrors Thread::Start(unsigned long stackArgument) {
     Impl& impl = *mImpl;
     ScopedLock guard(impl.lock);
     impl.stackSize = stackArgument == 0 ? 65536 : std::max(stackArgument * 4, 8192ul);
-    if (impl.state == Running) return NFErr_OK;
+    if (impl.state == Running) return DZErr_OK;
     if (impl.state == Finished && impl.hasHandle) {
         pthread_join(impl.handle, &impl.joinResult);
         impl.hasHandle = false;
@@ -147,11 +147,11 @@ NFErrors Thread::Start(unsigned long stackArgument) {
         impl.state = Joined;
         impl.hasHandle = false;
         impl.created = false;
-        return NFErr_Thread_NotStarted;
+        return DZErr_Thread_NotStarted;
     }
     impl.created = true;
     impl.hasHandle = !impl.deleteSelf;
-    return NFErr_OK;
+    return DZErr_OK;
 }
 
 void* Thread::startRoutine(void* argument) {
@@ -192,11 +192,11 @@ void* Thread::startRoutine(void* argument) {
     return nullptr;
 }
 
-NFErrors Thread::Wait(Time limit) {
+DZErrors Thread::Wait(Time limit) {
     Impl& impl = *mImpl;
     ScopedLock guard(impl.lock);
     if (impl.created && impl.state != Joined && pthread_equal(impl.handle, pthread_self()))
-        return NFErr_WaitingSelf;
+        return DZErr_WaitingSelf;
     const uint64_t deadline = Clock::monoMs() + limit.ms();
     while (impl.state == Running) {
         if (limit.ms() == 0) {
@@ -204,7 +204,7 @@ NFErrors Thread::Wait(Time limit) {
             continue;
         }
         const uint64_t nowMs = Clock::monoMs();
-        if (nowMs >= deadline) return NFErr_TimedOut;
+        if (nowMs >= deadline) return DZErr_TimedOut;
         (void)impl.stateCondition.wait(&impl.lock, Time::fromMs(deadline - nowMs));
     }
     if (impl.state == Finished) {
@@ -214,7 +214,7 @@ NFErrors Thread::Wait(Time limit) {
         }
         if (!impl.deleteSelf) impl.state = Joined;
     }
-    return NFErr_OK;
+    return DZErr_OK;
 }
 
 unsigned char Thread::GetPriority() {
@@ -254,10 +254,10 @@ void Thread::SignalRunning() { mImpl->running.post(); }
 
 void Thread::WaitRunning() { mImpl->running.wait(); }
 
-NFErrors Thread::Sleep(Time duration) {
+DZErrors Thread::Sleep(Time duration) {
     const int rc = Clock::sleepMs(duration.ms());
-    if (rc == 0) return NFErr_OK;
-    return rc == EINTR ? NFErr_Interrupted : NFErr_Bad;
+    if (rc == 0) return DZErr_OK;
+    return rc == EINTR ? DZErr_Interrupted : DZErr_Bad;
 }
 
 pthread_t Thread::CurrentThreadId() { return pthread_self(); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vaz/vurozu-core/src/Base/NFErr.h"
+#include "vaz/vurozu-core/src/Base/DZErr.h"
 #include "vaz/vurozu-core/src/Base/Noncopyable.h"
 #include "vaz/vurozu-partners/src/Kernel/Time.h"
 
@@ -22,22 +22,22 @@ public:
     virtual ~Thread();
 
     // Starts the thread with a stack of 4 x `stackArgument` bytes (65,536 for 0, at least
-    // 8,192). NFErr_OK, or NFErr_Thread_NotStarted when no thread could be created (the state is
+    // 8,192). DZErr_OK, or DZErr_Thread_NotStarted when no thread could be created (the state is
     // then Joined).
-    [[nodiscard]] virtual NFErrors Start(unsigned long stackArgument = 0);
+    [[nodiscard]] virtual DZErrors Start(unsigned long stackArgument = 0);
     // Called on the thread when Run() ends with an exception.
     virtual void FatalError(const std::string& message);
     virtual void Run() = 0;
 
     // Waits for the thread to finish (0: no limit) and joins it.
-    NFErrors Wait(Time limit = Time());
+    DZErrors Wait(Time limit = Time());
     unsigned char SetPriority(unsigned char priority);
     unsigned char GetPriority();
     void SetDeleteSelf(bool deleteSelf);
     void SignalRunning();
     void WaitRunning();
 
-    static NFErrors Sleep(Time duration);
+    static DZErrors Sleep(Time duration);
     static pthread_t CurrentThreadId();
 
     const std::string& name() const { return mName; }

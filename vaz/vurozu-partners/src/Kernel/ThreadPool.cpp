@@ -73,7 +73,7 @@ ThreadPool::ThreadPool() = default;
 
 ThreadPool::~ThreadPool() { shutdown(); }
 
-NFErrors ThreadPool::init(int threads, int stackArgument) {
+DZErrors ThreadPool::init(int threads, int stackArgument) {
     std::vector<ThreadPoolThread*> started;
     bool failed = false;
     {
@@ -83,7 +83,7 @@ NFErrors ThreadPool::init(int threads, int stackArgument) {
         mInitialised = true;
         for (int i = 0; i < threads; ++i) {
             auto* thread = new ThreadPoolThread(this);
-            if (thread->Start(static_cast<unsigned long>(std::max(stackArgument, 0))) != NFErr_OK) {
+            if (thread->Start(static_cast<unsigned long>(std::max(stackArgument, 0))) != DZErr_OK) {
                 delete thread;  // it never ran, so its destructor does not wait
                 failed = true;
                 break;
@@ -91,11 +91,11 @@ NFErrors ThreadPool::init(int threads, int stackArgument) {
             mWaiting.push_front(thread);
         }
     }
-    if (!failed) return NFErr_OK;
+    if (!failed) return DZErr_OK;
     // A pool short of threads would leave its jobs waiting for threads that never come.
     shutdown();
     Log::error(TRACE_THREADPOOL, "Thread pool could not start its %d threads", threads);
-    return NFErr_Thread_NotStarted;
+    return DZErr_Thread_NotStarted;
 }
 
 void ThreadPool::post(std::unique_ptr<ThreadPoolJob> job) {

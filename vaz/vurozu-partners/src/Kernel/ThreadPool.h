@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vaz/vurozu-core/src/Base/NFErr.h"
+#include "vaz/vurozu-core/src/Base/DZErr.h"
 #include "vaz/vurozu-partners/src/Kernel/ConditionVariable.h"
 #include "vaz/vurozu-partners/src/Kernel/Mutex.h"
 
@@ -24,9 +24,9 @@ public:
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
-    // Starts `threads` threads with the stack argument of Thread::Start. NFErr_Thread_NotStarted
+    // Starts `threads` threads with the stack argument of Thread::Start. DZErr_Thread_NotStarted
     // (and no threads) when one of them cannot be started.
-    [[nodiscard]] NFErrors init(int threads, int stackArgument);
+    [[nodiscard]] DZErrors init(int threads, int stackArgument);
     void post(std::unique_ptr<ThreadPoolJob> job);
     // Lets running jobs finish, ends every thread and destroys the queued jobs unrun.
     void shutdown();

@@ -1,4 +1,4 @@
-#include "mediacore/runtime/LMCFUtilities.h"
+#include "mediacore/runtime/LMPFUtilities.h"
 
 #include "mediacore/runtime/LMFileRef.h"
 #include "mediacore/runtime/LMString.h"
@@ -62,87 +62,87 @@ bool readUnsigned(const std::string& text, unsigned long long* out) {
 
 }  // namespace
 
-pf::Value LMCFArrayGetDataAtIndex(const pf::Value& array, int64_t index) {
+pf::Value LMPFArrayGetDataAtIndex(const pf::Value& array, int64_t index) {
     return elementOfType(array, index, pf::Value::Type::Data);
 }
-pf::Value LMCFArrayGetDictionaryAtIndex(const pf::Value& array, int64_t index) {
+pf::Value LMPFArrayGetDictionaryAtIndex(const pf::Value& array, int64_t index) {
     return elementOfType(array, index, pf::Value::Type::Dictionary);
 }
-pf::Value LMCFArrayGetNumberAtIndex(const pf::Value& array, int64_t index) { return numberAtIndex(array, index); }
-pf::Value LMCFArrayGetStringAtIndex(const pf::Value& array, int64_t index) {
+pf::Value LMPFArrayGetNumberAtIndex(const pf::Value& array, int64_t index) { return numberAtIndex(array, index); }
+pf::Value LMPFArrayGetStringAtIndex(const pf::Value& array, int64_t index) {
     return elementOfType(array, index, pf::Value::Type::String);
 }
-pf::Value LMCFDictionaryGetArray(const pf::Value& dictionary, const pf::Value& key) {
+pf::Value LMPFDictionaryGetArray(const pf::Value& dictionary, const pf::Value& key) {
     return valueOfType(dictionary, key, pf::Value::Type::Array);
 }
-pf::Value LMCFDictionaryGetData(const pf::Value& dictionary, const pf::Value& key) {
+pf::Value LMPFDictionaryGetData(const pf::Value& dictionary, const pf::Value& key) {
     return valueOfType(dictionary, key, pf::Value::Type::Data);
 }
-pf::Value LMCFDictionaryGetDate(const pf::Value& dictionary, const pf::Value& key) {
+pf::Value LMPFDictionaryGetDate(const pf::Value& dictionary, const pf::Value& key) {
     return valueOfType(dictionary, key, pf::Value::Type::Date);
 }
-pf::Value LMCFDictionaryGetDictionary(const pf::Value& dictionary, const pf::Value& key) {
+pf::Value LMPFDictionaryGetDictionary(const pf::Value& dictionary, const pf::Value& key) {
     return valueOfType(dictionary, key, pf::Value::Type::Dictionary);
 }
-pf::Value LMCFDictionaryGetString(const pf::Value& dictionary, const pf::Value& key) {
+pf::Value LMPFDictionaryGetString(const pf::Value& dictionary, const pf::Value& key) {
     return valueOfType(dictionary, key, pf::Value::Type::String);
 }
 
-pf::URL LMCFDictionaryGetURL(const pf::Value& dictionary, const pf::Value& key) {
-    pf::Value text = LMCFDictionaryGetString(dictionary, key);
+pf::URL LMPFDictionaryGetURL(const pf::Value& dictionary, const pf::Value& key) {
+    pf::Value text = LMPFDictionaryGetString(dictionary, key);
     return text.isString() ? pf::URL::URLWithString(text.stringValue()) : pf::URL();
 }
 
-int64_t LMCFArrayGetSInt64AtIndex(const pf::Value& array, int64_t index) {
+int64_t LMPFArrayGetSInt64AtIndex(const pf::Value& array, int64_t index) {
     int64_t value = 0;
     if (!array.isArray() || index < 0 || uint64_t(index) >= array.count()) return 0;
-    return LMCFGetSInt64(array[size_t(index)], &value) ? value : 0;
+    return LMPFGetSInt64(array[size_t(index)], &value) ? value : 0;
 }
 
-bool LMCFDictionaryGetSInt64(const pf::Value& dictionary, const pf::Value& key, int64_t* value) {
+bool LMPFDictionaryGetSInt64(const pf::Value& dictionary, const pf::Value& key, int64_t* value) {
     int64_t result = 0;
     const pf::Value* stored = lookUp(dictionary, key);
-    bool ok = stored && LMCFGetSInt64(*stored, &result);
+    bool ok = stored && LMPFGetSInt64(*stored, &result);
     if (value) *value = ok ? result : 0;
     return ok;
 }
 
-bool LMCFDictionaryGetUInt64(const pf::Value& dictionary, const pf::Value& key, uint64_t* value) {
+bool LMPFDictionaryGetUInt64(const pf::Value& dictionary, const pf::Value& key, uint64_t* value) {
     int64_t result = 0;
-    bool ok = LMCFDictionaryGetSInt64(dictionary, key, &result);
+    bool ok = LMPFDictionaryGetSInt64(dictionary, key, &result);
     if (value) *value = uint64_t(result);
     return ok;
 }
 
-bool LMCFDictionaryGetSInt32(const pf::Value& dictionary, const pf::Value& key, int32_t* value) {
+bool LMPFDictionaryGetSInt32(const pf::Value& dictionary, const pf::Value& key, int32_t* value) {
     int64_t result = 0;
-    bool ok = LMCFDictionaryGetSInt64(dictionary, key, &result) && result >= INT32_MIN && result <= int64_t(UINT32_MAX);
+    bool ok = LMPFDictionaryGetSInt64(dictionary, key, &result) && result >= INT32_MIN && result <= int64_t(UINT32_MAX);
     if (value && ok) *value = int32_t(uint32_t(uint64_t(result)));
     return ok;
 }
 
-int32_t LMCFDictionaryGetSInt32WithDefault(const pf::Value& dictionary, const pf::Value& key, int32_t defaultValue) {
+int32_t LMPFDictionaryGetSInt32WithDefault(const pf::Value& dictionary, const pf::Value& key, int32_t defaultValue) {
     int32_t value = 0;
-    return LMCFDictionaryGetSInt32(dictionary, key, &value) ? value : defaultValue;
+    return LMPFDictionaryGetSInt32(dictionary, key, &value) ? value : defaultValue;
 }
 
-int64_t LMCFDictionaryGetSInt64WithDefault(const pf::Value& dictionary, const pf::Value& key, int64_t defaultValue) {
+int64_t LMPFDictionaryGetSInt64WithDefault(const pf::Value& dictionary, const pf::Value& key, int64_t defaultValue) {
     int64_t value = 0;
-    return LMCFDictionaryGetSInt64(dictionary, key, &value) ? value : defaultValue;
+    return LMPFDictionaryGetSInt64(dictionary, key, &value) ? value : defaultValue;
 }
 
-bool LMCFDictionaryGetBooleanWithDefault(const pf::Value& dictionary, const pf::Value& key, bool defaultValue) {
+bool LMPFDictionaryGetBooleanWithDefault(const pf::Value& dictionary, const pf::Value& key, bool defaultValue) {
     const pf::Value* stored = lookUp(dictionary, key);
     if (!stored) return defaultValue;
     bool value = false;
-    return LMCFGetBoolean(*stored, &value) && value;
+    return LMPFGetBoolean(*stored, &value) && value;
 }
 
-int LMCFDictionaryGetBoolWithDefault(const pf::Value& dictionary, const pf::Value& key, int defaultValue) {
-    return LMCFDictionaryGetBooleanWithDefault(dictionary, key, defaultValue != 0) ? 1 : 0;
+int LMPFDictionaryGetBoolWithDefault(const pf::Value& dictionary, const pf::Value& key, int defaultValue) {
+    return LMPFDictionaryGetBooleanWithDefault(dictionary, key, defaultValue != 0) ? 1 : 0;
 }
 
-bool LMCFDictionaryGetUStr(const pf::Value& dictionary, const pf::Value& key, UniChar* ustr) {
+bool LMPFDictionaryGetUStr(const pf::Value& dictionary, const pf::Value& key, UniChar* ustr) {
     if (!ustr) return false;
     ustr[0] = 0;
     const pf::Value* stored = lookUp(dictionary, key);
@@ -152,7 +152,7 @@ bool LMCFDictionaryGetUStr(const pf::Value& dictionary, const pf::Value& key, Un
         units = LMUTF8ToUTF16(stored->stringValue());
     } else {
         int64_t number = 0;
-        if (!LMCFGetSInt64(*stored, &number)) return false;
+        if (!LMPFGetSInt64(*stored, &number)) return false;
         units = LMUTF8ToUTF16(std::to_string(number));
     }
     size_t count = std::min<size_t>(units.size(), 255);
@@ -161,7 +161,7 @@ bool LMCFDictionaryGetUStr(const pf::Value& dictionary, const pf::Value& key, Un
     return true;
 }
 
-bool LMCFDictionaryGetCString(const pf::Value& dictionary, const pf::Value& key, char* buffer, int64_t size) {
+bool LMPFDictionaryGetCString(const pf::Value& dictionary, const pf::Value& key, char* buffer, int64_t size) {
     if (!buffer || size <= 0) return false;
     buffer[0] = '\0';
     const pf::Value* stored = lookUp(dictionary, key);
@@ -172,7 +172,7 @@ bool LMCFDictionaryGetCString(const pf::Value& dictionary, const pf::Value& key,
     return true;
 }
 
-bool LMCFGetSInt64(const pf::Value& value, int64_t* out) {
+bool LMPFGetSInt64(const pf::Value& value, int64_t* out) {
     int64_t result = 0;
     bool ok = false;
     switch (value.type()) {
@@ -230,9 +230,9 @@ bool LMPFStringGetUInt64(const pf::Value& string, uint64_t* out) {
     return ok;
 }
 
-int32_t LMCFGetSInt32(const pf::Value& value) {
+int32_t LMPFGetSInt32(const pf::Value& value) {
     int64_t result = 0;
-    return LMCFGetSInt64(value, &result) ? int32_t(uint32_t(uint64_t(result))) : 0;
+    return LMPFGetSInt64(value, &result) ? int32_t(uint32_t(uint64_t(result))) : 0;
 }
 
 uint32_t LMPFStringToUInt32(const pf::Value& string) {
@@ -240,7 +240,7 @@ uint32_t LMPFStringToUInt32(const pf::Value& string) {
     return LMPFStringGetUInt64(string, &value) ? uint32_t(value) : 0;
 }
 
-bool LMCFGetBoolean(const pf::Value& value, bool* out) {
+bool LMPFGetBoolean(const pf::Value& value, bool* out) {
     bool result = false;
     bool ok = true;
     if (value.isBool()) {
@@ -259,58 +259,58 @@ bool LMCFGetBoolean(const pf::Value& value, bool* out) {
     return ok;
 }
 
-void LMCFDictionarySetString(pf::Value* dictionary, const pf::Value& key, const pf::Value& value, bool allowEmpty) {
+void LMPFDictionarySetString(pf::Value* dictionary, const pf::Value& key, const pf::Value& value, bool allowEmpty) {
     if (!settable(dictionary, key) || !value.isString()) return;
     if (value.stringValue().empty() && !allowEmpty) return;
     dictionary->setObjectForKey(value, key.stringValue());
 }
 
-void LMCFDictionarySetCString(pf::Value* dictionary, const pf::Value& key, const char* value, bool allowEmpty) {
+void LMPFDictionarySetCString(pf::Value* dictionary, const pf::Value& key, const char* value, bool allowEmpty) {
     if (!value) return;
-    LMCFDictionarySetString(dictionary, key, pf::Value(value), allowEmpty);
+    LMPFDictionarySetString(dictionary, key, pf::Value(value), allowEmpty);
 }
 
-void LMCFDictionarySetUStr(pf::Value* dictionary, const pf::Value& key, const UniChar* value, bool allowEmpty) {
+void LMPFDictionarySetUStr(pf::Value* dictionary, const pf::Value& key, const UniChar* value, bool allowEmpty) {
     if (!value) return;
     std::u16string_view units(reinterpret_cast<const char16_t*>(value + 1), std::min<size_t>(value[0], 255));
-    LMCFDictionarySetString(dictionary, key, pf::Value(LMUTF16ToUTF8(units)), allowEmpty);
+    LMPFDictionarySetString(dictionary, key, pf::Value(LMUTF16ToUTF8(units)), allowEmpty);
 }
 
-void LMCFDictionarySetLMString(pf::Value* dictionary, const pf::Value& key, const LMString& value, bool allowEmpty) {
+void LMPFDictionarySetLMString(pf::Value* dictionary, const pf::Value& key, const LMString& value, bool allowEmpty) {
     const char* text = value.getUTF8CString();
-    LMCFDictionarySetString(dictionary, key, pf::Value(text ? text : ""), allowEmpty);
+    LMPFDictionarySetString(dictionary, key, pf::Value(text ? text : ""), allowEmpty);
 }
 
-void LMCFDictionarySetSInt64(pf::Value* dictionary, const pf::Value& key, int64_t value, bool allowZero) {
+void LMPFDictionarySetSInt64(pf::Value* dictionary, const pf::Value& key, int64_t value, bool allowZero) {
     if (!settable(dictionary, key) || (value == 0 && !allowZero)) return;
     dictionary->setObjectForKey(pf::Value(value), key.stringValue());
 }
 
-void LMCFDictionarySetData(pf::Value* dictionary, const pf::Value& key, const uint8_t* bytes, int64_t length) {
+void LMPFDictionarySetData(pf::Value* dictionary, const pf::Value& key, const uint8_t* bytes, int64_t length) {
     if (!settable(dictionary, key) || length < 0 || (!bytes && length > 0)) return;
     dictionary->setObjectForKey(pf::Value::data(bytes, size_t(length)), key.stringValue());
 }
 
-void LMCFDictionaryAddEntries(pf::Value* destination, const pf::Value& source) {
+void LMPFDictionaryAddEntries(pf::Value* destination, const pf::Value& source) {
     if (!destination || !destination->isDictionary() || !source.isDictionary()) return;
     for (const auto& [key, value] : source.dictionaryValue()) {
         if (!destination->containsKey(key)) destination->setObjectForKey(value, key);
     }
 }
 
-void LMCFArrayAppendSInt32(pf::Value* array, int32_t value) {
+void LMPFArrayAppendSInt32(pf::Value* array, int32_t value) {
     if (array && array->isArray()) array->append(pf::Value(value));
 }
 
-void LMCFDataAppendCString(pf::Value* data, const char* text) {
+void LMPFDataAppendCString(pf::Value* data, const char* text) {
     if (!data || !data->isData() || !text) return;
     pf::Bytes bytes = data->dataValue();
     bytes.insert(bytes.end(), text, text + std::strlen(text));
     *data = pf::Value(std::move(bytes));
 }
 
-void LMCFDataAppendPFStringUTF8(pf::Value* data, const pf::Value& string) {
-    if (string.isString()) LMCFDataAppendCString(data, string.stringValue().c_str());
+void LMPFDataAppendPFStringUTF8(pf::Value* data, const pf::Value& string) {
+    if (string.isString()) LMPFDataAppendCString(data, string.stringValue().c_str());
 }
 
 bool LMPFStringEqual(const pf::Value& a, const pf::Value& b) {
@@ -363,7 +363,7 @@ pf::Value LMPFStringCreateSubstringFromIndex(const void*, const pf::Value& strin
     return pf::Value(text.substr(pf::utf8OffsetForUTF16Index(text, size_t(index))));
 }
 
-pf::Value LMCFDateCreateISO8601String(const void*, const pf::Value& date) {
+pf::Value LMPFDateCreateISO8601String(const void*, const pf::Value& date) {
     if (!date.isDate()) return {};
     double seconds = std::floor(date.dateValue().timeIntervalSince1970());
     time_t posix = time_t(seconds);

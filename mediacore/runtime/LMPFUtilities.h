@@ -16,54 +16,54 @@ class LMString;
 // text that does not parse answers a null Value, false or 0 (or the given default).
 
 // Getters that answer the element or value when it has the asked-for type, else null.
-pf::Value LMCFArrayGetDataAtIndex(const pf::Value& array, int64_t index);
-pf::Value LMCFArrayGetDictionaryAtIndex(const pf::Value& array, int64_t index);
-pf::Value LMCFArrayGetNumberAtIndex(const pf::Value& array, int64_t index);
-pf::Value LMCFArrayGetStringAtIndex(const pf::Value& array, int64_t index);
-pf::Value LMCFDictionaryGetArray(const pf::Value& dictionary, const pf::Value& key);
-pf::Value LMCFDictionaryGetData(const pf::Value& dictionary, const pf::Value& key);
-pf::Value LMCFDictionaryGetDate(const pf::Value& dictionary, const pf::Value& key);
-pf::Value LMCFDictionaryGetDictionary(const pf::Value& dictionary, const pf::Value& key);
-pf::Value LMCFDictionaryGetString(const pf::Value& dictionary, const pf::Value& key);
+pf::Value LMPFArrayGetDataAtIndex(const pf::Value& array, int64_t index);
+pf::Value LMPFArrayGetDictionaryAtIndex(const pf::Value& array, int64_t index);
+pf::Value LMPFArrayGetNumberAtIndex(const pf::Value& array, int64_t index);
+pf::Value LMPFArrayGetStringAtIndex(const pf::Value& array, int64_t index);
+pf::Value LMPFDictionaryGetArray(const pf::Value& dictionary, const pf::Value& key);
+pf::Value LMPFDictionaryGetData(const pf::Value& dictionary, const pf::Value& key);
+pf::Value LMPFDictionaryGetDate(const pf::Value& dictionary, const pf::Value& key);
+pf::Value LMPFDictionaryGetDictionary(const pf::Value& dictionary, const pf::Value& key);
+pf::Value LMPFDictionaryGetString(const pf::Value& dictionary, const pf::Value& key);
 // Property lists carry URLs as text: the value when it is a string holding an absolute URL.
-pf::URL LMCFDictionaryGetURL(const pf::Value& dictionary, const pf::Value& key);
+pf::URL LMPFDictionaryGetURL(const pf::Value& dictionary, const pf::Value& key);
 
-int64_t LMCFArrayGetSInt64AtIndex(const pf::Value& array, int64_t index);
-bool LMCFDictionaryGetSInt64(const pf::Value& dictionary, const pf::Value& key, int64_t* value);
-bool LMCFDictionaryGetUInt64(const pf::Value& dictionary, const pf::Value& key, uint64_t* value);
+int64_t LMPFArrayGetSInt64AtIndex(const pf::Value& array, int64_t index);
+bool LMPFDictionaryGetSInt64(const pf::Value& dictionary, const pf::Value& key, int64_t* value);
+bool LMPFDictionaryGetUInt64(const pf::Value& dictionary, const pf::Value& key, uint64_t* value);
 // Accepts values from -2147483648 to 4294967295 (signed or unsigned 32-bit); `value` gets the
 // low 32 bits.
-bool LMCFDictionaryGetSInt32(const pf::Value& dictionary, const pf::Value& key, int32_t* value);
-int32_t LMCFDictionaryGetSInt32WithDefault(const pf::Value& dictionary, const pf::Value& key,
+bool LMPFDictionaryGetSInt32(const pf::Value& dictionary, const pf::Value& key, int32_t* value);
+int32_t LMPFDictionaryGetSInt32WithDefault(const pf::Value& dictionary, const pf::Value& key,
                                            int32_t defaultValue);
-int64_t LMCFDictionaryGetSInt64WithDefault(const pf::Value& dictionary, const pf::Value& key,
+int64_t LMPFDictionaryGetSInt64WithDefault(const pf::Value& dictionary, const pf::Value& key,
                                            int64_t defaultValue);
 // The default only for a missing key; a value that does not convert is false.
-bool LMCFDictionaryGetBooleanWithDefault(const pf::Value& dictionary, const pf::Value& key, bool defaultValue);
-int LMCFDictionaryGetBoolWithDefault(const pf::Value& dictionary, const pf::Value& key, int defaultValue);
-bool LMCFDictionaryGetUStr(const pf::Value& dictionary, const pf::Value& key, UniChar* ustr);
-bool LMCFDictionaryGetCString(const pf::Value& dictionary, const pf::Value& key, char* buffer, int64_t size);
+bool LMPFDictionaryGetBooleanWithDefault(const pf::Value& dictionary, const pf::Value& key, bool defaultValue);
+int LMPFDictionaryGetBoolWithDefault(const pf::Value& dictionary, const pf::Value& key, int defaultValue);
+bool LMPFDictionaryGetUStr(const pf::Value& dictionary, const pf::Value& key, UniChar* ustr);
+bool LMPFDictionaryGetCString(const pf::Value& dictionary, const pf::Value& key, char* buffer, int64_t size);
 
 // Conversions.
-bool LMCFGetSInt64(const pf::Value& value, int64_t* out);
+bool LMPFGetSInt64(const pf::Value& value, int64_t* out);
 bool LMPFStringGetSInt64(const pf::Value& string, int64_t* out);
 bool LMPFStringGetUInt64(const pf::Value& string, uint64_t* out);
-int32_t LMCFGetSInt32(const pf::Value& value);
+int32_t LMPFGetSInt32(const pf::Value& value);
 uint32_t LMPFStringToUInt32(const pf::Value& string);
-bool LMCFGetBoolean(const pf::Value& value, bool* out);
+bool LMPFGetBoolean(const pf::Value& value, bool* out);
 
 // Setters: a null dictionary, key or value is skipped.
-void LMCFDictionarySetString(pf::Value* dictionary, const pf::Value& key, const pf::Value& value, bool allowEmpty);
-void LMCFDictionarySetCString(pf::Value* dictionary, const pf::Value& key, const char* value, bool allowEmpty);
-void LMCFDictionarySetUStr(pf::Value* dictionary, const pf::Value& key, const UniChar* value, bool allowEmpty);
-void LMCFDictionarySetLMString(pf::Value* dictionary, const pf::Value& key, const LMString& value, bool allowEmpty);
-void LMCFDictionarySetSInt64(pf::Value* dictionary, const pf::Value& key, int64_t value, bool allowZero);
-void LMCFDictionarySetData(pf::Value* dictionary, const pf::Value& key, const uint8_t* bytes, int64_t length);
+void LMPFDictionarySetString(pf::Value* dictionary, const pf::Value& key, const pf::Value& value, bool allowEmpty);
+void LMPFDictionarySetCString(pf::Value* dictionary, const pf::Value& key, const char* value, bool allowEmpty);
+void LMPFDictionarySetUStr(pf::Value* dictionary, const pf::Value& key, const UniChar* value, bool allowEmpty);
+void LMPFDictionarySetLMString(pf::Value* dictionary, const pf::Value& key, const LMString& value, bool allowEmpty);
+void LMPFDictionarySetSInt64(pf::Value* dictionary, const pf::Value& key, int64_t value, bool allowZero);
+void LMPFDictionarySetData(pf::Value* dictionary, const pf::Value& key, const uint8_t* bytes, int64_t length);
 // Keys already in `destination` keep their values.
-void LMCFDictionaryAddEntries(pf::Value* destination, const pf::Value& source);
-void LMCFArrayAppendSInt32(pf::Value* array, int32_t value);
-void LMCFDataAppendCString(pf::Value* data, const char* text);
-void LMCFDataAppendPFStringUTF8(pf::Value* data, const pf::Value& string);
+void LMPFDictionaryAddEntries(pf::Value* destination, const pf::Value& source);
+void LMPFArrayAppendSInt32(pf::Value* array, int32_t value);
+void LMPFDataAppendCString(pf::Value* data, const char* text);
+void LMPFDataAppendPFStringUTF8(pf::Value* data, const pf::Value& string);
 
 // Platform strings.
 bool LMPFStringEqual(const pf::Value& a, const pf::Value& b);
@@ -78,7 +78,7 @@ int64_t LMPFStringCountOccurrences(const pf::Value& string, const pf::Value& par
 pf::Value LMPFStringCreateSubstringFromIndex(const void* allocator, const pf::Value& string, int64_t index);
 
 // "YYYY-MM-DDTHH:MM:SSZ" of the date in GMT, seconds truncated; null for a null date.
-pf::Value LMCFDateCreateISO8601String(const void* allocator, const pf::Value& date);
+pf::Value LMPFDateCreateISO8601String(const void* allocator, const pf::Value& date);
 
 // The XML text of a property list from its opening marker to the end of its last closing one.
 pf::Value LMPlistCopyXMLFragment(const pf::Value& plist, const char* opening, const char* closing);
