@@ -1,5 +1,7 @@
 #include "platform/base/Value.h"
 
+#include "platform/base/OutputBound.h"
+
 #include <atomic>
 #include <cctype>
 #include <charconv>
@@ -89,6 +91,9 @@ void appendQuoted(std::string& out, const std::string& s) {
 }
 
 void describe(const Value& value, std::string& out, int indent) {
+    // Past the bound every remaining node returns at once, so a shared-storage ladder costs no
+    // more than the bound itself.
+    if (out.size() > kMaximumWrittenBytes) return;
     auto pad = [&](int level) { out.append(size_t(level) * 4, ' '); };
     switch (value.type()) {
     case Value::Type::Null: out += "<null>"; break;
@@ -232,6 +237,12 @@ Date Value::dateValue(Date fallback) const {
 const Value::Array& Value::arrayValue() const {
     if (auto a = std::get_if<std::shared_ptr<Array>>(&_v)) return **a;
     return emptyArray();
+}
+
+const void* Value::sharedContainerStorage() const {
+    if (auto a = std::get_if<std::shared_ptr<Array>>(&_v)) return a->use_count() > 1 ? a->get() : nullptr;
+    if (auto d = std::get_if<std::shared_ptr<Dictionary>>(&_v)) return d->use_count() > 1 ? d->get() : nullptr;
+    return nullptr;
 }
 
 const Value::Dictionary& Value::dictionaryValue() const {
@@ -399,6 +410,10 @@ size_t Value::hash() const {
 std::string Value::description() const {
     std::string out;
     describe(*this, out, 0);
+    if (out.size() > kMaximumWrittenBytes) {
+        out.resize(kMaximumWrittenBytes);
+        out += "\n... (truncated)";
+    }
     return out;
 }
 

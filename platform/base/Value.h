@@ -105,6 +105,9 @@ public:
     void removeObjectForKey(std::string_view key);
     Array& mutableArray();
     Dictionary& mutableDictionary();
+    // The storage of an array or dictionary that other values share, or null: lets a walk visit
+    // storage met twice only once.
+    const void* sharedContainerStorage() const;
 
     bool operator==(const Value& other) const;
     bool operator!=(const Value& other) const { return !(*this == other); }

@@ -1,5 +1,6 @@
 #include "platform/foundation/HTTPMessage.h"
 
+#include "platform/foundation/HTTPHeaderFields.h"
 #include "platform/foundation/URL.h"
 
 #include "platform/base/Strings.h"
@@ -59,9 +60,20 @@ Ref<HTTPMessage> HTTPMessage::createResponse(int statusCode, std::string statusD
 
 Ref<HTTPMessage> HTTPMessage::createEmpty(bool isRequest) { return make<HTTPMessage>(isRequest); }
 
+std::optional<size_t> HTTPMessage::fieldIndex(std::string_view name) const {
+    auto found = _fieldIndex.find(HTTPHeaderFields::lowercased(name));
+    if (found == _fieldIndex.end()) return std::nullopt;
+    return found->second;
+}
+
+void HTTPMessage::reindexFields() {
+    _fieldIndex.clear();
+    for (size_t i = 0; i < _fields.size(); ++i)
+        _fieldIndex.emplace(HTTPHeaderFields::lowercased(_fields[i].first), i);
+}
+
 std::optional<std::string> HTTPMessage::headerFieldValue(std::string_view name) const {
-    for (const auto& [field, value] : _fields)
-        if (equalsCaseInsensitive(field, name)) return value;
+    if (std::optional<size_t> index = fieldIndex(name)) return _fields[*index].second;
     return std::nullopt;
 }
 
@@ -72,16 +84,19 @@ Value HTTPMessage::allHeaderFields() const {
 }
 
 void HTTPMessage::setHeaderFieldValue(std::string_view name, std::optional<std::string> value) {
-    auto found = std::find_if(_fields.begin(), _fields.end(),
-                              [&](const auto& field) { return equalsCaseInsensitive(field.first, name); });
+    std::optional<size_t> index = fieldIndex(name);
     if (!value) {
-        if (found != _fields.end()) _fields.erase(found);
+        if (!index) return;
+        _fields.erase(_fields.begin() + long(*index));
+        reindexFields();
         return;
     }
-    if (found != _fields.end())
-        found->second = std::move(*value);
-    else
-        _fields.emplace_back(std::string(name), std::move(*value));
+    if (index) {
+        _fields[*index].second = std::move(*value);
+        return;
+    }
+    _fieldIndex.emplace(HTTPHeaderFields::lowercased(name), _fields.size());
+    _fields.emplace_back(std::string(name), std::move(*value));
 }
 
 bool HTTPMessage::appendBytes(const uint8_t* bytes, size_t length) {
@@ -166,10 +181,13 @@ bool HTTPMessage::parseHeader(std::string_view header) {
         std::string_view name = line.substr(0, colon), value = trimmed(line.substr(colon + 1));
         if (!isToken(name) || hasControlCharacters(value)) return false;
         // A repeated field joins its values, as HTTP allows for list-valued fields.
-        if (std::optional<std::string> existing = headerFieldValue(name))
-            setHeaderFieldValue(name, *existing + ", " + std::string(value));
-        else
-            _fields.emplace_back(std::string(name), std::string(value));
+        if (std::optional<size_t> index = fieldIndex(name)) {
+            std::string& joined = _fields[*index].second;
+            joined += ", ";
+            joined += value;
+        } else {
+            setHeaderFieldValue(name, std::string(value));
+        }
     }
     return true;
 }

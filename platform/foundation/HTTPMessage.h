@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,9 @@ private:
     template <typename T, typename... Args> friend Ref<T> make(Args&&... args);
 
     [[nodiscard]] bool parseHeader(std::string_view header);
+    // Where the field of that name stands in _fields, or none.
+    std::optional<size_t> fieldIndex(std::string_view name) const;
+    void reindexFields();
 
     bool _isRequest;
     bool _headerComplete = false;
@@ -72,6 +76,9 @@ private:
     int _statusCode = 0;
     std::string _statusDescription;
     std::vector<std::pair<std::string, std::string>> _fields;
+    // ASCII-lower-cased name -> index in _fields, so a header of thousands of fields parses in
+    // linear time.
+    std::unordered_map<std::string, size_t> _fieldIndex;
     std::string _pendingHeader;
     Bytes _body;
 };

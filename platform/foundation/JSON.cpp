@@ -1,12 +1,16 @@
 #include "platform/foundation/JSON.h"
 
 #include "platform/base/Error.h"
+#include "platform/base/Strings.h"
+#include "platform/base/OutputBound.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <variant>
 
 namespace pf {
 
@@ -14,8 +18,8 @@ namespace {
 
 using json = nlohmann::json;
 
-// Hostile input must not drive the conversion's recursion without bound.
-constexpr int kMaximumDepth = 512;
+// Hostile input must not build nesting that later recursive walks cannot survive.
+constexpr size_t kMaximumDepth = 512;
 
 void corrupt(Ref<Error>* error, const std::string& reason) {
     setError(error, Error::withDescription(PFFoundationErrorDomain, kPFPropertyListReadCorruptError,
@@ -27,124 +31,232 @@ void invalid(Ref<Error>* error, const std::string& reason) {
                                            "The JSON text could not be written: " + reason));
 }
 
-bool toValue(const json& node, Value& out, int depth, Ref<Error>* error) {
-    if (depth > kMaximumDepth) {
-        corrupt(error, "nested too deeply");
-        return false;
-    }
-    switch (node.type()) {
-    case json::value_t::null:
-        out = Value();
-        return true;
-    case json::value_t::boolean:
-        out = node.get<bool>();
-        return true;
-    case json::value_t::number_integer:
-        out = node.get<int64_t>();
-        return true;
-    case json::value_t::number_unsigned: {
-        uint64_t u = node.get<uint64_t>();
-        if (u <= uint64_t(std::numeric_limits<int64_t>::max())) out = int64_t(u);
-        else out = double(u);  // beyond the integer range: keep the magnitude
-        return true;
-    }
-    case json::value_t::number_float:
-        out = node.get<double>();
-        return true;
-    case json::value_t::string:
-        out = node.get_ref<const std::string&>();
-        return true;
-    case json::value_t::array: {
-        Value::Array items;
-        items.reserve(node.size());
-        for (const auto& item : node) {
-            Value value;
-            if (!toValue(item, value, depth + 1, error)) return false;
-            items.push_back(std::move(value));
-        }
-        out = Value(std::move(items));
-        return true;
-    }
-    case json::value_t::object: {
-        Value::Dictionary entries;
-        for (const auto& [key, item] : node.items()) {
-            Value value;
-            if (!toValue(item, value, depth + 1, error)) return false;
-            entries.insert_or_assign(key, std::move(value));
-        }
-        out = Value(std::move(entries));
-        return true;
-    }
-    default:
-        corrupt(error, "unsupported value");
-        return false;
-    }
-}
+// Builds values straight from the parser's events, so no intermediate document is made.
+class ValueBuilder {
+public:
+    using number_integer_t = json::number_integer_t;
+    using number_unsigned_t = json::number_unsigned_t;
+    using number_float_t = json::number_float_t;
+    using string_t = json::string_t;
+    using binary_t = json::binary_t;
 
-bool toJSON(const Value& value, json& out, int depth, Ref<Error>* error) {
-    if (depth > kMaximumDepth) {
-        invalid(error, "nested too deeply");
+    bool null() { return add(Value()); }
+    bool boolean(bool value) { return add(Value(value)); }
+    bool number_integer(number_integer_t value) { return add(Value(int64_t(value))); }
+    bool number_unsigned(number_unsigned_t value) {
+        // Beyond the integer range the magnitude is kept as a real.
+        if (value <= uint64_t(std::numeric_limits<int64_t>::max())) return add(Value(int64_t(value)));
+        return add(Value(double(value)));
+    }
+    bool number_float(number_float_t value, const string_t&) { return add(Value(double(value))); }
+    bool string(string_t& value) { return add(Value(std::move(value))); }
+    bool binary(binary_t&) { return fail("unsupported value"); }
+
+    bool start_object(size_t) { return open(Value::Dictionary()); }
+    bool key(string_t& key) {
+        _frames.back().key = std::move(key);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(size_t) { return open(Value::Array()); }
+    bool end_array() { return close(); }
+
+    bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) {
+        return fail("malformed JSON");
+    }
+
+    Value& result() { return _result; }
+    const std::string& failure() const { return _failure; }
+
+private:
+    struct Frame {
+        std::variant<Value::Array, Value::Dictionary> container;
+        std::string key;
+    };
+
+    bool fail(std::string reason) {
+        if (_failure.empty()) _failure = std::move(reason);
         return false;
     }
-    switch (value.type()) {
-    case Value::Type::Null:
-        out = nullptr;
-        return true;
-    case Value::Type::Bool:
-        out = value.boolValue();
-        return true;
-    case Value::Type::Integer:
-        out = value.intValue();
-        return true;
-    case Value::Type::Real:
-        if (!std::isfinite(value.doubleValue())) {
-            invalid(error, "a real that is not finite");
-            return false;
+
+    bool add(Value value) {
+        if (_frames.empty()) {
+            _result = std::move(value);
+            return true;
         }
-        out = value.doubleValue();
-        return true;
-    case Value::Type::String:
-        out = value.stringValue();
-        return true;
-    case Value::Type::Array: {
-        out = json::array();
-        for (const Value& item : value.arrayValue()) {
-            json child;
-            if (!toJSON(item, child, depth + 1, error)) return false;
-            out.push_back(std::move(child));
+        Frame& frame = _frames.back();
+        if (auto* array = std::get_if<Value::Array>(&frame.container)) {
+            array->push_back(std::move(value));
+        } else {
+            // A repeated key keeps its last value.
+            std::get<Value::Dictionary>(frame.container).insert_or_assign(std::move(frame.key),
+                                                                          std::move(value));
         }
         return true;
     }
-    case Value::Type::Dictionary: {
-        out = json::object();
-        for (const auto& [key, item] : value.dictionaryValue()) {
-            json child;
-            if (!toJSON(item, child, depth + 1, error)) return false;
-            out[key] = std::move(child);
-        }
+
+    bool open(std::variant<Value::Array, Value::Dictionary> container) {
+        if (_frames.size() >= kMaximumDepth) return fail("nested too deeply");
+        _frames.push_back(Frame{std::move(container), {}});
         return true;
     }
-    case Value::Type::Data:
-    case Value::Type::Date:
-    case Value::Type::Object:
-        invalid(error, std::string("a value of type ") + value.typeName() + " has no JSON form");
+
+    bool close() {
+        Frame frame = std::move(_frames.back());
+        _frames.pop_back();
+        if (auto* array = std::get_if<Value::Array>(&frame.container)) return add(Value(std::move(*array)));
+        return add(Value(std::move(std::get<Value::Dictionary>(frame.container))));
+    }
+
+    std::vector<Frame> _frames;
+    Value _result;
+    std::string _failure;
+};
+
+// Writes straight into one buffer. Keys come out sorted because dictionaries are ordered.
+class Writer {
+public:
+    Writer(bool pretty, Ref<Error>* error) : _pretty(pretty), _error(error) {}
+
+    bool write(const Value& value, size_t depth) {
+        if (depth > kMaximumDepth) return refuse("nested too deeply");
+        if (_out.size() > kMaximumWrittenBytes) return refuse(kOutputTooLargeReason);
+        switch (value.type()) {
+        case Value::Type::Null: _out += "null"; return true;
+        case Value::Type::Bool: _out += value.boolValue() ? "true" : "false"; return true;
+        case Value::Type::Integer: return writeInteger(value.intValue());
+        case Value::Type::Real: return writeReal(value.doubleValue());
+        case Value::Type::String: return writeString(value.stringValue());
+        case Value::Type::Array: return writeArray(value.arrayValue(), depth);
+        case Value::Type::Dictionary: return writeDictionary(value.dictionaryValue(), depth);
+        case Value::Type::Data:
+        case Value::Type::Date:
+        case Value::Type::Object:
+            return refuse(std::string("a value of type ") + value.typeName() + " has no JSON form");
+        }
         return false;
     }
-    return false;
-}
+
+    std::string& text() { return _out; }
+
+private:
+    bool refuse(const std::string& reason) {
+        invalid(_error, reason);
+        return false;
+    }
+
+    bool writeInteger(int64_t number) {
+        char buffer[24];
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+        _out.append(buffer, result.ptr);
+        return true;
+    }
+
+    bool writeReal(double number) {
+        if (!std::isfinite(number)) return refuse("a real that is not finite");
+        // The shortest text that reads back as the same double, with ".0" when it would
+        // otherwise read back as an integer.
+        char buffer[64];
+        char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, number);
+        _out.append(buffer, end);
+        return true;
+    }
+
+    bool writeString(const std::string& text) {
+        // Strict UTF-8: a string with invalid bytes is refused rather than mangled.
+        if (!isValidUTF8(text)) return refuse("a string that is not valid UTF-8");
+        static constexpr char kHex[] = "0123456789abcdef";
+        _out += '"';
+        size_t run = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            _out.append(text, run, i - run);
+            run = i + 1;
+            switch (c) {
+            case '"': _out += "\\\""; break;
+            case '\\': _out += "\\\\"; break;
+            case '\b': _out += "\\b"; break;
+            case '\f': _out += "\\f"; break;
+            case '\n': _out += "\\n"; break;
+            case '\r': _out += "\\r"; break;
+            case '\t': _out += "\\t"; break;
+            default:
+                _out += "\\u00";
+                _out += kHex[c >> 4];
+                _out += kHex[c & 0xf];
+            }
+        }
+        _out.append(text, run, std::string::npos);
+        _out += '"';
+        return true;
+    }
+
+    void newline(size_t depth) {
+        if (!_pretty) return;
+        _out += '\n';
+        _out.append(depth * 2, ' ');
+    }
+
+    bool writeArray(const Value::Array& items, size_t depth) {
+        if (items.empty()) {
+            _out += "[]";
+            return true;
+        }
+        _out += '[';
+        bool first = true;
+        for (const Value& item : items) {
+            if (!first) _out += ',';
+            first = false;
+            newline(depth + 1);
+            if (!write(item, depth + 1)) return false;
+        }
+        newline(depth);
+        _out += ']';
+        return true;
+    }
+
+    bool writeDictionary(const Value::Dictionary& entries, size_t depth) {
+        if (entries.empty()) {
+            _out += "{}";
+            return true;
+        }
+        _out += '{';
+        bool first = true;
+        for (const auto& [key, item] : entries) {
+            if (!first) _out += ',';
+            first = false;
+            newline(depth + 1);
+            if (!writeString(key)) return false;
+            _out += _pretty ? ": " : ":";
+            if (!write(item, depth + 1)) return false;
+        }
+        newline(depth);
+        _out += '}';
+        return true;
+    }
+
+    std::string _out;
+    bool _pretty;
+    Ref<Error>* _error;
+};
 
 }  // namespace
 
 std::optional<Value> JSONObjectWithData(std::string_view text, Ref<Error>* error) {
+    // The parser takes a NUL byte for the end of the text; JSON allows none anywhere (inside a
+    // string it must be escaped), so "123" followed by NUL and garbage must not pass as 123.
+    if (text.find('\0') != std::string_view::npos) {
+        corrupt(error, "a NUL byte in the text");
+        return std::nullopt;
+    }
     try {
-        json document = json::parse(text.begin(), text.end(), nullptr, false);
-        if (document.is_discarded()) {
-            corrupt(error, "malformed JSON");
+        ValueBuilder builder;
+        if (!json::sax_parse(text.begin(), text.end(), &builder)) {
+            corrupt(error, builder.failure().empty() ? "malformed JSON" : builder.failure());
             return std::nullopt;
         }
-        Value value;
-        if (!toValue(document, value, 0, error)) return std::nullopt;
-        return value;
+        return std::move(builder.result());
     } catch (const std::exception& exception) {
         corrupt(error, exception.what());
         return std::nullopt;
@@ -158,16 +270,19 @@ std::optional<Value> JSONObjectWithData(const Bytes& data, Ref<Error>* error) {
 
 std::optional<std::string> JSONStringWithObject(const Value& value, JSONWriting style,
                                                 Ref<Error>* error) {
-    try {
-        json document;
-        if (!toJSON(value, document, 0, error)) return std::nullopt;
-        // Strict UTF-8: a string with invalid bytes is refused rather than mangled.
-        return document.dump(style == JSONWriting::Pretty ? 2 : -1, ' ', false,
-                             json::error_handler_t::strict);
-    } catch (const std::exception& exception) {
-        invalid(error, exception.what());
+    // Each node takes at least two bytes (itself and a separator); refusing a shared-storage
+    // ladder before writing keeps the refusal quick.
+    if (exceedsWrittenBound(value, 2)) {
+        invalid(error, kOutputTooLargeReason);
         return std::nullopt;
     }
+    Writer writer(style == JSONWriting::Pretty, error);
+    if (!writer.write(value, 0)) return std::nullopt;
+    if (writer.text().size() > kMaximumWrittenBytes) {
+        invalid(error, kOutputTooLargeReason);
+        return std::nullopt;
+    }
+    return std::move(writer.text());
 }
 
 }  // namespace pf

@@ -1,6 +1,7 @@
 #include "platform/foundation/PropertyList.h"
 
 #include "platform/base/Error.h"
+#include "platform/base/OutputBound.h"
 #include "platform/foundation/BinaryPropertyListReader.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/XMLPropertyListReader.h"
@@ -189,6 +190,11 @@ Value propertyListWithData(const Bytes& data, Ref<Error>* error, PropertyListFor
 
 std::optional<Bytes> dataWithPropertyList(const Value& value, PropertyListFormat format,
                                           Ref<Error>* error) {
+    // Counted before any node is made: the encoder's own nodes would expand shared storage.
+    if (exceedsWrittenBound(value, format == PropertyListFormat::XML ? 24 : 12)) {
+        invalid(error, kOutputTooLargeReason);
+        return std::nullopt;
+    }
     Node node = nodeFromValue(value, format, 0, error);
     if (!node) return std::nullopt;
     char* bytes = nullptr;

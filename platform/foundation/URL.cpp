@@ -80,30 +80,33 @@ bool isValidUTF8(std::string_view s) {
     return true;
 }
 
-// RFC 3986 section 5.2.4.
-std::string removeDotSegments(std::string_view input) {
-    std::string in(input);
+// RFC 3986 section 5.2.4, in one pass: the input is a view that only moves forward (the two
+// cases that rewrite it to "/" point it at a constant), so many "a/../" segments stay linear.
+std::string removeDotSegments(std::string_view in) {
+    static constexpr std::string_view kSlash = "/";
+    auto startsWith = [&](std::string_view prefix) { return in.substr(0, prefix.size()) == prefix; };
     std::string out;
+    out.reserve(in.size());
     while (!in.empty()) {
-        if (in.rfind("../", 0) == 0) {
-            in.erase(0, 3);
-        } else if (in.rfind("./", 0) == 0) {
-            in.erase(0, 2);
-        } else if (in.rfind("/./", 0) == 0) {
-            in.erase(0, 2);
+        if (startsWith("../")) {
+            in.remove_prefix(3);
+        } else if (startsWith("./")) {
+            in.remove_prefix(2);
+        } else if (startsWith("/./")) {
+            in.remove_prefix(2);
         } else if (in == "/.") {
-            in = "/";
-        } else if (in.rfind("/../", 0) == 0 || in == "/..") {
-            in = in.size() == 3 ? std::string("/") : in.substr(3);
+            in = kSlash;
+        } else if (startsWith("/../") || in == "/..") {
+            in = in.size() == 3 ? kSlash : in.substr(3);
             size_t slash = out.rfind('/');
             out.erase(slash == std::string::npos ? 0 : slash);
         } else if (in == "." || in == "..") {
-            in.clear();
+            in = {};
         } else {
             size_t end = in.find('/', in[0] == '/' ? 1 : 0);
-            if (end == std::string::npos) end = in.size();
+            if (end == std::string_view::npos) end = in.size();
             out += in.substr(0, end);
-            in.erase(0, end);
+            in.remove_prefix(end);
         }
     }
     return out;

@@ -67,7 +67,7 @@ double faceBoundingBoxHeight(PangoFont* font, double pointSize) {
 
 std::string Font::aliasFilePath() {
     const char* resources = std::getenv("VIMMERA_RESOURCES");
-    std::string base = resources && *resources ? resources : VIMMERA_SOURCE_RESOURCES;
+    std::string base = resources && *resources ? resources : VIMMERA_BUILT_RESOURCES;
     return base + "/fonts/fonts.conf";
 }
 

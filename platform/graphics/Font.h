@@ -37,7 +37,7 @@ public:
 
     // The context every text layout of the process is made in.
     static PangoContext* sharedPangoContext();
-    // Where the alias file lives: $VIMMERA_RESOURCES/fonts/fonts.conf, else the source tree's.
+    // Where the alias file lives: $VIMMERA_RESOURCES/fonts/fonts.conf, else the build's copy of the resources.
     static std::string aliasFilePath();
 
 private:

@@ -11,7 +11,7 @@ ResourceFolder::ResourceFolder(std::string path, int displayHeight) : _path(std:
 
 Ref<ResourceFolder> ResourceFolder::mainResources(int displayHeight) {
     const char* resources = std::getenv("VIMMERA_RESOURCES");
-    return make<ResourceFolder>(resources && *resources ? resources : VIMMERA_SOURCE_RESOURCES, displayHeight);
+    return make<ResourceFolder>(resources && *resources ? resources : VIMMERA_BUILT_RESOURCES, displayHeight);
 }
 
 // A relative path of plain components: no "..", ".", empty parts, or backslashes.

@@ -15,7 +15,7 @@ class Image;
 class ResourceFolder final : public Object {
 public:
     explicit ResourceFolder(std::string path, int displayHeight = 720);
-    // $VIMMERA_RESOURCES, else the source tree's resources folder.
+    // $VIMMERA_RESOURCES, else the build's copy of the resources folder.
     static Ref<ResourceFolder> mainResources(int displayHeight = 720);
 
     const std::string& path() const { return _path; }

@@ -58,3 +58,34 @@ TEST(HTTPMessage, RequestsSerializeAndParseBack) {
     EXPECT_EQ(parsed->allHeaderFields()["Content-Type"].stringValue(), "text/xml");
     EXPECT_EQ(text(parsed->body()), "<a/>");
 }
+
+// Thousands of distinct fields, and one field repeated thousands of times, in a header near the
+// size limit: each lookup must find its own field and repeated values must join in order.
+TEST(HTTPMessage, HeadersOfThousandsOfFieldsParseWhole) {
+    std::string wire = "HTTP/1.1 200 OK\r\n";
+    const int kFields = 6610;
+    for (int i = 0; i < kFields; ++i) wire += "F" + std::to_string(i) + ": v\r\n";
+    ASSERT_LT(wire.size(), pf::HTTPMessage::kMaximumHeaderLength);
+    wire += "\r\n";
+    pf::Ref<pf::HTTPMessage> response = pf::HTTPMessage::createEmpty(false);
+    ASSERT_TRUE(feed(response.get(), wire));
+    EXPECT_EQ(response->allHeaderFields().count(), size_t(kFields));
+    EXPECT_EQ(response->headerFieldValue("f6609"), "v");
+    EXPECT_EQ(response->headerFieldValue("F0"), "v");
+    EXPECT_FALSE(response->headerFieldValue("F6610"));
+
+    std::string repeated = "HTTP/1.1 200 OK\r\n";
+    std::string expected;
+    for (int i = 0; i < 5000; ++i) {
+        repeated += (i % 2 ? "x-a: " : "X-A: ") + std::to_string(i % 10) + "\r\n";
+        expected += (i ? ", " : "") + std::to_string(i % 10);
+    }
+    repeated += "\r\n";
+    pf::Ref<pf::HTTPMessage> joined = pf::HTTPMessage::createEmpty(false);
+    ASSERT_TRUE(feed(joined.get(), repeated));
+    EXPECT_EQ(joined->headerFieldValue("x-A"), expected);
+    joined->setHeaderFieldValue("X-a", std::nullopt);
+    joined->setHeaderFieldValue("Y", "1");
+    EXPECT_FALSE(joined->headerFieldValue("x-a"));
+    EXPECT_EQ(joined->headerFieldValue("y"), "1");
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -44,7 +45,10 @@ TEST(JSON, WritesSortedKeysCompactOrPretty) {
 TEST(JSON, MalformedInputIsAnError) {
     std::string deep(100000, '[');
     const std::string documents[] = {"", "{", "{\"a\":}", "[1,]", "tru", "\"unterminated",
-                                     "{\"a\":1}}", "\"\\ud800\"", "\xff", "01", deep};
+                                     "{\"a\":1}}", "\"\\ud800\"", "\xff", "01", deep,
+                                     // nothing but white space may follow the value
+                                     std::string("123\0", 4), std::string("[1]\0[2]", 7),
+                                     std::string("\"a\0b\"", 5)};
     for (const auto& document : documents) {
         pf::Ref<pf::Error> error;
         EXPECT_FALSE(pf::JSONObjectWithData(document, &error)) << document.substr(0, 20);
@@ -55,6 +59,19 @@ TEST(JSON, MalformedInputIsAnError) {
     for (int i = 0; i < 1000; ++i) nested += "[";
     for (int i = 0; i < 1000; ++i) nested += "]";
     EXPECT_FALSE(pf::JSONObjectWithData(nested)) << "beyond the depth limit";
+    EXPECT_TRUE(pf::JSONObjectWithData(std::string_view("123 \r\n\t")));
+}
+
+TEST(JSON, TextRoundTripsThroughEscapesRealsAndRepeatedKeys) {
+    Value value = Value::dictionary({{"quote\"back\\slash", "tab\tnl\ncr\rbell\x07 \x7f é"},
+                                     {"reals", Value::array({0.1, 3.0, -2.5e-8, 1e300, 123456789.0})},
+                                     {"min", std::numeric_limits<int64_t>::min()}});
+    auto text = pf::JSONStringWithObject(value);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find(R"("tab\tnl\ncr\rbell\u0007 )"), std::string::npos) << *text;
+    EXPECT_NE(text->find("3.0"), std::string::npos) << "a whole real stays a real";
+    EXPECT_EQ(*pf::JSONObjectWithData(*text), value);
+    EXPECT_EQ((*pf::JSONObjectWithData(std::string_view(R"({"k": 1, "k": 2})")))["k"], Value(2));
 }
 
 TEST(JSON, ValuesWithoutAJSONFormAreRefused) {

@@ -1,6 +1,8 @@
 #include "platform/foundation/PropertyList.h"
 
 #include "platform/base/Error.h"
+#include "platform/base/OutputBound.h"
+#include "platform/foundation/JSON.h"
 #include "tests/support/TestRoot.h"
 #include "platform/foundation/FileSystem.h"
 
@@ -274,6 +276,37 @@ TEST(PropertyList, HandWrittenBinaryDocuments) {
     EXPECT_EQ(film, Value("🎬"));
     Value latin = pf::propertyListWithData(binaryDocument({"\x54" "caf\xE9"}));
     EXPECT_EQ(latin, Value("café"));
+}
+
+// A few hundred bytes whose thirty levels each hold the level below twice: read, it is a handful of
+// shared objects; spelled out, it would be a thousand million. Every writer refuses it with an
+// error instead of exhausting the machine, and a description stops at the bound.
+TEST(PropertyList, SharedLaddersAreRefusedByEveryWriter) {
+    std::vector<std::string> ladder;
+    for (int i = 1; i <= 30; ++i) ladder.push_back(std::string("\xA2") + char(i) + char(i));
+    ladder.push_back("\x10\x07");
+    Value value = pf::propertyListWithData(binaryDocument(ladder));
+    ASSERT_TRUE(value.isArray());
+    for (PropertyListFormat format : {PropertyListFormat::XML, PropertyListFormat::Binary}) {
+        pf::Ref<pf::Error> error;
+        EXPECT_FALSE(pf::dataWithPropertyList(value, format, &error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), pf::kPFPropertyListWriteInvalidError);
+    }
+    pf::Ref<pf::Error> error;
+    EXPECT_FALSE(pf::JSONStringWithObject(value, pf::JSONWriting::Compact, &error));
+    EXPECT_TRUE(error);
+    EXPECT_LE(value.description().size(), pf::kMaximumWrittenBytes + 64);
+
+    // A shorter ladder is ordinary data and writes as before.
+    std::vector<std::string> shortLadder;
+    for (int i = 1; i <= 5; ++i) shortLadder.push_back(std::string("\xA2") + char(i) + char(i));
+    shortLadder.push_back("\x10\x07");
+    Value small = pf::propertyListWithData(binaryDocument(shortLadder));
+    ASSERT_TRUE(small.isArray());
+    auto written = pf::dataWithPropertyList(small, PropertyListFormat::Binary);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(pf::propertyListWithData(*written), small);
 }
 
 }  // namespace

@@ -112,6 +112,11 @@ TEST(URL, ResolvesReferencesLikeTheRFC) {
     EXPECT_EQ(URL::URLWithString("http://a?q").resolve("g").absoluteString(), "http://a/g");
     EXPECT_FALSE(base.resolve("g h"));
     EXPECT_FALSE(URL().resolve("g"));
+    // Tens of thousands of dot segments resolve like a few.
+    std::string many;
+    for (int i = 0; i < 50000; ++i) many += "a/../";
+    EXPECT_EQ(base.resolve(many + "g").absoluteString(), "http://a/b/c/g");
+    EXPECT_EQ(base.resolve(many + "../../g/./").absoluteString(), "http://a/g/");
 }
 
 TEST(URL, ReadsAndWritesQueries) {

@@ -159,7 +159,10 @@ TEST(XmlInputArchive, OnePrimitiveReadPerElementAndAttributesReplaced) {
 }
 
 TEST(ArchiveFactory, UnparsableTextGivesAnArchiveThatReadsNothing) {
-    for (const char* text : {"", "<zado:a>"}) {
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) deep += "<zado:a>";
+    for (int i = 0; i < 200000; ++i) deep += "</zado:a>";
+    for (const std::string& text : {std::string(), std::string("<zado:a>"), deep}) {
         auto archive = ArchiveFactory::getInputArchive(text);
         TestEntity a("a");
         std::string value;

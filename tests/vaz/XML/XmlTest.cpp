@@ -44,6 +44,30 @@ TEST(ExpatParser, RefusesBrokenDocumentsAndDocumentTypesThenParsesAgain) {
     auto root = parser.parse("<ok/>");
     ASSERT_TRUE(root);
     EXPECT_EQ(root->getChild(0)->getName(), "ok");
+
+    // Nesting past the limit is refused rather than built, however deep the document goes.
+    auto nested = [](size_t depth) {
+        std::string text;
+        for (size_t i = 0; i < depth; ++i) text += "<a>";
+        for (size_t i = 0; i < depth; ++i) text += "</a>";
+        return text;
+    };
+    EXPECT_TRUE(parser.parse(nested(ExpatParser::kMaximumDepth)));
+    EXPECT_FALSE(parser.parse(nested(ExpatParser::kMaximumDepth + 1)));
+    EXPECT_FALSE(parser.parse(nested(200000)));
+    EXPECT_TRUE(parser.parse("<ok/>")) << "the parser is usable again";
+}
+
+TEST(BasicNode, AVeryDeepTreeIsFreedWithoutRecursion) {
+    auto root = std::make_unique<BasicNode>();
+    BasicNode* tip = root.get();
+    for (int i = 0; i < 300000; ++i) {
+        auto child = std::make_shared<BasicNode>("a", INode::Attributes{}, "");
+        tip->addChild(child);
+        tip = child.get();
+    }
+    root.reset();  // a recursive destructor would run the stack out here
+    SUCCEED();
 }
 
 TEST(BasicXmlFormatter, IndentsByFourSpacesPerLevel) {

@@ -11,6 +11,9 @@ class BasicNode : public INode {
 public:
     BasicNode() = default;
     BasicNode(const std::string& name, const Attributes& attributes, const std::string& value);
+    ~BasicNode() override;
+    BasicNode(const BasicNode&) = delete;
+    BasicNode& operator=(const BasicNode&) = delete;
 
     std::string getName() const override { return mName; }
     std::string getValue() const override { return mValue; }
@@ -28,7 +31,7 @@ private:
     std::string mName;
     std::string mValue;
     BasicNode* mParent = nullptr;
-    std::vector<std::shared_ptr<INode>> mChildren;
+    std::vector<std::shared_ptr<BasicNode>> mChildren;
     Attributes mAttributes;
 };
 

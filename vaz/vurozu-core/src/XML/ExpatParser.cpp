@@ -17,6 +17,7 @@ void ExpatParser::reset() {
     XML_SetCharacterDataHandler(mParser, &ExpatParser::characterData);
     XML_SetStartDoctypeDeclHandler(mParser, &ExpatParser::startDoctype);
     mRefused = false;
+    mDepth = 0;
 }
 
 void ExpatParser::setNamespacePrefix(const std::string& key, const std::string& prefix) {
@@ -37,6 +38,10 @@ std::unique_ptr<INode> ExpatParser::parse(const std::string& text) {
 
 void XMLCALL ExpatParser::startElement(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto* self = static_cast<ExpatParser*>(data);
+    if (++self->mDepth > kMaximumDepth) {
+        self->refuse();
+        return;
+    }
     INode::Attributes map;
     const int specified = XML_GetSpecifiedAttributeCount(self->mParser);
     for (int i = 0; i + 1 < specified; i += 2) map[attributes[i]] = attributes[i + 1];
@@ -47,6 +52,7 @@ void XMLCALL ExpatParser::startElement(void* data, const XML_Char* name, const X
 
 void XMLCALL ExpatParser::endElement(void* data, const XML_Char*) {
     auto* self = static_cast<ExpatParser*>(data);
+    --self->mDepth;
     if (self->mCurrent->parentNode()) self->mCurrent = self->mCurrent->parentNode();
 }
 
@@ -56,9 +62,12 @@ void XMLCALL ExpatParser::characterData(void* data, const XML_Char* text, int le
 }
 
 void XMLCALL ExpatParser::startDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    auto* self = static_cast<ExpatParser*>(data);
-    self->mRefused = true;
-    XML_StopParser(self->mParser, XML_FALSE);
+    static_cast<ExpatParser*>(data)->refuse();
+}
+
+void ExpatParser::refuse() {
+    mRefused = true;
+    XML_StopParser(mParser, XML_FALSE);
 }
 
 }  // namespace duzuraz::xml
