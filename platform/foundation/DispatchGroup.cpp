@@ -8,18 +8,18 @@ namespace pf {
 DispatchGroup::DispatchGroup() = default;
 DispatchGroup::~DispatchGroup() = default;
 
-void DispatchGroup::enter() {
-    std::lock_guard lock(_condition.mutex());
-    ++_count;
-}
+// The count changes without the lock, so that many workers leaving at once do not queue on it;
+// the lock is taken only at zero, to hand the waiters and notifications their wake-up.
+void DispatchGroup::enter() { _count.fetch_add(1, std::memory_order_relaxed); }
 
 void DispatchGroup::leave() {
+    long before = _count.fetch_sub(1, std::memory_order_acq_rel);
+    // More leaves than enters is a programming error that would let waiters go too early.
+    PF_CHECK(before > 0);
+    if (before != 1) return;
     decltype(_notifications) ready;
     {
         std::lock_guard lock(_condition.mutex());
-        // More leaves than enters is a programming error that would let waiters go too early.
-        PF_CHECK(_count > 0);
-        if (--_count != 0) return;
         ready.swap(_notifications);
         _condition.notifyAll();
     }
@@ -29,18 +29,19 @@ void DispatchGroup::leave() {
 bool DispatchGroup::wait(double timeout) {
     std::unique_lock lock(_condition.mutex());
     if (timeout < 0) {
-        _condition.wait(lock, [this] { return _count == 0; });
+        _condition.wait(lock, [this] { return _count.load(std::memory_order_acquire) == 0; });
         return true;
     }
     double deadline = Clock::currentUptime() + timeout;
-    return _condition.waitUntil(lock, deadline, [this] { return _count == 0; });
+    return _condition.waitUntil(lock, deadline,
+                                [this] { return _count.load(std::memory_order_acquire) == 0; });
 }
 
 void DispatchGroup::notify(Ref<DispatchQueue> queue, std::function<void()> block) {
     if (!queue || !block) return;
     {
         std::lock_guard lock(_condition.mutex());
-        if (_count != 0) {
+        if (_count.load(std::memory_order_acquire) != 0) {
             _notifications.emplace_back(std::move(queue), std::move(block));
             return;
         }

@@ -3,6 +3,7 @@
 #include "platform/base/Object.h"
 #include "platform/foundation/Clock.h"
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -28,7 +29,7 @@ private:
     ~DispatchGroup() override;
 
     ClockCondition _condition;
-    long _count = 0;
+    std::atomic<long> _count{0};
     std::vector<std::pair<Ref<DispatchQueue>, std::function<void()>>> _notifications;
 };
 

@@ -8,7 +8,11 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 namespace pf {
 
@@ -16,50 +20,182 @@ namespace {
 
 thread_local DispatchQueue* t_currentQueue = nullptr;
 
-// The worker threads every serial and concurrent queue shares. A thread is added whenever work
-// arrives and none is idle, up to a ceiling, so that a block waiting on another queue (sync, a
-// group) cannot starve the pool in ordinary use. Never destroyed: workers may be busy at exit.
-class WorkerPool {
+}  // namespace
+
+// The worker threads every serial and concurrent queue shares: as many as the machine has cores,
+// started as work arrives. A block that waits (on sync, a group, the network) could still starve
+// the pool, so a watchdog adds a thread whenever work has waited a while with no job started, up
+// to a ceiling; threads beyond the cores leave again once idle. Never destroyed: workers may be
+// busy at exit.
+class DispatchWorkerPool {
 public:
-    static WorkerPool& shared() {
-        static WorkerPool* pool = new WorkerPool;
+    // A block to run on its queue (and leave its group after), or no block: drain the serial
+    // queue. The process-wide queues live for ever and are not counted, which spares every job two
+    // atomic operations on one cache line that all workers share.
+    class Job {
+    public:
+        Job(DispatchQueue* queue, DispatchQueue::Block block, Ref<DispatchGroup> group = nullptr)
+            : _queue(queue), _block(std::move(block)), _group(std::move(group)) {
+            if (!_queue->_immortal) _queue->ref();
+        }
+        Job(Job&& other) noexcept
+            : _queue(std::exchange(other._queue, nullptr)), _block(std::move(other._block)),
+              _group(std::move(other._group)) {}
+        Job& operator=(Job&&) = delete;
+        ~Job() {
+            if (_queue && !_queue->_immortal) _queue->deref();
+        }
+
+        void run() {
+            if (!_block) {
+                _queue->drain();
+                return;
+            }
+            _queue->runBlock(_block);
+            if (_group) _group->leave();
+        }
+
+    private:
+        DispatchQueue* _queue;
+        DispatchQueue::Block _block;
+        Ref<DispatchGroup> _group;
+    };
+
+    static DispatchWorkerPool& shared() {
+        static DispatchWorkerPool* pool = new DispatchWorkerPool;
         return *pool;
     }
 
-    void submit(std::function<void()> job) {
-        std::lock_guard lock(_mutex);
-        _jobs.push_back(std::move(job));
-        if (_jobs.size() > size_t(_idle) && _threads < kMaxThreads) {
-            ++_threads;
-            std::thread([this] { work(); }).detach();
+    void submit(Job job) {
+        bool spawn = false, wake = false;
+        {
+            std::lock_guard lock(_mutex);
+            _jobs.push_back(std::move(job));
+            _queued.store(_jobs.size(), std::memory_order_relaxed);
+            if (_spinning > 0) {
+                // A worker looking for work takes it without a wake-up.
+            } else if (_idle > _waking) {
+                ++_waking;
+                wake = true;
+            } else if (_threads < _coreThreads) {
+                ++_threads;
+                spawn = true;
+            } else if (!_watchdogRunning) {
+                _watchdogRunning = true;
+                std::thread([this] { watch(); }).detach();
+            }
         }
-        _available.notify_one();
+        if (spawn) std::thread([this] { work(); }).detach();
+        if (wake) _available.notify_one();
     }
 
 private:
     static constexpr int kMaxThreads = 64;
+    // Jobs taken per turn of the lock when many are waiting: fewer turns of a contended lock,
+    // while a short queue still spreads one job per thread.
+    static constexpr size_t kMaxBatch = 32;
+    // How long a worker that ran out of jobs keeps looking before it sleeps, and how many look
+    // at once: a stream of small jobs then costs no wake-up each.
+    static constexpr auto kSpinTime = std::chrono::microseconds(50);
+    static constexpr int kMaxSpinning = 2;
+    static constexpr double kStallSeconds = 0.05;
+    static constexpr double kSpareIdleSeconds = 5;
+
+    DispatchWorkerPool() : _coreThreads(int(std::max(2u, std::thread::hardware_concurrency()))) {}
+
+    // With the lock held and no job queued: true once a job has arrived while looking.
+    bool spinForWork(std::unique_lock<std::mutex>& lock) {
+        if (_spinning >= kMaxSpinning) return false;
+        ++_spinning;
+        lock.unlock();
+        auto until = std::chrono::steady_clock::now() + kSpinTime;
+        bool arrived = false;
+        while (!(arrived = _queued.load(std::memory_order_relaxed) > 0) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        lock.lock();
+        --_spinning;
+        return !_jobs.empty();
+    }
+
+    // With the lock held and no job queued: sleeps until woken; false when this spare thread
+    // should end.
+    bool sleepForWork(std::unique_lock<std::mutex>& lock) {
+        ++_idle;
+        bool spare = _threads > _coreThreads;
+        bool woken = true;
+        if (spare)
+            woken = _available.wait_for(lock, std::chrono::duration<double>(kSpareIdleSeconds)) ==
+                    std::cv_status::no_timeout;
+        else
+            _available.wait(lock);
+        --_idle;
+        if (_waking > 0) --_waking;
+        if (!woken && _jobs.empty() && _threads > _coreThreads) {
+            --_threads;
+            return false;
+        }
+        return true;
+    }
 
     void work() {
+        std::vector<Job> batch;
         std::unique_lock lock(_mutex);
         while (true) {
-            ++_idle;
-            _available.wait(lock, [this] { return !_jobs.empty(); });
-            --_idle;
-            auto job = std::move(_jobs.front());
-            _jobs.pop_front();
+            if (_jobs.empty() && !spinForWork(lock)) {
+                if (!sleepForWork(lock)) return;
+                continue;
+            }
+            size_t take = std::clamp(_jobs.size() / size_t(2 * _threads), size_t(1), kMaxBatch);
+            for (size_t i = 0; i < take; ++i) {
+                batch.push_back(std::move(_jobs.front()));
+                _jobs.pop_front();
+            }
+            _queued.store(_jobs.size(), std::memory_order_relaxed);
+            _started += take;
+            // Wake the next sleeper ourselves, so a flood of submits costs one wake-up at a time.
+            bool wakeAnother = !_jobs.empty() && _spinning == 0 && _idle > _waking;
+            if (wakeAnother) ++_waking;
             lock.unlock();
-            job();
-            job = nullptr;
+            if (wakeAnother) _available.notify_one();
+            for (Job& job : batch) job.run();
+            batch.clear();
             lock.lock();
+        }
+    }
+
+    void watch() {
+        std::unique_lock lock(_mutex);
+        uint64_t lastStarted = _started;
+        while (true) {
+            _stalled.wait_for(lock, std::chrono::duration<double>(kStallSeconds));
+            if (_jobs.empty()) {
+                lastStarted = _started;
+                continue;
+            }
+            if (_started == lastStarted && _idle <= _waking && _threads < kMaxThreads) {
+                ++_threads;
+                std::thread([this] { work(); }).detach();
+            }
+            lastStarted = _started;
         }
     }
 
     std::mutex _mutex;
     std::condition_variable _available;
-    std::deque<std::function<void()>> _jobs;
+    std::condition_variable _stalled;
+    std::deque<Job> _jobs;
+    std::atomic<size_t> _queued{0};  // _jobs.size(), readable without the lock
+    const int _coreThreads;
     int _threads = 0;
     int _idle = 0;
+    int _waking = 0;  // sleepers told to wake that have not taken the lock yet
+    int _spinning = 0;
+    uint64_t _started = 0;
+    bool _watchdogRunning = false;
 };
+
+namespace {
 
 // after() on queues other than the main one: the timers live on one run-loop thread.
 Ref<RunLoop> afterLoop() {
@@ -78,7 +214,11 @@ Ref<DispatchQueue> DispatchQueue::main() {
 }
 
 Ref<DispatchQueue> DispatchQueue::global() {
-    static DispatchQueue* queue = make<DispatchQueue>("global", Kind::Concurrent).leakRef();
+    static DispatchQueue* queue = [] {
+        DispatchQueue* global = make<DispatchQueue>("global", Kind::Concurrent).leakRef();
+        global->_immortal = true;
+        return global;
+    }();
     return Ref<DispatchQueue>(queue);
 }
 
@@ -104,13 +244,13 @@ void DispatchQueue::runBlock(const Block& block) {
 void DispatchQueue::async(Block block) {
     if (!block) return;
     // Queued work holds its queue: a queue let go by its maker still finishes what it was given.
-    Ref<DispatchQueue> self(this);
     switch (_kind) {
     case Kind::Main:
-        RunLoop::main()->perform([self, block = std::move(block)] { self->runBlock(block); });
+        RunLoop::main()->perform(
+            [self = Ref<DispatchQueue>(this), block = std::move(block)] { self->runBlock(block); });
         return;
     case Kind::Concurrent:
-        WorkerPool::shared().submit([self, block = std::move(block)] { self->runBlock(block); });
+        DispatchWorkerPool::shared().submit(DispatchWorkerPool::Job(this, std::move(block)));
         return;
     case Kind::Serial: {
         std::lock_guard lock(_mutex);
@@ -118,7 +258,7 @@ void DispatchQueue::async(Block block) {
         if (_draining) return;
         _draining = true;
     }
-        WorkerPool::shared().submit([self] { self->drain(); });
+        DispatchWorkerPool::shared().submit(DispatchWorkerPool::Job(this, nullptr));
         return;
     }
 }
@@ -176,6 +316,10 @@ void DispatchQueue::asyncGroup(DispatchGroup* group, Block block) {
         return;
     }
     group->enter();
+    if (_kind == Kind::Concurrent && block) {
+        DispatchWorkerPool::shared().submit(DispatchWorkerPool::Job(this, std::move(block), Ref<DispatchGroup>(group)));
+        return;
+    }
     async([group = Ref<DispatchGroup>(group), block = std::move(block)] {
         if (block) block();
         group->leave();

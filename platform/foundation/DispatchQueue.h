@@ -45,6 +45,7 @@ public:
     std::string description() const override;
 
 private:
+    friend class DispatchWorkerPool;
     ~DispatchQueue() override;
     void drain();
     void runBlock(const Block& block);
@@ -54,6 +55,7 @@ private:
     std::mutex _mutex;
     std::deque<Block> _pending;  // serial queues
     bool _draining = false;
+    bool _immortal = false;  // the process-wide queues, which are never released
 };
 
 }  // namespace pf

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -47,6 +49,20 @@ struct MainThreadDestroyerInstaller {
 std::mutex& mainLoopMutex() {
     static auto* mutex = new std::mutex;
     return *mutex;
+}
+
+// Mode names of queued performs, kept once each for the life of the process (there are a handful),
+// so that a perform neither copies its mode name nor compares it as text.
+const std::string* internedMode(const std::string& mode) {
+    static std::mutex* mutex = new std::mutex;
+    static auto* modes = new std::unordered_set<std::string>;
+    std::lock_guard lock(*mutex);
+    return &*modes->insert(mode).first;
+}
+
+const std::string* commonModesName() {
+    static const std::string* name = internedMode(kRunLoopCommonModes);
+    return name;
 }
 
 // An item added in a mode and in the common modes is met twice; keeps the first, in order.
@@ -250,14 +266,30 @@ void RunLoop::removeObserver(RunLoopObserver* observer, const std::string& mode)
     }
 }
 
+void RunLoop::perform(std::function<void()> block) { enqueuePerform(std::move(block), commonModesName()); }
+
 void RunLoop::perform(std::function<void()> block, const std::string& mode) {
+    enqueuePerform(std::move(block), internedMode(mode));
+}
+
+void RunLoop::enqueuePerform(std::function<void()> block, const std::string* mode) {
     if (!block) return;
+    if (isCurrent()) {
+        // The loop's own thread holds it and is not asleep: no wake-up and no reference needed.
+        std::lock_guard lock(_mutex);
+        _performs.push_back({std::move(block), mode});
+        _performsArrived = true;
+        return;
+    }
     Ref<RunLoop> protectedThis(this);  // see stop()
     {
         std::lock_guard lock(_mutex);
         _performs.push_back({std::move(block), mode});
+        _performsArrived = true;
     }
-    wakeUp();
+    // Read after the queue's lock is let go: a loop that checked the queue before this post
+    // had already said it sleeps, so one of the two sides always sees the other.
+    if (_sleeping.load()) wakeUp();
 }
 
 void RunLoop::performOnMainThread(std::function<void()> block) { main()->perform(std::move(block)); }
@@ -416,13 +448,24 @@ bool RunLoop::firesTimers(const std::string& mode) {
 }
 
 bool RunLoop::runsPerforms(const std::string& mode) {
-    std::vector<Perform> ready;
+    std::deque<Perform> ready;
     {
         std::lock_guard lock(_mutex);
-        std::vector<Perform> kept;
-        for (auto& perform : _performs)
-            (inMode(perform.mode, mode) ? ready : kept).push_back(std::move(perform));
-        _performs.swap(kept);
+        _performsArrived = false;
+        if (_performs.empty()) return false;
+        const std::string* current = internedMode(mode);
+        const bool common = _commonModes.count(mode) != 0;
+        auto runnable = [&](const Perform& perform) {
+            return perform.mode == current || (common && perform.mode == commonModesName());
+        };
+        if (std::all_of(_performs.begin(), _performs.end(), runnable)) {
+            ready.swap(_performs);
+        } else {
+            std::deque<Perform> kept;
+            for (auto& perform : _performs)
+                (runnable(perform) ? ready : kept).push_back(std::move(perform));
+            _performs.swap(kept);
+        }
     }
     for (auto& perform : ready) perform.block();
     return !ready.empty();
@@ -482,9 +525,22 @@ bool RunLoop::waitAndRunFileDescriptors(const std::string& mode, Date limit, boo
     for (auto& source : sources) fds.push_back({source->fileDescriptor(), POLLIN, 0});
 
     if (mayWait) notifyObservers(mode, RunLoopObserver::BeforeWaiting);
-    // Work added on this thread since the pass began (also by the observers just called).
+    // Work added on this thread since the pass began (also by the observers just called), or
+    // performs posted since this pass took them.
     if (_wakePending.exchange(false, std::memory_order_relaxed)) timeoutMs = 0;
+    if (timeoutMs != 0) {
+        // A thread that posts here often posts again within microseconds: looking for a moment
+        // first spares both sides the wake-up's system calls.
+        auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+        while (!_performsArrived.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        // Said before the last look, and perform() sets its flag before reading this one, so
+        // either this pass sees the post or the poster sees the sleep.
+        _sleeping.store(true);
+        if (_performsArrived.load()) timeoutMs = 0;
+    }
     int ready = poll(fds.data(), fds.size(), timeoutMs);
+    _sleeping.store(false);
     if (mayWait) notifyObservers(mode, RunLoopObserver::AfterWaiting);
     if (ready <= 0) return false;  // time-out, or EINTR: the next pass looks again
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -63,7 +64,10 @@ public:
     void wakeUp();
 
     // Queues a block to run once on this loop's thread, in the given mode or the common modes.
-    void perform(std::function<void()> block, const std::string& mode = kRunLoopCommonModes);
+    // Posts from other threads wake the loop only when it sleeps, and queued blocks run in
+    // batches, so a stream of posts costs no system call each.
+    void perform(std::function<void()> block);
+    void perform(std::function<void()> block, const std::string& mode);
     static void performOnMainThread(std::function<void()> block);
     // Runs the block on this loop's thread once `seconds` of the clock have passed, in the
     // default mode (a one-shot timer).
@@ -99,7 +103,7 @@ private:
     };
     struct Perform {
         std::function<void()> block;
-        std::string mode;
+        const std::string* mode;  // interned: compared by address
     };
     struct Frame {
         std::string mode;
@@ -111,6 +115,7 @@ private:
     bool inMode(const std::string& itemMode, const std::string& mode) const;
     bool firesTimers(const std::string& mode);
     bool runsPerforms(const std::string& mode);
+    void enqueuePerform(std::function<void()> block, const std::string* mode);
     bool runsSources(const std::string& mode);
     bool waitAndRunFileDescriptors(const std::string& mode, Date limit, bool mayWait);
     void notifyObservers(const std::string& mode, uint32_t activity);
@@ -123,12 +128,18 @@ private:
     std::vector<Item<RunLoopSource>> _sources;
     std::vector<Item<FileDescriptorSource>> _fdSources;
     std::vector<Item<RunLoopObserver>> _observers;
-    std::vector<Perform> _performs;
+    std::deque<Perform> _performs;  // a deque: a burst of posts grows it without moving what is queued
     std::vector<Frame*> _frames;  // the runs in progress, innermost last
     // Counts the takings-out, so that a pass only looks its copy of a list over when it is stale.
     uint64_t _removals = 0;
     bool _stopPending = false;
     std::atomic<bool> _wakePending{false};
+    // Set by perform() under _mutex, cleared when a pass takes the performs; looked at before
+    // sleeping so that a post the pass missed never waits for the next wake-up.
+    std::atomic<bool> _performsArrived{false};
+    // True from just before the loop sleeps in poll() until it wakes: only then must a post from
+    // another thread write the wake descriptor.
+    std::atomic<bool> _sleeping{false};
     int _wakeFd = -1;
     pid_t _threadId = 0;
 };
