@@ -393,8 +393,9 @@ pf::Ref<KRXImage> GXThemeInfo::drawRatingBadge(const std::string& text) const {
     auto string = pf::AttributedString::withString(text, attributes);
     pf::Size textSize = typographicBoundsWithConstraint(*string, _size);
     float badgeWidth = float(textSize.width) + 16;
+    // Rating texts come with the media; one too long for any picture gets no badge.
+    if (badgeWidth > pf::Image::kMaximumSide) return nullptr;
     auto bitmap = pf::GraphicsContext::bitmapContext(int(badgeWidth), int(kRatingBadgeHeight), true);
-    if (!bitmap) return nullptr;
     pf::Rect textRect(std::floor((badgeWidth - textSize.width) * 0.5),
                       std::floor((kRatingBadgeHeight - textSize.height) * 0.5), textSize.width, textSize.height);
     drawInRectContext(*string, textRect, *bitmap);

@@ -392,6 +392,10 @@ TEST_F(GXThemeInfoImagesTest, ARatingWithoutAPictureGetsAnOpaqueBadgeDrawnWithIt
     }
     EXPECT_GT(textPixels, 20) << "the text is drawn inside the frame";
     EXPECT_EQ(theme->ratingImageForString("tv-ma"), badge);
+
+    // Without a size to hold it to, a rating text too wide for any picture gets no badge.
+    theme->setSize({0, 0});
+    EXPECT_FALSE(theme->ratingImageForString(std::string(2000, 'W')));
 }
 
 TEST(GXThemeInfoRatings, ARatingWhosePictureIsMissingHasNoBadgeAndNothingIsCached) {
