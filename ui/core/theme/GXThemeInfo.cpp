@@ -136,7 +136,8 @@ pf::Ref<KRXImage> GXThemeInfo::_krxImageForFileOfType(const std::string& name, c
     return _imageForFileOfType(name, type);
 }
 
-pf::Ref<KRXImage> GXThemeInfo::_cachedKRXImageForFileOfType(const std::string& name, const std::string& type) {
+pf::Ref<KRXImage> GXThemeInfo::_cachedKRXImageForFileOfType(const std::string& name,
+                                                            const std::string& type) {
     return _cachedImageForFileOfType(name, type);
 }
 
@@ -154,158 +155,393 @@ pf::Ref<KRXImage> GXThemeInfo::imageForFileURLString(const std::string& urlStrin
 
 pf::Ref<KRXImage> GXThemeInfo::errorIcon() { return _imageForFileOfType("ErrorTriangle_v1", "png"); }
 pf::Ref<KRXImage> GXThemeInfo::downloadButtonImage() { return _imageForFileOfType("DownloadButton", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::emptyPhotoShelfImage() { return _cachedImageForFileOfType("shelf_Photo", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::emptyPhotoShelfSquareImage() { return _cachedImageForFileOfType("shelf_Photo_Square", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::emptyPhotoEventImage() { return _cachedImageForFileOfType("EmptyPhotoEvent", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::emptyPhotoAlbumImage() { return _cachedImageForFileOfType("EmptyPhotoAlbum", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::nowPlayingTransport() { return _cachedImageForFileOfType("NowPlayingTransport", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::nowPlayingPlayhead() { return _cachedImageForFileOfType("NowPlayingPlayhead", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::emptyPhotoShelfImage() {
+    return _cachedImageForFileOfType("shelf_Photo", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::emptyPhotoShelfSquareImage() {
+    return _cachedImageForFileOfType("shelf_Photo_Square", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::emptyPhotoEventImage() {
+    return _cachedImageForFileOfType("EmptyPhotoEvent", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::emptyPhotoAlbumImage() {
+    return _cachedImageForFileOfType("EmptyPhotoAlbum", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::nowPlayingTransport() {
+    return _cachedImageForFileOfType("NowPlayingTransport", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::nowPlayingPlayhead() {
+    return _cachedImageForFileOfType("NowPlayingPlayhead", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::scrollWidget() { return _imageForFileOfType("ScrollWidget", "png"); }
 pf::Ref<KRXImage> GXThemeInfo::returnToImage() { return _imageForFileOfType("ReturnToArrow_off", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::highlightedReturnToImage() { return _imageForFileOfType("ReturnToArrow_on", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::highlightedReturnToImage() {
+    return _imageForFileOfType("ReturnToArrow_on", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::syncLinkImage() { return _imageForFileOfType("syncIcon_White", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::highlightedSyncLinkImage() { return _imageForFileOfType("syncIcon_Glow", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::syncLinkArrowImage() { return _imageForFileOfType("LinkedConnectArrow_off", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::highlightedSyncLinkArrowImage() { return _imageForFileOfType("LinkedConnectArrow_on", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::currentlyPlayingImage() { return _imageForFileOfType("UIPlayState_Not_Active", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::highlightedCurrentlyPlayingImage() { return _imageForFileOfType("UIPlayState_Active", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::selectedSettingImage() { return _imageForFileOfType("SelectedSetting", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::highlightedSelectedSettingImage() { return _imageForFileOfType("SelectedSettingHighlighted", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::selectedRightCheckMark() { return _cachedImageForFileOfType("PlayProgressCheckOFF", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::highlightedSelectedRightCheckMark() { return _cachedImageForFileOfType("PlayProgressCheckON", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::highlightedSyncLinkImage() {
+    return _imageForFileOfType("syncIcon_Glow", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::syncLinkArrowImage() {
+    return _imageForFileOfType("LinkedConnectArrow_off", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::highlightedSyncLinkArrowImage() {
+    return _imageForFileOfType("LinkedConnectArrow_on", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::currentlyPlayingImage() {
+    return _imageForFileOfType("UIPlayState_Not_Active", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::highlightedCurrentlyPlayingImage() {
+    return _imageForFileOfType("UIPlayState_Active", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::selectedSettingImage() {
+    return _imageForFileOfType("SelectedSetting", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::highlightedSelectedSettingImage() {
+    return _imageForFileOfType("SelectedSettingHighlighted", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::selectedRightCheckMark() {
+    return _cachedImageForFileOfType("PlayProgressCheckOFF", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::highlightedSelectedRightCheckMark() {
+    return _cachedImageForFileOfType("PlayProgressCheckON", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::menuArrowImage() { return _cachedImageForFileOfType("Arrow_OFF", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::highlightedMenuArrowImage() { return _cachedImageForFileOfType("Arrow_ON", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::highlightedMenuArrowImage() {
+    return _cachedImageForFileOfType("Arrow_ON", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::shuffleImage() { return _cachedImageForFileOfType("ShuffleIcon_OFF", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::highlightedShuffleImage() { return _cachedImageForFileOfType("ShuffleIcon_ON", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::highlightedDragBarImage() { return _cachedImageForFileOfType("QueueDrag", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::highlightedStarImage() { return _cachedImageForFileOfType("RadioLikeStar", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::highlightedShuffleImage() {
+    return _cachedImageForFileOfType("ShuffleIcon_ON", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::highlightedDragBarImage() {
+    return _cachedImageForFileOfType("QueueDrag", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::highlightedStarImage() {
+    return _cachedImageForFileOfType("RadioLikeStar", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::QImage() { return _cachedImageForFileOfType("Q", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::parvelFamilyImage() { return _cachedImageForFileOfType("parvelFamily", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::mainMenuVerticalDividerImage() { return _cachedImageForFileOfType("MainMenuVerticalDivider", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::verticalDividerImage() { return _cachedImageForFileOfType("VerticalDivider", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::parvelFamilyImage() {
+    return _cachedImageForFileOfType("parvelFamily", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::mainMenuVerticalDividerImage() {
+    return _cachedImageForFileOfType("MainMenuVerticalDivider", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::verticalDividerImage() {
+    return _cachedImageForFileOfType("VerticalDivider", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::vimmeraIconOOB() { return _imageForFileOfType("MainMenuLogo", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::mainMenuAppTileShadow() { return _cachedImageForFileOfType("AppTileShadow", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorTopCenterSquareImage() { return _cachedImageForFileOfType("Cursor_TopCENTER_Square_Clear", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorBottomCenterSquareImage() { return _cachedImageForFileOfType("Cursor_BottomCENTER_Square_Clear", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorUpperLeftSquareImage() { return _cachedImageForFileOfType("Cursor_UpperLEFT_Square_Clear", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorLowerLeftSquareImage() { return _cachedImageForFileOfType("Cursor_LowerLEFT_Square_Clear", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorLeftCenterSquareImage() { return _cachedImageForFileOfType("Cursor_LeftCENTER_Square_Clear", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorUpperRightSquareImage() { return _cachedImageForFileOfType("Cursor_UpperRIGHT_Square_Clear", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorLowerRightSquareImage() { return _cachedImageForFileOfType("Cursor_LowerRIGHT_Square_Clear", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorRightCenterSquareImage() { return _cachedImageForFileOfType("Cursor_RightCENTER_Square_Clear", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorBlueGlowSelectionCenterImage() { return _cachedImageForFileOfType("BlueGlowSelection_Center", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::keyboardCursorTopCenterSquareImage() { return _cachedImageForFileOfType("Keyboard_Cursor_TopCENTER_Square_Clear", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::keyboardCursorBottomCenterSquareImage() { return _cachedImageForFileOfType("Keyboard_Cursor_BottomCENTER_Square_Clear", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::keyboardCursorUpperLeftSquareImage() { return _cachedImageForFileOfType("Keyboard_Cursor_UpperLEFT_Square_Clear", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::keyboardCursorLowerLeftSquareImage() { return _cachedImageForFileOfType("Keyboard_Cursor_LowerLEFT_Square_Clear", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::keyboardCursorLeftCenterSquareImage() { return _cachedImageForFileOfType("Keyboard_Cursor_LeftCENTER_Square_Clear", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::keyboardCursorUpperRightSquareImage() { return _cachedImageForFileOfType("Keyboard_Cursor_UpperRIGHT_Square_Clear", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::keyboardCursorLowerRightSquareImage() { return _cachedImageForFileOfType("Keyboard_Cursor_LowerRIGHT_Square_Clear", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::keyboardCursorRightCenterSquareImage() { return _cachedImageForFileOfType("Keyboard_Cursor_RightCENTER_Square_Clear", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorLowerRight5px() { return _cachedImageForFileOfType("Cursor_LowerRIGHT_5px", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorLowerLeft5px() { return _cachedImageForFileOfType("Cursor_LowerLEFT_5px", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorUpperRight5px() { return _cachedImageForFileOfType("Cursor_UpperRIGHT_5px", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorUpperLeft5px() { return _cachedImageForFileOfType("Cursor_UpperLEFT_5px", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorLeftCenter() { return _cachedImageForFileOfType("Cursor_LeftCENTER", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorRightCenter() { return _cachedImageForFileOfType("Cursor_RightCENTER", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorTopCenter() { return _cachedImageForFileOfType("Cursor_TopCenter", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorBottomCenter() { return _cachedImageForFileOfType("Cursor_BottomCENTER", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorChewyCenter() { return _cachedImageForFileOfType("CursorChewyCenter", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorHighlightTopDeco() { return _cachedImageForFileOfType("HighlightTopDeco", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorHighlightBottomDeco() { return _cachedImageForFileOfType("HighlightBottomDeco", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorLowerRight12px() { return _cachedImageForFileOfType("Cursor_LowerRIGHT_12px", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorLowerLeft12px() { return _cachedImageForFileOfType("Cursor_LowerLEFT_12px", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorUpperRight12px() { return _cachedImageForFileOfType("Cursor_UpperRIGHT_12px", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorUpperLeft12px() { return _cachedImageForFileOfType("Cursor_UpperLEFT_12px", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorLeftCenter12px() { return _cachedImageForFileOfType("Cursor_LeftCENTER_12px", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorRightCenter12px() { return _cachedImageForFileOfType("Cursor_RightCENTER_12px", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorTopCenter12px() { return _cachedImageForFileOfType("Cursor_TopCENTER_12px", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorBottomCenter12px() { return _cachedImageForFileOfType("Cursor_BottomCENTER_12px", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorLowerRight18px() { return _cachedImageForFileOfType("Cursor_LowerRIGHT_18px", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorLowerLeft18px() { return _cachedImageForFileOfType("Cursor_LowerLEFT_18px", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorUpperRight18px() { return _cachedImageForFileOfType("Cursor_UpperRIGHT_18px", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorUpperLeft18px() { return _cachedImageForFileOfType("Cursor_UpperLEFT_18px", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorLowerRightSquare() { return _cachedImageForFileOfType("Cursor_LowerRIGHT_Square", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorLowerLeftSquare() { return _cachedImageForFileOfType("Cursor_LowerLEFT_Square", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorUpperRightSquare() { return _cachedImageForFileOfType("Cursor_UpperRIGHT_Square", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorUpperLeftSquare() { return _cachedImageForFileOfType("Cursor_UpperLEFT_Square", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorLeftCenterSquare() { return _cachedImageForFileOfType("Cursor_LeftCENTER_Square", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorRightCenterSquare() { return _cachedImageForFileOfType("Cursor_RightCENTER_Square", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorTopCenterSquare() { return _cachedImageForFileOfType("Cursor_TopCENTER_Square", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::cursorBottomCenterSquare() { return _cachedImageForFileOfType("Cursor_BottomCENTER_Square", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::mainMenuAppTileShadow() {
+    return _cachedImageForFileOfType("AppTileShadow", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorTopCenterSquareImage() {
+    return _cachedImageForFileOfType("Cursor_TopCENTER_Square_Clear", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorBottomCenterSquareImage() {
+    return _cachedImageForFileOfType("Cursor_BottomCENTER_Square_Clear", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorUpperLeftSquareImage() {
+    return _cachedImageForFileOfType("Cursor_UpperLEFT_Square_Clear", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorLowerLeftSquareImage() {
+    return _cachedImageForFileOfType("Cursor_LowerLEFT_Square_Clear", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorLeftCenterSquareImage() {
+    return _cachedImageForFileOfType("Cursor_LeftCENTER_Square_Clear", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorUpperRightSquareImage() {
+    return _cachedImageForFileOfType("Cursor_UpperRIGHT_Square_Clear", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorLowerRightSquareImage() {
+    return _cachedImageForFileOfType("Cursor_LowerRIGHT_Square_Clear", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorRightCenterSquareImage() {
+    return _cachedImageForFileOfType("Cursor_RightCENTER_Square_Clear", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorBlueGlowSelectionCenterImage() {
+    return _cachedImageForFileOfType("BlueGlowSelection_Center", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::keyboardCursorTopCenterSquareImage() {
+    return _cachedImageForFileOfType("Keyboard_Cursor_TopCENTER_Square_Clear", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::keyboardCursorBottomCenterSquareImage() {
+    return _cachedImageForFileOfType("Keyboard_Cursor_BottomCENTER_Square_Clear", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::keyboardCursorUpperLeftSquareImage() {
+    return _cachedImageForFileOfType("Keyboard_Cursor_UpperLEFT_Square_Clear", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::keyboardCursorLowerLeftSquareImage() {
+    return _cachedImageForFileOfType("Keyboard_Cursor_LowerLEFT_Square_Clear", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::keyboardCursorLeftCenterSquareImage() {
+    return _cachedImageForFileOfType("Keyboard_Cursor_LeftCENTER_Square_Clear", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::keyboardCursorUpperRightSquareImage() {
+    return _cachedImageForFileOfType("Keyboard_Cursor_UpperRIGHT_Square_Clear", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::keyboardCursorLowerRightSquareImage() {
+    return _cachedImageForFileOfType("Keyboard_Cursor_LowerRIGHT_Square_Clear", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::keyboardCursorRightCenterSquareImage() {
+    return _cachedImageForFileOfType("Keyboard_Cursor_RightCENTER_Square_Clear", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorLowerRight5px() {
+    return _cachedImageForFileOfType("Cursor_LowerRIGHT_5px", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorLowerLeft5px() {
+    return _cachedImageForFileOfType("Cursor_LowerLEFT_5px", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorUpperRight5px() {
+    return _cachedImageForFileOfType("Cursor_UpperRIGHT_5px", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorUpperLeft5px() {
+    return _cachedImageForFileOfType("Cursor_UpperLEFT_5px", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorLeftCenter() {
+    return _cachedImageForFileOfType("Cursor_LeftCENTER", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorRightCenter() {
+    return _cachedImageForFileOfType("Cursor_RightCENTER", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorTopCenter() {
+    return _cachedImageForFileOfType("Cursor_TopCenter", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorBottomCenter() {
+    return _cachedImageForFileOfType("Cursor_BottomCENTER", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorChewyCenter() {
+    return _cachedImageForFileOfType("CursorChewyCenter", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorHighlightTopDeco() {
+    return _cachedImageForFileOfType("HighlightTopDeco", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorHighlightBottomDeco() {
+    return _cachedImageForFileOfType("HighlightBottomDeco", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorLowerRight12px() {
+    return _cachedImageForFileOfType("Cursor_LowerRIGHT_12px", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorLowerLeft12px() {
+    return _cachedImageForFileOfType("Cursor_LowerLEFT_12px", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorUpperRight12px() {
+    return _cachedImageForFileOfType("Cursor_UpperRIGHT_12px", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorUpperLeft12px() {
+    return _cachedImageForFileOfType("Cursor_UpperLEFT_12px", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorLeftCenter12px() {
+    return _cachedImageForFileOfType("Cursor_LeftCENTER_12px", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorRightCenter12px() {
+    return _cachedImageForFileOfType("Cursor_RightCENTER_12px", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorTopCenter12px() {
+    return _cachedImageForFileOfType("Cursor_TopCENTER_12px", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorBottomCenter12px() {
+    return _cachedImageForFileOfType("Cursor_BottomCENTER_12px", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorLowerRight18px() {
+    return _cachedImageForFileOfType("Cursor_LowerRIGHT_18px", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorLowerLeft18px() {
+    return _cachedImageForFileOfType("Cursor_LowerLEFT_18px", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorUpperRight18px() {
+    return _cachedImageForFileOfType("Cursor_UpperRIGHT_18px", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorUpperLeft18px() {
+    return _cachedImageForFileOfType("Cursor_UpperLEFT_18px", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorLowerRightSquare() {
+    return _cachedImageForFileOfType("Cursor_LowerRIGHT_Square", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorLowerLeftSquare() {
+    return _cachedImageForFileOfType("Cursor_LowerLEFT_Square", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorUpperRightSquare() {
+    return _cachedImageForFileOfType("Cursor_UpperRIGHT_Square", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorUpperLeftSquare() {
+    return _cachedImageForFileOfType("Cursor_UpperLEFT_Square", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorLeftCenterSquare() {
+    return _cachedImageForFileOfType("Cursor_LeftCENTER_Square", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorRightCenterSquare() {
+    return _cachedImageForFileOfType("Cursor_RightCENTER_Square", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorTopCenterSquare() {
+    return _cachedImageForFileOfType("Cursor_TopCENTER_Square", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::cursorBottomCenterSquare() {
+    return _cachedImageForFileOfType("Cursor_BottomCENTER_Square", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::radioBuyButtonImage() { return _cachedImageForFileOfType("BuyButton", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::radioBuyButtonFocusedImage() { return _cachedImageForFileOfType("BuyButtonFocused", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::lumoraAccountSetupIcon() { return _imageForFileOfType("lumoraAccountSetup", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::actionButtonSheenImage() { return _cachedImageForFileOfType("ActionButtonSheen", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::dashedActionButtonOutlineImage() { return _imageForFileOfType("DashedActionButtonOutline", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::actionButtonBackgroundImage() { return _cachedImageForFileOfType("ActionButtonHighlightedBackground", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::radioBuyButtonFocusedImage() {
+    return _cachedImageForFileOfType("BuyButtonFocused", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::lumoraAccountSetupIcon() {
+    return _imageForFileOfType("lumoraAccountSetup", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::actionButtonSheenImage() {
+    return _cachedImageForFileOfType("ActionButtonSheen", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::dashedActionButtonOutlineImage() {
+    return _imageForFileOfType("DashedActionButtonOutline", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::actionButtonBackgroundImage() {
+    return _cachedImageForFileOfType("ActionButtonHighlightedBackground", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::previewActionImage() { return _imageForFileOfType("PreviewAction", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::previewActionHighlightedImage() { return _imageForFileOfType("PreviewActionHighlighted", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::previewActionHighlightedImage() {
+    return _imageForFileOfType("PreviewActionHighlighted", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::deleteActionImage() { return _imageForFileOfType("DeleteAction", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::deleteActionHighlightedImage() { return _imageForFileOfType("DeleteActionHighlighted", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::deleteActionHighlightedImage() {
+    return _imageForFileOfType("DeleteActionHighlighted", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::playActionImage() { return _imageForFileOfType("ActionPlayOFF", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::playActionHighlightedImage() { return _imageForFileOfType("ActionPlayON", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::playActionHighlightedImage() {
+    return _imageForFileOfType("ActionPlayON", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::photosImage() { return _imageForFileOfType("Photos", "png"); }
 pf::Ref<KRXImage> GXThemeInfo::networkPhotosImage() { return _imageForFileOfType("Photos", "png"); }
 pf::Ref<KRXImage> GXThemeInfo::pairImage() { return _imageForFileOfType("lumoraAppIcon", "png"); }
 pf::Ref<KRXImage> GXThemeInfo::lumoraNotes() { return _imageForFileOfType("lumoraPairing", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::lumoraNotesWithReflection() { return _imageForFileOfType("lumoraPairingWithReflection", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::lumoraNotesWithReflection() {
+    return _imageForFileOfType("lumoraPairingWithReflection", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::vimmeraImage() { return _imageForFileOfType("vimmeraImage", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::videoItemImage() { return _cachedImageForFileOfType("Video_MenuIcon_OFF", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::highlightedVideoItemImage() { return _cachedImageForFileOfType("Video_MenuIcon_ON", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::videoItemImage() {
+    return _cachedImageForFileOfType("Video_MenuIcon_OFF", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::highlightedVideoItemImage() {
+    return _cachedImageForFileOfType("Video_MenuIcon_ON", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::radioItemImage() { return _imageForFileOfType("RadioItemIcon", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::menuActionUnfocusedImage() { return _imageForFileOfType("MenuActionUnfocused", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::menuActionFocusedImage() { return _imageForFileOfType("MenuActionFocused", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::menuActionUnfocusedImage() {
+    return _imageForFileOfType("MenuActionUnfocused", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::menuActionFocusedImage() {
+    return _imageForFileOfType("MenuActionFocused", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::lockedThumbnail() { return _imageForFileOfType("LockedThumbnail", "png"); }
 pf::Ref<KRXImage> GXThemeInfo::missingImage() { return _imageForFileOfType("MissingImage", "png"); }
 pf::Ref<KRXImage> GXThemeInfo::playlistIcon() { return _cachedImageForFileOfType("Playlist", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::purchasedPlaylistIcon() { return _cachedImageForFileOfType("Playlist-purchased", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::smartPlaylistIcon() { return _cachedImageForFileOfType("Playlist-smart", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::purchasedPlaylistIcon() {
+    return _cachedImageForFileOfType("Playlist-purchased", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::smartPlaylistIcon() {
+    return _cachedImageForFileOfType("Playlist-smart", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::folderIcon() { return _cachedImageForFileOfType("Folder", "png"); }
 pf::Ref<KRXImage> GXThemeInfo::merrowIcon() { return _imageForFileOfType("MerrowIcon", "png"); }
 pf::Ref<KRXImage> GXThemeInfo::largeMerrowIcon() { return _imageForFileOfType("MerrowIconLarge", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::largeMerrowIconWithReflection() { return _imageForFileOfType("MerrowIconLargeWithReflection", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::largeMerrowIconWithReflection() {
+    return _imageForFileOfType("MerrowIconLargeWithReflection", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::refreshIcon() { return _imageForFileOfType("RefreshIcon", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::highlightedRefreshIcon() { return _imageForFileOfType("RefreshIcon_Highlighted", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::highlightedRefreshIcon() {
+    return _imageForFileOfType("RefreshIcon_Highlighted", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::defaultChapterImage() { return _imageForFileOfType("BlankChapter", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::digitalExtrasImage() { return _cachedImageForFileOfType("DigitalExtras_MenuIcon_OFF", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::highlightedDigitalExtrasImage() { return _cachedImageForFileOfType("DigitalExtras_MenuIcon_ON", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::tinyDigitalExtrasImage() { return _imageForFileOfType("lumora_extralp_glyph_tiny_Scale", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::digitalExtrasMetadataBadge() { return _imageForFileOfType("extras_badge", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::digitalExtrasImage() {
+    return _cachedImageForFileOfType("DigitalExtras_MenuIcon_OFF", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::highlightedDigitalExtrasImage() {
+    return _cachedImageForFileOfType("DigitalExtras_MenuIcon_ON", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::tinyDigitalExtrasImage() {
+    return _imageForFileOfType("lumora_extralp_glyph_tiny_Scale", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::digitalExtrasMetadataBadge() {
+    return _imageForFileOfType("extras_badge", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::digitalLPMetadataBadge() { return _imageForFileOfType("lumora_lp_lg", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::masteredForLumoraBadge() { return _imageForFileOfType("MasteredForLumora", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::masteredForLumoraBadge() {
+    return _imageForFileOfType("MasteredForLumora", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::leftFadeImage() { return _cachedImageForFileOfType("LeftSideFade", "png"); }
 pf::Ref<KRXImage> GXThemeInfo::rightFadeImage() { return _cachedImageForFileOfType("RightSideFade", "png"); }
 pf::Ref<KRXImage> GXThemeInfo::closedCaptionImage() { return _imageForFileOfType("CCBadge_Scale", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::localContentProviderImage() { return _imageForFileOfType("vimmeraImage", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::localContentProviderImage() {
+    return _imageForFileOfType("vimmeraImage", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::dolbyDigitalBadge() { return _imageForFileOfType("DDBadge_Scale", "png"); }
 pf::Ref<KRXImage> GXThemeInfo::ccBadge() { return _imageForFileOfType("CCBadge_Scale", "png"); }
 pf::Ref<KRXImage> GXThemeInfo::adBadge() { return _imageForFileOfType("ADBadge_Scale", "png"); }
 pf::Ref<KRXImage> GXThemeInfo::sdhBadge() { return _imageForFileOfType("SDHBadge_Scale", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::commonSenseBadge() { return _imageForFileOfType("CommonSenseBadge_Scale", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::commonSenseBadge() {
+    return _imageForFileOfType("CommonSenseBadge_Scale", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::loadMoreSquareImage() { return _imageForFileOfType("LoadMoreSquare", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::loadMoreRectangleImage() { return _imageForFileOfType("LoadMoreRectangle", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::storeRentalPlaceholderImage() { return _cachedImageForFileOfType("StoreRentalPlaceholder", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::storeRentalPlaceholderImageLarge() { return _cachedImageForFileOfType("StoreRentalPlaceholderLarge", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::tvShowPlaceholderImage() { return _cachedImageForFileOfType("TVShowPlaceholder", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::musicPlaceholderImage() { return _cachedImageForFileOfType("MusicPlaceholder", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::musicPlaceholderImageLarge() { return _cachedImageForFileOfType("Music", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::podcastPlaceholderImage() { return _cachedImageForFileOfType("PodcastPlaceholder", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::videoClipPlaceholderImage() { return _cachedImageForFileOfType("VideoClipPlaceholder", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::fourByThreePlaceholderImage() { return _cachedImageForFileOfType("4x3Placeholder", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::goldenPlaceholderImage() { return _cachedImageForFileOfType("GoldenPlaceholder", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::carouselPlaceholderImage() { return _cachedImageForFileOfType("CarouselPlaceholder", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::parvelUserPlaceholderImage() { return _cachedImageForFileOfType("parvelUserPlaceholder", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::sportTeamPlaceholderImage() { return _cachedImageForFileOfType("SportTeamPlaceholder", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::storeRentalFeaturedPlaceholderImage() { return _cachedImageForFileOfType("StoreRentalFeaturedPlaceholder", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::tvShowFeaturedPlaceholderImage() { return _cachedImageForFileOfType("TVShowFeaturedPlaceholder", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::musicFeaturedPlaceholderImage() { return _cachedImageForFileOfType("MusicFeaturedPlaceholder", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::podcastFeaturedPlaceholderImage() { return _cachedImageForFileOfType("PodcastFeaturedPlaceholder", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::tvShowPlaceholderImageForMenuItem() { return _cachedImageForFileOfType("TVShowEpisodePlaceholder", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::loadMoreRectangleImage() {
+    return _imageForFileOfType("LoadMoreRectangle", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::storeRentalPlaceholderImage() {
+    return _cachedImageForFileOfType("StoreRentalPlaceholder", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::storeRentalPlaceholderImageLarge() {
+    return _cachedImageForFileOfType("StoreRentalPlaceholderLarge", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::tvShowPlaceholderImage() {
+    return _cachedImageForFileOfType("TVShowPlaceholder", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::musicPlaceholderImage() {
+    return _cachedImageForFileOfType("MusicPlaceholder", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::musicPlaceholderImageLarge() {
+    return _cachedImageForFileOfType("Music", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::podcastPlaceholderImage() {
+    return _cachedImageForFileOfType("PodcastPlaceholder", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::videoClipPlaceholderImage() {
+    return _cachedImageForFileOfType("VideoClipPlaceholder", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::fourByThreePlaceholderImage() {
+    return _cachedImageForFileOfType("4x3Placeholder", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::goldenPlaceholderImage() {
+    return _cachedImageForFileOfType("GoldenPlaceholder", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::carouselPlaceholderImage() {
+    return _cachedImageForFileOfType("CarouselPlaceholder", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::parvelUserPlaceholderImage() {
+    return _cachedImageForFileOfType("parvelUserPlaceholder", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::sportTeamPlaceholderImage() {
+    return _cachedImageForFileOfType("SportTeamPlaceholder", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::storeRentalFeaturedPlaceholderImage() {
+    return _cachedImageForFileOfType("StoreRentalFeaturedPlaceholder", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::tvShowFeaturedPlaceholderImage() {
+    return _cachedImageForFileOfType("TVShowFeaturedPlaceholder", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::musicFeaturedPlaceholderImage() {
+    return _cachedImageForFileOfType("MusicFeaturedPlaceholder", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::podcastFeaturedPlaceholderImage() {
+    return _cachedImageForFileOfType("PodcastFeaturedPlaceholder", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::tvShowPlaceholderImageForMenuItem() {
+    return _cachedImageForFileOfType("TVShowEpisodePlaceholder", "png");
+}
 pf::Ref<KRXImage> GXThemeInfo::moreActionImage() { return _imageForFileOfType("MoreAction", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::moreActionHighlightedImage() { return _imageForFileOfType("MoreActionHighlighted", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::wishListActionImage() { return _imageForFileOfType("WishListStars_OFF", "png"); }
-pf::Ref<KRXImage> GXThemeInfo::wishListActionHighlightedImage() { return _imageForFileOfType("WishListStars_ON", "png"); }
+pf::Ref<KRXImage> GXThemeInfo::moreActionHighlightedImage() {
+    return _imageForFileOfType("MoreActionHighlighted", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::wishListActionImage() {
+    return _imageForFileOfType("WishListStars_OFF", "png");
+}
+pf::Ref<KRXImage> GXThemeInfo::wishListActionHighlightedImage() {
+    return _imageForFileOfType("WishListStars_ON", "png");
+}
+
 pf::Ref<KRXImage> GXThemeInfo::labelled(pf::Ref<KRXImage> image, const std::string& label) {
     if (image) image->setAccessibilityLabel(label);
     return image;
@@ -326,8 +562,9 @@ pf::Ref<KRXImage> GXThemeInfo::hdBadge() {
 }
 
 pf::Ref<KRXImage> GXThemeInfo::superHDBadge() {
-    return labelled(_cachedImageForFileOfType("SHD_Scale", "png"),
-                    GXLocalizedStringManager::gexloLocalizedStringForKeyInFile("superHDContent", std::nullopt));
+    return labelled(
+        _cachedImageForFileOfType("SHD_Scale", "png"),
+        GXLocalizedStringManager::gexloLocalizedStringForKeyInFile("superHDContent", std::nullopt));
 }
 
 pf::Ref<KRXImage> GXThemeInfo::harbexImageForSignalStrength(int64_t strength) {
@@ -337,7 +574,9 @@ pf::Ref<KRXImage> GXThemeInfo::harbexImageForSignalStrength(int64_t strength) {
 }
 
 pf::Ref<KRXImage> GXThemeInfo::unboxedLozengeTopUseBrighterImage(bool focused, bool brighter) {
-    const char* name = focused ? "UnboxedFocusedTop" : brighter ? "UnboxedBrighterNotFocusedTop" : "UnboxedNotFocusedTop";
+    const char* name = focused    ? "UnboxedFocusedTop"
+                       : brighter ? "UnboxedBrighterNotFocusedTop"
+                                  : "UnboxedNotFocusedTop";
     return _cachedImageForFileOfType(name, "png");
 }
 
@@ -358,8 +597,10 @@ pf::Ref<KRXImage> GXThemeInfo::pauseButtonImage() { return imageFromLoader("Paus
 
 pf::Ref<KRXImage> GXThemeInfo::progressBarActive_Endcap() { return imageFromLoader("DL_ON_BlueFillEndCap"); }
 
-std::vector<pf::Ref<KRXImage>> GXThemeInfo::progressBarParts(const char* left, const char* fill, const char* right) {
-    std::vector<pf::Ref<KRXImage>> parts = {imageFromLoader(left), imageFromLoader(fill), imageFromLoader(right)};
+std::vector<pf::Ref<KRXImage>> GXThemeInfo::progressBarParts(const char* left, const char* fill,
+                                                             const char* right) {
+    std::vector<pf::Ref<KRXImage>> parts = {imageFromLoader(left), imageFromLoader(fill),
+                                            imageFromLoader(right)};
     if (std::find(parts.begin(), parts.end(), nullptr) != parts.end()) return {};
     return parts;
 }
@@ -397,7 +638,8 @@ pf::Ref<KRXImage> GXThemeInfo::drawRatingBadge(const std::string& text) const {
     if (badgeWidth > pf::Image::kMaximumSide) return nullptr;
     auto bitmap = pf::GraphicsContext::bitmapContext(int(badgeWidth), int(kRatingBadgeHeight), true);
     pf::Rect textRect(std::floor((badgeWidth - textSize.width) * 0.5),
-                      std::floor((kRatingBadgeHeight - textSize.height) * 0.5), textSize.width, textSize.height);
+                      std::floor((kRatingBadgeHeight - textSize.height) * 0.5), textSize.width,
+                      textSize.height);
     drawInRectContext(*string, textRect, *bitmap);
     bitmap->setStrokeColor(GXColorWhite());
     bitmap->setLineWidth(8);
@@ -427,8 +669,8 @@ pf::Ref<KRXImage> GXThemeInfo::ratingImageForString(const std::string& rating) {
 pf::Ref<KRXImage> GXThemeInfo::ratingImageForSystemName(const std::string& system, const std::string& name) {
     std::string changedName = replacingSlashes(name);
     if (isPlainRatingComponent(system) && isPlainRatingComponent(changedName)) {
-        std::string path = pathForImageOfTypeInDirectory(*primaryResourceBundle(),
-                                                         pf::format("%@-%@", system, changedName), "png", "ratings");
+        std::string path = pathForImageOfTypeInDirectory(
+            *primaryResourceBundle(), pf::format("%@-%@", system, changedName), "png", "ratings");
         if (!path.empty()) {
             if (auto image = KRXImage::imageWithPath(path)) return image;
         }
@@ -455,16 +697,19 @@ pf::Ref<KRXImage> GXThemeInfo::starRatingImageForString(const std::string& key) 
     _starRatingsImages.setObjectForKey(image, key);
     size_t digit = key.find_first_of("0123456789");
     if (digit != std::string::npos)
-        image->setAccessibilityLabel(GXAccessibilityStarRatingString(std::strtof(key.c_str() + digit, nullptr)));
+        image->setAccessibilityLabel(
+            GXAccessibilityStarRatingString(std::strtof(key.c_str() + digit, nullptr)));
     return image;
 }
 
 pf::Value GXThemeInfo::normalPosterTitleTextAttributesWithWordWrap(bool wordWrap) const {
     if (wordWrap) {
-        static const pf::Value* wrapping = new pf::Value(role("HelveticaNeue", 19, GXColorWhite(), kCentre, kWrap));
+        static const pf::Value* wrapping =
+            new pf::Value(role("HelveticaNeue", 19, GXColorWhite(), kCentre, kWrap));
         return *wrapping;
     }
-    static const pf::Value* truncating = new pf::Value(role("HelveticaNeue", 19, GXColorWhite(), kCentre, kTail));
+    static const pf::Value* truncating =
+        new pf::Value(role("HelveticaNeue", 19, GXColorWhite(), kCentre, kTail));
     return *truncating;
 }
 
@@ -484,7 +729,8 @@ pf::Value GXThemeInfo::twoLinePosterTitleTextAttributes() const {
 }
 
 pf::Value GXThemeInfo::twoLinePosterSubtitleTextAttributes() const {
-    static const pf::Value* kept = new pf::Value(role("HelveticaNeue-Light", 18, GXCreateColorRGBA(0.5f, 0.5f, 0.5f, 1).get(), kLeft, kTail));
+    static const pf::Value* kept = new pf::Value(
+        role("HelveticaNeue-Light", 18, GXCreateColorRGBA(0.5f, 0.5f, 0.5f, 1).get(), kLeft, kTail));
     return *kept;
 }
 
@@ -494,7 +740,8 @@ pf::Value GXThemeInfo::menuItemTextAttributes() const {
 }
 
 pf::Value GXThemeInfo::menuItemBoldTextAttributes() const {
-    static const pf::Value* kept = new pf::Value(role("HelveticaNeue-Medium", 23, GXColorWhite(), kLeft, kTail));
+    static const pf::Value* kept =
+        new pf::Value(role("HelveticaNeue-Medium", 23, GXColorWhite(), kLeft, kTail));
     return *kept;
 }
 
@@ -530,7 +777,8 @@ pf::Value GXThemeInfo::menuItemSmallTextAttributes() const {
 }
 
 pf::Value GXThemeInfo::menuTitleTextAttributes() const {
-    static const pf::Value* kept = new pf::Value(role("HelveticaNeue-Light", 39, GXColorWhite(), kCentre, kTail));
+    static const pf::Value* kept =
+        new pf::Value(role("HelveticaNeue-Light", 39, GXColorWhite(), kCentre, kTail));
     return *kept;
 }
 
@@ -583,7 +831,8 @@ pf::Value GXThemeInfo::metadataLabelAttributesNonDetailPage() const {
 }
 
 pf::Value GXThemeInfo::metadataLabelAttributes() const {
-    return role("HelveticaNeue-Medium", 15, GXCreateColorRGBA(0.73f, 0.73f, 0.73f, 0.7f).get(), kRight, kTail);
+    return role("HelveticaNeue-Medium", 15, GXCreateColorRGBA(0.73f, 0.73f, 0.73f, 0.7f).get(), kRight,
+                kTail);
 }
 
 pf::Value GXThemeInfo::metadataNumReviewsAttributes() const {
@@ -635,7 +884,8 @@ pf::Value GXThemeInfo::smallHeightListItemAttributes() const {
 }
 
 pf::Value GXThemeInfo::copyrightAttributes() const {
-    pf::Value attributes = role("HelveticaNeue-Light", 10, GXCreateColorRGBA(0.32f, 0.32f, 0.32f, 1).get(), kLeft, kTail);
+    pf::Value attributes =
+        role("HelveticaNeue-Light", 10, GXCreateColorRGBA(0.32f, 0.32f, 0.32f, 1).get(), kLeft, kTail);
     attributes.setObjectForKey(0.0, GXShadowBlurAmountKey);
     return attributes;
 }
@@ -669,22 +919,26 @@ pf::Value GXThemeInfo::segmentedControlLabelTextAttributes() const {
 }
 
 pf::Value GXThemeInfo::photoMetadataHeaderAttributes() const {
-    static const pf::Value* kept = new pf::Value(role("HelveticaNeue-Light", 17, GXColorGray40(), kLeft, kTail));
+    static const pf::Value* kept =
+        new pf::Value(role("HelveticaNeue-Light", 17, GXColorGray40(), kLeft, kTail));
     return *kept;
 }
 
 pf::Value GXThemeInfo::photoCommentFooterAttributes() const {
-    static const pf::Value* kept = new pf::Value(role("HelveticaNeue-Light", 12, GXColorGray40(), kLeft, kTail));
+    static const pf::Value* kept =
+        new pf::Value(role("HelveticaNeue-Light", 12, GXColorGray40(), kLeft, kTail));
     return *kept;
 }
 
 pf::Value GXThemeInfo::likesBadgeTextAttributes() const {
-    static const pf::Value* kept = new pf::Value(role("HelveticaNeue-Light", 18, GXColorGray40(), kLeft, kTail));
+    static const pf::Value* kept =
+        new pf::Value(role("HelveticaNeue-Light", 18, GXColorGray40(), kLeft, kTail));
     return *kept;
 }
 
 pf::Value GXThemeInfo::stationsSubtitleAttributes() const {
-    static const pf::Value* kept = new pf::Value(role("HelveticaNeue-Light", 18, GXColorGray68(), kCentre, kTail));
+    static const pf::Value* kept =
+        new pf::Value(role("HelveticaNeue-Light", 18, GXColorGray68(), kCentre, kTail));
     return *kept;
 }
 
@@ -694,7 +948,8 @@ pf::Value GXThemeInfo::headerActionButtonFocusedAttributes() const {
 }
 
 pf::Value GXThemeInfo::headerActionButtonUnfocusedAttributes() const {
-    static const pf::Value* kept = new pf::Value(role("HelveticaNeue", 19, GXCreateColorRGBA(0.82f, 0.82f, 0.82f, 0.82f).get(), kLeft, kTail));
+    static const pf::Value* kept = new pf::Value(
+        role("HelveticaNeue", 19, GXCreateColorRGBA(0.82f, 0.82f, 0.82f, 0.82f).get(), kLeft, kTail));
     return *kept;
 }
 
@@ -704,7 +959,8 @@ pf::Value GXThemeInfo::floatingButtonFocusedAttributes() const {
 }
 
 pf::Value GXThemeInfo::floatingButtonUnfocusedAttributes() const {
-    static const pf::Value* kept = new pf::Value(role("HelveticaNeue", 22, GXCreateColorRGBA(0.82f, 0.82f, 0.82f, 0.82f).get(), kCentre, kWrap));
+    static const pf::Value* kept = new pf::Value(
+        role("HelveticaNeue", 22, GXCreateColorRGBA(0.82f, 0.82f, 0.82f, 0.82f).get(), kCentre, kWrap));
     return *kept;
 }
 
@@ -829,12 +1085,15 @@ namespace {
 bool isMusic(const std::string& type) { return type == "Music" || type == "Music Videos"; }
 bool isEpisodic(const std::string& type) { return type == "TV Shows" || type == "Podcasts"; }
 
-float designHeight(float height, rn::Rounding rounding) { return float(rn::screenHeightForDesignHeight(height, rounding)); }
+float designHeight(float height, rn::Rounding rounding) {
+    return float(rn::screenHeightForDesignHeight(height, rounding));
+}
 
 }  // namespace
 
 float GXThemeInfo::shelfHeightForCollectionTypeFeaturedRelatedShowTitleAndSubtitleShowAllTitles(
-    const std::string& type, bool featured, bool related, bool showTitleAndSubtitle, bool showAllTitles) const {
+    const std::string& type, bool featured, bool related, bool showTitleAndSubtitle,
+    bool showAllTitles) const {
     if (featured) return designHeight(150, rn::Rounding::Nearest);
     if (related) return designHeight(180, rn::Rounding::Down);
     if (type == "Video Clips") return designHeight(291, rn::Rounding::Nearest);
@@ -863,7 +1122,8 @@ float GXThemeInfo::shelfCoverflowMarginForCollectionTypeFeaturedRelatedShowTitle
 }
 
 float GXThemeInfo::shelfReflectionAmountForCollectionTypeFeaturedShowTitleAndSubtitleShowAllTitlesRelated(
-    const std::string& type, bool featured, bool showTitleAndSubtitle, bool showAllTitles, bool related) const {
+    const std::string& type, bool featured, bool showTitleAndSubtitle, bool showAllTitles,
+    bool related) const {
     if (featured) return 0;
     if (related && !type.empty()) return (type == "Movies" || type == "Movie Trailer") ? 0.175f : 0.23f;
     if (type == "Video Clips") return 0.253f;
@@ -874,9 +1134,10 @@ float GXThemeInfo::shelfReflectionAmountForCollectionTypeFeaturedShowTitleAndSub
     return 0.136f;
 }
 
-float GXThemeInfo::shelfReflectionBaselineForCollectionTypeFeaturedTopShelfRelatedShowTitleAndSubtitleShowAllTitles(
-    const std::string& type, bool featured, bool topShelf, bool related, bool showTitleAndSubtitle,
-    bool showAllTitles) const {
+float GXThemeInfo::
+    shelfReflectionBaselineForCollectionTypeFeaturedTopShelfRelatedShowTitleAndSubtitleShowAllTitles(
+        const std::string& type, bool featured, bool topShelf, bool related, bool showTitleAndSubtitle,
+        bool showAllTitles) const {
     if (featured || topShelf || related) return 0;
     if (type == "Video Clips") return 0.113f;
     if (showAllTitles || isMusic(type)) return 0.093f;
@@ -886,8 +1147,10 @@ float GXThemeInfo::shelfReflectionBaselineForCollectionTypeFeaturedTopShelfRelat
     return 0.093f;
 }
 
-int64_t GXThemeInfo::shelfColumnCountForCollectionTypeFeaturedRelatedMoreInfoContentShowTitleAndSubtitleShowAllTitles(
-    const std::string& type, bool featured, bool related, bool moreInfoContent, bool, bool showAllTitles) const {
+int64_t
+GXThemeInfo::shelfColumnCountForCollectionTypeFeaturedRelatedMoreInfoContentShowTitleAndSubtitleShowAllTitles(
+    const std::string& type, bool featured, bool related, bool moreInfoContent, bool,
+    bool showAllTitles) const {
     int64_t columns = 7;
     if (featured)
         columns = 5;

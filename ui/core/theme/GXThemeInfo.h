@@ -195,6 +195,7 @@ public:
     pf::Ref<KRXImage> moreActionHighlightedImage();
     pf::Ref<KRXImage> wishListActionImage();
     pf::Ref<KRXImage> wishListActionHighlightedImage();
+
     // Images that carry a spoken label, set again on every call.
     pf::Ref<KRXImage> unplayedVideoImage();
     pf::Ref<KRXImage> partiallyplayedVideoImage();
@@ -285,11 +286,14 @@ public:
     pf::Value downloadMenuItemPrimaryTextAttributes() const;
     pf::Value downloadMenuItemSecondaryTextAttributes() const;
     pf::Value numberBadgeAttributes() const;
+
     // Rental and loading texts: no blur entry, so the typesetter's default blur applies.
     pf::Value loadingVideoPosterAttributes() const;
     pf::Value loadingVideoMenuItemAttributes() const;
     pf::Value loadingVideoDetailPageAttributesWithColor(const PFColor* color) const;
-    pf::Value loadingVideoDetailPageAttributes() const { return loadingVideoDetailPageAttributesWithColor(nullptr); }
+    pf::Value loadingVideoDetailPageAttributes() const {
+        return loadingVideoDetailPageAttributesWithColor(nullptr);
+    }
     // A rental that ends within a day (or has ended) is shown in its warning colour.
     pf::Value rentalPosterAttributesForDate(pf::Date date) const;
     pf::Value rentalMenuItemAttributesForDate(pf::Date date) const;
