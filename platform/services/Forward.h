@@ -2,3 +2,4 @@
 
 struct KRXLogComponentConfiguration;
 struct KRXLogLine;
+class KRXImage;

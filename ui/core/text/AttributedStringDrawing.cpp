@@ -5,6 +5,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PFColor.h"
+#include "platform/services/KRXImage.h"
 #include "platform/services/ResolutionNormalization.h"
 #include "ui/core/foundation/GXValueTransformer.h"
 #include "ui/core/text/GXTypesetter.h"

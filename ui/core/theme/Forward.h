@@ -2,3 +2,4 @@
 
 class GXPath;
 class GXThemeInfoInterface;
+class GXThemeInfo;

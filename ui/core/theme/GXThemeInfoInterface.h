@@ -6,9 +6,7 @@
 #include <atomic>
 #include <string>
 
-namespace pf {
-class Image;
-}
+class KRXImage;
 
 // What the screens framework asks of the theme. The theme implements it and installs itself
 // with setShared() when it is created; until then the defaults below stand.
@@ -19,7 +17,7 @@ public:
     virtual void setSize(pf::Size size) = 0;
     virtual void purgeCache() = 0;
     virtual std::string truncationEllipsis() { return "\xE2\x80\xA6"; }  // U+2026
-    virtual pf::Ref<pf::Image> ratingImageForString(const std::string& rating) = 0;
+    virtual pf::Ref<KRXImage> ratingImageForString(const std::string& rating) = 0;
 
     static GXThemeInfoInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
     static void setShared(GXThemeInfoInterface* theme) {
