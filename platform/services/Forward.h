@@ -2,3 +2,13 @@
 
 struct KRXLogComponentConfiguration;
 struct KRXLogLine;
+
+class KRXDataClient;
+class KRXDataCollection;
+class KRXDataItem;
+class KRXDataObject;
+class KRXDataQuery;
+class KRXDataQueryCompoundFilter;
+class KRXDataQueryFilter;
+class KRXDataServer;
+class KRXDataType;
