@@ -4,6 +4,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/KeyValueObserving.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,7 +31,10 @@ class KRXDataServer;
 // Queries a client processes asynchronously (the default) wait in priority order and run one at
 // a time on the client's serial work queue, with at most maxConcurrentQueryCount of them open
 // (handed to executeQuery… and not yet completed) at once.
-class KRXDataClient : public pf::Object {
+//
+// Subclasses expose their observable state (sync status, the playing station …) through key-value
+// observation.
+class KRXDataClient : public pf::Object, public pf::KeyValueObserving {
 public:
     using CompletionHandler = std::function<void()>;
 

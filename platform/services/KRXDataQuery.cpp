@@ -42,6 +42,11 @@ std::vector<std::string> KRXDataQuery::properties() const {
     return _properties;
 }
 
+void KRXDataQuery::addProperty(std::string property) {
+    std::lock_guard<std::mutex> guard(_lock);
+    _properties.push_back(std::move(property));
+}
+
 void KRXDataQuery::setProperties(std::vector<std::string> properties) {
     std::lock_guard<std::mutex> guard(_lock);
     _properties = std::move(properties);

@@ -46,6 +46,7 @@ public:
     pf::Value filterValueForProperty(const std::string& property) const;
 
     std::vector<std::string> properties() const;
+    void addProperty(std::string property);
     void setProperties(std::vector<std::string> properties);
     std::string groupingProperty() const;
     void setGroupingProperty(std::string property);

@@ -32,6 +32,10 @@ private:
     bool _allOnMain = true;
 };
 
+// What Net::DAAP::DMAP makes of the bytes: "name=value" per element, a container as
+// "name[children]", siblings joined by ", ". Empty when perl fails.
+std::string decodeDMAPWithPerl(const pf::Bytes& bytes);
+
 // Runs the main loop until the condition holds or 5 seconds pass (a safety net, not a check).
 void runMainLoopUntil(const std::function<bool()>& condition);
 void runMainLoopFor(double seconds);
