@@ -1,20 +1,13 @@
 #include "platform/services/KRXDMAPBuffer.h"
 
+#include "platform/base/Digest.h"
 #include "tests/platform/services/DataClientTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string hex(const pf::Bytes& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (uint8_t b : bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
-}
+std::string hex(const pf::Bytes& bytes) { return pf::hexString(bytes); }
 
 }  // namespace
 
