@@ -33,13 +33,43 @@ public:
     static double playedThresholdForMediaTypeDuration(const GXMediaType* mediaType, double duration);
     static MediaKindValue loudnessInfoMediaKindForMediaType(const GXMediaType* mediaType);
 
+    // Data items: their kind, watched state, loudness and artwork.
+    static GXWatchedState watchedStateForMediaItem(const KRXDataItem* item);
+    // The volume adjustment in whole decibels, -12 to +12; 0 for anything but a streaming asset.
+    static float soundCheckValueForMediaAsset(const GXMediaAsset& asset);
+    static float soundCheckValueForMediaItem(const KRXDataItem* item);
+    static pf::Ref<GXMediaType> mediaTypeForKRXDataAsset(const KRXDataItem* item);
+    // Kinds compared by identity; anything outside the table, and none, is unknown.
+    static pf::Ref<GXMediaType> mediaTypeForKRXDataType(const KRXDataType* dataType);
+    static pf::Ref<KRXImage> defaultImageForKRXDataAssetImageSize(const KRXDataItem* item,
+                                                                  GXImageSize size);
+    // One streaming asset per item, in order.
+    static std::vector<pf::IRef<GXMediaAsset>> mediaAssetsFromMediaItems(
+        const std::vector<pf::Ref<KRXDataItem>>& items);
+
+    // Which service an item comes from. An asset that wraps no data item, an item without a data
+    // client, and a missing property all answer NO.
+    static bool isLumoraAsset(const GXMediaAsset& asset);
+    static bool isLumoraMediaItem(const KRXDataItem* item);
     // Whether the asset was sent to the box wirelessly.
     static bool isOlventAsset(const GXMediaAsset& asset);
+    static bool isGlenvar2Asset(const GXMediaAsset& asset);
+    static bool isGlenvar2MediaItem(const KRXDataItem* item);
+    static bool isGlenvar2AudioAsset(const GXMediaAsset& asset);
+    static bool isLanshareRental(const GXMediaAsset& asset);
+    static bool isStoreRental(const GXMediaAsset& asset);
+    static bool isTovrinMediaItem(const KRXDataItem* item);
+    static bool isTovrinMediaAsset(const GXMediaAsset& asset);
+    static bool isFennickMediaItem(const KRXDataItem* item);
+    static bool isFennickMediaAsset(const GXMediaAsset& asset);
+    static bool isQuenbyMediaAsset(const GXMediaAsset& asset);
+    static bool isHalvernMediaAsset(const GXMediaAsset& asset);
 
     // With the player manager's video player.
     static bool isAssetValidForPlayback(const GXMediaAsset& asset);
     // Playable by that player's class, allowed by parental controls and, for a data-server item,
-    // enabled and available. Without a player the manager's video player is asked.
+    // enabled and available. Without a player the manager's video player is asked; without
+    // either nothing is valid.
     static bool isAssetValidForPlaybackWithPlayer(const GXMediaAsset& asset,
                                                   pf::IRef<GXMediaPlayerInterface> player);
 };

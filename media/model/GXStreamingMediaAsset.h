@@ -12,6 +12,8 @@ public:
     explicit GXStreamingMediaAsset(pf::Ref<KRXDataItem> item);
 
     pf::Ref<KRXDataItem> mediaItemRef() const override { return _item; }
+    // The media type of the item's data type.
+    pf::Ref<GXMediaType> mediaType() const override;
 
 protected:
     ~GXStreamingMediaAsset() override;
