@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -175,4 +176,25 @@ TEST(GXMediaCollectionType, PlaylistOrderRanksListedKindsBeforeOthers) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.a->playlistTypeCompare(*c.b), c.order) << c.a->typeString() << " vs " << c.b->typeString();
     }
+}
+
+TEST(GXMediaType, ConcurrentFirstRequestsShareOneInstance) {
+    // Preloading and player threads ask for types too, so first requests race to create them;
+    // flickrPhoto also creates its lazy parent on the way.
+    std::vector<GXMediaType*> apps(8), flickrs(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < apps.size(); ++i) {
+        threads.emplace_back([&, i] { apps[i] = GXMediaType::app().get(); });
+        threads.emplace_back([&, i] { flickrs[i] = GXMediaType::flickrPhoto().get(); });
+    }
+    for (auto& thread : threads) thread.join();
+    for (size_t i = 0; i < apps.size(); ++i) {
+        EXPECT_EQ(apps[i], GXMediaType::app().get());
+        EXPECT_EQ(flickrs[i], GXMediaType::flickrPhoto().get());
+    }
+    EXPECT_EQ(GXMediaType::flickrPhoto()->parentType(), GXMediaType::internetPhoto().get());
+    size_t made = 0;
+    for (const auto& type : GXMediaType::typeEnumerator())
+        made += type->typeString() == "App" || type->typeString() == "Internet Photo";
+    EXPECT_EQ(made, 2u);
 }
