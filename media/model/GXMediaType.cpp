@@ -28,13 +28,13 @@ enum Kind : int {
     kNoParent = -1,
 };
 
-struct KindSpec {
+struct KindDefinition {
     const char* typeString;
     int parent;
     const char* canonicalName;
 };
 
-constexpr std::array<KindSpec, kKindCount> kSpecs = {{
+constexpr std::array<KindDefinition, kKindCount> kDefinitions = {{
     {"Song", kNoParent, "music"},
     {"Song Preview", kSong, nullptr},
     {"CD Song", kSong, nullptr},
@@ -96,10 +96,10 @@ public:
         if (GXMediaType* existing = slot.load(std::memory_order_acquire)) return pf::Ref(existing);
         std::lock_guard lock(classLock());
         if (GXMediaType* existing = slot.load(std::memory_order_acquire)) return pf::Ref(existing);
-        const KindSpec& spec = kSpecs[size_t(kind)];
-        pf::Ref<GXMediaType> type = GXMediaType::initWithStringUninitialized(spec.typeString);
-        if (spec.canonicalName) type->setCanonicalName(spec.canonicalName);
-        if (spec.parent != kNoParent) type->setParentType(instance(spec.parent));
+        const KindDefinition& definition = kDefinitions[size_t(kind)];
+        pf::Ref<GXMediaType> type = GXMediaType::initWithStringUninitialized(definition.typeString);
+        if (definition.canonicalName) type->setCanonicalName(definition.canonicalName);
+        if (definition.parent != kNoParent) type->setParentType(instance(definition.parent));
         slot.store(type.get(), std::memory_order_release);
         return type;
     }
