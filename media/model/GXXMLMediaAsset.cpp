@@ -100,11 +100,12 @@ int32_t GXXMLMediaAsset::duration() const {
     if (stored.isNumber()) return int32_t(stored.intValue());
     if (!stored.isString()) return 0;
     // Walking from the last part: seconds, minutes, hours.
+    // Summed in floating point, so that outsized parts clamp instead of overflowing.
     std::vector<std::string> parts = pf::split(stored.stringValue(), ":");
-    int64_t seconds = 0, unit = 1;
-    for (auto it = parts.rbegin(); it != parts.rend() && unit <= 3600 * 24; ++it, unit *= 60)
-        seconds += pf::intValue(pf::trim(*it)) * unit;
-    return int32_t(std::clamp<int64_t>(seconds, INT32_MIN, INT32_MAX));
+    double seconds = 0, unit = 1;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it, unit *= 60)
+        seconds += double(pf::intValue(pf::trim(*it))) * unit;
+    return int32_t(std::clamp(seconds, double(INT32_MIN), double(INT32_MAX)));
 }
 
 bool GXXMLMediaAsset::isExplicit() const {

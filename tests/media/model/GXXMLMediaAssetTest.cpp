@@ -41,7 +41,8 @@ TEST(GXXMLMediaAsset, KeysConvertToTheirAnswers) {
         int32_t seconds;
     };
     for (const Case& c : {Case{"1:02:03", 3723}, Case{"45", 45}, Case{"90", 90}, Case{"2:30", 150},
-                          Case{"", 0}, Case{"abc", 0}}) {
+                          Case{"", 0}, Case{"abc", 0},
+                          Case{"1:00:00:00", 216000}, Case{"9999999999:00", INT32_MAX}}) {
         EXPECT_EQ(assetWith(pf::Value::dictionary({{"duration", c.duration}}))->duration(), c.seconds)
             << c.duration;
     }
