@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -160,6 +163,37 @@ TEST(GXXMLMediaAsset, ImageIDsAreDerivedOnceAndStored) {
     auto thumbOnly = assetWith(pf::Value::dictionary({{"thumbnailURL", "http://127.0.0.1/t.jpg"}}));
     EXPECT_EQ(thumbOnly->thumbnailArtID(), "id-http://127.0.0.1/t.jpg");
     EXPECT_EQ(thumbOnly->dictionary()["thumbnalArtID"], pf::Value("id-http://127.0.0.1/t.jpg"));
+}
+
+namespace {
+
+// Slow to answer, so that threads asking together overlap.
+class SlowImageNames final : public GXImageManagerInterface {
+public:
+    SlowImageNames() { setShared(this); }
+    ~SlowImageNames() override { setShared(nullptr); }
+    std::optional<std::string> imageNameFromURL(const pf::URL&) override {
+        int call = ++calls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return "name-" + std::to_string(call);
+    }
+    pf::Ref<KRXImage> imageNamed(const std::string&) override { return nullptr; }
+    void writeImageFromURL(const pf::URL&) override {}
+    std::atomic<int> calls{0};
+};
+
+}  // namespace
+
+TEST(GXXMLMediaAsset, ThreadsAskingTogetherDeriveTheImageIDOnce) {
+    SlowImageNames names;
+    auto asset = assetWith(pf::Value::dictionary({{"previewURL", "http://127.0.0.1/cover.jpg"}}));
+    std::vector<std::optional<std::string>> answers(6);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < answers.size(); ++i)
+        threads.emplace_back([&, i] { answers[i] = asset->coverArtID(); });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(names.calls.load(), 1);
+    for (const auto& answer : answers) EXPECT_EQ(answer, "name-1");
 }
 
 TEST(GXXMLImageProxy, SizesChooseBetweenCoverArtAndThumbnail) {
