@@ -116,7 +116,8 @@ std::optional<std::string> readEventScriptFile(const std::string& path, std::str
                                                     : "not a file";
         return fail(std::string("is ") + kind + ", not a regular file");
     }
-    const std::string tooLarge = "is larger than " + std::to_string(kLargestEventScript / (1024 * 1024)) + " MiB";
+    const std::string tooLarge =
+        "is larger than " + std::to_string(kLargestEventScript / (1024 * 1024)) + " MiB";
     if (info.st_size < 0 || size_t(info.st_size) > kLargestEventScript) return fail(tooLarge);
     // The file may grow while it is read; never more than the bound is kept.
     std::string text;

@@ -84,7 +84,9 @@ std::string systemReason(int error) { return std::strerror(error); }
 
 // Whether a file can be created or replaced at `path`, without touching it.
 bool checkWritable(const std::string& path, std::string* message) {
-    auto cannot = [&](int error) { return fail(message, "cannot write " + path + ": " + systemReason(error)); };
+    auto cannot = [&](int error) {
+        return fail(message, "cannot write " + path + ": " + systemReason(error));
+    };
     struct stat info {};
     if (stat(path.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) return cannot(EISDIR);
@@ -104,6 +106,10 @@ bool checkWritable(const std::string& path, std::string* message) {
 
 std::optional<ProgramOptions> parseProgramOptions(int argc, const char* const* argv,
                                                   std::string* message) {
+    auto refuse = [&](const std::string& why) -> std::optional<ProgramOptions> {
+        if (message) *message = why;
+        return std::nullopt;
+    };
     ProgramOptions options;
     std::string after;
     CLI::App app("vimmera");
@@ -123,8 +129,7 @@ std::optional<ProgramOptions> parseProgramOptions(int argc, const char* const* a
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         std::string need = needNamedIn(error.what());
-        fail(message, need.empty() ? std::string(error.what()) : need);
-        return std::nullopt;
+        return refuse(need.empty() ? std::string(error.what()) : need);
     }
     if (options.showHelp || options.showVersion) return options;
 
@@ -134,36 +139,26 @@ std::optional<ProgramOptions> parseProgramOptions(int argc, const char* const* a
                                  std::pair{afterOption, &after}, std::pair{events, &options.eventsPath},
                                  std::pair{dump, &options.dumpPath}}) {
         if (!option->count()) continue;
-        if (value->empty() || isOptionName(*value)) {
-            fail(message, needOf(option->get_name()) + (value->empty() ? ", not an empty one" : ""));
-            return std::nullopt;
-        }
+        if (value->empty()) return refuse(needOf(option->get_name()) + ", not an empty one");
+        if (isOptionName(*value)) return refuse(needOf(option->get_name()));
     }
     std::vector<std::string> extras = app.remaining();
     if (!extras.empty()) {
         const std::string& first = extras.front();
-        fail(message, (first.rfind("-", 0) == 0 ? "unknown option '" : "unexpected argument '") + first +
-                          "' (vimmera --help lists the options)");
-        return std::nullopt;
+        return refuse((first.rfind("-", 0) == 0 ? "unknown option '" : "unexpected argument '") +
+                      first + "' (vimmera --help lists the options)");
     }
     if (afterOption->count()) {
-        if (!readSeconds(after, &options.output.screenshotAfter)) {
-            fail(message, "--after needs a number of seconds from 0 to 3600, not \"" + after + "\"");
-            return std::nullopt;
-        }
-        if (events->count()) {
-            fail(message, "--after does not go with --events: the events file's times say when the frame is taken");
-            return std::nullopt;
-        }
-        if (!screenshot->count()) {
-            fail(message, "--after only says when to take the --screenshot, and there is none");
-            return std::nullopt;
-        }
+        if (!readSeconds(after, &options.output.screenshotAfter))
+            return refuse("--after needs a number of seconds from 0 to 3600, not \"" + after + "\"");
+        if (events->count())
+            return refuse("--after does not go with --events: the events file's times say when the "
+                          "frame is taken");
+        if (!screenshot->count())
+            return refuse("--after only says when to take the --screenshot, and there is none");
     }
-    if (dump->count() && !events->count()) {
-        fail(message, "--dump is written after an --events run, and there is none");
-        return std::nullopt;
-    }
+    if (dump->count() && !events->count())
+        return refuse("--dump is written after an --events run, and there is none");
     return options;
 }
 
