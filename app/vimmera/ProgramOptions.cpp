@@ -128,8 +128,14 @@ std::optional<ProgramOptions> parseProgramOptions(int argc, const char* const* a
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        std::string need = needNamedIn(error.what());
-        return refuse(need.empty() ? std::string(error.what()) : need);
+        std::string what = error.what();
+        std::string need = needNamedIn(what);
+        if (!need.empty()) return refuse(need);
+        // Only a flag given a value ("--headless=yes") is left for the parser to refuse.
+        for (const char* flag : kFlags)
+            if (what.find(std::string(flag) + " ") != std::string::npos)
+                return refuse(std::string(flag) + " takes no value");
+        return refuse(what);
     }
     if (options.showHelp || options.showVersion) return options;
 

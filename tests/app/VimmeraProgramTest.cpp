@@ -240,6 +240,7 @@ TEST(VimmeraProgram, RefusesBadCommandLinesWithOneLineSayingWhy) {
         {{"--screenshot", "x.png", "--after"}, "vimmera: --after needs a number of seconds"},
         {{"--no-such-option"}, "vimmera: unknown option '--no-such-option' (vimmera --help lists the options)"},
         {{"stray"}, "vimmera: unexpected argument 'stray' (vimmera --help lists the options)"},
+        {{"--headless=maybe"}, "vimmera: --headless takes no value"},
         {{"--screenshot", "x.png", "--after", "nan"},
          "vimmera: --after needs a number of seconds from 0 to 3600, not \"nan\""},
         {{"--root", ""}, "vimmera: --root needs a folder name, not an empty one"},
