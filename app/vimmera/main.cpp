@@ -87,7 +87,9 @@ int main(int argc, char** argv) {
         status = vimmera::runEvents(*options, *events);
     } else {
         auto output = vimmera::showUserInterface(options->output);
-        pf::RunLoop::main()->runUntilDate(pf::Date::distantFuture());
+        // The set-up turns the main loop to let the framework settle; a signal handled then has
+        // already spent its stop, and the program must not start a run that nothing ends.
+        if (!vimmera::terminationSignal()) pf::RunLoop::main()->runUntilDate(pf::Date::distantFuture());
         status = output->exitStatus();
     }
 
