@@ -14,34 +14,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace pf {
-
-std::optional<OutputOptions> parseOutputOptions(int argc, char** argv, std::string* message) {
-    OutputOptions options;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0) {
-            options.headless = true;
-        } else if (std::strcmp(argv[i], "--screenshot") == 0) {
-            if (i + 1 >= argc) {
-                if (message) *message = "--screenshot needs a file name";
-                return std::nullopt;
-            }
-            options.screenshotPath = argv[++i];
-        } else if (std::strcmp(argv[i], "--after") == 0) {
-            char* end = nullptr;
-            double seconds = i + 1 < argc ? std::strtod(argv[i + 1], &end) : -1;
-            if (i + 1 >= argc || end == argv[i + 1] || *end || seconds < 0 || seconds > 3600) {
-                if (message) *message = "--after needs a number of seconds";
-                return std::nullopt;
-            }
-            options.screenshotAfter = seconds;
-            ++i;
-        }
-    }
-    return options;
-}
 
 Ref<PFLayer> makeRootLayerForMainDisplay() {
     auto display = PFDisplay::mainDisplay();
@@ -114,7 +88,7 @@ void Output::stop() {
 void Output::frame() {
     if (!_timer) return;
     Ref<Output> protectedThis(this);
-    if (_window && !_window->pollEvents(_keys)) return stop();
+    if (_window && !_window->pollEvents([this](const KeyEvent& key) { deliverKey(key); })) return stop();
     if (_compositor->needsFrame()) {
         _compositor->renderFrame();
         if (_window) _window->present(*_compositor);

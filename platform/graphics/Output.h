@@ -5,7 +5,6 @@
 #include "platform/graphics/PFDisplay.h"
 
 #include <functional>
-#include <optional>
 #include <string>
 
 class PFLayer;
@@ -20,10 +19,6 @@ struct OutputOptions {
     double screenshotAfter = 0;
     bool headless = false;
 };
-
-// Reads the output options out of the arguments; other arguments are left to the caller.
-// Nullopt with a message for a malformed option.
-std::optional<OutputOptions> parseOutputOptions(int argc, char** argv, std::string* message);
 
 // The root layer sized for the display: 1920 x 1080 when the display is in such a mode, else
 // 1280 x 720, y up below it.
@@ -44,6 +39,11 @@ public:
     int exitStatus() const { return _exitStatus; }
     Compositor& compositor() const { return *_compositor; }
     void setKeyHandler(std::function<void(const KeyEvent&)> keys) { _keys = std::move(keys); }
+    // The window's key path: every key of the window goes through here to the key handler, and
+    // a run without a window takes keys here as a window would give them.
+    void deliverKey(const KeyEvent& event) const {
+        if (_keys) _keys(event);
+    }
     void stop();
 
 private:

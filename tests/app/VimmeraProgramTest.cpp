@@ -1,3 +1,4 @@
+#include "app/vimmera/ProgramOptions.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/graphics/Image.h"
 #include "tests/support/TestRoot.h"
@@ -6,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,61 @@ pid_t startVimmera(const std::string& root) {
         _exit(127);
     }
     return pid;
+}
+
+struct ProgramRun {
+    int status = -1;  // the exit status, or -1 when it did not exit
+    std::string firstLine;  // of what it wrote to stderr
+    std::string errors;
+};
+
+// Runs the program with these arguments (no shell between), stdout dropped, stderr kept; it is
+// killed after 10 seconds, so that a run that hangs fails instead of holding the suite.
+ProgramRun runProgram(const std::vector<std::string>& args, const char* displayModes = nullptr) {
+    int pipeFDs[2];
+    if (pipe(pipeFDs) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFDs[0]);
+        dup2(pipeFDs[1], STDERR_FILENO);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, STDOUT_FILENO);
+        if (displayModes) setenv("VIMMERA_DISPLAY_MODES", displayModes, 1);
+        std::vector<char*> argv{const_cast<char*>("timeout"), const_cast<char*>("10"),
+                                const_cast<char*>(VIMMERA_BINARY)};
+        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execvp("timeout", argv.data());
+        _exit(127);
+    }
+    close(pipeFDs[1]);
+    ProgramRun run;
+    char buffer[4096];
+    while (true) {
+        ssize_t n = read(pipeFDs[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        run.errors.append(buffer, size_t(n));
+    }
+    close(pipeFDs[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.firstLine = run.errors.substr(0, run.errors.find('\n'));
+    return run;
+}
+
+// The log lines of the box's logger, which go to stderr too, are not the program's own messages.
+size_t messageLineCount(const std::string& errors) {
+    size_t count = 0;
+    size_t start = 0;
+    while (start < errors.size()) {
+        size_t end = errors.find('\n', start);
+        if (end == std::string::npos) end = errors.size();
+        if (errors.compare(start, 9, "vimmera: ") == 0) ++count;
+        start = end + 1;
+    }
+    return count;
 }
 
 }  // namespace
@@ -119,4 +177,191 @@ TEST(VimmeraProgram, RefusesAMalformedEventsFileNamingItsLineAndPlaysNothing) {
     EXPECT_NE(out.find(events + ": line 3: unknown button \"Sideways\""), std::string::npos) << out;
     EXPECT_EQ(out.find("played"), std::string::npos) << out;
     EXPECT_FALSE(pf::fileExists(png));
+}
+
+TEST(VimmeraProgram, ReadsItsOptionsInOnePlace) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+        std::string screenshot;
+        double after;
+        bool headless;
+        std::string root;
+        std::string events;
+    };
+    const Case cases[] = {
+        {{"vimmera"}, true, "", 0, false, "", ""},
+        {{"vimmera", "--screenshot", "out.png"}, true, "out.png", 0, false, "", ""},
+        {{"vimmera", "--screenshot", "out.png", "--after", "1.5"}, true, "out.png", 1.5, false, "", ""},
+        {{"vimmera", "--headless", "--root=/tmp/box"}, true, "", 0, true, "/tmp/box", ""},
+        {{"vimmera", "--root", "a", "--root", "b"}, true, "", 0, false, "b", ""},
+        {{"vimmera", "--events", "e", "--dump", "d", "--screenshot", "s"}, true, "s", 0, false, "", "e"},
+        {{"vimmera", "--headless", "--other"}, false, "", 0, false, "", ""},
+        {{"vimmera", "--screenshot"}, false, "", 0, false, "", ""},
+        {{"vimmera", "--screenshot", "x", "--after", "soon"}, false, "", 0, false, "", ""},
+        {{"vimmera", "--screenshot", "x", "--after", "3601"}, false, "", 0, false, "", ""},
+        {{"vimmera", "--screenshot", "x", "--after", "inf"}, false, "", 0, false, "", ""},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        auto options = vimmera::parseProgramOptions(int(c.args.size()), c.args.data(), &message);
+        ASSERT_EQ(options.has_value(), c.ok) << c.args.back() << ": " << message;
+        if (!options) {
+            EXPECT_FALSE(message.empty());
+            continue;
+        }
+        EXPECT_EQ(options->output.screenshotPath, c.screenshot);
+        EXPECT_EQ(options->output.screenshotAfter, c.after);
+        EXPECT_EQ(options->output.headless, c.headless);
+        EXPECT_EQ(options->root, c.root);
+        EXPECT_EQ(options->eventsPath, c.events);
+    }
+}
+
+// Each refusal is one line naming the reason, with status 2, and nothing runs.
+TEST(VimmeraProgram, RefusesBadCommandLinesWithOneLineSayingWhy) {
+    vtest::TestRoot root;
+    std::string box = root.path();
+    std::string aFile = root.pathFor("a-file");
+    ASSERT_TRUE(pf::writeFileAtomically(aFile, "x"));
+    std::string events = root.pathFor("walk.events");
+    ASSERT_TRUE(pf::writeFileAtomically(events, "0 Right\n"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string firstLine;
+    };
+    const Case cases[] = {
+        {{"--screenshot"}, "vimmera: --screenshot needs a file name"},
+        {{"--screenshot", "--headless"}, "vimmera: --screenshot needs a file name"},
+        {{"--root"}, "vimmera: --root needs a folder name"},
+        {{"--events"}, "vimmera: --events needs a file name"},
+        {{"--events", "--dump", "x.txt"}, "vimmera: --events needs a file name"},
+        {{"--events", events, "--dump"}, "vimmera: --dump needs a file name"},
+        {{"--screenshot", "x.png", "--after"}, "vimmera: --after needs a number of seconds"},
+        {{"--no-such-option"}, "vimmera: unknown option '--no-such-option' (vimmera --help lists the options)"},
+        {{"stray"}, "vimmera: unexpected argument 'stray' (vimmera --help lists the options)"},
+        {{"--headless=maybe"}, "vimmera: --headless takes no value"},
+        {{"--screenshot", "x.png", "--after", "nan"},
+         "vimmera: --after needs a number of seconds from 0 to 3600, not \"nan\""},
+        {{"--root", ""}, "vimmera: --root needs a folder name, not an empty one"},
+        {{"--after", "1"}, "vimmera: --after only says when to take the --screenshot, and there is none"},
+        {{"--events", events, "--screenshot", "x.png", "--after", "1"},
+         "vimmera: --after does not go with --events: the events file's times say when the frame is taken"},
+        {{"--dump", "x.txt"}, "vimmera: --dump is written after an --events run, and there is none"},
+        {{"--root", box, "--events", events, "--dump", box}, "vimmera: cannot write " + box + ": Is a directory"},
+        {{"--root", box, "--screenshot", box + "/missing/x.png"},
+         "vimmera: cannot write " + box + "/missing/x.png: No such file or directory"},
+        {{"--root", box, "--screenshot", aFile + "/x.png"}, "vimmera: cannot write " + aFile + "/x.png: Not a directory"},
+        {{"--root", aFile}, "vimmera: cannot use " + aFile + " as the box root: Not a directory"},
+        {{"--root", aFile + "/box"}, "vimmera: cannot use " + aFile + "/box as the box root: Not a directory"},
+    };
+    for (const auto& c : cases) {
+        ProgramRun run = runProgram(c.args);
+        std::string args;
+        for (const auto& a : c.args) args += " '" + a + "'";
+        EXPECT_EQ(run.status, 2) << args << "\n" << run.errors;
+        EXPECT_EQ(run.firstLine, c.firstLine) << args;
+        EXPECT_EQ(messageLineCount(run.errors), 1u) << args << "\n" << run.errors;
+    }
+    // A refused root is left as it was: nothing was written into or beside it.
+    EXPECT_EQ(*pf::readTextFile(aFile), "x");
+}
+
+TEST(VimmeraProgram, HelpListsEveryOptionAndTheButtons) {
+    int status = -1;
+    std::string out = runAndCapture(std::string(VIMMERA_BINARY) + " --help", &status);
+    EXPECT_EQ(status, 0);
+    for (const char* word : {"--root", "--headless", "--screenshot", "--after", "--events", "--dump",
+                             "--version", "--help", " Right", " Select", " Menu", " PlayPause", "text:"})
+        EXPECT_NE(out.find(word), std::string::npos) << word << "\n" << out;
+}
+
+TEST(VimmeraProgram, AMalformedDisplayModesListIsReportedAndTheDefaultsUsed) {
+    vtest::TestRoot root;
+    std::string png = root.pathFor("frame.png");
+    ProgramRun run = runProgram({"--root", root.path(), "--headless", "--screenshot", png}, "1920x1080,wide");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.firstLine, "vimmera: VIMMERA_DISPLAY_MODES \"1920x1080,wide\" is not a list of modes such as "
+                             "\"1920x1080,1280x720\"; using the default modes");
+    EXPECT_EQ(messageLineCount(run.errors), 1u) << run.errors;
+    EXPECT_TRUE(pf::Image::imageWithContentsOfFile(png));
+}
+
+// What is not a regular file of a bounded size is refused at once, before anything is read from
+// it: a device that never ends, a pipe with no writer, a file too large.
+TEST(VimmeraProgram, RefusesEventsFilesThatCouldNotEnd) {
+    vtest::TestRoot root;
+    std::string fifo = root.pathFor("events.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string large = root.pathFor("large.events");
+    {
+        std::string line = "0 Right\n";
+        std::string text;
+        while (text.size() < 17 * 1024 * 1024) text += line;
+        ASSERT_TRUE(pf::writeFileAtomically(large, text));
+    }
+    struct Case {
+        std::string path;
+        std::string firstLine;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "vimmera: /dev/zero: is a character device, not a regular file"},
+        {fifo, "vimmera: " + fifo + ": is a pipe, not a regular file"},
+        {large, "vimmera: " + large + ": is larger than 16 MiB"},
+        {root.path(), "vimmera: " + root.path() + ": is a folder, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        ProgramRun run = runProgram({"--root", root.path(), "--events", c.path});
+        EXPECT_EQ(run.status, 2) << c.path << "\n" << run.errors;  // 124 had it waited for the time-out
+        EXPECT_EQ(run.firstLine, c.firstLine) << run.errors;
+    }
+}
+
+TEST(VimmeraProgram, AnEventAllowsATrailingComment) {
+    vtest::TestRoot root;
+    std::string events = root.pathFor("commented.events");
+    ASSERT_TRUE(pf::writeFileAtomically(events, "1 Right # to the second tile\n2\tMenu\t# and back\n"));
+    ProgramRun run = runProgram({"--root", root.path(), "--events", events});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(messageLineCount(run.errors), 0u) << run.errors;
+}
+
+TEST(VimmeraProgram, ATerminationSignalEndsAnEventsRunAtOnceAndWritesNothing) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        vtest::TestRoot root;
+        std::string events = root.pathFor("long.events");
+        std::string text;
+        for (int i = 0; i < 100000; ++i) text += i % 2 ? "0 Left\n" : "0 Right\n";
+        ASSERT_TRUE(pf::writeFileAtomically(events, text));
+        std::string dump = root.pathFor("screen.txt"), png = root.pathFor("frame.png");
+        pid_t pid = fork();
+        if (pid == 0) {
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, STDERR_FILENO);
+            dup2(devnull, STDOUT_FILENO);
+            execl(VIMMERA_BINARY, VIMMERA_BINARY, "--root", root.path().c_str(), "--events", events.c_str(),
+                  "--dump", dump.c_str(), "--screenshot", png.c_str(), nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        std::string log = root.pathFor("var/mobile/Library/Logs/com.zelto.dorvane.log");
+        ASSERT_TRUE(waitForText(log, "starting, root " + root.path()));
+        kill(pid, signal);
+        // Far more than the run needs to end, and far less than the script takes to play.
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 500 && ended == 0; ++i) {
+            ended = waitpid(pid, &status, WNOHANG);
+            if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (ended == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "the run went on after signal " << signal;
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << signal;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_FALSE(pf::fileExists(dump));
+        EXPECT_FALSE(pf::fileExists(png));
+    }
 }

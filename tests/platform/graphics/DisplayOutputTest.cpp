@@ -65,39 +65,6 @@ TEST_F(DisplayTest, ChangesAreObservedAndTheScreenSetsTheDisplayMode) {
                                                         "availableModes", "currentMode"}));
 }
 
-TEST_F(DisplayTest, OutputOptionsAreReadAndBadOnesRefused) {
-    struct Case {
-        std::vector<const char*> args;
-        bool ok;
-        std::string path;
-        double after;
-        bool headless;
-    };
-    const Case cases[] = {
-        {{"vimmera"}, true, "", 0, false},
-        {{"vimmera", "--screenshot", "out.png"}, true, "out.png", 0, false},
-        {{"vimmera", "--screenshot", "out.png", "--after", "1.5"}, true, "out.png", 1.5, false},
-        {{"vimmera", "--headless", "--other"}, true, "", 0, true},
-        {{"vimmera", "--screenshot"}, false, "", 0, false},
-        {{"vimmera", "--after", "soon"}, false, "", 0, false},
-        {{"vimmera", "--after", "-1"}, false, "", 0, false},
-    };
-    for (const auto& c : cases) {
-        std::vector<char*> argv;
-        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
-        std::string message;
-        auto options = pf::parseOutputOptions(int(argv.size()), argv.data(), &message);
-        ASSERT_EQ(options.has_value(), c.ok) << c.args.size();
-        if (!options) {
-            EXPECT_FALSE(message.empty());
-            continue;
-        }
-        EXPECT_EQ(options->screenshotPath, c.path);
-        EXPECT_EQ(options->screenshotAfter, c.after);
-        EXPECT_EQ(options->headless, c.headless);
-    }
-}
-
 TEST_F(DisplayTest, HeadlessScreenshotWritesTheFrameAtTheDisplaySize) {
     vtest::TestRoot root;
     struct Case {

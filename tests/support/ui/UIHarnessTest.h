@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/vimmera/UIHarness.h"
 #include "tests/support/TestRoot.h"
-#include "tests/support/ui/UIHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,11 @@
 #include <string>
 
 namespace vtest {
+
+// The harness's types as the tests of screens name them.
+using vimmera::ControllerInfo;
+using vimmera::ControlSnapshot;
+using vimmera::UIHarness;
 
 // A test of screens: the UI framework headless in a temporary box root at 1280 x 720 (or the
 // size useSize() picks before the first use of ui()), with every string lookup answering its key

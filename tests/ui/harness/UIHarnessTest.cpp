@@ -4,7 +4,7 @@
 #include "platform/graphics/KeyEvent.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXLog.h"
-#include "tests/support/ui/EventScript.h"
+#include "app/vimmera/EventScript.h"
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controllers/GXControllerStack.h"
@@ -19,7 +19,7 @@
 #include <functional>
 
 using testing::ElementsAre;
-using vtest::ControllerInfo;
+using vimmera::ControllerInfo;
 
 namespace {
 
@@ -85,12 +85,12 @@ using UIHarnessScreens = vtest::UIHarnessTest;
 TEST_F(UIHarnessScreens, MenuPopsBackToTheFirstScreenWithTheExitSound) {
     struct Way {
         const char* name;
-        std::function<void(vtest::UIHarness&)> sendMenu;
+        std::function<void(vimmera::UIHarness&)> sendMenu;
     };
     const Way ways[] = {
-        {"the remote's Menu button", [](vtest::UIHarness& ui) { ui.press(kGXRemoteMenuButton); }},
+        {"the remote's Menu button", [](vimmera::UIHarness& ui) { ui.press(kGXRemoteMenuButton); }},
         {"Escape on the window's keyboard",
-         [](vtest::UIHarness& ui) {
+         [](vimmera::UIHarness& ui) {
              ui.sendKey({pf::KeyEvent::Type::KeyDown, pf::kKeyUsageEscape, 0, false, {}, 0});
              ui.sendKey({pf::KeyEvent::Type::KeyUp, pf::kKeyUsageEscape, 0, false, {}, 0});
          }},
@@ -228,21 +228,26 @@ TEST_F(UIHarnessScreens, StringLookupsAnswerTheirKeys) {
 
 TEST(EventScript, ReadsButtonsAndTextAtTheirTimes) {
     std::string message;
-    auto events = vtest::parseEventScript("# a walk along the row\n"
+    auto events = vimmera::parseEventScript("# a walk along the row\n"
                                           "0 Right\n"
                                           "\n"
                                           "0.5   kGXRemoteMenuButton\n"
                                           "1.25 text:Hello world\n"
-                                          "2 select\n",
+                                          "2 select\n"
+                                          "3 Left\t # back along the row\n"
+                                          "4 text:a # b\n",
                                           &message);
     ASSERT_TRUE(events) << message;
-    ASSERT_EQ(events->size(), 4u);
+    ASSERT_EQ(events->size(), 6u);
     EXPECT_EQ((*events)[0].action, kGXRemoteRightButton);
     EXPECT_EQ((*events)[1].action, kGXRemoteMenuButton);
     EXPECT_DOUBLE_EQ((*events)[1].time, 0.5);
     EXPECT_EQ((*events)[2].text, "Hello world");
     EXPECT_EQ((*events)[2].line, 5);
     EXPECT_EQ((*events)[3].action, kGXRemotePlayPauseSelectButton);
+    // A comment may follow a button; text runs to the end of its line.
+    EXPECT_EQ((*events)[4].action, kGXRemoteLeftButton);
+    EXPECT_EQ((*events)[5].text, "a # b");
 }
 
 TEST(EventScript, NamesTheFirstBadLine) {
@@ -259,10 +264,11 @@ TEST(EventScript, NamesTheFirstBadLine) {
         {"2 Right\n1 Left\n", "line 2: the time goes back from the line before"},
         {"0 Right\n\n# ok\n9999 Right\n", "line 4: times past 3600 s are not played"},
         {"1 text:\n", "line 1: text: has no text"},
+        {"1 # a comment where the button goes\n", "line 1: unknown button \"\""},
     };
     for (const auto& c : cases) {
         std::string message;
-        EXPECT_FALSE(vtest::parseEventScript(c.script, &message)) << c.script;
+        EXPECT_FALSE(vimmera::parseEventScript(c.script, &message)) << c.script;
         EXPECT_EQ(message, c.message) << c.script;
     }
 }
@@ -271,11 +277,11 @@ TEST_F(UIHarnessScreens, AScriptPlaysOnTheManualClock) {
     RowScreen screen;
     ui().pushController(screen.controller);
     std::string message;
-    auto events = vtest::parseEventScript("1 Right\n30 Right\n", &message);
+    auto events = vimmera::parseEventScript("1 Right\n30 Right\n", &message);
     ASSERT_TRUE(events) << message;
     double start = ui().now();
 
-    vtest::playEventScript(ui(), *events);
+    vimmera::playEventScript(ui(), *events);
 
     EXPECT_EQ(ui().focusedControl(), screen.tiles[2].get());
     EXPECT_GE(ui().now() - start, 30.0);

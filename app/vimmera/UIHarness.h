@@ -2,7 +2,7 @@
 
 #include "platform/base/Geometry.h"
 #include "platform/base/Object.h"
-#include "tests/support/ui/ControlSnapshot.h"
+#include "app/vimmera/ControlSnapshot.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,7 +21,7 @@ class ManualClock;
 struct KeyEvent;
 }  // namespace pf
 
-namespace vtest {
+namespace vimmera {
 
 // One controller of the main stack as a test sees it.
 struct ControllerInfo {
@@ -134,4 +134,4 @@ private:
     std::shared_ptr<Recorder> _recorder;
 };
 
-}  // namespace vtest
+}  // namespace vimmera

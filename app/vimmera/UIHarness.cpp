@@ -1,8 +1,11 @@
-#include "tests/support/ui/UIHarness.h"
+#include "app/vimmera/UIHarness.h"
+
+#include "app/vimmera/UserInterface.h"
 
 #include "platform/base/Error.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -11,8 +14,6 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/KeyEvent.h"
 #include "platform/graphics/PFColor.h"
-#include "platform/graphics/PFDisplay.h"
-#include "platform/graphics/PFDisplayMode.h"
 #include "platform/graphics/PFLayer.h"
 #include "platform/services/KRXLog.h"
 #include "shell/app/GXApplicationInterface.h"
@@ -20,7 +21,6 @@
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controls/GXControl.h"
-#include "ui/core/display/GXDisplayManager.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/events/GXGlobalGestureRecognizerManager.h"
@@ -30,11 +30,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <filesystem>
-#include <fstream>
 
-namespace vtest {
+namespace vimmera {
 
 namespace {
 
@@ -79,45 +77,6 @@ constexpr double kHoldDuration = 0.6;
 // The frame interval while something animates.
 constexpr double kFrameInterval = 1.0 / 60;
 constexpr double kSettleStep = 0.1;
-// Bounds on draining, so that work that keeps making work fails the test instead of hanging it.
-constexpr int kMaximumBatches = 100000;
-
-// Stands in for the application object until the shell has one: its event queue, drained on
-// the main thread one event at a time into the window's dispatch.
-class QueueApplication final : public GXApplicationInterface {
-public:
-    void postEvent(pf::Ref<GXEvent> event) override {
-        if (!event) return;
-        {
-            std::lock_guard lock(_mutex);
-            _queue.push_back(std::move(event));
-        }
-        pf::RunLoop::performOnMainThread([this] { drainOne(); });
-    }
-    void adjustToDisplayChange() override { GXWindow::adjustToDisplayChange(); }
-
-private:
-    void drainOne() {
-        pf::Ref<GXEvent> event;
-        {
-            std::lock_guard lock(_mutex);
-            if (_queue.empty()) return;
-            event = std::move(_queue.front());
-            _queue.pop_front();
-        }
-        (void)GXWindow::dispatchEvent(*event);  // what nobody handles is simply dropped here
-    }
-
-    std::mutex _mutex;
-    std::deque<pf::Ref<GXEvent>> _queue;
-};
-
-QueueApplication& queueApplication() {
-    // Lives for the process: main-thread performs may still name it after a harness ends.
-    static auto* application = new QueueApplication;
-    return *application;
-}
-
 }  // namespace
 
 struct UIHarness::Recorder {
@@ -174,18 +133,10 @@ void UIHarness::start(const Options& options) {
     GXSoundHandler::setSoundSuppressed(false);
     GXSoundHandler::reloadSoundPreference();
 
-    if (!GXApplicationInterface::shared()) GXApplicationInterface::setShared(&queueApplication());
-
-    // The display manager picks its own mode when it starts; the harness's size comes after.
-    (void)GXDisplayManager::sharedInstance();
-    runReady();
-    auto display = PFDisplay::mainDisplay();
-    for (const auto& mode : display->availableModes())
-        if (int(mode->width()) == options.width && int(mode->height()) == options.height)
-            (void)display->setCurrentMode(mode.get());  // without such a mode the display's stays
-    runReady();
-    GXWindow::adjustToDisplayChange();
-    GXApplicationStackManager::sharedInstance()->show();
+    UserInterfaceOptions framework;
+    framework.width = options.width;
+    framework.height = options.height;
+    startUserInterface(framework);
 
     _compositor = pf::make<pf::Compositor>(options.width, options.height);
     _compositor->setRootLayer(pf::Ref<PFLayer>(GXWindow::rootLayer()));
@@ -193,14 +144,7 @@ void UIHarness::start(const Options& options) {
 }
 
 UIHarness::~UIHarness() {
-    // What one harness leaves on the main stack must not show in the next one of the process.
-    stack()._removeAllControllersForTesting();
-    runUntilIdle();
-    GXWindow::_resetForTesting();
-    runUntilIdle();
-
-    if (GXApplicationInterface::shared() == &queueApplication())
-        GXApplicationInterface::setShared(nullptr);
+    stopUserInterface();
     KRXLogSetTestSink(nullptr);
     if (_previousLogLevel >= 0) KRXLogSetLevel(_previousLogLevel);
     GXSoundHandler::setPlayObserver(nullptr);
@@ -211,15 +155,7 @@ UIHarness::~UIHarness() {
 
 // Time.
 
-bool UIHarness::runReady() {
-    bool didWork = false;
-    auto loop = pf::RunLoop::main();
-    for (int i = 0; i < kMaximumBatches; ++i) {
-        if (loop->runOnce(0) != pf::RunLoop::RunResult::HandledSource) break;
-        didWork = true;
-    }
-    return didWork;
-}
+bool UIHarness::runReady() { return runReadyWork(); }
 
 void UIHarness::renderIfNeeded() {
     if (_compositor->needsFrame()) _compositor->renderFrame(pf::graphicsNow());
@@ -315,7 +251,7 @@ void UIHarness::typeText(const std::string& text) {
 }
 
 void UIHarness::sendKey(const pf::KeyEvent& event) {
-    GXWindow::rootView()->handleKeyEvent(event);
+    deliverWindowKey(event);
     runUntilIdle();
 }
 
@@ -438,12 +374,10 @@ bool UIHarness::writeScreenshot(const std::string& path, std::string* message) {
 }
 
 bool UIHarness::writeDump(const std::string& path, std::string* message) const {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << dump();
-    out.close();
-    if (out) return true;
-    if (message) *message = "cannot write " + path;
+    pf::Ref<pf::Error> error;
+    if (pf::writeFileAtomically(path, dump(), &error)) return true;
+    if (message) *message = "cannot write " + path + ": " + error->localizedDescription();
     return false;
 }
 
-}  // namespace vtest
+}  // namespace vimmera

@@ -1,16 +1,22 @@
-#include "tests/support/ui/EventScript.h"
+#include "app/vimmera/EventScript.h"
 
-#include "tests/support/ui/UIHarness.h"
+#include "app/vimmera/UIHarness.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
-namespace vtest {
+namespace vimmera {
 
 namespace {
 
@@ -81,6 +87,58 @@ int32_t remoteActionForName(const std::string& name) {
     return 0;
 }
 
+std::vector<std::string> remoteButtonNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : kShortNames) names.push_back(entry.name);
+    return names;
+}
+
+std::optional<std::string> readEventScriptFile(const std::string& path, std::string* message) {
+    auto fail = [&](const std::string& why) -> std::optional<std::string> {
+        if (message) *message = path + ": " + why;
+        return std::nullopt;
+    };
+    // Non-blocking, so that opening a pipe with no writer does not wait for one.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return fail(std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) {
+        const char* kind = S_ISDIR(info.st_mode)   ? "a folder"
+                           : S_ISFIFO(info.st_mode) ? "a pipe"
+                           : S_ISCHR(info.st_mode)  ? "a character device"
+                           : S_ISBLK(info.st_mode)  ? "a block device"
+                           : S_ISSOCK(info.st_mode) ? "a socket"
+                                                    : "not a file";
+        return fail(std::string("is ") + kind + ", not a regular file");
+    }
+    const std::string tooLarge =
+        "is larger than " + std::to_string(kLargestEventScript / (1024 * 1024)) + " MiB";
+    if (info.st_size < 0 || size_t(info.st_size) > kLargestEventScript) return fail(tooLarge);
+    // The file may grow while it is read; never more than the bound is kept.
+    std::string text;
+    text.resize(size_t(info.st_size) + 1);
+    size_t length = 0;
+    while (true) {
+        if (length == text.size()) {
+            if (text.size() > kLargestEventScript) return fail(tooLarge);
+            text.resize(std::min(text.size() * 2, kLargestEventScript + 1));
+        }
+        ssize_t n = read(fd, text.data() + length, text.size() - length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(std::strerror(errno));
+        if (n == 0) break;
+        length += size_t(n);
+    }
+    if (length > kLargestEventScript) return fail(tooLarge);
+    text.resize(length);
+    return text;
+}
+
 std::optional<std::vector<ScriptedEvent>> parseEventScript(const std::string& text,
                                                            std::string* message) {
     std::vector<ScriptedEvent> events;
@@ -123,6 +181,7 @@ std::optional<std::vector<ScriptedEvent>> parseEventScript(const std::string& te
                 event.text.pop_back();
             if (event.text.empty()) return fail(message, number, "text: has no text"), std::nullopt;
         } else {
+            what = trimmed(what.substr(0, what.find('#')));
             event.action = remoteActionForName(what);
             if (!event.action)
                 return fail(message, number, "unknown button \"" + what + "\""), std::nullopt;
@@ -132,16 +191,21 @@ std::optional<std::vector<ScriptedEvent>> parseEventScript(const std::string& te
     return events;
 }
 
-void playEventScript(UIHarness& harness, const std::vector<ScriptedEvent>& events) {
+size_t playEventScript(UIHarness& harness, const std::vector<ScriptedEvent>& events,
+                       const std::function<bool()>& shouldStop) {
     double start = harness.now();
+    size_t played = 0;
     for (const auto& event : events) {
+        if (shouldStop && shouldStop()) break;
         double wait = start + event.time - harness.now();
         if (wait > 0) harness.advance(wait);
         if (event.action)
             harness.press(event.action);
         else
             harness.typeText(event.text);
+        ++played;
     }
+    return played;
 }
 
-}  // namespace vtest
+}  // namespace vimmera

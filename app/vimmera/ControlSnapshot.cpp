@@ -1,4 +1,4 @@
-#include "tests/support/ui/ControlSnapshot.h"
+#include "app/vimmera/ControlSnapshot.h"
 
 #include "platform/base/Value.h"
 #include "ui/core/controls/GXControl.h"
@@ -11,7 +11,7 @@
 #include <mutex>
 #include <typeinfo>
 
-namespace vtest {
+namespace vimmera {
 
 namespace {
 
@@ -126,4 +126,4 @@ ControlSnapshot snapshotControl(const GXControl& control) {
     return node;
 }
 
-}  // namespace vtest
+}  // namespace vimmera

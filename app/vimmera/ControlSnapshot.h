@@ -8,7 +8,7 @@
 
 class GXControl;
 
-namespace vtest {
+namespace vimmera {
 
 // A control as a test compares it: what it is, where it is (in its parent's coordinates, y up),
 // what it says and whether it can be seen, with the same for its children in subview order.
@@ -43,4 +43,4 @@ std::string controlText(const GXControl& control);
 
 ControlSnapshot snapshotControl(const GXControl& control);
 
-}  // namespace vtest
+}  // namespace vimmera

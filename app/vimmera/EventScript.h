@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vimmera {
+
+class UIHarness;
+
+// One line of an events file: at `time` seconds from the start, a press of a remote button (by
+// action code) or typed text.
+struct ScriptedEvent {
+    double time = 0;
+    int32_t action = 0;  // 0 for text
+    std::string text;
+    int line = 0;
+};
+
+// Reads an events file: one event a line, "<seconds> <button>" or "<seconds> text:<characters>",
+// times not decreasing; blank lines and lines starting with '#' are skipped, and a '#' after a
+// button starts a comment (text runs to the end of its line). Buttons are named
+// as in "Menu", "Right", "Select", "PlayPause", or by their full action names
+// ("kGXRemoteMenuButton"), in any case. The first bad line makes the whole file fail, with a
+// message that names the line; nothing of it is used then.
+std::optional<std::vector<ScriptedEvent>> parseEventScript(const std::string& text,
+                                                           std::string* message);
+
+// The action code of a button name, or 0.
+int32_t remoteActionForName(const std::string& name);
+// The short button names, as --help lists them.
+std::vector<std::string> remoteButtonNames();
+
+// The largest events file read; a script written by hand is a few kilobytes.
+inline constexpr size_t kLargestEventScript = 16 * 1024 * 1024;
+
+// Reads an events file without waiting on it: only a regular file of at most
+// kLargestEventScript bytes is read (a device, a pipe or a folder is refused at once). Nullopt
+// with a one-line reason otherwise.
+std::optional<std::string> readEventScriptFile(const std::string& path, std::string* message);
+
+// Plays the events at their times on the harness's clock, from its present time. `shouldStop`,
+// asked before each event, ends the play early; answers how many events were played.
+size_t playEventScript(UIHarness& harness, const std::vector<ScriptedEvent>& events,
+                       const std::function<bool()>& shouldStop = {});
+
+}  // namespace vimmera
