@@ -265,8 +265,8 @@ pf::Value KRXLibraryDataClient::resultsForQuery(const KRXDataQuery& query,
                 if (playlist->valueForProperty(kKRXDataPropertyID).intValue() != playlistID.intValue()) {
                     continue;
                 }
-                for (const auto& member :
-                     playlist->valueForProperty(kKRXDataPropertyCollectionMediaItems).arrayValue()) {
+                pf::Value members = playlist->valueForProperty(kKRXDataPropertyCollectionMediaItems);
+                for (const auto& member : members.arrayValue()) {
                     playlistItems.push_back(member.objectValueAs<KRXDataItem>());
                 }
                 break;
@@ -295,8 +295,8 @@ pf::Value KRXLibraryDataClient::resultsForQuery(const KRXDataQuery& query,
         for (const auto& group : groups->second) {
             if (!passesAll(*group, ownFilters)) continue;
             bool anyMember = memberFilters.empty();
-            for (const auto& member :
-                 group->valueForProperty(kKRXDataPropertyCollectionMediaItems).arrayValue()) {
+            pf::Value members = group->valueForProperty(kKRXDataPropertyCollectionMediaItems);
+            for (const auto& member : members.arrayValue()) {
                 if (anyMember) break;
                 anyMember = passesAll(*member.objectValueAs<KRXDataItem>(), memberFilters);
             }
