@@ -249,6 +249,14 @@ TEST(KRXDataItem, ATransactionAnnouncesEveryChangedPropertyOnce) {
     EXPECT_EQ(propertySet.count(), 1u);
     EXPECT_EQ(updated.count(), 1u);
     EXPECT_EQ(item->valueForProperty(kKRXDataPropertyUserPlayCount), pf::Value(5));
+
+    // A change made on another thread is still announced on the main thread.
+    std::thread([&] { item->setValueForProperty(6, kKRXDataPropertyUserPlayCount); }).join();
+    EXPECT_EQ(propertySet.count(), 1u) << "not before the main loop runs";
+    runMainLoopUntil([&] { return updated.count() == 2; });
+    EXPECT_EQ(propertySet.count(), 2u);
+    EXPECT_TRUE(propertySet.allOnMainThread());
+    EXPECT_TRUE(updated.allOnMainThread());
 }
 
 TEST(KRXDataItem, StoredValuesWinOverWhatTheSubclassKnows) {
