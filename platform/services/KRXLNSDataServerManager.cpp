@@ -26,6 +26,7 @@ void KRXLNSDataServerManager::enableDiscoveryWithGroupIDIncludePhotoAppServers(
     if (_groupID) disableDiscovery();
     _groupID = groupID;
     _includePhotoAppServers = includePhotoAppServers;
+    _networkAvailable = true;  // until the new browse says otherwise
     _discovery->startBrowsing(groupID, includePhotoAppServers, this);
 }
 

@@ -11,7 +11,6 @@
 #include "platform/services/KRXDataQueryFilter.h"
 
 #include <algorithm>
-#include <numeric>
 #include <set>
 
 namespace {

@@ -143,3 +143,16 @@ TEST_F(KRXCloudDataClientTest, RentalsUpdateReportsNewAndExpiredRentals) {
     EXPECT_EQ(updates.userInfo(1)[kKRXDataClientDataUpdateClientType], pf::Value(32));
     EXPECT_EQ(client->library()->itemCount(), 4u);
 }
+
+TEST_F(KRXCloudDataClientTest, BumperConfigurationComesFromTheStoreOrAsAnError) {
+    std::vector<std::string> answers;
+    auto record = [&](const pf::Value& config, const pf::Ref<pf::Object>&, const pf::Ref<pf::Error>& error) {
+        answers.push_back(error ? "error" : config["logo"].stringValue());
+    };
+    client->loadStoreBumperConfigWithCompletionHandler(record);
+    client->setStoreBumperConfig(pf::Value::dictionary({{"logo", "bumper.png"}}));
+    client->loadStoreBumperConfigWithCompletionHandler(record);
+    EXPECT_TRUE(answers.empty());
+    runMainLoopUntil([&] { return answers.size() == 2; });
+    EXPECT_EQ(answers, (std::vector<std::string>{"error", "bumper.png"}));
+}

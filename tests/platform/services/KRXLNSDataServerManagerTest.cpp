@@ -118,6 +118,8 @@ TEST_F(KRXLNSDataServerManagerTest, PhotoApplicationsOnlyWhenAskedForAndNothingA
     EXPECT_TRUE(manager->lansharesOfTypes(~0u).empty());
     discovery->announce(configuration(7, "Den", kKRXDataServerTypeLibrary, KRXLNSSharingVersion(3, 8)));
     auto den = manager->lansharesOfTypes(~0u).front();
+    discovery->setNetworkAvailable(false);
+    EXPECT_EQ(manager->discoveryState(), KRXLNSDataServerManager::kDiscoveryNoNetwork);
     manager->disableDiscovery();
     EXPECT_EQ(manager->discoveryState(), KRXLNSDataServerManager::kDiscoveryOff);
     EXPECT_EQ(den->serverStatus(), kKRXDataServerStatusGone);
