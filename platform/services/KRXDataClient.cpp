@@ -102,6 +102,8 @@ int KRXDataClient::maxConcurrentQueryCount() const {
 
 bool KRXDataClient::processQueryAsync(KRXDataQuery*) const { return true; }
 
+bool KRXDataClient::canProcessQueryConcurrently(KRXDataQuery*) const { return false; }
+
 void KRXDataClient::submitDataQueryPriorityWithCompletionQueueCompletionHandler(
     const pf::Ref<KRXDataQuery>& query, int priority, pf::Ref<pf::DispatchQueue> queue,
     CompletionHandler handler) {
@@ -151,7 +153,9 @@ void KRXDataClient::startWaitingQueries() {
     }
     pf::Weak<KRXDataClient> weakThis(this);
     for (auto& query : starting) {
-        _workQueue->async([weakThis, query] {
+        pf::Ref<pf::DispatchQueue> queue =
+            canProcessQueryConcurrently(query.get()) ? pf::DispatchQueue::global() : _workQueue;
+        queue->async([weakThis, query] {
             if (auto client = weakThis.strongRef()) client->runOnWorkQueue(query.get());
         });
     }

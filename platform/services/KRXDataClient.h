@@ -59,6 +59,9 @@ public:
 
     // YES: executeQuery… runs on the work queue; NO: on the submitting thread before submit returns.
     virtual bool processQueryAsync(KRXDataQuery* query) const;
+    // YES: an asynchronous query need not wait for the ones before it on the serial work queue
+    // and runs on the shared concurrent queue (still within the maximum of open queries).
+    virtual bool canProcessQueryConcurrently(KRXDataQuery* query) const;
     // The handler (optional) is run on the queue (optional) once the query has completed; a
     // query that never reached executeQuery… gets it from here.
     void submitDataQueryPriorityWithCompletionQueueCompletionHandler(

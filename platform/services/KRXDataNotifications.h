@@ -54,6 +54,7 @@ inline constexpr uint32_t kKRXDataServerTypeNotServed = 1;
 inline constexpr uint32_t kKRXDataServerTypeLibrary = 2;
 inline constexpr uint32_t kKRXDataServerTypeOlderLibrary = 4;
 inline constexpr uint32_t kKRXDataServerTypePhotoApp = 8;
+inline constexpr uint32_t kKRXDataServerTypeChannel = 16;
 
 // Server status.
 inline constexpr int32_t kKRXDataServerStatusGone = 0;

@@ -39,6 +39,7 @@ public:
 
     // Every stored value, by property.
     pf::Value storedValues() const;
+    pf::Value dictionary() const { return storedValues(); }
 
     std::string description() const override;
 

@@ -12,6 +12,7 @@ public:
     const std::vector<pf::Ref<KRXDataQueryFilter>>& dataFilters() const { return _dataFilters; }
     int32_t compoundOp() const { return _compoundOp; }
 
+    bool isQueryFilter() const override { return false; }
     // An empty "any" matches nothing, an empty "all" everything.
     bool matchesObject(const KRXDataObject& object) const override;
     std::string description() const override;

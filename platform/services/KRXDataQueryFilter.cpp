@@ -90,8 +90,8 @@ bool KRXDataQueryFilter::matchesValue(const pf::Value& candidate) const {
 bool KRXDataQueryFilter::matchesObject(const KRXDataObject& object) const {
     pf::Value candidate = object.valueForProperty(_property);
     if (_op == kKRXDataQueryFilterOpMediaType && candidate.isNull()) {
-        for (const pf::Value& member :
-             object.valueForProperty(kKRXDataPropertyCollectionMediaItems).arrayValue()) {
+        pf::Value members = object.valueForProperty(kKRXDataPropertyCollectionMediaItems);
+        for (const pf::Value& member : members.arrayValue()) {
             auto item = member.objectValueAs<KRXDataObject>();
             if (item && matchesValue(item->valueForProperty(_property))) return true;
         }

@@ -19,6 +19,9 @@ public:
     int32_t op() const { return _op; }
     const pf::Value& value() const { return _value; }
 
+    // A single condition (not a compound): the ones whose property, op and value mean something.
+    virtual bool isQueryFilter() const { return true; }
+
     // Whether the object's value of the property passes. An object without the value passes only
     // "differs". For a media-type match, a collection without a kind of its own passes when one of
     // its items (kKRXDataPropertyCollectionMediaItems) does.

@@ -64,7 +64,7 @@ bool KRXDataType::includes(const KRXDataType* kind) const {
           kKRXDataTypeTVShowRental.get(), kKRXDataTypeMusicVideo.get(),
           kKRXDataTypeMusicVideoPreview.get(), kKRXDataTypeHomeVideo.get(),
           kKRXDataTypeVideoClip.get(), kKRXDataTypeVideoPodcast.get(),
-          kKRXDataTypeLumoraUVideo.get(), kKRXDataTypeVideoExtras.get(), kKRXDataTypeDVD.get()}},
+          kKRXDataTypeLumoraUVideo.get(), kKRXDataTypeDVD.get()}},
         {kKRXDataTypeRentals.get(), {kKRXDataTypeMovieRental.get(), kKRXDataTypeTVShowRental.get()}},
         {kKRXDataTypePodcast.get(), {kKRXDataTypeVideoPodcast.get()}},
         {kKRXDataTypeLumoraU.get(), {kKRXDataTypeLumoraUVideo.get()}},

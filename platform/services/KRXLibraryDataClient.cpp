@@ -11,7 +11,6 @@
 #include "platform/services/KRXDataQueryFilter.h"
 
 #include <algorithm>
-#include <numeric>
 #include <set>
 
 namespace {
@@ -49,18 +48,32 @@ bool isCollectionProperty(const std::string& property) {
 
 // Orders by one property: numbers, dates, then text ignoring case; objects without the value
 // come last in either direction. Ties keep the library's order (a strict weak ordering with the
-// stable sort below).
-int compareForSort(const pf::Value& a, const pf::Value& b) {
+// stable sort below). Text is folded once per object rather than once per comparison: sorting a
+// large library is what a list screen waits for.
+struct SortKey {
+    pf::Value value;
+    std::string folded;  // lower-cased text, for string values
+};
+
+SortKey sortKeyFor(pf::Value value) {
+    SortKey key{std::move(value), {}};
+    if (key.value.isString()) key.folded = pf::lowercase(key.value.stringValue());
+    return key;
+}
+
+int compareForSort(const SortKey& x, const SortKey& y) {
+    const pf::Value& a = x.value;
+    const pf::Value& b = y.value;
     if (a.isNumber() && b.isNumber()) {
-        double x = a.doubleValue(), y = b.doubleValue();
-        return x < y ? -1 : (x > y ? 1 : 0);
+        double p = a.doubleValue(), q = b.doubleValue();
+        return p < q ? -1 : (p > q ? 1 : 0);
     }
     if (a.isDate() && b.isDate()) {
-        double x = a.dateValue().timeIntervalSinceReferenceDate();
-        double y = b.dateValue().timeIntervalSinceReferenceDate();
-        return x < y ? -1 : (x > y ? 1 : 0);
+        double p = a.dateValue().timeIntervalSinceReferenceDate();
+        double q = b.dateValue().timeIntervalSinceReferenceDate();
+        return p < q ? -1 : (p > q ? 1 : 0);
     }
-    if (a.isString() && b.isString()) return pf::compareCaseInsensitive(a.stringValue(), b.stringValue());
+    if (a.isString() && b.isString()) return x.folded.compare(y.folded);
     // Mixed kinds: by kind, so the order is still total.
     return int(a.type()) - int(b.type());
 }
@@ -68,11 +81,11 @@ int compareForSort(const pf::Value& a, const pf::Value& b) {
 template <typename T>
 void sortObjects(std::vector<pf::Ref<T>>& objects, const std::string& property, bool ascending) {
     if (property.empty()) return;
-    std::vector<std::pair<pf::Value, pf::Ref<T>>> keyed;
+    std::vector<std::pair<SortKey, pf::Ref<T>>> keyed;
     keyed.reserve(objects.size());
-    for (auto& object : objects) keyed.emplace_back(object->valueForProperty(property), object);
+    for (auto& object : objects) keyed.emplace_back(sortKeyFor(object->valueForProperty(property)), object);
     std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& x, const auto& y) {
-        bool xMissing = x.first.isNull(), yMissing = y.first.isNull();
+        bool xMissing = x.first.value.isNull(), yMissing = y.first.value.isNull();
         if (xMissing || yMissing) return !xMissing && yMissing;
         int c = compareForSort(x.first, y.first);
         return ascending ? c < 0 : c > 0;
@@ -265,8 +278,8 @@ pf::Value KRXLibraryDataClient::resultsForQuery(const KRXDataQuery& query,
                 if (playlist->valueForProperty(kKRXDataPropertyID).intValue() != playlistID.intValue()) {
                     continue;
                 }
-                for (const auto& member :
-                     playlist->valueForProperty(kKRXDataPropertyCollectionMediaItems).arrayValue()) {
+                pf::Value members = playlist->valueForProperty(kKRXDataPropertyCollectionMediaItems);
+                for (const auto& member : members.arrayValue()) {
                     playlistItems.push_back(member.objectValueAs<KRXDataItem>());
                 }
                 break;
@@ -295,8 +308,8 @@ pf::Value KRXLibraryDataClient::resultsForQuery(const KRXDataQuery& query,
         for (const auto& group : groups->second) {
             if (!passesAll(*group, ownFilters)) continue;
             bool anyMember = memberFilters.empty();
-            for (const auto& member :
-                 group->valueForProperty(kKRXDataPropertyCollectionMediaItems).arrayValue()) {
+            pf::Value members = group->valueForProperty(kKRXDataPropertyCollectionMediaItems);
+            for (const auto& member : members.arrayValue()) {
                 if (anyMember) break;
                 anyMember = passesAll(*member.objectValueAs<KRXDataItem>(), memberFilters);
             }

@@ -157,6 +157,40 @@ TEST(KRXDataClient, NeverMoreOpenQueriesThanTheMaximum) {
     for (auto& query : queries) EXPECT_EQ(query->status(), kKRXDataQueryStatusFinished);
 }
 
+TEST(KRXDataClient, OnlyQueriesThatMayRunConcurrentlyLeaveTheSerialQueue) {
+    // Answers on the work thread itself, taking its time.
+    class BlockingClient final : public KRXDataClient {
+    public:
+        explicit BlockingClient(bool concurrent) : KRXDataClient("Blocking", 16), _concurrent(concurrent) {}
+        bool canProcessQueryConcurrently(KRXDataQuery*) const override { return _concurrent; }
+        std::atomic<int> open{0}, mostOpen{0};
+    protected:
+        void executeQueryWithCompletionQueueCompletionHandler(
+            const pf::Ref<KRXDataQuery>& query, const pf::Ref<pf::DispatchQueue>& queue,
+            const CompletionHandler& handler) override {
+            int now = ++open;
+            int seen = mostOpen.load();
+            while (now > seen && !mostOpen.compare_exchange_weak(seen, now)) {}
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            --open;
+            completeQuery(query.get(), kKRXDataQueryStatusFinished, queue, handler);
+        }
+    private:
+        const bool _concurrent;
+    };
+    for (bool concurrent : {false, true}) {
+        auto client = pf::make<BlockingClient>(concurrent);
+        client->setMaxConcurrentQueryCount(2);
+        std::atomic<int> handled{0};
+        for (int i = 0; i < 4; ++i) {
+            client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(
+                pf::make<KRXDataQuery>(16), 1, pf::DispatchQueue::global(), [&] { ++handled; });
+        }
+        runMainLoopUntil([&] { return handled == 4; });
+        EXPECT_EQ(client->mostOpen, concurrent ? 2 : 1) << concurrent;
+    }
+}
+
 TEST(KRXDataClient, DisconnectFailsOpenQueries) {
     auto client = pf::make<SlowClient>();
     client->setMaxConcurrentQueryCount(1);
@@ -215,6 +249,14 @@ TEST(KRXDataItem, ATransactionAnnouncesEveryChangedPropertyOnce) {
     EXPECT_EQ(propertySet.count(), 1u);
     EXPECT_EQ(updated.count(), 1u);
     EXPECT_EQ(item->valueForProperty(kKRXDataPropertyUserPlayCount), pf::Value(5));
+
+    // A change made on another thread is still announced on the main thread.
+    std::thread([&] { item->setValueForProperty(6, kKRXDataPropertyUserPlayCount); }).join();
+    EXPECT_EQ(propertySet.count(), 1u) << "not before the main loop runs";
+    runMainLoopUntil([&] { return updated.count() == 2; });
+    EXPECT_EQ(propertySet.count(), 2u);
+    EXPECT_TRUE(propertySet.allOnMainThread());
+    EXPECT_TRUE(updated.allOnMainThread());
 }
 
 TEST(KRXDataItem, StoredValuesWinOverWhatTheSubclassKnows) {

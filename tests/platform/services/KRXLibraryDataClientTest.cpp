@@ -64,7 +64,8 @@ protected:
 
     static std::vector<std::string> names(const KRXDataQuery& query) {
         std::vector<std::string> found;
-        for (const auto& result : query.results().arrayValue()) {
+        pf::Value results = query.results();
+        for (const auto& result : results.arrayValue()) {
             found.push_back(result.objectValueAs<KRXDataObject>()
                                 ->valueForProperty(kKRXDataPropertyName)
                                 .stringValue());

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/base/Object.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+class KRXDataLibrary;
+class KRXLNSDataClient;
+
+// Where Lanshare clients find the libraries of the computers they connect to, by machine ID:
+// the seam in front of the remote library protocol, filled with in-memory libraries. A computer
+// may be busy importing photos, which its clients report with their queries and updates.
+class KRXLNSLibraryDirectory final : public pf::Object {
+public:
+    static pf::Ref<KRXLNSLibraryDirectory> sharedInstance();
+
+    // Null takes the computer off the network: its clients' connections fail.
+    void setLibraryForMachineID(pf::Ref<KRXDataLibrary> library, uint64_t machineID);
+    pf::Ref<KRXDataLibrary> libraryForMachineID(uint64_t machineID) const;
+    void setImportInProgressForMachineID(bool importing, uint64_t machineID);
+    bool isImportInProgressForMachineID(uint64_t machineID) const;
+
+    KRXLNSLibraryDirectory();
+
+private:
+    friend class KRXLNSDataClient;
+    ~KRXLNSLibraryDirectory() override;
+    void addClient(KRXLNSDataClient* client);
+
+    struct Computer {
+        pf::Ref<KRXDataLibrary> library;
+        bool importing = false;
+    };
+    mutable std::mutex _lock;
+    std::map<uint64_t, Computer> _computers;
+    std::vector<pf::Weak<KRXLNSDataClient>> _clients;
+};
