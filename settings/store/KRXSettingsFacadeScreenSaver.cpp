@@ -7,6 +7,7 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "settings/store/GXOstrelSlideshowMusicSetting.h"
+#include "settings/store/KRXScreenSaverCollectionSource.h"
 #include "sharing/VQLumoraUtilities.h"
 #include "shell/merchants/GXFeatureManagerInterface.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
@@ -56,6 +57,8 @@ constexpr const char* kRelativePathKey = "ScreenSaverCompositionRelativePath";
 constexpr const char* kFotorillTypeKey = "KRXScreensaverFotorillTypeKey";
 // The cloud photo client's collection type of the personal stream.
 constexpr const char* kLegacyFotorillType = "Legacy";
+
+constexpr const char* kNoCollectionMessage = "Can't set screensaver type as the collection is nil!";
 
 constexpr const char* kMusicServerIDKey = "OstrelSlideshowDefaultMusicServerID";
 constexpr const char* kMusicClientTypeKey = "OstrelSlideshowDefaultMusicClientType";
@@ -426,16 +429,53 @@ void KRXSettingsFacade::storeArchiveAndAnnounce(const pf::Ref<pf::Object>& colle
 
 void KRXSettingsFacade::setScreenSaverPhotoCollection(const pf::Ref<pf::Object>& collection) {
     if (!collection) {
-        _KRXForceLog(5, "GXLog", "Can't set screensaver type as the collection is nil!");
+        _KRXForceLog(5, "GXLog", kNoCollectionMessage);
         return;
     }
-    storeArchiveAndAnnounce(collection, pf::Value::dictionary());
+    using Kind = KRXScreenSaverCollectionSource::Kind;
+    auto* source = dynamic_cast<KRXScreenSaverCollectionSource*>(collection.get());
+    Kind kind = source ? source->screenSaverCollectionKind() : Kind::Other;
+    if (kind == Kind::SharedLibraryPhotos && !source->hasMediaAssets()) {
+        // The saver needs an archive now; the announcement waits for the photos.
+        mainDomain()->setObjectForKey(archiveOrDefault(collection.get(), pf::Value::dictionary()), "ScreenSaverPrefKey");
+        pf::Weak<KRXSettingsFacade> weak(this);
+        source->submitAssetsQuery([weak, collection](bool found) {
+            auto facade = weak.strongRef();
+            if (!facade) return;
+            facade->setScreenSaverPhotoCollection(found ? collection : defaultPhotosCollection());
+        });
+        return;
+    }
+    pf::Value customKeys = pf::Value::dictionary();
+    if (kind == Kind::CloudPhotos) {
+        pf::Value type = source->fotorillCollectionType();
+        if (!type.isNull()) customKeys.setObjectForKey(type, kFotorillTypeKey);
+    }
+    storeArchiveAndAnnounce(collection, customKeys);
 }
 
 void KRXSettingsFacade::setScreenSaverMusicCoverCollection(const pf::Ref<pf::Object>& collection) {
     if (!collection) {
-        _KRXForceLog(5, "GXLog", "Can't set screensaver type as the collection is nil!");
+        _KRXForceLog(5, "GXLog", kNoCollectionMessage);
         return;
+    }
+    auto* source = dynamic_cast<KRXScreenSaverCollectionSource*>(collection.get());
+    if (source && source->screenSaverCollectionKind() == KRXScreenSaverCollectionSource::Kind::AlbumCovers &&
+        !source->hasMediaAssets()) {
+        pf::Weak<KRXSettingsFacade> weak(this);
+        source->submitAssetsQuery([weak, collection](bool found) {
+            auto facade = weak.strongRef();
+            if (!facade) return;
+            // Without albums there is nothing to show; the call only logs.
+            facade->setScreenSaverMusicCoverCollection(found ? collection : nullptr);
+        });
+        auto* archiver = KRXScreenSaverArchiver::shared();
+        pf::Value archive = archiver ? archiver->archiveForCollectionCustomKeys(collection.get(), pf::Value::dictionary())
+                                     : pf::Value();
+        if (archive.isDictionary()) {
+            mainDomain()->setObjectForKey(archive, "ScreenSaverPrefKey");
+            return;
+        }
     }
     storeArchiveAndAnnounce(collection, pf::Value::dictionary());
 }

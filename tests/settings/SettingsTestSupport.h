@@ -15,6 +15,7 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/KRXStoreAccountManager.h"
 #include "platform/services/KRXStoreFront.h"
+#include "settings/store/KRXScreenSaverCollectionSource.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "sharing/VQLumoraUtilities.h"
 #include "shell/mainmenu/GXApplianceManagerInterface.h"
@@ -99,12 +100,47 @@ private:
     ~FakeCollection() override = default;
 };
 
+// A collection whose assets a data client fetches: the test completes the query by hand.
+class FakeSourceCollection final : public pf::Object, public KRXScreenSaverCollectionSource {
+public:
+    FakeSourceCollection(std::string identifier, Kind kind, bool archivable = true)
+        : identifier(std::move(identifier)), kind(kind), archivable(archivable) {}
+    Kind screenSaverCollectionKind() const override { return kind; }
+    bool hasMediaAssets() const override { return hasAssets; }
+    pf::Value fotorillCollectionType() const override { return fotorillType; }
+    void submitAssetsQuery(std::function<void(bool)> completion) override {
+        ++queries;
+        pending = std::move(completion);
+    }
+    // Completes the query the facade submitted.
+    void complete(bool found) {
+        hasAssets = found;
+        auto completion = std::move(pending);
+        pending = nullptr;
+        if (completion) completion(found);
+    }
+
+    const std::string identifier;
+    const Kind kind;
+    const bool archivable;
+    bool hasAssets = false;
+    pf::Value fotorillType;
+    int queries = 0;
+    std::function<void(bool)> pending;
+
+private:
+    ~FakeSourceCollection() override = default;
+};
+
 class FakeArchiver final : public KRXScreenSaverArchiver {
 public:
     pf::Value archiveForCollectionCustomKeys(pf::Object* collection, const pf::Value& customKeys) override {
-        auto* fake = dynamic_cast<FakeCollection*>(collection);
-        if (!fake || !fake->archivable) return {};
-        pf::Value archive = pf::Value::dictionary({{"id", fake->identifier}, {"type", fake->type}});
+        pf::Value archive;
+        if (auto* fake = dynamic_cast<FakeCollection*>(collection); fake && fake->archivable)
+            archive = pf::Value::dictionary({{"id", fake->identifier}, {"type", fake->type}});
+        else if (auto* source = dynamic_cast<FakeSourceCollection*>(collection); source && source->archivable)
+            archive = pf::Value::dictionary({{"id", source->identifier}, {"type", "Source"}});
+        if (archive.isNull()) return {};
         for (const auto& key : customKeys.allKeys()) archive.setObjectForKey(customKeys[key], key);
         return archive;
     }

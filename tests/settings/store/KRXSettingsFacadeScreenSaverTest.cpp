@@ -186,3 +186,66 @@ TEST_F(SettingsTest, APhotoCollectionIsStoredAsAnArchiveAndAnnounced) {
     ASSERT_EQ(postedNames(), std::vector<std::string>{"KRXSettingsFacadeScreenSaverArchiveChangedNotification"});
     EXPECT_EQ(posted[0].userInfo["KRXSettingsFacadeScreenSaverCollectionKey"].objectValue().get(), unarchivable.get());
 }
+
+TEST_F(SettingsTest, ASharedLibraryCollectionIsArchivedAtOnceAndAnnouncedWhenItsPhotosArrive) {
+    using Kind = KRXScreenSaverCollectionSource::Kind;
+    struct Case {
+        bool found;
+        const char* archived;
+    };
+    for (const Case& c : {Case{true, "computer-photos"}, Case{false, "default-photos"}}) {
+        SCOPED_TRACE(c.found);
+        posted.clear();
+        facade().setScreenSaverPrefetchComplete(true);
+        auto library = pf::make<vtest::FakeSourceCollection>("computer-photos", Kind::SharedLibraryPhotos);
+        facade().setScreenSaverPhotoCollection(library);
+        EXPECT_EQ(library->queries, 1);
+        EXPECT_EQ(facade().screenSaverCollectionArchive()["id"], pf::Value("computer-photos"));
+        EXPECT_TRUE(posted.empty()) << "nothing announced before the items arrive";
+        EXPECT_TRUE(facade().screenSaverPrefetchComplete());
+
+        library->complete(c.found);
+        EXPECT_EQ(facade().screenSaverCollectionArchive()["id"], pf::Value(c.archived));
+        EXPECT_EQ(postedCount("KRXSettingsFacadeScreenSaverArchiveChangedNotification"), 1u);
+        EXPECT_FALSE(facade().screenSaverPrefetchComplete());
+        EXPECT_EQ(library->queries, 1) << "a collection with its photos is not asked again";
+    }
+}
+
+TEST_F(SettingsTest, ACloudCollectionRemembersItsStreamType) {
+    auto shared = pf::make<vtest::FakeSourceCollection>("family", KRXScreenSaverCollectionSource::Kind::CloudPhotos);
+    shared->hasAssets = true;
+    shared->fotorillType = pf::Value("Shared");
+    facade().setScreenSaverPhotoCollection(shared);
+    EXPECT_EQ(facade().screenSaverCollectionArchive()["KRXScreensaverFotorillTypeKey"], pf::Value("Shared"));
+    EXPECT_EQ(shared->queries, 0);
+}
+
+TEST_F(SettingsTest, AlbumCoversWithoutAlbumsWaitForThemUnlessTheyCannotBeArchived) {
+    using Kind = KRXScreenSaverCollectionSource::Kind;
+    auto covers = pf::make<vtest::FakeSourceCollection>("covers", Kind::AlbumCovers);
+    facade().setScreenSaverMusicCoverCollection(covers);
+    EXPECT_EQ(facade().screenSaverCollectionArchive()["id"], pf::Value("covers"));
+    EXPECT_TRUE(posted.empty());
+
+    std::vector<std::string> lines;
+    KRXLogSetTestSink([&](const KRXLogLine& line) { lines.push_back(line.message); });
+    covers->complete(false);
+    KRXLogSetTestSink(nullptr);
+    EXPECT_EQ(lines, std::vector<std::string>{"Can't set screensaver type as the collection is nil!"});
+    EXPECT_TRUE(posted.empty());
+
+    auto odd = pf::make<vtest::FakeSourceCollection>("odd", Kind::AlbumCovers, false);
+    facade().setScreenSaverMusicCoverCollection(odd);
+    EXPECT_EQ(facade().screenSaverCollectionArchive()["id"], pf::Value("default-photos"));
+    EXPECT_EQ(postedCount("KRXSettingsFacadeScreenSaverArchiveChangedNotification"), 1u);
+    odd->complete(true);
+    EXPECT_EQ(postedCount("KRXSettingsFacadeScreenSaverArchiveChangedNotification"), 2u);
+}
+
+TEST_F(SettingsTest, TheSetCollectionBlockIsMadeOnceAndSetsTheCollection) {
+    const auto* first = &facade().screenSaverSetCollectionBlock();
+    EXPECT_EQ(&facade().screenSaverSetCollectionBlock(), first);
+    facade().screenSaverSetCollectionBlock()(pf::make<FakeCollection>("chosen", "Photos"));
+    EXPECT_EQ(facade().screenSaverCollectionArchive()["id"], pf::Value("chosen"));
+}

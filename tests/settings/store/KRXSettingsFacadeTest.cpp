@@ -6,6 +6,7 @@
 #include "platform/graphics/PFLayer.h"
 #include "platform/prefs/Keychain.h"
 #include "platform/services/KRXConfigurationProfileService.h"
+#include "platform/services/KRXLog.h"
 #include "platform/services/KRXPowerManager.h"
 #include "tests/settings/SettingsTestSupport.h"
 #include "ui/core/window/GXScreen.h"
@@ -420,4 +421,43 @@ TEST_F(SettingsTest, InterfaceSoundsAreWrittenWhereTheSoundHandlerReadsThem) {
     facade().setUISoundsEnabled(false);
     EXPECT_EQ(plistOnDisk("com.zelto.soundpref"), pf::Value::dictionary({{"PlayDorvaneSounds", false}}));
     EXPECT_FALSE(facade().UISoundsEnabled());
+}
+
+TEST_F(SettingsTest, ADamagedKeychainLosesNoPasswordAndReportsNoSuccess) {
+    SystemWatcher watcher;
+    auto olvent = domain("com.zelto.olvent");
+    olvent->setObjectForKey(pf::Value("abc"), "playPassword");
+    ASSERT_TRUE(pf::createDirectory(root.pathFor("var/db/keychain"), true));
+    ASSERT_TRUE(pf::writeFileAtomically(pf::Keychain::sharedInstance()->path(), std::string_view("not a keychain")));
+    std::vector<std::string> lines;
+    KRXLogSetLevel(3);
+    KRXLogSetTestSink([&](const KRXLogLine& line) { lines.push_back(line.message); });
+
+    EXPECT_EQ(facade().melviraPassword(), "") << "the keychain cannot be read";
+    EXPECT_EQ(olvent->objectForKey("playPassword"), pf::Value("abc")) << "the old copy stays until the move succeeds";
+
+    const std::string counterKey = "com.zelto.vimmera.melvira.passwordset";
+    int64_t before = counter(counterKey);
+    facade().setMelviraPassword(std::string("new"));
+    KRXLogSetTestSink(nullptr);
+    KRXLogSetLevel(kKRXLogDefaultLevel);
+    EXPECT_EQ(counter(counterKey), before) << "a password that was not stored is not counted";
+    EXPECT_TRUE(watcher.received().empty());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("[3]"), std::string::npos) << lines[0] << ": the log names the keychain's error code";
+}
+
+TEST_F(SettingsTest, TheCloudClientHearsTheResolutionOnItsOwnScale) {
+    for (auto [stored, told] : {std::pair<const char*, int64_t>{"Auto", 0}, {"480", 3}, {"720", 2}, {"1080", 1}}) {
+        dorvane()->setObjectForKey(pf::Value(stored), "LumoraStorePlaybackResolution");
+        facade().updateCloudClientPlaybackResolution();
+        EXPECT_EQ(cloud.resolutions.back(), told) << stored;
+    }
+}
+
+TEST_F(SettingsTest, TheSharedFacadeInstallsItselfForTheUIFramework) {
+    KRXSettingsFacade::initializePlatformFacade();
+    EXPECT_EQ(KRXSettingsFacadeInterface::shared(), KRXSettingsFacade::sharedInstance().get());
+    EXPECT_EQ(KRXSettingsFacade::sharedInstance().get(), KRXSettingsFacade::sharedInstance().get());
+    KRXSettingsFacadeInterface::setShared(nullptr);
 }
