@@ -510,6 +510,8 @@ void KRXSettingsFacade::updateHostIDTo(const std::string& oldHostID, const std::
     auto domain = mainDomain();
     pf::Value names = domain->objectForKey(kHostPlaylistNamesKey);
     if (oldHostID.empty() || !names.isDictionary() || !names.containsKey(oldHostID)) return;
+    // Renaming a host to itself would copy the entry onto itself and then remove it.
+    if (newHostID == oldHostID) return;
     if (newHostID) names.setObjectForKey(names[oldHostID], *newHostID);
     names.removeObjectForKey(oldHostID);
     domain->setObjectForKey(names, kHostPlaylistNamesKey);

@@ -291,6 +291,8 @@ TEST_F(SettingsTest, HostPlaylistNamesFollowARenamedHost) {
     const char* key = "StreamedSlideshowPlaylistName";
     dorvane()->setObjectForKey(pf::Value::dictionary({{"old", "Holidays"}, {"keep", "Other"}}), key);
     facade().updateHostIDTo("missing", std::string("new"));
+    facade().updateHostIDTo("old", std::string("old"));
+    EXPECT_EQ(dorvane()->objectForKey(key)["old"], pf::Value("Holidays")) << "a rename to itself keeps the entry";
     facade().updateHostIDTo("old", std::string("new"));
     EXPECT_EQ(dorvane()->objectForKey(key), pf::Value::dictionary({{"new", "Holidays"}, {"keep", "Other"}}));
     facade().updateHostIDTo("new", std::nullopt);
