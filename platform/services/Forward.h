@@ -2,3 +2,14 @@
 
 struct KRXLogComponentConfiguration;
 struct KRXLogLine;
+class KRXImage;
+
+class KRXDataClient;
+class KRXDataCollection;
+class KRXDataItem;
+class KRXDataObject;
+class KRXDataQuery;
+class KRXDataQueryCompoundFilter;
+class KRXDataQueryFilter;
+class KRXDataServer;
+class KRXDataType;

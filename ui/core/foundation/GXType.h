@@ -50,10 +50,11 @@ public:
         return create(std::move(typeString));
     }
 
-    // The instance with an equal (case-sensitive) string, else the class's unknown instance.
+    // The instance with an equal (case-sensitive) string, else the class's unknown instance
+    // (a class that names its own unknown instance is asked for it).
     static pf::Ref<D> typeForString(std::string_view typeString) {
         D::initializeClass();
-        pf::Ref<D> fallback = unknown();
+        pf::Ref<D> fallback = D::unknown();
         for (const auto& type : instancesOfClass(typeid(D))) {
             if (type->typeString() == typeString) return pf::checkedCast<D>(type);
         }

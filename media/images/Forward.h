@@ -1,0 +1,5 @@
+#pragma once
+
+class GXImageManagerInterface;
+class GXImageProxy;
+class GXURLImageProxyFactory;

@@ -1,0 +1,18 @@
+#include "platform/services/KRXDMAPResponse.h"
+
+#include "platform/base/Format.h"
+
+KRXDMAPResponse::KRXDMAPResponse(pf::Bytes responseBody, int httpStatusCode,
+                                 std::string contentType)
+    : _responseBody(std::move(responseBody)),
+      _httpStatusCode(httpStatusCode),
+      _contentType(std::move(contentType)) {}
+
+KRXDMAPResponse::KRXDMAPResponse() : KRXDMAPResponse({}, 200, kKRXDMAPContentType) {}
+
+KRXDMAPResponse::~KRXDMAPResponse() = default;
+
+std::string KRXDMAPResponse::description() const {
+    return pf::format("<KRXDMAPResponse %d %s, %zu bytes>", _httpStatusCode, _contentType.c_str(),
+                      responseBody().size());
+}

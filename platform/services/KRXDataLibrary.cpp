@@ -1,0 +1,67 @@
+#include "platform/services/KRXDataLibrary.h"
+
+#include "platform/services/KRXDataProperties.h"
+
+#include <algorithm>
+
+KRXDataLibrary::KRXDataLibrary() = default;
+
+KRXDataLibrary::~KRXDataLibrary() = default;
+
+int64_t KRXDataLibrary::takeID(pf::Value& properties) {
+    if (!properties.isDictionary()) properties = pf::Value::dictionary();
+    const pf::Value& given = properties[kKRXDataPropertyID];
+    int64_t id = given.isInteger() ? given.intValue() : _nextID;
+    _nextID = std::max(_nextID, id + 1);
+    properties.setObjectForKey(id, kKRXDataPropertyID);
+    return id;
+}
+
+bool KRXDataLibrary::hasItem(int64_t itemID) const {
+    return std::any_of(_contents.items.begin(), _contents.items.end(), [&](const pf::Value& item) {
+        return item[kKRXDataPropertyID].intValue() == itemID;
+    });
+}
+
+int64_t KRXDataLibrary::addItem(pf::Value properties) {
+    std::lock_guard<std::mutex> guard(_lock);
+    int64_t id = takeID(properties);
+    _contents.items.push_back(std::move(properties));
+    ++_contents.revision;
+    return id;
+}
+
+int64_t KRXDataLibrary::addPlaylist(pf::Value properties, std::vector<int64_t> itemIDs) {
+    std::lock_guard<std::mutex> guard(_lock);
+    int64_t id = takeID(properties);
+    std::erase_if(itemIDs, [&](int64_t itemID) { return !hasItem(itemID); });
+    _contents.playlists.push_back({std::move(properties), std::move(itemIDs)});
+    ++_contents.revision;
+    return id;
+}
+
+bool KRXDataLibrary::removeItem(int64_t itemID) {
+    std::lock_guard<std::mutex> guard(_lock);
+    size_t removed = std::erase_if(_contents.items, [&](const pf::Value& item) {
+        return item[kKRXDataPropertyID].intValue() == itemID;
+    });
+    if (removed == 0) return false;
+    for (auto& playlist : _contents.playlists) std::erase(playlist.itemIDs, itemID);
+    ++_contents.revision;
+    return true;
+}
+
+KRXDataLibrary::Contents KRXDataLibrary::contents() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    return _contents;
+}
+
+uint64_t KRXDataLibrary::revision() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    return _contents.revision;
+}
+
+size_t KRXDataLibrary::itemCount() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    return _contents.items.size();
+}

@@ -1,0 +1,57 @@
+#include "platform/services/KRXImage.h"
+
+#include "platform/base/Format.h"
+#include "platform/foundation/URL.h"
+#include "platform/graphics/Image.h"
+
+#include <vector>
+
+KRXImage::KRXImage(pf::Ref<pf::Image> image) : _image(std::move(image)) {}
+
+KRXImage::~KRXImage() = default;
+
+pf::Ref<KRXImage> KRXImage::imageWithPath(const std::string& path) {
+    if (path.empty()) return nullptr;
+    pf::Ref<pf::Image> image = pf::Image::imageWithContentsOfFile(path);
+    if (!image) return nullptr;
+    return pf::make<KRXImage>(std::move(image));
+}
+
+pf::Ref<KRXImage> KRXImage::imageWithURL(const pf::URL& url) {
+    if (!url || !url.isFileURL()) return nullptr;
+    return imageWithPath(url.path());
+}
+
+pf::Ref<KRXImage> KRXImage::imageWithCGImageRefPreserveAlpha(const pf::Ref<pf::Image>& image,
+                                                             bool preserveAlpha) {
+    if (!image) return nullptr;
+    if (preserveAlpha) return pf::make<KRXImage>(image);
+
+    // Premultiplied colour with the alpha forced to full is exactly the picture over black.
+    const int width = image->width();
+    const int height = image->height();
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels[size_t(y) * width + x] = image->pixelAt(x, y) | 0xFF000000u;
+    pf::Ref<pf::Image> opaque = pf::Image::imageWithPixels(width, height, pixels.data());
+    if (!opaque) return nullptr;
+    return pf::make<KRXImage>(std::move(opaque));
+}
+
+pf::Rect KRXImage::pixelBounds() const { return _image->pixelBounds(); }
+
+double KRXImage::aspectRatio() const { return _image->aspectRatio(); }
+
+std::string KRXImage::accessibilityLabel() const {
+    std::lock_guard<std::mutex> lock(_labelLock);
+    return _accessibilityLabel;
+}
+
+void KRXImage::setAccessibilityLabel(const std::string& label) {
+    std::lock_guard<std::mutex> lock(_labelLock);
+    _accessibilityLabel = label;
+}
+
+std::string KRXImage::description() const {
+    return pf::format("<KRXImage %d x %d>", _image->width(), _image->height());
+}

@@ -1,0 +1,326 @@
+#include "platform/services/KRXLibraryDataClient.h"
+
+#include "platform/base/Strings.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/services/KRXDataCollection.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataLibrary.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataQuery.h"
+#include "platform/services/KRXDataQueryFilter.h"
+
+#include <algorithm>
+#include <numeric>
+#include <set>
+
+namespace {
+
+// What groups the items of a collection query, and the collection type it makes.
+struct Grouping {
+    const char* keyProperty;
+    const char* nameProperty;
+    const char* collectionType;
+};
+
+const Grouping* groupingForQueryType(int32_t type) {
+    static const Grouping albums{kKRXDataPropertyAlbumIDForItem, kKRXDataPropertyCollectionName,
+                                 kKRXDataPropertyCollectionTypeAlbum};
+    static const Grouping artists{kKRXDataPropertyArtistName, kKRXDataPropertyArtistName,
+                                  kKRXDataPropertyCollectionTypeArtist};
+    static const Grouping genres{kKRXDataPropertyGenre, kKRXDataPropertyGenre, nullptr};
+    static const Grouping composers{kKRXDataPropertyComposer, kKRXDataPropertyComposer, nullptr};
+    switch (type) {
+    case kKRXDataQueryTypeCollections: return &albums;
+    case kKRXDataQueryTypeArtists: return &artists;
+    case kKRXDataQueryTypeGenres: return &genres;
+    case kKRXDataQueryTypeComposers: return &composers;
+    default: return nullptr;
+    }
+}
+
+// The properties a made collection answers for itself; filters on others go to its items.
+bool isCollectionProperty(const std::string& property) {
+    return property == kKRXDataPropertyName || property == kKRXDataPropertyID ||
+           property == kKRXDataPropertyCollectionItemCount ||
+           property == kKRXDataPropertyCollectionCollectionCount ||
+           property == kKRXDataPropertyCollectionType;
+}
+
+// Orders by one property: numbers, dates, then text ignoring case; objects without the value
+// come last in either direction. Ties keep the library's order (a strict weak ordering with the
+// stable sort below).
+int compareForSort(const pf::Value& a, const pf::Value& b) {
+    if (a.isNumber() && b.isNumber()) {
+        double x = a.doubleValue(), y = b.doubleValue();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.isDate() && b.isDate()) {
+        double x = a.dateValue().timeIntervalSinceReferenceDate();
+        double y = b.dateValue().timeIntervalSinceReferenceDate();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.isString() && b.isString()) return pf::compareCaseInsensitive(a.stringValue(), b.stringValue());
+    // Mixed kinds: by kind, so the order is still total.
+    return int(a.type()) - int(b.type());
+}
+
+template <typename T>
+void sortObjects(std::vector<pf::Ref<T>>& objects, const std::string& property, bool ascending) {
+    if (property.empty()) return;
+    std::vector<std::pair<pf::Value, pf::Ref<T>>> keyed;
+    keyed.reserve(objects.size());
+    for (auto& object : objects) keyed.emplace_back(object->valueForProperty(property), object);
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& x, const auto& y) {
+        bool xMissing = x.first.isNull(), yMissing = y.first.isNull();
+        if (xMissing || yMissing) return !xMissing && yMissing;
+        int c = compareForSort(x.first, y.first);
+        return ascending ? c < 0 : c > 0;
+    });
+    for (size_t i = 0; i < keyed.size(); ++i) objects[i] = std::move(keyed[i].second);
+}
+
+template <typename T>
+pf::Value sliceToResults(const std::vector<pf::Ref<T>>& objects, const KRXDataQueryRange& range) {
+    size_t begin = std::min<uint64_t>(range.location, objects.size());
+    size_t end = range.length == 0 ? objects.size()
+                                   : std::min<uint64_t>(objects.size(), begin + range.length);
+    pf::Value::Array results;
+    results.reserve(end - begin);
+    for (size_t i = begin; i < end; ++i) results.emplace_back(objects[i]);
+    return pf::Value(std::move(results));
+}
+
+bool passesAll(const KRXDataObject& object, const std::vector<pf::Ref<KRXDataQueryFilter>>& filters) {
+    for (const auto& filter : filters) {
+        if (!filter->matchesObject(object)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+KRXLibraryDataClient::KRXLibraryDataClient(std::string name, uint32_t clientType,
+                                           pf::Ref<KRXDataLibrary> library)
+    : KRXDataClient(std::move(name), clientType), _library(std::move(library)) {}
+
+KRXLibraryDataClient::~KRXLibraryDataClient() = default;
+
+pf::Ref<KRXDataLibrary> KRXLibraryDataClient::library() const {
+    std::lock_guard<std::mutex> guard(_catalogueLock);
+    return _library;
+}
+
+void KRXLibraryDataClient::setLibrary(pf::Ref<KRXDataLibrary> library) {
+    std::lock_guard<std::mutex> guard(_catalogueLock);
+    _library = std::move(library);
+    _catalogue = nullptr;
+}
+
+bool KRXLibraryDataClient::supportsProperty(const std::string&) const { return true; }
+
+std::shared_ptr<const KRXLibraryDataClient::Catalogue> KRXLibraryDataClient::catalogue() const {
+    pf::Ref<KRXDataLibrary> library;
+    {
+        std::lock_guard<std::mutex> guard(_catalogueLock);
+        if (!_library) return nullptr;
+        if (_catalogue && _catalogue->revision == _library->revision()) return _catalogue;
+        library = _library;
+    }
+    auto built = buildCatalogue(library);
+    std::lock_guard<std::mutex> guard(_catalogueLock);
+    // Another query may have built the same revision meanwhile; either copy will do.
+    if (_library == library) _catalogue = built;
+    return built;
+}
+
+std::shared_ptr<const KRXLibraryDataClient::Catalogue> KRXLibraryDataClient::buildCatalogue(
+    const pf::Ref<KRXDataLibrary>& library) const {
+    auto contents = library->contents();
+    auto catalogue = std::make_shared<Catalogue>();
+    catalogue->revision = contents.revision;
+    pf::Ref<KRXDataClient> self(const_cast<KRXLibraryDataClient*>(this));
+
+    for (auto& properties : contents.items) {
+        auto item = pf::make<KRXDataItem>(self);
+        for (auto& [property, value] : properties.dictionaryValue()) {
+            item->setValueWithoutTransactionForProperty(value, property);
+        }
+        catalogue->itemIndexByID[properties[kKRXDataPropertyID].intValue()] =
+            catalogue->items.size();
+        catalogue->items.push_back(std::move(item));
+    }
+
+    for (auto& playlist : contents.playlists) {
+        auto collection = pf::make<KRXDataCollection>(self);
+        for (auto& [property, value] : playlist.properties.dictionaryValue()) {
+            collection->setValueWithoutTransactionForProperty(value, property);
+        }
+        pf::Value::Array members;
+        for (int64_t id : playlist.itemIDs) {
+            auto at = catalogue->itemIndexByID.find(id);
+            if (at != catalogue->itemIndexByID.end()) members.emplace_back(catalogue->items[at->second]);
+        }
+        collection->setValueWithoutTransactionForProperty(
+            collection->valueForProperty(kKRXDataPropertyID), kKRXDataPropertyPlaylistID);
+        collection->setValueWithoutTransactionForProperty(int64_t(members.size()),
+                                                          kKRXDataPropertyCollectionItemCount);
+        collection->setValueWithoutTransactionForProperty(kKRXDataPropertyCollectionTypePlaylist,
+                                                          kKRXDataPropertyCollectionType);
+        collection->setValueWithoutTransactionForProperty(pf::Value(std::move(members)),
+                                                          kKRXDataPropertyCollectionMediaItems);
+        catalogue->playlists.push_back(std::move(collection));
+    }
+
+    for (int32_t type : {kKRXDataQueryTypeCollections, kKRXDataQueryTypeArtists,
+                         kKRXDataQueryTypeGenres, kKRXDataQueryTypeComposers}) {
+        const Grouping* grouping = groupingForQueryType(type);
+        // Groups in the order their first item appears.
+        std::vector<std::pair<pf::Value, pf::Value::Array>> groups;
+        for (const auto& item : catalogue->items) {
+            pf::Value key = item->valueForProperty(grouping->keyProperty);
+            // Albums without an ID are still told apart by their name.
+            if (key.isNull() && type == kKRXDataQueryTypeCollections) {
+                key = item->valueForProperty(kKRXDataPropertyCollectionName);
+            }
+            if (key.isNull()) continue;
+            auto at = std::find_if(groups.begin(), groups.end(),
+                                   [&](const auto& group) { return group.first == key; });
+            if (at == groups.end()) at = groups.insert(groups.end(), {key, {}});
+            at->second.emplace_back(item);
+        }
+        auto& made = catalogue->groupsByQueryType[type];
+        for (auto& [key, members] : groups) {
+            auto collection = pf::make<KRXDataCollection>(self);
+            auto first = members.front().objectValueAs<KRXDataItem>();
+            pf::Value id = key.isInteger() ? key : pf::Value(int64_t(made.size() + 1));
+            if (type == kKRXDataQueryTypeArtists) {
+                pf::Value artistID = first->valueForProperty(kKRXDataPropertyArtistIDForMedia);
+                if (!artistID.isNull()) id = artistID;
+            }
+            collection->setValueWithoutTransactionForProperty(id, kKRXDataPropertyID);
+            collection->setValueWithoutTransactionForProperty(
+                first->valueForProperty(grouping->nameProperty), kKRXDataPropertyName);
+            if (grouping->collectionType) {
+                collection->setValueWithoutTransactionForProperty(grouping->collectionType,
+                                                                  kKRXDataPropertyCollectionType);
+            }
+            if (type == kKRXDataQueryTypeCollections) {
+                pf::Value artist = first->valueForProperty(kKRXDataPropertyCollectionArtistName);
+                if (artist.isNull()) artist = first->valueForProperty(kKRXDataPropertyArtistName);
+                collection->setValueWithoutTransactionForProperty(artist, kKRXDataPropertyArtistName);
+                collection->setValueWithoutTransactionForProperty(artist,
+                                                                  kKRXDataPropertyCollectionArtistName);
+                collection->setValueWithoutTransactionForProperty(
+                    first->valueForProperty(kKRXDataPropertyGenre), kKRXDataPropertyGenre);
+                collection->setValueWithoutTransactionForProperty(members.front(),
+                                                                  kKRXDataPropertyCollectionPrimaryItem);
+            } else {
+                std::set<std::string> albums;
+                for (const auto& member : members) {
+                    auto item = member.objectValueAs<KRXDataItem>();
+                    pf::Value album = item->valueForProperty(kKRXDataPropertyAlbumIDForItem);
+                    if (album.isNull()) album = item->valueForProperty(kKRXDataPropertyCollectionName);
+                    if (!album.isNull()) albums.insert(album.description());
+                }
+                collection->setValueWithoutTransactionForProperty(
+                    int64_t(albums.size()), kKRXDataPropertyCollectionCollectionCount);
+            }
+            collection->setValueWithoutTransactionForProperty(int64_t(members.size()),
+                                                              kKRXDataPropertyCollectionItemCount);
+            collection->setValueWithoutTransactionForProperty(pf::Value(std::move(members)),
+                                                              kKRXDataPropertyCollectionMediaItems);
+            made.push_back(std::move(collection));
+        }
+    }
+    return catalogue;
+}
+
+pf::Value KRXLibraryDataClient::resultsForQuery(const KRXDataQuery& query,
+                                                size_t* totalCount) const {
+    if (totalCount) *totalCount = 0;
+    int32_t type = query.queryType();
+    if (type < kKRXDataQueryTypeItems || type > kKRXDataQueryTypeComposers) return {};
+    auto catalogue = this->catalogue();
+    if (!catalogue) return {};
+
+    auto filters = query.dataQueryFilters();
+    std::string grouping = query.groupingProperty();
+    bool ascending = query.groupingDirection() != kKRXDataQueryGroupingDescending;
+    KRXDataQueryRange range = query.range();
+
+    if (type == kKRXDataQueryTypeItems) {
+        std::vector<pf::Ref<KRXDataItem>> found;
+        const std::vector<pf::Ref<KRXDataItem>>* candidates = &catalogue->items;
+        std::vector<pf::Ref<KRXDataItem>> playlistItems;
+        // A playlist's items come in the playlist's order.
+        auto byPlaylist = std::find_if(filters.begin(), filters.end(), [](const auto& filter) {
+            return filter->op() == kKRXDataQueryFilterOpEqual &&
+                   filter->property() == kKRXDataPropertyPlaylistID;
+        });
+        if (byPlaylist != filters.end()) {
+            pf::Value playlistID = (*byPlaylist)->value();
+            filters.erase(byPlaylist);
+            for (const auto& playlist : catalogue->playlists) {
+                if (playlist->valueForProperty(kKRXDataPropertyID).intValue() != playlistID.intValue()) {
+                    continue;
+                }
+                for (const auto& member :
+                     playlist->valueForProperty(kKRXDataPropertyCollectionMediaItems).arrayValue()) {
+                    playlistItems.push_back(member.objectValueAs<KRXDataItem>());
+                }
+                break;
+            }
+            candidates = &playlistItems;
+        }
+        for (const auto& item : *candidates) {
+            if (passesAll(*item, filters)) found.push_back(item);
+        }
+        sortObjects(found, grouping, ascending);
+        if (totalCount) *totalCount = found.size();
+        return sliceToResults(found, range);
+    }
+
+    std::vector<pf::Ref<KRXDataCollection>> found;
+    if (type == kKRXDataQueryTypePlaylists) {
+        for (const auto& playlist : catalogue->playlists) {
+            if (passesAll(*playlist, filters)) found.push_back(playlist);
+        }
+    } else {
+        std::vector<pf::Ref<KRXDataQueryFilter>> ownFilters, memberFilters;
+        for (const auto& filter : filters) {
+            (isCollectionProperty(filter->property()) ? ownFilters : memberFilters).push_back(filter);
+        }
+        auto groups = catalogue->groupsByQueryType.find(type);
+        for (const auto& group : groups->second) {
+            if (!passesAll(*group, ownFilters)) continue;
+            bool anyMember = memberFilters.empty();
+            for (const auto& member :
+                 group->valueForProperty(kKRXDataPropertyCollectionMediaItems).arrayValue()) {
+                if (anyMember) break;
+                anyMember = passesAll(*member.objectValueAs<KRXDataItem>(), memberFilters);
+            }
+            if (anyMember) found.push_back(group);
+        }
+        if (grouping.empty()) grouping = kKRXDataPropertyName;
+    }
+    sortObjects(found, grouping, ascending);
+    if (totalCount) *totalCount = found.size();
+    return sliceToResults(found, range);
+}
+
+void KRXLibraryDataClient::executeQueryWithCompletionQueueCompletionHandler(
+    const pf::Ref<KRXDataQuery>& query, const pf::Ref<pf::DispatchQueue>& queue,
+    const CompletionHandler& handler) {
+    if (status() != kKRXDataClientStatusConnected) {
+        completeQuery(query.get(), kKRXDataQueryStatusFailed, queue, handler);
+        return;
+    }
+    pf::Value results = resultsForQuery(*query);
+    if (results.isNull()) {
+        completeQuery(query.get(), kKRXDataQueryStatusFailed, queue, handler);
+        return;
+    }
+    query->setResults(std::move(results));
+    completeQuery(query.get(), kKRXDataQueryStatusFinished, queue, handler);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/services/KRXDataClient.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class KRXDataCollection;
+class KRXDataItem;
+class KRXDataLibrary;
+class KRXDataObject;
+
+// A data client over an in-memory library, answering query types 1 (items), 2 (albums),
+// 3 (artists), 4 (playlists), 5 (genres) and 6 (composers); other types fail with status 5, as
+// does any query while the client is not connected.
+//
+// Items and playlists keep their identity while the library is unchanged. Albums, artists, genres
+// and composers are collections made from the items' kKRXDataPropertyAlbumIDForItem (or album
+// name), kKRXDataPropertyArtistName, kKRXDataPropertyGenre and kKRXDataPropertyComposer. A filter
+// on a collection's own name, ID or counts judges the collection; any other filter must be passed
+// by one of its items (all such filters by the same item). An items query with an equality
+// filter on kKRXDataPropertyPlaylistID answers that playlist's items in its order.
+class KRXLibraryDataClient : public KRXDataClient {
+public:
+    KRXLibraryDataClient(std::string name, uint32_t clientType, pf::Ref<KRXDataLibrary> library);
+
+    pf::Ref<KRXDataLibrary> library() const;
+    void setLibrary(pf::Ref<KRXDataLibrary> library);
+
+    // The answer to a query of types 1 to 6 (null for others): its results after sorting and the
+    // range, and through `totalCount` how many matched before the range.
+    pf::Value resultsForQuery(const KRXDataQuery& query, size_t* totalCount = nullptr) const;
+
+    bool supportsProperty(const std::string& property) const override;
+
+protected:
+    ~KRXLibraryDataClient() override;
+
+    void executeQueryWithCompletionQueueCompletionHandler(
+        const pf::Ref<KRXDataQuery>& query, const pf::Ref<pf::DispatchQueue>& queue,
+        const CompletionHandler& handler) override;
+
+private:
+    // What the library looks like to this client: objects made once per library revision.
+    struct Catalogue {
+        uint64_t revision = UINT64_MAX;
+        std::vector<pf::Ref<KRXDataItem>> items;
+        std::map<int64_t, size_t> itemIndexByID;
+        std::vector<pf::Ref<KRXDataCollection>> playlists;
+        std::map<int32_t, std::vector<pf::Ref<KRXDataCollection>>> groupsByQueryType;
+    };
+
+    std::shared_ptr<const Catalogue> catalogue() const;
+    std::shared_ptr<const Catalogue> buildCatalogue(const pf::Ref<KRXDataLibrary>& library) const;
+
+    mutable std::mutex _catalogueLock;
+    pf::Ref<KRXDataLibrary> _library;
+    mutable std::shared_ptr<const Catalogue> _catalogue;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+class GXMediaAsset;
+
+// What the media model asks of parental controls. GXParentalControlManager implements it and
+// installs itself with setShared(). Access modes: 0 allowed, 1 hidden, 2 allowed after the
+// passcode.
+class GXParentalControlManagerInterface {
+public:
+    virtual ~GXParentalControlManagerInterface() = default;
+
+    virtual bool accessControlEnabled() = 0;
+    virtual int32_t computeAccessModeForAsset(const GXMediaAsset& asset) = 0;
+
+    // The installed manager, or null while none exists. Not owned.
+    static GXParentalControlManagerInterface* shared() {
+        return sharedSlot().load(std::memory_order_acquire);
+    }
+    static void setShared(GXParentalControlManagerInterface* manager) {
+        sharedSlot().store(manager, std::memory_order_release);
+    }
+
+private:
+    static std::atomic<GXParentalControlManagerInterface*>& sharedSlot() {
+        static std::atomic<GXParentalControlManagerInterface*> slot{nullptr};
+        return slot;
+    }
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "media/model/GXBaseMediaAsset.h"
+#include "media/model/GXBaseMediaCollection.h"
+#include "media/model/GXMediaType.h"
+#include "media/player/GXMediaPlayerManagerInterface.h"
+#include "ui/core/foundation/GXResolution.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A base asset with the few values a test sets; everything else keeps the base's default.
+class TestAsset final : public GXBaseMediaAsset {
+public:
+    TestAsset() : GXBaseMediaAsset(nullptr) {}
+
+    std::optional<std::string> assetID() const override { return identifier; }
+    std::optional<std::string> title() const override {
+        return name ? name : GXBaseMediaAsset::title();
+    }
+    pf::Ref<GXMediaType> mediaType() const override { return type; }
+    std::optional<std::string> mediaURL() const override { return url; }
+    uint32_t bookmarkTimeInMS() const override { return bookmarkMS; }
+    void setBookmarkTimeInMS(uint32_t ms) override { bookmarkMS = ms; }
+    uint32_t startTimeInMS() const override { return startMS; }
+    uint32_t stopTimeInMS() const override { return stopMS; }
+    bool playable() const override { return isPlayable; }
+    bool isAvailable() const override { return available; }
+    int32_t performanceCount() const override { return playCount; }
+    std::optional<pf::Date> dateCreated() const override { return created; }
+    std::optional<pf::Date> datePublished() const override { return published; }
+    pf::IRef<GXMediaCollection> primaryCollection() const override { return album; }
+    pf::Ref<GXResolution> resolution() const override {
+        return videoResolution ? videoResolution : GXBaseMediaAsset::resolution();
+    }
+    pf::IRef<GXMerchantInterface> merchant() const override { return channel; }
+    bool isExplicit() const override { return explicitContent; }
+
+    std::optional<std::string> identifier, name, url;
+    pf::Ref<GXMediaType> type;
+    uint32_t bookmarkMS = 0, startMS = 0, stopMS = 0;
+    bool isPlayable = true, available = true, explicitContent = false;
+    int32_t playCount = 0;
+    std::optional<pf::Date> created, published;
+    pf::IRef<GXMediaCollection> album;
+    pf::Ref<GXResolution> videoResolution;
+    pf::IRef<GXMerchantInterface> channel;
+
+private:
+    ~TestAsset() override = default;
+};
+
+class TestCollection final : public GXBaseMediaCollection {
+public:
+    TestCollection() : GXBaseMediaCollection(nullptr) {}
+
+    std::optional<std::string> collectionID() const override { return identifier; }
+    std::vector<pf::IRef<GXMediaAsset>> mediaAssets() const override { return assets; }
+    std::vector<pf::IRef<GXMediaCollection>> childCollections() const override { return children; }
+
+    std::optional<std::string> identifier;
+    std::vector<pf::IRef<GXMediaAsset>> assets;
+    std::vector<pf::IRef<GXMediaCollection>> children;
+
+private:
+    ~TestCollection() override = default;
+};
+
+// A player whose state, item and content types the test sets.
+class FakePlayer final : public pf::Object, public GXMediaPlayerInterface {
+public:
+    int32_t playerState() const override { return state; }
+    pf::IRef<GXMediaAsset> media() const override { return item; }
+    std::vector<pf::Ref<GXMediaType>> contentTypes() const override { return types; }
+    bool skipExplicit() const override { return skipsExplicit; }
+
+    int32_t state = 0;
+    pf::IRef<GXMediaAsset> item;
+    std::vector<pf::Ref<GXMediaType>> types;
+    bool skipsExplicit = false;
+
+private:
+    ~FakePlayer() override = default;
+};
+
+// Installed as the player manager for its lifetime; the same player is active and the video one.
+class FakePlayerManager final : public GXMediaPlayerManagerInterface {
+public:
+    FakePlayerManager() : player(pf::make<FakePlayer>()) { setShared(this); }
+    ~FakePlayerManager() override { setShared(nullptr); }
+
+    pf::IRef<GXMediaPlayerInterface> activePlayer() override { return player; }
+    pf::IRef<GXMediaPlayerInterface> videoPlayer() override { return player; }
+
+    pf::Ref<FakePlayer> player;
+};

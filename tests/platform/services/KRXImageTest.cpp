@@ -1,0 +1,81 @@
+#include "platform/services/KRXImage.h"
+
+#include "platform/foundation/URL.h"
+#include "platform/graphics/Image.h"
+#include "tests/support/TestRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+namespace {
+
+// A 4 x 2 picture whose left half is half-transparent red and right half opaque blue.
+pf::Ref<pf::Image> halfTransparentPicture() {
+    std::vector<uint32_t> pixels(8);
+    for (int i = 0; i < 8; ++i) pixels[i] = (i % 4 < 2) ? 0x80800000u : 0xFF0000FFu;
+    return pf::Image::imageWithPixels(4, 2, pixels.data());
+}
+
+std::string writePicture(const vtest::TestRoot& root, const std::string& name) {
+    std::string path = root.pathFor(name);
+    EXPECT_TRUE(halfTransparentPicture()->writePNGToFile(path));
+    return path;
+}
+
+}  // namespace
+
+TEST(KRXImage, ReadsAPictureFromAPathOrAFileURL) {
+    vtest::TestRoot root;
+    std::string path = writePicture(root, "picture.png");
+
+    pf::Ref<KRXImage> byPath = KRXImage::imageWithPath(path);
+    ASSERT_TRUE(byPath);
+    EXPECT_EQ(byPath->pixelBounds(), pf::Rect(0, 0, 4, 2));
+    EXPECT_DOUBLE_EQ(byPath->aspectRatio(), 2.0);
+    EXPECT_EQ(byPath->image()->pixelAt(0, 0), 0x80800000u);
+
+    pf::Ref<KRXImage> byURL = KRXImage::imageWithURL(pf::URL::fileURLWithPath(path));
+    ASSERT_TRUE(byURL);
+    EXPECT_EQ(byURL->pixelBounds(), pf::Rect(0, 0, 4, 2));
+}
+
+TEST(KRXImage, MissingDamagedOrRemotePicturesGiveNull) {
+    vtest::TestRoot root;
+    std::string path = writePicture(root, "whole.png");
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string truncated = root.pathFor("truncated.png");
+    std::ofstream(truncated, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() / 2));
+
+    EXPECT_FALSE(KRXImage::imageWithPath(root.pathFor("absent.png")));
+    EXPECT_FALSE(KRXImage::imageWithPath(truncated));
+    EXPECT_FALSE(KRXImage::imageWithPath(""));
+    EXPECT_FALSE(KRXImage::imageWithURL(pf::URL()));
+    // The file exists, but only file URLs are read: a web address is never fetched from here.
+    EXPECT_FALSE(KRXImage::imageWithURL(pf::URL::URLWithString("http://127.0.0.1" + path)));
+    EXPECT_FALSE(KRXImage::imageWithCGImageRefPreserveAlpha(nullptr, true));
+}
+
+TEST(KRXImage, ABitmapKeepsItsAlphaOrBecomesOpaqueOverBlack) {
+    pf::Ref<pf::Image> picture = halfTransparentPicture();
+
+    pf::Ref<KRXImage> kept = KRXImage::imageWithCGImageRefPreserveAlpha(picture, true);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->image(), picture);
+
+    pf::Ref<KRXImage> opaque = KRXImage::imageWithCGImageRefPreserveAlpha(picture, false);
+    ASSERT_TRUE(opaque);
+    EXPECT_EQ(opaque->pixelBounds(), pf::Rect(0, 0, 4, 2));
+    EXPECT_EQ(opaque->image()->pixelAt(1, 1), 0xFF800000u);  // half red over black
+    EXPECT_EQ(opaque->image()->pixelAt(3, 0), 0xFF0000FFu);
+    EXPECT_EQ(picture->pixelAt(1, 1), 0x80800000u) << "the source bitmap is left as it was";
+}
+
+TEST(KRXImage, CarriesAnAccessibilityLabel) {
+    pf::Ref<KRXImage> image = KRXImage::imageWithCGImageRefPreserveAlpha(halfTransparentPicture(), true);
+    EXPECT_EQ(image->accessibilityLabel(), "");
+    image->setAccessibilityLabel("unplayed");
+    EXPECT_EQ(image->accessibilityLabel(), "unplayed");
+}
