@@ -1,6 +1,7 @@
 #include "settings/store/GXOstrelSlideshowMusicSetting.h"
 
 #include "platform/base/Format.h"
+#include "platform/services/KRXDataServer.h"
 
 GXOstrelSlideshowMusicSetting::GXOstrelSlideshowMusicSetting(pf::Value serverID, uint32_t clientType,
                                                              pf::Value playlistID)
@@ -8,10 +9,10 @@ GXOstrelSlideshowMusicSetting::GXOstrelSlideshowMusicSetting(pf::Value serverID,
 
 GXOstrelSlideshowMusicSetting::~GXOstrelSlideshowMusicSetting() = default;
 
-pf::Ref<GXOstrelSlideshowMusicSetting> GXOstrelSlideshowMusicSetting::initWithServerTypePlaylistID(
-    pf::Value serverID, int64_t serverType, pf::Value playlistID) {
-    uint32_t clientType = serverType == 1 ? kOtherLibraryClientType : kLanshareClientType;
-    return pf::make<GXOstrelSlideshowMusicSetting>(std::move(serverID), clientType, std::move(playlistID));
+pf::Ref<GXOstrelSlideshowMusicSetting> GXOstrelSlideshowMusicSetting::initWithServerPlaylistID(
+    const KRXDataServer& server, pf::Value playlistID) {
+    uint32_t clientType = server.serverType() == 1 ? kOtherLibraryClientType : kLanshareClientType;
+    return pf::make<GXOstrelSlideshowMusicSetting>(server.serverID(), clientType, std::move(playlistID));
 }
 
 std::string GXOstrelSlideshowMusicSetting::description() const {

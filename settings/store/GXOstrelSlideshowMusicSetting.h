@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class KRXDataServer;
+
 // The music a slideshow plays: a library's data server, the kind of library and a playlist.
 class GXOstrelSlideshowMusicSetting final : public pf::Object {
 public:
@@ -13,9 +15,10 @@ public:
     static constexpr uint32_t kOtherLibraryClientType = 32;
 
     GXOstrelSlideshowMusicSetting(pf::Value serverID, uint32_t clientType, pf::Value playlistID);
-    // A server of type 1 is the other library kind; every other server is a Lanshare library.
-    static pf::Ref<GXOstrelSlideshowMusicSetting> initWithServerTypePlaylistID(pf::Value serverID, int64_t serverType,
-                                                                               pf::Value playlistID);
+    // A server of type 1 (the box's own library) is the other library kind; every other server
+    // is a Lanshare library.
+    static pf::Ref<GXOstrelSlideshowMusicSetting> initWithServerPlaylistID(const KRXDataServer& server,
+                                                                           pf::Value playlistID);
 
     const pf::Value& serverID() const { return _serverID; }
     uint32_t clientType() const { return _clientType; }

@@ -15,6 +15,9 @@
 #include <vector>
 
 class GXApplianceInfo;
+class GXMediaAsset;
+class KRXDataClient;
+class KRXDataQuery;
 class GXOstrelSlideshowMusicSetting;
 class KRXPreferences;
 class KRXScreenSaverTheme;
@@ -189,12 +192,10 @@ public:
     void setDefaultAudioLanguage(const std::optional<std::string>& code);
     // The saved option of an item: the dictionary; a null value (the null marker) when the user
     // chose none; nullopt when nothing was saved.
-    std::optional<pf::Value> avSubtitleSelectionPlistForMedia(const std::optional<std::string>& assetID);
-    std::optional<pf::Value> avAudioSelectionPlistForMedia(const std::optional<std::string>& assetID);
-    void saveAVSubtitleSelectionPlistForMedia(const std::optional<pf::Value>& plist,
-                                              const std::optional<std::string>& assetID);
-    void saveAVAudioSelectionPlistForMedia(const std::optional<pf::Value>& plist,
-                                           const std::optional<std::string>& assetID);
+    std::optional<pf::Value> avSubtitleSelectionPlistForMedia(const GXMediaAsset* media);
+    std::optional<pf::Value> avAudioSelectionPlistForMedia(const GXMediaAsset* media);
+    void saveAVSubtitleSelectionPlistForMedia(const std::optional<pf::Value>& plist, const GXMediaAsset* media);
+    void saveAVAudioSelectionPlistForMedia(const std::optional<pf::Value>& plist, const GXMediaAsset* media);
     static pf::Value _availableDefaultAVLanguages();
     bool subtitleSettingsNeedUpdate() const { return _subtitleSettingsNeedUpdate; }
 
@@ -275,10 +276,9 @@ private:
 
     void _setSubtitleSettingsNeedUpdate(bool needed);
     void _updateSubtitleSettings();
-    std::optional<pf::Value> _avSelectionPlistForMediaForType(const std::optional<std::string>& assetID,
-                                                              const char* type);
+    std::optional<pf::Value> _avSelectionPlistForMediaForType(const GXMediaAsset* media, const char* type);
     void _saveAVSelectionDictionaryForMediaForType(const std::optional<pf::Value>& dictionary,
-                                                   const std::optional<std::string>& assetID, const char* type);
+                                                   const GXMediaAsset* media, const char* type);
     void _removeSavedPreferredOptionsForType(const char* type);
     void _addToDefaultSubtitleLanguages(const std::optional<std::string>& code);
     void _addToDefaultAudioLanguages(const std::optional<std::string>& code);
@@ -293,6 +293,13 @@ private:
         const std::string& key, const std::string& localizableKey, bool isPrivate);
     bool isThemeKeyAvailable(const std::string& key);
     static pf::Ref<pf::Object> defaultPhotosCollection();
+    enum class ScreenSaverQuery : int64_t { PhotoItems = 0, Albums = 1 };
+    // Submits a photo or album query of a screen-saver collection with priority 1; its results
+    // reach photoItemsArrived or albumsArrived on the main thread.
+    void submitScreenSaverQuery(const pf::Ref<KRXDataClient>& client, const pf::Ref<KRXDataQuery>& query,
+                                const pf::Ref<pf::Object>& collection, ScreenSaverQuery kind);
+    void photoItemsArrived(const pf::Ref<pf::Object>& collection, const pf::Value& items);
+    void albumsArrived(const pf::Ref<pf::Object>& collection, const pf::Value& albums);
     // The collection's archive with the extra entries, else the default photos' archive.
     pf::Value archiveOrDefault(pf::Object* collection, const pf::Value& customKeys);
     void storeArchiveAndAnnounce(const pf::Ref<pf::Object>& collection, const pf::Value& customKeys);

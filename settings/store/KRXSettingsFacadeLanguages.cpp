@@ -1,6 +1,7 @@
 // The facade's subtitle and audio language settings and the per-item selections.
 #include "settings/store/KRXSettingsFacade.h"
 
+#include "media/model/GXMediaAsset.h"
 #include "platform/base/Date.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXLog.h"
@@ -24,6 +25,13 @@ bool containsString(const pf::Value& list, const std::string& code) {
     for (size_t i = 0; i < list.count(); ++i)
         if (list[i].isString() && list[i].stringValue() == code) return true;
     return false;
+}
+
+// Items without an identifier share no selection: one saved under "" would apply to all of them.
+std::optional<std::string> identifierOf(const GXMediaAsset* media) {
+    auto identifier = media ? media->assetID() : std::nullopt;
+    if (identifier && identifier->empty()) return std::nullopt;
+    return identifier;
 }
 
 void synchronizeSelections(KRXPreferences& domain) {
@@ -156,8 +164,9 @@ void KRXSettingsFacade::_updateSubtitleSettings() {
 
 // MARK: Per-item selections
 
-std::optional<pf::Value> KRXSettingsFacade::_avSelectionPlistForMediaForType(const std::optional<std::string>& assetID,
+std::optional<pf::Value> KRXSettingsFacade::_avSelectionPlistForMediaForType(const GXMediaAsset* media,
                                                                              const char* type) {
+    auto assetID = identifierOf(media);
     if (!assetID) return std::nullopt;
     pf::Value entries = selectionDomain()->objectForKey(type);
     if (!entries.isDictionary()) return std::nullopt;
@@ -170,8 +179,8 @@ std::optional<pf::Value> KRXSettingsFacade::_avSelectionPlistForMediaForType(con
 }
 
 void KRXSettingsFacade::_saveAVSelectionDictionaryForMediaForType(const std::optional<pf::Value>& dictionary,
-                                                                  const std::optional<std::string>& assetID,
-                                                                  const char* type) {
+                                                                  const GXMediaAsset* media, const char* type) {
+    auto assetID = identifierOf(media);
     if (!dictionary || !dictionary->isDictionary() || !assetID || !type) return;
     auto domain = selectionDomain();
     pf::Value entries = domain->objectForKey(type);
@@ -204,22 +213,26 @@ void KRXSettingsFacade::_removeSavedPreferredOptionsForType(const char* type) {
     synchronizeSelections(*domain);
 }
 
-std::optional<pf::Value> KRXSettingsFacade::avSubtitleSelectionPlistForMedia(const std::optional<std::string>& assetID) {
-    return _avSelectionPlistForMediaForType(assetID, kSubtitlesType);
+namespace {
+pf::Value selectionEntry(const std::optional<pf::Value>& plist) {
+    return pf::Value::dictionary({{"avfPlist", plist && plist->isDictionary() ? *plist : pf::Value::dictionary()}});
+}
+}  // namespace
+
+std::optional<pf::Value> KRXSettingsFacade::avSubtitleSelectionPlistForMedia(const GXMediaAsset* media) {
+    return _avSelectionPlistForMediaForType(media, kSubtitlesType);
 }
 
-std::optional<pf::Value> KRXSettingsFacade::avAudioSelectionPlistForMedia(const std::optional<std::string>& assetID) {
-    return _avSelectionPlistForMediaForType(assetID, kAlternateAudioType);
+std::optional<pf::Value> KRXSettingsFacade::avAudioSelectionPlistForMedia(const GXMediaAsset* media) {
+    return _avSelectionPlistForMediaForType(media, kAlternateAudioType);
 }
 
 void KRXSettingsFacade::saveAVSubtitleSelectionPlistForMedia(const std::optional<pf::Value>& plist,
-                                                             const std::optional<std::string>& assetID) {
-    pf::Value entry = pf::Value::dictionary({{"avfPlist", plist && plist->isDictionary() ? *plist : pf::Value::dictionary()}});
-    _saveAVSelectionDictionaryForMediaForType(entry, assetID, kSubtitlesType);
+                                                             const GXMediaAsset* media) {
+    _saveAVSelectionDictionaryForMediaForType(selectionEntry(plist), media, kSubtitlesType);
 }
 
 void KRXSettingsFacade::saveAVAudioSelectionPlistForMedia(const std::optional<pf::Value>& plist,
-                                                          const std::optional<std::string>& assetID) {
-    pf::Value entry = pf::Value::dictionary({{"avfPlist", plist && plist->isDictionary() ? *plist : pf::Value::dictionary()}});
-    _saveAVSelectionDictionaryForMediaForType(entry, assetID, kAlternateAudioType);
+                                                          const GXMediaAsset* media) {
+    _saveAVSelectionDictionaryForMediaForType(selectionEntry(plist), media, kAlternateAudioType);
 }

@@ -1,13 +1,20 @@
 // The facade's screen-saver, slideshow and cloud-photo settings.
 #include "settings/store/KRXSettingsFacade.h"
 
+#include "media/model/GXStreamingPhotoCollection.h"
+#include "music/KRXMusicCoversCollection.h"
 #include "photos/KRXDefaultPhotos.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataCollection.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "settings/store/GXOstrelSlideshowMusicSetting.h"
-#include "settings/store/KRXScreenSaverCollectionSource.h"
 #include "sharing/VQLumoraUtilities.h"
 #include "shell/merchants/GXFeatureManagerInterface.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
@@ -56,7 +63,7 @@ constexpr const char* kPathKey = "ScreenSaverCompositionPath";
 constexpr const char* kRelativePathKey = "ScreenSaverCompositionRelativePath";
 constexpr const char* kFotorillTypeKey = "KRXScreensaverFotorillTypeKey";
 // The cloud photo client's collection type of the personal stream.
-constexpr const char* kLegacyFotorillType = "Legacy";
+constexpr const char* kLegacyFotorillType = kKRXDataPropertyFotorillLegacyCollectionType;
 
 constexpr const char* kNoCollectionMessage = "Can't set screensaver type as the collection is nil!";
 
@@ -432,23 +439,23 @@ void KRXSettingsFacade::setScreenSaverPhotoCollection(const pf::Ref<pf::Object>&
         _KRXForceLog(5, "GXLog", kNoCollectionMessage);
         return;
     }
-    using Kind = KRXScreenSaverCollectionSource::Kind;
-    auto* source = dynamic_cast<KRXScreenSaverCollectionSource*>(collection.get());
-    Kind kind = source ? source->screenSaverCollectionKind() : Kind::Other;
-    if (kind == Kind::SharedLibraryPhotos && !source->hasMediaAssets()) {
-        // The saver needs an archive now; the announcement waits for the photos.
+    auto* streaming = dynamic_cast<GXStreamingPhotoCollection*>(collection.get());
+    pf::Ref<KRXDataClient> client = streaming ? streaming->dataClient() : nullptr;
+    if (streaming && streaming->mediaAssets().empty() && KRXDataClientIsDPAPClient(client.get())) {
+        // A computer's photos arrive later: the saver needs an archive now, the announcement
+        // waits for the photos.
+        if (auto* archiver = KRXScreenSaverArchiver::shared()) {
+            pf::Value identifier = streaming->krxCollection() ? streaming->krxCollection()->valueForProperty(kKRXDataPropertyID)
+                                                              : pf::Value();
+            if (auto query = archiver->newItemsQueryForCollection(identifier))
+                submitScreenSaverQuery(client, query, collection, ScreenSaverQuery::PhotoItems);
+        }
         mainDomain()->setObjectForKey(archiveOrDefault(collection.get(), pf::Value::dictionary()), "ScreenSaverPrefKey");
-        pf::Weak<KRXSettingsFacade> weak(this);
-        source->submitAssetsQuery([weak, collection](bool found) {
-            auto facade = weak.strongRef();
-            if (!facade) return;
-            facade->setScreenSaverPhotoCollection(found ? collection : defaultPhotosCollection());
-        });
         return;
     }
     pf::Value customKeys = pf::Value::dictionary();
-    if (kind == Kind::CloudPhotos) {
-        pf::Value type = source->fotorillCollectionType();
+    if (client && client->clientType() == kKRXDataClientTypeCloudPhotos && streaming->krxCollection()) {
+        pf::Value type = streaming->krxCollection()->valueForProperty(kKRXDataPropertyFotorillCollectionType);
         if (!type.isNull()) customKeys.setObjectForKey(type, kFotorillTypeKey);
     }
     storeArchiveAndAnnounce(collection, customKeys);
@@ -459,16 +466,10 @@ void KRXSettingsFacade::setScreenSaverMusicCoverCollection(const pf::Ref<pf::Obj
         _KRXForceLog(5, "GXLog", kNoCollectionMessage);
         return;
     }
-    auto* source = dynamic_cast<KRXScreenSaverCollectionSource*>(collection.get());
-    if (source && source->screenSaverCollectionKind() == KRXScreenSaverCollectionSource::Kind::AlbumCovers &&
-        !source->hasMediaAssets()) {
-        pf::Weak<KRXSettingsFacade> weak(this);
-        source->submitAssetsQuery([weak, collection](bool found) {
-            auto facade = weak.strongRef();
-            if (!facade) return;
-            // Without albums there is nothing to show; the call only logs.
-            facade->setScreenSaverMusicCoverCollection(found ? collection : nullptr);
-        });
+    auto* covers = dynamic_cast<KRXMusicCoversCollection*>(collection.get());
+    if (covers && !covers->hasMediaAssets()) {
+        if (auto query = covers->newAlbumsQuery())
+            submitScreenSaverQuery(covers->dataClient(), query, collection, ScreenSaverQuery::Albums);
         auto* archiver = KRXScreenSaverArchiver::shared();
         pf::Value archive = archiver ? archiver->archiveForCollectionCustomKeys(collection.get(), pf::Value::dictionary())
                                      : pf::Value();
@@ -478,6 +479,59 @@ void KRXSettingsFacade::setScreenSaverMusicCoverCollection(const pf::Ref<pf::Obj
         }
     }
     storeArchiveAndAnnounce(collection, pf::Value::dictionary());
+}
+
+namespace {
+constexpr const char* kQueryCollectionKey = "GXCollection";
+constexpr const char* kQueryFacadeKey = "KRXSettingsFacade";
+constexpr const char* kQueryHandlerKey = "KRXSettingsFacadeHandler";
+}  // namespace
+
+void KRXSettingsFacade::submitScreenSaverQuery(const pf::Ref<KRXDataClient>& client, const pf::Ref<KRXDataQuery>& query,
+                                               const pf::Ref<pf::Object>& collection, ScreenSaverQuery kind) {
+    if (!client) return;
+    query->setObjectForKey(pf::Value(collection), kQueryCollectionKey);
+    // The query carries the facade (a singleton outside tests) and which step comes next; its
+    // completion function runs on the main run loop.
+    query->setObjectForKey(pf::Value(pf::Ref<pf::Object>(this)), kQueryFacadeKey);
+    query->setObjectForKey(pf::Value(int64_t(kind)), kQueryHandlerKey);
+    query->setCompletionFnContext(
+        [](KRXDataQuery* done, void*) {
+            auto object = done->objectForKey(kQueryFacadeKey).objectValue();
+            auto* facade = dynamic_cast<KRXSettingsFacade*>(object.get());
+            if (!facade) return;
+            pf::Ref<KRXSettingsFacade> protectedFacade(facade);
+            // The query holds the facade; let go of it before the next step runs.
+            done->setObjectForKey(pf::Value(), kQueryFacadeKey);
+            auto collection = done->objectForKey(kQueryCollectionKey).objectValue();
+            if (done->objectForKey(kQueryHandlerKey).intValue() == int64_t(ScreenSaverQuery::PhotoItems))
+                facade->photoItemsArrived(collection, done->results());
+            else
+                facade->albumsArrived(collection, done->results());
+        },
+        nullptr);
+    client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(query, 1, nullptr, nullptr);
+}
+
+void KRXSettingsFacade::photoItemsArrived(const pf::Ref<pf::Object>& collection, const pf::Value& items) {
+    auto* streaming = dynamic_cast<GXStreamingPhotoCollection*>(collection.get());
+    if (!streaming || !items.isArray() || items.count() == 0 || !streaming->krxCollection()) {
+        setScreenSaverPhotoCollection(defaultPhotosCollection());
+        return;
+    }
+    streaming->krxCollection()->setValueForProperty(items, kKRXDataPropertyCollectionMediaItems);
+    setScreenSaverPhotoCollection(collection);
+}
+
+void KRXSettingsFacade::albumsArrived(const pf::Ref<pf::Object>& collection, const pf::Value& albums) {
+    auto* covers = dynamic_cast<KRXMusicCoversCollection*>(collection.get());
+    if (!covers || !albums.isArray() || albums.count() == 0) {
+        // Without albums there is nothing to show; the call only logs.
+        setScreenSaverMusicCoverCollection(nullptr);
+        return;
+    }
+    covers->setAlbums(albums);
+    setScreenSaverMusicCoverCollection(collection);
 }
 
 const std::function<void(const pf::Ref<pf::Object>&)>& KRXSettingsFacade::screenSaverSetCollectionBlock() {

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <string>
 
+class KRXDataQuery;
+
 // The kinds of photo source a screen-saver archive describes.
 inline constexpr const char* KRXScreenSaverArchiverTypeHalvern = "KRXScreenSaverArchiverTypeHalvern";
 inline constexpr const char* KRXScreenSaverArchiverTypeLumoraMatch = "KRXScreenSaverArchiverTypeLumoraMatch";
@@ -23,6 +25,8 @@ public:
     virtual pf::Value archiveForCollectionCustomKeys(pf::Object* collection, const pf::Value& customKeys) = 0;
     // One of the type strings above, or "" for an archive of another kind.
     virtual std::string screenSaverTypeFromArchive(const pf::Value& archive) = 0;
+    // A new query for the items of the data collection with that identifier, owned by the caller.
+    virtual pf::Ref<KRXDataQuery> newItemsQueryForCollection(const pf::Value& collectionIdentifier) = 0;
 
     // Not owned.
     static KRXScreenSaverArchiver* shared() { return sharedSlot().load(std::memory_order_acquire); }

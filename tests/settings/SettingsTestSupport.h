@@ -15,7 +15,15 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/KRXStoreAccountManager.h"
 #include "platform/services/KRXStoreFront.h"
-#include "settings/store/KRXScreenSaverCollectionSource.h"
+#include "media/model/GXStreamingPhotoCollection.h"
+#include "music/KRXMusicCoversCollection.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataCollection.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataQuery.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "sharing/VQLumoraUtilities.h"
 #include "shell/mainmenu/GXApplianceManagerInterface.h"
@@ -100,36 +108,51 @@ private:
     ~FakeCollection() override = default;
 };
 
-// A collection whose assets a data client fetches: the test completes the query by hand.
-class FakeSourceCollection final : public pf::Object, public KRXScreenSaverCollectionSource {
+// A data client whose queries wait until the test finishes them.
+class FakeDataClient final : public KRXDataClient {
 public:
-    FakeSourceCollection(std::string identifier, Kind kind, bool archivable = true)
-        : identifier(std::move(identifier)), kind(kind), archivable(archivable) {}
-    Kind screenSaverCollectionKind() const override { return kind; }
-    bool hasMediaAssets() const override { return hasAssets; }
-    pf::Value fotorillCollectionType() const override { return fotorillType; }
-    void submitAssetsQuery(std::function<void(bool)> completion) override {
-        ++queries;
-        pending = std::move(completion);
+    explicit FakeDataClient(uint32_t type) : KRXDataClient("fake", type) {}
+    bool processQueryAsync(KRXDataQuery*) const override { return false; }
+    // Ends the oldest waiting query with these results; its completion runs on the main loop.
+    void finish(pf::Value results) {
+        ASSERT_FALSE(waiting.empty());
+        auto query = waiting.front();
+        waiting.erase(waiting.begin());
+        query->setResults(std::move(results));
+        completeQuery(query.get(), kKRXDataQueryStatusFinished, nullptr, nullptr);
     }
-    // Completes the query the facade submitted.
-    void complete(bool found) {
-        hasAssets = found;
-        auto completion = std::move(pending);
-        pending = nullptr;
-        if (completion) completion(found);
-    }
+    std::vector<pf::Ref<KRXDataQuery>> waiting;
+    std::vector<pf::Ref<KRXDataQuery>> submitted;
 
-    const std::string identifier;
-    const Kind kind;
-    const bool archivable;
-    bool hasAssets = false;
-    pf::Value fotorillType;
-    int queries = 0;
-    std::function<void(bool)> pending;
+protected:
+    void executeQueryWithCompletionQueueCompletionHandler(const pf::Ref<KRXDataQuery>& query,
+                                                          const pf::Ref<pf::DispatchQueue>&,
+                                                          const CompletionHandler&) override {
+        waiting.push_back(query);
+        submitted.push_back(query);
+    }
 
 private:
-    ~FakeSourceCollection() override = default;
+    ~FakeDataClient() override = default;
+};
+
+// Album covers of a library whose albums a data client fetches.
+class FakeMusicCovers final : public pf::Object, public KRXMusicCoversCollection {
+public:
+    FakeMusicCovers(std::string identifier, pf::Ref<KRXDataClient> client, bool archivable = true)
+        : identifier(std::move(identifier)), client(std::move(client)), archivable(archivable) {}
+    bool hasMediaAssets() const override { return albums.count() > 0; }
+    pf::Ref<KRXDataClient> dataClient() const override { return client; }
+    pf::Ref<KRXDataQuery> newAlbumsQuery() const override { return pf::make<KRXDataQuery>(kKRXDataQueryTypeCollections); }
+    void setAlbums(const pf::Value& results) override { albums = results; }
+
+    const std::string identifier;
+    const pf::Ref<KRXDataClient> client;
+    const bool archivable;
+    pf::Value albums = pf::Value::array();
+
+private:
+    ~FakeMusicCovers() override = default;
 };
 
 class FakeArchiver final : public KRXScreenSaverArchiver {
@@ -138,13 +161,23 @@ public:
         pf::Value archive;
         if (auto* fake = dynamic_cast<FakeCollection*>(collection); fake && fake->archivable)
             archive = pf::Value::dictionary({{"id", fake->identifier}, {"type", fake->type}});
-        else if (auto* source = dynamic_cast<FakeSourceCollection*>(collection); source && source->archivable)
-            archive = pf::Value::dictionary({{"id", source->identifier}, {"type", "Source"}});
+        else if (auto* covers = dynamic_cast<FakeMusicCovers*>(collection); covers && covers->archivable)
+            archive = pf::Value::dictionary({{"id", covers->identifier}, {"type", KRXScreenSaverArchiverTypeLumoraMatch}});
+        else if (auto* streaming = dynamic_cast<GXStreamingPhotoCollection*>(collection))
+            archive = pf::Value::dictionary({{"id", streaming->krxCollection()->valueForProperty(kKRXDataPropertyID)},
+                                             {"type", streaming->dataClient()->clientType() == kKRXDataClientTypeCloudPhotos
+                                                          ? KRXScreenSaverArchiverTypeHalvern
+                                                          : "Photos"}});
         if (archive.isNull()) return {};
         for (const auto& key : customKeys.allKeys()) archive.setObjectForKey(customKeys[key], key);
         return archive;
     }
     std::string screenSaverTypeFromArchive(const pf::Value& archive) override { return archive["type"].stringValue(); }
+    pf::Ref<KRXDataQuery> newItemsQueryForCollection(const pf::Value& identifier) override {
+        auto query = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
+        query->setObjectForKey(identifier, "collection");
+        return query;
+    }
 };
 
 class FakeDefaultPhotos final : public KRXDefaultPhotos {

@@ -2,6 +2,7 @@
 
 #include "platform/base/Date.h"
 #include "platform/services/KRXMediaAccessibility.h"
+#include "tests/media/doubles/TestMediaObjects.h"
 #include "tests/settings/SettingsTestSupport.h"
 
 namespace {
@@ -10,6 +11,13 @@ using vtest::SettingsTest;
 namespace MA = KRXMediaAccessibility;
 
 constexpr const char* kSelections = "com.zelto.dorvane.AlternateAudioAndSubtitlePreferences_v2";
+
+// An item of a player's play list, known to the settings by its identifier only.
+pf::Ref<TestAsset> item(const std::string& identifier) {
+    auto asset = pf::make<TestAsset>();
+    asset->identifier = identifier;
+    return asset;
+}
 
 }  // namespace
 
@@ -89,27 +97,29 @@ TEST_F(SettingsTest, ANewDefaultLanguageLeadsTheListOnceAndBuiltInOnesNeverJoinI
 }
 
 TEST_F(SettingsTest, ChangingTheAudioLanguageForgetsOnlyAudioSelectionsAndPostsNothing) {
-    facade().saveAVAudioSelectionPlistForMedia(pf::Value::dictionary({{"track", 2}}), std::string("a1"));
-    facade().saveAVSubtitleSelectionPlistForMedia(pf::Value::dictionary({{"track", 3}}), std::string("a1"));
+    facade().saveAVAudioSelectionPlistForMedia(pf::Value::dictionary({{"track", 2}}), item("a1").get());
+    facade().saveAVSubtitleSelectionPlistForMedia(pf::Value::dictionary({{"track", 3}}), item("a1").get());
     facade().setDefaultAudioLanguage(std::string("ja"));
     turnMainLoop();
     EXPECT_TRUE(posted.empty());
-    EXPECT_FALSE(facade().avAudioSelectionPlistForMedia(std::string("a1")));
-    EXPECT_EQ(facade().avSubtitleSelectionPlistForMedia(std::string("a1")), pf::Value::dictionary({{"track", 3}}));
+    EXPECT_FALSE(facade().avAudioSelectionPlistForMedia(item("a1").get()));
+    EXPECT_EQ(facade().avSubtitleSelectionPlistForMedia(item("a1").get()), pf::Value::dictionary({{"track", 3}}));
     EXPECT_EQ(facade().defaultAudioLanguage(), std::optional<std::string>("ja"));
 
     facade().setDefaultSubtitleLanguage(std::string("ja"));
-    EXPECT_FALSE(facade().avSubtitleSelectionPlistForMedia(std::string("a1")));
+    EXPECT_FALSE(facade().avSubtitleSelectionPlistForMedia(item("a1").get()));
 }
 
 TEST_F(SettingsTest, SelectionsTellChoseNoneFromNothingSavedAndNeedAnAsset) {
-    facade().saveAVSubtitleSelectionPlistForMedia(std::nullopt, std::string("a1"));
-    auto chosen = facade().avSubtitleSelectionPlistForMedia(std::string("a1"));
+    facade().saveAVSubtitleSelectionPlistForMedia(std::nullopt, item("a1").get());
+    auto chosen = facade().avSubtitleSelectionPlistForMedia(item("a1").get());
     ASSERT_TRUE(chosen);
     EXPECT_TRUE(chosen->isNull()) << "the null marker";
-    EXPECT_FALSE(facade().avSubtitleSelectionPlistForMedia(std::string("never")));
+    EXPECT_FALSE(facade().avSubtitleSelectionPlistForMedia(item("never").get()));
 
-    facade().saveAVAudioSelectionPlistForMedia(pf::Value::dictionary({{"track", 1}}), std::nullopt);
+    facade().saveAVAudioSelectionPlistForMedia(pf::Value::dictionary({{"track", 1}}), nullptr);
+    facade().saveAVAudioSelectionPlistForMedia(pf::Value::dictionary({{"track", 1}}), item("").get());
+    facade().saveAVAudioSelectionPlistForMedia(pf::Value::dictionary({{"track", 1}}), pf::make<TestAsset>().get());
     EXPECT_TRUE(plistOnDisk(kSelections)["AlternateAudio"].isNull()) << "no asset, nothing written";
     pf::Value entry = plistOnDisk(kSelections)["Subtitles"]["a1"];
     EXPECT_EQ(entry["assetID"], pf::Value("a1"));
@@ -130,15 +140,15 @@ TEST_F(SettingsTest, TheFiftyFirstSelectionPushesOutTheOldest) {
     }
     selections->setObjectForKey(entries, "Subtitles");
 
-    facade().saveAVSubtitleSelectionPlistForMedia(pf::Value::dictionary({{"i", 100}}), std::string("asset3"));
+    facade().saveAVSubtitleSelectionPlistForMedia(pf::Value::dictionary({{"i", 100}}), item("asset3").get());
     EXPECT_EQ(plistOnDisk(kSelections)["Subtitles"].count(), 50u) << "replacing an entry removes nothing";
 
-    facade().saveAVSubtitleSelectionPlistForMedia(pf::Value::dictionary({{"i", 50}}), std::string("asset50"));
+    facade().saveAVSubtitleSelectionPlistForMedia(pf::Value::dictionary({{"i", 50}}), item("asset50").get());
     pf::Value stored = plistOnDisk(kSelections)["Subtitles"];
     EXPECT_EQ(stored.count(), 50u);
     EXPECT_FALSE(stored.containsKey("asset7"));
     EXPECT_TRUE(stored.containsKey("asset50"));
-    EXPECT_EQ(facade().avSubtitleSelectionPlistForMedia(std::string("asset3")), pf::Value::dictionary({{"i", 100}}));
+    EXPECT_EQ(facade().avSubtitleSelectionPlistForMedia(item("asset3").get()), pf::Value::dictionary({{"i", 100}}));
 }
 
 TEST_F(SettingsTest, VideoDescriptionsArePostedAtOnce) {

@@ -1,5 +1,6 @@
 #include "settings/store/KRXSettingsFacade.h"
 
+#include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXLog.h"
 #include "settings/store/GXOstrelSlideshowMusicSetting.h"
 #include "system/screensaver/KRXScreenSaverTheme.h"
@@ -128,7 +129,8 @@ TEST_F(SettingsTest, SlideshowMusicFillsInTheLibraryKindAndPlaylist) {
     EXPECT_EQ(setting->serverID(), pf::Value("server-1")) << "a Lanshare identifier is un-archived";
     EXPECT_EQ(setting->playlistID(), pf::Value(1)) << "the all-songs playlist";
 
-    auto other = pf::make<GXOstrelSlideshowMusicSetting>(pf::Value("library-9"), 32u, pf::Value(44));
+    auto ownLibrary = pf::make<KRXDataServer>("Box", pf::Value("library-9"), 1u);
+    auto other = GXOstrelSlideshowMusicSetting::initWithServerPlaylistID(*ownLibrary, pf::Value(44));
     facade().setOstrelSlideshowMusicSetting(other.get());
     EXPECT_EQ(dorvane()->objectForKey("OstrelSlideshowDefaultMusicServerID"), pf::Value("library-9"));
     auto back = facade().ostrelSlideshowMusicSetting();
@@ -136,7 +138,8 @@ TEST_F(SettingsTest, SlideshowMusicFillsInTheLibraryKindAndPlaylist) {
     EXPECT_EQ(back->clientType(), 32u);
     EXPECT_EQ(back->playlistID(), pf::Value(44));
 
-    facade().setOstrelSlideshowMusicSetting(pf::make<GXOstrelSlideshowMusicSetting>(pf::Value("s2"), 2u, pf::Value(5)).get());
+    auto computer = pf::make<KRXDataServer>("Den", pf::Value("s2"), 2u);
+    facade().setOstrelSlideshowMusicSetting(GXOstrelSlideshowMusicSetting::initWithServerPlaylistID(*computer, pf::Value(5)).get());
     EXPECT_EQ(dorvane()->objectForKey("OstrelSlideshowDefaultMusicServerID"), pf::Value("archived:s2"));
 
     facade().setOstrelSlideshowMusicSetting(nullptr);
@@ -188,7 +191,6 @@ TEST_F(SettingsTest, APhotoCollectionIsStoredAsAnArchiveAndAnnounced) {
 }
 
 TEST_F(SettingsTest, ASharedLibraryCollectionIsArchivedAtOnceAndAnnouncedWhenItsPhotosArrive) {
-    using Kind = KRXScreenSaverCollectionSource::Kind;
     struct Case {
         bool found;
         const char* archived;
@@ -197,49 +199,75 @@ TEST_F(SettingsTest, ASharedLibraryCollectionIsArchivedAtOnceAndAnnouncedWhenIts
         SCOPED_TRACE(c.found);
         posted.clear();
         facade().setScreenSaverPrefetchComplete(true);
-        auto library = pf::make<vtest::FakeSourceCollection>("computer-photos", Kind::SharedLibraryPhotos);
+        auto computer = pf::make<vtest::FakeDataClient>(kKRXDataClientTypePhotoApp);
+        auto album = pf::make<KRXDataCollection>(computer);
+        album->setValueWithoutTransactionForProperty(pf::Value("computer-photos"), kKRXDataPropertyID);
+        auto library = pf::make<GXStreamingPhotoCollection>(album, computer);
+
         facade().setScreenSaverPhotoCollection(library);
-        EXPECT_EQ(library->queries, 1);
+        ASSERT_EQ(computer->submitted.size(), 1u);
+        auto query = computer->submitted[0];
+        EXPECT_EQ(query->objectForKey("collection"), pf::Value("computer-photos")) << "the items of that album";
+        EXPECT_EQ(query->objectForKey("GXCollection").objectValue().get(), library.get());
         EXPECT_EQ(facade().screenSaverCollectionArchive()["id"], pf::Value("computer-photos"));
         EXPECT_TRUE(posted.empty()) << "nothing announced before the items arrive";
         EXPECT_TRUE(facade().screenSaverPrefetchComplete());
 
-        library->complete(c.found);
+        pf::Value items = c.found ? pf::Value::array({pf::Value(pf::Ref<pf::Object>(pf::make<KRXDataItem>(computer)))})
+                                  : pf::Value::array();
+        computer->finish(items);
+        turnMainLoop();
         EXPECT_EQ(facade().screenSaverCollectionArchive()["id"], pf::Value(c.archived));
         EXPECT_EQ(postedCount("KRXSettingsFacadeScreenSaverArchiveChangedNotification"), 1u);
         EXPECT_FALSE(facade().screenSaverPrefetchComplete());
-        EXPECT_EQ(library->queries, 1) << "a collection with its photos is not asked again";
+        EXPECT_EQ(library->mediaAssets().size(), c.found ? 1u : 0u);
+        EXPECT_EQ(computer->submitted.size(), 1u) << "a collection with its photos is not asked again";
     }
 }
 
 TEST_F(SettingsTest, ACloudCollectionRemembersItsStreamType) {
-    auto shared = pf::make<vtest::FakeSourceCollection>("family", KRXScreenSaverCollectionSource::Kind::CloudPhotos);
-    shared->hasAssets = true;
-    shared->fotorillType = pf::Value("Shared");
-    facade().setScreenSaverPhotoCollection(shared);
-    EXPECT_EQ(facade().screenSaverCollectionArchive()["KRXScreensaverFotorillTypeKey"], pf::Value("Shared"));
-    EXPECT_EQ(shared->queries, 0);
+    auto cloudClient = pf::make<vtest::FakeDataClient>(kKRXDataClientTypeCloudPhotos);
+    auto stream = pf::make<KRXDataCollection>(cloudClient);
+    stream->setValueWithoutTransactionForProperty(pf::Value("family"), kKRXDataPropertyID);
+    stream->setValueWithoutTransactionForProperty(pf::Value(kKRXDataPropertyFotorillSharedCollectionType),
+                                                  kKRXDataPropertyFotorillCollectionType);
+    facade().setParvelPhotosFeatureEnabled(1, true);
+    facade().setScreenSaverPhotoCollection(pf::make<GXStreamingPhotoCollection>(stream, cloudClient));
+    EXPECT_EQ(facade().screenSaverCollectionArchive()["KRXScreensaverFotorillTypeKey"],
+              pf::Value(kKRXDataPropertyFotorillSharedCollectionType));
+    EXPECT_TRUE(cloudClient->submitted.empty()) << "only a computer's photos are fetched first";
+
+    // A shared stream depends on the shared-streams switch, not on the personal one.
+    facade().setParvelPhotosFeatureEnabled(0, false);
+    EXPECT_EQ(facade().screenSaverCollectionArchive()["id"], pf::Value("family"));
+    facade().setParvelPhotosFeatureEnabled(1, false);
+    EXPECT_EQ(facade().screenSaverCollectionArchive()["id"], pf::Value("default-photos"));
 }
 
 TEST_F(SettingsTest, AlbumCoversWithoutAlbumsWaitForThemUnlessTheyCannotBeArchived) {
-    using Kind = KRXScreenSaverCollectionSource::Kind;
-    auto covers = pf::make<vtest::FakeSourceCollection>("covers", Kind::AlbumCovers);
+    auto library = pf::make<vtest::FakeDataClient>(kKRXDataClientTypeSharedLibrary);
+    auto covers = pf::make<vtest::FakeMusicCovers>("covers", library);
     facade().setScreenSaverMusicCoverCollection(covers);
+    ASSERT_EQ(library->submitted.size(), 1u);
+    EXPECT_EQ(library->submitted[0]->objectForKey("GXCollection").objectValue().get(), covers.get());
     EXPECT_EQ(facade().screenSaverCollectionArchive()["id"], pf::Value("covers"));
     EXPECT_TRUE(posted.empty());
 
     std::vector<std::string> lines;
     KRXLogSetTestSink([&](const KRXLogLine& line) { lines.push_back(line.message); });
-    covers->complete(false);
+    library->finish(pf::Value::array());
+    turnMainLoop();
     KRXLogSetTestSink(nullptr);
     EXPECT_EQ(lines, std::vector<std::string>{"Can't set screensaver type as the collection is nil!"});
     EXPECT_TRUE(posted.empty());
 
-    auto odd = pf::make<vtest::FakeSourceCollection>("odd", Kind::AlbumCovers, false);
+    auto odd = pf::make<vtest::FakeMusicCovers>("odd", library, false);
     facade().setScreenSaverMusicCoverCollection(odd);
     EXPECT_EQ(facade().screenSaverCollectionArchive()["id"], pf::Value("default-photos"));
     EXPECT_EQ(postedCount("KRXSettingsFacadeScreenSaverArchiveChangedNotification"), 1u);
-    odd->complete(true);
+    library->finish(pf::Value::array({"album"}));
+    turnMainLoop();
+    EXPECT_EQ(odd->albums, pf::Value::array({"album"}));
     EXPECT_EQ(postedCount("KRXSettingsFacadeScreenSaverArchiveChangedNotification"), 2u);
 }
 
