@@ -122,14 +122,15 @@ public:
         completeQuery(query.get(), kKRXDataQueryStatusFinished, nullptr, nullptr);
     }
     std::vector<pf::Ref<KRXDataQuery>> waiting;
-    std::vector<pf::Ref<KRXDataQuery>> submitted;
+    // Weak: a query holds its client.
+    std::vector<pf::Weak<KRXDataQuery>> submitted;
 
 protected:
     void executeQueryWithCompletionQueueCompletionHandler(const pf::Ref<KRXDataQuery>& query,
                                                           const pf::Ref<pf::DispatchQueue>&,
                                                           const CompletionHandler&) override {
         waiting.push_back(query);
-        submitted.push_back(query);
+        submitted.push_back(pf::Weak<KRXDataQuery>(query.get()));
     }
 
 private:

@@ -55,11 +55,13 @@ TEST(KRXPreferences, AValueSynchronisedInOneProcessIsReadInAnother) {
     auto prefs = KRXPreferences::preferencesForDomain(kDomain);
     pid_t child = fork();
     ASSERT_GE(child, 0);
+    auto other = KRXPreferences::preferencesForDomain("com.zelto.vimmera.other");
     if (child == 0) {
         prefs->setBoolForKey(false, "Flag");
         prefs->setFloatForKey(0.25f, "Volume");
         prefs->setIntegerForKey(7, "Count");
-        _exit(prefs->synchronize() ? 0 : 1);
+        other->setObjectForKey(pf::Value("x"), "Name");
+        _exit(KRXPreferences::synchronizeAllDomains() ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -68,6 +70,8 @@ TEST(KRXPreferences, AValueSynchronisedInOneProcessIsReadInAnother) {
     EXPECT_FALSE(prefs->boolForKeyDefaultValue("Flag", true));
     EXPECT_FLOAT_EQ(prefs->floatForKeyDefaultValue("Volume", 1), 0.25f);
     EXPECT_EQ(prefs->integerForKey("Count"), 7);
+    ASSERT_TRUE(other->synchronize());
+    EXPECT_EQ(other->stringForKey("Name"), std::optional<std::string>("x")) << "every domain was written";
 }
 
 TEST(KRXPreferences, DorvanePreferencesAreOneObjectMadeOnceAcrossThreads) {

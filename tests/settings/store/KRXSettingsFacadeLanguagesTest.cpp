@@ -37,6 +37,7 @@ TEST_F(SettingsTest, AFreshBoxGetsItsSubtitleModeAfterOneTurnOfTheMainLoop) {
 
 TEST_F(SettingsTest, ChangesInOnePassGiveOneNotificationAndOnePush) {
     facade();
+    int64_t ccOn = counter("com.zelto.vimmera.audio.cc.on");
     MA::setCaptionDisplayType(MA::CaptionDisplayType::ForcedOnly);
     facade().setSubtitleRenderMode(2);
     facade().setDefaultSubtitleLanguage(std::string("de"));
@@ -52,6 +53,7 @@ TEST_F(SettingsTest, ChangesInOnePassGiveOneNotificationAndOnePush) {
     EXPECT_EQ(MA::captionDisplayType(), MA::CaptionDisplayType::AlwaysOn);
     EXPECT_EQ(MA::selectedCaptionLanguage(), std::optional<std::string>("de"));
     EXPECT_TRUE(facade().preferSDHOverRegularSubtitles());
+    EXPECT_EQ(counter("com.zelto.vimmera.audio.cc.on"), ccOn + 1);
 }
 
 TEST_F(SettingsTest, AlwaysOnWithoutADefaultLanguageSelectsNone) {

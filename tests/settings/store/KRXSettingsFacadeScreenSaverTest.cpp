@@ -206,7 +206,8 @@ TEST_F(SettingsTest, ASharedLibraryCollectionIsArchivedAtOnceAndAnnouncedWhenIts
 
         facade().setScreenSaverPhotoCollection(library);
         ASSERT_EQ(computer->submitted.size(), 1u);
-        auto query = computer->submitted[0];
+        auto query = computer->submitted[0].strongRef();
+        ASSERT_TRUE(query);
         EXPECT_EQ(query->objectForKey("collection"), pf::Value("computer-photos")) << "the items of that album";
         EXPECT_EQ(query->objectForKey("GXCollection").objectValue().get(), library.get());
         EXPECT_EQ(facade().screenSaverCollectionArchive()["id"], pf::Value("computer-photos"));
@@ -249,7 +250,8 @@ TEST_F(SettingsTest, AlbumCoversWithoutAlbumsWaitForThemUnlessTheyCannotBeArchiv
     auto covers = pf::make<vtest::FakeMusicCovers>("covers", library);
     facade().setScreenSaverMusicCoverCollection(covers);
     ASSERT_EQ(library->submitted.size(), 1u);
-    EXPECT_EQ(library->submitted[0]->objectForKey("GXCollection").objectValue().get(), covers.get());
+    ASSERT_TRUE(library->submitted[0].strongRef());
+    EXPECT_EQ(library->submitted[0].strongRef()->objectForKey("GXCollection").objectValue().get(), covers.get());
     EXPECT_EQ(facade().screenSaverCollectionArchive()["id"], pf::Value("covers"));
     EXPECT_TRUE(posted.empty());
 
