@@ -5,6 +5,9 @@
 #include "settings/store/GXOstrelSlideshowMusicSetting.h"
 #include "system/screensaver/KRXScreenSaverTheme.h"
 #include "tests/settings/SettingsTestSupport.h"
+#include "ui/core/controllers/GXApplicationStackManager.h"
+#include "ui/core/controllers/GXController.h"
+#include "ui/core/controllers/GXControllerStack.h"
 
 namespace {
 
@@ -273,9 +276,19 @@ TEST_F(SettingsTest, AlbumCoversWithoutAlbumsWaitForThemUnlessTheyCannotBeArchiv
     EXPECT_EQ(postedCount("KRXSettingsFacadeScreenSaverArchiveChangedNotification"), 2u);
 }
 
-TEST_F(SettingsTest, TheSetCollectionBlockIsMadeOnceAndSetsTheCollection) {
-    const auto* first = &facade().screenSaverSetCollectionBlock();
-    EXPECT_EQ(&facade().screenSaverSetCollectionBlock(), first);
+TEST_F(SettingsTest, TheSetCollectionBlockSetsTheCollectionAndReturnsToTheSaverSettings) {
+    auto* stack = GXApplicationStackManager::sharedInstance()->stack();
+    auto settings = pf::make<GXController>();
+    settings->addLabel("KRXScreenSaverControllerLabel");
+    stack->pushController(settings);
+    stack->pushController(pf::make<GXController>());
+    stack->pushController(pf::make<GXController>());
+    for (int pass = 0; pass < 50 && stack->count() < 3; ++pass) turnMainLoop();
+    ASSERT_EQ(stack->count(), 3u);
+
     facade().screenSaverSetCollectionBlock()(pf::make<FakeCollection>("chosen", "Photos"));
     EXPECT_EQ(facade().screenSaverCollectionArchive()["id"], pf::Value("chosen"));
+    for (int pass = 0; pass < 50 && stack->count() > 1; ++pass) turnMainLoop();
+    EXPECT_EQ(stack->peekController(), settings.get());
+    stack->_removeAllControllersForTesting();
 }
