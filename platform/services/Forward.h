@@ -13,3 +13,8 @@ class KRXDataQueryCompoundFilter;
 class KRXDataQueryFilter;
 class KRXDataServer;
 class KRXDataType;
+
+class KRXCloudMediaClientInterface;
+class KRXPreferences;
+class KRXStoreAccountManager;
+class KRXStoreFront;
