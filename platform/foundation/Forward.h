@@ -41,6 +41,7 @@ class DispatchQueue;
 class DispatchGroup;
 class Notification;
 class NotificationCenter;
+class NotificationQueue;
 class KeyValueObserving;
 class KeyValueObserver;
 class SystemNotifications;

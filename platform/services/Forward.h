@@ -32,3 +32,8 @@ class KRXLNSFakeDiscovery;
 class KRXLNSLibraryDirectory;
 class KRXLNSStandaloneDataClient;
 class KRXLibraryDataClient;
+
+class KRXCloudMediaClientInterface;
+class KRXPreferences;
+class KRXStoreAccountManager;
+class KRXStoreFront;

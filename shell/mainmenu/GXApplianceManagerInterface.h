@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/base/Object.h"
+#include "ui/core/appliances/GXApplianceInfo.h"
+
 #include <atomic>
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the UI framework asks of the appliance manager. GXApplianceManager implements it and
 // installs itself with setShared(); the framework, below the shell, sees only this.
@@ -14,6 +18,9 @@ public:
     // applianceInfoForApplianceIdentifier() finds, or nullopt when no appliance has the identifier.
     virtual std::optional<std::string> localizedStringsFileNameForApplianceIdentifier(
         const std::string& applianceIdentifier) = 0;
+
+    // The information records of the main menu's appliances in their arranged order.
+    virtual std::vector<pf::Ref<GXApplianceInfo>> arrangedAppliances() { return {}; }
 
     // The installed manager, or null while none exists. Not owned.
     static GXApplianceManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// What the settings ask of the audio device manager: the preferred audio format and the output
+// quality the user chose. GXAudioDeviceManager implements it and installs itself with
+// setShared(); until then the values are only stored.
+class GXAudioDeviceManagerInterface {
+public:
+    virtual ~GXAudioDeviceManagerInterface() = default;
+
+    virtual void setPreferredAudioFormat(int64_t format) = 0;
+    virtual void setAudioOutputQuality(int64_t quality) = 0;
+
+    // Not owned.
+    static GXAudioDeviceManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
+    static void setShared(GXAudioDeviceManagerInterface* manager) {
+        sharedSlot().store(manager, std::memory_order_release);
+    }
+
+private:
+    static std::atomic<GXAudioDeviceManagerInterface*>& sharedSlot() {
+        static std::atomic<GXAudioDeviceManagerInterface*> slot{nullptr};
+        return slot;
+    }
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+class GXOstrelSlideshowMusicSetting;
+class KRXKeychainSecret;
+class KRXSettingsFacade;
+class KRXSettingsFacadeInterface;
+class KRXSettingsMigration;
+class KRXSettingsSaver;

@@ -1,0 +1,4 @@
+#pragma once
+
+class KRXScreenSaverArchiver;
+class KRXScreenSaverTheme;

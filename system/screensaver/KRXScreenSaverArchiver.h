@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/base/Object.h"
+#include "platform/base/Value.h"
+
+#include <atomic>
+#include <string>
+
+class KRXDataQuery;
+
+// The kinds of photo source a screen-saver archive describes.
+inline constexpr const char* KRXScreenSaverArchiverTypeHalvern = "KRXScreenSaverArchiverTypeHalvern";
+inline constexpr const char* KRXScreenSaverArchiverTypeLumoraMatch = "KRXScreenSaverArchiverTypeLumoraMatch";
+inline constexpr const char* KRXScreenSaverArchiverTypeAlbumArtLanshare = "KRXScreenSaverArchiverTypeAlbumArtLanshare";
+
+// What the settings ask of the screen saver's archiver: a photo source turned into the dictionary
+// kept in the preferences, and the kind an archive describes. The screen-saver layer installs its
+// archiver with setShared(); until then nothing can be archived.
+class KRXScreenSaverArchiver {
+public:
+    virtual ~KRXScreenSaverArchiver() = default;
+
+    // The archive of a collection with the extra entries merged in, or null when it cannot be
+    // archived.
+    virtual pf::Value archiveForCollectionCustomKeys(pf::Object* collection, const pf::Value& customKeys) = 0;
+    // One of the type strings above, or "" for an archive of another kind.
+    virtual std::string screenSaverTypeFromArchive(const pf::Value& archive) = 0;
+    // A new query for the items of the data collection with that identifier, owned by the caller.
+    virtual pf::Ref<KRXDataQuery> newItemsQueryForCollection(const pf::Value& collectionIdentifier) = 0;
+
+    // Not owned.
+    static KRXScreenSaverArchiver* shared() { return sharedSlot().load(std::memory_order_acquire); }
+    static void setShared(KRXScreenSaverArchiver* archiver) { sharedSlot().store(archiver, std::memory_order_release); }
+
+private:
+    static std::atomic<KRXScreenSaverArchiver*>& sharedSlot() {
+        static std::atomic<KRXScreenSaverArchiver*> slot{nullptr};
+        return slot;
+    }
+};
