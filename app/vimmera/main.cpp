@@ -12,6 +12,7 @@
 #include "platform/graphics/PFLayer.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXLog.h"
+#include "ui/core/display/GXSystemDisplayServices.h"
 
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
     auto termination = installTerminationHandler();
     setUpLogging();
     setDefaultTemporaryFolder();
+    GXInstallSystemDisplayServices();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());

@@ -51,8 +51,10 @@ private:
     ~Output() override;
     template <typename T, typename... Args> friend Ref<T> make(Args&&... args);
     void frame();
-    // Follows the display's mode: the frame takes the new size.
+    // Follows the display's mode and root context: the frame takes the display's size with the
+    // root scaled to it, or the root's own size when the root is not scaled.
     void displayDidChangeValueForKey(PFDisplay& display, std::string_view key) override;
+    void followDisplay(PFDisplay& display);
 
     OutputOptions _options;
     Ref<PFLayer> _root;

@@ -317,6 +317,8 @@ void GXWindow::_establishRootContext() {
     } else {
         _KRXLog(4, kGXDisplayLogComponent, "NOT enabling CA root layer scaling.");
     }
+    // The outputs compose what the display is told: the root scaled to it, or at its own size.
+    PFDisplay::mainDisplay()->setScalesRootLayer(s.rootContext.has_value());
 }
 
 void GXWindow::setMaxBounds(const pf::Rect& bounds) {
