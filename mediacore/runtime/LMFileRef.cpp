@@ -398,8 +398,16 @@ OSStatus posixCloseIterator(LMDirectoryIterator* iterator) {
 
 // ---- Per-file operations ----
 
+// A file written without caching (downloads that are not read back soon) tells the kernel after
+// each write that its pages may go, so that a large file does not push everything else out.
+void dropCachedPages(const LMFile* file) {
+    if (file->noCache) (void)posix_fadvise(file->descriptor, 0, 0, POSIX_FADV_DONTNEED);  // advice only
+}
+
 OSStatus posixClose(LMFile* file) {
     if (file->access & 0x37) (void)fsync(file->descriptor);  // a failed flush still closes
+    // Pages that were dirty at the last write are clean now and can go too.
+    dropCachedPages(file);
     if (file->noCache) (void)posix_fadvise(file->descriptor, 0, 0, POSIX_FADV_NORMAL);
     close(file->descriptor);
     file->descriptor = -1;
@@ -470,10 +478,14 @@ OSStatus posixReadAt(LMFile* file, int64_t offset, void* buffer, int64_t count, 
     return transfer(file, false, offset, true, buffer, count, done);
 }
 OSStatus posixWrite(LMFile* file, const void* buffer, int64_t count, int64_t* done) {
-    return transfer(file, true, 0, false, const_cast<void*>(buffer), count, done);
+    OSStatus status = transfer(file, true, 0, false, const_cast<void*>(buffer), count, done);
+    dropCachedPages(file);
+    return status;
 }
 OSStatus posixWriteAt(LMFile* file, int64_t offset, const void* buffer, int64_t count, int64_t* done) {
-    return transfer(file, true, offset, true, const_cast<void*>(buffer), count, done);
+    OSStatus status = transfer(file, true, offset, true, const_cast<void*>(buffer), count, done);
+    dropCachedPages(file);
+    return status;
 }
 OSStatus posixFlush(LMFile* file) { return fsync(file->descriptor) == 0 ? kLMNoErr : errnoStatus(errno); }
 
@@ -494,6 +506,7 @@ OSStatus posixOpen(const LMFileRef* ref, LMFourCharCode fork, uint32_t access, L
     }
     file->ops = &kPOSIXFileOps;
     file->descriptor = fd;
+    file->noCache = write && (access & kLMFileAccessNoCache);
     return kLMNoErr;
 }
 
@@ -828,13 +841,22 @@ OSStatus readWhole(const LMFileRef* ref, pf::Value* data) {
     return kLMNoErr;
 }
 
-OSStatus writeWhole(const LMFileRef* directory, const UniChar* name, const pf::Value& data, LMFileRef* written) {
+OSStatus writeWhole(const LMFileRef* directory, const UniChar* name, const pf::Value& data, uint32_t flags,
+                    LMFileRef* written) {
     LMFileRef child;
     OSStatus status = directory->ops->makeChild(directory, name, &child);
     if (status != kLMNoErr) return status;
     pf::Ref<pf::Error> error;
     if (!pf::writeFileAtomically(child.path, data.dataValue(), &error)) {
         return statusOf(error.get());
+    }
+    if (flags & kLMTransferNoCache) {
+        // The atomic write has synced the file, so all of its pages can go.
+        int fd = open(child.path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0) {
+            (void)posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);  // advice only
+            close(fd);
+        }
     }
     status = child.ops->getCatalogInfo(&child, nullptr, nullptr);
     if (status == kLMNoErr && written) *written = child;
@@ -843,7 +865,7 @@ OSStatus writeWhole(const LMFileRef* directory, const UniChar* name, const pf::V
 
 void* runTransfer(void* argument) {
     auto* job = static_cast<Transfer*>(argument);
-    job->status = job->input ? writeWhole(job->ref, job->name, *job->input, job->written)
+    job->status = job->input ? writeWhole(job->ref, job->name, *job->input, job->flags, job->written)
                              : readWhole(job->ref, job->output);
     (void)LMCoopCompletionSignal(&job->done);
     return nullptr;
@@ -1096,6 +1118,18 @@ void performIO(LMWorkItem* item, void*) {
 
 }  // namespace
 
+// Two threads that queue the first requests of a file at once must find one pool, or their
+// requests would run out of order on two threads (and one pool would never be disposed).
+static OSStatus ensureIOPool(LMFile* file) {
+    static std::mutex poolCreation;
+    std::lock_guard lock(poolCreation);
+    if (file->ioPool) return kLMNoErr;
+    LMWorkPool* pool = nullptr;
+    OSStatus status = LMWorkPoolCreateSerial(7, "LMFileIO", &pool, nullptr);
+    file->ioPool = pool;
+    return status;
+}
+
 OSStatus LMFileQueueIO(LMFile* file, int kind, int64_t offset, int whence, void* buffer, int64_t count,
                        LMFileIOCallback callback, void* refCon) {
     if (!callback) return kLMParamErr;
@@ -1104,11 +1138,7 @@ OSStatus LMFileQueueIO(LMFile* file, int kind, int64_t offset, int whence, void*
         (kind != kLMFileIOSeek && !buffer)) {
         status = kLMParamErr;
     }
-    if (status == kLMNoErr && !file->ioPool) {
-        LMWorkPool* pool = nullptr;
-        status = LMWorkPoolCreateSerial(7, "LMFileIO", &pool, nullptr);
-        file->ioPool = pool;
-    }
+    if (status == kLMNoErr) status = ensureIOPool(file);
     auto* request = status == kLMNoErr ? static_cast<IORequest*>(std::calloc(1, sizeof(IORequest))) : nullptr;
     if (status == kLMNoErr && !request) status = kLMMemFullErr;
     if (status == kLMNoErr) {

@@ -72,6 +72,8 @@ struct LMFile {
 inline constexpr uint32_t kLMFileAccessRead = 0x1;
 inline constexpr uint32_t kLMFileAccessWrite = 0x2;
 inline constexpr uint32_t kLMFileAccessExclusive = 0x30;
+// Written pages are not kept in the cache (see kLMTransferNoCache).
+inline constexpr uint32_t kLMFileAccessNoCache = 0x800;
 
 struct LMDirectoryIterator;
 
