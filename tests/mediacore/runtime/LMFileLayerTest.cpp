@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <mntent.h>
 #include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -377,4 +378,48 @@ TEST_F(LMFileLayer, RequestsQueuedAtOnceFromManyThreadsShareOneWorker) {
         EXPECT_EQ(log.completions, 8);
         EXPECT_EQ(log.threads.size(), 1u) << "round " << round;
     }
+}
+
+std::u16string ustrText(const UniChar* ustr) {
+    return std::u16string(reinterpret_cast<const char16_t*>(ustr + 1), ustr[0]);
+}
+
+// A volume root is named by its file system's label when it has one; only volume roots can be
+// unmounted; two items are on one volume when their roots are.
+TEST_F(LMFileLayer, VolumesHaveTheirLabelsAndOnlyRootsUnmount) {
+    (void)LMVolumeListInitialize();  // without a running runtime only its clean-up is refused
+    LMFileRef volume;
+    ASSERT_EQ(LMFileRefGetVolumeRoot(&folder, &volume), 0);
+    std::string source;
+    if (FILE* table = setmntent("/proc/self/mounts", "r")) {
+        while (struct mntent* entry = getmntent(table))
+            if (std::string(entry->mnt_dir) == volume.path) source = entry->mnt_fsname;
+        endmntent(table);
+    }
+    UniChar name[256] = {};
+    ASSERT_EQ(LMFileRefGetName(&volume, name), 0);
+    std::u16string plain = ustrText(name);
+    if (source.empty() || source[0] != '/') GTEST_SKIP() << "the volume of the test root has no device";
+
+    std::string labels = root.path() + "/by-label";
+    ASSERT_TRUE(pf::createDirectory(labels, true));
+    ASSERT_EQ(symlink(source.c_str(), (labels + "/Box\\x20Media").c_str()), 0);
+    LMSetVolumeLabelFolderForTesting(labels.c_str());
+    ASSERT_EQ(LMFileRefGetName(&volume, name), 0);
+    EXPECT_EQ(ustrText(name), u"Box Media");
+    LMVolumeInfo info{};
+    ASSERT_EQ(LMFileRefGetVolumeInfo(&folder, &info, name), 0);
+    EXPECT_EQ(ustrText(name), u"Box Media");
+    EXPECT_EQ(info.attributes & 0x68, 0x68);
+    LMSetVolumeLabelFolderForTesting(nullptr);
+    ASSERT_EQ(LMFileRefGetName(&volume, name), 0);
+    EXPECT_EQ(ustrText(name), plain);
+
+    LMFileRef inside, proc;
+    ASSERT_EQ(LMFileRefFromPath(labels.c_str(), &inside), 0);
+    ASSERT_EQ(LMFileRefFromPath("/proc/self", &proc), 0);
+    EXPECT_TRUE(LMVolumeCompare(&folder, &inside));
+    EXPECT_FALSE(LMVolumeCompare(&folder, &proc));
+    EXPECT_EQ(LMVolumeUnmount(&inside), kLMParamErr);  // a folder, not a volume
+    EXPECT_EQ(LMVolumeEject(&inside), kLMParamErr);
 }
