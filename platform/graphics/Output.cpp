@@ -9,6 +9,7 @@
 #include "platform/graphics/PFDisplay.h"
 #include "platform/graphics/PFDisplayMode.h"
 #include "platform/graphics/PFLayer.h"
+#include "platform/graphics/PFWindow.h"
 #include "platform/graphics/Transaction.h"
 #include "platform/graphics/WindowOutput.h"
 
@@ -120,7 +121,10 @@ void Output::stop() {
 void Output::frame() {
     if (!_timer) return;
     Ref<Output> protectedThis(this);
-    if (_window && !_window->pollEvents(_keys)) return stop();
+    if (_window && !_window->pollEvents(_keys ? _keys : [](const KeyEvent& event) {
+            (void)PFWindow::mainWindow()->sendKeyEvent(event);  // no responder: the key goes nowhere
+        }))
+        return stop();
     // A root shown at its own size may have been given a new one since the last frame.
     if (!_compositor->scalesRootLayerToOutput()) followDisplay(*PFDisplay::mainDisplay());
     if (_compositor->needsFrame()) {

@@ -34,7 +34,8 @@ class Timer;
 class WindowOutput;
 
 // Composes `root` at the main display's size on the main run loop, once a frame while something
-// changed, into a window or off-screen. Key events of the window go to the key handler. A
+// changed, into a window or off-screen. Key events of the window go to the key handler, or
+// without one to the platform window's first responder. A
 // screenshot, once written, and a closed window stop the main run loop.
 class Output final : public Object, public DisplayObserver {
 public:

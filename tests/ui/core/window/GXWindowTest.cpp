@@ -6,7 +6,9 @@
 #include "platform/graphics/PFDisplayMode.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Output.h"
+#include "platform/graphics/KeyEvent.h"
 #include "platform/graphics/PFLayer.h"
+#include "platform/graphics/PFWindow.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/LogRecorder.h"
@@ -202,6 +204,20 @@ TEST_F(GXWindowTest, TheScalingDecisionReachesTheProgramsOutput) {
         EXPECT_EQ(shot->width(), c.width);
         EXPECT_EQ(shot->height(), c.height);
     }
+}
+
+// Once the window system is set up the platform window is shown and key, and its keyboard
+// reaches the root view first.
+TEST_F(GXWindowTest, ThePlatformWindowIsKeyAndItsKeysReachTheRootView) {
+    GXWindow::adjustToDisplayChange();
+    auto platformWindow = PFWindow::mainWindow();
+    EXPECT_TRUE(platformWindow->isKeyWindow());
+    EXPECT_FALSE(platformWindow->isHidden());
+    pf::KeyEvent typed;
+    typed.type = pf::KeyEvent::Type::Text;
+    typed.text = "q";
+    ASSERT_TRUE(platformWindow->sendKeyEvent(typed));
+    EXPECT_EQ(GXWindow::rootView()->lastKeyboardTextInput(), "q");
 }
 
 TEST_F(GXWindowTest, NewMaxBoundsAreAnnouncedAfterTheCallReturns) {
