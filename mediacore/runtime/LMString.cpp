@@ -442,12 +442,12 @@ std::string fillTemplate(const std::string& t, const std::vector<Directive>& dir
             // Placeholders, and templates filled with string arguments, take the text as it is.
             out += pf::formatArgs("%s", std::span<const pf::FormatArg>(value, 1));
         } else {
-            std::string spec = "%" + d.flags;
-            spec += width ? std::to_string(width->integer) : d.width;
-            spec += precision ? "." + std::to_string(precision->integer) : d.precision;
-            spec += d.length;
-            spec += d.conversion;
-            out += pf::formatArgs(spec, std::span<const pf::FormatArg>(value, 1));
+            std::string single = "%" + d.flags;
+            single += width ? std::to_string(width->integer) : d.width;
+            single += precision ? "." + std::to_string(precision->integer) : d.precision;
+            single += d.length;
+            single += d.conversion;
+            out += pf::formatArgs(single, std::span<const pf::FormatArg>(value, 1));
         }
     }
     out.append(t, copied, std::string::npos);
