@@ -32,9 +32,12 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/*_bench; do echo "== $$b"; $$b; done
 
-# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder
+# of its own per build type: "make asan" (Debug) and "make asan BUILD_TYPE=RelWithDebInfo".
+ASAN_BUILD = build-asan$(if $(filter Debug,$(BUILD_TYPE)),,-$(shell echo $(BUILD_TYPE) | tr A-Z a-z))
+
 asan:
-	$(MAKE) test BUILD=build-asan CMAKE_FLAGS=-DVIMMERA_SANITIZE=ON
+	$(MAKE) test BUILD=$(ASAN_BUILD) BUILD_TYPE=$(BUILD_TYPE) CMAKE_FLAGS=-DVIMMERA_SANITIZE=ON
 
 clean:
-	rm -rf $(BUILD) build-bench build-asan
+	rm -rf $(BUILD) build-bench build-asan build-asan-*

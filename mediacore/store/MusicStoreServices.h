@@ -10,7 +10,8 @@
 class MusicStoreServices {
 public:
     virtual ~MusicStoreServices() = default;
-    // The device's unique identifier as a string, or null when it is not known.
+    // The device's unique identifier as a string, or null when it is not known. The built-in
+    // answer is derived from the box's machine id (made once under the box root).
     virtual pf::Value copyUniqueDeviceID();
     // Stores the identifier in the "storefront" preference and announces the change.
     virtual void setStoreFront(const pf::Value& storeFrontID, int32_t flag);

@@ -55,13 +55,74 @@ bool HTTPReadStream::open() {
         if (_status != ReadStreamStatus::NotOpen) return false;
         _status = ReadStreamStatus::Opening;
     }
-    Ref<URLTask> task = URLLoader::sharedLoader()->startTask(_request, std::make_shared<TaskClient>(this));
+    URLRequest request;
+    {
+        std::lock_guard lock(_mutex);
+        request = _request;
+    }
+    Ref<URLTask> task = URLLoader::sharedLoader()->startTask(request, std::make_shared<TaskClient>(this));
     std::lock_guard lock(_mutex);
     if (_status == ReadStreamStatus::Closed) {
         task->cancel();
         return true;
     }
     _task = std::move(task);
+    return true;
+}
+
+Value HTTPReadStream::copyProperty(std::string_view key) const {
+    std::lock_guard lock(_mutex);
+    if (key == kPFReadStreamPropertyFollowsRedirects) return Value(_request.httpShouldFollowRedirects());
+    if (key == kPFReadStreamPropertyPersistentConnection) return Value(_request.httpShouldUsePersistentConnection());
+    if (key == kPFReadStreamPropertyLargeDownload) return Value(_request.isLargeDownload());
+    if (key == kPFReadStreamPropertyHTTPProxy) {
+        Value proxy = Value::dictionary();
+        const std::string& hostAndPort = _request.httpProxy();
+        size_t colon = hostAndPort.rfind(':');
+        if (colon != std::string::npos) {
+            proxy.setObjectForKey(Value(hostAndPort.substr(0, colon)), "Host");
+            proxy.setObjectForKey(Value(int64_t(std::stol(hostAndPort.substr(colon + 1)))), "Port");
+        }
+        return proxy;
+    }
+    return {};
+}
+
+namespace {
+
+// A proxy host goes into the loader's settings as text, so only a plain host name or address
+// is taken: nothing that could carry a scheme, credentials, a path or a line break.
+bool isPlainHost(const std::string& host) {
+    if (host.empty() || host.size() > 253) return false;
+    return std::all_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    });
+}
+
+}  // namespace
+
+bool HTTPReadStream::setProperty(std::string_view key, const Value& value) {
+    std::lock_guard lock(_mutex);
+    if (_status != ReadStreamStatus::NotOpen) return false;
+    if (key == kPFReadStreamPropertyHTTPProxy) {
+        if (!value.isDictionary()) return false;
+        if (value.count() == 0) {
+            _request.setHTTPProxy({});
+            return true;
+        }
+        const Value& host = value["Host"];
+        const Value& port = value["Port"];
+        if (!host.isString() || !isPlainHost(host.stringValue()) || !port.isInteger() || port.intValue() < 1 ||
+            port.intValue() > 65535)
+            return false;
+        _request.setHTTPProxy(host.stringValue() + ":" + std::to_string(port.intValue()));
+        return true;
+    }
+    if (!value.isBool()) return false;
+    if (key == kPFReadStreamPropertyFollowsRedirects) _request.setHTTPShouldFollowRedirects(value.boolValue());
+    else if (key == kPFReadStreamPropertyPersistentConnection) _request.setHTTPShouldUsePersistentConnection(value.boolValue());
+    else if (key == kPFReadStreamPropertyLargeDownload) _request.setLargeDownload(value.boolValue());
+    else return false;
     return true;
 }
 

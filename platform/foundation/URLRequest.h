@@ -60,6 +60,19 @@ public:
     // Whether the shared cookies are sent and Set-Cookie fields of the responses stored.
     bool httpShouldHandleCookies() const { return _handlesCookies; }
     void setHTTPShouldHandleCookies(bool handles) { _handlesCookies = handles; }
+    // On (the default), redirects are followed before the caller sees a response; off, a 3xx
+    // response is delivered as it stands, for callers that follow redirects themselves.
+    bool httpShouldFollowRedirects() const { return _followsRedirects; }
+    void setHTTPShouldFollowRedirects(bool follows) { _followsRedirects = follows; }
+    // Whether the connection may stay open for the next load to the same server (the default).
+    bool httpShouldUsePersistentConnection() const { return _persistentConnection; }
+    void setHTTPShouldUsePersistentConnection(bool persistent) { _persistentConnection = persistent; }
+    // A large download takes the body in larger pieces.
+    bool isLargeDownload() const { return _largeDownload; }
+    void setLargeDownload(bool large) { _largeDownload = large; }
+    // "host:port" of the HTTP proxy the load goes through; empty for none.
+    const std::string& httpProxy() const { return _proxy; }
+    void setHTTPProxy(std::string hostAndPort) { _proxy = std::move(hostAndPort); }
 
 private:
     pf::URL _url;
@@ -69,6 +82,10 @@ private:
     double _timeoutInterval = kDefaultTimeoutInterval;
     URLRequestCachePolicy _cachePolicy = URLRequestCachePolicy::UseProtocolCachePolicy;
     bool _handlesCookies = true;
+    bool _followsRedirects = true;
+    bool _persistentConnection = true;
+    bool _largeDownload = false;
+    std::string _proxy;
 };
 
 }  // namespace pf
