@@ -1,12 +1,13 @@
 # make run    install deps, build, start vimmera
 # make test   install deps, build, run every test through ctest in parallel
 # make bench  build and run the benchmarks
+# make fuzz   build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
 BUILD ?= build
 BUILD_TYPE ?= Debug
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench asan clean
+.PHONY: all deps configure build run test bench asan fuzz clean
 
 all: build
 
@@ -39,5 +40,13 @@ ASAN_BUILD = build-asan$(if $(filter Debug,$(BUILD_TYPE)),,-$(shell echo $(BUILD
 asan:
 	$(MAKE) test BUILD=$(ASAN_BUILD) BUILD_TYPE=$(BUILD_TYPE) CMAKE_FLAGS=-DVIMMERA_SANITIZE=ON
 
+# Every libFuzzer target for FUZZ_SECONDS each (clang, AddressSanitizer and UBSan).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DVIMMERA_FUZZ=ON -DVIMMERA_BENCH=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) build-bench build-asan build-asan-*
+	rm -rf $(BUILD) build-bench build-asan build-asan-* build-fuzz
