@@ -57,7 +57,7 @@ struct ProgramRun {
 };
 
 // Runs the program with these arguments (no shell between), stdout dropped, stderr kept; it is
-// killed after 10 seconds, so that a run that hangs fails instead of holding the suite.
+// killed after 60 seconds, so that a run that hangs fails instead of holding the suite.
 ProgramRun runProgram(const std::vector<std::string>& args, const char* displayModes = nullptr) {
     int pipeFDs[2];
     if (pipe(pipeFDs) != 0) return {};
