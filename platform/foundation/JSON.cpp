@@ -10,7 +10,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <variant>
 
 namespace pf {
@@ -205,24 +204,16 @@ private:
         _out.append(depth * 2, ' ');
     }
 
-    // A container whose storage other values share is spelled out once per depth and copied
-    // after that: shared storage can stand for an exponential tree (a level holding the level
-    // below twice, thirty times over), which then costs the bytes it writes, up to the bound.
     bool writeContainer(const Value& value, size_t depth) {
-        const void* shared = value.sharedContainerStorage();
-        if (shared) {
-            auto written = _written.find({shared, depth});
-            if (written != _written.end()) {
-                auto [offset, length] = written->second;
-                if (_out.size() + length > kMaximumWrittenBytes) return refuse(kOutputTooLargeReason);
-                _out.append(_out, offset, length);
-                return true;
-            }
+        switch (_spellings.appendEarlierSpelling(value, depth, _out)) {
+        case SharedStorageSpellings::Result::Copied: return true;
+        case SharedStorageSpellings::Result::TooLarge: return refuse(kOutputTooLargeReason);
+        case SharedStorageSpellings::Result::NotSeen: break;
         }
         size_t start = _out.size();
         bool ok = value.isArray() ? writeArray(value.arrayValue(), depth)
                                   : writeDictionary(value.dictionaryValue(), depth);
-        if (ok && shared) _written[{shared, depth}] = {start, _out.size() - start};
+        if (ok) _spellings.remember(value, depth, start, _out.size());
         return ok;
     }
 
@@ -267,7 +258,7 @@ private:
     std::string _out;
     bool _pretty;
     Ref<Error>* _error;
-    std::map<std::pair<const void*, size_t>, std::pair<size_t, size_t>> _written;
+    SharedStorageSpellings _spellings;
 };
 
 }  // namespace

@@ -2,16 +2,19 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/OutputBound.h"
+#include "platform/base/Strings.h"
 #include "platform/foundation/BinaryPropertyListReader.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/XMLPropertyListReader.h"
 
 #include <plist/plist.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -161,6 +164,168 @@ Node nodeFromValue(const Value& value, PropertyListFormat format, int depth, Ref
     return nullptr;
 }
 
+
+// ---- Value -> XML text, written straight into one buffer.
+
+class XMLWriter {
+public:
+    explicit XMLWriter(Ref<Error>* error) : _error(error) {
+        _out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
+    }
+
+    bool write(const Value& value, int depth) {
+        if (depth > kMaximumDepth) return invalid(_error, "nested too deeply");
+        if (_out.size() > kMaximumWrittenBytes) return invalid(_error, kOutputTooLargeReason);
+        indent(depth);
+        switch (value.type()) {
+        case Value::Type::Bool: _out += value.boolValue() ? "<true/>\n" : "<false/>\n"; return true;
+        case Value::Type::Integer: {
+            char buffer[24];
+            auto result = std::to_chars(buffer, buffer + sizeof buffer, value.intValue());
+            element("integer", std::string_view(buffer, size_t(result.ptr - buffer)));
+            return true;
+        }
+        case Value::Type::Real: return writeReal(value.doubleValue());
+        case Value::Type::String:
+            if (!writeText("string", value.stringValue()))
+                return invalid(_error, "a string that is not valid text");
+            return true;
+        case Value::Type::Data: {
+            const Bytes& bytes = value.dataValue();
+            element("data", base64Encode(bytes.data(), bytes.size()));
+            return true;
+        }
+        case Value::Type::Date: return writeDate(value.dateValue());
+        case Value::Type::Array:
+        case Value::Type::Dictionary: return writeContainer(value, depth);
+        case Value::Type::Null: return invalid(_error, "null has no property-list form");
+        case Value::Type::Object: return invalid(_error, "an object has no property-list form");
+        }
+        return false;
+    }
+
+    std::string& finish() {
+        _out += "</plist>\n";
+        return _out;
+    }
+
+private:
+    void indent(int depth) { _out.append(size_t(depth), '\t'); }
+
+    void element(std::string_view name, std::string_view text) {
+        _out += '<';
+        _out += name;
+        _out += '>';
+        _out += text;
+        _out += "</";
+        _out += name;
+        _out += ">\n";
+    }
+
+    // Escapes what XML needs; a carriage return as a reference, since every reader turns a
+    // literal one into a line feed. False for text no XML reader could read back.
+    bool writeText(std::string_view name, std::string_view text) {
+        bool ascii = true;
+        for (char c : text) {
+            uint8_t byte = uint8_t(c);
+            if (byte >= 0x80) ascii = false;
+            else if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') return false;
+        }
+        if (!ascii && !isWritableText(text, PropertyListFormat::XML)) return false;
+        _out += '<';
+        _out += name;
+        _out += '>';
+        size_t run = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char* entity = nullptr;
+            switch (text[i]) {
+            case '&': entity = "&amp;"; break;
+            case '<': entity = "&lt;"; break;
+            case '>': entity = "&gt;"; break;
+            case '\r': entity = "&#13;"; break;
+            default: continue;
+            }
+            _out.append(text.substr(run, i - run));
+            _out += entity;
+            run = i + 1;
+        }
+        _out.append(text.substr(run));
+        _out += "</";
+        _out += name;
+        _out += ">\n";
+        return true;
+    }
+
+    bool writeReal(double number) {
+        if (std::isnan(number)) {
+            element("real", "nan");
+        } else if (std::isinf(number)) {
+            element("real", number > 0 ? "+infinity" : "-infinity");
+        } else {
+            char buffer[64];
+            auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+            element("real", std::string_view(buffer, size_t(result.ptr - buffer)));
+        }
+        return true;
+    }
+
+    // Whole seconds, within the range the binary form and older readers keep.
+    bool writeDate(Date date) {
+        double seconds = std::floor(date.timeIntervalSinceReferenceDate());
+        if (!std::isfinite(seconds) || seconds < double(std::numeric_limits<int32_t>::min()) ||
+            seconds > double(std::numeric_limits<int32_t>::max()))
+            return invalid(_error, "date out of range");
+        element("date", Date(seconds).iso8601String());
+        return true;
+    }
+
+    bool writeContainer(const Value& value, int depth) {
+        switch (_spellings.appendEarlierSpelling(value, size_t(depth), _out)) {
+        case SharedStorageSpellings::Result::Copied: return true;
+        case SharedStorageSpellings::Result::TooLarge: return invalid(_error, kOutputTooLargeReason);
+        case SharedStorageSpellings::Result::NotSeen: break;
+        }
+        size_t start = _out.size();
+        bool ok = value.isArray() ? writeArray(value.arrayValue(), depth)
+                                  : writeDictionary(value.dictionaryValue(), depth);
+        if (ok) _spellings.remember(value, size_t(depth), start, _out.size());
+        return ok;
+    }
+
+    bool writeArray(const Value::Array& items, int depth) {
+        if (items.empty()) {
+            _out += "<array/>\n";
+            return true;
+        }
+        _out += "<array>\n";
+        for (const Value& item : items)
+            if (!write(item, depth + 1)) return false;
+        indent(depth);
+        _out += "</array>\n";
+        return true;
+    }
+
+    bool writeDictionary(const Value::Dictionary& entries, int depth) {
+        if (entries.empty()) {
+            _out += "<dict/>\n";
+            return true;
+        }
+        _out += "<dict>\n";
+        for (const auto& [key, item] : entries) {
+            indent(depth + 1);
+            if (!writeText("key", key)) return invalid(_error, "a key that is not valid text");
+            if (!write(item, depth + 1)) return false;
+        }
+        indent(depth);
+        _out += "</dict>\n";
+        return true;
+    }
+
+    Ref<Error>* _error;
+    std::string _out;
+    SharedStorageSpellings _spellings;
+};
+
 constexpr std::string_view kBinaryMagic = "bplist00";
 
 }  // namespace
@@ -190,8 +355,18 @@ Value propertyListWithData(const Bytes& data, Ref<Error>* error, PropertyListFor
 
 std::optional<Bytes> dataWithPropertyList(const Value& value, PropertyListFormat format,
                                           Ref<Error>* error) {
+    if (format == PropertyListFormat::XML) {
+        XMLWriter writer(error);
+        if (!writer.write(value, 0)) return std::nullopt;
+        const std::string& text = writer.finish();
+        if (text.size() > kMaximumWrittenBytes) {
+            invalid(error, kOutputTooLargeReason);
+            return std::nullopt;
+        }
+        return Bytes(text.begin(), text.end());
+    }
     // Counted before any node is made: the encoder's own nodes would expand shared storage.
-    if (exceedsWrittenBound(value, format == PropertyListFormat::XML ? 24 : 12)) {
+    if (exceedsWrittenBound(value, 12)) {
         invalid(error, kOutputTooLargeReason);
         return std::nullopt;
     }
@@ -199,27 +374,12 @@ std::optional<Bytes> dataWithPropertyList(const Value& value, PropertyListFormat
     if (!node) return std::nullopt;
     char* bytes = nullptr;
     uint32_t length = 0;
-    if (format == PropertyListFormat::Binary) {
-        plist_to_bin(node.get(), &bytes, &length);
-    } else {
-        plist_to_xml(node.get(), &bytes, &length);
-    }
+    plist_to_bin(node.get(), &bytes, &length);
     if (!bytes) {
         invalid(error, "the encoder failed");
         return std::nullopt;
     }
-    Bytes out;
-    out.reserve(length);
-    for (uint32_t i = 0; i < length; ++i) {
-        // The encoder writes a carriage return inside a string as it is, and every XML reader
-        // turns that into a line feed; as a character reference it survives. The encoder's own
-        // line ends are line feeds, so every CR here belongs to a string.
-        if (format == PropertyListFormat::XML && bytes[i] == '\r') {
-            for (char c : std::string_view("&#13;")) out.push_back(uint8_t(c));
-        } else {
-            out.push_back(uint8_t(bytes[i]));
-        }
-    }
+    Bytes out(reinterpret_cast<const uint8_t*>(bytes), reinterpret_cast<const uint8_t*>(bytes) + length);
     free(bytes);
     return out;
 }

@@ -95,11 +95,13 @@ TEST_F(LMFileLayer, ChildNamesFromOutsideNeverLeaveTheirFolder) {
     }
     // Creation makes such a name legal instead, inside the folder.
     LMFileRef created;
+    // Beside the temporary root other programs may keep their own "x"; only a new one counts.
+    const bool outsideExisted = pf::fileExists(root.path() + "/../x");
     ASSERT_EQ(LMFileRefCreateFile(&folder, UStr(u"../x"), &created), 0);
     LMFileRef parent;
     ASSERT_EQ(LMFileRefGetParent(&created, &parent), 0);
     EXPECT_TRUE(LMFileRefEqual(&parent, &folder));
-    EXPECT_FALSE(pf::fileExists(root.path() + "/../x"));
+    EXPECT_EQ(pf::fileExists(root.path() + "/../x"), outsideExisted);
     UStr name;
     ASSERT_EQ(LMFileRefGetName(&created, name), 0);
     EXPECT_EQ(name.text(), u"_._x");
