@@ -1,0 +1,9 @@
+#pragma once
+
+struct LMStream;
+struct LMStreamCommand;
+struct LMURLComponents;
+struct LMHTTPClient;
+struct LMHTTPConnection;
+struct LMURLCacheEntry;
+struct LMHTTPStatusRecord;
