@@ -30,6 +30,20 @@ bool LMCookieDomainMatches(const std::string& host, const std::string& domain);
 // Splits a comma-separated cookie header value, keeping an "expires" date's comma.
 std::vector<std::string> LMCookieSplitHeaderValue(const std::string& value);
 
+// A cookie of the legacy list, as the old store kept it.
+struct LMLegacyCookie {
+    std::string name, value, domain, path;
+    double expiry = 0;  // seconds since 2001 GMT
+    bool hasExpiry = false;
+    bool discard = false;
+    bool secure = false;
+};
+// Null-equivalent (false) when the old store would have refused the stored dictionary.
+bool LMCookieCreateFromDictionary(const pf::Value& dictionary, LMLegacyCookie* cookie);
+// For logs; the value never appears.
+std::string LMLegacyCookieDescription(const LMLegacyCookie& cookie);
+pf::Value LMLegacyCookieProperties(const LMLegacyCookie& cookie);
+
 // Moves the cookies of the legacy "cookies" preference into the shared storage, once per
 // process, and removes the preference.
 void LMCookieMigrateLegacy();

@@ -439,6 +439,9 @@ bool isValid(const LMHTTPClient* client) { return client && client->tag == kClie
 OSStatus LMHTTPInitialize() {
     Globals& g = globals();
     if (!sharedThread()) return kLMMemFullErr;
+    // The runtime's seams the network layer fills; the context loads its preferences after this.
+    LMNetInstallNetworkFacts();
+    LMCookieInstallLegacyMigration();
     g.noLargeDownload = LMPrefGetBool("HTTPNoLargeDownload", false);
     return kLMNoErr;
 }
