@@ -230,18 +230,21 @@ OSStatus LMHTTPRawGet(const char* url, uint32_t length, uint32_t readAheadBytes,
     bool socketMode = !(flags & kLMRawGetURLStream) && ((flags & kLMRawGetSocket) || libraryScheme);
     // A socket speaks plain HTTP; https would go out unencrypted.
     if (socketMode && scheme == "https") return kLMParamErr;
-    if (!socketMode) return kLMUnimplementedErr;
     uint16_t port = parts.port ? parts.port : libraryScheme ? 3689 : 80;
 
     LMStream* stream = nullptr;
-    OSStatus status = LMStreamCreateWithSocket(&stream, text.c_str(), uint32_t(text.size()), kLMStreamShutdownBeforeClose);
+    OSStatus status = socketMode
+                          ? LMStreamCreateWithSocket(&stream, text.c_str(), uint32_t(text.size()), kLMStreamShutdownBeforeClose)
+                          : LMStreamCreateWithURL(&stream, text.c_str(), uint32_t(text.size()), flags);
     if (status != kLMNoErr) return status;
     auto fail = [&](OSStatus failure) {
         killAndDispose(stream);
         return failure;
     };
-    status = waitForConnection(stream, idle);
-    if (status != kLMNoErr) return fail(status);
+    if (socketMode) {
+        status = waitForConnection(stream, idle);
+        if (status != kLMNoErr) return fail(status);
+    }
 
     // User and password never go into the request line: they would travel in clear to every
     // proxy and log on the way.
@@ -284,9 +287,23 @@ OSStatus LMHTTPRawGet(const char* url, uint32_t length, uint32_t readAheadBytes,
         std::memcpy(headerCopy, header.data(), n);
         headerCopy[n] = 0;
     }
-    if (finalURL) std::memcpy(finalURL, text.data(), std::min(text.size(), kFinalURLCapacity));
+    std::string used = text;
+    if (!socketMode) {
+        char streamURL[kFinalURLCapacity];
+        if (LMStreamGetURL(stream, streamURL, sizeof(streamURL)) == kLMNoErr) used = streamURL;
+        if (fileName) {
+            LMURLComponents finalParts;
+            LMURLParse(used.c_str(), &finalParts);
+            if (finalParts.fileName.length == 0) {
+                if (flagByte) *flagByte = 1;
+                return fail(kLMParamErr);
+            }
+            setPString(fileName, textOf(finalParts.fileName));
+        }
+    }
+    if (finalURL) std::memcpy(finalURL, used.data(), std::min(used.size(), kFinalURLCapacity));
     if (finalURLLength) {
-        *finalURLLength = uint32_t(std::min(text.size(), kFinalURLCapacity));
+        *finalURLLength = uint32_t(std::min(used.size(), kFinalURLCapacity));
         if (flagByte) *flagByte = 1;
     }
 

@@ -478,6 +478,21 @@ OSStatus LMStreamCreateWithSocket(LMStream** out, const char* address, uint32_t 
     return kLMNoErr;
 }
 
+OSStatus LMStreamCreateWithURL(LMStream** out, const char* url, uint32_t length, uint32_t flags) {
+    if (!out || !url) return kLMParamErr;
+    *out = nullptr;
+    if (length > kLMStreamMaxAddressLength) return kLMParamErr;
+    LMStream* stream = newStream(kLMStreamKindURL);
+    if (!stream) return kLMMemFullErr;
+    OSStatus status = LMStreamURLOpen(url, length, flags, &stream->backend);
+    if (status != kLMNoErr) {
+        delete stream;
+        return status;
+    }
+    *out = stream;
+    return kLMNoErr;
+}
+
 OSStatus LMStreamDispose(LMStream* stream) {
     if (!isValid(stream) || stream->disposing) return kLMParamErr;
     LMStreamCommand command;

@@ -3,6 +3,7 @@
 #include "mediacore/runtime/LMCompletion.h"
 #include "mediacore/runtime/LMTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct LMCallbackProc;
@@ -61,6 +62,9 @@ struct LMStreamCommand {
 OSStatus LMStreamCreateWithMemory(LMStream** stream, void* block, uint64_t length, bool callerOwned);
 // "host", "host:port" or a URL; "daa6" URLs and bracketed hosts connect over IPv6.
 OSStatus LMStreamCreateWithSocket(LMStream** stream, const char* address, uint32_t length, uint32_t flags);
+// HTTP exchanges written and read as text; flags 0x2 persistent connection, 0x10 no system
+// proxy, 0x20 no server credentials, 0x40 redirects not followed.
+OSStatus LMStreamCreateWithURL(LMStream** stream, const char* url, uint32_t length, uint32_t flags);
 OSStatus LMStreamDispose(LMStream* stream);
 
 OSStatus LMStreamRead(LMStream* stream, uint32_t* count, void* buffer);
@@ -87,3 +91,9 @@ OSStatus LMStreamDecodeChunked(LMStream* stream, uint8_t* bytes, uint32_t length
 // A socket stream's connection: 1 while connecting, 0 connected, else why it failed.
 OSStatus LMStreamGetConnectionStatus(LMStream* stream);
 uint32_t LMStreamGetKind(LMStream* stream);
+
+// Splits a request text into method, target, version, the header block (through its empty
+// line) and the body; -50 when a token does not fit its buffer or a separator is missing.
+OSStatus LMHTTPParseRequestText(const char* text, size_t length, char* method, size_t methodSize, char* target,
+                                size_t targetSize, char* version, size_t versionSize, size_t* headerOffset,
+                                size_t* headerLength, size_t* bodyOffset, size_t* bodyLength);

@@ -24,3 +24,6 @@ public:
 
 // Opens the socket backend on `address` (the stream's creation text).
 OSStatus LMStreamSocketOpen(const char* address, uint32_t length, uint32_t flags, LMStreamBackend** backend);
+
+// Opens the URL backend on `address` (a URL; "daap" and "daa6" are spoken as http).
+OSStatus LMStreamURLOpen(const char* address, uint32_t length, uint32_t flags, LMStreamBackend** backend);
