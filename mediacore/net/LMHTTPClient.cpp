@@ -3,6 +3,7 @@
 #include "mediacore/net/LMCookies.h"
 #include "mediacore/net/LMHTTPBody.h"
 #include "mediacore/net/LMNetUtilities.h"
+#include "mediacore/net/LMProxies.h"
 #include "mediacore/runtime/LMCompletion.h"
 #include "mediacore/runtime/LMPreferences.h"
 #include "mediacore/runtime/LMRunLoopThread.h"
@@ -16,6 +17,7 @@
 #include "platform/foundation/HTTPMessage.h"
 #include "platform/foundation/HTTPReadStream.h"
 #include "platform/foundation/HTTPURLResponse.h"
+#include "platform/foundation/ProxySettings.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/URL.h"
@@ -220,6 +222,11 @@ void tick(LMHTTPConnection* c) {
 void openStream(LMHTTPConnection* c) {
     c->finished = false;
     if (c->cancelled.load()) return finish(c, kLMCancelledErr, false);
+    // Looked up here, on the connection's thread, because an auto-configuration script may
+    // have to be fetched and run first.
+    c->proxy = (c->flags & kLMHTTPNoSystemProxy)
+                   ? pf::Value()
+                   : LMProxyCopyForURL(c->request.get(), pf::ProxySettings::systemProxySettings());
     pf::URLRequest options;
     options.setFollowsRedirects(false);
     options.setDecodesContent(false);
