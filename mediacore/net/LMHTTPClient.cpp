@@ -1,6 +1,7 @@
 #include "mediacore/net/LMHTTPClient.h"
 
 #include "mediacore/net/LMCookies.h"
+#include "mediacore/net/LMCredentials.h"
 #include "mediacore/net/LMHTTPBody.h"
 #include "mediacore/net/LMNetUtilities.h"
 #include "mediacore/net/LMProxies.h"
@@ -227,6 +228,7 @@ void openStream(LMHTTPConnection* c) {
     c->proxy = (c->flags & kLMHTTPNoSystemProxy)
                    ? pf::Value()
                    : LMProxyCopyForURL(c->request.get(), pf::ProxySettings::systemProxySettings());
+    if (!(c->flags & (kLMHTTPNoSystemProxy | kLMHTTPNoServerCredentials))) LMCredentialApplyStored(c->request.get(), c->proxy);
     pf::URLRequest options;
     options.setFollowsRedirects(false);
     options.setDecodesContent(false);
@@ -309,7 +311,12 @@ void finish(LMHTTPConnection* c, OSStatus status, bool close) {
     c->status = status;
     if (status == kLMNoErr) {
         int code = header->responseStatusCode();
-        // A 401 or 407 is the caller's to see: nothing here retries with other credentials.
+        // A 401 or 407 is remembered for the next request, then the caller's to see.
+        if ((code == 401 && !(c->flags & kLMHTTPNoServerCredentials)) || (code == 407 && !(c->flags & kLMHTTPNoSystemProxy))) {
+            pf::URL challenged = pf::URL::URLWithString(c->request->requestURL());
+            (void)LMCredentialRecordChallenge(header.get(), challenged, c->proxy);  // false: nothing usable to keep
+            (void)LMCredentialShouldRetry(c->request.get(), header.get(), c->proxy, 0, true, true);  // always declines
+        }
         if (code >= 300 && code <= 399 && code != 304 && (c->flags & kLMHTTPFollowRedirects)) {
             OSStatus redirectStatus = kLMNoErr;
             if (followRedirect(c, *header, &redirectStatus)) return;
@@ -446,6 +453,8 @@ bool isValid(const LMHTTPClient* client) { return client && client->tag == kClie
 OSStatus LMHTTPInitialize() {
     Globals& g = globals();
     if (!sharedThread()) return kLMMemFullErr;
+    OSStatus status = LMCredentialManagerCreate();
+    if (status != kLMNoErr) return status;
     // The runtime's seams the network layer fills; the context loads its preferences after this.
     LMNetInstallNetworkFacts();
     LMCookieInstallLegacyMigration();
@@ -453,7 +462,7 @@ OSStatus LMHTTPInitialize() {
     return kLMNoErr;
 }
 
-void LMHTTPTerminate() {}
+void LMHTTPTerminate() { LMCredentialManagerDispose(); }
 
 void LMHTTPSetExtraTrustAnchorFile(const std::string& path) {
     std::lock_guard lock(globals().poolMutex);
