@@ -3,6 +3,7 @@
 #include "mediacore/net/LMGzip.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/HTTPMessage.h"
+#include "tests/mediacore/support/TestNginx.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestRoot.h"
 
@@ -302,4 +303,23 @@ TEST_F(LMHTTPClientTest, FlagTranslationAndStreamErrors) {
     ASSERT_EQ(LMHTTPClientCreate(&client, 0), 0);
     EXPECT_EQ(LMHTTPClientEnqueue(client, nullptr, 0, 0, &bad.response, nullptr, nullptr, recordOutcome, &bad), kLMParamErr);
     LMHTTPClientDispose(client);
+}
+
+
+TEST_F(LMHTTPClientTest, OverCheckedHTTPSTheURLsCredentialsGoAlongAndNoRedirectLeavesIt) {
+    vtest::LoopbackHTTPServer plain([](const vtest::HTTPRequestRecord&) { return vtest::HTTPReply{}; });
+    vtest::TestNginx nginx(_root.path(), "  location /down { return 302 " + plain.url("/") +
+                                             "; }\n  location / { return 200 \"auth=$http_authorization\"; }");
+    ASSERT_TRUE(nginx.isRunning()) << "nginx did not start";
+    Outcome untrusted;
+    EXPECT_NE(send(get(nginx.url("/")).get(), &untrusted), 0);  // its certificate is nobody's yet
+
+    LMHTTPSetExtraTrustAnchorFile(nginx.certificate());
+    Outcome secure;
+    EXPECT_EQ(send(get(nginx.url("/", "u:p@")).get(), &secure), 0);
+    EXPECT_EQ(bodyOf(secure.response), "auth=Basic dTpw");
+    Outcome down;
+    EXPECT_EQ(send(get(nginx.url("/down")).get(), &down), kLMBadURLErr);
+    EXPECT_EQ(plain.requestCount(), 0u);
+    LMHTTPSetExtraTrustAnchorFile("");
 }
