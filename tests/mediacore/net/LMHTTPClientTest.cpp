@@ -296,7 +296,7 @@ TEST_F(LMHTTPClientTest, FlagTranslationAndStreamErrors) {
     }
     Outcome refused;
     OSStatus status = send(get("http://127.0.0.1:" + std::to_string(closedPort) + "/").get(), &refused);
-    EXPECT_NE(status, 0);
+    EXPECT_EQ(status, -1004);  // cannot connect: a loader code the client passes on unchanged
     EXPECT_EQ(refused.response, nullptr);
     Outcome bad;
     LMHTTPClient* client = nullptr;
