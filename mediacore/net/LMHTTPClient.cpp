@@ -372,10 +372,14 @@ struct LMHTTPClient {
     std::condition_variable drained;
     std::deque<QueueRecord*> pending;
     std::deque<QueueRecord*> active;
+    // Completions removed from `active` whose caller's completion has not returned yet.
+    int completing = 0;
     uint32_t maximum;
     LMRunLoopThread* thread;  // null: the shared HTTP thread
-    int callbackDepth = 0;
-    bool disposeRequested = false;
+    // The owner's reference, and one for each completion or cancel that is using the client, so
+    // that a dispose from inside one of them frees it only when the last of them returns.
+    std::atomic<int> references{1};
+    std::atomic<bool> disposeRequested{false};
 };
 
 namespace {
@@ -383,6 +387,7 @@ namespace {
 LMRunLoopThread* threadOf(LMHTTPClient* client) { return client->thread ? client->thread : sharedThread(); }
 
 void releaseClient(LMHTTPClient* client) {
+    if (--client->references > 0) return;
     Globals& g = globals();
     if (client->thread) {
         std::lock_guard lock(g.poolMutex);
@@ -395,33 +400,33 @@ void releaseClient(LMHTTPClient* client) {
 
 void pump(LMHTTPClient* client, std::unique_lock<std::mutex>& lock);
 
-// Runs the caller's completion without the client's mutex; returns false when the client went
-// away inside it.
-bool completeRecord(LMHTTPClient* client, QueueRecord* record, OSStatus status) {
-    ++client->callbackDepth;
+// Takes the record out of the active queue and completes it without the client's mutex; the
+// caller holds a reference on the client.
+void completeActive(LMHTTPClient* client, QueueRecord* record, OSStatus status) {
+    {
+        std::lock_guard lock(client->mutex);
+        client->active.erase(std::remove(client->active.begin(), client->active.end(), record), client->active.end());
+        ++client->completing;
+    }
     record->completion(status, record->refCon);
     delete record;
-    --client->callbackDepth;
-    if (client->callbackDepth == 0 && client->disposeRequested) {
-        releaseClient(client);
-        return false;
-    }
-    return true;
+    std::lock_guard lock(client->mutex);
+    --client->completing;
+    if (client->active.empty() && client->completing == 0) client->drained.notify_all();
 }
 
 void queueCompletion(void* refCon, OSStatus status) {
     auto* record = static_cast<QueueRecord*>(refCon);
     LMHTTPClient* client = record->client;
+    ++client->references;
     bool timedOut = record->connection.timedOut;
     teardown(&record->connection);
-    {
-        std::lock_guard lock(client->mutex);
-        client->active.erase(std::remove(client->active.begin(), client->active.end(), record), client->active.end());
+    completeActive(client, record, timedOut ? kLMQueuedRequestTimedOutErr : status);
+    if (!client->disposeRequested) {
+        std::unique_lock lock(client->mutex);
+        pump(client, lock);
     }
-    if (!completeRecord(client, record, timedOut ? kLMQueuedRequestTimedOutErr : status)) return;
-    std::unique_lock lock(client->mutex);
-    if (client->active.empty()) client->drained.notify_all();
-    if (!client->disposeRequested) pump(client, lock);
+    releaseClient(client);
 }
 
 void pump(LMHTTPClient* client, std::unique_lock<std::mutex>& lock) {
@@ -437,12 +442,12 @@ void pump(LMHTTPClient* client, std::unique_lock<std::mutex>& lock) {
         if (status == kLMNoErr) return;
         bool timedOut = record->connection.timedOut;
         teardown(&record->connection);
+        ++client->references;
+        completeActive(client, record, timedOut ? kLMQueuedRequestTimedOutErr : status);
+        bool disposed = client->disposeRequested;
+        releaseClient(client);
+        if (disposed) return;
         lock.lock();
-        client->active.erase(std::remove(client->active.begin(), client->active.end(), record), client->active.end());
-        lock.unlock();
-        if (!completeRecord(client, record, timedOut ? kLMQueuedRequestTimedOutErr : status)) return;
-        lock.lock();
-        if (client->active.empty()) client->drained.notify_all();
     }
 }
 
@@ -520,6 +525,7 @@ OSStatus LMHTTPClientEnqueue(LMHTTPClient* client, pf::HTTPMessage* request, uin
 
 OSStatus LMHTTPClientCancelAll(LMHTTPClient* client) {
     if (!isValid(client)) return kLMParamErr;
+    ++client->references;  // a completion may dispose of the client meanwhile
     std::deque<QueueRecord*> cancelled;
     std::vector<QueueRecord*> running;
     {
@@ -530,7 +536,6 @@ OSStatus LMHTTPClientCancelAll(LMHTTPClient* client) {
             running.push_back(record);
         }
     }
-    ++client->callbackDepth;  // the client outlives this call even if a completion disposes it
     for (QueueRecord* record : cancelled) {
         record->completion(kLMCancelledErr, record->refCon);
         delete record;
@@ -543,19 +548,17 @@ OSStatus LMHTTPClientCancelAll(LMHTTPClient* client) {
             if (record->connection.stream) finishCancelled(&record->connection);
     } else {
         std::unique_lock lock(client->mutex);
-        client->drained.wait(lock, [client] { return client->active.empty(); });
+        client->drained.wait(lock, [client] { return client->active.empty() && client->completing == 0; });
     }
-    --client->callbackDepth;
-    if (client->callbackDepth == 0 && client->disposeRequested) releaseClient(client);
+    releaseClient(client);
     return kLMNoErr;
 }
 
 OSStatus LMHTTPClientDispose(LMHTTPClient* client) {
-    if (!isValid(client) || client->disposeRequested) return kLMParamErr;
-    client->disposeRequested = true;
+    if (!isValid(client) || client->disposeRequested.exchange(true)) return kLMParamErr;
     OSStatus status = LMHTTPClientCancelAll(client);
-    // Inside a completion the record is still being completed; the client goes when it returns.
-    if (client->callbackDepth == 0 && client->tag == kClientTag) releaseClient(client);
+    // Inside a completion the client goes when that completion returns.
+    releaseClient(client);
     return status;
 }
 
