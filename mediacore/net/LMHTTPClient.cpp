@@ -37,6 +37,9 @@
 // down -> started again on the same record, the list of visited URLs and the deadline kept.
 // Everything a connection does with its stream happens on its run-loop thread.
 
+LMHTTPConnection::LMHTTPConnection() = default;
+LMHTTPConnection::~LMHTTPConnection() = default;
+
 const char* const kLMHTTPMethodGET = "GET";
 const char* const kLMHTTPMethodPOST = "POST";
 const char* const kLMHTTPHeaderAcceptEncoding = "Accept-Encoding";

@@ -64,6 +64,11 @@ using LMHTTPClientCompletion = void (*)(OSStatus status, void* refCon);
 // One request carried out on a run-loop thread. Owned by the caller (embedded in the client's
 // queue records); LMHTTPConnectionStart resets it.
 struct LMHTTPConnection {
+    LMHTTPConnection();
+    ~LMHTTPConnection();
+    LMHTTPConnection(const LMHTTPConnection&) = delete;
+    LMHTTPConnection& operator=(const LMHTTPConnection&) = delete;
+
     pf::Ref<pf::HTTPReadStream> stream;
     LMRunLoopThread* thread = nullptr;
     pf::Ref<pf::Timer> watchdog;

@@ -1,6 +1,9 @@
 #include "mediacore/net/LMHTTPClient.h"
 
 #include "mediacore/net/LMGzip.h"
+#include "mediacore/net/LMNetUtilities.h"
+#include "mediacore/runtime/LMRunLoopTimer.h"
+#include "platform/services/HostReachability.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/HTTPMessage.h"
 #include "tests/mediacore/support/TestNginx.h"
@@ -9,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -322,4 +326,51 @@ TEST_F(LMHTTPClientTest, OverCheckedHTTPSTheURLsCredentialsGoAlongAndNoRedirectL
     EXPECT_EQ(send(get(nginx.url("/down")).get(), &down), kLMBadURLErr);
     EXPECT_EQ(plain.requestCount(), 0u);
     LMHTTPSetExtraTrustAnchorFile("");
+}
+
+TEST_F(LMHTTPClientTest, ReachabilityIdleAnswersAndReadsOfAnOpenStream) {
+    vtest::LoopbackHTTPServer server([](const vtest::HTTPRequestRecord& r) {
+        vtest::HTTPReply reply;
+        reply.hang = r.target == "/hang";
+        reply.body = "streamed body";
+        return reply;
+    });
+    // Caller bit 1: check reachability first.
+    pf::HostReachability::setFlagsForTesting(0);
+    Outcome unreachable;
+    EXPECT_EQ(send(get(server.url("/")).get(), &unreachable, 0x2), kLMHostNotReachableErr);
+    pf::HostReachability::setFlagsForTesting(std::nullopt);
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    struct Idle { std::atomic<int> calls{0}; } idle;
+    LMCallbackProc procedure;
+    LMCallbackProcInit(&procedure, &idle, [](LMCallbackProc* p, LMFourCharCode message, intptr_t, intptr_t, intptr_t,
+                                             intptr_t, intptr_t) -> int32_t {
+        return message == kLMCallbackIdle && ++static_cast<Idle*>(p->refCon)->calls >= 3 ? 1234 : 0;
+    }, nullptr, nullptr, nullptr);
+    LMHTTPClient* client = nullptr;
+    ASSERT_EQ(LMHTTPClientCreate(&client, 1), 0);
+    Outcome stopped;
+    ASSERT_EQ(LMHTTPClientEnqueue(client, get(server.url("/hang")).get(), 0, 0, &stopped.response, nullptr, &procedure,
+                                  recordOutcome, &stopped), 0);
+    EXPECT_EQ(stopped.status.get_future().get(), 1234);
+    LMHTTPClientDispose(client);
+
+    // Without collecting, the exchange completes at its first bytes and the body is read after.
+    LMHTTPConnection connection;
+    pf::Ref<pf::HTTPMessage> response;
+    ASSERT_EQ(LMHTTPSendSynchronous(0, &connection, get(server.url("/")).get(), &response, nullptr, nullptr, 0, 0), 0);
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(response->responseStatusCode(), 200);
+    std::string body;
+    for (int i = 0; i < 1000; ++i) {
+        uint8_t buffer[4];
+        uint32_t count = 0;
+        OSStatus status = LMHTTPConnectionRead(&connection, buffer, sizeof(buffer), &count);
+        body.append(reinterpret_cast<char*>(buffer), count);
+        if (status != 0) break;
+        if (count == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(body, "streamed body");
+    LMHTTPConnectionClose(&connection);
 }

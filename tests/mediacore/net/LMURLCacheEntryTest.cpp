@@ -1,6 +1,11 @@
 #include "mediacore/net/LMURLCacheEntry.h"
 
 #include "mediacore/runtime/LMUpTime.h"
+#include "mediacore/store/MusicStoreServices.h"
+#include "platform/foundation/HTTPCookieStorage.h"
+#include "platform/foundation/HTTPHeaderFields.h"
+#include "platform/foundation/HTTPURLResponse.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/HTTPMessage.h"
 
 #include <gtest/gtest.h>
@@ -85,4 +90,22 @@ TEST(LMURLCacheEntry, VaryRecordsTheRequestsValues) {
         EXPECT_EQ(entry->vary, c.map) << c.vary;
         LMURLCacheEntryRelease(entry);
     }
+}
+
+
+TEST(LMURLCacheEntry, RemembersTheStoresSessionCookie) {
+    auto storage = pf::HTTPCookieStorage::sharedHTTPCookieStorage();
+    storage->removeAllCookies();
+    pf::URL store = pf::URL::URLWithString("http://store.example/");
+    auto response = pf::make<pf::HTTPURLResponse>(
+        store, 200, "HTTP/1.1",
+        pf::HTTPHeaderFields::fromDictionary(
+            pf::Value::dictionary({{"Set-Cookie", MusicStoreCopySessionCookieName() + "=s1; Path=/"}})));
+    storage->setCookiesFromResponse(*response, store);
+    LMURLCacheEntry* entry = LMURLCacheEntryCreate(nullptr, "http://store.example/page", "http://store.example/page",
+                                                   200, {}, pf::Value::dictionary());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->sessionCookie, "s1");
+    LMURLCacheEntryRelease(entry);
+    storage->removeAllCookies();
 }
