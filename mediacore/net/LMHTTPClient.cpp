@@ -237,7 +237,10 @@ void openStream(LMHTTPConnection* c) {
     options.setDecodesContent(false);
     options.setAllowsPersistentConnection(c->flags & kLMHTTPPersistentConnection);
     if (c->proxy.isString()) options.setHTTPProxy(c->proxy.stringValue());
-    options.setExtraTrustAnchorFile(globals().extraTrustAnchors);
+    {
+        std::lock_guard lock(globals().poolMutex);
+        options.setExtraTrustAnchorFile(globals().extraTrustAnchors);
+    }
     // The watchdog decides about time-outs; the loader's own only catches a silent peer.
     if (c->timeout > 0) options.setTimeoutInterval(c->timeout + 1);
     c->stream = pf::HTTPReadStream::createForRequest(*c->request, options, false);
@@ -473,8 +476,11 @@ OSStatus LMHTTPInitialize() {
 void LMHTTPTerminate() { LMCredentialManagerDispose(); }
 
 void LMHTTPSetExtraTrustAnchorFile(const std::string& path) {
-    std::lock_guard lock(globals().poolMutex);
-    globals().extraTrustAnchors = path;
+    {
+        std::lock_guard lock(globals().poolMutex);
+        globals().extraTrustAnchors = path;
+    }
+    pf::ProxySettings::setExtraTrustAnchorFile(path);
 }
 
 uint32_t LMHTTPClientTranslateFlags(uint32_t caller) {

@@ -27,6 +27,7 @@ std::mutex settingsMutex;
 std::optional<Value> testSettings;
 std::string autoConfigurationURL;
 std::atomic<double> executionLimit{5.0};
+std::string extraTrustAnchors;
 constexpr size_t kMaximumScript = 1 << 20;
 
 std::string lowered(std::string_view text) { return HTTPHeaderFields::lowercased(text); }
@@ -167,6 +168,10 @@ std::optional<std::string> fetchScript(const URL& scriptURL) {
     if (!scriptURL.isHTTPSURL()) return std::nullopt;
     auto request = HTTPMessage::createRequest("GET", scriptURL.absoluteString());
     URLRequest options;
+    {
+        std::lock_guard lock(settingsMutex);
+        options.setExtraTrustAnchorFile(extraTrustAnchors);
+    }
     Ref<HTTPReadStream> stream = HTTPReadStream::createForRequest(*request, options, false);
     if (!stream || !stream->open()) return std::nullopt;
     std::string script;
@@ -238,6 +243,11 @@ void setSettingsForTesting(std::optional<Value> settings) {
 }
 
 void setExecutionLimitForTesting(double seconds) { executionLimit.store(seconds); }
+
+void setExtraTrustAnchorFile(std::string path) {
+    std::lock_guard lock(settingsMutex);
+    extraTrustAnchors = std::move(path);
+}
 
 Value proxiesForURL(const URL& url, const Value& settings) {
     Value entries = Value::array();

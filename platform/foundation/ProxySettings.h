@@ -55,6 +55,8 @@ Value proxiesFromAutoConfigurationScript(const std::string& script, const URL& t
 // The same for the script at `scriptURL`: only over checked https or from a file under the
 // box root, and only from a 2xx answer.
 Value proxiesFromAutoConfigurationURL(const URL& scriptURL, const URL& target);
+// A PEM file trusted beside the system's certificates when fetching scripts (test servers).
+void setExtraTrustAnchorFile(std::string path);
 // Seconds a script may run (5 unless a test says otherwise).
 void setExecutionLimitForTesting(double seconds);
 

@@ -4,6 +4,7 @@
 #include "platform/foundation/HTTPMessage.h"
 #include "platform/foundation/ProxySettings.h"
 #include "platform/foundation/URL.h"
+#include "tests/mediacore/support/TestNginx.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestRoot.h"
 
@@ -171,4 +172,19 @@ TEST(LMProxies, RequestsGoThroughTheConfiguredProxy) {
     std::string log = proxy.log();
     EXPECT_NE(log.find(server.url("/proxied")), std::string::npos) << log;
     EXPECT_EQ(log.find("/direct"), std::string::npos) << log;
+}
+
+TEST(LMProxies, ScriptsComeOnlyFromCheckedHTTPSAnswersOf2xx) {
+    vtest::TestRoot root;
+    std::string script = "function FindProxyForURL(u, h) { return 'PROXY 127.0.0.1:3128'; }";
+    vtest::TestNginx nginx(root.path(), "  location /proxy.pac { default_type text/plain; return 200 \"" + script +
+                                            "\"; }\n  location /gone.pac { default_type text/plain; return 404 \"" +
+                                            script + "\"; }");
+    ASSERT_TRUE(nginx.isRunning()) << "nginx did not start";
+    auto request = requestFor("http://example.invalid/");
+    EXPECT_TRUE(LMProxyCopyForURL(request.get(), pacSettings(nginx.url("/proxy.pac"))).isNull());  // not trusted yet
+    LMHTTPSetExtraTrustAnchorFile(nginx.certificate());
+    EXPECT_EQ(LMProxyCopyForURL(request.get(), pacSettings(nginx.url("/proxy.pac"))), pf::Value("http://127.0.0.1:3128"));
+    EXPECT_TRUE(LMProxyCopyForURL(request.get(), pacSettings(nginx.url("/gone.pac"))).isNull());
+    LMHTTPSetExtraTrustAnchorFile("");
 }
