@@ -98,8 +98,10 @@ OSStatus LMBufferedStreamRead(LMBufferedStream* record, uint32_t* count, void* d
     if (status != kLMNoErr) return status;
     auto* out = static_cast<uint8_t*>(destination);
     uint64_t take = std::min(wanted, buffered(record));
-    std::memcpy(out, record->current, take);
-    record->current += take;
+    if (take > 0) {
+        std::memcpy(out, record->current, take);
+        record->current += take;
+    }
     uint64_t done = take;
     if (done < wanted) {
         uint64_t rest = wanted - done;

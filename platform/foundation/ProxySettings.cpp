@@ -118,7 +118,11 @@ function timeRange() { return true; }
 bool terminate(JSContextRef, void*) { return true; }
 
 std::optional<std::string> evaluate(const std::string& script, const URL& target) {
-    JSContextGroupRef group = JSContextGroupCreate();
+    // One group for the process: every script gets a fresh global context of its own, and the
+    // engine's machinery is made once instead of torn down after each run.
+    static std::mutex evaluationMutex;
+    static JSContextGroupRef group = JSContextGroupCreate();
+    std::lock_guard evaluationLock(evaluationMutex);
     JSContextGroupSetExecutionTimeLimit(group, executionLimit.load(), terminate, nullptr);
     JSGlobalContextRef context = JSGlobalContextCreateInGroup(group, nullptr);
     std::optional<std::string> answer;
@@ -151,7 +155,6 @@ std::optional<std::string> evaluate(const std::string& script, const URL& target
         }
     }
     JSGlobalContextRelease(context);
-    JSContextGroupRelease(group);
     return answer;
 }
 

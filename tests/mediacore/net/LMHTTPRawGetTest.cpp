@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -151,4 +152,30 @@ TEST(LMHTTPRawGet, HeaderFieldHelpers) {
     LMString latin;
     EXPECT_TRUE(LMHTTPHeaderGetValue(header, "X-Latin", &latin));
     EXPECT_STREQ(latin.getUTF8CString(), "caf\xc3\xa9");
+}
+
+TEST(LMHTTPRawGet, ReadAheadServesTheHeaderAndAChunkedBody) {
+    std::string body;
+    for (int i = 0; i < 300; ++i) body += "line " + std::to_string(i) + "\n";
+    std::string chunked;
+    for (size_t at = 0; at < body.size(); at += 700) {
+        std::string piece = body.substr(at, 700);
+        char size[16];
+        snprintf(size, sizeof(size), "%zx\r\n", piece.size());
+        chunked += size + piece + "\r\n";
+    }
+    chunked += "0\r\n\r\n";
+    vtest::RawTCPPeer peer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked);
+    std::string url = urlFor(peer);
+    LMStream* stream = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(LMHTTPRawGet(url.c_str(), uint32_t(url.size()), 8192, nullptr, nullptr, kLMRawGetSocket, 0, 0, nullptr, 0,
+                           &stream, &length, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(length, kLMRawGetChunkedLength);
+    void* block = nullptr;
+    uint32_t size = 0;
+    EXPECT_EQ(LMHTTPReadBodyToMemory(stream, length, &block, &size, nullptr), 0);
+    EXPECT_EQ(std::string(static_cast<char*>(block), size), body);
+    LMMemFree(block);
+    LMStreamDispose(stream);
 }
