@@ -236,7 +236,8 @@ void openStream(LMHTTPConnection* c) {
     options.setFollowsRedirects(false);
     options.setDecodesContent(false);
     options.setAllowsPersistentConnection(c->flags & kLMHTTPPersistentConnection);
-    if (c->proxy.isString()) options.setHTTPProxy(c->proxy.stringValue());
+    // The client decided: its proxy, or none at all (not the environment's behind its back).
+    options.setHTTPProxy(c->proxy.isString() ? c->proxy.stringValue() : std::string());
     {
         std::lock_guard lock(globals().poolMutex);
         options.setExtraTrustAnchorFile(globals().extraTrustAnchors);

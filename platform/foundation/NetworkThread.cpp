@@ -418,7 +418,7 @@ void NetworkThread::beginHop(Transfer& transferRef) {
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
     // Without a coding asked for by the caller, ask for gzip and deflate and undo them here.
     if (!fields.contains("Accept-Encoding") && request.decodesContent()) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    if (!request.httpProxy().empty()) curl_easy_setopt(easy, CURLOPT_PROXY, request.httpProxy().c_str());
+    if (request.httpProxy()) curl_easy_setopt(easy, CURLOPT_PROXY, request.httpProxy()->c_str());
     if (!request.allowsPersistentConnection()) curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     if (!request.extraTrustAnchorFile().empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, request.extraTrustAnchorFile().c_str());
 

@@ -69,9 +69,10 @@ public:
     // False: no "Accept-Encoding" of the loader's own, and the body arrives as sent.
     bool decodesContent() const { return _decodesContent; }
     void setDecodesContent(bool decodes) { _decodesContent = decodes; }
-    // "http://host:port" of a proxy to send the request through; empty goes direct.
-    const std::string& httpProxy() const { return _httpProxy; }
-    void setHTTPProxy(std::string proxy) { _httpProxy = std::move(proxy); }
+    // "http://host:port" of a proxy to send the request through; "" goes direct; none leaves it
+    // to the environment's proxy variables.
+    const std::optional<std::string>& httpProxy() const { return _httpProxy; }
+    void setHTTPProxy(std::optional<std::string> proxy) { _httpProxy = std::move(proxy); }
     // False: the connection is closed after this exchange rather than kept for the next.
     bool allowsPersistentConnection() const { return _persistent; }
     void setAllowsPersistentConnection(bool allows) { _persistent = allows; }
@@ -89,7 +90,7 @@ private:
     bool _handlesCookies = true;
     bool _followsRedirects = true;
     bool _decodesContent = true;
-    std::string _httpProxy;
+    std::optional<std::string> _httpProxy;
     bool _persistent = true;
     std::string _extraTrustAnchors;
 };

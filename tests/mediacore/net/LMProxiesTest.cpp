@@ -188,3 +188,33 @@ TEST(LMProxies, ScriptsComeOnlyFromCheckedHTTPSAnswersOf2xx) {
     EXPECT_TRUE(LMProxyCopyForURL(request.get(), pacSettings(nginx.url("/gone.pac"))).isNull());
     LMHTTPSetExtraTrustAnchorFile("");
 }
+
+TEST(LMProxies, NoSystemProxyMeansDirectWhateverTheEnvironmentSays) {
+    vtest::TestRoot root;
+    ASSERT_EQ(LMHTTPInitialize(), 0);
+    vtest::LoopbackHTTPServer server([](const vtest::HTTPRequestRecord&) {
+        vtest::HTTPReply reply;
+        reply.body = "direct";
+        return reply;
+    });
+    std::string dead = "http://127.0.0.1:" + std::to_string(freePort());
+    setenv("http_proxy", dead.c_str(), 1);
+    EXPECT_EQ(ps::systemProxySettings()[ps::kHTTPPort].intValue(), std::stoi(dead.substr(dead.rfind(':') + 1)));
+    struct Outcome { std::promise<OSStatus> status; pf::Ref<pf::HTTPMessage> response; };
+    auto send = [&](uint32_t callerFlags) {
+        LMHTTPClient* client = nullptr;
+        EXPECT_EQ(LMHTTPClientCreate(&client, 1), 0);
+        Outcome outcome;
+        EXPECT_EQ(LMHTTPClientEnqueue(client, requestFor(server.url("/")).get(), callerFlags, 10, &outcome.response,
+                                      nullptr, nullptr, [](OSStatus status, void* refCon) {
+                                          static_cast<Outcome*>(refCon)->status.set_value(status);
+                                      }, &outcome), 0);
+        OSStatus status = outcome.status.get_future().get();
+        LMHTTPClientDispose(client);
+        return status;
+    };
+    EXPECT_NE(send(0), 0);    // through the proxy that is not there
+    EXPECT_EQ(send(0x8), 0);  // caller bit 3: no system proxy
+    unsetenv("http_proxy");
+    EXPECT_EQ(server.requestCount(), 1u);
+}
