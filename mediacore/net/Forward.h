@@ -2,8 +2,11 @@
 
 struct LMStream;
 struct LMStreamCommand;
+struct LMStreamIORequest;
 struct LMURLComponents;
 struct LMHTTPClient;
 struct LMHTTPConnection;
-struct LMURLCacheEntry;
 struct LMHTTPStatusRecord;
+struct LMURLCacheEntry;
+struct LMLegacyCookie;
+class LMStreamBackend;
