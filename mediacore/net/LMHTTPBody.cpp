@@ -145,7 +145,8 @@ OSStatus LMHTTPResponseDecodeBody(pf::HTTPMessage* response, pf::Value* body) {
     std::vector<std::string> codings = pf::split(*coding, ",");
     for (auto it = codings.rbegin(); it != codings.rend(); ++it) {
         std::string name = pf::HTTPHeaderFields::lowercased(pf::HTTPHeaderFields::trimmedValue(*it));
-        // "identity" is not a coding a server may name here: the body would have been sent plain.
+        // "identity" names the absence of a coding: there is nothing to undo.
+        if (name == "identity") continue;
         if (name != "gzip" && name != "x-gzip") return kLMParamErr;
         current = LMGunzipData(nullptr, current);
         if (!current.isData()) return kLMParamErr;

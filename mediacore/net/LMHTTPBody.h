@@ -25,8 +25,9 @@ inline constexpr uint32_t kLMHTTPBodyPlistAsOnePart = 4;
 // Sets the body, "Content-Type", "Content-Length" and, where asked, "Content-Encoding".
 OSStatus LMHTTPRequestSetBody(pf::HTTPMessage* request, const pf::Value& dictionary, int kind, uint32_t flags);
 OSStatus LMHTTPRequestSetBodyData(pf::HTTPMessage* request, const pf::Value& data, uint32_t flags);
-// Undoes the response's "Content-Encoding" on `body` (the response's own body when null); the
-// caller's body changes only on success.
+// Undoes the response's "Content-Encoding" on `body` (the response's own body when null): gzip
+// and x-gzip, "identity" being none; any other coding gives -50. The caller's body changes
+// only on success.
 OSStatus LMHTTPResponseDecodeBody(pf::HTTPMessage* response, pf::Value* body);
 // -1 when absent, unparsable or negative.
 int64_t LMHTTPMessageGetContentLength(const pf::HTTPMessage* message);

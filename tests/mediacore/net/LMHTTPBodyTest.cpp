@@ -86,7 +86,7 @@ TEST(LMHTTPBody, ResponseCodingsAreUndoneFromTheLast) {
     pf::Value once = LMGzipCompressData(nullptr, plain);
     pf::Value twice = LMGzipCompressData(nullptr, once);
     struct Case { const char* coding; pf::Value body; OSStatus status; } cases[] = {
-        {"gzip", once, 0}, {"x-gzip, GZIP ", twice, 0}, {"identity", plain, kLMParamErr},
+        {"gzip", once, 0}, {"x-gzip, GZIP ", twice, 0}, {"identity", plain, 0}, {"gzip, identity", once, 0},
         {"br", plain, kLMParamErr}, {"gzip", plain, kLMParamErr},
     };
     for (const Case& c : cases) {
