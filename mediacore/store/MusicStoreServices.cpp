@@ -64,6 +64,9 @@ void MusicStoreServices::setStoreFront(const pf::Value& storeFrontID, int32_t) {
     if (storeFrontID.isString()) (void)LMPrefSetValue("storefront", storeFrontID, nullptr);
 }
 
+// Until the store client says otherwise, the name its sign-in answers use.
+std::string MusicStoreServices::sessionCookieName() { return "zt-session"; }
+
 void MusicStoreSetServices(MusicStoreServices* services) { installed.store(services); }
 
 MusicStoreServices& MusicStoreCurrentServices() {
@@ -72,3 +75,5 @@ MusicStoreServices& MusicStoreCurrentServices() {
 }
 
 pf::Value MusicStoreCopyUniqueDeviceID() { return MusicStoreCurrentServices().copyUniqueDeviceID(); }
+
+std::string MusicStoreCopySessionCookieName() { return MusicStoreCurrentServices().sessionCookieName(); }

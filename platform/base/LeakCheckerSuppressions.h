@@ -10,6 +10,8 @@ extern "C" const char* __lsan_default_suppressions() {
         "leak:libfontconfig.so\n"
         // SDL's video start-up talks to the session bus, whose connection lives until exit.
         "leak:libdbus-1.so\n"
+        // JavaScriptCore: the one context group of proxy auto-configuration keeps its engine.
+        "leak:libjavascriptcoregtk\n"
         "leak:libSDL2\n"
         // glib: once its quark table outgrows a block (the media framework's plug-ins name
         // thousands), the old block is kept, never freed, so that lookups need no lock. The

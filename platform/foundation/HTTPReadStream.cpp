@@ -36,14 +36,25 @@ Ref<HTTPReadStream> HTTPReadStream::createForRequest(const HTTPMessage& message)
     if (!message.isRequest()) return nullptr;
     URL url = URL::URLWithString(message.requestURL());
     if (!url || !url.isHTTPFamilyURL()) return nullptr;
-    URLRequest request(url);
-    if (!message.requestMethod().empty()) request.setHTTPMethod(message.requestMethod());
-    request.setAllHTTPHeaderFields(HTTPHeaderFields::fromDictionary(message.allHeaderFields()));
-    request.setHTTPBody(message.body());
-    return make<HTTPReadStream>(std::move(request));
+    return createForRequest(message, URLRequest(url), true);
 }
 
-HTTPReadStream::HTTPReadStream(URLRequest request) : _request(std::move(request)) {}
+Ref<HTTPReadStream> HTTPReadStream::createForRequest(const HTTPMessage& message, const URLRequest& options,
+                                                     bool usesSharedCookiesAndCache) {
+    if (!message.isRequest()) return nullptr;
+    URL url = URL::URLWithString(message.requestURL());
+    if (!url || !url.isHTTPFamilyURL()) return nullptr;
+    URLRequest request = options;
+    request.setURL(url);
+    request.setHTTPMethod(message.requestMethod().empty() ? "GET" : message.requestMethod());
+    request.setAllHTTPHeaderFields(HTTPHeaderFields::fromDictionary(message.allHeaderFields()));
+    request.setHTTPBody(message.body());
+    if (!usesSharedCookiesAndCache) request.setHTTPShouldHandleCookies(false);
+    return make<HTTPReadStream>(std::move(request), usesSharedCookiesAndCache);
+}
+
+HTTPReadStream::HTTPReadStream(URLRequest request, bool usesSharedCookiesAndCache)
+    : _request(std::move(request)), _usesSharedCookiesAndCache(usesSharedCookiesAndCache) {}
 
 HTTPReadStream::~HTTPReadStream() {
     if (_task) _task->cancel();
@@ -60,7 +71,10 @@ bool HTTPReadStream::open() {
         std::lock_guard lock(_mutex);
         request = _request;
     }
-    Ref<URLTask> task = URLLoader::sharedLoader()->startTask(request, std::make_shared<TaskClient>(this));
+    // A loader of its own holds neither cookies nor a cache.
+    static Ref<URLLoader> privateLoader = make<URLLoader>(nullptr, nullptr);
+    Ref<URLLoader> loader = _usesSharedCookiesAndCache ? URLLoader::sharedLoader() : privateLoader;
+    Ref<URLTask> task = loader->startTask(request, std::make_shared<TaskClient>(this));
     std::lock_guard lock(_mutex);
     if (_status == ReadStreamStatus::Closed) {
         task->cancel();
@@ -77,7 +91,7 @@ Value HTTPReadStream::copyProperty(std::string_view key) const {
     if (key == kPFReadStreamPropertyLargeDownload) return Value(_request.isLargeDownload());
     if (key == kPFReadStreamPropertyHTTPProxy) {
         Value proxy = Value::dictionary();
-        const std::string& hostAndPort = _request.httpProxy();
+        const std::string hostAndPort = _request.httpProxy().value_or("");
         size_t colon = hostAndPort.rfind(':');
         if (colon != std::string::npos) {
             proxy.setObjectForKey(Value(hostAndPort.substr(0, colon)), "Host");

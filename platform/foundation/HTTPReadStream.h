@@ -56,8 +56,12 @@ public:
 
     // Null unless `request` is a request message whose target is an absolute http(s) URL.
     static Ref<HTTPReadStream> createForRequest(const HTTPMessage& request);
+    // The same with the loading options of `options` (redirects, codings, proxy, connection
+    // reuse, trust anchors); without shared cookies and cache the load touches neither.
+    static Ref<HTTPReadStream> createForRequest(const HTTPMessage& request, const URLRequest& options,
+                                                bool usesSharedCookiesAndCache);
 
-    explicit HTTPReadStream(URLRequest request);
+    explicit HTTPReadStream(URLRequest request, bool usesSharedCookiesAndCache = true);
 
     // Starts the load; false when the stream was opened before.
     bool open();
@@ -106,6 +110,7 @@ private:
     void post(ReadStreamEvent event);
 
     URLRequest _request;  // changed only before open()
+    const bool _usesSharedCookiesAndCache;
     mutable std::mutex _mutex;
     mutable std::condition_variable _changed;
     ReadStreamStatus _status = ReadStreamStatus::NotOpen;

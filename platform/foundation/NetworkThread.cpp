@@ -418,9 +418,10 @@ void NetworkThread::beginHop(Transfer& transferRef) {
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
     if (!request.httpShouldUsePersistentConnection()) curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     if (request.isLargeDownload()) curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024);
-    if (!request.httpProxy().empty()) curl_easy_setopt(easy, CURLOPT_PROXY, request.httpProxy().c_str());
     // Without a coding asked for by the caller, ask for gzip and deflate and undo them here.
-    if (!fields.contains("Accept-Encoding")) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    if (!fields.contains("Accept-Encoding") && request.decodesContent()) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    if (request.httpProxy()) curl_easy_setopt(easy, CURLOPT_PROXY, request.httpProxy()->c_str());
+    if (!request.extraTrustAnchorFile().empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, request.extraTrustAnchorFile().c_str());
 
     const std::string& method = request.httpMethod();
     const Bytes& body = request.httpBody();

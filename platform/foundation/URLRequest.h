@@ -70,9 +70,17 @@ public:
     // A large download takes the body in larger pieces.
     bool isLargeDownload() const { return _largeDownload; }
     void setLargeDownload(bool large) { _largeDownload = large; }
-    // "host:port" of the HTTP proxy the load goes through; empty for none.
-    const std::string& httpProxy() const { return _proxy; }
-    void setHTTPProxy(std::string hostAndPort) { _proxy = std::move(hostAndPort); }
+    // The proxy to send the request through ("host:port" or "http://host:port"); "" goes direct;
+    // none leaves it to the environment's proxy variables.
+    const std::optional<std::string>& httpProxy() const { return _httpProxy; }
+    void setHTTPProxy(std::optional<std::string> proxy) { _httpProxy = std::move(proxy); }
+    // False: no "Accept-Encoding" of the loader's own, and the body arrives as sent (for callers
+    // that undo their own codings).
+    bool decodesContent() const { return _decodesContent; }
+    void setDecodesContent(bool decodes) { _decodesContent = decodes; }
+    // A PEM file of certificates trusted beside the system's (test servers); checks stay on.
+    const std::string& extraTrustAnchorFile() const { return _extraTrustAnchors; }
+    void setExtraTrustAnchorFile(std::string path) { _extraTrustAnchors = std::move(path); }
 
 private:
     pf::URL _url;
@@ -85,7 +93,9 @@ private:
     bool _followsRedirects = true;
     bool _persistentConnection = true;
     bool _largeDownload = false;
-    std::string _proxy;
+    bool _decodesContent = true;
+    std::optional<std::string> _httpProxy;
+    std::string _extraTrustAnchors;
 };
 
 }  // namespace pf
