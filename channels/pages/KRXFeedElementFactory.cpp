@@ -12,6 +12,8 @@
 #include "channels/pages/KRXFeedCommentsBadgeElement.h"
 #include "channels/pages/KRXFeedDialogElement.h"
 #include "channels/pages/KRXFeedDividerElement.h"
+#include "channels/pages/KRXFeedEventElement.h"
+#include "channels/pages/KRXFeedEventGroupElement.h"
 #include "channels/pages/KRXFeedGenericCollectionElement.h"
 #include "channels/pages/KRXFeedGridElement.h"
 #include "channels/pages/KRXFeedHTTPLiveStreamingAudioElement.h"
@@ -206,6 +208,8 @@ ElementTable& elementTable() {
             {"httpLiveStreamingAudioAsset", &KRXFeedHTTPLiveStreamingAudioElement::elementWithXMLElementMerchantParent},
             {"interstitialGroup", &KRXFeedInterstitialGroupElement::elementWithXMLElementMerchantParent},
             {"interstitial", &KRXFeedInterstitialElement::elementWithXMLElementMerchantParent},
+            {"eventGroup", &KRXFeedEventGroupElement::elementWithXMLElementMerchantParent},
+            {"event", &KRXFeedEventElement::elementWithXMLElementMerchantParent},
             {"trickPlayConfig", &KRXFeedTrickPlayConfigElement::elementWithXMLElementMerchantParent},
             {"optionList", &KRXFeedOptionListElement::elementWithXMLElementMerchantParent},
             {"listByNavigation", &KRXFeedListByNavigationElement::elementWithXMLElementMerchantParent},

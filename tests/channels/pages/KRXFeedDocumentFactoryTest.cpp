@@ -1,6 +1,7 @@
 #include "channels/pages/KRXFeedDocumentFactory.h"
 
 #include "channels/pages/KRXFeedDocument.h"
+#include "channels/pages/KRXFeedEventGroupElement.h"
 #include "channels/pages/KRXFeedScrollerElement.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXJSDocument.h"
@@ -156,6 +157,18 @@ TEST_F(KRXFeedDocumentFactoryTest, TheFirstBodyElementBecomesTheRootOfTheDocumen
     EXPECT_EQ(scroller->merchant(), merchant);
 
     EXPECT_FALSE(build(kPage)->rootElement()->originalURL());
+}
+
+TEST_F(KRXFeedDocumentFactoryTest, AnEventGroupPageAnswersTheMediaModelThroughItsInterface) {
+    auto document = build("<krx><body><eventGroup refreshInterval=\"30\"/></body></krx>");
+    ASSERT_TRUE(document);
+    auto group = pf::dynamicCast<KRXFeedEventGroupElement>(document->rootElement());
+    ASSERT_TRUE(group);
+    const KRXFeedEventGroupElementInterface& seen = *group;
+    EXPECT_EQ(seen.ownerDocumentObject(), pf::Ref<pf::Object>(document));
+    EXPECT_TRUE(seen.showChapterMarkers());
+    EXPECT_TRUE(seen.showDescriptionOnChapterSkip());
+    EXPECT_TRUE(seen.events().empty());
 }
 
 TEST_F(KRXFeedDocumentFactoryTest, PagesWithoutAUsableRootOrMerchantGiveNothing) {

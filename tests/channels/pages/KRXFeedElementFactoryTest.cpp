@@ -12,6 +12,8 @@
 #include "channels/pages/KRXFeedCommentsBadgeElement.h"
 #include "channels/pages/KRXFeedDialogElement.h"
 #include "channels/pages/KRXFeedDividerElement.h"
+#include "channels/pages/KRXFeedEventElement.h"
+#include "channels/pages/KRXFeedEventGroupElement.h"
 #include "channels/pages/KRXFeedElement.h"
 #include "channels/pages/KRXFeedGenericCollectionElement.h"
 #include "channels/pages/KRXFeedGridElement.h"
@@ -223,6 +225,8 @@ TEST(KRXFeedElementFactory, BuildsEveryNameOfItsTableAsItsClassOnItsBase) {
         {"httpLiveStreamingAudioAsset", typeid(KRXFeedHTTPLiveStreamingAudioElement), isA<KRXFeedAudioAssetElement>},
         {"interstitialGroup", typeid(KRXFeedInterstitialGroupElement), isA<KRXFeedRootElement>},
         {"interstitial", typeid(KRXFeedInterstitialElement), isA<KRXFeedElement>},
+        {"eventGroup", typeid(KRXFeedEventGroupElement), isA<KRXFeedRootElement>},
+        {"event", typeid(KRXFeedEventElement), isA<KRXFeedElement>},
         {"trickPlayConfig", typeid(KRXFeedTrickPlayConfigElement), isA<KRXFeedRootElement>},
         {"optionList", typeid(KRXFeedOptionListElement), isA<KRXFeedRootElement>},
         {"listByNavigation", typeid(KRXFeedListByNavigationElement), isA<KRXFeedGenericCollectionElement>},
@@ -275,8 +279,7 @@ TEST(KRXFeedElementFactory, BuildsEveryNameOfItsTableAsItsClassOnItsBase) {
         EXPECT_EQ(element->type(), c.name);
         EXPECT_EQ(element->identifier(), "x") << c.name;
     }
-    // The two event names stay with the media model's chapter seams for now.
-    EXPECT_EQ(names.size(), 134u);
+    EXPECT_EQ(names.size(), 136u);
 }
 
 TEST(KRXFeedElementFactory, MatchesNamesWholeAndCaseSensitively) {
