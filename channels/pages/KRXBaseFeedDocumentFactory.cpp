@@ -91,7 +91,7 @@ pf::Ref<KRXXMLElement> KRXBaseFeedDocumentFactory::_validatedPageRootXML(
         pf::setError(error, _feedDocumentErrorFromXMLError(*xmlError));
         return nullptr;
     }
-    auto root = const_cast<KRXXMLDocument&>(document).rootElement();
+    auto root = document.rootElement();
     auto body = root ? root->childElementByName("body") : nullptr;
     auto children = body ? body->childElements() : std::vector<pf::Ref<KRXXMLElement>>();
     if (children.empty()) {

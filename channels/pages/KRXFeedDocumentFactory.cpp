@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kOriginalURLKey = "catalogagent.internal.original-url";
 
-std::vector<std::string> headScripts(KRXXMLDocument& document) {
+std::vector<std::string> headScripts(const KRXXMLDocument& document) {
     std::vector<std::string> scripts;
     auto root = document.rootElement();
     auto head = root ? root->childElementByName("head") : nullptr;

@@ -90,10 +90,11 @@ KRXXMLDocument::KRXXMLDocument(_xmlDoc* document) : _document(document) {}
 
 KRXXMLDocument::~KRXXMLDocument() { xmlFreeDoc(_document); }
 
-pf::Ref<KRXXMLElement> KRXXMLDocument::rootElement() {
+pf::Ref<KRXXMLElement> KRXXMLDocument::rootElement() const {
     xmlNodePtr root = xmlDocGetRootElement(_document);
     if (!root) return nullptr;
-    return pf::make<KRXXMLElement>(pf::Ref<KRXXMLDocument>(this), root);
+    // The element keeps its document alive; reading through it never changes the document.
+    return pf::make<KRXXMLElement>(pf::Ref<KRXXMLDocument>(const_cast<KRXXMLDocument*>(this)), root);
 }
 
 pf::Ref<pf::Object> KRXXMLDocument::associatedObject() const {

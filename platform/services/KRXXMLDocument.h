@@ -33,7 +33,7 @@ public:
     [[nodiscard]] static pf::Ref<KRXXMLDocument> initWithDataError(std::string_view data,
                                                                    pf::Ref<pf::Error>* error);
 
-    pf::Ref<KRXXMLElement> rootElement();
+    pf::Ref<KRXXMLElement> rootElement() const;
 
     // One slot for whoever builds something from the document (a page keeps its link here).
     pf::Ref<pf::Object> associatedObject() const;
