@@ -32,7 +32,8 @@ public:
         int configuration, const pf::Ref<KRXFeedMerchant>& merchant,
         const pf::Ref<KRXFeedDocument>& feedDocument);
 
-    // Runs the block with the engine on the context's own terms (its thread, its lock).
+    // Runs the block with the engine on the context's own terms (its thread, its lock) and
+    // returns once it has run, so the block may use the caller's locals.
     virtual void evaluate(const std::function<void(KRXJSContext& context)>& block) = 0;
     // Loads and runs the script; `completion` is called exactly once, on any thread.
     virtual void evaluateScriptAtURLCompletionHandler(const std::optional<pf::URL>& url,
