@@ -22,6 +22,7 @@ class KRXJSContext : public pf::Object {
 public:
     static constexpr int kKRXJSContextConfigurationPage = 1;
 
+    // A page context holds its page weakly: the page owns the context.
     using Maker = std::function<pf::Ref<KRXJSContext>(
         int configuration, const pf::Ref<KRXFeedMerchant>& merchant,
         const pf::Ref<KRXFeedDocument>& feedDocument)>;
