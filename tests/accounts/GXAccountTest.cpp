@@ -100,7 +100,9 @@ TEST_F(AccountsTest, ChangesAreSavedWhenMarkedDirtyAndComeBackAfterARestart) {
     auto anna = managedAnna();
     const std::string guid = anna->_assignedGUID();
     anna->setMetadataValueForKey(true, GXAccountHasEverAuthenticated);
+    ASSERT_TRUE(pf::removeItem(fileOf(*anna)));
     anna->markAsDirty();
+    EXPECT_TRUE(pf::fileExists(fileOf(*anna)));
     EXPECT_TRUE(itemValue("anna_" + guid)["com.zelto.dorvane.accout.metadata"][GXAccountHasEverAuthenticated].boolValue());
 
     restart();
