@@ -1,0 +1,292 @@
+#include "platform/media/GstMediaPipeline.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/MediaCaps.h"
+#include "platform/media/MediaRuntime.h"
+#include "platform/media/MediaSourceSetup.h"
+#include "platform/media/PFAsset.h"
+#include "platform/media/PFPlayerItem.h"
+#include "platform/media/PFURLAsset.h"
+
+#include <gst/gst.h>
+
+#include <mutex>
+
+namespace pf {
+
+namespace {
+
+std::mutex& factoryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+MediaPipeline::Factory& factory() {
+    static MediaPipeline::Factory f;
+    return f;
+}
+
+MediaTime fromClockTime(gint64 ns) { return MediaTime::make(ns, 1000000000); }
+
+gint64 toClockTime(const MediaTime& time) {
+    double seconds = time.seconds();
+    return seconds <= 0 ? 0 : gint64(seconds * 1e9 + 0.5);
+}
+
+Ref<Error> errorFromMessage(GstMessage* message) {
+    GError* error = nullptr;
+    gst_message_parse_error(message, &error, nullptr);
+    int64_t code = PFMediaErrorDecode;
+    std::string why = error ? error->message : "an unknown failure";
+    if (error && error->domain == GST_RESOURCE_ERROR) {
+        code = PFMediaErrorCannotOpen;
+        const char* from = GST_OBJECT_NAME(GST_MESSAGE_SRC(message));
+        GstElementFactory* f = GST_IS_ELEMENT(GST_MESSAGE_SRC(message))
+                                   ? gst_element_get_factory(GST_ELEMENT(GST_MESSAGE_SRC(message)))
+                                   : nullptr;
+        if (f && g_str_has_suffix(GST_OBJECT_NAME(f), "httpsrc")) code = PFMediaErrorNetwork;
+        (void)from;
+    } else if (error && error->domain == GST_STREAM_ERROR &&
+               (error->code == GST_STREAM_ERROR_CODEC_NOT_FOUND || error->code == GST_STREAM_ERROR_TYPE_NOT_FOUND ||
+                error->code == GST_STREAM_ERROR_WRONG_TYPE)) {
+        code = PFMediaErrorNotPlayable;
+    } else if (error && error->domain == GST_CORE_ERROR && error->code == GST_CORE_ERROR_MISSING_PLUGIN) {
+        code = PFMediaErrorNotPlayable;
+    }
+    if (error) g_error_free(error);
+    return Error::withDescription(PFMediaErrorDomain, code, "The media cannot be played: " + why);
+}
+
+}  // namespace
+
+Ref<MediaPipeline> MediaPipeline::make(PFPlayerItem* item, MediaPipelineClient* client) {
+    Factory f;
+    {
+        std::lock_guard lock(factoryMutex());
+        f = factory();
+    }
+    if (f) return f(item, client);
+    return pf::make<GstMediaPipeline>(item, client);
+}
+
+void MediaPipeline::setFactory(Factory f) {
+    std::lock_guard lock(factoryMutex());
+    factory() = std::move(f);
+}
+
+struct GstMediaPipeline::BusContext {
+    Weak<GstMediaPipeline> pipeline;
+};
+
+GstMediaPipeline::GstMediaPipeline(PFPlayerItem* item, MediaPipelineClient* client) : _client(client) {
+    MediaRuntime& runtime = MediaRuntime::shared();
+    auto* asset = dynamic_cast<PFURLAsset*>(item->asset().get());
+    if (!asset) return;
+    _playbin = gst_element_factory_make("playbin", nullptr);
+    if (!_playbin) return;
+    gst_object_ref_sink(_playbin);
+    g_object_set(_playbin, "uri", asset->URL().absoluteString().c_str(), nullptr);
+    if (GstElement* audio = runtime.makeAudioSink(true)) g_object_set(_playbin, "audio-sink", audio, nullptr);
+    if (GstElement* video = runtime.makeNullVideoSink()) g_object_set(_playbin, "video-sink", video, nullptr);
+    auto* headers = new Value(asset->HTTPHeaderFields());
+    g_signal_connect_data(_playbin, "source-setup",
+                          G_CALLBACK(+[](GstElement*, GstElement* source, gpointer data) {
+                              configureMediaSource(source, *static_cast<Value*>(data));
+                          }),
+                          headers, [](gpointer data, GClosure*) { delete static_cast<Value*>(data); },
+                          GConnectFlags(0));
+
+    GstBus* bus = gst_element_get_bus(_playbin);
+    _watch = gst_bus_create_watch(bus);
+    gst_object_unref(bus);
+    auto* context = new BusContext{Weak<GstMediaPipeline>(this)};
+    g_source_set_callback(_watch, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(&onBusMessage)),
+                          context, [](gpointer data) { delete static_cast<BusContext*>(data); });
+    g_source_attach(_watch, runtime.context());
+}
+
+GstMediaPipeline::~GstMediaPipeline() { detach(); }
+
+void GstMediaPipeline::detach() {
+    _client = nullptr;
+    if (_watch) {
+        g_source_destroy(_watch);
+        g_source_unref(_watch);
+        _watch = nullptr;
+    }
+    if (_playbin) {
+        gst_element_set_state(_playbin, GST_STATE_NULL);
+        gst_object_unref(_playbin);
+        _playbin = nullptr;
+    }
+}
+
+void GstMediaPipeline::setVideoSink(GstElement* sink) {
+    if (_playbin && sink) g_object_set(_playbin, "video-sink", sink, nullptr);
+}
+
+void GstMediaPipeline::prepare() {
+    if (!_playbin) {
+        Ref<GstMediaPipeline> protectedThis(this);
+        RunLoop::performOnMainThread([weak = Weak<GstMediaPipeline>(this)] {
+            if (auto self = weak.strongRef(); self && self->_client)
+                self->_client->pipelineDidFail(Error::withDescription(
+                    PFMediaErrorDomain, PFMediaErrorNotPlayable, "The media cannot be played here."));
+        });
+        return;
+    }
+    GstStateChangeReturn result = gst_element_set_state(_playbin, GST_STATE_PAUSED);
+    // A live source does not preroll; it is ready as soon as it runs.
+    if (result == GST_STATE_CHANGE_NO_PREROLL)
+        RunLoop::performOnMainThread([weak = Weak<GstMediaPipeline>(this)] {
+            if (auto self = weak.strongRef()) self->becomeReady();
+        });
+}
+
+int GstMediaPipeline::onBusMessage(void*, GstMessage* message, void* data) {
+    auto* context = static_cast<BusContext*>(data);
+    int type = GST_MESSAGE_TYPE(message);
+    int percent = 0;
+    Ref<Error> error;
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ASYNC_DONE:
+    case GST_MESSAGE_EOS:
+    case GST_MESSAGE_DURATION_CHANGED: break;
+    case GST_MESSAGE_BUFFERING: gst_message_parse_buffering(message, &percent); break;
+    case GST_MESSAGE_ERROR: error = errorFromMessage(message); break;
+    default: return G_SOURCE_CONTINUE;
+    }
+    RunLoop::performOnMainThread([weak = context->pipeline, type, percent, error] {
+        if (auto self = weak.strongRef()) self->handleMessage(type, percent, error);
+    });
+    return G_SOURCE_CONTINUE;
+}
+
+void GstMediaPipeline::handleMessage(int type, int percent, Ref<Error> error) {
+    if (!_client || !_playbin) return;
+    Ref<GstMediaPipeline> protectedThis(this);
+    switch (type) {
+    case GST_MESSAGE_ASYNC_DONE:
+        if (!_ready) {
+            becomeReady();
+        } else if (_seeking) {
+            _seeking = false;
+            _client->pipelineSeekDidFinish();
+        }
+        break;
+    case GST_MESSAGE_EOS: _client->pipelineDidReachEnd(); break;
+    case GST_MESSAGE_ERROR: _client->pipelineDidFail(error); break;
+    case GST_MESSAGE_DURATION_CHANGED: {
+        gint64 duration = 0;
+        if (_ready && gst_element_query_duration(_playbin, GST_FORMAT_TIME, &duration))
+            _client->pipelineDurationChanged(fromClockTime(duration));
+        break;
+    }
+    case GST_MESSAGE_BUFFERING: {
+        // Standard GStreamer practice for streams: hold still while the buffer refills.
+        bool starved = percent < 100;
+        if (starved != _buffering) {
+            _buffering = starved;
+            applyState();
+        }
+        if (_ready) _client->pipelineBufferingChanged(percent);
+        break;
+    }
+    default: break;
+    }
+}
+
+void GstMediaPipeline::becomeReady() {
+    if (_ready || !_client) return;
+    _ready = true;
+    gint64 duration = 0;
+    MediaTime length = gst_element_query_duration(_playbin, GST_FORMAT_TIME, &duration) && duration > 0
+                           ? fromClockTime(duration)
+                           : MediaTime::indefinite();
+    bool seekable = false;
+    GstQuery* query = gst_query_new_seeking(GST_FORMAT_TIME);
+    if (gst_element_query(_playbin, query)) {
+        gboolean can = FALSE;
+        gst_query_parse_seeking(query, nullptr, &can, nullptr, nullptr);
+        seekable = can;
+    }
+    gst_query_unref(query);
+
+    std::vector<MediaTrackInfo> tracks;
+    struct Kind {
+        const char* count;
+        const char* padSignal;
+        const char* current;
+        const char* type;
+    } kinds[] = {{"n-video", "get-video-pad", "current-video", "vide"},
+                 {"n-audio", "get-audio-pad", "current-audio", "soun"},
+                 {"n-text", "get-text-pad", "current-text", "sbtl"}};
+    for (const Kind& kind : kinds) {
+        gint count = 0, current = -1;
+        g_object_get(_playbin, kind.count, &count, kind.current, &current, nullptr);
+        for (gint i = 0; i < count; ++i) {
+            MediaTrackInfo info;
+            info.mediaType = kind.type;
+            info.enabled = i == current;
+            tracks.push_back(info);
+        }
+    }
+    _client->pipelineDidBecomeReady(length, std::move(tracks), seekable);
+}
+
+void GstMediaPipeline::applyState() {
+    if (!_playbin) return;
+    gst_element_set_state(_playbin, _rate != 0 && !_buffering ? GST_STATE_PLAYING : GST_STATE_PAUSED);
+}
+
+void GstMediaPipeline::setRate(double rate) {
+    if (!_playbin) return;
+    if (rate != 0 && rate != _segmentRate && _ready) {
+        gint64 position = 0;
+        gst_element_query_position(_playbin, GST_FORMAT_TIME, &position);
+        auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+        bool ok = rate > 0 ? gst_element_seek(_playbin, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, position,
+                                              GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE)
+                           : gst_element_seek(_playbin, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, 0,
+                                              GST_SEEK_TYPE_SET, position);
+        if (ok) _segmentRate = rate;
+    }
+    _rate = rate;
+    applyState();
+}
+
+MediaTime GstMediaPipeline::currentTime() const {
+    gint64 position = 0;
+    if (!_playbin || !gst_element_query_position(_playbin, GST_FORMAT_TIME, &position)) return MediaTime::invalid();
+    return fromClockTime(position);
+}
+
+void GstMediaPipeline::seekToTime(MediaTime time, MediaTime before, MediaTime after) {
+    if (!_playbin) return;
+    bool exact = before == MediaTime::zero() && after == MediaTime::zero();
+    auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH |
+                              (exact ? GST_SEEK_FLAG_ACCURATE : GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_NEAREST));
+    gint64 target = toClockTime(time);
+    bool ok = _segmentRate > 0
+                  ? gst_element_seek(_playbin, _segmentRate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, target,
+                                     GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE)
+                  : gst_element_seek(_playbin, _segmentRate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, 0,
+                                     GST_SEEK_TYPE_SET, target);
+    if (!ok) {
+        RunLoop::performOnMainThread([weak = Weak<GstMediaPipeline>(this)] {
+            if (auto self = weak.strongRef(); self && self->_client) self->_client->pipelineSeekDidFinish();
+        });
+        return;
+    }
+    _seeking = true;
+}
+
+void GstMediaPipeline::setVolume(float volume) {
+    if (_playbin) g_object_set(_playbin, "volume", double(volume), nullptr);
+}
+
+void GstMediaPipeline::setMuted(bool muted) {
+    if (_playbin) g_object_set(_playbin, "mute", gboolean(muted), nullptr);
+}
+
+}  // namespace pf

@@ -1,0 +1,197 @@
+#include "platform/media/PFURLAsset.h"
+
+#include "platform/base/Digest.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URLLoader.h"
+#include "platform/foundation/URLRequest.h"
+#include "platform/media/MediaCaps.h"
+#include "platform/media/MediaRuntime.h"
+#include "platform/media/MediaSourceSetup.h"
+#include "platform/media/PFAssetTrack.h"
+
+#include <gst/pbutils/pbutils.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Opening a file or a stream's first segments never takes this long on a working box.
+constexpr GstClockTime kDiscoveryTimeout = 20 * GST_SECOND;
+
+pf::Ref<pf::Error> mediaError(int64_t code, const std::string& description) {
+    return pf::Error::withDescription(PFMediaErrorDomain, code, description);
+}
+
+struct Discovery {
+    pf::Ref<pf::Error> error;
+    pf::MediaTime duration;
+    std::vector<pf::Ref<PFAssetTrack>> tracks;
+    bool hasID3 = false;
+    bool hasQuickTime = false;
+};
+
+Discovery discover(const pf::URL& url, const pf::Value& headerFields) {
+    Discovery found;
+    GError* error = nullptr;
+    GstDiscoverer* discoverer = gst_discoverer_new(kDiscoveryTimeout, &error);
+    if (!discoverer) {
+        found.error = mediaError(PFMediaErrorUnknown, error ? error->message : "The media reader is missing.");
+        g_clear_error(&error);
+        return found;
+    }
+    auto* headers = new pf::Value(headerFields);
+    g_signal_connect_data(discoverer, "source-setup",
+                          G_CALLBACK(+[](GstDiscoverer*, GstElement* source, gpointer data) {
+                              pf::configureMediaSource(source, *static_cast<pf::Value*>(data));
+                          }),
+                          headers, [](gpointer data, GClosure*) { delete static_cast<pf::Value*>(data); },
+                          GConnectFlags(0));
+    GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, url.absoluteString().c_str(), &error);
+    GstDiscovererResult result = info ? gst_discoverer_info_get_result(info) : GST_DISCOVERER_ERROR;
+    if (result != GST_DISCOVERER_OK) {
+        std::string why = error ? error->message : "the media could not be read";
+        int64_t code = result == GST_DISCOVERER_MISSING_PLUGINS ? PFMediaErrorNotPlayable : PFMediaErrorCannotOpen;
+        if (result == GST_DISCOVERER_TIMEOUT) why = "opening the media timed out";
+        if (url.isHTTPFamilyURL() && code == PFMediaErrorCannotOpen) code = PFMediaErrorNetwork;
+        found.error = mediaError(code, "The media at " + url.URLWithoutFragment().absoluteString() +
+                                           " cannot be opened: " + why + ".");
+    } else {
+        GstClockTime duration = gst_discoverer_info_get_duration(info);
+        found.duration = GST_CLOCK_TIME_IS_VALID(duration) && !gst_discoverer_info_get_live(info)
+                             ? pf::MediaTime::make(int64_t(duration), 1000000000)
+                             : pf::MediaTime::indefinite();
+        GList* streams = gst_discoverer_info_get_stream_list(info);
+        int32_t trackID = 1;
+        for (GList* l = streams; l; l = l->next) {
+            auto* stream = GST_DISCOVERER_STREAM_INFO(l->data);
+            if (GST_IS_DISCOVERER_CONTAINER_INFO(stream)) continue;
+            GstCaps* caps = gst_discoverer_stream_info_get_caps(stream);
+            std::string type = pf::mediaTypeForCaps(caps);
+            std::string subType = pf::formatSubTypeForCaps(caps);
+            if (caps) gst_caps_unref(caps);
+            if (type.empty()) continue;
+            std::string language;
+            if (const GstTagList* tags = gst_discoverer_stream_info_get_tags(stream)) {
+                gchar* code = nullptr;
+                if (gst_tag_list_get_string(tags, GST_TAG_LANGUAGE_CODE, &code)) language = code;
+                g_free(code);
+            }
+            found.tracks.push_back(pf::make<PFAssetTrack>(trackID++, type, subType, language));
+        }
+        gst_discoverer_stream_info_list_free(streams);
+        if (GstDiscovererStreamInfo* top = gst_discoverer_info_get_stream_info(info)) {
+            GstCaps* caps = gst_discoverer_stream_info_get_caps(top);
+            if (caps && gst_caps_get_size(caps) > 0) {
+                std::string name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+                found.hasID3 = name == "application/x-id3" || name == "audio/mpeg";
+                found.hasQuickTime = name == "video/quicktime";
+            }
+            if (caps) gst_caps_unref(caps);
+            gst_discoverer_stream_info_unref(top);
+        }
+    }
+    g_clear_error(&error);
+    if (info) gst_discoverer_info_unref(info);
+    g_object_unref(discoverer);
+    return found;
+}
+
+// The SHA-1 of the media's bytes: read from the file, or fetched once over HTTP.
+pf::Bytes digestOf(const pf::URL& url, const pf::Value& headerFields, pf::Ref<pf::Error>* error) {
+    pf::Digest digest(pf::DigestAlgorithm::SHA1);
+    if (url.isFileURL()) {
+        int fd = ::open(url.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            *error = pf::Error::posix(errno, url.path());
+            return {};
+        }
+        char buffer[64 * 1024];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) digest.update(std::string_view(buffer, size_t(n)));
+        int readError = n < 0 ? errno : 0;
+        ::close(fd);
+        if (readError) {
+            *error = pf::Error::posix(readError, url.path());
+            return {};
+        }
+        return digest.finish();
+    }
+    pf::URLRequest request(url);
+    for (const std::string& name : headerFields.allKeys())
+        if (headerFields[name].isString()) request.setValueForHTTPHeaderField(headerFields[name].stringValue(), name);
+    pf::Ref<pf::HTTPURLResponse> response;
+    auto body = pf::URLLoader::sharedLoader()->sendSynchronousRequest(request, &response, error);
+    if (!body) return {};
+    if (response && response->statusCode() >= 400) {
+        *error = mediaError(PFMediaErrorNetwork, "The server answered " + std::to_string(response->statusCode()) + ".");
+        return {};
+    }
+    return pf::sha1(std::span<const uint8_t>(body->data(), body->size()));
+}
+
+}  // namespace
+
+pf::Ref<PFURLAsset> PFURLAsset::URLAssetWithURLOptions(const pf::URL& url, pf::Value options) {
+    if (url.isNull()) return nullptr;
+    return pf::make<PFURLAsset>(url, std::move(options));
+}
+
+PFURLAsset::PFURLAsset(pf::URL url, pf::Value options)
+    : _url(std::move(url)),
+      _options(options.isDictionary() ? std::move(options) : pf::Value::dictionary()),
+      _cancelled(std::make_shared<std::atomic<bool>>(false)) {}
+
+PFURLAsset::~PFURLAsset() { _cancelled->store(true); }
+
+bool PFURLAsset::isStreaming() const {
+    std::string extension = _url.pathExtension();
+    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+    return extension == "m3u8" || extension == "m3u" || !_url.isFileURL();
+}
+
+void PFURLAsset::startLoadingKeys(const std::vector<std::string>& keys) {
+    (void)pf::MediaRuntime::shared();  // gst_init before the worker uses GStreamer
+    bool wantsDigest = std::find(keys.begin(), keys.end(), "SHA1Digest") != keys.end();
+    bool wantsMedia = std::any_of(keys.begin(), keys.end(), [](const std::string& k) { return k != "SHA1Digest"; });
+    pf::Weak<PFURLAsset> weakThis(this);
+    pf::DispatchQueue::global()->async([weakThis, keys, url = _url, headers = HTTPHeaderFields(), wantsDigest,
+                                        wantsMedia, cancelled = _cancelled] {
+        LoadResult result;
+        if (wantsMedia && !cancelled->load()) {
+            Discovery found = discover(url, headers);
+            for (const std::string& key : keys) {
+                if (key == "SHA1Digest") continue;
+                // Knowing that the media cannot be played is itself a loaded answer.
+                if (found.error && key != "playable") result.failures[key] = found.error;
+            }
+            result.duration = found.duration;
+            result.tracks = found.tracks;
+            result.playable = !found.error && std::any_of(found.tracks.begin(), found.tracks.end(), [](const auto& t) {
+                return t->mediaType() == PFMediaTypeAudio || t->mediaType() == PFMediaTypeVideo;
+            });
+            if (found.hasID3) result.metadataFormats.append("org.id3");
+            if (found.hasQuickTime) result.metadataFormats.append("com.zelto.quicktime.udta");
+            bool audible = false, visual = false, legible = false;
+            for (const auto& track : found.tracks) {
+                audible |= track->hasMediaCharacteristic(PFMediaCharacteristicAudible);
+                visual |= track->hasMediaCharacteristic(PFMediaCharacteristicVisual);
+                legible |= track->hasMediaCharacteristic(PFMediaCharacteristicLegible);
+            }
+            if (audible) result.characteristics.append(PFMediaCharacteristicAudible);
+            if (visual) result.characteristics.append(PFMediaCharacteristicVisual);
+            if (legible) result.characteristics.append(PFMediaCharacteristicLegible);
+        }
+        if (wantsDigest && !cancelled->load()) {
+            pf::Ref<pf::Error> error;
+            result.sha1Digest = digestOf(url, headers, &error);
+            if (error) result.failures["SHA1Digest"] = error;
+        }
+        pf::RunLoop::performOnMainThread([weakThis, keys, result = std::move(result)]() mutable {
+            if (pf::Ref<PFURLAsset> asset = weakThis.strongRef()) asset->finishLoading(keys, std::move(result));
+        });
+    });
+}

@@ -1,0 +1,71 @@
+#include "tests/support/media/TestMedia.h"
+
+#include "platform/foundation/RunLoop.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+
+namespace vtest {
+
+namespace {
+
+std::string quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string make(const std::string& folder, const std::string& name, const std::string& arguments) {
+    std::string path = folder + "/" + name;
+    std::string output;
+    if (!TestMedia::run("ffmpeg -nostdin -v error -y " + arguments + " " + quoted(path), &output)) {
+        std::fprintf(stderr, "ffmpeg failed for %s: %s\n", name.c_str(), output.c_str());
+        return "";
+    }
+    return path;
+}
+
+}  // namespace
+
+bool TestMedia::run(const std::string& command, std::string* output) {
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return false;
+    std::array<char, 4096> buffer;
+    std::string text;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) text.append(buffer.data(), n);
+    int status = ::pclose(pipe);
+    if (output) *output = text;
+    return status == 0;
+}
+
+std::string TestMedia::mp4(const std::string& folder, const std::string& name, double seconds) {
+    std::string d = std::to_string(seconds);
+    return make(folder, name,
+                "-f lavfi -i testsrc=size=160x120:rate=25:duration=" + d + " -f lavfi -i sine=frequency=440:duration=" + d +
+                    " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac -shortest");
+}
+
+std::string TestMedia::m4a(const std::string& folder, const std::string& name, double seconds, const std::string& title) {
+    return make(folder, name,
+                "-f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds) + " -c:a aac -metadata title=" +
+                    quoted(title));
+}
+
+std::string TestMedia::mp3(const std::string& folder, const std::string& name, double seconds) {
+    return make(folder, name,
+                "-f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds) +
+                    " -c:a libmp3lame -id3v2_version 0 -write_xing 0");
+}
+
+bool runMainLoopUntil(const std::function<bool()>& done, double seconds) {
+    auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        pf::RunLoop::main()->runOnce(0.05);
+    }
+    return true;
+}
+
+}  // namespace vtest
