@@ -3,7 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/MediaCaps.h"
 #include "platform/media/MediaRuntime.h"
-#include "platform/media/MediaSourceSetup.h"
+#include "platform/media/MediaLoadContext.h"
 #include "platform/media/PFAsset.h"
 #include "platform/media/PFPlayerItem.h"
 #include "platform/media/PFURLAsset.h"
@@ -69,6 +69,8 @@ Ref<MediaPipeline> MediaPipeline::make(PFPlayerItem* item, MediaPipelineClient* 
     return pf::make<GstMediaPipeline>(item, client);
 }
 
+Ref<MediaLoadContext> MediaPipeline::loadContext() const { return nullptr; }
+
 void MediaPipeline::setFactory(Factory f) {
     std::lock_guard lock(factoryMutex());
     factory() = std::move(f);
@@ -88,13 +90,13 @@ GstMediaPipeline::GstMediaPipeline(PFPlayerItem* item, MediaPipelineClient* clie
     g_object_set(_playbin, "uri", asset->URL().absoluteString().c_str(), nullptr);
     if (GstElement* audio = runtime.makeAudioSink(true)) g_object_set(_playbin, "audio-sink", audio, nullptr);
     if (GstElement* video = runtime.makeNullVideoSink()) g_object_set(_playbin, "video-sink", video, nullptr);
-    auto* headers = new Value(asset->HTTPHeaderFields());
-    g_signal_connect_data(_playbin, "source-setup",
-                          G_CALLBACK(+[](GstElement*, GstElement* source, gpointer data) {
-                              configureMediaSource(source, *static_cast<Value*>(data));
-                          }),
-                          headers, [](gpointer data, GClosure*) { delete static_cast<Value*>(data); },
-                          GConnectFlags(0));
+    _loadContext = asset->makeLoadContext();
+    _loadContext->setChangeObserver([weak = Weak<GstMediaPipeline>(this)] {
+        RunLoop::performOnMainThread([weak] {
+            if (auto self = weak.strongRef(); self && self->_client) self->_client->pipelineLoadsChanged();
+        });
+    });
+    MediaLoadContext::registerContext(_loadContext);
 
     GstBus* bus = gst_element_get_bus(_playbin);
     _watch = gst_bus_create_watch(bus);
@@ -109,6 +111,10 @@ GstMediaPipeline::~GstMediaPipeline() { detach(); }
 
 void GstMediaPipeline::detach() {
     _client = nullptr;
+    if (_loadContext) {
+        _loadContext->setChangeObserver(nullptr);
+        MediaLoadContext::unregisterContext(_loadContext.get());
+    }
     if (_watch) {
         g_source_destroy(_watch);
         g_source_unref(_watch);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/MediaLoadContext.h"
 #include "platform/media/MediaPipeline.h"
 
 typedef struct _GstElement GstElement;
@@ -27,6 +28,7 @@ public:
     // Where video frames go: a sink element the caller made (an appsink of a layer); null for
     // the null sink. Takes effect before prepare().
     void setVideoSink(GstElement* sink);
+    Ref<MediaLoadContext> loadContext() const override { return _loadContext; }
 
 private:
     ~GstMediaPipeline() override;
@@ -38,6 +40,7 @@ private:
     void applyState();
 
     MediaPipelineClient* _client;
+    Ref<MediaLoadContext> _loadContext;
     GstElement* _playbin = nullptr;
     GSource* _watch = nullptr;
     bool _ready = false;

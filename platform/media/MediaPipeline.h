@@ -12,6 +12,8 @@ class PFPlayerItem;
 
 namespace pf {
 
+class MediaLoadContext;
+
 // One stream of an opened item, as the pipeline found it.
 struct MediaTrackInfo {
     std::string mediaType;  // "soun", "vide", "sbtl", "text"
@@ -31,6 +33,8 @@ public:
     virtual void pipelineBufferingChanged(int percent) = 0;
     virtual void pipelineDurationChanged(MediaTime duration) = 0;
     virtual void pipelineSeekDidFinish() = 0;
+    // The item's loads noted a transfer or read a playlist (loadContext() has the details).
+    virtual void pipelineLoadsChanged() {}
 
 protected:
     ~MediaPipelineClient() = default;
@@ -51,6 +55,8 @@ public:
     virtual void seekToTime(MediaTime time, MediaTime toleranceBefore, MediaTime toleranceAfter) = 0;
     virtual void setVolume(float volume) = 0;
     virtual void setMuted(bool muted) = 0;
+    // What the item's loads learnt (transfers, playlist facts); null for a source of its own.
+    virtual Ref<MediaLoadContext> loadContext() const;
 
     // Makes the engine for an item; tests put a scripted one in place.
     using Factory = std::function<Ref<MediaPipeline>(PFPlayerItem* item, MediaPipelineClient* client)>;

@@ -1,5 +1,7 @@
 #include "platform/media/MediaRuntime.h"
 
+#include "platform/media/MediaSourceElement.h"
+
 #include <gst/gst.h>
 
 #include <cstdlib>
@@ -15,6 +17,7 @@ MediaRuntime& MediaRuntime::shared() {
 
 MediaRuntime::MediaRuntime() {
     gst_init(nullptr, nullptr);
+    registerMediaSourceElement();
     _audioSinkName = chooseAudioSink();
     if (GstElement* probe = gst_element_factory_make(_audioSinkName.c_str(), nullptr)) {
         if (GstPad* pad = gst_element_get_static_pad(probe, "sink")) {

@@ -1,6 +1,11 @@
 #include "platform/media/PFPlayerItem.h"
 
+#include "platform/base/UUID.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/media/MediaLoadContext.h"
+#include "platform/media/PFPlayerItemLog.h"
+#include "platform/media/PFURLAsset.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/PFAsset.h"
 #include "platform/media/PFAssetTrack.h"
@@ -28,7 +33,8 @@ pf::Ref<PFPlayerItem> PFPlayerItem::playerItemWithAsset(pf::Ref<PFAsset> asset) 
     return pf::make<PFPlayerItem>(std::move(asset));
 }
 
-PFPlayerItem::PFPlayerItem(pf::Ref<PFAsset> asset) : _asset(std::move(asset)) {}
+PFPlayerItem::PFPlayerItem(pf::Ref<PFAsset> asset)
+    : _asset(std::move(asset)), _sessionID(pf::UUID::random().UUIDString()) {}
 
 PFPlayerItem::~PFPlayerItem() {
     if (_pipeline) _pipeline->detach();
@@ -57,13 +63,14 @@ bool PFPlayerItem::hasEnabledAudio() const {
 }
 
 std::optional<pf::Date> PFPlayerItem::currentDate() const {
-    if (!_initialDate) return std::nullopt;
+    std::optional<pf::Date> start = _initialDate ? _initialDate : _streamDate;
+    if (!start) return std::nullopt;
     double position = currentTime().seconds();
-    return pf::Date(_initialDate->timeIntervalSinceReferenceDate() + (std::isfinite(position) ? position : 0));
+    return pf::Date(start->timeIntervalSinceReferenceDate() + (std::isfinite(position) ? position : 0));
 }
 
 std::optional<pf::Date> PFPlayerItem::currentEstimatedDate() const {
-    if (_initialDate) return currentDate();
+    if (_initialDate || _streamDate) return currentDate();
     if (!_initialEstimatedDate) return std::nullopt;
     double position = currentTime().seconds();
     return pf::Date(_initialEstimatedDate->timeIntervalSinceReferenceDate() + (std::isfinite(position) ? position : 0));
@@ -99,7 +106,7 @@ void PFPlayerItem::seekToTimeToleranceBeforeToleranceAfterCompletionHandler(pf::
 }
 
 bool PFPlayerItem::seekToDateCompletionHandler(pf::Date date, SeekCompletion completion) {
-    std::optional<pf::Date> start = _initialDate ? _initialDate : _initialEstimatedDate;
+    std::optional<pf::Date> start = _initialDate ? _initialDate : (_streamDate ? _streamDate : _initialEstimatedDate);
     if (!start) return false;
     double offset = date.timeIntervalSinceReferenceDate() - start->timeIntervalSinceReferenceDate();
     seekToTimeToleranceBeforeToleranceAfterCompletionHandler(pf::MediaTime::makeWithSeconds(std::max(0.0, offset)),
@@ -128,6 +135,8 @@ void PFPlayerItem::attachToPlayer(PFPlayer* player) {
         fail(pf::Error::withDescription(PFMediaErrorDomain, PFMediaErrorNotPlayable, "The media cannot be played here."));
         return;
     }
+    _loadContext = _pipeline->loadContext();
+    _preparedAt = pf::Clock::currentUptime();
     _pipeline->prepare();
 }
 
@@ -143,6 +152,7 @@ void PFPlayerItem::detachFromPlayer() {
 }
 
 void PFPlayerItem::applyRate(double rate) {
+    if (rate != 0 && _rate == 0 && _playbackStartDate == pf::Date()) _playbackStartDate = pf::Date::now();
     _rate = rate;
     if (_pipeline && _status == PFPlayerItemStatusReadyToPlay && !_ended) _pipeline->setRate(rate);
 }
@@ -174,6 +184,7 @@ void PFPlayerItem::pipelineDidBecomeReady(pf::MediaTime duration, std::vector<pf
         tracks.push_back(pf::make<PFPlayerItemTrack>(assetTrack, info.enabled));
     }
     _seekable = seekable;
+    _startupTime = pf::Clock::currentUptime() - _preparedAt;
     changeValueForKey("tracks", [&] { _tracks = std::move(tracks); });
     changeValueForKey("hasEnabledVideo", [] {});
     changeValueForKey("canPlayFastForward", [] {});
@@ -183,6 +194,7 @@ void PFPlayerItem::pipelineDidBecomeReady(pf::MediaTime duration, std::vector<pf
         if (seekable) changeValueForKey("seekableTimeRanges", [&] { _seekableTimeRanges = whole; });
         changeValueForKey("loadedTimeRanges", [&] { _loadedTimeRanges = whole; });
     }
+    applyPlaylistFacts();
     changeValueForKey("status", [&] { _status = PFPlayerItemStatusReadyToPlay; });
     // Until a stream reports its buffer, what is there is taken to be enough.
     setBufferFlags(true, true, false);
@@ -227,8 +239,10 @@ void PFPlayerItem::pipelineBufferingChanged(int percent) {
     pf::Ref<PFPlayerItem> protectedThis(this);
     bool wasLikely = _likelyToKeepUp;
     setBufferFlags(percent >= 100, percent >= 100, percent <= 0);
-    if (wasLikely && !_likelyToKeepUp && _rate != 0 && !_ended)
+    if (wasLikely && !_likelyToKeepUp && _rate != 0 && !_ended) {
+        ++_stallCount;
         pf::NotificationCenter::defaultCenter()->postNotificationNameObject(PFPlayerItemPlaybackStalledNotification, this);
+    }
 }
 
 void PFPlayerItem::setBufferFlags(bool likely, bool full, bool empty) {
@@ -238,7 +252,7 @@ void PFPlayerItem::setBufferFlags(bool likely, bool full, bool empty) {
 }
 
 void PFPlayerItem::pipelineDurationChanged(pf::MediaTime duration) {
-    if (!duration.isValid()) duration = pf::MediaTime::indefinite();
+    if (!duration.isValid() || _openEnded) duration = pf::MediaTime::indefinite();
     if (duration == _duration) return;
     changeValueForKey("duration", [&] { _duration = duration; });
 }
@@ -272,4 +286,141 @@ pf::Value PFPlayerItem::valueForKey(const std::string& key) const {
         return list;
     }
     return KeyValueObserving::valueForKey(key);
+}
+
+void PFPlayerItem::pipelineLoadsChanged() {
+    if (!_loadContext) return;
+    pf::Ref<PFPlayerItem> protectedThis(this);
+    size_t good = 0, bad = 0;
+    for (const auto& t : _loadContext->transfers()) {
+        if (!t.errorDomain.empty() || t.statusCode >= 400 || t.statusCode == 0) ++bad;
+        else ++good;
+    }
+    applyPlaylistFacts();
+    if (good != _notedTransfers) {
+        _notedTransfers = good;
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(PFPlayerItemNewAccessLogEntryNotification, this);
+    }
+    if (bad != _notedErrors) {
+        _notedErrors = bad;
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(PFPlayerItemNewErrorLogEntryNotification, this);
+    }
+}
+
+void PFPlayerItem::applyPlaylistFacts() {
+    if (!_loadContext) return;
+    pf::MediaLoadContext::PlaylistFacts facts = _loadContext->playlistFacts();
+    if (facts.programDateTime && !_streamDate) _streamDate = facts.programDateTime;
+    if (!facts.sawMediaPlaylist || facts.endList) return;
+    // A playlist still growing: no end yet, and what can be sought grows with it.
+    _openEnded = true;
+    if (_duration != pf::MediaTime::indefinite())
+        changeValueForKey("duration", [&] { _duration = pf::MediaTime::indefinite(); });
+    if (_status == PFPlayerItemStatusFailed) return;
+    pf::MediaTimeRange range{pf::MediaTime::zero(), pf::MediaTime::makeWithSeconds(facts.mediaPlaylistDuration)};
+    if (_seekableTimeRanges.size() != 1 || !(_seekableTimeRanges[0] == range))
+        changeValueForKey("seekableTimeRanges", [&] { _seekableTimeRanges = {range}; });
+}
+
+pf::Ref<PFPlayerItemAccessLog> PFPlayerItem::accessLog() const {
+    if (!_loadContext) return nullptr;
+    auto transfers = _loadContext->transfers();
+    if (transfers.empty()) return nullptr;
+    pf::MediaLoadContext::PlaylistFacts facts = _loadContext->playlistFacts();
+    auto event = pf::make<PFPlayerItemAccessLogEvent>();
+    if (auto* urlAsset = dynamic_cast<PFURLAsset*>(_asset.get())) event->URI = urlAsset->URL().URLWithoutFragment().absoluteString();
+    event->playbackSessionID = _sessionID;
+    event->playbackStartDate = _playbackStartDate == pf::Date() ? pf::Date::now() : _playbackStartDate;
+    event->startupTime = _startupTime;
+    event->numberOfStalls = _stallCount;
+    double watched = currentTime().seconds();
+    event->durationWatched = std::isfinite(watched) ? watched : 0;
+    event->playbackType = facts.sawMediaPlaylist ? (facts.endList ? "VOD" : "LIVE") : "FILE";
+    std::vector<double> rates;
+    std::string lastAddress;
+    for (const auto& t : transfers) {
+        if (!t.errorDomain.empty() || t.statusCode >= 400 || t.statusCode == 0) continue;
+        ++event->numberOfMediaRequests;
+        if (t.fromCache) continue;
+        event->numberOfBytesTransferred += int64_t(t.bytes);
+        event->transferDuration += t.seconds;
+        if (!t.serverAddress.empty()) {
+            if (!lastAddress.empty() && t.serverAddress != lastAddress) ++event->numberOfServerAddressChanges;
+            lastAddress = t.serverAddress;
+        }
+        if (t.isPlaylist) {
+            auto variant = facts.bandwidthOfVariant.find(t.url.absoluteString());
+            if (variant != facts.bandwidthOfVariant.end()) event->indicatedBitrate = double(variant->second);
+            continue;
+        }
+        ++event->numberOfSegmentsDownloaded;
+        auto d = facts.segmentDurations.find(t.url.absoluteString());
+        if (d != facts.segmentDurations.end()) event->segmentsDownloadedDuration += d->second;
+        if (t.seconds > 0) rates.push_back(double(t.bytes) * 8 / t.seconds);
+    }
+    event->serverAddress = lastAddress;
+    if (event->transferDuration > 0) event->observedBitrate = double(event->numberOfBytesTransferred) * 8 / event->transferDuration;
+    if (!rates.empty()) {
+        double mean = 0, min = rates[0], max = rates[0];
+        for (double r : rates) {
+            mean += r;
+            min = std::min(min, r);
+            max = std::max(max, r);
+        }
+        mean /= double(rates.size());
+        double variance = 0;
+        for (double r : rates) variance += (r - mean) * (r - mean);
+        event->observedMaxBitrate = max;
+        event->observedMinBitrate = min;
+        event->observedBitrateStandardDeviation = rates.size() > 1 ? std::sqrt(variance / double(rates.size() - 1)) : 0;
+    }
+    if (event->indicatedBitrate == 0 && !facts.bandwidths.empty())
+        event->indicatedBitrate = double(*std::max_element(facts.bandwidths.begin(), facts.bandwidths.end()));
+    return pf::make<PFPlayerItemAccessLog>(std::vector<pf::Ref<PFPlayerItemAccessLogEvent>>{event});
+}
+
+pf::Ref<PFPlayerItemErrorLog> PFPlayerItem::errorLog() const {
+    if (!_loadContext) return nullptr;
+    std::vector<pf::Ref<PFPlayerItemErrorLogEvent>> events;
+    for (const auto& t : _loadContext->transfers()) {
+        if (t.errorDomain.empty() && t.statusCode < 400 && t.statusCode != 0) continue;
+        auto event = pf::make<PFPlayerItemErrorLogEvent>();
+        event->date = t.date;
+        event->URI = t.url.URLWithoutFragment().absoluteString();
+        event->serverAddress = t.serverAddress;
+        event->playbackSessionID = _sessionID;
+        event->errorStatusCode = t.errorDomain.empty() ? t.statusCode : t.errorCode;
+        event->errorDomain = t.errorDomain.empty() ? "PFHTTPStatusDomain" : t.errorDomain;
+        event->errorComment = t.errorComment;
+        events.push_back(event);
+    }
+    if (events.empty()) return nullptr;
+    return pf::make<PFPlayerItemErrorLog>(std::move(events));
+}
+
+PFPlayerItem::PlayabilityMetrics PFPlayerItem::playabilityMetrics() const {
+    PlayabilityMetrics metrics;
+    auto log = accessLog();
+    if (!log) return metrics;
+    const auto& event = log->events().front();
+    if (event->transferDuration > 0) metrics.measuredBytesPerSecond = double(event->numberOfBytesTransferred) / event->transferDuration;
+    metrics.remoteIPAddress = event->serverAddress;
+    if (_likelyToKeepUp) metrics.estimatedTimeToLikelyToKeepUp = 0;
+    return metrics;
+}
+
+pf::Value PFPlayerItem::playlistInfo() const {
+    pf::Value info = pf::Value::dictionary();
+    if (!_loadContext) return info;
+    auto facts = _loadContext->playlistFacts();
+    pf::Value bandwidths = pf::Value::array(), media = pf::Value::array(), session = pf::Value::array();
+    for (int64_t b : facts.bandwidths) bandwidths.append(b);
+    for (const auto& m : facts.media) media.append(m);
+    for (const auto& d : facts.sessionData) session.append(d);
+    info.setObjectForKey(bandwidths, "BANDWIDTH");
+    info.setObjectForKey(media, "EXT-X-MEDIA");
+    info.setObjectForKey(session, "EXT-X-SESSION-DATA");
+    info.setObjectForKey(facts.endList, "EXT-X-ENDLIST");
+    if (facts.programDateTime) info.setObjectForKey(*facts.programDateTime, "EXT-X-PROGRAM-DATE-TIME");
+    return info;
 }

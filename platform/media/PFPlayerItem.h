@@ -16,6 +16,12 @@
 class PFAsset;
 class PFAssetTrack;
 class PFPlayer;
+class PFPlayerItemAccessLog;
+class PFPlayerItemErrorLog;
+
+namespace pf {
+class MediaLoadContext;
+}  // namespace pf
 
 enum PFPlayerItemStatus : int {
     PFPlayerItemStatusUnknown = 0,
@@ -132,6 +138,18 @@ public:
     bool alwaysMonitorsPlayability() const { return _alwaysMonitorsPlayability; }
     const pf::Value& timedMetadata() const { return _timedMetadata; }
 
+    // What the item's loads did, taken now; null until something was loaded over a network.
+    pf::Ref<PFPlayerItemAccessLog> accessLog() const;
+    pf::Ref<PFPlayerItemErrorLog> errorLog() const;
+    struct PlayabilityMetrics {
+        double measuredBytesPerSecond = 0;
+        std::string remoteIPAddress;
+        double estimatedTimeToLikelyToKeepUp = -1;  // seconds; -1 when unknown
+    };
+    PlayabilityMetrics playabilityMetrics() const;
+    // What the stream's playlists carry, for the player (session data, renditions, bandwidths).
+    pf::Value playlistInfo() const;
+
     pf::Value valueForKey(const std::string& key) const override;
 
     // For players only: the item's engine is started when a player makes it current and
@@ -151,6 +169,8 @@ private:
     void pipelineBufferingChanged(int percent) override;
     void pipelineDurationChanged(pf::MediaTime duration) override;
     void pipelineSeekDidFinish() override;
+    void pipelineLoadsChanged() override;
+    void applyPlaylistFacts();
 
     void setBufferFlags(bool likely, bool full, bool empty);
     void finishSeek(bool finished);
@@ -180,6 +200,16 @@ private:
     bool _seekInFlight = false;
 
     std::optional<pf::Date> _initialDate, _initialEstimatedDate;
+    std::optional<pf::Date> _streamDate;  // from the stream's program date and time
+    pf::Ref<pf::MediaLoadContext> _loadContext;
+    std::string _sessionID;
+    double _preparedAt = 0;
+    double _startupTime = 0;
+    pf::Date _playbackStartDate;
+    int _stallCount = 0;
+    bool _openEnded = false;  // a playlist without its end: duration indefinite
+    size_t _notedTransfers = 0;
+    size_t _notedErrors = 0;
     pf::MediaTime _forwardEndTime, _reverseEndTime;
     double _forwardBufferDuration = 0;
     bool _networkWhilePaused = false, _prerollRateChange = false, _prerollSeek = false;

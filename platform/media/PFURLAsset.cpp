@@ -5,9 +5,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLLoader.h"
 #include "platform/foundation/URLRequest.h"
+#include "platform/media/AssetCache.h"
 #include "platform/media/MediaCaps.h"
+#include "platform/media/MediaLoadContext.h"
+#include "platform/media/MediaSourceElement.h"
+#include "platform/media/PFAssetResourceLoader.h"
 #include "platform/media/MediaRuntime.h"
-#include "platform/media/MediaSourceSetup.h"
 #include "platform/media/PFAssetTrack.h"
 
 #include <gst/pbutils/pbutils.h>
@@ -34,7 +37,8 @@ struct Discovery {
     bool hasQuickTime = false;
 };
 
-Discovery discover(const pf::URL& url, const pf::Value& headerFields) {
+// Header fields, cookies and loaders reach the discoverer's sources through the load context.
+Discovery discover(const pf::URL& url) {
     Discovery found;
     GError* error = nullptr;
     GstDiscoverer* discoverer = gst_discoverer_new(kDiscoveryTimeout, &error);
@@ -43,13 +47,6 @@ Discovery discover(const pf::URL& url, const pf::Value& headerFields) {
         g_clear_error(&error);
         return found;
     }
-    auto* headers = new pf::Value(headerFields);
-    g_signal_connect_data(discoverer, "source-setup",
-                          G_CALLBACK(+[](GstDiscoverer*, GstElement* source, gpointer data) {
-                              pf::configureMediaSource(source, *static_cast<pf::Value*>(data));
-                          }),
-                          headers, [](gpointer data, GClosure*) { delete static_cast<pf::Value*>(data); },
-                          GConnectFlags(0));
     GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, url.absoluteString().c_str(), &error);
     GstDiscovererResult result = info ? gst_discoverer_info_get_result(info) : GST_DISCOVERER_ERROR;
     if (result != GST_DISCOVERER_OK) {
@@ -143,7 +140,28 @@ pf::Ref<PFURLAsset> PFURLAsset::URLAssetWithURLOptions(const pf::URL& url, pf::V
 PFURLAsset::PFURLAsset(pf::URL url, pf::Value options)
     : _url(std::move(url)),
       _options(options.isDictionary() ? std::move(options) : pf::Value::dictionary()),
-      _cancelled(std::make_shared<std::atomic<bool>>(false)) {}
+      _cancelled(std::make_shared<std::atomic<bool>>(false)),
+      _resourceLoader(pf::make<PFAssetResourceLoader>()) {}
+
+std::string PFURLAsset::cacheKey() const {
+    return pf::AssetCache::cacheKeyForURL(_url, int(_options[PFURLAssetCacheMatchingKey].intValue()));
+}
+
+pf::Value PFURLAsset::downloadToken() const {
+    return pf::Value::dictionary({{"URL", _url.absoluteString()}, {"cacheKey", cacheKey()}, {"asset", pf::Ref<pf::Object>(const_cast<PFURLAsset*>(this))}});
+}
+
+pf::Ref<pf::MediaLoadContext> PFURLAsset::makeLoadContext() const {
+    pf::MediaLoadContext::Options options;
+    if (_options[PFURLAssetHTTPHeaderFieldsKey].isDictionary()) options.headerFields = _options[PFURLAssetHTTPHeaderFieldsKey];
+    options.inheritQuery = _options[PFURLAssetInheritURIQueryComponentFromReferencingURIKey].boolValue();
+    options.cache = _options[PFURLAssetCacheKey].objectValueAs<pf::AssetCache>();
+    options.cacheMatching = int(_options[PFURLAssetCacheMatchingKey].intValue());
+    options.doNotPersist = _options[PFURLAssetDoNotPersistCacheKey].boolValue();
+    options.resourceLoader = _resourceLoader;
+    pf::registerMediaSourceScheme(_url.scheme());
+    return pf::make<pf::MediaLoadContext>(_url, std::move(options));
+}
 
 PFURLAsset::~PFURLAsset() { _cancelled->store(true); }
 
@@ -158,11 +176,14 @@ void PFURLAsset::startLoadingKeys(const std::vector<std::string>& keys) {
     bool wantsDigest = std::find(keys.begin(), keys.end(), "SHA1Digest") != keys.end();
     bool wantsMedia = std::any_of(keys.begin(), keys.end(), [](const std::string& k) { return k != "SHA1Digest"; });
     pf::Weak<PFURLAsset> weakThis(this);
+    pf::Ref<pf::MediaLoadContext> context = makeLoadContext();
     pf::DispatchQueue::global()->async([weakThis, keys, url = _url, headers = HTTPHeaderFields(), wantsDigest,
-                                        wantsMedia, cancelled = _cancelled] {
+                                        wantsMedia, cancelled = _cancelled, context] {
         LoadResult result;
         if (wantsMedia && !cancelled->load()) {
-            Discovery found = discover(url, headers);
+            pf::MediaLoadContext::registerContext(context);
+            Discovery found = discover(url);
+            pf::MediaLoadContext::unregisterContext(context.get());
             for (const std::string& key : keys) {
                 if (key == "SHA1Digest") continue;
                 // Knowing that the media cannot be played is itself a loaded answer.

@@ -5,6 +5,12 @@
 
 #include <memory>
 
+class PFAssetResourceLoader;
+
+namespace pf {
+class MediaLoadContext;
+}  // namespace pf
+
 // Options of URLAssetWithURLOptions.
 inline constexpr const char* PFURLAssetHTTPHeaderFieldsKey = "PFURLAssetHTTPHeaderFieldsKey";
 inline constexpr const char* PFURLAssetPreferPreciseDurationAndTimingKey = "PFURLAssetPreferPreciseDurationAndTimingKey";
@@ -37,6 +43,15 @@ public:
     bool isStreaming() const;
     // The header fields every request for this asset carries.
     pf::Value HTTPHeaderFields() const { return _options[PFURLAssetHTTPHeaderFieldsKey]; }
+    // Asked for what the player cannot load itself (schemes nothing else serves).
+    const pf::Ref<PFAssetResourceLoader>& resourceLoader() const { return _resourceLoader; }
+    // What identifies this asset's data in an asset cache.
+    std::string cacheKey() const;
+    // Names this asset to a download session that fills its cache.
+    pf::Value downloadToken() const;
+
+    // A new context for one set of loads of this asset (an item's playback, a discovery).
+    pf::Ref<pf::MediaLoadContext> makeLoadContext() const;
 
 protected:
     void startLoadingKeys(const std::vector<std::string>& keys) override;
@@ -47,4 +62,5 @@ private:
     pf::URL _url;
     pf::Value _options;
     std::shared_ptr<std::atomic<bool>> _cancelled;
+    pf::Ref<PFAssetResourceLoader> _resourceLoader;
 };

@@ -59,6 +59,16 @@ std::string TestMedia::mp3(const std::string& folder, const std::string& name, d
                     " -c:a libmp3lame -id3v2_version 0 -write_xing 0");
 }
 
+std::string TestMedia::hls(const std::string& folder, double seconds, bool singleFile) {
+    std::string d = std::to_string(seconds);
+    std::string segments = singleFile ? "-hls_flags single_file -hls_segment_filename " + quoted(folder + "/media.ts")
+                                      : "-hls_segment_filename " + quoted(folder + "/seg%d.ts");
+    return make(folder, "media.m3u8",
+                "-f lavfi -i testsrc=size=160x120:rate=25:duration=" + d + " -f lavfi -i sine=frequency=440:duration=" + d +
+                    " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -keyint_min 25 -sc_threshold 0 -c:a aac"
+                    " -shortest -f hls -hls_time 1 -hls_playlist_type vod " + segments);
+}
+
 bool runMainLoopUntil(const std::function<bool()>& done, double seconds) {
     auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {

@@ -16,6 +16,11 @@ struct TestMedia {
     // An MP3 of sine, no tags.
     static std::string mp3(const std::string& folder, const std::string& name, double seconds);
 
+    // An HLS presentation of 1 s segments in `folder`: "media.m3u8" with "seg0.ts" …, or with
+    // `singleFile` one "media.ts" that the playlist cuts by byte ranges. Answers the playlist's
+    // path.
+    static std::string hls(const std::string& folder, double seconds, bool singleFile = false);
+
     // Runs a shell command; its output is kept for the failure message.
     static bool run(const std::string& command, std::string* output = nullptr);
 };
