@@ -16,16 +16,6 @@ namespace {
 constexpr size_t kMaximumKeyLength = 64 * 1024;
 constexpr const char* kEntrySuffix = ".entry";
 
-std::string hex(const Bytes& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (uint8_t b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
 std::optional<Bytes> readNoFollow(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
@@ -118,7 +108,7 @@ void AssetCache::load() {
 }
 
 std::string AssetCache::pathForKey(const std::string& key) const {
-    return _folder + "/" + hex(sha256(key)) + kEntrySuffix;
+    return _folder + "/" + hexString(sha256(key)) + kEntrySuffix;
 }
 
 uint64_t AssetCache::maximumSize() const {

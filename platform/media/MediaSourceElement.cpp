@@ -373,6 +373,14 @@ static GstFlowReturn pfurlsrcCreate(GstBaseSrc* base, guint64 offset, guint leng
         s.opened = false;
         s.position = offset;
         if (!openResource(src)) return s.flushing ? GST_FLOW_FLUSHING : GST_FLOW_ERROR;
+        // Demuxers that work from a byte stream want its length, known only now.
+        if (s.size >= 0) {
+            GST_OBJECT_LOCK(base);
+            bool changed = base->segment.duration != guint64(s.size);
+            base->segment.duration = guint64(s.size);
+            GST_OBJECT_UNLOCK(base);
+            if (changed) gst_element_post_message(GST_ELEMENT(base), gst_message_new_duration_changed(GST_OBJECT(base)));
+        }
     }
     if (s.eos) return GST_FLOW_EOS;
     pf::Bytes chunk;

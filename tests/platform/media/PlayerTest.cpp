@@ -1,4 +1,4 @@
-#include "platform/base/Strings.h"
+#include "platform/base/Digest.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
@@ -23,16 +23,6 @@ namespace {
 const std::vector<std::string> kPlayerKeys = {
     "tracks", "availableMediaCharacteristicsWithMediaSelectionOptions", "availableChapterLocales", "duration",
     "availableMetadataFormats", "preferredSoundCheckVolumeNormalization", "playable", "metadata"};
-
-std::string hex(const pf::Bytes& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (uint8_t b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
 
 pf::Ref<PFPlayerItem> itemFor(const std::string& path) {
     return PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::fileURLWithPath(path)));
@@ -63,7 +53,7 @@ TEST_F(MediaPlayerTest, AssetLoadsEveryKeyOfAClipWithItsDigestAndDuration) {
 
     std::string out;
     ASSERT_TRUE(vtest::TestMedia::run("openssl dgst -sha1 -r '" + clip + "'", &out));
-    EXPECT_EQ(hex(asset->sha1Digest()), out.substr(0, 40));
+    EXPECT_EQ(pf::hexString(asset->sha1Digest()), out.substr(0, 40));
 
     ASSERT_TRUE(vtest::TestMedia::run("gst-discoverer-1.0 '" + clip + "'", &out)) << out;
     std::smatch m;
