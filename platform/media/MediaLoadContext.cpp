@@ -4,6 +4,7 @@
 #include "platform/media/PFAssetResourceLoader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
@@ -59,6 +60,13 @@ std::string inheritQuery(const URL& base, const std::string& uri) {
 }
 
 }  // namespace
+
+bool isPlaylistURL(const URL& url, const std::string& contentType) {
+    std::string extension = url.pathExtension();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "m3u8" || extension == "m3u" || contentType == "application/vnd.apple.mpegurl" ||
+           contentType == "application/x-mpegurl" || contentType == "audio/mpegurl" || contentType == "audio/x-mpegurl";
+}
 
 Value parsePlaylistAttributes(std::string_view text) {
     Value attributes = Value::dictionary();

@@ -103,6 +103,9 @@ private:
     void notifyObserver();
 };
 
+// Whether a URL (or the content type it was served with) names an HLS playlist.
+bool isPlaylistURL(const URL& url, const std::string& contentType = "");
+
 // Attribute lists of playlist tags: KEY=VALUE,KEY="quoted, value".
 Value parsePlaylistAttributes(std::string_view text);
 

@@ -84,13 +84,6 @@ std::string numericAddress(const URL& url) {
     return text;
 }
 
-bool looksLikePlaylist(const URL& url, const std::string& contentType) {
-    std::string extension = url.pathExtension();
-    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return extension == "m3u8" || extension == "m3u" || contentType == "application/vnd.apple.mpegurl" ||
-           contentType == "application/x-mpegurl" || contentType == "audio/mpegurl" || contentType == "audio/x-mpegurl";
-}
-
 }  // namespace
 
 }  // namespace pf
@@ -198,7 +191,7 @@ static bool openResource(PFURLSrc* src) {
 
     for (int redirects = 0;; ++redirects) {
         s.url = url;
-        s.playlist = pf::looksLikePlaylist(url, "");
+        s.playlist = pf::isPlaylistURL(url, "");
         if (options.cache) {
             if (auto cached = options.cache->dataForKey(cacheKey)) {
                 s.fromCache = true;
@@ -276,7 +269,7 @@ static bool openResource(PFURLSrc* src) {
                 GST_ELEMENT_ERROR(src, RESOURCE, OPEN_READ, ("The server refused the media (%d).", status), (nullptr));
             return false;
         }
-        s.playlist = pf::looksLikePlaylist(url, load->contentType);
+        s.playlist = pf::isPlaylistURL(url, load->contentType);
         if (!ranged && load->contentLength >= 0) s.size = load->contentLength;
         if (ranged && load->statusCode == 200) {
             // The server ignored the range: skip to the position ourselves.

@@ -12,6 +12,7 @@
 #include "platform/media/PFAssetResourceLoader.h"
 #include "platform/media/MediaRuntime.h"
 #include "platform/media/PFAssetTrack.h"
+#include "platform/media/PFMetadataItem.h"
 
 #include <gst/pbutils/pbutils.h>
 
@@ -33,8 +34,6 @@ struct Discovery {
     pf::Ref<pf::Error> error;
     pf::MediaTime duration;
     std::vector<pf::Ref<PFAssetTrack>> tracks;
-    bool hasID3 = false;
-    bool hasQuickTime = false;
 };
 
 // Header fields, cookies and loaders reach the discoverer's sources through the load context.
@@ -80,21 +79,25 @@ Discovery discover(const pf::URL& url) {
             found.tracks.push_back(pf::make<PFAssetTrack>(trackID++, type, subType, language));
         }
         gst_discoverer_stream_info_list_free(streams);
-        if (GstDiscovererStreamInfo* top = gst_discoverer_info_get_stream_info(info)) {
-            GstCaps* caps = gst_discoverer_stream_info_get_caps(top);
-            if (caps && gst_caps_get_size(caps) > 0) {
-                std::string name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
-                found.hasID3 = name == "application/x-id3" || name == "audio/mpeg";
-                found.hasQuickTime = name == "video/quicktime";
-            }
-            if (caps) gst_caps_unref(caps);
-            gst_discoverer_stream_info_unref(top);
-        }
     }
     g_clear_error(&error);
     if (info) gst_discoverer_info_unref(info);
     g_object_unref(discoverer);
     return found;
+}
+
+std::optional<pf::Bytes> fetch(const pf::URL& url, const pf::Value& headerFields, pf::Ref<pf::Error>* error) {
+    pf::URLRequest request(url);
+    for (const std::string& name : headerFields.allKeys())
+        if (headerFields[name].isString()) request.setValueForHTTPHeaderField(headerFields[name].stringValue(), name);
+    pf::Ref<pf::HTTPURLResponse> response;
+    auto body = pf::URLLoader::sharedLoader()->sendSynchronousRequest(request, &response, error);
+    if (!body) return std::nullopt;
+    if (response && response->statusCode() >= 400) {
+        *error = mediaError(PFMediaErrorNetwork, "The server answered " + std::to_string(response->statusCode()) + ".");
+        return std::nullopt;
+    }
+    return body;
 }
 
 // The SHA-1 of the media's bytes: read from the file, or fetched once over HTTP.
@@ -117,17 +120,19 @@ pf::Bytes digestOf(const pf::URL& url, const pf::Value& headerFields, pf::Ref<pf
         }
         return digest.finish();
     }
-    pf::URLRequest request(url);
-    for (const std::string& name : headerFields.allKeys())
-        if (headerFields[name].isString()) request.setValueForHTTPHeaderField(headerFields[name].stringValue(), name);
-    pf::Ref<pf::HTTPURLResponse> response;
-    auto body = pf::URLLoader::sharedLoader()->sendSynchronousRequest(request, &response, error);
+    auto body = fetch(url, headerFields, error);
     if (!body) return {};
-    if (response && response->statusCode() >= 400) {
-        *error = mediaError(PFMediaErrorNetwork, "The server answered " + std::to_string(response->statusCode()) + ".");
-        return {};
-    }
     return pf::sha1(std::span<const uint8_t>(body->data(), body->size()));
+}
+
+// The metadata in the media's own bytes: read in place from a file, fetched once otherwise.
+pf::MetadataReading readMetadata(const pf::URL& url, const pf::Value& headerFields) {
+    if (url.isFileURL()) return pf::readMetadataOfFile(url.path());
+    if (!url.isHTTPFamilyURL() || pf::isPlaylistURL(url)) return {};
+    pf::Ref<pf::Error> error;
+    auto body = fetch(url, headerFields, &error);
+    if (!body) return {};
+    return pf::readMetadataOfBytes(*body, url.lastPathComponent());
 }
 
 }  // namespace
@@ -165,20 +170,18 @@ pf::Ref<pf::MediaLoadContext> PFURLAsset::makeLoadContext() const {
 
 PFURLAsset::~PFURLAsset() { _cancelled->store(true); }
 
-bool PFURLAsset::isStreaming() const {
-    std::string extension = _url.pathExtension();
-    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-    return extension == "m3u8" || extension == "m3u" || !_url.isFileURL();
-}
+bool PFURLAsset::isStreaming() const { return pf::isPlaylistURL(_url) || !_url.isFileURL(); }
 
 void PFURLAsset::startLoadingKeys(const std::vector<std::string>& keys) {
     (void)pf::MediaRuntime::shared();  // gst_init before the worker uses GStreamer
     bool wantsDigest = std::find(keys.begin(), keys.end(), "SHA1Digest") != keys.end();
+    bool wantsMetadata = std::any_of(keys.begin(), keys.end(),
+                                     [](const std::string& k) { return k == "metadata" || k == "availableMetadataFormats"; });
     bool wantsMedia = std::any_of(keys.begin(), keys.end(), [](const std::string& k) { return k != "SHA1Digest"; });
     pf::Weak<PFURLAsset> weakThis(this);
     pf::Ref<pf::MediaLoadContext> context = makeLoadContext();
     pf::DispatchQueue::global()->async([weakThis, keys, url = _url, headers = HTTPHeaderFields(), wantsDigest,
-                                        wantsMedia, cancelled = _cancelled, context] {
+                                        wantsMedia, wantsMetadata, cancelled = _cancelled, context] {
         LoadResult result;
         if (wantsMedia && !cancelled->load()) {
             pf::MediaLoadContext::registerContext(context);
@@ -194,8 +197,11 @@ void PFURLAsset::startLoadingKeys(const std::vector<std::string>& keys) {
             result.playable = !found.error && std::any_of(found.tracks.begin(), found.tracks.end(), [](const auto& t) {
                 return t->mediaType() == PFMediaTypeAudio || t->mediaType() == PFMediaTypeVideo;
             });
-            if (found.hasID3) result.metadataFormats.append("org.id3");
-            if (found.hasQuickTime) result.metadataFormats.append("com.zelto.quicktime.udta");
+            if (wantsMetadata) {
+                pf::MetadataReading reading = readMetadata(url, headers);
+                for (const auto& item : reading.items) result.metadata.append(pf::Ref<pf::Object>(item));
+                for (const auto& format : reading.formats) result.metadataFormats.append(format);
+            }
             bool audible = false, visual = false, legible = false;
             for (const auto& track : found.tracks) {
                 audible |= track->hasMediaCharacteristic(PFMediaCharacteristicAudible);
