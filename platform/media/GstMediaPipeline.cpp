@@ -1,6 +1,7 @@
 #include "platform/media/GstMediaPipeline.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
 #include "platform/media/MediaCaps.h"
 #include "platform/media/MediaRuntime.h"
 #include "platform/media/MediaLoadContext.h"
@@ -8,9 +9,13 @@
 #include "platform/media/PFPlayerItem.h"
 #include "platform/media/PFURLAsset.h"
 
+#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
+#include <gst/video/video.h>
 
+#include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace pf {
 
@@ -80,6 +85,78 @@ struct GstMediaPipeline::BusContext {
     Weak<GstMediaPipeline> pipeline;
 };
 
+// The latest decoded frame, waiting for the main thread. Frames that come while one waits
+// replace it: a slow main thread shows fewer frames, never older ones.
+struct GstMediaPipeline::FrameSlot {
+    std::mutex mutex;
+    Weak<GstMediaPipeline> pipeline;
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    bool waiting = false;
+};
+
+GstElement* GstMediaPipeline::makeFrameSink() {
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    if (!sink) return nullptr;
+    GstCaps* caps = gst_caps_from_string(G_BYTE_ORDER == G_LITTLE_ENDIAN ? "video/x-raw,format=BGRA" : "video/x-raw,format=ARGB");
+    g_object_set(sink, "caps", caps, "sync", TRUE, "max-buffers", 1, "drop", TRUE, "enable-last-sample", FALSE, nullptr);
+    gst_caps_unref(caps);
+    auto* slot = new FrameSlot;
+    slot->pipeline = Weak<GstMediaPipeline>(this);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
+        GstSample* sample = gst_app_sink_pull_sample(appsink);
+        if (!sample) return GST_FLOW_OK;
+        takeFrame(static_cast<FrameSlot*>(data), sample);
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    };
+    callbacks.new_preroll = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
+        GstSample* sample = gst_app_sink_pull_preroll(appsink);
+        if (!sample) return GST_FLOW_OK;
+        takeFrame(static_cast<FrameSlot*>(data), sample);
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    };
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, slot, [](gpointer data) { delete static_cast<FrameSlot*>(data); });
+    return sink;
+}
+
+static bool copyFramePixels(GstSample* sample, int* width, int* height, std::vector<uint32_t>* pixels) {
+    GstVideoInfo info;
+    if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample))) return false;
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) return false;
+    *width = GST_VIDEO_INFO_WIDTH(&info);
+    *height = GST_VIDEO_INFO_HEIGHT(&info);
+    pixels->resize(size_t(*width) * size_t(*height));
+    const auto* data = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+    int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+    for (int y = 0; y < *height; ++y) std::memcpy(pixels->data() + size_t(y) * size_t(*width), data + size_t(y) * size_t(stride), size_t(*width) * 4);
+    gst_video_frame_unmap(&frame);
+    return true;
+}
+
+void GstMediaPipeline::takeFrame(FrameSlot* slot, GstSample* sample) {
+    std::lock_guard lock(slot->mutex);
+    if (!copyFramePixels(sample, &slot->width, &slot->height, &slot->pixels)) return;
+    if (slot->waiting) return;
+    slot->waiting = true;
+    RunLoop::performOnMainThread([weak = slot->pipeline, slot] {
+        // The slot lives as long as the sink, which the pipeline owns: check the pipeline first.
+        Ref<GstMediaPipeline> self = weak.strongRef();
+        if (!self || !self->_client) return;
+        Ref<Image> image;
+        {
+            std::lock_guard lock(slot->mutex);
+            slot->waiting = false;
+            if (slot->width > 0 && slot->height > 0)
+                image = Image::imageWithPixels(slot->width, slot->height, slot->pixels.data());
+        }
+        if (image) self->_client->pipelineDidProduceFrame(image);
+    });
+}
+
 GstMediaPipeline::GstMediaPipeline(PFPlayerItem* item, MediaPipelineClient* client) : _client(client) {
     MediaRuntime& runtime = MediaRuntime::shared();
     auto* asset = dynamic_cast<PFURLAsset*>(item->asset().get());
@@ -89,7 +166,7 @@ GstMediaPipeline::GstMediaPipeline(PFPlayerItem* item, MediaPipelineClient* clie
     gst_object_ref_sink(_playbin);
     g_object_set(_playbin, "uri", asset->URL().absoluteString().c_str(), nullptr);
     if (GstElement* audio = runtime.makeAudioSink(true)) g_object_set(_playbin, "audio-sink", audio, nullptr);
-    if (GstElement* video = runtime.makeNullVideoSink()) g_object_set(_playbin, "video-sink", video, nullptr);
+    if (GstElement* video = makeFrameSink()) g_object_set(_playbin, "video-sink", video, nullptr);
     _loadContext = asset->makeLoadContext();
     _loadContext->setChangeObserver([weak = Weak<GstMediaPipeline>(this)] {
         RunLoop::performOnMainThread([weak] {

@@ -5,6 +5,7 @@
 
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
+typedef struct _GstSample GstSample;
 typedef struct _GSource GSource;
 
 namespace pf {
@@ -34,6 +35,9 @@ private:
     ~GstMediaPipeline() override;
 
     struct BusContext;
+    struct FrameSlot;
+    GstElement* makeFrameSink();
+    static void takeFrame(FrameSlot* slot, GstSample* sample);
     static int onBusMessage(void* bus, GstMessage* message, void* data);
     void handleMessage(int type, int percent, Ref<Error> error);
     void becomeReady();

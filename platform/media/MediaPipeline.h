@@ -12,6 +12,7 @@ class PFPlayerItem;
 
 namespace pf {
 
+class Image;
 class MediaLoadContext;
 
 // One stream of an opened item, as the pipeline found it.
@@ -35,6 +36,8 @@ public:
     virtual void pipelineSeekDidFinish() = 0;
     // The item's loads noted a transfer or read a playlist (loadContext() has the details).
     virtual void pipelineLoadsChanged() {}
+    // A video frame to show, the latest only when frames come faster than they are taken.
+    virtual void pipelineDidProduceFrame(Ref<Image> frame) {}
 
 protected:
     ~MediaPipelineClient() = default;

@@ -71,11 +71,4 @@ GstElement* MediaRuntime::makeAudioSink(bool realTime) const {
     return sink;
 }
 
-GstElement* MediaRuntime::makeNullVideoSink() const {
-    GstElement* sink = gst_element_factory_make("fakevideosink", nullptr);
-    if (!sink) sink = gst_element_factory_make("fakesink", nullptr);
-    if (sink) g_object_set(sink, "sync", TRUE, nullptr);
-    return sink;
-}
-
 }  // namespace pf

@@ -13,8 +13,7 @@ namespace pf {
 //
 // The audio output is the machine's audio device; when there is none, or when VIMMERA_TEST is
 // set (tests must make no noise and need no device), a null sink takes the samples.
-// VIMMERA_AUDIO_SINK names a GStreamer sink element to use instead. Video goes to a null sink
-// unless a layer asks for the frames.
+// VIMMERA_AUDIO_SINK names a GStreamer sink element to use instead.
 class MediaRuntime {
 public:
     static MediaRuntime& shared();
@@ -27,7 +26,6 @@ public:
     // A new audio sink element of the chosen kind; `realTime` keeps a null sink at playback
     // speed (a player's clock), otherwise it swallows samples as fast as they come.
     GstElement* makeAudioSink(bool realTime) const;
-    GstElement* makeNullVideoSink() const;
     // Whether the chosen audio output takes AC-3 without decoding it.
     bool audioSinkAcceptsAC3() const { return _acceptsAC3; }
 

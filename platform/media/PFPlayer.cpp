@@ -2,7 +2,9 @@
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Timer.h"
+#include "platform/graphics/Image.h"
 #include "platform/media/PFPlayerItem.h"
+#include "platform/media/PFPlayerLayer.h"
 
 #include <algorithm>
 #include <limits>
@@ -52,7 +54,25 @@ void PFPlayer::setCurrentItem(pf::Ref<PFPlayerItem> item) {
         _currentItem->applyRate(_rate);
     }
     didChangeValueForKey("currentItem");
+    for (const auto& weak : std::vector<pf::Weak<PFPlayerLayer>>(_layers))
+        if (auto layer = weak.strongRef()) layer->playerItemDidChange();
     currentItemTimeDidJump();
+}
+
+void PFPlayer::currentItemDidProduceFrame(pf::Ref<pf::Image> frame) {
+    for (const auto& weak : std::vector<pf::Weak<PFPlayerLayer>>(_layers))
+        if (auto layer = weak.strongRef()) layer->displayFrame(frame);
+}
+
+void PFPlayer::addPlayerLayer(PFPlayerLayer* layer) {
+    _layers.erase(std::remove_if(_layers.begin(), _layers.end(), [](const auto& w) { return w.isNull(); }), _layers.end());
+    _layers.push_back(pf::Weak<PFPlayerLayer>(layer));
+}
+
+void PFPlayer::removePlayerLayer(PFPlayerLayer* layer) {
+    _layers.erase(std::remove_if(_layers.begin(), _layers.end(),
+                                 [&](const auto& w) { return w.isNull() || w.unsafePtr() == layer; }),
+                  _layers.end());
 }
 
 void PFPlayer::setRate(float rate) {

@@ -9,9 +9,11 @@
 #include <vector>
 
 class PFPlayerItem;
+class PFPlayerLayer;
 
 namespace pf {
 class DispatchQueue;
+class Image;
 class Timer;
 }  // namespace pf
 
@@ -83,6 +85,11 @@ public:
     // From the current item, on the main thread.
     void currentItemDidPlayToEnd(PFPlayerItem* item);
     void currentItemTimeDidJump();
+    void currentItemDidProduceFrame(pf::Ref<pf::Image> frame);
+
+    // The layers showing this player (held weakly; they register themselves).
+    void addPlayerLayer(PFPlayerLayer* layer);
+    void removePlayerLayer(PFPlayerLayer* layer);
 
 protected:
     ~PFPlayer() override;
@@ -111,4 +118,5 @@ private:
     bool _allowsOlventVideo = true;
     pf::Value _selectionCriteria = pf::Value::dictionary();
     std::vector<pf::Ref<pf::Object>> _timeObservers;
+    std::vector<pf::Weak<PFPlayerLayer>> _layers;
 };

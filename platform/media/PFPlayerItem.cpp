@@ -3,6 +3,7 @@
 #include "platform/base/UUID.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/Image.h"
 #include "platform/media/MediaLoadContext.h"
 #include "platform/media/PFPlayerItemLog.h"
 #include "platform/media/PFURLAsset.h"
@@ -423,4 +424,8 @@ pf::Value PFPlayerItem::playlistInfo() const {
     info.setObjectForKey(facts.endList, "EXT-X-ENDLIST");
     if (facts.programDateTime) info.setObjectForKey(*facts.programDateTime, "EXT-X-PROGRAM-DATE-TIME");
     return info;
+}
+
+void PFPlayerItem::pipelineDidProduceFrame(pf::Ref<pf::Image> frame) {
+    if (_player) _player->currentItemDidProduceFrame(std::move(frame));
 }

@@ -170,6 +170,7 @@ private:
     void pipelineDurationChanged(pf::MediaTime duration) override;
     void pipelineSeekDidFinish() override;
     void pipelineLoadsChanged() override;
+    void pipelineDidProduceFrame(pf::Ref<pf::Image> frame) override;
     void applyPlaylistFacts();
 
     void setBufferFlags(bool likely, bool full, bool empty);
