@@ -21,12 +21,16 @@ TEST(PlayerLayer, AHeadlessFrameShowsTheClipsPatternWhereTheLayerIs) {
     auto player = PFPlayer::playerWithPlayerItem(
         PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::fileURLWithPath(clip))));
 
+    // Placed at once: the frame is judged where the layer ends up, not on its way there.
+    pf::Transaction::begin();
+    pf::Transaction::setDisableActions(true);
     auto screen = PFLayer::layer();
     screen->setFrame({0, 0, 640, 360});
     screen->setBackgroundColor(PFColor::colorWithRGBA(0, 0, 0, 1));
     auto video = PFPlayerLayer::playerLayerWithPlayer(player);
     video->setFrame({100, 60, 320, 240});
     screen->addSublayer(video);
+    pf::Transaction::commit();
     auto recorder = pf::make<MediaRecorder>();
     recorder->observe(video.get(), "readyForDisplay");
     EXPECT_FALSE(video->isReadyForDisplay());
