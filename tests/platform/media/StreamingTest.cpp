@@ -13,6 +13,7 @@
 #include "platform/media/PFURLAsset.h"
 #include "tests/platform/media/MediaRecorder.h"
 #include "tests/support/LoopbackHTTPServer.h"
+#include "tests/support/SelfSignedTLSServer.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/media/TestMedia.h"
 
@@ -173,6 +174,18 @@ TEST_F(StreamingTest, NestedURIsInheritTheMastersQueryWhenAskedAndLogsDropIt) {
     EXPECT_EQ(text(log->extendedLogData()).find("s3cret"), std::string::npos);
 }
 
+TEST_F(StreamingTest, AServerWhoseCertificateNoStoreTrustsFailsTheItem) {
+    vtest::SelfSignedTLSServer server;
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(
+        pf::URL::URLWithString("https://127.0.0.1:" + std::to_string(server.port()) + "/master.m3u8")));
+    EXPECT_FALSE(playToEnd(item, 60));
+    EXPECT_EQ(item->status(), PFPlayerItemStatusFailed);
+    ASSERT_TRUE(item->error());
+    auto log = item->errorLog();
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->events().size(), 1u);
+}
+
 TEST_F(StreamingTest, APlaylistOverItsSizeLimitFailsTheItem) {
     MediaFileServer server(folder);
     server.setBody("/big.m3u8", "#EXTM3U\n" + std::string(4 * 1024 * 1024 + 16, '#'));
@@ -308,4 +321,45 @@ TEST_F(StreamingTest, ARegisteredProtocolServesAByteRangePlaylistAndUnknownSchem
     auto orphan = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("vzlocal:/other.m3u8")));
     EXPECT_FALSE(playToEnd(orphan, 60));
     EXPECT_EQ(orphan->status(), PFPlayerItemStatusFailed);
+}
+
+TEST_F(StreamingTest, AnEventPlaylistHasNoEndItsDatesFromTheProgramDateAndASeekableRangeThatGrows) {
+    ASSERT_FALSE(vtest::TestMedia::hls(folder, 10).empty());
+    MediaFileServer server(folder);
+    std::atomic<int> refreshes{0};
+    // The playlist gains a segment each time it is fetched, as an event being recorded does.
+    auto playlistWith = [](int segments) {
+        std::string text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                           "#EXT-X-PLAYLIST-TYPE:EVENT\n#EXT-X-PROGRAM-DATE-TIME:2026-01-01T00:00:00.000Z\n";
+        for (int i = 0; i < segments; ++i) text += "#EXTINF:1.000000,\nseg" + std::to_string(i) + ".ts\n";
+        return text;
+    };
+    server.setBody("/event.m3u8", playlistWith(4));
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/event.m3u8"))));
+    auto recorder = pf::make<MediaRecorder>();
+    recorder->observe(item.get(), "seekableTimeRanges");
+    auto player = PFPlayer::playerWithPlayerItem(item);
+    player->play();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] {
+        if (item->status() == PFPlayerItemStatusFailed) return true;
+        int fetched = 0;
+        for (const auto& r : server.requests()) fetched += r.target == "/event.m3u8";
+        if (fetched > refreshes) {
+            refreshes = fetched;
+            server.setBody("/event.m3u8", playlistWith(std::min(10, 4 + fetched)));
+        }
+        return item->status() == PFPlayerItemStatusReadyToPlay && !item->seekableTimeRanges().empty() &&
+               item->seekableTimeRanges()[0].end().seconds() >= 6 && item->currentTime().seconds() > 0.5;
+    }, 60)) << "seekable: " << (item->seekableTimeRanges().empty() ? -1 : item->seekableTimeRanges()[0].end().seconds());
+    ASSERT_EQ(item->status(), PFPlayerItemStatusReadyToPlay) << (item->error() ? item->error()->description() : "");
+
+    EXPECT_TRUE(item->duration().isIndefinite());
+    EXPECT_GE(recorder->count("seekableTimeRanges"), 2u);
+    auto date = item->currentDate();
+    ASSERT_TRUE(date);
+    double programDate = pf::Date::dateWithTimeIntervalSince1970(1767225600).timeIntervalSinceReferenceDate();
+    EXPECT_NEAR(date->timeIntervalSinceReferenceDate() - programDate, item->currentTime().seconds(), 0.5);
+    EXPECT_EQ(item->playlistInfo()["EXT-X-ENDLIST"].boolValue(), false);
+    player->pause();
+    recorder->stop();
 }
