@@ -373,3 +373,21 @@ void GstMediaPipeline::setMuted(bool muted) {
 }
 
 }  // namespace pf
+
+namespace pf {
+
+void GstMediaPipeline::selectTrack(const std::string& mediaType, int index) {
+    if (!_playbin) return;
+    if (mediaType == "soun" && index >= 0) {
+        g_object_set(_playbin, "current-audio", index, nullptr);
+    } else if (mediaType == "sbtl") {
+        // Playbin's third flag bit draws subtitles; without a stream to draw it is cleared.
+        guint flags = 0;
+        g_object_get(_playbin, "flags", &flags, nullptr);
+        flags = index >= 0 ? (flags | 0x4) : (flags & ~0x4u);
+        g_object_set(_playbin, "flags", flags, nullptr);
+        if (index >= 0) g_object_set(_playbin, "current-text", index, nullptr);
+    }
+}
+
+}  // namespace pf

@@ -25,6 +25,7 @@ public:
     void seekToTime(MediaTime time, MediaTime toleranceBefore, MediaTime toleranceAfter) override;
     void setVolume(float volume) override;
     void setMuted(bool muted) override;
+    void selectTrack(const std::string& mediaType, int index) override;
 
     // Where video frames go: a sink element the caller made (an appsink of a layer); null for
     // the null sink. Takes effect before prepare().

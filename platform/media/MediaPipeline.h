@@ -58,6 +58,8 @@ public:
     virtual void seekToTime(MediaTime time, MediaTime toleranceBefore, MediaTime toleranceAfter) = 0;
     virtual void setVolume(float volume) = 0;
     virtual void setMuted(bool muted) = 0;
+    // Plays the index-th stream of a kind ("soun", "sbtl"); -1 for subtitles turns them off.
+    virtual void selectTrack(const std::string& mediaType, int index) {}
     // What the item's loads learnt (transfers, playlist facts); null for a source of its own.
     virtual Ref<MediaLoadContext> loadContext() const;
 

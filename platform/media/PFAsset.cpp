@@ -2,6 +2,8 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/PFAssetTrack.h"
+#include "platform/media/PFMediaSelectionGroup.h"
+#include "platform/media/PFMetadataItem.h"
 
 #include <algorithm>
 #include <set>
@@ -85,9 +87,13 @@ void PFAsset::finishLoading(const std::vector<std::string>& keys, LoadResult res
         else if (key == "playable") _playable = result.playable;
         else if (key == "metadata") _metadata = result.metadata;
         else if (key == "availableMetadataFormats") _availableMetadataFormats = result.metadataFormats;
-        else if (key == "availableChapterLocales") _availableChapterLocales = result.chapterLocales;
-        else if (key == "availableMediaCharacteristicsWithMediaSelectionOptions")
+        else if (key == "availableChapterLocales") {
+            _availableChapterLocales = result.chapterLocales;
+            _chapters = result.chapters;
+        } else if (key == "availableMediaCharacteristicsWithMediaSelectionOptions") {
             _availableMediaCharacteristics = result.characteristics;
+            _selectionGroups = result.selectionGroups;
+        }
         else if (key == "SHA1Digest") _sha1Digest = result.sha1Digest;
     }
     runFinishedWaiters();
@@ -135,4 +141,24 @@ pf::Value PFAsset::valueForKey(const std::string& key) const {
         return list;
     }
     return KeyValueObserving::valueForKey(key);
+}
+
+pf::Ref<PFMediaSelectionGroup> PFAsset::mediaSelectionGroupForMediaCharacteristic(const std::string& characteristic) const {
+    auto it = _selectionGroups.find(characteristic);
+    return it == _selectionGroups.end() ? nullptr : it->second;
+}
+
+std::vector<pf::Ref<PFTimedMetadataGroup>> PFAsset::chapterMetadataGroupsWithTitleLocaleContainingItemsWithCommonKeys(
+    const std::string& locale, const std::vector<std::string>& commonKeys) const {
+    auto it = _chapters.find(locale);
+    if (it == _chapters.end()) return {};
+    std::vector<pf::Ref<PFTimedMetadataGroup>> groups;
+    for (const auto& chapter : it->second) {
+        std::vector<pf::Ref<PFMetadataItem>> items;
+        for (const auto& item : chapter->items())
+            if (commonKeys.empty() || std::find(commonKeys.begin(), commonKeys.end(), item->commonKey()) != commonKeys.end())
+                items.push_back(item);
+        groups.push_back(pf::make<PFTimedMetadataGroup>(std::move(items), chapter->timeRange()));
+    }
+    return groups;
 }

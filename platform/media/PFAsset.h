@@ -12,6 +12,8 @@
 #include <vector>
 
 class PFAssetTrack;
+class PFMediaSelectionGroup;
+class PFTimedMetadataGroup;
 
 // Status of one key of an asset's asynchronous loading.
 enum PFKeyValueStatus : int {
@@ -63,6 +65,13 @@ public:
         return _availableMediaCharacteristics;
     }
     float preferredSoundCheckVolumeNormalization() const { return _soundCheckNormalization; }
+    // The audible ("public.audible") or legible ("public.legible") group, null when the asset
+    // offers no choice of that kind.
+    pf::Ref<PFMediaSelectionGroup> mediaSelectionGroupForMediaCharacteristic(const std::string& characteristic) const;
+    // Chapters titled in a locale ("und" when the media names none), each a group whose items
+    // have the asked common keys ("title", "artwork").
+    std::vector<pf::Ref<PFTimedMetadataGroup>> chapterMetadataGroupsWithTitleLocaleContainingItemsWithCommonKeys(
+        const std::string& locale, const std::vector<std::string>& commonKeys) const;
     // The SHA-1 of the media's bytes.
     const pf::Bytes& sha1Digest() const { return _sha1Digest; }
 
@@ -84,6 +93,8 @@ protected:
         pf::Value chapterLocales = pf::Value::array();
         pf::Value characteristics = pf::Value::array();
         pf::Bytes sha1Digest;
+        std::map<std::string, pf::Ref<PFMediaSelectionGroup>> selectionGroups;
+        std::map<std::string, std::vector<pf::Ref<PFTimedMetadataGroup>>> chapters;  // by locale
     };
     // Starts loading `keys` and later calls finishLoading with the result on the main thread.
     virtual void startLoadingKeys(const std::vector<std::string>& keys) = 0;
@@ -109,4 +120,6 @@ private:
     pf::Value _availableMediaCharacteristics = pf::Value::array();
     float _soundCheckNormalization = 0;
     pf::Bytes _sha1Digest;
+    std::map<std::string, pf::Ref<PFMediaSelectionGroup>> _selectionGroups;
+    std::map<std::string, std::vector<pf::Ref<PFTimedMetadataGroup>>> _chapters;
 };

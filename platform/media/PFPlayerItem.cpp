@@ -10,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/PFAsset.h"
 #include "platform/media/PFAssetTrack.h"
+#include "platform/media/PFMediaSelectionGroup.h"
 #include "platform/media/PFPlayer.h"
 
 #include <algorithm>
@@ -428,4 +429,41 @@ pf::Value PFPlayerItem::playlistInfo() const {
 
 void PFPlayerItem::pipelineDidProduceFrame(pf::Ref<pf::Image> frame) {
     if (_player) _player->currentItemDidProduceFrame(std::move(frame));
+}
+
+void PFPlayerItem::selectMediaOptionInMediaSelectionGroup(pf::Ref<PFMediaSelectionOption> option,
+                                                          PFMediaSelectionGroup* group) {
+    if (!group) return;
+    if (!option) {
+        // No option is a choice only where the group allows nothing to play.
+        if (!group->allowsEmptySelection()) return;
+    } else if (std::none_of(group->options().begin(), group->options().end(),
+                            [&](const auto& o) { return o.get() == option.get() || o->isEqual(*option); })) {
+        return;
+    }
+    _selectedOptions[group->characteristic()] = option;  // null: nothing plays
+    applySelection(group);
+}
+
+void PFPlayerItem::selectMediaOptionAutomaticallyInMediaSelectionGroup(PFMediaSelectionGroup* group) {
+    if (!group) return;
+    _selectedOptions.erase(group->characteristic());
+    applySelection(group);
+}
+
+pf::Ref<PFMediaSelectionOption> PFPlayerItem::selectedMediaOptionInMediaSelectionGroup(PFMediaSelectionGroup* group) const {
+    if (!group) return nullptr;
+    auto it = _selectedOptions.find(group->characteristic());
+    if (it != _selectedOptions.end()) return it->second;
+    return pf::Ref<PFMediaSelectionOption>(group->defaultOption());
+}
+
+void PFPlayerItem::applySelection(PFMediaSelectionGroup* group) {
+    if (!_pipeline) return;
+    pf::Ref<PFMediaSelectionOption> option = selectedMediaOptionInMediaSelectionGroup(group);
+    std::string type = group->characteristic() == PFMediaCharacteristicAudible ? PFMediaTypeAudio : PFMediaTypeSubtitle;
+    int index = option ? option->trackIndex() : -1;
+    // A rendition of a stream (index -1 with an option) is the demuxer's to pick.
+    if (option && index < 0) return;
+    _pipeline->selectTrack(type, index);
 }

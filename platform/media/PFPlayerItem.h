@@ -9,12 +9,15 @@
 #include "platform/media/MediaTime.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 class PFAsset;
 class PFAssetTrack;
+class PFMediaSelectionGroup;
+class PFMediaSelectionOption;
 class PFPlayer;
 class PFPlayerItemAccessLog;
 class PFPlayerItemErrorLog;
@@ -138,6 +141,12 @@ public:
     bool alwaysMonitorsPlayability() const { return _alwaysMonitorsPlayability; }
     const pf::Value& timedMetadata() const { return _timedMetadata; }
 
+    // Media selection: an option of one of the asset's groups, or the automatic choice (the
+    // group's default, following the player's criteria) when none was chosen.
+    void selectMediaOptionInMediaSelectionGroup(pf::Ref<PFMediaSelectionOption> option, PFMediaSelectionGroup* group);
+    void selectMediaOptionAutomaticallyInMediaSelectionGroup(PFMediaSelectionGroup* group);
+    pf::Ref<PFMediaSelectionOption> selectedMediaOptionInMediaSelectionGroup(PFMediaSelectionGroup* group) const;
+
     // What the item's loads did, taken now; null until something was loaded over a network.
     pf::Ref<PFPlayerItemAccessLog> accessLog() const;
     pf::Ref<PFPlayerItemErrorLog> errorLog() const;
@@ -211,6 +220,8 @@ private:
     bool _openEnded = false;  // a playlist without its end: duration indefinite
     size_t _notedTransfers = 0;
     size_t _notedErrors = 0;
+    std::map<std::string, pf::Ref<PFMediaSelectionOption>> _selectedOptions;  // by characteristic; absent: automatic; null: none
+    void applySelection(PFMediaSelectionGroup* group);
     pf::MediaTime _forwardEndTime, _reverseEndTime;
     double _forwardBufferDuration = 0;
     bool _networkWhilePaused = false, _prerollRateChange = false, _prerollSeek = false;

@@ -12,11 +12,13 @@
 #include "platform/media/PFAssetResourceLoader.h"
 #include "platform/media/MediaRuntime.h"
 #include "platform/media/PFAssetTrack.h"
+#include "platform/media/PFMediaSelectionGroup.h"
 #include "platform/media/PFMetadataItem.h"
 
 #include <gst/pbutils/pbutils.h>
 
 #include <algorithm>
+#include <map>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,11 +32,87 @@ pf::Ref<pf::Error> mediaError(int64_t code, const std::string& description) {
     return pf::Error::withDescription(PFMediaErrorDomain, code, description);
 }
 
+struct Chapter {
+    std::string title;
+    int64_t start = 0;  // nanoseconds
+    int64_t stop = -1;
+};
+
 struct Discovery {
     pf::Ref<pf::Error> error;
     pf::MediaTime duration;
     std::vector<pf::Ref<PFAssetTrack>> tracks;
+    std::vector<Chapter> chapters;
 };
+
+void collectChapters(GList* entries, std::vector<Chapter>& chapters) {
+    for (GList* l = entries; l; l = l->next) {
+        auto* entry = static_cast<GstTocEntry*>(l->data);
+        if (gst_toc_entry_get_entry_type(entry) == GST_TOC_ENTRY_TYPE_CHAPTER) {
+            Chapter chapter;
+            gint64 start = 0, stop = -1;
+            if (gst_toc_entry_get_start_stop_times(entry, &start, &stop)) {
+                chapter.start = start;
+                chapter.stop = stop;
+            }
+            if (const GstTagList* tags = gst_toc_entry_get_tags(entry)) {
+                gchar* title = nullptr;
+                if (gst_tag_list_get_string(tags, GST_TAG_TITLE, &title)) chapter.title = title;
+                g_free(title);
+            }
+            chapters.push_back(chapter);
+        }
+        collectChapters(gst_toc_entry_get_sub_entries(entry), chapters);
+    }
+}
+
+// The choices an asset offers: the renditions its master playlist names, else its own tracks.
+std::map<std::string, pf::Ref<PFMediaSelectionGroup>> selectionGroups(const std::vector<pf::Ref<PFAssetTrack>>& tracks,
+                                                                      const pf::MediaLoadContext::PlaylistFacts& facts) {
+    std::vector<pf::Ref<PFMediaSelectionOption>> audible, legible;
+    pf::Ref<PFMediaSelectionOption> audibleDefault, legibleDefault;
+    for (const pf::Value& media : facts.media) {
+        std::string type = media["TYPE"].stringValue();
+        bool audio = type == "AUDIO";
+        if (!audio && type != "SUBTITLES" && type != "CLOSED-CAPTIONS") continue;
+        std::vector<std::string> characteristics = {audio ? PFMediaCharacteristicAudible : PFMediaCharacteristicLegible};
+        std::string listed = media["CHARACTERISTICS"].stringValue();
+        for (size_t start = 0; start < listed.size();) {
+            size_t comma = listed.find(',', start);
+            if (comma == std::string::npos) comma = listed.size();
+            if (comma > start) characteristics.push_back(listed.substr(start, comma - start));
+            start = comma + 1;
+        }
+        if (media["FORCED"].stringValue() == "YES") characteristics.push_back(PFMediaCharacteristicContainsOnlyForcedSubtitles);
+        if (type == "CLOSED-CAPTIONS") characteristics.push_back(PFMediaCharacteristicTranscribesSpokenDialogForAccessibility);
+        auto option = pf::make<PFMediaSelectionOption>(audio ? PFMediaTypeAudio : PFMediaTypeSubtitle,
+                                                       media["LANGUAGE"].stringValue(), media["NAME"].stringValue(),
+                                                       std::move(characteristics), -1);
+        bool isDefault = media["DEFAULT"].stringValue() == "YES";
+        (audio ? audible : legible).push_back(option);
+        if (isDefault) (audio ? audibleDefault : legibleDefault) = option;
+    }
+    if (audible.empty() && legible.empty()) {
+        int audioIndex = 0, textIndex = 0;
+        for (const auto& track : tracks) {
+            if (track->mediaType() == PFMediaTypeAudio)
+                audible.push_back(pf::make<PFMediaSelectionOption>(PFMediaTypeAudio, track->languageCode(), track->languageCode(),
+                                                                   std::vector<std::string>{PFMediaCharacteristicAudible}, audioIndex++));
+            else if (track->mediaType() == PFMediaTypeSubtitle || track->mediaType() == PFMediaTypeText)
+                legible.push_back(pf::make<PFMediaSelectionOption>(PFMediaTypeSubtitle, track->languageCode(), track->languageCode(),
+                                                                   std::vector<std::string>{PFMediaCharacteristicLegible}, textIndex++));
+        }
+        if (!audible.empty()) audibleDefault = audible.front();
+    }
+    std::map<std::string, pf::Ref<PFMediaSelectionGroup>> groups;
+    if (!audible.empty())
+        groups[PFMediaCharacteristicAudible] =
+            pf::make<PFMediaSelectionGroup>(PFMediaCharacteristicAudible, audible, audibleDefault, false);
+    if (!legible.empty())
+        groups[PFMediaCharacteristicLegible] =
+            pf::make<PFMediaSelectionGroup>(PFMediaCharacteristicLegible, legible, legibleDefault, true);
+    return groups;
+}
 
 // Header fields, cookies and loaders reach the discoverer's sources through the load context.
 Discovery discover(const pf::URL& url) {
@@ -79,6 +157,7 @@ Discovery discover(const pf::URL& url) {
             found.tracks.push_back(pf::make<PFAssetTrack>(trackID++, type, subType, language));
         }
         gst_discoverer_stream_info_list_free(streams);
+        if (const GstToc* toc = gst_discoverer_info_get_toc(info)) collectChapters(gst_toc_get_entries(toc), found.chapters);
     }
     g_clear_error(&error);
     if (info) gst_discoverer_info_unref(info);
@@ -202,15 +281,26 @@ void PFURLAsset::startLoadingKeys(const std::vector<std::string>& keys) {
                 for (const auto& item : reading.items) result.metadata.append(pf::Ref<pf::Object>(item));
                 for (const auto& format : reading.formats) result.metadataFormats.append(format);
             }
-            bool audible = false, visual = false, legible = false;
-            for (const auto& track : found.tracks) {
-                audible |= track->hasMediaCharacteristic(PFMediaCharacteristicAudible);
-                visual |= track->hasMediaCharacteristic(PFMediaCharacteristicVisual);
-                legible |= track->hasMediaCharacteristic(PFMediaCharacteristicLegible);
+            result.selectionGroups = selectionGroups(found.tracks, context->playlistFacts());
+            for (const auto& [characteristic, group] : result.selectionGroups) result.characteristics.append(characteristic);
+            if (!found.chapters.empty()) {
+                std::vector<pf::Ref<PFTimedMetadataGroup>> chapters;
+                for (const Chapter& chapter : found.chapters) {
+                    auto title = pf::make<PFMetadataItem>(pf::Value(PFMetadataCommonKeyTitle), PFMetadataKeySpaceCommon,
+                                                          pf::Value(chapter.title));
+                    title->setCommonKey(PFMetadataCommonKeyTitle);
+                    title->setLocale("und");
+                    pf::MediaTime start = pf::MediaTime::make(chapter.start, 1000000000);
+                    pf::MediaTime length = chapter.stop >= chapter.start ? pf::MediaTime::make(chapter.stop - chapter.start, 1000000000)
+                                                                         : pf::MediaTime::indefinite();
+                    title->setTime(start);
+                    title->setDuration(length);
+                    chapters.push_back(pf::make<PFTimedMetadataGroup>(std::vector<pf::Ref<PFMetadataItem>>{title},
+                                                                      pf::MediaTimeRange{start, length}));
+                }
+                result.chapters["und"] = std::move(chapters);
+                result.chapterLocales.append("und");
             }
-            if (audible) result.characteristics.append(PFMediaCharacteristicAudible);
-            if (visual) result.characteristics.append(PFMediaCharacteristicVisual);
-            if (legible) result.characteristics.append(PFMediaCharacteristicLegible);
         }
         if (wantsDigest && !cancelled->load()) {
             pf::Ref<pf::Error> error;

@@ -69,6 +69,26 @@ std::string TestMedia::hls(const std::string& folder, double seconds, bool singl
                     " -shortest -f hls -hls_time 1 -hls_playlist_type vod " + segments);
 }
 
+std::string TestMedia::mkvWithChoices(const std::string& folder, const std::string& name) {
+    std::string chapters = folder + "/" + name + ".chapters";
+    std::string subtitles = folder + "/" + name + ".srt";
+    if (FILE* f = std::fopen(chapters.c_str(), "w")) {
+        std::fputs(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=Opening\n"
+                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Second\n", f);
+        std::fclose(f);
+    }
+    if (FILE* f = std::fopen(subtitles.c_str(), "w")) {
+        std::fputs("1\n00:00:00,000 --> 00:00:01,500\nHello\n", f);
+        std::fclose(f);
+    }
+    return make(folder, name,
+                "-f lavfi -i testsrc=size=160x120:rate=25:duration=2 -f lavfi -i sine=frequency=440:duration=2"
+                " -f lavfi -i sine=frequency=660:duration=2 -i " + quoted(subtitles) + " -i " + quoted(chapters) +
+                " -map 0:v -map 1:a -map 2:a -map 3:s -map_metadata 4 -map_chapters 4 -c:v libx264 -preset ultrafast"
+                " -pix_fmt yuv420p -c:a aac -c:s srt -metadata:s:a:0 language=eng -metadata:s:a:1 language=fra"
+                " -metadata:s:s:0 language=eng");
+}
+
 bool runMainLoopUntil(const std::function<bool()>& done, double seconds) {
     auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {

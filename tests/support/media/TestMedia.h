@@ -21,6 +21,10 @@ struct TestMedia {
     // path.
     static std::string hls(const std::string& folder, double seconds, bool singleFile = false);
 
+    // A Matroska file of test pattern with an English and a French audio track, English
+    // subtitles and two chapters, "Opening" (0-1 s) and "Second" (1-2 s).
+    static std::string mkvWithChoices(const std::string& folder, const std::string& name);
+
     // Runs a shell command; its output is kept for the failure message.
     static bool run(const std::string& command, std::string* output = nullptr);
 };
