@@ -98,7 +98,7 @@ struct GstMediaPipeline::FrameSlot {
 GstElement* GstMediaPipeline::makeFrameSink() {
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
     if (!sink) return nullptr;
-    GstCaps* caps = gst_caps_from_string(G_BYTE_ORDER == G_LITTLE_ENDIAN ? "video/x-raw,format=BGRA" : "video/x-raw,format=ARGB");
+    GstCaps* caps = newFrameCaps();
     g_object_set(sink, "caps", caps, "sync", TRUE, "max-buffers", 1, "drop", TRUE, "enable-last-sample", FALSE, nullptr);
     gst_caps_unref(caps);
     auto* slot = new FrameSlot;
@@ -120,21 +120,6 @@ GstElement* GstMediaPipeline::makeFrameSink() {
     };
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, slot, [](gpointer data) { delete static_cast<FrameSlot*>(data); });
     return sink;
-}
-
-static bool copyFramePixels(GstSample* sample, int* width, int* height, std::vector<uint32_t>* pixels) {
-    GstVideoInfo info;
-    if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample))) return false;
-    GstVideoFrame frame;
-    if (!gst_video_frame_map(&frame, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) return false;
-    *width = GST_VIDEO_INFO_WIDTH(&info);
-    *height = GST_VIDEO_INFO_HEIGHT(&info);
-    pixels->resize(size_t(*width) * size_t(*height));
-    const auto* data = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
-    int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
-    for (int y = 0; y < *height; ++y) std::memcpy(pixels->data() + size_t(y) * size_t(*width), data + size_t(y) * size_t(stride), size_t(*width) * 4);
-    gst_video_frame_unmap(&frame);
-    return true;
 }
 
 void GstMediaPipeline::takeFrame(FrameSlot* slot, GstSample* sample) {

@@ -1,6 +1,7 @@
 #include "platform/media/MediaCaps.h"
 
 #include <gst/gst.h>
+#include <gst/video/video.h>
 
 #include <cstring>
 
@@ -52,6 +53,26 @@ std::string formatSubTypeForCaps(const GstCaps* caps) {
     for (const auto& row : table)
         if (name == row.caps) return row.code;
     return "";
+}
+
+GstCaps* newFrameCaps() {
+    return gst_caps_from_string(G_BYTE_ORDER == G_LITTLE_ENDIAN ? "video/x-raw,format=BGRA" : "video/x-raw,format=ARGB");
+}
+
+bool copyFramePixels(GstSample* sample, int* width, int* height, std::vector<uint32_t>* pixels) {
+    GstVideoInfo info;
+    if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample))) return false;
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) return false;
+    *width = GST_VIDEO_INFO_WIDTH(&info);
+    *height = GST_VIDEO_INFO_HEIGHT(&info);
+    pixels->resize(size_t(*width) * size_t(*height));
+    const auto* data = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+    int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+    for (int y = 0; y < *height; ++y)
+        std::memcpy(pixels->data() + size_t(y) * size_t(*width), data + size_t(y) * size_t(stride), size_t(*width) * 4);
+    gst_video_frame_unmap(&frame);
+    return true;
 }
 
 }  // namespace pf

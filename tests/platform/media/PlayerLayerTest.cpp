@@ -1,4 +1,5 @@
 #include "platform/graphics/Compositor.h"
+#include "platform/media/AssetImageGenerator.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/Transaction.h"
@@ -54,4 +55,25 @@ TEST(PlayerLayer, AHeadlessFrameShowsTheClipsPatternWhereTheLayerIs) {
     EXPECT_FALSE(video->isReadyForDisplay());
     EXPECT_EQ(video->contents(), nullptr);
     recorder->stop();
+}
+
+TEST(AssetImageGenerator, CopiesThePictureAtATimeAndFailsOnAFileWithoutVideo) {
+    vtest::TestRoot root;
+    std::string clip = vtest::TestMedia::mp4(root.path(), "pattern.mp4", 2);
+    std::string song = vtest::TestMedia::mp3(root.path(), "song.mp3", 1);
+    ASSERT_FALSE(clip.empty() || song.empty());
+    auto generator = pf::AssetImageGenerator::assetImageGeneratorWithAsset(
+        PFURLAsset::URLAssetWithURLOptions(pf::URL::fileURLWithPath(clip)));
+    pf::MediaTime actual;
+    pf::Ref<pf::Error> error;
+    auto picture = generator->copyImageAtTimeActualTimeError(pf::MediaTime::makeWithSeconds(1.0), &actual, &error);
+    ASSERT_TRUE(picture) << error->description();
+    EXPECT_EQ(picture->width(), 160);
+    EXPECT_EQ(picture->height(), 120);
+    EXPECT_NEAR(actual.seconds(), 1.0, 0.05);
+
+    auto audioOnly = pf::AssetImageGenerator::assetImageGeneratorWithAsset(
+        PFURLAsset::URLAssetWithURLOptions(pf::URL::fileURLWithPath(song)));
+    EXPECT_FALSE(audioOnly->copyImageAtTimeActualTimeError(pf::MediaTime::zero(), nullptr, &error));
+    EXPECT_TRUE(error);
 }
