@@ -16,6 +16,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -107,7 +108,7 @@ struct State {
     std::mutex mutex;  // guards location and the load pointer against unlock()
     std::string location;
     std::shared_ptr<pf::Load> load;
-    bool flushing = false;
+    std::atomic<bool> flushing{false};
 
     // The resource as served to the demuxer: either streamed from `load` or held whole.
     bool whole = false;
@@ -216,7 +217,8 @@ static bool openResource(PFURLSrc* src) {
         bool network = url.isHTTPFamilyURL() || pf::URLProtocolRegistry::classForRequest(request);
         if (!network) {
             pf::Ref<PFAssetResourceLoadingRequest> answer;
-            if (options.resourceLoader) answer = options.resourceLoader->loadResource(request, 60);
+            if (options.resourceLoader) answer = options.resourceLoader->loadResource(request, 60, &s.flushing);
+            if (s.flushing) return false;
             if (!answer || answer->error()) {
                 noteTransfer(s, 0, answer ? answer->error() : nullptr);
                 GST_ELEMENT_ERROR(src, RESOURCE, NOT_FOUND, ("Nothing loads this address."), (nullptr));
@@ -507,10 +509,10 @@ static gboolean pfurlsrcDoSeek(GstBaseSrc* base, GstSegment* segment) {
     return TRUE;
 }
 
-static void pfurlsrcSetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+static void pfurlsrcSetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
     auto* src = reinterpret_cast<PFURLSrc*>(object);
     if (id != PROP_LOCATION) {
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
         return;
     }
     const gchar* location = g_value_get_string(value);
@@ -518,10 +520,10 @@ static void pfurlsrcSetProperty(GObject* object, guint id, const GValue* value, 
     src->state->location = location ? location : "";
 }
 
-static void pfurlsrcGetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+static void pfurlsrcGetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
     auto* src = reinterpret_cast<PFURLSrc*>(object);
     if (id != PROP_LOCATION) {
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
         return;
     }
     std::lock_guard lock(src->state->mutex);

@@ -5,6 +5,7 @@
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/URLError.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -112,7 +113,8 @@ bool PFAssetResourceLoader::hasDelegate() const {
 }
 
 pf::Ref<PFAssetResourceLoadingRequest> PFAssetResourceLoader::loadResource(const pf::URLRequest& request,
-                                                                           double seconds) {
+                                                                           double seconds,
+                                                                           const std::atomic<bool>* stop) {
     pf::IWeak<PFAssetResourceLoaderDelegate> delegate;
     pf::Ref<pf::DispatchQueue> queue;
     {
@@ -133,7 +135,11 @@ pf::Ref<PFAssetResourceLoadingRequest> PFAssetResourceLoader::loadResource(const
             loading->finishLoadingWithError(nullptr);
         }
     });
-    if (!loading->waitUntilFinished(seconds)) {
+    // Waited for in slices, so that a pipeline being torn down is not held up by a peer.
+    bool finished = false;
+    for (double waited = 0; !finished && waited < seconds && !(stop && stop->load()); waited += 0.1)
+        finished = loading->waitUntilFinished(std::min(0.1, seconds - waited));
+    if (!finished) {
         loading->finishLoadingWithError(
             pf::Error::errorWithDomainCodeUserInfo(pf::PFURLErrorDomain, pf::PFURLErrorTimedOut));
         return loading;

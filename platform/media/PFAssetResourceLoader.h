@@ -6,6 +6,7 @@
 #include "platform/base/Value.h"
 #include "platform/foundation/URLRequest.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -81,8 +82,9 @@ public:
 
     // From a loading thread: asks the delegate and waits for the request to end, at most
     // `seconds`. Null when there is no delegate or it declined; the request, ended or timed
-    // out (then cancelled with an error), otherwise.
-    pf::Ref<PFAssetResourceLoadingRequest> loadResource(const pf::URLRequest& request, double seconds);
+    // out (then cancelled with an error), otherwise. A set `stop` gives up early the same way.
+    pf::Ref<PFAssetResourceLoadingRequest> loadResource(const pf::URLRequest& request, double seconds,
+                                                        const std::atomic<bool>* stop = nullptr);
 
 private:
     ~PFAssetResourceLoader() override;
