@@ -131,6 +131,10 @@ void PFPlayerItem::finishSeek(bool finished) {
 
 void PFPlayerItem::attachToPlayer(PFPlayer* player) {
     _player = player;
+    prepareForPlayback();
+}
+
+void PFPlayerItem::prepareForPlayback() {
     if (_pipeline || _status == PFPlayerItemStatusFailed) return;
     _pipeline = pf::MediaPipeline::make(this, this);
     if (!_pipeline) {

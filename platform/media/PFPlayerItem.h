@@ -164,6 +164,8 @@ public:
     // For players only: the item's engine is started when a player makes it current and
     // stopped when it leaves.
     void attachToPlayer(PFPlayer* player);
+    // Opens and prerolls the item ahead of its turn, so that it starts without a gap.
+    void prepareForPlayback();
     void detachFromPlayer();
     PFPlayer* player() const { return _player; }
     void applyRate(double rate);

@@ -14,9 +14,14 @@ PFQueuePlayer::PFQueuePlayer(std::vector<pf::Ref<PFPlayerItem>> items) : PFQueue
     for (auto& item : items)
         if (canInsertItemAfterItem(item.get(), nullptr)) _items.push_back(std::move(item));
     if (!_items.empty()) setCurrentItem(_items.front());
+    prepareNextItem();
 }
 
 PFQueuePlayer::~PFQueuePlayer() = default;
+
+void PFQueuePlayer::prepareNextItem() {
+    if (_items.size() > 1) _items[1]->prepareForPlayback();
+}
 
 bool PFQueuePlayer::canInsertItemAfterItem(PFPlayerItem* item, PFPlayerItem* after) const {
     if (!item || std::find(_items.begin(), _items.end(), item) != _items.end()) return false;
@@ -28,6 +33,7 @@ void PFQueuePlayer::insertItemAfterItem(pf::Ref<PFPlayerItem> item, PFPlayerItem
     auto position = after ? std::find(_items.begin(), _items.end(), after) + 1 : _items.end();
     _items.insert(position, item);
     if (_items.size() == 1) setCurrentItem(_items.front());
+    prepareNextItem();
 }
 
 void PFQueuePlayer::removeItem(PFPlayerItem* item) {
@@ -38,6 +44,9 @@ void PFQueuePlayer::removeItem(PFPlayerItem* item) {
     pf::Ref<PFPlayerItem> keep = *it;  // alive until the player has let go of it
     _items.erase(it);
     if (wasCurrent) setCurrentItem(_items.empty() ? nullptr : _items.front());
+    // An item taken out before its turn lets go of what it prepared.
+    if (!wasCurrent) keep->detachFromPlayer();
+    prepareNextItem();
 }
 
 void PFQueuePlayer::removeAllItems() {
@@ -45,6 +54,7 @@ void PFQueuePlayer::removeAllItems() {
     std::vector<pf::Ref<PFPlayerItem>> keep = std::move(_items);
     _items.clear();
     setCurrentItem(nullptr);
+    for (const auto& item : keep) item->detachFromPlayer();
 }
 
 void PFQueuePlayer::advanceToNextItem() {
@@ -61,6 +71,7 @@ void PFQueuePlayer::replaceCurrentItemWithPlayerItem(pf::Ref<PFPlayerItem> item)
         _items.insert(_items.begin(), item);
     }
     setCurrentItem(_items.empty() ? nullptr : _items.front());
+    prepareNextItem();
 }
 
 void PFQueuePlayer::advanceAtItemEnd() {

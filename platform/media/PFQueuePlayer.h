@@ -5,8 +5,9 @@
 #include <vector>
 
 // A player of a queue of items: the first is current; at an item's end with the action
-// "advance" it leaves the queue and the next one plays at the same rate. The default action
-// at item end is advance.
+// "advance" it leaves the queue and the next one plays at the same rate. The item after the
+// current one is opened ahead of its turn, so the queue moves on without a gap. The default
+// action at item end is advance.
 class PFQueuePlayer final : public PFPlayer {
 public:
     static pf::Ref<PFQueuePlayer> queuePlayerWithItems(std::vector<pf::Ref<PFPlayerItem>> items);
@@ -26,6 +27,7 @@ public:
 private:
     ~PFQueuePlayer() override;
     void advanceAtItemEnd() override;
+    void prepareNextItem();
 
     std::vector<pf::Ref<PFPlayerItem>> _items;
 };

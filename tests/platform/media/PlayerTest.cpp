@@ -181,6 +181,9 @@ TEST_F(MediaPlayerTest, QueuedClipsAdvanceOrStayByTheActionAtItemEnd) {
         auto recorder = pf::make<MediaRecorder>();
         recorder->observe(player.get(), "currentItem", pf::KeyValueObservingOptionNew | pf::KeyValueObservingOptionPrior);
         recorder->listen(PFPlayerItemDidPlayToEndTimeNotification, a.get());
+        // The next item is opened while the first is still waiting to play.
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return b->status() == PFPlayerItemStatusReadyToPlay; }));
+        EXPECT_EQ(player->currentItem(), a.get());
         player->play();
         ASSERT_TRUE(vtest::runMainLoopUntil([&] { return recorder->count(PFPlayerItemDidPlayToEndTimeNotification) > 0; }));
         if (action == PFPlayerActionAtItemEndAdvance) {
