@@ -299,6 +299,7 @@ void GstMediaPipeline::becomeReady() {
             tracks.push_back(info);
         }
     }
+    if (_endTime >= 0 && seekable) (void)seekFrom(0, GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);  // as above
     _client->pipelineDidBecomeReady(length, std::move(tracks), seekable);
 }
 
@@ -312,12 +313,10 @@ void GstMediaPipeline::setRate(double rate) {
     if (rate != 0 && rate != _segmentRate && _ready) {
         gint64 position = 0;
         gst_element_query_position(_playbin, GST_FORMAT_TIME, &position);
-        auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-        bool ok = rate > 0 ? gst_element_seek(_playbin, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, position,
-                                              GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE)
-                           : gst_element_seek(_playbin, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, 0,
-                                              GST_SEEK_TYPE_SET, position);
-        if (ok) _segmentRate = rate;
+        double previous = _segmentRate;
+        _segmentRate = rate;
+        bool ok = seekFrom(position, GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+        if (!ok) _segmentRate = previous;
     }
     _rate = rate;
     applyState();
@@ -332,14 +331,8 @@ MediaTime GstMediaPipeline::currentTime() const {
 void GstMediaPipeline::seekToTime(MediaTime time, MediaTime before, MediaTime after) {
     if (!_playbin) return;
     bool exact = before == MediaTime::zero() && after == MediaTime::zero();
-    auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH |
-                              (exact ? GST_SEEK_FLAG_ACCURATE : GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_NEAREST));
-    gint64 target = toClockTime(time);
-    bool ok = _segmentRate > 0
-                  ? gst_element_seek(_playbin, _segmentRate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, target,
-                                     GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE)
-                  : gst_element_seek(_playbin, _segmentRate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, 0,
-                                     GST_SEEK_TYPE_SET, target);
+    int flags = GST_SEEK_FLAG_FLUSH | (exact ? GST_SEEK_FLAG_ACCURATE : GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_NEAREST);
+    bool ok = seekFrom(toClockTime(time), flags);
     if (!ok) {
         RunLoop::performOnMainThread([weak = Weak<GstMediaPipeline>(this)] {
             if (auto self = weak.strongRef(); self && self->_client) self->_client->pipelineSeekDidFinish();
@@ -347,6 +340,28 @@ void GstMediaPipeline::seekToTime(MediaTime time, MediaTime before, MediaTime af
         return;
     }
     _seeking = true;
+}
+
+// One place builds every seek: forward segments stop at the end time, reverse ones play from
+// the position back to the start.
+bool GstMediaPipeline::seekFrom(long long position, int flags) {
+    auto seekFlags = GstSeekFlags(flags);
+    if (_segmentRate > 0)
+        return gst_element_seek(_playbin, _segmentRate, GST_FORMAT_TIME, seekFlags, GST_SEEK_TYPE_SET, position,
+                                _endTime >= 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
+                                _endTime >= 0 ? _endTime : gint64(GST_CLOCK_TIME_NONE));
+    return gst_element_seek(_playbin, _segmentRate, GST_FORMAT_TIME, seekFlags, GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_SET,
+                            position);
+}
+
+void GstMediaPipeline::setPlaybackEndTime(MediaTime end) {
+    long long endTime = end.isNumeric() ? toClockTime(end) : -1;
+    if (endTime == _endTime) return;
+    _endTime = endTime;
+    if (!_playbin || !_ready) return;
+    gint64 position = 0;
+    gst_element_query_position(_playbin, GST_FORMAT_TIME, &position);
+    (void)seekFrom(position, GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);  // a refused seek plays to the media's end
 }
 
 void GstMediaPipeline::setVolume(float volume) {

@@ -26,6 +26,7 @@ public:
     void setVolume(float volume) override;
     void setMuted(bool muted) override;
     void selectTrack(const std::string& mediaType, int index) override;
+    void setPlaybackEndTime(MediaTime end) override;
 
     // Where video frames go: a sink element the caller made (an appsink of a layer); null for
     // the null sink. Takes effect before prepare().
@@ -53,6 +54,8 @@ private:
     double _rate = 0;
     double _segmentRate = 1;
     bool _seeking = false;
+    long long _endTime = -1;  // nanoseconds; -1 for the media's own end
+    bool seekFrom(long long position, int flags);
 };
 
 }  // namespace pf

@@ -60,6 +60,8 @@ public:
     virtual void setMuted(bool muted) = 0;
     // Plays the index-th stream of a kind ("soun", "sbtl"); -1 for subtitles turns them off.
     virtual void selectTrack(const std::string& mediaType, int index) {}
+    // Playing forward ends there (the item's end comes early); an invalid time for none.
+    virtual void setPlaybackEndTime(MediaTime end) {}
     // What the item's loads learnt (transfers, playlist facts); null for a source of its own.
     virtual Ref<MediaLoadContext> loadContext() const;
 

@@ -47,6 +47,8 @@ pf::MediaTime PFPlayerItem::currentTime() const {
         pf::MediaTime now = _pipeline->currentTime();
         if (now.isNumeric()) _lastTime = now;
     }
+    if (_ended && _forwardEndTime.isNumeric() && (!_duration.isNumeric() || _forwardEndTime < _duration))
+        return _forwardEndTime;
     if (_ended && _duration.isNumeric()) return _duration;
     if (_duration.isNumeric() && _lastTime > _duration) return _duration;
     return _lastTime;
@@ -117,6 +119,11 @@ bool PFPlayerItem::seekToDateCompletionHandler(pf::Date date, SeekCompletion com
     return true;
 }
 
+void PFPlayerItem::setForwardPlaybackEndTime(pf::MediaTime time) {
+    _forwardEndTime = time;
+    if (_pipeline) _pipeline->setPlaybackEndTime(time);
+}
+
 void PFPlayerItem::cancelPendingSeeks() {
     _pendingSeekTime.reset();
     finishSeek(false);
@@ -142,6 +149,7 @@ void PFPlayerItem::prepareForPlayback() {
         return;
     }
     _loadContext = _pipeline->loadContext();
+    _pipeline->setPlaybackEndTime(_forwardEndTime);
     _preparedAt = pf::Clock::currentUptime();
     _pipeline->prepare();
 }

@@ -111,7 +111,7 @@ public:
 
     // Playback stops (the item ends) at the forward end time when it is numeric.
     pf::MediaTime forwardPlaybackEndTime() const { return _forwardEndTime; }
-    void setForwardPlaybackEndTime(pf::MediaTime time) { _forwardEndTime = time; }
+    void setForwardPlaybackEndTime(pf::MediaTime time);
     pf::MediaTime reversePlaybackEndTime() const { return _reverseEndTime; }
     void setReversePlaybackEndTime(pf::MediaTime time) { _reverseEndTime = time; }
 

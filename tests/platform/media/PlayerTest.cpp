@@ -140,6 +140,21 @@ TEST_F(MediaPlayerTest, AClipPlaysToItsEndHeadlessAndPausesThere) {
     recorder->stop();
 }
 
+TEST_F(MediaPlayerTest, PlayingStopsAtTheForwardEndTime) {
+    std::string clip = vtest::TestMedia::mp4(root.path(), "clip.mp4", 2);
+    ASSERT_FALSE(clip.empty());
+    auto item = itemFor(clip);
+    item->setForwardPlaybackEndTime(pf::MediaTime::makeWithSeconds(0.8));
+    auto recorder = pf::make<MediaRecorder>();
+    recorder->listen(PFPlayerItemDidPlayToEndTimeNotification, item.get());
+    auto player = PFPlayer::playerWithPlayerItem(item);
+    player->play();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return recorder->count(PFPlayerItemDidPlayToEndTimeNotification) > 0; }));
+    EXPECT_NEAR(item->currentTime().seconds(), 0.8, 0.1);
+    EXPECT_NEAR(item->duration().seconds(), 2.0, 0.1);
+    recorder->stop();
+}
+
 TEST_F(MediaPlayerTest, AMissingFileFailsItsItemWithAnError) {
     auto item = itemFor(root.path() + "/missing.mp4");
     auto player = PFPlayer::playerWithPlayerItem(item);
