@@ -10,6 +10,10 @@ extern "C" const char* __lsan_default_suppressions() {
         "leak:libfontconfig.so\n"
         // SDL's video start-up talks to the session bus, whose connection lives until exit.
         "leak:libdbus-1.so\n"
-        "leak:libSDL2\n";
+        "leak:libSDL2\n"
+        // GStreamer's registry and plugin caches, and the main context of the audio thread,
+        // live for the process; GLib is built without frame pointers, so its blocks show no caller.
+        "leak:libglib-2.0.so\n"
+        "leak:libgstreamer-1.0.so\n";
 }
 #endif

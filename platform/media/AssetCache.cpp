@@ -158,9 +158,11 @@ void AssetCache::removeAllEntries() {
 void AssetCache::removeLocked(const std::string& key) {
     auto it = _entries.find(key);
     if (it == _entries.end()) return;
+    // `key` may be the entry's own: the path is made before the entry goes.
+    std::string path = pathForKey(key);
     _currentSize -= it->second.size;
     _entries.erase(it);
-    (void)::unlink(pathForKey(key).c_str());  // a file already gone is as good as removed
+    (void)::unlink(path.c_str());  // a file already gone is as good as removed
 }
 
 void AssetCache::trimLocked(uint64_t room) {

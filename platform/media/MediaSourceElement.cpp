@@ -32,6 +32,7 @@ namespace {
 // A peer that stops sending for this long has failed the load.
 constexpr double kStallTimeout = 30;
 constexpr int kMaximumRedirects = 8;
+constexpr uint64_t kMaximumBuffered = 16 * 1024 * 1024;
 
 // One load in flight: the network thread (or a worker) fills it, the streaming thread drains it.
 struct Load final : public URLTaskClient {
@@ -44,7 +45,17 @@ struct Load final : public URLTaskClient {
     std::string contentType;
     Ref<Error> error;
     std::deque<Bytes> pieces;
-    Ref<URLTask> task;
+    uint64_t buffered = 0;
+    // The network gives no back-pressure: a load that runs this far ahead of the demuxer is
+    // dropped and resumed later from where the demuxer has got to.
+    bool overflowed = false;
+    // Weak: the task holds this load as its client, and the loading system holds the task for
+    // as long as it runs.
+    Weak<URLTask> task;
+
+    void cancel() {
+        if (Ref<URLTask> running = task.strongRef()) running->cancel();
+    }
 
     void taskDidReceiveResponse(URLTask&, const Ref<HTTPURLResponse>& response) override {
         std::lock_guard lock(mutex);
@@ -54,15 +65,21 @@ struct Load final : public URLTaskClient {
         contentType = response->mimeType();
         changed.notify_all();
     }
-    void taskDidReceiveData(URLTask&, const Bytes& data) override {
+    void taskDidReceiveData(URLTask& t, const Bytes& data) override {
         std::lock_guard lock(mutex);
+        if (overflowed) return;
         pieces.push_back(data);
+        buffered += data.size();
+        if (buffered > kMaximumBuffered) {
+            overflowed = true;
+            t.cancel();
+        }
         changed.notify_all();
     }
     void taskDidComplete(URLTask&, const Ref<Error>& e) override {
         std::lock_guard lock(mutex);
         complete = true;
-        error = e;
+        error = overflowed ? nullptr : e;
         changed.notify_all();
     }
 };
@@ -247,7 +264,7 @@ static bool openResource(PFURLSrc* src) {
             if (s.flushing) return false;
             s.load = load;
         }
-        load->task = pf::URLLoader::sharedLoader()->startTask(request, load);
+        load->task = pf::URLLoader::sharedLoader()->startTask(request, load);  // running: the loader keeps it
         std::unique_lock lock(load->mutex);
         load->changed.wait_for(lock, std::chrono::duration<double>(pf::kStallTimeout),
                                [&] { return load->responded || load->complete || s.flushing; });
@@ -263,7 +280,7 @@ static bool openResource(PFURLSrc* src) {
         if (load->statusCode >= 400) {
             int status = load->statusCode;
             lock.unlock();
-            load->task->cancel();
+            load->cancel();
             noteTransfer(s, status, nullptr);
             if (status == 404 || status == 410)
                 GST_ELEMENT_ERROR(src, RESOURCE, NOT_FOUND, ("The server has no such media (%d).", status), (nullptr));
@@ -318,7 +335,7 @@ static bool openResource(PFURLSrc* src) {
                 }
                 if (text.size() > pf::MediaLoadContext::kMaximumPlaylistSize) {
                     lock.unlock();
-                    load->task->cancel();
+                    load->cancel();
                     noteTransfer(s, 200, nullptr);
                     GST_ELEMENT_ERROR(src, STREAM, FAILED, ("The playlist is larger than a playlist may be."), (nullptr));
                     return false;
@@ -364,7 +381,7 @@ static GstFlowReturn pfurlsrcCreate(GstBaseSrc* base, guint64 offset, guint leng
     auto* src = reinterpret_cast<PFURLSrc*>(base);
     State& s = *src->state;
     if (!s.opened || offset != s.position) {
-        if (s.opened && s.load && s.load->task) s.load->task->cancel();
+        if (s.opened && s.load) s.load->cancel();
         s.opened = false;
         s.position = offset;
         if (!openResource(src)) return s.flushing ? GST_FLOW_FLUSHING : GST_FLOW_ERROR;
@@ -397,10 +414,21 @@ static GstFlowReturn pfurlsrcCreate(GstBaseSrc* base, guint64 offset, guint leng
         if (s.flushing) return GST_FLOW_FLUSHING;
         if (!progressed) {
             lock.unlock();
-            load->task->cancel();
+            load->cancel();
             finishTransfer(src, pf::Error::withDescription(pf::PFURLErrorDomain, -1001, "The transfer stalled."));
             GST_ELEMENT_ERROR(src, RESOURCE, READ, ("The media stopped arriving."), (nullptr));
             return GST_FLOW_ERROR;
+        }
+        if (load->pieces.empty() && load->overflowed) {
+            // Ran ahead and was dropped: carry on from here with a new load of the rest, which
+            // is ranged and so never cached.
+            lock.unlock();
+            s.storeInCache = false;
+            s.cacheCopy.clear();
+            finishTransfer(src, nullptr);
+            s.opened = false;
+            if (!openResource(src)) return s.flushing ? GST_FLOW_FLUSHING : GST_FLOW_ERROR;
+            return pfurlsrcCreate(base, offset, length, buffer);
         }
         if (load->pieces.empty()) {
             pf::Ref<pf::Error> error = load->error;
@@ -415,6 +443,7 @@ static GstFlowReturn pfurlsrcCreate(GstBaseSrc* base, guint64 offset, guint leng
         }
         chunk = std::move(load->pieces.front());
         load->pieces.pop_front();
+        load->buffered -= chunk.size();
         s.transferred += chunk.size();
         if (s.storeInCache) {
             s.cacheCopy.insert(s.cacheCopy.end(), chunk.begin(), chunk.end());
@@ -427,7 +456,7 @@ static GstFlowReturn pfurlsrcCreate(GstBaseSrc* base, guint64 offset, guint leng
     if (s.stop >= 0 && s.position + chunk.size() > uint64_t(s.stop))
         chunk.resize(size_t(uint64_t(s.stop) - std::min<uint64_t>(s.position, uint64_t(s.stop))));
     if (chunk.empty()) {
-        if (!s.whole && s.load && s.load->task) s.load->task->cancel();
+        if (!s.whole && s.load) s.load->cancel();
         finishTransfer(src, nullptr);
         s.eos = true;
         return GST_FLOW_EOS;
@@ -461,7 +490,7 @@ static gboolean pfurlsrcStop(GstBaseSrc* base) {
         std::lock_guard lock(s.mutex);
         load = std::move(s.load);
     }
-    if (load && load->task) load->task->cancel();
+    if (load) load->cancel();
     if (s.opened && !s.eos && !s.whole) finishTransfer(src, nullptr);
     s.opened = false;
     s.context = nullptr;
@@ -501,7 +530,7 @@ static gboolean pfurlsrcDoSeek(GstBaseSrc* base, GstSegment* segment) {
     State& s = *src->state;
     int64_t stop = segment->stop == guint64(-1) ? -1 : int64_t(segment->stop);
     if (s.opened && segment->start == s.position && stop == s.stop) return TRUE;
-    if (s.opened && s.load && s.load->task) s.load->task->cancel();
+    if (s.opened && s.load) s.load->cancel();
     if (s.opened && !s.eos && !s.whole) finishTransfer(src, nullptr);
     s.opened = false;
     s.position = segment->start;

@@ -127,8 +127,13 @@ TEST_F(StreamingTest, HeadersAndCookiesReachEveryRequestAndTheAccessLogCountsThe
         pf::URL::URLWithString(master),
         pf::Value::dictionary({{PFURLAssetHTTPHeaderFieldsKey, pf::Value::dictionary({{"X-Test", "1"}})}}));
     auto item = PFPlayerItem::playerItemWithAsset(asset);
+    auto recorder = pf::make<MediaRecorder>();
+    recorder->listen(PFPlayerItemNewAccessLogEntryNotification, item.get());
     ASSERT_TRUE(playToEnd(item)) << (item->error() ? item->error()->description() : "timed out");
     vtest::runMainLoopUntil([] { return false; }, 0.5);  // the last transfers are noted
+    EXPECT_GE(recorder->count(PFPlayerItemNewAccessLogEntryNotification), 1u);
+    EXPECT_FALSE(item->errorLog());
+    recorder->stop();
 
     auto requests = server.requests();
     size_t segments = 0;
@@ -172,6 +177,20 @@ TEST_F(StreamingTest, NestedURIsInheritTheMastersQueryWhenAskedAndLogsDropIt) {
     auto log = item->accessLog();
     ASSERT_TRUE(log);
     EXPECT_EQ(text(log->extendedLogData()).find("s3cret"), std::string::npos);
+}
+
+TEST_F(StreamingTest, ALoadThatRunsFarAheadOfPlaybackIsResumedByRangeAndPlaysToItsEnd) {
+    std::string clip = vtest::TestMedia::noiseMP4(folder, "noise.mp4", 8, 320, 240);
+    ASSERT_FALSE(clip.empty());
+    auto size = pf::attributesOfItem(clip);
+    ASSERT_TRUE(size);
+    ASSERT_GT(size->size, 24u * 1024 * 1024) << "the clip must outgrow what a load may buffer";
+    MediaFileServer server(folder);
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/noise.mp4"))));
+    ASSERT_TRUE(playToEnd(item)) << (item->error() ? item->error()->description() : "timed out");
+    size_t resumed = 0;
+    for (const auto& r : server.requests()) resumed += r.header("Range").value_or("").starts_with("bytes=");
+    EXPECT_GE(resumed, 1u);
 }
 
 TEST_F(StreamingTest, AServerWhoseCertificateNoStoreTrustsFailsTheItem) {

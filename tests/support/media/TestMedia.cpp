@@ -47,6 +47,14 @@ std::string TestMedia::mp4(const std::string& folder, const std::string& name, d
                     " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac -shortest");
 }
 
+std::string TestMedia::noiseMP4(const std::string& folder, const std::string& name, double seconds, int width,
+                                int height) {
+    return make(folder, name,
+                "-f lavfi -i color=c=gray:size=" + std::to_string(width) + "x" + std::to_string(height) +
+                    ":rate=25:duration=" + std::to_string(seconds) +
+                    " -vf noise=alls=100:allf=t -c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p -movflags +faststart");
+}
+
 std::string TestMedia::m4a(const std::string& folder, const std::string& name, double seconds, const std::string& title) {
     return make(folder, name,
                 "-f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds) + " -c:a aac -metadata title=" +

@@ -10,6 +10,9 @@ namespace vtest {
 struct TestMedia {
     // An MP4 of H.264 test pattern and AAC sine, `seconds` long.
     static std::string mp4(const std::string& folder, const std::string& name, double seconds);
+    // An MP4 of incompressible noise at `width` x `height`, losslessly coded: a large file of
+    // few seconds.
+    static std::string noiseMP4(const std::string& folder, const std::string& name, double seconds, int width, int height);
     // An M4A of AAC sine with a title.
     static std::string m4a(const std::string& folder, const std::string& name, double seconds,
                            const std::string& title);
