@@ -16,6 +16,9 @@ extern "C" const char* __lsan_default_suppressions() {
         // glib: once its quark table outgrows a block (the media framework's plug-ins name
         // thousands), the old block is kept, never freed, so that lookups need no lock. The
         // allocation's stack ends inside glib, which has no frame pointers to follow further.
-        "leak:libglib-2.0.so\n";
+        "leak:libglib-2.0.so\n"
+        // GStreamer's registry and plugin caches, and the main context of the audio thread,
+        // live for the process.
+        "leak:libgstreamer-1.0.so\n";
 }
 #endif
