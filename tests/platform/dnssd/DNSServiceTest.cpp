@@ -131,6 +131,23 @@ TEST_P(DNSSDService, ARegistrationIsBrowsedResolvedAndItsHostsAddressesQueried) 
     EXPECT_EQ(v4.events[0].data, (std::vector<uint8_t>{10, 77, 0, 1}));
 }
 
+TEST_P(DNSSDService, AnEmptyNameRegistersUnderTheDaemonsHostName) {
+    RegisterResult registered;
+    ASSERT_TRUE(registerService("", "_tapdeck._tcp", 3689, {}, kDNSServiceFlagsNoAutoRename, &registered));
+    ASSERT_EQ(registered.error, kDNSServiceErr_NoError);
+    EXPECT_EQ(registered.name, GetParam() == World::Fake ? "vimmera-fake" : vtest::PrivateAvahiDaemon::kHostName);
+
+    // A zero-length TXT record is published as one empty string.
+    Resolved resolved;
+    DNSServiceRef resolve = _connection;
+    ASSERT_EQ(DNSServiceResolve(&resolve, kDNSServiceFlagsShareConnection, 0, registered.name.c_str(),
+                                "_tapdeck._tcp", "", &Resolved::reply, &resolved),
+              kDNSServiceErr_NoError);
+    keep(resolve);
+    ASSERT_TRUE(pumpUntil(_connection, [&] { return resolved.answered; }));
+    EXPECT_EQ(resolved.txt, std::vector<uint8_t>{0});
+}
+
 TEST_P(DNSSDService, ATakenNameIsAConflictOrMovesToTheNextFreeName) {
     RegisterResult first, refused, renamed;
     ASSERT_TRUE(registerService("Box One", "_tapdeck._tcp", 3689, {0}, kDNSServiceFlagsNoAutoRename, &first));
