@@ -174,7 +174,9 @@ DNSServiceErrorType openConnection(std::shared_ptr<Connection>* out) {
     return kDNSServiceErr_NoError;
 }
 
-void closeConnection(const std::shared_ptr<Connection>& connection) {
+// The connection's operations end with it, and so do their references, except `closing`, the
+// reference being deallocated.
+void closeConnection(const std::shared_ptr<Connection>& connection, DNSServiceRef closing) {
     std::vector<std::shared_ptr<Operation>> operations;
     {
         std::unique_lock lock(connection->mutex);
@@ -186,6 +188,8 @@ void closeConnection(const std::shared_ptr<Connection>& connection) {
     }
     for (auto& operation : operations) operation->engineOperation.reset();
     connection->client.reset();
+    for (auto& operation : operations)
+        if (operation->self != closing) delete operation->self;
 }
 
 // Makes the operation's reference: on the caller's connection with the share flag, else on a
@@ -322,7 +326,7 @@ void DNSServiceRefDeallocate(DNSServiceRef sdRef) {
         operation->alive = false;
         operation->engineOperation.reset();
     }
-    if (connection && sdRef->ownsConnection) closeConnection(connection);
+    if (connection && sdRef->ownsConnection) closeConnection(connection, sdRef);
     delete sdRef;
 }
 

@@ -64,7 +64,8 @@ int DNSServiceRefSockFD(DNSServiceRef sdRef);
 // Delivers the waiting replies in order (blocking until one waits); kDNSServiceErr_ServiceNotRunning
 // once the daemon went away.
 DNSServiceErrorType DNSServiceProcessResult(DNSServiceRef sdRef);
-// Stops an operation, or a connection with all its operations; none of their callbacks runs after.
+// Stops an operation, or a connection with all its operations (whose references end with it);
+// none of their callbacks runs after.
 void DNSServiceRefDeallocate(DNSServiceRef sdRef);
 
 // With kDNSServiceFlagsShareConnection, *sdRef holds the connection on entry and the operation on

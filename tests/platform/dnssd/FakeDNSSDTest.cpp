@@ -112,6 +112,20 @@ TEST_F(DNSSDFake, ANameTakenOnTheNetworkIsRenamedOrRefused) {
     }
 }
 
+TEST_F(DNSSDFake, DelayedRepliesWaitForTheManualClock) {
+    auto clock = pf::ManualClock::install();
+    _fake.setReplyDelay(2);
+    BrowseRecorder browsed;
+    browse(&browsed);
+    _fake.addRemote(remote({{4, Family::IPv4}}));
+    clock->advance(1.5);
+    EXPECT_FALSE(isReadable(DNSServiceRefSockFD(_connection), 0));
+    clock->advance(0.5);
+    drain();
+    EXPECT_TRUE(browsed.sawAdd("Phone"));
+    pf::Clock::setCurrent(nullptr);
+}
+
 TEST(DNSSDArguments, BadCallsAreRefusedBeforeAnythingStarts) {
     vtest::FakeDNSSD fake;
     DNSServiceRef connection = nullptr;

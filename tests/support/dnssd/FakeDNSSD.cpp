@@ -91,11 +91,16 @@ public:
 FakeDNSSD::Operation::~Operation() {
     std::lock_guard lock(world._mutex);
     std::erase(world._operations, this);
+    std::erase_if(world._pending, [&](const Pending& p) { return p.operation == this; });
     if (established && !client.failed) world.announceLocked(instance, instance.sightings, false);
 }
 
 void FakeDNSSD::Operation::deliverLocked(EngineReply reply) {
-    if (!client.failed) sink.deliver(std::move(reply));
+    if (client.failed) return;
+    if (world._delay > 0)
+        world._pending.push_back({this, std::move(reply), pf::Clock::currentUptime() + world._delay});
+    else
+        sink.deliver(std::move(reply));
 }
 
 DNSServiceErrorType FakeDNSSD::Operation::updateTXT(const std::vector<uint8_t>& txt) {
@@ -108,9 +113,31 @@ DNSServiceErrorType FakeDNSSD::Operation::updateTXT(const std::vector<uint8_t>& 
     return kDNSServiceErr_NoError;
 }
 
-FakeDNSSD::FakeDNSSD() { pf::dnssd::setEngine(this); }
+FakeDNSSD::FakeDNSSD() {
+    pf::dnssd::setEngine(this);
+    pf::Clock::addSleeper(this);
+}
 
-FakeDNSSD::~FakeDNSSD() { pf::dnssd::setEngine(nullptr); }
+FakeDNSSD::~FakeDNSSD() {
+    pf::Clock::removeSleeper(this);
+    pf::dnssd::setEngine(nullptr);
+}
+
+void FakeDNSSD::setReplyDelay(double seconds) {
+    std::lock_guard lock(_mutex);
+    _delay = seconds;
+}
+
+void FakeDNSSD::clockDidChange() {
+    std::lock_guard lock(_mutex);
+    double now = pf::Clock::currentUptime();
+    std::vector<Pending> due;
+    std::vector<Pending> waiting;
+    for (auto& p : _pending) (p.due <= now ? due : waiting).push_back(std::move(p));
+    _pending = std::move(waiting);
+    for (auto& p : due)
+        if (!p.operation->client.failed) p.operation->sink.deliver(std::move(p.reply));
+}
 
 DNSServiceErrorType FakeDNSSD::connect(pf::dnssd::EngineClientSink& sink, std::unique_ptr<pf::dnssd::EngineClient>* out) {
     std::lock_guard lock(_mutex);
@@ -334,6 +361,7 @@ void FakeDNSSD::failDaemon() {
     for (Client* client : _clients) {
         if (client->failed) continue;
         client->failed = true;
+        std::erase_if(_pending, [&](const Pending& p) { return &p.operation->client == client; });
         client->sink.engineFailed();
     }
 }

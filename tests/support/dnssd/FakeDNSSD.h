@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dnssd/DNSServiceEngine.h"
+#include "platform/foundation/Clock.h"
 
 #include <cstdint>
 #include <mutex>
@@ -14,7 +15,7 @@ namespace vtest {
 // registrations (seen by its own browses), remote instances that come, change and go, names
 // already taken on the network, and a daemon that can fail and come back. Replies reach the
 // layer's queues at once, so tests see them at the next DNSServiceProcessResult.
-class FakeDNSSD final : public pf::dnssd::Engine {
+class FakeDNSSD final : public pf::dnssd::Engine, private pf::ClockSleeper {
 public:
     using Family = pf::dnssd::AddressFamily;
     struct Sighting {
@@ -50,6 +51,9 @@ public:
     void removeRemoteSighting(const std::string& name, const std::string& type, Sighting sighting);
     void removeRemote(const std::string& name, const std::string& type);
     void takeName(const std::string& name, const std::string& type);
+    // Replies made from now on wait this long on the current clock (a manual clock's advance
+    // delivers them); 0 delivers at once again.
+    void setReplyDelay(double seconds);
     // Every client hears that the daemon went; new connections fail until restartDaemon().
     void failDaemon();
     void restartDaemon();
@@ -68,9 +72,18 @@ private:
     void txtChangedLocked(const Instance& instance, const std::vector<uint8_t>& old);
     void deliverInitialLocked(Operation& operation);
     std::string registerLocked(Operation& registration);
+    void clockDidChange() override;
+
+    struct Pending {
+        Operation* operation;
+        pf::dnssd::EngineReply reply;
+        double due;
+    };
 
     mutable std::recursive_mutex _mutex;
     bool _running = true;
+    double _delay = 0;
+    std::vector<Pending> _pending;
     std::vector<Instance> _remotes;
     std::set<std::pair<std::string, std::string>> _takenNames;
     std::vector<Client*> _clients;

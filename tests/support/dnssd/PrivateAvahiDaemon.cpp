@@ -27,11 +27,12 @@ constexpr double kStartSeconds = 5;
 // libdbus reads the system bus address once per process, so every daemon a process starts
 // listens on the same socket path, in one folder of mode 0700 made for the process.
 const std::string& processFolder() {
-    static const std::string folder = [] {
+    // Never destroyed: the exit handler that removes the folder runs after static destructors.
+    static const std::string* folder = [] {
         char pattern[] = "/tmp/vimmera-avahi-XXXXXX";
         const char* made = mkdtemp(pattern);
-        std::string path = made ? made : "";
-        if (!path.empty()) {
+        auto* path = new std::string(made ? made : "");
+        if (!path->empty()) {
             std::atexit([] {
                 std::error_code ignored;
                 std::filesystem::remove_all(processFolder(), ignored);
@@ -39,7 +40,7 @@ const std::string& processFolder() {
         }
         return path;
     }();
-    return folder;
+    return *folder;
 }
 
 std::string findProgram(const std::string& name) {
