@@ -1,3 +1,5 @@
+#include "platform/dnssd/NetService.h"
+#include "platform/foundation/RunLoop.h"
 #include "tests/platform/dnssd/DNSSDTestSupport.h"
 
 namespace {
@@ -123,6 +125,37 @@ TEST_F(DNSSDFake, DelayedRepliesWaitForTheManualClock) {
     clock->advance(0.5);
     drain();
     EXPECT_TRUE(browsed.sawAdd("Phone"));
+    pf::Clock::setCurrent(nullptr);
+}
+
+// Resolution through the service object ends exactly once: resolved, or not when the time runs out.
+class ResolveOutcome final : public pf::Object, public pf::NetServiceDelegate {
+public:
+    void netServiceDidResolveAddress(pf::NetService& service) override { outcomes.push_back("resolved " + service.hostName()); }
+    void netServiceDidNotResolve(pf::NetService&, int32_t) override { outcomes.push_back("not resolved"); }
+    std::vector<std::string> outcomes;
+
+private:
+    ~ResolveOutcome() override = default;
+};
+
+TEST_F(DNSSDFake, AServiceResolvesOnceOrTimesOutOnce) {
+    auto clock = pf::ManualClock::install();
+    _fake.addRemote(remote({{4, Family::IPv4}}));
+    auto outcome = pf::make<ResolveOutcome>();
+    auto found = pf::make<pf::NetService>("local.", "_tapdeck._tcp.", "Phone", 4u);
+    auto missing = pf::make<pf::NetService>("", "_tapdeck._tcp", "Nobody", 0u);
+    found->setDelegate(pf::IWeak<pf::NetServiceDelegate>(outcome));
+    missing->setDelegate(pf::IWeak<pf::NetServiceDelegate>(outcome));
+    found->resolveWithTimeout(5);
+    missing->resolveWithTimeout(5);
+    for (int i = 0; i < 10; ++i) pf::RunLoop::current()->runOnce(0);
+    ASSERT_EQ(outcome->outcomes, (std::vector<std::string>{"resolved phone.local."}));
+    EXPECT_EQ(found->port(), 50000);
+    _fake.setRemoteTXT("Phone", "_tapdeck._tcp", txt({"DvNm=Later"}));
+    clock->advance(5);
+    for (int i = 0; i < 10; ++i) pf::RunLoop::current()->runOnce(0);
+    EXPECT_EQ(outcome->outcomes, (std::vector<std::string>{"resolved phone.local.", "not resolved"}));
     pf::Clock::setCurrent(nullptr);
 }
 
