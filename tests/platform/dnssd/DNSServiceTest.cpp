@@ -177,7 +177,7 @@ TEST_P(DNSSDService, ASubtypeIsFoundByItsOwnBrowseAndTheBaseTypesOnly) {
     EXPECT_FALSE(bySubtype.sawAdd("Other Box"));
 }
 
-TEST_P(DNSSDService, ATXTQuerySeesTheOldRecordGoAndTheNewOneCome) {
+TEST_P(DNSSDService, ATXTUpdateReachesQueriesAsGoneAndNewAndRunningResolvesAgain) {
     auto before = txt({"Pair=0000000000000001"});
     auto after = txt({"Pair=0000000000000002"});
     RegisterResult registered;
@@ -188,6 +188,18 @@ TEST_P(DNSSDService, ATXTQuerySeesTheOldRecordGoAndTheNewOneCome) {
                                      uint16_t(after.size()), after.data(), 0),
               kDNSServiceErr_BadReference);
 
+    struct Resolves {
+        std::vector<std::vector<uint8_t>> records;
+        static void reply(DNSServiceRef, DNSServiceFlags, uint32_t, DNSServiceErrorType error, const char*,
+                          const char*, uint16_t, uint16_t length, const unsigned char* txt, void* context) {
+            if (!error) static_cast<Resolves*>(context)->records.emplace_back(txt, txt + length);
+        }
+    } resolves;
+    DNSServiceRef resolve = _connection;
+    ASSERT_EQ(DNSServiceResolve(&resolve, kDNSServiceFlagsShareConnection, 0, "Pair Box", "_tapdeck._tcp", "",
+                                &Resolves::reply, &resolves),
+              kDNSServiceErr_NoError);
+    keep(resolve);
     QueryRecorder answers;
     query("Pair\\032Box._tapdeck._tcp.local.", kDNSServiceType_TXT, 0, &answers);
     ASSERT_TRUE(pumpUntil(_connection, [&] { return !answers.events.empty(); }));
@@ -202,6 +214,9 @@ TEST_P(DNSSDService, ATXTQuerySeesTheOldRecordGoAndTheNewOneCome) {
         return false;
     };
     EXPECT_TRUE(pumpUntil(_connection, [&] { return saw(false, before) && saw(true, after); }));
+    // The resolve, still running, answers again with the new record.
+    EXPECT_TRUE(pumpUntil(_connection, [&] { return !resolves.records.empty() && resolves.records.back() == after; }));
+    EXPECT_EQ(resolves.records.front(), before);
 }
 
 struct SelfDeallocating {
