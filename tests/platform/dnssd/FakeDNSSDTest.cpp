@@ -95,6 +95,28 @@ TEST_F(DNSSDFake, AResolveAnswersAgainWhenTheTXTRecordChanges) {
     DNSServiceRefDeallocate(resolve);
 }
 
+TEST_F(DNSSDFake, ARemoteThatMovesHostIsQueriedAnew) {
+    auto phone = remote({{4, Family::IPv4}});
+    phone.ipv4 = {192, 168, 1, 20};
+    _fake.addRemote(phone);
+    QueryRecorder answers;
+    DNSServiceRef query = _connection;
+    ASSERT_EQ(DNSServiceQueryRecord(&query, kDNSServiceFlagsShareConnection, 4, "phone.local.", kDNSServiceType_A,
+                                    kDNSServiceClass_IN, &QueryRecorder::reply, &answers),
+              kDNSServiceErr_NoError);
+    drain();
+    phone.ipv4 = {192, 168, 1, 21};
+    _fake.updateRemote(phone);
+    drain();
+    ASSERT_EQ(answers.events.size(), 3u);
+    EXPECT_TRUE(answers.events[0].add);
+    EXPECT_FALSE(answers.events[1].add);
+    EXPECT_EQ(answers.events[1].data, (std::vector<uint8_t>{192, 168, 1, 20}));
+    EXPECT_TRUE(answers.events[2].add);
+    EXPECT_EQ(answers.events[2].data, (std::vector<uint8_t>{192, 168, 1, 21}));
+    DNSServiceRefDeallocate(query);
+}
+
 TEST_F(DNSSDFake, ANameTakenOnTheNetworkIsRenamedOrRefused) {
     _fake.takeName("Box One", "_tapdeck._tcp");
     for (DNSServiceFlags flags : {DNSServiceFlags(kDNSServiceFlagsNoAutoRename), DNSServiceFlags(0)}) {

@@ -107,9 +107,9 @@ DNSServiceErrorType FakeDNSSD::Operation::updateTXT(const std::vector<uint8_t>& 
     std::lock_guard lock(world._mutex);
     if (client.failed) return kDNSServiceErr_ServiceNotRunning;
     if (!established) return kDNSServiceErr_BadReference;
-    std::vector<uint8_t> old = instance.txt;
+    Instance before = instance;
     instance.txt = txt;
-    world.txtChangedLocked(instance, old);
+    world.changedLocked(instance, before);
     return kDNSServiceErr_NoError;
 }
 
@@ -249,15 +249,18 @@ void FakeDNSSD::announceLocked(const Instance& instance, const std::vector<Sight
     }
 }
 
-void FakeDNSSD::txtChangedLocked(const Instance& instance, const std::vector<uint8_t>& old) {
+// Running resolves answer again; queries see the old answer go and the new one come.
+void FakeDNSSD::changedLocked(const Instance& now, const Instance& before) {
     for (Operation* o : _operations) {
-        if (o->kind == Kind::Resolve && resolveMatches(o->resolve, instance))
-            o->deliverLocked(resolveReply(instance, o->resolve.interfaceIndex));
-        if (o->kind == Kind::Query && o->query.rrtype == kDNSServiceType_TXT &&
-            o->query.fullName == fullName(instance.name, instance.type)) {
-            o->deliverLocked(queryReply(o->query, old, false));
-            o->deliverLocked(queryReply(o->query, instance.txt, true));
-        }
+        if (o->kind == Kind::Resolve && resolveMatches(o->resolve, now) &&
+            (now.host != before.host || now.port != before.port || now.txt != before.txt))
+            o->deliverLocked(resolveReply(now, o->resolve.interfaceIndex));
+        if (o->kind != Kind::Query) continue;
+        std::vector<uint8_t> old = answer(o->query, before);
+        std::vector<uint8_t> current = answer(o->query, now);
+        if (old == current) continue;
+        if (!old.empty()) o->deliverLocked(queryReply(o->query, old, false));
+        if (!current.empty()) o->deliverLocked(queryReply(o->query, current, true));
     }
 }
 
@@ -316,11 +319,27 @@ void FakeDNSSD::setRemoteTXT(const std::string& name, const std::string& type, s
     std::lock_guard lock(_mutex);
     for (Instance& remote : _remotes) {
         if (remote.name != name || remote.type != type) continue;
-        std::vector<uint8_t> old = std::move(remote.txt);
-        remote.txt = std::move(txt);
-        txtChangedLocked(remote, old);
+        Instance changed = remote;
+        changed.txt = std::move(txt);
+        updateRemoteLocked(remote, std::move(changed));
         return;
     }
+}
+
+void FakeDNSSD::updateRemote(Instance instance) {
+    std::lock_guard lock(_mutex);
+    for (Instance& remote : _remotes) {
+        if (remote.name != instance.name || remote.type != instance.type) continue;
+        instance.sightings = remote.sightings;
+        updateRemoteLocked(remote, std::move(instance));
+        return;
+    }
+}
+
+void FakeDNSSD::updateRemoteLocked(Instance& remote, Instance changed) {
+    Instance before = std::move(remote);
+    remote = std::move(changed);
+    changedLocked(remote, before);
 }
 
 void FakeDNSSD::removeRemoteSighting(const std::string& name, const std::string& type, Sighting sighting) {

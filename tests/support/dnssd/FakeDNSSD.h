@@ -47,6 +47,8 @@ public:
 
     void addRemote(Instance instance);
     void setRemoteTXT(const std::string& name, const std::string& type, std::vector<uint8_t> txt);
+    // New host, port, TXT or addresses for the instance of that name and type; its sightings stay.
+    void updateRemote(Instance instance);
     // Ends one sighting; the instance goes when its last one does.
     void removeRemoteSighting(const std::string& name, const std::string& type, Sighting sighting);
     void removeRemote(const std::string& name, const std::string& type);
@@ -69,7 +71,8 @@ private:
     const Instance* findLocked(const std::string& name, const std::string& type) const;
     std::vector<const Instance*> instancesLocked() const;
     void announceLocked(const Instance& instance, const std::vector<Sighting>& sightings, bool add);
-    void txtChangedLocked(const Instance& instance, const std::vector<uint8_t>& old);
+    void changedLocked(const Instance& now, const Instance& before);
+    void updateRemoteLocked(Instance& remote, Instance changed);
     void deliverInitialLocked(Operation& operation);
     std::string registerLocked(Operation& registration);
     void clockDidChange() override;
