@@ -16,6 +16,7 @@ class GXControlLayer;
 class GXEvent;
 namespace pf {
 class Animation;
+class GraphicsContext;
 }
 class PFColor;
 class PFLayer;
@@ -50,6 +51,9 @@ public:
 
     GXControl();
     static pf::Ref<GXControl> control();
+    // A control over a layer of another class (a gradient, a mask); it becomes the layer's
+    // delegate as the standard layer does.
+    explicit GXControl(pf::Ref<PFLayer> layer);
     // Bounds and origin from a dictionary in the 1280 x 720 design space ("boundsWidth",
     // "boundsHeight", "xOrigin", "yOrigin"), scaled to the screen.
     explicit GXControl(const pf::Value& layout);
@@ -79,8 +83,28 @@ public:
     void setBorderColor(pf::Ref<PFColor> color);
     double borderWidth() const;
     void setBorderWidth(double width);
+    // 0 scale to fill, 1 aspect fit, 2 aspect fill, 3 redraw (the drawing pass runs again
+    // whenever the size changes), 4 and on placed unscaled.
     int contentMode() const { return _contentMode; }
     void setContentMode(int mode) { _contentMode = mode; }
+    double alpha() const;
+    void setAlpha(double alpha);
+    bool clipsToBounds() const;
+    void setClipsToBounds(bool clips);
+    // The tint of the control: its own, else its parent's, else none. Setting it tells the
+    // control and every child that inherits it through tintColorDidChange.
+    PFColor* tintColor() const;
+    void setTintColor(pf::Ref<PFColor> color);
+    virtual void tintColorDidChange() {}
+
+    // The drawing pass: controls that draw answer drawsContent() and draw in drawRect, which the
+    // layer runs (in bounds coordinates, y up) when it shows after setNeedsDisplay.
+    virtual bool drawsContent() const { return false; }
+    virtual void drawRect(const pf::Rect& rect, pf::GraphicsContext& context) {
+        (void)rect;
+        (void)context;
+    }
+    void setNeedsDisplay();
     void setActions(pf::Value actions);
     const pf::Value& actions() const;
     void addAnimationForKey(pf::Ref<pf::Animation> animation, std::string key);
@@ -190,6 +214,8 @@ public:
     // Layer delegate.
     pf::Ref<pf::Object> actionForLayerForKey(PFLayer& layer, std::string_view key) override;
     void layoutSublayersOfLayer(PFLayer& layer) override;
+    void drawLayerInContext(PFLayer& layer, pf::GraphicsContext& context) override;
+    bool drawsLayerContent(const PFLayer& layer) const override;
 
     // Focus chain internals, used by the window and subclasses.
     void _setControlFocused(bool focused);
@@ -211,6 +237,9 @@ public:
     void setIsAccessibilityElement(bool element) { _isAccessibilityElement = element; }
     virtual std::string accessibilityLabel() const { return _accessibilityLabel; }
     void setAccessibilityLabel(std::string label) { _accessibilityLabel = std::move(label); }
+    // Hidden, fully transparent, or under a hidden parent.
+    bool accessibilityElementIsHidden() const;
+    virtual std::vector<std::string> accessibilityTraitsList() const { return {}; }
 
     // Decorations the photo carousel asks of the control it shows; none here.
     virtual pf::Ref<pf::Object> photoCarouselUIDelegateCenterBadge() { return nullptr; }
@@ -234,8 +263,11 @@ protected:
 private:
     void attachSubview(pf::Ref<GXControl> child, size_t index);
     void resizeSubviewsFromSize(pf::Size oldSize);
+    void boundsSizeChanged(pf::Size oldSize);
+    void tellTintColorChanged();
 
-    pf::Ref<GXControlLayer> _layer;
+    pf::Ref<PFLayer> _layer;
+    pf::Ref<PFColor> _tintColor;
     pf::Weak<GXControl> _superview;
     std::vector<pf::Ref<GXControl>> _subviews;
     uint32_t _autoresizingMask = 0;
