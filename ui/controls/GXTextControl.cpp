@@ -233,6 +233,10 @@ void GXAlignmentAdjustingTextControl::_updateAttributes() {
 
 GXStrokeAndFillTextControl::~GXStrokeAndFillTextControl() = default;
 
+void GXStrokeAndFillTextControl::setStrokeColor(pf::Ref<PFColor> color) {
+    _strokeColor = std::move(color);
+}
+
 void GXStrokeAndFillTextControl::setAttributedString(const pf::Ref<pf::AttributedString>& string) {
     if (string.get() == _attributedString.get()) return;
     _attributedString = string ? string->copy() : nullptr;

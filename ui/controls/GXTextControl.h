@@ -114,7 +114,7 @@ public:
     float strokeWidth() const { return _strokeWidth; }
     void setStrokeWidth(float width) { _strokeWidth = width; }
     PFColor* strokeColor() const { return _strokeColor.get(); }
-    void setStrokeColor(pf::Ref<PFColor> color) { _strokeColor = std::move(color); }
+    void setStrokeColor(pf::Ref<PFColor> color);
 
     pf::Size sizeThatFits(pf::Size proposed) const override;
     bool drawsContent() const override { return true; }
