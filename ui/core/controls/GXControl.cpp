@@ -155,6 +155,47 @@ bool GXControl::drawsLayerContent(const PFLayer& layer) const {
     return &layer == _layer.get() && drawsContent();
 }
 
+void GXControl::scrollPoint(pf::Point point) { _scrollPointFromControl(point, *this); }
+void GXControl::scrollRectToVisible(const pf::Rect& rect) { _scrollRectFromControl(rect, *this); }
+
+void GXControl::_scrollPointFromControl(pf::Point point, GXControl& control) {
+    if (GXControl* parent = superview()) parent->_scrollPointFromControl(point, control);
+}
+
+void GXControl::_scrollRectFromControl(const pf::Rect& rect, GXControl& control) {
+    if (GXControl* parent = superview()) parent->_scrollRectFromControl(rect, control);
+}
+
+pf::Rect GXControl::visibleScrollRect() { return _visibleRectOfControl(*this); }
+
+pf::Rect GXControl::_visibleRectOfControl(GXControl& control) {
+    if (GXControl* parent = superview()) return parent->_visibleRectOfControl(control);
+    return bounds();
+}
+
+GXScrollControl* GXControl::parentScrollControl() { return _parentScrollControl(); }
+
+GXScrollControl* GXControl::_parentScrollControl() {
+    GXControl* parent = superview();
+    return parent ? parent->_parentScrollControl() : nullptr;
+}
+
+void GXControl::visibleScrollRectChanged() { _visibleScrollRectChanged(); }
+
+void GXControl::_visibleScrollRectChanged() {
+    for (auto& child : std::vector<pf::Ref<GXControl>>(_subviews)) child->visibleScrollRectChanged();
+}
+
+void GXControl::_scrollingInitiated() {
+    scrollingInitiated();
+    for (auto& child : std::vector<pf::Ref<GXControl>>(_subviews)) child->_scrollingInitiated();
+}
+
+void GXControl::_scrollingCompleted() {
+    scrollingCompleted();
+    for (auto& child : std::vector<pf::Ref<GXControl>>(_subviews)) child->_scrollingCompleted();
+}
+
 bool GXControl::accessibilityElementIsHidden() const {
     for (const GXControl* control = this; control; control = control->superview())
         if (control->isHidden() || (control == this && alpha() <= 0)) return true;

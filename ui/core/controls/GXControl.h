@@ -14,6 +14,7 @@
 
 class GXControlLayer;
 class GXEvent;
+class GXScrollControl;
 namespace pf {
 class Animation;
 class GraphicsContext;
@@ -240,6 +241,24 @@ public:
     // Hidden, fully transparent, or under a hidden parent.
     bool accessibilityElementIsHidden() const;
     virtual std::vector<std::string> accessibilityTraitsList() const { return {}; }
+
+    // Scrolling: requests go up to the nearest enclosing scroll control, which moves its content;
+    // the visible part of a control is what that scroll control shows of it (its own bounds
+    // outside any); the whole subtree hears of visible-area changes and of scrolling.
+    void scrollPoint(pf::Point point);
+    void scrollRectToVisible(const pf::Rect& rect);
+    virtual void _scrollPointFromControl(pf::Point point, GXControl& control);
+    virtual void _scrollRectFromControl(const pf::Rect& rect, GXControl& control);
+    pf::Rect visibleScrollRect();
+    virtual pf::Rect _visibleRectOfControl(GXControl& control);
+    GXScrollControl* parentScrollControl();
+    virtual GXScrollControl* _parentScrollControl();
+    virtual void visibleScrollRectChanged();
+    void _visibleScrollRectChanged();
+    virtual void scrollingInitiated() {}
+    virtual void scrollingCompleted() {}
+    void _scrollingInitiated();
+    void _scrollingCompleted();
 
     // Decorations the photo carousel asks of the control it shows; none here.
     virtual pf::Ref<pf::Object> photoCarouselUIDelegateCenterBadge() { return nullptr; }
