@@ -47,7 +47,8 @@ public:
     std::string accessibilityLabel() const override;
     std::vector<std::string> accessibilityTraitsList() const override { return {"Image"}; }
     void tintColorDidChange() override;
-    bool drawsContent() const override { return true; }
+    // In contents mode the compositor shows the bitmap; only the tint still needs the pass.
+    bool drawsContent() const override { return _renderingImage || _didSetPanoraTint; }
     void drawRect(const pf::Rect& rect, pf::GraphicsContext& context) override;
 
     // The layer's filters without the first one named "tint".
