@@ -7,6 +7,7 @@
 #include "platform/graphics/PFDisplayMode.h"
 #include "platform/graphics/PFLayer.h"
 #include "shell/app/GXApplicationInterface.h"
+#include "ui/controls/GXControlLibrary.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controllers/GXControllerStack.h"
@@ -83,6 +84,7 @@ bool runReadyWork() {
 
 void startUserInterface(const UserInterfaceOptions& options) {
     if (!GXApplicationInterface::shared()) GXApplicationInterface::setShared(&queueApplication());
+    GXInstallControlLibrary();
 
     // The display manager picks its own mode when it starts; a size asked for comes after.
     (void)GXDisplayManager::sharedInstance();

@@ -1,5 +1,7 @@
 #include "platform/foundation/Bundle.h"
 
+#include "platform/foundation/PropertyList.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +132,14 @@ std::string Bundle::pathForResourceOfTypeInDirectoryForLocalization(
     std::string folder = std::string(localization) + ".lproj";
     if (!directory.empty()) folder = std::string(directory) + "/" + folder;
     return fileIfPresent(folder, name, type);
+}
+
+Value Bundle::infoDictionary() const {
+    std::error_code error;
+    std::string path = _path + "/Info.plist";
+    if (!std::filesystem::is_regular_file(path, error)) return Value::dictionary();
+    Value info = propertyListWithContentsOfFile(path);
+    return info.isDictionary() ? info : Value::dictionary();
 }
 
 bool Bundle::isEqual(const Object& other) const {

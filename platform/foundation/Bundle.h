@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "platform/base/Value.h"
 
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ public:
     static void setMainBundlePath(const std::string& path);
 
     const std::string& bundlePath() const { return _path; }
+    // "Info.plist" at the bundle's top, read on each call; an empty dictionary when it is
+    // missing or not a dictionary.
+    Value infoDictionary() const;
     // The names of the "*.lproj" folders without the extension, sorted.
     std::vector<std::string> localizations() const;
     static constexpr const char* kDevelopmentLocalization = "en";

@@ -139,6 +139,10 @@ void GraphicsContext::setLineJoin(LineJoin join) {
     cairo_set_line_join(_cr, join == LineJoin::Round ? CAIRO_LINE_JOIN_ROUND
                              : join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER);
 }
+void GraphicsContext::setLineCap(LineCap cap) {
+    cairo_set_line_cap(_cr, cap == LineCap::Round ? CAIRO_LINE_CAP_ROUND
+                           : cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
+}
 void GraphicsContext::setAlpha(double alpha) { _state.alpha = std::clamp(alpha, 0.0, 1.0); }
 
 void GraphicsContext::setCompositeOperation(CompositeOperation op) {
@@ -270,7 +274,8 @@ void GraphicsContext::clearRect(const Rect& r) {
     cairo_restore(_cr);
 }
 
-void GraphicsContext::drawLinearGradient(const Value& colors, const Value& locations, Point start, Point end) {
+void GraphicsContext::drawLinearGradient(const Value& colors, const Value& locations, Point start,
+                                         Point end, bool extend) {
     size_t n = colors.count();
     if (n == 0) return;
     cairo_pattern_t* pattern = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
@@ -281,7 +286,7 @@ void GraphicsContext::drawLinearGradient(const Value& colors, const Value& locat
         cairo_pattern_add_color_stop_rgba(pattern, at, color->red(), color->green(), color->blue(),
                                           color->alpha() * _state.alpha);
     }
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_extend(pattern, extend ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
     cairo_set_source(_cr, pattern);
     cairo_paint(_cr);
     cairo_pattern_destroy(pattern);

@@ -18,6 +18,7 @@ class Path;
 enum class CompositeOperation { SourceOver, SourceIn, DestinationIn, Copy, Clear };
 enum class InterpolationQuality { None, Low, High };
 enum class LineJoin { Miter, Round, Bevel };
+enum class LineCap { Butt, Round, Square };
 
 // 2-D drawing on cairo: paths, fills, strokes, clips, gradients, images and blurred shadows.
 // A bitmap context owns an ARGB32 surface; the compositor also hands layers contexts of its own.
@@ -60,6 +61,7 @@ public:
     void setStrokeColor(const PFColor* color);
     void setLineWidth(double width);
     void setLineJoin(LineJoin join);
+    void setLineCap(LineCap cap);
     void setAlpha(double alpha);
     void setCompositeOperation(CompositeOperation op);
     void setInterpolationQuality(InterpolationQuality quality);
@@ -78,7 +80,9 @@ public:
     void clipToRect(const Rect& r);
     void clearRect(const Rect& r);
     // Colours (PFColor) at locations 0..1 (null: evenly), from start to end, filling the clip.
-    void drawLinearGradient(const Value& colors, const Value& locations, Point start, Point end);
+    // `extend` off leaves the clip outside the start and end lines untouched.
+    void drawLinearGradient(const Value& colors, const Value& locations, Point start, Point end,
+                            bool extend = true);
     void drawImage(const Image& image, const Rect& rect);
 
     // Runs `draw` with the shadow applied to everything it paints.

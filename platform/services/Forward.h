@@ -2,6 +2,7 @@
 
 struct KRXLogComponentConfiguration;
 struct KRXLogLine;
+class KRXBindingAdaptor;
 class KRXImage;
 
 class KRXAcquisitionProperties;

@@ -37,6 +37,9 @@ std::atomic<int> internalOverride{-1};
 
 std::string serialNumber() { return stringProperty(kKRXDeviceSerialNumberKey); }
 std::string hardwareModel() { return stringProperty(kKRXDeviceHardwareModelKey); }
+std::string systemVersion() { return stringProperty(kKRXDeviceSystemVersionKey); }
+std::string systemBuildVersion() { return stringProperty(kKRXDeviceSystemBuildVersionKey); }
+std::string firmwareVersion() { return stringProperty(kKRXDeviceFirmwareVersionKey); }
 bool supports1080pOutput() { return boolProperty(kKRXDeviceSupports1080pKey, true); }
 bool isStoreDemoMode() { return boolProperty(kKRXDeviceStoreDemoModeKey, false); }
 

@@ -12,9 +12,16 @@ inline constexpr const char* kKRXDeviceSerialNumberKey = "SerialNumber";
 inline constexpr const char* kKRXDeviceHardwareModelKey = "HardwareModel";
 inline constexpr const char* kKRXDeviceSupports1080pKey = "Supports1080pOutput";
 inline constexpr const char* kKRXDeviceStoreDemoModeKey = "StoreDemoMode";
+inline constexpr const char* kKRXDeviceSystemVersionKey = "SystemVersion";
+inline constexpr const char* kKRXDeviceSystemBuildVersionKey = "SystemBuildVersion";
+inline constexpr const char* kKRXDeviceFirmwareVersionKey = "FirmwareVersion";
 
 std::string serialNumber();
 std::string hardwareModel();
+// "" when the device file does not say.
+std::string systemVersion();
+std::string systemBuildVersion();
+std::string firmwareVersion();
 bool supports1080pOutput();
 bool isStoreDemoMode();
 

@@ -52,6 +52,24 @@ void KRXImage::setAccessibilityLabel(const std::string& label) {
     _accessibilityLabel = label;
 }
 
+bool KRXImage::isAccessibilityElement() const { return !accessibilityLabel().empty(); }
+
+pf::EdgeInsets KRXImage::alignmentRectInsets() const {
+    std::lock_guard<std::mutex> lock(_labelLock);
+    return _alignmentRectInsets;
+}
+
+void KRXImage::setAlignmentRectInsets(const pf::EdgeInsets& insets) {
+    std::lock_guard<std::mutex> lock(_labelLock);
+    _alignmentRectInsets = insets;
+}
+
+pf::Ref<KRXImage> KRXImage::imageWithAlignmentRectInsets(const pf::EdgeInsets& insets) const {
+    auto image = pf::make<KRXImage>(_image);
+    image->setAlignmentRectInsets(insets);
+    return image;
+}
+
 std::string KRXImage::description() const {
     return pf::format("<KRXImage %d x %d>", _image->width(), _image->height());
 }

@@ -33,6 +33,14 @@ public:
 
     std::string accessibilityLabel() const;
     void setAccessibilityLabel(const std::string& label);
+    // An element of its own exactly when it has a label.
+    bool isAccessibilityElement() const;
+
+    // How far the picture's visible part stands inside its bitmap; zero unless set.
+    pf::EdgeInsets alignmentRectInsets() const;
+    void setAlignmentRectInsets(const pf::EdgeInsets& insets);
+    // A new image of the same bitmap (alpha kept) carrying the insets; this one is unchanged.
+    pf::Ref<KRXImage> imageWithAlignmentRectInsets(const pf::EdgeInsets& insets) const;
 
     std::string description() const override;
 
@@ -42,7 +50,8 @@ private:
     template <typename T, typename... Args> friend pf::Ref<T> pf::make(Args&&... args);
 
     const pf::Ref<pf::Image> _image;
-    // The label is the one thing that changes; screens set it while loaders may read it.
+    // The label and insets are what changes; screens set them while loaders may read them.
     mutable std::mutex _labelLock;
     std::string _accessibilityLabel;
+    pf::EdgeInsets _alignmentRectInsets;
 };

@@ -1,7 +1,9 @@
 #include "app/vimmera/ProgramOptions.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/graphics/Image.h"
 #include "tests/support/TestRoot.h"
+#include "ui/widgets/KRXVersionInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +116,18 @@ TEST(VimmeraProgram, PrintsItsVersion) {
     std::string out = runAndCapture(std::string(VIMMERA_BINARY) + " --version", &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out.rfind("vimmera ", 0), 0u) << out;
+}
+
+TEST(VimmeraProgram, ItsBundleVersionIsTheOneItPrints) {
+    int status = -1;
+    std::string out = runAndCapture(std::string(VIMMERA_BINARY) + " --version", &status);
+    std::string resources =
+        (std::filesystem::path(VIMMERA_BINARY).parent_path() / "resources").string();
+    pf::Bundle::setMainBundlePath(resources);
+    std::string version = KRXVersionInfo::versionSoftware();
+    pf::Bundle::setMainBundlePath("");
+    EXPECT_FALSE(version.empty());
+    EXPECT_EQ(out, "vimmera " + version + "\n");
 }
 
 TEST(VimmeraProgram, RefusesUnknownOptions) {

@@ -1,3 +1,5 @@
 #pragma once
 
+class KRXBlockNotificationHandler;
+class KRXResourceImageProxy;
 class KRXResourceImageProxyInterface;

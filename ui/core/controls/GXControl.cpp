@@ -33,7 +33,9 @@ void postFocusNotification(const char* name, const GXControl* control) {
 
 }  // namespace
 
-GXControl::GXControl() : _layer(pf::make<GXControlLayer>()) {
+GXControl::GXControl() : GXControl(pf::Ref<PFLayer>(pf::make<GXControlLayer>())) {}
+
+GXControl::GXControl(pf::Ref<PFLayer> layer) : _layer(std::move(layer)) {
     PF_DCHECK(pf::Thread::isMainThread());
     _layer->setDelegate(pf::IWeak<pf::LayerDelegate>(this));
     _layer->setEdgeAntialiasingMask(0);
@@ -103,19 +105,101 @@ pf::Ref<pf::Object> GXControl::actionForKey(std::string_view key) const {
 void GXControl::setFrame(const pf::Rect& frame) {
     pf::Size oldSize = bounds().size;
     _layer->setFrame(frame);
-    if (bounds().size != oldSize) {
-        resizeSubviewsFromSize(oldSize);
-        setNeedsLayout();
-    }
+    if (bounds().size != oldSize) boundsSizeChanged(oldSize);
 }
 
 void GXControl::setBounds(const pf::Rect& newBounds) {
     pf::Size oldSize = bounds().size;
     _layer->setBounds(newBounds);
-    if (bounds().size != oldSize) {
-        resizeSubviewsFromSize(oldSize);
-        setNeedsLayout();
-    }
+    if (bounds().size != oldSize) boundsSizeChanged(oldSize);
+}
+
+void GXControl::boundsSizeChanged(pf::Size oldSize) {
+    resizeSubviewsFromSize(oldSize);
+    setNeedsLayout();
+    if (_contentMode == 3) setNeedsDisplay();
+}
+
+double GXControl::alpha() const { return _layer->opacity(); }
+void GXControl::setAlpha(double alpha) { _layer->setOpacity(alpha); }
+bool GXControl::clipsToBounds() const { return _layer->masksToBounds(); }
+void GXControl::setClipsToBounds(bool clips) { _layer->setMasksToBounds(clips); }
+
+PFColor* GXControl::tintColor() const {
+    for (const GXControl* control = this; control; control = control->superview())
+        if (control->_tintColor) return control->_tintColor.get();
+    return nullptr;
+}
+
+void GXControl::setTintColor(pf::Ref<PFColor> color) {
+    if (color.get() == _tintColor.get()) return;
+    _tintColor = std::move(color);
+    tellTintColorChanged();
+}
+
+void GXControl::tellTintColorChanged() {
+    tintColorDidChange();
+    for (auto& child : std::vector<pf::Ref<GXControl>>(_subviews))
+        if (!child->_tintColor) child->tellTintColorChanged();
+}
+
+void GXControl::setNeedsDisplay() {
+    if (drawsContent()) _layer->setNeedsDisplay();
+}
+
+void GXControl::drawLayerInContext(PFLayer& layer, pf::GraphicsContext& context) {
+    if (&layer == _layer.get()) drawRect(bounds(), context);
+}
+
+bool GXControl::drawsLayerContent(const PFLayer& layer) const {
+    return &layer == _layer.get() && drawsContent();
+}
+
+void GXControl::scrollPoint(pf::Point point) { _scrollPointFromControl(point, *this); }
+void GXControl::scrollRectToVisible(const pf::Rect& rect) { _scrollRectFromControl(rect, *this); }
+
+void GXControl::_scrollPointFromControl(pf::Point point, GXControl& control) {
+    if (GXControl* parent = superview()) parent->_scrollPointFromControl(point, control);
+}
+
+void GXControl::_scrollRectFromControl(const pf::Rect& rect, GXControl& control) {
+    if (GXControl* parent = superview()) parent->_scrollRectFromControl(rect, control);
+}
+
+pf::Rect GXControl::visibleScrollRect() { return _visibleRectOfControl(*this); }
+
+pf::Rect GXControl::_visibleRectOfControl(GXControl& control) {
+    if (GXControl* parent = superview()) return parent->_visibleRectOfControl(control);
+    return bounds();
+}
+
+GXScrollControl* GXControl::parentScrollControl() { return _parentScrollControl(); }
+
+GXScrollControl* GXControl::_parentScrollControl() {
+    GXControl* parent = superview();
+    return parent ? parent->_parentScrollControl() : nullptr;
+}
+
+void GXControl::visibleScrollRectChanged() { _visibleScrollRectChanged(); }
+
+void GXControl::_visibleScrollRectChanged() {
+    for (auto& child : std::vector<pf::Ref<GXControl>>(_subviews)) child->visibleScrollRectChanged();
+}
+
+void GXControl::_scrollingInitiated() {
+    scrollingInitiated();
+    for (auto& child : std::vector<pf::Ref<GXControl>>(_subviews)) child->_scrollingInitiated();
+}
+
+void GXControl::_scrollingCompleted() {
+    scrollingCompleted();
+    for (auto& child : std::vector<pf::Ref<GXControl>>(_subviews)) child->_scrollingCompleted();
+}
+
+bool GXControl::accessibilityElementIsHidden() const {
+    for (const GXControl* control = this; control; control = control->superview())
+        if (control->isHidden() || (control == this && alpha() <= 0)) return true;
+    return false;
 }
 
 void GXControl::resizeSubviewsFromSize(pf::Size oldSize) {

@@ -14,8 +14,10 @@
 
 class GXControlLayer;
 class GXEvent;
+class GXScrollControl;
 namespace pf {
 class Animation;
+class GraphicsContext;
 }
 class PFColor;
 class PFLayer;
@@ -50,6 +52,9 @@ public:
 
     GXControl();
     static pf::Ref<GXControl> control();
+    // A control over a layer of another class (a gradient, a mask); it becomes the layer's
+    // delegate as the standard layer does.
+    explicit GXControl(pf::Ref<PFLayer> layer);
     // Bounds and origin from a dictionary in the 1280 x 720 design space ("boundsWidth",
     // "boundsHeight", "xOrigin", "yOrigin"), scaled to the screen.
     explicit GXControl(const pf::Value& layout);
@@ -79,8 +84,28 @@ public:
     void setBorderColor(pf::Ref<PFColor> color);
     double borderWidth() const;
     void setBorderWidth(double width);
+    // 0 scale to fill, 1 aspect fit, 2 aspect fill, 3 redraw (the drawing pass runs again
+    // whenever the size changes), 4 and on placed unscaled.
     int contentMode() const { return _contentMode; }
     void setContentMode(int mode) { _contentMode = mode; }
+    double alpha() const;
+    void setAlpha(double alpha);
+    bool clipsToBounds() const;
+    void setClipsToBounds(bool clips);
+    // The tint of the control: its own, else its parent's, else none. Setting it tells the
+    // control and every child that inherits it through tintColorDidChange.
+    PFColor* tintColor() const;
+    void setTintColor(pf::Ref<PFColor> color);
+    virtual void tintColorDidChange() {}
+
+    // The drawing pass: controls that draw answer drawsContent() and draw in drawRect, which the
+    // layer runs (in bounds coordinates, y up) when it shows after setNeedsDisplay.
+    virtual bool drawsContent() const { return false; }
+    virtual void drawRect(const pf::Rect& rect, pf::GraphicsContext& context) {
+        (void)rect;
+        (void)context;
+    }
+    void setNeedsDisplay();
     void setActions(pf::Value actions);
     const pf::Value& actions() const;
     void addAnimationForKey(pf::Ref<pf::Animation> animation, std::string key);
@@ -190,6 +215,8 @@ public:
     // Layer delegate.
     pf::Ref<pf::Object> actionForLayerForKey(PFLayer& layer, std::string_view key) override;
     void layoutSublayersOfLayer(PFLayer& layer) override;
+    void drawLayerInContext(PFLayer& layer, pf::GraphicsContext& context) override;
+    bool drawsLayerContent(const PFLayer& layer) const override;
 
     // Focus chain internals, used by the window and subclasses.
     void _setControlFocused(bool focused);
@@ -211,6 +238,27 @@ public:
     void setIsAccessibilityElement(bool element) { _isAccessibilityElement = element; }
     virtual std::string accessibilityLabel() const { return _accessibilityLabel; }
     void setAccessibilityLabel(std::string label) { _accessibilityLabel = std::move(label); }
+    // Hidden, fully transparent, or under a hidden parent.
+    bool accessibilityElementIsHidden() const;
+    virtual std::vector<std::string> accessibilityTraitsList() const { return {}; }
+
+    // Scrolling: requests go up to the nearest enclosing scroll control, which moves its content;
+    // the visible part of a control is what that scroll control shows of it (its own bounds
+    // outside any); the whole subtree hears of visible-area changes and of scrolling.
+    void scrollPoint(pf::Point point);
+    void scrollRectToVisible(const pf::Rect& rect);
+    virtual void _scrollPointFromControl(pf::Point point, GXControl& control);
+    virtual void _scrollRectFromControl(const pf::Rect& rect, GXControl& control);
+    pf::Rect visibleScrollRect();
+    virtual pf::Rect _visibleRectOfControl(GXControl& control);
+    GXScrollControl* parentScrollControl();
+    virtual GXScrollControl* _parentScrollControl();
+    virtual void visibleScrollRectChanged();
+    void _visibleScrollRectChanged();
+    virtual void scrollingInitiated() {}
+    virtual void scrollingCompleted() {}
+    void _scrollingInitiated();
+    void _scrollingCompleted();
 
     // Decorations the photo carousel asks of the control it shows; none here.
     virtual pf::Ref<pf::Object> photoCarouselUIDelegateCenterBadge() { return nullptr; }
@@ -234,8 +282,11 @@ protected:
 private:
     void attachSubview(pf::Ref<GXControl> child, size_t index);
     void resizeSubviewsFromSize(pf::Size oldSize);
+    void boundsSizeChanged(pf::Size oldSize);
+    void tellTintColorChanged();
 
-    pf::Ref<GXControlLayer> _layer;
+    pf::Ref<PFLayer> _layer;
+    pf::Ref<PFColor> _tintColor;
     pf::Weak<GXControl> _superview;
     std::vector<pf::Ref<GXControl>> _subviews;
     uint32_t _autoresizingMask = 0;

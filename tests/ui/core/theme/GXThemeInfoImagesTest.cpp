@@ -450,6 +450,9 @@ TEST_F(GXThemeInfoImagesTest, StarRatingsAreCachedAndSpokenAsTheirNumber) {
 
 TEST_F(GXThemeInfoImagesTest, LoaderImagesAndProxiesComeFromTheirLibraries) {
     auto theme = makeTheme();
+    // The program puts the control library's loaders in place; without them the theme has none.
+    GXImageLoaderInterface::setShared(nullptr);
+    KRXResourceImageProxyInterface::setShared(nullptr);
     EXPECT_FALSE(theme->pauseButtonImage()) << "no loader installed";
     EXPECT_TRUE(theme->progressBarComponents_ActiveFilled().empty());
     EXPECT_FALSE(theme->localContentProviderImageProxy());

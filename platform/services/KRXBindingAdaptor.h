@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/base/Object.h"
+#include "platform/base/Value.h"
+#include "platform/foundation/KeyValueObserver.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace pf {
+class KeyValueObserving;
+}
+
+// Named bindings of one object to key paths of others, over key-value observation: each binding
+// reads and writes the bound key path and runs its update handler on every change. Bound objects
+// are held weakly; a binding to an object that went away reads null. Main thread.
+class KRXBindingAdaptor final : public pf::Object, public pf::KeyValueObserver {
+public:
+    using UpdateHandler = std::function<void()>;
+
+    KRXBindingAdaptor() = default;
+
+    // Replaces an earlier binding of the name. The object must also be a pf::KeyValueObserving.
+    void establishBinding(const std::string& name, pf::Object& object, const std::string& keyPath,
+                          const pf::Value& options, UpdateHandler handler);
+    pf::Value valueForBinding(const std::string& name) const;
+    void setValueForBinding(const pf::Value& value, const std::string& name);
+    const pf::Value& optionsForBinding(const std::string& name) const;
+    void unbind(const std::string& name);
+    void releaseBindingAdaptor();
+
+    void observeValueForKeyPathOfObjectChangeContext(const std::string& keyPath,
+                                                     pf::Object* object, const pf::Value& change,
+                                                     void* context) override;
+
+private:
+    ~KRXBindingAdaptor() override;
+
+    struct Binding {
+        pf::Weak<pf::Object> object;
+        pf::KeyValueObserving* observed = nullptr;
+        std::string keyPath;
+        pf::Value options;
+        UpdateHandler handler;
+    };
+    void stopObserving(Binding& binding);
+
+    std::map<std::string, Binding> _bindings;
+};
