@@ -10,6 +10,8 @@ extern "C" const char* __lsan_default_suppressions() {
         "leak:libfontconfig.so\n"
         // SDL's video start-up talks to the session bus, whose connection lives until exit.
         "leak:libdbus-1.so\n"
-        "leak:libSDL2\n";
+        "leak:libSDL2\n"
+        // The JavaScript engine keeps process-wide tables (atoms, JIT stubs) until exit.
+        "leak:libjavascriptcoregtk\n";
 }
 #endif

@@ -3,6 +3,13 @@
 struct KRXLogComponentConfiguration;
 struct KRXLogLine;
 class KRXImage;
+class KRXJSCallback;
+class KRXJSObject;
+class KRXJSValueCopying;
+class KRXJavaScriptContext;
+namespace pf {
+class JSProtectedValue;
+}
 
 class KRXAcquisitionProperties;
 class KRXBookmark;
