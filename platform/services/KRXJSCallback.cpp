@@ -49,6 +49,10 @@ JSObjectRef KRXJSCallback::jsObjectWithContext(JSContextRef context) {
 
 JSObjectRef KRXJSCallback::jsObjectRef() const { return _object; }
 
+JSValueRef KRXJSCallback::jsCopyObjectWithContextWithException(JSContextRef context, JSValueRef*) {
+    return jsObjectWithContext(context);
+}
+
 void KRXJSCallback::_jsFinalize() {
     _object = nullptr;
     failWithoutMessage(false);

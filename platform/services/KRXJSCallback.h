@@ -21,7 +21,7 @@ class KRXJavaScriptContext;
 // arguments to the parameter parser and the result to the success block, and whose "failure"
 // hands its first argument's text to the failure block. A time-out, the context going or the
 // script object being collected before an answer fails it once, without a message.
-class KRXJSCallback final : public pf::Object, public KRXJSObject {
+class KRXJSCallback final : public pf::Object, public KRXJSObject, public KRXJSValueCopying {
 public:
     // The arguments as the parser made them (by default an array of each one converted).
     using SuccessBlock = std::function<void(const pf::Value& arguments)>;
@@ -43,6 +43,8 @@ public:
     JSObjectRef jsObjectWithContext(JSContextRef context);
     JSObjectRef jsObjectRef() const override;
     void _jsFinalize() override;
+    // Passed as an argument, the callback is its script object.
+    JSValueRef jsCopyObjectWithContextWithException(JSContextRef context, JSValueRef* exception) override;
 
     bool isAnswered() const;
 

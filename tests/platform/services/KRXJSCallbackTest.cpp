@@ -13,6 +13,9 @@
 
 using namespace krxjstest;
 
+// The engine's own full collection, exported for debugging and not declared in its headers.
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef context);
+
 namespace {
 
 // What a callback's blocks were given, and where.
@@ -105,7 +108,13 @@ TEST_F(KRXJSCallbackTest, SuccessIsAnsweredOnceWithTheExpectedArguments) {
 
 TEST_F(KRXJSCallbackTest, MissingArgumentsArriveUndefinedAndNullQueueMeansInsideTheContext) {
     auto callback = makeCallback(nullptr, 2);
-    run("cb.success('one')");
+    // Handed to a script function as an argument, the callback is its script object.
+    run("var krx = { onExecuteQuery: function(query, callback) { callback.success(query.name) } }");
+    runInside(context, [&](JSContextRef js) {
+        EXPECT_TRUE(KRXJSCallFunctionAtPath(js, "krx.onExecuteQuery",
+                                            pf::Value::array({pf::Value::dictionary({{"name", "one"}}), callback}),
+                                            nullptr, nullptr));
+    });
     ASSERT_TRUE(answers.waitFor(1));
     EXPECT_EQ(answers.successes[0], pf::Value::array({"one", nullptr}));
     EXPECT_TRUE(answers.insideContext);
@@ -161,4 +170,33 @@ TEST_F(KRXJSCallbackTest, AnUnansweredCallbackFailsOnceWhenItsTimeOutPassesOrIts
     clock->advance(10);
     EXPECT_EQ(answers.total(), 2u);
     EXPECT_EQ(answers.failures[1], std::nullopt);
+}
+
+TEST_F(KRXJSCallbackTest, ACallbackWhoseScriptObjectIsCollectedUnansweredFailsOnce) {
+    constexpr size_t kCallbacks = 8;
+    auto queue = pf::DispatchQueue::serial("callback");
+    std::vector<pf::Weak<KRXJSCallback>> made;
+    for (size_t i = 0; i < kCallbacks; ++i) {
+        runInside(context, [&](JSContextRef js) {
+            auto callback = pf::make<KRXJSCallback>(
+                js, queue, [](const pf::Value&) {}, 1,
+                [this](const std::optional<std::string>& message) {
+                    std::lock_guard guard(answers.lock);
+                    answers.failures.push_back(message);
+                    answers.changed.notify_all();
+                });
+            callback->jsObjectWithContext(js);  // held by nothing but its script object
+            made.emplace_back(callback);
+        });
+    }
+    runInside(context, [&](JSContextRef js) { JSSynchronousGarbageCollectForDebugging(js); });
+    // The collector scans the stack conservatively, so some objects may survive; those collected
+    // failed once each, and their native objects went with them.
+    size_t gone = 0;
+    for (const auto& weak : made) gone += weak.strongRef() ? 0 : 1;
+    ASSERT_GT(gone, 0u);
+    ASSERT_TRUE(answers.waitFor(gone));
+    std::lock_guard guard(answers.lock);
+    EXPECT_EQ(answers.failures.size(), gone);
+    for (const auto& message : answers.failures) EXPECT_EQ(message, std::nullopt);
 }
