@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -304,4 +305,35 @@ TEST_F(KRXJavaScriptContextTest, FunctionsAtPathsAreCalledOnTheirHolder) {
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].message, "Error: f expected 2 arguments");
     destroyAndWait(context);
+}
+
+// The engine's own full collection, exported for debugging and not declared in its headers.
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef context);
+
+TEST_F(KRXJavaScriptContextTest, AProtectedValueOutlivesCollectionsUntilReleased) {
+    auto context = makeContext();
+    std::vector<std::string> events;
+    std::mutex eventsLock;
+    auto finalized = [&] {
+        std::lock_guard guard(eventsLock);
+        return std::count(events.begin(), events.end(), "finalize");
+    };
+    constexpr int kValues = 8;
+    std::vector<pf::Ref<pf::JSProtectedValue>> protectedValues;
+    for (int i = 0; i < kValues; ++i) {
+        runInside(context, [&](JSContextRef js) {
+            JSObjectRef object = KRXJSObjectMake(js, nullptr, pf::make<Recorded>(&events, &eventsLock));
+            protectedValues.push_back(pf::make<pf::JSProtectedValue>(js, object));
+        });
+    }
+    runInside(context, [&](JSContextRef js) { JSSynchronousGarbageCollectForDebugging(js); });
+    EXPECT_EQ(finalized(), 0);
+
+    // Released off the context's thread: the unprotect is queued into the context.
+    protectedValues.clear();
+    runInside(context, [&](JSContextRef js) { JSSynchronousGarbageCollectForDebugging(js); });
+    // The collector scans stacks conservatively, so not every object need go at once.
+    EXPECT_GT(finalized(), 0);
+    destroyAndWait(context);
+    EXPECT_EQ(finalized(), kValues);
 }
