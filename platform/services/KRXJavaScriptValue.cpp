@@ -187,6 +187,13 @@ pf::Value fromJSObject(JSContextRef context, JSObjectRef object, int depth, bool
         return {};
     }
     if (JSValueIsArray(context, object)) {
+        if (KRXJSGetDouble(context, object, "length") > double(kKRXJSMaximumArrayLength)) {
+            setException(exception, KRXJSExceptionFromFormatString(
+                                        context, "KRXYXObjectFromJSValue: array longer than %zu elements",
+                                        kKRXJSMaximumArrayLength));
+            *failed = true;
+            return {};
+        }
         pf::Value::Array items;
         bool ok = KRXJSEnumerateArrayValues(
             context, object,
@@ -430,7 +437,12 @@ bool KRXJSEnumerateArrayValues(JSContextRef context, JSObjectRef array,
         return false;
     }
     if (!std::isfinite(length) || length < 0) return true;
-    const auto count = size_t(std::min(length, 4294967295.0));
+    if (length > double(kKRXJSMaximumArrayLength)) {
+        setException(exception, KRXJSExceptionFromFormatString(context, "KRXJSEnumerateArrayValues: array longer than %zu elements",
+                                                               kKRXJSMaximumArrayLength));
+        return false;
+    }
+    const auto count = size_t(length);
     for (size_t i = 0; i < count; ++i) {
         JSValueRef element = JSObjectGetPropertyAtIndex(context, array, unsigned(i), &localException);
         if (localException) {

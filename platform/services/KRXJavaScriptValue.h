@@ -18,6 +18,9 @@
 
 // Script values nest at most this deep in either direction; cycles end here too.
 inline constexpr int kKRXJSMaximumNestingDepth = 64;
+// A script array converts only up to this length: a script can make a length of billions in one
+// statement, and its holes would all become values.
+inline constexpr size_t kKRXJSMaximumArrayLength = 1 << 20;
 
 // Conversions. Null and undefined become null; whole numbers up to 2^53 in magnitude integers,
 // other numbers reals; dates, arrays and plain objects (their enumerable properties, without
@@ -72,8 +75,8 @@ bool KRXJSSetDouble(JSContextRef context, JSObjectRef object, std::string_view n
                     JSValueRef* exception);
 // The property's text; none when missing, null or undefined.
 std::optional<std::string> KRXJSGetYXString(JSContextRef context, JSObjectRef object, std::string_view name);
-// Calls `body` with each element of an array-like object (its "length" capped by the bound of
-// the conversions); `body` answers false to stop. NO when the object raised.
+// Calls `body` with each element of an array-like object; `body` answers false to stop. NO when
+// the object raised or is longer than kKRXJSMaximumArrayLength (which raises).
 bool KRXJSEnumerateArrayValues(JSContextRef context, JSObjectRef array,
                                const std::function<bool(JSValueRef value, size_t index)>& body,
                                JSValueRef* exception);

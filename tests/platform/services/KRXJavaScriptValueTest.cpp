@@ -121,7 +121,7 @@ TEST_F(KRXJavaScriptValueTest, TextKeepsEveryUnitAndReplacesIllFormedParts) {
     });
 }
 
-TEST_F(KRXJavaScriptValueTest, NestingPastTheBoundIsRefused) {
+TEST_F(KRXJavaScriptValueTest, NestingAndLengthsPastTheBoundsAreRefused) {
     runInside(context, [&](JSContextRef js) {
         const std::string bound = "Error: KRXYXObjectFromJSValue: value nested deeper than 64 levels";
         for (const char* script : {"a = []; a.push(a); a",
@@ -133,6 +133,11 @@ TEST_F(KRXJavaScriptValueTest, NestingPastTheBoundIsRefused) {
             EXPECT_EQ(KRXYXStringFromException(js, exception), bound) << script;
         }
         JSValueRef exception = nullptr;
+        JSValueRef sparse = KRXJSEvaluateScript(js, "a = []; a.length = 4e9; [a]", "", nullptr);
+        EXPECT_TRUE(KRXYXObjectFromJSValue(js, sparse, &exception).isNull());
+        EXPECT_EQ(KRXYXStringFromException(js, exception), "Error: KRXYXObjectFromJSValue: array longer than 1048576 elements");
+
+        exception = nullptr;
         JSValueRef deepest = KRXJSEvaluateScript(
             js, "(function(){ var v = 1; for (var i = 0; i < 63; ++i) v = [v]; return v })()", "", nullptr);
         EXPECT_TRUE(KRXYXObjectFromJSValue(js, deepest, &exception).isArray());
