@@ -12,6 +12,9 @@ extern "C" const char* __lsan_default_suppressions() {
         "leak:libdbus-1.so\n"
         "leak:libSDL2\n"
         // The JavaScript engine keeps process-wide tables (atoms, JIT stubs) until exit.
-        "leak:libjavascriptcoregtk\n";
+        "leak:libjavascriptcoregtk\n"
+        // GLib's load-time set-up allocates tables for the life of the process; its frames carry
+        // no frame pointers, so the leak checker sees no more of the stack than GLib itself.
+        "leak:libglib-2.0.so\n";
 }
 #endif
