@@ -10,7 +10,7 @@ extern "C" const char* __lsan_default_suppressions() {
         "leak:libfontconfig.so\n"
         // SDL's video start-up talks to the session bus, whose connection lives until exit.
         "leak:libdbus-1.so\n"
-        // JavaScriptCore: the one context group of proxy auto-configuration keeps its engine.
+        // The JavaScript engine keeps process-wide tables (atoms, JIT stubs) until exit.
         "leak:libjavascriptcoregtk\n"
         "leak:libSDL2\n"
         // glib: once its quark table outgrows a block (the media framework's plug-ins name

@@ -676,4 +676,22 @@ std::string repairUTF8(std::string_view s) {
     return out;
 }
 
+std::u16string utf16FromUTF8(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        Decoded d = decodeAt(s, i);
+        uint32_t c = d.valid ? d.codePoint : 0xFFFD;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += char16_t(0xD800 + (c >> 10));
+            out += char16_t(0xDC00 + (c & 0x3FF));
+        } else {
+            out += char16_t(c);
+        }
+        i += d.length;
+    }
+    return out;
+}
+
 }  // namespace pf

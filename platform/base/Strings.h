@@ -131,5 +131,7 @@ void appendUTF8(std::string& out, uint32_t codePoint);
 bool isValidUTF8(std::string_view s);
 // Every ill-formed sequence becomes U+FFFD.
 std::string repairUTF8(std::string_view s);
+// UTF-16 units of the text, each ill-formed sequence becoming U+FFFD; NULs are kept.
+std::u16string utf16FromUTF8(std::string_view s);
 
 }  // namespace pf

@@ -246,27 +246,6 @@ private:
     SharedStorageSpellings _spellings;
 };
 
-// UTF-16 code units of text that isWritableText has accepted (well-formed UTF-8).
-std::u16string utf16FromUTF8(std::string_view text) {
-    std::u16string units;
-    units.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        uint8_t c = uint8_t(text[i]);
-        size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        uint32_t code = length == 1 ? c : length == 2 ? (c & 0x1Fu) : length == 3 ? (c & 0x0Fu) : (c & 0x07u);
-        for (size_t k = 1; k < length; ++k) code = (code << 6) | (uint8_t(text[i + k]) & 0x3Fu);
-        i += length;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            units.push_back(char16_t(0xD800 + (code >> 10)));
-            units.push_back(char16_t(0xDC00 + (code & 0x3FF)));
-        } else {
-            units.push_back(char16_t(code));
-        }
-    }
-    return units;
-}
-
 // ---- Value -> binary property list, written straight into one buffer.
 
 class BinaryWriter {

@@ -4,6 +4,13 @@ struct KRXLogComponentConfiguration;
 struct KRXLogLine;
 class KRXBindingAdaptor;
 class KRXImage;
+class KRXJSCallback;
+class KRXJSObject;
+class KRXJSValueCopying;
+class KRXJavaScriptContext;
+namespace pf {
+class JSProtectedValue;
+}
 
 class KRXAcquisitionProperties;
 class KRXBookmark;
