@@ -244,11 +244,6 @@ std::string& Value::mutableString() {
     return std::get<std::string>(_v);
 }
 
-const void* Value::sharedContainerStorage() const {
-    if (auto a = std::get_if<std::shared_ptr<Array>>(&_v)) return a->use_count() > 1 ? a->get() : nullptr;
-    if (auto d = std::get_if<std::shared_ptr<Dictionary>>(&_v)) return d->use_count() > 1 ? d->get() : nullptr;
-    return nullptr;
-}
 
 const Value::Dictionary& Value::dictionaryValue() const {
     if (auto d = std::get_if<std::shared_ptr<Dictionary>>(&_v)) return **d;

@@ -109,7 +109,11 @@ public:
     std::string& mutableString();
     // The storage of an array or dictionary that other values share, or null: lets a walk visit
     // storage met twice only once.
-    const void* sharedContainerStorage() const;
+    const void* sharedContainerStorage() const {
+        if (auto a = std::get_if<std::shared_ptr<Array>>(&_v)) return a->use_count() > 1 ? a->get() : nullptr;
+        if (auto d = std::get_if<std::shared_ptr<Dictionary>>(&_v)) return d->use_count() > 1 ? d->get() : nullptr;
+        return nullptr;
+    }
 
     bool operator==(const Value& other) const;
     bool operator!=(const Value& other) const { return !(*this == other); }
