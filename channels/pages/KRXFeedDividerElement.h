@@ -2,17 +2,13 @@
 
 #include "channels/pages/KRXFeedHeaderElement.h"
 
-// The class of the page elements "horizontalDivider", "collectionDivider",
-// "smallCollectionDivider", "textDivider". For now it reads what its base reads.
+// A divider between collections; it reads what a header reads.
 class KRXFeedDividerElement : public KRXFeedHeaderElement {
-public:
-    using KRXFeedHeaderElement::KRXFeedHeaderElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedDividerElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedDividerElement, KRXFeedHeaderElement)
 
-protected:
-    ~KRXFeedDividerElement() override = default;
+    const std::optional<std::string>& alignment() const { return _alignment; }
+    void setAlignment(std::optional<std::string> value) { _alignment = std::move(value); }
+
+private:
+    std::optional<std::string> _alignment;
 };

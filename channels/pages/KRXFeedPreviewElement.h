@@ -2,16 +2,13 @@
 
 #include "channels/pages/KRXFeedRootElement.h"
 
-// The class of the page elements "preview". For now it reads what its base reads.
+// The page "preview": one preview element filling the screen.
 class KRXFeedPreviewElement : public KRXFeedRootElement {
-public:
-    using KRXFeedRootElement::KRXFeedRootElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedPreviewElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedPreviewElement, KRXFeedRootElement)
 
-protected:
-    ~KRXFeedPreviewElement() override = default;
+    const pf::Ref<KRXFeedElement>& preview() const { return _preview; }
+    void setPreview(pf::Ref<KRXFeedElement> value) { _preview = std::move(value); }
+
+private:
+    pf::Ref<KRXFeedElement> _preview;
 };

@@ -5,14 +5,12 @@
 #include "channels/pages/KRXFeedStylesElement.h"
 #include "platform/services/KRXXMLNode.h"
 
-KRXFeedRootElement::KRXFeedRootElement(const KRXXMLElement& element,
-                                       const pf::Ref<KRXFeedMerchant>& merchant,
-                                       KRXFeedElement* parent)
-    : KRXFeedElement(element, merchant, parent),
-      _isVolatile(KRXFeedBoolValue(element.attributeValueForName("volatile"))),
-      _onVolatileReload(element.attributeValueForName("onVolatileReload")),
-      _refreshInterval(KRXFeedFloatValue(element.attributeValueForName("refreshInterval"), -1)),
-      _onRefresh(element.attributeValueForName("onRefresh")) {
+void KRXFeedRootElement::readXMLElement(const KRXXMLElement& element) {
+    KRXFeedElement::readXMLElement(element);
+    _isVolatile = KRXFeedBoolValue(element.attributeValueForName("volatile"));
+    _onVolatileReload = element.attributeValueForName("onVolatileReload");
+    _refreshInterval = KRXFeedFloatValue(element.attributeValueForName("refreshInterval"), -1);
+    _onRefresh = element.attributeValueForName("onRefresh");
     if (auto styles = element.childElementByName("styles"))
         _styles = pf::dynamicCast<KRXFeedStylesElement>(elementForChild(*styles));
 }
@@ -22,7 +20,7 @@ KRXFeedRootElement::~KRXFeedRootElement() = default;
 pf::Ref<KRXFeedElement> KRXFeedRootElement::elementWithXMLElementMerchantParent(
     const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
     KRXFeedElement* parent) {
-    return pf::make<KRXFeedRootElement>(element, merchant, parent);
+    return buildElement<KRXFeedRootElement>(element, merchant, parent);
 }
 
 pf::Ref<KRXFeedDocument> KRXFeedRootElement::owner() const { return _owner.strongRef(); }

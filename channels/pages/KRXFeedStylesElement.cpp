@@ -4,10 +4,8 @@
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXXMLNode.h"
 
-KRXFeedStylesElement::KRXFeedStylesElement(const KRXXMLElement& element,
-                                           const pf::Ref<KRXFeedMerchant>& merchant,
-                                           KRXFeedElement* parent)
-    : KRXFeedElement(element, merchant, parent) {
+void KRXFeedStylesElement::readXMLElement(const KRXXMLElement& element) {
+    KRXFeedElement::readXMLElement(element);
     pf::Value styles = pf::Value::dictionary();
     bool any = false;
     for (const auto& child : element.childElements()) {
@@ -24,5 +22,5 @@ KRXFeedStylesElement::KRXFeedStylesElement(const KRXXMLElement& element,
 pf::Ref<KRXFeedElement> KRXFeedStylesElement::elementWithXMLElementMerchantParent(
     const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
     KRXFeedElement* parent) {
-    return pf::make<KRXFeedStylesElement>(element, merchant, parent);
+    return buildElement<KRXFeedStylesElement>(element, merchant, parent);
 }

@@ -1,17 +1,21 @@
 #pragma once
 
 #include "channels/pages/KRXFeedElement.h"
+#include "platform/graphics/PFColor.h"
 
-// The class of the page elements "column". For now it reads what its base reads.
+// A column of text sections under a title.
 class KRXFeedTextDetailColumnElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedTextDetailColumnElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedTextDetailColumnElement, KRXFeedElement)
 
-protected:
-    ~KRXFeedTextDetailColumnElement() override = default;
+    const std::optional<std::string>& title() const { return _title; }
+    void setTitle(std::optional<std::string> value) { _title = std::move(value); }
+    const pf::Ref<PFColor>& titleColor() const { return _titleColor; }
+    void setTitleColor(pf::Ref<PFColor> value) { _titleColor = std::move(value); }
+    const std::vector<pf::Ref<KRXFeedElement>>& sections() const { return _sections; }
+    void setSections(std::vector<pf::Ref<KRXFeedElement>> value) { _sections = std::move(value); }
+
+private:
+    std::optional<std::string> _title;
+    pf::Ref<PFColor> _titleColor;
+    std::vector<pf::Ref<KRXFeedElement>> _sections;
 };

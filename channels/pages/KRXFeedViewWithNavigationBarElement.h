@@ -2,16 +2,19 @@
 
 #include "channels/pages/KRXFeedRootElement.h"
 
-// The class of the page elements "viewWithNavigationBar". For now it reads what its base reads.
+// The page "viewWithNavigationBar".
 class KRXFeedViewWithNavigationBarElement : public KRXFeedRootElement {
-public:
-    using KRXFeedRootElement::KRXFeedRootElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedViewWithNavigationBarElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedViewWithNavigationBarElement, KRXFeedRootElement)
 
-protected:
-    ~KRXFeedViewWithNavigationBarElement() override = default;
+    int32_t currentIndex() const { return _currentIndex; }
+    void setCurrentIndex(int32_t value) { _currentIndex = value; }
+    const std::vector<pf::Ref<KRXFeedElement>>& navigationItems() const { return _navigationItems; }
+    void setNavigationItems(std::vector<pf::Ref<KRXFeedElement>> value) { _navigationItems = std::move(value); }
+    const std::optional<std::string>& onNavigate() const { return _onNavigate; }
+    void setOnNavigate(std::optional<std::string> value) { _onNavigate = std::move(value); }
+
+private:
+    int32_t _currentIndex = 0;
+    std::vector<pf::Ref<KRXFeedElement>> _navigationItems;
+    std::optional<std::string> _onNavigate;
 };
