@@ -18,6 +18,10 @@ class KRXFeedActionButtonElement : public KRXFeedElement {
     const std::optional<std::string>& badge() const { return _badge; }
     void setBadge(std::optional<std::string> value) { _badge = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _title;
     std::optional<std::string> _subtitle;

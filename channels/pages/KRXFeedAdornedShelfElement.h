@@ -23,6 +23,10 @@ class KRXFeedAdornedShelfElement : public KRXFeedShelfElement {
     const pf::Ref<KRXFeedActionButtonElement>& actionButton() const { return _actionButton; }
     void setActionButton(pf::Ref<KRXFeedActionButtonElement> value) { _actionButton = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXFeedImageElement> _backgroundImage;
     std::optional<std::string> _slug;

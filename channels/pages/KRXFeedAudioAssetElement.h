@@ -11,6 +11,10 @@ class KRXFeedAudioAssetElement : public KRXFeedMediaAssetElement {
     const std::optional<std::string>& collection() const { return _collection; }
     void setCollection(std::optional<std::string> value) { _collection = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _artist;
     std::optional<std::string> _collection;

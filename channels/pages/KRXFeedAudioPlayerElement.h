@@ -14,6 +14,10 @@ class KRXFeedAudioPlayerElement : public KRXFeedRootElement {
     bool indefinitePlaylist() const { return _indefinitePlaylist; }
     void setIndefinitePlaylist(bool value) { _indefinitePlaylist = value; }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::vector<pf::Ref<KRXFeedAudioAssetElement>> _audioElements;
     int32_t _startPlaybackAtIndex = 0;

@@ -32,6 +32,10 @@ class KRXFeedAuthenticationElement : public KRXFeedRootElement {
     const std::optional<std::string>& urlToLoadAfterAuth() const { return _urlToLoadAfterAuth; }
     void setUrlToLoadAfterAuth(std::optional<std::string> value) { _urlToLoadAfterAuth = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXFeedImageElement> _image;
     std::optional<std::string> _accountNameTitle;

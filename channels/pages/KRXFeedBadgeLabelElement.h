@@ -11,6 +11,10 @@ class KRXFeedBadgeLabelElement : public KRXFeedElement {
     const std::optional<std::string>& label() const { return _label; }
     void setLabel(std::optional<std::string> value) { _label = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     int32_t _badgeType = 0;
     std::optional<std::string> _label;

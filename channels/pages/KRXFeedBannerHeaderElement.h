@@ -21,6 +21,10 @@ class KRXFeedBannerHeaderElement : public KRXFeedElement {
     const std::optional<std::string>& decoratorImageURL() const { return _decoratorImageURL; }
     const std::optional<std::string>& horizontalAlignment() const { return _horizontalAlignment; }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXFeedImageElement> _backgroundImage;
     pf::Ref<KRXFeedImageElement> _image;

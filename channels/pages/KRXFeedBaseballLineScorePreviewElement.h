@@ -20,6 +20,10 @@ class KRXFeedBaseballLineScorePreviewElement : public KRXFeedElement {
     const pf::Ref<KRXFeedTableElement>& summaryTable() const { return _summaryTable; }
     void setSummaryTable(pf::Ref<KRXFeedTableElement> value) { _summaryTable = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::vector<pf::Ref<KRXFeedElement>>> _banners;
     std::optional<std::string> _leftLabel;

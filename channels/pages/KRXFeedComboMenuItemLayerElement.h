@@ -15,6 +15,10 @@ class KRXFeedComboMenuItemLayerElement : public KRXFeedMenuItemElement {
     int32_t dislikeCount() const { return _dislikeCount; }
     void setDislikeCount(int32_t value) { _dislikeCount = value; }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _bottomLeftLabel;
     std::optional<std::string> _bottomCenterLabel;

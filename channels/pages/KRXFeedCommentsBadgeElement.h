@@ -9,6 +9,10 @@ class KRXFeedCommentsBadgeElement : public KRXFeedElement {
     int32_t style() const { return _style; }
     void setStyle(int32_t value) { _style = value; }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     int32_t _style = 0;
 };

@@ -13,6 +13,10 @@ class KRXFeedDialogElement : public KRXFeedRootElement {
 
     std::string description() const override { return _message.value_or(""); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _title;
     std::optional<std::string> _message;

@@ -9,6 +9,10 @@ class KRXFeedDividerElement : public KRXFeedHeaderElement {
     const std::optional<std::string>& alignment() const { return _alignment; }
     void setAlignment(std::optional<std::string> value) { _alignment = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _alignment;
 };

@@ -25,6 +25,18 @@ KRXFeedElement::~KRXFeedElement() = default;
 
 void KRXFeedElement::readXMLElement(const KRXXMLElement&) {}
 
+void KRXFeedElement::appendFields(KRXFeedFields& fields) const { appendOwnFields(fields); }
+
+void KRXFeedElement::appendOwnFields(KRXFeedFields&) const {}
+
+std::vector<pf::Ref<KRXFeedElement>> KRXFeedElement::childElements() const {
+    std::vector<pf::Ref<KRXFeedElement>> children;
+    appendChildElements(children);
+    return children;
+}
+
+void KRXFeedElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>&) const {}
+
 pf::Ref<KRXFeedElement> KRXFeedElement::elementWithXMLElementMerchantParent(
     const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
     KRXFeedElement* parent) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Declares an element class's class operation and its reading step.
@@ -24,6 +25,7 @@ protected:                                                                      
 public:
 
 class KRXFeedDocument;
+using KRXFeedFields = std::vector<std::pair<std::string, std::string>>;
 class KRXFeedMerchant;
 class PFColor;
 class KRXXMLElement;
@@ -57,8 +59,17 @@ public:
 
     std::string description() const override;
 
+    // The element's fields by name, base classes first, and the elements it holds, in order:
+    // what page dumps print.
+    void appendFields(KRXFeedFields& fields) const;
+    std::vector<pf::Ref<KRXFeedElement>> childElements() const;
+
 protected:
     ~KRXFeedElement() override;
+
+    // Each class adds its own fields and elements after its base's.
+    virtual void appendOwnFields(KRXFeedFields& fields) const;
+    virtual void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const;
 
     // Reads this class's attributes and children; every override first calls its base's.
     virtual void readXMLElement(const KRXXMLElement& element);

@@ -19,6 +19,10 @@ class KRXFeedEventElement : public KRXFeedElement, public KRXFeedEventElementInt
     std::optional<std::string> imageURL() const override;
     std::string description() const override { return _eventDescription.value_or(""); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _title;
     std::optional<std::string> _eventDescription;

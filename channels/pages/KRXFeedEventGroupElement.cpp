@@ -1,6 +1,7 @@
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXFeedEventElement.h"
 #include "channels/pages/KRXFeedEventGroupElement.h"
+#include "channels/pages/KRXFeedFieldText.h"
 #include "channels/pages/KRXFeedReading.h"
 #include "platform/services/KRXXMLNode.h"
 
@@ -28,6 +29,23 @@ pf::Ref<pf::Object> KRXFeedEventGroupElement::ownerDocumentObject() const {
     return ownerDocument();
 }
 
+void KRXFeedEventGroupElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("xml", KRXFeedFieldText(_xml));
+    fields.emplace_back("title", KRXFeedFieldText(_title));
+    fields.emplace_back("refreshIntervalSec", KRXFeedFieldText(_refreshIntervalSec));
+    fields.emplace_back("startDate", KRXFeedFieldText(_startDate));
+    fields.emplace_back("beginPlaybackAtStartDate", KRXFeedFieldText(_beginPlaybackAtStartDate));
+    fields.emplace_back("eventElements", KRXFeedFieldText(_eventElements));
+    fields.emplace_back("showChapterMarkers", KRXFeedFieldText(_showChapterMarkers));
+    fields.emplace_back("showDescriptionOnChapterSkip", KRXFeedFieldText(_showDescriptionOnChapterSkip));
+}
+
+void KRXFeedEventGroupElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _eventElements);
+}
+
 void KRXFeedEventElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _title = textOfChild(element, "title");
@@ -39,4 +57,18 @@ void KRXFeedEventElement::readXMLElement(const KRXXMLElement& element) {
 
 std::optional<std::string> KRXFeedEventElement::imageURL() const {
     return _image ? _image->url() : std::nullopt;
+}
+
+void KRXFeedEventElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("title", KRXFeedFieldText(_title));
+    fields.emplace_back("eventDescription", KRXFeedFieldText(_eventDescription));
+    fields.emplace_back("image", KRXFeedFieldText(_image));
+    fields.emplace_back("startDate", KRXFeedFieldText(_startDate));
+    fields.emplace_back("endDate", KRXFeedFieldText(_endDate));
+}
+
+void KRXFeedEventElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _image);
 }

@@ -24,6 +24,10 @@ class KRXFeedEventGroupElement : public KRXFeedRootElement, public KRXFeedEventG
     std::vector<pf::IRef<KRXFeedEventElementInterface>> events() const override;
     pf::Ref<pf::Object> ownerDocumentObject() const override;
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXXMLElement> _xml;
     std::optional<std::string> _title;

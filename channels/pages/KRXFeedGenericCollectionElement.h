@@ -17,6 +17,10 @@ class KRXFeedGenericCollectionElement : public KRXFeedRootElement {
     const std::optional<std::string>& listDescription() const { return _listDescription; }
     void setListDescription(std::optional<std::string> value) { _listDescription = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXFeedHeaderElement> _header;
     pf::Ref<KRXFeedElement> _preview;

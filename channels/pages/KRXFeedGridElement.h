@@ -15,6 +15,10 @@ class KRXFeedGridElement : public KRXFeedElement {
     const std::optional<std::string>& onItemFocused() const { return _onItemFocused; }
     void setOnItemFocused(std::optional<std::string> value) { _onItemFocused = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     int32_t _columnCount = 0;
     int32_t _defaultSelection = 0;

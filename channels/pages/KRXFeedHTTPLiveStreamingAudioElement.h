@@ -14,6 +14,10 @@ class KRXFeedHTTPLiveStreamingAudioElement : public KRXFeedAudioAssetElement {
     bool beginPlaybackAtStartDate() const { return _beginPlaybackAtStartDate; }
     void setBeginPlaybackAtStartDate(bool value) { _beginPlaybackAtStartDate = value; }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     bool _indefiniteDuration = false;
     std::optional<pf::Date> _startDate;

@@ -23,6 +23,10 @@ class KRXFeedHTTPLiveStreamingVideoElement : public KRXFeedVideoAssetElement {
     bool beginPlaybackAtStartDate() const { return _beginPlaybackAtStartDate; }
     void setBeginPlaybackAtStartDate(bool value) { _beginPlaybackAtStartDate = value; }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     bool _indefiniteDuration = false;
     pf::Ref<KRXFeedTrickPlayConfigElement> _trickPlayConfig;

@@ -16,6 +16,10 @@ class KRXFeedHeadToHeadBannerElement : public KRXFeedElement {
     const std::optional<std::string>& imageSeparatorText() const { return _imageSeparatorText; }
     void setImageSeparatorText(std::optional<std::string> value) { _imageSeparatorText = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXFeedImageElement> _backgroundImage;
     pf::Ref<KRXFeedImageElement> _leftImage;

@@ -24,6 +24,10 @@ class KRXFeedHeaderElement : public KRXFeedElement {
     const std::optional<float>& gradientVerticalOffet() const { return _gradientVerticalOffet; }
     void setGradientVerticalOffet(std::optional<float> value) { _gradientVerticalOffet = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _title;
     std::optional<std::string> _subtitle;

@@ -1,4 +1,5 @@
 #include "channels/pages/KRXFeedBannerHeaderElement.h"
+#include "channels/pages/KRXFeedFieldText.h"
 #include "channels/pages/KRXFeedHeaderElement.h"
 #include "channels/pages/KRXFeedHeaderWithCountAndButtonsElement.h"
 #include "channels/pages/KRXFeedImageHeaderWithButtonsElement.h"
@@ -50,9 +51,35 @@ void KRXFeedHeaderElement::readXMLElement(const KRXXMLElement& element) {
     if (auto offset = nonEmpty("gradientVerticalOffset")) _gradientVerticalOffet = KRXFeedFloatValue(offset);
 }
 
+void KRXFeedHeaderElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("title", KRXFeedFieldText(_title));
+    fields.emplace_back("subtitle", KRXFeedFieldText(_subtitle));
+    fields.emplace_back("image", KRXFeedFieldText(_image));
+    fields.emplace_back("horizontalAlignment", KRXFeedFieldText(_horizontalAlignment));
+    fields.emplace_back("titleAlignment", KRXFeedFieldText(_titleAlignment));
+    fields.emplace_back("uberImageSourceID", KRXFeedFieldText(_uberImageSourceID));
+    fields.emplace_back("uberImageCrossfadeDuration", KRXFeedFieldText(_uberImageCrossfadeDuration));
+    fields.emplace_back("gradientVerticalOffet", KRXFeedFieldText(_gradientVerticalOffet));
+}
+
+void KRXFeedHeaderElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _image);
+}
+
 void KRXFeedMetadataTitleHeaderElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedHeaderElement::readXMLElement(element);
     _rating = textOfChild(element, "rating");
+}
+
+void KRXFeedMetadataTitleHeaderElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedHeaderElement::appendOwnFields(fields);
+    fields.emplace_back("rating", KRXFeedFieldText(_rating));
+}
+
+void KRXFeedMetadataTitleHeaderElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedHeaderElement::appendChildElements(children);
 }
 
 void KRXFeedHeaderWithCountAndButtonsElement::readXMLElement(const KRXXMLElement& element) {
@@ -61,9 +88,30 @@ void KRXFeedHeaderWithCountAndButtonsElement::readXMLElement(const KRXXMLElement
     _buttons = optionalElementsForChildrenOf(element, "buttons");
 }
 
+void KRXFeedHeaderWithCountAndButtonsElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedHeaderElement::appendOwnFields(fields);
+    fields.emplace_back("count", KRXFeedFieldText(_count));
+    fields.emplace_back("buttons", KRXFeedFieldText(_buttons));
+}
+
+void KRXFeedHeaderWithCountAndButtonsElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedHeaderElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _buttons);
+}
+
 void KRXFeedImageHeaderWithButtonsElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedHeaderElement::readXMLElement(element);
     _buttons = optionalElementsForChildrenOf(element, "buttons");
+}
+
+void KRXFeedImageHeaderWithButtonsElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedHeaderElement::appendOwnFields(fields);
+    fields.emplace_back("buttons", KRXFeedFieldText(_buttons));
+}
+
+void KRXFeedImageHeaderWithButtonsElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedHeaderElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _buttons);
 }
 
 void KRXFeedBannerHeaderElement::readXMLElement(const KRXXMLElement& element) {
@@ -79,6 +127,29 @@ void KRXFeedBannerHeaderElement::readXMLElement(const KRXXMLElement& element) {
     _mediaBadges = childElementAs<KRXFeedMediaBadgesElement>(element, "mediaBadges");
     _summary = textOfChild(element, "summary");
     _horizontalAlignment = element.attributeValueForName("horizontalAlignment");
+}
+
+void KRXFeedBannerHeaderElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("backgroundImage", KRXFeedFieldText(_backgroundImage));
+    fields.emplace_back("image", KRXFeedFieldText(_image));
+    fields.emplace_back("title", KRXFeedFieldText(_title));
+    fields.emplace_back("subtitle", KRXFeedFieldText(_subtitle));
+    fields.emplace_back("buttons", KRXFeedFieldText(_buttons));
+    fields.emplace_back("footer", KRXFeedFieldText(_footer));
+    fields.emplace_back("rating", KRXFeedFieldText(_rating));
+    fields.emplace_back("summary", KRXFeedFieldText(_summary));
+    fields.emplace_back("mediaBadges", KRXFeedFieldText(_mediaBadges));
+    fields.emplace_back("decoratorImageURL", KRXFeedFieldText(_decoratorImageURL));
+    fields.emplace_back("horizontalAlignment", KRXFeedFieldText(_horizontalAlignment));
+}
+
+void KRXFeedBannerHeaderElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _backgroundImage);
+    KRXFeedAppendChildren(children, _image);
+    KRXFeedAppendChildren(children, _buttons);
+    KRXFeedAppendChildren(children, _mediaBadges);
 }
 
 void KRXFeedItemCollectionWithImageHeaderElement::readXMLElement(const KRXXMLElement& element) {
@@ -107,6 +178,14 @@ pf::Value KRXFeedItemCollectionWithImageHeaderElement::_stylesForKeyPath(
     if (asks(keyPath, "mediaBadges"))
         answer.setObjectForKey(styleEntries(styles, {{"color", "metadataColor"}}), "mediaBadges");
     return answer;
+}
+
+void KRXFeedItemCollectionWithImageHeaderElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedGenericCollectionElement::appendOwnFields(fields);
+}
+
+void KRXFeedItemCollectionWithImageHeaderElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedGenericCollectionElement::appendChildElements(children);
 }
 
 void KRXFeedItemDetailWithImageHeaderElement::readXMLElement(const KRXXMLElement& element) {
@@ -141,4 +220,18 @@ pf::Value KRXFeedItemDetailWithImageHeaderElement::_stylesForKeyPath(
     if (asks(keyPath, "mediaBadges"))
         answer.setObjectForKey(styleEntries(styles, {{"color", "metadataColor"}}), "mediaBadges");
     return answer;
+}
+
+void KRXFeedItemDetailWithImageHeaderElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedItemDetailElement::appendOwnFields(fields);
+    fields.emplace_back("layout", KRXFeedFieldText(_layout));
+    fields.emplace_back("imageHeader", KRXFeedFieldText(_imageHeader));
+    fields.emplace_back("userRatings", KRXFeedFieldText(_userRatings));
+    fields.emplace_back("posterAlignment", KRXFeedFieldText(_posterAlignment));
+}
+
+void KRXFeedItemDetailWithImageHeaderElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedItemDetailElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _imageHeader);
+    KRXFeedAppendChildren(children, _userRatings);
 }

@@ -1,6 +1,7 @@
 #include "channels/pages/KRXFeedBadgeLabelElement.h"
 #include "channels/pages/KRXFeedCommentsBadgeElement.h"
 #include "channels/pages/KRXFeedEvaluator.h"
+#include "channels/pages/KRXFeedFieldText.h"
 #include "channels/pages/KRXFeedImageAssetElementType.h"
 #include "channels/pages/KRXFeedImageElement.h"
 #include "channels/pages/KRXFeedLabelElement.h"
@@ -64,6 +65,23 @@ pf::EdgeInsets KRXFeedImageElement::insets() const {
                                              _insetsStr720, _insetsStr);
 }
 
+void KRXFeedImageElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("textURL", KRXFeedFieldText(_textURL));
+    fields.emplace_back("required", KRXFeedFieldText(_required));
+    fields.emplace_back("style", KRXFeedFieldText(_style));
+    fields.emplace_back("src1080", KRXFeedFieldText(_src1080));
+    fields.emplace_back("src720", KRXFeedFieldText(_src720));
+    fields.emplace_back("src", KRXFeedFieldText(_src));
+    fields.emplace_back("insetsStr1080", KRXFeedFieldText(_insetsStr1080));
+    fields.emplace_back("insetsStr720", KRXFeedFieldText(_insetsStr720));
+    fields.emplace_back("insetsStr", KRXFeedFieldText(_insetsStr));
+}
+
+void KRXFeedImageElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+}
+
 void KRXFeedLabelElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _label = element.textContent();
@@ -74,9 +92,28 @@ pf::Ref<PFColor> KRXFeedLabelElement::labelColor() const {
     return KRXFeedStyleColor(_styleKeyValues, "labelColor");
 }
 
+void KRXFeedLabelElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("label", KRXFeedFieldText(_label));
+    fields.emplace_back("styleKeyValues", KRXFeedFieldText(_styleKeyValues));
+}
+
+void KRXFeedLabelElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+}
+
 void KRXFeedLinkElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _url = element.textContent();
+}
+
+void KRXFeedLinkElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("url", KRXFeedFieldText(_url));
+}
+
+void KRXFeedLinkElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
 }
 
 void KRXFeedBadgeLabelElement::readXMLElement(const KRXXMLElement& element) {
@@ -89,6 +126,16 @@ void KRXFeedBadgeLabelElement::readXMLElement(const KRXXMLElement& element) {
     _label = element.textContent();
 }
 
+void KRXFeedBadgeLabelElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("badgeType", KRXFeedFieldText(_badgeType));
+    fields.emplace_back("label", KRXFeedFieldText(_label));
+}
+
+void KRXFeedBadgeLabelElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+}
+
 void KRXFeedRatingElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _system = element.attributeValueForName("system");
@@ -96,6 +143,17 @@ void KRXFeedRatingElement::readXMLElement(const KRXXMLElement& element) {
     if (!_name) _name = element.textContent();
     // A negative rank is no rank rather than a huge one.
     _rank = uint64_t(std::max<int64_t>(0, KRXFeedIntegerValue(element.attributeValueForName("rank"))));
+}
+
+void KRXFeedRatingElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("system", KRXFeedFieldText(_system));
+    fields.emplace_back("name", KRXFeedFieldText(_name));
+    fields.emplace_back("rank", KRXFeedFieldText(_rank));
+}
+
+void KRXFeedRatingElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
 }
 
 void KRXFeedImageAssetElementType::readXMLElement(const KRXXMLElement& element) {
@@ -106,12 +164,37 @@ void KRXFeedImageAssetElementType::readXMLElement(const KRXXMLElement& element) 
     _src = element.attributeValueForName("src");
 }
 
+void KRXFeedImageAssetElementType::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("name", KRXFeedFieldText(_name));
+    fields.emplace_back("width", KRXFeedFieldText(_width));
+    fields.emplace_back("height", KRXFeedFieldText(_height));
+    fields.emplace_back("src", KRXFeedFieldText(_src));
+}
+
+void KRXFeedImageAssetElementType::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+}
+
 void KRXFeedPhotoBatchElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _title = textOfChild(element, "title");
     _boldTitle = textOfChild(element, "boldTitle");
     _dimmedTitle = textOfChild(element, "dimmedTitle");
     _items = optionalElementsForChildrenOf(element, "items");
+}
+
+void KRXFeedPhotoBatchElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("title", KRXFeedFieldText(_title));
+    fields.emplace_back("boldTitle", KRXFeedFieldText(_boldTitle));
+    fields.emplace_back("dimmedTitle", KRXFeedFieldText(_dimmedTitle));
+    fields.emplace_back("items", KRXFeedFieldText(_items));
+}
+
+void KRXFeedPhotoBatchElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _items);
 }
 
 void KRXFeedPhotoElement::readXMLElement(const KRXXMLElement& element) {
@@ -121,6 +204,19 @@ void KRXFeedPhotoElement::readXMLElement(const KRXXMLElement& element) {
     _assets = optionalElementsForChildrenOf(element, "assets");
 }
 
+void KRXFeedPhotoElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("caption", KRXFeedFieldText(_caption));
+    fields.emplace_back("badges", KRXFeedFieldText(_badges));
+    fields.emplace_back("assets", KRXFeedFieldText(_assets));
+}
+
+void KRXFeedPhotoElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _badges);
+    KRXFeedAppendChildren(children, _assets);
+}
+
 void KRXFeedVideoElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _caption = textOfChild(element, "caption");
@@ -128,14 +224,45 @@ void KRXFeedVideoElement::readXMLElement(const KRXXMLElement& element) {
     _previewImages = optionalElementsForChildrenOf(element, "previewImages");
 }
 
+void KRXFeedVideoElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("caption", KRXFeedFieldText(_caption));
+    fields.emplace_back("badges", KRXFeedFieldText(_badges));
+    fields.emplace_back("previewImages", KRXFeedFieldText(_previewImages));
+}
+
+void KRXFeedVideoElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _badges);
+    KRXFeedAppendChildren(children, _previewImages);
+}
+
 void KRXFeedCommentsBadgeElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _style = element.attributeValueForName("style") == "unreadComment" ? 1 : 0;
 }
 
+void KRXFeedCommentsBadgeElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("style", KRXFeedFieldText(_style));
+}
+
+void KRXFeedCommentsBadgeElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+}
+
 void KRXFeedProgressBarElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _percentage = KRXFeedInt32Value(element.attributeValueForName("percentage"));
+}
+
+void KRXFeedProgressBarElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("percentage", KRXFeedFieldText(_percentage));
+}
+
+void KRXFeedProgressBarElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
 }
 
 void KRXFeedSnipeElement::readXMLElement(const KRXXMLElement& element) {
@@ -147,4 +274,16 @@ void KRXFeedSnipeElement::readXMLElement(const KRXXMLElement& element) {
     const auto position = element.attributeValueForName("position");
     _position = position == "upRight" ? 1 : position == "downLeft" ? 2 : position == "downRight" ? 3 : 0;
     _backgroundColorToken = element.attributeValueForName("color").value_or("red");
+}
+
+void KRXFeedSnipeElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("title", KRXFeedFieldText(_title));
+    fields.emplace_back("titleColor", KRXFeedFieldText(_titleColor));
+    fields.emplace_back("backgroundColorToken", KRXFeedFieldText(_backgroundColorToken));
+    fields.emplace_back("position", KRXFeedFieldText(_position));
+}
+
+void KRXFeedSnipeElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
 }

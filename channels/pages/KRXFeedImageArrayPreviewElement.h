@@ -14,6 +14,10 @@ class KRXFeedImageArrayPreviewElement : public KRXFeedElement {
     const std::vector<pf::Ref<KRXFeedImageElement>>& images() const { return _images; }
     void setImages(std::vector<pf::Ref<KRXFeedImageElement>> value) { _images = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     bool _inOrder = false;
     bool _shuffle = false;

@@ -15,6 +15,10 @@ class KRXFeedImageAssetElementType : public KRXFeedElement {
     const std::optional<std::string>& src() const { return _src; }
     void setSrc(std::optional<std::string> value) { _src = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _name;
     float _width = 0;

@@ -33,6 +33,10 @@ class KRXFeedImageElement : public KRXFeedElement {
     // The insets that go with the URL chosen for this display.
     pf::EdgeInsets insets() const;
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _textURL;
     bool _required = false;

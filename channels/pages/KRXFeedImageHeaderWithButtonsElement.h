@@ -9,6 +9,10 @@ class KRXFeedImageHeaderWithButtonsElement : public KRXFeedHeaderElement {
     const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& buttons() const { return _buttons; }
     void setButtons(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) { _buttons = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::vector<pf::Ref<KRXFeedElement>>> _buttons;
 };

@@ -12,6 +12,10 @@ class KRXFeedImagePreviewElement : public KRXFeedElement {
     const std::optional<std::string>& label() const { return _label; }
     void setLabel(std::optional<std::string> value) { _label = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXFeedImageElement> _image;
     std::optional<std::string> _label;

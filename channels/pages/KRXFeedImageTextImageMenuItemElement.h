@@ -14,6 +14,10 @@ class KRXFeedImageTextImageMenuItemElement : public KRXFeedMenuItemElement {
     const pf::Ref<KRXFeedImageElement>& rightImage() const { return _rightImage; }
     void setRightImage(pf::Ref<KRXFeedImageElement> value) { _rightImage = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _imageSeparatorText;
     pf::Ref<KRXFeedImageElement> _leftImage;

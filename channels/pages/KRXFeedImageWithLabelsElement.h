@@ -12,6 +12,10 @@ class KRXFeedImageWithLabelsElement : public KRXFeedElement {
     const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& labels() const { return _labels; }
     void setLabels(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) { _labels = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXFeedImageElement> _image;
     std::optional<std::vector<pf::Ref<KRXFeedElement>>> _labels;

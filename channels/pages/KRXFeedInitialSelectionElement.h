@@ -12,6 +12,10 @@ class KRXFeedInitialSelectionElement : public KRXFeedElement {
     const std::optional<pf::Date>& relevanceDate() const { return _relevanceDate; }
     void setRelevanceDate(std::optional<pf::Date> value) { _relevanceDate = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::vector<uint64_t>> _indexPath;
     std::optional<pf::Date> _relevanceDate;

@@ -11,6 +11,10 @@ class KRXFeedInterstitialElement : public KRXFeedElement {
     float end() const { return _end; }
     void setEnd(float value) { _end = value; }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     float _start = 0;
     float _end = 0;

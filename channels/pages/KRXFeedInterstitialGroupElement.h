@@ -12,6 +12,10 @@ class KRXFeedInterstitialGroupElement : public KRXFeedRootElement {
     const std::vector<pf::Ref<KRXFeedInterstitialElement>>& interstitials() const { return _interstitials; }
     void setInterstitials(std::vector<pf::Ref<KRXFeedInterstitialElement>> value) { _interstitials = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXXMLElement> _xml;
     std::vector<pf::Ref<KRXFeedInterstitialElement>> _interstitials;

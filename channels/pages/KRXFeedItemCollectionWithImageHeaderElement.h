@@ -9,5 +9,9 @@ class KRXFeedItemCollectionWithImageHeaderElement : public KRXFeedGenericCollect
 
     pf::Value _stylesForKeyPath(const std::optional<std::string>& keyPath) const override;
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
 };

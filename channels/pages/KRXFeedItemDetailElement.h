@@ -44,6 +44,10 @@ class KRXFeedItemDetailElement : public KRXFeedRootElement {
     bool verticallyCentered() const { return _verticallyCentered; }
     void setVerticallyCentered(bool value) { _verticallyCentered = value; }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _title;
     std::optional<std::string> _subtitle;

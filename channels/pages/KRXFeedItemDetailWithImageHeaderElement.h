@@ -21,6 +21,10 @@ class KRXFeedItemDetailWithImageHeaderElement : public KRXFeedItemDetailElement 
     pf::Ref<PFColor> subtitleColor() const;
     pf::Value _stylesForKeyPath(const std::optional<std::string>& keyPath) const override;
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _layout;
     pf::Ref<KRXFeedHeaderElement> _imageHeader;

@@ -28,6 +28,10 @@ class KRXFeedKeyedPreviewElement : public KRXFeedElement {
     int32_t dislikeCount() const { return _dislikeCount; }
     void setDislikeCount(int32_t value) { _dislikeCount = value; }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _title;
     std::optional<std::string> _rightLabel;

@@ -14,6 +14,10 @@ class KRXFeedLabelElement : public KRXFeedElement {
 
     pf::Ref<PFColor> labelColor() const;
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _label;
     pf::Value _styleKeyValues;

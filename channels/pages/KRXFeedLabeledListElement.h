@@ -11,6 +11,10 @@ class KRXFeedLabeledListElement : public KRXFeedElement {
     const std::vector<pf::Ref<KRXFeedElement>>& labels() const { return _labels; }
     void setLabels(std::vector<pf::Ref<KRXFeedElement>> value) { _labels = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::vector<std::string> _titles;
     std::vector<pf::Ref<KRXFeedElement>> _labels;

@@ -9,6 +9,10 @@ class KRXFeedLinkElement : public KRXFeedElement {
     const std::optional<std::string>& url() const { return _url; }
     void setUrl(std::optional<std::string> value) { _url = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _url;
 };

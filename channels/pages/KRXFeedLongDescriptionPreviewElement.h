@@ -34,6 +34,10 @@ class KRXFeedLongDescriptionPreviewElement : public KRXFeedElement {
     pf::Ref<PFColor> titleColor() const { return KRXFeedStyleColor(_styleKeyValues, "titleColor"); }
     pf::Ref<PFColor> metadataColor() const { return KRXFeedStyleColor(_styleKeyValues, "metadataColor"); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _title;
     std::optional<std::string> _summary;

@@ -32,6 +32,10 @@ class KRXFeedMediaAssetElement : public KRXFeedElement {
 
     std::string description() const override { return _synopsis.value_or(""); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _url;
     std::optional<std::string> _title;

@@ -20,6 +20,10 @@ class KRXFeedMediaBadgesElement : public KRXFeedElement {
 
     pf::Ref<PFColor> color() const { return KRXFeedStyleColor(_styleKeyValues, "color"); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _audioFormat;
     std::optional<std::string> _videoFormat;

@@ -17,6 +17,10 @@ class KRXFeedMediaBrowserElement : public KRXFeedRootElement {
     const std::string& gridLayout() const { return _gridLayout; }
     void setGridLayout(std::string value) { _gridLayout = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXFeedHeaderWithCountAndButtonsElement> _header;
     pf::Ref<KRXFeedInitialSelectionElement> _initialSelection;

@@ -1,5 +1,6 @@
 #include "channels/pages/KRXFeedAudioAssetElement.h"
 #include "channels/pages/KRXFeedAudioPlayerElement.h"
+#include "channels/pages/KRXFeedFieldText.h"
 #include "channels/pages/KRXFeedHTTPLiveStreamingAudioElement.h"
 #include "channels/pages/KRXFeedHTTPLiveStreamingVideoElement.h"
 #include "channels/pages/KRXFeedInterstitialElement.h"
@@ -35,6 +36,25 @@ void KRXFeedMediaAssetElement::readXMLElement(const KRXXMLElement& element) {
     _image = childElementAs<KRXFeedImageElement>(element, "image");
 }
 
+void KRXFeedMediaAssetElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("url", KRXFeedFieldText(_url));
+    fields.emplace_back("title", KRXFeedFieldText(_title));
+    fields.emplace_back("synopsis", KRXFeedFieldText(_synopsis));
+    fields.emplace_back("rating", KRXFeedFieldText(_rating));
+    fields.emplace_back("ratingSystem", KRXFeedFieldText(_ratingSystem));
+    fields.emplace_back("ratingRank", KRXFeedFieldText(_ratingRank));
+    fields.emplace_back("optimizeDownloadForHighLatency", KRXFeedFieldText(_optimizeDownloadForHighLatency));
+    fields.emplace_back("image", KRXFeedFieldText(_image));
+    fields.emplace_back("xml", KRXFeedFieldText(_xml));
+    fields.emplace_back("xmlDocument", KRXFeedFieldText(_xmlDocument));
+}
+
+void KRXFeedMediaAssetElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _image);
+}
+
 void KRXFeedVideoAssetElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedMediaAssetElement::readXMLElement(element);
     _secondScreenURL = textOfChild(element, "secondScreenURL");
@@ -57,6 +77,26 @@ void KRXFeedVideoAssetElement::readXMLElement(const KRXXMLElement& element) {
     }
 }
 
+void KRXFeedVideoAssetElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedMediaAssetElement::appendOwnFields(fields);
+    fields.emplace_back("secondScreenURL", KRXFeedFieldText(_secondScreenURL));
+    fields.emplace_back("subtitleStylesURL", KRXFeedFieldText(_subtitleStylesURL));
+    fields.emplace_back("cachingIdentifierBehavior", KRXFeedFieldText(_cachingIdentifierBehavior));
+    fields.emplace_back("bookmarkTimeSec", KRXFeedFieldText(_bookmarkTimeSec));
+    fields.emplace_back("upNextPresentationTimeSec", KRXFeedFieldText(_upNextPresentationTimeSec));
+    fields.emplace_back("upNextPresentationDurationSec", KRXFeedFieldText(_upNextPresentationDurationSec));
+    fields.emplace_back("channelName", KRXFeedFieldText(_channelName));
+    fields.emplace_back("channelID", KRXFeedFieldText(_channelID));
+    fields.emplace_back("externalServiceID", KRXFeedFieldText(_externalServiceID));
+    fields.emplace_back("externalAssetID", KRXFeedFieldText(_externalAssetID));
+    fields.emplace_back("floatingButtonSets", KRXFeedFieldText(_floatingButtonSets));
+}
+
+void KRXFeedVideoAssetElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedMediaAssetElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _floatingButtonSets);
+}
+
 void KRXFeedHTTPLiveStreamingVideoElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedVideoAssetElement::readXMLElement(element);
     _indefiniteDuration = KRXFeedBoolValue(element.attributeValueForName("indefiniteDuration"));
@@ -72,6 +112,22 @@ void KRXFeedHTTPLiveStreamingVideoElement::readXMLElement(const KRXXMLElement& e
     }
 }
 
+void KRXFeedHTTPLiveStreamingVideoElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedVideoAssetElement::appendOwnFields(fields);
+    fields.emplace_back("indefiniteDuration", KRXFeedFieldText(_indefiniteDuration));
+    fields.emplace_back("trickPlayConfig", KRXFeedFieldText(_trickPlayConfig));
+    fields.emplace_back("eventGroups", KRXFeedFieldText(_eventGroups));
+    fields.emplace_back("requiredEventGroups", KRXFeedFieldText(_requiredEventGroups));
+    fields.emplace_back("bookmarkNetTimeSec", KRXFeedFieldText(_bookmarkNetTimeSec));
+    fields.emplace_back("startDate", KRXFeedFieldText(_startDate));
+    fields.emplace_back("beginPlaybackAtStartDate", KRXFeedFieldText(_beginPlaybackAtStartDate));
+}
+
+void KRXFeedHTTPLiveStreamingVideoElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedVideoAssetElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _trickPlayConfig);
+}
+
 void KRXFeedAudioPlayerElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedRootElement::readXMLElement(element);
     _startPlaybackAtIndex = KRXFeedInt32Value(element.attributeValueForName("startPlaybackAtIndex"));
@@ -83,10 +139,32 @@ void KRXFeedAudioPlayerElement::readXMLElement(const KRXXMLElement& element) {
             _audioElements.push_back(std::move(audio));
 }
 
+void KRXFeedAudioPlayerElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("audioElements", KRXFeedFieldText(_audioElements));
+    fields.emplace_back("startPlaybackAtIndex", KRXFeedFieldText(_startPlaybackAtIndex));
+    fields.emplace_back("indefinitePlaylist", KRXFeedFieldText(_indefinitePlaylist));
+}
+
+void KRXFeedAudioPlayerElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _audioElements);
+}
+
 void KRXFeedAudioAssetElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedMediaAssetElement::readXMLElement(element);
     _artist = textOfChild(element, "artist");
     _collection = textOfChild(element, "collection");
+}
+
+void KRXFeedAudioAssetElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedMediaAssetElement::appendOwnFields(fields);
+    fields.emplace_back("artist", KRXFeedFieldText(_artist));
+    fields.emplace_back("collection", KRXFeedFieldText(_collection));
+}
+
+void KRXFeedAudioAssetElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedMediaAssetElement::appendChildElements(children);
 }
 
 void KRXFeedHTTPLiveStreamingAudioElement::readXMLElement(const KRXXMLElement& element) {
@@ -98,6 +176,17 @@ void KRXFeedHTTPLiveStreamingAudioElement::readXMLElement(const KRXXMLElement& e
     }
 }
 
+void KRXFeedHTTPLiveStreamingAudioElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedAudioAssetElement::appendOwnFields(fields);
+    fields.emplace_back("indefiniteDuration", KRXFeedFieldText(_indefiniteDuration));
+    fields.emplace_back("startDate", KRXFeedFieldText(_startDate));
+    fields.emplace_back("beginPlaybackAtStartDate", KRXFeedFieldText(_beginPlaybackAtStartDate));
+}
+
+void KRXFeedHTTPLiveStreamingAudioElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedAudioAssetElement::appendChildElements(children);
+}
+
 void KRXFeedTrickPlayConfigElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedRootElement::readXMLElement(element);
     _frameTimeDifferenceInSeconds = KRXFeedDoubleValue(textOfChild(element, "frameTimeDifference"));
@@ -105,6 +194,19 @@ void KRXFeedTrickPlayConfigElement::readXMLElement(const KRXXMLElement& element)
     _trickPlayURL = textOfChild(element, "url");
     _oneBasedNamingScheme = KRXFeedBoolValue(textOfChild(element, "oneBasedNamingScheme"));
     _thumbnailNameFormat = textOfChild(element, "thumbnailNameFormat");
+}
+
+void KRXFeedTrickPlayConfigElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("frameTimeDifferenceInSeconds", KRXFeedFieldText(_frameTimeDifferenceInSeconds));
+    fields.emplace_back("trickPlayCount", KRXFeedFieldText(_trickPlayCount));
+    fields.emplace_back("trickPlayURL", KRXFeedFieldText(_trickPlayURL));
+    fields.emplace_back("oneBasedNamingScheme", KRXFeedFieldText(_oneBasedNamingScheme));
+    fields.emplace_back("thumbnailNameFormat", KRXFeedFieldText(_thumbnailNameFormat));
+}
+
+void KRXFeedTrickPlayConfigElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
 }
 
 void KRXFeedVideoFloatingButtonsElement::readXMLElement(const KRXXMLElement& element) {
@@ -117,10 +219,33 @@ void KRXFeedVideoFloatingButtonsElement::readXMLElement(const KRXXMLElement& ele
     _defaultIndex = KRXFeedInt32Value(element.attributeValueForName("defaultFocusIndex"), -1);
 }
 
+void KRXFeedVideoFloatingButtonsElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("buttons", KRXFeedFieldText(_buttons));
+    fields.emplace_back("presentationTime", KRXFeedFieldText(_presentationTime));
+    fields.emplace_back("presentationDuration", KRXFeedFieldText(_presentationDuration));
+    fields.emplace_back("position", KRXFeedFieldText(_position));
+    fields.emplace_back("defaultIndex", KRXFeedFieldText(_defaultIndex));
+}
+
+void KRXFeedVideoFloatingButtonsElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _buttons);
+}
+
 void KRXFeedVideoFloatingButtonElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _title = textOfChild(element, "title");
     if (_title && _title->empty()) _title.reset();
+}
+
+void KRXFeedVideoFloatingButtonElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("title", KRXFeedFieldText(_title));
+}
+
+void KRXFeedVideoFloatingButtonElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
 }
 
 void KRXFeedVideoPlayerElement::readXMLElement(const KRXXMLElement& element) {
@@ -129,10 +254,30 @@ void KRXFeedVideoPlayerElement::readXMLElement(const KRXXMLElement& element) {
     if (!children.empty()) _video = pf::dynamicCast<KRXFeedVideoAssetElement>(elementForChild(*children.front()));
 }
 
+void KRXFeedVideoPlayerElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("video", KRXFeedFieldText(_video));
+}
+
+void KRXFeedVideoPlayerElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _video);
+}
+
 void KRXFeedUpNextItemElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedRootElement::readXMLElement(element);
     const auto children = element.childElements();
     if (!children.empty()) _videoAsset = pf::dynamicCast<KRXFeedVideoAssetElement>(elementForChild(*children.front()));
+}
+
+void KRXFeedUpNextItemElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("videoAsset", KRXFeedFieldText(_videoAsset));
+}
+
+void KRXFeedUpNextItemElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _videoAsset);
 }
 
 void KRXFeedRelatedPlaybackElement::readXMLElement(const KRXXMLElement& element) {
@@ -142,10 +287,33 @@ void KRXFeedRelatedPlaybackElement::readXMLElement(const KRXXMLElement& element)
     _optionsMenu = childElementAs<KRXFeedMenuElement>(element, "optionsMenu");
 }
 
+void KRXFeedRelatedPlaybackElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("upNextItem", KRXFeedFieldText(_upNextItem));
+    fields.emplace_back("endTitle", KRXFeedFieldText(_endTitle));
+    fields.emplace_back("optionsMenu", KRXFeedFieldText(_optionsMenu));
+}
+
+void KRXFeedRelatedPlaybackElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _upNextItem);
+    KRXFeedAppendChildren(children, _optionsMenu);
+}
+
 void KRXFeedInterstitialElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _start = KRXFeedFloatValue(textOfChild(element, "start"));
     _end = KRXFeedFloatValue(textOfChild(element, "end"));
+}
+
+void KRXFeedInterstitialElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("start", KRXFeedFieldText(_start));
+    fields.emplace_back("end", KRXFeedFieldText(_end));
+}
+
+void KRXFeedInterstitialElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
 }
 
 void KRXFeedInterstitialGroupElement::readXMLElement(const KRXXMLElement& element) {
@@ -154,4 +322,15 @@ void KRXFeedInterstitialGroupElement::readXMLElement(const KRXXMLElement& elemen
     for (const auto& child : element.childElementsByName("interstitial"))
         if (auto interstitial = pf::dynamicCast<KRXFeedInterstitialElement>(elementForChild(*child)))
             _interstitials.push_back(std::move(interstitial));
+}
+
+void KRXFeedInterstitialGroupElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("xml", KRXFeedFieldText(_xml));
+    fields.emplace_back("interstitials", KRXFeedFieldText(_interstitials));
+}
+
+void KRXFeedInterstitialGroupElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _interstitials);
 }

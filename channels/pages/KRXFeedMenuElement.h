@@ -14,6 +14,10 @@ class KRXFeedMenuElement : public KRXFeedElement {
     const std::optional<std::string>& onItemFocused() const { return _onItemFocused; }
     void setOnItemFocused(std::optional<std::string> value) { _onItemFocused = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXFeedInitialSelectionElement> _initialSelection;
     std::vector<pf::Ref<KRXFeedElement>> _sections;

@@ -36,6 +36,10 @@ class KRXFeedMenuItemElement : public KRXFeedElement {
     pf::Ref<PFColor> labelColor() const { return KRXFeedStyleColor(_styleKeyValues, "labelColor"); }
     pf::Ref<PFColor> labelColor2() const { return KRXFeedStyleColor(_styleKeyValues, "labelColor2"); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _label;
     std::optional<std::string> _label2;

@@ -1,4 +1,5 @@
 #include "channels/pages/KRXFeedComboMenuItemLayerElement.h"
+#include "channels/pages/KRXFeedFieldText.h"
 #include "channels/pages/KRXFeedImageTextImageMenuItemElement.h"
 #include "channels/pages/KRXFeedMenuItemElement.h"
 #include "channels/pages/KRXFeedReading.h"
@@ -29,11 +30,47 @@ void KRXFeedMenuItemElement::readXMLElement(const KRXXMLElement& element) {
     _styleKeyValues = styleKeyValuesForType();
 }
 
+void KRXFeedMenuItemElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("label", KRXFeedFieldText(_label));
+    fields.emplace_back("label2", KRXFeedFieldText(_label2));
+    fields.emplace_back("rightLabel", KRXFeedFieldText(_rightLabel));
+    fields.emplace_back("image", KRXFeedFieldText(_image));
+    fields.emplace_back("defaultImage", KRXFeedFieldText(_defaultImage));
+    fields.emplace_back("preview", KRXFeedFieldText(_preview));
+    fields.emplace_back("accessories", KRXFeedFieldText(_accessories));
+    fields.emplace_back("ordinal", KRXFeedFieldText(_ordinal));
+    fields.emplace_back("maxOrdinalDigits", KRXFeedFieldText(_maxOrdinalDigits));
+    fields.emplace_back("progressPercentage", KRXFeedFieldText(_progressPercentage));
+    fields.emplace_back("dimmed", KRXFeedFieldText(_dimmed));
+    fields.emplace_back("styleKeyValues", KRXFeedFieldText(_styleKeyValues));
+}
+
+void KRXFeedMenuItemElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _image);
+    KRXFeedAppendChildren(children, _defaultImage);
+    KRXFeedAppendChildren(children, _preview);
+}
+
 void KRXFeedImageTextImageMenuItemElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedMenuItemElement::readXMLElement(element);
     _imageSeparatorText = textOfChild(element, "imageSeparatorText");
     _leftImage = childElementAs<KRXFeedImageElement>(element, "leftImage");
     _rightImage = childElementAs<KRXFeedImageElement>(element, "rightImage");
+}
+
+void KRXFeedImageTextImageMenuItemElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedMenuItemElement::appendOwnFields(fields);
+    fields.emplace_back("imageSeparatorText", KRXFeedFieldText(_imageSeparatorText));
+    fields.emplace_back("leftImage", KRXFeedFieldText(_leftImage));
+    fields.emplace_back("rightImage", KRXFeedFieldText(_rightImage));
+}
+
+void KRXFeedImageTextImageMenuItemElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedMenuItemElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _leftImage);
+    KRXFeedAppendChildren(children, _rightImage);
 }
 
 void KRXFeedSignInSignOutMenuItemElement::readXMLElement(const KRXXMLElement& element) {
@@ -46,6 +83,18 @@ void KRXFeedSignInSignOutMenuItemElement::readXMLElement(const KRXXMLElement& el
     _signInPageURL = textOfChild(element, "signInPageURL");
 }
 
+void KRXFeedSignInSignOutMenuItemElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedMenuItemElement::appendOwnFields(fields);
+    fields.emplace_back("signOutExitsApp", KRXFeedFieldText(_signOutExitsApp));
+    fields.emplace_back("confirmationTitle", KRXFeedFieldText(_confirmationTitle));
+    fields.emplace_back("confirmationDescription", KRXFeedFieldText(_confirmationDescription));
+    fields.emplace_back("signInPageURL", KRXFeedFieldText(_signInPageURL));
+}
+
+void KRXFeedSignInSignOutMenuItemElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedMenuItemElement::appendChildElements(children);
+}
+
 void KRXFeedComboMenuItemLayerElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedMenuItemElement::readXMLElement(element);
     _bottomLeftLabel = textOfChild(element, "bottom-left-label");
@@ -53,7 +102,28 @@ void KRXFeedComboMenuItemLayerElement::readXMLElement(const KRXXMLElement& eleme
     std::tie(_likeCount, _dislikeCount) = KRXFeedLikeDislikeCounts(element);
 }
 
+void KRXFeedComboMenuItemLayerElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedMenuItemElement::appendOwnFields(fields);
+    fields.emplace_back("bottomLeftLabel", KRXFeedFieldText(_bottomLeftLabel));
+    fields.emplace_back("bottomCenterLabel", KRXFeedFieldText(_bottomCenterLabel));
+    fields.emplace_back("likeCount", KRXFeedFieldText(_likeCount));
+    fields.emplace_back("dislikeCount", KRXFeedFieldText(_dislikeCount));
+}
+
+void KRXFeedComboMenuItemLayerElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedMenuItemElement::appendChildElements(children);
+}
+
 void KRXFeedSearchTermMenuItemElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedMenuItemElement::readXMLElement(element);
     _searchTerm = element.attributeValueForName("searchTerm");
+}
+
+void KRXFeedSearchTermMenuItemElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedMenuItemElement::appendOwnFields(fields);
+    fields.emplace_back("searchTerm", KRXFeedFieldText(_searchTerm));
+}
+
+void KRXFeedSearchTermMenuItemElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedMenuItemElement::appendChildElements(children);
 }

@@ -12,6 +12,10 @@ class KRXFeedMenuSectionElement : public KRXFeedElement {
     const std::vector<pf::Ref<KRXFeedElement>>& menuItems() const { return _menuItems; }
     void setMenuItems(std::vector<pf::Ref<KRXFeedElement>> value) { _menuItems = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXFeedHeaderElement> _header;
     std::vector<pf::Ref<KRXFeedElement>> _menuItems;

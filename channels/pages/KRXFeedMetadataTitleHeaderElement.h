@@ -9,6 +9,10 @@ class KRXFeedMetadataTitleHeaderElement : public KRXFeedHeaderElement {
     const std::optional<std::string>& rating() const { return _rating; }
     void setRating(std::optional<std::string> value) { _rating = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _rating;
 };

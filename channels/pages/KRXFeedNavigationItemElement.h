@@ -13,6 +13,10 @@ class KRXFeedNavigationItemElement : public KRXFeedElement {
     const std::optional<std::string>& urlType() const { return _urlType; }
     void setUrlType(std::optional<std::string> value) { _urlType = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _title;
     std::optional<std::string> _url;

@@ -15,6 +15,10 @@ class KRXFeedOptionListElement : public KRXFeedRootElement {
     const std::vector<pf::Ref<KRXFeedElement>>& items() const { return _items; }
     void setItems(std::vector<pf::Ref<KRXFeedElement>> value) { _items = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _title;
     std::optional<std::string> _footnote;

@@ -1,5 +1,6 @@
 #include "channels/pages/KRXFeedAuthenticationElement.h"
 #include "channels/pages/KRXFeedDialogElement.h"
+#include "channels/pages/KRXFeedFieldText.h"
 #include "channels/pages/KRXFeedGenericCollectionElement.h"
 #include "channels/pages/KRXFeedItemDetailElement.h"
 #include "channels/pages/KRXFeedListByNavigationElement.h"
@@ -24,10 +25,30 @@ void KRXFeedPreviewElement::readXMLElement(const KRXXMLElement& element) {
     if (!children.empty()) _preview = elementForChild(*children.front());
 }
 
+void KRXFeedPreviewElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("preview", KRXFeedFieldText(_preview));
+}
+
+void KRXFeedPreviewElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _preview);
+}
+
 void KRXFeedDialogElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedRootElement::readXMLElement(element);
     _title = textOfChild(element, "title");
     _message = textOfChild(element, "description");
+}
+
+void KRXFeedDialogElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("title", KRXFeedFieldText(_title));
+    fields.emplace_back("message", KRXFeedFieldText(_message));
+}
+
+void KRXFeedDialogElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
 }
 
 void KRXFeedOptionListElement::readXMLElement(const KRXXMLElement& element) {
@@ -38,12 +59,40 @@ void KRXFeedOptionListElement::readXMLElement(const KRXXMLElement& element) {
     _items = elementsForChildrenOf(element, "items");
 }
 
+void KRXFeedOptionListElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("title", KRXFeedFieldText(_title));
+    fields.emplace_back("footnote", KRXFeedFieldText(_footnote));
+    fields.emplace_back("autoSelectSingleItem", KRXFeedFieldText(_autoSelectSingleItem));
+    fields.emplace_back("items", KRXFeedFieldText(_items));
+}
+
+void KRXFeedOptionListElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _items);
+}
+
 void KRXFeedGenericCollectionElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedRootElement::readXMLElement(element);
     _header = pf::dynamicCast<KRXFeedHeaderElement>(elementForFirstChildOf(element, "header"));
     _preview = elementForFirstChildOf(element, "preview");
     _menu = childElementAs<KRXFeedMenuElement>(element, "menu");
     _listDescription = textOfChild(element, "description");
+}
+
+void KRXFeedGenericCollectionElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("header", KRXFeedFieldText(_header));
+    fields.emplace_back("preview", KRXFeedFieldText(_preview));
+    fields.emplace_back("menu", KRXFeedFieldText(_menu));
+    fields.emplace_back("listDescription", KRXFeedFieldText(_listDescription));
+}
+
+void KRXFeedGenericCollectionElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _header);
+    KRXFeedAppendChildren(children, _preview);
+    KRXFeedAppendChildren(children, _menu);
 }
 
 void KRXFeedListByNavigationElement::readXMLElement(const KRXXMLElement& element) {
@@ -54,12 +103,36 @@ void KRXFeedListByNavigationElement::readXMLElement(const KRXXMLElement& element
     _onNavigate = element.attributeValueForName("onNavigate");
 }
 
+void KRXFeedListByNavigationElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedGenericCollectionElement::appendOwnFields(fields);
+    fields.emplace_back("currentIndex", KRXFeedFieldText(_currentIndex));
+    fields.emplace_back("navigationItems", KRXFeedFieldText(_navigationItems));
+    fields.emplace_back("onNavigate", KRXFeedFieldText(_onNavigate));
+}
+
+void KRXFeedListByNavigationElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedGenericCollectionElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _navigationItems);
+}
+
 void KRXFeedViewWithNavigationBarElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedRootElement::readXMLElement(element);
     if (auto navigation = element.childElementByName("navigation"))
         _currentIndex = KRXFeedInt32Value(navigation->attributeValueForName("currentIndex"));
     _navigationItems = elementsForChildrenOf(element, "navigation");
     _onNavigate = element.attributeValueForName("onNavigate");
+}
+
+void KRXFeedViewWithNavigationBarElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("currentIndex", KRXFeedFieldText(_currentIndex));
+    fields.emplace_back("navigationItems", KRXFeedFieldText(_navigationItems));
+    fields.emplace_back("onNavigate", KRXFeedFieldText(_onNavigate));
+}
+
+void KRXFeedViewWithNavigationBarElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _navigationItems);
 }
 
 void KRXFeedSearchElement::readXMLElement(const KRXXMLElement& element) {
@@ -71,9 +144,32 @@ void KRXFeedSearchElement::readXMLElement(const KRXXMLElement& element) {
         _searchesEmptyString = KRXFeedBoolValue(value);
 }
 
+void KRXFeedSearchElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("header", KRXFeedFieldText(_header));
+    fields.emplace_back("baseURL", KRXFeedFieldText(_baseURL));
+    fields.emplace_back("showPreview", KRXFeedFieldText(_showPreview));
+    fields.emplace_back("searchesEmptyString", KRXFeedFieldText(_searchesEmptyString));
+}
+
+void KRXFeedSearchElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _header);
+}
+
 void KRXFeedSearchResultsElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedRootElement::readXMLElement(element);
     _menu = childElementAs<KRXFeedMenuElement>(element, "menu");
+}
+
+void KRXFeedSearchResultsElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("menu", KRXFeedFieldText(_menu));
+}
+
+void KRXFeedSearchResultsElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _menu);
 }
 
 void KRXFeedAuthenticationElement::readXMLElement(const KRXXMLElement& element) {
@@ -92,6 +188,27 @@ void KRXFeedAuthenticationElement::readXMLElement(const KRXXMLElement& element) 
     _urlToLoadAfterAuth = textOfChild(element, "urlToLoadAfterAuth");
 }
 
+void KRXFeedAuthenticationElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("image", KRXFeedFieldText(_image));
+    fields.emplace_back("accountNameTitle", KRXFeedFieldText(_accountNameTitle));
+    fields.emplace_back("accountNameInstructions", KRXFeedFieldText(_accountNameInstructions));
+    fields.emplace_back("accountNameLabel", KRXFeedFieldText(_accountNameLabel));
+    fields.emplace_back("accountNameFootnote", KRXFeedFieldText(_accountNameFootnote));
+    fields.emplace_back("accountPasswordTitle", KRXFeedFieldText(_accountPasswordTitle));
+    fields.emplace_back("accountPasswordInstructions", KRXFeedFieldText(_accountPasswordInstructions));
+    fields.emplace_back("accountPasswordLabel", KRXFeedFieldText(_accountPasswordLabel));
+    fields.emplace_back("connectionString", KRXFeedFieldText(_connectionString));
+    fields.emplace_back("failureTitle", KRXFeedFieldText(_failureTitle));
+    fields.emplace_back("failureInstructions", KRXFeedFieldText(_failureInstructions));
+    fields.emplace_back("urlToLoadAfterAuth", KRXFeedFieldText(_urlToLoadAfterAuth));
+}
+
+void KRXFeedAuthenticationElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _image);
+}
+
 void KRXFeedTopShelfElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedRootElement::readXMLElement(element);
     _columnCount = KRXFeedInt32Value(element.attributeValueForName("columnCount"));
@@ -99,10 +216,31 @@ void KRXFeedTopShelfElement::readXMLElement(const KRXXMLElement& element) {
     _sections = elementsForChildrenOf(element, "sections");
 }
 
+void KRXFeedTopShelfElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("columnCount", KRXFeedFieldText(_columnCount));
+    fields.emplace_back("refreshIntervalSec", KRXFeedFieldText(_refreshIntervalSec));
+    fields.emplace_back("sections", KRXFeedFieldText(_sections));
+}
+
+void KRXFeedTopShelfElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _sections);
+}
+
 void KRXFeedScriptArrayElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedRootElement::readXMLElement(element);
     for (const auto& script : element.childElementsByName("script"))
         if (auto source = script->attributeValueForName("src")) _scriptURLs.push_back(std::move(*source));
+}
+
+void KRXFeedScriptArrayElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("scriptURLs", KRXFeedFieldText(_scriptURLs));
+}
+
+void KRXFeedScriptArrayElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
 }
 
 void KRXFeedItemDetailElement::readXMLElement(const KRXXMLElement& element) {
@@ -133,6 +271,39 @@ void KRXFeedItemDetailElement::readXMLElement(const KRXXMLElement& element) {
     _verticallyCentered = true;
 }
 
+void KRXFeedItemDetailElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("title", KRXFeedFieldText(_title));
+    fields.emplace_back("subtitle", KRXFeedFieldText(_subtitle));
+    fields.emplace_back("image", KRXFeedFieldText(_image));
+    fields.emplace_back("defaultImage", KRXFeedFieldText(_defaultImage));
+    fields.emplace_back("rightImage", KRXFeedFieldText(_rightImage));
+    fields.emplace_back("ratingElement", KRXFeedFieldText(_ratingElement));
+    fields.emplace_back("summary", KRXFeedFieldText(_summary));
+    fields.emplace_back("footnote", KRXFeedFieldText(_footnote));
+    fields.emplace_back("table", KRXFeedFieldText(_table));
+    fields.emplace_back("labeledList", KRXFeedFieldText(_labeledList));
+    fields.emplace_back("centerShelf", KRXFeedFieldText(_centerShelf));
+    fields.emplace_back("divider", KRXFeedFieldText(_divider));
+    fields.emplace_back("bottomShelf", KRXFeedFieldText(_bottomShelf));
+    fields.emplace_back("moreInfo", KRXFeedFieldText(_moreInfo));
+    fields.emplace_back("verticallyCentered", KRXFeedFieldText(_verticallyCentered));
+}
+
+void KRXFeedItemDetailElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _image);
+    KRXFeedAppendChildren(children, _defaultImage);
+    KRXFeedAppendChildren(children, _rightImage);
+    KRXFeedAppendChildren(children, _ratingElement);
+    KRXFeedAppendChildren(children, _table);
+    KRXFeedAppendChildren(children, _labeledList);
+    KRXFeedAppendChildren(children, _centerShelf);
+    KRXFeedAppendChildren(children, _divider);
+    KRXFeedAppendChildren(children, _bottomShelf);
+    KRXFeedAppendChildren(children, _moreInfo);
+}
+
 void KRXFeedShelfListElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedRootElement::readXMLElement(element);
     _header = pf::dynamicCast<KRXFeedHeaderElement>(elementForFirstChildOf(element, "header"));
@@ -140,10 +311,36 @@ void KRXFeedShelfListElement::readXMLElement(const KRXXMLElement& element) {
     _menu = childElementAs<KRXFeedMenuElement>(element, "menu");
 }
 
+void KRXFeedShelfListElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("header", KRXFeedFieldText(_header));
+    fields.emplace_back("centerShelf", KRXFeedFieldText(_centerShelf));
+    fields.emplace_back("menu", KRXFeedFieldText(_menu));
+}
+
+void KRXFeedShelfListElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _header);
+    KRXFeedAppendChildren(children, _centerShelf);
+    KRXFeedAppendChildren(children, _menu);
+}
+
 void KRXFeedStandingsElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedRootElement::readXMLElement(element);
     _header = pf::dynamicCast<KRXFeedHeaderElement>(elementForFirstChildOf(element, "header"));
     _standingsItems = elementsForChildrenOf(element, "items");
+}
+
+void KRXFeedStandingsElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("header", KRXFeedFieldText(_header));
+    fields.emplace_back("standingsItems", KRXFeedFieldText(_standingsItems));
+}
+
+void KRXFeedStandingsElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _header);
+    KRXFeedAppendChildren(children, _standingsItems);
 }
 
 void KRXFeedScrollingTextElement::readXMLElement(const KRXXMLElement& element) {
@@ -157,10 +354,38 @@ void KRXFeedScrollingTextElement::readXMLElement(const KRXXMLElement& element) {
     _initialSelection = selection >= 0 && selection < count ? int32_t(selection) : 0;
 }
 
+void KRXFeedScrollingTextElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("title", KRXFeedFieldText(_title));
+    fields.emplace_back("text", KRXFeedFieldText(_text));
+    fields.emplace_back("buttons", KRXFeedFieldText(_buttons));
+    fields.emplace_back("initialSelection", KRXFeedFieldText(_initialSelection));
+}
+
+void KRXFeedScrollingTextElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _buttons);
+}
+
 void KRXFeedMediaBrowserElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedRootElement::readXMLElement(element);
     _header = pf::dynamicCast<KRXFeedHeaderWithCountAndButtonsElement>(elementForFirstChildOf(element, "header"));
     _initialSelection = childElementAs<KRXFeedInitialSelectionElement>(element, "initialSelection");
     _items = optionalElementsForChildrenOf(element, "items");
     _gridLayout = element.attributeValueForName("gridLayout").value_or("square");
+}
+
+void KRXFeedMediaBrowserElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("header", KRXFeedFieldText(_header));
+    fields.emplace_back("initialSelection", KRXFeedFieldText(_initialSelection));
+    fields.emplace_back("items", KRXFeedFieldText(_items));
+    fields.emplace_back("gridLayout", KRXFeedFieldText(_gridLayout));
+}
+
+void KRXFeedMediaBrowserElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _header);
+    KRXFeedAppendChildren(children, _initialSelection);
+    KRXFeedAppendChildren(children, _items);
 }

@@ -15,6 +15,10 @@ class KRXFeedPhotoBatchElement : public KRXFeedElement {
     const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& items() const { return _items; }
     void setItems(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) { _items = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _title;
     std::optional<std::string> _boldTitle;

@@ -13,6 +13,10 @@ class KRXFeedPhotoElement : public KRXFeedElement {
     const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& assets() const { return _assets; }
     void setAssets(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) { _assets = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _caption;
     std::optional<std::vector<pf::Ref<KRXFeedElement>>> _badges;

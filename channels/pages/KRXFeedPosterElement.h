@@ -65,6 +65,10 @@ class KRXFeedPosterElement : public KRXFeedElement {
     bool hideUberSubtitle() const { return _hideUberSubtitle; }
     void setHideUberSubtitle(bool value) { _hideUberSubtitle = value; }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     bool _related = false;
     bool _featured = false;

@@ -1,5 +1,6 @@
 #include "channels/pages/KRXFeedActionButtonElement.h"
 #include "channels/pages/KRXFeedDividerElement.h"
+#include "channels/pages/KRXFeedFieldText.h"
 #include "channels/pages/KRXFeedPosterElement.h"
 #include "channels/pages/KRXFeedReading.h"
 #include "channels/pages/KRXFeedScreensaverPhotosActionButtonElement.h"
@@ -44,6 +45,49 @@ void KRXFeedPosterElement::readXMLElement(const KRXXMLElement& element) {
     _hideUberSubtitle = KRXFeedBoolValue(element.attributeValueForName("hideUberSubtitle"));
 }
 
+void KRXFeedPosterElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("related", KRXFeedFieldText(_related));
+    fields.emplace_back("featured", KRXFeedFieldText(_featured));
+    fields.emplace_back("adorned", KRXFeedFieldText(_adorned));
+    fields.emplace_back("alwaysShowTitles", KRXFeedFieldText(_alwaysShowTitles));
+    fields.emplace_back("onlyShowSubtitlesWhenFocused", KRXFeedFieldText(_onlyShowSubtitlesWhenFocused));
+    fields.emplace_back("topShelf", KRXFeedFieldText(_topShelf));
+    fields.emplace_back("showOutline", KRXFeedFieldText(_showOutline));
+    fields.emplace_back("showReflection", KRXFeedFieldText(_showReflection));
+    fields.emplace_back("acceptsFocus", KRXFeedFieldText(_acceptsFocus));
+    fields.emplace_back("title", KRXFeedFieldText(_title));
+    fields.emplace_back("subtitle", KRXFeedFieldText(_subtitle));
+    fields.emplace_back("titleAlignment", KRXFeedFieldText(_titleAlignment));
+    fields.emplace_back("contentMode", KRXFeedFieldText(_contentMode));
+    fields.emplace_back("image", KRXFeedFieldText(_image));
+    fields.emplace_back("defaultImage", KRXFeedFieldText(_defaultImage));
+    fields.emplace_back("ordinal", KRXFeedFieldText(_ordinal));
+    fields.emplace_back("badgeCount", KRXFeedFieldText(_badgeCount));
+    fields.emplace_back("url", KRXFeedFieldText(_url));
+    fields.emplace_back("urlType", KRXFeedFieldText(_urlType));
+    fields.emplace_back("overlay", KRXFeedFieldText(_overlay));
+    fields.emplace_back("adornment", KRXFeedFieldText(_adornment));
+    fields.emplace_back("snipe", KRXFeedFieldText(_snipe));
+    fields.emplace_back("uberImage", KRXFeedFieldText(_uberImage));
+    fields.emplace_back("uberTitleImage", KRXFeedFieldText(_uberTitleImage));
+    fields.emplace_back("uberDecoratorImage", KRXFeedFieldText(_uberDecoratorImage));
+    fields.emplace_back("hideUberTitle", KRXFeedFieldText(_hideUberTitle));
+    fields.emplace_back("hideUberSubtitle", KRXFeedFieldText(_hideUberSubtitle));
+}
+
+void KRXFeedPosterElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _image);
+    KRXFeedAppendChildren(children, _defaultImage);
+    KRXFeedAppendChildren(children, _overlay);
+    KRXFeedAppendChildren(children, _adornment);
+    KRXFeedAppendChildren(children, _snipe);
+    KRXFeedAppendChildren(children, _uberImage);
+    KRXFeedAppendChildren(children, _uberTitleImage);
+    KRXFeedAppendChildren(children, _uberDecoratorImage);
+}
+
 void KRXFeedActionButtonElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _title = textOfChild(element, "title");
@@ -53,12 +97,45 @@ void KRXFeedActionButtonElement::readXMLElement(const KRXXMLElement& element) {
     _badge = textOfChild(element, "badge");
 }
 
+void KRXFeedActionButtonElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("title", KRXFeedFieldText(_title));
+    fields.emplace_back("subtitle", KRXFeedFieldText(_subtitle));
+    fields.emplace_back("image", KRXFeedFieldText(_image));
+    fields.emplace_back("focusedImage", KRXFeedFieldText(_focusedImage));
+    fields.emplace_back("badge", KRXFeedFieldText(_badge));
+}
+
+void KRXFeedActionButtonElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _image);
+    KRXFeedAppendChildren(children, _focusedImage);
+}
+
 void KRXFeedScreensaverPhotosActionButtonElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedActionButtonElement::readXMLElement(element);
     _photoCollectionID = element.attributeValueForName("photoCollectionId");
 }
 
+void KRXFeedScreensaverPhotosActionButtonElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedActionButtonElement::appendOwnFields(fields);
+    fields.emplace_back("photoCollectionID", KRXFeedFieldText(_photoCollectionID));
+}
+
+void KRXFeedScreensaverPhotosActionButtonElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedActionButtonElement::appendChildElements(children);
+}
+
 void KRXFeedDividerElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedHeaderElement::readXMLElement(element);
     _alignment = element.attributeValueForName("alignment");
+}
+
+void KRXFeedDividerElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedHeaderElement::appendOwnFields(fields);
+    fields.emplace_back("alignment", KRXFeedFieldText(_alignment));
+}
+
+void KRXFeedDividerElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedHeaderElement::appendChildElements(children);
 }

@@ -9,6 +9,10 @@ class KRXFeedPreviewElement : public KRXFeedRootElement {
     const pf::Ref<KRXFeedElement>& preview() const { return _preview; }
     void setPreview(pf::Ref<KRXFeedElement> value) { _preview = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXFeedElement> _preview;
 };

@@ -1,3 +1,4 @@
+#include "channels/pages/KRXFeedFieldText.h"
 #include "channels/pages/KRXFeedImageArrayPreviewElement.h"
 #include "channels/pages/KRXFeedKeyedPreviewElement.h"
 #include "channels/pages/KRXFeedLongDescriptionPreviewElement.h"
@@ -39,6 +40,25 @@ void KRXFeedKeyedPreviewElement::readXMLElement(const KRXXMLElement& element) {
     std::tie(_likeCount, _dislikeCount) = KRXFeedLikeDislikeCounts(element);
 }
 
+void KRXFeedKeyedPreviewElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("title", KRXFeedFieldText(_title));
+    fields.emplace_back("rightLabel", KRXFeedFieldText(_rightLabel));
+    fields.emplace_back("summary", KRXFeedFieldText(_summary));
+    fields.emplace_back("footnote", KRXFeedFieldText(_footnote));
+    fields.emplace_back("rating", KRXFeedFieldText(_rating));
+    fields.emplace_back("image", KRXFeedFieldText(_image));
+    fields.emplace_back("metadataKeys", KRXFeedFieldText(_metadataKeys));
+    fields.emplace_back("metadataValues", KRXFeedFieldText(_metadataValues));
+    fields.emplace_back("likeCount", KRXFeedFieldText(_likeCount));
+    fields.emplace_back("dislikeCount", KRXFeedFieldText(_dislikeCount));
+}
+
+void KRXFeedKeyedPreviewElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _image);
+}
+
 void KRXFeedLongDescriptionPreviewElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _title = textOfChild(element, "title");
@@ -58,6 +78,27 @@ void KRXFeedLongDescriptionPreviewElement::readXMLElement(const KRXXMLElement& e
     _styleKeyValues = styleKeyValuesForType();
 }
 
+void KRXFeedLongDescriptionPreviewElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("title", KRXFeedFieldText(_title));
+    fields.emplace_back("summary", KRXFeedFieldText(_summary));
+    fields.emplace_back("footnote", KRXFeedFieldText(_footnote));
+    fields.emplace_back("rating", KRXFeedFieldText(_rating));
+    fields.emplace_back("image", KRXFeedFieldText(_image));
+    fields.emplace_back("mainLabel", KRXFeedFieldText(_mainLabel));
+    fields.emplace_back("metadataLabels", KRXFeedFieldText(_metadataLabels));
+    fields.emplace_back("mediaBadges", KRXFeedFieldText(_mediaBadges));
+    fields.emplace_back("starRating", KRXFeedFieldText(_starRating));
+    fields.emplace_back("styleKeyValues", KRXFeedFieldText(_styleKeyValues));
+}
+
+void KRXFeedLongDescriptionPreviewElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _image);
+    KRXFeedAppendChildren(children, _mediaBadges);
+    KRXFeedAppendChildren(children, _starRating);
+}
+
 void KRXFeedImageArrayPreviewElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     if (auto inOrder = element.attributeValueForName("inOrder")) _inOrder = KRXFeedBoolValue(inOrder);
@@ -69,12 +110,36 @@ void KRXFeedImageArrayPreviewElement::readXMLElement(const KRXXMLElement& elemen
             _images.push_back(std::move(built));
 }
 
+void KRXFeedImageArrayPreviewElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("inOrder", KRXFeedFieldText(_inOrder));
+    fields.emplace_back("shuffle", KRXFeedFieldText(_shuffle));
+    fields.emplace_back("images", KRXFeedFieldText(_images));
+}
+
+void KRXFeedImageArrayPreviewElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _images);
+}
+
 void KRXFeedStarRatingElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _ratingPercentage = KRXFeedFloatValue(textOfChild(element, "percentage"));
     _rightLabel = textOfChild(element, "rightLabel");
     _hasUserSetRating = KRXFeedBoolValue(element.attributeValueForName("hasUserSetRating"));
     _styleKeyValues = styleKeyValuesForType();
+}
+
+void KRXFeedStarRatingElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("ratingPercentage", KRXFeedFieldText(_ratingPercentage));
+    fields.emplace_back("rightLabel", KRXFeedFieldText(_rightLabel));
+    fields.emplace_back("hasUserSetRating", KRXFeedFieldText(_hasUserSetRating));
+    fields.emplace_back("styleKeyValues", KRXFeedFieldText(_styleKeyValues));
+}
+
+void KRXFeedStarRatingElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
 }
 
 void KRXFeedRottenTomatoesRatingElement::readXMLElement(const KRXXMLElement& element) {
@@ -84,6 +149,17 @@ void KRXFeedRottenTomatoesRatingElement::readXMLElement(const KRXXMLElement& ele
     _styleKeyValues = styleKeyValuesForType();
 }
 
+void KRXFeedRottenTomatoesRatingElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("freshness", KRXFeedFieldText(_freshness));
+    fields.emplace_back("ratingPercentage", KRXFeedFieldText(_ratingPercentage));
+    fields.emplace_back("styleKeyValues", KRXFeedFieldText(_styleKeyValues));
+}
+
+void KRXFeedRottenTomatoesRatingElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+}
+
 void KRXFeedMediaBadgesElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _audioFormat = textOfChild(element, "audioFormat");
@@ -91,4 +167,18 @@ void KRXFeedMediaBadgesElement::readXMLElement(const KRXXMLElement& element) {
     _closedCaption = bool(element.childElementByName("closedCaption"));
     _urlBadges = optionalElementsForChildrenOf(element, "additionalMediaBadges");
     _styleKeyValues = styleKeyValuesForType();
+}
+
+void KRXFeedMediaBadgesElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("audioFormat", KRXFeedFieldText(_audioFormat));
+    fields.emplace_back("videoFormat", KRXFeedFieldText(_videoFormat));
+    fields.emplace_back("closedCaption", KRXFeedFieldText(_closedCaption));
+    fields.emplace_back("urlBadges", KRXFeedFieldText(_urlBadges));
+    fields.emplace_back("styleKeyValues", KRXFeedFieldText(_styleKeyValues));
+}
+
+void KRXFeedMediaBadgesElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _urlBadges);
 }

@@ -9,6 +9,10 @@ class KRXFeedProgressBarElement : public KRXFeedElement {
     int32_t percentage() const { return _percentage; }
     void setPercentage(int32_t value) { _percentage = value; }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     int32_t _percentage = 0;
 };

@@ -13,6 +13,10 @@ class KRXFeedRatingElement : public KRXFeedElement {
     uint64_t rank() const { return _rank; }
     void setRank(uint64_t value) { _rank = value; }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _system;
     std::optional<std::string> _name;

@@ -15,6 +15,10 @@ class KRXFeedRelatedPlaybackElement : public KRXFeedRootElement {
     const pf::Ref<KRXFeedMenuElement>& optionsMenu() const { return _optionsMenu; }
     void setOptionsMenu(pf::Ref<KRXFeedMenuElement> value) { _optionsMenu = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXFeedUpNextItemElement> _upNextItem;
     std::optional<std::string> _endTitle;

@@ -3,6 +3,7 @@
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXFeedReading.h"
 #include "channels/pages/KRXFeedStylesElement.h"
+#include "channels/pages/KRXFeedFieldText.h"
 #include "platform/services/KRXXMLNode.h"
 
 void KRXFeedRootElement::readXMLElement(const KRXXMLElement& element) {
@@ -30,4 +31,17 @@ void KRXFeedRootElement::setOwner(const pf::Ref<KRXFeedDocument>& owner) { _owne
 pf::Ref<KRXFeedDocument> KRXFeedRootElement::ownerDocument() const {
     if (auto owner = _owner.strongRef()) return owner;
     return KRXFeedElement::ownerDocument();
+}
+
+void KRXFeedRootElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("isVolatile", KRXFeedFieldText(_isVolatile));
+    fields.emplace_back("onVolatileReload", KRXFeedFieldText(_onVolatileReload));
+    fields.emplace_back("refreshInterval", KRXFeedFieldText(_refreshInterval));
+    fields.emplace_back("onRefresh", KRXFeedFieldText(_onRefresh));
+}
+
+void KRXFeedRootElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _styles);
 }

@@ -30,6 +30,8 @@ public:
 protected:
     ~KRXFeedRootElement() override;
     void readXMLElement(const KRXXMLElement& element) override;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
     bool _isVolatile = false;

@@ -16,6 +16,10 @@ class KRXFeedRottenTomatoesRatingElement : public KRXFeedElement {
 
     pf::Ref<PFColor> labelColor() const { return KRXFeedStyleColor(_styleKeyValues, "labelColor"); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _freshness;
     float _ratingPercentage = 0;

@@ -9,6 +9,10 @@ class KRXFeedScreensaverPhotosActionButtonElement : public KRXFeedActionButtonEl
     const std::optional<std::string>& photoCollectionID() const { return _photoCollectionID; }
     void setPhotoCollectionID(std::optional<std::string> value) { _photoCollectionID = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _photoCollectionID;
 };

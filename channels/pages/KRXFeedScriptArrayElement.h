@@ -9,6 +9,10 @@ class KRXFeedScriptArrayElement : public KRXFeedRootElement {
     const std::vector<std::string>& scriptURLs() const { return _scriptURLs; }
     void setScriptURLs(std::vector<std::string> value) { _scriptURLs = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::vector<std::string> _scriptURLs;
 };

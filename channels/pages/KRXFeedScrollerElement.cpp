@@ -2,6 +2,7 @@
 
 #include "channels/pages/KRXFeedHeaderElement.h"
 #include "channels/pages/KRXFeedReading.h"
+#include "channels/pages/KRXFeedFieldText.h"
 #include "platform/services/KRXXMLNode.h"
 
 namespace {
@@ -25,4 +26,17 @@ pf::Ref<KRXFeedElement> KRXFeedScrollerElement::elementWithXMLElementMerchantPar
     const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
     KRXFeedElement* parent) {
     return buildElement<KRXFeedScrollerElement>(element, merchant, parent);
+}
+
+void KRXFeedScrollerElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedRootElement::appendOwnFields(fields);
+    fields.emplace_back("fixedHeader", KRXFeedFieldText(_fixedHeader));
+    fields.emplace_back("topSpacerHeight", KRXFeedFieldText(_topSpacerHeight));
+    fields.emplace_back("bottomSpacerHeight", KRXFeedFieldText(_bottomSpacerHeight));
+}
+
+void KRXFeedScrollerElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedRootElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _header);
+    KRXFeedAppendChildren(children, _scrollerItems);
 }

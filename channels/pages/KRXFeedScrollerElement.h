@@ -22,6 +22,8 @@ public:
 protected:
     ~KRXFeedScrollerElement() override;
     void readXMLElement(const KRXXMLElement& element) override;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
     bool _fixedHeader = false;

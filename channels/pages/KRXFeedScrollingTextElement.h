@@ -15,6 +15,10 @@ class KRXFeedScrollingTextElement : public KRXFeedRootElement {
     int32_t initialSelection() const { return _initialSelection; }
     void setInitialSelection(int32_t value) { _initialSelection = value; }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _title;
     std::optional<std::string> _text;

@@ -16,6 +16,10 @@ class KRXFeedSearchElement : public KRXFeedRootElement {
     bool searchesEmptyString() const { return _searchesEmptyString; }
     void setSearchesEmptyString(bool value) { _searchesEmptyString = value; }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXFeedHeaderElement> _header;
     std::optional<std::string> _baseURL;

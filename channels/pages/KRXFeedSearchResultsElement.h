@@ -10,6 +10,10 @@ class KRXFeedSearchResultsElement : public KRXFeedRootElement {
     const pf::Ref<KRXFeedMenuElement>& menu() const { return _menu; }
     void setMenu(pf::Ref<KRXFeedMenuElement> value) { _menu = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXFeedMenuElement> _menu;
 };

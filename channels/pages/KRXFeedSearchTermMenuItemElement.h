@@ -9,6 +9,10 @@ class KRXFeedSearchTermMenuItemElement : public KRXFeedMenuItemElement {
     const std::optional<std::string>& searchTerm() const { return _searchTerm; }
     void setSearchTerm(std::optional<std::string> value) { _searchTerm = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _searchTerm;
 };

@@ -18,6 +18,10 @@ class KRXFeedShelfElement : public KRXFeedElement {
     const pf::Ref<PFColor>& selectionColor() const { return _selectionColor; }
     void setSelectionColor(pf::Ref<PFColor> value) { _selectionColor = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     int32_t _columnCount = 0;
     bool _center = false;

@@ -16,6 +16,10 @@ class KRXFeedShelfListElement : public KRXFeedRootElement {
     const pf::Ref<KRXFeedMenuElement>& menu() const { return _menu; }
     void setMenu(pf::Ref<KRXFeedMenuElement> value) { _menu = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXFeedHeaderElement> _header;
     pf::Ref<KRXFeedShelfElement> _centerShelf;

@@ -11,6 +11,10 @@ class KRXFeedShelfSectionElement : public KRXFeedElement {
     const std::vector<pf::Ref<KRXFeedElement>>& shelfItems() const { return _shelfItems; }
     void setShelfItems(std::vector<pf::Ref<KRXFeedElement>> value) { _shelfItems = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _title;
     std::vector<pf::Ref<KRXFeedElement>> _shelfItems;

@@ -16,6 +16,10 @@ class KRXFeedShowcaseElement : public KRXFeedElement {
     const std::optional<std::string>& onItemFocused() const { return _onItemFocused; }
     void setOnItemFocused(std::optional<std::string> value) { _onItemFocused = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::vector<pf::Ref<KRXFeedElement>> _items;
     pf::Ref<KRXFeedInitialSelectionElement> _initialSelection;

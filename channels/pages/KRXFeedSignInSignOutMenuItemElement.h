@@ -15,6 +15,10 @@ class KRXFeedSignInSignOutMenuItemElement : public KRXFeedMenuItemElement {
     const std::optional<std::string>& signInPageURL() const { return _signInPageURL; }
     void setSignInPageURL(std::optional<std::string> value) { _signInPageURL = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     bool _signOutExitsApp = false;
     std::optional<std::string> _confirmationTitle;

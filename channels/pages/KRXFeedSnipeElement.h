@@ -15,6 +15,10 @@ class KRXFeedSnipeElement : public KRXFeedElement {
     int32_t position() const { return _position; }
     void setPosition(int32_t value) { _position = value; }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _title;
     std::optional<std::string> _titleColor;

@@ -12,6 +12,10 @@ class KRXFeedStandingsElement : public KRXFeedRootElement {
     const std::vector<pf::Ref<KRXFeedElement>>& standingsItems() const { return _standingsItems; }
     void setStandingsItems(std::vector<pf::Ref<KRXFeedElement>> value) { _standingsItems = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXFeedHeaderElement> _header;
     std::vector<pf::Ref<KRXFeedElement>> _standingsItems;

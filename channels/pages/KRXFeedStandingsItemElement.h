@@ -15,6 +15,10 @@ class KRXFeedStandingsItemElement : public KRXFeedElement {
     const pf::Ref<KRXFeedTableElement>& table() const { return _table; }
     void setTable(pf::Ref<KRXFeedTableElement> value) { _table = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _title;
     pf::Ref<KRXFeedImageElement> _backgroundImage;

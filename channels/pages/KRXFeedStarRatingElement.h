@@ -18,6 +18,10 @@ class KRXFeedStarRatingElement : public KRXFeedElement {
 
     pf::Ref<PFColor> labelColor() const { return KRXFeedStyleColor(_styleKeyValues, "labelColor"); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     float _ratingPercentage = 0;
     std::optional<std::string> _rightLabel;

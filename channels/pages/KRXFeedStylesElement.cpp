@@ -2,6 +2,7 @@
 
 #include "channels/screens/PFColorFeedAdditions.h"
 #include "platform/graphics/PFColor.h"
+#include "channels/pages/KRXFeedFieldText.h"
 #include "platform/services/KRXXMLNode.h"
 
 void KRXFeedStylesElement::readXMLElement(const KRXXMLElement& element) {
@@ -23,4 +24,14 @@ pf::Ref<KRXFeedElement> KRXFeedStylesElement::elementWithXMLElementMerchantParen
     const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
     KRXFeedElement* parent) {
     return buildElement<KRXFeedStylesElement>(element, merchant, parent);
+}
+
+void KRXFeedStylesElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("styleKeyValues", KRXFeedFieldText(_styleKeyValues));
+}
+
+void KRXFeedStylesElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+
 }

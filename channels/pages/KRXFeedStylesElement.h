@@ -16,6 +16,8 @@ public:
 protected:
     ~KRXFeedStylesElement() override = default;
     void readXMLElement(const KRXXMLElement& element) override;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
     pf::Value _styleKeyValues;

@@ -12,6 +12,10 @@ class KRXFeedSubScrollerElement : public KRXFeedElement {
     const std::vector<pf::Ref<KRXFeedElement>>& scrollerItems() const { return _scrollerItems; }
     void setScrollerItems(std::vector<pf::Ref<KRXFeedElement>> value) { _scrollerItems = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXFeedHeaderElement> _header;
     std::vector<pf::Ref<KRXFeedElement>> _scrollerItems;

@@ -18,6 +18,10 @@ class KRXFeedTableColumnDefinitionElement : public KRXFeedElement {
 
     pf::Ref<PFColor> titleColor() const { return KRXFeedStyleColor(_styleKeyValues, "titleColor"); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _title;
     std::optional<std::string> _alignment;

@@ -11,6 +11,10 @@ class KRXFeedTableElement : public KRXFeedElement {
     const std::vector<pf::Ref<KRXFeedElement>>& rows() const { return _rows; }
     void setRows(std::vector<pf::Ref<KRXFeedElement>> value) { _rows = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::vector<pf::Ref<KRXFeedElement>> _columnDefinitions;
     std::vector<pf::Ref<KRXFeedElement>> _rows;

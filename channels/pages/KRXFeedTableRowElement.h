@@ -9,6 +9,10 @@ class KRXFeedTableRowElement : public KRXFeedElement {
     const std::vector<pf::Ref<KRXFeedElement>>& columns() const { return _columns; }
     void setColumns(std::vector<pf::Ref<KRXFeedElement>> value) { _columns = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::vector<pf::Ref<KRXFeedElement>> _columns;
 };

@@ -14,6 +14,10 @@ class KRXFeedTextDetailColumnElement : public KRXFeedElement {
     const std::vector<pf::Ref<KRXFeedElement>>& sections() const { return _sections; }
     void setSections(std::vector<pf::Ref<KRXFeedElement>> value) { _sections = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _title;
     pf::Ref<PFColor> _titleColor;

@@ -14,6 +14,10 @@ class KRXFeedTextDetailElement : public KRXFeedElement {
     const pf::Ref<PFColor>& backgroundColor() const { return _backgroundColor; }
     void setBackgroundColor(pf::Ref<PFColor> value) { _backgroundColor = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::vector<pf::Ref<KRXFeedElement>> _columns;
     std::optional<std::string> _buttonText;

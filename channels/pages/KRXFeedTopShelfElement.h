@@ -13,6 +13,10 @@ class KRXFeedTopShelfElement : public KRXFeedRootElement {
     const std::vector<pf::Ref<KRXFeedElement>>& sections() const { return _sections; }
     void setSections(std::vector<pf::Ref<KRXFeedElement>> value) { _sections = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     int32_t _columnCount = 0;
     int32_t _refreshIntervalSec = 0;

@@ -17,6 +17,10 @@ class KRXFeedTrickPlayConfigElement : public KRXFeedRootElement {
     const std::optional<std::string>& thumbnailNameFormat() const { return _thumbnailNameFormat; }
     void setThumbnailNameFormat(std::optional<std::string> value) { _thumbnailNameFormat = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     double _frameTimeDifferenceInSeconds = 0;
     int32_t _trickPlayCount = 0;

@@ -10,6 +10,10 @@ class KRXFeedUpNextItemElement : public KRXFeedRootElement {
     const pf::Ref<KRXFeedVideoAssetElement>& videoAsset() const { return _videoAsset; }
     void setVideoAsset(pf::Ref<KRXFeedVideoAssetElement> value) { _videoAsset = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXFeedVideoAssetElement> _videoAsset;
 };

@@ -30,6 +30,10 @@ class KRXFeedVideoAssetElement : public KRXFeedMediaAssetElement {
     const std::vector<pf::Ref<KRXFeedVideoFloatingButtonsElement>>& floatingButtonSets() const { return _floatingButtonSets; }
     void setFloatingButtonSets(std::vector<pf::Ref<KRXFeedVideoFloatingButtonsElement>> value) { _floatingButtonSets = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _secondScreenURL;
     std::optional<std::string> _subtitleStylesURL;

@@ -13,6 +13,10 @@ class KRXFeedVideoElement : public KRXFeedElement {
     const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& previewImages() const { return _previewImages; }
     void setPreviewImages(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) { _previewImages = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _caption;
     std::optional<std::vector<pf::Ref<KRXFeedElement>>> _badges;

@@ -9,6 +9,10 @@ class KRXFeedVideoFloatingButtonElement : public KRXFeedElement {
     const std::optional<std::string>& title() const { return _title; }
     void setTitle(std::optional<std::string> value) { _title = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::optional<std::string> _title;
 };

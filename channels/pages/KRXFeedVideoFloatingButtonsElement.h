@@ -17,6 +17,10 @@ class KRXFeedVideoFloatingButtonsElement : public KRXFeedElement {
     int32_t defaultIndex() const { return _defaultIndex; }
     void setDefaultIndex(int32_t value) { _defaultIndex = value; }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     std::vector<pf::Ref<KRXFeedElement>> _buttons;
     float _presentationTime = 0;

@@ -10,6 +10,10 @@ class KRXFeedVideoPlayerElement : public KRXFeedRootElement {
     const pf::Ref<KRXFeedVideoAssetElement>& video() const { return _video; }
     void setVideo(pf::Ref<KRXFeedVideoAssetElement> value) { _video = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     pf::Ref<KRXFeedVideoAssetElement> _video;
 };

@@ -13,6 +13,10 @@ class KRXFeedViewWithNavigationBarElement : public KRXFeedRootElement {
     const std::optional<std::string>& onNavigate() const { return _onNavigate; }
     void setOnNavigate(std::optional<std::string> value) { _onNavigate = std::move(value); }
 
+protected:
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
 private:
     int32_t _currentIndex = 0;
     std::vector<pf::Ref<KRXFeedElement>> _navigationItems;

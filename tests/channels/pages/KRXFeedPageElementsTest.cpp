@@ -56,6 +56,10 @@
 #include "channels/screens/KRXFeedOverlayElement.h"
 #include "platform/services/KRXXMLNode.h"
 #include "tests/channels/pages/PageElementFixtures.h"
+#include "tests/support/TestRoot.h"
+
+#include <cstdlib>
+#include <fstream>
 
 #include <mutex>
 
@@ -80,6 +84,18 @@ class StandInElement : public KRXFeedElement {
 };
 void StandInElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
+}
+
+TEST_F(KRXFeedPageElements, EveryFixturePassesXmllintAndTheValidatorAlike) {
+    vtest::TestRoot box;
+    for (const auto& [name, body] : pageElementFixtures()) {
+        const std::string path = box.pathFor(name + ".xml");
+        std::ofstream(path) << pageText(body);
+        const std::string command = std::string("xmllint --noout --schema ") +
+                                    VIMMERA_SOURCE_RESOURCES "/krx.xsd " + path + " 2>/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << name;
+        EXPECT_TRUE(page(name)) << name;
+    }
 }
 
 TEST_F(KRXFeedPageElements, PageRootsReadTheirListsAndDefaults) {
