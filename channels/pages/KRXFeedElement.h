@@ -10,8 +10,10 @@
 
 // Declares an element class's class operation and its reading step.
 #define KRX_FEED_ELEMENT(Class, Base)                                                            \
+    using KRXFeedBaseClass = Base;                                                               \
+                                                                                                 \
 public:                                                                                          \
-    using Base::Base;                                                                            \
+    using KRXFeedBaseClass::KRXFeedBaseClass;                                                    \
     static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(                          \
         const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,                  \
         KRXFeedElement* parent) {                                                                \

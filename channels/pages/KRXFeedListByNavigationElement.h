@@ -1,24 +1,16 @@
 #pragma once
 
 #include "channels/pages/KRXFeedGenericCollectionElement.h"
+#include "channels/pages/KRXFeedWithNavigation.h"
 
 // The page "listByNavigation": a generic collection under a navigation bar.
-class KRXFeedListByNavigationElement : public KRXFeedGenericCollectionElement {
-    KRX_FEED_ELEMENT(KRXFeedListByNavigationElement, KRXFeedGenericCollectionElement)
+class KRXFeedListByNavigationElement : public KRXFeedWithNavigation<KRXFeedGenericCollectionElement> {
+    KRX_FEED_ELEMENT(KRXFeedListByNavigationElement, KRXFeedWithNavigation<KRXFeedGenericCollectionElement>)
 
-    int32_t currentIndex() const { return _currentIndex; }
-    void setCurrentIndex(int32_t value) { _currentIndex = value; }
-    const std::vector<pf::Ref<KRXFeedElement>>& navigationItems() const { return _navigationItems; }
-    void setNavigationItems(std::vector<pf::Ref<KRXFeedElement>> value) { _navigationItems = std::move(value); }
-    const std::optional<std::string>& onNavigate() const { return _onNavigate; }
-    void setOnNavigate(std::optional<std::string> value) { _onNavigate = std::move(value); }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;
     void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
-    int32_t _currentIndex = 0;
-    std::vector<pf::Ref<KRXFeedElement>> _navigationItems;
-    std::optional<std::string> _onNavigate;
 };

@@ -96,43 +96,29 @@ void KRXFeedGenericCollectionElement::appendChildElements(std::vector<pf::Ref<KR
 }
 
 void KRXFeedListByNavigationElement::readXMLElement(const KRXXMLElement& element) {
-    KRXFeedGenericCollectionElement::readXMLElement(element);
-    if (auto navigation = element.childElementByName("navigation"))
-        _currentIndex = KRXFeedInt32Value(navigation->attributeValueForName("currentIndex"));
-    _navigationItems = elementsForChildrenOf(element, "navigation");
-    _onNavigate = element.attributeValueForName("onNavigate");
+    KRXFeedWithNavigation<KRXFeedGenericCollectionElement>::readXMLElement(element);
+
 }
 
 void KRXFeedListByNavigationElement::appendOwnFields(KRXFeedFields& fields) const {
-    KRXFeedGenericCollectionElement::appendOwnFields(fields);
-    fields.emplace_back("currentIndex", KRXFeedFieldText(_currentIndex));
-    fields.emplace_back("navigationItems", KRXFeedFieldText(_navigationItems));
-    fields.emplace_back("onNavigate", KRXFeedFieldText(_onNavigate));
+    KRXFeedWithNavigation<KRXFeedGenericCollectionElement>::appendOwnFields(fields);
 }
 
 void KRXFeedListByNavigationElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedGenericCollectionElement::appendChildElements(children);
-    KRXFeedAppendChildren(children, _navigationItems);
+    KRXFeedWithNavigation<KRXFeedGenericCollectionElement>::appendChildElements(children);
 }
 
 void KRXFeedViewWithNavigationBarElement::readXMLElement(const KRXXMLElement& element) {
-    KRXFeedRootElement::readXMLElement(element);
-    if (auto navigation = element.childElementByName("navigation"))
-        _currentIndex = KRXFeedInt32Value(navigation->attributeValueForName("currentIndex"));
-    _navigationItems = elementsForChildrenOf(element, "navigation");
-    _onNavigate = element.attributeValueForName("onNavigate");
+    KRXFeedWithNavigation<KRXFeedRootElement>::readXMLElement(element);
+
 }
 
 void KRXFeedViewWithNavigationBarElement::appendOwnFields(KRXFeedFields& fields) const {
-    KRXFeedRootElement::appendOwnFields(fields);
-    fields.emplace_back("currentIndex", KRXFeedFieldText(_currentIndex));
-    fields.emplace_back("navigationItems", KRXFeedFieldText(_navigationItems));
-    fields.emplace_back("onNavigate", KRXFeedFieldText(_onNavigate));
+    KRXFeedWithNavigation<KRXFeedRootElement>::appendOwnFields(fields);
 }
 
 void KRXFeedViewWithNavigationBarElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedRootElement::appendChildElements(children);
-    KRXFeedAppendChildren(children, _navigationItems);
+    KRXFeedWithNavigation<KRXFeedRootElement>::appendChildElements(children);
 }
 
 void KRXFeedSearchElement::readXMLElement(const KRXXMLElement& element) {
