@@ -39,7 +39,8 @@ void print(const KRXFeedElement& element, int depth, bool withFields) {
     if (withFields) {
         KRXFeedFields fields;
         element.appendFields(fields);
-        for (const auto& [name, value] : fields) std::cout << indent << "  " << name << ": " << value << "\n";
+        for (const auto& [name, value] : fields)
+            std::cout << indent << "  " << name << ": " << value << "\n";
     }
     for (const auto& child : element.childElements()) print(*child, depth + 1, withFields);
 }
@@ -78,14 +79,16 @@ int main(int argc, char** argv) {
         pf::Ref<pf::HTTPURLResponse> response;
         auto body = pf::URLLoader::sharedLoader()->sendSynchronousRequest(pf::URLRequest(url),
                                                                           &response, &error);
-        if (!body) return fail(error ? error->domain() : "PFURLErrorDomain", error ? error->code() : 0);
+        if (!body)
+            return fail(error ? error->domain() : "PFURLErrorDomain", error ? error->code() : 0);
         if (response && (response->statusCode() < 200 || response->statusCode() > 299))
             return fail("HTTP", response->statusCode());
         bytes = std::move(*body);
         source = url;
     } else {
         auto content = pf::readFile(argument, &error);
-        if (!content) return fail(error ? error->domain() : "PFPOSIXErrorDomain", error ? error->code() : 0);
+        if (!content)
+            return fail(error ? error->domain() : "PFPOSIXErrorDomain", error ? error->code() : 0);
         bytes = std::move(*content);
         source = pf::URL::fileURLWithPath(argument);
     }

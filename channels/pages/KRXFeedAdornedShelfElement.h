@@ -9,7 +9,9 @@ class KRXFeedAdornedShelfElement : public KRXFeedShelfElement {
     KRX_FEED_ELEMENT(KRXFeedAdornedShelfElement, KRXFeedShelfElement)
 
     const pf::Ref<KRXFeedImageElement>& backgroundImage() const { return _backgroundImage; }
-    void setBackgroundImage(pf::Ref<KRXFeedImageElement> value) { _backgroundImage = std::move(value); }
+    void setBackgroundImage(pf::Ref<KRXFeedImageElement> value) {
+        _backgroundImage = std::move(value);
+    }
     const std::optional<std::string>& slug() const { return _slug; }
     void setSlug(std::optional<std::string> value) { _slug = std::move(value); }
     const std::optional<std::string>& title() const { return _title; }
@@ -21,7 +23,9 @@ class KRXFeedAdornedShelfElement : public KRXFeedShelfElement {
     const pf::Ref<KRXFeedImageElement>& logoImage() const { return _logoImage; }
     void setLogoImage(pf::Ref<KRXFeedImageElement> value) { _logoImage = std::move(value); }
     const pf::Ref<KRXFeedActionButtonElement>& actionButton() const { return _actionButton; }
-    void setActionButton(pf::Ref<KRXFeedActionButtonElement> value) { _actionButton = std::move(value); }
+    void setActionButton(pf::Ref<KRXFeedActionButtonElement> value) {
+        _actionButton = std::move(value);
+    }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;

@@ -13,7 +13,6 @@ class KRXFeedAudioAssetElement : public KRXFeedMediaAssetElement {
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;
-    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
     std::optional<std::string> _artist;

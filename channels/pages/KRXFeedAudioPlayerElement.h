@@ -7,8 +7,12 @@
 class KRXFeedAudioPlayerElement : public KRXFeedRootElement {
     KRX_FEED_ELEMENT(KRXFeedAudioPlayerElement, KRXFeedRootElement)
 
-    const std::vector<pf::Ref<KRXFeedAudioAssetElement>>& audioElements() const { return _audioElements; }
-    void setAudioElements(std::vector<pf::Ref<KRXFeedAudioAssetElement>> value) { _audioElements = std::move(value); }
+    const std::vector<pf::Ref<KRXFeedAudioAssetElement>>& audioElements() const {
+        return _audioElements;
+    }
+    void setAudioElements(std::vector<pf::Ref<KRXFeedAudioAssetElement>> value) {
+        _audioElements = std::move(value);
+    }
     int32_t startPlaybackAtIndex() const { return _startPlaybackAtIndex; }
     void setStartPlaybackAtIndex(int32_t value) { _startPlaybackAtIndex = value; }
     bool indefinitePlaylist() const { return _indefinitePlaylist; }

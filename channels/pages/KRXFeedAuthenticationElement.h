@@ -10,27 +10,51 @@ class KRXFeedAuthenticationElement : public KRXFeedRootElement {
     const pf::Ref<KRXFeedImageElement>& image() const { return _image; }
     void setImage(pf::Ref<KRXFeedImageElement> value) { _image = std::move(value); }
     const std::optional<std::string>& accountNameTitle() const { return _accountNameTitle; }
-    void setAccountNameTitle(std::optional<std::string> value) { _accountNameTitle = std::move(value); }
-    const std::optional<std::string>& accountNameInstructions() const { return _accountNameInstructions; }
-    void setAccountNameInstructions(std::optional<std::string> value) { _accountNameInstructions = std::move(value); }
+    void setAccountNameTitle(std::optional<std::string> value) {
+        _accountNameTitle = std::move(value);
+    }
+    const std::optional<std::string>& accountNameInstructions() const {
+        return _accountNameInstructions;
+    }
+    void setAccountNameInstructions(std::optional<std::string> value) {
+        _accountNameInstructions = std::move(value);
+    }
     const std::optional<std::string>& accountNameLabel() const { return _accountNameLabel; }
-    void setAccountNameLabel(std::optional<std::string> value) { _accountNameLabel = std::move(value); }
+    void setAccountNameLabel(std::optional<std::string> value) {
+        _accountNameLabel = std::move(value);
+    }
     const std::optional<std::string>& accountNameFootnote() const { return _accountNameFootnote; }
-    void setAccountNameFootnote(std::optional<std::string> value) { _accountNameFootnote = std::move(value); }
+    void setAccountNameFootnote(std::optional<std::string> value) {
+        _accountNameFootnote = std::move(value);
+    }
     const std::optional<std::string>& accountPasswordTitle() const { return _accountPasswordTitle; }
-    void setAccountPasswordTitle(std::optional<std::string> value) { _accountPasswordTitle = std::move(value); }
-    const std::optional<std::string>& accountPasswordInstructions() const { return _accountPasswordInstructions; }
-    void setAccountPasswordInstructions(std::optional<std::string> value) { _accountPasswordInstructions = std::move(value); }
+    void setAccountPasswordTitle(std::optional<std::string> value) {
+        _accountPasswordTitle = std::move(value);
+    }
+    const std::optional<std::string>& accountPasswordInstructions() const {
+        return _accountPasswordInstructions;
+    }
+    void setAccountPasswordInstructions(std::optional<std::string> value) {
+        _accountPasswordInstructions = std::move(value);
+    }
     const std::optional<std::string>& accountPasswordLabel() const { return _accountPasswordLabel; }
-    void setAccountPasswordLabel(std::optional<std::string> value) { _accountPasswordLabel = std::move(value); }
+    void setAccountPasswordLabel(std::optional<std::string> value) {
+        _accountPasswordLabel = std::move(value);
+    }
     const std::optional<std::string>& connectionString() const { return _connectionString; }
-    void setConnectionString(std::optional<std::string> value) { _connectionString = std::move(value); }
+    void setConnectionString(std::optional<std::string> value) {
+        _connectionString = std::move(value);
+    }
     const std::optional<std::string>& failureTitle() const { return _failureTitle; }
     void setFailureTitle(std::optional<std::string> value) { _failureTitle = std::move(value); }
     const std::optional<std::string>& failureInstructions() const { return _failureInstructions; }
-    void setFailureInstructions(std::optional<std::string> value) { _failureInstructions = std::move(value); }
+    void setFailureInstructions(std::optional<std::string> value) {
+        _failureInstructions = std::move(value);
+    }
     const std::optional<std::string>& urlToLoadAfterAuth() const { return _urlToLoadAfterAuth; }
-    void setUrlToLoadAfterAuth(std::optional<std::string> value) { _urlToLoadAfterAuth = std::move(value); }
+    void setUrlToLoadAfterAuth(std::optional<std::string> value) {
+        _urlToLoadAfterAuth = std::move(value);
+    }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;

@@ -13,7 +13,6 @@ class KRXFeedBadgeLabelElement : public KRXFeedElement {
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;
-    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
     int32_t _badgeType = 0;

@@ -17,7 +17,9 @@ class KRXFeedBannerHeaderElement : public KRXFeedElement {
     const std::optional<std::string>& rating() const { return _rating; }
     const std::optional<std::string>& summary() const { return _summary; }
     const pf::Ref<KRXFeedMediaBadgesElement>& mediaBadges() const { return _mediaBadges; }
-    void setMediaBadges(pf::Ref<KRXFeedMediaBadgesElement> value) { _mediaBadges = std::move(value); }
+    void setMediaBadges(pf::Ref<KRXFeedMediaBadgesElement> value) {
+        _mediaBadges = std::move(value);
+    }
     const std::optional<std::string>& decoratorImageURL() const { return _decoratorImageURL; }
     const std::optional<std::string>& horizontalAlignment() const { return _horizontalAlignment; }
 

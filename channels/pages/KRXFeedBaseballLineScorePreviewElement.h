@@ -8,7 +8,9 @@ class KRXFeedBaseballLineScorePreviewElement : public KRXFeedElement {
     KRX_FEED_ELEMENT(KRXFeedBaseballLineScorePreviewElement, KRXFeedElement)
 
     const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& banners() const { return _banners; }
-    void setBanners(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) { _banners = std::move(value); }
+    void setBanners(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _banners = std::move(value);
+    }
     const std::optional<std::string>& leftLabel() const { return _leftLabel; }
     void setLeftLabel(std::optional<std::string> value) { _leftLabel = std::move(value); }
     const std::optional<std::string>& rightLabel() const { return _rightLabel; }

@@ -26,7 +26,8 @@ void KRXFeedSubScrollerElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("scrollerItems", KRXFeedFieldText(_scrollerItems));
 }
 
-void KRXFeedSubScrollerElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedSubScrollerElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _header);
     KRXFeedAppendChildren(children, _scrollerItems);
@@ -64,7 +65,8 @@ void KRXFeedMenuSectionElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("menuItems", KRXFeedFieldText(_menuItems));
 }
 
-void KRXFeedMenuSectionElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedMenuSectionElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _header);
     KRXFeedAppendChildren(children, _menuItems);
@@ -101,7 +103,8 @@ void KRXFeedPagedGridElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("grids", KRXFeedFieldText(_grids));
 }
 
-void KRXFeedPagedGridElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedPagedGridElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _grids);
 }
@@ -125,7 +128,8 @@ void KRXFeedShelfElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("selectionColor", KRXFeedFieldText(_selectionColor));
 }
 
-void KRXFeedShelfElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedShelfElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _sections);
 }
@@ -142,7 +146,8 @@ void KRXFeedShelfSectionElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("shelfItems", KRXFeedFieldText(_shelfItems));
 }
 
-void KRXFeedShelfSectionElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedShelfSectionElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _shelfItems);
 }
@@ -163,7 +168,8 @@ void KRXFeedShowcaseElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("onItemFocused", KRXFeedFieldText(_onItemFocused));
 }
 
-void KRXFeedShowcaseElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedShowcaseElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _items);
     KRXFeedAppendChildren(children, _initialSelection);
@@ -181,7 +187,8 @@ void KRXFeedTableElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("rows", KRXFeedFieldText(_rows));
 }
 
-void KRXFeedTableElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedTableElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _columnDefinitions);
     KRXFeedAppendChildren(children, _rows);
@@ -203,10 +210,6 @@ void KRXFeedTableColumnDefinitionElement::appendOwnFields(KRXFeedFields& fields)
     fields.emplace_back("styleKeyValues", KRXFeedFieldText(_styleKeyValues));
 }
 
-void KRXFeedTableColumnDefinitionElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedElement::appendChildElements(children);
-}
-
 void KRXFeedTableRowElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     for (const auto& child : element.childElements())
@@ -218,7 +221,8 @@ void KRXFeedTableRowElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("columns", KRXFeedFieldText(_columns));
 }
 
-void KRXFeedTableRowElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedTableRowElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _columns);
 }

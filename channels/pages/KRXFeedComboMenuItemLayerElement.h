@@ -7,9 +7,13 @@ class KRXFeedComboMenuItemLayerElement : public KRXFeedMenuItemElement {
     KRX_FEED_ELEMENT(KRXFeedComboMenuItemLayerElement, KRXFeedMenuItemElement)
 
     const std::optional<std::string>& bottomLeftLabel() const { return _bottomLeftLabel; }
-    void setBottomLeftLabel(std::optional<std::string> value) { _bottomLeftLabel = std::move(value); }
+    void setBottomLeftLabel(std::optional<std::string> value) {
+        _bottomLeftLabel = std::move(value);
+    }
     const std::optional<std::string>& bottomCenterLabel() const { return _bottomCenterLabel; }
-    void setBottomCenterLabel(std::optional<std::string> value) { _bottomCenterLabel = std::move(value); }
+    void setBottomCenterLabel(std::optional<std::string> value) {
+        _bottomCenterLabel = std::move(value);
+    }
     int32_t likeCount() const { return _likeCount; }
     void setLikeCount(int32_t value) { _likeCount = value; }
     int32_t dislikeCount() const { return _dislikeCount; }
@@ -17,7 +21,6 @@ class KRXFeedComboMenuItemLayerElement : public KRXFeedMenuItemElement {
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;
-    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
     std::optional<std::string> _bottomLeftLabel;

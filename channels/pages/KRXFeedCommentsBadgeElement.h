@@ -11,7 +11,6 @@ class KRXFeedCommentsBadgeElement : public KRXFeedElement {
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;
-    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
     int32_t _style = 0;

@@ -12,11 +12,14 @@ void KRXFeedEventGroupElement::readXMLElement(const KRXXMLElement& element) {
     _refreshIntervalSec = KRXFeedInt32Value(textOfChild(element, "refreshInterval"));
     if (auto start = element.childElementByName("startDate")) {
         _startDate = KRXFeedDateValue(start->textContent());
-        _beginPlaybackAtStartDate = KRXFeedBoolValue(start->attributeValueForName("beginPlaybackAtStartDate"));
+        _beginPlaybackAtStartDate =
+            KRXFeedBoolValue(start->attributeValueForName("beginPlaybackAtStartDate"));
     }
     for (const auto& child : element.childElementsByName("event"))
-        if (auto event = pf::dynamicCast<KRXFeedEventElement>(elementForChild(*child))) _eventElements.push_back(std::move(event));
-    if (auto markers = element.attributeValueForName("showChapterMarkers")) _showChapterMarkers = KRXFeedBoolValue(markers);
+        if (auto event = pf::dynamicCast<KRXFeedEventElement>(elementForChild(*child)))
+            _eventElements.push_back(std::move(event));
+    if (auto markers = element.attributeValueForName("showChapterMarkers"))
+        _showChapterMarkers = KRXFeedBoolValue(markers);
     if (auto skip = element.attributeValueForName("showDescriptionOnChapterSkip"))
         _showDescriptionOnChapterSkip = KRXFeedBoolValue(skip);
 }
@@ -38,10 +41,12 @@ void KRXFeedEventGroupElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("beginPlaybackAtStartDate", KRXFeedFieldText(_beginPlaybackAtStartDate));
     fields.emplace_back("eventElements", KRXFeedFieldText(_eventElements));
     fields.emplace_back("showChapterMarkers", KRXFeedFieldText(_showChapterMarkers));
-    fields.emplace_back("showDescriptionOnChapterSkip", KRXFeedFieldText(_showDescriptionOnChapterSkip));
+    fields.emplace_back("showDescriptionOnChapterSkip",
+                        KRXFeedFieldText(_showDescriptionOnChapterSkip));
 }
 
-void KRXFeedEventGroupElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedEventGroupElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedRootElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _eventElements);
 }
@@ -68,7 +73,8 @@ void KRXFeedEventElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("endDate", KRXFeedFieldText(_endDate));
 }
 
-void KRXFeedEventElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedEventElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _image);
 }

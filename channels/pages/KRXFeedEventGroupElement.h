@@ -7,14 +7,19 @@
 #include "platform/services/KRXXMLNode.h"
 
 // The root of an event-group document: the chapters of a live broadcast. It keeps its XML.
-class KRXFeedEventGroupElement : public KRXFeedRootElement, public KRXFeedEventGroupElementInterface {
+class KRXFeedEventGroupElement : public KRXFeedRootElement,
+                                 public KRXFeedEventGroupElementInterface {
     KRX_FEED_ELEMENT(KRXFeedEventGroupElement, KRXFeedRootElement)
 
     const pf::Ref<KRXXMLElement>& xml() const { return _xml; }
     bool beginPlaybackAtStartDate() const { return _beginPlaybackAtStartDate; }
     void setBeginPlaybackAtStartDate(bool value) { _beginPlaybackAtStartDate = value; }
-    const std::vector<pf::Ref<KRXFeedEventElement>>& eventElements() const { return _eventElements; }
-    void setEventElements(std::vector<pf::Ref<KRXFeedEventElement>> value) { _eventElements = std::move(value); }
+    const std::vector<pf::Ref<KRXFeedEventElement>>& eventElements() const {
+        return _eventElements;
+    }
+    void setEventElements(std::vector<pf::Ref<KRXFeedEventElement>> value) {
+        _eventElements = std::move(value);
+    }
 
     std::optional<std::string> title() const override { return _title; }
     int32_t refreshIntervalSec() const override { return _refreshIntervalSec; }

@@ -8,7 +8,8 @@
 
 namespace {
 
-template <typename T> std::string shortest(T value) {
+template <typename T>
+std::string shortest(T value) {
     std::ostringstream text;
     text << value;
     return text.str();
@@ -70,7 +71,9 @@ std::string KRXFeedFieldText(const pf::Ref<KRXXMLElement>& value) {
 std::string KRXFeedElementFieldText(const KRXFeedElement* element) {
     return element ? "<" + element->type() + ">" : "(null)";
 }
-std::string KRXFeedListFieldText(size_t count) { return "[" + std::to_string(count) + " elements]"; }
+std::string KRXFeedListFieldText(size_t count) {
+    return "[" + std::to_string(count) + " elements]";
+}
 std::string KRXFeedFieldText(const pf::Ref<KRXXMLDocument>& value) {
     return value ? "<document>" : "(null)";
 }

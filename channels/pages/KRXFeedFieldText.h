@@ -37,11 +37,13 @@ std::string KRXFeedFieldText(const pf::Ref<KRXXMLDocument>& value);
 std::string KRXFeedElementFieldText(const KRXFeedElement* element);
 std::string KRXFeedListFieldText(size_t count);
 
-template <typename T> std::string KRXFeedFieldText(const pf::Ref<T>& element) {
+template <typename T>
+std::string KRXFeedFieldText(const pf::Ref<T>& element) {
     static_assert(std::is_base_of_v<KRXFeedElement, T>);
     return KRXFeedElementFieldText(element.get());
 }
-template <typename T> std::string KRXFeedFieldText(const std::vector<pf::Ref<T>>& elements) {
+template <typename T>
+std::string KRXFeedFieldText(const std::vector<pf::Ref<T>>& elements) {
     return KRXFeedListFieldText(elements.size());
 }
 template <typename T>
@@ -50,7 +52,8 @@ std::string KRXFeedFieldText(const std::optional<std::vector<pf::Ref<T>>>& eleme
 }
 
 template <typename T>
-void KRXFeedAppendChildren(std::vector<pf::Ref<KRXFeedElement>>& children, const pf::Ref<T>& element) {
+void KRXFeedAppendChildren(std::vector<pf::Ref<KRXFeedElement>>& children,
+                           const pf::Ref<T>& element) {
     if (element) children.push_back(element);
 }
 template <typename T>

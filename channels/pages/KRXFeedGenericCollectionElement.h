@@ -15,7 +15,9 @@ class KRXFeedGenericCollectionElement : public KRXFeedRootElement {
     const pf::Ref<KRXFeedMenuElement>& menu() const { return _menu; }
     void setMenu(pf::Ref<KRXFeedMenuElement> value) { _menu = std::move(value); }
     const std::optional<std::string>& listDescription() const { return _listDescription; }
-    void setListDescription(std::optional<std::string> value) { _listDescription = std::move(value); }
+    void setListDescription(std::optional<std::string> value) {
+        _listDescription = std::move(value);
+    }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;

@@ -16,7 +16,6 @@ class KRXFeedHTTPLiveStreamingAudioElement : public KRXFeedAudioAssetElement {
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;
-    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
     bool _indefiniteDuration = false;

@@ -10,12 +10,18 @@ class KRXFeedHTTPLiveStreamingVideoElement : public KRXFeedVideoAssetElement {
 
     bool indefiniteDuration() const { return _indefiniteDuration; }
     void setIndefiniteDuration(bool value) { _indefiniteDuration = value; }
-    const pf::Ref<KRXFeedTrickPlayConfigElement>& trickPlayConfig() const { return _trickPlayConfig; }
-    void setTrickPlayConfig(pf::Ref<KRXFeedTrickPlayConfigElement> value) { _trickPlayConfig = std::move(value); }
+    const pf::Ref<KRXFeedTrickPlayConfigElement>& trickPlayConfig() const {
+        return _trickPlayConfig;
+    }
+    void setTrickPlayConfig(pf::Ref<KRXFeedTrickPlayConfigElement> value) {
+        _trickPlayConfig = std::move(value);
+    }
     const std::vector<std::string>& eventGroups() const { return _eventGroups; }
     void setEventGroups(std::vector<std::string> value) { _eventGroups = std::move(value); }
     const std::vector<std::string>& requiredEventGroups() const { return _requiredEventGroups; }
-    void setRequiredEventGroups(std::vector<std::string> value) { _requiredEventGroups = std::move(value); }
+    void setRequiredEventGroups(std::vector<std::string> value) {
+        _requiredEventGroups = std::move(value);
+    }
     float bookmarkNetTimeSec() const { return _bookmarkNetTimeSec; }
     void setBookmarkNetTimeSec(float value) { _bookmarkNetTimeSec = value; }
     const std::optional<pf::Date>& startDate() const { return _startDate; }

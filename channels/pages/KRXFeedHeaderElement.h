@@ -14,15 +14,25 @@ class KRXFeedHeaderElement : public KRXFeedElement {
     const pf::Ref<KRXFeedImageElement>& image() const { return _image; }
     void setImage(pf::Ref<KRXFeedImageElement> value) { _image = std::move(value); }
     const std::optional<std::string>& horizontalAlignment() const { return _horizontalAlignment; }
-    void setHorizontalAlignment(std::optional<std::string> value) { _horizontalAlignment = std::move(value); }
+    void setHorizontalAlignment(std::optional<std::string> value) {
+        _horizontalAlignment = std::move(value);
+    }
     const std::optional<std::string>& titleAlignment() const { return _titleAlignment; }
     void setTitleAlignment(std::optional<std::string> value) { _titleAlignment = std::move(value); }
     const std::optional<std::string>& uberImageSourceID() const { return _uberImageSourceID; }
-    void setUberImageSourceID(std::optional<std::string> value) { _uberImageSourceID = std::move(value); }
-    const std::optional<float>& uberImageCrossfadeDuration() const { return _uberImageCrossfadeDuration; }
-    void setUberImageCrossfadeDuration(std::optional<float> value) { _uberImageCrossfadeDuration = std::move(value); }
+    void setUberImageSourceID(std::optional<std::string> value) {
+        _uberImageSourceID = std::move(value);
+    }
+    const std::optional<float>& uberImageCrossfadeDuration() const {
+        return _uberImageCrossfadeDuration;
+    }
+    void setUberImageCrossfadeDuration(std::optional<float> value) {
+        _uberImageCrossfadeDuration = std::move(value);
+    }
     const std::optional<float>& gradientVerticalOffet() const { return _gradientVerticalOffet; }
-    void setGradientVerticalOffet(std::optional<float> value) { _gradientVerticalOffet = std::move(value); }
+    void setGradientVerticalOffet(std::optional<float> value) {
+        _gradientVerticalOffet = std::move(value);
+    }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;

@@ -47,8 +47,10 @@ void KRXFeedHeaderElement::readXMLElement(const KRXXMLElement& element) {
         return value && !value->empty() ? value : std::nullopt;
     };
     _uberImageSourceID = nonEmpty("uberImageSourceId");
-    if (auto duration = nonEmpty("uberImageCrossfadeDuration")) _uberImageCrossfadeDuration = KRXFeedFloatValue(duration);
-    if (auto offset = nonEmpty("gradientVerticalOffset")) _gradientVerticalOffet = KRXFeedFloatValue(offset);
+    if (auto duration = nonEmpty("uberImageCrossfadeDuration"))
+        _uberImageCrossfadeDuration = KRXFeedFloatValue(duration);
+    if (auto offset = nonEmpty("gradientVerticalOffset"))
+        _gradientVerticalOffet = KRXFeedFloatValue(offset);
 }
 
 void KRXFeedHeaderElement::appendOwnFields(KRXFeedFields& fields) const {
@@ -59,11 +61,13 @@ void KRXFeedHeaderElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("horizontalAlignment", KRXFeedFieldText(_horizontalAlignment));
     fields.emplace_back("titleAlignment", KRXFeedFieldText(_titleAlignment));
     fields.emplace_back("uberImageSourceID", KRXFeedFieldText(_uberImageSourceID));
-    fields.emplace_back("uberImageCrossfadeDuration", KRXFeedFieldText(_uberImageCrossfadeDuration));
+    fields.emplace_back("uberImageCrossfadeDuration",
+                        KRXFeedFieldText(_uberImageCrossfadeDuration));
     fields.emplace_back("gradientVerticalOffet", KRXFeedFieldText(_gradientVerticalOffet));
 }
 
-void KRXFeedHeaderElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedHeaderElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _image);
 }
@@ -78,10 +82,6 @@ void KRXFeedMetadataTitleHeaderElement::appendOwnFields(KRXFeedFields& fields) c
     fields.emplace_back("rating", KRXFeedFieldText(_rating));
 }
 
-void KRXFeedMetadataTitleHeaderElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedHeaderElement::appendChildElements(children);
-}
-
 void KRXFeedHeaderWithCountAndButtonsElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedHeaderElement::readXMLElement(element);
     _count = uint64_t(std::max<int64_t>(0, KRXFeedIntegerValue(textOfChild(element, "count"))));
@@ -94,7 +94,8 @@ void KRXFeedHeaderWithCountAndButtonsElement::appendOwnFields(KRXFeedFields& fie
     fields.emplace_back("buttons", KRXFeedFieldText(_buttons));
 }
 
-void KRXFeedHeaderWithCountAndButtonsElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedHeaderWithCountAndButtonsElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedHeaderElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _buttons);
 }
@@ -109,7 +110,8 @@ void KRXFeedImageHeaderWithButtonsElement::appendOwnFields(KRXFeedFields& fields
     fields.emplace_back("buttons", KRXFeedFieldText(_buttons));
 }
 
-void KRXFeedImageHeaderWithButtonsElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedImageHeaderWithButtonsElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedHeaderElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _buttons);
 }
@@ -144,7 +146,8 @@ void KRXFeedBannerHeaderElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("horizontalAlignment", KRXFeedFieldText(_horizontalAlignment));
 }
 
-void KRXFeedBannerHeaderElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedBannerHeaderElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _backgroundImage);
     KRXFeedAppendChildren(children, _image);
@@ -154,7 +157,6 @@ void KRXFeedBannerHeaderElement::appendChildElements(std::vector<pf::Ref<KRXFeed
 
 void KRXFeedItemCollectionWithImageHeaderElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedGenericCollectionElement::readXMLElement(element);
-
 }
 
 pf::Value KRXFeedItemCollectionWithImageHeaderElement::_stylesForKeyPath(
@@ -162,7 +164,8 @@ pf::Value KRXFeedItemCollectionWithImageHeaderElement::_stylesForKeyPath(
     const pf::Value& styles = styleKeyValuesOfPage(*this);
     pf::Value answer = pf::Value::dictionary();
     if (asks(keyPath, "oneLineMenuItem"))
-        answer.setObjectForKey(styleEntries(styles, {{"labelColor", "titleColor"}}), "oneLineMenuItem");
+        answer.setObjectForKey(styleEntries(styles, {{"labelColor", "titleColor"}}),
+                               "oneLineMenuItem");
     if (asks(keyPath, "twoLineMenuItem") || asks(keyPath, "twoLineEnhancedMenuItem")) {
         const pf::Value twoLine =
             styleEntries(styles, {{"labelColor", "titleColor"}, {"labelColor2", "metadataColor"}});
@@ -170,22 +173,15 @@ pf::Value KRXFeedItemCollectionWithImageHeaderElement::_stylesForKeyPath(
         answer.setObjectForKey(twoLine, "twoLineEnhancedMenuItem");
     }
     if (asks(keyPath, "longDescriptionPreview"))
-        answer.setObjectForKey(
-            styleEntries(styles, {{"titleColor", "titleColor"}, {"metadataColor", "metadataColor"}}),
-            "longDescriptionPreview");
+        answer.setObjectForKey(styleEntries(styles, {{"titleColor", "titleColor"},
+                                                     {"metadataColor", "metadataColor"}}),
+                               "longDescriptionPreview");
     if (asks(keyPath, "starRating"))
-        answer.setObjectForKey(styleEntries(styles, {{"labelColor", "metadataColor"}}), "starRating");
+        answer.setObjectForKey(styleEntries(styles, {{"labelColor", "metadataColor"}}),
+                               "starRating");
     if (asks(keyPath, "mediaBadges"))
         answer.setObjectForKey(styleEntries(styles, {{"color", "metadataColor"}}), "mediaBadges");
     return answer;
-}
-
-void KRXFeedItemCollectionWithImageHeaderElement::appendOwnFields(KRXFeedFields& fields) const {
-    KRXFeedGenericCollectionElement::appendOwnFields(fields);
-}
-
-void KRXFeedItemCollectionWithImageHeaderElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedGenericCollectionElement::appendChildElements(children);
 }
 
 void KRXFeedItemDetailWithImageHeaderElement::readXMLElement(const KRXXMLElement& element) {
@@ -209,11 +205,13 @@ pf::Value KRXFeedItemDetailWithImageHeaderElement::_stylesForKeyPath(
     const pf::Value& styles = styleKeyValuesOfPage(*this);
     pf::Value answer = pf::Value::dictionary();
     if (asks(keyPath, "columnDefinition"))
-        answer.setObjectForKey(styleEntries(styles, {{"titleColor", "titleColor"}}), "columnDefinition");
+        answer.setObjectForKey(styleEntries(styles, {{"titleColor", "titleColor"}}),
+                               "columnDefinition");
     if (asks(keyPath, "table.row.label"))
         answer.setObjectForKey(styleEntries(styles, {{"labelColor", "metadataColor"}}), "label");
     if (asks(keyPath, "starRating"))
-        answer.setObjectForKey(styleEntries(styles, {{"labelColor", "metadataColor"}}), "starRating");
+        answer.setObjectForKey(styleEntries(styles, {{"labelColor", "metadataColor"}}),
+                               "starRating");
     if (asks(keyPath, "rottenTomatoesRating"))
         answer.setObjectForKey(styleEntries(styles, {{"labelColor", "metadataColor"}}),
                                "rottenTomatoesRating");
@@ -230,7 +228,8 @@ void KRXFeedItemDetailWithImageHeaderElement::appendOwnFields(KRXFeedFields& fie
     fields.emplace_back("posterAlignment", KRXFeedFieldText(_posterAlignment));
 }
 
-void KRXFeedItemDetailWithImageHeaderElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedItemDetailWithImageHeaderElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedItemDetailElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _imageHeader);
     KRXFeedAppendChildren(children, _userRatings);

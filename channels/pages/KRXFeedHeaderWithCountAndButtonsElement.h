@@ -9,7 +9,9 @@ class KRXFeedHeaderWithCountAndButtonsElement : public KRXFeedHeaderElement {
     uint64_t count() const { return _count; }
     void setCount(uint64_t value) { _count = value; }
     const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& buttons() const { return _buttons; }
-    void setButtons(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) { _buttons = std::move(value); }
+    void setButtons(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _buttons = std::move(value);
+    }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;

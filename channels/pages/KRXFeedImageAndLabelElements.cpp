@@ -25,7 +25,8 @@ void KRXFeedImageElement::readXMLElement(const KRXXMLElement& element) {
     auto* resource = dynamic_cast<KRXReadOnlyFeedResource*>(merchant().get());
     const std::string text = element.textContent();
     if (!text.empty()) {
-        const pf::Value value = KRXFeedEvaluator::evaluatePlistWithFeedResource(pf::Value(text), resource);
+        const pf::Value value =
+            KRXFeedEvaluator::evaluatePlistWithFeedResource(pf::Value(text), resource);
         if (value.isString()) {
             const std::string trimmed = pf::trim(value.stringValue());
             if (!trimmed.empty()) _textURL = trimmed;
@@ -34,14 +35,16 @@ void KRXFeedImageElement::readXMLElement(const KRXXMLElement& element) {
     auto evaluated = [&](const char* name) -> std::optional<std::string> {
         auto attribute = element.attributeValueForName(name);
         if (!attribute) return std::nullopt;
-        const pf::Value value = KRXFeedEvaluator::evaluatePlistWithFeedResource(pf::Value(*attribute), resource);
+        const pf::Value value =
+            KRXFeedEvaluator::evaluatePlistWithFeedResource(pf::Value(*attribute), resource);
         if (!value.isString()) return std::nullopt;
         return value.stringValue();
     };
     _src1080 = evaluated("src1080");
     _src720 = evaluated("src720");
     _src = evaluated("src");
-    if (auto required = element.attributeValueForName("required")) _required = KRXFeedBoolValue(required);
+    if (auto required = element.attributeValueForName("required"))
+        _required = KRXFeedBoolValue(required);
     _style = element.attributeValueForName("style");
     _insetsStr = element.attributeValueForName("insets");
     _insetsStr720 = element.attributeValueForName("insets720");
@@ -78,10 +81,6 @@ void KRXFeedImageElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("insetsStr", KRXFeedFieldText(_insetsStr));
 }
 
-void KRXFeedImageElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedElement::appendChildElements(children);
-}
-
 void KRXFeedLabelElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _label = element.textContent();
@@ -98,10 +97,6 @@ void KRXFeedLabelElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("styleKeyValues", KRXFeedFieldText(_styleKeyValues));
 }
 
-void KRXFeedLabelElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedElement::appendChildElements(children);
-}
-
 void KRXFeedLinkElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _url = element.textContent();
@@ -112,15 +107,12 @@ void KRXFeedLinkElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("url", KRXFeedFieldText(_url));
 }
 
-void KRXFeedLinkElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedElement::appendChildElements(children);
-}
-
 void KRXFeedBadgeLabelElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     auto badge = element.attributeValueForName("badge");
     if (!badge) badge = element.attributeValueForName("audioBadge");
-    static const char* const kBadges[] = {"closedCaption", "AD", "SDH", "dolbyDigital", "commonSense"};
+    static const char* const kBadges[] = {"closedCaption", "AD", "SDH", "dolbyDigital",
+                                          "commonSense"};
     for (int32_t index = 0; badge && index < 5; ++index)
         if (*badge == kBadges[index]) _badgeType = index + 1;
     _label = element.textContent();
@@ -132,17 +124,14 @@ void KRXFeedBadgeLabelElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("label", KRXFeedFieldText(_label));
 }
 
-void KRXFeedBadgeLabelElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedElement::appendChildElements(children);
-}
-
 void KRXFeedRatingElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _system = element.attributeValueForName("system");
     _name = element.attributeValueForName("name");
     if (!_name) _name = element.textContent();
     // A negative rank is no rank rather than a huge one.
-    _rank = uint64_t(std::max<int64_t>(0, KRXFeedIntegerValue(element.attributeValueForName("rank"))));
+    _rank =
+        uint64_t(std::max<int64_t>(0, KRXFeedIntegerValue(element.attributeValueForName("rank"))));
 }
 
 void KRXFeedRatingElement::appendOwnFields(KRXFeedFields& fields) const {
@@ -150,10 +139,6 @@ void KRXFeedRatingElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("system", KRXFeedFieldText(_system));
     fields.emplace_back("name", KRXFeedFieldText(_name));
     fields.emplace_back("rank", KRXFeedFieldText(_rank));
-}
-
-void KRXFeedRatingElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedElement::appendChildElements(children);
 }
 
 void KRXFeedImageAssetElementType::readXMLElement(const KRXXMLElement& element) {
@@ -172,10 +157,6 @@ void KRXFeedImageAssetElementType::appendOwnFields(KRXFeedFields& fields) const 
     fields.emplace_back("src", KRXFeedFieldText(_src));
 }
 
-void KRXFeedImageAssetElementType::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedElement::appendChildElements(children);
-}
-
 void KRXFeedPhotoBatchElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _title = textOfChild(element, "title");
@@ -192,7 +173,8 @@ void KRXFeedPhotoBatchElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("items", KRXFeedFieldText(_items));
 }
 
-void KRXFeedPhotoBatchElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedPhotoBatchElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _items);
 }
@@ -211,7 +193,8 @@ void KRXFeedPhotoElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("assets", KRXFeedFieldText(_assets));
 }
 
-void KRXFeedPhotoElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedPhotoElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _badges);
     KRXFeedAppendChildren(children, _assets);
@@ -231,7 +214,8 @@ void KRXFeedVideoElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("previewImages", KRXFeedFieldText(_previewImages));
 }
 
-void KRXFeedVideoElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedVideoElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _badges);
     KRXFeedAppendChildren(children, _previewImages);
@@ -247,10 +231,6 @@ void KRXFeedCommentsBadgeElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("style", KRXFeedFieldText(_style));
 }
 
-void KRXFeedCommentsBadgeElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedElement::appendChildElements(children);
-}
-
 void KRXFeedProgressBarElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _percentage = KRXFeedInt32Value(element.attributeValueForName("percentage"));
@@ -261,10 +241,6 @@ void KRXFeedProgressBarElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("percentage", KRXFeedFieldText(_percentage));
 }
 
-void KRXFeedProgressBarElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedElement::appendChildElements(children);
-}
-
 void KRXFeedSnipeElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     if (auto title = element.childElementByName("title")) {
@@ -272,7 +248,10 @@ void KRXFeedSnipeElement::readXMLElement(const KRXXMLElement& element) {
         _titleColor = title->attributeValueForName("color").value_or("rgba(255,255,255,1.0)");
     }
     const auto position = element.attributeValueForName("position");
-    _position = position == "upRight" ? 1 : position == "downLeft" ? 2 : position == "downRight" ? 3 : 0;
+    _position = position == "upRight"     ? 1
+                : position == "downLeft"  ? 2
+                : position == "downRight" ? 3
+                                          : 0;
     _backgroundColorToken = element.attributeValueForName("color").value_or("red");
 }
 
@@ -282,8 +261,4 @@ void KRXFeedSnipeElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("titleColor", KRXFeedFieldText(_titleColor));
     fields.emplace_back("backgroundColorToken", KRXFeedFieldText(_backgroundColorToken));
     fields.emplace_back("position", KRXFeedFieldText(_position));
-}
-
-void KRXFeedSnipeElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedElement::appendChildElements(children);
 }

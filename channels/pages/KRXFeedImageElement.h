@@ -35,7 +35,6 @@ class KRXFeedImageElement : public KRXFeedElement {
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;
-    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
     std::optional<std::string> _textURL;

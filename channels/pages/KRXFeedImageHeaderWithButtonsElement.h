@@ -7,7 +7,9 @@ class KRXFeedImageHeaderWithButtonsElement : public KRXFeedHeaderElement {
     KRX_FEED_ELEMENT(KRXFeedImageHeaderWithButtonsElement, KRXFeedHeaderElement)
 
     const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& buttons() const { return _buttons; }
-    void setButtons(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) { _buttons = std::move(value); }
+    void setButtons(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _buttons = std::move(value);
+    }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;

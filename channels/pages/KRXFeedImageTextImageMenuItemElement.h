@@ -8,7 +8,9 @@ class KRXFeedImageTextImageMenuItemElement : public KRXFeedMenuItemElement {
     KRX_FEED_ELEMENT(KRXFeedImageTextImageMenuItemElement, KRXFeedMenuItemElement)
 
     const std::optional<std::string>& imageSeparatorText() const { return _imageSeparatorText; }
-    void setImageSeparatorText(std::optional<std::string> value) { _imageSeparatorText = std::move(value); }
+    void setImageSeparatorText(std::optional<std::string> value) {
+        _imageSeparatorText = std::move(value);
+    }
     const pf::Ref<KRXFeedImageElement>& leftImage() const { return _leftImage; }
     void setLeftImage(pf::Ref<KRXFeedImageElement> value) { _leftImage = std::move(value); }
     const pf::Ref<KRXFeedImageElement>& rightImage() const { return _rightImage; }

@@ -10,7 +10,9 @@ class KRXFeedImageWithLabelsElement : public KRXFeedElement {
     const pf::Ref<KRXFeedImageElement>& image() const { return _image; }
     void setImage(pf::Ref<KRXFeedImageElement> value) { _image = std::move(value); }
     const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& labels() const { return _labels; }
-    void setLabels(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) { _labels = std::move(value); }
+    void setLabels(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _labels = std::move(value);
+    }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;

@@ -14,7 +14,6 @@ class KRXFeedInitialSelectionElement : public KRXFeedElement {
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;
-    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
     std::optional<std::vector<uint64_t>> _indexPath;

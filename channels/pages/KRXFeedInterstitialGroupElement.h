@@ -9,8 +9,12 @@ class KRXFeedInterstitialGroupElement : public KRXFeedRootElement {
     KRX_FEED_ELEMENT(KRXFeedInterstitialGroupElement, KRXFeedRootElement)
 
     const pf::Ref<KRXXMLElement>& xml() const { return _xml; }
-    const std::vector<pf::Ref<KRXFeedInterstitialElement>>& interstitials() const { return _interstitials; }
-    void setInterstitials(std::vector<pf::Ref<KRXFeedInterstitialElement>> value) { _interstitials = std::move(value); }
+    const std::vector<pf::Ref<KRXFeedInterstitialElement>>& interstitials() const {
+        return _interstitials;
+    }
+    void setInterstitials(std::vector<pf::Ref<KRXFeedInterstitialElement>> value) {
+        _interstitials = std::move(value);
+    }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;

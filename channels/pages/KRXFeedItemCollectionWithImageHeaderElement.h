@@ -6,12 +6,5 @@
 class KRXFeedItemCollectionWithImageHeaderElement : public KRXFeedGenericCollectionElement {
     KRX_FEED_ELEMENT(KRXFeedItemCollectionWithImageHeaderElement, KRXFeedGenericCollectionElement)
 
-
     pf::Value _stylesForKeyPath(const std::optional<std::string>& keyPath) const override;
-
-protected:
-    void appendOwnFields(KRXFeedFields& fields) const override;
-    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
-
-private:
 };

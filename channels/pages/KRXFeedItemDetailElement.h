@@ -24,7 +24,9 @@ class KRXFeedItemDetailElement : public KRXFeedRootElement {
     const pf::Ref<KRXFeedImageElement>& rightImage() const { return _rightImage; }
     void setRightImage(pf::Ref<KRXFeedImageElement> value) { _rightImage = std::move(value); }
     const pf::Ref<KRXFeedRatingElement>& ratingElement() const { return _ratingElement; }
-    void setRatingElement(pf::Ref<KRXFeedRatingElement> value) { _ratingElement = std::move(value); }
+    void setRatingElement(pf::Ref<KRXFeedRatingElement> value) {
+        _ratingElement = std::move(value);
+    }
     const std::optional<std::string>& summary() const { return _summary; }
     void setSummary(std::optional<std::string> value) { _summary = std::move(value); }
     const std::optional<std::string>& footnote() const { return _footnote; }
@@ -32,7 +34,9 @@ class KRXFeedItemDetailElement : public KRXFeedRootElement {
     const pf::Ref<KRXFeedTableElement>& table() const { return _table; }
     void setTable(pf::Ref<KRXFeedTableElement> value) { _table = std::move(value); }
     const pf::Ref<KRXFeedLabeledListElement>& labeledList() const { return _labeledList; }
-    void setLabeledList(pf::Ref<KRXFeedLabeledListElement> value) { _labeledList = std::move(value); }
+    void setLabeledList(pf::Ref<KRXFeedLabeledListElement> value) {
+        _labeledList = std::move(value);
+    }
     const pf::Ref<KRXFeedShelfElement>& centerShelf() const { return _centerShelf; }
     void setCenterShelf(pf::Ref<KRXFeedShelfElement> value) { _centerShelf = std::move(value); }
     const pf::Ref<KRXFeedDividerElement>& divider() const { return _divider; }
@@ -40,7 +44,9 @@ class KRXFeedItemDetailElement : public KRXFeedRootElement {
     const pf::Ref<KRXFeedShelfElement>& bottomShelf() const { return _bottomShelf; }
     void setBottomShelf(pf::Ref<KRXFeedShelfElement> value) { _bottomShelf = std::move(value); }
     const pf::Ref<KRXFeedGenericCollectionElement>& moreInfo() const { return _moreInfo; }
-    void setMoreInfo(pf::Ref<KRXFeedGenericCollectionElement> value) { _moreInfo = std::move(value); }
+    void setMoreInfo(pf::Ref<KRXFeedGenericCollectionElement> value) {
+        _moreInfo = std::move(value);
+    }
     bool verticallyCentered() const { return _verticallyCentered; }
     void setVerticallyCentered(bool value) { _verticallyCentered = value; }
 

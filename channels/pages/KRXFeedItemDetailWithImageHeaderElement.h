@@ -12,10 +12,16 @@ class KRXFeedItemDetailWithImageHeaderElement : public KRXFeedItemDetailElement 
     void setLayout(std::optional<std::string> value) { _layout = std::move(value); }
     const pf::Ref<KRXFeedHeaderElement>& imageHeader() const { return _imageHeader; }
     void setImageHeader(pf::Ref<KRXFeedHeaderElement> value) { _imageHeader = std::move(value); }
-    const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& userRatings() const { return _userRatings; }
-    void setUserRatings(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) { _userRatings = std::move(value); }
+    const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& userRatings() const {
+        return _userRatings;
+    }
+    void setUserRatings(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _userRatings = std::move(value);
+    }
     const std::optional<std::string>& posterAlignment() const { return _posterAlignment; }
-    void setPosterAlignment(std::optional<std::string> value) { _posterAlignment = std::move(value); }
+    void setPosterAlignment(std::optional<std::string> value) {
+        _posterAlignment = std::move(value);
+    }
 
     pf::Ref<PFColor> titleColor() const;
     pf::Ref<PFColor> subtitleColor() const;

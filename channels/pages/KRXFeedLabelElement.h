@@ -16,7 +16,6 @@ class KRXFeedLabelElement : public KRXFeedElement {
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;
-    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
     std::optional<std::string> _label;

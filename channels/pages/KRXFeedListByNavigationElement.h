@@ -4,13 +4,8 @@
 #include "channels/pages/KRXFeedWithNavigation.h"
 
 // The page "listByNavigation": a generic collection under a navigation bar.
-class KRXFeedListByNavigationElement : public KRXFeedWithNavigation<KRXFeedGenericCollectionElement> {
-    KRX_FEED_ELEMENT(KRXFeedListByNavigationElement, KRXFeedWithNavigation<KRXFeedGenericCollectionElement>)
-
-
-protected:
-    void appendOwnFields(KRXFeedFields& fields) const override;
-    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
-
-private:
+class KRXFeedListByNavigationElement
+    : public KRXFeedWithNavigation<KRXFeedGenericCollectionElement> {
+    KRX_FEED_ELEMENT(KRXFeedListByNavigationElement,
+                     KRXFeedWithNavigation<KRXFeedGenericCollectionElement>)
 };

@@ -25,14 +25,18 @@ class KRXFeedLongDescriptionPreviewElement : public KRXFeedElement {
     const std::vector<std::string>& metadataLabels() const { return _metadataLabels; }
     void setMetadataLabels(std::vector<std::string> value) { _metadataLabels = std::move(value); }
     const pf::Ref<KRXFeedMediaBadgesElement>& mediaBadges() const { return _mediaBadges; }
-    void setMediaBadges(pf::Ref<KRXFeedMediaBadgesElement> value) { _mediaBadges = std::move(value); }
+    void setMediaBadges(pf::Ref<KRXFeedMediaBadgesElement> value) {
+        _mediaBadges = std::move(value);
+    }
     const pf::Ref<KRXFeedStarRatingElement>& starRating() const { return _starRating; }
     void setStarRating(pf::Ref<KRXFeedStarRatingElement> value) { _starRating = std::move(value); }
     const pf::Value& styleKeyValues() const { return _styleKeyValues; }
     void setStyleKeyValues(pf::Value value) { _styleKeyValues = std::move(value); }
 
     pf::Ref<PFColor> titleColor() const { return KRXFeedStyleColor(_styleKeyValues, "titleColor"); }
-    pf::Ref<PFColor> metadataColor() const { return KRXFeedStyleColor(_styleKeyValues, "metadataColor"); }
+    pf::Ref<PFColor> metadataColor() const {
+        return KRXFeedStyleColor(_styleKeyValues, "metadataColor");
+    }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;

@@ -13,8 +13,12 @@ class KRXFeedMediaBadgesElement : public KRXFeedElement {
     void setVideoFormat(std::optional<std::string> value) { _videoFormat = std::move(value); }
     bool closedCaption() const { return _closedCaption; }
     void setClosedCaption(bool value) { _closedCaption = value; }
-    const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& urlBadges() const { return _urlBadges; }
-    void setUrlBadges(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) { _urlBadges = std::move(value); }
+    const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& urlBadges() const {
+        return _urlBadges;
+    }
+    void setUrlBadges(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _urlBadges = std::move(value);
+    }
     const pf::Value& styleKeyValues() const { return _styleKeyValues; }
     void setStyleKeyValues(pf::Value value) { _styleKeyValues = std::move(value); }
 

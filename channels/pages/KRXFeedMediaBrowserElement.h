@@ -9,11 +9,19 @@ class KRXFeedMediaBrowserElement : public KRXFeedRootElement {
     KRX_FEED_ELEMENT(KRXFeedMediaBrowserElement, KRXFeedRootElement)
 
     const pf::Ref<KRXFeedHeaderWithCountAndButtonsElement>& header() const { return _header; }
-    void setHeader(pf::Ref<KRXFeedHeaderWithCountAndButtonsElement> value) { _header = std::move(value); }
-    const pf::Ref<KRXFeedInitialSelectionElement>& initialSelection() const { return _initialSelection; }
-    void setInitialSelection(pf::Ref<KRXFeedInitialSelectionElement> value) { _initialSelection = std::move(value); }
+    void setHeader(pf::Ref<KRXFeedHeaderWithCountAndButtonsElement> value) {
+        _header = std::move(value);
+    }
+    const pf::Ref<KRXFeedInitialSelectionElement>& initialSelection() const {
+        return _initialSelection;
+    }
+    void setInitialSelection(pf::Ref<KRXFeedInitialSelectionElement> value) {
+        _initialSelection = std::move(value);
+    }
     const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& items() const { return _items; }
-    void setItems(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) { _items = std::move(value); }
+    void setItems(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _items = std::move(value);
+    }
     const std::string& gridLayout() const { return _gridLayout; }
     void setGridLayout(std::string value) { _gridLayout = std::move(value); }
 

@@ -44,13 +44,15 @@ void KRXFeedMediaAssetElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("rating", KRXFeedFieldText(_rating));
     fields.emplace_back("ratingSystem", KRXFeedFieldText(_ratingSystem));
     fields.emplace_back("ratingRank", KRXFeedFieldText(_ratingRank));
-    fields.emplace_back("optimizeDownloadForHighLatency", KRXFeedFieldText(_optimizeDownloadForHighLatency));
+    fields.emplace_back("optimizeDownloadForHighLatency",
+                        KRXFeedFieldText(_optimizeDownloadForHighLatency));
     fields.emplace_back("image", KRXFeedFieldText(_image));
     fields.emplace_back("xml", KRXFeedFieldText(_xml));
     fields.emplace_back("xmlDocument", KRXFeedFieldText(_xmlDocument));
 }
 
-void KRXFeedMediaAssetElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedMediaAssetElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _image);
 }
@@ -62,18 +64,21 @@ void KRXFeedVideoAssetElement::readXMLElement(const KRXXMLElement& element) {
     _cachingIdentifierBehavior = element.attributeValueForName("cachingIdentifierBehavior");
     _bookmarkTimeSec = KRXFeedFloatValue(textOfChild(element, "bookmarkTime"));
     _upNextPresentationTimeSec = KRXFeedFloatValue(textOfChild(element, "upNextPresentationTime"));
-    _upNextPresentationDurationSec = KRXFeedFloatValue(textOfChild(element, "upNextPresentationDuration"));
+    _upNextPresentationDurationSec =
+        KRXFeedFloatValue(textOfChild(element, "upNextPresentationDuration"));
     _channelName = textOfChild(element, "channelName");
     _channelID = textOfChild(element, "channelID");
     _externalServiceID = textOfChild(element, "externalServiceId");
     _externalAssetID = textOfChild(element, "externalAssetID");
     for (const auto& set : element.childElementsByName("floatingButtons"))
-        if (auto buttons = pf::dynamicCast<KRXFeedVideoFloatingButtonsElement>(elementForChild(*set)))
+        if (auto buttons =
+                pf::dynamicCast<KRXFeedVideoFloatingButtonsElement>(elementForChild(*set)))
             _floatingButtonSets.push_back(std::move(buttons));
     // Pages that give no rating element name the system and value directly.
     if (!ratingSystem()) {
         setRatingSystem(textOfChild(element, "ratingSystem"));
-        setRatingRank(uint64_t(std::max<int64_t>(0, KRXFeedIntegerValue(textOfChild(element, "ratingValue")))));
+        setRatingRank(uint64_t(
+            std::max<int64_t>(0, KRXFeedIntegerValue(textOfChild(element, "ratingValue")))));
     }
 }
 
@@ -84,7 +89,8 @@ void KRXFeedVideoAssetElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("cachingIdentifierBehavior", KRXFeedFieldText(_cachingIdentifierBehavior));
     fields.emplace_back("bookmarkTimeSec", KRXFeedFieldText(_bookmarkTimeSec));
     fields.emplace_back("upNextPresentationTimeSec", KRXFeedFieldText(_upNextPresentationTimeSec));
-    fields.emplace_back("upNextPresentationDurationSec", KRXFeedFieldText(_upNextPresentationDurationSec));
+    fields.emplace_back("upNextPresentationDurationSec",
+                        KRXFeedFieldText(_upNextPresentationDurationSec));
     fields.emplace_back("channelName", KRXFeedFieldText(_channelName));
     fields.emplace_back("channelID", KRXFeedFieldText(_channelID));
     fields.emplace_back("externalServiceID", KRXFeedFieldText(_externalServiceID));
@@ -92,7 +98,8 @@ void KRXFeedVideoAssetElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("floatingButtonSets", KRXFeedFieldText(_floatingButtonSets));
 }
 
-void KRXFeedVideoAssetElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedVideoAssetElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedMediaAssetElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _floatingButtonSets);
 }
@@ -102,13 +109,16 @@ void KRXFeedHTTPLiveStreamingVideoElement::readXMLElement(const KRXXMLElement& e
     _indefiniteDuration = KRXFeedBoolValue(element.attributeValueForName("indefiniteDuration"));
     _trickPlayConfig = childElementAs<KRXFeedTrickPlayConfigElement>(element, "trickPlayConfig");
     for (const auto& group : element.childElementsByName("eventGroup")) {
-        auto& into = KRXFeedBoolValue(group->attributeValueForName("required")) ? _requiredEventGroups : _eventGroups;
+        auto& into = KRXFeedBoolValue(group->attributeValueForName("required"))
+                         ? _requiredEventGroups
+                         : _eventGroups;
         into.push_back(group->textContent());
     }
     _bookmarkNetTimeSec = KRXFeedFloatValue(textOfChild(element, "bookmarkNetTime"));
     if (auto start = element.childElementByName("startDate")) {
         _startDate = KRXFeedDateValue(start->textContent());
-        _beginPlaybackAtStartDate = KRXFeedBoolValue(start->attributeValueForName("beginPlaybackAtStartDate"));
+        _beginPlaybackAtStartDate =
+            KRXFeedBoolValue(start->attributeValueForName("beginPlaybackAtStartDate"));
     }
 }
 
@@ -123,14 +133,16 @@ void KRXFeedHTTPLiveStreamingVideoElement::appendOwnFields(KRXFeedFields& fields
     fields.emplace_back("beginPlaybackAtStartDate", KRXFeedFieldText(_beginPlaybackAtStartDate));
 }
 
-void KRXFeedHTTPLiveStreamingVideoElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedHTTPLiveStreamingVideoElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedVideoAssetElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _trickPlayConfig);
 }
 
 void KRXFeedAudioPlayerElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedRootElement::readXMLElement(element);
-    _startPlaybackAtIndex = KRXFeedInt32Value(element.attributeValueForName("startPlaybackAtIndex"));
+    _startPlaybackAtIndex =
+        KRXFeedInt32Value(element.attributeValueForName("startPlaybackAtIndex"));
     _indefinitePlaylist = KRXFeedBoolValue(element.attributeValueForName("indefinitePlaylist"));
     const auto children = element.childElements();
     if (children.empty()) return;
@@ -146,7 +158,8 @@ void KRXFeedAudioPlayerElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("indefinitePlaylist", KRXFeedFieldText(_indefinitePlaylist));
 }
 
-void KRXFeedAudioPlayerElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedAudioPlayerElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedRootElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _audioElements);
 }
@@ -163,16 +176,13 @@ void KRXFeedAudioAssetElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("collection", KRXFeedFieldText(_collection));
 }
 
-void KRXFeedAudioAssetElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedMediaAssetElement::appendChildElements(children);
-}
-
 void KRXFeedHTTPLiveStreamingAudioElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedAudioAssetElement::readXMLElement(element);
     _indefiniteDuration = KRXFeedBoolValue(element.attributeValueForName("indefiniteDuration"));
     if (auto start = element.childElementByName("startDate")) {
         _startDate = KRXFeedDateValue(start->textContent());
-        _beginPlaybackAtStartDate = KRXFeedBoolValue(start->attributeValueForName("beginPlaybackAtStartDate"));
+        _beginPlaybackAtStartDate =
+            KRXFeedBoolValue(start->attributeValueForName("beginPlaybackAtStartDate"));
     }
 }
 
@@ -181,10 +191,6 @@ void KRXFeedHTTPLiveStreamingAudioElement::appendOwnFields(KRXFeedFields& fields
     fields.emplace_back("indefiniteDuration", KRXFeedFieldText(_indefiniteDuration));
     fields.emplace_back("startDate", KRXFeedFieldText(_startDate));
     fields.emplace_back("beginPlaybackAtStartDate", KRXFeedFieldText(_beginPlaybackAtStartDate));
-}
-
-void KRXFeedHTTPLiveStreamingAudioElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedAudioAssetElement::appendChildElements(children);
 }
 
 void KRXFeedTrickPlayConfigElement::readXMLElement(const KRXXMLElement& element) {
@@ -198,15 +204,12 @@ void KRXFeedTrickPlayConfigElement::readXMLElement(const KRXXMLElement& element)
 
 void KRXFeedTrickPlayConfigElement::appendOwnFields(KRXFeedFields& fields) const {
     KRXFeedRootElement::appendOwnFields(fields);
-    fields.emplace_back("frameTimeDifferenceInSeconds", KRXFeedFieldText(_frameTimeDifferenceInSeconds));
+    fields.emplace_back("frameTimeDifferenceInSeconds",
+                        KRXFeedFieldText(_frameTimeDifferenceInSeconds));
     fields.emplace_back("trickPlayCount", KRXFeedFieldText(_trickPlayCount));
     fields.emplace_back("trickPlayURL", KRXFeedFieldText(_trickPlayURL));
     fields.emplace_back("oneBasedNamingScheme", KRXFeedFieldText(_oneBasedNamingScheme));
     fields.emplace_back("thumbnailNameFormat", KRXFeedFieldText(_thumbnailNameFormat));
-}
-
-void KRXFeedTrickPlayConfigElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedRootElement::appendChildElements(children);
 }
 
 void KRXFeedVideoFloatingButtonsElement::readXMLElement(const KRXXMLElement& element) {
@@ -214,7 +217,8 @@ void KRXFeedVideoFloatingButtonsElement::readXMLElement(const KRXXMLElement& ele
     for (const auto& child : element.childElements())
         if (auto button = elementForChild(*child)) _buttons.push_back(std::move(button));
     _presentationTime = KRXFeedFloatValue(element.attributeValueForName("presentationTime"));
-    _presentationDuration = KRXFeedFloatValue(element.attributeValueForName("presentationDuration"));
+    _presentationDuration =
+        KRXFeedFloatValue(element.attributeValueForName("presentationDuration"));
     _position = element.attributeValueForName("position");
     _defaultIndex = KRXFeedInt32Value(element.attributeValueForName("defaultFocusIndex"), -1);
 }
@@ -228,7 +232,8 @@ void KRXFeedVideoFloatingButtonsElement::appendOwnFields(KRXFeedFields& fields) 
     fields.emplace_back("defaultIndex", KRXFeedFieldText(_defaultIndex));
 }
 
-void KRXFeedVideoFloatingButtonsElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedVideoFloatingButtonsElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _buttons);
 }
@@ -244,14 +249,11 @@ void KRXFeedVideoFloatingButtonElement::appendOwnFields(KRXFeedFields& fields) c
     fields.emplace_back("title", KRXFeedFieldText(_title));
 }
 
-void KRXFeedVideoFloatingButtonElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedElement::appendChildElements(children);
-}
-
 void KRXFeedVideoPlayerElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedRootElement::readXMLElement(element);
     const auto children = element.childElements();
-    if (!children.empty()) _video = pf::dynamicCast<KRXFeedVideoAssetElement>(elementForChild(*children.front()));
+    if (!children.empty())
+        _video = pf::dynamicCast<KRXFeedVideoAssetElement>(elementForChild(*children.front()));
 }
 
 void KRXFeedVideoPlayerElement::appendOwnFields(KRXFeedFields& fields) const {
@@ -259,7 +261,8 @@ void KRXFeedVideoPlayerElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("video", KRXFeedFieldText(_video));
 }
 
-void KRXFeedVideoPlayerElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedVideoPlayerElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedRootElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _video);
 }
@@ -267,7 +270,8 @@ void KRXFeedVideoPlayerElement::appendChildElements(std::vector<pf::Ref<KRXFeedE
 void KRXFeedUpNextItemElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedRootElement::readXMLElement(element);
     const auto children = element.childElements();
-    if (!children.empty()) _videoAsset = pf::dynamicCast<KRXFeedVideoAssetElement>(elementForChild(*children.front()));
+    if (!children.empty())
+        _videoAsset = pf::dynamicCast<KRXFeedVideoAssetElement>(elementForChild(*children.front()));
 }
 
 void KRXFeedUpNextItemElement::appendOwnFields(KRXFeedFields& fields) const {
@@ -275,7 +279,8 @@ void KRXFeedUpNextItemElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("videoAsset", KRXFeedFieldText(_videoAsset));
 }
 
-void KRXFeedUpNextItemElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedUpNextItemElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedRootElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _videoAsset);
 }
@@ -294,7 +299,8 @@ void KRXFeedRelatedPlaybackElement::appendOwnFields(KRXFeedFields& fields) const
     fields.emplace_back("optionsMenu", KRXFeedFieldText(_optionsMenu));
 }
 
-void KRXFeedRelatedPlaybackElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedRelatedPlaybackElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedRootElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _upNextItem);
     KRXFeedAppendChildren(children, _optionsMenu);
@@ -312,15 +318,12 @@ void KRXFeedInterstitialElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("end", KRXFeedFieldText(_end));
 }
 
-void KRXFeedInterstitialElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedElement::appendChildElements(children);
-}
-
 void KRXFeedInterstitialGroupElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedRootElement::readXMLElement(element);
     _xml = pf::Ref<KRXXMLElement>(const_cast<KRXXMLElement*>(&element));
     for (const auto& child : element.childElementsByName("interstitial"))
-        if (auto interstitial = pf::dynamicCast<KRXFeedInterstitialElement>(elementForChild(*child)))
+        if (auto interstitial =
+                pf::dynamicCast<KRXFeedInterstitialElement>(elementForChild(*child)))
             _interstitials.push_back(std::move(interstitial));
 }
 
@@ -330,7 +333,8 @@ void KRXFeedInterstitialGroupElement::appendOwnFields(KRXFeedFields& fields) con
     fields.emplace_back("interstitials", KRXFeedFieldText(_interstitials));
 }
 
-void KRXFeedInterstitialGroupElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedInterstitialGroupElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedRootElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _interstitials);
 }

@@ -7,8 +7,12 @@
 class KRXFeedMenuElement : public KRXFeedElement {
     KRX_FEED_ELEMENT(KRXFeedMenuElement, KRXFeedElement)
 
-    const pf::Ref<KRXFeedInitialSelectionElement>& initialSelection() const { return _initialSelection; }
-    void setInitialSelection(pf::Ref<KRXFeedInitialSelectionElement> value) { _initialSelection = std::move(value); }
+    const pf::Ref<KRXFeedInitialSelectionElement>& initialSelection() const {
+        return _initialSelection;
+    }
+    void setInitialSelection(pf::Ref<KRXFeedInitialSelectionElement> value) {
+        _initialSelection = std::move(value);
+    }
     const std::vector<pf::Ref<KRXFeedElement>>& sections() const { return _sections; }
     void setSections(std::vector<pf::Ref<KRXFeedElement>> value) { _sections = std::move(value); }
     const std::optional<std::string>& onItemFocused() const { return _onItemFocused; }

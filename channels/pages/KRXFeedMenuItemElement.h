@@ -34,7 +34,9 @@ class KRXFeedMenuItemElement : public KRXFeedElement {
     void setStyleKeyValues(pf::Value value) { _styleKeyValues = std::move(value); }
 
     pf::Ref<PFColor> labelColor() const { return KRXFeedStyleColor(_styleKeyValues, "labelColor"); }
-    pf::Ref<PFColor> labelColor2() const { return KRXFeedStyleColor(_styleKeyValues, "labelColor2"); }
+    pf::Ref<PFColor> labelColor2() const {
+        return KRXFeedStyleColor(_styleKeyValues, "labelColor2");
+    }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;

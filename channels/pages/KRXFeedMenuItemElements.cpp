@@ -20,7 +20,8 @@ void KRXFeedMenuItemElement::readXMLElement(const KRXXMLElement& element) {
         for (const auto& accessory : accessories->childElements()) {
             _accessories.push_back(accessory->name());
             if (accessory->name() == "progressBar")
-                _progressPercentage = KRXFeedInt32Value(accessory->attributeValueForName("percentage"));
+                _progressPercentage =
+                    KRXFeedInt32Value(accessory->attributeValueForName("percentage"));
         }
     }
     _preview = elementForFirstChildOf(element, "preview");
@@ -46,7 +47,8 @@ void KRXFeedMenuItemElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("styleKeyValues", KRXFeedFieldText(_styleKeyValues));
 }
 
-void KRXFeedMenuItemElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedMenuItemElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _image);
     KRXFeedAppendChildren(children, _defaultImage);
@@ -67,7 +69,8 @@ void KRXFeedImageTextImageMenuItemElement::appendOwnFields(KRXFeedFields& fields
     fields.emplace_back("rightImage", KRXFeedFieldText(_rightImage));
 }
 
-void KRXFeedImageTextImageMenuItemElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedImageTextImageMenuItemElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedMenuItemElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _leftImage);
     KRXFeedAppendChildren(children, _rightImage);
@@ -91,10 +94,6 @@ void KRXFeedSignInSignOutMenuItemElement::appendOwnFields(KRXFeedFields& fields)
     fields.emplace_back("signInPageURL", KRXFeedFieldText(_signInPageURL));
 }
 
-void KRXFeedSignInSignOutMenuItemElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedMenuItemElement::appendChildElements(children);
-}
-
 void KRXFeedComboMenuItemLayerElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedMenuItemElement::readXMLElement(element);
     _bottomLeftLabel = textOfChild(element, "bottom-left-label");
@@ -110,10 +109,6 @@ void KRXFeedComboMenuItemLayerElement::appendOwnFields(KRXFeedFields& fields) co
     fields.emplace_back("dislikeCount", KRXFeedFieldText(_dislikeCount));
 }
 
-void KRXFeedComboMenuItemLayerElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedMenuItemElement::appendChildElements(children);
-}
-
 void KRXFeedSearchTermMenuItemElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedMenuItemElement::readXMLElement(element);
     _searchTerm = element.attributeValueForName("searchTerm");
@@ -122,8 +117,4 @@ void KRXFeedSearchTermMenuItemElement::readXMLElement(const KRXXMLElement& eleme
 void KRXFeedSearchTermMenuItemElement::appendOwnFields(KRXFeedFields& fields) const {
     KRXFeedMenuItemElement::appendOwnFields(fields);
     fields.emplace_back("searchTerm", KRXFeedFieldText(_searchTerm));
-}
-
-void KRXFeedSearchTermMenuItemElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedMenuItemElement::appendChildElements(children);
 }

@@ -30,7 +30,8 @@ void KRXFeedPreviewElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("preview", KRXFeedFieldText(_preview));
 }
 
-void KRXFeedPreviewElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedPreviewElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedRootElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _preview);
 }
@@ -45,10 +46,6 @@ void KRXFeedDialogElement::appendOwnFields(KRXFeedFields& fields) const {
     KRXFeedRootElement::appendOwnFields(fields);
     fields.emplace_back("title", KRXFeedFieldText(_title));
     fields.emplace_back("message", KRXFeedFieldText(_message));
-}
-
-void KRXFeedDialogElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedRootElement::appendChildElements(children);
 }
 
 void KRXFeedOptionListElement::readXMLElement(const KRXXMLElement& element) {
@@ -67,7 +64,8 @@ void KRXFeedOptionListElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("items", KRXFeedFieldText(_items));
 }
 
-void KRXFeedOptionListElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedOptionListElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedRootElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _items);
 }
@@ -88,7 +86,8 @@ void KRXFeedGenericCollectionElement::appendOwnFields(KRXFeedFields& fields) con
     fields.emplace_back("listDescription", KRXFeedFieldText(_listDescription));
 }
 
-void KRXFeedGenericCollectionElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedGenericCollectionElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedRootElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _header);
     KRXFeedAppendChildren(children, _preview);
@@ -97,28 +96,10 @@ void KRXFeedGenericCollectionElement::appendChildElements(std::vector<pf::Ref<KR
 
 void KRXFeedListByNavigationElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedWithNavigation<KRXFeedGenericCollectionElement>::readXMLElement(element);
-
-}
-
-void KRXFeedListByNavigationElement::appendOwnFields(KRXFeedFields& fields) const {
-    KRXFeedWithNavigation<KRXFeedGenericCollectionElement>::appendOwnFields(fields);
-}
-
-void KRXFeedListByNavigationElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedWithNavigation<KRXFeedGenericCollectionElement>::appendChildElements(children);
 }
 
 void KRXFeedViewWithNavigationBarElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedWithNavigation<KRXFeedRootElement>::readXMLElement(element);
-
-}
-
-void KRXFeedViewWithNavigationBarElement::appendOwnFields(KRXFeedFields& fields) const {
-    KRXFeedWithNavigation<KRXFeedRootElement>::appendOwnFields(fields);
-}
-
-void KRXFeedViewWithNavigationBarElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedWithNavigation<KRXFeedRootElement>::appendChildElements(children);
 }
 
 void KRXFeedSearchElement::readXMLElement(const KRXXMLElement& element) {
@@ -138,7 +119,8 @@ void KRXFeedSearchElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("searchesEmptyString", KRXFeedFieldText(_searchesEmptyString));
 }
 
-void KRXFeedSearchElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedSearchElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedRootElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _header);
 }
@@ -153,7 +135,8 @@ void KRXFeedSearchResultsElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("menu", KRXFeedFieldText(_menu));
 }
 
-void KRXFeedSearchResultsElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedSearchResultsElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedRootElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _menu);
 }
@@ -182,7 +165,8 @@ void KRXFeedAuthenticationElement::appendOwnFields(KRXFeedFields& fields) const 
     fields.emplace_back("accountNameLabel", KRXFeedFieldText(_accountNameLabel));
     fields.emplace_back("accountNameFootnote", KRXFeedFieldText(_accountNameFootnote));
     fields.emplace_back("accountPasswordTitle", KRXFeedFieldText(_accountPasswordTitle));
-    fields.emplace_back("accountPasswordInstructions", KRXFeedFieldText(_accountPasswordInstructions));
+    fields.emplace_back("accountPasswordInstructions",
+                        KRXFeedFieldText(_accountPasswordInstructions));
     fields.emplace_back("accountPasswordLabel", KRXFeedFieldText(_accountPasswordLabel));
     fields.emplace_back("connectionString", KRXFeedFieldText(_connectionString));
     fields.emplace_back("failureTitle", KRXFeedFieldText(_failureTitle));
@@ -190,7 +174,8 @@ void KRXFeedAuthenticationElement::appendOwnFields(KRXFeedFields& fields) const 
     fields.emplace_back("urlToLoadAfterAuth", KRXFeedFieldText(_urlToLoadAfterAuth));
 }
 
-void KRXFeedAuthenticationElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedAuthenticationElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedRootElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _image);
 }
@@ -209,7 +194,8 @@ void KRXFeedTopShelfElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("sections", KRXFeedFieldText(_sections));
 }
 
-void KRXFeedTopShelfElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedTopShelfElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedRootElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _sections);
 }
@@ -217,16 +203,13 @@ void KRXFeedTopShelfElement::appendChildElements(std::vector<pf::Ref<KRXFeedElem
 void KRXFeedScriptArrayElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedRootElement::readXMLElement(element);
     for (const auto& script : element.childElementsByName("script"))
-        if (auto source = script->attributeValueForName("src")) _scriptURLs.push_back(std::move(*source));
+        if (auto source = script->attributeValueForName("src"))
+            _scriptURLs.push_back(std::move(*source));
 }
 
 void KRXFeedScriptArrayElement::appendOwnFields(KRXFeedFields& fields) const {
     KRXFeedRootElement::appendOwnFields(fields);
     fields.emplace_back("scriptURLs", KRXFeedFieldText(_scriptURLs));
-}
-
-void KRXFeedScriptArrayElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedRootElement::appendChildElements(children);
 }
 
 void KRXFeedItemDetailElement::readXMLElement(const KRXXMLElement& element) {
@@ -239,19 +222,24 @@ void KRXFeedItemDetailElement::readXMLElement(const KRXXMLElement& element) {
     // The rating is always a rating element, whatever the factory holds for "rating".
     if (auto rating = element.childElementByName("rating"))
         _ratingElement = pf::dynamicCast<KRXFeedRatingElement>(
-            KRXFeedRatingElement::elementWithXMLElementMerchantParent(*rating, ownMerchant(), this));
+            KRXFeedRatingElement::elementWithXMLElementMerchantParent(*rating, ownMerchant(),
+                                                                      this));
     _summary = textOfChild(element, "summary");
     _footnote = textOfChild(element, "footnote");
     _table = childElementAs<KRXFeedTableElement>(element, "table");
     _labeledList = childElementAs<KRXFeedLabeledListElement>(element, "labeledList");
-    _centerShelf = pf::dynamicCast<KRXFeedShelfElement>(elementForFirstChildOf(element, "centerShelf"));
+    _centerShelf =
+        pf::dynamicCast<KRXFeedShelfElement>(elementForFirstChildOf(element, "centerShelf"));
     _divider = pf::dynamicCast<KRXFeedDividerElement>(elementForFirstChildOf(element, "divider"));
-    _bottomShelf = pf::dynamicCast<KRXFeedShelfElement>(elementForFirstChildOf(element, "bottomShelf"));
-    _moreInfo = pf::dynamicCast<KRXFeedGenericCollectionElement>(elementForFirstChildOf(element, "moreInfo"));
+    _bottomShelf =
+        pf::dynamicCast<KRXFeedShelfElement>(elementForFirstChildOf(element, "bottomShelf"));
+    _moreInfo = pf::dynamicCast<KRXFeedGenericCollectionElement>(
+        elementForFirstChildOf(element, "moreInfo"));
     // A centred detail page has no room below it: the shelf and divider are dropped.
     if (!KRXFeedBoolValue(element.attributeValueForName("verticallyCentered"))) return;
     if (_divider || _bottomShelf)
-        _KRXLog(3, "FEED_PARSER", "Cannot include a bottomShelf or divider when itemDetail is verticallyCentered");
+        _KRXLog(3, "FEED_PARSER",
+                "Cannot include a bottomShelf or divider when itemDetail is verticallyCentered");
     _divider = nullptr;
     _bottomShelf = nullptr;
     _verticallyCentered = true;
@@ -276,7 +264,8 @@ void KRXFeedItemDetailElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("verticallyCentered", KRXFeedFieldText(_verticallyCentered));
 }
 
-void KRXFeedItemDetailElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedItemDetailElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedRootElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _image);
     KRXFeedAppendChildren(children, _defaultImage);
@@ -293,7 +282,8 @@ void KRXFeedItemDetailElement::appendChildElements(std::vector<pf::Ref<KRXFeedEl
 void KRXFeedShelfListElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedRootElement::readXMLElement(element);
     _header = pf::dynamicCast<KRXFeedHeaderElement>(elementForFirstChildOf(element, "header"));
-    _centerShelf = pf::dynamicCast<KRXFeedShelfElement>(elementForFirstChildOf(element, "centerShelf"));
+    _centerShelf =
+        pf::dynamicCast<KRXFeedShelfElement>(elementForFirstChildOf(element, "centerShelf"));
     _menu = childElementAs<KRXFeedMenuElement>(element, "menu");
 }
 
@@ -304,7 +294,8 @@ void KRXFeedShelfListElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("menu", KRXFeedFieldText(_menu));
 }
 
-void KRXFeedShelfListElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedShelfListElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedRootElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _header);
     KRXFeedAppendChildren(children, _centerShelf);
@@ -323,7 +314,8 @@ void KRXFeedStandingsElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("standingsItems", KRXFeedFieldText(_standingsItems));
 }
 
-void KRXFeedStandingsElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedStandingsElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedRootElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _header);
     KRXFeedAppendChildren(children, _standingsItems);
@@ -348,14 +340,16 @@ void KRXFeedScrollingTextElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("initialSelection", KRXFeedFieldText(_initialSelection));
 }
 
-void KRXFeedScrollingTextElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedScrollingTextElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedRootElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _buttons);
 }
 
 void KRXFeedMediaBrowserElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedRootElement::readXMLElement(element);
-    _header = pf::dynamicCast<KRXFeedHeaderWithCountAndButtonsElement>(elementForFirstChildOf(element, "header"));
+    _header = pf::dynamicCast<KRXFeedHeaderWithCountAndButtonsElement>(
+        elementForFirstChildOf(element, "header"));
     _initialSelection = childElementAs<KRXFeedInitialSelectionElement>(element, "initialSelection");
     _items = optionalElementsForChildrenOf(element, "items");
     _gridLayout = element.attributeValueForName("gridLayout").value_or("square");
@@ -369,7 +363,8 @@ void KRXFeedMediaBrowserElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("gridLayout", KRXFeedFieldText(_gridLayout));
 }
 
-void KRXFeedMediaBrowserElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedMediaBrowserElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedRootElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _header);
     KRXFeedAppendChildren(children, _initialSelection);

@@ -13,7 +13,9 @@ class KRXFeedPhotoBatchElement : public KRXFeedElement {
     const std::optional<std::string>& dimmedTitle() const { return _dimmedTitle; }
     void setDimmedTitle(std::optional<std::string> value) { _dimmedTitle = std::move(value); }
     const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& items() const { return _items; }
-    void setItems(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) { _items = std::move(value); }
+    void setItems(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _items = std::move(value);
+    }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;

@@ -9,9 +9,13 @@ class KRXFeedPhotoElement : public KRXFeedElement {
     const std::optional<std::string>& caption() const { return _caption; }
     void setCaption(std::optional<std::string> value) { _caption = std::move(value); }
     const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& badges() const { return _badges; }
-    void setBadges(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) { _badges = std::move(value); }
+    void setBadges(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _badges = std::move(value);
+    }
     const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& assets() const { return _assets; }
-    void setAssets(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) { _assets = std::move(value); }
+    void setAssets(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _assets = std::move(value);
+    }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;

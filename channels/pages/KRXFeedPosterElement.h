@@ -50,16 +50,24 @@ class KRXFeedPosterElement : public KRXFeedElement {
     void setUrlType(std::optional<std::string> value) { _urlType = std::move(value); }
     const pf::Ref<KRXFeedOverlayElement>& overlay() const { return _overlay; }
     void setOverlay(pf::Ref<KRXFeedOverlayElement> value) { _overlay = std::move(value); }
-    const pf::Ref<KRXFeedSuperShowcasePosterAdornmentElement>& adornment() const { return _adornment; }
-    void setAdornment(pf::Ref<KRXFeedSuperShowcasePosterAdornmentElement> value) { _adornment = std::move(value); }
+    const pf::Ref<KRXFeedSuperShowcasePosterAdornmentElement>& adornment() const {
+        return _adornment;
+    }
+    void setAdornment(pf::Ref<KRXFeedSuperShowcasePosterAdornmentElement> value) {
+        _adornment = std::move(value);
+    }
     const pf::Ref<KRXFeedSnipeElement>& snipe() const { return _snipe; }
     void setSnipe(pf::Ref<KRXFeedSnipeElement> value) { _snipe = std::move(value); }
     const pf::Ref<KRXFeedImageElement>& uberImage() const { return _uberImage; }
     void setUberImage(pf::Ref<KRXFeedImageElement> value) { _uberImage = std::move(value); }
     const pf::Ref<KRXFeedImageElement>& uberTitleImage() const { return _uberTitleImage; }
-    void setUberTitleImage(pf::Ref<KRXFeedImageElement> value) { _uberTitleImage = std::move(value); }
+    void setUberTitleImage(pf::Ref<KRXFeedImageElement> value) {
+        _uberTitleImage = std::move(value);
+    }
     const pf::Ref<KRXFeedImageElement>& uberDecoratorImage() const { return _uberDecoratorImage; }
-    void setUberDecoratorImage(pf::Ref<KRXFeedImageElement> value) { _uberDecoratorImage = std::move(value); }
+    void setUberDecoratorImage(pf::Ref<KRXFeedImageElement> value) {
+        _uberDecoratorImage = std::move(value);
+    }
     bool hideUberTitle() const { return _hideUberTitle; }
     void setHideUberTitle(bool value) { _hideUberTitle = value; }
     bool hideUberSubtitle() const { return _hideUberSubtitle; }

@@ -12,7 +12,8 @@ void KRXFeedPosterElement::readXMLElement(const KRXXMLElement& element) {
     _featured = KRXFeedBoolValue(element.attributeValueForName("featured"));
     _adorned = KRXFeedBoolValue(element.attributeValueForName("adorned"));
     _alwaysShowTitles = KRXFeedBoolValue(element.attributeValueForName("alwaysShowTitles"));
-    _onlyShowSubtitlesWhenFocused = KRXFeedBoolValue(element.attributeValueForName("onlyShowSubtitlesWhenFocused"));
+    _onlyShowSubtitlesWhenFocused =
+        KRXFeedBoolValue(element.attributeValueForName("onlyShowSubtitlesWhenFocused"));
     _topShelf = KRXFeedBoolValue(element.attributeValueForName("topShelf"));
     // These three are on unless the page turns them off.
     auto flagOn = [&](const char* name) {
@@ -36,7 +37,8 @@ void KRXFeedPosterElement::readXMLElement(const KRXXMLElement& element) {
         _overlay = childElementAs<KRXFeedOverlayElement>(element, "overlay");
     else
         _overlay = childElementAs<KRXFeedOverlayElement>(element, "superShowcaseOverlay");
-    _adornment = childElementAs<KRXFeedSuperShowcasePosterAdornmentElement>(element, "superShowcaseAdornment");
+    _adornment = childElementAs<KRXFeedSuperShowcasePosterAdornmentElement>(
+        element, "superShowcaseAdornment");
     _snipe = childElementAs<KRXFeedSnipeElement>(element, "snipe");
     _uberImage = childElementAs<KRXFeedImageElement>(element, "uberImage");
     _uberTitleImage = childElementAs<KRXFeedImageElement>(element, "uberTitleImage");
@@ -51,7 +53,8 @@ void KRXFeedPosterElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("featured", KRXFeedFieldText(_featured));
     fields.emplace_back("adorned", KRXFeedFieldText(_adorned));
     fields.emplace_back("alwaysShowTitles", KRXFeedFieldText(_alwaysShowTitles));
-    fields.emplace_back("onlyShowSubtitlesWhenFocused", KRXFeedFieldText(_onlyShowSubtitlesWhenFocused));
+    fields.emplace_back("onlyShowSubtitlesWhenFocused",
+                        KRXFeedFieldText(_onlyShowSubtitlesWhenFocused));
     fields.emplace_back("topShelf", KRXFeedFieldText(_topShelf));
     fields.emplace_back("showOutline", KRXFeedFieldText(_showOutline));
     fields.emplace_back("showReflection", KRXFeedFieldText(_showReflection));
@@ -76,7 +79,8 @@ void KRXFeedPosterElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("hideUberSubtitle", KRXFeedFieldText(_hideUberSubtitle));
 }
 
-void KRXFeedPosterElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedPosterElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _image);
     KRXFeedAppendChildren(children, _defaultImage);
@@ -106,7 +110,8 @@ void KRXFeedActionButtonElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("badge", KRXFeedFieldText(_badge));
 }
 
-void KRXFeedActionButtonElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedActionButtonElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _image);
     KRXFeedAppendChildren(children, _focusedImage);
@@ -122,10 +127,6 @@ void KRXFeedScreensaverPhotosActionButtonElement::appendOwnFields(KRXFeedFields&
     fields.emplace_back("photoCollectionID", KRXFeedFieldText(_photoCollectionID));
 }
 
-void KRXFeedScreensaverPhotosActionButtonElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedActionButtonElement::appendChildElements(children);
-}
-
 void KRXFeedDividerElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedHeaderElement::readXMLElement(element);
     _alignment = element.attributeValueForName("alignment");
@@ -134,8 +135,4 @@ void KRXFeedDividerElement::readXMLElement(const KRXXMLElement& element) {
 void KRXFeedDividerElement::appendOwnFields(KRXFeedFields& fields) const {
     KRXFeedHeaderElement::appendOwnFields(fields);
     fields.emplace_back("alignment", KRXFeedFieldText(_alignment));
-}
-
-void KRXFeedDividerElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedHeaderElement::appendChildElements(children);
 }

@@ -54,7 +54,8 @@ void KRXFeedKeyedPreviewElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("dislikeCount", KRXFeedFieldText(_dislikeCount));
 }
 
-void KRXFeedKeyedPreviewElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedKeyedPreviewElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _image);
 }
@@ -92,7 +93,8 @@ void KRXFeedLongDescriptionPreviewElement::appendOwnFields(KRXFeedFields& fields
     fields.emplace_back("styleKeyValues", KRXFeedFieldText(_styleKeyValues));
 }
 
-void KRXFeedLongDescriptionPreviewElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedLongDescriptionPreviewElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _image);
     KRXFeedAppendChildren(children, _mediaBadges);
@@ -101,12 +103,15 @@ void KRXFeedLongDescriptionPreviewElement::appendChildElements(std::vector<pf::R
 
 void KRXFeedImageArrayPreviewElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
-    if (auto inOrder = element.attributeValueForName("inOrder")) _inOrder = KRXFeedBoolValue(inOrder);
-    if (auto shuffle = element.attributeValueForName("shuffle")) _shuffle = KRXFeedBoolValue(shuffle);
+    if (auto inOrder = element.attributeValueForName("inOrder"))
+        _inOrder = KRXFeedBoolValue(inOrder);
+    if (auto shuffle = element.attributeValueForName("shuffle"))
+        _shuffle = KRXFeedBoolValue(shuffle);
     // Always image elements, whatever the factory holds for "image".
     for (const auto& image : element.childElementsByName("image"))
         if (auto built = pf::dynamicCast<KRXFeedImageElement>(
-                KRXFeedImageElement::elementWithXMLElementMerchantParent(*image, ownMerchant(), this)))
+                KRXFeedImageElement::elementWithXMLElementMerchantParent(*image, ownMerchant(),
+                                                                         this)))
             _images.push_back(std::move(built));
 }
 
@@ -117,7 +122,8 @@ void KRXFeedImageArrayPreviewElement::appendOwnFields(KRXFeedFields& fields) con
     fields.emplace_back("images", KRXFeedFieldText(_images));
 }
 
-void KRXFeedImageArrayPreviewElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedImageArrayPreviewElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _images);
 }
@@ -138,10 +144,6 @@ void KRXFeedStarRatingElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("styleKeyValues", KRXFeedFieldText(_styleKeyValues));
 }
 
-void KRXFeedStarRatingElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedElement::appendChildElements(children);
-}
-
 void KRXFeedRottenTomatoesRatingElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     _freshness = textOfChild(element, "freshness");
@@ -154,10 +156,6 @@ void KRXFeedRottenTomatoesRatingElement::appendOwnFields(KRXFeedFields& fields) 
     fields.emplace_back("freshness", KRXFeedFieldText(_freshness));
     fields.emplace_back("ratingPercentage", KRXFeedFieldText(_ratingPercentage));
     fields.emplace_back("styleKeyValues", KRXFeedFieldText(_styleKeyValues));
-}
-
-void KRXFeedRottenTomatoesRatingElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedElement::appendChildElements(children);
 }
 
 void KRXFeedMediaBadgesElement::readXMLElement(const KRXXMLElement& element) {
@@ -178,7 +176,8 @@ void KRXFeedMediaBadgesElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("styleKeyValues", KRXFeedFieldText(_styleKeyValues));
 }
 
-void KRXFeedMediaBadgesElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedMediaBadgesElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _urlBadges);
 }

@@ -11,7 +11,6 @@ class KRXFeedProgressBarElement : public KRXFeedElement {
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;
-    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
     int32_t _percentage = 0;

@@ -7,11 +7,12 @@ class KRXFeedScreensaverPhotosActionButtonElement : public KRXFeedActionButtonEl
     KRX_FEED_ELEMENT(KRXFeedScreensaverPhotosActionButtonElement, KRXFeedActionButtonElement)
 
     const std::optional<std::string>& photoCollectionID() const { return _photoCollectionID; }
-    void setPhotoCollectionID(std::optional<std::string> value) { _photoCollectionID = std::move(value); }
+    void setPhotoCollectionID(std::optional<std::string> value) {
+        _photoCollectionID = std::move(value);
+    }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;
-    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
     std::optional<std::string> _photoCollectionID;

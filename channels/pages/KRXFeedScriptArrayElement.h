@@ -11,7 +11,6 @@ class KRXFeedScriptArrayElement : public KRXFeedRootElement {
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;
-    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
     std::vector<std::string> _scriptURLs;

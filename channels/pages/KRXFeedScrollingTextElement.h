@@ -11,7 +11,9 @@ class KRXFeedScrollingTextElement : public KRXFeedRootElement {
     const std::optional<std::string>& text() const { return _text; }
     void setText(std::optional<std::string> value) { _text = std::move(value); }
     const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& buttons() const { return _buttons; }
-    void setButtons(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) { _buttons = std::move(value); }
+    void setButtons(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _buttons = std::move(value);
+    }
     int32_t initialSelection() const { return _initialSelection; }
     void setInitialSelection(int32_t value) { _initialSelection = value; }
 

@@ -11,7 +11,6 @@ class KRXFeedSearchTermMenuItemElement : public KRXFeedMenuItemElement {
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;
-    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
     std::optional<std::string> _searchTerm;

@@ -9,7 +9,9 @@ class KRXFeedShelfSectionElement : public KRXFeedElement {
     const std::optional<std::string>& title() const { return _title; }
     void setTitle(std::optional<std::string> value) { _title = std::move(value); }
     const std::vector<pf::Ref<KRXFeedElement>>& shelfItems() const { return _shelfItems; }
-    void setShelfItems(std::vector<pf::Ref<KRXFeedElement>> value) { _shelfItems = std::move(value); }
+    void setShelfItems(std::vector<pf::Ref<KRXFeedElement>> value) {
+        _shelfItems = std::move(value);
+    }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;

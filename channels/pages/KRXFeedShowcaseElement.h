@@ -9,8 +9,12 @@ class KRXFeedShowcaseElement : public KRXFeedElement {
 
     const std::vector<pf::Ref<KRXFeedElement>>& items() const { return _items; }
     void setItems(std::vector<pf::Ref<KRXFeedElement>> value) { _items = std::move(value); }
-    const pf::Ref<KRXFeedInitialSelectionElement>& initialSelection() const { return _initialSelection; }
-    void setInitialSelection(pf::Ref<KRXFeedInitialSelectionElement> value) { _initialSelection = std::move(value); }
+    const pf::Ref<KRXFeedInitialSelectionElement>& initialSelection() const {
+        return _initialSelection;
+    }
+    void setInitialSelection(pf::Ref<KRXFeedInitialSelectionElement> value) {
+        _initialSelection = std::move(value);
+    }
     bool isLocking() const { return _locking; }
     void setLocking(bool value) { _locking = value; }
     const std::optional<std::string>& onItemFocused() const { return _onItemFocused; }

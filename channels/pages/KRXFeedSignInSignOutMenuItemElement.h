@@ -9,15 +9,20 @@ class KRXFeedSignInSignOutMenuItemElement : public KRXFeedMenuItemElement {
     bool signOutExitsApp() const { return _signOutExitsApp; }
     void setSignOutExitsApp(bool value) { _signOutExitsApp = value; }
     const std::optional<std::string>& confirmationTitle() const { return _confirmationTitle; }
-    void setConfirmationTitle(std::optional<std::string> value) { _confirmationTitle = std::move(value); }
-    const std::optional<std::string>& confirmationDescription() const { return _confirmationDescription; }
-    void setConfirmationDescription(std::optional<std::string> value) { _confirmationDescription = std::move(value); }
+    void setConfirmationTitle(std::optional<std::string> value) {
+        _confirmationTitle = std::move(value);
+    }
+    const std::optional<std::string>& confirmationDescription() const {
+        return _confirmationDescription;
+    }
+    void setConfirmationDescription(std::optional<std::string> value) {
+        _confirmationDescription = std::move(value);
+    }
     const std::optional<std::string>& signInPageURL() const { return _signInPageURL; }
     void setSignInPageURL(std::optional<std::string> value) { _signInPageURL = std::move(value); }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;
-    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
     bool _signOutExitsApp = false;

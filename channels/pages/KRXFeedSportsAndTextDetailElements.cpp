@@ -36,7 +36,8 @@ void KRXFeedBaseballLineScorePreviewElement::appendOwnFields(KRXFeedFields& fiel
     fields.emplace_back("summaryTable", KRXFeedFieldText(_summaryTable));
 }
 
-void KRXFeedBaseballLineScorePreviewElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedBaseballLineScorePreviewElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _banners);
     KRXFeedAppendChildren(children, _teamsTable);
@@ -60,7 +61,8 @@ void KRXFeedHeadToHeadBannerElement::appendOwnFields(KRXFeedFields& fields) cons
     fields.emplace_back("imageSeparatorText", KRXFeedFieldText(_imageSeparatorText));
 }
 
-void KRXFeedHeadToHeadBannerElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedHeadToHeadBannerElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _backgroundImage);
     KRXFeedAppendChildren(children, _leftImage);
@@ -81,7 +83,8 @@ void KRXFeedStandingsItemElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("table", KRXFeedFieldText(_table));
 }
 
-void KRXFeedStandingsItemElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedStandingsItemElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _backgroundImage);
     KRXFeedAppendChildren(children, _table);
@@ -99,7 +102,8 @@ void KRXFeedImageWithLabelsElement::appendOwnFields(KRXFeedFields& fields) const
     fields.emplace_back("labels", KRXFeedFieldText(_labels));
 }
 
-void KRXFeedImageWithLabelsElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedImageWithLabelsElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _image);
     KRXFeedAppendChildren(children, _labels);
@@ -117,7 +121,8 @@ void KRXFeedImagePreviewElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("label", KRXFeedFieldText(_label));
 }
 
-void KRXFeedImagePreviewElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedImagePreviewElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _image);
 }
@@ -136,10 +141,6 @@ void KRXFeedNavigationItemElement::appendOwnFields(KRXFeedFields& fields) const 
     fields.emplace_back("urlType", KRXFeedFieldText(_urlType));
 }
 
-void KRXFeedNavigationItemElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedElement::appendChildElements(children);
-}
-
 void KRXFeedInitialSelectionElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     auto index = [](const std::string& text) {
@@ -148,21 +149,20 @@ void KRXFeedInitialSelectionElement::readXMLElement(const KRXXMLElement& element
     auto path = element.childElementByName("indexPath");
     if (path && !path->childElements().empty()) {
         _indexPath.emplace();
-        for (const auto& step : path->childElements()) _indexPath->push_back(index(step->textContent()));
+        for (const auto& step : path->childElements())
+            _indexPath->push_back(index(step->textContent()));
     } else if (auto row = element.childElementByName("row")) {
-        _indexPath = std::vector<uint64_t>{index(textOfChild(element, "section").value_or("0")), index(row->textContent())};
+        _indexPath = std::vector<uint64_t>{index(textOfChild(element, "section").value_or("0")),
+                                           index(row->textContent())};
     }
-    if (auto date = element.childElementByName("relevanceDate")) _relevanceDate = KRXFeedDateValue(date->textContent());
+    if (auto date = element.childElementByName("relevanceDate"))
+        _relevanceDate = KRXFeedDateValue(date->textContent());
 }
 
 void KRXFeedInitialSelectionElement::appendOwnFields(KRXFeedFields& fields) const {
     KRXFeedElement::appendOwnFields(fields);
     fields.emplace_back("indexPath", KRXFeedFieldText(_indexPath));
     fields.emplace_back("relevanceDate", KRXFeedFieldText(_relevanceDate));
-}
-
-void KRXFeedInitialSelectionElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
-    KRXFeedElement::appendChildElements(children);
 }
 
 void KRXFeedPopUpMenuElement::readXMLElement(const KRXXMLElement& element) {
@@ -175,7 +175,8 @@ void KRXFeedPopUpMenuElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("sections", KRXFeedFieldText(_sections));
 }
 
-void KRXFeedPopUpMenuElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedPopUpMenuElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedRootElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _sections);
 }
@@ -202,7 +203,8 @@ void KRXFeedAdornedShelfElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("actionButton", KRXFeedFieldText(_actionButton));
 }
 
-void KRXFeedAdornedShelfElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedAdornedShelfElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedShelfElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _backgroundImage);
     KRXFeedAppendChildren(children, _titleImage);
@@ -213,7 +215,8 @@ void KRXFeedAdornedShelfElement::appendChildElements(std::vector<pf::Ref<KRXFeed
 void KRXFeedLabeledListElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
     if (auto definitions = element.childElementByName("labelDefinitions"))
-        for (const auto& title : definitions->childElementsByName("title")) _titles.push_back(title->textContent());
+        for (const auto& title : definitions->childElementsByName("title"))
+            _titles.push_back(title->textContent());
     _labels = elementsForChildrenOf(element, "labelDescriptions");
 }
 
@@ -223,7 +226,8 @@ void KRXFeedLabeledListElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("labels", KRXFeedFieldText(_labels));
 }
 
-void KRXFeedLabeledListElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedLabeledListElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _labels);
 }
@@ -243,7 +247,8 @@ void KRXFeedTextDetailElement::appendOwnFields(KRXFeedFields& fields) const {
     fields.emplace_back("backgroundColor", KRXFeedFieldText(_backgroundColor));
 }
 
-void KRXFeedTextDetailElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedTextDetailElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _columns);
 }
@@ -265,7 +270,8 @@ void KRXFeedTextDetailColumnElement::appendOwnFields(KRXFeedFields& fields) cons
     fields.emplace_back("sections", KRXFeedFieldText(_sections));
 }
 
-void KRXFeedTextDetailColumnElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+void KRXFeedTextDetailColumnElement::appendChildElements(
+    std::vector<pf::Ref<KRXFeedElement>>& children) const {
     KRXFeedElement::appendChildElements(children);
     KRXFeedAppendChildren(children, _sections);
 }

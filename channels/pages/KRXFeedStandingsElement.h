@@ -10,7 +10,9 @@ class KRXFeedStandingsElement : public KRXFeedRootElement {
     const pf::Ref<KRXFeedHeaderElement>& header() const { return _header; }
     void setHeader(pf::Ref<KRXFeedHeaderElement> value) { _header = std::move(value); }
     const std::vector<pf::Ref<KRXFeedElement>>& standingsItems() const { return _standingsItems; }
-    void setStandingsItems(std::vector<pf::Ref<KRXFeedElement>> value) { _standingsItems = std::move(value); }
+    void setStandingsItems(std::vector<pf::Ref<KRXFeedElement>> value) {
+        _standingsItems = std::move(value);
+    }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;

@@ -11,7 +11,9 @@ class KRXFeedStandingsItemElement : public KRXFeedElement {
     const std::optional<std::string>& title() const { return _title; }
     void setTitle(std::optional<std::string> value) { _title = std::move(value); }
     const pf::Ref<KRXFeedImageElement>& backgroundImage() const { return _backgroundImage; }
-    void setBackgroundImage(pf::Ref<KRXFeedImageElement> value) { _backgroundImage = std::move(value); }
+    void setBackgroundImage(pf::Ref<KRXFeedImageElement> value) {
+        _backgroundImage = std::move(value);
+    }
     const pf::Ref<KRXFeedTableElement>& table() const { return _table; }
     void setTable(pf::Ref<KRXFeedTableElement> value) { _table = std::move(value); }
 

@@ -20,7 +20,6 @@ class KRXFeedStarRatingElement : public KRXFeedElement {
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;
-    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
     float _ratingPercentage = 0;

@@ -10,7 +10,9 @@ class KRXFeedSubScrollerElement : public KRXFeedElement {
     const pf::Ref<KRXFeedHeaderElement>& header() const { return _header; }
     void setHeader(pf::Ref<KRXFeedHeaderElement> value) { _header = std::move(value); }
     const std::vector<pf::Ref<KRXFeedElement>>& scrollerItems() const { return _scrollerItems; }
-    void setScrollerItems(std::vector<pf::Ref<KRXFeedElement>> value) { _scrollerItems = std::move(value); }
+    void setScrollerItems(std::vector<pf::Ref<KRXFeedElement>> value) {
+        _scrollerItems = std::move(value);
+    }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;

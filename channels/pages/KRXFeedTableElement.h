@@ -6,8 +6,12 @@
 class KRXFeedTableElement : public KRXFeedElement {
     KRX_FEED_ELEMENT(KRXFeedTableElement, KRXFeedElement)
 
-    const std::vector<pf::Ref<KRXFeedElement>>& columnDefinitions() const { return _columnDefinitions; }
-    void setColumnDefinitions(std::vector<pf::Ref<KRXFeedElement>> value) { _columnDefinitions = std::move(value); }
+    const std::vector<pf::Ref<KRXFeedElement>>& columnDefinitions() const {
+        return _columnDefinitions;
+    }
+    void setColumnDefinitions(std::vector<pf::Ref<KRXFeedElement>> value) {
+        _columnDefinitions = std::move(value);
+    }
     const std::vector<pf::Ref<KRXFeedElement>>& rows() const { return _rows; }
     void setRows(std::vector<pf::Ref<KRXFeedElement>> value) { _rows = std::move(value); }
 

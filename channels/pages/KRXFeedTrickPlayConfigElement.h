@@ -15,11 +15,12 @@ class KRXFeedTrickPlayConfigElement : public KRXFeedRootElement {
     bool oneBasedNamingScheme() const { return _oneBasedNamingScheme; }
     void setOneBasedNamingScheme(bool value) { _oneBasedNamingScheme = value; }
     const std::optional<std::string>& thumbnailNameFormat() const { return _thumbnailNameFormat; }
-    void setThumbnailNameFormat(std::optional<std::string> value) { _thumbnailNameFormat = std::move(value); }
+    void setThumbnailNameFormat(std::optional<std::string> value) {
+        _thumbnailNameFormat = std::move(value);
+    }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;
-    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
     double _frameTimeDifferenceInSeconds = 0;

@@ -8,11 +8,19 @@ class KRXFeedVideoAssetElement : public KRXFeedMediaAssetElement {
     KRX_FEED_ELEMENT(KRXFeedVideoAssetElement, KRXFeedMediaAssetElement)
 
     const std::optional<std::string>& secondScreenURL() const { return _secondScreenURL; }
-    void setSecondScreenURL(std::optional<std::string> value) { _secondScreenURL = std::move(value); }
+    void setSecondScreenURL(std::optional<std::string> value) {
+        _secondScreenURL = std::move(value);
+    }
     const std::optional<std::string>& subtitleStylesURL() const { return _subtitleStylesURL; }
-    void setSubtitleStylesURL(std::optional<std::string> value) { _subtitleStylesURL = std::move(value); }
-    const std::optional<std::string>& cachingIdentifierBehavior() const { return _cachingIdentifierBehavior; }
-    void setCachingIdentifierBehavior(std::optional<std::string> value) { _cachingIdentifierBehavior = std::move(value); }
+    void setSubtitleStylesURL(std::optional<std::string> value) {
+        _subtitleStylesURL = std::move(value);
+    }
+    const std::optional<std::string>& cachingIdentifierBehavior() const {
+        return _cachingIdentifierBehavior;
+    }
+    void setCachingIdentifierBehavior(std::optional<std::string> value) {
+        _cachingIdentifierBehavior = std::move(value);
+    }
     float bookmarkTimeSec() const { return _bookmarkTimeSec; }
     void setBookmarkTimeSec(float value) { _bookmarkTimeSec = value; }
     float upNextPresentationTimeSec() const { return _upNextPresentationTimeSec; }
@@ -24,11 +32,19 @@ class KRXFeedVideoAssetElement : public KRXFeedMediaAssetElement {
     const std::optional<std::string>& channelID() const { return _channelID; }
     void setChannelID(std::optional<std::string> value) { _channelID = std::move(value); }
     const std::optional<std::string>& externalServiceID() const { return _externalServiceID; }
-    void setExternalServiceID(std::optional<std::string> value) { _externalServiceID = std::move(value); }
+    void setExternalServiceID(std::optional<std::string> value) {
+        _externalServiceID = std::move(value);
+    }
     const std::optional<std::string>& externalAssetID() const { return _externalAssetID; }
-    void setExternalAssetID(std::optional<std::string> value) { _externalAssetID = std::move(value); }
-    const std::vector<pf::Ref<KRXFeedVideoFloatingButtonsElement>>& floatingButtonSets() const { return _floatingButtonSets; }
-    void setFloatingButtonSets(std::vector<pf::Ref<KRXFeedVideoFloatingButtonsElement>> value) { _floatingButtonSets = std::move(value); }
+    void setExternalAssetID(std::optional<std::string> value) {
+        _externalAssetID = std::move(value);
+    }
+    const std::vector<pf::Ref<KRXFeedVideoFloatingButtonsElement>>& floatingButtonSets() const {
+        return _floatingButtonSets;
+    }
+    void setFloatingButtonSets(std::vector<pf::Ref<KRXFeedVideoFloatingButtonsElement>> value) {
+        _floatingButtonSets = std::move(value);
+    }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;

@@ -9,9 +9,15 @@ class KRXFeedVideoElement : public KRXFeedElement {
     const std::optional<std::string>& caption() const { return _caption; }
     void setCaption(std::optional<std::string> value) { _caption = std::move(value); }
     const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& badges() const { return _badges; }
-    void setBadges(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) { _badges = std::move(value); }
-    const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& previewImages() const { return _previewImages; }
-    void setPreviewImages(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) { _previewImages = std::move(value); }
+    void setBadges(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _badges = std::move(value);
+    }
+    const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& previewImages() const {
+        return _previewImages;
+    }
+    void setPreviewImages(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _previewImages = std::move(value);
+    }
 
 protected:
     void appendOwnFields(KRXFeedFields& fields) const override;

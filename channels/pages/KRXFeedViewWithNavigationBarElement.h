@@ -6,11 +6,4 @@
 // The page "viewWithNavigationBar".
 class KRXFeedViewWithNavigationBarElement : public KRXFeedWithNavigation<KRXFeedRootElement> {
     KRX_FEED_ELEMENT(KRXFeedViewWithNavigationBarElement, KRXFeedWithNavigation<KRXFeedRootElement>)
-
-
-protected:
-    void appendOwnFields(KRXFeedFields& fields) const override;
-    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
-
-private:
 };

@@ -11,14 +11,17 @@
 
 // A page under a navigation bar: the bar's items and current index from the child "navigation",
 // and the script "onNavigate" run when the user moves along it. Read after the base's fields.
-template <typename Base> class KRXFeedWithNavigation : public Base {
+template <typename Base>
+class KRXFeedWithNavigation : public Base {
 public:
     using Base::Base;
 
     int32_t currentIndex() const { return _currentIndex; }
     void setCurrentIndex(int32_t value) { _currentIndex = value; }
     const std::vector<pf::Ref<KRXFeedElement>>& navigationItems() const { return _navigationItems; }
-    void setNavigationItems(std::vector<pf::Ref<KRXFeedElement>> value) { _navigationItems = std::move(value); }
+    void setNavigationItems(std::vector<pf::Ref<KRXFeedElement>> value) {
+        _navigationItems = std::move(value);
+    }
     const std::optional<std::string>& onNavigate() const { return _onNavigate; }
     void setOnNavigate(std::optional<std::string> value) { _onNavigate = std::move(value); }
 

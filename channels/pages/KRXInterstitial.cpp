@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-pf::Ref<KRXInterstitial> KRXInterstitial::interstitialWithFeedDictionary(const pf::Value& dictionary) {
+pf::Ref<KRXInterstitial> KRXInterstitial::interstitialWithFeedDictionary(
+    const pf::Value& dictionary) {
     return pf::make<KRXInterstitial>(dictionary.objectForKey("start").doubleValue(0),
                                      dictionary.objectForKey("end").doubleValue(0));
 }
@@ -21,7 +22,8 @@ KRXInterstitialGroup::KRXInterstitialGroup(const pf::Ref<KRXFeedInterstitialGrou
     collapse();
 }
 
-KRXInterstitialGroup::KRXInterstitialGroup(const pf::Value& dictionary) : _feedDictionary(dictionary) {
+KRXInterstitialGroup::KRXInterstitialGroup(const pf::Value& dictionary)
+    : _feedDictionary(dictionary) {
     for (const auto& entry : dictionary.objectForKey("interstitials").arrayValue())
         _interstitials.push_back(KRXInterstitial::interstitialWithFeedDictionary(entry));
     collapse();
@@ -50,8 +52,8 @@ double KRXInterstitialGroup::netTimeForGrossTime(double grossTime) const {
         const double gap = interstitial->startTime() - previousEnd;
         if (grossTime <= gap) return std::max(0.0, passed + grossTime);
         passed += gap;
-        grossTime = std::max(0.0, grossTime - gap -
-                                      (interstitial->endTime() - interstitial->startTime()));
+        grossTime =
+            std::max(0.0, grossTime - gap - (interstitial->endTime() - interstitial->startTime()));
         previousEnd = interstitial->endTime();
     }
     // Breaks out of order or overlapping could otherwise give a time before the programme.

@@ -70,14 +70,18 @@ TEST(PageDump, PrintsTheTreeOfAServedPageOrItsError) {
 TEST(PageDump, FieldsFollowEachElementUnderTheirNames) {
     vtest::TestRoot box;
     const std::string path = box.pathFor("interstitials.xml");
-    std::ofstream(path) << "<krx><body>" << pageElementFixtures().at("interstitials") << "</body></krx>";
+    std::ofstream(path) << "<krx><body>" << pageElementFixtures().at("interstitials")
+                        << "</body></krx>";
     const DumpRun dump = pagedump("--fields' '" + path);
     EXPECT_EQ(dump.status, 0);
     std::string expected;
-    for (const auto& [start, end] : {std::pair{"0", "15"}, {"300", "330"}, {"330", "360"}, {"900", "960"}})
-        expected += std::string("  interstitial (KRXFeedInterstitialElement) id=(null)\n    start: ") + start +
-                    "\n    end: " + end + "\n";
-    ASSERT_NE(dump.output.find("  interstitials: [4 elements]\n"), std::string::npos) << dump.output;
+    for (const auto& [start, end] :
+         {std::pair{"0", "15"}, {"300", "330"}, {"330", "360"}, {"900", "960"}})
+        expected +=
+            std::string("  interstitial (KRXFeedInterstitialElement) id=(null)\n    start: ") +
+            start + "\n    end: " + end + "\n";
+    ASSERT_NE(dump.output.find("  interstitials: [4 elements]\n"), std::string::npos)
+        << dump.output;
     EXPECT_NE(dump.output.find(expected), std::string::npos) << dump.output;
 }
 

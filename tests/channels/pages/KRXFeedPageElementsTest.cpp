@@ -68,8 +68,10 @@ namespace {
 class KRXFeedPageElements : public PageElementTest {
 protected:
     // The items of a fixture scroller, each as the class the test expects.
-    template <typename T> pf::Ref<T> item(size_t index) {
-        auto root = pf::dynamicCast<KRXFeedScrollerElement>(document ? document->rootElement() : nullptr);
+    template <typename T>
+    pf::Ref<T> item(size_t index) {
+        auto root =
+            pf::dynamicCast<KRXFeedScrollerElement>(document ? document->rootElement() : nullptr);
         EXPECT_TRUE(root && index < root->scrollerItems().size()) << index;
         if (!root || index >= root->scrollerItems().size()) return nullptr;
         auto element = pf::dynamicCast<T>(root->scrollerItems()[index]);
@@ -126,7 +128,9 @@ TEST_F(KRXFeedPageElements, ACentredItemDetailDropsItsShelfAndDividerWithOneLogL
     EXPECT_TRUE(centred->verticallyCentered());
     EXPECT_FALSE(centred->bottomShelf());
     EXPECT_FALSE(centred->divider());
-    EXPECT_EQ(lines, std::vector<std::string>{"Cannot include a bottomShelf or divider when itemDetail is verticallyCentered"});
+    EXPECT_EQ(lines,
+              std::vector<std::string>{
+                  "Cannot include a bottomShelf or divider when itemDetail is verticallyCentered"});
 
     auto kept = page<KRXFeedItemDetailElement>("itemDetailNotCentred");
     EXPECT_FALSE(kept->verticallyCentered());
@@ -136,8 +140,10 @@ TEST_F(KRXFeedPageElements, ACentredItemDetailDropsItsShelfAndDividerWithOneLogL
 }
 
 TEST_F(KRXFeedPageElements, ScrollingTextSelectsOnlyAButtonThatExists) {
-    const std::pair<const char*, int32_t> cases[] = {
-        {"scrollingText3", 0}, {"scrollingText2", 2}, {"scrollingText-1", 0}, {"scrollingTextNoButtons", 0}};
+    const std::pair<const char*, int32_t> cases[] = {{"scrollingText3", 0},
+                                                     {"scrollingText2", 2},
+                                                     {"scrollingText-1", 0},
+                                                     {"scrollingTextNoButtons", 0}};
     for (const auto& [name, selection] : cases)
         EXPECT_EQ(page<KRXFeedScrollingTextElement>(name)->initialSelection(), selection) << name;
     EXPECT_FALSE(page<KRXFeedScrollingTextElement>("scrollingTextNoButtons")->buttons());
@@ -165,13 +171,19 @@ TEST_F(KRXFeedPageElements, ImagesChooseTheirURLAndInsetsByDisplay) {
         const char* display;
         std::optional<std::string> url;
     };
-    const Case cases[] = {{0, "1080", "u720"}, {1, "1080", "u1080"}, {0, "720", "u720"},
-                          {1, "720", "u720"},  {2, "720", std::nullopt}, {2, "1080", "u1080"},
-                          {3, "1080", "http://host/own.png"}, {4, "1080", std::nullopt}};
+    const Case cases[] = {{0, "1080", "u720"},
+                          {1, "1080", "u1080"},
+                          {0, "720", "u720"},
+                          {1, "720", "u720"},
+                          {2, "720", std::nullopt},
+                          {2, "1080", "u1080"},
+                          {3, "1080", "http://host/own.png"},
+                          {4, "1080", std::nullopt}};
     page("images");
     for (const auto& c : cases) {
         settings.displayHeight = c.display;
-        EXPECT_EQ(item<KRXFeedImageElement>(c.index)->url(), c.url) << c.index << " on " << c.display;
+        EXPECT_EQ(item<KRXFeedImageElement>(c.index)->url(), c.url)
+            << c.index << " on " << c.display;
     }
     settings.displayHeight = "1080";
     EXPECT_EQ(item<KRXFeedImageElement>(5)->insets(), (pf::EdgeInsets{1, 4, 3, 2}));
@@ -201,7 +213,8 @@ TEST_F(KRXFeedPageElements, ImageURLsPassThroughTheEvaluatorWithTheMerchant) {
     KRXFeedEvaluator::setEvaluation(nullptr);
     EXPECT_EQ(item<KRXFeedImageElement>(0)->url(), "evaluated");
     ASSERT_FALSE(resources.empty());
-    for (auto* resource : resources) EXPECT_EQ(resource, static_cast<KRXReadOnlyFeedResource*>(recording.get()));
+    for (auto* resource : resources)
+        EXPECT_EQ(resource, static_cast<KRXReadOnlyFeedResource*>(recording.get()));
 }
 
 TEST_F(KRXFeedPageElements, BadgesSnipesRatingsAndPhotosReadTheirKinds) {
@@ -238,7 +251,8 @@ TEST_F(KRXFeedPageElements, CollectionsReadTheirItemsAndHints) {
     auto table = item<KRXFeedTableElement>(5);
     ASSERT_EQ(table->rows().size(), 1u);
     EXPECT_EQ(pf::dynamicCast<KRXFeedTableRowElement>(table->rows()[0])->columns().size(), 2u);
-    auto column = pf::dynamicCast<KRXFeedTableColumnDefinitionElement>(table->columnDefinitions().at(0));
+    auto column =
+        pf::dynamicCast<KRXFeedTableColumnDefinitionElement>(table->columnDefinitions().at(0));
     EXPECT_TRUE(column->styleKeyValues().isNull());
     EXPECT_FALSE(column->titleColor());
     EXPECT_FALSE(item<KRXFeedShowcaseElement>(6)->isLocking());
@@ -287,12 +301,16 @@ TEST_F(KRXFeedPageElements, HLSVideosSortTheirEventGroupsAndReadTheirStartDate) 
 }
 
 TEST(KRXFeedReadingDates, OnlyCombinedDateAndTimeTextsAreDates) {
-    const std::pair<const char*, bool> cases[] = {
-        {"2013-05-01T20:00:00Z", true},     {"2013-05-01T20:00Z", true},
-        {"2013-05-01T20:00:00.25+02:00", true}, {"2013-05-01T20:00-0130", true},
-        {"tomorrow", false},                {"2013-05-01", false},
-        {"2013-05-01T20:00:00", false},     {"2013-05-01T20:00+02", false},
-        {"2013-05-01T20:00:00.Z", false},   {"2013-05-01 20:00:00Z", false}};
+    const std::pair<const char*, bool> cases[] = {{"2013-05-01T20:00:00Z", true},
+                                                  {"2013-05-01T20:00Z", true},
+                                                  {"2013-05-01T20:00:00.25+02:00", true},
+                                                  {"2013-05-01T20:00-0130", true},
+                                                  {"tomorrow", false},
+                                                  {"2013-05-01", false},
+                                                  {"2013-05-01T20:00:00", false},
+                                                  {"2013-05-01T20:00+02", false},
+                                                  {"2013-05-01T20:00:00.Z", false},
+                                                  {"2013-05-01 20:00:00Z", false}};
     for (const auto& [text, isDate] : cases)
         EXPECT_EQ(KRXFeedDateValue(std::string(text)).has_value(), isDate) << text;
     EXPECT_EQ(KRXFeedDateValue(std::string("2013-05-01T22:00+0200")),
@@ -334,7 +352,8 @@ TEST_F(KRXFeedPageElements, VideosFallBackToRatingChildrenAndPlayersTakeTheirAss
     auto buttons = item<KRXFeedVideoFloatingButtonsElement>(0);
     EXPECT_EQ(buttons->defaultIndex(), -1);
     ASSERT_EQ(buttons->buttons().size(), 1u);
-    EXPECT_EQ(pf::dynamicCast<KRXFeedVideoFloatingButtonElement>(buttons->buttons()[0])->title(), std::nullopt);
+    EXPECT_EQ(pf::dynamicCast<KRXFeedVideoFloatingButtonElement>(buttons->buttons()[0])->title(),
+              std::nullopt);
     auto trickPlay = item<KRXFeedTrickPlayConfigElement>(1);
     EXPECT_DOUBLE_EQ(trickPlay->frameTimeDifferenceInSeconds(), 2.5);
     EXPECT_EQ(trickPlay->trickPlayCount(), 12);
@@ -347,7 +366,8 @@ TEST_F(KRXFeedPageElements, MenuItemsKeepAccessoriesByNameAndReadEveryField) {
     EXPECT_EQ(first->progressPercentage(), 40);
     EXPECT_EQ(first->label(), std::nullopt);
     auto second = item<KRXFeedMenuItemElement>(1);
-    EXPECT_EQ(second->accessories(), (std::vector<std::string>{"progressBar", "progressBar", "sparkle"}));
+    EXPECT_EQ(second->accessories(),
+              (std::vector<std::string>{"progressBar", "progressBar", "sparkle"}));
     EXPECT_EQ(second->progressPercentage(), 70);
     auto signIn = item<KRXFeedSignInSignOutMenuItemElement>(2);
     EXPECT_EQ(signIn->confirmationTitle(), "Sign out?");
@@ -396,9 +416,11 @@ TEST_F(KRXFeedPageElements, PreviewsReadCountsMetadataAndBadges) {
 }
 
 TEST_F(KRXFeedPageElements, ParadeImagesAreImagesWhateverTheFactoryHoldsForImage) {
-    KRXFeedElementFactory::addElementClassForKey(&StandInElement::elementWithXMLElementMerchantParent, "image");
+    KRXFeedElementFactory::addElementClassForKey(
+        &StandInElement::elementWithXMLElementMerchantParent, "image");
     page("previews");
-    KRXFeedElementFactory::addElementClassForKey(&KRXFeedImageElement::elementWithXMLElementMerchantParent, "image");
+    KRXFeedElementFactory::addElementClassForKey(
+        &KRXFeedImageElement::elementWithXMLElementMerchantParent, "image");
     auto parade = item<KRXFeedImageArrayPreviewElement>(8);
     ASSERT_EQ(parade->images().size(), 2u);
     EXPECT_EQ(parade->images()[0]->url(), "a");
@@ -437,9 +459,11 @@ TEST_F(KRXFeedPageElements, ImageHeaderPagesColourTheElementsBelowThem) {
 
 TEST_F(KRXFeedPageElements, ImageHeaderPagesWithoutStylesAnswerEveryRowEmpty) {
     const std::pair<const char*, std::vector<std::string>> cases[] = {
-        {"collectionNoStyles", {"longDescriptionPreview", "mediaBadges", "oneLineMenuItem", "starRating",
-                                "twoLineEnhancedMenuItem", "twoLineMenuItem"}},
-        {"detailNoStyles", {"columnDefinition", "label", "mediaBadges", "rottenTomatoesRating", "starRating"}}};
+        {"collectionNoStyles",
+         {"longDescriptionPreview", "mediaBadges", "oneLineMenuItem", "starRating",
+          "twoLineEnhancedMenuItem", "twoLineMenuItem"}},
+        {"detailNoStyles",
+         {"columnDefinition", "label", "mediaBadges", "rottenTomatoesRating", "starRating"}}};
     for (const auto& [name, keys] : cases) {
         const pf::Value answer = page(name)->_stylesForKeyPath(std::nullopt);
         std::vector<std::string> found;
@@ -456,9 +480,9 @@ TEST_F(KRXFeedPageElements, PostersAndButtonsReadTheirFlagsAndOverlay) {
     page("posters");
     auto plain = item<KRXFeedPosterElement>(0);
     EXPECT_TRUE(plain->showOutline() && plain->showReflection() && plain->acceptsFocus());
-    EXPECT_FALSE(plain->related() || plain->featured() || plain->adorned() || plain->alwaysShowTitles() ||
-                 plain->onlyShowSubtitlesWhenFocused() || plain->topShelf() || plain->hideUberTitle() ||
-                 plain->hideUberSubtitle());
+    EXPECT_FALSE(plain->related() || plain->featured() || plain->adorned() ||
+                 plain->alwaysShowTitles() || plain->onlyShowSubtitlesWhenFocused() ||
+                 plain->topShelf() || plain->hideUberTitle() || plain->hideUberSubtitle());
     EXPECT_EQ(plain->titleAlignment(), "center");
     EXPECT_EQ(plain->title(), std::nullopt);
     auto off = item<KRXFeedPosterElement>(1);
@@ -471,7 +495,8 @@ TEST_F(KRXFeedPageElements, PostersAndButtonsReadTheirFlagsAndOverlay) {
     EXPECT_EQ(item<KRXFeedPosterElement>(3)->overlay()->type(), "superShowcaseOverlay");
     EXPECT_EQ(item<KRXFeedPosterElement>(4)->badgeCount(), 0);
     EXPECT_EQ(item<KRXFeedScreensaverPhotosActionButtonElement>(5)->photoCollectionID(), "p1");
-    EXPECT_EQ(item<KRXFeedScreensaverPhotosActionButtonElement>(6)->photoCollectionID(), std::nullopt);
+    EXPECT_EQ(item<KRXFeedScreensaverPhotosActionButtonElement>(6)->photoCollectionID(),
+              std::nullopt);
 }
 
 TEST_F(KRXFeedPageElements, SportsAndTextDetailElementsReadTheirParts) {
@@ -489,8 +514,10 @@ TEST_F(KRXFeedPageElements, SportsAndTextDetailElementsReadTheirParts) {
     EXPECT_EQ(item<KRXFeedComboMenuItemLayerElement>(5)->dislikeCount(), 2147483647);
     EXPECT_EQ(item<KRXFeedComboMenuItemLayerElement>(6)->likeCount(), 0);
     EXPECT_EQ(item<KRXFeedComboMenuItemLayerElement>(6)->dislikeCount(), 0);
-    EXPECT_EQ(rgba(item<KRXFeedTextDetailElement>(7)->backgroundColor()), (std::vector<double>{0, 0, 0, 1}));
-    EXPECT_EQ(rgba(item<KRXFeedTextDetailElement>(8)->backgroundColor()), (std::vector<double>{1, 0, 0, 0.5}));
+    EXPECT_EQ(rgba(item<KRXFeedTextDetailElement>(7)->backgroundColor()),
+              (std::vector<double>{0, 0, 0, 1}));
+    EXPECT_EQ(rgba(item<KRXFeedTextDetailElement>(8)->backgroundColor()),
+              (std::vector<double>{1, 0, 0, 0.5}));
     auto detail = item<KRXFeedTextDetailElement>(9);
     EXPECT_FALSE(detail->backgroundColor());
     auto column = pf::dynamicCast<KRXFeedTextDetailColumnElement>(detail->columns().at(0));
@@ -503,9 +530,11 @@ TEST_F(KRXFeedPageElements, SportsAndTextDetailElementsReadTheirParts) {
 }
 
 TEST_F(KRXFeedPageElements, TextDetailColumnsBuildTheirSectionsOnceRegistered) {
-    KRXFeedElementFactory::addElementClassForKey(&StandInElement::elementWithXMLElementMerchantParent, "textSection");
+    KRXFeedElementFactory::addElementClassForKey(
+        &StandInElement::elementWithXMLElementMerchantParent, "textSection");
     page("sports");
-    auto column = pf::dynamicCast<KRXFeedTextDetailColumnElement>(item<KRXFeedTextDetailElement>(9)->columns().at(0));
+    auto column = pf::dynamicCast<KRXFeedTextDetailColumnElement>(
+        item<KRXFeedTextDetailElement>(9)->columns().at(0));
     ASSERT_EQ(column->sections().size(), 2u);
     EXPECT_EQ(column->sections()[0]->identifier(), "first");
     EXPECT_EQ(column->sections()[1]->identifier(), "second");

@@ -14,9 +14,11 @@ protected:
             entries.append(pf::Value::dictionary({{"start", start}, {"end", end}}));
         return pf::Value::dictionary({{"type", "interstitial"}, {"interstitials", entries}});
     }
-    static std::vector<std::pair<double, double>> ranges(const std::vector<pf::Ref<KRXInterstitial>>& list) {
+    static std::vector<std::pair<double, double>> ranges(
+        const std::vector<pf::Ref<KRXInterstitial>>& list) {
         std::vector<std::pair<double, double>> out;
-        for (const auto& interstitial : list) out.emplace_back(interstitial->startTime(), interstitial->endTime());
+        for (const auto& interstitial : list)
+            out.emplace_back(interstitial->startTime(), interstitial->endTime());
         return out;
     }
 };
@@ -33,11 +35,15 @@ TEST_F(KRXInterstitialGroupTest, BothFormsCollapseAndConvertAlike) {
         EXPECT_EQ(group->interstitials().size(), 4u);
         EXPECT_EQ(ranges(group->collapsedInterstitials()),
                   (std::vector<std::pair<double, double>>{{0, 15}, {300, 360}, {900, 960}}));
-        const std::pair<double, double> grossToNet[] = {{0, 0}, {10, 0}, {15, 0}, {16, 1}, {300, 285},
-                                                        {345, 285}, {360, 285}, {361, 286}, {930, 825}, {1000, 865}};
-        for (const auto& [gross, net] : grossToNet) EXPECT_DOUBLE_EQ(group->netTimeForGrossTime(gross), net) << gross;
-        const std::pair<double, double> netToGross[] = {{0, 0}, {1, 16}, {285, 300}, {285.5, 360.5}, {825, 900}, {826, 961}};
-        for (const auto& [net, gross] : netToGross) EXPECT_DOUBLE_EQ(group->grossTimeForNetTime(net), gross) << net;
+        const std::pair<double, double> grossToNet[] = {
+            {0, 0},     {10, 0},    {15, 0},    {16, 1},    {300, 285},
+            {345, 285}, {360, 285}, {361, 286}, {930, 825}, {1000, 865}};
+        for (const auto& [gross, net] : grossToNet)
+            EXPECT_DOUBLE_EQ(group->netTimeForGrossTime(gross), net) << gross;
+        const std::pair<double, double> netToGross[] = {{0, 0},         {1, 16},    {285, 300},
+                                                        {285.5, 360.5}, {825, 900}, {826, 961}};
+        for (const auto& [net, gross] : netToGross)
+            EXPECT_DOUBLE_EQ(group->grossTimeForNetTime(net), gross) << net;
         const std::pair<double, double> lookups[] = {{14.9, 0}, {15, -1}, {330, 300}, {360, -1}};
         for (const auto& [time, start] : lookups) {
             auto found = group->collapsedInterstitialForGrossTime(time);
@@ -53,8 +59,14 @@ TEST_F(KRXInterstitialGroupTest, EdgesOfRangesAndGroups) {
     EXPECT_TRUE(none->collapsedInterstitials().empty());
     EXPECT_FALSE(none->collapsedInterstitialForGrossTime(0));
 
-    EXPECT_EQ(pf::make<KRXInterstitialGroup>(dictionary({{100, 130}, {130.5, 160}}))->collapsedInterstitials().size(), 2u);
-    EXPECT_EQ(pf::make<KRXInterstitialGroup>(dictionary({{100, 130}, {130, 160}}))->collapsedInterstitials().size(), 1u);
+    EXPECT_EQ(pf::make<KRXInterstitialGroup>(dictionary({{100, 130}, {130.5, 160}}))
+                  ->collapsedInterstitials()
+                  .size(),
+              2u);
+    EXPECT_EQ(pf::make<KRXInterstitialGroup>(dictionary({{100, 130}, {130, 160}}))
+                  ->collapsedInterstitials()
+                  .size(),
+              1u);
 
     auto range = pf::make<KRXInterstitial>(300, 360);
     EXPECT_TRUE(range->containsTime(300));

@@ -32,9 +32,12 @@ protected:
         KRXLogResetForTesting();
     }
 
-    static std::string pageText(const std::string& body) { return "<krx><body>" + body + "</body></krx>"; }
+    static std::string pageText(const std::string& body) {
+        return "<krx><body>" + body + "</body></krx>";
+    }
 
-    template <typename T = KRXFeedRootElement> pf::Ref<T> page(const std::string& name) {
+    template <typename T = KRXFeedRootElement>
+    pf::Ref<T> page(const std::string& name) {
         auto found = pageElementFixtures().find(name);
         EXPECT_NE(found, pageElementFixtures().end()) << name;
         if (found == pageElementFixtures().end()) return nullptr;
