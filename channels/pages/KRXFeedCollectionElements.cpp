@@ -78,6 +78,9 @@ void KRXFeedGridElement::readXMLElement(const KRXXMLElement& element) {
     _defaultSelection = KRXFeedInt32Value(element.attributeValueForName("defaultSelection"));
     _gridItems = elementsForChildrenOf(element, "items");
     _onItemFocused = element.attributeValueForName("onItemFocused");
+    // A selection the grid does not hold selects its first item.
+    if (_defaultSelection < 0 || size_t(_defaultSelection) >= _gridItems.size())
+        _defaultSelection = 0;
 }
 
 void KRXFeedGridElement::appendOwnFields(KRXFeedFields& fields) const {

@@ -112,7 +112,7 @@ void KRXFeedHTTPLiveStreamingVideoElement::readXMLElement(const KRXXMLElement& e
         auto& into = KRXFeedBoolValue(group->attributeValueForName("required"))
                          ? _requiredEventGroups
                          : _eventGroups;
-        into.push_back(group->textContent());
+        if (auto url = group->textContent(); !url.empty()) into.push_back(std::move(url));
     }
     _bookmarkNetTimeSec = KRXFeedFloatValue(textOfChild(element, "bookmarkNetTime"));
     if (auto start = element.childElementByName("startDate")) {
@@ -149,6 +149,9 @@ void KRXFeedAudioPlayerElement::readXMLElement(const KRXXMLElement& element) {
     for (const auto& child : element.childElementsByName(children.front()->name()))
         if (auto audio = pf::dynamicCast<KRXFeedAudioAssetElement>(elementForChild(*child)))
             _audioElements.push_back(std::move(audio));
+    // An index the list does not hold starts at the first item.
+    if (_startPlaybackAtIndex < 0 || size_t(_startPlaybackAtIndex) >= _audioElements.size())
+        _startPlaybackAtIndex = 0;
 }
 
 void KRXFeedAudioPlayerElement::appendOwnFields(KRXFeedFields& fields) const {
@@ -221,6 +224,8 @@ void KRXFeedVideoFloatingButtonsElement::readXMLElement(const KRXXMLElement& ele
         KRXFeedFloatValue(element.attributeValueForName("presentationDuration"));
     _position = element.attributeValueForName("position");
     _defaultIndex = KRXFeedInt32Value(element.attributeValueForName("defaultFocusIndex"), -1);
+    // A focus index the set does not hold means no default.
+    if (_defaultIndex < 0 || size_t(_defaultIndex) >= _buttons.size()) _defaultIndex = -1;
 }
 
 void KRXFeedVideoFloatingButtonsElement::appendOwnFields(KRXFeedFields& fields) const {

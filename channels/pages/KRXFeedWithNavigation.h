@@ -34,6 +34,9 @@ protected:
             _currentIndex = KRXFeedInt32Value(navigation->attributeValueForName("currentIndex"));
         _navigationItems = this->elementsForChildrenOf(element, "navigation");
         _onNavigate = element.attributeValueForName("onNavigate");
+        // An index the bar does not hold selects its first item.
+        if (_currentIndex < 0 || size_t(_currentIndex) >= _navigationItems.size())
+            _currentIndex = 0;
     }
     void appendOwnFields(KRXFeedFields& fields) const override {
         Base::appendOwnFields(fields);

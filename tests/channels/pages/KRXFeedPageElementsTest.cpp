@@ -45,6 +45,7 @@
 #include "channels/pages/KRXFeedVideoFloatingButtonElement.h"
 #include "channels/pages/KRXFeedVideoFloatingButtonsElement.h"
 #include "channels/pages/KRXFeedVideoPlayerElement.h"
+#include "channels/pages/KRXFeedViewWithNavigationBarElement.h"
 #include "channels/pages/KRXFeedAudioAssetElement.h"
 #include "channels/pages/KRXFeedGridElement.h"
 #include "channels/pages/KRXFeedInterstitialGroupElement.h"
@@ -161,7 +162,7 @@ TEST_F(KRXFeedPageElements, AListByNavigationReadsAListWithPreviewAndItsNavigati
         EXPECT_EQ(collection->listDescription(), "D");
     }
     EXPECT_EQ(navigation->currentIndex(), 2);
-    EXPECT_EQ(navigation->navigationItems().size(), 2u);
+    EXPECT_EQ(navigation->navigationItems().size(), 3u);
     EXPECT_EQ(navigation->onNavigate(), "go()");
 }
 
@@ -357,6 +358,17 @@ TEST_F(KRXFeedPageElements, VideosFallBackToRatingChildrenAndPlayersTakeTheirAss
     auto trickPlay = item<KRXFeedTrickPlayConfigElement>(1);
     EXPECT_DOUBLE_EQ(trickPlay->frameTimeDifferenceInSeconds(), 2.5);
     EXPECT_EQ(trickPlay->trickPlayCount(), 12);
+}
+
+TEST_F(KRXFeedPageElements, IndexesIntoListsStayInsideTheirLists) {
+    page("indexBounds");
+    EXPECT_EQ(item<KRXFeedGridElement>(0)->defaultSelection(), 1);
+    EXPECT_EQ(item<KRXFeedGridElement>(1)->defaultSelection(), 0);
+    EXPECT_EQ(item<KRXFeedVideoFloatingButtonsElement>(2)->defaultIndex(), 0);
+    EXPECT_EQ(item<KRXFeedVideoFloatingButtonsElement>(3)->defaultIndex(), -1);
+    EXPECT_EQ(item<KRXFeedViewWithNavigationBarElement>(4)->currentIndex(), 0);
+    EXPECT_EQ(page<KRXFeedAudioPlayerElement>("audioPlayerIndex")->startPlaybackAtIndex(), 1);
+    EXPECT_EQ(page<KRXFeedAudioPlayerElement>("audioPlayerBadIndex")->startPlaybackAtIndex(), 0);
 }
 
 TEST_F(KRXFeedPageElements, MenuItemsKeepAccessoriesByNameAndReadEveryField) {

@@ -44,7 +44,8 @@ const std::map<std::string, std::string>& pageElementFixtures() {
          "onNavigate=\"go()\"><header><simpleHeader><title>T</title></simpleHeader></header>"
          "<preview><keyedPreview/></preview><menu><sections/></menu><description>D</description>"
          "<navigation "
-         "currentIndex=\"2\"><navigationItem/><navigationItem/></navigation></listByNavigation>"},
+         "currentIndex=\"2\"><navigationItem/><navigationItem/><navigationItem/></navigation>"
+         "</listByNavigation>"},
         {"images",
          scroller(
              "<image src720=\"u720\" src=\"u\"/>"
@@ -181,6 +182,20 @@ const std::map<std::string, std::string>& pageElementFixtures() {
              "<labeledList><labelDefinitions><title/></labelDefinitions></labeledList><labeledList/"
              ">")},
         {"popUpMenu", "<popUpMenu/>"},
+        {"indexBounds",
+         scroller(
+             "<grid defaultSelection=\"1\"><items><moviePoster/><moviePoster/></items></grid>"
+             "<grid defaultSelection=\"2\"><items><moviePoster/><moviePoster/></items></grid>"
+             "<floatingButtons defaultFocusIndex=\"0\"><floatingButton/></floatingButtons>"
+             "<floatingButtons defaultFocusIndex=\"1\"><floatingButton/></floatingButtons>"
+             "<viewWithNavigationBar><navigation currentIndex=\"-2\"><navigationItem/></navigation>"
+             "</viewWithNavigationBar>")},
+        {"audioPlayerIndex",
+         "<audioPlayer "
+         "startPlaybackAtIndex=\"1\"><httpFileAudioAsset/><httpFileAudioAsset/></audioPlayer>"},
+        {"audioPlayerBadIndex",
+         "<audioPlayer "
+         "startPlaybackAtIndex=\"2\"><httpFileAudioAsset/><httpFileAudioAsset/></audioPlayer>"},
     };
     return *fixtures;
 }
