@@ -1,12 +1,11 @@
-// pagedump FILE | URL: builds a channel page and prints one line per element,
-// "<type> (<class>) id=<identifier>", two spaces deeper per level; on failure one line
-// "error <domain> <code>" and exit status 1. URLs may only name the loopback host.
+// pagedump [--fields] FILE | URL: builds a channel page and prints one line per element,
+// "<type> (<class>) id=<identifier>", two spaces deeper per level; with --fields each element's
+// fields follow it, one "name: value" a line. On failure one line "error <domain> <code>" and
+// exit status 1. URLs may only name the loopback host.
 
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXFeedDocumentFactory.h"
-#include "channels/pages/KRXFeedHeaderElement.h"
-#include "channels/pages/KRXFeedScrollerElement.h"
-#include "channels/pages/KRXFeedStylesElement.h"
+#include "channels/pages/KRXFeedRootElement.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
@@ -33,22 +32,17 @@ std::string className(const KRXFeedElement& element) {
     return status == 0 && name ? name.get() : typeid(element).name();
 }
 
-// The children a page model exposes so far: a root's styles, a scroller's header and items.
-std::vector<pf::Ref<KRXFeedElement>> childrenOf(const KRXFeedElement& element) {
-    std::vector<pf::Ref<KRXFeedElement>> children;
-    if (auto* root = dynamic_cast<const KRXFeedRootElement*>(&element))
-        if (root->styles()) children.push_back(root->styles());
-    if (auto* scroller = dynamic_cast<const KRXFeedScrollerElement*>(&element)) {
-        if (scroller->header()) children.push_back(scroller->header());
-        for (const auto& item : scroller->scrollerItems()) children.push_back(item);
-    }
-    return children;
-}
-
-void print(const KRXFeedElement& element, int depth) {
-    std::cout << std::string(size_t(depth) * 2, ' ') << element.type() << " (" << className(element)
+void print(const KRXFeedElement& element, int depth, bool withFields) {
+    const std::string indent(size_t(depth) * 2, ' ');
+    std::cout << indent << element.type() << " (" << className(element)
               << ") id=" << element.identifier().value_or("(null)") << "\n";
-    for (const auto& child : childrenOf(element)) print(*child, depth + 1);
+    if (withFields) {
+        KRXFeedFields fields;
+        element.appendFields(fields);
+        for (const auto& [name, value] : fields)
+            std::cout << indent << "  " << name << ": " << value << "\n";
+    }
+    for (const auto& child : element.childElements()) print(*child, depth + 1, withFields);
 }
 
 int fail(const std::string& domain, int64_t code) {
@@ -65,14 +59,15 @@ bool isLoopback(const pf::URL& url) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::cerr << "usage: pagedump FILE|http://127.0.0.1:PORT/PATH\n";
+    const bool withFields = argc == 3 && std::strcmp(argv[1], "--fields") == 0;
+    if (argc != 2 + int(withFields) || std::strcmp(argv[argc - 1], "--help") == 0) {
+        std::cerr << "usage: pagedump [--fields] FILE|http://127.0.0.1:PORT/PATH\n";
         return 2;
     }
     const char* resources = std::getenv("VIMMERA_RESOURCES");
     if (!resources || !*resources) pf::Bundle::setMainBundlePath(VIMMERA_BUILT_RESOURCES);
 
-    const std::string argument = argv[1];
+    const std::string argument = argv[argc - 1];
     std::optional<pf::URL> source;
     pf::Bytes bytes;
     pf::Ref<pf::Error> error;
@@ -84,14 +79,16 @@ int main(int argc, char** argv) {
         pf::Ref<pf::HTTPURLResponse> response;
         auto body = pf::URLLoader::sharedLoader()->sendSynchronousRequest(pf::URLRequest(url),
                                                                           &response, &error);
-        if (!body) return fail(error ? error->domain() : "PFURLErrorDomain", error ? error->code() : 0);
+        if (!body)
+            return fail(error ? error->domain() : "PFURLErrorDomain", error ? error->code() : 0);
         if (response && (response->statusCode() < 200 || response->statusCode() > 299))
             return fail("HTTP", response->statusCode());
         bytes = std::move(*body);
         source = url;
     } else {
         auto content = pf::readFile(argument, &error);
-        if (!content) return fail(error ? error->domain() : "PFPOSIXErrorDomain", error ? error->code() : 0);
+        if (!content)
+            return fail(error ? error->domain() : "PFPOSIXErrorDomain", error ? error->code() : 0);
         bytes = std::move(*content);
         source = pf::URL::fileURLWithPath(argument);
     }
@@ -106,6 +103,6 @@ int main(int argc, char** argv) {
     builder.join();
     if (!document || !document->rootElement())
         return fail(KRXFeedDocumentErrorDomain, error ? error->code() : kKRXFeedDocumentErrorOther);
-    print(*document->rootElement(), 0);
+    print(*document->rootElement(), 0, withFields);
     return 0;
 }

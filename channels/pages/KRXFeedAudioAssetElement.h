@@ -2,16 +2,19 @@
 
 #include "channels/pages/KRXFeedMediaAssetElement.h"
 
-// The class of the page elements "httpFileAudioAsset". For now it reads what its base reads.
+// An audio asset fetched as a file ("httpFileAudioAsset").
 class KRXFeedAudioAssetElement : public KRXFeedMediaAssetElement {
-public:
-    using KRXFeedMediaAssetElement::KRXFeedMediaAssetElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedAudioAssetElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedAudioAssetElement, KRXFeedMediaAssetElement)
+
+    const std::optional<std::string>& artist() const { return _artist; }
+    void setArtist(std::optional<std::string> value) { _artist = std::move(value); }
+    const std::optional<std::string>& collection() const { return _collection; }
+    void setCollection(std::optional<std::string> value) { _collection = std::move(value); }
 
 protected:
-    ~KRXFeedAudioAssetElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    std::optional<std::string> _artist;
+    std::optional<std::string> _collection;
 };

@@ -2,16 +2,19 @@
 
 #include "channels/pages/KRXFeedElement.h"
 
-// The class of the page elements "badgeLabel". For now it reads what its base reads.
+// A badge with a label: closed captions, audio description, SDH, Dolby Digital or Common Sense.
 class KRXFeedBadgeLabelElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedBadgeLabelElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedBadgeLabelElement, KRXFeedElement)
+
+    int32_t badgeType() const { return _badgeType; }
+    void setBadgeType(int32_t value) { _badgeType = value; }
+    const std::optional<std::string>& label() const { return _label; }
+    void setLabel(std::optional<std::string> value) { _label = std::move(value); }
 
 protected:
-    ~KRXFeedBadgeLabelElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    int32_t _badgeType = 0;
+    std::optional<std::string> _label;
 };

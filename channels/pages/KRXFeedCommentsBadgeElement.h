@@ -2,16 +2,16 @@
 
 #include "channels/pages/KRXFeedElement.h"
 
-// The class of the page elements "commentsBadge". For now it reads what its base reads.
+// The comments badge of a photo: 0 read, 1 unread.
 class KRXFeedCommentsBadgeElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedCommentsBadgeElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedCommentsBadgeElement, KRXFeedElement)
+
+    int32_t style() const { return _style; }
+    void setStyle(int32_t value) { _style = value; }
 
 protected:
-    ~KRXFeedCommentsBadgeElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    int32_t _style = 0;
 };

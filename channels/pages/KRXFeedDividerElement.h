@@ -2,17 +2,16 @@
 
 #include "channels/pages/KRXFeedHeaderElement.h"
 
-// The class of the page elements "horizontalDivider", "collectionDivider",
-// "smallCollectionDivider", "textDivider". For now it reads what its base reads.
+// A divider between collections; it reads what a header reads.
 class KRXFeedDividerElement : public KRXFeedHeaderElement {
-public:
-    using KRXFeedHeaderElement::KRXFeedHeaderElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedDividerElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedDividerElement, KRXFeedHeaderElement)
+
+    const std::optional<std::string>& alignment() const { return _alignment; }
+    void setAlignment(std::optional<std::string> value) { _alignment = std::move(value); }
 
 protected:
-    ~KRXFeedDividerElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    std::optional<std::string> _alignment;
 };

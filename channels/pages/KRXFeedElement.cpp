@@ -3,6 +3,7 @@
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXFeedElementFactory.h"
 #include "channels/script/KRXFeedMerchant.h"
+#include "platform/graphics/PFColor.h"
 #include "platform/services/KRXXMLNode.h"
 
 KRXFeedElement::KRXFeedElement(const KRXXMLElement& element,
@@ -22,10 +23,24 @@ KRXFeedElement::KRXFeedElement(const KRXXMLElement& element,
 
 KRXFeedElement::~KRXFeedElement() = default;
 
+void KRXFeedElement::readXMLElement(const KRXXMLElement&) {}
+
+void KRXFeedElement::appendFields(KRXFeedFields& fields) const { appendOwnFields(fields); }
+
+void KRXFeedElement::appendOwnFields(KRXFeedFields&) const {}
+
+std::vector<pf::Ref<KRXFeedElement>> KRXFeedElement::childElements() const {
+    std::vector<pf::Ref<KRXFeedElement>> children;
+    appendChildElements(children);
+    return children;
+}
+
+void KRXFeedElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>&) const {}
+
 pf::Ref<KRXFeedElement> KRXFeedElement::elementWithXMLElementMerchantParent(
     const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
     KRXFeedElement* parent) {
-    return pf::make<KRXFeedElement>(element, merchant, parent);
+    return buildElement<KRXFeedElement>(element, merchant, parent);
 }
 
 pf::Ref<KRXFeedMerchant> KRXFeedElement::merchant() const {
@@ -70,4 +85,42 @@ std::vector<pf::Ref<KRXFeedElement>> KRXFeedElement::elementsForChildrenOf(
     for (const auto& child : holder->childElements())
         if (auto built = elementForChild(*child)) elements.push_back(std::move(built));
     return elements;
+}
+
+std::optional<std::string> KRXFeedElement::textOfChild(const KRXXMLElement& element,
+                                                       const std::string& name) {
+    auto child = element.childElementByName(name);
+    if (!child) return std::nullopt;
+    return child->textContent();
+}
+
+pf::Ref<KRXFeedElement> KRXFeedElement::elementForChildNamed(const KRXXMLElement& element,
+                                                             const std::string& name) {
+    auto child = element.childElementByName(name);
+    return child ? elementForChild(*child) : nullptr;
+}
+
+std::optional<std::vector<pf::Ref<KRXFeedElement>>> KRXFeedElement::optionalElementsForChildrenOf(
+    const KRXXMLElement& element, const std::string& wrapper) {
+    if (!element.childElementByName(wrapper)) return std::nullopt;
+    return elementsForChildrenOf(element, wrapper);
+}
+
+std::vector<pf::Ref<KRXFeedElement>> KRXFeedElement::elementsForChildrenNamed(
+    const KRXXMLElement& element, const std::string& name) {
+    std::vector<pf::Ref<KRXFeedElement>> elements;
+    for (const auto& child : element.childElementsByName(name))
+        if (auto built = elementForChild(*child)) elements.push_back(std::move(built));
+    return elements;
+}
+
+pf::Value KRXFeedElement::styleKeyValuesForType() const {
+    const pf::Value styles = _stylesForKeyPath(std::nullopt);
+    if (!styles.isDictionary() || !styles.containsKey(_type)) return {};
+    return styles.objectForKey(_type);
+}
+
+pf::Ref<PFColor> KRXFeedStyleColor(const pf::Value& styleKeyValues, const char* key) {
+    if (!styleKeyValues.isDictionary()) return nullptr;
+    return styleKeyValues.objectForKey(key).objectValueAs<PFColor>();
 }

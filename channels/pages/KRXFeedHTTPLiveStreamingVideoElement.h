@@ -1,18 +1,44 @@
 #pragma once
 
+#include "channels/pages/KRXFeedTrickPlayConfigElement.h"
 #include "channels/pages/KRXFeedVideoAssetElement.h"
+#include "platform/base/Date.h"
 
-// The class of the page elements "httpLiveStreamingVideoAsset". For now it reads what its base
-// reads.
+// A video streamed over HTTP Live Streaming, with the URLs of its event-group documents.
 class KRXFeedHTTPLiveStreamingVideoElement : public KRXFeedVideoAssetElement {
-public:
-    using KRXFeedVideoAssetElement::KRXFeedVideoAssetElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedHTTPLiveStreamingVideoElement>(element, merchant, parent);
+    KRX_FEED_ELEMENT(KRXFeedHTTPLiveStreamingVideoElement, KRXFeedVideoAssetElement)
+
+    bool indefiniteDuration() const { return _indefiniteDuration; }
+    void setIndefiniteDuration(bool value) { _indefiniteDuration = value; }
+    const pf::Ref<KRXFeedTrickPlayConfigElement>& trickPlayConfig() const {
+        return _trickPlayConfig;
     }
+    void setTrickPlayConfig(pf::Ref<KRXFeedTrickPlayConfigElement> value) {
+        _trickPlayConfig = std::move(value);
+    }
+    const std::vector<std::string>& eventGroups() const { return _eventGroups; }
+    void setEventGroups(std::vector<std::string> value) { _eventGroups = std::move(value); }
+    const std::vector<std::string>& requiredEventGroups() const { return _requiredEventGroups; }
+    void setRequiredEventGroups(std::vector<std::string> value) {
+        _requiredEventGroups = std::move(value);
+    }
+    float bookmarkNetTimeSec() const { return _bookmarkNetTimeSec; }
+    void setBookmarkNetTimeSec(float value) { _bookmarkNetTimeSec = value; }
+    const std::optional<pf::Date>& startDate() const { return _startDate; }
+    void setStartDate(std::optional<pf::Date> value) { _startDate = std::move(value); }
+    bool beginPlaybackAtStartDate() const { return _beginPlaybackAtStartDate; }
+    void setBeginPlaybackAtStartDate(bool value) { _beginPlaybackAtStartDate = value; }
 
 protected:
-    ~KRXFeedHTTPLiveStreamingVideoElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
+private:
+    bool _indefiniteDuration = false;
+    pf::Ref<KRXFeedTrickPlayConfigElement> _trickPlayConfig;
+    std::vector<std::string> _eventGroups;
+    std::vector<std::string> _requiredEventGroups;
+    float _bookmarkNetTimeSec = 0;
+    std::optional<pf::Date> _startDate;
+    bool _beginPlaybackAtStartDate = false;
 };

@@ -2,16 +2,19 @@
 
 #include "channels/pages/KRXFeedHeaderElement.h"
 
-// The class of the page elements "imageHeaderWithButtons". For now it reads what its base reads.
+// An image header with buttons.
 class KRXFeedImageHeaderWithButtonsElement : public KRXFeedHeaderElement {
-public:
-    using KRXFeedHeaderElement::KRXFeedHeaderElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedImageHeaderWithButtonsElement>(element, merchant, parent);
+    KRX_FEED_ELEMENT(KRXFeedImageHeaderWithButtonsElement, KRXFeedHeaderElement)
+
+    const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& buttons() const { return _buttons; }
+    void setButtons(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _buttons = std::move(value);
     }
 
 protected:
-    ~KRXFeedImageHeaderWithButtonsElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
+private:
+    std::optional<std::vector<pf::Ref<KRXFeedElement>>> _buttons;
 };

@@ -1,17 +1,24 @@
 #pragma once
 
 #include "channels/pages/KRXFeedElement.h"
+#include "channels/pages/KRXFeedImageElement.h"
 
-// The class of the page elements "imageWithLabels". For now it reads what its base reads.
+// An image with labels.
 class KRXFeedImageWithLabelsElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedImageWithLabelsElement>(element, merchant, parent);
+    KRX_FEED_ELEMENT(KRXFeedImageWithLabelsElement, KRXFeedElement)
+
+    const pf::Ref<KRXFeedImageElement>& image() const { return _image; }
+    void setImage(pf::Ref<KRXFeedImageElement> value) { _image = std::move(value); }
+    const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& labels() const { return _labels; }
+    void setLabels(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _labels = std::move(value);
     }
 
 protected:
-    ~KRXFeedImageWithLabelsElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
+private:
+    pf::Ref<KRXFeedImageElement> _image;
+    std::optional<std::vector<pf::Ref<KRXFeedElement>>> _labels;
 };

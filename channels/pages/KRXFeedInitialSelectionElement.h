@@ -1,17 +1,21 @@
 #pragma once
 
 #include "channels/pages/KRXFeedElement.h"
+#include "platform/base/Date.h"
 
-// The class of the page elements "initialSelection". For now it reads what its base reads.
+// The item a list or grid selects first, as an index path (section first).
 class KRXFeedInitialSelectionElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedInitialSelectionElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedInitialSelectionElement, KRXFeedElement)
+
+    const std::optional<std::vector<uint64_t>>& indexPath() const { return _indexPath; }
+    void setIndexPath(std::optional<std::vector<uint64_t>> value) { _indexPath = std::move(value); }
+    const std::optional<pf::Date>& relevanceDate() const { return _relevanceDate; }
+    void setRelevanceDate(std::optional<pf::Date> value) { _relevanceDate = std::move(value); }
 
 protected:
-    ~KRXFeedInitialSelectionElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    std::optional<std::vector<uint64_t>> _indexPath;
+    std::optional<pf::Date> _relevanceDate;
 };

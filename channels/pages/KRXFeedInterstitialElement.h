@@ -2,16 +2,19 @@
 
 #include "channels/pages/KRXFeedElement.h"
 
-// The class of the page elements "interstitial". For now it reads what its base reads.
+// One ad break of a video, in gross seconds: [start, end).
 class KRXFeedInterstitialElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedInterstitialElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedInterstitialElement, KRXFeedElement)
+
+    float start() const { return _start; }
+    void setStart(float value) { _start = value; }
+    float end() const { return _end; }
+    void setEnd(float value) { _end = value; }
 
 protected:
-    ~KRXFeedInterstitialElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    float _start = 0;
+    float _end = 0;
 };

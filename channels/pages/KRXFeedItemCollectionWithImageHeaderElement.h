@@ -2,17 +2,9 @@
 
 #include "channels/pages/KRXFeedGenericCollectionElement.h"
 
-// The class of the page elements "itemCollectionWithImageHeader". For now it reads what its base
-// reads.
+// A generic collection under an image header; its page styles colour the elements below it.
 class KRXFeedItemCollectionWithImageHeaderElement : public KRXFeedGenericCollectionElement {
-public:
-    using KRXFeedGenericCollectionElement::KRXFeedGenericCollectionElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedItemCollectionWithImageHeaderElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedItemCollectionWithImageHeaderElement, KRXFeedGenericCollectionElement)
 
-protected:
-    ~KRXFeedItemCollectionWithImageHeaderElement() override = default;
+    pf::Value _stylesForKeyPath(const std::optional<std::string>& keyPath) const override;
 };

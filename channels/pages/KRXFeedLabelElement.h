@@ -1,17 +1,23 @@
 #pragma once
 
 #include "channels/pages/KRXFeedElement.h"
+#include "platform/graphics/PFColor.h"
 
-// The class of the page elements "label". For now it reads what its base reads.
+// A text label; its colour comes from the page styles.
 class KRXFeedLabelElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedLabelElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedLabelElement, KRXFeedElement)
+
+    const std::optional<std::string>& label() const { return _label; }
+    void setLabel(std::optional<std::string> value) { _label = std::move(value); }
+    const pf::Value& styleKeyValues() const { return _styleKeyValues; }
+    void setStyleKeyValues(pf::Value value) { _styleKeyValues = std::move(value); }
+
+    pf::Ref<PFColor> labelColor() const;
 
 protected:
-    ~KRXFeedLabelElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    std::optional<std::string> _label;
+    pf::Value _styleKeyValues;
 };

@@ -2,16 +2,20 @@
 
 #include "channels/pages/KRXFeedElement.h"
 
-// The class of the page elements "labeledList". For now it reads what its base reads.
+// A two-column list of titles and their values.
 class KRXFeedLabeledListElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedLabeledListElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedLabeledListElement, KRXFeedElement)
+
+    const std::vector<std::string>& titles() const { return _titles; }
+    void setTitles(std::vector<std::string> value) { _titles = std::move(value); }
+    const std::vector<pf::Ref<KRXFeedElement>>& labels() const { return _labels; }
+    void setLabels(std::vector<pf::Ref<KRXFeedElement>> value) { _labels = std::move(value); }
 
 protected:
-    ~KRXFeedLabeledListElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
+private:
+    std::vector<std::string> _titles;
+    std::vector<pf::Ref<KRXFeedElement>> _labels;
 };

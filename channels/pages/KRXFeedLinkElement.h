@@ -2,16 +2,16 @@
 
 #include "channels/pages/KRXFeedElement.h"
 
-// The class of the page elements "link". For now it reads what its base reads.
+// A link: the URL in its own text.
 class KRXFeedLinkElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedLinkElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedLinkElement, KRXFeedElement)
+
+    const std::optional<std::string>& url() const { return _url; }
+    void setUrl(std::optional<std::string> value) { _url = std::move(value); }
 
 protected:
-    ~KRXFeedLinkElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    std::optional<std::string> _url;
 };

@@ -1,17 +1,11 @@
 #pragma once
 
 #include "channels/pages/KRXFeedGenericCollectionElement.h"
+#include "channels/pages/KRXFeedWithNavigation.h"
 
-// The class of the page elements "listByNavigation". For now it reads what its base reads.
-class KRXFeedListByNavigationElement : public KRXFeedGenericCollectionElement {
-public:
-    using KRXFeedGenericCollectionElement::KRXFeedGenericCollectionElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedListByNavigationElement>(element, merchant, parent);
-    }
-
-protected:
-    ~KRXFeedListByNavigationElement() override = default;
+// The page "listByNavigation": a generic collection under a navigation bar.
+class KRXFeedListByNavigationElement
+    : public KRXFeedWithNavigation<KRXFeedGenericCollectionElement> {
+    KRX_FEED_ELEMENT(KRXFeedListByNavigationElement,
+                     KRXFeedWithNavigation<KRXFeedGenericCollectionElement>)
 };

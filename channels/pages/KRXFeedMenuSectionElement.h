@@ -1,17 +1,22 @@
 #pragma once
 
 #include "channels/pages/KRXFeedElement.h"
+#include "channels/pages/KRXFeedHeaderElement.h"
 
-// The class of the page elements "menuSection". For now it reads what its base reads.
+// One section of a menu.
 class KRXFeedMenuSectionElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedMenuSectionElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedMenuSectionElement, KRXFeedElement)
+
+    const pf::Ref<KRXFeedHeaderElement>& header() const { return _header; }
+    void setHeader(pf::Ref<KRXFeedHeaderElement> value) { _header = std::move(value); }
+    const std::vector<pf::Ref<KRXFeedElement>>& menuItems() const { return _menuItems; }
+    void setMenuItems(std::vector<pf::Ref<KRXFeedElement>> value) { _menuItems = std::move(value); }
 
 protected:
-    ~KRXFeedMenuSectionElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
+private:
+    pf::Ref<KRXFeedHeaderElement> _header;
+    std::vector<pf::Ref<KRXFeedElement>> _menuItems;
 };

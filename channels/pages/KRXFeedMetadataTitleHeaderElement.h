@@ -2,16 +2,16 @@
 
 #include "channels/pages/KRXFeedHeaderElement.h"
 
-// The class of the page elements "metadataHeader". For now it reads what its base reads.
+// A header with a rating text.
 class KRXFeedMetadataTitleHeaderElement : public KRXFeedHeaderElement {
-public:
-    using KRXFeedHeaderElement::KRXFeedHeaderElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedMetadataTitleHeaderElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedMetadataTitleHeaderElement, KRXFeedHeaderElement)
+
+    const std::optional<std::string>& rating() const { return _rating; }
+    void setRating(std::optional<std::string> value) { _rating = std::move(value); }
 
 protected:
-    ~KRXFeedMetadataTitleHeaderElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    std::optional<std::string> _rating;
 };

@@ -2,16 +2,22 @@
 
 #include "channels/pages/KRXFeedElement.h"
 
-// The class of the page elements "navigationItem". For now it reads what its base reads.
+// A tab of a navigation bar.
 class KRXFeedNavigationItemElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedNavigationItemElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedNavigationItemElement, KRXFeedElement)
+
+    const std::optional<std::string>& title() const { return _title; }
+    void setTitle(std::optional<std::string> value) { _title = std::move(value); }
+    const std::optional<std::string>& url() const { return _url; }
+    void setUrl(std::optional<std::string> value) { _url = std::move(value); }
+    const std::optional<std::string>& urlType() const { return _urlType; }
+    void setUrlType(std::optional<std::string> value) { _urlType = std::move(value); }
 
 protected:
-    ~KRXFeedNavigationItemElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    std::optional<std::string> _title;
+    std::optional<std::string> _url;
+    std::optional<std::string> _urlType;
 };

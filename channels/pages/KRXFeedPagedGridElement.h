@@ -2,16 +2,17 @@
 
 #include "channels/pages/KRXFeedElement.h"
 
-// The class of the page elements "pagedGrid". For now it reads what its base reads.
+// Grids shown a page at a time: its own "grid" children.
 class KRXFeedPagedGridElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedPagedGridElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedPagedGridElement, KRXFeedElement)
+
+    const std::vector<pf::Ref<KRXFeedElement>>& grids() const { return _grids; }
+    void setGrids(std::vector<pf::Ref<KRXFeedElement>> value) { _grids = std::move(value); }
 
 protected:
-    ~KRXFeedPagedGridElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
+private:
+    std::vector<pf::Ref<KRXFeedElement>> _grids;
 };

@@ -2,16 +2,28 @@
 
 #include "channels/pages/KRXFeedElement.h"
 
-// The class of the page elements "photoBatch". For now it reads what its base reads.
+// A batch of photos and videos of a media browser.
 class KRXFeedPhotoBatchElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedPhotoBatchElement>(element, merchant, parent);
+    KRX_FEED_ELEMENT(KRXFeedPhotoBatchElement, KRXFeedElement)
+
+    const std::optional<std::string>& title() const { return _title; }
+    void setTitle(std::optional<std::string> value) { _title = std::move(value); }
+    const std::optional<std::string>& boldTitle() const { return _boldTitle; }
+    void setBoldTitle(std::optional<std::string> value) { _boldTitle = std::move(value); }
+    const std::optional<std::string>& dimmedTitle() const { return _dimmedTitle; }
+    void setDimmedTitle(std::optional<std::string> value) { _dimmedTitle = std::move(value); }
+    const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& items() const { return _items; }
+    void setItems(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _items = std::move(value);
     }
 
 protected:
-    ~KRXFeedPhotoBatchElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
+private:
+    std::optional<std::string> _title;
+    std::optional<std::string> _boldTitle;
+    std::optional<std::string> _dimmedTitle;
+    std::optional<std::vector<pf::Ref<KRXFeedElement>>> _items;
 };

@@ -2,16 +2,27 @@
 
 #include "channels/pages/KRXFeedElement.h"
 
-// The class of the page elements "photo". For now it reads what its base reads.
+// A photo of a batch, with one asset per stored size.
 class KRXFeedPhotoElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedPhotoElement>(element, merchant, parent);
+    KRX_FEED_ELEMENT(KRXFeedPhotoElement, KRXFeedElement)
+
+    const std::optional<std::string>& caption() const { return _caption; }
+    void setCaption(std::optional<std::string> value) { _caption = std::move(value); }
+    const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& badges() const { return _badges; }
+    void setBadges(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _badges = std::move(value);
+    }
+    const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& assets() const { return _assets; }
+    void setAssets(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _assets = std::move(value);
     }
 
 protected:
-    ~KRXFeedPhotoElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
+private:
+    std::optional<std::string> _caption;
+    std::optional<std::vector<pf::Ref<KRXFeedElement>>> _badges;
+    std::optional<std::vector<pf::Ref<KRXFeedElement>>> _assets;
 };

@@ -2,16 +2,17 @@
 
 #include "channels/pages/KRXFeedRootElement.h"
 
-// The class of the page elements "popUpMenu". For now it reads what its base reads.
+// The page "popUpMenu".
 class KRXFeedPopUpMenuElement : public KRXFeedRootElement {
-public:
-    using KRXFeedRootElement::KRXFeedRootElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedPopUpMenuElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedPopUpMenuElement, KRXFeedRootElement)
+
+    const std::vector<pf::Ref<KRXFeedElement>>& sections() const { return _sections; }
+    void setSections(std::vector<pf::Ref<KRXFeedElement>> value) { _sections = std::move(value); }
 
 protected:
-    ~KRXFeedPopUpMenuElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
+private:
+    std::vector<pf::Ref<KRXFeedElement>> _sections;
 };

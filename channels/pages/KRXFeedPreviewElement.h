@@ -2,16 +2,17 @@
 
 #include "channels/pages/KRXFeedRootElement.h"
 
-// The class of the page elements "preview". For now it reads what its base reads.
+// The page "preview": one preview element filling the screen.
 class KRXFeedPreviewElement : public KRXFeedRootElement {
-public:
-    using KRXFeedRootElement::KRXFeedRootElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedPreviewElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedPreviewElement, KRXFeedRootElement)
+
+    const pf::Ref<KRXFeedElement>& preview() const { return _preview; }
+    void setPreview(pf::Ref<KRXFeedElement> value) { _preview = std::move(value); }
 
 protected:
-    ~KRXFeedPreviewElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
+private:
+    pf::Ref<KRXFeedElement> _preview;
 };

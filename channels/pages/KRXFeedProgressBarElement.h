@@ -2,16 +2,16 @@
 
 #include "channels/pages/KRXFeedElement.h"
 
-// The class of the page elements "progressBar". For now it reads what its base reads.
+// A progress bar, in percent.
 class KRXFeedProgressBarElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedProgressBarElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedProgressBarElement, KRXFeedElement)
+
+    int32_t percentage() const { return _percentage; }
+    void setPercentage(int32_t value) { _percentage = value; }
 
 protected:
-    ~KRXFeedProgressBarElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    int32_t _percentage = 0;
 };

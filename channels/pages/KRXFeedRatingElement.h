@@ -2,16 +2,22 @@
 
 #include "channels/pages/KRXFeedElement.h"
 
-// The class of the page elements "rating". For now it reads what its base reads.
+// The content rating of an item.
 class KRXFeedRatingElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedRatingElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedRatingElement, KRXFeedElement)
+
+    const std::optional<std::string>& system() const { return _system; }
+    void setSystem(std::optional<std::string> value) { _system = std::move(value); }
+    const std::optional<std::string>& name() const { return _name; }
+    void setName(std::optional<std::string> value) { _name = std::move(value); }
+    uint64_t rank() const { return _rank; }
+    void setRank(uint64_t value) { _rank = value; }
 
 protected:
-    ~KRXFeedRatingElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    std::optional<std::string> _system;
+    std::optional<std::string> _name;
+    uint64_t _rank = 0;
 };

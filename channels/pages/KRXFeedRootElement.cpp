@@ -3,16 +3,15 @@
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXFeedReading.h"
 #include "channels/pages/KRXFeedStylesElement.h"
+#include "channels/pages/KRXFeedFieldText.h"
 #include "platform/services/KRXXMLNode.h"
 
-KRXFeedRootElement::KRXFeedRootElement(const KRXXMLElement& element,
-                                       const pf::Ref<KRXFeedMerchant>& merchant,
-                                       KRXFeedElement* parent)
-    : KRXFeedElement(element, merchant, parent),
-      _isVolatile(KRXFeedBoolValue(element.attributeValueForName("volatile"))),
-      _onVolatileReload(element.attributeValueForName("onVolatileReload")),
-      _refreshInterval(KRXFeedFloatValue(element.attributeValueForName("refreshInterval"), -1)),
-      _onRefresh(element.attributeValueForName("onRefresh")) {
+void KRXFeedRootElement::readXMLElement(const KRXXMLElement& element) {
+    KRXFeedElement::readXMLElement(element);
+    _isVolatile = KRXFeedBoolValue(element.attributeValueForName("volatile"));
+    _onVolatileReload = element.attributeValueForName("onVolatileReload");
+    _refreshInterval = KRXFeedFloatValue(element.attributeValueForName("refreshInterval"), -1);
+    _onRefresh = element.attributeValueForName("onRefresh");
     if (auto styles = element.childElementByName("styles"))
         _styles = pf::dynamicCast<KRXFeedStylesElement>(elementForChild(*styles));
 }
@@ -22,7 +21,7 @@ KRXFeedRootElement::~KRXFeedRootElement() = default;
 pf::Ref<KRXFeedElement> KRXFeedRootElement::elementWithXMLElementMerchantParent(
     const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
     KRXFeedElement* parent) {
-    return pf::make<KRXFeedRootElement>(element, merchant, parent);
+    return buildElement<KRXFeedRootElement>(element, merchant, parent);
 }
 
 pf::Ref<KRXFeedDocument> KRXFeedRootElement::owner() const { return _owner.strongRef(); }
@@ -32,4 +31,17 @@ void KRXFeedRootElement::setOwner(const pf::Ref<KRXFeedDocument>& owner) { _owne
 pf::Ref<KRXFeedDocument> KRXFeedRootElement::ownerDocument() const {
     if (auto owner = _owner.strongRef()) return owner;
     return KRXFeedElement::ownerDocument();
+}
+
+void KRXFeedRootElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("isVolatile", KRXFeedFieldText(_isVolatile));
+    fields.emplace_back("onVolatileReload", KRXFeedFieldText(_onVolatileReload));
+    fields.emplace_back("refreshInterval", KRXFeedFieldText(_refreshInterval));
+    fields.emplace_back("onRefresh", KRXFeedFieldText(_onRefresh));
+}
+
+void KRXFeedRootElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+    KRXFeedAppendChildren(children, _styles);
 }

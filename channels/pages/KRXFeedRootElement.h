@@ -1,15 +1,14 @@
 #pragma once
 
 #include "channels/pages/KRXFeedElement.h"
+#include "channels/pages/KRXFeedStylesElement.h"
 #include "platform/foundation/URL.h"
 
-class KRXFeedStylesElement;
 
 // The base of every element that can stand first in a page's body.
 class KRXFeedRootElement : public KRXFeedElement {
 public:
-    KRXFeedRootElement(const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-                       KRXFeedElement* parent);
+    using KRXFeedElement::KRXFeedElement;
     static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
         const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
         KRXFeedElement* parent);
@@ -30,13 +29,16 @@ public:
 
 protected:
     ~KRXFeedRootElement() override;
+    void readXMLElement(const KRXXMLElement& element) override;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
-    bool _isVolatile;
+    bool _isVolatile = false;
     std::optional<std::string> _onVolatileReload;
     std::optional<pf::URL> _originalURL;
     pf::Weak<KRXFeedDocument> _owner;
-    float _refreshInterval;
+    float _refreshInterval = -1;
     std::optional<std::string> _onRefresh;
     pf::Ref<KRXFeedStylesElement> _styles;
 };

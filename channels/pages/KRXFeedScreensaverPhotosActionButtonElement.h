@@ -2,17 +2,18 @@
 
 #include "channels/pages/KRXFeedActionButtonElement.h"
 
-// The class of the page elements "screensaverPhotosActionButton". For now it reads what its base
-// reads.
+// A button naming one of the channel's photo collections for the screen saver.
 class KRXFeedScreensaverPhotosActionButtonElement : public KRXFeedActionButtonElement {
-public:
-    using KRXFeedActionButtonElement::KRXFeedActionButtonElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedScreensaverPhotosActionButtonElement>(element, merchant, parent);
+    KRX_FEED_ELEMENT(KRXFeedScreensaverPhotosActionButtonElement, KRXFeedActionButtonElement)
+
+    const std::optional<std::string>& photoCollectionID() const { return _photoCollectionID; }
+    void setPhotoCollectionID(std::optional<std::string> value) {
+        _photoCollectionID = std::move(value);
     }
 
 protected:
-    ~KRXFeedScreensaverPhotosActionButtonElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    std::optional<std::string> _photoCollectionID;
 };

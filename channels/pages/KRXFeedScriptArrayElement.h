@@ -2,17 +2,16 @@
 
 #include "channels/pages/KRXFeedRootElement.h"
 
-// The class of the page elements "scriptRunner", "scriptView". For now it reads what its base
-// reads.
+// The pages "scriptRunner" and "scriptView": the scripts they run, in order.
 class KRXFeedScriptArrayElement : public KRXFeedRootElement {
-public:
-    using KRXFeedRootElement::KRXFeedRootElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedScriptArrayElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedScriptArrayElement, KRXFeedRootElement)
+
+    const std::vector<std::string>& scriptURLs() const { return _scriptURLs; }
+    void setScriptURLs(std::vector<std::string> value) { _scriptURLs = std::move(value); }
 
 protected:
-    ~KRXFeedScriptArrayElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    std::vector<std::string> _scriptURLs;
 };

@@ -7,8 +7,7 @@ class KRXFeedHeaderElement;
 // The page "scroller": a header above a column of items.
 class KRXFeedScrollerElement : public KRXFeedRootElement {
 public:
-    KRXFeedScrollerElement(const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-                           KRXFeedElement* parent);
+    using KRXFeedRootElement::KRXFeedRootElement;
     static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
         const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
         KRXFeedElement* parent);
@@ -22,11 +21,14 @@ public:
 
 protected:
     ~KRXFeedScrollerElement() override;
+    void readXMLElement(const KRXXMLElement& element) override;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
-    bool _fixedHeader;
-    int64_t _topSpacerHeight;
-    int64_t _bottomSpacerHeight;
+    bool _fixedHeader = false;
+    int64_t _topSpacerHeight = 44;
+    int64_t _bottomSpacerHeight = 44;
     pf::Ref<KRXFeedHeaderElement> _header;
     std::vector<pf::Ref<KRXFeedElement>> _scrollerItems;
 };

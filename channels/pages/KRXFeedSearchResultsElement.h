@@ -1,17 +1,19 @@
 #pragma once
 
+#include "channels/pages/KRXFeedMenuElement.h"
 #include "channels/pages/KRXFeedRootElement.h"
 
-// The class of the page elements "searchResults". For now it reads what its base reads.
+// The page "searchResults".
 class KRXFeedSearchResultsElement : public KRXFeedRootElement {
-public:
-    using KRXFeedRootElement::KRXFeedRootElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedSearchResultsElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedSearchResultsElement, KRXFeedRootElement)
+
+    const pf::Ref<KRXFeedMenuElement>& menu() const { return _menu; }
+    void setMenu(pf::Ref<KRXFeedMenuElement> value) { _menu = std::move(value); }
 
 protected:
-    ~KRXFeedSearchResultsElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
+private:
+    pf::Ref<KRXFeedMenuElement> _menu;
 };

@@ -2,16 +2,16 @@
 
 #include "channels/pages/KRXFeedMenuItemElement.h"
 
-// The class of the page elements "searchTermMenuItem". For now it reads what its base reads.
+// A menu row for one search term.
 class KRXFeedSearchTermMenuItemElement : public KRXFeedMenuItemElement {
-public:
-    using KRXFeedMenuItemElement::KRXFeedMenuItemElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedSearchTermMenuItemElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedSearchTermMenuItemElement, KRXFeedMenuItemElement)
+
+    const std::optional<std::string>& searchTerm() const { return _searchTerm; }
+    void setSearchTerm(std::optional<std::string> value) { _searchTerm = std::move(value); }
 
 protected:
-    ~KRXFeedSearchTermMenuItemElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    std::optional<std::string> _searchTerm;
 };

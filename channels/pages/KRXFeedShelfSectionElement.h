@@ -2,16 +2,22 @@
 
 #include "channels/pages/KRXFeedElement.h"
 
-// The class of the page elements "shelfSection". For now it reads what its base reads.
+// One section of a shelf.
 class KRXFeedShelfSectionElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedShelfSectionElement>(element, merchant, parent);
+    KRX_FEED_ELEMENT(KRXFeedShelfSectionElement, KRXFeedElement)
+
+    const std::optional<std::string>& title() const { return _title; }
+    void setTitle(std::optional<std::string> value) { _title = std::move(value); }
+    const std::vector<pf::Ref<KRXFeedElement>>& shelfItems() const { return _shelfItems; }
+    void setShelfItems(std::vector<pf::Ref<KRXFeedElement>> value) {
+        _shelfItems = std::move(value);
     }
 
 protected:
-    ~KRXFeedShelfSectionElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
+private:
+    std::optional<std::string> _title;
+    std::vector<pf::Ref<KRXFeedElement>> _shelfItems;
 };

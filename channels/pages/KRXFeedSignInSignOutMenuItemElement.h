@@ -2,16 +2,31 @@
 
 #include "channels/pages/KRXFeedMenuItemElement.h"
 
-// The class of the page elements "signInSignOutMenuItem". For now it reads what its base reads.
+// The menu row that signs the user in to or out of the channel.
 class KRXFeedSignInSignOutMenuItemElement : public KRXFeedMenuItemElement {
-public:
-    using KRXFeedMenuItemElement::KRXFeedMenuItemElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedSignInSignOutMenuItemElement>(element, merchant, parent);
+    KRX_FEED_ELEMENT(KRXFeedSignInSignOutMenuItemElement, KRXFeedMenuItemElement)
+
+    bool signOutExitsApp() const { return _signOutExitsApp; }
+    void setSignOutExitsApp(bool value) { _signOutExitsApp = value; }
+    const std::optional<std::string>& confirmationTitle() const { return _confirmationTitle; }
+    void setConfirmationTitle(std::optional<std::string> value) {
+        _confirmationTitle = std::move(value);
     }
+    const std::optional<std::string>& confirmationDescription() const {
+        return _confirmationDescription;
+    }
+    void setConfirmationDescription(std::optional<std::string> value) {
+        _confirmationDescription = std::move(value);
+    }
+    const std::optional<std::string>& signInPageURL() const { return _signInPageURL; }
+    void setSignInPageURL(std::optional<std::string> value) { _signInPageURL = std::move(value); }
 
 protected:
-    ~KRXFeedSignInSignOutMenuItemElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    bool _signOutExitsApp = false;
+    std::optional<std::string> _confirmationTitle;
+    std::optional<std::string> _confirmationDescription;
+    std::optional<std::string> _signInPageURL;
 };

@@ -2,16 +2,25 @@
 
 #include "channels/pages/KRXFeedElement.h"
 
-// The class of the page elements "snipe". For now it reads what its base reads.
+// A banner across a poster's corner. Its colours are texts, not parsed here.
 class KRXFeedSnipeElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedSnipeElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedSnipeElement, KRXFeedElement)
+
+    const std::optional<std::string>& title() const { return _title; }
+    void setTitle(std::optional<std::string> value) { _title = std::move(value); }
+    const std::optional<std::string>& titleColor() const { return _titleColor; }
+    void setTitleColor(std::optional<std::string> value) { _titleColor = std::move(value); }
+    const std::string& backgroundColorToken() const { return _backgroundColorToken; }
+    void setBackgroundColorToken(std::string value) { _backgroundColorToken = std::move(value); }
+    int32_t position() const { return _position; }
+    void setPosition(int32_t value) { _position = value; }
 
 protected:
-    ~KRXFeedSnipeElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    std::optional<std::string> _title;
+    std::optional<std::string> _titleColor;
+    std::string _backgroundColorToken = "red";
+    int32_t _position = 0;
 };

@@ -2,12 +2,11 @@
 
 #include "channels/screens/PFColorFeedAdditions.h"
 #include "platform/graphics/PFColor.h"
+#include "channels/pages/KRXFeedFieldText.h"
 #include "platform/services/KRXXMLNode.h"
 
-KRXFeedStylesElement::KRXFeedStylesElement(const KRXXMLElement& element,
-                                           const pf::Ref<KRXFeedMerchant>& merchant,
-                                           KRXFeedElement* parent)
-    : KRXFeedElement(element, merchant, parent) {
+void KRXFeedStylesElement::readXMLElement(const KRXXMLElement& element) {
+    KRXFeedElement::readXMLElement(element);
     pf::Value styles = pf::Value::dictionary();
     bool any = false;
     for (const auto& child : element.childElements()) {
@@ -24,5 +23,15 @@ KRXFeedStylesElement::KRXFeedStylesElement(const KRXXMLElement& element,
 pf::Ref<KRXFeedElement> KRXFeedStylesElement::elementWithXMLElementMerchantParent(
     const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
     KRXFeedElement* parent) {
-    return pf::make<KRXFeedStylesElement>(element, merchant, parent);
+    return buildElement<KRXFeedStylesElement>(element, merchant, parent);
+}
+
+void KRXFeedStylesElement::appendOwnFields(KRXFeedFields& fields) const {
+    KRXFeedElement::appendOwnFields(fields);
+    fields.emplace_back("styleKeyValues", KRXFeedFieldText(_styleKeyValues));
+}
+
+void KRXFeedStylesElement::appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const {
+    KRXFeedElement::appendChildElements(children);
+
 }

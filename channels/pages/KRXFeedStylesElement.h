@@ -5,8 +5,7 @@
 // The "styles" of a page root: named colours.
 class KRXFeedStylesElement : public KRXFeedElement {
 public:
-    KRXFeedStylesElement(const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-                         KRXFeedElement* parent);
+    using KRXFeedElement::KRXFeedElement;
     static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
         const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
         KRXFeedElement* parent);
@@ -16,6 +15,9 @@ public:
 
 protected:
     ~KRXFeedStylesElement() override = default;
+    void readXMLElement(const KRXXMLElement& element) override;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
 
 private:
     pf::Value _styleKeyValues;

@@ -1,17 +1,24 @@
 #pragma once
 
 #include "channels/pages/KRXFeedElement.h"
+#include "channels/pages/KRXFeedHeaderElement.h"
 
-// The class of the page elements "scrollerPreview". For now it reads what its base reads.
+// A scroller used as a preview, "scrollerPreview".
 class KRXFeedSubScrollerElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedSubScrollerElement>(element, merchant, parent);
+    KRX_FEED_ELEMENT(KRXFeedSubScrollerElement, KRXFeedElement)
+
+    const pf::Ref<KRXFeedHeaderElement>& header() const { return _header; }
+    void setHeader(pf::Ref<KRXFeedHeaderElement> value) { _header = std::move(value); }
+    const std::vector<pf::Ref<KRXFeedElement>>& scrollerItems() const { return _scrollerItems; }
+    void setScrollerItems(std::vector<pf::Ref<KRXFeedElement>> value) {
+        _scrollerItems = std::move(value);
     }
 
 protected:
-    ~KRXFeedSubScrollerElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
+private:
+    pf::Ref<KRXFeedHeaderElement> _header;
+    std::vector<pf::Ref<KRXFeedElement>> _scrollerItems;
 };

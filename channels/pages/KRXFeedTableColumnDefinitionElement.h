@@ -1,17 +1,29 @@
 #pragma once
 
 #include "channels/pages/KRXFeedElement.h"
+#include "platform/graphics/PFColor.h"
 
-// The class of the page elements "columnDefinition". For now it reads what its base reads.
+// One column of a table: its title, alignment, width and page colours.
 class KRXFeedTableColumnDefinitionElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedTableColumnDefinitionElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedTableColumnDefinitionElement, KRXFeedElement)
+
+    const std::optional<std::string>& title() const { return _title; }
+    void setTitle(std::optional<std::string> value) { _title = std::move(value); }
+    const std::optional<std::string>& alignment() const { return _alignment; }
+    void setAlignment(std::optional<std::string> value) { _alignment = std::move(value); }
+    int32_t width() const { return _width; }
+    void setWidth(int32_t value) { _width = value; }
+    const pf::Value& styleKeyValues() const { return _styleKeyValues; }
+    void setStyleKeyValues(pf::Value value) { _styleKeyValues = std::move(value); }
+
+    pf::Ref<PFColor> titleColor() const { return KRXFeedStyleColor(_styleKeyValues, "titleColor"); }
 
 protected:
-    ~KRXFeedTableColumnDefinitionElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    std::optional<std::string> _title;
+    std::optional<std::string> _alignment;
+    int32_t _width = 0;
+    pf::Value _styleKeyValues;
 };

@@ -2,16 +2,17 @@
 
 #include "channels/pages/KRXFeedElement.h"
 
-// The class of the page elements "row". For now it reads what its base reads.
+// One row of a table: its cells are its own children.
 class KRXFeedTableRowElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedTableRowElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedTableRowElement, KRXFeedElement)
+
+    const std::vector<pf::Ref<KRXFeedElement>>& columns() const { return _columns; }
+    void setColumns(std::vector<pf::Ref<KRXFeedElement>> value) { _columns = std::move(value); }
 
 protected:
-    ~KRXFeedTableRowElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
+private:
+    std::vector<pf::Ref<KRXFeedElement>> _columns;
 };

@@ -1,17 +1,19 @@
 #pragma once
 
 #include "channels/pages/KRXFeedRootElement.h"
+#include "channels/pages/KRXFeedVideoAssetElement.h"
 
-// The class of the page elements "upNextItem". For now it reads what its base reads.
+// The video offered to play next.
 class KRXFeedUpNextItemElement : public KRXFeedRootElement {
-public:
-    using KRXFeedRootElement::KRXFeedRootElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedUpNextItemElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedUpNextItemElement, KRXFeedRootElement)
+
+    const pf::Ref<KRXFeedVideoAssetElement>& videoAsset() const { return _videoAsset; }
+    void setVideoAsset(pf::Ref<KRXFeedVideoAssetElement> value) { _videoAsset = std::move(value); }
 
 protected:
-    ~KRXFeedUpNextItemElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
+private:
+    pf::Ref<KRXFeedVideoAssetElement> _videoAsset;
 };

@@ -2,16 +2,29 @@
 
 #include "channels/pages/KRXFeedElement.h"
 
-// The class of the page elements "video". For now it reads what its base reads.
+// A video of a batch, with its preview images.
 class KRXFeedVideoElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedVideoElement>(element, merchant, parent);
+    KRX_FEED_ELEMENT(KRXFeedVideoElement, KRXFeedElement)
+
+    const std::optional<std::string>& caption() const { return _caption; }
+    void setCaption(std::optional<std::string> value) { _caption = std::move(value); }
+    const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& badges() const { return _badges; }
+    void setBadges(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _badges = std::move(value);
+    }
+    const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& previewImages() const {
+        return _previewImages;
+    }
+    void setPreviewImages(std::optional<std::vector<pf::Ref<KRXFeedElement>>> value) {
+        _previewImages = std::move(value);
     }
 
 protected:
-    ~KRXFeedVideoElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
+private:
+    std::optional<std::string> _caption;
+    std::optional<std::vector<pf::Ref<KRXFeedElement>>> _badges;
+    std::optional<std::vector<pf::Ref<KRXFeedElement>>> _previewImages;
 };

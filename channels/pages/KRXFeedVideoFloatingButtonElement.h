@@ -2,16 +2,16 @@
 
 #include "channels/pages/KRXFeedElement.h"
 
-// The class of the page elements "floatingButton". For now it reads what its base reads.
+// A button over a playing video; what it does comes from its onSelect and onPlay scripts.
 class KRXFeedVideoFloatingButtonElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedVideoFloatingButtonElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedVideoFloatingButtonElement, KRXFeedElement)
+
+    const std::optional<std::string>& title() const { return _title; }
+    void setTitle(std::optional<std::string> value) { _title = std::move(value); }
 
 protected:
-    ~KRXFeedVideoFloatingButtonElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    std::optional<std::string> _title;
 };

@@ -1,17 +1,19 @@
 #pragma once
 
 #include "channels/pages/KRXFeedRootElement.h"
+#include "channels/pages/KRXFeedVideoAssetElement.h"
 
-// The class of the page elements "videoPlayer". For now it reads what its base reads.
+// The page "videoPlayer": the one video it plays.
 class KRXFeedVideoPlayerElement : public KRXFeedRootElement {
-public:
-    using KRXFeedRootElement::KRXFeedRootElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedVideoPlayerElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedVideoPlayerElement, KRXFeedRootElement)
+
+    const pf::Ref<KRXFeedVideoAssetElement>& video() const { return _video; }
+    void setVideo(pf::Ref<KRXFeedVideoAssetElement> value) { _video = std::move(value); }
 
 protected:
-    ~KRXFeedVideoPlayerElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
+private:
+    pf::Ref<KRXFeedVideoAssetElement> _video;
 };

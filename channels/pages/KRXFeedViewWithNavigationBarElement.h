@@ -1,17 +1,9 @@
 #pragma once
 
 #include "channels/pages/KRXFeedRootElement.h"
+#include "channels/pages/KRXFeedWithNavigation.h"
 
-// The class of the page elements "viewWithNavigationBar". For now it reads what its base reads.
-class KRXFeedViewWithNavigationBarElement : public KRXFeedRootElement {
-public:
-    using KRXFeedRootElement::KRXFeedRootElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return pf::make<KRXFeedViewWithNavigationBarElement>(element, merchant, parent);
-    }
-
-protected:
-    ~KRXFeedViewWithNavigationBarElement() override = default;
+// The page "viewWithNavigationBar".
+class KRXFeedViewWithNavigationBarElement : public KRXFeedWithNavigation<KRXFeedRootElement> {
+    KRX_FEED_ELEMENT(KRXFeedViewWithNavigationBarElement, KRXFeedWithNavigation<KRXFeedRootElement>)
 };

@@ -9,7 +9,7 @@ public:
     static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
         const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
         KRXFeedElement* parent) {
-        return pf::make<KRXFeedAdditionalMediaBadgeElement>(element, merchant, parent);
+        return buildElement<KRXFeedAdditionalMediaBadgeElement>(element, merchant, parent);
     }
 
 protected:

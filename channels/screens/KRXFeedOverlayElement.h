@@ -10,7 +10,7 @@ public:
     static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
         const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
         KRXFeedElement* parent) {
-        return pf::make<KRXFeedOverlayElement>(element, merchant, parent);
+        return buildElement<KRXFeedOverlayElement>(element, merchant, parent);
     }
 
 protected:

@@ -9,7 +9,7 @@ public:
     static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
         const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
         KRXFeedElement* parent) {
-        return pf::make<KRXFeedSuperShowcasePosterAdornmentElement>(element, merchant, parent);
+        return buildElement<KRXFeedSuperShowcasePosterAdornmentElement>(element, merchant, parent);
     }
 
 protected:

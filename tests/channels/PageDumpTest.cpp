@@ -1,10 +1,13 @@
+#include "tests/channels/pages/PageElementFixtures.h"
 #include "tests/support/LoopbackHTTPServer.h"
+#include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -62,6 +65,24 @@ TEST(PageDump, PrintsTheTreeOfAServedPageOrItsError) {
     EXPECT_EQ(missing.output, "error HTTP 404\n");
 
     EXPECT_EQ(pagedump("http://192.0.2.1/page.xml").status, 2) << "only the loopback host";
+}
+
+TEST(PageDump, FieldsFollowEachElementUnderTheirNames) {
+    vtest::TestRoot box;
+    const std::string path = box.pathFor("interstitials.xml");
+    std::ofstream(path) << "<krx><body>" << pageElementFixtures().at("interstitials")
+                        << "</body></krx>";
+    const DumpRun dump = pagedump("--fields' '" + path);
+    EXPECT_EQ(dump.status, 0);
+    std::string expected;
+    for (const auto& [start, end] :
+         {std::pair{"0", "15"}, {"300", "330"}, {"330", "360"}, {"900", "960"}})
+        expected +=
+            std::string("  interstitial (KRXFeedInterstitialElement) id=(null)\n    start: ") +
+            start + "\n    end: " + end + "\n";
+    ASSERT_NE(dump.output.find("  interstitials: [4 elements]\n"), std::string::npos)
+        << dump.output;
+    EXPECT_NE(dump.output.find(expected), std::string::npos) << dump.output;
 }
 
 }  // namespace

@@ -190,6 +190,8 @@ TEST(KRXFeedElement, StyleQuestionsClimbWithEachTypeInFront) {
     auto root = pf::dynamicCast<AnsweringRoot>(build("<answeringRoot/>"));
     ASSERT_TRUE(root);
     auto chain = chainUnder(root);
+    // Styled elements ask once while they are built; only the questions below count here.
+    root->asked.clear();
     EXPECT_TRUE(chain[2]->_stylesForKeyPath(std::string("title")).isDictionary());
     EXPECT_TRUE(chain[2]->_stylesForKeyPath(std::nullopt).isDictionary());
     EXPECT_EQ(root->asked, (std::vector<std::string>{"menu.oneLineMenuItem.label.title",
