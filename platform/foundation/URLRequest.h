@@ -61,6 +61,24 @@ public:
     bool httpShouldHandleCookies() const { return _handlesCookies; }
     void setHTTPShouldHandleCookies(bool handles) { _handlesCookies = handles; }
 
+    // Options of callers that run HTTP themselves (the media core's client follows its own
+    // redirects and undoes its own codings).
+    // False: a 3xx response is delivered as it is instead of being followed.
+    bool followsRedirects() const { return _followsRedirects; }
+    void setFollowsRedirects(bool follows) { _followsRedirects = follows; }
+    // False: no "Accept-Encoding" of the loader's own, and the body arrives as sent.
+    bool decodesContent() const { return _decodesContent; }
+    void setDecodesContent(bool decodes) { _decodesContent = decodes; }
+    // "http://host:port" of a proxy to send the request through; empty goes direct.
+    const std::string& httpProxy() const { return _httpProxy; }
+    void setHTTPProxy(std::string proxy) { _httpProxy = std::move(proxy); }
+    // False: the connection is closed after this exchange rather than kept for the next.
+    bool allowsPersistentConnection() const { return _persistent; }
+    void setAllowsPersistentConnection(bool allows) { _persistent = allows; }
+    // A PEM file of certificates trusted beside the system's (test servers); checks stay on.
+    const std::string& extraTrustAnchorFile() const { return _extraTrustAnchors; }
+    void setExtraTrustAnchorFile(std::string path) { _extraTrustAnchors = std::move(path); }
+
 private:
     pf::URL _url;
     std::string _method = "GET";
@@ -69,6 +87,11 @@ private:
     double _timeoutInterval = kDefaultTimeoutInterval;
     URLRequestCachePolicy _cachePolicy = URLRequestCachePolicy::UseProtocolCachePolicy;
     bool _handlesCookies = true;
+    bool _followsRedirects = true;
+    bool _decodesContent = true;
+    std::string _httpProxy;
+    bool _persistent = true;
+    std::string _extraTrustAnchors;
 };
 
 }  // namespace pf

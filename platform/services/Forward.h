@@ -37,3 +37,5 @@ class KRXCloudMediaClientInterface;
 class KRXPreferences;
 class KRXStoreAccountManager;
 class KRXStoreFront;
+class KRXStoreFrontLocale;
+class KRXStoreURLBag;
