@@ -3,6 +3,8 @@
 #include "platform/base/Error.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/HTTPCookieStorage.h"
+#include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/URLRequest.h"
 
 #include <atomic>
@@ -14,10 +16,6 @@ class JWDataProvider;
 class JWOperationQueue;
 class JWURLOperation;
 class QVURLRequestProperties;
-namespace pf {
-class HTTPCookieStorage;
-class HTTPURLResponse;
-}
 
 // Told of an operation's progress, on the queue's worker threads: will send, the response, then
 // exactly one of finished or failed.

@@ -77,7 +77,8 @@ void QVApplyStoreIdentity(pf::URLRequest& request) {
         request.setAllHTTPHeaderFields(std::move(fields));
         return;
     }
-    for (const auto& field : QVDevice::currentDevice()->storeFrontHeaders().fields())
+    const pf::HTTPHeaderFields storeFront = QVDevice::currentDevice()->storeFrontHeaders();
+    for (const auto& field : storeFront.fields())
         if (!fields.contains(field.first)) fields.set(field.first, field.second);
     if (!fields.contains("X-Guid")) fields.set("X-Guid", QVLockdown::sharedInstance()->copyDeviceGUID());
     request.setAllHTTPHeaderFields(std::move(fields));

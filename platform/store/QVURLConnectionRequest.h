@@ -3,14 +3,12 @@
 #include "platform/base/Error.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/HTTPURLResponse.h"
 
 #include <atomic>
 #include <functional>
 
 class QVURLRequestProperties;
-namespace pf {
-class HTTPURLResponse;
-}
 
 // One store request answered to a block. The block runs exactly once, on a worker thread (never
 // the main thread): with the body and response, or with an error.

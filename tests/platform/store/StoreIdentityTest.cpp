@@ -1,0 +1,55 @@
+#include "platform/foundation/HTTPCookie.h"
+#include "platform/foundation/HTTPURLResponse.h"
+#include "platform/store/QVAccount.h"
+#include "platform/store/QVDevice.h"
+#include "platform/store/QVLockdown.h"
+#include "platform/store/QVURLConnectionRequest.h"
+#include "platform/store/QVURLRequestProperties.h"
+#include "tests/platform/store/StoreTestSupport.h"
+
+namespace {
+
+// Sends a request with every identity field set by the caller and answers what arrived.
+vtest::FakeStore::Request sendWithIdentity(vtest::FakeStore& store, const std::string& url) {
+    auto properties = pf::make<QVMutableURLRequestProperties>(pf::URL::URLWithString(url));
+    properties->setValueForHTTPHeaderField("4242", "X-Dsid");
+    properties->setValueForHTTPHeaderField("143441-1,29", "X-Zelto-Store-Front");
+    properties->setValueForHTTPHeaderField("en", "Accept-Language");
+    std::atomic<bool> answered{false};
+    pf::make<QVURLConnectionRequest>(properties)->startWithConnectionResponseBlock(
+        [&](pf::Bytes, pf::Ref<pf::HTTPURLResponse>, pf::Ref<pf::Error>) { answered = true; });
+    EXPECT_TRUE(spinMainUntil([&] { return answered.load(); }));
+    auto arrived = store.requestsTo("/echo");
+    return arrived.empty() ? vtest::FakeStore::Request{} : arrived.back();
+}
+
+TEST_F(FakeStoreTest, StoreIdentityReachesOnlyTheBagsHostsOverHTTPS) {
+    QVDevice::currentDevice()->setStoreFrontIdentifier("143441-1,29");
+    ASSERT_TRUE(QVURLBag::URLBagForContext()->loadSynchronously());
+
+    auto trusted = sendWithIdentity(store, store.url("/echo"));
+    EXPECT_EQ(trusted.header("X-Dsid"), "4242");
+    EXPECT_EQ(trusted.header("X-Zelto-Store-Front"), "143441-1,29");
+    EXPECT_EQ(trusted.header("X-Guid"), QVLockdown::sharedInstance()->copyDeviceGUID());
+
+    std::string port = store.url("").substr(std::string("https://127.0.0.1").size());
+    const std::string others[] = {"https://localhost" + port + "/echo", store.plainURL("/echo")};
+    for (const auto& url : others) {
+        auto arrived = sendWithIdentity(store, url);
+        EXPECT_EQ(arrived.header("Accept-Language"), "en") << url;
+        EXPECT_EQ(arrived.header("X-Dsid"), "") << url;
+        EXPECT_EQ(arrived.header("X-Zelto-Store-Front"), "") << url;
+        EXPECT_EQ(arrived.header("X-Guid"), "") << url;
+    }
+    QVDevice::currentDevice()->setStoreFrontIdentifier(std::nullopt);
+}
+
+TEST(QVLockdownTest, TheDeviceGUIDIsStableAndDoesNotShowTheSerial) {
+    vtest::TestRoot root;
+    std::string guid = QVLockdown::sharedInstance()->copyDeviceGUID();
+    EXPECT_EQ(guid.size(), 40u);
+    EXPECT_EQ(guid, QVLockdown::sharedInstance()->copyDeviceGUID());
+    EXPECT_EQ(guid.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+}
+
+}  // namespace
