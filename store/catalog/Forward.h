@@ -1,0 +1,5 @@
+#pragma once
+
+class KRXEpisodeBlueDotParameters;
+class KRXMusicStoreCatalogAgent;
+class KRXMusicStoreShowInfo;
