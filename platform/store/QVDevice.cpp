@@ -23,8 +23,10 @@ void QVDevice::setStoreFrontIdentifier(std::optional<std::string> identifier) {
     KRXPostNotificationOnMainThread(QVDeviceStoreFrontChangedNotification, pf::Ref<pf::Object>(this));
 }
 
+std::string QVDevice::softwareVersion() { return VIMMERA_VERSION_STRING; }
+
 std::string QVDevice::userAgent() const {
-    return pf::format("Vimmera/%@ (%@)", std::string(VIMMERA_VERSION_STRING), KRXDevice::hardwareModel());
+    return pf::format("Vimmera/%@ (%@)", softwareVersion(), KRXDevice::hardwareModel());
 }
 
 pf::HTTPHeaderFields QVDevice::storeFrontHeaders() const {

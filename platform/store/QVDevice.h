@@ -22,6 +22,8 @@ public:
     void setStoreFrontIdentifier(std::optional<std::string> identifier);
 
     std::string userAgent() const;
+    // The running software's version ("1.2.3").
+    static std::string softwareVersion();
     // The store front field, when there is a store front.
     pf::HTTPHeaderFields storeFrontHeaders() const;
 

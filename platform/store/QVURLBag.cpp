@@ -55,6 +55,11 @@ void QVURLBag::setVerifier(QVURLBagVerifier* verifier) {
     installedVerifier = verifier;
 }
 
+QVURLBagVerifier* QVURLBag::verifier() {
+    std::lock_guard lock(verifierMutex);
+    return installedVerifier;
+}
+
 void QVURLBag::resetAllForTesting() {
     std::lock_guard lock(contextsMutex);
     for (auto& [name, bag] : contexts()) bag->invalidate();

@@ -27,6 +27,7 @@ public:
 
     // Not owned; null removes it (and no bag is accepted any more).
     static void setVerifier(QVURLBagVerifier* verifier);
+    static QVURLBagVerifier* verifier();
 
     // The value for `key`, loading the bag first (synchronously) when none is held. Null with
     // an error when there is no valid bag or it has no such key. Never call it on the main thread

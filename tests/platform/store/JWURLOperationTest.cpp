@@ -2,7 +2,7 @@
 #include "platform/store/JWDataProvider.h"
 #include "platform/store/JWURLOperation.h"
 #include "platform/store/QVURLRequestProperties.h"
-#include "tests/platform/store/StoreTestSupport.h"
+#include "tests/support/fakestore/FakeStoreTest.h"
 
 #include <map>
 

@@ -3,7 +3,7 @@
 #include "platform/store/QVStoreConfiguration.h"
 #include "platform/store/QVURLConnectionRequest.h"
 #include "platform/store/QVURLRequestProperties.h"
-#include "tests/platform/store/StoreTestSupport.h"
+#include "tests/support/fakestore/FakeStoreTest.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Notification.h"
 #include "platform/services/KRXMainThread.h"
-#include "tests/platform/store/StoreTestSupport.h"
+#include "tests/support/fakestore/FakeStoreTest.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/store/QVLockdown.h"
 #include "platform/store/QVURLConnectionRequest.h"
 #include "platform/store/QVURLRequestProperties.h"
-#include "tests/platform/store/StoreTestSupport.h"
+#include "tests/support/fakestore/FakeStoreTest.h"
 
 namespace {
 
