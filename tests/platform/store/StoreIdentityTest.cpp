@@ -1,4 +1,6 @@
 #include "platform/foundation/HTTPCookie.h"
+#include "platform/foundation/HTTPCookieStorage.h"
+#include "platform/services/HTTPCookieStorageDownloadKey.h"
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVDevice.h"
@@ -42,6 +44,30 @@ TEST_F(FakeStoreTest, StoreIdentityReachesOnlyTheBagsHostsOverHTTPS) {
         EXPECT_EQ(arrived.header("X-Guid"), "") << url;
     }
     QVDevice::currentDevice()->setStoreFrontIdentifier(std::nullopt);
+}
+
+TEST_F(FakeStoreTest, DownloadKeyCookiesStayWithTheStoresMediaURLs) {
+    ASSERT_TRUE(QVURLBag::URLBagForContext()->loadSynchronously());
+    auto storage = pf::make<pf::HTTPCookieStorage>();
+    std::string port = store.url("").substr(std::string("https://127.0.0.1").size());
+    pf::URL media = pf::URL::URLWithString(store.url("/media/a.m4v?x=1"));
+    const std::string refused[] = {"https://localhost" + port + "/media/a.m4v", store.plainURL("/media/a.m4v")};
+    for (const auto& url : refused)
+        EXPECT_FALSE(krx_setDownloadKeyCookieWithURLDownloadKey(*storage, pf::URL::URLWithString(url), "K1")) << url;
+    EXPECT_FALSE(krx_setDownloadKeyCookieWithURLDownloadKey(*storage, media, ""));
+    EXPECT_TRUE(storage->cookies().empty());
+
+    ASSERT_TRUE(krx_setDownloadKeyCookieWithURLDownloadKey(*storage, media, "K1"));
+    ASSERT_EQ(storage->cookies().size(), 1u);
+    auto cookie = storage->cookies()[0];
+    EXPECT_TRUE(cookie->isSessionOnly());
+    EXPECT_TRUE(cookie->isSecure());
+    EXPECT_TRUE(cookie->isHostOnly());
+    EXPECT_TRUE(storage->cookiesForURL(media).size() == 1);
+    EXPECT_TRUE(storage->cookiesForURL(pf::URL::URLWithString(store.url("/media/other.m4v"))).empty());
+    EXPECT_TRUE(storage->cookiesForURL(pf::URL::URLWithString("http://127.0.0.1" + port + "/media/a.m4v")).empty());
+    krx_deleteDownloadKeyCookieForURL(*storage, media);
+    EXPECT_TRUE(storage->cookies().empty());
 }
 
 TEST(QVLockdownTest, TheDeviceGUIDIsStableAndDoesNotShowTheSerial) {
