@@ -16,3 +16,8 @@ class QVURLBag;
 class QVURLBagVerifier;
 class QVURLConnectionRequest;
 class QVURLRequestProperties;
+class UQPaymentQueue;
+class UQPaymentQueueClient;
+class UQPaymentTransaction;
+class UQProduct;
+class UQProductsRequest;
