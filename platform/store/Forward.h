@@ -1,6 +1,9 @@
 #pragma once
 
 class JWDataProvider;
+class KRXPFUserNotification;
+class KRXUserNotificationCenter;
+class KRXUserNotificationDelegate;
 class JWOperationQueue;
 class JWURLOperation;
 class JWURLOperationDelegate;

@@ -12,6 +12,7 @@ import base64
 import json
 import os
 import plistlib
+import socket
 import ssl
 import subprocess
 import threading
@@ -222,6 +223,22 @@ class Handler(BaseHTTPRequestHandler):
         if route == "/inapp/restore":
             with STATE_LOCK:
                 return self.answer({"status": 0, "transactions": list(STATE["purchases"].values())})
+        if route == "/notify":
+            # Asks the box's user a question over its notification socket and answers with the reply.
+            note = dict(s.get("notification", {}))
+            note.setdefault("source", "lumorastored")
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as conn:
+                conn.settimeout(30)
+                conn.connect(s["notifySocket"])
+                conn.sendall((json.dumps(note) + "\n").encode())
+                reply = b""
+                while not reply.endswith(b"\n"):
+                    part = conn.recv(4096)
+                    if not part:
+                        break
+                    reply += part
+            answer = json.loads(reply.decode() or "{}")
+            return self.answer({"reply": answer})
         if route == "/echo":
             return self.answer({"headers": dict(self.headers.items()), "path": self.path})
         if route == "/slow":
