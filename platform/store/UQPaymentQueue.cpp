@@ -5,7 +5,7 @@
 #include "platform/store/QVStoreConfiguration.h"
 #include "platform/store/UQPaymentQueueClient.h"
 #include "platform/store/UQProduct.h"
-#include "platform/store/UQStoreRequest.h"
+#include "platform/store/QVPropertyListRequest.h"
 
 #include <algorithm>
 
@@ -62,7 +62,7 @@ void UQPaymentQueue::addPayment(UQPayment payment) {
     pf::Value body = pf::Value::dictionary({{"productIdentifier", payment.productIdentifier},
                                             {"quantity", payment.quantity},
                                             {"bundleIdentifier", _client ? _client->bundleIdentifier : std::string()}});
-    UQPostToStore("inAppBuy", body, [protectedThis, transaction](pf::Value answer, pf::Ref<pf::Error> error) {
+    QVPostPropertyListToStore("inAppBuy", body, [protectedThis, transaction](pf::Value answer, pf::Ref<pf::Error> error) {
         if (!error && answer["status"].intValue(-1) != 0)
             error = pf::Error::withDescription(UQErrorDomain, UQErrorStoreProductNotAvailable,
                                                answer["customerMessage"].stringValue("The product is not available."));
@@ -89,7 +89,7 @@ void UQPaymentQueue::finishTransaction(const pf::Ref<UQPaymentTransaction>& tran
 void UQPaymentQueue::restoreCompletedTransactions() {
     pf::Ref<UQPaymentQueue> protectedThis(this);
     pf::Value body = pf::Value::dictionary({{"bundleIdentifier", _client ? _client->bundleIdentifier : std::string()}});
-    UQPostToStore("inAppRestore", body, [protectedThis](pf::Value answer, pf::Ref<pf::Error> error) {
+    QVPostPropertyListToStore("inAppRestore", body, [protectedThis](pf::Value answer, pf::Ref<pf::Error> error) {
         if (error) {
             for (const auto& observer : protectedThis->observers())
                 observer->paymentQueueRestoreCompletedTransactionsFailedWithError(error);

@@ -1,7 +1,7 @@
 #include "platform/store/UQProductsRequest.h"
 
 #include "platform/store/UQProduct.h"
-#include "platform/store/UQStoreRequest.h"
+#include "platform/store/QVPropertyListRequest.h"
 
 UQProductsRequest::UQProductsRequest(std::vector<std::string> productIdentifiers) : _identifiers(std::move(productIdentifiers)) {}
 
@@ -10,7 +10,7 @@ void UQProductsRequest::start() {
     pf::Value identifiers = pf::Value::array();
     for (const auto& identifier : _identifiers) identifiers.append(identifier);
     pf::Ref<UQProductsRequest> protectedThis(this);
-    UQPostToStore("inAppProducts", pf::Value::dictionary({{"productIdentifiers", identifiers}}),
+    QVPostPropertyListToStore("inAppProducts", pf::Value::dictionary({{"productIdentifiers", identifiers}}),
                   [protectedThis](pf::Value answer, pf::Ref<pf::Error> error) {
                       if (protectedThis->_cancelled) return;
                       auto delegate = protectedThis->_delegate.strongRef();

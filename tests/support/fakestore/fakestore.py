@@ -80,6 +80,7 @@ def default_bag():
         "inAppProducts": b + "/inapp/products",
         "inAppBuy": b + "/inapp/buy",
         "inAppRestore": b + "/inapp/restore",
+        "mediaToken": b + "/mediaToken",
         "echo": b + "/echo",
         "slow": b + "/slow",
         "radio": {"radio-url": b + "/radio", "enabled": True},
@@ -239,6 +240,11 @@ class Handler(BaseHTTPRequestHandler):
                     reply += part
             answer = json.loads(reply.decode() or "{}")
             return self.answer({"reply": answer})
+        if route == "/mediaToken":
+            with STATE_LOCK:
+                STATE["tokens"] = STATE.get("tokens", 0) + 1
+                number = STATE["tokens"]
+            return self.answer({"token": "MT-%d" % number, "lifetime": s.get("tokenLifetime", 3600)})
         if route == "/echo":
             return self.answer({"headers": dict(self.headers.items()), "path": self.path})
         if route == "/slow":

@@ -1,4 +1,4 @@
-#include "platform/store/UQStoreRequest.h"
+#include "platform/store/QVPropertyListRequest.h"
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXMainThread.h"
@@ -8,7 +8,7 @@
 #include "platform/store/QVURLConnectionRequest.h"
 #include "platform/store/QVURLRequestProperties.h"
 
-void UQPostToStore(const char* bagKey, const pf::Value& body, std::function<void(pf::Value, pf::Ref<pf::Error>)> answer) {
+void QVPostPropertyListToStore(const char* bagKey, const pf::Value& body, std::function<void(pf::Value, pf::Ref<pf::Error>)> answer) {
     auto properties = pf::make<QVMutableURLRequestProperties>();
     properties->setURLBagKey(bagKey);
     properties->setHTTPMethod("POST");

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-// A property-list POST of the in-app purchase framework to a bag URL, with the active account's
+// A property-list POST to a bag URL, with the active account's
 // identifier; `answer` runs once on the main queue with the answer dictionary or an error.
-void UQPostToStore(const char* bagKey, const pf::Value& body,
+void QVPostPropertyListToStore(const char* bagKey, const pf::Value& body,
                    std::function<void(pf::Value answer, pf::Ref<pf::Error> error)> answer);
