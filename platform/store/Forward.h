@@ -13,6 +13,8 @@ class QVAuthenticateRequest;
 class QVAuthenticateResponse;
 class QVDevice;
 class QVLockdown;
+class QVLookupItem;
+class QVLookupResponse;
 class QVMutableURLRequestProperties;
 class QVStoreConfiguration;
 class QVURLBag;
