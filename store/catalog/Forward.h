@@ -1,5 +1,7 @@
 #pragma once
 
+class KRXBlueDotUtilities;
+class KRXDataItemAcquisitionMonitor;
 class KRXEpisodeBlueDotParameters;
 class KRXMusicStoreCatalogAgent;
 class KRXMusicStoreShowInfo;
