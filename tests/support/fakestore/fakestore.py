@@ -81,6 +81,7 @@ def default_bag():
         "inAppBuy": b + "/inapp/buy",
         "inAppRestore": b + "/inapp/restore",
         "mediaToken": b + "/mediaToken",
+        "familyDetails": b + "/familyDetails",
         "echo": b + "/echo",
         "slow": b + "/slow",
         "radio": {"radio-url": b + "/radio", "enabled": True},
@@ -240,6 +241,9 @@ class Handler(BaseHTTPRequestHandler):
                     reply += part
             answer = json.loads(reply.decode() or "{}")
             return self.answer({"reply": answer})
+        if route == "/familyDetails":
+            family = s.get("family", {"status": 200, "members": []})
+            return self.answer({"members": family.get("members", [])}, status=family.get("status", 200))
         if route == "/mediaToken":
             with STATE_LOCK:
                 STATE["tokens"] = STATE.get("tokens", 0) + 1
