@@ -2,6 +2,7 @@
 
 struct KRXLogComponentConfiguration;
 struct KRXLogLine;
+class KRXFamilyDetailsResponse;
 class KRXImage;
 
 class KRXAcquisitionProperties;
@@ -34,10 +35,9 @@ class KRXLNSStandaloneDataClient;
 class KRXLibraryDataClient;
 
 class KRXCloudMediaClientInterface;
+class KRXParvelAccountManager;
 class KRXPreferences;
 class KRXStoreAccountManager;
-class KRXFamilyDetailsResponse;
-class KRXParvelAccountManager;
 class KRXStoreFront;
 class KRXStoreFrontLocale;
 class KRXStoreMediaToken;

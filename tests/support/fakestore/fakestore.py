@@ -82,6 +82,7 @@ def default_bag():
         "inAppRestore": b + "/inapp/restore",
         "mediaToken": b + "/mediaToken",
         "familyDetails": b + "/familyDetails",
+        "metrics": {"metricsUrl": b + "/metrics", "postFrequency": 60, "fieldsMap": {"location": ["id", "name"]}},
         "echo": b + "/echo",
         "slow": b + "/slow",
         "radio": {"radio-url": b + "/radio", "enabled": True},
@@ -241,6 +242,8 @@ class Handler(BaseHTTPRequestHandler):
                     reply += part
             answer = json.loads(reply.decode() or "{}")
             return self.answer({"reply": answer})
+        if route == "/metrics":
+            return self.answer({"status": 0}, status=s.get("metricsStatus", 200))
         if route == "/familyDetails":
             family = s.get("family", {"status": 200, "members": []})
             return self.answer({"members": family.get("members", [])}, status=family.get("status", 200))
