@@ -4,4 +4,5 @@ class KRXBlueDotUtilities;
 class KRXDataItemAcquisitionMonitor;
 class KRXEpisodeBlueDotParameters;
 class KRXMusicStoreCatalogAgent;
+class KRXMusicStoreCatalogHandler;
 class KRXMusicStoreShowInfo;

@@ -35,12 +35,6 @@ std::string itemIdentifier(const pf::Value& item) {
     return {};
 }
 
-std::mutex handlerMutex;
-KRXMusicStoreCatalogAgent::CatalogHandler& installedHandler() {
-    static auto* handler = new KRXMusicStoreCatalogAgent::CatalogHandler;
-    return *handler;
-}
-
 }  // namespace
 
 int64_t KRXMusicStoreCatalogAgent::itemType(const pf::Value& item) {
@@ -155,14 +149,37 @@ void KRXMusicStoreCatalogAgent::augmentPageDictionaryWithPurchasesPurchaseCheckR
     visit(page);
 }
 
-KRXMusicStoreCatalogAgent::CatalogHandler KRXMusicStoreCatalogAgent::catalogHandler() {
-    std::lock_guard lock(handlerMutex);
-    return installedHandler();
+pf::Ref<KRXMusicStoreCatalogHandler> KRXMusicStoreCatalogAgent::catalogHandler() {
+    static pf::Ref<KRXMusicStoreCatalogHandler> handler = pf::make<KRXMusicStoreCatalogHandler>();
+    return handler;
 }
 
-void KRXMusicStoreCatalogAgent::setCatalogHandler(CatalogHandler handler) {
-    std::lock_guard lock(handlerMutex);
-    installedHandler() = std::move(handler);
+pf::Ref<pf::Object> KRXMusicStoreCatalogHandler::applicationContext() const {
+    std::lock_guard lock(_mutex);
+    return _context;
+}
+
+void KRXMusicStoreCatalogHandler::setApplicationContext(pf::Ref<pf::Object> context) {
+    std::lock_guard lock(_mutex);
+    _context = std::move(context);
+}
+
+void KRXMusicStoreCatalogHandler::setSelectionHandler(SelectionHandler handler) {
+    std::lock_guard lock(_mutex);
+    _handler = std::move(handler);
+}
+
+bool KRXMusicStoreCatalogHandler::handleSelectionOfItem(const pf::Value& item) {
+    SelectionHandler handler;
+    pf::Ref<pf::Object> context;
+    {
+        std::lock_guard lock(_mutex);
+        handler = _handler;
+        context = _context;
+    }
+    if (!handler) return false;
+    handler(item, context);
+    return true;
 }
 
 int64_t textAlignmentFromString(const std::optional<std::string>& alignment) {

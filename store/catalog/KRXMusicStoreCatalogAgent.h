@@ -4,6 +4,7 @@
 #include "platform/foundation/URL.h"
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,28 @@ enum KRXMusicStoreItemType : int64_t {
     KRXMusicStoreItemTypeMovieBundle = 25,
 };
 
+// Handles the selection of catalog rows within the application context of the running store flow.
+// The store's screens install what a selection does.
+class KRXMusicStoreCatalogHandler final : public pf::Object {
+public:
+    KRXMusicStoreCatalogHandler() = default;
+
+    pf::Ref<pf::Object> applicationContext() const;
+    // Null drops the context of a running store flow.
+    void setApplicationContext(pf::Ref<pf::Object> context);
+
+    using SelectionHandler = std::function<void(const pf::Value& item, const pf::Ref<pf::Object>& context)>;
+    void setSelectionHandler(SelectionHandler handler);
+    // False when no handler is installed.
+    bool handleSelectionOfItem(const pf::Value& item);
+
+private:
+    ~KRXMusicStoreCatalogHandler() override = default;
+    mutable std::mutex _mutex;
+    pf::Ref<pf::Object> _context;
+    SelectionHandler _handler;
+};
+
 // What the shell asks of the store catalog about its page and item dictionaries.
 class KRXMusicStoreCatalogAgent {
 public:
@@ -65,10 +88,8 @@ public:
                                                                                    const pf::Value& response,
                                                                                    bool addAllOffers);
 
-    // The selection handler of catalog rows; the store's screens install theirs.
-    using CatalogHandler = std::function<void(const pf::Value& item)>;
-    static CatalogHandler catalogHandler();
-    static void setCatalogHandler(CatalogHandler handler);
+    // The store catalog's handler of row selections, made on first use.
+    static pf::Ref<KRXMusicStoreCatalogHandler> catalogHandler();
 };
 
 // "center" 2, "right" 1, anything else (and none) 0.

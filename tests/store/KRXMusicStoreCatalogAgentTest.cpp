@@ -83,6 +83,21 @@ TEST(KRXMusicStoreCatalogAgentTest, PurchaseChecksNeedAnAccountAndMarkOwnedItems
     EXPECT_TRUE(page["items"][1]["is-purchased"].boolValue());
 }
 
+TEST(KRXMusicStoreCatalogAgentTest, TheCatalogHandlerSelectsWithinItsApplicationContext) {
+    auto handler = KRXMusicStoreCatalogAgent::catalogHandler();
+    EXPECT_EQ(handler, KRXMusicStoreCatalogAgent::catalogHandler());
+    EXPECT_FALSE(handler->handleSelectionOfItem(item("movie")));
+    auto context = pf::make<QVMutableURLRequestProperties>();  // any object stands for a flow's context
+    handler->setApplicationContext(context);
+    std::vector<pf::Object*> seen;
+    handler->setSelectionHandler([&](const pf::Value&, const pf::Ref<pf::Object>& c) { seen.push_back(c.get()); });
+    EXPECT_TRUE(handler->handleSelectionOfItem(item("movie")));
+    handler->setApplicationContext(nullptr);
+    EXPECT_TRUE(handler->handleSelectionOfItem(item("movie")));
+    EXPECT_EQ(seen, (std::vector<pf::Object*>{context.get(), nullptr}));
+    handler->setSelectionHandler(nullptr);
+}
+
 TEST(KRXEpisodeBlueDotParametersTest, PodcastEpisodesCarryTheirPodcast) {
     pf::Value episode = pf::Value::dictionary({{"type", "podcast-episode"}, {"id", "e1"}});
     pf::Value podcast = pf::Value::dictionary(
