@@ -154,12 +154,12 @@ pf::Ref<KRXMusicStoreCatalogHandler> KRXMusicStoreCatalogAgent::catalogHandler()
     return handler;
 }
 
-pf::Ref<pf::Object> KRXMusicStoreCatalogHandler::applicationContext() const {
+pf::Value KRXMusicStoreCatalogHandler::applicationContext() const {
     std::lock_guard lock(_mutex);
     return _context;
 }
 
-void KRXMusicStoreCatalogHandler::setApplicationContext(pf::Ref<pf::Object> context) {
+void KRXMusicStoreCatalogHandler::setApplicationContext(pf::Value context) {
     std::lock_guard lock(_mutex);
     _context = std::move(context);
 }
@@ -171,7 +171,7 @@ void KRXMusicStoreCatalogHandler::setSelectionHandler(SelectionHandler handler) 
 
 bool KRXMusicStoreCatalogHandler::handleSelectionOfItem(const pf::Value& item) {
     SelectionHandler handler;
-    pf::Ref<pf::Object> context;
+    pf::Value context;
     {
         std::lock_guard lock(_mutex);
         handler = _handler;

@@ -50,11 +50,11 @@ class KRXMusicStoreCatalogHandler final : public pf::Object {
 public:
     KRXMusicStoreCatalogHandler() = default;
 
-    pf::Ref<pf::Object> applicationContext() const;
-    // Null drops the context of a running store flow.
-    void setApplicationContext(pf::Ref<pf::Object> context);
+    // A dictionary the next store page reads; null drops the context of a running store flow.
+    pf::Value applicationContext() const;
+    void setApplicationContext(pf::Value context);
 
-    using SelectionHandler = std::function<void(const pf::Value& item, const pf::Ref<pf::Object>& context)>;
+    using SelectionHandler = std::function<void(const pf::Value& item, const pf::Value& context)>;
     void setSelectionHandler(SelectionHandler handler);
     // False when no handler is installed.
     bool handleSelectionOfItem(const pf::Value& item);
@@ -62,7 +62,7 @@ public:
 private:
     ~KRXMusicStoreCatalogHandler() override = default;
     mutable std::mutex _mutex;
-    pf::Ref<pf::Object> _context;
+    pf::Value _context;
     SelectionHandler _handler;
 };
 

@@ -87,14 +87,14 @@ TEST(KRXMusicStoreCatalogAgentTest, TheCatalogHandlerSelectsWithinItsApplication
     auto handler = KRXMusicStoreCatalogAgent::catalogHandler();
     EXPECT_EQ(handler, KRXMusicStoreCatalogAgent::catalogHandler());
     EXPECT_FALSE(handler->handleSelectionOfItem(item("movie")));
-    auto context = pf::make<QVMutableURLRequestProperties>();  // any object stands for a flow's context
+    pf::Value context = pf::Value::dictionary({{"flow", "buy"}});
     handler->setApplicationContext(context);
-    std::vector<pf::Object*> seen;
-    handler->setSelectionHandler([&](const pf::Value&, const pf::Ref<pf::Object>& c) { seen.push_back(c.get()); });
+    std::vector<pf::Value> seen;
+    handler->setSelectionHandler([&](const pf::Value&, const pf::Value& c) { seen.push_back(c); });
     EXPECT_TRUE(handler->handleSelectionOfItem(item("movie")));
-    handler->setApplicationContext(nullptr);
+    handler->setApplicationContext(pf::Value());
     EXPECT_TRUE(handler->handleSelectionOfItem(item("movie")));
-    EXPECT_EQ(seen, (std::vector<pf::Object*>{context.get(), nullptr}));
+    EXPECT_EQ(seen, (std::vector<pf::Value>{context, pf::Value()}));
     handler->setSelectionHandler(nullptr);
 }
 
