@@ -33,7 +33,8 @@ pf::Value KRXStoreURLBag::valueForKeyPath(const std::string& keyPath) {
         size_t dot = keyPath.find('.', start);
         std::string key = keyPath.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         if (!value.isDictionary()) return {};
-        value = value[key];
+        pf::Value next = value[key];  // copied first: it lives inside `value`
+        value = std::move(next);
         if (dot == std::string::npos) break;
         start = dot + 1;
     }

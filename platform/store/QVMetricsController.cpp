@@ -53,7 +53,8 @@ pf::Value QVMetricsController::locationWithPositionTypeFieldData(int64_t positio
     pf::Value location = pf::Value::dictionary({{"locationPosition", position}, {"locationType", type}});
     auto current = configuration();
     if (!fieldData || !current) return location;
-    for (const auto& field : current->fieldsMapValueForKey("location").arrayValue()) {
+    const pf::Value fields = current->fieldsMapValueForKey("location");
+    for (const auto& field : fields.arrayValue()) {
         if (!field.isString()) continue;
         pf::Value value = fieldData->valueForMetricsField(field.stringValue());
         if (!value.isNull()) location.setObjectForKey(value, field.stringValue());

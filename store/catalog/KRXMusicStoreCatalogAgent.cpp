@@ -100,7 +100,8 @@ std::vector<pf::Ref<QVURLRequestProperties>> KRXMusicStoreCatalogAgent::checkFor
     if (!account) return requests;
     std::vector<std::string> ids;
     std::set<std::string> seen;
-    for (const auto& leaf : allLeafItemsForItem(page).arrayValue()) {
+    const pf::Value leaves = allLeafItemsForItem(page);
+    for (const auto& leaf : leaves.arrayValue()) {
         std::string id = itemIdentifier(leaf);
         if (!id.empty() && seen.insert(id).second) ids.push_back(id);
     }
