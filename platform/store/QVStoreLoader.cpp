@@ -84,13 +84,48 @@ void QVApplyStoreIdentity(pf::URLRequest& request) {
     request.setAllHTTPHeaderFields(std::move(fields));
 }
 
+namespace {
+
+constexpr int kMaximumStoreRedirects = 16;
+
+bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+// Redirects are followed here rather than by the loader, so that each hop is judged on its own:
+// identity sent to a store host never follows a redirect to another host.
+void loadHop(pf::URLRequest request, pf::Ref<pf::URLLoader> loader, pf::Ref<pf::DispatchQueue> queue,
+             QVStoreLoadCompletion completion, int redirects) {
+    QVApplyStoreIdentity(request);
+    pf::URLRequest sent = request;
+    loader->loadRequest(
+        request,
+        [sent, loader, queue, completion, redirects](pf::Bytes data, pf::Ref<pf::HTTPURLResponse> response, pf::Ref<pf::Error> error) {
+            auto location = response ? response->valueForHTTPHeaderField("Location") : std::nullopt;
+            if (error || !response || !isRedirect(response->statusCode()) || !location)
+                return completion(std::move(data), std::move(response), std::move(error));
+            pf::URL target = pf::URL::URLWithStringRelativeToURL(*location, sent.url());
+            if (!target || !target.isHTTPFamilyURL() || redirects >= kMaximumStoreRedirects)
+                return completion({}, nullptr,
+                                  pf::Error::withDescription(JWErrorDomain, JWErrorCodeURLError, "The store redirected too often or nowhere."));
+            pf::URLRequest next = sent;
+            next.setURL(target);
+            if (response->statusCode() == 303 || ((response->statusCode() == 301 || response->statusCode() == 302) && sent.httpMethod() == "POST")) {
+                next.setHTTPMethod("GET");
+                next.setHTTPBody({});
+            }
+            loadHop(std::move(next), loader, queue, completion, redirects + 1);
+        },
+        queue);
+}
+
+}  // namespace
+
 void QVStoreLoad(pf::URLRequest request, pf::Ref<pf::HTTPCookieStorage> cookies, pf::Ref<pf::DispatchQueue> queue,
                  QVStoreLoadCompletion completion) {
-    QVApplyStoreIdentity(request);
     std::string anchors = QVStoreConfiguration::extraTrustAnchorFile();
     if (!anchors.empty()) request.setExtraTrustAnchorFile(anchors);
     request.setHTTPShouldHandleCookies(cookies != nullptr);
+    request.setFollowsRedirects(false);
     // Uncached until the media core's response cache is there to keep store answers apart.
     auto loader = pf::make<pf::URLLoader>(std::move(cookies), nullptr);
-    loader->loadRequest(request, std::move(completion), queue ? std::move(queue) : pf::DispatchQueue::global());
+    loadHop(std::move(request), loader, queue ? std::move(queue) : pf::DispatchQueue::global(), std::move(completion), 0);
 }

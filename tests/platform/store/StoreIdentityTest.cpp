@@ -43,6 +43,13 @@ TEST_F(FakeStoreTest, StoreIdentityReachesOnlyTheBagsHostsOverHTTPS) {
         EXPECT_EQ(arrived.header("X-Zelto-Store-Front"), "") << url;
         EXPECT_EQ(arrived.header("X-Guid"), "") << url;
     }
+    // A store host's redirect to another host takes no identity along; one to a store host does.
+    auto redirected = sendWithIdentity(store, store.url("/redirect?to=") + pf::URL::percentEncode("https://localhost" + port + "/echo"));
+    EXPECT_EQ(redirected.header("X-Dsid"), "") << redirected.path;
+    EXPECT_EQ(redirected.header("Accept-Language"), "en");
+    auto kept = sendWithIdentity(store, store.url("/redirect?to=/echo%3Fkept"));
+    EXPECT_EQ(kept.path, "/echo?kept");
+    EXPECT_EQ(kept.header("X-Dsid"), "4242");
     QVDevice::currentDevice()->setStoreFrontIdentifier(std::nullopt);
 }
 

@@ -252,6 +252,12 @@ class Handler(BaseHTTPRequestHandler):
                 STATE["tokens"] = STATE.get("tokens", 0) + 1
                 number = STATE["tokens"]
             return self.answer({"token": "MT-%d" % number, "lifetime": s.get("tokenLifetime", 3600)})
+        if route == "/redirect":
+            self.send_response(302)
+            self.send_header("Location", query.get("to", "/echo"))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         if route == "/echo":
             return self.answer({"headers": dict(self.headers.items()), "path": self.path})
         if route == "/slow":
