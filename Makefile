@@ -1,12 +1,13 @@
 # make run    install deps, build, start vimmera
 # make test   install deps, build, run every test through ctest in parallel
 # make bench  build and run the benchmarks
+# make fuzz   build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
 BUILD ?= build
 BUILD_TYPE ?= Debug
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench asan clean
+.PHONY: all deps configure build run test bench asan fuzz clean
 
 all: build
 
@@ -32,9 +33,20 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/*_bench; do echo "== $$b"; $$b; done
 
-# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder
+# of its own per build type: "make asan" (Debug) and "make asan BUILD_TYPE=RelWithDebInfo".
+ASAN_BUILD = build-asan$(if $(filter Debug,$(BUILD_TYPE)),,-$(shell echo $(BUILD_TYPE) | tr A-Z a-z))
+
 asan:
-	$(MAKE) test BUILD=build-asan CMAKE_FLAGS=-DVIMMERA_SANITIZE=ON
+	$(MAKE) test BUILD=$(ASAN_BUILD) BUILD_TYPE=$(BUILD_TYPE) CMAKE_FLAGS=-DVIMMERA_SANITIZE=ON
+
+# Every libFuzzer target for FUZZ_SECONDS each (clang, AddressSanitizer and UBSan).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DVIMMERA_FUZZ=ON -DVIMMERA_BENCH=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) build-bench build-asan
+	rm -rf $(BUILD) build-bench build-asan build-asan-* build-fuzz

@@ -3,3 +3,8 @@
 class GXAuthenticationController;
 class GXAuthenticator;
 class GXSecureResource;
+class GXAccount;
+class GXAccountManager;
+class GXAccountType;
+class GXUserPasswordAccount;
+struct GXAccountClass;

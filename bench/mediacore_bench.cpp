@@ -1,8 +1,12 @@
+#include "mediacore/net/LMGzip.h"
 #include "mediacore/runtime/LMChunkBuffer.h"
 #include "mediacore/runtime/LMStrCompare.h"
 #include "mediacore/runtime/LMString.h"
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <chrono>
 
 #include <cstring>
 #include <string>
@@ -67,3 +71,65 @@ static void BM_LMStringCopy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LMStringCopy);
+
+// A property-list body of the store: repetitive XML, the kind the HTTP paths compress.
+static pf::Bytes plistBody() {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array>";
+    for (int i = 0; i < 4000; ++i)
+        text += "<dict><key>item-id</key><integer>" + std::to_string(100000 + i * 37) +
+                "</integer><key>title</key><string>Track " + std::to_string(i) + "</string></dict>";
+    text += "</array></plist>";
+    return pf::Bytes(text.begin(), text.end());
+}
+
+template <typename Work> static double secondsPerRound(Work work, int rounds) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i) work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
+}
+
+// Our member writer against zlib's own one-shot compressor at the same level; the ratio should
+// stay near 1 (the header and CRC are all we add).
+static void BM_GzipCompressAgainstZlib(benchmark::State& state) {
+    pf::Bytes body = plistBody();
+    pf::Value data(body);
+    std::vector<uint8_t> out(compressBound(uLong(body.size())));
+    double reference = secondsPerRound([&] {
+        uLongf length = uLongf(out.size());
+        benchmark::DoNotOptimize(compress2(out.data(), &length, body.data(), uLong(body.size()), 1));
+    }, 20);
+    auto start = std::chrono::steady_clock::now();
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LMGzipCompressData(nullptr, data));
+        ++rounds;
+    }
+    double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(rounds);
+    state.counters["ratio"] = ours / reference;
+    state.SetBytesProcessed(state.iterations() * int64_t(body.size()));
+}
+BENCHMARK(BM_GzipCompressAgainstZlib)->Unit(benchmark::kMillisecond);
+
+// Gunzip (checks and the copy into a data object included) against zlib's uncompress.
+static void BM_GunzipAgainstZlib(benchmark::State& state) {
+    pf::Bytes body = plistBody();
+    pf::Value gz = LMGzipCompressData(nullptr, pf::Value(body));
+    std::vector<uint8_t> zlibForm(compressBound(uLong(body.size())));
+    uLongf zlibLength = uLongf(zlibForm.size());
+    compress2(zlibForm.data(), &zlibLength, body.data(), uLong(body.size()), 1);
+    std::vector<uint8_t> out(body.size());
+    double reference = secondsPerRound([&] {
+        uLongf length = uLongf(out.size());
+        benchmark::DoNotOptimize(uncompress(out.data(), &length, zlibForm.data(), zlibLength));
+    }, 20);
+    auto start = std::chrono::steady_clock::now();
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LMGunzipData(nullptr, gz));
+        ++rounds;
+    }
+    double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(rounds);
+    state.counters["ratio"] = ours / reference;
+    state.SetBytesProcessed(state.iterations() * int64_t(body.size()));
+}
+BENCHMARK(BM_GunzipAgainstZlib)->Unit(benchmark::kMillisecond);

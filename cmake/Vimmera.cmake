@@ -23,6 +23,9 @@ function(vimmera_test name dir)
   add_executable(${name} ${_sources})
   target_compile_options(${name} PRIVATE ${VIMMERA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARGN} vimmera_test_support GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # Suites named "…Port3689" bind the library-sharing port itself and never run side by side.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Port3689.*"
     PROPERTIES TIMEOUT 120 ENVIRONMENT "VIMMERA_TEST=1")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*Port3689.*"
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "VIMMERA_TEST=1" RESOURCE_LOCK port3689)
 endfunction()

@@ -14,6 +14,7 @@
 #include "platform/graphics/Output.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXLog.h"
+#include "ui/core/display/GXSystemDisplayServices.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     auto termination = vimmera::installTerminationHandler();
     setUpLogging();
     setDefaultTemporaryFolder();
+    GXInstallSystemDisplayServices();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());

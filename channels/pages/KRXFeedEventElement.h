@@ -1,22 +1,25 @@
 #pragma once
 
-#include "platform/base/Date.h"
+#include "channels/pages/KRXFeedElement.h"
+#include "channels/pages/KRXFeedEventElementInterface.h"
 
-#include <optional>
-#include <string>
-
-// What the media model reads of one event of a live broadcast's event group on a channel page.
-// The page element implements it beside its object base.
-class KRXFeedEventElement {
+// The class of the page element "event", one event of a live broadcast. For now it reads what
+// its base reads, so the media model sees an event without times, texts or artwork.
+class KRXFeedEventElement : public KRXFeedElement, public KRXFeedEventElementInterface {
 public:
-    virtual std::optional<pf::Date> startDate() const = 0;
-    virtual std::optional<pf::Date> endDate() const = 0;
-    virtual std::optional<std::string> title() const = 0;
-    // The element's eventDescription.
-    virtual std::optional<std::string> eventDescription() const = 0;
-    // The url of its image element: the artwork address.
-    virtual std::optional<std::string> imageURL() const = 0;
+    using KRXFeedElement::KRXFeedElement;
+    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
+        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
+        KRXFeedElement* parent) {
+        return pf::make<KRXFeedEventElement>(element, merchant, parent);
+    }
+
+    std::optional<pf::Date> startDate() const override { return std::nullopt; }
+    std::optional<pf::Date> endDate() const override { return std::nullopt; }
+    std::optional<std::string> title() const override { return std::nullopt; }
+    std::optional<std::string> eventDescription() const override { return std::nullopt; }
+    std::optional<std::string> imageURL() const override { return std::nullopt; }
 
 protected:
-    ~KRXFeedEventElement() = default;
+    ~KRXFeedEventElement() override = default;
 };

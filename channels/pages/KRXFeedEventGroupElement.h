@@ -1,28 +1,29 @@
 #pragma once
 
-#include "platform/base/Date.h"
-#include "platform/base/Object.h"
+#include "channels/pages/KRXFeedEventGroupElementInterface.h"
+#include "channels/pages/KRXFeedRootElement.h"
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
-
-class KRXFeedEventElement;
-
-// What the media model reads of a channel page's event group (the chapters of a live broadcast).
-// The page element implements it beside its object base.
-class KRXFeedEventGroupElement {
+// The class of the page element "eventGroup", the root of a live broadcast's event page. For now
+// it reads what its base reads: the media model sees a group without events, with the chapter
+// flags at their defaults.
+class KRXFeedEventGroupElement : public KRXFeedRootElement,
+                                 public KRXFeedEventGroupElementInterface {
 public:
-    virtual std::optional<std::string> title() const = 0;
-    virtual int32_t refreshIntervalSec() const = 0;
-    virtual std::optional<pf::Date> startDate() const = 0;
-    virtual bool showChapterMarkers() const = 0;
-    virtual bool showDescriptionOnChapterSkip() const = 0;
-    virtual std::vector<pf::IRef<KRXFeedEventElement>> events() const = 0;
-    // The page document holding the element; whoever keeps the element keeps the document too.
-    virtual pf::Ref<pf::Object> ownerDocument() const = 0;
+    using KRXFeedRootElement::KRXFeedRootElement;
+    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
+        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
+        KRXFeedElement* parent) {
+        return pf::make<KRXFeedEventGroupElement>(element, merchant, parent);
+    }
+
+    std::optional<std::string> title() const override { return std::nullopt; }
+    int32_t refreshIntervalSec() const override { return 0; }
+    std::optional<pf::Date> startDate() const override { return std::nullopt; }
+    bool showChapterMarkers() const override { return true; }
+    bool showDescriptionOnChapterSkip() const override { return true; }
+    std::vector<pf::IRef<KRXFeedEventElementInterface>> events() const override { return {}; }
+    pf::Ref<pf::Object> ownerDocumentObject() const override;
 
 protected:
-    ~KRXFeedEventGroupElement() = default;
+    ~KRXFeedEventGroupElement() override = default;
 };

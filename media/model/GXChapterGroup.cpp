@@ -1,7 +1,7 @@
 #include "media/model/GXChapterGroup.h"
 
-#include "channels/pages/KRXFeedEventElement.h"
-#include "channels/pages/KRXFeedEventGroupElement.h"
+#include "channels/pages/KRXFeedEventElementInterface.h"
+#include "channels/pages/KRXFeedEventGroupElementInterface.h"
 #include "media/model/GXEventChapter.h"
 #include "platform/base/UUID.h"
 
@@ -60,7 +60,7 @@ std::vector<Event> eventsFromDictionary(const pf::Value& dictionary) {
     return events;
 }
 
-std::vector<Event> eventsFromElement(const KRXFeedEventGroupElement& group) {
+std::vector<Event> eventsFromElement(const KRXFeedEventGroupElementInterface& group) {
     std::vector<Event> events;
     for (const auto& element : group.events()) {
         if (!element) continue;
@@ -79,9 +79,9 @@ bool flagDefaultingToYes(const pf::Value& dictionary, const char* key) {
 
 }  // namespace
 
-GXChapterGroup::GXChapterGroup(pf::IRef<KRXFeedEventGroupElement> feedElement)
+GXChapterGroup::GXChapterGroup(pf::IRef<KRXFeedEventGroupElementInterface> feedElement)
     : _feedElement(std::move(feedElement)),
-      _feedDocument(_feedElement ? _feedElement->ownerDocument() : nullptr) {
+      _feedDocument(_feedElement ? _feedElement->ownerDocumentObject() : nullptr) {
     if (!_feedElement) return;
     _groupName = _feedElement->title();
     _refreshIntervalInSeconds = uint32_t(std::max(0, _feedElement->refreshIntervalSec()));

@@ -11,14 +11,14 @@
 #include <vector>
 
 class GXEventChapter;
-class KRXFeedEventGroupElement;
+class KRXFeedEventGroupElementInterface;
 
 // A named, ordered set of event chapters of a live broadcast, made from a channel page's event
 // group or from its dictionary form. Fixed at creation (its owner replaces the whole group when it
 // reloads it), so it may be built on one thread and read on another; only refreshURL changes.
 class GXChapterGroup final : public pf::Object {
 public:
-    explicit GXChapterGroup(pf::IRef<KRXFeedEventGroupElement> feedElement);
+    explicit GXChapterGroup(pf::IRef<KRXFeedEventGroupElementInterface> feedElement);
     // The group name is the dictionary's "title".
     explicit GXChapterGroup(const pf::Value& feedDictionary);
     GXChapterGroup(std::optional<std::string> groupName, const pf::Value& feedDictionary);
@@ -34,7 +34,7 @@ public:
     const std::optional<pf::Date>& startDate() const { return _startDate; }
     bool showChapterMarkers() const { return _showChapterMarkers; }
     bool showDescriptionOnChapterSkip() const { return _showDescriptionOnChapterSkip; }
-    const pf::IRef<KRXFeedEventGroupElement>& feedElement() const { return _feedElement; }
+    const pf::IRef<KRXFeedEventGroupElementInterface>& feedElement() const { return _feedElement; }
     const pf::Value& feedDictionary() const { return _feedDictionary; }
 
 private:
@@ -48,7 +48,7 @@ private:
     std::optional<pf::Date> _startDate;
     bool _showChapterMarkers = true;
     bool _showDescriptionOnChapterSkip = true;
-    const pf::IRef<KRXFeedEventGroupElement> _feedElement;
+    const pf::IRef<KRXFeedEventGroupElementInterface> _feedElement;
     const pf::Ref<pf::Object> _feedDocument;
     const pf::Value _feedDictionary;
 };

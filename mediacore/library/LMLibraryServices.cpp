@@ -27,6 +27,8 @@ LMDatabase* LMLibraryServices::contextGetMainDatabase(AppContext*) { return null
 // Without a library there is no database record to count; a null record is left alone.
 OSStatus LMLibraryServices::databaseSetInUse(LMDatabase* database, bool) { return database ? kLMNoErr : kLMParamErr; }
 
+std::string LMLibraryServices::userAgentCopy() { return {}; }
+
 void LMSetLibraryServices(LMLibraryServices* services) { installed.store(services); }
 
 LMLibraryServices& LMCurrentLibraryServices() {
@@ -45,3 +47,5 @@ LMDatabase* LMContextGetMainDatabase(AppContext* context) {
 OSStatus LMDatabaseSetInUse(LMDatabase* database, bool inUse) {
     return LMCurrentLibraryServices().databaseSetInUse(database, inUse);
 }
+
+std::string LMUserAgentCopy() { return LMCurrentLibraryServices().userAgentCopy(); }

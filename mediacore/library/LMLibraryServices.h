@@ -3,6 +3,7 @@
 #include "mediacore/runtime/LMTypes.h"
 
 #include <cstdint>
+#include <string>
 
 struct AppContext;
 struct LMDatabase;
@@ -19,6 +20,8 @@ public:
     virtual LMDatabase* contextGetMainDatabase(AppContext* context);
     // Counts one user more (`inUse`) or less; the first opens the database, the last closes it.
     virtual OSStatus databaseSetInUse(LMDatabase* database, bool inUse);
+    // The client's user-agent text given when the library context was created; empty until then.
+    virtual std::string userAgentCopy();
 };
 
 // Installs services (null restores the built-in ones); the caller keeps them alive.
@@ -28,3 +31,4 @@ LMLibraryServices& LMCurrentLibraryServices();
 OSStatus LMStringPoolInit(LMStringPool* pool, int32_t referenceCounted);
 LMDatabase* LMContextGetMainDatabase(AppContext* context);
 OSStatus LMDatabaseSetInUse(LMDatabase* database, bool inUse);
+std::string LMUserAgentCopy();

@@ -25,6 +25,8 @@ struct LMRunLoopThread;
 struct LMHandleRecord;
 struct LMFixedAllocator;
 struct LMChunkBuffer;
+struct LMArray;
+struct LMBufferedStream;
 struct LMDateRec;
 struct LMQueue;
 struct LMLockedQueue;

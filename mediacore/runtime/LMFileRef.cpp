@@ -22,18 +22,23 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
 #include <sys/xattr.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +101,7 @@ OSStatus errnoStatus(int e) { return LMErrnoToOSStatus(e); }
 
 struct Volume {
     std::string mountPoint;
+    std::string source;  // the mounted device ("/dev/sda1"), as the mount table names it
     uint32_t device;
     uint32_t blockSize;
     bool writable;
@@ -126,7 +132,7 @@ void loadVolumes(VolumeList& list) {
         if (blockSize == 4096) blockSize = 1048576;
         bool local = std::strcmp(entry->mnt_type, "nfs") != 0 && std::strcmp(entry->mnt_type, "cifs") != 0 &&
                      std::strcmp(entry->mnt_type, "smbfs") != 0;
-        list.volumes.push_back({entry->mnt_dir, uint32_t(info.st_dev), blockSize,
+        list.volumes.push_back({entry->mnt_dir, entry->mnt_fsname, uint32_t(info.st_dev), blockSize,
                                 !hasmntopt(entry, "ro"), local});
     }
     endmntent(table);
@@ -152,6 +158,54 @@ bool isMountPoint(const std::string& path) {
                              [&](const Volume& v) { return v.mountPoint == path; });
     (void)LMMutexUnlock(&list.mutex);
     return found || path == "/";
+}
+
+std::optional<Volume> volumeAt(const std::string& path) {
+    if (!isMountPoint(path)) return std::nullopt;  // also loads the list
+    VolumeList& list = volumeList();
+    if (!LMMutexIsValid(&list.mutex)) return std::nullopt;
+    (void)LMMutexLock(&list.mutex);
+    std::optional<Volume> found;
+    for (const Volume& volume : list.volumes)
+        if (volume.mountPoint == path) found = volume;
+    (void)LMMutexUnlock(&list.mutex);
+    return found;
+}
+
+std::string& labelFolder() {
+    static std::string folder = "/dev/disk/by-label";
+    return folder;
+}
+
+// udev writes a label's unsafe characters as "\xNN".
+std::string unescapeLabel(const std::string& name) {
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        unsigned value = 0;
+        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
+            std::sscanf(name.c_str() + i + 2, "%2x", &value) == 1) {
+            out += char(value);
+            i += 3;
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
+}
+
+// The file system's label, which the system keeps as a link to the device named after it.
+std::optional<std::string> volumeLabel(const std::string& mountPoint) {
+    auto volume = volumeAt(mountPoint);
+    if (!volume || volume->source.empty() || volume->source[0] != '/') return std::nullopt;
+    char device[PATH_MAX];
+    if (!realpath(volume->source.c_str(), device)) return std::nullopt;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(labelFolder(), error)) {
+        char target[PATH_MAX];
+        if (realpath(entry.path().c_str(), target) && std::strcmp(target, device) == 0)
+            return unescapeLabel(entry.path().filename().string());
+    }
+    return std::nullopt;
 }
 
 // ---- Names and paths ----
@@ -259,7 +313,8 @@ OSStatus posixGetCatalogInfo(const LMFileRef* ref, LMFileCatalogInfo* info, UniC
 }
 
 OSStatus posixGetName(const LMFileRef* ref, UniChar* name) {
-    setUStr(name, lastComponent(ref->path));
+    auto label = volumeLabel(ref->path);
+    setUStr(name, label && !label->empty() ? *label : lastComponent(ref->path));
     return kLMNoErr;
 }
 
@@ -398,8 +453,16 @@ OSStatus posixCloseIterator(LMDirectoryIterator* iterator) {
 
 // ---- Per-file operations ----
 
+// A file written without caching (downloads that are not read back soon) tells the kernel after
+// each write that its pages may go, so that a large file does not push everything else out.
+void dropCachedPages(const LMFile* file) {
+    if (file->noCache) (void)posix_fadvise(file->descriptor, 0, 0, POSIX_FADV_DONTNEED);  // advice only
+}
+
 OSStatus posixClose(LMFile* file) {
     if (file->access & 0x37) (void)fsync(file->descriptor);  // a failed flush still closes
+    // Pages that were dirty at the last write are clean now and can go too.
+    dropCachedPages(file);
     if (file->noCache) (void)posix_fadvise(file->descriptor, 0, 0, POSIX_FADV_NORMAL);
     close(file->descriptor);
     file->descriptor = -1;
@@ -470,10 +533,14 @@ OSStatus posixReadAt(LMFile* file, int64_t offset, void* buffer, int64_t count, 
     return transfer(file, false, offset, true, buffer, count, done);
 }
 OSStatus posixWrite(LMFile* file, const void* buffer, int64_t count, int64_t* done) {
-    return transfer(file, true, 0, false, const_cast<void*>(buffer), count, done);
+    OSStatus status = transfer(file, true, 0, false, const_cast<void*>(buffer), count, done);
+    dropCachedPages(file);
+    return status;
 }
 OSStatus posixWriteAt(LMFile* file, int64_t offset, const void* buffer, int64_t count, int64_t* done) {
-    return transfer(file, true, offset, true, const_cast<void*>(buffer), count, done);
+    OSStatus status = transfer(file, true, offset, true, const_cast<void*>(buffer), count, done);
+    dropCachedPages(file);
+    return status;
 }
 OSStatus posixFlush(LMFile* file) { return fsync(file->descriptor) == 0 ? kLMNoErr : errnoStatus(errno); }
 
@@ -494,6 +561,7 @@ OSStatus posixOpen(const LMFileRef* ref, LMFourCharCode fork, uint32_t access, L
     }
     file->ops = &kPOSIXFileOps;
     file->descriptor = fd;
+    file->noCache = write && (access & kLMFileAccessNoCache);
     return kLMNoErr;
 }
 
@@ -769,9 +837,44 @@ OSStatus LMFileRefGetVolumeInfo(const LMFileRef* ref, LMVolumeInfo* info, UniCha
         }
         (void)LMMutexUnlock(&list.mutex);
     }
+    if (vfs.f_flag & (1ul << 22)) info->attributes |= 0x10;
     info->preferredTransferSize = vfs.f_bsize == 4096 || vfs.f_bsize == 0 ? 1048576 : uint32_t(vfs.f_bsize);
-    if (name) setUStr(name, lastComponent(info->root.path));
+    if (name) (void)info->root.ops->getName(&info->root, name);  // the volume's own name
     return kLMNoErr;
+}
+
+namespace {
+
+// Only the root of a mounted volume can be unmounted; anything else is the caller's mistake.
+OSStatus unmountVolume(const LMFileRef* volume) {
+    if (!LMFileRefIsValid(volume) || !isMountPoint(volume->path) || std::strcmp(volume->path, "/") == 0)
+        return kLMParamErr;
+    // The system call itself: <sys/mount.h> does not mix with the kernel header this file needs.
+    if (syscall(SYS_umount2, volume->path, 0) != 0) return errnoStatus(errno);
+    VolumeList& list = volumeList();
+    if (LMMutexIsValid(&list.mutex)) {
+        (void)LMMutexLock(&list.mutex);
+        list.ready = false;  // read the mount table again on next use
+        (void)LMMutexUnlock(&list.mutex);
+    }
+    return kLMNoErr;
+}
+
+}  // namespace
+
+OSStatus LMVolumeUnmount(const LMFileRef* volume) { return unmountVolume(volume); }
+
+// The box has no tray to open: ejecting takes the volume away, as unmounting does.
+OSStatus LMVolumeEject(const LMFileRef* volume) { return unmountVolume(volume); }
+
+bool LMVolumeCompare(const LMFileRef* a, const LMFileRef* b) {
+    LMFileRef rootA, rootB;
+    if (LMFileRefGetVolumeRoot(a, &rootA) != kLMNoErr || LMFileRefGetVolumeRoot(b, &rootB) != kLMNoErr) return false;
+    return strcasecmp(rootA.path, rootB.path) == 0;
+}
+
+void LMSetVolumeLabelFolderForTesting(const char* folder) {
+    labelFolder() = folder && *folder ? folder : "/dev/disk/by-label";
 }
 
 OSStatus LMFileRefGetHFSPath(const LMFileRef* item, const LMFileRef* root, UniChar* path) {
@@ -828,13 +931,22 @@ OSStatus readWhole(const LMFileRef* ref, pf::Value* data) {
     return kLMNoErr;
 }
 
-OSStatus writeWhole(const LMFileRef* directory, const UniChar* name, const pf::Value& data, LMFileRef* written) {
+OSStatus writeWhole(const LMFileRef* directory, const UniChar* name, const pf::Value& data, uint32_t flags,
+                    LMFileRef* written) {
     LMFileRef child;
     OSStatus status = directory->ops->makeChild(directory, name, &child);
     if (status != kLMNoErr) return status;
     pf::Ref<pf::Error> error;
     if (!pf::writeFileAtomically(child.path, data.dataValue(), &error)) {
         return statusOf(error.get());
+    }
+    if (flags & kLMTransferNoCache) {
+        // The atomic write has synced the file, so all of its pages can go.
+        int fd = open(child.path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0) {
+            (void)posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);  // advice only
+            close(fd);
+        }
     }
     status = child.ops->getCatalogInfo(&child, nullptr, nullptr);
     if (status == kLMNoErr && written) *written = child;
@@ -843,7 +955,7 @@ OSStatus writeWhole(const LMFileRef* directory, const UniChar* name, const pf::V
 
 void* runTransfer(void* argument) {
     auto* job = static_cast<Transfer*>(argument);
-    job->status = job->input ? writeWhole(job->ref, job->name, *job->input, job->written)
+    job->status = job->input ? writeWhole(job->ref, job->name, *job->input, job->flags, job->written)
                              : readWhole(job->ref, job->output);
     (void)LMCoopCompletionSignal(&job->done);
     return nullptr;
@@ -1096,6 +1208,18 @@ void performIO(LMWorkItem* item, void*) {
 
 }  // namespace
 
+// Two threads that queue the first requests of a file at once must find one pool, or their
+// requests would run out of order on two threads (and one pool would never be disposed).
+static OSStatus ensureIOPool(LMFile* file) {
+    static std::mutex poolCreation;
+    std::lock_guard lock(poolCreation);
+    if (file->ioPool) return kLMNoErr;
+    LMWorkPool* pool = nullptr;
+    OSStatus status = LMWorkPoolCreateSerial(7, "LMFileIO", &pool, nullptr);
+    file->ioPool = pool;
+    return status;
+}
+
 OSStatus LMFileQueueIO(LMFile* file, int kind, int64_t offset, int whence, void* buffer, int64_t count,
                        LMFileIOCallback callback, void* refCon) {
     if (!callback) return kLMParamErr;
@@ -1104,11 +1228,7 @@ OSStatus LMFileQueueIO(LMFile* file, int kind, int64_t offset, int whence, void*
         (kind != kLMFileIOSeek && !buffer)) {
         status = kLMParamErr;
     }
-    if (status == kLMNoErr && !file->ioPool) {
-        LMWorkPool* pool = nullptr;
-        status = LMWorkPoolCreateSerial(7, "LMFileIO", &pool, nullptr);
-        file->ioPool = pool;
-    }
+    if (status == kLMNoErr) status = ensureIOPool(file);
     auto* request = status == kLMNoErr ? static_cast<IORequest*>(std::calloc(1, sizeof(IORequest))) : nullptr;
     if (status == kLMNoErr && !request) status = kLMMemFullErr;
     if (status == kLMNoErr) {

@@ -72,6 +72,8 @@ struct LMFile {
 inline constexpr uint32_t kLMFileAccessRead = 0x1;
 inline constexpr uint32_t kLMFileAccessWrite = 0x2;
 inline constexpr uint32_t kLMFileAccessExclusive = 0x30;
+// Written pages are not kept in the cache (see kLMTransferNoCache).
+inline constexpr uint32_t kLMFileAccessNoCache = 0x800;
 
 struct LMDirectoryIterator;
 
@@ -122,12 +124,21 @@ OSStatus LMFileRefGetVolumeSpace(const LMFileRef* ref, LMVolumeSpace* space);
 
 struct LMVolumeInfo {
     LMFileRef root;  // flags: directory and volume root
-    uint8_t attributes;  // 0x68 always; 0x04 not local (0x10 stands for a mount flag this host lacks)
+    uint8_t attributes;  // 0x68 always; 0x04 not local; 0x10 when bit 22 of the mount flags is set
     LMVolumeSpace space;
     uint32_t preferredTransferSize;  // 4096 is given as 1048576
 };
-// The volume of `ref`: its root, attributes, space and name (the root's last path component).
+// The volume of `ref`: its root, attributes, space and name (its label, else the root's last
+// path component).
 OSStatus LMFileRefGetVolumeInfo(const LMFileRef* ref, LMVolumeInfo* info, UniChar* name);
+// The root of a mounted volume (not the system's own) leaves the mount table; anything else is
+// refused with -50, and the system's refusal comes back as a status.
+OSStatus LMVolumeUnmount(const LMFileRef* volume);
+OSStatus LMVolumeEject(const LMFileRef* volume);
+// True when the two items lie on volumes whose roots' paths are equal ignoring case.
+bool LMVolumeCompare(const LMFileRef* a, const LMFileRef* b);
+// Tests: where volume labels are found (links named after the label, to the device).
+void LMSetVolumeLabelFolderForTesting(const char* folder);
 // The names from `root` down to `item` joined by ':' (a leading ':' for an item below the root);
 // -108 when they do not fit in 255 units.
 OSStatus LMFileRefGetHFSPath(const LMFileRef* item, const LMFileRef* root, UniChar* path);

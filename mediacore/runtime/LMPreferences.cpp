@@ -599,9 +599,14 @@ bool LMGetDeviceGUID(LMDeviceGUID* guid) {
     if (guid) std::memset(guid, 0, sizeof *guid);
     pf::Value identifier = MusicStoreCopyUniqueDeviceID();
     if (!identifier.isString() || identifier.stringValue().empty()) return false;
+    // Only forty hexadecimal digits make the twenty bytes; anything else would decode to a GUID
+    // of zeros or of garbage that the store would take for a device. Refused, it is asked for
+    // again next time.
     std::string text = identifier.stringValue().substr(0, 41);
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    if (text.size() != 2 * sizeof(LMDeviceGUID::bytes) || !LMStrIsHex(text.c_str(), int64_t(text.size()))) {
+        static std::once_flag logged;
+        std::call_once(logged, [] { _KRXLog(2, "LMPrefs", "The device identifier is malformed; no device GUID"); });
+        return false;
     }
     LMDeviceGUID made{};
     made.length = 20;
@@ -611,6 +616,13 @@ bool LMGetDeviceGUID(LMDeviceGUID* guid) {
     g.guidKnown = true;
     if (guid) *guid = made;
     return true;
+}
+
+void LMResetDeviceGUIDForTesting() {
+    Globals& g = globals();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    g.guidKnown = false;
+    g.guid = {};
 }
 
 pf::Value LMCopyDeviceGUIDString() {

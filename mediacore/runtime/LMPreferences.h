@@ -90,5 +90,7 @@ struct LMDeviceGUID {
     uint8_t bytes[20];
 };
 bool LMGetDeviceGUID(LMDeviceGUID* guid);
+// Tests: the GUID is made again on the next call.
+void LMResetDeviceGUIDForTesting();
 pf::Value LMCopyDeviceGUIDString();
 OSStatus LMURLAppendGUIDParameter(pf::Value* url);

@@ -1,6 +1,7 @@
 #include "mediacore/runtime/LMReadStreamWrappers.h"
 
 #include "platform/base/Error.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/HTTPMessage.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
@@ -53,4 +54,28 @@ pf::Ref<pf::HTTPMessage> LMPFReadStreamCopyResponseHeader(const pf::HTTPReadStre
 
 pf::URL LMPFReadStreamCopyFinalURL(const pf::HTTPReadStream* stream) {
     return stream ? stream->finalURL() : pf::URL();
+}
+
+pf::Value LMPFReadStreamCopyProperty(const pf::HTTPReadStream* stream, const pf::Value& key) {
+    if (!stream || !key.isString()) return {};
+    return stream->copyProperty(key.stringValue());
+}
+
+bool LMPFReadStreamSetProperty(pf::HTTPReadStream* stream, const pf::Value& key, const pf::Value& value) {
+    if (!stream || !key.isString() || value.isNull()) return false;
+    return stream->setProperty(key.stringValue(), value);
+}
+
+pf::Ref<pf::Bundle> LMPFBundleCreate(const pf::URL& url) {
+    if (!url || !url.isFileURL()) return nullptr;
+    return pf::Bundle::bundleWithPath(url.path());
+}
+
+pf::URL LMPFBundleCopyResourceURL(const pf::Bundle* bundle, const pf::Value& name, const pf::Value& type,
+                                  const pf::Value& subdirectory) {
+    if (!bundle || !name.isString()) return {};
+    std::string path = bundle->pathForResourceOfTypeInDirectory(
+        name.stringValue(), type.isString() ? type.stringValue() : std::string(),
+        subdirectory.isString() ? subdirectory.stringValue() : std::string());
+    return path.empty() ? pf::URL() : pf::URL::fileURLWithPath(path);
 }

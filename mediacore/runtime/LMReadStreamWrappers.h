@@ -6,6 +6,7 @@
 #include <cstdint>
 
 namespace pf {
+class Bundle;
 class Error;
 class HTTPMessage;
 class RunLoop;
@@ -31,3 +32,12 @@ void LMPFReadStreamUnscheduleFromRunLoop(pf::HTTPReadStream* stream, const pf::R
 pf::Ref<pf::HTTPMessage> LMPFReadStreamCopyResponseHeader(const pf::HTTPReadStream* stream);
 // Where the body came from after redirects; a null URL without a stream.
 pf::URL LMPFReadStreamCopyFinalURL(const pf::HTTPReadStream* stream);
+// The stream's properties (kPFReadStreamProperty…): null, or false, without a stream or key.
+pf::Value LMPFReadStreamCopyProperty(const pf::HTTPReadStream* stream, const pf::Value& key);
+bool LMPFReadStreamSetProperty(pf::HTTPReadStream* stream, const pf::Value& key, const pf::Value& value);
+
+// Bundles: one made for a folder's file URL, and the file URL of one of its resources (`type`
+// and `subdirectory` may be null); null without a bundle or a name, or when nothing is there.
+pf::Ref<pf::Bundle> LMPFBundleCreate(const pf::URL& url);
+pf::URL LMPFBundleCopyResourceURL(const pf::Bundle* bundle, const pf::Value& name, const pf::Value& type,
+                                  const pf::Value& subdirectory);

@@ -4,6 +4,7 @@
 #include "mediacore/runtime/LMMemory.h"
 #include "mediacore/runtime/LMUnicodeCompare.h"
 #include "mediacore/runtime/LMUnicodeRepair.h"
+#include "platform/base/Format.h"
 #include "platform/base/Value.h"
 
 #include <algorithm>
@@ -12,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 // A shared buffer: its count and length, then the units (or bytes) and a 0 terminator.
 struct LMString::Buffer {
@@ -244,6 +247,215 @@ bool LMString::containsCharacter(uint32_t codePoint) const {
     return false;
 }
 
+namespace {
+
+// A template is literal text with two kinds of directive in it: the placeholders ^0 to ^4, which
+// name a string argument by its position, and printf directives, which take the arguments that
+// no placeholder names, in order (or the one a "%N$" names). Each directive is formatted on its
+// own against an argument of known kind, so a template that mixes the two forms never reaches a
+// formatter that cannot tell its positions apart; a directive whose argument is not there is
+// printed as it stands.
+struct Directive {
+    size_t begin = 0;
+    size_t end = 0;
+    bool placeholder = false;
+    bool literalPercent = false;
+    int position = -1;
+    int widthPosition = -1;      // a '*' width
+    int precisionPosition = -1;  // a '*' precision
+    std::string flags;
+    std::string width;
+    std::string precision;  // with its '.', unless taken from an argument
+    std::string length;
+    char conversion = 's';
+};
+
+enum class ArgumentKind { None, Int, Long, LongLong, Size, IntMax, PtrDiff, UInt, ULong, ULongLong,
+                          UIntMax, Double, LongDouble, Text, Pointer, Object };
+
+ArgumentKind kindOf(const Directive& d) {
+    if (d.placeholder) return ArgumentKind::Text;
+    const std::string& l = d.length;
+    switch (d.conversion) {
+    case 'd': case 'i':
+        if (l == "l") return ArgumentKind::Long;
+        if (l == "ll" || l == "q") return ArgumentKind::LongLong;
+        if (l == "z") return ArgumentKind::Size;
+        if (l == "j") return ArgumentKind::IntMax;
+        if (l == "t") return ArgumentKind::PtrDiff;
+        return ArgumentKind::Int;
+    case 'u': case 'o': case 'x': case 'X':
+        if (l == "l") return ArgumentKind::ULong;
+        if (l == "ll" || l == "q") return ArgumentKind::ULongLong;
+        if (l == "z") return ArgumentKind::Size;
+        if (l == "j") return ArgumentKind::UIntMax;
+        if (l == "t") return ArgumentKind::PtrDiff;
+        return ArgumentKind::UInt;
+    case 'c': return ArgumentKind::Int;
+    case 's': return ArgumentKind::Text;
+    case 'p': return ArgumentKind::Pointer;
+    case '@': return ArgumentKind::Object;
+    default: return l == "L" ? ArgumentKind::LongDouble : ArgumentKind::Double;
+    }
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads "%..." at `i`; false when it is no directive (the '%' is then plain text).
+bool parseDirective(const std::string& t, size_t i, Directive& d, const std::function<int()>& next) {
+    size_t j = i + 1;
+    if (j < t.size() && t[j] == '%') {
+        d.literalPercent = true;
+        d.end = j + 1;
+        return true;
+    }
+    int explicitPosition = -1;
+    size_t k = j;
+    int number = 0;
+    while (k < t.size() && isDigit(t[k]) && number < 1000) number = number * 10 + (t[k++] - '0');
+    if (k > j && k < t.size() && t[k] == '$' && number > 0) {
+        explicitPosition = number - 1;
+        j = k + 1;
+    }
+    while (j < t.size() && std::strchr("-+ 0#'", t[j])) d.flags += t[j++];
+    bool starWidth = false, starPrecision = false;
+    if (j < t.size() && t[j] == '*') {
+        starWidth = true;
+        ++j;
+    } else {
+        while (j < t.size() && isDigit(t[j]) && d.width.size() < 4) d.width += t[j++];
+    }
+    if (j < t.size() && t[j] == '.') {
+        ++j;
+        if (j < t.size() && t[j] == '*') {
+            starPrecision = true;
+            ++j;
+        } else {
+            d.precision = ".";
+            while (j < t.size() && isDigit(t[j]) && d.precision.size() < 5) d.precision += t[j++];
+        }
+    }
+    for (const char* l : {"hh", "ll", "h", "l", "q", "L", "z", "j", "t"}) {
+        size_t n = std::strlen(l);
+        if (t.compare(j, n, l) == 0) {
+            d.length = l;
+            j += n;
+            break;
+        }
+    }
+    if (j >= t.size() || !std::strchr("diouxXcsfFeEgGaAp@", t[j])) return false;
+    d.conversion = t[j];
+    d.end = j + 1;
+    if (starWidth) d.widthPosition = next();
+    if (starPrecision) d.precisionPosition = next();
+    d.position = explicitPosition >= 0 ? explicitPosition : next();
+    return true;
+}
+
+std::vector<Directive> parseTemplate(const std::string& t) {
+    std::vector<bool> named(5, false);
+    for (size_t i = 0; i + 1 < t.size(); ++i)
+        if (t[i] == '^' && t[i + 1] >= '0' && t[i + 1] <= '4') named[size_t(t[i + 1] - '0')] = true;
+    int following = 0;
+    auto next = [&]() {
+        while (following < 5 && named[size_t(following)]) ++following;
+        return following++;
+    };
+    std::vector<Directive> directives;
+    for (size_t i = 0; i < t.size(); ++i) {
+        Directive d;
+        d.begin = i;
+        if (t[i] == '^' && i + 1 < t.size() && t[i + 1] >= '0' && t[i + 1] <= '4') {
+            d.placeholder = true;
+            d.position = t[i + 1] - '0';
+            d.end = i + 2;
+        } else if (t[i] != '%' || !parseDirective(t, i, d, next)) {
+            continue;
+        }
+        i = d.end - 1;
+        directives.push_back(std::move(d));
+    }
+    return directives;
+}
+
+// The arguments a template asks for, read off the list in order of position. Reading stops at a
+// position no directive gives a kind to: what lies behind it cannot be found.
+std::vector<pf::FormatArg> readArguments(const std::vector<Directive>& directives, va_list list) {
+    std::vector<ArgumentKind> kinds;
+    auto want = [&](int position, ArgumentKind kind) {
+        if (position < 0) return;
+        if (size_t(position) >= kinds.size()) kinds.resize(size_t(position) + 1, ArgumentKind::None);
+        if (kinds[size_t(position)] == ArgumentKind::None) kinds[size_t(position)] = kind;
+    };
+    for (const auto& d : directives) {
+        if (d.literalPercent) continue;
+        want(d.widthPosition, ArgumentKind::Int);
+        want(d.precisionPosition, ArgumentKind::Int);
+        want(d.position, kindOf(d));
+    }
+    std::vector<pf::FormatArg> arguments;
+    for (ArgumentKind kind : kinds) {
+        switch (kind) {
+        case ArgumentKind::None: return arguments;
+        case ArgumentKind::Int: arguments.emplace_back(va_arg(list, int)); break;
+        case ArgumentKind::Long: arguments.emplace_back(va_arg(list, long)); break;
+        case ArgumentKind::LongLong: arguments.emplace_back(va_arg(list, long long)); break;
+        case ArgumentKind::Size: arguments.emplace_back(va_arg(list, size_t)); break;
+        case ArgumentKind::IntMax: arguments.emplace_back(va_arg(list, intmax_t)); break;
+        case ArgumentKind::PtrDiff: arguments.emplace_back(va_arg(list, ptrdiff_t)); break;
+        case ArgumentKind::UInt: arguments.emplace_back(va_arg(list, unsigned)); break;
+        case ArgumentKind::ULong: arguments.emplace_back(va_arg(list, unsigned long)); break;
+        case ArgumentKind::ULongLong: arguments.emplace_back(va_arg(list, unsigned long long)); break;
+        case ArgumentKind::UIntMax: arguments.emplace_back(va_arg(list, uintmax_t)); break;
+        case ArgumentKind::Double: arguments.emplace_back(va_arg(list, double)); break;
+        case ArgumentKind::LongDouble: arguments.emplace_back(double(va_arg(list, long double))); break;
+        case ArgumentKind::Text: arguments.emplace_back(va_arg(list, const char*)); break;
+        case ArgumentKind::Pointer: arguments.emplace_back(va_arg(list, const void*)); break;
+        case ArgumentKind::Object: arguments.emplace_back(va_arg(list, const pf::Object*)); break;
+        }
+    }
+    return arguments;
+}
+
+bool isText(const pf::FormatArg& a) {
+    return a.kind == pf::FormatArg::Kind::CString || a.kind == pf::FormatArg::Kind::String;
+}
+
+std::string fillTemplate(const std::string& t, const std::vector<Directive>& directives,
+                         const std::vector<pf::FormatArg>& arguments) {
+    auto argument = [&](int position) -> const pf::FormatArg* {
+        return position >= 0 && size_t(position) < arguments.size() ? &arguments[size_t(position)] : nullptr;
+    };
+    std::string out;
+    size_t copied = 0;
+    for (const auto& d : directives) {
+        out.append(t, copied, d.begin - copied);
+        copied = d.end;
+        const pf::FormatArg* value = argument(d.position);
+        const pf::FormatArg* width = argument(d.widthPosition);
+        const pf::FormatArg* precision = argument(d.precisionPosition);
+        if (d.literalPercent) {
+            out += '%';
+        } else if (!value || (d.widthPosition >= 0 && !width) || (d.precisionPosition >= 0 && !precision)) {
+            out.append(t, d.begin, d.end - d.begin);
+        } else if (d.placeholder || (isText(*value) && d.conversion != 's')) {
+            // Placeholders, and templates filled with string arguments, take the text as it is.
+            out += pf::formatArgs("%s", std::span<const pf::FormatArg>(value, 1));
+        } else {
+            std::string single = "%" + d.flags;
+            single += width ? std::to_string(width->integer) : d.width;
+            single += precision ? "." + std::to_string(precision->integer) : d.precision;
+            single += d.length;
+            single += d.conversion;
+            out += pf::formatArgs(single, std::span<const pf::FormatArg>(value, 1));
+        }
+    }
+    out.append(t, copied, std::string::npos);
+    return out;
+}
+
+}  // namespace
+
 LMString LMString::format(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
@@ -257,81 +469,28 @@ LMString LMString::formatVUTF8(const char* format, va_list arguments) {
     return formatV(pf::Value(format), arguments);
 }
 
-// ^N becomes the positional %N+1$s, so that a template may name its string arguments in any
-// order; the formatter then sees only printf specifiers.
 LMString LMString::formatV(const pf::Value& templateString, va_list arguments) {
     if (!templateString.isString()) return {};
-    std::string text = templateString.stringValue();
-    if (text.find('^') != std::string::npos) {
-        std::string rewritten;
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '^' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '4') {
-                rewritten += '%';
-                rewritten += char(text[i + 1] + 1);
-                rewritten += "$s";
-                ++i;
-            } else {
-                rewritten += text[i];
-            }
-        }
-        text = rewritten;
-    }
-    pf::Value formatted = LMPFStringCreateWithFormatAndArguments(text.c_str(), arguments);
-    return LMString(formatted);
+    const std::string& text = templateString.stringValue();
+    auto directives = parseTemplate(text);
+    va_list list;
+    va_copy(list, arguments);
+    auto values = readArguments(directives, list);
+    va_end(list);
+    return LMString(fillTemplate(text, directives, values).c_str());
 }
 
 LMString LMString::formatParams(const LMString& templateString, const UniChar* const* arguments, int count) {
-    const UniChar* t = templateString.getUniChars();
-    int64_t n = templateString.getLength();
-    std::u16string out;
-    int next = 0;
-    auto argument = [&](int index) -> std::u16string_view {
-        const UniChar* a = arguments ? arguments[index] : nullptr;
+    std::string text = templateString.getUTF8CString();
+    std::vector<std::string> strings;
+    for (int i = 0; i < count; ++i) {
+        const UniChar* a = arguments ? arguments[i] : nullptr;
         int64_t length = 0;
         while (a && a[length]) ++length;
-        return view(a ? a : kEmptyUnits, length);
-    };
-    auto isDigit = [](UniChar c) { return c >= '0' && c <= '9'; };
-    for (int64_t i = 0; i < n; ++i) {
-        UniChar c = t[i];
-        if (c == '^' && i + 1 < n && t[i + 1] >= '0' && t[i + 1] <= '4') {
-            int index = t[i + 1] - '0';
-            if (index < count) {
-                out += argument(index);
-                ++i;
-                continue;
-            }
-        } else if (c == '%' && i + 1 < n) {
-            if (t[i + 1] == '%') {
-                out += u'%';
-                ++i;
-                continue;
-            }
-            // %N$x names argument N; any other specifier takes the next argument.
-            int64_t j = i + 1;
-            int positional = 0;
-            while (j < n && isDigit(t[j])) positional = positional * 10 + (t[j++] - '0');
-            int index = -1;
-            if (j < n && t[j] == '$' && positional > 0) {
-                index = positional - 1;
-                ++j;
-            } else {
-                j = i + 1;
-                index = next;
-            }
-            while (j < n && (isDigit(t[j]) || t[j] == '-' || t[j] == '.' || t[j] == 'l' || t[j] == 'h')) ++j;
-            if (j < n && ((t[j] >= 'a' && t[j] <= 'z') || (t[j] >= 'A' && t[j] <= 'Z') || t[j] == '@') && index < count) {
-                out += argument(index);
-                if (index == next) ++next;
-                i = j;
-                continue;
-            }
-        }
-        out += char16_t(c);
+        strings.push_back(LMString(a ? a : kEmptyUnits, length).getUTF8CString());
     }
-    LMString result;
-    result.adoptUnits(Buffer::makeUnits(out));
-    return result;
+    std::vector<pf::FormatArg> values(strings.begin(), strings.end());
+    return LMString(fillTemplate(text, parseTemplate(text), values).c_str());
 }
 
 LMString LMString::formatParam1(const LMString& templateString, const LMString& a) {

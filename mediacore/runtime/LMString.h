@@ -63,7 +63,8 @@ public:
     bool containsCharacter(uint32_t codePoint) const;
 
     // printf-style formats (UTF-8). ^0 to ^4 stand for the first to fifth argument, which must
-    // then be NUL-terminated UTF-8 strings.
+    // then be NUL-terminated UTF-8 strings; the other directives take, in order, the arguments no
+    // placeholder names, so "^0 has %d items" takes a string and then an int.
     static LMString format(const char* format, ...);
     static LMString formatVUTF8(const char* format, va_list arguments);
     static LMString formatV(const pf::Value& templateString, va_list arguments);

@@ -3,11 +3,16 @@
 #include "mediacore/runtime/LMCoopThreads.h"
 #include "mediacore/runtime/LMMemory.h"
 #include "mediacore/runtime/LMRuntime.h"
+#include "platform/services/KRXLog.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -29,10 +34,47 @@ ThreadingGlobals& threading() {
 
 void threadingTerminate(void*, void*, void*) { LMThreadingTerminate(); }
 
-// The classic host priority is 31 at the default; this system's threads all start at the
-// default, so the offsets are carried as nice values around it (a higher offset is a lower nice
-// value), which keeps their order.
-constexpr int32_t kHostDefaultPriority = 31;
+// Priorities are on the classic host scale, where a thread of default standing is at 31. This
+// system's threads run under the default policy, whose one priority leaves the order to the nice
+// value: the process's own nice value is the default, and an offset P is P steps below it (a
+// higher offset is a lower nice value). Round-robin threads take the priority itself.
+constexpr int32_t kClassicDefaultPriority = 31;
+std::atomic<int32_t> hostDefaultPriority{-1};
+
+int32_t processNice() { return kClassicDefaultPriority - LMThreadDefaultPriority(); }
+
+// The kernel ids of the threads started here (and the main thread), so that their nice values can
+// be set from another thread.
+std::mutex kernelIdsMutex;
+std::map<pthread_t, pid_t>& kernelIds() {
+    static auto* ids = new std::map<pthread_t, pid_t>();
+    return *ids;
+}
+
+pid_t currentKernelId() { return pid_t(syscall(SYS_gettid)); }
+
+void registerCurrentThread() {
+    std::lock_guard lock(kernelIdsMutex);
+    kernelIds()[pthread_self()] = currentKernelId();
+}
+
+void unregisterCurrentThread() {
+    std::lock_guard lock(kernelIdsMutex);
+    kernelIds().erase(pthread_self());
+}
+
+std::optional<pid_t> kernelIdOf(pthread_t thread) {
+    if (pthread_equal(thread, pthread_self())) return currentKernelId();
+    std::lock_guard lock(kernelIdsMutex);
+    for (const auto& [candidate, id] : kernelIds())
+        if (pthread_equal(candidate, thread)) return id;
+    return std::nullopt;
+}
+
+int roundRobinPriority(int32_t offset) {
+    int priority = LMThreadDefaultPriority() + offset;
+    return std::clamp(priority, sched_get_priority_min(SCHED_RR), sched_get_priority_max(SCHED_RR));
+}
 
 struct StartRecord {
     LMThreadProc function;
@@ -42,7 +84,7 @@ struct StartRecord {
 };
 
 void applyPriority(int32_t offset) {
-    pid_t tid = pid_t(syscall(SYS_gettid));
+    pid_t tid = currentKernelId();
     if (offset == -2) {
         sched_param param{};
         if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &param) == 0) return;
@@ -50,35 +92,53 @@ void applyPriority(int32_t offset) {
     }
     if (offset > 5) {
         sched_param param{};
-        param.sched_priority = sched_get_priority_min(SCHED_RR) + (offset - 6);
-        // Without the privilege the thread keeps the default policy; the nice value still orders it.
-        (void)pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+        param.sched_priority = roundRobinPriority(offset);
+        if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) return;
+        static std::once_flag logged;
+        std::call_once(logged, [] {
+            _KRXLog(3, "LMThread", "Round-robin scheduling was refused; such threads keep the default policy");
+        });
     }
-    if (offset != 0) (void)setpriority(PRIO_PROCESS, id_t(tid), -offset);  // raising may be refused
+    // Raising a thread above the process may be refused; it then runs at the default.
+    if (offset != 0) (void)setpriority(PRIO_PROCESS, id_t(tid), processNice() - offset);
 }
 
 void* threadMain(void* context) {
     StartRecord record = *static_cast<StartRecord*>(context);
     LMMemFree(context);
     if (record.name[0]) {
-        char shortName[16];  // the kernel keeps 15 characters of a thread's name
-        std::strncpy(shortName, record.name, sizeof shortName - 1);
-        shortName[sizeof shortName - 1] = '\0';
+        // The kernel keeps 15 characters of a thread's name; longer ones are cut on purpose.
+        char shortName[16];
+        size_t length = strnlen(record.name, sizeof shortName - 1);
+        std::memcpy(shortName, record.name, length);
+        shortName[length] = '\0';
         pthread_setname_np(pthread_self(), shortName);
     }
+    registerCurrentThread();
     applyPriority(record.priorityOffset);
-    return record.function(record.argument);
+    void* result = record.function(record.argument);
+    unregisterCurrentThread();
+    return result;
 }
 
 }  // namespace
 
-int32_t LMThreadDefaultPriority() { return kHostDefaultPriority; }
+int32_t LMThreadDefaultPriority() {
+    int32_t priority = hostDefaultPriority.load(std::memory_order_relaxed);
+    if (priority >= 0) return priority;
+    errno = 0;
+    int nice = getpriority(PRIO_PROCESS, 0);
+    priority = nice == -1 && errno ? kClassicDefaultPriority : kClassicDefaultPriority - nice;
+    hostDefaultPriority.store(priority, std::memory_order_relaxed);
+    return priority;
+}
 
 OSStatus LMThreadingInitialize() {
     ThreadingGlobals& g = threading();
     if (g.initialized.load()) return kLMParamErr;
     g.mainThread = pthread_self();
     g.hasMainThread.store(true);
+    registerCurrentThread();
     OSStatus status = LMCoopThreads().initialize();
     if (status) return status;
     g.mainCoopThreadID = LMCoopThreads().mainThreadID();
@@ -117,7 +177,7 @@ OSStatus LMThreadCreate(LMThreadProc function, void* argument, int32_t priorityO
         record->function = function;
         record->argument = argument;
         record->priorityOffset = priorityOffset;
-        if (name) std::strncpy(record->name, name, sizeof record->name - 1);
+        if (name) std::memcpy(record->name, name, strnlen(name, sizeof record->name - 1));
         result = pthread_create(&created, &attributes, threadMain, record);
         if (result) LMMemFree(record);
     } else {
@@ -137,15 +197,13 @@ OSStatus LMThreadSetPriority(pthread_t thread, int32_t priorityOffset) {
     int result = pthread_getschedparam(thread, &policy, &param);
     if (result) return result;
     if (policy == SCHED_RR || policy == SCHED_FIFO) {
-        param.sched_priority = sched_get_priority_min(policy) + (priorityOffset > 6 ? priorityOffset - 6 : 0);
+        param.sched_priority = roundRobinPriority(priorityOffset);
         return pthread_setschedparam(thread, policy, &param);
     }
-    // The default policy has one priority; the order lives in the nice value, which only the
-    // thread itself can reach through its kernel id.
-    if (pthread_equal(thread, pthread_self())) {
-        pid_t tid = pid_t(syscall(SYS_gettid));
-        if (setpriority(PRIO_PROCESS, id_t(tid), -priorityOffset) != 0) return errno;
-    }
+    // A thread whose kernel id is unknown cannot be reached: saying it was moved would be a lie.
+    std::optional<pid_t> tid = kernelIdOf(thread);
+    if (!tid) return ESRCH;
+    if (setpriority(PRIO_PROCESS, id_t(*tid), processNice() - priorityOffset) != 0) return errno;
     return kLMNoErr;
 }
 

@@ -4,16 +4,20 @@
 #include "platform/base/Value.h"
 
 #include <cstdint>
+#include <string>
 
 // What the media core runtime asks of the store client. The store client installs its own
 // services when it starts; until then the built-in ones answer from the platform.
 class MusicStoreServices {
 public:
     virtual ~MusicStoreServices() = default;
-    // The device's unique identifier as a string, or null when it is not known.
+    // The device's unique identifier as a string, or null when it is not known. The built-in
+    // answer is derived from the box's machine id (made once under the box root).
     virtual pf::Value copyUniqueDeviceID();
     // Stores the identifier in the "storefront" preference and announces the change.
     virtual void setStoreFront(const pf::Value& storeFrontID, int32_t flag);
+    // The name of the store's session cookie, which cached responses remember.
+    virtual std::string sessionCookieName();
 };
 
 // Installs services (null restores the built-in ones); the caller keeps them alive.
@@ -21,3 +25,4 @@ void MusicStoreSetServices(MusicStoreServices* services);
 MusicStoreServices& MusicStoreCurrentServices();
 
 pf::Value MusicStoreCopyUniqueDeviceID();
+std::string MusicStoreCopySessionCookieName();

@@ -10,6 +10,15 @@ extern "C" const char* __lsan_default_suppressions() {
         "leak:libfontconfig.so\n"
         // SDL's video start-up talks to the session bus, whose connection lives until exit.
         "leak:libdbus-1.so\n"
-        "leak:libSDL2\n";
+        // JavaScriptCore: the one context group of proxy auto-configuration keeps its engine.
+        "leak:libjavascriptcoregtk\n"
+        "leak:libSDL2\n"
+        // glib: once its quark table outgrows a block (the media framework's plug-ins name
+        // thousands), the old block is kept, never freed, so that lookups need no lock. The
+        // allocation's stack ends inside glib, which has no frame pointers to follow further.
+        "leak:libglib-2.0.so\n"
+        // GStreamer's registry and plugin caches, and the main context of the audio thread,
+        // live for the process.
+        "leak:libgstreamer-1.0.so\n";
 }
 #endif

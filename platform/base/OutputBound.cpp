@@ -54,4 +54,20 @@ bool exceedsWrittenBound(const Value& value, size_t nodeOverhead, size_t limit) 
     return SizeCounter(nodeOverhead, limit).sizeOf(value) > limit;
 }
 
+SharedStorageSpellings::Result SharedStorageSpellings::appendEarlierSpelling(const Value& value, size_t depth,
+                                                                            std::string& out) const {
+    const void* storage = value.sharedContainerStorage();
+    if (!storage) return Result::NotSeen;
+    auto found = _spellings.find({storage, depth});
+    if (found == _spellings.end()) return Result::NotSeen;
+    auto [offset, length] = found->second;
+    if (out.size() + length > kMaximumWrittenBytes) return Result::TooLarge;
+    out.append(out, offset, length);
+    return Result::Copied;
+}
+
+void SharedStorageSpellings::remember(const Value& value, size_t depth, size_t start, size_t end) {
+    if (const void* storage = value.sharedContainerStorage()) _spellings[{storage, depth}] = {start, end - start};
+}
+
 }  // namespace pf

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
+#include <string>
+#include <utility>
 #include <string_view>
 
 namespace pf {
@@ -19,5 +22,24 @@ inline constexpr const char* kOutputTooLargeReason = "the text would be larger t
 // hostile values it exists for.
 bool exceedsWrittenBound(const Value& value, size_t nodeOverhead,
                          size_t limit = kMaximumWrittenBytes);
+
+}  // namespace pf
+
+namespace pf {
+
+// Where a writer already spelled out storage that several values share, at each depth (the depth
+// matters for indented text). A writer copies the earlier text instead of walking the storage
+// again, so shared storage costs the bytes it writes, up to the bound, never its expanded walk.
+class SharedStorageSpellings {
+public:
+    enum class Result { Copied, TooLarge, NotSeen };
+    // Appends to `out` the text written earlier for `value`'s storage at `depth`, if there is one.
+    Result appendEarlierSpelling(const Value& value, size_t depth, std::string& out) const;
+    // Records that out[start, end) spells `value` at `depth`; only shared storage is recorded.
+    void remember(const Value& value, size_t depth, size_t start, size_t end);
+
+private:
+    std::map<std::pair<const void*, size_t>, std::pair<size_t, size_t>> _spellings;
+};
 
 }  // namespace pf

@@ -239,6 +239,11 @@ const Value::Array& Value::arrayValue() const {
     return emptyArray();
 }
 
+std::string& Value::mutableString() {
+    if (!std::holds_alternative<std::string>(_v)) _v = std::string();
+    return std::get<std::string>(_v);
+}
+
 const void* Value::sharedContainerStorage() const {
     if (auto a = std::get_if<std::shared_ptr<Array>>(&_v)) return a->use_count() > 1 ? a->get() : nullptr;
     if (auto d = std::get_if<std::shared_ptr<Dictionary>>(&_v)) return d->use_count() > 1 ? d->get() : nullptr;

@@ -105,6 +105,8 @@ public:
     void removeObjectForKey(std::string_view key);
     Array& mutableArray();
     Dictionary& mutableDictionary();
+    // The text itself, to change or move out of (a value of another type becomes "").
+    std::string& mutableString();
     // The storage of an array or dictionary that other values share, or null: lets a walk visit
     // storage met twice only once.
     const void* sharedContainerStorage() const;

@@ -1,5 +1,7 @@
 #include "platform/foundation/BinaryPropertyListReader.h"
 
+#include <algorithm>
+
 #include "platform/base/Strings.h"
 
 #include "platform/base/Error.h"
@@ -160,10 +162,7 @@ bool BinaryPropertyListReader::readObject(uint64_t index, int depth, Value& out)
         uint64_t count;
         if (!readCount(offset, info, count)) return false;
         if (!fits(offset, count)) return fail("truncated string");
-        std::string text;
-        text.reserve(size_t(count));
-        for (uint64_t i = 0; i < count; ++i) appendUTF8(text, uint8_t(_data[offset + i]));
-        out = std::move(text);
+        out = latin1Text(offset, count);
         break;
     }
     case 0x6: {
@@ -223,7 +222,10 @@ bool BinaryPropertyListReader::readObject(uint64_t index, int depth, Value& out)
             if (!readObject(keyReference, depth + 1, key)) return false;
             if (!key.isString()) return fail("a dictionary key that is not a string");
             if (!readObject(valueReference, depth + 1, value)) return false;
-            entries.insert_or_assign(key.stringValue(), std::move(value));
+            // Keys usually come sorted, so the hint makes each insertion constant time; a
+            // repeated key keeps its last value.
+            auto entry = entries.try_emplace(entries.end(), std::move(key.mutableString()));
+            entry->second = std::move(value);
         }
         out = Value(std::move(entries));
         break;
@@ -231,9 +233,26 @@ bool BinaryPropertyListReader::readObject(uint64_t index, int depth, Value& out)
     default:
         return fail("unsupported value");
     }
+    if (type == 0x4 || type == 0x5 || type == 0x6) {
+        // Text and data are read again when met again rather than kept twice: copying them out of
+        // a cache would cost as much, and most are met once. They hold nothing, so no cycle.
+        _state[index] = 0;
+        return true;
+    }
     _converted[index] = out;
     _state[index] = 2;
     return true;
+}
+
+// Type 5 text: ASCII as it stands, other bytes as Latin-1.
+std::string BinaryPropertyListReader::latin1Text(uint64_t offset, uint64_t count) const {
+    const char* bytes = reinterpret_cast<const char*>(_data.data() + offset);
+    if (std::all_of(bytes, bytes + count, [](char c) { return uint8_t(c) < 0x80; }))
+        return std::string(bytes, size_t(count));
+    std::string text;
+    text.reserve(size_t(count) * 2);
+    for (uint64_t i = 0; i < count; ++i) appendUTF8(text, uint8_t(bytes[i]));
+    return text;
 }
 
 }  // namespace pf

@@ -20,6 +20,7 @@ public:
 
 private:
     bool readObject(uint64_t index, int depth, Value& out);
+    std::string latin1Text(uint64_t offset, uint64_t count) const;
     bool readCount(uint64_t& offset, uint8_t info, uint64_t& count);
     bool readReference(uint64_t offset, uint64_t& reference) const;
     bool readUnsigned(uint64_t offset, unsigned width, uint64_t& value) const;

@@ -30,8 +30,8 @@ std::string& rootOverride() {
 }
 
 // The fault hook: a countdown per operation; the call that brings it to zero fails.
-std::array<std::atomic<int>, 3>& faultCountdowns() {
-    static std::array<std::atomic<int>, 3> countdowns{};
+std::array<std::atomic<int>, 4>& faultCountdowns() {
+    static std::array<std::atomic<int>, 4> countdowns{};
     return countdowns;
 }
 
@@ -260,7 +260,10 @@ bool fileExists(const std::string& path, bool* isDirectory) {
     return true;
 }
 
-bool removeItem(const std::string& path, Ref<Error>* error) { return removeTree(path, error); }
+bool removeItem(const std::string& path, Ref<Error>* error) {
+    if (injectFault(FileOperation::Remove)) return fail(error, EIO, path);
+    return removeTree(path, error);
+}
 
 bool moveItem(const std::string& from, const std::string& to, Ref<Error>* error) {
     if (injectFault(FileOperation::Rename)) return fail(error, EIO, from);

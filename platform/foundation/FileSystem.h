@@ -76,9 +76,9 @@ struct FileAttributes {
 bool isNoSuchFileError(const Error* error);
 inline constexpr int64_t kPFFileReadNoSuchFileError = 260;
 
-// Tests only: makes the Nth call (1 = the next) of an operation in the atomic write path fail
-// with EIO. 0 turns the fault off.
-enum class FileOperation { Write, Sync, Rename };
+// Tests only: makes the Nth call (1 = the next) of an operation in the atomic write path (or of
+// removeItem) fail with EIO. 0 turns the fault off.
+enum class FileOperation { Write, Sync, Rename, Remove };
 void setFileFaultForTesting(FileOperation operation, int nthCall);
 void clearFileFaultsForTesting();
 

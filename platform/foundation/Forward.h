@@ -47,4 +47,9 @@ class KeyValueObserver;
 class SystemNotifications;
 class HTTPMessage;
 class HTTPAuthentication;
+class KeyedArchiver;
+class KeyedUnarchiver;
+class KeyedArchiveClassRegistry;
+class KeyedCoding;
+struct KeyedArchiveClass;
 }  // namespace pf

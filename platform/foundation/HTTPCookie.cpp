@@ -3,6 +3,8 @@
 #include "platform/foundation/HTTPHeaderFields.h"
 #include "platform/foundation/URL.h"
 
+#include <libpsl.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -121,12 +123,24 @@ Date expiryForMaxAge(double seconds, Date now) {
     return now.dateByAddingTimeInterval(seconds);
 }
 
+// "co.uk", "com": names under which anyone may register, so no cookie may cover them.
+bool isPublicSuffix(std::string_view domain) {
+    static const psl_ctx_t* list = [] {
+        const psl_ctx_t* latest = psl_latest(nullptr);  // kept for the life of the process
+        return latest ? latest : psl_builtin();
+    }();
+    if (!list || domain.empty()) return false;
+    std::string name(domain[0] == '.' ? domain.substr(1) : domain);
+    return psl_is_public_suffix(list, name.c_str()) != 0;
+}
+
 // RFC 6265 section 5.3 steps 5 and 6: the domain a cookie from `host` may be given. None when
 // the cookie must be ignored; an empty result means a host-only cookie.
 std::optional<std::string> acceptedDomain(std::string_view attribute, const std::string& host) {
     if (attribute.empty()) return std::string();
     std::string domain = lowered(attribute[0] == '.' ? attribute.substr(1) : attribute);
     if (domain.empty()) return std::string();
+    if (isPublicSuffix(domain)) return domain == host ? std::optional<std::string>(std::string()) : std::nullopt;
     if (domain == host) return "." + domain;
     // Without a public suffix list, a domain of a single label ("com", "local") is refused so that
     // no site can set cookies for a whole top-level domain.
@@ -279,6 +293,7 @@ Ref<HTTPCookie> HTTPCookie::cookieWithProperties(const Value& properties, Date n
     std::string domain = lowered(properties[PFHTTPCookieDomain].stringValue());
     if (domain.empty() || domain == ".") domain = origin ? lowered(origin.host()) : std::string();
     if (domain.empty() || hasControlCharacters(domain)) return nullptr;
+    if (domain[0] == '.' && isPublicSuffix(domain)) return nullptr;
 
     std::string path = properties[PFHTTPCookiePath].stringValue();
     if (path.empty() || path[0] != '/') path = origin ? defaultPath(origin) : std::string("/");

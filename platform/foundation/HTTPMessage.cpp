@@ -6,17 +6,24 @@
 #include "platform/base/Strings.h"
 
 #include <algorithm>
+#include <array>
 
 namespace pf {
 
 namespace {
 
+// RFC 7230 token characters, as a table: names are checked once per field of every header.
+constexpr std::array<bool, 256> kTokenCharacters = [] {
+    std::array<bool, 256> table{};
+    for (int c = 33; c < 127; ++c) table[size_t(c)] = true;
+    for (char c : std::string_view("()<>@,;:\\\"/[]?={}")) table[uint8_t(c)] = false;
+    return table;
+}();
+
 bool isToken(std::string_view s) {
     if (s.empty()) return false;
-    for (unsigned char c : s) {
-        if (c <= 32 || c >= 127 || std::string_view("()<>@,;:\\\"/[]?={}").find(char(c)) != std::string_view::npos)
-            return false;
-    }
+    for (unsigned char c : s)
+        if (!kTokenCharacters[c]) return false;
     return true;
 }
 
@@ -131,18 +138,20 @@ bool HTTPMessage::appendBytes(const uint8_t* bytes, size_t length) {
 }
 
 bool HTTPMessage::parseHeader(std::string_view header) {
-    std::vector<std::string_view> lines;
-    while (!header.empty()) {
+    // One line at a time, in place: a header of thousands of fields costs one pass.
+    auto nextLine = [&header]() {
         size_t at = header.find('\n');
         std::string_view line = header.substr(0, at);
+        header = at == std::string_view::npos ? std::string_view() : header.substr(at + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (at == std::string_view::npos) break;
-        header.remove_prefix(at + 1);
-    }
-    if (lines.empty()) return false;
+        return line;
+    };
+    if (header.empty()) return false;
+    size_t lineCount = size_t(std::count(header.begin(), header.end(), '\n')) + 1;
+    _fields.reserve(lineCount);
+    _fieldIndex.reserve(lineCount);
 
-    std::string_view start = lines[0];
+    std::string_view start = nextLine();
     size_t first = start.find(' ');
     if (first == std::string_view::npos) return false;
     if (_isRequest) {
@@ -167,26 +176,28 @@ bool HTTPMessage::parseHeader(std::string_view header) {
         _statusDescription = code.size() < rest.size() ? std::string(rest.substr(code.size() + 1)) : std::string();
     }
 
-    for (size_t i = 1; i < lines.size(); ++i) {
-        std::string_view line = lines[i];
+    while (!header.empty()) {
+        std::string_view line = nextLine();
         if (line.empty()) return false;
         if (line.front() == ' ' || line.front() == '\t') {
             // A folded line continues the previous field.
             if (_fields.empty() || hasControlCharacters(line)) return false;
-            _fields.back().second += " " + std::string(trimmed(line));
+            _fields.back().second += " ";
+            _fields.back().second += trimmed(line);
             continue;
         }
         size_t colon = line.find(':');
         if (colon == std::string_view::npos) return false;
         std::string_view name = line.substr(0, colon), value = trimmed(line.substr(colon + 1));
         if (!isToken(name) || hasControlCharacters(value)) return false;
-        // A repeated field joins its values, as HTTP allows for list-valued fields.
-        if (std::optional<size_t> index = fieldIndex(name)) {
-            std::string& joined = _fields[*index].second;
+        auto [entry, isNew] = _fieldIndex.try_emplace(HTTPHeaderFields::lowercased(name), _fields.size());
+        if (isNew) {
+            _fields.emplace_back(std::string(name), std::string(value));
+        } else {
+            // A repeated field joins its values, as HTTP allows for list-valued fields.
+            std::string& joined = _fields[entry->second].second;
             joined += ", ";
             joined += value;
-        } else {
-            setHeaderFieldValue(name, std::string(value));
         }
     }
     return true;

@@ -36,14 +36,25 @@ Ref<HTTPReadStream> HTTPReadStream::createForRequest(const HTTPMessage& message)
     if (!message.isRequest()) return nullptr;
     URL url = URL::URLWithString(message.requestURL());
     if (!url || !url.isHTTPFamilyURL()) return nullptr;
-    URLRequest request(url);
-    if (!message.requestMethod().empty()) request.setHTTPMethod(message.requestMethod());
-    request.setAllHTTPHeaderFields(HTTPHeaderFields::fromDictionary(message.allHeaderFields()));
-    request.setHTTPBody(message.body());
-    return make<HTTPReadStream>(std::move(request));
+    return createForRequest(message, URLRequest(url), true);
 }
 
-HTTPReadStream::HTTPReadStream(URLRequest request) : _request(std::move(request)) {}
+Ref<HTTPReadStream> HTTPReadStream::createForRequest(const HTTPMessage& message, const URLRequest& options,
+                                                     bool usesSharedCookiesAndCache) {
+    if (!message.isRequest()) return nullptr;
+    URL url = URL::URLWithString(message.requestURL());
+    if (!url || !url.isHTTPFamilyURL()) return nullptr;
+    URLRequest request = options;
+    request.setURL(url);
+    request.setHTTPMethod(message.requestMethod().empty() ? "GET" : message.requestMethod());
+    request.setAllHTTPHeaderFields(HTTPHeaderFields::fromDictionary(message.allHeaderFields()));
+    request.setHTTPBody(message.body());
+    if (!usesSharedCookiesAndCache) request.setHTTPShouldHandleCookies(false);
+    return make<HTTPReadStream>(std::move(request), usesSharedCookiesAndCache);
+}
+
+HTTPReadStream::HTTPReadStream(URLRequest request, bool usesSharedCookiesAndCache)
+    : _request(std::move(request)), _usesSharedCookiesAndCache(usesSharedCookiesAndCache) {}
 
 HTTPReadStream::~HTTPReadStream() {
     if (_task) _task->cancel();
@@ -55,13 +66,77 @@ bool HTTPReadStream::open() {
         if (_status != ReadStreamStatus::NotOpen) return false;
         _status = ReadStreamStatus::Opening;
     }
-    Ref<URLTask> task = URLLoader::sharedLoader()->startTask(_request, std::make_shared<TaskClient>(this));
+    URLRequest request;
+    {
+        std::lock_guard lock(_mutex);
+        request = _request;
+    }
+    // A loader of its own holds neither cookies nor a cache.
+    static Ref<URLLoader> privateLoader = make<URLLoader>(nullptr, nullptr);
+    Ref<URLLoader> loader = _usesSharedCookiesAndCache ? URLLoader::sharedLoader() : privateLoader;
+    Ref<URLTask> task = loader->startTask(request, std::make_shared<TaskClient>(this));
     std::lock_guard lock(_mutex);
     if (_status == ReadStreamStatus::Closed) {
         task->cancel();
         return true;
     }
     _task = std::move(task);
+    return true;
+}
+
+Value HTTPReadStream::copyProperty(std::string_view key) const {
+    std::lock_guard lock(_mutex);
+    if (key == kPFReadStreamPropertyFollowsRedirects) return Value(_request.httpShouldFollowRedirects());
+    if (key == kPFReadStreamPropertyPersistentConnection) return Value(_request.httpShouldUsePersistentConnection());
+    if (key == kPFReadStreamPropertyLargeDownload) return Value(_request.isLargeDownload());
+    if (key == kPFReadStreamPropertyHTTPProxy) {
+        Value proxy = Value::dictionary();
+        const std::string hostAndPort = _request.httpProxy().value_or("");
+        size_t colon = hostAndPort.rfind(':');
+        if (colon != std::string::npos) {
+            proxy.setObjectForKey(Value(hostAndPort.substr(0, colon)), "Host");
+            proxy.setObjectForKey(Value(int64_t(std::stol(hostAndPort.substr(colon + 1)))), "Port");
+        }
+        return proxy;
+    }
+    return {};
+}
+
+namespace {
+
+// A proxy host goes into the loader's settings as text, so only a plain host name or address
+// is taken: nothing that could carry a scheme, credentials, a path or a line break.
+bool isPlainHost(const std::string& host) {
+    if (host.empty() || host.size() > 253) return false;
+    return std::all_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    });
+}
+
+}  // namespace
+
+bool HTTPReadStream::setProperty(std::string_view key, const Value& value) {
+    std::lock_guard lock(_mutex);
+    if (_status != ReadStreamStatus::NotOpen) return false;
+    if (key == kPFReadStreamPropertyHTTPProxy) {
+        if (!value.isDictionary()) return false;
+        if (value.count() == 0) {
+            _request.setHTTPProxy({});
+            return true;
+        }
+        const Value& host = value["Host"];
+        const Value& port = value["Port"];
+        if (!host.isString() || !isPlainHost(host.stringValue()) || !port.isInteger() || port.intValue() < 1 ||
+            port.intValue() > 65535)
+            return false;
+        _request.setHTTPProxy(host.stringValue() + ":" + std::to_string(port.intValue()));
+        return true;
+    }
+    if (!value.isBool()) return false;
+    if (key == kPFReadStreamPropertyFollowsRedirects) _request.setHTTPShouldFollowRedirects(value.boolValue());
+    else if (key == kPFReadStreamPropertyPersistentConnection) _request.setHTTPShouldUsePersistentConnection(value.boolValue());
+    else if (key == kPFReadStreamPropertyLargeDownload) _request.setLargeDownload(value.boolValue());
+    else return false;
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace pf {
 
@@ -38,6 +39,13 @@ enum class ReadStreamEvent : uint32_t {
     EndEncountered = 16,
 };
 
+// Properties of a stream, set before it opens. The switches are booleans; the proxy is a
+// dictionary with "Host" (string) and "Port" (integer), an empty one for none.
+inline constexpr const char* kPFReadStreamPropertyFollowsRedirects = "FollowsRedirects";
+inline constexpr const char* kPFReadStreamPropertyPersistentConnection = "PersistentConnection";
+inline constexpr const char* kPFReadStreamPropertyLargeDownload = "LargeDownload";
+inline constexpr const char* kPFReadStreamPropertyHTTPProxy = "HTTPProxy";
+
 // The body of one HTTP load read as a stream: open() starts it on the shared loader, read()
 // takes whatever has arrived, and the status tells when the end or an error was reached.
 // Redirects are followed before any byte is offered; finalURL() then names where the body
@@ -48,8 +56,12 @@ public:
 
     // Null unless `request` is a request message whose target is an absolute http(s) URL.
     static Ref<HTTPReadStream> createForRequest(const HTTPMessage& request);
+    // The same with the loading options of `options` (redirects, codings, proxy, connection
+    // reuse, trust anchors); without shared cookies and cache the load touches neither.
+    static Ref<HTTPReadStream> createForRequest(const HTTPMessage& request, const URLRequest& options,
+                                                bool usesSharedCookiesAndCache);
 
-    explicit HTTPReadStream(URLRequest request);
+    explicit HTTPReadStream(URLRequest request, bool usesSharedCookiesAndCache = true);
 
     // Starts the load; false when the stream was opened before.
     bool open();
@@ -69,6 +81,11 @@ public:
     Ref<HTTPMessage> responseHeader() const;
     // The URL the body came from after redirects; the requested URL until the response arrives.
     URL finalURL() const;
+
+    // One of the kPFReadStreamProperty… values; null for a key it does not know.
+    Value copyProperty(std::string_view key) const;
+    // False for an unknown key, a value of the wrong kind, or once the stream is open.
+    bool setProperty(std::string_view key, const Value& value);
 
     // Events in `eventMask` (ReadStreamEvent bits) go to `client` on the run loop the stream is
     // scheduled on (performed in its common modes); none arrive until both are set. A null
@@ -92,7 +109,8 @@ private:
     void didComplete(const Ref<Error>& error);
     void post(ReadStreamEvent event);
 
-    const URLRequest _request;
+    URLRequest _request;  // changed only before open()
+    const bool _usesSharedCookiesAndCache;
     mutable std::mutex _mutex;
     mutable std::condition_variable _changed;
     ReadStreamStatus _status = ReadStreamStatus::NotOpen;

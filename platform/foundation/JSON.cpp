@@ -127,8 +127,8 @@ public:
         case Value::Type::Integer: return writeInteger(value.intValue());
         case Value::Type::Real: return writeReal(value.doubleValue());
         case Value::Type::String: return writeString(value.stringValue());
-        case Value::Type::Array: return writeArray(value.arrayValue(), depth);
-        case Value::Type::Dictionary: return writeDictionary(value.dictionaryValue(), depth);
+        case Value::Type::Array:
+        case Value::Type::Dictionary: return writeContainer(value, depth);
         case Value::Type::Data:
         case Value::Type::Date:
         case Value::Type::Object:
@@ -163,13 +163,16 @@ private:
     }
 
     bool writeString(const std::string& text) {
-        // Strict UTF-8: a string with invalid bytes is refused rather than mangled.
-        if (!isValidUTF8(text)) return refuse("a string that is not valid UTF-8");
         static constexpr char kHex[] = "0123456789abcdef";
         _out += '"';
         size_t run = 0;
+        bool ascii = true;
         for (size_t i = 0; i < text.size(); ++i) {
             unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x80) {
+                ascii = false;
+                continue;
+            }
             if (c >= 0x20 && c != '"' && c != '\\') continue;
             _out.append(text, run, i - run);
             run = i + 1;
@@ -187,6 +190,9 @@ private:
                 _out += kHex[c & 0xf];
             }
         }
+        // Strict UTF-8: a string with invalid bytes is refused rather than mangled. Plain ASCII,
+        // the common case, needs no second look.
+        if (!ascii && !isValidUTF8(text)) return refuse("a string that is not valid UTF-8");
         _out.append(text, run, std::string::npos);
         _out += '"';
         return true;
@@ -196,6 +202,19 @@ private:
         if (!_pretty) return;
         _out += '\n';
         _out.append(depth * 2, ' ');
+    }
+
+    bool writeContainer(const Value& value, size_t depth) {
+        switch (_spellings.appendEarlierSpelling(value, depth, _out)) {
+        case SharedStorageSpellings::Result::Copied: return true;
+        case SharedStorageSpellings::Result::TooLarge: return refuse(kOutputTooLargeReason);
+        case SharedStorageSpellings::Result::NotSeen: break;
+        }
+        size_t start = _out.size();
+        bool ok = value.isArray() ? writeArray(value.arrayValue(), depth)
+                                  : writeDictionary(value.dictionaryValue(), depth);
+        if (ok) _spellings.remember(value, depth, start, _out.size());
+        return ok;
     }
 
     bool writeArray(const Value::Array& items, size_t depth) {
@@ -239,6 +258,7 @@ private:
     std::string _out;
     bool _pretty;
     Ref<Error>* _error;
+    SharedStorageSpellings _spellings;
 };
 
 }  // namespace
@@ -270,12 +290,6 @@ std::optional<Value> JSONObjectWithData(const Bytes& data, Ref<Error>* error) {
 
 std::optional<std::string> JSONStringWithObject(const Value& value, JSONWriting style,
                                                 Ref<Error>* error) {
-    // Each node takes at least two bytes (itself and a separator); refusing a shared-storage
-    // ladder before writing keeps the refusal quick.
-    if (exceedsWrittenBound(value, 2)) {
-        invalid(error, kOutputTooLargeReason);
-        return std::nullopt;
-    }
     Writer writer(style == JSONWriting::Pretty, error);
     if (!writer.write(value, 0)) return std::nullopt;
     if (writer.text().size() > kMaximumWrittenBytes) {

@@ -204,8 +204,20 @@ void KeyValueObserving::willChangeValueForKey(const std::string& key) {
         if (slot->entry.options & KeyValueObservingOptionOld) old = valueForKeyPath(slot->entry.keyPath);
         pending.push_back({slot, std::move(old)});
     });
-    std::lock_guard lock(_state->mutex);
-    _state->changesInProgress[key].push_back(std::move(pending));
+    {
+        std::lock_guard lock(_state->mutex);
+        _state->changesInProgress[key].push_back(pending);
+    }
+    Object* object = observedObject();
+    if (object->refCount() == 0) return;
+    Ref<Object> protectedThis(object);
+    for (auto& [slot, old] : pending) {
+        if (slot->removed.load() || !(slot->entry.options & KeyValueObservingOptionPrior)) continue;
+        Value change = Value::dictionary({{kKeyValueChangeKindKey, kKeyValueChangeSetting},
+                                          {kKeyValueChangeNotificationIsPriorKey, true}});
+        if (slot->entry.options & KeyValueObservingOptionOld) change.setObjectForKey(old, kKeyValueChangeOldKey);
+        notify(slot, change);
+    }
 }
 
 void KeyValueObserving::didChangeValueForKey(const std::string& key) {

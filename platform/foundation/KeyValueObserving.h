@@ -15,11 +15,14 @@ enum KeyValueObservingOptions : uint32_t {
     KeyValueObservingOptionOld = 1u << 1,
     // The observer is called once at once, with the current value as "new" when asked for.
     KeyValueObservingOptionInitial = 1u << 2,
+    // The observer is also called before each change, with kKeyValueChangeNotificationIsPriorKey.
+    KeyValueObservingOptionPrior = 1u << 3,
 };
 
 inline constexpr const char* kKeyValueChangeKindKey = "kind";
 inline constexpr const char* kKeyValueChangeNewKey = "new";
 inline constexpr const char* kKeyValueChangeOldKey = "old";
+inline constexpr const char* kKeyValueChangeNotificationIsPriorKey = "notificationIsPrior";
 inline constexpr int64_t kKeyValueChangeSetting = 1;
 
 // Key-value coding and observation for a pf::Object subclass, mixed in beside its base:

@@ -186,7 +186,7 @@ void NetworkThread::Transfer::headersCompleted() {
     if (handlesCookies()) cookieStorage->setCookiesFromResponse(*response, request.url());
 
     std::optional<std::string> location = fields.value("Location");
-    if (isRedirectStatus(status) && location && request.followsRedirects()) {
+    if (isRedirectStatus(status) && location && request.httpShouldFollowRedirects()) {
         // Servers put raw spaces and UTF-8 in Location; escape them rather than refuse the hop.
         redirectURL = request.url().resolve(URL::percentEncode(trimmed(*location), ":/?#[]@!$&'()*+,;=%"));
         if (redirectURL) {
@@ -416,10 +416,11 @@ void NetworkThread::beginHop(Transfer& transferRef) {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(transfer->timeout * 1000));
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
+    if (!request.httpShouldUsePersistentConnection()) curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    if (request.isLargeDownload()) curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024);
     // Without a coding asked for by the caller, ask for gzip and deflate and undo them here.
     if (!fields.contains("Accept-Encoding") && request.decodesContent()) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    if (!request.httpProxy().empty()) curl_easy_setopt(easy, CURLOPT_PROXY, request.httpProxy().c_str());
-    if (!request.allowsPersistentConnection()) curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    if (request.httpProxy()) curl_easy_setopt(easy, CURLOPT_PROXY, request.httpProxy()->c_str());
     if (!request.extraTrustAnchorFile().empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, request.extraTrustAnchorFile().c_str());
 
     const std::string& method = request.httpMethod();

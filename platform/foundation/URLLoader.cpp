@@ -6,6 +6,7 @@
 #include "platform/foundation/NetworkThread.h"
 #include "platform/foundation/URLCache.h"
 #include "platform/foundation/URLError.h"
+#include "platform/foundation/URLProtocol.h"
 #include "platform/foundation/URLRequest.h"
 
 #include <condition_variable>
@@ -74,6 +75,7 @@ URLLoader::URLLoader(Ref<HTTPCookieStorage> cookieStorage, Ref<URLCache> cache)
 URLLoader::~URLLoader() = default;
 
 Ref<URLTask> URLLoader::startTask(const URLRequest& request, std::shared_ptr<URLTaskClient> client) {
+    if (Ref<URLTask> served = URLProtocolRegistry::startTaskIfRegistered(request, client)) return served;
     auto task = make<URLTask>(request, std::move(client));
     NetworkThread::shared().startTask(task, _cookieStorage, cache());
     return task;

@@ -60,21 +60,24 @@ public:
     // Whether the shared cookies are sent and Set-Cookie fields of the responses stored.
     bool httpShouldHandleCookies() const { return _handlesCookies; }
     void setHTTPShouldHandleCookies(bool handles) { _handlesCookies = handles; }
-
-    // Options of callers that run HTTP themselves (the media core's client follows its own
-    // redirects and undoes its own codings).
-    // False: a 3xx response is delivered as it is instead of being followed.
-    bool followsRedirects() const { return _followsRedirects; }
-    void setFollowsRedirects(bool follows) { _followsRedirects = follows; }
-    // False: no "Accept-Encoding" of the loader's own, and the body arrives as sent.
+    // On (the default), redirects are followed before the caller sees a response; off, a 3xx
+    // response is delivered as it stands, for callers that follow redirects themselves.
+    bool httpShouldFollowRedirects() const { return _followsRedirects; }
+    void setHTTPShouldFollowRedirects(bool follows) { _followsRedirects = follows; }
+    // Whether the connection may stay open for the next load to the same server (the default).
+    bool httpShouldUsePersistentConnection() const { return _persistentConnection; }
+    void setHTTPShouldUsePersistentConnection(bool persistent) { _persistentConnection = persistent; }
+    // A large download takes the body in larger pieces.
+    bool isLargeDownload() const { return _largeDownload; }
+    void setLargeDownload(bool large) { _largeDownload = large; }
+    // The proxy to send the request through ("host:port" or "http://host:port"); "" goes direct;
+    // none leaves it to the environment's proxy variables.
+    const std::optional<std::string>& httpProxy() const { return _httpProxy; }
+    void setHTTPProxy(std::optional<std::string> proxy) { _httpProxy = std::move(proxy); }
+    // False: no "Accept-Encoding" of the loader's own, and the body arrives as sent (for callers
+    // that undo their own codings).
     bool decodesContent() const { return _decodesContent; }
     void setDecodesContent(bool decodes) { _decodesContent = decodes; }
-    // "http://host:port" of a proxy to send the request through; empty goes direct.
-    const std::string& httpProxy() const { return _httpProxy; }
-    void setHTTPProxy(std::string proxy) { _httpProxy = std::move(proxy); }
-    // False: the connection is closed after this exchange rather than kept for the next.
-    bool allowsPersistentConnection() const { return _persistent; }
-    void setAllowsPersistentConnection(bool allows) { _persistent = allows; }
     // A PEM file of certificates trusted beside the system's (test servers); checks stay on.
     const std::string& extraTrustAnchorFile() const { return _extraTrustAnchors; }
     void setExtraTrustAnchorFile(std::string path) { _extraTrustAnchors = std::move(path); }
@@ -88,9 +91,10 @@ private:
     URLRequestCachePolicy _cachePolicy = URLRequestCachePolicy::UseProtocolCachePolicy;
     bool _handlesCookies = true;
     bool _followsRedirects = true;
+    bool _persistentConnection = true;
+    bool _largeDownload = false;
     bool _decodesContent = true;
-    std::string _httpProxy;
-    bool _persistent = true;
+    std::optional<std::string> _httpProxy;
     std::string _extraTrustAnchors;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/graphics/PFDisplay.h"
 #include "platform/graphics/PFDisplayMode.h"
 #include "platform/graphics/PFLayer.h"
+#include "platform/graphics/PFWindow.h"
 #include "platform/graphics/Transaction.h"
 #include "platform/graphics/WindowOutput.h"
 
@@ -41,11 +42,10 @@ Output::~Output() {
 
 Ref<Output> Output::start(const OutputOptions& options, Ref<PFLayer> root, std::function<void(const KeyEvent&)> keys) {
     auto output = make<Output>(options, std::move(root), std::move(keys));
-    Rect bounds = PFDisplay::mainDisplay()->bounds();
-    int width = bounds.width() > 0 ? int(bounds.width()) : 1280;
-    int height = bounds.height() > 0 ? int(bounds.height()) : 720;
-    output->_compositor = make<Compositor>(width, height);
+    output->_compositor = make<Compositor>(1280, 720);
     output->_compositor->setRootLayer(output->_root);
+    output->followDisplay(*PFDisplay::mainDisplay());
+    int width = output->_compositor->outputWidth(), height = output->_compositor->outputHeight();
     // Without a display server there is nothing to open a window on; asking SDL anyway only
     // makes it probe (and keep) video back ends that cannot work.
     const bool displayServer = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
@@ -72,9 +72,16 @@ Ref<Output> Output::start(const OutputOptions& options, Ref<PFLayer> root, std::
 }
 
 void Output::displayDidChangeValueForKey(PFDisplay& display, std::string_view key) {
-    if (key != "currentMode") return;
+    if (key == "currentMode" || key == "scalesRootLayer") followDisplay(display);
+}
+
+void Output::followDisplay(PFDisplay& display) {
     Rect bounds = display.bounds();
     if (bounds.width() <= 0 || bounds.height() <= 0) return;  // unplugged: keep the last size
+    bool scales = display.scalesRootLayer();
+    Rect own = _root ? _root->bounds() : Rect();
+    if (!scales && own.width() > 0 && own.height() > 0) bounds = own;
+    _compositor->setScalesRootLayerToOutput(scales);
     _compositor->setOutputSize(int(bounds.width()), int(bounds.height()));
     if (_window) _window->setSize(int(bounds.width()), int(bounds.height()));
 }
@@ -85,10 +92,20 @@ void Output::stop() {
     RunLoop::main()->stop();
 }
 
+void Output::deliverKey(const KeyEvent& event) const {
+    if (_keys) {
+        _keys(event);
+        return;
+    }
+    (void)PFWindow::mainWindow()->sendKeyEvent(event);  // no responder: the key goes nowhere
+}
+
 void Output::frame() {
     if (!_timer) return;
     Ref<Output> protectedThis(this);
     if (_window && !_window->pollEvents([this](const KeyEvent& key) { deliverKey(key); })) return stop();
+    // A root shown at its own size may have been given a new one since the last frame.
+    if (!_compositor->scalesRootLayerToOutput()) followDisplay(*PFDisplay::mainDisplay());
     if (_compositor->needsFrame()) {
         _compositor->renderFrame();
         if (_window) _window->present(*_compositor);

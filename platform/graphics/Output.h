@@ -29,7 +29,8 @@ class Timer;
 class WindowOutput;
 
 // Composes `root` at the main display's size on the main run loop, once a frame while something
-// changed, into a window or off-screen. Key events of the window go to the key handler. A
+// changed, into a window or off-screen. Key events of the window go to the key handler, or
+// without one to the platform window's first responder. A
 // screenshot, once written, and a closed window stop the main run loop.
 class Output final : public Object, public DisplayObserver {
 public:
@@ -41,9 +42,7 @@ public:
     void setKeyHandler(std::function<void(const KeyEvent&)> keys) { _keys = std::move(keys); }
     // The window's key path: every key of the window goes through here to the key handler, and
     // a run without a window takes keys here as a window would give them.
-    void deliverKey(const KeyEvent& event) const {
-        if (_keys) _keys(event);
-    }
+    void deliverKey(const KeyEvent& event) const;
     void stop();
 
 private:
@@ -51,8 +50,10 @@ private:
     ~Output() override;
     template <typename T, typename... Args> friend Ref<T> make(Args&&... args);
     void frame();
-    // Follows the display's mode: the frame takes the new size.
+    // Follows the display's mode and root context: the frame takes the display's size with the
+    // root scaled to it, or the root's own size when the root is not scaled.
     void displayDidChangeValueForKey(PFDisplay& display, std::string_view key) override;
+    void followDisplay(PFDisplay& display);
 
     OutputOptions _options;
     Ref<PFLayer> _root;

@@ -92,6 +92,12 @@ void PFDisplay::setPreferredRefreshRate(bool automatic, double hz) {
     notify("refreshRate");
 }
 
+void PFDisplay::setScalesRootLayer(bool scales) {
+    if (scales == _scalesRootLayer) return;
+    _scalesRootLayer = scales;
+    notify("scalesRootLayer");
+}
+
 pf::Rect PFDisplay::bounds() const {
     if (!_currentMode) return pf::Rect();
     return pf::Rect(0, 0, _currentMode->width(), _currentMode->height());

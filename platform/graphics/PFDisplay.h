@@ -46,6 +46,10 @@ public:
     int updateCount() const { return _updateCount; }
     // The current mode's size at the origin; zero when unplugged.
     pf::Rect bounds() const;
+    // The root context: on, the root layer is drawn scaled to fill the display; off, it is shown
+    // at its own size. The window system decides; outputs follow ("scalesRootLayer").
+    bool scalesRootLayer() const { return _scalesRootLayer; }
+    void setScalesRootLayer(bool scales);
 
     // The HDMI audio-video service's properties of the connected television: "EDID" (data) and,
     // read from it, "ProductID", "WeekOfManufacture", "YearOfManufacture", "ManufacturerPNPID"
@@ -77,6 +81,7 @@ private:
     double _refreshRate = 1.0 / 60;
     std::string _uniqueId = "VIMMERA-DISPLAY-1";
     int _updateCount = 0;
+    bool _scalesRootLayer = true;
     std::vector<pf::IWeak<pf::DisplayObserver>> _observers;
     pf::Value _avService;
 };

@@ -1,18 +1,18 @@
 #include "platform/media/AudioServices.h"
 
+#include "platform/media/MediaRuntime.h"
+
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
 #include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace pf {
@@ -138,8 +138,8 @@ public:
             sound = it->second;
         }
         auto* request = new PlayRequest{id, std::move(sound)};
-        g_main_context_invoke_full(_context, G_PRIORITY_DEFAULT, &Engine::startOnAudioThread,
-                                   request, nullptr);
+        g_main_context_invoke_full(MediaRuntime::shared().context(), G_PRIORITY_DEFAULT,
+                                   &Engine::startOnAudioThread, request, nullptr);
     }
 
     void setObserver(AudioServices::PlaybackObserver observer) {
@@ -157,29 +157,7 @@ private:
         GstElement* pipeline;
     };
 
-    Engine() {
-        gst_init(nullptr, nullptr);
-        _sinkName = chooseSink();
-        _context = g_main_context_new();
-        _loop = g_main_loop_new(_context, FALSE);
-        _thread = std::thread([this] {
-            g_main_context_push_thread_default(_context);
-            g_main_loop_run(_loop);
-        });
-        _thread.detach();
-    }
-
-    static std::string chooseSink() {
-        if (const char* named = std::getenv("VIMMERA_AUDIO_SINK"); named && *named) return named;
-        if (std::getenv("VIMMERA_TEST")) return "fakesink";
-        // A machine without a sound device cannot bring the automatic sink to READY.
-        GstElement* probe = gst_element_factory_make("autoaudiosink", nullptr);
-        if (!probe) return "fakesink";
-        bool usable = gst_element_set_state(probe, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
-        gst_element_set_state(probe, GST_STATE_NULL);
-        gst_object_unref(probe);
-        return usable ? "autoaudiosink" : "fakesink";
-    }
+    Engine() = default;
 
     static gboolean startOnAudioThread(gpointer data) {
         std::unique_ptr<PlayRequest> request(static_cast<PlayRequest*>(data));
@@ -192,16 +170,13 @@ private:
         GstElement* source = gst_element_factory_make("appsrc", nullptr);
         GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
         GstElement* resample = gst_element_factory_make("audioresample", nullptr);
-        GstElement* sink = gst_element_factory_make(_sinkName.c_str(), nullptr);
-        if (!sink) sink = gst_element_factory_make("fakesink", nullptr);
+        GstElement* sink = MediaRuntime::shared().makeAudioSink(false);
         if (!pipeline || !source || !convert || !resample || !sink) {
             for (GstElement* e : {pipeline, source, convert, resample, sink})
                 if (e) gst_object_unref(e);
             notify(request.id, false);
             return;
         }
-        if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "sync") && _sinkName == "fakesink")
-            g_object_set(sink, "sync", FALSE, nullptr);
         gst_bin_add_many(GST_BIN(pipeline), source, convert, resample, sink, nullptr);
         gst_element_link_many(source, convert, resample, sink, nullptr);
 
@@ -260,10 +235,6 @@ private:
     std::map<uint32_t, std::shared_ptr<Sound>> _sounds;
     uint32_t _nextID = 1;
     AudioServices::PlaybackObserver _observer;
-    std::string _sinkName;
-    GMainContext* _context = nullptr;
-    GMainLoop* _loop = nullptr;
-    std::thread _thread;
 };
 
 }  // namespace

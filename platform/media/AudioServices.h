@@ -12,9 +12,8 @@ namespace pf {
 // A sound is named by a non-zero identifier. Files are AIFF (8- or 16-bit PCM), read and checked
 // in full when the sound is created, then played through GStreamer on the audio thread.
 //
-// The output is the machine's audio device; when there is none, or when VIMMERA_TEST is set
-// (tests must make no noise and need no device), a null sink takes the samples at once.
-// VIMMERA_AUDIO_SINK names a GStreamer sink element to use instead.
+// The output is the box's shared sink choice (MediaRuntime); a null sink takes the samples at
+// once rather than at playback speed.
 class AudioServices {
 public:
     // 0 when the file cannot be read or is not a sound this layer plays (with the reason).

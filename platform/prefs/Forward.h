@@ -6,4 +6,7 @@ class PreferenceDomain;
 class Keychain;
 struct KeychainItem;
 struct KeychainQuery;
+class URLCredentialStorage;
+struct URLCredential;
+struct URLProtectionSpace;
 }  // namespace pf

@@ -11,6 +11,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -74,7 +75,20 @@ bool sameIdentity(const KeychainItem& a, const KeychainItem& b) {
                b.attributes[kPFKeychainAccessGroupAttribute];
 }
 
+std::atomic<int> findFaultCountdown{0};
+
+// True when this find is the one a test asked to fail.
+bool findFaultFires() {
+    int remaining = findFaultCountdown.load();
+    while (remaining > 0) {
+        if (findFaultCountdown.compare_exchange_weak(remaining, remaining - 1)) return remaining == 1;
+    }
+    return false;
+}
+
 }  // namespace
+
+void Keychain::setFindFaultForTesting(int nthCall) { findFaultCountdown.store(nthCall > 0 ? nthCall : 0); }
 
 Ref<Keychain> Keychain::sharedInstance() {
     // One per box root, so that a root chosen after start-up (or a test's own) is honoured.
@@ -242,6 +256,10 @@ bool Keychain::addItem(const KeychainItem& item, Ref<Error>* error) {
 
 std::optional<std::vector<KeychainItem>> Keychain::findItems(const KeychainQuery& query,
                                                              Ref<Error>* error) {
+    if (findFaultFires()) {
+        setError(error, Error::posix(EIO, _itemsPath));
+        return std::nullopt;
+    }
     std::vector<KeychainItem> found;
     bool read = withLockedItems(error, [&](std::vector<KeychainItem>& items) {
         for (auto& item : items)

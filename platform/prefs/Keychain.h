@@ -80,6 +80,10 @@ public:
     static std::optional<KeychainItem> itemFromDictionary(const Value& dictionary,
                                                           Ref<Error>* error = nullptr);
 
+    // Tests only: makes the Nth find (1 = the next, of any keychain) fail with EIO; 0 turns the
+    // fault off.
+    static void setFindFaultForTesting(int nthCall);
+
     const std::string& path() const { return _itemsPath; }
     std::string description() const override;
 

@@ -124,7 +124,7 @@ void QVStoreLoad(pf::URLRequest request, pf::Ref<pf::HTTPCookieStorage> cookies,
     std::string anchors = QVStoreConfiguration::extraTrustAnchorFile();
     if (!anchors.empty()) request.setExtraTrustAnchorFile(anchors);
     request.setHTTPShouldHandleCookies(cookies != nullptr);
-    request.setFollowsRedirects(false);
+    request.setHTTPShouldFollowRedirects(false);
     // Uncached until the media core's response cache is there to keep store answers apart.
     auto loader = pf::make<pf::URLLoader>(std::move(cookies), nullptr);
     loadHop(std::move(request), loader, queue ? std::move(queue) : pf::DispatchQueue::global(), std::move(completion), 0);

@@ -57,7 +57,7 @@ struct ProgramRun {
 };
 
 // Runs the program with these arguments (no shell between), stdout dropped, stderr kept; it is
-// killed after 10 seconds, so that a run that hangs fails instead of holding the suite.
+// killed after 60 seconds, so that a run that hangs fails instead of holding the suite.
 ProgramRun runProgram(const std::vector<std::string>& args, const char* displayModes = nullptr) {
     int pipeFDs[2];
     if (pipe(pipeFDs) != 0) return {};
@@ -68,7 +68,8 @@ ProgramRun runProgram(const std::vector<std::string>& args, const char* displayM
         int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, STDOUT_FILENO);
         if (displayModes) setenv("VIMMERA_DISPLAY_MODES", displayModes, 1);
-        std::vector<char*> argv{const_cast<char*>("timeout"), const_cast<char*>("10"),
+        // A hang guard, not a time limit: a loaded machine may build the media plug-in registry first.
+        std::vector<char*> argv{const_cast<char*>("timeout"), const_cast<char*>("60"),
                                 const_cast<char*>(VIMMERA_BINARY)};
         for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);

@@ -47,14 +47,16 @@ std::optional<std::string> HTTPRequestRecord::header(const std::string& name) co
     return std::nullopt;
 }
 
-LoopbackHTTPServer::LoopbackHTTPServer(Handler handler) : _handler(std::move(handler)) {
+LoopbackHTTPServer::LoopbackHTTPServer(Handler handler) : LoopbackHTTPServer(std::move(handler), "127.0.0.1") {}
+
+LoopbackHTTPServer::LoopbackHTTPServer(Handler handler, const std::string& bindAddress) : _handler(std::move(handler)) {
     _listener = socket(AF_INET, SOCK_STREAM, 0);
     if (_listener < 0) throw std::runtime_error("socket failed");
     int yes = 1;
     setsockopt(_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (inet_pton(AF_INET, bindAddress.c_str(), &address.sin_addr) != 1) throw std::runtime_error("bad bind address");
     address.sin_port = 0;
     if (bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(_listener, 64) != 0)
         throw std::runtime_error("bind/listen failed");

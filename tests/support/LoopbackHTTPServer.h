@@ -41,6 +41,8 @@ public:
     using Handler = std::function<HTTPReply(const HTTPRequestRecord&)>;
 
     explicit LoopbackHTTPServer(Handler handler);
+    // On another loopback address ("127.0.0.2"), for tests that cross hosts.
+    LoopbackHTTPServer(Handler handler, const std::string& bindAddress);
     ~LoopbackHTTPServer();
     LoopbackHTTPServer(const LoopbackHTTPServer&) = delete;
     LoopbackHTTPServer& operator=(const LoopbackHTTPServer&) = delete;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -13,5 +14,9 @@ int main(int argc, char** argv) {
     // Libraries keep caches under the home folder too (GStreamer's plugin registry): one shared
     // folder in the build tree keeps them out of it without rebuilding them for every test.
     if (!std::getenv("XDG_CACHE_HOME")) setenv("XDG_CACHE_HOME", VIMMERA_TEST_CACHE_DIR, 1);
+    // No test reaches the machine's system bus by accident: only the private daemons of
+    // tests/support/dnssd point the address at a bus of their own.
+    std::string noBus = "unix:path=" + root.path() + "/no-system-bus";
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", noBus.c_str(), 1);
     return RUN_ALL_TESTS();
 }

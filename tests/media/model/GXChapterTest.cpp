@@ -1,5 +1,5 @@
-#include "channels/pages/KRXFeedEventElement.h"
-#include "channels/pages/KRXFeedEventGroupElement.h"
+#include "channels/pages/KRXFeedEventElementInterface.h"
+#include "channels/pages/KRXFeedEventGroupElementInterface.h"
 #include "media/images/GXImageProxy.h"
 #include "media/images/GXURLImageProxyFactory.h"
 #include "media/model/GXChapter.h"
@@ -24,7 +24,7 @@ pf::Value event(double start, std::optional<double> end, const char* title) {
     return e;
 }
 
-class FakeEvent final : public pf::Object, public KRXFeedEventElement {
+class FakeEvent final : public pf::Object, public KRXFeedEventElementInterface {
 public:
     FakeEvent(std::optional<pf::Date> start, std::string title) : start(start), name(std::move(title)) {}
     std::optional<pf::Date> startDate() const override { return start; }
@@ -43,16 +43,16 @@ class FakeDocument final : public pf::Object {
     ~FakeDocument() override = default;
 };
 
-class FakeEventGroup final : public pf::Object, public KRXFeedEventGroupElement {
+class FakeEventGroup final : public pf::Object, public KRXFeedEventGroupElementInterface {
 public:
     std::optional<std::string> title() const override { return "Match"; }
     int32_t refreshIntervalSec() const override { return 30; }
     std::optional<pf::Date> startDate() const override { return at(100); }
     bool showChapterMarkers() const override { return false; }
     bool showDescriptionOnChapterSkip() const override { return true; }
-    std::vector<pf::IRef<KRXFeedEventElement>> events() const override { return elements; }
-    pf::Ref<pf::Object> ownerDocument() const override { return document; }
-    std::vector<pf::IRef<KRXFeedEventElement>> elements;
+    std::vector<pf::IRef<KRXFeedEventElementInterface>> events() const override { return elements; }
+    pf::Ref<pf::Object> ownerDocumentObject() const override { return document; }
+    std::vector<pf::IRef<KRXFeedEventElementInterface>> elements;
     pf::Ref<pf::Object> document = pf::make<FakeDocument>();
 
 private:
@@ -176,7 +176,7 @@ TEST(GXChapterGroup, BuildsFromAPageElementAndKeepsItsDocument) {
     element->elements = {pf::make<FakeEvent>(at(20), "later"), pf::make<FakeEvent>(std::nullopt, "never"),
                          pf::make<FakeEvent>(at(10), "kickoff")};
     pf::Weak<pf::Object> document = element->document;
-    auto group = pf::make<GXChapterGroup>(pf::IRef<KRXFeedEventGroupElement>(element));
+    auto group = pf::make<GXChapterGroup>(pf::IRef<KRXFeedEventGroupElementInterface>(element));
     element->document = nullptr;
     EXPECT_FALSE(document.isNull());
 

@@ -9,7 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <mntent.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdint>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -84,11 +95,13 @@ TEST_F(LMFileLayer, ChildNamesFromOutsideNeverLeaveTheirFolder) {
     }
     // Creation makes such a name legal instead, inside the folder.
     LMFileRef created;
+    // Beside the temporary root other programs may keep their own "x"; only a new one counts.
+    const bool outsideExisted = pf::fileExists(root.path() + "/../x");
     ASSERT_EQ(LMFileRefCreateFile(&folder, UStr(u"../x"), &created), 0);
     LMFileRef parent;
     ASSERT_EQ(LMFileRefGetParent(&created, &parent), 0);
     EXPECT_TRUE(LMFileRefEqual(&parent, &folder));
-    EXPECT_FALSE(pf::fileExists(root.path() + "/../x"));
+    EXPECT_EQ(pf::fileExists(root.path() + "/../x"), outsideExisted);
     UStr name;
     ASSERT_EQ(LMFileRefGetName(&created, name), 0);
     EXPECT_EQ(name.text(), u"_._x");
@@ -285,4 +298,130 @@ TEST_F(LMFileLayer, WalksSkipInvisibleItemsAndBundlesAndStopWhenAsked) {
     writeAll(root.path() + "/a 1", "x");
     ASSERT_EQ(LMFileNameMakeUnique(&folder, &request), 0);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(request.result + 1), request.result[0]), u"a 2");
+}
+
+namespace {
+
+// How many of the file's pages the kernel holds in its cache.
+size_t residentPages(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return SIZE_MAX;
+    struct stat info {};
+    fstat(fd, &info);
+    size_t length = size_t(info.st_size), page = size_t(sysconf(_SC_PAGESIZE));
+    void* map = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED) return SIZE_MAX;
+    std::vector<unsigned char> resident((length + page - 1) / page);
+    size_t count = SIZE_MAX;
+    if (mincore(map, length, resident.data()) == 0)
+        count = size_t(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+    munmap(map, length);
+    return count;
+}
+
+}  // namespace
+
+// Files written without caching leave no pages behind in the kernel's cache, written whole or
+// through an open file; a plain write keeps them.
+TEST_F(LMFileLayer, NoCacheWritesLeaveNothingInTheCache) {
+    struct statfs fs {};
+    ASSERT_EQ(statfs(root.path().c_str(), &fs), 0);
+    if (fs.f_type == TMPFS_MAGIC) GTEST_SKIP() << "a memory file system is all cache";
+    const std::string payload(4 << 20, 'x');
+    pf::Value data = pf::Value::data(payload.data(), payload.size());
+    LMFileRef written;
+    ASSERT_EQ(LMFileRefWriteData(&folder, UStr(u"kept.bin"), data, 0, &written), 0);
+    ASSERT_EQ(LMFileRefWriteData(&folder, UStr(u"dropped.bin"), data, kLMTransferNoCache, &written), 0);
+    EXPECT_GT(residentPages(root.path() + "/kept.bin"), 0u);
+    EXPECT_EQ(residentPages(root.path() + "/dropped.bin"), 0u);
+
+    writeAll(root.path() + "/stream.bin", "");
+    LMFileRef ref;
+    ASSERT_EQ(LMFileRefFromPath((root.path() + "/stream.bin").c_str(), &ref), 0);
+    LMFile* file = nullptr;
+    ASSERT_EQ(LMFileOpen(&ref, kLMDataFork, kLMFileAccessWrite | kLMFileAccessNoCache, &file), 0);
+    int64_t done = 0;
+    ASSERT_EQ(LMFileWrite(file, payload.data(), int64_t(payload.size()), &done), 0);
+    ASSERT_EQ(LMFileClose(file), 0);
+    EXPECT_EQ(residentPages(root.path() + "/stream.bin"), 0u);
+}
+
+// Threads that queue a fresh file's first requests at the same moment share its one worker.
+TEST_F(LMFileLayer, RequestsQueuedAtOnceFromManyThreadsShareOneWorker) {
+    for (int round = 0; round < 20; ++round) {
+        writeAll(root.path() + "/race", "");
+        LMFileRef ref;
+        ASSERT_EQ(LMFileRefFromPath((root.path() + "/race").c_str(), &ref), 0);
+        LMFile* file = nullptr;
+        ASSERT_EQ(LMFileOpen(&ref, kLMDataFork, kLMFileAccessRead | kLMFileAccessWrite, &file), 0);
+        struct Log {
+            std::mutex mutex;
+            std::set<std::thread::id> threads;
+            int completions = 0;
+        } log;
+        auto note = [](const LMFileIOCompletion*, void* refCon) {
+            auto* log = static_cast<Log*>(refCon);
+            std::lock_guard<std::mutex> lock(log->mutex);
+            log->threads.insert(std::this_thread::get_id());
+            ++log->completions;
+        };
+        std::atomic<bool> go{false};
+        std::vector<std::thread> queuers;
+        char byte = 'a';
+        for (int i = 0; i < 8; ++i)
+            queuers.emplace_back([&] {
+                while (!go.load()) std::this_thread::yield();
+                (void)LMFileQueueIO(file, kLMFileIOWrite, 0, 0, &byte, 1, note, &log);
+            });
+        go = true;
+        for (auto& t : queuers) t.join();
+        ASSERT_EQ(LMFileClose(file), 0);
+        EXPECT_EQ(log.completions, 8);
+        EXPECT_EQ(log.threads.size(), 1u) << "round " << round;
+    }
+}
+
+std::u16string ustrText(const UniChar* ustr) {
+    return std::u16string(reinterpret_cast<const char16_t*>(ustr + 1), ustr[0]);
+}
+
+// A volume root is named by its file system's label when it has one; only volume roots can be
+// unmounted; two items are on one volume when their roots are.
+TEST_F(LMFileLayer, VolumesHaveTheirLabelsAndOnlyRootsUnmount) {
+    (void)LMVolumeListInitialize();  // without a running runtime only its clean-up is refused
+    LMFileRef volume;
+    ASSERT_EQ(LMFileRefGetVolumeRoot(&folder, &volume), 0);
+    std::string source;
+    if (FILE* table = setmntent("/proc/self/mounts", "r")) {
+        while (struct mntent* entry = getmntent(table))
+            if (std::string(entry->mnt_dir) == volume.path) source = entry->mnt_fsname;
+        endmntent(table);
+    }
+    UniChar name[256] = {};
+    ASSERT_EQ(LMFileRefGetName(&volume, name), 0);
+    std::u16string plain = ustrText(name);
+    if (source.empty() || source[0] != '/') GTEST_SKIP() << "the volume of the test root has no device";
+
+    std::string labels = root.path() + "/by-label";
+    ASSERT_TRUE(pf::createDirectory(labels, true));
+    ASSERT_EQ(symlink(source.c_str(), (labels + "/Box\\x20Media").c_str()), 0);
+    LMSetVolumeLabelFolderForTesting(labels.c_str());
+    ASSERT_EQ(LMFileRefGetName(&volume, name), 0);
+    EXPECT_EQ(ustrText(name), u"Box Media");
+    LMVolumeInfo info{};
+    ASSERT_EQ(LMFileRefGetVolumeInfo(&folder, &info, name), 0);
+    EXPECT_EQ(ustrText(name), u"Box Media");
+    EXPECT_EQ(info.attributes & 0x68, 0x68);
+    LMSetVolumeLabelFolderForTesting(nullptr);
+    ASSERT_EQ(LMFileRefGetName(&volume, name), 0);
+    EXPECT_EQ(ustrText(name), plain);
+
+    LMFileRef inside, proc;
+    ASSERT_EQ(LMFileRefFromPath(labels.c_str(), &inside), 0);
+    ASSERT_EQ(LMFileRefFromPath("/proc/self", &proc), 0);
+    EXPECT_TRUE(LMVolumeCompare(&folder, &inside));
+    EXPECT_FALSE(LMVolumeCompare(&folder, &proc));
+    EXPECT_EQ(LMVolumeUnmount(&inside), kLMParamErr);  // a folder, not a volume
+    EXPECT_EQ(LMVolumeEject(&inside), kLMParamErr);
 }

@@ -1,7 +1,9 @@
 #include "mediacore/library/AppContext.h"
 #include "mediacore/runtime/LMPreferences.h"
 #include "mediacore/store/MusicStoreServices.h"
+#include "platform/base/Digest.h"
 #include "platform/base/Strings.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "tests/support/TestRoot.h"
 
@@ -216,6 +218,7 @@ TEST(LMPreferenceDomain, FallsBackWhenNoneIsNamed) {
 TEST(LMDeviceGUID, TakenFromTheStoreClientOnceKnown) {
     FixedDeviceID services;
     MusicStoreSetServices(&services);
+    LMResetDeviceGUIDForTesting();
     LMDeviceGUID guid{};
     EXPECT_FALSE(LMGetDeviceGUID(&guid));
     EXPECT_TRUE(LMCopyDeviceGUIDString().isNull());
@@ -230,4 +233,59 @@ TEST(LMDeviceGUID, TakenFromTheStoreClientOnceKnown) {
     ASSERT_EQ(LMURLAppendGUIDParameter(&url), 0);
     EXPECT_TRUE(pf::equalsCaseInsensitive(url.stringValue(), "http://h/p?guid=00112233445566778899aabbccddeeff01234567"));
     MusicStoreSetServices(nullptr);
+}
+
+TEST(LMDeviceGUID, OnlyFortyHexDigitsMakeAGUID) {
+    FixedDeviceID services;
+    MusicStoreSetServices(&services);
+    const std::string forty = "00112233445566778899aabbccddeeff01234567";
+    struct Case {
+        std::string identifier;
+        bool made;
+    };
+    const Case cases[] = {
+        {forty, true},
+        {forty + "8", false},  // 41 digits cannot be twenty bytes
+        {forty + "89abcdef", false},
+        {forty.substr(0, 39), false},
+        {"0011223344556677889zaabbccddeeff01234567", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        LMResetDeviceGUIDForTesting();
+        services.answer = pf::Value(c.identifier);
+        LMDeviceGUID guid{};
+        EXPECT_EQ(LMGetDeviceGUID(&guid), c.made) << c.identifier;
+        EXPECT_EQ(LMCopyDeviceGUIDString().isNull(), !c.made) << c.identifier;
+        if (!c.made) {
+            EXPECT_EQ(guid.length, 0u) << c.identifier;
+        }
+    }
+    MusicStoreSetServices(nullptr);
+    LMResetDeviceGUIDForTesting();
+}
+
+// Without a store client the box's own identity stands for the device: its machine id, made once
+// under the box root, never sent as it is.
+TEST(LMDeviceGUID, TheBoxsMachineIdStandsInForTheStoreClient) {
+    MusicStoreSetServices(nullptr);
+    std::string first;
+    {
+        vtest::TestRoot root;
+        LMResetDeviceGUIDForTesting();
+        pf::Value guid = LMCopyDeviceGUIDString();
+        ASSERT_TRUE(guid.isString());
+        auto machineID = pf::readTextFile(root.pathFor("etc/machine-id"));
+        ASSERT_TRUE(machineID);
+        ASSERT_EQ(machineID->size(), 33u);
+        EXPECT_TRUE(pf::equalsCaseInsensitive(guid.stringValue(), pf::hexString(pf::sha1(machineID->substr(0, 32)))));
+        EXPECT_EQ(guid.stringValue().find(machineID->substr(0, 32)), std::string::npos);
+        first = guid.stringValue();
+        LMResetDeviceGUIDForTesting();
+        EXPECT_EQ(LMCopyDeviceGUIDString().stringValue(), first);  // the same id, not a new one
+    }
+    vtest::TestRoot other;
+    LMResetDeviceGUIDForTesting();
+    EXPECT_NE(LMCopyDeviceGUIDString().stringValue(), first);
+    LMResetDeviceGUIDForTesting();
 }

@@ -106,6 +106,29 @@ TEST(LMString, FillsTemplates) {
     EXPECT_STREQ(unknown.getUTF8CString(), "Unknown");
 }
 
+// Templates that mix the placeholders with printf directives, through both entry points.
+TEST(LMString, FillsTemplatesThatMixPlaceholdersAndDirectives) {
+    struct Case {
+        LMString result;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {LMString::format("^0 has %d items", "x", 3), "x has 3 items"},
+        {LMString::format("%d items in ^0", "x", 3), "3 items in x"},
+        {LMString::format("^1: %.2f of ^0 (%s)", "a", "b", 1.5, "c"), "b: 1.50 of a (c)"},
+        {LMString::format("%5ld|%-4u|^0", "z", 42L, 7u), "   42|7   |z"},
+        {LMString::format("%*d ^0", "w", 4, 9), "   9 w"},
+        {LMString::format("%2$s %1$s ^0", "p", "q"), "q p p"},
+        {LMString::format("100%% ^0", "sure"), "100% sure"},
+        {LMString::format("%lld and %c", 1LL << 40, 'k'), "1099511627776 and k"},
+        {LMString::format("%q"), "%q"},
+        {LMString::formatParam1(LMString("^0 has %d items"), LMString("x")), "x has %d items"},
+        {LMString::formatParam2(LMString("^0 has %d items"), LMString("x"), LMString("3")), "x has 3 items"},
+        {LMString::formatParam1(LMString("%1$@ and %2$@"), LMString("x")), "x and %2$@"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(c.result.getUTF8CString(), c.expected);
+}
+
 namespace {
 class SIPrefixes : public LMPreferenceSource {
 public:

@@ -8,8 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <condition_variable>
 #include <mutex>
@@ -222,6 +228,66 @@ TEST(LMThread, PriorityOffsetsOutsideTheRangeAreRefused) {
         ASSERT_EQ(LMThreadCreate(body, &ran, offset, kLMThreadLargeStack, &thread, "offset"), 0);
         EXPECT_TRUE(eventually([&] { return ran.load(); })) << offset;
     }
+}
+
+namespace {
+
+// A thread of LMThreadCreate that reports its kernel id and waits until it is let go.
+struct ParkedThread {
+    std::atomic<pid_t> kernelId{0};
+    std::atomic<bool> release{false};
+    pthread_t thread{};
+
+    static void* body(void* context) {
+        auto* self = static_cast<ParkedThread*>(context);
+        self->kernelId = pid_t(syscall(SYS_gettid));
+        eventually([&] { return self->release.load(); });
+        return nullptr;
+    }
+    bool start() {
+        return LMThreadCreate(body, this, 0, 0, &thread, "parked") == 0 &&
+               eventually([&] { return kernelId.load() != 0; });
+    }
+    int nice() const { return getpriority(PRIO_PROCESS, id_t(kernelId.load())); }
+};
+
+// Takes the right to raise priorities away from the calling thread only (capabilities are per
+// thread), so that a refusal can be seen even when the tests run as root.
+void dropNiceCapability() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) return;
+    data[CAP_SYS_NICE / 32].effective &= ~(1u << (CAP_SYS_NICE % 32));
+    (void)syscall(SYS_capset, &header, data);  // without the capability there is nothing to drop
+}
+
+}  // namespace
+
+TEST(LMThread, PrioritiesReachOtherThreadsAndRefusalsAreReported) {
+    int base = getpriority(PRIO_PROCESS, 0);
+    EXPECT_EQ(LMThreadDefaultPriority(), 31 - base);
+    ParkedThread parked;
+    ASSERT_TRUE(parked.start());
+    EXPECT_EQ(parked.nice(), base);
+
+    // Lowering another thread never needs a privilege.
+    EXPECT_EQ(LMThreadSetPriority(parked.thread, -1), 0);
+    EXPECT_EQ(parked.nice(), base + 1);
+
+    OSStatus raised = -1, unknown = 0;
+    std::thread unprivileged([&] {
+        dropNiceCapability();
+        raised = LMThreadSetPriority(parked.thread, 5);
+        // A thread this layer did not start: its nice value cannot be reached.
+        std::thread stranger([] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+        unknown = LMThreadSetPriority(stranger.native_handle(), -1);
+        stranger.join();
+    });
+    unprivileged.join();
+    EXPECT_NE(raised, 0);
+    EXPECT_EQ(parked.nice(), base + 1);
+    EXPECT_NE(unknown, 0);
+    parked.release = true;
 }
 
 namespace {

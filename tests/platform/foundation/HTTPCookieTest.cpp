@@ -217,3 +217,26 @@ TEST(HTTPCookie, DescriptionsNeverCarryTheValue) {
 }
 
 }  // namespace
+
+TEST(HTTPCookie, NoCookieCoversAPublicSuffix) {
+    URL site = URL::URLWithString("http://www.example.co.uk/");
+    struct Case { const char* field; const char* domain; } cases[] = {
+        {"a=1; Domain=co.uk", nullptr},
+        {"a=1; Domain=.uk", nullptr},
+        {"a=1; Domain=example.co.uk", ".example.co.uk"},
+    };
+    for (const Case& c : cases) {
+        Ref<HTTPCookie> cookie = HTTPCookie::cookieWithSetCookieString(c.field, site);
+        if (!c.domain) {
+            EXPECT_EQ(cookie, nullptr) << c.field;
+        } else {
+            ASSERT_NE(cookie, nullptr) << c.field;
+            EXPECT_EQ(cookie->domain(), c.domain);
+        }
+    }
+    EXPECT_EQ(HTTPCookie::cookieWithProperties(pf::Value::dictionary({{pf::PFHTTPCookieName, "a"},
+                                                                       {pf::PFHTTPCookieValue, "1"},
+                                                                       {pf::PFHTTPCookieDomain, ".co.uk"},
+                                                                       {pf::PFHTTPCookiePath, "/"}})),
+              nullptr);
+}

@@ -6,6 +6,7 @@
 #include "platform/graphics/PFDisplayMode.h"
 #include "platform/graphics/PFLayer.h"
 #include "platform/graphics/Transaction.h"
+#include "tests/support/TestEDID.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -119,17 +120,7 @@ TEST_F(DisplayTest, TheOutputFollowsTheDisplayMode) {
 }
 
 TEST_F(DisplayTest, EDIDPropertiesAreReadAndBadRecordsRefused) {
-    pf::Bytes edid(128, 0);
-    const uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
-    std::copy(header, header + 8, edid.begin());
-    edid[8] = 0x4C, edid[9] = 0x2D;   // "SAM"
-    edid[10] = 0x34, edid[11] = 0x12;  // product 0x1234
-    edid[16] = 12, edid[17] = 30;      // week 12 of 2020
-    const uint8_t name[] = {0, 0, 0, 0xFC, 0, 'L', 'o', 'u', 'n', 'g', 'e', ' ', 'T', 'V', 0x0A, ' ', ' ', ' '};
-    std::copy(name, name + 18, edid.begin() + 54);
-    uint8_t sum = 0;
-    for (size_t i = 0; i < 127; ++i) sum = uint8_t(sum + edid[i]);
-    edid[127] = uint8_t(0x100 - sum);
+    pf::Bytes edid = vtest::makeTestEDID();
 
     auto display = pf::make<PFDisplay>(PFDisplay::parseModes("1920x1080"), std::vector<Ref<PFDisplayMode>>{});
     ASSERT_TRUE(display->setEDID(edid));

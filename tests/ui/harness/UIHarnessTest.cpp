@@ -16,6 +16,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 using testing::ElementsAre;
@@ -222,8 +224,19 @@ TEST_F(UIHarnessScreens, RunsAtEitherInterfaceSize) {
 
 TEST_F(UIHarnessScreens, StringLookupsAnswerTheirKeys) {
     ui();
-    EXPECT_EQ(GXLocalizedStringManager::gexloLocalizedStringForKeyInFile("LanshareFailedToConnectTitle", ""),
-              "LanshareFailedToConnectTitle");
+    // The harness's bundle holds no string table, so the default table's lookups answer keys...
+    std::string bundle = root().path() + "/Applications/Vimmera.app";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle))
+        EXPECT_NE(entry.path().extension(), ".strings") << entry.path();
+    const std::string key = "LanshareFailedToConnectTitle";
+    EXPECT_EQ(GXLocalizedStringManager::gexloLocalizedStringForKeyInFile(key, std::nullopt), key);
+    // ...because the lookups read that bundle: a table put there answers its text.
+    std::ofstream(bundle + "/Localizable.strings") << "\"" << key << "\" = \"Cannot connect\";\n";
+    GXLocalizedStringManager::sharedInstance()->resouceBundleHasChangedAtPath(bundle);
+    EXPECT_EQ(GXLocalizedStringManager::gexloLocalizedStringForKeyInFile(key, std::nullopt),
+              "Cannot connect");
+    std::filesystem::remove(bundle + "/Localizable.strings");
+    GXLocalizedStringManager::sharedInstance()->resouceBundleHasChangedAtPath(bundle);
 }
 
 TEST(EventScript, ReadsButtonsAndTextAtTheirTimes) {

@@ -131,6 +131,11 @@ void GXControllerStack::replaceControllersAboveLabelWithController(
 
 // Queries.
 
+std::string GXControllerStack::accessibilityLabel() const {
+    GXController* top = peekController();
+    return top ? top->accessibilityLabel() : GXControl::accessibilityLabel();
+}
+
 GXController* GXControllerStack::peekController() const {
     return _stack.empty() ? nullptr : _stack.back().get();
 }

@@ -56,6 +56,9 @@ public:
     void updateStackPathForControllerPreviousIdentifier(
         GXController& controller, const std::optional<std::string>& previousIdentifier);
 
+    // The shown screen's.
+    std::string accessibilityLabel() const override;
+
     // A Menu press that the shown controller does not take pops one screen.
     bool gxEventAction(GXEvent& event) override;
 

@@ -1,9 +1,9 @@
 #include "ui/core/controllers/GXPopupDialogControl.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/services/ResolutionNormalization.h"
 #include "ui/controls/GXBackdropGradientControl.h"
 #include "ui/core/controllers/GXDialog.h"
-#include "ui/core/theme/GXScaling.h"
 #include "ui/core/window/GXWindow.h"
 
 #include <algorithm>
@@ -11,9 +11,16 @@
 
 namespace {
 
-// Lengths are given in the 1280 x 720 design space and used in screen points.
-double screenWidth(double designWidth) { return GXScaleWidthToScreen(float(designWidth)); }
-double screenHeight(double designHeight) { return GXScaleHeightToScreen(float(designHeight)); }
+namespace RN = pf::ResolutionNormalization;
+
+// Lengths are kept normalised and turned into points of the screen at each layout, so that an
+// open dialog follows a change of the display's size.
+double normalizedWidth(double designWidth) { return RN::normalizedFromWidth(designWidth); }
+double normalizedHeight(double designHeight) { return RN::normalizedFromHeight(designHeight); }
+double widthInPoints(double normalized) { return RN::widthInPoints(normalized, RN::Rounding::Nearest); }
+double heightInPoints(double normalized) { return RN::heightInPoints(normalized, RN::Rounding::Nearest); }
+double screenWidth(double designWidth) { return widthInPoints(normalizedWidth(designWidth)); }
+double screenHeight(double designHeight) { return heightInPoints(normalizedHeight(designHeight)); }
 
 pf::Value frameValue(const pf::Rect& r) {
     return pf::Value::dictionary({{"x", r.origin.x}, {"y", r.origin.y},
@@ -31,9 +38,9 @@ GXPopupDialogControl::GXPopupDialogControl(std::string identifier)
     : _identifier(std::move(identifier)), _backdropControl(GXBackdropGradientControl::control()) {
     pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
         this, &GXPopupDialogControl::windowBoundsChanged, kGXWindowMaxBoundsChanged, nullptr);
-    _backdropControl->setInsetSize({screenWidth(70), screenHeight(70)});
+    _backdropControl->setInsetSize({normalizedWidth(70), normalizedHeight(70)});
     addSubview(_backdropControl);
-    _extraInsetSize = {screenWidth(43), screenHeight(43)};
+    _extraInsetSize = {normalizedWidth(43), normalizedHeight(43)};
     setAcceptsFocus(true);
 }
 
@@ -69,10 +76,10 @@ bool GXPopupDialogControl::autoDismiss() {
 
 pf::Value GXPopupDialogControl::_computeFramesForSize(pf::Size size) const {
     pf::Size inset = _backdropControl->insetSize();
-    double bw = inset.width + screenWidth(20);
-    double bh = inset.height + screenHeight(20);
-    double ix = std::floor(_extraInsetSize.width + bw);
-    double iy = std::floor(_extraInsetSize.height + bh);
+    double bw = widthInPoints(inset.width) + screenWidth(20);
+    double bh = heightInPoints(inset.height) + screenHeight(20);
+    double ix = std::floor(widthInPoints(_extraInsetSize.width) + bw);
+    double iy = std::floor(heightInPoints(_extraInsetSize.height) + bh);
     double maxW = screenWidth(1078), maxH = screenHeight(800);
     double cw = 0, ch = 0;
     if (_contentView) {

@@ -12,7 +12,8 @@ namespace pf {
 class Notification;
 }
 
-// The frame of a pop-up dialog: its content over a gradient backdrop, with fixed insets. When
+// The frame of a pop-up dialog: its content over a gradient backdrop, with fixed insets (the
+// backdrop's too are normalised). When
 // dialogs are closed automatically it closes its own dialog unless its handler says otherwise.
 class GXPopupDialogControl final : public GXControl, public KRXAutoDismissable {
 public:
@@ -22,7 +23,7 @@ public:
 
     GXControl* contentView() const { return _contentView.get(); }
     void setContentView(pf::Ref<GXControl> content);
-    // The extra inset between backdrop and content, in screen points.
+    // The extra inset between backdrop and content, normalised (see ResolutionNormalization).
     pf::Size extraInsetSize() const { return _extraInsetSize; }
     void setExtraInsetSize(pf::Size size);
     const AutoDismissHandler& autoDismissHandler() const { return _autoDismissHandler; }

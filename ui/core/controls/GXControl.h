@@ -206,6 +206,12 @@ public:
     // Whether the window's keys reach this control first (the root view is).
     virtual bool isFirstResponder() const { return false; }
 
+    // What the screen reader makes of the control: an element of its own, and what it says.
+    virtual bool isAccessibilityElement() const { return _isAccessibilityElement; }
+    void setIsAccessibilityElement(bool element) { _isAccessibilityElement = element; }
+    virtual std::string accessibilityLabel() const { return _accessibilityLabel; }
+    void setAccessibilityLabel(std::string label) { _accessibilityLabel = std::move(label); }
+
     // Decorations the photo carousel asks of the control it shows; none here.
     virtual pf::Ref<pf::Object> photoCarouselUIDelegateCenterBadge() { return nullptr; }
     virtual pf::Ref<pf::Object> photoCarouselUIDelegateShourd() { return nullptr; }
@@ -253,4 +259,6 @@ private:
     bool _ignoreDirectionalInfoForFocus = false;
     EventHandlerBlock _eventHandlerBlock;
     pf::Ref<GXControl> __previousFocus;
+    bool _isAccessibilityElement = false;
+    std::string _accessibilityLabel;
 };

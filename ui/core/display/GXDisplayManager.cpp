@@ -20,7 +20,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -586,23 +588,24 @@ KRXLogComponentConfiguration GXDisplayManager::logConfiguration() {
 }
 
 void GXDisplayManager::logMessage(const std::string& message) {
-    // The box's temporary folder, under the box root like every other file of the box.
-    static const std::string path = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string folder = tmp && *tmp ? tmp : "/var/tmp/";
-        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        return pf::boxPath(pf::format("%@/KRXDisplayLog.txt", folder));
-    }();
     if (message.empty()) return;
     _KRXForceLog(5, "GXLog", "%@", message);
-    if (!preference("KRXDisplayLogs").boolValue() || path.empty()) return;
+    if (!preference("KRXDisplayLogs").boolValue()) return;
+    // The box's own temporary folder, taken afresh each time: the box root may change under a
+    // running process (tests, "--root"), and $TMPDIR may already point inside it.
+    std::string path = pf::boxPath("/var/tmp/KRXDisplayLog.txt");
+    if (path.empty()) return;
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     if (std::filesystem::exists(path, ignored) && std::filesystem::file_size(path, ignored) > 102400)
         std::filesystem::remove(path, ignored);
-    FILE* file = std::fopen(path.c_str(), "a");
+    // Never through a link someone left at the name.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    FILE* file = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
     if (!file) {
-        _KRXForceLog(5, "GXLog", "DISPLAY: failed to open file %@: %d", path, errno);
+        int error = errno;
+        if (fd >= 0) ::close(fd);
+        _KRXForceLog(5, "GXLog", "DISPLAY: failed to open file %@: %d", path, error);
         return;
     }
     pf::Value now(pf::Date::now());

@@ -25,7 +25,7 @@ public:
     bool canBecomeFirstResponder() const { return true; }
     bool isFirstResponder() const override { return true; }
     bool acceptsFocus() const override { return false; }
-    bool isAccessibilityElement() const { return false; }
+    bool isAccessibilityElement() const override { return false; }
     pf::Rect focusCursorFrame() const override { return pf::Rect::zero; }
 
     const std::vector<pf::Ref<pf::KeyCommand>>& keyCommands() const;

@@ -27,6 +27,8 @@ void GXTypesetLine::drawLineAtPointWithWidthInContext(pf::Point point, double wi
                                                       pf::GraphicsContext& context) const {
     if (!_line) return;
     context.saveGState();
+    // Sub-pixel smoothing assumes an LCD's pixel order; a television scales the frame first.
+    context.setShouldSmoothFonts(false);
     context.setShouldAntialias(true);
     context.setInterpolationQuality(pf::InterpolationQuality::High);
     if (_shadowOffset != pf::Size{0, 0} || _shadowBlurAmount > 0)

@@ -175,6 +175,8 @@ void GXTypesetter::drawTextAtPointInContext(pf::Point point, pf::GraphicsContext
     if (_lines.empty()) return;
     if (!_renderingAttributesFetched) _updateRenderingAttributes();
     context.saveGState();
+    // Sub-pixel smoothing assumes an LCD's pixel order; a television scales the frame first.
+    context.setShouldSmoothFonts(false);
     context.setShouldAntialias(true);
     context.setInterpolationQuality(pf::InterpolationQuality::High);
     if (_shadowOffset != pf::Size{0, 0} || _shadowBlurAmount > 0) {

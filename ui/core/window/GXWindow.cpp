@@ -9,6 +9,7 @@
 #include "platform/graphics/PFDisplayMode.h"
 #include "platform/graphics/PFLayer.h"
 #include "platform/graphics/PFLayerAdditions.h"
+#include "platform/graphics/PFWindow.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXLog.h"
 #include "ui/core/controls/GXControl.h"
@@ -270,8 +271,15 @@ void GXWindow::adjustToDisplayChange() {
         s.rootView->_setControlFocused(true);
         s.rootView->setAcceptsFocus(true);
         s.rootView->controlWasActivated();
+        auto platformWindow = PFWindow::mainWindow();
+        platformWindow->makeKeyAndVisible();
         GXGlobalGestureRecognizerManager::sharedInstance()->installGlobalGestureRecognizers(
             *s.rootView);
+        // The window's keyboard reaches the root view first, and through it the key commands.
+        pf::Weak<GXKeyCommandControl> weakRoot(s.rootView.get());
+        platformWindow->setFirstResponder([weakRoot](const pf::KeyEvent& event) {
+            if (auto root = weakRoot.strongRef()) root->handleKeyEvent(event);
+        });
     }
     _establishRootLayerBounds();
     _establishRootContext();
@@ -317,6 +325,8 @@ void GXWindow::_establishRootContext() {
     } else {
         _KRXLog(4, kGXDisplayLogComponent, "NOT enabling CA root layer scaling.");
     }
+    // The outputs compose what the display is told: the root scaled to it, or at its own size.
+    PFDisplay::mainDisplay()->setScalesRootLayer(s.rootContext.has_value());
 }
 
 void GXWindow::setMaxBounds(const pf::Rect& bounds) {

@@ -308,3 +308,32 @@ TEST(GXControllerStack, PopToClassAndLabelFindTheNearestMatch) {
     EXPECT_EQ(f.names().size(), 2u);
     EXPECT_EQ(f.stack->controllersOfClass(typeid(RecordingController)).size(), 2u);
 }
+
+// The reader hears the shown screen, and a screen of one child speaks as that child.
+TEST(GXControllerStack, TheReaderHearsTheTopScreenAndItsOnlyChild) {
+    StackFixture f;
+    auto labelled = [](const std::string& label, bool element) {
+        auto control = GXControl::control();
+        control->setAccessibilityLabel(label);
+        control->setIsAccessibilityElement(element);
+        return control;
+    };
+    auto home = f.make("Home"), detail = f.make("Detail");
+    home->setAccessibilityLabel("Home screen");
+    detail->setAccessibilityLabel("Detail screen");
+    detail->addSubview(labelled("Play button", true));
+    EXPECT_EQ(f.stack->accessibilityLabel(), "");
+
+    f.stack->pushController(home);
+    EXPECT_EQ(f.stack->accessibilityLabel(), "Home screen");  // no child: its own
+    EXPECT_FALSE(home->isAccessibilityElement());
+    f.stack->pushController(detail);
+    EXPECT_EQ(f.stack->accessibilityLabel(), "Play button");
+    EXPECT_TRUE(detail->isAccessibilityElement());
+
+    detail->addSubview(labelled("Info", false));  // two children: its own again
+    EXPECT_EQ(detail->accessibilityLabel(), "Detail screen");
+    EXPECT_FALSE(detail->isAccessibilityElement());
+    f.stack->popController();
+    EXPECT_EQ(f.stack->accessibilityLabel(), "Home screen");
+}

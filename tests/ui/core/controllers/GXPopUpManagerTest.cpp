@@ -7,6 +7,7 @@
 #include "platform/graphics/AnimationScheduler.h"
 #include "platform/graphics/GraphicsClock.h"
 #include "platform/graphics/PFLayer.h"
+#include "platform/services/ResolutionNormalization.h"
 #include "tests/ui/doubles/WindowScope.h"
 #include "ui/accessibility/GXAXFocusContext.h"
 #include "ui/core/controllers/GXDialog.h"
@@ -176,7 +177,8 @@ TEST(GXPopupDialogControl, TheBackdropFramesTheContentWithItsInsets) {
     auto content = GXControl::control();
     content->setBounds({0, 0, 400, 200});
     dialog->setContentView(content);
-    dialog->setExtraInsetSize({10, 10});
+    dialog->setExtraInsetSize({pf::ResolutionNormalization::normalizedFromWidth(10),
+                               pf::ResolutionNormalization::normalizedFromHeight(10)});
     // Backdrop inset 70 + 20, plus the extra 10: the content starts 100 points in.
     pf::Size size = dialog->sizeThatFits({1280, 720});
     EXPECT_EQ(size, pf::Size(600, 400));
@@ -185,4 +187,23 @@ TEST(GXPopupDialogControl, TheBackdropFramesTheContentWithItsInsets) {
     EXPECT_EQ(frames[0]["view"].objectValueAs<GXControl>(), content);
     EXPECT_EQ(frames[0]["frame"]["x"].doubleValue(), 100);
     EXPECT_EQ(frames[1]["frame"]["width"].doubleValue(), 600);
+}
+
+// An open dialog's insets follow the display: at 1080 lines they are half as long again.
+TEST(GXPopupDialogControl, AnOpenDialogFollowsADisplaySizeChange) {
+    WindowScope scope;
+    auto dialog = pf::make<GXPopupDialogControl>("popup");
+    auto content = GXControl::control();
+    content->setBounds({0, 0, 400, 200});
+    dialog->setContentView(content);
+    struct Case {
+        pf::Rect bounds;
+        double contentX, contentY;  // 70 + 20 + 43 design points, in points of the screen
+    };
+    for (const Case& c : {Case{{0, 0, 1920, 1080}, 200, 200}, Case{{0, 0, 1280, 720}, 133, 133}}) {
+        GXWindow::setMaxBounds(c.bounds);
+        pf::Value frames = dialog->_computeFramesForSize(c.bounds.size);
+        EXPECT_EQ(frames[0]["frame"]["x"].doubleValue(), c.contentX) << c.bounds.size.width;
+        EXPECT_EQ(frames[0]["frame"]["y"].doubleValue(), c.contentY) << c.bounds.size.width;
+    }
 }

@@ -4,11 +4,13 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PFDisplayMode.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "tests/support/TestEDID.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/FakeDisplayServices.h"
 #include "tests/ui/doubles/LogRecorder.h"
 #include "ui/core/display/GXDisplayMode.h"
 #include "ui/core/display/GXShellPreferences.h"
+#include "ui/core/display/GXSystemDisplayServices.h"
 
 #include <gtest/gtest.h>
 
@@ -181,11 +183,37 @@ TEST_F(GXDisplayManagerTest, EachTelevisionsEDIDIsRecordedOnce) {
     EXPECT_EQ(manager->EDIDsToSubmit().count(), 1u);
 }
 
+// The program's own services: what the display read from the television reaches the records.
+TEST_F(GXDisplayManagerTest, TheBoxsServicesRecordTheEDIDTheDisplayRead) {
+    pf::Bytes edid = vtest::makeTestEDID();
+    auto display = displayWith("1920x1080");
+    ASSERT_TRUE(display->setEDID(edid));
+
+    ASSERT_EQ(GXDisplayServices::shared(), nullptr);
+    GXInstallSystemDisplayServices();
+    auto manager = start(display);
+    GXDisplayServices::setShared(nullptr);
+
+    pf::Value recorded = manager->EDIDsToSubmit();
+    ASSERT_EQ(recorded.count(), 1u);
+    EXPECT_EQ(recorded.allKeys()[0], pf::Value(edid).description());
+    const pf::Value& details = recorded[recorded.allKeys()[0]];
+    EXPECT_EQ(details["ProductID"].intValue(), 0x1234);
+    EXPECT_EQ(details["YearOfManufacture"].intValue(), 2020);
+    EXPECT_EQ(details["ManufacturerPNPID"].stringValue(), "SAM");
+    EXPECT_FALSE(details.containsKey("WeekOfManufacture"));  // the product id stands for it
+}
+
 TEST_F(GXDisplayManagerTest, TheDiagnosticLogStartsAfreshPastOneHundredKilobytes) {
     setPreference("KRXDisplayLogs", true);
+    // The program points $TMPDIR at the box's own temporary folder; the log must not nest a
+    // second root below it.
+    std::string tmp = root.path() + "/var/tmp";
+    const char* previous = std::getenv("TMPDIR");
+    std::string saved = previous ? previous : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
     GXDisplayManager::logMessage("first");
-    std::string path = root.pathFor("var/tmp/KRXDisplayLog.txt");
-    if (const char* tmp = std::getenv("TMPDIR")) path = root.path() + tmp + "/KRXDisplayLog.txt";
+    std::string path = root.path() + "/var/tmp/KRXDisplayLog.txt";
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
     std::filesystem::resize_file(path, 102401);
     GXDisplayManager::logMessage("second");
@@ -194,4 +222,14 @@ TEST_F(GXDisplayManagerTest, TheDiagnosticLogStartsAfreshPastOneHundredKilobytes
     EXPECT_LT(content.size(), 200u);
     EXPECT_NE(content.find("] second\n"), std::string::npos);
     EXPECT_EQ(content.find("first"), std::string::npos);
+
+    // Another box root in the same process gets its own log.
+    {
+        vtest::TestRoot other;
+        setPreference("KRXDisplayLogs", true);
+        GXDisplayManager::logMessage("third");
+        EXPECT_TRUE(std::filesystem::exists(other.path() + "/var/tmp/KRXDisplayLog.txt"));
+    }
+    if (previous) setenv("TMPDIR", saved.c_str(), 1);
+    else unsetenv("TMPDIR");
 }

@@ -30,6 +30,17 @@ TEST(FileManagerGXAdditions, RemovesContentsAndReportsWhatCouldNotGo) {
         EXPECT_NE(error, nullptr);
         ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
     }
+    // An item that cannot go is reported, stays, and does not keep the others from going.
+    std::ofstream(folder + "/c.jpg") << "c";
+    std::ofstream(folder + "/d.jpg") << "d";
+    error = nullptr;
+    pf::setFileFaultForTesting(pf::FileOperation::Remove, 1);
+    EXPECT_FALSE(removeContentsOfDirectoryAtPath(folder, &error));
+    pf::clearFileFaultsForTesting();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->code(), EIO);
+    EXPECT_EQ(*pf::contentsOfDirectory(folder), std::vector<std::string>{"c.jpg"});
+
     std::ofstream(root.path() + "/plain") << "x";
     error = nullptr;
     EXPECT_FALSE(removeContentsOfDirectoryAtPath(root.path() + "/plain", &error));

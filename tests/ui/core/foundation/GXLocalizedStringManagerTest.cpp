@@ -69,7 +69,11 @@ TEST(GXLocalizedStringNames, LanguagesAreCanonicalAndDisplayed) {
     EXPECT_EQ(pf::canonicalLanguageIdentifier("French"), "fr");
     EXPECT_EQ(pf::canonicalLanguageIdentifier("en_GB"), "en-GB");
     EXPECT_EQ(pf::canonicalLanguageIdentifier("fr"), "fr");
-    EXPECT_FALSE(GXLocalizedStringManager::localizedLanguageForCode("fr").empty());
+    // The code itself is what a failed lookup answers; a known language has a name of its own.
+    std::string french = GXLocalizedStringManager::localizedLanguageForCode("fr");
+    EXPECT_FALSE(french.empty());
+    EXPECT_NE(french, "fr");
+    EXPECT_NE(GXLocalizedStringManager::localizedLanguageForCode("de"), french);
 }
 
 TEST_F(GXLocalizedStrings, ALanguageChangeEmptiesTheCacheAndIsAnnouncedOnTheMainThread) {

@@ -126,6 +126,12 @@ TEST_F(GXTypesetterTest, ShrinkingStopsWhenTheTextFits) {
     auto balanced = typographicBoundsWithConstraintMaxLinesMinWidth(*text(kFourLines),
                                                                     {1200, 400}, 2, 100);
     EXPECT_LE(balanced.width, 1200);
+    // At the width it settled on the text takes no more lines than it was allowed, and is no
+    // narrower than the least width.
+    auto atBalancedWidth = pf::make<GXTypesetter>(*text(kFourLines), pf::Size{balanced.width, 0});
+    EXPECT_LE(atBalancedWidth->numLines(), 2u);
+    EXPECT_GE(balanced.width, 100);
+    EXPECT_LE(balanced.height, linesHeight(2) + 1);
     EXPECT_EQ(typographicBoundsWithConstraintMaxLinesMinWidth(*text(kFourLines), {500, 0}, 0, 100),
               typographicBoundsWithConstraint(*text(kFourLines), {500, 0}));
 }

@@ -4,11 +4,17 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PFDisplayMode.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/Output.h"
+#include "platform/graphics/KeyEvent.h"
 #include "platform/graphics/PFLayer.h"
+#include "platform/graphics/PFWindow.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/LogRecorder.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/display/GXDisplayManager.h"
+#include "ui/core/display/GXShellPreferences.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/events/GXKeyCommandControl.h"
@@ -168,6 +174,50 @@ TEST_F(GXWindowTest, TheRootLayerTakesTheInterfaceSizeOfTheCurrentMode) {
                                        "root layer; using (1280.000000, 720.000000) instead."});
     EXPECT_EQ(log.lines()[0].level, 4);
     EXPECT_EQ(GXWindow::rootLayer()->bounds(), pf::Rect(0, 0, 1280, 720));
+}
+
+// A display in a mode that is no interface size: the program's output shows the root scaled to the
+// whole display when the preference allows it, and at the root's own size otherwise.
+TEST_F(GXWindowTest, TheScalingDecisionReachesTheProgramsOutput) {
+    struct Case {
+        bool allowed;
+        int width, height;
+    };
+    for (const Case& c : {Case{false, 1280, 720}, Case{true, 1920, 1200}}) {
+        SCOPED_TRACE(c.allowed ? "scaling allowed" : "scaling refused");
+        pf::PreferenceStore::sharedInstance()->setAppValue("KRXAllowDisplayScaling", pf::Value(c.allowed),
+                                                           kGXShellPreferenceDomain);
+        plug("1920x1080,1280x720");
+        GXWindow::adjustToDisplayChange();  // no scaling needed: any root context goes
+        plug("1920x1200,1280x720");
+        ASSERT_TRUE(display->setCurrentMode(display->availableModes()[0].get()));
+        runLoop();
+        GXWindow::adjustToDisplayChange();
+        EXPECT_EQ(GXWindow::rootLayerIsScaled(), c.allowed);
+
+        pf::OutputOptions options;
+        options.headless = true;
+        options.screenshotPath = root.pathFor("screen.png");
+        ASSERT_EQ(pf::runOutput(options, *GXWindow::rootLayer()), 0);
+        auto shot = pf::Image::imageWithContentsOfFile(options.screenshotPath);
+        ASSERT_TRUE(shot);
+        EXPECT_EQ(shot->width(), c.width);
+        EXPECT_EQ(shot->height(), c.height);
+    }
+}
+
+// Once the window system is set up the platform window is shown and key, and its keyboard
+// reaches the root view first.
+TEST_F(GXWindowTest, ThePlatformWindowIsKeyAndItsKeysReachTheRootView) {
+    GXWindow::adjustToDisplayChange();
+    auto platformWindow = PFWindow::mainWindow();
+    EXPECT_TRUE(platformWindow->isKeyWindow());
+    EXPECT_FALSE(platformWindow->isHidden());
+    pf::KeyEvent typed;
+    typed.type = pf::KeyEvent::Type::Text;
+    typed.text = "q";
+    ASSERT_TRUE(platformWindow->sendKeyEvent(typed));
+    EXPECT_EQ(GXWindow::rootView()->lastKeyboardTextInput(), "q");
 }
 
 TEST_F(GXWindowTest, NewMaxBoundsAreAnnouncedAfterTheCallReturns) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "channels/pages/KRXFeedElement.h"
+
+// A base of media element classes; it has no element name of its own and reads what its base
+// reads.
+class KRXFeedMediaAssetElement : public KRXFeedElement {
+public:
+    using KRXFeedElement::KRXFeedElement;
+    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
+        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
+        KRXFeedElement* parent) {
+        return pf::make<KRXFeedMediaAssetElement>(element, merchant, parent);
+    }
+
+protected:
+    ~KRXFeedMediaAssetElement() override = default;
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+class KRXFeedAdditionalMediaBadgeElement;
+class KRXFeedOverlayElement;
+class KRXFeedSuperShowcasePosterAdornmentElement;
+class KRXUpdatable;

@@ -1,0 +1,5 @@
+#pragma once
+
+class KRXFeedMerchant;
+class KRXJSContext;
+class KRXJSDocument;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+// A URL split in place: every text is a pointer and length into the caller's string (null and 0
+// when absent), except the host of an IPv6 literal whose zone was removed, which points into
+// `hostCopy`.
+struct LMURLText {
+    const char* text;
+    uint32_t length;
+};
+
+struct LMURLComponents {
+    LMURLText scheme;
+    LMURLText host;  // an IPv6 literal keeps its brackets
+    uint16_t port;   // 0 when absent
+    LMURLText user;
+    LMURLText password;
+    LMURLText path;       // after the "/" that follows host and port, query included
+    LMURLText fileName;   // the last path segment, before any "?"
+    LMURLText extension;  // after a "." among the last six characters of the file name
+    uint32_t zoneIndex;
+    char hostCopy[256];
+    uint8_t isIPv6;
+};
+
+// Zeroes the components first; a null or empty text leaves them zero.
+void LMURLParse(const char* url, LMURLComponents* components);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/base/Error.h"
+#include "platform/base/Object.h"
+#include "platform/base/Value.h"
+#include "platform/foundation/KeyValueObserving.h"
+
+#include <functional>
+#include <string>
+
+namespace pf {
+
+inline constexpr const char* kAudioSessionCategoryPlayback = "PFAudioSessionCategoryPlayback";
+inline constexpr const char* kAudioSessionCategoryAmbient = "PFAudioSessionCategoryAmbient";
+// Posted on the main thread when the audio output had to be set up anew; the session is then
+// inactive and its users set it up again.
+inline constexpr const char* kAudioSessionMediaServicesWereResetNotification = "PFAudioSessionMediaServicesWereResetNotification";
+inline constexpr const char* kAudioSessionErrorDomain = "PFAudioSessionErrorDomain";
+inline constexpr int64_t kAudioSessionErrorUnknownCategory = 1;
+inline constexpr int64_t kAudioSessionErrorSoundCheckUnavailable = 2;
+
+// The box's one audio output as the players see it: its category and activation, the formats
+// it takes as four-character codes ("lpcm"; "cac3" for AC-3 pass-through, offered only when
+// the output takes AC-3 and it is enabled), loudness levelling, silencing and latency.
+// Observable key: "audioFormats". Main-thread object.
+class AudioSession final : public Object, public KeyValueObserving {
+public:
+    static Ref<AudioSession> sharedInstance();
+    AudioSession();
+
+    const std::string& category() const { return _category; }
+    [[nodiscard]] bool setCategoryError(const std::string& category, Ref<Error>* error = nullptr);
+    bool isActive() const { return _active; }
+    [[nodiscard]] bool setActiveError(bool active, Ref<Error>* error = nullptr);
+
+    Value audioFormats() const;
+    bool isAC3Enabled() const { return _ac3Enabled; }
+    void setAC3Enabled(bool enabled);
+    // Levelling works on decoded samples: refused while AC-3 passes through undecoded.
+    [[nodiscard]] bool setForceSoundCheckError(bool force, Ref<Error>* error = nullptr);
+    bool forcesSoundCheck() const { return _forceSoundCheck; }
+    bool isSilenced() const { return _silenced; }
+    void setSilenced(bool silenced) { _silenced = silenced; }
+    // Seconds between a sample entering the output and being heard.
+    double outputLatency() const;
+
+    // For the runtime: the output was lost and set up again.
+    void mediaServicesWereReset();
+    // For tests: whether the output takes AC-3 undecoded.
+    void setOutputAcceptsAC3ForTesting(bool accepts);
+
+    Value valueForKey(const std::string& key) const override;
+
+private:
+    ~AudioSession() override;
+    bool offersAC3() const;
+    void changeOutput(const std::function<void()>& change);
+
+    std::string _category = kAudioSessionCategoryAmbient;
+    bool _active = false;
+    bool _ac3Enabled = false;
+    int _outputAcceptsAC3 = -1;  // -1: as the sink says
+    bool _forceSoundCheck = false;
+    bool _silenced = false;
+};
+
+}  // namespace pf

@@ -1,0 +1,393 @@
+#include "platform/media/GstMediaPipeline.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
+#include "platform/media/MediaCaps.h"
+#include "platform/media/MediaRuntime.h"
+#include "platform/media/MediaLoadContext.h"
+#include "platform/media/PFAsset.h"
+#include "platform/media/PFPlayerItem.h"
+#include "platform/media/PFURLAsset.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace pf {
+
+namespace {
+
+std::mutex& factoryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+MediaPipeline::Factory& factory() {
+    static MediaPipeline::Factory f;
+    return f;
+}
+
+MediaTime fromClockTime(gint64 ns) { return MediaTime::make(ns, 1000000000); }
+
+gint64 toClockTime(const MediaTime& time) {
+    double seconds = time.seconds();
+    return seconds <= 0 ? 0 : gint64(seconds * 1e9 + 0.5);
+}
+
+Ref<Error> errorFromMessage(GstMessage* message) {
+    GError* error = nullptr;
+    gst_message_parse_error(message, &error, nullptr);
+    int64_t code = PFMediaErrorDecode;
+    std::string why = error ? error->message : "an unknown failure";
+    if (error && error->domain == GST_RESOURCE_ERROR) {
+        code = PFMediaErrorCannotOpen;
+        const char* from = GST_OBJECT_NAME(GST_MESSAGE_SRC(message));
+        GstElementFactory* f = GST_IS_ELEMENT(GST_MESSAGE_SRC(message))
+                                   ? gst_element_get_factory(GST_ELEMENT(GST_MESSAGE_SRC(message)))
+                                   : nullptr;
+        if (f && g_str_has_suffix(GST_OBJECT_NAME(f), "httpsrc")) code = PFMediaErrorNetwork;
+        (void)from;
+    } else if (error && error->domain == GST_STREAM_ERROR &&
+               (error->code == GST_STREAM_ERROR_CODEC_NOT_FOUND || error->code == GST_STREAM_ERROR_TYPE_NOT_FOUND ||
+                error->code == GST_STREAM_ERROR_WRONG_TYPE)) {
+        code = PFMediaErrorNotPlayable;
+    } else if (error && error->domain == GST_CORE_ERROR && error->code == GST_CORE_ERROR_MISSING_PLUGIN) {
+        code = PFMediaErrorNotPlayable;
+    }
+    if (error) g_error_free(error);
+    return Error::withDescription(PFMediaErrorDomain, code, "The media cannot be played: " + why);
+}
+
+}  // namespace
+
+Ref<MediaPipeline> MediaPipeline::make(PFPlayerItem* item, MediaPipelineClient* client) {
+    Factory f;
+    {
+        std::lock_guard lock(factoryMutex());
+        f = factory();
+    }
+    if (f) return f(item, client);
+    return pf::make<GstMediaPipeline>(item, client);
+}
+
+Ref<MediaLoadContext> MediaPipeline::loadContext() const { return nullptr; }
+
+void MediaPipeline::setFactory(Factory f) {
+    std::lock_guard lock(factoryMutex());
+    factory() = std::move(f);
+}
+
+struct GstMediaPipeline::BusContext {
+    Weak<GstMediaPipeline> pipeline;
+};
+
+// The latest decoded frame, waiting for the main thread. Frames that come while one waits
+// replace it: a slow main thread shows fewer frames, never older ones.
+struct GstMediaPipeline::FrameSlot {
+    std::mutex mutex;
+    Weak<GstMediaPipeline> pipeline;
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    bool waiting = false;
+};
+
+GstElement* GstMediaPipeline::makeFrameSink() {
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    if (!sink) return nullptr;
+    GstCaps* caps = newFrameCaps();
+    g_object_set(sink, "caps", caps, "sync", TRUE, "max-buffers", 1, "drop", TRUE, "enable-last-sample", FALSE, nullptr);
+    gst_caps_unref(caps);
+    auto* slot = new FrameSlot;
+    slot->pipeline = Weak<GstMediaPipeline>(this);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
+        GstSample* sample = gst_app_sink_pull_sample(appsink);
+        if (!sample) return GST_FLOW_OK;
+        takeFrame(static_cast<FrameSlot*>(data), sample);
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    };
+    callbacks.new_preroll = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
+        GstSample* sample = gst_app_sink_pull_preroll(appsink);
+        if (!sample) return GST_FLOW_OK;
+        takeFrame(static_cast<FrameSlot*>(data), sample);
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    };
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, slot, [](gpointer data) { delete static_cast<FrameSlot*>(data); });
+    return sink;
+}
+
+void GstMediaPipeline::takeFrame(FrameSlot* slot, GstSample* sample) {
+    std::lock_guard lock(slot->mutex);
+    if (!copyFramePixels(sample, &slot->width, &slot->height, &slot->pixels)) return;
+    if (slot->waiting) return;
+    slot->waiting = true;
+    RunLoop::performOnMainThread([weak = slot->pipeline, slot] {
+        // The slot lives as long as the sink, which the pipeline owns: check the pipeline first.
+        Ref<GstMediaPipeline> self = weak.strongRef();
+        if (!self || !self->_client) return;
+        Ref<Image> image;
+        {
+            std::lock_guard lock(slot->mutex);
+            slot->waiting = false;
+            if (slot->width > 0 && slot->height > 0)
+                image = Image::imageWithPixels(slot->width, slot->height, slot->pixels.data());
+        }
+        if (image) self->_client->pipelineDidProduceFrame(image);
+    });
+}
+
+GstMediaPipeline::GstMediaPipeline(PFPlayerItem* item, MediaPipelineClient* client) : _client(client) {
+    MediaRuntime& runtime = MediaRuntime::shared();
+    auto* asset = dynamic_cast<PFURLAsset*>(item->asset().get());
+    if (!asset) return;
+    _playbin = gst_element_factory_make("playbin", nullptr);
+    if (!_playbin) return;
+    gst_object_ref_sink(_playbin);
+    g_object_set(_playbin, "uri", asset->URL().absoluteString().c_str(), nullptr);
+    if (GstElement* audio = runtime.makeAudioSink(true)) g_object_set(_playbin, "audio-sink", audio, nullptr);
+    if (GstElement* video = makeFrameSink()) g_object_set(_playbin, "video-sink", video, nullptr);
+    _loadContext = asset->makeLoadContext();
+    _loadContext->setChangeObserver([weak = Weak<GstMediaPipeline>(this)] {
+        RunLoop::performOnMainThread([weak] {
+            if (auto self = weak.strongRef(); self && self->_client) self->_client->pipelineLoadsChanged();
+        });
+    });
+    MediaLoadContext::registerContext(_loadContext);
+
+    GstBus* bus = gst_element_get_bus(_playbin);
+    _watch = gst_bus_create_watch(bus);
+    gst_object_unref(bus);
+    auto* context = new BusContext{Weak<GstMediaPipeline>(this)};
+    g_source_set_callback(_watch, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(&onBusMessage)),
+                          context, [](gpointer data) { delete static_cast<BusContext*>(data); });
+    g_source_attach(_watch, runtime.context());
+}
+
+GstMediaPipeline::~GstMediaPipeline() { detach(); }
+
+void GstMediaPipeline::detach() {
+    _client = nullptr;
+    if (_loadContext) {
+        _loadContext->setChangeObserver(nullptr);
+        MediaLoadContext::unregisterContext(_loadContext.get());
+    }
+    if (_watch) {
+        g_source_destroy(_watch);
+        g_source_unref(_watch);
+        _watch = nullptr;
+    }
+    if (_playbin) {
+        gst_element_set_state(_playbin, GST_STATE_NULL);
+        gst_object_unref(_playbin);
+        _playbin = nullptr;
+    }
+}
+
+void GstMediaPipeline::setVideoSink(GstElement* sink) {
+    if (_playbin && sink) g_object_set(_playbin, "video-sink", sink, nullptr);
+}
+
+void GstMediaPipeline::prepare() {
+    if (!_playbin) {
+        Ref<GstMediaPipeline> protectedThis(this);
+        RunLoop::performOnMainThread([weak = Weak<GstMediaPipeline>(this)] {
+            if (auto self = weak.strongRef(); self && self->_client)
+                self->_client->pipelineDidFail(Error::withDescription(
+                    PFMediaErrorDomain, PFMediaErrorNotPlayable, "The media cannot be played here."));
+        });
+        return;
+    }
+    GstStateChangeReturn result = gst_element_set_state(_playbin, GST_STATE_PAUSED);
+    // A live source does not preroll; it is ready as soon as it runs.
+    if (result == GST_STATE_CHANGE_NO_PREROLL)
+        RunLoop::performOnMainThread([weak = Weak<GstMediaPipeline>(this)] {
+            if (auto self = weak.strongRef()) self->becomeReady();
+        });
+}
+
+int GstMediaPipeline::onBusMessage(void*, GstMessage* message, void* data) {
+    auto* context = static_cast<BusContext*>(data);
+    int type = GST_MESSAGE_TYPE(message);
+    int percent = 0;
+    Ref<Error> error;
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ASYNC_DONE:
+    case GST_MESSAGE_EOS:
+    case GST_MESSAGE_DURATION_CHANGED: break;
+    case GST_MESSAGE_BUFFERING: gst_message_parse_buffering(message, &percent); break;
+    case GST_MESSAGE_ERROR: error = errorFromMessage(message); break;
+    default: return G_SOURCE_CONTINUE;
+    }
+    RunLoop::performOnMainThread([weak = context->pipeline, type, percent, error] {
+        if (auto self = weak.strongRef()) self->handleMessage(type, percent, error);
+    });
+    return G_SOURCE_CONTINUE;
+}
+
+void GstMediaPipeline::handleMessage(int type, int percent, Ref<Error> error) {
+    if (!_client || !_playbin) return;
+    Ref<GstMediaPipeline> protectedThis(this);
+    switch (type) {
+    case GST_MESSAGE_ASYNC_DONE:
+        if (!_ready) {
+            becomeReady();
+        } else if (_seeking) {
+            _seeking = false;
+            _client->pipelineSeekDidFinish();
+        }
+        break;
+    case GST_MESSAGE_EOS: _client->pipelineDidReachEnd(); break;
+    case GST_MESSAGE_ERROR: _client->pipelineDidFail(error); break;
+    case GST_MESSAGE_DURATION_CHANGED: {
+        gint64 duration = 0;
+        if (_ready && gst_element_query_duration(_playbin, GST_FORMAT_TIME, &duration))
+            _client->pipelineDurationChanged(fromClockTime(duration));
+        break;
+    }
+    case GST_MESSAGE_BUFFERING: {
+        // Standard GStreamer practice for streams: hold still while the buffer refills.
+        bool starved = percent < 100;
+        if (starved != _buffering) {
+            _buffering = starved;
+            applyState();
+        }
+        if (_ready) _client->pipelineBufferingChanged(percent);
+        break;
+    }
+    default: break;
+    }
+}
+
+void GstMediaPipeline::becomeReady() {
+    if (_ready || !_client) return;
+    _ready = true;
+    gint64 duration = 0;
+    MediaTime length = gst_element_query_duration(_playbin, GST_FORMAT_TIME, &duration) && duration > 0
+                           ? fromClockTime(duration)
+                           : MediaTime::indefinite();
+    bool seekable = false;
+    GstQuery* query = gst_query_new_seeking(GST_FORMAT_TIME);
+    if (gst_element_query(_playbin, query)) {
+        gboolean can = FALSE;
+        gst_query_parse_seeking(query, nullptr, &can, nullptr, nullptr);
+        seekable = can;
+    }
+    gst_query_unref(query);
+
+    std::vector<MediaTrackInfo> tracks;
+    struct Kind {
+        const char* count;
+        const char* padSignal;
+        const char* current;
+        const char* type;
+    } kinds[] = {{"n-video", "get-video-pad", "current-video", "vide"},
+                 {"n-audio", "get-audio-pad", "current-audio", "soun"},
+                 {"n-text", "get-text-pad", "current-text", "sbtl"}};
+    for (const Kind& kind : kinds) {
+        gint count = 0, current = -1;
+        g_object_get(_playbin, kind.count, &count, kind.current, &current, nullptr);
+        for (gint i = 0; i < count; ++i) {
+            MediaTrackInfo info;
+            info.mediaType = kind.type;
+            info.enabled = i == current;
+            tracks.push_back(info);
+        }
+    }
+    if (_endTime >= 0 && seekable) (void)seekFrom(0, GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);  // as above
+    _client->pipelineDidBecomeReady(length, std::move(tracks), seekable);
+}
+
+void GstMediaPipeline::applyState() {
+    if (!_playbin) return;
+    gst_element_set_state(_playbin, _rate != 0 && !_buffering ? GST_STATE_PLAYING : GST_STATE_PAUSED);
+}
+
+void GstMediaPipeline::setRate(double rate) {
+    if (!_playbin) return;
+    if (rate != 0 && rate != _segmentRate && _ready) {
+        gint64 position = 0;
+        gst_element_query_position(_playbin, GST_FORMAT_TIME, &position);
+        double previous = _segmentRate;
+        _segmentRate = rate;
+        bool ok = seekFrom(position, GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+        if (!ok) _segmentRate = previous;
+    }
+    _rate = rate;
+    applyState();
+}
+
+MediaTime GstMediaPipeline::currentTime() const {
+    gint64 position = 0;
+    if (!_playbin || !gst_element_query_position(_playbin, GST_FORMAT_TIME, &position)) return MediaTime::invalid();
+    return fromClockTime(position);
+}
+
+void GstMediaPipeline::seekToTime(MediaTime time, MediaTime before, MediaTime after) {
+    if (!_playbin) return;
+    bool exact = before == MediaTime::zero() && after == MediaTime::zero();
+    int flags = GST_SEEK_FLAG_FLUSH | (exact ? GST_SEEK_FLAG_ACCURATE : GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_NEAREST);
+    bool ok = seekFrom(toClockTime(time), flags);
+    if (!ok) {
+        RunLoop::performOnMainThread([weak = Weak<GstMediaPipeline>(this)] {
+            if (auto self = weak.strongRef(); self && self->_client) self->_client->pipelineSeekDidFinish();
+        });
+        return;
+    }
+    _seeking = true;
+}
+
+// One place builds every seek: forward segments stop at the end time, reverse ones play from
+// the position back to the start.
+bool GstMediaPipeline::seekFrom(long long position, int flags) {
+    auto seekFlags = GstSeekFlags(flags);
+    if (_segmentRate > 0)
+        return gst_element_seek(_playbin, _segmentRate, GST_FORMAT_TIME, seekFlags, GST_SEEK_TYPE_SET, position,
+                                _endTime >= 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
+                                _endTime >= 0 ? _endTime : gint64(GST_CLOCK_TIME_NONE));
+    return gst_element_seek(_playbin, _segmentRate, GST_FORMAT_TIME, seekFlags, GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_SET,
+                            position);
+}
+
+void GstMediaPipeline::setPlaybackEndTime(MediaTime end) {
+    long long endTime = end.isNumeric() ? toClockTime(end) : -1;
+    if (endTime == _endTime) return;
+    _endTime = endTime;
+    if (!_playbin || !_ready) return;
+    gint64 position = 0;
+    gst_element_query_position(_playbin, GST_FORMAT_TIME, &position);
+    (void)seekFrom(position, GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);  // a refused seek plays to the media's end
+}
+
+void GstMediaPipeline::setVolume(float volume) {
+    if (_playbin) g_object_set(_playbin, "volume", double(volume), nullptr);
+}
+
+void GstMediaPipeline::setMuted(bool muted) {
+    if (_playbin) g_object_set(_playbin, "mute", gboolean(muted), nullptr);
+}
+
+}  // namespace pf
+
+namespace pf {
+
+void GstMediaPipeline::selectTrack(const std::string& mediaType, int index) {
+    if (!_playbin) return;
+    if (mediaType == "soun" && index >= 0) {
+        g_object_set(_playbin, "current-audio", index, nullptr);
+    } else if (mediaType == "sbtl") {
+        // Playbin's third flag bit draws subtitles; without a stream to draw it is cleared.
+        guint flags = 0;
+        g_object_get(_playbin, "flags", &flags, nullptr);
+        flags = index >= 0 ? (flags | 0x4) : (flags & ~0x4u);
+        g_object_set(_playbin, "flags", flags, nullptr);
+        if (index >= 0) g_object_set(_playbin, "current-text", index, nullptr);
+    }
+}
+
+}  // namespace pf

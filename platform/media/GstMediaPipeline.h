@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/media/MediaLoadContext.h"
+#include "platform/media/MediaPipeline.h"
+
+typedef struct _GstElement GstElement;
+typedef struct _GstMessage GstMessage;
+typedef struct _GstSample GstSample;
+typedef struct _GSource GSource;
+
+namespace pf {
+
+// A player item's engine on GStreamer's playbin: the item's URL with the asset's header fields
+// and cookies on every source, audio to the shared sink choice, video to a null sink unless a
+// layer asks for frames. Bus messages arrive on the audio thread and are handed to the main
+// thread, where the client hears of them.
+class GstMediaPipeline final : public MediaPipeline {
+public:
+    GstMediaPipeline(PFPlayerItem* item, MediaPipelineClient* client);
+
+    void detach() override;
+    void prepare() override;
+    void setRate(double rate) override;
+    MediaTime currentTime() const override;
+    void seekToTime(MediaTime time, MediaTime toleranceBefore, MediaTime toleranceAfter) override;
+    void setVolume(float volume) override;
+    void setMuted(bool muted) override;
+    void selectTrack(const std::string& mediaType, int index) override;
+    void setPlaybackEndTime(MediaTime end) override;
+
+    // Where video frames go: a sink element the caller made (an appsink of a layer); null for
+    // the null sink. Takes effect before prepare().
+    void setVideoSink(GstElement* sink);
+    Ref<MediaLoadContext> loadContext() const override { return _loadContext; }
+
+private:
+    ~GstMediaPipeline() override;
+
+    struct BusContext;
+    struct FrameSlot;
+    GstElement* makeFrameSink();
+    static void takeFrame(FrameSlot* slot, GstSample* sample);
+    static int onBusMessage(void* bus, GstMessage* message, void* data);
+    void handleMessage(int type, int percent, Ref<Error> error);
+    void becomeReady();
+    void applyState();
+
+    MediaPipelineClient* _client;
+    Ref<MediaLoadContext> _loadContext;
+    GstElement* _playbin = nullptr;
+    GSource* _watch = nullptr;
+    bool _ready = false;
+    bool _buffering = false;  // held paused until the buffer refills
+    double _rate = 0;
+    double _segmentRate = 1;
+    bool _seeking = false;
+    long long _endTime = -1;  // nanoseconds; -1 for the media's own end
+    bool seekFrom(long long position, int flags);
+};
+
+}  // namespace pf

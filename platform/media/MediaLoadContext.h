@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/base/Date.h"
+#include "platform/base/Object.h"
+#include "platform/base/Value.h"
+#include "platform/foundation/URL.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class PFAssetResourceLoader;
+
+namespace pf {
+
+class AssetCache;
+
+// What one item's loads share, found by the source elements of its pipeline from the URL they
+// fetch (demuxers make sources of their own, out of reach of the pipeline's set-up): the
+// asset's header fields, cache and resource loader, whether nested playlists inherit the
+// query, and what the loads learnt — playlist facts and transfer figures for the access log.
+// Safe from any thread.
+class MediaLoadContext final : public Object {
+public:
+    // A playlist larger than this fails its item: nothing a box plays needs more.
+    static constexpr size_t kMaximumPlaylistSize = 4 * 1024 * 1024;
+
+    struct Options {
+        Value headerFields = Value::dictionary();
+        bool inheritQuery = false;
+        Ref<AssetCache> cache;
+        int cacheMatching = 0;
+        bool doNotPersist = false;
+        Ref<PFAssetResourceLoader> resourceLoader;
+    };
+
+    // One transfer, for the logs.
+    struct Transfer {
+        URL url;
+        uint64_t bytes = 0;
+        double seconds = 0;
+        bool isPlaylist = false;
+        bool fromCache = false;
+        std::string serverAddress;
+        int statusCode = 0;
+        std::string errorDomain;
+        int64_t errorCode = 0;
+        std::string errorComment;
+        Date date;
+    };
+
+    // What the playlists said.
+    struct PlaylistFacts {
+        std::vector<int64_t> bandwidths;  // BANDWIDTH of every variant of the master playlist
+        std::map<std::string, int64_t> bandwidthOfVariant;  // variant URL → BANDWIDTH
+        std::vector<Value> media;  // EXT-X-MEDIA attributes, one dictionary each
+        std::vector<Value> sessionData;  // EXT-X-SESSION-DATA attributes
+        std::map<std::string, double> segmentDurations;  // segment URL → EXTINF
+        std::optional<Date> programDateTime;  // of the first segment of the latest media playlist
+        double mediaPlaylistDuration = 0;  // sum of EXTINF of the latest media playlist
+        bool endList = false;
+        bool sawMediaPlaylist = false;
+        std::string playlistType;  // "VOD", "EVENT" or ""
+    };
+
+    MediaLoadContext(URL url, Options options);
+
+    const URL& url() const { return _url; }
+    const Options& options() const { return _options; }
+
+    // Live contexts are asked, latest first, for the first whose origins hold the URL's.
+    static void registerContext(const Ref<MediaLoadContext>& context);
+    static void unregisterContext(const MediaLoadContext* context);
+    static Ref<MediaLoadContext> contextForURL(const URL& url);
+
+    // Reads a fetched playlist (facts, the origins it names) and answers the text the demuxer
+    // gets: with query inheritance on, every URI without a query takes the playlist's.
+    std::string readPlaylist(const URL& playlistURL, const std::string& text);
+    void noteTransfer(Transfer transfer);
+    // Called, on the loading thread and outside the context's lock, after each transfer or
+    // playlist read.
+    void setChangeObserver(std::function<void()> observer);
+
+    std::vector<Transfer> transfers() const;
+    PlaylistFacts playlistFacts() const;
+    // How many transfers have been noted; a change means new log entries.
+    size_t transferCount() const;
+
+private:
+    ~MediaLoadContext() override;
+    static std::string originOf(const URL& url);
+
+    const URL _url;
+    const Options _options;
+    mutable std::mutex _mutex;
+    std::vector<std::string> _origins;
+    std::vector<Transfer> _transfers;
+    PlaylistFacts _facts;
+    std::function<void()> _observer;
+    void notifyObserver();
+};
+
+// Whether a URL (or the content type it was served with) names an HLS playlist.
+bool isPlaylistURL(const URL& url, const std::string& contentType = "");
+
+// Attribute lists of playlist tags: KEY=VALUE,KEY="quoted, value".
+Value parsePlaylistAttributes(std::string_view text);
+
+}  // namespace pf

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/base/Object.h"
+#include "platform/base/Value.h"
+
+#include <string>
+#include <vector>
+
+inline constexpr const char* PFMediaCharacteristicDescribesMusicAndSoundForAccessibility =
+    "public.accessibility.describes-music-and-sound";
+inline constexpr const char* PFMediaCharacteristicDescribesVideoForAccessibility = "public.accessibility.describes-video";
+inline constexpr const char* PFMediaCharacteristicTranscribesSpokenDialogForAccessibility =
+    "public.accessibility.transcribes-spoken-dialog";
+inline constexpr const char* PFMediaCharacteristicContainsOnlyForcedSubtitles = "public.subtitles.forced-only";
+inline constexpr const char* PFMediaCharacteristicIsMainProgramContent = "public.main-program-content";
+inline constexpr const char* PFMediaCharacteristicIsAuxiliaryContent = "public.auxiliary-content";
+inline constexpr const char* PFMediaCharacteristicEasyToRead = "public.easy-to-read";
+
+// One rendition the user may pick: an audio language, a subtitle language, forced or for the
+// deaf and hard of hearing. Immutable.
+class PFMediaSelectionOption final : public pf::Object {
+public:
+    PFMediaSelectionOption(std::string mediaType, std::string extendedLanguageTag, std::string displayName,
+                           std::vector<std::string> characteristics, int trackIndex);
+
+    const std::string& mediaType() const { return _mediaType; }
+    // "en-US" style; "" when unknown.
+    const std::string& extendedLanguageTag() const { return _languageTag; }
+    // The locale identifier: the tag with "_" between its parts.
+    std::string localeIdentifier() const;
+    // The language alone ("en" of "en-US").
+    std::string languageCode() const;
+    const std::string& displayName() const { return _displayName; }
+    const std::vector<std::string>& mediaCharacteristics() const { return _characteristics; }
+    bool hasMediaCharacteristic(const std::string& characteristic) const;
+    bool isPlayable() const { return true; }
+    // Which stream of its kind this option plays, -1 when it is a rendition the stream picks.
+    int trackIndex() const { return _trackIndex; }
+
+    bool isEqual(const pf::Object& other) const override;
+    std::string description() const override;
+
+private:
+    ~PFMediaSelectionOption() override;
+    std::string _mediaType;
+    std::string _languageTag;
+    std::string _displayName;
+    std::vector<std::string> _characteristics;
+    int _trackIndex;
+};
+
+// The options of one characteristic (audible or legible), one of which plays at a time.
+class PFMediaSelectionGroup final : public pf::Object {
+public:
+    PFMediaSelectionGroup(std::string characteristic, std::vector<pf::Ref<PFMediaSelectionOption>> options,
+                          pf::Ref<PFMediaSelectionOption> defaultOption, bool allowsEmptySelection);
+
+    const std::string& characteristic() const { return _characteristic; }
+    const std::vector<pf::Ref<PFMediaSelectionOption>>& options() const { return _options; }
+    PFMediaSelectionOption* defaultOption() const { return _defaultOption.get(); }
+    bool allowsEmptySelection() const { return _allowsEmptySelection; }
+
+    static std::vector<pf::Ref<PFMediaSelectionOption>> mediaSelectionOptionsFromArrayWithLocale(
+        const std::vector<pf::Ref<PFMediaSelectionOption>>& options, const std::string& languageCode);
+    static std::vector<pf::Ref<PFMediaSelectionOption>> mediaSelectionOptionsFromArrayWithMediaCharacteristics(
+        const std::vector<pf::Ref<PFMediaSelectionOption>>& options, const std::vector<std::string>& characteristics);
+
+private:
+    ~PFMediaSelectionGroup() override;
+    std::string _characteristic;
+    std::vector<pf::Ref<PFMediaSelectionOption>> _options;
+    pf::Ref<PFMediaSelectionOption> _defaultOption;
+    bool _allowsEmptySelection;
+};

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/base/Error.h"
+#include "platform/base/Object.h"
+#include "platform/base/Value.h"
+#include "platform/foundation/KeyValueObserving.h"
+#include "platform/media/MediaTime.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+inline constexpr const char* PFMetadataKeySpaceID3 = "org.id3";
+// The store's MP4 format: four-character keys such as "©nam" and "covr".
+inline constexpr const char* PFMetadataKeySpaceStore = "itsk";
+inline constexpr const char* PFMetadataKeySpaceCommon = "comn";
+inline constexpr const char* PFMetadataFormatID3Metadata = "org.id3";
+inline constexpr const char* PFMetadataFormatStoreMetadata = "com.zelto.itunes";
+
+inline constexpr const char* PFMetadataCommonKeyTitle = "title";
+inline constexpr const char* PFMetadataCommonKeyArtist = "artist";
+inline constexpr const char* PFMetadataCommonKeyAlbumName = "albumName";
+inline constexpr const char* PFMetadataCommonKeyArtwork = "artwork";
+
+// The extra attribute that carries a frame's own label: a WXXX description, a PRIV owner.
+inline constexpr const char* PFMetadataExtraAttributeInfoKey = "info";
+
+// One piece of metadata of an asset or a stream. Its value is read with the item; the load
+// calls keep the shape of the asset's, so callers can treat both alike. Main-thread object.
+class PFMetadataItem final : public pf::Object, public pf::KeyValueObserving {
+public:
+    PFMetadataItem(pf::Value key, std::string keySpace, pf::Value value);
+
+    const pf::Value& key() const { return _key; }
+    const std::string& keySpace() const { return _keySpace; }
+    // "title", "artwork" … when the key has a common meaning, else "".
+    const std::string& commonKey() const { return _commonKey; }
+    const std::string& locale() const { return _locale; }
+    pf::MediaTime time() const { return _time; }
+    pf::MediaTime duration() const { return _duration; }
+    const pf::Value& extraAttributes() const { return _extraAttributes; }
+    const pf::Value& value() const { return _value; }
+    std::string stringValue() const { return _value.isString() ? _value.stringValue() : std::string(); }
+    pf::Bytes dataValue() const { return _value.isData() ? _value.dataValue() : pf::Bytes(); }
+
+    void setCommonKey(std::string key) { _commonKey = std::move(key); }
+    void setLocale(std::string locale) { _locale = std::move(locale); }
+    void setTime(pf::MediaTime time) { _time = time; }
+    void setDuration(pf::MediaTime duration) { _duration = duration; }
+    void setExtraAttributes(pf::Value attributes) { _extraAttributes = std::move(attributes); }
+
+    // Only "value" is a key here.
+    void loadValuesAsynchronouslyForKeysCompletionHandler(const std::vector<std::string>& keys,
+                                                          std::function<void()> completion);
+    int statusOfValueForKeyError(const std::string& key, pf::Ref<pf::Error>* error = nullptr) const;
+    void cancelLoading();
+
+    pf::Value valueForKey(const std::string& key) const override;
+
+    static std::vector<pf::Ref<PFMetadataItem>> metadataItemsFromArrayWithKeyKeySpace(
+        const std::vector<pf::Ref<PFMetadataItem>>& items, const pf::Value& key, const std::string& keySpace);
+    static std::vector<pf::Ref<PFMetadataItem>> metadataItemsFromArrayWithLocale(
+        const std::vector<pf::Ref<PFMetadataItem>>& items, const std::string& locale);
+    // The items of an asset's "metadata" value.
+    static std::vector<pf::Ref<PFMetadataItem>> itemsOfValue(const pf::Value& list);
+
+private:
+    ~PFMetadataItem() override;
+    pf::Value _key;
+    std::string _keySpace;
+    std::string _commonKey;
+    std::string _locale;
+    pf::MediaTime _time = pf::MediaTime::invalid();
+    pf::MediaTime _duration = pf::MediaTime::invalid();
+    pf::Value _extraAttributes = pf::Value::dictionary();
+    pf::Value _value;
+};
+
+// Timed metadata that belongs together, with the time range it covers.
+class PFTimedMetadataGroup final : public pf::Object {
+public:
+    PFTimedMetadataGroup(std::vector<pf::Ref<PFMetadataItem>> items, pf::MediaTimeRange timeRange);
+    const std::vector<pf::Ref<PFMetadataItem>>& items() const { return _items; }
+    const pf::MediaTimeRange& timeRange() const { return _timeRange; }
+
+private:
+    ~PFTimedMetadataGroup() override;
+    std::vector<pf::Ref<PFMetadataItem>> _items;
+    pf::MediaTimeRange _timeRange;
+};
+
+namespace pf {
+
+// The metadata of a file's bytes (ID3 in MP3, the store's MP4 atoms in MP4 and M4A), and the
+// metadata formats found. Damaged frames are left out; the others stay.
+struct MetadataReading {
+    std::vector<Ref<PFMetadataItem>> items;
+    std::vector<std::string> formats;
+};
+MetadataReading readMetadataOfFile(const std::string& path);
+MetadataReading readMetadataOfBytes(const Bytes& bytes, const std::string& nameHint);
+
+}  // namespace pf

@@ -1,0 +1,481 @@
+#include "platform/media/PFPlayerItem.h"
+
+#include "platform/base/UUID.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/Image.h"
+#include "platform/media/MediaLoadContext.h"
+#include "platform/media/PFPlayerItemLog.h"
+#include "platform/media/PFURLAsset.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/PFAsset.h"
+#include "platform/media/PFAssetTrack.h"
+#include "platform/media/PFMediaSelectionGroup.h"
+#include "platform/media/PFPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+// Status only ever moves forward, once:
+//
+//   unknown ──ready──▶ ready to play ──(error while playing: failed-to-play-to-end notice)
+//      │
+//      └──error──▶ failed
+//
+// The engine exists only while a player holds the item as current; an item that leaves its
+// player keeps its status and its last time.
+
+PFPlayerItemTrack::PFPlayerItemTrack(pf::Ref<PFAssetTrack> assetTrack, bool enabled)
+    : _assetTrack(std::move(assetTrack)), _enabled(enabled) {}
+PFPlayerItemTrack::~PFPlayerItemTrack() = default;
+
+pf::Ref<PFPlayerItem> PFPlayerItem::playerItemWithAsset(pf::Ref<PFAsset> asset) {
+    if (!asset) return nullptr;
+    return pf::make<PFPlayerItem>(std::move(asset));
+}
+
+PFPlayerItem::PFPlayerItem(pf::Ref<PFAsset> asset)
+    : _asset(std::move(asset)), _sessionID(pf::UUID::random().UUIDString()) {}
+
+PFPlayerItem::~PFPlayerItem() {
+    if (_pipeline) _pipeline->detach();
+}
+
+pf::MediaTime PFPlayerItem::currentTime() const {
+    if (_pipeline && _status == PFPlayerItemStatusReadyToPlay && !_seekInFlight) {
+        pf::MediaTime now = _pipeline->currentTime();
+        if (now.isNumeric()) _lastTime = now;
+    }
+    if (_ended && _forwardEndTime.isNumeric() && (!_duration.isNumeric() || _forwardEndTime < _duration))
+        return _forwardEndTime;
+    if (_ended && _duration.isNumeric()) return _duration;
+    if (_duration.isNumeric() && _lastTime > _duration) return _duration;
+    return _lastTime;
+}
+
+bool PFPlayerItem::hasEnabledVideo() const {
+    return std::any_of(_tracks.begin(), _tracks.end(), [](const auto& t) {
+        return t->isEnabled() && t->assetTrack()->mediaType() == PFMediaTypeVideo;
+    });
+}
+
+bool PFPlayerItem::hasEnabledAudio() const {
+    return std::any_of(_tracks.begin(), _tracks.end(), [](const auto& t) {
+        return t->isEnabled() && t->assetTrack()->mediaType() == PFMediaTypeAudio;
+    });
+}
+
+std::optional<pf::Date> PFPlayerItem::currentDate() const {
+    std::optional<pf::Date> start = _initialDate ? _initialDate : _streamDate;
+    if (!start) return std::nullopt;
+    double position = currentTime().seconds();
+    return pf::Date(start->timeIntervalSinceReferenceDate() + (std::isfinite(position) ? position : 0));
+}
+
+std::optional<pf::Date> PFPlayerItem::currentEstimatedDate() const {
+    if (_initialDate || _streamDate) return currentDate();
+    if (!_initialEstimatedDate) return std::nullopt;
+    double position = currentTime().seconds();
+    return pf::Date(_initialEstimatedDate->timeIntervalSinceReferenceDate() + (std::isfinite(position) ? position : 0));
+}
+
+void PFPlayerItem::seekToTimeToleranceBeforeToleranceAfterCompletionHandler(pf::MediaTime time, pf::MediaTime before,
+                                                                            pf::MediaTime after,
+                                                                            SeekCompletion completion) {
+    pf::Ref<PFPlayerItem> protectedThis(this);
+    finishSeek(false);  // the seek under way, if any, is superseded
+    if (!time.isNumeric() || _status == PFPlayerItemStatusFailed) {
+        if (completion) pf::RunLoop::performOnMainThread([completion] { completion(false); });
+        return;
+    }
+    _seekCompletion = std::move(completion);
+    _ended = false;
+    if (_status != PFPlayerItemStatusReadyToPlay || !_pipeline) {
+        _pendingSeekTime = time;
+        _pendingBefore = before;
+        _pendingAfter = after;
+        _lastTime = time;
+        return;
+    }
+    if (!_seekable) {
+        finishSeek(false);
+        return;
+    }
+    if (_duration.isNumeric() && time > _duration) time = _duration;
+    if (time < pf::MediaTime::zero()) time = pf::MediaTime::zero();
+    _seekInFlight = true;
+    _lastTime = time;
+    _pipeline->seekToTime(time, before, after);
+}
+
+bool PFPlayerItem::seekToDateCompletionHandler(pf::Date date, SeekCompletion completion) {
+    std::optional<pf::Date> start = _initialDate ? _initialDate : (_streamDate ? _streamDate : _initialEstimatedDate);
+    if (!start) return false;
+    double offset = date.timeIntervalSinceReferenceDate() - start->timeIntervalSinceReferenceDate();
+    seekToTimeToleranceBeforeToleranceAfterCompletionHandler(pf::MediaTime::makeWithSeconds(std::max(0.0, offset)),
+                                                             pf::MediaTime::zero(), pf::MediaTime::zero(),
+                                                             std::move(completion));
+    return true;
+}
+
+void PFPlayerItem::setForwardPlaybackEndTime(pf::MediaTime time) {
+    _forwardEndTime = time;
+    if (_pipeline) _pipeline->setPlaybackEndTime(time);
+}
+
+void PFPlayerItem::cancelPendingSeeks() {
+    _pendingSeekTime.reset();
+    finishSeek(false);
+}
+
+void PFPlayerItem::finishSeek(bool finished) {
+    _seekInFlight = false;
+    SeekCompletion completion = std::move(_seekCompletion);
+    _seekCompletion = nullptr;
+    if (completion) completion(finished);
+}
+
+void PFPlayerItem::attachToPlayer(PFPlayer* player) {
+    _player = player;
+    prepareForPlayback();
+}
+
+void PFPlayerItem::prepareForPlayback() {
+    if (_pipeline || _status == PFPlayerItemStatusFailed) return;
+    _pipeline = pf::MediaPipeline::make(this, this);
+    if (!_pipeline) {
+        fail(pf::Error::withDescription(PFMediaErrorDomain, PFMediaErrorNotPlayable, "The media cannot be played here."));
+        return;
+    }
+    _loadContext = _pipeline->loadContext();
+    _pipeline->setPlaybackEndTime(_forwardEndTime);
+    _preparedAt = pf::Clock::currentUptime();
+    _pipeline->prepare();
+}
+
+void PFPlayerItem::detachFromPlayer() {
+    (void)currentTime();  // keep the last position for whoever reads it later
+    _player = nullptr;
+    if (_pipeline) {
+        _pipeline->detach();
+        _pipeline = nullptr;
+    }
+    _rate = 0;
+    cancelPendingSeeks();
+}
+
+void PFPlayerItem::applyRate(double rate) {
+    if (rate != 0 && _rate == 0 && _playbackStartDate == pf::Date()) _playbackStartDate = pf::Date::now();
+    _rate = rate;
+    if (_pipeline && _status == PFPlayerItemStatusReadyToPlay && !_ended) _pipeline->setRate(rate);
+}
+
+void PFPlayerItem::applyVolume(float volume, bool muted) {
+    if (!_pipeline) return;
+    _pipeline->setVolume(volume);
+    _pipeline->setMuted(muted);
+}
+
+void PFPlayerItem::pipelineDidBecomeReady(pf::MediaTime duration, std::vector<pf::MediaTrackInfo> infos,
+                                          bool seekable) {
+    if (_status != PFPlayerItemStatusUnknown) return;
+    pf::Ref<PFPlayerItem> protectedThis(this);
+    // The asset's own tracks, when it has loaded them, know their formats; the engine only
+    // counts streams by kind.
+    std::vector<pf::Ref<PFPlayerItemTrack>> tracks;
+    bool assetKnowsTracks = _asset->statusOfValueForKeyError("tracks") == PFKeyValueStatusLoaded;
+    std::map<std::string, size_t> seen;
+    int32_t id = 100;
+    for (const auto& info : infos) {
+        pf::Ref<PFAssetTrack> assetTrack;
+        if (assetKnowsTracks) {
+            auto ofKind = _asset->tracksWithMediaType(info.mediaType);
+            size_t n = seen[info.mediaType]++;
+            if (n < ofKind.size()) assetTrack = ofKind[n];
+        }
+        if (!assetTrack) assetTrack = pf::make<PFAssetTrack>(id++, info.mediaType, info.formatSubType, info.languageCode);
+        tracks.push_back(pf::make<PFPlayerItemTrack>(assetTrack, info.enabled));
+    }
+    _seekable = seekable;
+    _startupTime = pf::Clock::currentUptime() - _preparedAt;
+    changeValueForKey("tracks", [&] { _tracks = std::move(tracks); });
+    changeValueForKey("hasEnabledVideo", [] {});
+    changeValueForKey("canPlayFastForward", [] {});
+    pipelineDurationChanged(duration);
+    if (_duration.isNumeric()) {
+        auto whole = std::vector<pf::MediaTimeRange>{{pf::MediaTime::zero(), _duration}};
+        if (seekable) changeValueForKey("seekableTimeRanges", [&] { _seekableTimeRanges = whole; });
+        changeValueForKey("loadedTimeRanges", [&] { _loadedTimeRanges = whole; });
+    }
+    applyPlaylistFacts();
+    changeValueForKey("status", [&] { _status = PFPlayerItemStatusReadyToPlay; });
+    // Until a stream reports its buffer, what is there is taken to be enough.
+    setBufferFlags(true, true, false);
+    if (_pendingSeekTime && _pipeline) {
+        pf::MediaTime target = *_pendingSeekTime;
+        _pendingSeekTime.reset();
+        SeekCompletion completion = std::move(_seekCompletion);
+        _seekCompletion = nullptr;
+        seekToTimeToleranceBeforeToleranceAfterCompletionHandler(target, _pendingBefore, _pendingAfter,
+                                                                 std::move(completion));
+    }
+    if (_pipeline) _pipeline->setRate(_rate);
+    if (_player) _player->currentItemTimeDidJump();
+}
+
+void PFPlayerItem::fail(pf::Ref<pf::Error> error) {
+    pf::Ref<PFPlayerItem> protectedThis(this);
+    if (_status == PFPlayerItemStatusReadyToPlay) {
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
+            PFPlayerItemFailedToPlayToEndTimeNotification, this,
+            pf::Value::dictionary({{PFPlayerItemFailedToPlayToEndTimeErrorKey, pf::Ref<pf::Object>(error)}}));
+        return;
+    }
+    if (_status == PFPlayerItemStatusFailed) return;
+    _error = std::move(error);
+    finishSeek(false);
+    changeValueForKey("status", [&] { _status = PFPlayerItemStatusFailed; });
+}
+
+void PFPlayerItem::pipelineDidFail(pf::Ref<pf::Error> error) { fail(std::move(error)); }
+
+void PFPlayerItem::pipelineDidReachEnd() {
+    if (_ended || _status != PFPlayerItemStatusReadyToPlay) return;
+    pf::Ref<PFPlayerItem> protectedThis(this);
+    _ended = true;
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(PFPlayerItemDidPlayToEndTimeNotification, this);
+    if (_player) _player->currentItemDidPlayToEnd(this);
+}
+
+void PFPlayerItem::pipelineBufferingChanged(int percent) {
+    if (_status != PFPlayerItemStatusReadyToPlay) return;
+    pf::Ref<PFPlayerItem> protectedThis(this);
+    bool wasLikely = _likelyToKeepUp;
+    setBufferFlags(percent >= 100, percent >= 100, percent <= 0);
+    if (wasLikely && !_likelyToKeepUp && _rate != 0 && !_ended) {
+        ++_stallCount;
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(PFPlayerItemPlaybackStalledNotification, this);
+    }
+}
+
+void PFPlayerItem::setBufferFlags(bool likely, bool full, bool empty) {
+    if (likely != _likelyToKeepUp) changeValueForKey("playbackLikelyToKeepUp", [&] { _likelyToKeepUp = likely; });
+    if (full != _bufferFull) changeValueForKey("playbackBufferFull", [&] { _bufferFull = full; });
+    if (empty != _bufferEmpty) changeValueForKey("playbackBufferEmpty", [&] { _bufferEmpty = empty; });
+}
+
+void PFPlayerItem::pipelineDurationChanged(pf::MediaTime duration) {
+    if (!duration.isValid() || _openEnded) duration = pf::MediaTime::indefinite();
+    if (duration == _duration) return;
+    changeValueForKey("duration", [&] { _duration = duration; });
+}
+
+void PFPlayerItem::pipelineSeekDidFinish() {
+    if (!_seekInFlight) return;
+    pf::Ref<PFPlayerItem> protectedThis(this);
+    finishSeek(true);
+    if (_player) _player->currentItemTimeDidJump();
+}
+
+pf::Value PFPlayerItem::valueForKey(const std::string& key) const {
+    auto ranges = [](const std::vector<pf::MediaTimeRange>& list) {
+        pf::Value out = pf::Value::array();
+        for (const auto& r : list) out.append(r.dictionaryRepresentation());
+        return out;
+    };
+    if (key == "status") return int64_t(_status);
+    if (key == "duration") return _duration.dictionaryRepresentation();
+    if (key == "playbackLikelyToKeepUp") return _likelyToKeepUp;
+    if (key == "playbackBufferFull") return _bufferFull;
+    if (key == "playbackBufferEmpty") return _bufferEmpty;
+    if (key == "hasEnabledVideo") return hasEnabledVideo();
+    if (key == "canPlayFastForward") return canPlayFastForward();
+    if (key == "loadedTimeRanges") return ranges(_loadedTimeRanges);
+    if (key == "seekableTimeRanges") return ranges(_seekableTimeRanges);
+    if (key == "timedMetadata") return _timedMetadata;
+    if (key == "tracks") {
+        pf::Value list = pf::Value::array();
+        for (const auto& t : _tracks) list.append(pf::Ref<pf::Object>(t));
+        return list;
+    }
+    return KeyValueObserving::valueForKey(key);
+}
+
+void PFPlayerItem::pipelineLoadsChanged() {
+    if (!_loadContext) return;
+    pf::Ref<PFPlayerItem> protectedThis(this);
+    size_t good = 0, bad = 0;
+    for (const auto& t : _loadContext->transfers()) {
+        if (!t.errorDomain.empty() || t.statusCode >= 400 || t.statusCode == 0) ++bad;
+        else ++good;
+    }
+    applyPlaylistFacts();
+    if (good != _notedTransfers) {
+        _notedTransfers = good;
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(PFPlayerItemNewAccessLogEntryNotification, this);
+    }
+    if (bad != _notedErrors) {
+        _notedErrors = bad;
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(PFPlayerItemNewErrorLogEntryNotification, this);
+    }
+}
+
+void PFPlayerItem::applyPlaylistFacts() {
+    if (!_loadContext) return;
+    pf::MediaLoadContext::PlaylistFacts facts = _loadContext->playlistFacts();
+    if (facts.programDateTime && !_streamDate) _streamDate = facts.programDateTime;
+    if (!facts.sawMediaPlaylist || facts.endList) return;
+    // A playlist still growing: no end yet, and what can be sought grows with it.
+    _openEnded = true;
+    if (_duration != pf::MediaTime::indefinite())
+        changeValueForKey("duration", [&] { _duration = pf::MediaTime::indefinite(); });
+    if (_status == PFPlayerItemStatusFailed) return;
+    pf::MediaTimeRange range{pf::MediaTime::zero(), pf::MediaTime::makeWithSeconds(facts.mediaPlaylistDuration)};
+    if (_seekableTimeRanges.size() != 1 || !(_seekableTimeRanges[0] == range))
+        changeValueForKey("seekableTimeRanges", [&] { _seekableTimeRanges = {range}; });
+}
+
+pf::Ref<PFPlayerItemAccessLog> PFPlayerItem::accessLog() const {
+    if (!_loadContext) return nullptr;
+    auto transfers = _loadContext->transfers();
+    if (transfers.empty()) return nullptr;
+    pf::MediaLoadContext::PlaylistFacts facts = _loadContext->playlistFacts();
+    auto event = pf::make<PFPlayerItemAccessLogEvent>();
+    if (auto* urlAsset = dynamic_cast<PFURLAsset*>(_asset.get())) event->URI = urlAsset->URL().URLWithoutFragment().absoluteString();
+    event->playbackSessionID = _sessionID;
+    event->playbackStartDate = _playbackStartDate == pf::Date() ? pf::Date::now() : _playbackStartDate;
+    event->startupTime = _startupTime;
+    event->numberOfStalls = _stallCount;
+    double watched = currentTime().seconds();
+    event->durationWatched = std::isfinite(watched) ? watched : 0;
+    event->playbackType = facts.sawMediaPlaylist ? (facts.endList ? "VOD" : "LIVE") : "FILE";
+    std::vector<double> rates;
+    std::string lastAddress;
+    for (const auto& t : transfers) {
+        if (!t.errorDomain.empty() || t.statusCode >= 400 || t.statusCode == 0) continue;
+        ++event->numberOfMediaRequests;
+        if (t.fromCache) continue;
+        event->numberOfBytesTransferred += int64_t(t.bytes);
+        event->transferDuration += t.seconds;
+        if (!t.serverAddress.empty()) {
+            if (!lastAddress.empty() && t.serverAddress != lastAddress) ++event->numberOfServerAddressChanges;
+            lastAddress = t.serverAddress;
+        }
+        if (t.isPlaylist) {
+            auto variant = facts.bandwidthOfVariant.find(t.url.absoluteString());
+            if (variant != facts.bandwidthOfVariant.end()) event->indicatedBitrate = double(variant->second);
+            continue;
+        }
+        ++event->numberOfSegmentsDownloaded;
+        auto d = facts.segmentDurations.find(t.url.absoluteString());
+        if (d != facts.segmentDurations.end()) event->segmentsDownloadedDuration += d->second;
+        if (t.seconds > 0) rates.push_back(double(t.bytes) * 8 / t.seconds);
+    }
+    event->serverAddress = lastAddress;
+    if (event->transferDuration > 0) event->observedBitrate = double(event->numberOfBytesTransferred) * 8 / event->transferDuration;
+    if (!rates.empty()) {
+        double mean = 0, min = rates[0], max = rates[0];
+        for (double r : rates) {
+            mean += r;
+            min = std::min(min, r);
+            max = std::max(max, r);
+        }
+        mean /= double(rates.size());
+        double variance = 0;
+        for (double r : rates) variance += (r - mean) * (r - mean);
+        event->observedMaxBitrate = max;
+        event->observedMinBitrate = min;
+        event->observedBitrateStandardDeviation = rates.size() > 1 ? std::sqrt(variance / double(rates.size() - 1)) : 0;
+    }
+    if (event->indicatedBitrate == 0 && !facts.bandwidths.empty())
+        event->indicatedBitrate = double(*std::max_element(facts.bandwidths.begin(), facts.bandwidths.end()));
+    return pf::make<PFPlayerItemAccessLog>(std::vector<pf::Ref<PFPlayerItemAccessLogEvent>>{event});
+}
+
+pf::Ref<PFPlayerItemErrorLog> PFPlayerItem::errorLog() const {
+    if (!_loadContext) return nullptr;
+    std::vector<pf::Ref<PFPlayerItemErrorLogEvent>> events;
+    for (const auto& t : _loadContext->transfers()) {
+        if (t.errorDomain.empty() && t.statusCode < 400 && t.statusCode != 0) continue;
+        auto event = pf::make<PFPlayerItemErrorLogEvent>();
+        event->date = t.date;
+        event->URI = t.url.URLWithoutFragment().absoluteString();
+        event->serverAddress = t.serverAddress;
+        event->playbackSessionID = _sessionID;
+        event->errorStatusCode = t.errorDomain.empty() ? t.statusCode : t.errorCode;
+        event->errorDomain = t.errorDomain.empty() ? "PFHTTPStatusDomain" : t.errorDomain;
+        event->errorComment = t.errorComment;
+        events.push_back(event);
+    }
+    if (events.empty()) return nullptr;
+    return pf::make<PFPlayerItemErrorLog>(std::move(events));
+}
+
+PFPlayerItem::PlayabilityMetrics PFPlayerItem::playabilityMetrics() const {
+    PlayabilityMetrics metrics;
+    auto log = accessLog();
+    if (!log) return metrics;
+    const auto& event = log->events().front();
+    if (event->transferDuration > 0) metrics.measuredBytesPerSecond = double(event->numberOfBytesTransferred) / event->transferDuration;
+    metrics.remoteIPAddress = event->serverAddress;
+    if (_likelyToKeepUp) metrics.estimatedTimeToLikelyToKeepUp = 0;
+    return metrics;
+}
+
+pf::Value PFPlayerItem::playlistInfo() const {
+    pf::Value info = pf::Value::dictionary();
+    if (!_loadContext) return info;
+    auto facts = _loadContext->playlistFacts();
+    pf::Value bandwidths = pf::Value::array(), media = pf::Value::array(), session = pf::Value::array();
+    for (int64_t b : facts.bandwidths) bandwidths.append(b);
+    for (const auto& m : facts.media) media.append(m);
+    for (const auto& d : facts.sessionData) session.append(d);
+    info.setObjectForKey(bandwidths, "BANDWIDTH");
+    info.setObjectForKey(media, "EXT-X-MEDIA");
+    info.setObjectForKey(session, "EXT-X-SESSION-DATA");
+    info.setObjectForKey(facts.endList, "EXT-X-ENDLIST");
+    if (facts.programDateTime) info.setObjectForKey(*facts.programDateTime, "EXT-X-PROGRAM-DATE-TIME");
+    return info;
+}
+
+void PFPlayerItem::pipelineDidProduceFrame(pf::Ref<pf::Image> frame) {
+    if (_player) _player->currentItemDidProduceFrame(std::move(frame));
+}
+
+void PFPlayerItem::selectMediaOptionInMediaSelectionGroup(pf::Ref<PFMediaSelectionOption> option,
+                                                          PFMediaSelectionGroup* group) {
+    if (!group) return;
+    if (!option) {
+        // No option is a choice only where the group allows nothing to play.
+        if (!group->allowsEmptySelection()) return;
+    } else if (std::none_of(group->options().begin(), group->options().end(),
+                            [&](const auto& o) { return o.get() == option.get() || o->isEqual(*option); })) {
+        return;
+    }
+    _selectedOptions[group->characteristic()] = option;  // null: nothing plays
+    applySelection(group);
+}
+
+void PFPlayerItem::selectMediaOptionAutomaticallyInMediaSelectionGroup(PFMediaSelectionGroup* group) {
+    if (!group) return;
+    _selectedOptions.erase(group->characteristic());
+    applySelection(group);
+}
+
+pf::Ref<PFMediaSelectionOption> PFPlayerItem::selectedMediaOptionInMediaSelectionGroup(PFMediaSelectionGroup* group) const {
+    if (!group) return nullptr;
+    auto it = _selectedOptions.find(group->characteristic());
+    if (it != _selectedOptions.end()) return it->second;
+    return pf::Ref<PFMediaSelectionOption>(group->defaultOption());
+}
+
+void PFPlayerItem::applySelection(PFMediaSelectionGroup* group) {
+    if (!_pipeline) return;
+    pf::Ref<PFMediaSelectionOption> option = selectedMediaOptionInMediaSelectionGroup(group);
+    std::string type = group->characteristic() == PFMediaCharacteristicAudible ? PFMediaTypeAudio : PFMediaTypeSubtitle;
+    int index = option ? option->trackIndex() : -1;
+    // A rendition of a stream (index -1 with an option) is the demuxer's to pick.
+    if (option && index < 0) return;
+    _pipeline->selectTrack(type, index);
+}

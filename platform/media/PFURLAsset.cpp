@@ -1,0 +1,314 @@
+#include "platform/media/PFURLAsset.h"
+
+#include "platform/base/Digest.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URLLoader.h"
+#include "platform/foundation/URLRequest.h"
+#include "platform/media/AssetCache.h"
+#include "platform/media/MediaCaps.h"
+#include "platform/media/MediaLoadContext.h"
+#include "platform/media/MediaSourceElement.h"
+#include "platform/media/PFAssetResourceLoader.h"
+#include "platform/media/MediaRuntime.h"
+#include "platform/media/PFAssetTrack.h"
+#include "platform/media/PFMediaSelectionGroup.h"
+#include "platform/media/PFMetadataItem.h"
+
+#include <gst/pbutils/pbutils.h>
+
+#include <algorithm>
+#include <map>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Opening a file or a stream's first segments never takes this long on a working box.
+constexpr GstClockTime kDiscoveryTimeout = 20 * GST_SECOND;
+
+pf::Ref<pf::Error> mediaError(int64_t code, const std::string& description) {
+    return pf::Error::withDescription(PFMediaErrorDomain, code, description);
+}
+
+struct Chapter {
+    std::string title;
+    int64_t start = 0;  // nanoseconds
+    int64_t stop = -1;
+};
+
+struct Discovery {
+    pf::Ref<pf::Error> error;
+    pf::MediaTime duration;
+    std::vector<pf::Ref<PFAssetTrack>> tracks;
+    std::vector<Chapter> chapters;
+};
+
+void collectChapters(GList* entries, std::vector<Chapter>& chapters) {
+    for (GList* l = entries; l; l = l->next) {
+        auto* entry = static_cast<GstTocEntry*>(l->data);
+        if (gst_toc_entry_get_entry_type(entry) == GST_TOC_ENTRY_TYPE_CHAPTER) {
+            Chapter chapter;
+            gint64 start = 0, stop = -1;
+            if (gst_toc_entry_get_start_stop_times(entry, &start, &stop)) {
+                chapter.start = start;
+                chapter.stop = stop;
+            }
+            if (const GstTagList* tags = gst_toc_entry_get_tags(entry)) {
+                gchar* title = nullptr;
+                if (gst_tag_list_get_string(tags, GST_TAG_TITLE, &title)) chapter.title = title;
+                g_free(title);
+            }
+            chapters.push_back(chapter);
+        }
+        collectChapters(gst_toc_entry_get_sub_entries(entry), chapters);
+    }
+}
+
+// The choices an asset offers: the renditions its master playlist names, else its own tracks.
+std::map<std::string, pf::Ref<PFMediaSelectionGroup>> selectionGroups(const std::vector<pf::Ref<PFAssetTrack>>& tracks,
+                                                                      const pf::MediaLoadContext::PlaylistFacts& facts) {
+    std::vector<pf::Ref<PFMediaSelectionOption>> audible, legible;
+    pf::Ref<PFMediaSelectionOption> audibleDefault, legibleDefault;
+    for (const pf::Value& media : facts.media) {
+        std::string type = media["TYPE"].stringValue();
+        bool audio = type == "AUDIO";
+        if (!audio && type != "SUBTITLES" && type != "CLOSED-CAPTIONS") continue;
+        std::vector<std::string> characteristics = {audio ? PFMediaCharacteristicAudible : PFMediaCharacteristicLegible};
+        std::string listed = media["CHARACTERISTICS"].stringValue();
+        for (size_t start = 0; start < listed.size();) {
+            size_t comma = listed.find(',', start);
+            if (comma == std::string::npos) comma = listed.size();
+            if (comma > start) characteristics.push_back(listed.substr(start, comma - start));
+            start = comma + 1;
+        }
+        if (media["FORCED"].stringValue() == "YES") characteristics.push_back(PFMediaCharacteristicContainsOnlyForcedSubtitles);
+        if (type == "CLOSED-CAPTIONS") characteristics.push_back(PFMediaCharacteristicTranscribesSpokenDialogForAccessibility);
+        auto option = pf::make<PFMediaSelectionOption>(audio ? PFMediaTypeAudio : PFMediaTypeSubtitle,
+                                                       media["LANGUAGE"].stringValue(), media["NAME"].stringValue(),
+                                                       std::move(characteristics), -1);
+        bool isDefault = media["DEFAULT"].stringValue() == "YES";
+        (audio ? audible : legible).push_back(option);
+        if (isDefault) (audio ? audibleDefault : legibleDefault) = option;
+    }
+    if (audible.empty() && legible.empty()) {
+        int audioIndex = 0, textIndex = 0;
+        for (const auto& track : tracks) {
+            if (track->mediaType() == PFMediaTypeAudio)
+                audible.push_back(pf::make<PFMediaSelectionOption>(PFMediaTypeAudio, track->languageCode(), track->languageCode(),
+                                                                   std::vector<std::string>{PFMediaCharacteristicAudible}, audioIndex++));
+            else if (track->mediaType() == PFMediaTypeSubtitle || track->mediaType() == PFMediaTypeText)
+                legible.push_back(pf::make<PFMediaSelectionOption>(PFMediaTypeSubtitle, track->languageCode(), track->languageCode(),
+                                                                   std::vector<std::string>{PFMediaCharacteristicLegible}, textIndex++));
+        }
+        if (!audible.empty()) audibleDefault = audible.front();
+    }
+    std::map<std::string, pf::Ref<PFMediaSelectionGroup>> groups;
+    if (!audible.empty())
+        groups[PFMediaCharacteristicAudible] =
+            pf::make<PFMediaSelectionGroup>(PFMediaCharacteristicAudible, audible, audibleDefault, false);
+    if (!legible.empty())
+        groups[PFMediaCharacteristicLegible] =
+            pf::make<PFMediaSelectionGroup>(PFMediaCharacteristicLegible, legible, legibleDefault, true);
+    return groups;
+}
+
+// Header fields, cookies and loaders reach the discoverer's sources through the load context.
+Discovery discover(const pf::URL& url) {
+    Discovery found;
+    GError* error = nullptr;
+    GstDiscoverer* discoverer = gst_discoverer_new(kDiscoveryTimeout, &error);
+    if (!discoverer) {
+        found.error = mediaError(PFMediaErrorUnknown, error ? error->message : "The media reader is missing.");
+        g_clear_error(&error);
+        return found;
+    }
+    GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, url.absoluteString().c_str(), &error);
+    GstDiscovererResult result = info ? gst_discoverer_info_get_result(info) : GST_DISCOVERER_ERROR;
+    if (result != GST_DISCOVERER_OK) {
+        std::string why = error ? error->message : "the media could not be read";
+        int64_t code = result == GST_DISCOVERER_MISSING_PLUGINS ? PFMediaErrorNotPlayable : PFMediaErrorCannotOpen;
+        if (result == GST_DISCOVERER_TIMEOUT) why = "opening the media timed out";
+        if (url.isHTTPFamilyURL() && code == PFMediaErrorCannotOpen) code = PFMediaErrorNetwork;
+        found.error = mediaError(code, "The media at " + url.URLWithoutFragment().absoluteString() +
+                                           " cannot be opened: " + why + ".");
+    } else {
+        GstClockTime duration = gst_discoverer_info_get_duration(info);
+        found.duration = GST_CLOCK_TIME_IS_VALID(duration) && !gst_discoverer_info_get_live(info)
+                             ? pf::MediaTime::make(int64_t(duration), 1000000000)
+                             : pf::MediaTime::indefinite();
+        GList* streams = gst_discoverer_info_get_stream_list(info);
+        int32_t trackID = 1;
+        for (GList* l = streams; l; l = l->next) {
+            auto* stream = GST_DISCOVERER_STREAM_INFO(l->data);
+            if (GST_IS_DISCOVERER_CONTAINER_INFO(stream)) continue;
+            GstCaps* caps = gst_discoverer_stream_info_get_caps(stream);
+            std::string type = pf::mediaTypeForCaps(caps);
+            std::string subType = pf::formatSubTypeForCaps(caps);
+            if (caps) gst_caps_unref(caps);
+            if (type.empty()) continue;
+            std::string language;
+            if (const GstTagList* tags = gst_discoverer_stream_info_get_tags(stream)) {
+                gchar* code = nullptr;
+                if (gst_tag_list_get_string(tags, GST_TAG_LANGUAGE_CODE, &code)) language = code;
+                g_free(code);
+            }
+            found.tracks.push_back(pf::make<PFAssetTrack>(trackID++, type, subType, language));
+        }
+        gst_discoverer_stream_info_list_free(streams);
+        if (const GstToc* toc = gst_discoverer_info_get_toc(info)) collectChapters(gst_toc_get_entries(toc), found.chapters);
+    }
+    g_clear_error(&error);
+    if (info) gst_discoverer_info_unref(info);
+    g_object_unref(discoverer);
+    return found;
+}
+
+std::optional<pf::Bytes> fetch(const pf::URL& url, const pf::Value& headerFields, pf::Ref<pf::Error>* error) {
+    pf::URLRequest request(url);
+    for (const std::string& name : headerFields.allKeys())
+        if (headerFields[name].isString()) request.setValueForHTTPHeaderField(headerFields[name].stringValue(), name);
+    pf::Ref<pf::HTTPURLResponse> response;
+    auto body = pf::URLLoader::sharedLoader()->sendSynchronousRequest(request, &response, error);
+    if (!body) return std::nullopt;
+    if (response && response->statusCode() >= 400) {
+        *error = mediaError(PFMediaErrorNetwork, "The server answered " + std::to_string(response->statusCode()) + ".");
+        return std::nullopt;
+    }
+    return body;
+}
+
+// The SHA-1 of the media's bytes: read from the file, or fetched once over HTTP.
+pf::Bytes digestOf(const pf::URL& url, const pf::Value& headerFields, pf::Ref<pf::Error>* error) {
+    pf::Digest digest(pf::DigestAlgorithm::SHA1);
+    if (url.isFileURL()) {
+        int fd = ::open(url.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            *error = pf::Error::posix(errno, url.path());
+            return {};
+        }
+        char buffer[64 * 1024];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) digest.update(std::string_view(buffer, size_t(n)));
+        int readError = n < 0 ? errno : 0;
+        ::close(fd);
+        if (readError) {
+            *error = pf::Error::posix(readError, url.path());
+            return {};
+        }
+        return digest.finish();
+    }
+    auto body = fetch(url, headerFields, error);
+    if (!body) return {};
+    return pf::sha1(std::span<const uint8_t>(body->data(), body->size()));
+}
+
+// The metadata in the media's own bytes: read in place from a file, fetched once otherwise.
+pf::MetadataReading readMetadata(const pf::URL& url, const pf::Value& headerFields) {
+    if (url.isFileURL()) return pf::readMetadataOfFile(url.path());
+    if (!url.isHTTPFamilyURL() || pf::isPlaylistURL(url)) return {};
+    pf::Ref<pf::Error> error;
+    auto body = fetch(url, headerFields, &error);
+    if (!body) return {};
+    return pf::readMetadataOfBytes(*body, url.lastPathComponent());
+}
+
+}  // namespace
+
+pf::Ref<PFURLAsset> PFURLAsset::URLAssetWithURLOptions(const pf::URL& url, pf::Value options) {
+    if (url.isNull()) return nullptr;
+    return pf::make<PFURLAsset>(url, std::move(options));
+}
+
+PFURLAsset::PFURLAsset(pf::URL url, pf::Value options)
+    : _url(std::move(url)),
+      _options(options.isDictionary() ? std::move(options) : pf::Value::dictionary()),
+      _cancelled(std::make_shared<std::atomic<bool>>(false)),
+      _resourceLoader(pf::make<PFAssetResourceLoader>()) {}
+
+std::string PFURLAsset::cacheKey() const {
+    return pf::AssetCache::cacheKeyForURL(_url, int(_options[PFURLAssetCacheMatchingKey].intValue()));
+}
+
+pf::Value PFURLAsset::downloadToken() const {
+    return pf::Value::dictionary({{"URL", _url.absoluteString()}, {"cacheKey", cacheKey()}, {"asset", pf::Ref<pf::Object>(const_cast<PFURLAsset*>(this))}});
+}
+
+pf::Ref<pf::MediaLoadContext> PFURLAsset::makeLoadContext() const {
+    pf::MediaLoadContext::Options options;
+    if (_options[PFURLAssetHTTPHeaderFieldsKey].isDictionary()) options.headerFields = _options[PFURLAssetHTTPHeaderFieldsKey];
+    options.inheritQuery = _options[PFURLAssetInheritURIQueryComponentFromReferencingURIKey].boolValue();
+    options.cache = _options[PFURLAssetCacheKey].objectValueAs<pf::AssetCache>();
+    options.cacheMatching = int(_options[PFURLAssetCacheMatchingKey].intValue());
+    options.doNotPersist = _options[PFURLAssetDoNotPersistCacheKey].boolValue();
+    options.resourceLoader = _resourceLoader;
+    pf::registerMediaSourceScheme(_url.scheme());
+    return pf::make<pf::MediaLoadContext>(_url, std::move(options));
+}
+
+PFURLAsset::~PFURLAsset() { _cancelled->store(true); }
+
+bool PFURLAsset::isStreaming() const { return pf::isPlaylistURL(_url) || !_url.isFileURL(); }
+
+void PFURLAsset::startLoadingKeys(const std::vector<std::string>& keys) {
+    (void)pf::MediaRuntime::shared();  // gst_init before the worker uses GStreamer
+    bool wantsDigest = std::find(keys.begin(), keys.end(), "SHA1Digest") != keys.end();
+    bool wantsMetadata = std::any_of(keys.begin(), keys.end(),
+                                     [](const std::string& k) { return k == "metadata" || k == "availableMetadataFormats"; });
+    bool wantsMedia = std::any_of(keys.begin(), keys.end(), [](const std::string& k) { return k != "SHA1Digest"; });
+    pf::Weak<PFURLAsset> weakThis(this);
+    pf::Ref<pf::MediaLoadContext> context = makeLoadContext();
+    pf::DispatchQueue::global()->async([weakThis, keys, url = _url, headers = HTTPHeaderFields(), wantsDigest,
+                                        wantsMedia, wantsMetadata, cancelled = _cancelled, context] {
+        LoadResult result;
+        if (wantsMedia && !cancelled->load()) {
+            pf::MediaLoadContext::registerContext(context);
+            Discovery found = discover(url);
+            pf::MediaLoadContext::unregisterContext(context.get());
+            for (const std::string& key : keys) {
+                if (key == "SHA1Digest") continue;
+                // Knowing that the media cannot be played is itself a loaded answer.
+                if (found.error && key != "playable") result.failures[key] = found.error;
+            }
+            result.duration = found.duration;
+            result.tracks = found.tracks;
+            result.playable = !found.error && std::any_of(found.tracks.begin(), found.tracks.end(), [](const auto& t) {
+                return t->mediaType() == PFMediaTypeAudio || t->mediaType() == PFMediaTypeVideo;
+            });
+            if (wantsMetadata) {
+                pf::MetadataReading reading = readMetadata(url, headers);
+                for (const auto& item : reading.items) result.metadata.append(pf::Ref<pf::Object>(item));
+                for (const auto& format : reading.formats) result.metadataFormats.append(format);
+            }
+            result.selectionGroups = selectionGroups(found.tracks, context->playlistFacts());
+            for (const auto& [characteristic, group] : result.selectionGroups) result.characteristics.append(characteristic);
+            if (!found.chapters.empty()) {
+                std::vector<pf::Ref<PFTimedMetadataGroup>> chapters;
+                for (const Chapter& chapter : found.chapters) {
+                    auto title = pf::make<PFMetadataItem>(pf::Value(PFMetadataCommonKeyTitle), PFMetadataKeySpaceCommon,
+                                                          pf::Value(chapter.title));
+                    title->setCommonKey(PFMetadataCommonKeyTitle);
+                    title->setLocale("und");
+                    pf::MediaTime start = pf::MediaTime::make(chapter.start, 1000000000);
+                    pf::MediaTime length = chapter.stop >= chapter.start ? pf::MediaTime::make(chapter.stop - chapter.start, 1000000000)
+                                                                         : pf::MediaTime::indefinite();
+                    title->setTime(start);
+                    title->setDuration(length);
+                    chapters.push_back(pf::make<PFTimedMetadataGroup>(std::vector<pf::Ref<PFMetadataItem>>{title},
+                                                                      pf::MediaTimeRange{start, length}));
+                }
+                result.chapters["und"] = std::move(chapters);
+                result.chapterLocales.append("und");
+            }
+        }
+        if (wantsDigest && !cancelled->load()) {
+            pf::Ref<pf::Error> error;
+            result.sha1Digest = digestOf(url, headers, &error);
+            if (error) result.failures["SHA1Digest"] = error;
+        }
+        pf::RunLoop::performOnMainThread([weakThis, keys, result = std::move(result)]() mutable {
+            if (pf::Ref<PFURLAsset> asset = weakThis.strongRef()) asset->finishLoading(keys, std::move(result));
+        });
+    });
+}

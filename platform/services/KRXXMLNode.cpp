@@ -1,0 +1,75 @@
+#include "platform/services/KRXXMLNode.h"
+
+#include "platform/services/KRXXMLDocument.h"
+
+#include <libxml/tree.h>
+
+namespace {
+
+std::string takeString(xmlChar* text) {
+    if (!text) return {};
+    std::string result(reinterpret_cast<const char*>(text));
+    xmlFree(text);
+    return result;
+}
+
+bool hasName(xmlNodePtr node, const std::string& name) {
+    return node->type == XML_ELEMENT_NODE &&
+           name == reinterpret_cast<const char*>(node->name);
+}
+
+}  // namespace
+
+KRXXMLNode::KRXXMLNode(pf::Ref<KRXXMLDocument> document, _xmlNode* node)
+    : _document(std::move(document)), _node(node) {}
+
+KRXXMLNode::~KRXXMLNode() = default;
+
+std::string KRXXMLNode::name() const {
+    if (_node->type == XML_TEXT_NODE || _node->type == XML_CDATA_SECTION_NODE || !_node->name)
+        return {};
+    return reinterpret_cast<const char*>(_node->name);
+}
+
+std::string KRXXMLNode::textContent() const { return takeString(xmlNodeGetContent(_node)); }
+
+bool KRXXMLNode::isElement() const { return _node->type == XML_ELEMENT_NODE; }
+
+std::vector<pf::Ref<KRXXMLNode>> KRXXMLNode::childNodes() const {
+    std::vector<pf::Ref<KRXXMLNode>> nodes;
+    for (xmlNodePtr child = _node->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE)
+            nodes.push_back(pf::make<KRXXMLElement>(_document, child));
+        else
+            nodes.push_back(pf::make<KRXXMLNode>(_document, child));
+    }
+    return nodes;
+}
+
+std::optional<std::string> KRXXMLElement::attributeValueForName(const std::string& name) const {
+    xmlAttrPtr attribute = xmlHasProp(_node, reinterpret_cast<const xmlChar*>(name.c_str()));
+    if (!attribute || attribute->type != XML_ATTRIBUTE_NODE) return std::nullopt;
+    return takeString(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute)));
+}
+
+pf::Ref<KRXXMLElement> KRXXMLElement::childElementByName(const std::string& name) const {
+    for (xmlNodePtr child = _node->children; child; child = child->next)
+        if (hasName(child, name)) return pf::make<KRXXMLElement>(_document, child);
+    return nullptr;
+}
+
+std::vector<pf::Ref<KRXXMLElement>> KRXXMLElement::childElementsByName(
+    const std::string& name) const {
+    std::vector<pf::Ref<KRXXMLElement>> elements;
+    for (xmlNodePtr child = _node->children; child; child = child->next)
+        if (hasName(child, name)) elements.push_back(pf::make<KRXXMLElement>(_document, child));
+    return elements;
+}
+
+std::vector<pf::Ref<KRXXMLElement>> KRXXMLElement::childElements() const {
+    std::vector<pf::Ref<KRXXMLElement>> elements;
+    for (xmlNodePtr child = _node->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE)
+            elements.push_back(pf::make<KRXXMLElement>(_document, child));
+    return elements;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace vtest {
+
+// nginx serving https on 127.0.0.1 with a certificate made for the test (openssl req -x509),
+// for tests of clients that check certificates. `locations` is the text of the server block's
+// location directives.
+class TestNginx {
+public:
+    TestNginx(const std::string& folder, const std::string& locations) : _folder(folder) {
+        _port = freePort();
+        _certificate = folder + "/test-ca.pem";
+        std::string key = folder + "/test-key.pem";
+        std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                           "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + _certificate +
+                           " >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) return;
+        std::string config = folder + "/nginx.conf";
+        std::ofstream(config) << "daemon off;\npid " << folder << "/nginx.pid;\nerror_log " << folder
+                              << "/error.log;\nevents {}\nhttp {\n access_log off;\n client_body_temp_path " << folder
+                              << "/body;\n proxy_temp_path " << folder << "/proxy;\n fastcgi_temp_path " << folder
+                              << "/fastcgi;\n uwsgi_temp_path " << folder << "/uwsgi;\n scgi_temp_path " << folder
+                              << "/scgi;\n server {\n  listen 127.0.0.1:" << _port << " ssl;\n  ssl_certificate "
+                              << _certificate << ";\n  ssl_certificate_key " << key << ";\n" << locations << "\n }\n}\n";
+        _pid = fork();
+        if (_pid == 0) {
+            execlp("nginx", "nginx", "-e", (folder + "/error.log").c_str(), "-p", folder.c_str(), "-c", config.c_str(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 500 && !accepts(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~TestNginx() {
+        if (_pid > 0) {
+            kill(_pid, SIGTERM);
+            waitpid(_pid, nullptr, 0);
+        }
+    }
+    bool isRunning() const { return _pid > 0 && accepts(); }
+    int port() const { return _port; }
+    const std::string& certificate() const { return _certificate; }
+    std::string url(const std::string& path, const std::string& userInfo = "") const {
+        return "https://" + userInfo + "127.0.0.1:" + std::to_string(_port) + path;
+    }
+
+    static int freePort() {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in in = {};
+        in.sin_family = AF_INET;
+        in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(s, reinterpret_cast<sockaddr*>(&in), sizeof(in));
+        socklen_t length = sizeof(in);
+        getsockname(s, reinterpret_cast<sockaddr*>(&in), &length);
+        close(s);
+        return ntohs(in.sin_port);
+    }
+
+private:
+    bool accepts() const {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in in = {};
+        in.sin_family = AF_INET;
+        in.sin_port = htons(uint16_t(_port));
+        in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bool ok = connect(s, reinterpret_cast<sockaddr*>(&in), sizeof(in)) == 0;
+        close(s);
+        return ok;
+    }
+
+    std::string _folder;
+    std::string _certificate;
+    int _port = 0;
+    pid_t _pid = -1;
+};
+
+}  // namespace vtest

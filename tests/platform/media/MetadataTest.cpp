@@ -1,0 +1,89 @@
+#include "platform/foundation/FileSystem.h"
+#include "platform/media/PFAsset.h"
+#include "platform/media/PFMetadataItem.h"
+#include "platform/media/PFURLAsset.h"
+#include "tests/support/TestRoot.h"
+#include "tests/support/media/TestMedia.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void put32(std::string& s, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 0xFF);
+}
+
+// An ID3v2.3 frame; `claimed` lets a frame say it is longer than it is.
+std::string frame(const std::string& id, const std::string& body, uint32_t claimed = 0) {
+    std::string out = id;
+    put32(out, claimed ? claimed : uint32_t(body.size()));
+    out += std::string(2, '\0');
+    return out + body;
+}
+
+std::string id3Tag(const std::string& frames) {
+    std::string out = "ID3";
+    out += char(3);
+    out += char(0);
+    out += char(0);
+    uint32_t size = uint32_t(frames.size());
+    for (int shift = 21; shift >= 0; shift -= 7) out += char((size >> shift) & 0x7F);
+    return out + frames;
+}
+
+std::vector<pf::Ref<PFMetadataItem>> loadMetadata(const std::string& path) {
+    auto asset = PFURLAsset::URLAssetWithURLOptions(pf::URL::fileURLWithPath(path));
+    bool done = false;
+    asset->loadValuesAsynchronouslyForKeysCompletionHandler({"metadata", "availableMetadataFormats"}, [&] { done = true; });
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return done; }));
+    EXPECT_EQ(asset->statusOfValueForKeyError("metadata"), PFKeyValueStatusLoaded);
+    return PFMetadataItem::itemsOfValue(asset->metadata());
+}
+
+}  // namespace
+
+TEST(Metadata, ID3FramesGiveTheirValuesAndInfoAndADamagedFrameIsDroppedAlone) {
+    vtest::TestRoot root;
+    std::string audio = vtest::TestMedia::mp3(root.path(), "plain.mp3", 1);
+    ASSERT_FALSE(audio.empty());
+    std::string frames = frame("TIT2", std::string("\0T", 2)) +
+                         frame("WXXX", std::string(1, '\0') + "artworkURL_1920x" + std::string(1, '\0') + "http://127.0.0.1/a.jpg") +
+                         frame("PRIV", "com.zelto.radio.explicit" + std::string("\0\0\0\0\x01", 5)) +
+                         frame("TPE1", std::string("\0Art", 4), 1000);
+    std::string mp3 = id3Tag(frames) + *pf::readTextFile(audio);
+    std::string path = root.path() + "/tagged.mp3";
+    ASSERT_TRUE(pf::writeFileAtomically(path, mp3));
+
+    auto items = loadMetadata(path);
+    ASSERT_EQ(items.size(), 3u);
+    auto one = [&](const char* key) {
+        auto found = PFMetadataItem::metadataItemsFromArrayWithKeyKeySpace(items, pf::Value(key), PFMetadataKeySpaceID3);
+        EXPECT_EQ(found.size(), 1u) << key;
+        return found.empty() ? nullptr : found[0];
+    };
+    auto title = one("TIT2");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->stringValue(), "T");
+    EXPECT_EQ(title->commonKey(), PFMetadataCommonKeyTitle);
+    auto link = one("WXXX");
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->stringValue(), "http://127.0.0.1/a.jpg");
+    EXPECT_EQ(link->extraAttributes()[PFMetadataExtraAttributeInfoKey].stringValue(), "artworkURL_1920x");
+    auto priv = one("PRIV");
+    ASSERT_TRUE(priv);
+    EXPECT_EQ(priv->dataValue(), (pf::Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(priv->extraAttributes()[PFMetadataExtraAttributeInfoKey].stringValue(), "com.zelto.radio.explicit");
+    EXPECT_EQ(priv->statusOfValueForKeyError("value"), PFKeyValueStatusLoaded);
+    EXPECT_TRUE(PFMetadataItem::metadataItemsFromArrayWithKeyKeySpace(items, pf::Value("TPE1"), "").empty());
+}
+
+TEST(Metadata, AnM4ATitleIsAStoreFormatItem) {
+    vtest::TestRoot root;
+    std::string path = vtest::TestMedia::m4a(root.path(), "song.m4a", 1, "Song Title");
+    ASSERT_FALSE(path.empty());
+    auto items = loadMetadata(path);
+    auto titles = PFMetadataItem::metadataItemsFromArrayWithKeyKeySpace(items, pf::Value("\xC2\xA9nam"), PFMetadataKeySpaceStore);
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0]->stringValue(), "Song Title");
+    EXPECT_EQ(titles[0]->commonKey(), PFMetadataCommonKeyTitle);
+}

@@ -1,0 +1,254 @@
+#include "platform/base/Digest.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URL.h"
+#include "platform/media/PFAsset.h"
+#include "platform/media/PFAssetTrack.h"
+#include "platform/media/PFPlayer.h"
+#include "platform/media/PFPlayerItem.h"
+#include "platform/media/PFQueuePlayer.h"
+#include "platform/media/PFURLAsset.h"
+#include "tests/platform/media/MediaRecorder.h"
+#include "tests/support/TestRoot.h"
+#include "tests/support/media/FakeMediaPipeline.h"
+#include "tests/support/media/TestMedia.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+
+namespace {
+
+const std::vector<std::string> kPlayerKeys = {
+    "tracks", "availableMediaCharacteristicsWithMediaSelectionOptions", "availableChapterLocales", "duration",
+    "availableMetadataFormats", "preferredSoundCheckVolumeNormalization", "playable", "metadata"};
+
+pf::Ref<PFPlayerItem> itemFor(const std::string& path) {
+    return PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::fileURLWithPath(path)));
+}
+
+class MediaPlayerTest : public testing::Test {
+protected:
+    vtest::TestRoot root;
+};
+
+}  // namespace
+
+TEST_F(MediaPlayerTest, AssetLoadsEveryKeyOfAClipWithItsDigestAndDuration) {
+    std::string clip = vtest::TestMedia::mp4(root.path(), "clip.mp4", 2);
+    ASSERT_FALSE(clip.empty());
+    auto asset = PFURLAsset::URLAssetWithURLOptions(pf::URL::fileURLWithPath(clip));
+    std::vector<std::string> keys = kPlayerKeys;
+    keys.push_back("SHA1Digest");
+    int completions = 0;
+    asset->loadValuesAsynchronouslyForKeysCompletionHandler(keys, [&] { ++completions; });
+    EXPECT_EQ(asset->statusOfValueForKeyError("duration"), PFKeyValueStatusLoading);
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return completions > 0; }));
+    for (const std::string& key : keys) {
+        pf::Ref<pf::Error> error;
+        EXPECT_EQ(asset->statusOfValueForKeyError(key, &error), PFKeyValueStatusLoaded)
+            << key << ": " << (error ? error->description() : "");
+    }
+
+    std::string out;
+    ASSERT_TRUE(vtest::TestMedia::run("openssl dgst -sha1 -r '" + clip + "'", &out));
+    EXPECT_EQ(pf::hexString(asset->sha1Digest()), out.substr(0, 40));
+
+    ASSERT_TRUE(vtest::TestMedia::run("gst-discoverer-1.0 '" + clip + "'", &out)) << out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("Duration: (\\d+):(\\d+):([0-9.]+)"))) << out;
+    double expected = std::stod(m[1]) * 3600 + std::stod(m[2]) * 60 + std::stod(m[3]);
+    EXPECT_NEAR(asset->duration().seconds(), expected, 0.05);
+
+    EXPECT_TRUE(asset->isPlayable());
+    ASSERT_EQ(asset->tracksWithMediaType(PFMediaTypeVideo).size(), 1u);
+    EXPECT_EQ(asset->tracksWithMediaType(PFMediaTypeVideo)[0]->formatSubType(), "avc1");
+    ASSERT_EQ(asset->tracksWithMediaType(PFMediaTypeAudio).size(), 1u);
+    EXPECT_EQ(asset->tracksWithMediaType(PFMediaTypeAudio)[0]->formatSubType(), "mp4a");
+
+    // Keys already loaded complete again without loading, still through the run loop.
+    bool again = false;
+    asset->loadValuesAsynchronouslyForKeysCompletionHandler({"duration"}, [&] { again = true; });
+    EXPECT_FALSE(again);
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return again; }));
+}
+
+TEST_F(MediaPlayerTest, AssetKeysOfAMissingFileOrAnUnknownKeyFailWithAnError) {
+    auto asset = PFURLAsset::URLAssetWithURLOptions(pf::URL::fileURLWithPath(root.path() + "/missing.mp4"));
+    bool done = false;
+    asset->loadValuesAsynchronouslyForKeysCompletionHandler({"duration", "SHA1Digest", "playable", "bogus"},
+                                                            [&] { done = true; });
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return done; }));
+    for (const char* key : {"duration", "SHA1Digest", "bogus"}) {
+        pf::Ref<pf::Error> error;
+        EXPECT_EQ(asset->statusOfValueForKeyError(key, &error), PFKeyValueStatusFailed) << key;
+        EXPECT_TRUE(error) << key;
+    }
+    // That it cannot be played is an answer, not a failure.
+    EXPECT_EQ(asset->statusOfValueForKeyError("playable"), PFKeyValueStatusLoaded);
+    EXPECT_FALSE(asset->isPlayable());
+}
+
+TEST_F(MediaPlayerTest, CancellingMarksLoadingKeysCancelledAndCompletesOnce) {
+    std::string clip = vtest::TestMedia::mp4(root.path(), "clip.mp4", 1);
+    ASSERT_FALSE(clip.empty());
+    auto asset = PFURLAsset::URLAssetWithURLOptions(pf::URL::fileURLWithPath(clip));
+    int completions = 0;
+    asset->loadValuesAsynchronouslyForKeysCompletionHandler({"duration"}, [&] { ++completions; });
+    asset->cancelLoading();
+    pf::Ref<pf::Error> error;
+    EXPECT_EQ(asset->statusOfValueForKeyError("duration", &error), PFKeyValueStatusCancelled);
+    EXPECT_TRUE(error);
+    // The worker's late answer must not complete it a second time nor undo the cancel.
+    vtest::runMainLoopUntil([] { return false; }, 1.5);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(asset->statusOfValueForKeyError("duration"), PFKeyValueStatusCancelled);
+}
+
+TEST_F(MediaPlayerTest, AClipPlaysToItsEndHeadlessAndPausesThere) {
+    std::string clip = vtest::TestMedia::mp4(root.path(), "clip.mp4", 2);
+    ASSERT_FALSE(clip.empty());
+    auto item = itemFor(clip);
+    auto recorder = pf::make<MediaRecorder>();
+    recorder->observe(item.get(), "status");
+    recorder->observe(item.get(), "playbackLikelyToKeepUp");
+    recorder->listen(PFPlayerItemDidPlayToEndTimeNotification, item.get());
+    EXPECT_EQ(item->status(), PFPlayerItemStatusUnknown);
+
+    auto player = PFPlayer::playerWithPlayerItem(item);
+    player->setActionAtItemEnd(PFPlayerActionAtItemEndPause);
+    recorder->observe(player.get(), "rate");
+    int ticks = 0;
+    auto token = player->addPeriodicTimeObserverForIntervalQueueUsingBlock(pf::MediaTime::makeWithSeconds(0.2), nullptr,
+                                                                           [&](pf::MediaTime) { ++ticks; });
+    player->play();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return recorder->count(PFPlayerItemDidPlayToEndTimeNotification) > 0; }));
+    vtest::runMainLoopUntil([] { return false; }, 0.3);  // a second end notice would come now
+
+    EXPECT_EQ(item->status(), PFPlayerItemStatusReadyToPlay);
+    EXPECT_EQ(recorder->count(PFPlayerItemDidPlayToEndTimeNotification), 1u);
+    EXPECT_EQ(player->rate(), 0);
+    EXPECT_NEAR(item->duration().seconds(), 2.0, 0.1);
+    EXPECT_NEAR(player->currentTime().seconds(), item->duration().seconds(), 0.1);
+    EXPECT_TRUE(item->hasEnabledVideo());
+    EXPECT_GT(ticks, 2);
+    std::vector<std::string> expected = {"rate=1", "status=1", "playbackLikelyToKeepUp=1",
+                                         PFPlayerItemDidPlayToEndTimeNotification, "rate=0"};
+    EXPECT_EQ(recorder->events(), expected);
+    player->removeTimeObserver(token);
+    recorder->stop();
+}
+
+TEST_F(MediaPlayerTest, PlayingStopsAtTheForwardEndTime) {
+    std::string clip = vtest::TestMedia::mp4(root.path(), "clip.mp4", 2);
+    ASSERT_FALSE(clip.empty());
+    auto item = itemFor(clip);
+    item->setForwardPlaybackEndTime(pf::MediaTime::makeWithSeconds(0.8));
+    auto recorder = pf::make<MediaRecorder>();
+    recorder->listen(PFPlayerItemDidPlayToEndTimeNotification, item.get());
+    auto player = PFPlayer::playerWithPlayerItem(item);
+    player->play();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return recorder->count(PFPlayerItemDidPlayToEndTimeNotification) > 0; }));
+    EXPECT_NEAR(item->currentTime().seconds(), 0.8, 0.1);
+    EXPECT_NEAR(item->duration().seconds(), 2.0, 0.1);
+    recorder->stop();
+}
+
+TEST_F(MediaPlayerTest, AMissingFileFailsItsItemWithAnError) {
+    auto item = itemFor(root.path() + "/missing.mp4");
+    auto player = PFPlayer::playerWithPlayerItem(item);
+    player->play();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return item->status() != PFPlayerItemStatusUnknown; }));
+    EXPECT_EQ(item->status(), PFPlayerItemStatusFailed);
+    ASSERT_TRUE(item->error());
+    EXPECT_EQ(item->error()->domain(), PFMediaErrorDomain);
+}
+
+TEST_F(MediaPlayerTest, SeekingAPausedClipLandsOnTheTargetAndCompletesOnce) {
+    std::string clip = vtest::TestMedia::mp4(root.path(), "clip.mp4", 2);
+    ASSERT_FALSE(clip.empty());
+    auto item = itemFor(clip);
+    auto player = PFPlayer::playerWithPlayerItem(item);
+    // Asked before the item is ready: it seeks when it is.
+    std::vector<bool> results;
+    item->seekToTimeToleranceBeforeToleranceAfterCompletionHandler(pf::MediaTime::makeWithSeconds(0.5), pf::MediaTime::zero(),
+                                                                   pf::MediaTime::zero(), [&](bool f) { results.push_back(f); });
+    item->seekToTimeToleranceBeforeToleranceAfterCompletionHandler(pf::MediaTime::makeWithSeconds(1.2), pf::MediaTime::zero(),
+                                                                   pf::MediaTime::zero(), [&](bool f) { results.push_back(f); });
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return results.size() == 2; }));
+    EXPECT_EQ(results, (std::vector<bool>{false, true}));
+    EXPECT_NEAR(item->currentTime().seconds(), 1.2, 0.05);
+    EXPECT_EQ(player->rate(), 0);
+}
+
+TEST_F(MediaPlayerTest, QueuedClipsAdvanceOrStayByTheActionAtItemEnd) {
+    std::string first = vtest::TestMedia::mp4(root.path(), "a.mp4", 1);
+    std::string second = vtest::TestMedia::mp4(root.path(), "b.mp4", 1);
+    ASSERT_FALSE(first.empty() || second.empty());
+
+    for (int action : {PFPlayerActionAtItemEndAdvance, PFPlayerActionAtItemEndNone}) {
+        SCOPED_TRACE(action);
+        auto a = itemFor(first);
+        auto b = itemFor(second);
+        auto player = PFQueuePlayer::queuePlayerWithItems({a, b});
+        player->setActionAtItemEnd(action);
+        auto recorder = pf::make<MediaRecorder>();
+        recorder->observe(player.get(), "currentItem", pf::KeyValueObservingOptionNew | pf::KeyValueObservingOptionPrior);
+        recorder->listen(PFPlayerItemDidPlayToEndTimeNotification, a.get());
+        // The next item is opened while the first is still waiting to play.
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return b->status() == PFPlayerItemStatusReadyToPlay; }));
+        EXPECT_EQ(player->currentItem(), a.get());
+        player->play();
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return recorder->count(PFPlayerItemDidPlayToEndTimeNotification) > 0; }));
+        if (action == PFPlayerActionAtItemEndAdvance) {
+            std::vector<std::string> expected = {PFPlayerItemDidPlayToEndTimeNotification, "currentItem:prior", "currentItem"};
+            EXPECT_EQ(recorder->events(), expected);
+            EXPECT_EQ(player->currentItem(), b.get());
+            EXPECT_EQ(player->items().size(), 1u);
+            EXPECT_EQ(player->rate(), 1);
+            ASSERT_TRUE(vtest::runMainLoopUntil([&] { return b->status() == PFPlayerItemStatusReadyToPlay; }));
+        } else {
+            vtest::runMainLoopUntil([] { return false; }, 0.3);
+            EXPECT_EQ(recorder->events(), std::vector<std::string>{PFPlayerItemDidPlayToEndTimeNotification});
+            EXPECT_EQ(player->currentItem(), a.get());
+            EXPECT_EQ(player->items().size(), 2u);
+        }
+        recorder->stop();
+        player->removeAllItems();
+    }
+}
+
+TEST(MediaPlayerFake, ScriptedEventsReachObserversInOrderOnTheManualClock) {
+    auto clock = pf::ManualClock::install();
+    vtest::FakeMediaPipeline::Install fakes;
+    auto asset = PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/a.m3u8"));
+    auto item = PFPlayerItem::playerItemWithAsset(asset);
+    auto recorder = pf::make<MediaRecorder>();
+    recorder->observe(item.get(), "status");
+    recorder->observe(item.get(), "playbackLikelyToKeepUp");
+    recorder->listen(PFPlayerItemPlaybackStalledNotification, item.get());
+    recorder->listen(PFPlayerItemDidPlayToEndTimeNotification, item.get());
+    auto player = PFQueuePlayer::queuePlayerWithItems({item});
+    player->play();
+    ASSERT_EQ(fakes.made().size(), 1u);
+    auto fake = fakes.made()[0];
+    EXPECT_TRUE(fake->isPrepared());
+
+    fake->after(0.5, [](auto& f) { f.becomeReady(pf::MediaTime::makeWithSeconds(10)); });
+    fake->after(3.0, [](auto& f) { f.buffer(20); });
+    fake->after(4.0, [](auto& f) { f.buffer(100); });
+    fake->after(10.5, [](auto& f) { f.reachEnd(); });
+    for (int i = 0; i < 120; ++i) {
+        clock->advance(0.1);
+        pf::RunLoop::main()->runOnce(0);
+    }
+    std::vector<std::string> expected = {"status=1", "playbackLikelyToKeepUp=1", "playbackLikelyToKeepUp=0",
+                                         PFPlayerItemPlaybackStalledNotification, "playbackLikelyToKeepUp=1",
+                                         PFPlayerItemDidPlayToEndTimeNotification};
+    EXPECT_EQ(recorder->events(), expected);
+    EXPECT_TRUE(fake->isDetached());
+    EXPECT_EQ(player->currentItem(), nullptr);
+    recorder->stop();
+    pf::Clock::setCurrent(nullptr);
+}

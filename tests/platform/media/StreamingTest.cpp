@@ -1,0 +1,384 @@
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/HTTPCookie.h"
+#include "platform/foundation/HTTPCookieStorage.h"
+#include "platform/foundation/HTTPURLResponse.h"
+#include "platform/foundation/URLError.h"
+#include "platform/foundation/URLProtocol.h"
+#include "platform/media/PFAssetResourceLoader.h"
+#include "platform/media/PFPlayer.h"
+#include "platform/media/PFPlayerItem.h"
+#include "platform/media/PFPlayerItemLog.h"
+#include "platform/media/PFQueuePlayer.h"
+#include "platform/media/PFURLAsset.h"
+#include "tests/platform/media/MediaRecorder.h"
+#include "tests/support/LoopbackHTTPServer.h"
+#include "tests/support/SelfSignedTLSServer.h"
+#include "tests/support/TestRoot.h"
+#include "tests/support/media/TestMedia.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <set>
+
+namespace {
+
+// Serves the files of a folder (the query is ignored), answering byte ranges, and counts the
+// body bytes it sent.
+class MediaFileServer {
+public:
+    explicit MediaFileServer(std::string folder)
+        : _folder(std::move(folder)), _server([this](const vtest::HTTPRequestRecord& r) { return serve(r); }) {}
+
+    std::string url(const std::string& path) const { return _server.url(path); }
+    std::vector<vtest::HTTPRequestRecord> requests() const { return _server.requests(); }
+    uint64_t bytesSent() const { return _bytes.load(); }
+    // Replaces what a path serves (the text of a growing playlist).
+    void setBody(const std::string& path, std::string body) {
+        std::lock_guard lock(_mutex);
+        _bodies[path] = std::move(body);
+    }
+
+private:
+    vtest::HTTPReply serve(const vtest::HTTPRequestRecord& request) {
+        std::string path = request.target.substr(0, request.target.find('?'));
+        std::string body;
+        {
+            std::lock_guard lock(_mutex);
+            auto it = _bodies.find(path);
+            if (it != _bodies.end()) body = it->second;
+        }
+        if (body.empty()) {
+            auto file = pf::readTextFile(_folder + path);
+            if (!file || path.find("..") != std::string::npos) {
+                vtest::HTTPReply missing;
+                missing.status = 404;
+                missing.body = "missing";
+                return missing;
+            }
+            body = *file;
+        }
+        vtest::HTTPReply reply;
+        std::string type = path.ends_with(".m3u8") ? "application/vnd.apple.mpegurl" : "video/mp2t";
+        reply.headers.push_back({"Content-Type", type});
+        if (auto range = request.header("Range")) {
+            unsigned long long from = 0, to = 0;
+            if (std::sscanf(range->c_str(), "bytes=%llu-%llu", &from, &to) == 2 && from <= to && to < body.size()) {
+                reply.status = 206;
+                reply.headers.push_back({"Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(to) +
+                                                              "/" + std::to_string(body.size())});
+                body = body.substr(from, to - from + 1);
+            } else if (std::sscanf(range->c_str(), "bytes=%llu-", &from) == 1 && from < body.size()) {
+                reply.status = 206;
+                body = body.substr(from);
+            }
+        }
+        _bytes += body.size();
+        reply.body = std::move(body);
+        return reply;
+    }
+
+    std::string _folder;
+    std::mutex _mutex;
+    std::map<std::string, std::string> _bodies;
+    std::atomic<uint64_t> _bytes{0};
+    vtest::LoopbackHTTPServer _server;
+};
+
+bool playToEnd(const pf::Ref<PFPlayerItem>& item, double seconds = 90) {
+    auto recorder = pf::make<MediaRecorder>();
+    recorder->listen(PFPlayerItemDidPlayToEndTimeNotification, item.get());
+    auto player = PFQueuePlayer::queuePlayerWithItems({item});
+    player->setActionAtItemEnd(PFPlayerActionAtItemEndPause);
+    player->play();
+    bool ended = vtest::runMainLoopUntil(
+        [&] { return recorder->count(PFPlayerItemDidPlayToEndTimeNotification) > 0 || item->status() == PFPlayerItemStatusFailed; },
+        seconds);
+    recorder->stop();
+    return ended && item->status() == PFPlayerItemStatusReadyToPlay;
+}
+
+std::string text(const pf::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+class StreamingTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = root.path() + "/hls";
+        ASSERT_TRUE(pf::createDirectory(folder, true));
+    }
+    vtest::TestRoot root;
+    std::string folder;
+};
+
+}  // namespace
+
+TEST_F(StreamingTest, HeadersAndCookiesReachEveryRequestAndTheAccessLogCountsTheLoads) {
+    ASSERT_FALSE(vtest::TestMedia::hls(folder, 3).empty());
+    ASSERT_TRUE(pf::writeFileAtomically(folder + "/master.m3u8",
+                                        std::string("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000\nmedia.m3u8\n")));
+    MediaFileServer server(folder);
+    pf::HTTPCookieStorage::sharedHTTPCookieStorage()->setCookie(pf::HTTPCookie::cookieWithProperties(pf::Value::dictionary(
+        {{pf::PFHTTPCookieName, "session"}, {pf::PFHTTPCookieValue, "abc"}, {pf::PFHTTPCookieDomain, "127.0.0.1"}, {pf::PFHTTPCookiePath, "/"}})));
+
+    std::string master = server.url("/master.m3u8");
+    auto asset = PFURLAsset::URLAssetWithURLOptions(
+        pf::URL::URLWithString(master),
+        pf::Value::dictionary({{PFURLAssetHTTPHeaderFieldsKey, pf::Value::dictionary({{"X-Test", "1"}})}}));
+    auto item = PFPlayerItem::playerItemWithAsset(asset);
+    auto recorder = pf::make<MediaRecorder>();
+    recorder->listen(PFPlayerItemNewAccessLogEntryNotification, item.get());
+    ASSERT_TRUE(playToEnd(item)) << (item->error() ? item->error()->description() : "timed out");
+    vtest::runMainLoopUntil([] { return false; }, 0.5);  // the last transfers are noted
+    EXPECT_GE(recorder->count(PFPlayerItemNewAccessLogEntryNotification), 1u);
+    EXPECT_FALSE(item->errorLog());
+    recorder->stop();
+
+    auto requests = server.requests();
+    size_t segments = 0;
+    for (const auto& r : requests) {
+        EXPECT_EQ(r.header("X-Test").value_or(""), "1") << r.target;
+        EXPECT_NE(r.header("Cookie").value_or("").find("session=abc"), std::string::npos) << r.target;
+        segments += r.target.find(".ts") != std::string::npos;
+    }
+    EXPECT_GE(segments, 3u);
+
+    auto log = item->accessLog();
+    ASSERT_TRUE(log);
+    ASSERT_EQ(log->events().size(), 1u);
+    const auto& event = log->events()[0];
+    EXPECT_EQ(event->URI, master);
+    EXPECT_EQ(event->serverAddress, "127.0.0.1");
+    EXPECT_GE(event->numberOfSegmentsDownloaded, 2);
+    EXPECT_EQ(uint64_t(event->numberOfBytesTransferred), server.bytesSent());
+    EXPECT_EQ(event->indicatedBitrate, 800000);
+    EXPECT_NEAR(event->segmentsDownloadedDuration, 3.0, 0.2);
+    EXPECT_FALSE(event->playbackSessionID.empty());
+    std::string extended = text(log->extendedLogData());
+    EXPECT_NE(extended.find("#Fields:"), std::string::npos);
+    EXPECT_NE(extended.find("127.0.0.1"), std::string::npos);
+    EXPECT_EQ(log->extendedLogDataStringEncoding(), PFUTF8StringEncoding);
+}
+
+TEST_F(StreamingTest, NestedURIsInheritTheMastersQueryWhenAskedAndLogsDropIt) {
+    ASSERT_FALSE(vtest::TestMedia::hls(folder, 2).empty());
+    ASSERT_TRUE(pf::writeFileAtomically(folder + "/master.m3u8",
+                                        std::string("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=500000\nmedia.m3u8\n")));
+    MediaFileServer server(folder);
+    auto asset = PFURLAsset::URLAssetWithURLOptions(
+        pf::URL::URLWithString(server.url("/master.m3u8?token=s3cret")),
+        pf::Value::dictionary({{PFURLAssetInheritURIQueryComponentFromReferencingURIKey, true}}));
+    auto item = PFPlayerItem::playerItemWithAsset(asset);
+    ASSERT_TRUE(playToEnd(item)) << (item->error() ? item->error()->description() : "timed out");
+    auto requests = server.requests();
+    ASSERT_GE(requests.size(), 3u);
+    for (const auto& r : requests) EXPECT_NE(r.target.find("?token=s3cret"), std::string::npos) << r.target;
+    auto log = item->accessLog();
+    ASSERT_TRUE(log);
+    EXPECT_EQ(text(log->extendedLogData()).find("s3cret"), std::string::npos);
+}
+
+TEST_F(StreamingTest, ALoadThatRunsFarAheadOfPlaybackIsResumedByRangeAndPlaysToItsEnd) {
+    std::string clip = vtest::TestMedia::noiseMP4(folder, "noise.mp4", 8, 320, 240);
+    ASSERT_FALSE(clip.empty());
+    auto size = pf::attributesOfItem(clip);
+    ASSERT_TRUE(size);
+    ASSERT_GT(size->size, 24u * 1024 * 1024) << "the clip must outgrow what a load may buffer";
+    MediaFileServer server(folder);
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/noise.mp4"))));
+    ASSERT_TRUE(playToEnd(item)) << (item->error() ? item->error()->description() : "timed out");
+    size_t resumed = 0;
+    for (const auto& r : server.requests()) resumed += r.header("Range").value_or("").starts_with("bytes=");
+    EXPECT_GE(resumed, 1u);
+}
+
+TEST_F(StreamingTest, AServerWhoseCertificateNoStoreTrustsFailsTheItem) {
+    vtest::SelfSignedTLSServer server;
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(
+        pf::URL::URLWithString("https://127.0.0.1:" + std::to_string(server.port()) + "/master.m3u8")));
+    EXPECT_FALSE(playToEnd(item, 60));
+    EXPECT_EQ(item->status(), PFPlayerItemStatusFailed);
+    ASSERT_TRUE(item->error());
+    auto log = item->errorLog();
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->events().size(), 1u);
+}
+
+TEST_F(StreamingTest, APlaylistOverItsSizeLimitFailsTheItem) {
+    MediaFileServer server(folder);
+    server.setBody("/big.m3u8", "#EXTM3U\n" + std::string(4 * 1024 * 1024 + 16, '#'));
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/big.m3u8"))));
+    EXPECT_FALSE(playToEnd(item, 60));
+    EXPECT_EQ(item->status(), PFPlayerItemStatusFailed);
+    EXPECT_TRUE(item->error());
+}
+
+namespace {
+
+// Serves "/ABC.m3u8" from memory under its own scheme, as a protocol of the URL loading.
+class PlaylistProtocolClass final : public pf::URLProtocolClass {
+public:
+    std::string playlist;
+    std::atomic<int> asked{0};
+
+    bool canInitWithRequest(const pf::URLRequest& request) const override {
+        std::string scheme = request.url().scheme();
+        for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return scheme == "nfhls";
+    }
+    pf::Ref<pf::URLProtocol> protocolForRequest(pf::URLRequest request,
+                                                std::shared_ptr<pf::URLProtocolClient> client) const override {
+        return pf::make<Protocol>(std::move(request), std::move(client), const_cast<PlaylistProtocolClass*>(this));
+    }
+
+private:
+    class Protocol final : public pf::URLProtocol {
+    public:
+        Protocol(pf::URLRequest request, std::shared_ptr<pf::URLProtocolClient> client, PlaylistProtocolClass* owner)
+            : URLProtocol(std::move(request), std::move(client)), _owner(owner) {}
+        void startLoading() override {
+            ++_owner->asked;
+            if (request().url().path() != "/ABC.m3u8") {
+                client()->URLProtocolDidFailWithError(pf::Error::errorWithDomainCodeUserInfo(
+                    pf::PFURLErrorDomain, pf::PFURLErrorResourceUnavailable));
+                return;
+            }
+            pf::Bytes body(_owner->playlist.begin(), _owner->playlist.end());
+            client()->URLProtocolDidReceiveResponseCacheStoragePolicy(
+                pf::make<pf::URLResponse>(request().url(), "application/vnd.apple.mpegurl", int64_t(body.size()), "UTF-8"),
+                pf::URLCacheStoragePolicy::NotAllowed);
+            client()->URLProtocolDidLoadData(body);
+            client()->URLProtocolDidFinishLoading();
+        }
+
+    private:
+        ~Protocol() override = default;
+        PlaylistProtocolClass* _owner;
+    };
+};
+
+// Answers every resource request with a playlist, from its own queue.
+class PlaylistDelegate final : public pf::Object, public PFAssetResourceLoaderDelegate {
+public:
+    std::string playlist;
+    std::atomic<int> asked{0};
+    std::string lastRequestID;
+    bool resourceLoaderShouldWaitForLoadingOfRequestedResource(PFAssetResourceLoader*,
+                                                              PFAssetResourceLoadingRequest* request) override {
+        ++asked;
+        lastRequestID = request->serializableRepresentation()["FCUP_Response_RequestID"].stringValue();
+        pf::Ref<PFAssetResourceLoadingRequest> held(request);
+        std::string body = playlist;
+        // Answered later, as a peer process would.
+        pf::DispatchQueue::global()->after(0.05, [held, body] {
+            held->finishLoadingWithResponseDataRedirectRequest(
+                pf::make<pf::HTTPURLResponse>(held->request().url(), 200, "HTTP/1.1", pf::HTTPHeaderFields()),
+                pf::Bytes(body.begin(), body.end()));
+        });
+        return true;
+    }
+
+private:
+    ~PlaylistDelegate() override = default;
+};
+
+std::string absolutePlaylist(const std::string& playlist, const std::string& segmentURL) {
+    std::string out;
+    size_t start = 0;
+    while (start < playlist.size()) {
+        size_t end = playlist.find('\n', start);
+        if (end == std::string::npos) end = playlist.size();
+        std::string line = playlist.substr(start, end - start);
+        out += (!line.empty() && line[0] != '#') ? segmentURL : line;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(StreamingTest, ARegisteredProtocolServesAByteRangePlaylistAndUnknownSchemesGoToTheResourceLoader) {
+    std::string playlistPath = vtest::TestMedia::hls(folder, 3, true);
+    ASSERT_FALSE(playlistPath.empty());
+    MediaFileServer server(folder);
+    std::string playlist = absolutePlaylist(*pf::readTextFile(playlistPath), server.url("/media.ts"));
+
+    PlaylistProtocolClass protocol;
+    protocol.playlist = playlist;
+    ASSERT_TRUE(pf::URLProtocolRegistry::registerClass(&protocol));
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("nfhls:/ABC.m3u8")));
+    bool played = playToEnd(item);
+    pf::URLProtocolRegistry::unregisterClass(&protocol);
+    ASSERT_TRUE(played) << (item->error() ? item->error()->description() : "timed out");
+    EXPECT_GE(protocol.asked.load(), 1);
+    // Each segment is asked for by exactly the bytes its playlist entry names.
+    std::set<std::string> expected;
+    for (size_t at = playlist.find("#EXT-X-BYTERANGE:"); at != std::string::npos;
+         at = playlist.find("#EXT-X-BYTERANGE:", at + 1)) {
+        unsigned long long length = 0, offset = 0;
+        ASSERT_EQ(std::sscanf(playlist.c_str() + at, "#EXT-X-BYTERANGE:%llu@%llu", &length, &offset), 2);
+        expected.insert("bytes=" + std::to_string(offset) + "-" + std::to_string(offset + length - 1));
+    }
+    std::set<std::string> asked;
+    for (const auto& r : server.requests())
+        if (auto range = r.header("Range")) asked.insert(*range);
+    EXPECT_EQ(asked, expected);
+
+    auto delegate = pf::make<PlaylistDelegate>();
+    delegate->playlist = playlist;
+    auto asset = PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("vzlocal:/stream.m3u8"));
+    asset->resourceLoader()->setDelegateQueue(pf::IWeak<PFAssetResourceLoaderDelegate>(delegate.get()),
+                                              pf::DispatchQueue::serial("resource loader"));
+    auto second = PFPlayerItem::playerItemWithAsset(asset);
+    ASSERT_TRUE(playToEnd(second)) << (second->error() ? second->error()->description() : "timed out");
+    EXPECT_GE(delegate->asked.load(), 1);
+    EXPECT_EQ(delegate->lastRequestID.size(), 36u);
+
+    // Without a delegate nothing loads such a scheme.
+    auto orphan = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("vzlocal:/other.m3u8")));
+    EXPECT_FALSE(playToEnd(orphan, 60));
+    EXPECT_EQ(orphan->status(), PFPlayerItemStatusFailed);
+}
+
+TEST_F(StreamingTest, AnEventPlaylistHasNoEndItsDatesFromTheProgramDateAndASeekableRangeThatGrows) {
+    ASSERT_FALSE(vtest::TestMedia::hls(folder, 10).empty());
+    MediaFileServer server(folder);
+    std::atomic<int> refreshes{0};
+    // The playlist gains a segment each time it is fetched, as an event being recorded does.
+    auto playlistWith = [](int segments) {
+        std::string text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                           "#EXT-X-PLAYLIST-TYPE:EVENT\n#EXT-X-PROGRAM-DATE-TIME:2026-01-01T00:00:00.000Z\n";
+        for (int i = 0; i < segments; ++i) text += "#EXTINF:1.000000,\nseg" + std::to_string(i) + ".ts\n";
+        return text;
+    };
+    server.setBody("/event.m3u8", playlistWith(4));
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/event.m3u8"))));
+    auto recorder = pf::make<MediaRecorder>();
+    recorder->observe(item.get(), "seekableTimeRanges");
+    auto player = PFPlayer::playerWithPlayerItem(item);
+    player->play();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] {
+        if (item->status() == PFPlayerItemStatusFailed) return true;
+        int fetched = 0;
+        for (const auto& r : server.requests()) fetched += r.target == "/event.m3u8";
+        if (fetched > refreshes) {
+            refreshes = fetched;
+            server.setBody("/event.m3u8", playlistWith(std::min(10, 4 + fetched)));
+        }
+        return item->status() == PFPlayerItemStatusReadyToPlay && !item->seekableTimeRanges().empty() &&
+               item->seekableTimeRanges()[0].end().seconds() >= 6 && item->currentTime().seconds() > 0.5;
+    }, 60)) << "seekable: " << (item->seekableTimeRanges().empty() ? -1 : item->seekableTimeRanges()[0].end().seconds());
+    ASSERT_EQ(item->status(), PFPlayerItemStatusReadyToPlay) << (item->error() ? item->error()->description() : "");
+
+    EXPECT_TRUE(item->duration().isIndefinite());
+    EXPECT_GE(recorder->count("seekableTimeRanges"), 2u);
+    auto date = item->currentDate();
+    ASSERT_TRUE(date);
+    double programDate = pf::Date::dateWithTimeIntervalSince1970(1767225600).timeIntervalSinceReferenceDate();
+    EXPECT_NEAR(date->timeIntervalSinceReferenceDate() - programDate, item->currentTime().seconds(), 0.5);
+    EXPECT_EQ(item->playlistInfo()["EXT-X-ENDLIST"].boolValue(), false);
+    player->pause();
+    recorder->stop();
+}

@@ -1,0 +1,109 @@
+#include "tests/support/media/TestMedia.h"
+
+#include "platform/foundation/RunLoop.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+
+namespace vtest {
+
+namespace {
+
+std::string quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string make(const std::string& folder, const std::string& name, const std::string& arguments) {
+    std::string path = folder + "/" + name;
+    std::string output;
+    if (!TestMedia::run("ffmpeg -nostdin -v error -y " + arguments + " " + quoted(path), &output)) {
+        std::fprintf(stderr, "ffmpeg failed for %s: %s\n", name.c_str(), output.c_str());
+        return "";
+    }
+    return path;
+}
+
+}  // namespace
+
+bool TestMedia::run(const std::string& command, std::string* output) {
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return false;
+    std::array<char, 4096> buffer;
+    std::string text;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) text.append(buffer.data(), n);
+    int status = ::pclose(pipe);
+    if (output) *output = text;
+    return status == 0;
+}
+
+std::string TestMedia::mp4(const std::string& folder, const std::string& name, double seconds) {
+    std::string d = std::to_string(seconds);
+    return make(folder, name,
+                "-f lavfi -i testsrc=size=160x120:rate=25:duration=" + d + " -f lavfi -i sine=frequency=440:duration=" + d +
+                    " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac -shortest");
+}
+
+std::string TestMedia::noiseMP4(const std::string& folder, const std::string& name, double seconds, int width,
+                                int height) {
+    return make(folder, name,
+                "-f lavfi -i color=c=gray:size=" + std::to_string(width) + "x" + std::to_string(height) +
+                    ":rate=25:duration=" + std::to_string(seconds) +
+                    " -vf noise=alls=100:allf=t -c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p -movflags +faststart");
+}
+
+std::string TestMedia::m4a(const std::string& folder, const std::string& name, double seconds, const std::string& title) {
+    return make(folder, name,
+                "-f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds) + " -c:a aac -metadata title=" +
+                    quoted(title));
+}
+
+std::string TestMedia::mp3(const std::string& folder, const std::string& name, double seconds) {
+    return make(folder, name,
+                "-f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds) +
+                    " -c:a libmp3lame -id3v2_version 0 -write_xing 0");
+}
+
+std::string TestMedia::hls(const std::string& folder, double seconds, bool singleFile) {
+    std::string d = std::to_string(seconds);
+    std::string segments = singleFile ? "-hls_flags single_file -hls_segment_filename " + quoted(folder + "/media.ts")
+                                      : "-hls_segment_filename " + quoted(folder + "/seg%d.ts");
+    return make(folder, "media.m3u8",
+                "-f lavfi -i testsrc=size=160x120:rate=25:duration=" + d + " -f lavfi -i sine=frequency=440:duration=" + d +
+                    " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -keyint_min 25 -sc_threshold 0 -c:a aac"
+                    " -shortest -f hls -hls_time 1 -hls_playlist_type vod " + segments);
+}
+
+std::string TestMedia::mkvWithChoices(const std::string& folder, const std::string& name) {
+    std::string chapters = folder + "/" + name + ".chapters";
+    std::string subtitles = folder + "/" + name + ".srt";
+    if (FILE* f = std::fopen(chapters.c_str(), "w")) {
+        std::fputs(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=Opening\n"
+                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Second\n", f);
+        std::fclose(f);
+    }
+    if (FILE* f = std::fopen(subtitles.c_str(), "w")) {
+        std::fputs("1\n00:00:00,000 --> 00:00:01,500\nHello\n", f);
+        std::fclose(f);
+    }
+    return make(folder, name,
+                "-f lavfi -i testsrc=size=160x120:rate=25:duration=2 -f lavfi -i sine=frequency=440:duration=2"
+                " -f lavfi -i sine=frequency=660:duration=2 -i " + quoted(subtitles) + " -i " + quoted(chapters) +
+                " -map 0:v -map 1:a -map 2:a -map 3:s -map_metadata 4 -map_chapters 4 -c:v libx264 -preset ultrafast"
+                " -pix_fmt yuv420p -c:a aac -c:s srt -metadata:s:a:0 language=eng -metadata:s:a:1 language=fra"
+                " -metadata:s:s:0 language=eng");
+}
+
+bool runMainLoopUntil(const std::function<bool()>& done, double seconds) {
+    auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        pf::RunLoop::main()->runOnce(0.05);
+    }
+    return true;
+}
+
+}  // namespace vtest

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace vtest {
+
+// Media clips made at test time with ffmpeg, written below `folder`. Each returns the path,
+// or "" when ffmpeg failed (the test then fails with the command's output).
+struct TestMedia {
+    // An MP4 of H.264 test pattern and AAC sine, `seconds` long.
+    static std::string mp4(const std::string& folder, const std::string& name, double seconds);
+    // An MP4 of incompressible noise at `width` x `height`, losslessly coded: a large file of
+    // few seconds.
+    static std::string noiseMP4(const std::string& folder, const std::string& name, double seconds, int width, int height);
+    // An M4A of AAC sine with a title.
+    static std::string m4a(const std::string& folder, const std::string& name, double seconds,
+                           const std::string& title);
+    // An MP3 of sine, no tags.
+    static std::string mp3(const std::string& folder, const std::string& name, double seconds);
+
+    // An HLS presentation of 1 s segments in `folder`: "media.m3u8" with "seg0.ts" …, or with
+    // `singleFile` one "media.ts" that the playlist cuts by byte ranges. Answers the playlist's
+    // path.
+    static std::string hls(const std::string& folder, double seconds, bool singleFile = false);
+
+    // A Matroska file of test pattern with an English and a French audio track, English
+    // subtitles and two chapters, "Opening" (0-1 s) and "Second" (1-2 s).
+    static std::string mkvWithChoices(const std::string& folder, const std::string& name);
+
+    // Runs a shell command; its output is kept for the failure message.
+    static bool run(const std::string& command, std::string* output = nullptr);
+};
+
+// Runs the main run loop until `done` answers true or `seconds` of real time pass; answers
+// whether it was done. The bound is generous: it only stops a broken test from hanging.
+bool runMainLoopUntil(const std::function<bool()>& done, double seconds = 60);
+
+}  // namespace vtest
