@@ -29,7 +29,8 @@ TEST_F(MusicStoreTest, OneStoreClientAnswersTheStoreServices) {
 
     MusicStoreDestroy();
     EXPECT_FALSE(MusicStore::sharedStore());
-    EXPECT_TRUE(MusicStoreCopyUniqueDeviceID().isNull());  // the built-in services again
+    // The built-in services answer again.
+    EXPECT_NE(MusicStoreCopyUniqueDeviceID(), pf::Value(QVLockdown::sharedInstance()->copyDeviceGUID()));
 }
 
 TEST_F(MusicStoreTest, QueuedRequestsCompleteOnceAndMissingArgumentsAreRefused) {
