@@ -3,6 +3,7 @@
 struct KRXLogComponentConfiguration;
 struct KRXLogLine;
 class KRXBindingAdaptor;
+class KRXFamilyDetailsResponse;
 class KRXImage;
 class KRXJSCallback;
 class KRXJSObject;
@@ -42,6 +43,11 @@ class KRXLNSStandaloneDataClient;
 class KRXLibraryDataClient;
 
 class KRXCloudMediaClientInterface;
+class KRXParvelAccountManager;
 class KRXPreferences;
 class KRXStoreAccountManager;
 class KRXStoreFront;
+class KRXStoreFrontLocale;
+class KRXStoreMediaToken;
+class KRXStoreMediaTokenService;
+class KRXStoreURLBag;

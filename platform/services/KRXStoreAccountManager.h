@@ -1,25 +1,51 @@
 #pragma once
 
-#include <atomic>
+#include "platform/base/Error.h"
+#include "platform/base/Object.h"
+
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
-// The store's account store, as far as the settings need it. The store layer installs its object
-// with setShared(); until then no account is active.
-class KRXStoreAccountManager {
+class QVAccount;
+
+// Posted (object: the shared manager) on the main queue when accounts are signed in or out.
+inline constexpr const char* kKRXStoreAccountActivityNotification = "KRXStoreAccountActivityNotification";
+// User-info keys of the activity: the active account changed (bool), the same account signed in
+// again (bool).
+inline constexpr const char* kKRXStoreAccountChangedKey = "KRXStoreAccountChangedKey";
+inline constexpr const char* kKRXStoreAccountReauthenticatedKey = "KRXStoreAccountReauthenticatedKey";
+
+// The store accounts as the shell handles them, over the default account store.
+class KRXStoreAccountManager final : public pf::Object {
 public:
-    virtual ~KRXStoreAccountManager() = default;
+    static pf::Ref<KRXStoreAccountManager> sharedInstance();
 
+    std::vector<pf::Ref<QVAccount>> accounts() const;
+    pf::Ref<QVAccount> activeAccount() const;
     // The active account's name, or nullopt when nobody is signed in.
-    virtual std::optional<std::string> activeAccountName() = 0;
+    std::optional<std::string> activeAccountName() const;
 
-    // Not owned.
-    static KRXStoreAccountManager* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(KRXStoreAccountManager* manager) { sharedSlot().store(manager, std::memory_order_release); }
+    using Completion = std::function<void(bool success, pf::Ref<pf::Error> error)>;
+    // Signs the account in. Without a password there is no one to ask on this box: the account
+    // is refused with JWErrorCodeCredentialsError. `completion` runs once on the main queue.
+    void authenticateAccountWithPasswordAllowPromptCompletion(const pf::Ref<QVAccount>& account,
+                                                             std::optional<std::string> password, bool allowPrompt,
+                                                             Completion completion);
+    // The same for an account name typed in, with the two-step code when the store asked for it.
+    void authenticateAccountNamePasswordCodeCompletion(const std::string& accountName, const std::string& password,
+                                                      const std::string& code, Completion completion);
+    void authenticateAccountAllowPromptCompletion(const pf::Ref<QVAccount>& account, bool allowPrompt,
+                                                  Completion completion) {
+        authenticateAccountWithPasswordAllowPromptCompletion(account, std::nullopt, allowPrompt, std::move(completion));
+    }
+    void signOutAccount(const pf::Ref<QVAccount>& account);
+    void removeAccount(const pf::Ref<QVAccount>& account);
+
+    KRXStoreAccountManager() = default;
 
 private:
-    static std::atomic<KRXStoreAccountManager*>& sharedSlot() {
-        static std::atomic<KRXStoreAccountManager*> slot{nullptr};
-        return slot;
-    }
+    ~KRXStoreAccountManager() override = default;
+    void announce(bool changed, bool reauthenticated);
 };

@@ -1,24 +1,84 @@
 #pragma once
 
-#include <atomic>
+#include "platform/base/Error.h"
+#include "platform/base/Object.h"
+#include "platform/base/Value.h"
+
+#include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
-// The store front the box uses (store country and language), as far as the settings need it.
-// The store layer installs its object with setShared(); until then there is none.
-class KRXStoreFront {
+// Posted (object: the shared store front) on the main queue.
+inline constexpr const char* KRXStoreFrontDidChangeNotification = "KRXStoreFrontDidChangeNotification";
+inline constexpr const char* KRXStoreFrontMenusDidChangeNotification = "KRXStoreFrontMenusDidChangeNotification";
+inline constexpr const char* KRXStoreFrontProcessingDidCompleteNotification =
+    "KRXStoreFrontProcessingDidCompleteNotification";
+
+// One store front the store offers: its identifier ("143441-1,29"), country and language.
+class KRXStoreFrontLocale final : public pf::Object {
 public:
-    virtual ~KRXStoreFront() = default;
+    KRXStoreFrontLocale(std::string uniqueIdentifier, std::string countryCode, std::string language,
+                        std::string displayName);
+    // From a store-front dictionary {"id", "country", "language", "name"}; null without "id".
+    static pf::Ref<KRXStoreFrontLocale> localeWithDictionary(const pf::Value& dictionary);
 
-    // A stable identifier of the store front's locale.
-    virtual std::string localeIdentifier() = 0;
+    const std::string& uniqueIdentifier() const { return _identifier; }
+    const std::string& countryCode() const { return _countryCode; }
+    const std::string& language() const { return _language; }
+    const std::string& displayName() const { return _displayName; }
 
-    // Not owned.
-    static KRXStoreFront* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(KRXStoreFront* storeFront) { sharedSlot().store(storeFront, std::memory_order_release); }
+    bool isEqual(const pf::Object& other) const override;
+    std::string description() const override { return _identifier; }
 
 private:
-    static std::atomic<KRXStoreFront*>& sharedSlot() {
-        static std::atomic<KRXStoreFront*> slot{nullptr};
-        return slot;
-    }
+    ~KRXStoreFrontLocale() override = default;
+    const std::string _identifier, _countryCode, _language, _displayName;
+};
+
+// The store front the box uses: which store (country and language) it shows, the vendor bags
+// and the menus that store offers. Loaded from the bag's "storeFronts" URL by connect().
+class KRXStoreFront final : public pf::Object {
+public:
+    static pf::Ref<KRXStoreFront> sharedInstance();
+
+    pf::Ref<KRXStoreFrontLocale> locale() const;
+    // The locale's identifier, "" before a store front is known.
+    std::string identifier() const;
+    std::string countryCode() const;
+    std::string language() const;
+    bool isChangingStoreFront() const;
+    // The store fronts the store offers (after connect()).
+    std::vector<pf::Ref<KRXStoreFrontLocale>> availableLocales() const;
+
+    // The store front's vendor bags, each in the store's wrapped form ("vendor-gk-8" and kin).
+    pf::Value vendorBags() const;
+    // The menu definition of a media type's canonical name ("movie"), null when none.
+    pf::Value menuDefinitionForMediaType(const std::string& canonicalName) const;
+    pf::Value menuDefinitions() const;
+
+    // Loads the store fronts, the current one's menus and vendor bags. `completion` (may be
+    // empty) runs once on the main queue; processing-complete is posted either way.
+    void connect(std::function<void(bool ok, pf::Ref<pf::Error> error)> completion = nullptr);
+    // Makes `locale` the store front and loads its menus; false when it is not offered or a
+    // switch is running.
+    static bool switchToStoreFrontWithLocale(const pf::Ref<KRXStoreFrontLocale>& locale);
+
+    // Sets the store front directly (a store front answer carries it).
+    void setLocale(pf::Ref<KRXStoreFrontLocale> locale);
+    void resetForTesting();
+
+    KRXStoreFront() = default;
+
+private:
+    ~KRXStoreFront() override = default;
+    void applyStoreFrontAnswer(const pf::Value& answer);
+    void loadStoreFront(const std::string& identifier, std::function<void(bool, pf::Ref<pf::Error>)> completion);
+
+    mutable std::mutex _mutex;
+    pf::Ref<KRXStoreFrontLocale> _locale;
+    std::vector<pf::Ref<KRXStoreFrontLocale>> _available;
+    pf::Value _vendorBags = pf::Value::array();
+    pf::Value _menus = pf::Value::dictionary();
+    bool _changing = false;
 };

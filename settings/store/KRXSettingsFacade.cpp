@@ -494,8 +494,8 @@ void KRXSettingsFacade::setMelviraDenyInterruptionsIsEnabled(bool enabled) {
 
 std::string KRXSettingsFacade::logPushID() {
     std::string raw = KRXDevice::serialNumber();
-    if (auto* accounts = KRXStoreAccountManager::shared())
-        if (auto account = accounts->activeAccountName()) raw = pf::format("%@-%@", raw, *account);
+    if (auto account = KRXStoreAccountManager::sharedInstance()->activeAccountName())
+        raw = pf::format("%@-%@", raw, *account);
     static constexpr std::string_view kAllowed =
         "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_.";
     std::string result;

@@ -15,10 +15,7 @@ namespace {
 
 constexpr const char* kOrderingKey = "AppIdentifierOrdering";
 
-std::string storeFrontIdentifier() {
-    auto* storeFront = KRXStoreFront::shared();
-    return storeFront ? storeFront->localeIdentifier() : std::string();
-}
+std::string storeFrontIdentifier() { return KRXStoreFront::sharedInstance()->identifier(); }
 
 std::vector<std::string> stringsOf(const pf::Value& array) {
     std::vector<std::string> strings;

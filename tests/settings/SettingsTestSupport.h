@@ -15,6 +15,8 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/KRXStoreAccountManager.h"
 #include "platform/services/KRXStoreFront.h"
+#include "platform/store/QVAccount.h"
+#include "platform/store/QVAccountStore.h"
 #include "media/model/GXStreamingPhotoCollection.h"
 #include "music/KRXMusicCoversCollection.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -53,18 +55,6 @@ class FakeCloudMediaClient final : public KRXCloudMediaClientInterface {
 public:
     void setPreferredPlaybackResolution(int64_t resolution) override { resolutions.push_back(resolution); }
     std::vector<int64_t> resolutions;
-};
-
-class FakeStoreFront final : public KRXStoreFront {
-public:
-    std::string localeIdentifier() override { return identifier; }
-    std::string identifier = "143441-1,29";
-};
-
-class FakeStoreAccountManager final : public KRXStoreAccountManager {
-public:
-    std::optional<std::string> activeAccountName() override { return account; }
-    std::optional<std::string> account;
 };
 
 class FakeFeatureManager final : public GXFeatureManagerInterface {
@@ -225,11 +215,20 @@ private:
 // facade of its own (not the shared one). Notifications the facade posts are recorded by name.
 class SettingsTest : public testing::Test {
 protected:
+    // The store front and the signed-in account the settings read, set on the shared objects.
+    static void setStoreFrontIdentifier(const std::string& identifier) {
+        KRXStoreFront::sharedInstance()->setLocale(pf::make<KRXStoreFrontLocale>(identifier, "US", "en", "United States"));
+    }
+    static void setActiveStoreAccount(const std::optional<std::string>& accountName) {
+        auto store = QVAccountStore::defaultStore();
+        store->setActiveAccount(accountName ? pf::make<QVAccount>(*accountName, 1) : nullptr);
+    }
+
     SettingsTest() {
         GXAudioDeviceManagerInterface::setShared(&audio);
         KRXCloudMediaClientInterface::setShared(&cloud);
-        KRXStoreFront::setShared(&storeFront);
-        KRXStoreAccountManager::setShared(&accounts);
+        setStoreFrontIdentifier("143441-1,29");
+        setActiveStoreAccount(std::nullopt);
         GXFeatureManagerInterface::setShared(&features);
         GXApplianceManagerInterface::setShared(&appliances);
         VQLumoraUtilities::setShared(&lumora);
@@ -247,8 +246,8 @@ protected:
         pf::NotificationCenter::defaultCenter()->removeObserver(_token.get());
         GXAudioDeviceManagerInterface::setShared(nullptr);
         KRXCloudMediaClientInterface::setShared(nullptr);
-        KRXStoreFront::setShared(nullptr);
-        KRXStoreAccountManager::setShared(nullptr);
+        KRXStoreFront::sharedInstance()->resetForTesting();
+        QVAccountStore::defaultStore()->resetForTesting();
         GXFeatureManagerInterface::setShared(nullptr);
         GXApplianceManagerInterface::setShared(nullptr);
         VQLumoraUtilities::setShared(nullptr);
@@ -319,8 +318,6 @@ protected:
     TestRoot root;
     FakeAudioDeviceManager audio;
     FakeCloudMediaClient cloud;
-    FakeStoreFront storeFront;
-    FakeStoreAccountManager accounts;
     FakeFeatureManager features;
     FakeApplianceManager appliances;
     FakeLumoraUtilities lumora;

@@ -65,10 +65,10 @@ TEST_F(SettingsTest, TheEarlierMerchantOrderIsReadWithoutBeingWritten) {
 TEST_F(SettingsTest, EachStoreFrontKeepsItsOwnOrder) {
     facade().setOrderedAppIdentifiers({"a", "b"});
     EXPECT_EQ(facade()._currentStoreFrontAppOrderingPrefsKey(), "AppIdentifierOrderingForStoreFront_143441-1,29");
-    storeFront.identifier = "143442-3,29";
+    setStoreFrontIdentifier("143442-3,29");
     EXPECT_FALSE(facade().hasCustomOrderedAppIdentifiers());
     EXPECT_TRUE(facade().orderedAppIdentifiers().empty());
     facade().setOrderedAppIdentifiers({"b"});
-    storeFront.identifier = "143441-1,29";
+    setStoreFrontIdentifier("143441-1,29");
     EXPECT_EQ(facade().orderedAppIdentifiers(), (std::vector<std::string>{"a", "b"}));
 }

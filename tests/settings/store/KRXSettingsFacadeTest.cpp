@@ -282,7 +282,7 @@ TEST_F(SettingsTest, LogPushIDKeepsOnlySafeCharacters) {
     };
     for (const auto& c : cases) {
         writeDevice(pf::Value::dictionary({{"SerialNumber", c.serial}}));
-        accounts.account = c.account;
+        setActiveStoreAccount(c.account);
         EXPECT_EQ(facade().logPushID(), c.expected) << c.serial << " / " << c.account.value_or("(none)");
     }
 }

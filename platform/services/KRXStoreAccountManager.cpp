@@ -1,0 +1,74 @@
+#include "platform/services/KRXStoreAccountManager.h"
+
+#include "platform/services/KRXMainThread.h"
+#include "platform/store/QVAccount.h"
+#include "platform/store/QVAccountStore.h"
+#include "platform/store/QVAuthenticateRequest.h"
+#include "platform/store/QVErrors.h"
+
+pf::Ref<KRXStoreAccountManager> KRXStoreAccountManager::sharedInstance() {
+    static pf::Ref<KRXStoreAccountManager> manager = pf::make<KRXStoreAccountManager>();
+    return manager;
+}
+
+std::vector<pf::Ref<QVAccount>> KRXStoreAccountManager::accounts() const { return QVAccountStore::defaultStore()->accounts(); }
+
+pf::Ref<QVAccount> KRXStoreAccountManager::activeAccount() const { return QVAccountStore::defaultStore()->activeAccount(); }
+
+std::optional<std::string> KRXStoreAccountManager::activeAccountName() const {
+    auto account = activeAccount();
+    if (!account) return std::nullopt;
+    return account->accountName();
+}
+
+void KRXStoreAccountManager::authenticateAccountWithPasswordAllowPromptCompletion(const pf::Ref<QVAccount>& account,
+                                                                                  std::optional<std::string> password,
+                                                                                  bool allowPrompt, Completion completion) {
+    if (!account || !password) {
+        KRXPerformBlockOnMainThread([completion] {
+            if (completion)
+                completion(false, pf::Error::withDescription(JWErrorDomain, JWErrorCodeCredentialsError,
+                                                             "A password is needed to sign in."));
+        });
+        return;
+    }
+    authenticateAccountNamePasswordCodeCompletion(account->accountName(), *password, {}, std::move(completion));
+}
+
+void KRXStoreAccountManager::authenticateAccountNamePasswordCodeCompletion(const std::string& accountName,
+                                                                          const std::string& password,
+                                                                          const std::string& code, Completion completion) {
+    auto previous = activeAccount();
+    auto request = pf::make<QVAuthenticateRequest>(accountName, password);
+    if (!code.empty()) request->setVerificationCode(code);
+    pf::Ref<KRXStoreAccountManager> protectedThis(this);
+    request->startWithAuthenticateResponseBlock([protectedThis, previous, completion](pf::Ref<QVAccount> account,
+                                                                                     pf::Ref<pf::Error> error) {
+        if (account) {
+            bool same = previous && previous->isEqual(*account);
+            protectedThis->announce(!same, same);
+        }
+        if (completion) completion(account != nullptr, error);
+    });
+}
+
+void KRXStoreAccountManager::signOutAccount(const pf::Ref<QVAccount>& account) {
+    auto store = QVAccountStore::defaultStore();
+    if (!account || store->activeAccount().get() != account.get()) return;
+    account->setPasswordSet(false);
+    store->setActiveAccount(nullptr);
+    announce(true, false);
+}
+
+void KRXStoreAccountManager::removeAccount(const pf::Ref<QVAccount>& account) {
+    if (!account) return;
+    bool wasActive = activeAccount().get() == account.get();
+    QVAccountStore::defaultStore()->removeAccount(account);
+    if (wasActive) announce(true, false);
+}
+
+void KRXStoreAccountManager::announce(bool changed, bool reauthenticated) {
+    KRXPostNotificationOnMainThread(kKRXStoreAccountActivityNotification, pf::Ref<pf::Object>(this),
+                                    pf::Value::dictionary({{kKRXStoreAccountChangedKey, changed},
+                                                           {kKRXStoreAccountReauthenticatedKey, reauthenticated}}));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/base/Date.h"
+#include "platform/base/Object.h"
+
+#include <string>
+
+// A token that lets a client play store media until it expires. A credential: the text is never
+// part of the description.
+class KRXStoreMediaToken final : public pf::Object {
+public:
+    KRXStoreMediaToken(std::string string, pf::Date expirationDate, double lifetime);
+
+    const std::string& stringValue() const { return _string; }
+    pf::Date expirationDate() const { return _expiration; }
+    double lifetime() const { return _lifetime; }
+    bool isValid() const { return _valid && !_string.empty(); }
+    // The same token marked invalid, so that the service fetches a new one.
+    pf::Ref<KRXStoreMediaToken> invalidCopy() const;
+    // True when it is invalid or expires before `interval` seconds from now have passed.
+    bool willExpireWithin(double interval) const;
+
+    std::string description() const override;
+
+private:
+    ~KRXStoreMediaToken() override = default;
+    const std::string _string;
+    const pf::Date _expiration;
+    const double _lifetime;
+    bool _valid = true;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/base/Date.h"
+#include "platform/base/Object.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+// A store account record. The password itself is never kept here: only whether one is set.
+class QVAccount final : public pf::Object {
+public:
+    QVAccount(std::string accountName, int64_t uniqueIdentifier);
+
+    const std::string& accountName() const { return _accountName; }
+    // The store's person identifier (the "X-Dsid" of requests); 0 before the first sign-in.
+    int64_t uniqueIdentifier() const { return _uniqueIdentifier.load(); }
+    void setUniqueIdentifier(int64_t identifier) { _uniqueIdentifier.store(identifier); }
+
+    bool isPasswordSet() const { return _passwordSet.load(); }
+    void setPasswordSet(bool set) { _passwordSet.store(set); }
+    bool isLumoraMatchEnabled() const { return _matchEnabled.load(); }
+    void setLumoraMatchEnabled(bool enabled) { _matchEnabled.store(enabled); }
+    bool hasOptedInToLumoraRadio() const { return _radioOptIn.load(); }
+    void setHasOptedInToLumoraRadio(bool optedIn) { _radioOptIn.store(optedIn); }
+    pf::Date lastAuthenticationDate() const;
+    void setLastAuthenticationDate(pf::Date date);
+
+    bool isEqual(const pf::Object& other) const override;
+    size_t hash() const override;
+    // The account name is kept out: descriptions reach logs.
+    std::string description() const override;
+
+private:
+    ~QVAccount() override = default;
+    const std::string _accountName;
+    std::atomic<int64_t> _uniqueIdentifier;
+    std::atomic<bool> _passwordSet{false};
+    std::atomic<bool> _matchEnabled{false};
+    std::atomic<bool> _radioOptIn{false};
+    mutable std::mutex _mutex;
+    pf::Date _lastAuthentication;
+};

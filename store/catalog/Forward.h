@@ -1,0 +1,35 @@
+#pragma once
+
+class KRXBlueDotUtilities;
+class KRXDataItemAcquisitionMonitor;
+class KRXEpisodeBlueDotParameters;
+class KRXMusicStoreCatalogAgent;
+class KRXMusicStoreCatalogHandler;
+class KRXMusicStoreShowInfo;
+
+// The store's screens, controls, appliances, providers and factories: named here so that callers
+// can hold them; they are built with the store catalog's screens.
+class KRXMoviesAppliance;
+class KRXMusicMerchant;
+class KRXMusicStoreBaseAppliance;
+class KRXMusicStoreCatalogCollectionController;
+class KRXMusicStoreCatalogItemController;
+class KRXMusicStoreCatalogItemProviderFactory;
+class KRXMusicStoreCatalogRefreshTask;
+class KRXMusicStoreControlFactory;
+class KRXMusicStoreMoreInfoController;
+class KRXMusicStoreOfferControl;
+class KRXMusicStorePodcastShowMetadataProvider;
+class KRXMusicStorePresentsProvider;
+class KRXMusicStoreRottenTomatoesRatingControl;
+class KRXMusicStoreScrollerDataSource;
+class KRXMusicStoreSearchAgent;
+class KRXMusicStoreUberConfig;
+class KRXPodcastSubscriptionSelectionHandler;
+class KRXRateControl;
+class KRXRedDotCachingTask;
+class KRXTVShowsAppliance;
+class KRXVerifyPaymentOperation;
+class MOVTopShelfController;
+class TVAPPTopShelfController;
+class TVTopShelfController;

@@ -1,0 +1,76 @@
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/services/KRXStoreFront.h"
+#include "platform/store/QVDevice.h"
+#include "platform/store/QVStoreConfiguration.h"
+#include "tests/support/fakestore/FakeStoreTest.h"
+
+#include <set>
+
+namespace {
+
+class KRXStoreFrontTest : public FakeStoreTest {
+protected:
+    KRXStoreFrontTest() {
+        _token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            "", nullptr, nullptr, [this](pf::Notification* n) {
+                if (n->name().rfind("KRXStoreFront", 0) == 0 || n->name() == QVDeviceStoreFrontChangedNotification)
+                    posted.insert(n->name());
+            });
+    }
+    ~KRXStoreFrontTest() override {
+        pf::NotificationCenter::defaultCenter()->removeObserver(_token.get());
+        KRXStoreFront::sharedInstance()->resetForTesting();
+    }
+    bool connect() {
+        bool done = false, ok = false;
+        KRXStoreFront::sharedInstance()->connect([&](bool success, pf::Ref<pf::Error>) {
+            ok = success;
+            done = true;
+        });
+        return spinMainUntil([&] { return done; }) && ok;
+    }
+    std::set<std::string> posted;
+    pf::Ref<pf::Object> _token;
+};
+
+TEST_F(KRXStoreFrontTest, ConnectingLoadsTheStoreFrontItsMenusAndVendorBags) {
+    store.setScript(pf::Value::dictionary(
+        {{"menus", pf::Value::dictionary({{"movie", pf::Value::dictionary({{"items", pf::Value::array({"top"})}})}})},
+         {"vendorBags", pf::Value::array({pf::Value::dictionary({{"vendor-gk-8", "<plist/>"}})})}}));
+    auto storeFront = KRXStoreFront::sharedInstance();
+    ASSERT_TRUE(connect());
+    EXPECT_EQ(storeFront->identifier(), "143441-1,29");
+    EXPECT_EQ(storeFront->countryCode(), "US");
+    EXPECT_EQ(storeFront->availableLocales().size(), 2u);
+    EXPECT_EQ(storeFront->menuDefinitionForMediaType("movie")["items"][0].stringValue(), "top");
+    EXPECT_TRUE(storeFront->menuDefinitionForMediaType("tv-show").isNull());
+    EXPECT_TRUE(storeFront->vendorBags()[0].containsKey("vendor-gk-8"));
+    EXPECT_EQ(QVDevice::currentDevice()->storeFrontIdentifier(), "143441-1,29");
+    spinMainUntil([&] { return posted.size() >= 4; });
+    EXPECT_EQ(posted, (std::set<std::string>{KRXStoreFrontDidChangeNotification, KRXStoreFrontMenusDidChangeNotification,
+                                             KRXStoreFrontProcessingDidCompleteNotification,
+                                             QVDeviceStoreFrontChangedNotification}));
+
+    // Only an offered store front is switched to.
+    EXPECT_FALSE(KRXStoreFront::switchToStoreFrontWithLocale(pf::make<KRXStoreFrontLocale>("999", "XX", "xx", "Nowhere")));
+    auto germany = storeFront->availableLocales()[1];
+    ASSERT_TRUE(KRXStoreFront::switchToStoreFrontWithLocale(germany));
+    EXPECT_TRUE(storeFront->isChangingStoreFront());
+    ASSERT_TRUE(spinMainUntil([&] { return !storeFront->isChangingStoreFront(); }));
+    EXPECT_EQ(storeFront->identifier(), "143443-4,29");
+    EXPECT_EQ(storeFront->language(), "de");
+    auto asked = store.requestsTo("/storeFront?");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.back().path.find("id=143443-4%2C29"), std::string::npos) << asked.back().path;
+}
+
+TEST_F(KRXStoreFrontTest, WithoutAStoreThereIsNoStoreFront) {
+    QVStoreConfiguration::setBagURL({});
+    QVURLBag::resetAllForTesting();
+    EXPECT_FALSE(connect());
+    EXPECT_EQ(KRXStoreFront::sharedInstance()->identifier(), "");
+    EXPECT_TRUE(KRXStoreFront::sharedInstance()->availableLocales().empty());
+}
+
+}  // namespace

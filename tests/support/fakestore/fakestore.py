@@ -1,0 +1,296 @@
+#!/usr/bin/env python3
+"""A stand-in store service for tests: HTTPS on 127.0.0.1 with a CA of its own.
+
+Started with --dir FOLDER. It makes its CA, server and bag-signing certificates there with the
+openssl tool, writes the CA as ca.pem and its port as port, and then answers. Each request reads
+FOLDER/script.json (what the test wants answered) and is appended to FOLDER/requests.log as one
+JSON line. Nothing outside FOLDER is read or written.
+"""
+
+import argparse
+import base64
+import json
+import os
+import plistlib
+import socket
+import ssl
+import subprocess
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+FOLDER = None
+PORT = 0
+LOG_LOCK = threading.Lock()
+STATE_LOCK = threading.Lock()
+STATE = {"kvs": {}, "shareAnswers": 0, "purchases": {}}
+
+
+def openssl(*args):
+    subprocess.run(["openssl", *args], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def path(name):
+    return os.path.join(FOLDER, name)
+
+
+def make_certificates():
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", path("ca.key"), "-out", path("ca.pem"),
+            "-days", "2", "-subj", "/CN=Vimmera Test Store CA")
+    ext = path("server.ext")
+    with open(ext, "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n")
+    for name, subject, extfile in (("server", "/CN=127.0.0.1", ext), ("signer", "/CN=Vimmera Test Bag Signer", None)):
+        openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", path(name + ".key"), "-out", path(name + ".csr"),
+                "-subj", subject)
+        args = ["x509", "-req", "-in", path(name + ".csr"), "-CA", path("ca.pem"), "-CAkey", path("ca.key"),
+                "-CAcreateserial", "-days", "2", "-out", path(name + ".pem")]
+        if extfile:
+            args += ["-extfile", extfile]
+        openssl(*args)
+    openssl("x509", "-in", path("signer.pem"), "-outform", "DER", "-out", path("signer.der"))
+
+
+def script():
+    try:
+        with open(path("script.json")) as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return {}
+
+
+def base_url(scheme="https", host="127.0.0.1"):
+    return "%s://%s:%d" % (scheme, host, PORT)
+
+
+def default_bag():
+    b = base_url()
+    return {
+        "storeFronts": b + "/storeFronts",
+        "storeFront": b + "/storeFront",
+        "authenticateAccount": b + "/authenticate",
+        "getShareIdentifiers": b + "/getShareIdentifiers",
+        "lookup": b + "/lookup",
+        "kvs-getall": b + "/kvs-getall",
+        "kvs-putall": b + "/kvs-putall",
+        "buyProduct": b + "/buy",
+        "rentProduct": b + "/rent",
+        "redownloadProduct": b + "/redownload",
+        "inAppProducts": b + "/inapp/products",
+        "inAppBuy": b + "/inapp/buy",
+        "inAppRestore": b + "/inapp/restore",
+        "mediaToken": b + "/mediaToken",
+        "familyDetails": b + "/familyDetails",
+        "metrics": {"metricsUrl": b + "/metrics", "postFrequency": 60, "fieldsMap": {"location": ["id", "name"]}},
+        "echo": b + "/echo",
+        "slow": b + "/slow",
+        "radio": {"radio-url": b + "/radio", "enabled": True},
+    }
+
+
+def signed_bag(s):
+    bag = default_bag()
+    bag.update(s.get("bag", {}))
+    for key in s.get("bagRemove", []):
+        bag.pop(key, None)
+    data = plistlib.dumps(bag)
+    with open(path("bag.plist"), "wb") as f:
+        f.write(data)
+    subprocess.run(["openssl", "dgst", "-sha1", "-sign", path("signer.key"), "-out", path("bag.sig"),
+                    path("bag.plist")], check=True)
+    with open(path("bag.sig"), "rb") as f:
+        signature = f.read()
+    if s.get("corruptSignature"):
+        signature = bytes([signature[0] ^ 0xFF]) + signature[1:]
+    with open(path("signer.der"), "rb") as f:
+        cert = f.read()
+    return {"bag": data, "certs": [cert], "signature": signature}
+
+
+STORE_FRONTS = [
+    {"id": "143441-1,29", "country": "US", "language": "en", "name": "United States"},
+    {"id": "143443-4,29", "country": "DE", "language": "de", "name": "Deutschland"},
+]
+
+
+def store_front(identifier, s):
+    fronts = {f["id"]: f for f in STORE_FRONTS}
+    front = dict(fronts.get(identifier, STORE_FRONTS[0]))
+    front["menus"] = s.get("menus", {"movie": {"items": [{"canonical-name": "top-movies"}]}})
+    front["vendorBags"] = s.get("vendorBags", [{"vendor-gk-8": "<plist><dict><key>merchant</key><string>m1</string></dict></plist>"}])
+    return front
+
+
+def authenticate(body, s):
+    accounts = s.get("accounts", {"alice": {"password": "secret", "dsid": 1001}})
+    name = body.get("zeltoId", "")
+    sent = body.get("password", "")
+    account = accounts.get(name)
+    if account is None or not sent.startswith(account["password"]):
+        return {"status": -5001, "customerMessage": "Wrong account name or password."}
+    if account.get("reset"):
+        return {"status": -5000, "customerMessage": "The password must be reset."}
+    code = account.get("code")
+    if code and sent != account["password"] + code:
+        return {"status": -23024, "customerMessage": "Enter the verification code."}
+    if not code and sent != account["password"]:
+        return {"status": -5001, "customerMessage": "Wrong account name or password."}
+    return {"status": 0, "dsPersonId": str(account["dsid"]), "accountName": name}
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def body(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(length) if length else b""
+
+    def record(self, body):
+        entry = {"method": self.command, "path": self.path, "headers": dict(self.headers.items()),
+                 "body": base64.b64encode(body).decode(), "time": time.time()}
+        with LOG_LOCK:
+            with open(path("requests.log"), "a") as f:
+                f.write(json.dumps(entry) + "\n")
+
+    def answer(self, value, status=200, content_type="application/x-plist"):
+        data = value if isinstance(value, bytes) else plistlib.dumps(value)
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def parsed_body(self, raw):
+        if not raw:
+            return {}
+        if raw.lstrip().startswith(b"<?xml") or raw.startswith(b"bplist"):
+            try:
+                return plistlib.loads(raw)
+            except Exception:
+                return {}
+        return {k: v[0] for k, v in urllib.parse.parse_qs(raw.decode(errors="replace")).items()}
+
+    def handle_any(self):
+        raw = self.body()
+        self.record(raw)
+        s = script()
+        url = urllib.parse.urlsplit(self.path)
+        query = {k: v[0] for k, v in urllib.parse.parse_qs(url.query).items()}
+        body = self.parsed_body(raw)
+        route = url.path
+        if route == "/bag":
+            return self.answer(signed_bag(s))
+        if route == "/storeFronts":
+            return self.answer({"storeFronts": STORE_FRONTS, "default": STORE_FRONTS[0]["id"]})
+        if route == "/storeFront":
+            return self.answer(store_front(query.get("id", ""), s))
+        if route == "/authenticate":
+            return self.answer(authenticate(body, s))
+        if route == "/getShareIdentifiers":
+            answers = s.get("shareAnswers", [{"status": 0, "sgid": "G1"}])
+            with STATE_LOCK:
+                index = min(STATE["shareAnswers"], len(answers) - 1)
+                STATE["shareAnswers"] += 1
+            return self.answer(answers[index])
+        if route == "/lookup":
+            items = s.get("lookup", {})
+            ids = query.get("id", "").split(",")
+            return self.answer({"results": {i: items[i] for i in ids if i in items}})
+        if route == "/kvs-getall":
+            with STATE_LOCK:
+                return self.answer({"status": 0, "values": dict(STATE["kvs"])})
+        if route == "/kvs-putall":
+            with STATE_LOCK:
+                STATE["kvs"].update(body.get("values", {}))
+            return self.answer({"status": 0})
+        if route in ("/buy", "/rent", "/redownload"):
+            item = body.get("salableAdamId") or query.get("salableAdamId", "")
+            return self.answer({"status": 0, "jingleDocType": route[1:] + "Success", "items": [{"id": item}]})
+        if route == "/inapp/products":
+            known = s.get("products", {"a": {"price": "0.99"}, "b": {"price": "1.99"}})
+            wanted = [p for p in body.get("productIdentifiers", query.get("ids", "").split(",")) if p]
+            return self.answer({"products": {p: known[p] for p in wanted if p in known},
+                                "invalidProductIdentifiers": [p for p in wanted if p not in known]})
+        if route == "/inapp/buy":
+            product = body.get("productIdentifier", "")
+            known = s.get("products", {"a": {"price": "0.99"}, "b": {"price": "1.99"}})
+            if product not in known:
+                return self.answer({"status": 1, "customerMessage": "Unknown product."})
+            with STATE_LOCK:
+                STATE["purchases"][product] = {"productIdentifier": product, "transactionIdentifier": "T-" + product}
+            return self.answer({"status": 0, "transaction": STATE["purchases"][product]})
+        if route == "/inapp/restore":
+            with STATE_LOCK:
+                return self.answer({"status": 0, "transactions": list(STATE["purchases"].values())})
+        if route == "/notify":
+            # Asks the box's user a question over its notification socket and answers with the reply.
+            note = dict(s.get("notification", {}))
+            note.setdefault("source", "lumorastored")
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as conn:
+                conn.settimeout(30)
+                conn.connect(s["notifySocket"])
+                conn.sendall((json.dumps(note) + "\n").encode())
+                reply = b""
+                while not reply.endswith(b"\n"):
+                    part = conn.recv(4096)
+                    if not part:
+                        break
+                    reply += part
+            answer = json.loads(reply.decode() or "{}")
+            return self.answer({"reply": answer})
+        if route == "/metrics":
+            return self.answer({"status": 0}, status=s.get("metricsStatus", 200))
+        if route == "/familyDetails":
+            family = s.get("family", {"status": 200, "members": []})
+            return self.answer({"members": family.get("members", [])}, status=family.get("status", 200))
+        if route == "/mediaToken":
+            with STATE_LOCK:
+                STATE["tokens"] = STATE.get("tokens", 0) + 1
+                number = STATE["tokens"]
+            return self.answer({"token": "MT-%d" % number, "lifetime": s.get("tokenLifetime", 3600)})
+        if route == "/redirect":
+            self.send_response(302)
+            self.send_header("Location", query.get("to", "/echo"))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if route == "/echo":
+            return self.answer({"headers": dict(self.headers.items()), "path": self.path})
+        if route == "/slow":
+            time.sleep(float(query.get("seconds", s.get("slowSeconds", 0.3))))
+            return self.answer({"status": 0})
+        self.answer({"status": 404}, status=404)
+
+    do_GET = handle_any
+    do_POST = handle_any
+
+
+def main():
+    global FOLDER, PORT
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--dir", required=True)
+    args = parser.parse_args()
+    FOLDER = os.path.abspath(args.dir)
+    make_certificates()
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    PORT = server.server_address[1]
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(path("server.pem"), path("server.key"))
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    # A plain-http twin on another port, for requests the store identity must never reach.
+    plain = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    plain.daemon_threads = True
+    threading.Thread(target=plain.serve_forever, daemon=True).start()
+    with open(path("port.tmp"), "w") as f:
+        f.write("%d %d\n" % (PORT, plain.server_address[1]))
+    os.rename(path("port.tmp"), path("port"))
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
