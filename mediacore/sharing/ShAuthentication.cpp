@@ -124,7 +124,8 @@ bool equalsConstantTime(const std::string& a, const std::string& b) {
     return difference == 0;
 }
 
-// Nonce counts seen with qop, per nonce; forgotten once the nonce itself has aged out.
+// Nonce counts seen with qop, per nonce and client nonce (a nonce names only the second it was
+// made in, so clients share it); forgotten once the nonce itself has aged out.
 struct NonceCounts {
     std::mutex mutex;
     std::map<std::string, uint64_t> lastCount;
@@ -142,7 +143,7 @@ bool nonceIsStale(uint32_t made) {
     return (now > made && now - made > kShDigestNonceLifetime) || (made > now && made - now > kShDigestNonceLead);
 }
 
-bool acceptNonceCount(const std::string& nonce, const std::string& countText) {
+bool acceptNonceCount(const std::string& nonce, const std::string& clientNonce, const std::string& countText) {
     if (countText.empty() || countText.size() > 8) return false;
     for (char c : countText)
         if (!isHexDigit(c)) return false;
@@ -152,7 +153,7 @@ bool acceptNonceCount(const std::string& nonce, const std::string& countText) {
     for (auto it = counts.lastCount.begin(); it != counts.lastCount.end();) {
         it = nonceIsStale(nonceTime(it->first)) ? counts.lastCount.erase(it) : std::next(it);
     }
-    auto [entry, inserted] = counts.lastCount.try_emplace(nonce, 0);
+    auto [entry, inserted] = counts.lastCount.try_emplace(nonce + ":" + clientNonce, 0);
     if (!inserted && count <= entry->second) return false;
     if (inserted && count == 0) return false;
     entry->second = count;
@@ -278,6 +279,6 @@ ShDigestVerdict ShDigestVerify(const pf::Value& authorization, const pf::Value& 
         matched |= equalsConstantTime(md5Hex(ha1 + ":" + middle + ":" + ha2, lowerCase), response);
     }
     if (!matched) return ShDigestVerdict::Refused;
-    if (!qop.isNull() && !acceptNonceCount(nonceText, count)) return ShDigestVerdict::Refused;
+    if (!qop.isNull() && !acceptNonceCount(nonceText, cnonce, count)) return ShDigestVerdict::Refused;
     return ShDigestVerdict::Accepted;
 }

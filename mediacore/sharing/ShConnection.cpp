@@ -41,7 +41,9 @@ ShConnection::~ShConnection() {
 }
 
 void ShConnection::assignSocket(int socket) {
+    LMCondLock(&_answerCond);
     _reader.socket = socket;
+    LMCondUnlock(&_answerCond);
     _reader.pending.clear();
     _state.store(kShConnectionSocketAssigned);
 }
@@ -203,7 +205,13 @@ void ShConnection::end() {
 
 void ShConnection::closeIfWaitingForRequest() {
     // Shutting the socket down wakes the worker's wait; the worker itself closes it.
-    if (_state.load() == kShConnectionWaitingForRequest && _reader.socket >= 0) shutdown(_reader.socket, SHUT_RDWR);
+    if (_state.load() == kShConnectionWaitingForRequest) shutdownSocket();
+}
+
+void ShConnection::shutdownSocket() {
+    LMCondLock(&_answerCond);
+    if (_reader.socket >= 0) shutdown(_reader.socket, SHUT_RDWR);
+    LMCondUnlock(&_answerCond);
 }
 
 OSStatus ShConnection::readRequest() {
@@ -254,7 +262,7 @@ void ShConnection::noteRequestHeaders() {
 
 OSStatus ShConnection::handToMainContext() {
     LMCondLock(&_answerCond);
-    if (_waiting) {
+    if (_waiting || _abandoned) {
         LMCondUnlock(&_answerCond);
         return -50;
     }
@@ -345,6 +353,7 @@ uint64_t ShConnection::generation() {
 
 void ShConnection::abandonWait() {
     LMCondLock(&_answerCond);
+    _abandoned = true;
     if (_waiting) {
         _woken = true;
         LMCondBroadcast(&_answerCond);

@@ -69,6 +69,8 @@ public:
     int socket() const { return _reader.socket; }
     // Wakes a worker waiting for the next request so that it ends the connection.
     void closeIfWaitingForRequest();
+    // Ends whatever the worker waits for on the socket; for a server going away.
+    void shutdownSocket();
     std::string peerAddress();
     void setPeerAddress(const std::string& address);
     pf::Ref<pf::HTTPMessage> requestMessage() const { return _requestMessage; }
@@ -106,6 +108,7 @@ private:
     uint64_t _generation = 0;
     bool _held = false;
     bool _woken = false;
+    bool _abandoned = false;
     // Keeps the record alive while its worker runs.
     std::shared_ptr<ShConnection> _running;
 };

@@ -48,7 +48,10 @@ ShServer::~ShServer() {
     stop();
     {
         HandlerLock lock(&_handlerLock);
-        for (auto& connection : _handlers) connection->abandonWait();
+        for (auto& connection : _handlers) {
+            connection->abandonWait();
+            connection->shutdownSocket();
+        }
     }
     if (_workers) LMWorkPoolDispose(_workers, 0);
     _workers = nullptr;

@@ -148,6 +148,12 @@ TEST(ShDigestVerify, AcceptsBothHexFormsAndRefusesReplays) {
     pf::Value qop = digestRecord(qopResponse, nonce, ", qop=auth, nc=00000002, cnonce=\"abc\"");
     EXPECT_EQ(ShDigestVerify(qop, pf::Value("GET"), password, false), ShDigestVerdict::Accepted);
     EXPECT_EQ(ShDigestVerify(qop, pf::Value("GET"), password, false), ShDigestVerdict::Refused);
+    // Another client given the same nonce in the same second counts on its own.
+    pf::Value lowerHA1 = ShDigestHA1(pf::Value("user"), pf::Value("DAAP"), password, true);
+    pf::Value other = ShDigestResponse(lowerHA1, pf::Value(nonce.stringValue() + ":00000001:other:auth"),
+                                       pf::Value("GET"), pf::Value("/login"), true);
+    pf::Value otherClient = digestRecord(other.stringValue(), nonce, ", qop=auth, nc=00000001, cnonce=\"other\"");
+    EXPECT_EQ(ShDigestVerify(otherClient, pf::Value("GET"), password, false), ShDigestVerdict::Accepted);
 
     pf::Value foreign = pf::Value(std::string(40, '0'));
     EXPECT_EQ(ShDigestVerify(digestRecord(upper.stringValue(), foreign), pf::Value("GET"), password, false),
