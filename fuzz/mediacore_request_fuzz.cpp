@@ -6,6 +6,7 @@
 #include "mediacore/sharing/ShContentBuffer.h"
 #include "mediacore/sharing/ShSocket.h"
 #include "platform/foundation/HTTPMessage.h"
+#include "platform/foundation/URL.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "mediacore/runtime/LMTypes.h"
+#include "mediacore/sharing/Forward.h"
 
 #include <cstdint>
-
-class ShServer;
-struct ShParsedRequest;
 
 // The server's view of the application: the version it announces, the codes of its resolve
 // answer, and what it keeps per session.

@@ -3,6 +3,7 @@
 #include "mediacore/runtime/LMMutex.h"
 #include "mediacore/runtime/LMTypes.h"
 #include "mediacore/runtime/LMWorkPool.h"
+#include "mediacore/sharing/Forward.h"
 #include "mediacore/sharing/ShSocket.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
@@ -12,9 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-
-class ShHTTPResponse;
-class ShServer;
 
 // Connection states.
 enum ShConnectionState : int32_t {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mediacore/runtime/LMTypes.h"
+#include "mediacore/sharing/Forward.h"
 #include "platform/base/Value.h"
 
 #include <cstddef>
@@ -8,11 +9,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class ShAppAdapter;
-class ShConnection;
-class ShContentBuffer;
-struct ShParsedRequest;
 
 inline constexpr OSStatus kShErrSocketOrState = 18000;
 inline constexpr OSStatus kShErrListenerOpen = 18001;

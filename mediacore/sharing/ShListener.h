@@ -2,13 +2,12 @@
 
 #include "mediacore/runtime/LMCompletion.h"
 #include "mediacore/runtime/LMTypes.h"
+#include "mediacore/sharing/Forward.h"
 
 #include <sys/socket.h>
 
 #include <atomic>
 #include <cstdint>
-
-class ShServer;
 
 enum ShListenerState : int32_t {
     kShListenerNew = 0,

@@ -2,6 +2,7 @@
 
 #include "mediacore/runtime/LMMutex.h"
 #include "mediacore/runtime/LMTypes.h"
+#include "mediacore/sharing/Forward.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
@@ -18,20 +19,11 @@ namespace pf {
 class HTTPMessage;
 }
 
-class ShAppAdapter;
-class ShConnection;
-class ShHTTPResponse;
-class ShServerEvent;
 struct LMWorkPool;
-struct ShListener;
-struct ShParsedRequest;
 
 inline constexpr LMFourCharCode kShServerEventRequest = LMFourCC("NSVR");
 inline constexpr LMFourCharCode kShServerEventEnded = LMFourCC("NSVE");
 inline constexpr uint16_t kShServerDefaultPort = 3689;
-
-// A connection as the main context holds it: the event the worker posted.
-using ShConnectionHandle = std::shared_ptr<ShServerEvent>;
 
 // The limits that keep one peer or one request from tying the server up; tests shorten them.
 struct ShServerSettings {

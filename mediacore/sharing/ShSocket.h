@@ -1,14 +1,13 @@
 #pragma once
 
 #include "mediacore/runtime/LMTypes.h"
+#include "mediacore/sharing/Forward.h"
 
 #include <sys/socket.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-class ShDynamicBuffer;
 
 // Socket calls of the sharing server: each answers 0 or the system's error number, -50 for a bad
 // argument. Sends never raise SIGPIPE; waits use poll, so any descriptor number works.

@@ -188,6 +188,64 @@ TEST_F(ShServerAnswers, UpdateAndControlPromptCarryTheRevisions) {
     EXPECT_EQ(body(*prompt), expected);
 }
 
+TEST_F(ShServerAnswers, ResolveWithoutInformationStillClosesItsContainer) {
+    ShResolveResponse answer(&adapter, kShClientRemote, 0);
+    EXPECT_EQ(answer.writeResolveBody(pf::Value()), -50);
+    EXPECT_EQ(answer.writeResolveBody(pf::Value("item")), -43);
+    ASSERT_EQ(answer.prepare(), 0);
+    EXPECT_EQ(body(answer), std::string("arsv\0\0\0\x0Cmstt\0\0\0\x04\0\0\0\xC8", 20));
+}
+
+// A listing of two items with one section header, as the application's answers write them.
+class TwoItemListing : public ShHTTPResponse {
+public:
+    TwoItemListing() : ShHTTPResponse(151, nullptr, 0, 0) {
+        _outerContainerCode = LMFourCC("avdb");
+        setSectionHeaders({{u'A', 0, 2}});
+    }
+    bool isListing() const override { return true; }
+    uint32_t itemCount(const ShParsedRequest*, uint32_t* total) override {
+        *total = 3;
+        return 2;
+    }
+    void writeItems(const ShParsedRequest*) override {
+        for (uint32_t id : {7u, 8u}) {
+            uint64_t item = openContainer(LMFourCC("mlit"));
+            content()->addInt(LMFourCC("miid"), id);
+            closeContainer(item);
+        }
+    }
+};
+
+TEST(ShHTTPResponseListing, PatchesBothContainersAroundTheItems) {
+    ShParsedRequest request;
+    request.delta = true;
+    TwoItemListing listing;
+    ASSERT_EQ(listing.buildListing(&request), 0);
+    ASSERT_EQ(listing.prepare(), 0);
+    EXPECT_EQ(listing.updateType(), 1);
+    EXPECT_EQ(decoded(body(listing)),
+              "[['daap.serverdatabases',[['dmap.status',200],['dmap.updatetype',1],['dmap.specifiedtotalcount',3],"
+              "['dmap.returnedcount',2],['dmap.listing',[['dmap.listingitem',[['dmap.itemid',7]]],"
+              "['dmap.listingitem',[['dmap.itemid',8]]]]]]]]");
+    // The decoder skips the section headers it has no name for; the outer length covers them.
+    const std::string sections("mshl\0\0\0\x2Amlit\0\0\0\x22mshc\0\0\0\x02\0Amshi\0\0\0\x04\0\0\0\0"
+                               "mshn\0\0\0\x04\0\0\0\x02",
+                               50);
+    const std::string bytes = body(listing);
+    ASSERT_GT(bytes.size(), sections.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - sections.size()), sections);
+
+    // Counts only: no items and no section headers, the lengths still right.
+    request.noObjects = true;
+    TwoItemListing counts;
+    ASSERT_EQ(counts.buildListing(&request), 0);
+    ASSERT_EQ(counts.prepare(), 0);
+    EXPECT_EQ(decoded(body(counts)),
+              "[['daap.serverdatabases',[['dmap.status',200],['dmap.updatetype',1],['dmap.specifiedtotalcount',3],"
+              "['dmap.returnedcount',2],['dmap.listing',[]]]]]");
+}
+
 TEST(ShHTTPTextLines, FormatsAndRefusesSmallBuffers) {
     char line[64];
     EXPECT_EQ(ShHTTPContentRangeLine(line, 0, 99, 1000, sizeof(line)), 30u);

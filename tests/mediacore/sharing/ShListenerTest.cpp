@@ -50,15 +50,16 @@ protected:
 
 TEST_F(ShListenersPort3689, TheSharingPortWhenFreeAndTheDynamicRangeWhenTaken) {
     settings.port = kShServerDefaultPort;
-    {
+    bool portWasFree = PortBlocker("127.0.0.1", kShServerDefaultPort).bound();
+    if (portWasFree) {
         ASSERT_EQ(startServer(), 0);
         EXPECT_EQ(server->port(), kShServerDefaultPort);
         EXPECT_EQ(fetch("http://127.0.0.1:3689/v4"), "/v4");
         EXPECT_EQ(fetch("http://[::1]:3689/v6"), "/v6");
         server.reset();
     }
+    // Taken by the blocker, or already by a program outside this test run.
     PortBlocker blocker("0.0.0.0", kShServerDefaultPort);
-    ASSERT_TRUE(blocker.bound());
     ASSERT_EQ(startServer(), 0);
     uint16_t port = server->port();
     EXPECT_GE(port, 49152);
@@ -70,7 +71,7 @@ TEST_F(ShListenersPort3689, TheSharingPortWhenFreeAndTheDynamicRangeWhenTaken) {
 TEST_F(ShListenersPort3689, TheLastPortTakenFailsToOpen) {
     PortBlocker ipv4("127.0.0.1", 65535);
     PortBlocker ipv6("::1", 65535);
-    ASSERT_TRUE(ipv4.bound() && ipv6.bound());
+    // Either blocker may find the port held by a program outside this test run; taken is taken.
     settings.port = 65535;
     EXPECT_EQ(startServer(), kShErrListenerOpen);
 }
