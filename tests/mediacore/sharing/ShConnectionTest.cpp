@@ -154,6 +154,16 @@ TEST_F(ShConnections, IdleKeptAliveConnectionsCloseAfterTheirLimit) {
     EXPECT_TRUE(closedByServer(client));
 }
 
+TEST_F(ShConnections, StoppingClosesConnectionsWaitingForTheirNextRequest) {
+    ASSERT_EQ(startServer(), 0);
+    RawClient client(server->port());
+    EXPECT_EQ(bodyOf(request(client, "GET /a HTTP/1.1\r\nHost: h\r\n\r\n")), "/a");
+    server->stop();
+    EXPECT_TRUE(closedByServer(client));
+    pumpWhile([&] { return !server->allConnectionHandlersFree(); });
+    EXPECT_TRUE(server->allConnectionHandlersFree());
+}
+
 TEST_F(ShConnections, FreeRecordsBeyondFiveAreTrimmedAtTheNextAccept) {
     respond = [&](const ShConnectionHandle& event) { held.push_back(event); };
     ASSERT_EQ(startServer(), 0);
