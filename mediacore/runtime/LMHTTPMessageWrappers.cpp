@@ -56,7 +56,14 @@ pf::Value LMPFHTTPMessageCopySerializedMessage(const pf::HTTPMessage* message) {
 
 pf::URL LMPFHTTPMessageCopyRequestURL(const pf::HTTPMessage* message) {
     if (!message || !message->isRequest() || !message->isHeaderComplete()) return {};
-    return pf::URL::URLWithString(message->requestURL());
+    const std::string& target = message->requestURL();
+    // A received request names a path; its URL is made from the "Host" it was sent to.
+    if (!target.empty() && target[0] == '/') {
+        std::optional<std::string> host = message->headerFieldValue("Host");
+        if (!host || host->empty()) return {};
+        return pf::URL::URLWithString("http://" + *host + target);
+    }
+    return pf::URL::URLWithString(target);
 }
 
 pf::Value LMPFHTTPMessageCopyRequestMethod(const pf::HTTPMessage* message) {

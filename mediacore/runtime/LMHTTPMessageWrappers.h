@@ -27,7 +27,8 @@ void LMPFHTTPMessageSetHeaderFieldValue(pf::HTTPMessage* message, const pf::Valu
 bool LMPFHTTPMessageAppendBytes(pf::HTTPMessage* message, const uint8_t* bytes, int64_t length);
 bool LMPFHTTPMessageIsHeaderComplete(const pf::HTTPMessage* message);
 pf::Value LMPFHTTPMessageCopySerializedMessage(const pf::HTTPMessage* message);
-// The request's URL; a null URL when the message is not a request or its target is not absolute.
+// The request's URL; a null URL when the message is not a request or its target is neither
+// absolute nor a path. A path is joined to "http://" and the "Host" field (null without one).
 pf::URL LMPFHTTPMessageCopyRequestURL(const pf::HTTPMessage* message);
 pf::Value LMPFHTTPMessageCopyRequestMethod(const pf::HTTPMessage* message);
 int64_t LMPFHTTPMessageGetResponseStatusCode(const pf::HTTPMessage* message);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+
+class ShAppAdapter;
+class ShConnection;
+class ShContentBuffer;
+class ShDynamicBuffer;
+class ShHTTPResponse;
+class ShServer;
+class ShServerEvent;
+struct ShListener;
+struct ShParsedRequest;
+struct ShServerSettings;
+struct ShSession;
+struct ShSocketReader;
+
+// A connection as the main context holds it: the event its worker posted.
+using ShConnectionHandle = std::shared_ptr<ShServerEvent>;
