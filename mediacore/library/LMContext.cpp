@@ -1,7 +1,9 @@
 #include "mediacore/library/LMContext.h"
 
 #include "mediacore/library/AppContext.h"
+#include "mediacore/library/LMLibraryIdentifiers.h"
 #include "mediacore/runtime/LMHandle.h"
+#include "mediacore/runtime/LMMemory.h"
 
 #include <atomic>
 #include <cstring>
@@ -37,6 +39,10 @@ void LMContextFree(AppContext* context) {
     context->serverObject = pf::Value();
     if (context->serverHandle) LMHandleDispose(context->serverHandle);
     context->serverHandle = nullptr;
+    while (LMDeferredRequest* request = context->deferredRequests) {
+        context->deferredRequests = request->next;
+        LMMemFree(request);
+    }
     AppContext* expected = context;
     delete context;
     // Only the context that is current gives up the pointer; a replaced one leaves its successor.
