@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -33,6 +34,8 @@ std::atomic<LMNetBootProbe> netBootProbe{nullptr};
 std::atomic<uint8_t> netBootCache{0};  // 0 not asked, 1 local, 2 network
 std::atomic<uint32_t> objectIDCounter{1};
 
+// The HTTP clients ask for the text from their own threads too.
+std::mutex userAgentMutex;
 LMString userAgentSlot1;
 LMString userAgentSlot2;
 pf::Value userAgentPFString;
@@ -146,20 +149,23 @@ uint32_t LMNewObjectID() { return objectIDCounter.fetch_add(1, std::memory_order
 
 void LMUserAgentCopy(LMString* out) {
     if (!out) return;
+    std::lock_guard<std::mutex> hold(userAgentMutex);
     fillFromContext(&userAgentSlot1);
     *out = userAgentSlot1;
 }
 
 void LMUserAgentCopyAlternate(LMString* out) {
     if (!out) return;
+    std::lock_guard<std::mutex> hold(userAgentMutex);
     fillFromContext(&userAgentSlot2);
     *out = userAgentSlot2;
 }
 
 const pf::Value& LMUserAgentGetPFString() {
+    LMString text;
+    LMUserAgentCopyAlternate(&text);
+    std::lock_guard<std::mutex> hold(userAgentMutex);
     if (!userAgentPFStringMade) {
-        LMString text;
-        LMUserAgentCopyAlternate(&text);
         userAgentPFString = pf::Value(std::string(text.getUTF8CString()));
         userAgentPFStringMade = true;
     }
@@ -167,6 +173,7 @@ const pf::Value& LMUserAgentGetPFString() {
 }
 
 void LMUserAgentReleaseCaches() {
+    std::lock_guard<std::mutex> hold(userAgentMutex);
     userAgentSlot1.clear();
     userAgentSlot2.clear();
     userAgentPFString = pf::Value();

@@ -12,6 +12,9 @@
 #include "mediacore/runtime/LMFixedAllocator.h"
 #include "mediacore/runtime/LMFoundationWrappers.h"
 #include "mediacore/runtime/LMMemory.h"
+#include "mediacore/runtime/LMPFUtilities.h"
+#include "mediacore/runtime/LMStrCopy.h"
+#include "mediacore/runtime/LMString.h"
 #include "mediacore/runtime/LMTextEncoding.h"
 
 #include <algorithm>
@@ -567,4 +570,163 @@ bool LMTrackSetHasBeenPlayed(LMTrack* track, bool value, LMBitSet256* changes) {
         if (LMTrackSetBookmark(track, 0)) LMBitSet256Add(changes, 93);
     }
     return true;
+}
+
+namespace {
+
+OSStatus copyLongText(LMTrack* track, uint32_t LMTrackExtraInfo::*key, UniChar** text) {
+    if (!text) return kLMParamErr;
+    *text = nullptr;
+    if (!LMTrackIsValid(track)) return kLMParamErr;
+    return LMStringPoolCopyUniCString(poolOf(track, 11), track->extraInfo->*key, text);
+}
+
+OSStatus setLongText(LMTrack* track, uint32_t LMTrackExtraInfo::*key, const UniChar* text) {
+    if (!LMTrackIsValid(track)) return kLMParamErr;
+    if (!ensure(track, track->extraInfo, kLMPoolTrackExtraInfo)) return kLMMemFullErr;
+    return LMStringPoolReplaceUniCString(poolOf(track, 11), text, &(track->extraInfo->*key));
+}
+
+}  // namespace
+
+OSStatus LMTrackCopyLongText86(LMTrack* track, UniChar** text) {
+    return copyLongText(track, &LMTrackExtraInfo::longText86, text);
+}
+OSStatus LMTrackCopyLongText127(LMTrack* track, UniChar** text) {
+    return copyLongText(track, &LMTrackExtraInfo::longText127, text);
+}
+OSStatus LMTrackSetLongText86(LMTrack* track, const UniChar* text) {
+    return setLongText(track, &LMTrackExtraInfo::longText86, text);
+}
+OSStatus LMTrackSetLongText127(LMTrack* track, const UniChar* text) {
+    return setLongText(track, &LMTrackExtraInfo::longText127, text);
+}
+
+void LMTrackCopyText26String(LMString* out, LMTrack* track) {
+    if (!out) return;
+    out->clear();
+    if (!LMTrackIsValid(track)) return;
+    bool shown = (track->flags & 0x2800) ||
+                 ((track->flags2 & kLMTrack2Episode) && (LMTrackGetMediaKind(track, 0) & kPodcastOrLumoraU));
+    if (!shown) return;
+    UStr255 text;
+    if (LMStringPoolGetUStr(poolOf(track, 10), track->extraInfo->text26, text) == kLMNoErr) *out = LMString(text);
+}
+
+OSStatus LMTrackSetMovieInfo(LMTrack* track, const uint8_t* bytes, int32_t length) {
+    if (!LMTrackIsValid(track)) return kLMParamErr;
+    if (!ensure(track, track->showInfo, kLMPoolTrackShowInfo)) return kLMMemFullErr;
+    return LMStringPoolReplaceBytes(poolOf(track, 18), bytes, length, &track->showInfo->movieInfo);
+}
+
+OSStatus LMTrackGetStudio(LMTrack* track, UniChar* ustr) {
+    if (!ustr) return kLMParamErr;
+    ustr[0] = 0;
+    if (!LMTrackIsValid(track)) return kLMParamErr;
+    LMStringPool* pool = poolOf(track, 18);
+    const uint8_t* bytes = nullptr;
+    int32_t length = 0;
+    (void)LMStringPoolBeginAccess(pool);
+    OSStatus status = LMStringPoolGetBytesPtr(pool, track->showInfo->movieInfo, &bytes, &length);
+    if (status == kLMNoErr && length > 0) {
+        pf::Value dictionary = LMPlistCreateDictionaryFromBytes(nullptr, bytes, length, 0, nullptr);
+        if (dictionary.isNull()) status = kLMParamErr;
+        else {
+            pf::Value studio = LMPFDictionaryGetString(dictionary, pf::Value("studio"));
+            if (!studio.isNull()) (void)LMPFStringGetUStr(studio, ustr);
+        }
+    }
+    (void)LMStringPoolEndAccess(pool);
+    return status;
+}
+
+void LMTrackCopyTextListString(LMString* out, LMTrack* track) {
+    if (!out) return;
+    out->clear();
+    if (!LMTrackIsValid(track)) return;
+    LMString separator(", ");
+    for (LMTrackTextNode* node = track->textList; node; node = node->next) {
+        const uint8_t* bytes = nullptr;
+        int32_t length = 0;
+        if (LMStringPoolPeekBytes(poolOf(track, kTextListPool), node->key, &bytes, &length) != kLMNoErr) continue;
+        if (node != track->textList) out->append(separator);
+        out->append(LMString(reinterpret_cast<const UniChar*>(bytes), length / 2));
+    }
+}
+
+OSStatus LMTrackGetTextListUStr(LMTrack* track, UniChar* ustr) {
+    if (!ustr || !LMTrackIsValid(track)) return kLMParamErr;
+    LMString text;
+    LMTrackCopyTextListString(&text, track);
+    text.getUStr(ustr);
+    return kLMNoErr;
+}
+
+bool LMTrackTextListsEqual(LMTrack* a, LMTrack* b) {
+    if (!LMTrackIsValid(a) || !LMTrackIsValid(b) || a->textListCount != b->textListCount) return false;
+    if (a == b || a->textListCount == 0) return true;
+    const bool sameDatabase = a->database == b->database;
+    for (LMTrackTextNode *x = a->textList, *y = b->textList; x || y; x = x->next, y = y->next) {
+        if (!x || !y) return false;
+        if (sameDatabase) {
+            if (x->key != y->key) return false;
+            continue;
+        }
+        const uint8_t *xb = nullptr, *yb = nullptr;
+        int32_t xl = 0, yl = 0;
+        if (LMStringPoolPeekBytes(poolOf(a, kTextListPool), x->key, &xb, &xl) != kLMNoErr ||
+            LMStringPoolPeekBytes(poolOf(b, kTextListPool), y->key, &yb, &yl) != kLMNoErr)
+            return false;
+        if (xl != yl || (xl && std::memcmp(xb, yb, size_t(xl)) != 0)) return false;
+    }
+    return true;
+}
+
+bool LMPFStringArraysEqual(const pf::Value& a, const pf::Value& b) {
+    int64_t count = a.isNull() ? 0 : LMPFArrayGetCount(a);
+    if (count != (b.isNull() ? 0 : LMPFArrayGetCount(b))) return false;
+    for (int64_t i = 0; i < count; ++i)
+        if (!LMPFEqual(LMPFArrayGetValueAtIndex(a, i), LMPFArrayGetValueAtIndex(b, i))) return false;
+    return true;
+}
+
+pf::Value LMTrackCopyStoreIDs(const LMTrack* track) {
+    if (!LMTrackIsValid(track)) return {};
+    return LMPFDictionaryGetArray(track->extraProperties, pf::Value("associated-adam-ids"));
+}
+
+bool LMTrackIsSharedMarked(const LMTrack* track) {
+    return LMTrackIsValid(track) && (track->flags & 0x808) == 0x808;
+}
+
+bool LMTrackHasMark(const LMTrack* track) { return LMTrackIsValid(track) && track->mark != 0; }
+
+OSStatus LMTrackGetDatabaseRefs(const LMTrack* track, void* out1, void* out2) {
+    if (!out1 || !out2) return kLMParamErr;
+    std::memset(out1, 0, 32);
+    std::memset(out2, 0, 32);
+    return LMTrackIsValid(track) ? kLMNoErr : kLMNotOpenErr;
+}
+
+void LMTrackClearCloudState(LMTrack* track) {
+    if (!LMTrackIsValid(track)) return;
+    track->cloudState &= 0xC0;
+    track->cloudSubState = 0;
+    track->cloudStatus = 0;
+    track->cloudStatusData = 0;
+}
+
+uint32_t LMTrackCountLocations(const LMTrack* track, uint32_t* local, uint32_t* shared, uint32_t* cloud) {
+    uint32_t total = 0, localCount = 0, sharedCount = 0;
+    if (LMTrackIsValid(track)) {
+        for (LMTrackLocation* location = track->locations; location; location = location->next) {
+            ++total;
+            if (location->kind == LMFourCC("SHRD")) ++sharedCount;
+            else ++localCount;
+        }
+    }
+    if (local) *local = localCount;
+    if (shared) *shared = sharedCount;
+    if (cloud) *cloud = 0;
+    return total;
 }

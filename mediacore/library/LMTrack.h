@@ -12,6 +12,7 @@ struct LMArtistIndex;
 struct LMDatabase;
 struct LMPlaylistEntry;
 struct LMTrackLocation;
+class LMString;
 
 // Extension records start as shared all-zero defaults and are allocated on the first write.
 struct LMTrackExtraInfo {
@@ -229,3 +230,32 @@ OSStatus LMTrackSetTextList(LMTrack* track, const pf::Value& array);
 // Play statistics.
 bool LMTrackSetBookmark(LMTrack* track, uint32_t position);
 bool LMTrackSetHasBeenPlayed(LMTrack* track, bool value, LMBitSet256* changes);
+
+// Further texts.
+OSStatus LMTrackCopyLongText86(LMTrack* track, UniChar** text);
+OSStatus LMTrackCopyLongText127(LMTrack* track, UniChar** text);
+OSStatus LMTrackSetLongText86(LMTrack* track, const UniChar* text);
+OSStatus LMTrackSetLongText127(LMTrack* track, const UniChar* text);
+// Empty unless the track is a shared or compilation-like item, or an episode of a podcast kind.
+void LMTrackCopyText26String(LMString* out, LMTrack* track);
+// The "studio" string of the movie-info property list; empty without movie info.
+OSStatus LMTrackGetStudio(LMTrack* track, UniChar* ustr);
+// Sets the movie-info property list (8-bit text) without recording a change.
+OSStatus LMTrackSetMovieInfo(LMTrack* track, const uint8_t* bytes, int32_t length);
+// The texts joined with ", ".
+void LMTrackCopyTextListString(LMString* out, LMTrack* track);
+OSStatus LMTrackGetTextListUStr(LMTrack* track, UniChar* ustr);
+bool LMTrackTextListsEqual(LMTrack* a, LMTrack* b);
+bool LMPFStringArraysEqual(const pf::Value& a, const pf::Value& b);
+// The "associated-adam-ids" array of the extra properties, or null.
+pf::Value LMTrackCopyStoreIDs(const LMTrack* track);
+
+// Small predicates.
+bool LMTrackIsSharedMarked(const LMTrack* track);
+bool LMTrackHasMark(const LMTrack* track);
+// -50 without out pointers; both are cleared; -28 for an invalid track.
+OSStatus LMTrackGetDatabaseRefs(const LMTrack* track, void* out1, void* out2);
+void LMTrackClearCloudState(LMTrack* track);
+// Locations in all; 'SHRD' ones count as shared (the cloud count stays 0 until locations know
+// their availability).
+uint32_t LMTrackCountLocations(const LMTrack* track, uint32_t* local, uint32_t* shared, uint32_t* cloud);

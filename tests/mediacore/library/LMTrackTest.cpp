@@ -2,12 +2,15 @@
 #include "mediacore/library/LMTrackLocation.h"
 #include "mediacore/runtime/LMFixedAllocator.h"
 #include "mediacore/runtime/LMFoundationWrappers.h"
+#include "mediacore/runtime/LMMemory.h"
+#include "mediacore/runtime/LMString.h"
 
 #include "tests/mediacore/library/LibraryTestSupport.h"
 #include "tests/mediacore/support/UStr.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -263,6 +266,124 @@ TEST_F(LMTrackTest, BookmarksStayWithinTheKnownDuration) {
     LMTrack* download = newTrack("DWNL");
     download->flags |= kLMTrackBookmarkable;
     EXPECT_TRUE(LMTrackSetBookmark(download, 5000));
+}
+
+}  // namespace
+
+namespace {
+
+// A pool that cannot give out elements, as when memory runs out, and back to normal afterwards.
+struct ExhaustedPool {
+    LMFixedAllocator* pool;
+    uint32_t tag;
+    explicit ExhaustedPool(LMFixedAllocator* p) : pool(p), tag(p->tag) { pool->tag = 0; }
+    ~ExhaustedPool() { pool->tag = tag; }
+};
+
+TEST_F(LMTrackTest, FailuresLeaveTheTrackAsItWas) {
+    LMTrack* track = newTrack();
+    {
+        ExhaustedPool exhausted(database->itemPools[kLMPoolTrackShowInfo]);
+        EXPECT_EQ(LMTrackSetText(track, LMTrackText::showName, UStr(u"Show")), kLMMemFullErr);
+    }
+    EXPECT_EQ(track->showInfo->flags, 0);
+    EXPECT_EQ(track->showInfo->showName, 0u);
+    EXPECT_TRUE(databaseLog.heard.empty());
+
+    ASSERT_EQ(LMTrackSetTextList(track, strings(3)), 0);
+    LMTrackTextNode* before = track->textList;
+    {
+        ExhaustedPool exhausted(database->itemPools[kLMPoolSmallRecords]);
+        EXPECT_EQ(LMTrackSetTextList(track, strings(5)), kLMMemFullErr);
+    }
+    EXPECT_EQ(track->textList, before);
+    EXPECT_EQ(track->textListCount, 3);
+    // The same when the text pool refuses the texts.
+    LMStringPool& texts = database->stringPools[23];
+    ASSERT_EQ(LMStringPoolBeginAccess(&texts), 0);
+    EXPECT_EQ(LMTrackSetTextList(track, strings(5)), kLMMemFullErr);
+    ASSERT_EQ(LMStringPoolEndAccess(&texts), 0);
+    EXPECT_EQ(LMPFArrayGetValueAtIndex(LMTrackCopyTextList(track), 1).stringValue(), "text 1");
+    EXPECT_EQ(track->textListCount, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LMTrackTest, DerivedTextsAndTextListComparisons) {
+    LMTrack* track = newTrack();
+    const char* plist = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>studio</key>"
+                        "<string>North Studio</string></dict></plist>";
+    UStr studio(u"stale");
+    ASSERT_EQ(LMTrackGetStudio(track, studio), 0);
+    EXPECT_EQ(studio.text(), u"");
+    ASSERT_EQ(LMTrackSetMovieInfo(track, reinterpret_cast<const uint8_t*>(plist), int32_t(std::strlen(plist))), 0);
+    ASSERT_EQ(LMTrackGetStudio(track, studio), 0);
+    EXPECT_EQ(studio.text(), u"North Studio");
+    ASSERT_EQ(LMTrackSetMovieInfo(track, reinterpret_cast<const uint8_t*>("garbage"), 7), 0);
+    EXPECT_EQ(LMTrackGetStudio(track, studio), kLMParamErr);
+    EXPECT_EQ(database->stringPools[18].accessCount, 0);
+
+    const UniChar longText[] = {'l', 'o', 'n', 'g', 0};
+    ASSERT_EQ(LMTrackSetLongText86(track, longText), 0);
+    UniChar* copy = nullptr;
+    ASSERT_EQ(LMTrackCopyLongText86(track, &copy), 0);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(copy)), u"long");
+    LMMemFree(copy);
+    ASSERT_EQ(LMTrackCopyLongText127(track, &copy), 0);
+    EXPECT_EQ(copy, nullptr);
+
+    LMTrack* other = newTrack();
+    ASSERT_EQ(LMTrackSetTextList(track, strings(2)), 0);
+    ASSERT_EQ(LMTrackSetTextList(other, strings(2)), 0);
+    EXPECT_TRUE(LMTrackTextListsEqual(track, other));
+    UStr joined;
+    ASSERT_EQ(LMTrackGetTextListUStr(track, joined), 0);
+    EXPECT_EQ(joined.text(), u"text 0, text 1");
+    ASSERT_EQ(LMTrackSetTextList(other, strings(3)), 0);
+    EXPECT_FALSE(LMTrackTextListsEqual(track, other));
+
+    LMDatabase* elsewhere = makeDatabase("temp");
+    LMTrack* copyTrack = LMTrackCreate(elsewhere, LMFourCC("FILE"), nullptr, nullptr, 0, 0);
+    ASSERT_EQ(LMTrackSetTextList(copyTrack, strings(2)), 0);
+    EXPECT_TRUE(LMTrackTextListsEqual(track, copyTrack));  // compared by their bytes across databases
+    LMDatabaseDispose(elsewhere);
+
+    EXPECT_TRUE(LMPFStringArraysEqual(strings(2), LMTrackCopyTextList(track)));
+    EXPECT_TRUE(LMPFStringArraysEqual(pf::Value(), strings(0)));
+    EXPECT_FALSE(LMPFStringArraysEqual(strings(1), strings(2)));
+}
+
+TEST_F(LMTrackTest, Text26ShowsOnlyForSharedOrEpisodeTracks) {
+    LMTrack* track = newTrack();
+    ASSERT_TRUE(LMTrackEnsureExtraInfo(track));
+    UStr text(u"Episode notes");
+    ASSERT_EQ(LMStringPoolAddUStr(&database->stringPools[10], text, &track->extraInfo->text26), 0);
+    LMString out;
+    LMTrackCopyText26String(&out, track);
+    EXPECT_TRUE(out.isEmpty());
+    track->flags2 |= kLMTrack2Episode;
+    track->flags |= kLMTrackPodcast;
+    track->mediaKind = 0x4;
+    LMTrackCopyText26String(&out, track);
+    EXPECT_STREQ(out.getUTF8CString(), "Episode notes");
+
+    uint8_t a[32], b[32];
+    EXPECT_EQ(LMTrackGetDatabaseRefs(track, a, b), 0);
+    EXPECT_EQ(LMTrackGetDatabaseRefs(track, a, nullptr), kLMParamErr);
+    EXPECT_EQ(LMTrackGetDatabaseRefs(nullptr, a, b), kLMNotOpenErr);
+    track->cloudState = 0xFF;
+    track->cloudStatus = 5;
+    LMTrackClearCloudState(track);
+    EXPECT_EQ(track->cloudState, 0xC0);
+    EXPECT_EQ(track->cloudStatus, 0u);
+    (void)LMTrackLocationCreate(track, LMFourCC("SHRD"), 0);
+    uint32_t local = 9, shared = 9, cloud = 9;
+    EXPECT_EQ(LMTrackCountLocations(track, &local, &shared, &cloud), 2u);
+    EXPECT_EQ(local, 1u);
+    EXPECT_EQ(shared, 1u);
+    EXPECT_EQ(cloud, 0u);
 }
 
 }  // namespace
