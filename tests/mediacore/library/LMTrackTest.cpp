@@ -1,5 +1,6 @@
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
+#include "mediacore/library/LMTrackRef.h"
 #include "mediacore/runtime/LMFixedAllocator.h"
 #include "mediacore/runtime/LMFoundationWrappers.h"
 #include "mediacore/runtime/LMMemory.h"
@@ -384,6 +385,45 @@ TEST_F(LMTrackTest, Text26ShowsOnlyForSharedOrEpisodeTracks) {
     EXPECT_EQ(local, 1u);
     EXPECT_EQ(shared, 1u);
     EXPECT_EQ(cloud, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+struct CountedObject : LMTrackRefShared {
+    int* destroyed;
+};
+
+TEST(LMTrackRef, LastHolderFreesAndSharedObjectsDieOnce) {
+    int destroyed = 0;
+    CountedObject object;
+    object.holders.store(2);
+    object.destroy = [](LMTrackRefShared* o) { ++*static_cast<CountedObject*>(o)->destroyed; };
+    object.destroyed = &destroyed;
+
+    LMTrackRef* first = LMTrackRefCreate(LMFourCC("albm"), nullptr, &object);
+    ASSERT_NE(first, nullptr);
+    first->holders.fetch_add(1);
+    LMTrackRefRelease(first);
+    EXPECT_EQ(first->tag, kLMTrackRefTag);  // one holder left
+    LMTrackRefRelease(first);
+    EXPECT_EQ(object.holders.load(), 1);
+    EXPECT_EQ(destroyed, 0);
+
+    auto* section = static_cast<LMTrackRefSection*>(LMMemAllocClear(sizeof(LMTrackRefSection)));
+    section->nested.kind = LMFourCC("fild");
+    section->nested.buffers[0] = LMMemAlloc(8);
+    section->nested.shared = &object;
+    LMTrackRef* second = LMTrackRefCreate(LMFourCC("sect"), section, nullptr);
+    second->ownerWord = 1;
+    LMTrackRefRelease(second);  // an owned reference stays
+    EXPECT_EQ(destroyed, 0);
+    second->ownerWord = 0;
+    second->holders.store(1);
+    LMTrackRefRelease(second);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(object.holders.load(), -1000000000);
 }
 
 }  // namespace
