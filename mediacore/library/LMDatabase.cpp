@@ -6,6 +6,7 @@
 #include "mediacore/library/LMPlaylist.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
+#include "mediacore/runtime/LMFileRef.h"
 #include "mediacore/runtime/LMFixedAllocator.h"
 #include "mediacore/runtime/LMMemory.h"
 #include "mediacore/runtime/LMSystemInfo.h"
@@ -87,6 +88,16 @@ void contextMessage(LMFourCharCode code, uintptr_t argument1, uintptr_t argument
         if (differs(argument1, argument2, 10296, 1) || differs(argument1, argument2, 64330, 2))
             for (LMPlaylist* p = database->rootPlaylist; p; p = LMPlaylistGetNext(p)) LMPlaylistNotifyChange(p, 11002);
     }
+}
+
+constexpr OSStatus kLMVolumeUnknownErr = -35;
+
+// The media folder as the database's own handler gives it.
+OSStatus mediaFolderOf(LMDatabase* database, LMFileRef* folder) {
+    LMDatabaseMessageBlock request{};
+    request.words[0] = 1;
+    request.words[7] = reinterpret_cast<uintptr_t>(folder);
+    return LMDatabaseSendMessage(database, LMFourCC("tdfl"), &request);
 }
 
 OSStatus defaultHandlerProc(LMDatabase* database, LMFourCharCode message, void* block, uintptr_t) {
@@ -298,6 +309,31 @@ OSStatus LMDatabaseDefaultHandler(LMDatabase* database, LMFourCharCode message, 
         if (!block || !words[7]) return kLMParamErr;
         if (static_cast<LMDatabaseMessageBlock*>(block)->bytes()[26]) return kLMUnimplementedErr;
         std::memcpy(reinterpret_cast<void*>(words[7]), &database->context->mediaFolder, sizeof(LMFileRef));
+        return kLMNoErr;
+    }
+    case LMFourCC("tgvn"): {
+        if (!words || !words[0]) return kLMParamErr;
+        auto* name = reinterpret_cast<UniChar*>(words[0]);
+        name[0] = 0;
+        LMFileRef folder{}, root{};
+        LMVolumeInfo info{};
+        if (mediaFolderOf(database, &folder) != kLMNoErr || LMFileRefGetVolumeRoot(&folder, &root) != kLMNoErr ||
+            LMFileRefGetVolumeInfo(&root, &info, name) != kLMNoErr)
+            return kLMVolumeUnknownErr;
+        return kLMNoErr;
+    }
+    case LMFourCC("tdgt"): {
+        // Two 64-bit values in the 32-bit word places the block has always had: words 3-4 the
+        // volume's size, words 1-2 its free space, words 5-6 zero.
+        if (!block) return kLMParamErr;
+        LMFileRef folder{};
+        LMVolumeSpace space{};
+        if (OSStatus status = mediaFolderOf(database, &folder)) return status;
+        if (OSStatus status = LMFileRefGetVolumeSpace(&folder, &space)) return status;
+        uint8_t* bytes = static_cast<LMDatabaseMessageBlock*>(block)->bytes();
+        std::memcpy(bytes + 12, &space.totalBytes, 8);
+        std::memcpy(bytes + 4, &space.availableBytes, 8);
+        std::memset(bytes + 20, 0, 8);
         return kLMNoErr;
     }
     default:

@@ -8,10 +8,12 @@
 #include "mediacore/sharing/LMShRemoteLibraryInfo.h"
 
 #include "tests/mediacore/library/LibraryTestSupport.h"
+#include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -294,6 +296,43 @@ TEST(LMRemoteLibraryInfo, NothingIsEverRemote) {
     EXPECT_EQ(LMRemoteLibraryStubZero(), 0);
     LMDatabaseDispose(database);
     LMContextFree(context);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LMDatabaseTest, MediaFolderAndItsVolume) {
+    LMDatabase* database = makeDatabase("lib ");
+    vtest::TestRoot root;
+    ASSERT_EQ(LMFileRefFromPath(root.path().c_str(), &context->mediaFolder), 0);
+
+    LMFileRef folder{};
+    LMDatabaseMessageBlock block{};
+    block.words[7] = reinterpret_cast<uintptr_t>(&folder);
+    ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdfl"), &block), 0);
+    EXPECT_TRUE(LMFileRefEqual(&folder, &context->mediaFolder));
+    block.bytes()[26] = 1;  // the layout below the folder is not made here
+    EXPECT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdfl"), &block), kLMUnimplementedErr);
+
+    UStr255 name = {};
+    LMDatabaseMessageBlock volume{};
+    volume.words[0] = reinterpret_cast<uintptr_t>(name);
+    ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tgvn"), &volume), 0);
+    EXPECT_GT(name[0], 0);
+
+    LMDatabaseMessageBlock space{};
+    std::memset(space.bytes() + 20, 0xAB, 8);
+    ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdgt"), &space), 0);
+    uint64_t total = 0, available = 0;
+    std::memcpy(&total, space.bytes() + 12, 8);
+    std::memcpy(&available, space.bytes() + 4, 8);
+    EXPECT_GT(total, 0u);
+    EXPECT_LE(available, total);
+    EXPECT_EQ(space.bytes()[20], 0);
+
+    std::memset(&context->mediaFolder, 0, sizeof context->mediaFolder);  // no folder: no volume
+    EXPECT_EQ(LMDatabaseSendMessage(database, LMFourCC("tgvn"), &volume), -35);
 }
 
 }  // namespace
