@@ -43,10 +43,10 @@ void LMContextFree(AppContext* context) {
         context->deferredRequests = request->next;
         LMMemFree(request);
     }
-    AppContext* expected = context;
-    delete context;
     // Only the context that is current gives up the pointer; a replaced one leaves its successor.
+    AppContext* expected = context;
     current.compare_exchange_strong(expected, nullptr);
+    delete context;
 }
 
 AppContext* LMContextGetCurrent() { return current.load(); }

@@ -730,3 +730,54 @@ uint32_t LMTrackCountLocations(const LMTrack* track, uint32_t* local, uint32_t* 
     if (cloud) *cloud = 0;
     return total;
 }
+
+uint32_t LMTrackGetGroupingArtistKey(const LMTrack* track, int* isAlbumArtist, uint32_t* sortKey) {
+    if (isAlbumArtist) *isAlbumArtist = 0;
+    if (sortKey) *sortKey = 0;
+    if (!LMTrackIsValid(track)) return 0;
+    const bool album = track->albumArtist != 0;
+    if (isAlbumArtist) *isAlbumArtist = album;
+    if (sortKey) *sortKey = album ? track->sortAlbumArtist : track->sortArtist;
+    return album ? track->albumArtist : track->artist;
+}
+
+OSStatus LMTrackGetGroupingArtist(LMTrack* track, UniChar* ustr) {
+    OSStatus status = LMTrackGetText(track, LMTrackText::albumArtist, ustr);
+    if (status == kLMNoErr && ustr[0] > 0) return kLMNoErr;
+    return LMTrackGetText(track, LMTrackText::artist, ustr);
+}
+
+OSStatus LMTrackLocationMoveToTrack(LMTrackLocation* location, LMTrack* survivor) {
+    if (!location || !LMTrackIsValid(location->track) || !LMTrackIsValid(survivor)) return kLMParamErr;
+    LMTrack* from = location->track;
+    if (from == survivor || from->database != survivor->database) return kLMParamErr;
+    const LMFourCharCode shared = LMFourCC("SHRD");
+    if (survivor->database->state == 6 && survivor->locations && survivor->preferredState == 1 &&
+        location->kind != shared) {
+        bool allShared = true;
+        for (LMTrackLocation* l = survivor->locations; l; l = l->next) allShared = allShared && l->kind == shared;
+        if (allShared) survivor->preferredState = 0;
+    }
+    for (LMTrackLocation** at = &from->locations; *at; at = &(*at)->next) {
+        if (*at == location) {
+            *at = location->next;
+            break;
+        }
+    }
+    location->next = nullptr;
+    location->track = survivor;
+    if (survivor->locations && survivor->locations->kind == shared && location->kind != shared) {
+        location->next = survivor->locations;
+        survivor->locations = location;
+    } else {
+        LMTrackLocation** tail = &survivor->locations;
+        while (*tail) tail = &(*tail)->next;
+        *tail = location;
+    }
+    for (LMTrack* t : {from, survivor}) {
+        t->locationKinds = 0;
+        LMTrackNoteChangedProperty(t, 133);
+    }
+    if (!from->locations) (void)LMTrackRequestDelete(from);
+    return kLMNoErr;
+}

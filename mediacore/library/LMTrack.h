@@ -259,3 +259,10 @@ void LMTrackClearCloudState(LMTrack* track);
 // Locations in all; 'SHRD' ones count as shared (the cloud count stays 0 until locations know
 // their availability).
 uint32_t LMTrackCountLocations(const LMTrack* track, uint32_t* local, uint32_t* shared, uint32_t* cloud);
+
+// The album artist when set (flag 1), else the artist (flag 0), with the matching sort key.
+uint32_t LMTrackGetGroupingArtistKey(const LMTrack* track, int* isAlbumArtist, uint32_t* sortKey);
+OSStatus LMTrackGetGroupingArtist(LMTrack* track, UniChar* ustr);
+// Moves a location to another track of the same database; the track left without locations is
+// asked to be deleted.
+OSStatus LMTrackLocationMoveToTrack(LMTrackLocation* location, LMTrack* survivor);

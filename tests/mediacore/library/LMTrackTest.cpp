@@ -229,6 +229,18 @@ TEST_F(LMTrackTest, TextListsKeepAtMost249Texts) {
 }
 
 TEST_F(LMTrackTest, ClearingPlayedForgetsPlaysAndBookmark) {
+    LMTrack* plain = newTrack();
+    plain->flags2 |= kLMTrack2Played;
+    plain->playCount = 3;
+    LMBitSet256 recorded{};
+    ASSERT_TRUE(LMTrackSetHasBeenPlayed(plain, false, &recorded));
+    LMBitSet256 expectedSet{};
+    LMBitSet256Add(&expectedSet, 95);
+    LMBitSet256Add(&expectedSet, 22);
+    EXPECT_EQ(std::memcmp(&recorded, &expectedSet, sizeof recorded), 0);
+    EXPECT_EQ(plain->playCount, 0u);
+    EXPECT_EQ(plain->flags2 & kLMTrack2Played, 0);
+
     LMTrack* track = newTrack();
     track->flags |= kLMTrackBookmarkable;
     track->locations->duration = 100;
@@ -424,6 +436,43 @@ TEST(LMTrackRef, LastHolderFreesAndSharedObjectsDieOnce) {
     LMTrackRefRelease(second);
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(object.holders.load(), -1000000000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LMTrackTest, MovedLocationsGoBeforeSharedOnesAndEmptyTracksGo) {
+    LMTrack* survivor = newTrack("SHRD");
+    LMTrack* from = newTrack("FILE");
+    LMTrackLocation* moved = from->locations;
+    database->state = 6;
+    survivor->preferredState = 1;
+    ASSERT_EQ(LMTrackLocationMoveToTrack(moved, survivor), 0);
+    EXPECT_EQ(survivor->locations, moved);  // a local copy is preferred to the shared one
+    EXPECT_EQ(moved->track, survivor);
+    EXPECT_EQ(survivor->preferredState, 0);
+    EXPECT_EQ(database->trackCount, 1u);  // the emptied track was deleted
+    EXPECT_EQ(LMTrackGetLocationKinds(survivor), 0x11);
+
+    LMTrack* another = newTrack("HTTP");
+    LMTrackLocation* http = another->locations;
+    (void)LMTrackLocationCreate(another, LMFourCC("FILE"), 0);
+    ASSERT_EQ(LMTrackLocationMoveToTrack(http, survivor), 0);
+    EXPECT_EQ(survivor->locations->next->next, http);  // after the others
+    EXPECT_EQ(database->trackCount, 2u);
+    EXPECT_EQ(LMTrackLocationMoveToTrack(http, survivor), kLMParamErr);
+
+    ASSERT_EQ(LMTrackSetText(another, LMTrackText::artist, UStr(u"Artist")), 0);
+    UStr grouping;
+    ASSERT_EQ(LMTrackGetGroupingArtist(another, grouping), 0);
+    EXPECT_EQ(grouping.text(), u"Artist");
+    ASSERT_EQ(LMTrackSetText(another, LMTrackText::albumArtist, UStr(u"Band")), 0);
+    ASSERT_EQ(LMTrackGetGroupingArtist(another, grouping), 0);
+    EXPECT_EQ(grouping.text(), u"Band");
+    int isAlbumArtist = 0;
+    EXPECT_EQ(LMTrackGetGroupingArtistKey(another, &isAlbumArtist, nullptr), another->albumArtist);
+    EXPECT_EQ(isAlbumArtist, 1);
 }
 
 }  // namespace
