@@ -9,7 +9,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_map>
 #include <vector>
+
+struct LMStringPoolIndex {
+    std::unordered_multimap<uint64_t, uint32_t> keys;
+};
 
 namespace {
 
@@ -98,9 +105,65 @@ OSStatus growEntryTable(LMStringPool* pool) {
     return kLMNoErr;
 }
 
+uint64_t hashOf(const uint8_t* bytes, int32_t length) {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (int32_t i = 0; i < length; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+    return hash;
+}
+
+void dropIndex(LMStringPool* pool) {
+    delete pool->index;
+    pool->index = nullptr;
+}
+
+// Made on the first add of a counted pool, from what the pool holds already.
+LMStringPoolIndex* indexOf(LMStringPool* pool) {
+    if (pool->index) return pool->index;
+    try {
+        auto index = std::make_unique<LMStringPoolIndex>();
+        const LMStringPoolEntry* entries = entryTable(pool);
+        for (int32_t i = 0; entries && i < pool->entryCount; ++i)
+            if (isLive(entries[i]))
+                index->keys.emplace(hashOf(dataBytes(pool) + entries[i].offset, entries[i].length), uint32_t(i + 1));
+        pool->index = index.release();
+    } catch (const std::bad_alloc&) {
+    }
+    return pool->index;
+}
+
+void indexAdd(LMStringPool* pool, const uint8_t* bytes, int32_t length, uint32_t key) {
+    if (!pool->index) return;
+    try {
+        pool->index->keys.emplace(hashOf(bytes, length), key);
+    } catch (const std::bad_alloc&) {
+        dropIndex(pool);  // a partial index would miss texts; the next add rebuilds it whole
+    }
+}
+
+void indexRemove(LMStringPool* pool, const LMStringPoolEntry& entry, uint32_t key) {
+    if (!pool->index) return;
+    auto [first, last] = pool->index->keys.equal_range(hashOf(dataBytes(pool) + entry.offset, entry.length));
+    for (auto it = first; it != last; ++it) {
+        if (it->second == key) {
+            pool->index->keys.erase(it);
+            return;
+        }
+    }
+}
+
 uint32_t findEqual(LMStringPool* pool, const uint8_t* bytes, int32_t length) {
     if (!pool->entries || !pool->data) return 0;
     ReadAccess access(pool);
+    if (LMStringPoolIndex* index = indexOf(pool)) {
+        auto [first, last] = index->keys.equal_range(hashOf(bytes, length));
+        for (auto it = first; it != last; ++it) {
+            const LMStringPoolEntry& entry = entryTable(pool)[it->second - 1];
+            if (isLive(entry) && entry.length == length &&
+                std::memcmp(dataBytes(pool) + entry.offset, bytes, size_t(length)) == 0)
+                return it->second;
+        }
+        return 0;
+    }
     const LMStringPoolEntry* entries = entryTable(pool);
     const uint8_t* data = dataBytes(pool);
     for (int32_t i = pool->entryCount; i >= 1; --i) {
@@ -136,7 +199,10 @@ OSStatus storeBytes(LMStringPool* pool, const uint8_t* bytes, int32_t length, ui
             pool->freeBytes -= length;
             entries = entryTable(pool);
             entries[index - 1] = {used, length};
-            if (isCounted(pool)) countTable(pool)[index - 1] += 1;
+            if (isCounted(pool)) {
+                countTable(pool)[index - 1] += 1;
+                indexAdd(pool, bytes, length, uint32_t(index));
+            }
             *key = uint32_t(index);
             return kLMNoErr;
         }
@@ -161,6 +227,7 @@ OSStatus LMStringPoolDispose(LMStringPool* pool) {
     LMHandleDispose(pool->entries);
     LMHandleDispose(pool->counts);
     LMHandleDispose(pool->data);
+    dropIndex(pool);
     std::memset(pool, 0, sizeof *pool);
     return kLMNoErr;
 }
@@ -197,6 +264,7 @@ OSStatus LMStringPoolRelease(LMStringPool* pool, uint32_t key) {
         holders = before > 0 ? before - 1 : 0;
         if (before != 1) return kLMNoErr;
     }
+    if (isCounted(pool)) indexRemove(pool, entry, key);
     pool->wastedBytes += entry.length;
     entry.offset = kLMStringPoolReleasedEntry;
     return kLMNoErr;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct LMHandleRecord;
+struct LMStringPoolIndex;
 
 // Many short byte strings (mostly UTF-16 texts) packed in one growable block and handed out
 // under 1-based 32-bit keys; key 0 is the empty text and is never stored. A counted pool stores
@@ -25,6 +26,9 @@ struct LMStringPool {
     int32_t growthStep;
     int32_t accessCount;
     int32_t wastedBytes;
+    // Counted pools: live keys by the hash of their bytes, so that an add finds its equal without
+    // a scan. Null until needed, or when it could not be made (the scan then serves).
+    LMStringPoolIndex* index;
 };
 
 struct LMStringPoolEntry {

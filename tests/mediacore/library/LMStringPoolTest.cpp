@@ -153,6 +153,30 @@ TEST_F(LMStringPoolTest, CompactionWaitsForEnoughWasteAndKeepsLiveKeys) {
     }
 }
 
+// Enough texts to grow the table and compact the block: equal live texts are still found, and
+// released ones never come back as a match.
+TEST_F(LMStringPoolTest, CountedPoolFindsEqualTextsThroughGrowthAndCompaction) {
+    auto name = [](int i) { return "artist " + std::to_string(i) + std::string(40, '.'); };
+    std::vector<uint32_t> keys;
+    for (int i = 0; i < 300; ++i) keys.push_back(add(&counted, name(i)));
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(add(&counted, name(i)), keys[size_t(i)]);
+    for (int i = 0; i < 300; i += 2) {
+        ASSERT_EQ(LMStringPoolRelease(&counted, keys[size_t(i)]), 0);
+        ASSERT_EQ(LMStringPoolRelease(&counted, keys[size_t(i)]), 0);
+    }
+    for (int i = 0; i < 300; ++i) {
+        uint32_t again = add(&counted, name(i));
+        if (i % 2) {
+            EXPECT_EQ(again, keys[size_t(i)]);
+            EXPECT_EQ(LMStringPoolHolderCount(&counted, again), 3);
+        } else {
+            EXPECT_EQ(read(&counted, again), name(i));
+            EXPECT_EQ(LMStringPoolHolderCount(&counted, again), 1);
+        }
+    }
+    EXPECT_EQ(counted.wastedBytes, 0);  // the waste was compacted away on the way
+}
+
 TEST_F(LMStringPoolTest, ReplacingReleasesFirstSoAnEqualTextKeepsItsKey) {
     uint32_t key = add(&counted, "genre");
     ASSERT_EQ(add(&counted, "genre"), key);
