@@ -303,6 +303,20 @@ OSStatus LMDatabaseDefaultHandler(LMDatabase* database, LMFourCharCode message, 
         if (!words) return kLMParamErr;
         words[1] = 0;
         return kLMNoErr;
+    case LMFourCC("tdls"): {
+        // Display texts come from the location's stored string and the library playlist's name,
+        // which their own code provides; until then the text is empty.
+        if (!words || !words[0] || !words[1]) return kLMParamErr;
+        reinterpret_cast<UniChar*>(words[1])[0] = 0;
+        return kLMNoErr;
+    }
+    case LMFourCC("tddf"): {
+        // Playlist entries showing the track are told by the playlist code; the use stamp is ours.
+        auto* location = words ? reinterpret_cast<LMTrackLocation*>(words[1]) : nullptr;
+        if (!location || !LMTrackIsValid(location->track)) return kLMParamErr;
+        location->useStamp = __atomic_add_fetch(&database->useSequence, 1, __ATOMIC_SEQ_CST) - 1;
+        return kLMNoErr;
+    }
     case LMFourCC("tdfl"): {
         // The folder layout under the media folder is not built yet; the media folder itself is
         // only given when the layout is not asked for.

@@ -16,6 +16,7 @@ struct LMTrackLocation {
     uint32_t dateAdded;  // seconds since 1904
     uint32_t state;  // 1: playable
     uint32_t playMark;
+    int32_t useStamp;  // from the database's use sequence
     uint8_t probeRefused;
     uint64_t storeSongID;
     uint32_t duration;  // milliseconds; 0 unknown

@@ -195,6 +195,13 @@ TEST_F(LMDatabaseTest, PlayableKindsAndDeletionRequests) {
     EXPECT_EQ(file->state, 0u);
     EXPECT_EQ(LMTrackGetLocationKinds(track), 0x9);
 
+    LMDatabaseMessageBlock used{};
+    used.words[1] = reinterpret_cast<uintptr_t>(file);
+    ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tddf"), &used), 0);
+    ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tddf"), &used), 0);
+    EXPECT_EQ(file->useStamp, 101);  // each use takes the next number of the sequence
+    EXPECT_EQ(database->useSequence, 102);
+
     block.words[0] = reinterpret_cast<uintptr_t>(file);
     ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tddi"), &block), 0);
     EXPECT_EQ(track->locations->next, nullptr);
