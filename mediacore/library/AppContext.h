@@ -1,9 +1,16 @@
 #pragma once
 
+#include "mediacore/runtime/LMFileRef.h"
+#include "mediacore/runtime/LMMessageBroadcast.h"
+#include "mediacore/runtime/LMQueue.h"
+#include "mediacore/runtime/LMString.h"
 #include "mediacore/runtime/LMTypes.h"
 #include "platform/base/Value.h"
 
 #include <cstdint>
+
+struct LMDatabase;
+struct LMHandleRecord;
 
 // Sizes of the preference blocks kept in the library context.
 inline constexpr size_t kLMUserPreferencesSize = 68600;
@@ -21,10 +28,91 @@ struct LMLibrarySettings {
     void* memory;  // freed by LMLibrarySettingsDispose
 };
 
-// The library context: one per process. These are its preference blocks and the flags kept
-// beside them; the blocks hold their stored (big-endian) form, and their fields are read and
-// written through the accessors of LMPreferences.h.
+// One entry of the sort-prefix table: at most 64 UTF-16 units.
+inline constexpr int kLMSortPrefixMaxLength = 64;
+struct LMSortPrefix {
+    uint16_t length;
+    UniChar characters[kLMSortPrefixMaxLength];
+};
+
+// Weights of the smart shuffle, each 0.0 to 1.0.
+struct LMSmartShuffleOptions {
+    uint32_t flags;  // 0x2: group by the grouping text
+    uint32_t criteriaMask;  // 0x1 genre, 0x2 artist, 0x4 album
+    double genreWeight;
+    double artistWeight;
+    double albumWeight;
+};
+
+struct LMDeferredRequest;
+
+// The library context: one per process, zero-filled when allocated (LMContext.h). The preference
+// blocks hold their stored (big-endian) form, and their fields are read and written through the
+// accessors of LMPreferences.h. Everything here is used on the media core's main context only,
+// except the two locked queues.
 struct AppContext {
+    // Life cycle.
+    uint8_t allocated;
+    uint8_t valid;
+    uint8_t initialised;  // set once every service runs
+
+    // Databases, in publication order; the main library is cached.
+    LMDatabase* firstDatabase;
+    LMDatabase* mainDatabase;
+    // Context-wide broadcasts, and the receiver that follows the databases' own.
+    LMMessageSenderRecord sender;
+    LMMessageReceiverRecord receiver;
+    // Stamped into every changed playlist, entry and track.
+    int32_t libraryRevision;
+    // Copied into a database at creation and at every in-use acquisition.
+    uint32_t activityCounter;
+    // Set when location states wait for the idle pass to move on.
+    uint8_t locationStatesPending;
+
+    // Points at userPreferences once the context is created.
+    uint8_t* preferenceBlock;
+    uint8_t libraryShown;
+    uint8_t hideSpecialKind10;
+    uint8_t hideRadioDatabase;
+    // Nonzero: disabled tracks count as enabled.
+    uint8_t disabledTracksCountAsEnabled;
+
+    uint8_t shuffleByAlbum;
+    LMSmartShuffleOptions smartShuffle;
+
+    LMFileRef mediaFolder;
+
+    uint8_t artistCollationStrict;  // artist matching compares with options 15, else 11
+    uint8_t stringCollationOption;
+
+    LMSortPrefix* sortPrefixes;
+    int32_t sortPrefixCount;
+
+    // Reserved for the sharing server, which makes and ends them.
+    LMMessageReceiverRecord serverReceiver;
+    void* advertisedServices;
+    void* sharingAdapter;
+    uintptr_t sharingAdapterWord;
+
+    // Lanshare and remote contexts.
+    uint8_t remoteContext;
+    uint8_t lanshareDisabled;
+    UStr255 lanshareGroupID;
+
+    // Texts held for the server and the store; released when the context is freed.
+    LMString deviceName;
+    LMString userAgent;
+    pf::Value serverObject;
+    LMHandleRecord* serverHandle;
+
+    LMLockedQueue pendingEvents;
+    LMLockedQueue pendingReplies;
+    // Deferred plug-in requests (LMContextQueueUnregister), oldest first.
+    LMDeferredRequest* deferredRequests;
+
+    uint8_t batteryOption;
+
+
     uint8_t userPreferences[kLMUserPreferencesSize];
     uint8_t machinePreferences[kLMMachinePreferencesSize];
     uint8_t machineRuntimeState[kLMMachineRuntimeStateSize];

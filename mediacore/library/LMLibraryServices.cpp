@@ -1,9 +1,12 @@
 #include "mediacore/library/LMLibraryServices.h"
 
+#include "mediacore/library/AppContext.h"
+#include "mediacore/library/LMDatabase.h"
+#include "mediacore/library/LMLibraryIdentifiers.h"
 #include "mediacore/library/LMStringPool.h"
+#include "mediacore/runtime/LMString.h"
 
 #include <atomic>
-#include <cstring>
 
 namespace {
 std::atomic<LMLibraryServices*> installed{nullptr};
@@ -15,19 +18,22 @@ LMLibraryServices& builtIn() {
 }  // namespace
 
 OSStatus LMLibraryServices::stringPoolInit(LMStringPool* pool, int32_t referenceCounted) {
-    if (!pool) return kLMParamErr;
-    std::memset(pool, 0, sizeof *pool);
-    pool->tag = kLMStringPoolTag;
-    pool->referenceCounted = referenceCounted;
-    return kLMNoErr;
+    return LMStringPoolInitRecord(pool, referenceCounted ? kLMStringPoolCounted : 0);
 }
 
-LMDatabase* LMLibraryServices::contextGetMainDatabase(AppContext*) { return nullptr; }
+LMDatabase* LMLibraryServices::contextGetMainDatabase(AppContext* context) {
+    return context ? context->mainDatabase : nullptr;
+}
 
-// Without a library there is no database record to count; a null record is left alone.
-OSStatus LMLibraryServices::databaseSetInUse(LMDatabase* database, bool) { return database ? kLMNoErr : kLMParamErr; }
+OSStatus LMLibraryServices::databaseSetInUse(LMDatabase* database, bool inUse) {
+    return LMDatabaseHoldInUse(database, inUse);
+}
 
-std::string LMLibraryServices::userAgentCopy() { return {}; }
+std::string LMLibraryServices::userAgentCopy() {
+    LMString text;
+    LMUserAgentCopy(&text);
+    return text.getUTF8CString();
+}
 
 void LMSetLibraryServices(LMLibraryServices* services) { installed.store(services); }
 

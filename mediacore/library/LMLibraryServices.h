@@ -20,7 +20,8 @@ public:
     virtual LMDatabase* contextGetMainDatabase(AppContext* context);
     // Counts one user more (`inUse`) or less; the first opens the database, the last closes it.
     virtual OSStatus databaseSetInUse(LMDatabase* database, bool inUse);
-    // The client's user-agent text given when the library context was created; empty until then.
+    // The client's user-agent text given when the library context was created (cached until
+    // LMUserAgentReleaseCaches); empty until then.
     virtual std::string userAgentCopy();
 };
 

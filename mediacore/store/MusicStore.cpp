@@ -82,8 +82,12 @@ MusicStore::MusicStore(AppContext* context) : _context(context) { (void)LMMessag
 MusicStore::~MusicStore() { LMMessageSenderDispose(&_broadcaster); }
 
 MusicStore* MusicStore::sharedStore() {
-    std::lock_guard lock(storeMutex);
-    return sharedStoreInstance;
+    {
+        std::lock_guard lock(storeMutex);
+        if (sharedStoreInstance) return sharedStoreInstance;
+    }
+    // Before the client starts, the installed services may stand in for it (tests do).
+    return MusicStoreCurrentServices().sharedStore();
 }
 
 void MusicStore::setStoreFront(const pf::Value& storeFrontID, int32_t flag) { clientServices().setStoreFront(storeFrontID, flag); }

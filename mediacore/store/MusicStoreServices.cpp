@@ -1,5 +1,7 @@
 #include "mediacore/store/MusicStoreServices.h"
 
+#include "mediacore/store/MusicStore.h"
+
 #include "mediacore/runtime/LMPreferences.h"
 #include "platform/base/Digest.h"
 #include "platform/base/UUID.h"
@@ -77,3 +79,6 @@ MusicStoreServices& MusicStoreCurrentServices() {
 pf::Value MusicStoreCopyUniqueDeviceID() { return MusicStoreCurrentServices().copyUniqueDeviceID(); }
 
 std::string MusicStoreCopySessionCookieName() { return MusicStoreCurrentServices().sessionCookieName(); }
+
+MusicStore* MusicStoreServices::sharedStore() { return nullptr; }
+

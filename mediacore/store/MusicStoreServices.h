@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+class MusicStore;
+
 // What the media core runtime asks of the store client. The store client installs its own
 // services when it starts; until then the built-in ones answer from the platform.
 class MusicStoreServices {
@@ -18,6 +20,8 @@ public:
     virtual void setStoreFront(const pf::Value& storeFrontID, int32_t flag);
     // The name of the store's session cookie, which cached responses remember.
     virtual std::string sessionCookieName();
+    // The store client singleton (MusicStore::sharedStore); none until a client starts.
+    virtual MusicStore* sharedStore();
 };
 
 // Installs services (null restores the built-in ones); the caller keeps them alive.

@@ -92,7 +92,7 @@ TEST(LMRuntime, CriteriaListsStartWithOneReferenceAndAnEmptyPool) {
     EXPECT_EQ(list->owner, &owner);
     EXPECT_EQ(list->referenceCount.load(), 1);
     EXPECT_EQ(list->strings.tag, kLMStringPoolTag);
-    EXPECT_EQ(list->strings.referenceCounted, 0);
+    EXPECT_EQ(list->strings.options, 0u);
     EXPECT_EQ(LMSharedListRetain(list), 0);
     EXPECT_EQ(list->referenceCount.load(), 2);
     list->tag = 0;

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "mediacore/library/LMStringPool.h"
+#include "mediacore/runtime/LMMessageBroadcast.h"
+#include "mediacore/runtime/LMTypes.h"
+
+#include <cstdint>
+#include <memory>
+
+struct AppContext;
+struct LMDatabase;
+struct LMFixedAllocator;
+struct LMIntHashMap;
+struct LMPlaylist;
+struct LMTrack;
+struct LMTrackLocation;
+class LMShRemoteLibraryInfo;
+
+// Ten words passed with a handler message, zeroed by the sender. Words that carry locations,
+// tracks, playlists or out pointers are pointer-sized, so every word is.
+struct LMDatabaseMessageBlock {
+    uintptr_t words[10];
+    uint8_t* bytes() { return reinterpret_cast<uint8_t*>(words); }
+};
+
+using LMDatabaseHandler = OSStatus (*)(LMDatabase* database, LMFourCharCode message, void* block,
+                                       uintptr_t refcon);
+
+inline constexpr int kLMDatabaseStringPoolCount = 78;
+inline constexpr int kLMDatabaseItemPoolCount = 11;
+// Item pools, 0-based.
+enum : int {
+    kLMPoolTracks = 0,
+    kLMPoolLocations = 1,
+    kLMPoolTrackExtraInfo = 2,
+    kLMPoolLocationExtension1 = 3,
+    kLMPoolTrackShowInfo = 4,
+    kLMPoolLocationExtension2 = 5,
+    kLMPoolLocationExtension3 = 6,
+    kLMPoolAlbumEntries = 7,
+    kLMPoolArtistEntries = 8,
+    kLMPoolTrackPlayInfo = 9,
+    kLMPoolSmallRecords = 10,
+};
+inline constexpr uint32_t kLMDatabaseTag = LMFourCC("tdat");
+
+// The area a source keeps about its remote address; a nonzero first word means it has one.
+struct LMDatabaseRemoteRegion {
+    uint16_t addressFamily;
+    uint8_t bytes[1046];
+};
+
+// One source of media in the library context.
+struct LMDatabase {
+    LMDatabase* next;
+    uint32_t tag;
+    LMFourCharCode kind;
+    AppContext* context;
+    uint64_t persistentID;
+    uint32_t objectID;
+    int32_t useSequence;
+    uint32_t trackCount;
+    LMPlaylist* rootPlaylist;
+    LMTrack* firstTrack;
+    LMTrack* lastTrack;
+    uint32_t flags;
+    uint16_t inUseCount;
+    uint32_t state;
+    LMFixedAllocator* itemPools[kLMDatabaseItemPoolCount];
+    LMDatabaseHandler handler;
+    uintptr_t handlerRefcon;
+    LMMessageSenderRecord sender;
+    LMMessageReceiverRecord receiver;
+    LMStringPool stringPools[kLMDatabaseStringPoolCount];
+    LMIntHashMap* trackByID;
+    LMIntHashMap* trackByPersistentID;
+    LMIntHashMap* trackByRemoteID;
+    LMIntHashMap* trackBySecondaryID;
+    LMIntHashMap* locationIndex;
+    void* orderedMaps[4];
+    void* moreMaps[2];
+    void* stringMap;
+    void* scratch;  // released whenever a track is added
+    LMDatabaseRemoteRegion remoteRegion;
+    uint64_t nextPersistentID;
+    uint8_t options;  // 0x2: local context; 0x4: store or remote-control source
+    uint8_t locationDeleteMark;
+    uint32_t mediaKindsShared;
+    uint32_t activityStamp;
+    int32_t revision;  // the largest revision stamped into any of its objects
+    uint32_t smartRefreshSuspend;
+    std::shared_ptr<LMShRemoteLibraryInfo> remoteInfo[3];  // kinds 1, 2, 3
+    void* sourceOwner;
+    void* cachedBlocks[2];
+};
+
+// Database flags.
+inline constexpr uint32_t kLMDatabaseMainLibrary = 0x1;
+inline constexpr uint32_t kLMDatabaseReadOnlySource = 0x2;
+inline constexpr uint32_t kLMDatabaseInUse = 0x4;
+inline constexpr uint32_t kLMDatabaseChanged = 0x8;
+inline constexpr uint32_t kLMDatabaseDisposing = 0x200;
+inline constexpr uint32_t kLMDatabaseIdleRunning = 0x400;
+inline constexpr uint32_t kLMDatabaseSmartRefreshMarked = 0x800;
+inline constexpr uint32_t kLMDatabaseServer = 0x4000;
+inline constexpr uint32_t kLMDatabaseArtistIndexFrozen = 0x4000000;
+
+bool LMDatabaseIsValid(const LMDatabase* database);
+
+OSStatus LMDatabaseCreate(AppContext* context, LMFourCharCode kind, LMDatabase** database);
+void LMDatabaseSetHandler(LMDatabase* database, LMDatabaseHandler handler, uintptr_t refcon);
+void LMDatabasePublish(LMDatabase* database);
+void LMDatabaseDispose(LMDatabase* database);
+void LMDatabaseSendWillClose(LMDatabase* database);
+// -50 for a record that is not a database, else the handler's answer.
+OSStatus LMDatabaseSendMessage(LMDatabase* database, LMFourCharCode message, void* block);
+OSStatus LMDatabaseDefaultHandler(LMDatabase* database, LMFourCharCode message, void* block);
+
+void LMDatabaseSetState(LMDatabase* database, uint32_t state, uintptr_t argument);
+uint32_t LMDatabaseGetState(const LMDatabase* database);
+// The broadcast of a state 0..6, else 0.
+LMFourCharCode LMDatabaseStateBroadcast(uint32_t state);
+bool LMDatabaseIsBusy(const LMDatabase* database);
+bool LMDatabaseIsInUse(const LMDatabase* database);
+void LMDatabaseMarkChanged(LMDatabase* database);
+void LMDatabaseMarkSmartRefresh(LMDatabase* database);
+void LMDatabaseClearTrackMarks(LMDatabase* database);
+// One holder more or less (what LMDatabaseSetInUse does): the first sends 'tdrt', whose nonzero
+// answer refuses the hold; the release of the last sends 'tdrl'.
+OSStatus LMDatabaseHoldInUse(LMDatabase* database, bool inUse);
+// The next of the database's sequential persistent IDs.
+uint64_t LMDatabaseNextPersistentID(LMDatabase* database);
+
+LMDatabase* LMContextGetFirstDatabase(AppContext* context);
+LMDatabase* LMDatabaseGetNext(LMDatabase* database);
+LMDatabase* LMContextFindDatabaseByKind(AppContext* context, LMFourCharCode kind);
+LMDatabase* LMContextFindDatabaseByObjectID(AppContext* context, const void* reference);
+// Reference: {database object ID, track ID}.
+LMTrack* LMContextFindTrackByRef(AppContext* context, const void* reference);
+LMTrack* LMDatabaseFindTrackByID(LMDatabase* database, uint32_t trackID);
+void LMDatabaseGetRef(const LMDatabase* database, void* reference);
+void LMTrackLocationGetRef(const LMTrackLocation* location, void* reference);
+LMPlaylist* LMDatabaseGetFirstPlaylist(const LMDatabase* database);
+void LMContextIdleDatabases(AppContext* context);

@@ -1,0 +1,268 @@
+#pragma once
+
+#include "mediacore/library/LMBitSet256.h"
+#include "mediacore/runtime/LMTypes.h"
+#include "platform/base/Value.h"
+
+#include <cstdint>
+
+struct AppContext;
+struct LMAlbumIndex;
+struct LMArtistIndex;
+struct LMDatabase;
+struct LMPlaylistEntry;
+struct LMTrackLocation;
+class LMString;
+
+// Extension records start as shared all-zero defaults and are allocated on the first write.
+struct LMTrackExtraInfo {
+    uint8_t flags;  // 0x1: allocated
+    uint8_t storedKindCode;  // 1..27, 0 none
+    uint32_t mediaWord;
+    float floats[2];
+    uint32_t storedMediaKind;  // overrides the derived kind
+    uint32_t text87;
+    uint32_t podcastURL;
+    uint32_t contentRating;
+    uint32_t contentDescription;
+    uint32_t longText86;
+    uint32_t longText127;
+    uint32_t text124;
+    uint32_t sharedMatchText;
+    uint32_t text26;
+    uint32_t mediaWords[4];
+};
+
+struct LMTrackShowInfo {
+    uint8_t flags;
+    uint32_t episodeSort;
+    uint32_t seasonNumber;
+    uint32_t field91Words[4];
+    uint32_t word;
+    uint32_t movieInfo;
+    uint32_t showName;
+    uint32_t networkName;
+    uint32_t episodeNumber;
+};
+
+struct LMTrackPlayInfo {
+    uint8_t flags;
+    uint32_t startTime;
+    uint32_t stopTime;
+    uint32_t bookmark;
+    uint32_t word;
+    uint32_t bookmarkDate;  // GMT seconds since 1904
+};
+
+// A node of a track's text list.
+struct LMTrackTextNode {
+    LMTrackTextNode* next;
+    uint32_t key;  // string pool 23
+};
+
+// One media item of a database. Texts are keys into the database's string pools.
+struct LMTrack {
+    uint64_t persistentID;
+    uint32_t trackID;
+    uint32_t selectionMark;
+    LMDatabase* database;
+    LMTrack* next;
+    LMTrack* previous;
+    LMAlbumIndex* album;
+    LMTrack* albumNext;
+    LMTrack* albumPrevious;
+    LMArtistIndex* artistGroup;
+    LMTrack* groupNext;
+    LMTrack* groupPrevious;
+    LMTrackLocation* locations;
+    LMPlaylistEntry* entries;
+    LMTrackExtraInfo* extraInfo;
+    LMTrackShowInfo* showInfo;
+    LMTrackPlayInfo* playInfo;
+    uint8_t cloudState;
+    uint8_t cloudSubState;
+    uint32_t cloudStatus;
+    uint32_t cloudStatusData;
+    uint8_t classByte;
+    uint8_t sortResolved[6];
+    uint8_t locationKinds;
+    uint8_t textListCount;
+    uint8_t mark;
+    uint32_t flags;
+    uint16_t flags2;
+    uint8_t preferredState;
+    uint8_t fieldCache[4];
+    int32_t revision;
+    uint32_t mediaKind;
+    uint32_t name;
+    uint32_t artist;
+    uint32_t albumArtist;
+    uint32_t albumName;
+    uint32_t grouping;
+    uint32_t composer;
+    uint32_t genre;
+    uint32_t description;
+    uint32_t eqPreset;
+    uint32_t comment;
+    uint32_t category;
+    uint32_t text21;
+    uint32_t sortOrdinals[7];
+    uint32_t attributeMarker;
+    uint16_t relativeVolume;
+    int16_t year;
+    int8_t rating;
+    uint8_t ratingComputed;
+    uint16_t trackNumber;
+    uint16_t trackCount;
+    uint16_t discNumber;
+    uint16_t discCount;
+    uint32_t playCount;
+    uint32_t playCountExtra;
+    uint32_t datePlayed;
+    uint32_t skipCount;
+    uint32_t skipCountExtra;
+    uint32_t lastSkipDate;
+    uint16_t beatsPerMinute;
+    uint64_t storePersistentID;
+    uint64_t originDatabaseID;
+    uint64_t secondaryID;
+    uint32_t sortName;
+    uint32_t sortAlbum;
+    uint32_t sortArtist;
+    uint32_t sortAlbumArtist;
+    uint32_t sortComposer;
+    uint32_t sortShowName;
+    LMTrackTextNode* textList;
+    LMBitSet256 pendingChanges;
+    pf::Value extraProperties;
+};
+
+// Track flags.
+inline constexpr uint32_t kLMTrackLinked = 0x1;
+inline constexpr uint32_t kLMTrackDisabled = 0x4;
+inline constexpr uint32_t kLMTrackDisposing = 0x200;
+inline constexpr uint32_t kLMTrackCompilation = 0x400;
+inline constexpr uint32_t kLMTrackSharedItem = 0x800;
+inline constexpr uint32_t kLMTrackBookmarkable = 0x10000;
+inline constexpr uint32_t kLMTrackHasVideo = 0x40000;
+inline constexpr uint32_t kLMTrackLumoraU = 0x40000000;
+inline constexpr uint32_t kLMTrackPodcast = 0x80000000;
+// Second flag word.
+inline constexpr uint16_t kLMTrack2Episode = 0x1;
+inline constexpr uint16_t kLMTrack2Played = 0x4;
+inline constexpr uint16_t kLMTrack2OpenDuration = 0x10;
+inline constexpr uint16_t kLMTrack2Changed = 0x100;
+
+inline constexpr int kLMTrackTextListMax = 249;
+
+// Text fields with the common accessor family.
+enum class LMTrackText {
+    name,
+    albumName,
+    artist,
+    albumArtist,
+    grouping,
+    composer,
+    genre,
+    description,
+    eqPreset,
+    comment,
+    category,
+    text21,
+    showName,
+    networkName,
+    episodeNumber,
+    contentDescription,
+    contentRating,
+    text124,
+};
+
+// Life cycle.
+LMTrack* LMTrackCreate(LMDatabase* database, LMFourCharCode locationKind, LMAlbumIndex* album,
+                       LMArtistIndex* artist, uint32_t dateAdded, uint64_t persistentID);
+void LMTrackLink(LMTrack* track);
+OSStatus LMTrackRequestDelete(LMTrack* track);
+void LMTrackDispose(LMTrack* track);
+void LMTrackReleaseTexts(LMTrack* track);
+bool LMTrackEnsureExtraInfo(LMTrack* track);
+bool LMTrackEnsureShowInfo(LMTrack* track);
+bool LMTrackEnsurePlayInfo(LMTrack* track);
+bool LMTrackIsValid(const LMTrack* track);
+// The item-pool block size for a database holding `trackCount` tracks.
+uint32_t LMTrackPoolBlockCount(uint32_t trackCount);
+
+// Changes.
+void LMTrackNoteChanged(LMTrack* track, const LMBitSet256* changes);
+void LMTrackNoteChangedProperty(LMTrack* track, uint32_t property);
+void LMTrackApplyMediaKindFlags(LMTrack* track, uint32_t mediaKind);
+
+// Media kind and predicates.
+uint32_t LMTrackGetMediaKind(LMTrack* track, int recompute);
+uint32_t LMTrackMediaKindOfCode(uint8_t code);
+bool LMTrackIsKeptOutOfLibrary(LMTrack* track);
+bool LMTrackIsDisabledForPlay(const LMTrack* track);
+bool LMTrackIsVideo(LMTrack* track);
+bool LMTrackIsPodcastOrLumoraU(LMTrack* track);
+bool LMTrackIsPodcast(LMTrack* track);
+uint8_t LMTrackGetLocationKinds(LMTrack* track);
+AppContext* LMTrackGetContext(const LMTrack* track);
+
+// Texts: the common family. A getter empties the UStr255 first.
+OSStatus LMTrackGetText(LMTrack* track, LMTrackText field, UniChar* ustr);
+// Needs an open access on the field's pool.
+OSStatus LMTrackGetTextChars(LMTrack* track, LMTrackText field, const UniChar** characters, int32_t* length);
+// Records the field's change set; -108 with the track unchanged when an extension record cannot
+// be made.
+OSStatus LMTrackSetText(LMTrack* track, LMTrackText field, const UniChar* ustr);
+// Replaces the text without recording a change.
+OSStatus LMTrackSetTextQuietly(LMTrack* track, LMTrackText field, const UniChar* ustr);
+OSStatus LMTrackGetName(LMTrack* track, UniChar* ustr);
+OSStatus LMTrackSetName(LMTrack* track, const UniChar* ustr);
+OSStatus LMTrackGetArtist(LMTrack* track, UniChar* ustr);
+OSStatus LMTrackGetAlbum(LMTrack* track, UniChar* ustr);
+// Mode 1 records the genre change; other modes replace quietly.
+OSStatus LMTrackSetGenre(LMTrack* track, const UniChar* ustr, int mode);
+
+// Text list (up to 249 texts).
+pf::Value LMTrackCopyTextList(LMTrack* track);
+OSStatus LMTrackSetTextList(LMTrack* track, const pf::Value& array);
+
+// Play statistics.
+bool LMTrackSetBookmark(LMTrack* track, uint32_t position);
+bool LMTrackSetHasBeenPlayed(LMTrack* track, bool value, LMBitSet256* changes);
+
+// Further texts.
+OSStatus LMTrackCopyLongText86(LMTrack* track, UniChar** text);
+OSStatus LMTrackCopyLongText127(LMTrack* track, UniChar** text);
+OSStatus LMTrackSetLongText86(LMTrack* track, const UniChar* text);
+OSStatus LMTrackSetLongText127(LMTrack* track, const UniChar* text);
+// Empty unless the track is a shared or compilation-like item, or an episode of a podcast kind.
+void LMTrackCopyText26String(LMString* out, LMTrack* track);
+// The "studio" string of the movie-info property list; empty without movie info.
+OSStatus LMTrackGetStudio(LMTrack* track, UniChar* ustr);
+// Sets the movie-info property list (8-bit text) without recording a change.
+OSStatus LMTrackSetMovieInfo(LMTrack* track, const uint8_t* bytes, int32_t length);
+// The texts joined with ", ".
+void LMTrackCopyTextListString(LMString* out, LMTrack* track);
+OSStatus LMTrackGetTextListUStr(LMTrack* track, UniChar* ustr);
+bool LMTrackTextListsEqual(LMTrack* a, LMTrack* b);
+bool LMPFStringArraysEqual(const pf::Value& a, const pf::Value& b);
+// The "associated-adam-ids" array of the extra properties, or null.
+pf::Value LMTrackCopyStoreIDs(const LMTrack* track);
+
+// Small predicates.
+bool LMTrackIsSharedMarked(const LMTrack* track);
+bool LMTrackHasMark(const LMTrack* track);
+// -50 without out pointers; both are cleared; -28 for an invalid track.
+OSStatus LMTrackGetDatabaseRefs(const LMTrack* track, void* out1, void* out2);
+void LMTrackClearCloudState(LMTrack* track);
+// Locations in all; 'SHRD' ones count as shared (the cloud count stays 0 until locations know
+// their availability).
+uint32_t LMTrackCountLocations(const LMTrack* track, uint32_t* local, uint32_t* shared, uint32_t* cloud);
+
+// The album artist when set (flag 1), else the artist (flag 0), with the matching sort key.
+uint32_t LMTrackGetGroupingArtistKey(const LMTrack* track, int* isAlbumArtist, uint32_t* sortKey);
+OSStatus LMTrackGetGroupingArtist(LMTrack* track, UniChar* ustr);
+// Moves a location to another track of the same database; the track left without locations is
+// asked to be deleted.
+OSStatus LMTrackLocationMoveToTrack(LMTrackLocation* location, LMTrack* survivor);

@@ -1,0 +1,345 @@
+#include "mediacore/library/LMDatabase.h"
+#include "mediacore/library/LMIntHashMap.h"
+#include "mediacore/library/LMLibraryServices.h"
+#include "mediacore/library/LMPlaylist.h"
+#include "mediacore/library/LMTrack.h"
+#include "mediacore/library/LMTrackLocation.h"
+#include "mediacore/runtime/LMMemory.h"
+#include "mediacore/sharing/LMShRemoteLibraryInfo.h"
+
+#include "tests/mediacore/library/LibraryTestSupport.h"
+#include "tests/support/TestRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using mctest::fourCC;
+
+namespace {
+
+// A handler that records what it is sent and passes everything on, as sources' handlers do.
+struct HandlerLog {
+    std::vector<std::string> messages;
+    OSStatus answerToRetain = 0;
+    static OSStatus handle(LMDatabase* database, LMFourCharCode message, void* block, uintptr_t refcon) {
+        auto* log = reinterpret_cast<HandlerLog*>(refcon);
+        log->messages.push_back(fourCC(message));
+        if (message == LMFourCC("tdrt") && log->answerToRetain) return log->answerToRetain;
+        return LMDatabaseDefaultHandler(database, message, block);
+    }
+    void attach(LMDatabase* database) { LMDatabaseSetHandler(database, &HandlerLog::handle, reinterpret_cast<uintptr_t>(this)); }
+    std::vector<std::string> without(const char* code) const {
+        std::vector<std::string> rest;
+        for (const std::string& m : messages)
+            if (m != code) rest.push_back(m);
+        return rest;
+    }
+};
+
+class LMDatabaseTest : public mctest::LibraryContextTest {};
+
+TEST_F(LMDatabaseTest, TemporaryDatabasesAreNeverAnnounced) {
+    LMDatabase* temp = makeDatabase("temp");
+    ASSERT_NE(temp, nullptr);
+    EXPECT_EQ(LMContextGetFirstDatabase(context), nullptr);
+    LMDatabasePublish(temp);
+    EXPECT_EQ(LMContextGetFirstDatabase(context), temp);
+    LMDatabaseDispose(temp);
+    EXPECT_TRUE(contextLog.codes().empty());
+    EXPECT_EQ(LMContextGetFirstDatabase(context), nullptr);
+}
+
+TEST_F(LMDatabaseTest, LibraryDatabaseIsAnnouncedAndDisposedInOrder) {
+    LMDatabase* library = makeDatabase("lib ");
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->tag, kLMDatabaseTag);
+    EXPECT_EQ(library->useSequence, 100);
+    EXPECT_EQ(library->options & 0x2, 0x2);
+    EXPECT_NE(library->persistentID, library->nextPersistentID);
+    EXPECT_EQ(library->stringPools[0].options, 0u);
+    EXPECT_EQ(library->stringPools[2].options, kLMStringPoolCounted);
+    EXPECT_EQ(library->stringPools[50].options, 0u);
+    EXPECT_EQ(library->stringPools[76].options, kLMStringPoolCounted);
+    EXPECT_EQ(LMContextFindDatabaseByKind(context, LMFourCC("lib ")), library);
+
+    HandlerLog handler;
+    handler.attach(library);
+    LMDatabasePublish(library);
+    ASSERT_EQ(contextLog.codes(), std::vector<std::string>{"apat"});
+    EXPECT_EQ(contextLog.heard[0].argument1, reinterpret_cast<uintptr_t>(library));
+
+    mctest::MessageLog own;
+    own.listen(&library->sender);
+    const uint32_t objectID = library->objectID;
+    LMDatabaseDispose(library);
+    EXPECT_EQ(handler.messages, (std::vector<std::string>{"tdao", "tdad", "tdcl"}));
+    EXPECT_EQ(own.codes(), std::vector<std::string>{"died"});
+    ASSERT_EQ(contextLog.codes(), (std::vector<std::string>{"apat", "aprt", "aprT"}));
+    EXPECT_EQ(contextLog.heard[2].argument1, objectID);
+    EXPECT_EQ(contextLog.heard[2].argument2, LMFourCC("lib "));
+    EXPECT_EQ(LMContextFindDatabaseByKind(context, LMFourCC("lib ")), nullptr);
+}
+
+TEST_F(LMDatabaseTest, ServerKindIsFlaggedAndLookupsFindByObjectID) {
+    LMDatabase* server = makeDatabase("srvr");
+    LMDatabase* store = makeDatabase("musi");
+    EXPECT_EQ(server->flags & kLMDatabaseServer, kLMDatabaseServer);
+    EXPECT_EQ(store->flags & kLMDatabaseServer, 0u);
+    uint32_t reference[8];
+    LMDatabaseGetRef(store, reference);
+    EXPECT_EQ(reference[0], store->objectID);
+    EXPECT_EQ(reference[1], 0u);
+    EXPECT_EQ(LMContextFindDatabaseByObjectID(context, reference), store);
+    EXPECT_EQ(LMDatabaseGetNext(server), store);
+    EXPECT_EQ(LMDatabaseGetNext(store), nullptr);
+}
+
+TEST_F(LMDatabaseTest, DisposingAHeldDatabaseReleasesOnlyTheLastHolder) {
+    struct Case {
+        int holds;
+        bool releaseSent;
+    };
+    for (Case c : {Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.holds);
+        LMDatabase* database = makeDatabase("lib ");
+        HandlerLog handler;
+        handler.attach(database);
+        for (int i = 0; i < c.holds; ++i) ASSERT_EQ(LMDatabaseSetInUse(database, true), 0);
+        EXPECT_TRUE(LMDatabaseIsInUse(database));
+        EXPECT_EQ(database->flags & kLMDatabaseChanged, kLMDatabaseChanged);
+        EXPECT_EQ(database->inUseCount, c.holds);
+        LMDatabaseDispose(database);
+        auto sent = handler.messages;
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "tdrt"), 1);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "tdrl"), c.releaseSent ? 1 : 0);
+    }
+}
+
+TEST_F(LMDatabaseTest, RefusedFirstHoldLeavesTheDatabaseFree) {
+    LMDatabase* database = makeDatabase("lib ");
+    HandlerLog handler;
+    handler.answerToRetain = -36;
+    handler.attach(database);
+    EXPECT_EQ(LMDatabaseSetInUse(database, true), -36);
+    EXPECT_FALSE(LMDatabaseIsInUse(database));
+    EXPECT_EQ(database->inUseCount, 0);
+    LMDatabaseDispose(database);
+}
+
+TEST_F(LMDatabaseTest, StatesBroadcastOnlyWhenTheyChange) {
+    LMDatabase* database = makeDatabase("lib ");
+    mctest::MessageLog own;
+    own.listen(&database->sender);
+    LMDatabaseSetState(database, 3, 77);
+    LMDatabaseSetState(database, 3, 77);
+    LMDatabaseSetState(database, 7, 0);
+    EXPECT_EQ(LMDatabaseGetState(database), 7u);
+    ASSERT_EQ(own.codes(), std::vector<std::string>{"tddL"});
+    EXPECT_EQ(own.heard[0].argument1, reinterpret_cast<uintptr_t>(database));
+    EXPECT_EQ(own.heard[0].argument2, 77u);
+
+    EXPECT_FALSE(LMDatabaseIsBusy(database));
+    LMDatabaseSetState(database, 4, 0);
+    EXPECT_TRUE(LMDatabaseIsBusy(database));
+
+    LMDatabaseSetState(database, 6, 0);
+    own.heard.clear();
+    EXPECT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdld"), nullptr), 0);
+    EXPECT_TRUE(own.heard.empty());
+    LMDatabaseSetState(database, 0, 0);
+    EXPECT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdld"), nullptr), 0);
+    EXPECT_EQ(own.codes(), (std::vector<std::string>{"tdlf", "tdld"}));
+}
+
+TEST_F(LMDatabaseTest, DefaultHandlerAnswers) {
+    LMDatabase* database = makeDatabase("lib ");
+    struct Case {
+        const char* message;
+        OSStatus status;
+    };
+    for (Case c : {Case{"tdpu", kLMUnimplementedErr}, Case{"gest", kLMUnimplementedErr}, Case{"tdnp", 0},
+                   Case{"tdid", 0}, Case{"xxxx", kLMParamErr}, Case{"tdsd", 0}}) {
+        SCOPED_TRACE(c.message);
+        char code[5] = {c.message[0], c.message[1], c.message[2], c.message[3], 0};
+        LMDatabaseMessageBlock block{};
+        EXPECT_EQ(LMDatabaseSendMessage(database, LMFourCC(reinterpret_cast<const char(&)[5]>(code)), &block),
+                  c.status);
+    }
+    LMDatabaseMessageBlock block{};
+    ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdco"), &block), 0);
+    EXPECT_EQ(block.bytes()[4], 1);
+    block.words[2] = 12345;
+    ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdar"), &block), 0);
+    EXPECT_EQ(block.words[2], 0u);
+
+    LMDatabase stale = *database;
+    stale.tag = 0;
+    EXPECT_EQ(LMDatabaseSendMessage(&stale, LMFourCC("tdid"), nullptr), kLMParamErr);
+}
+
+TEST_F(LMDatabaseTest, PlayableKindsAndDeletionRequests) {
+    LMDatabase* database = makeDatabase("lib ");
+    LMTrack* track = LMTrackCreate(database, LMFourCC("HTTP"), nullptr, nullptr, 0, 0);
+    ASSERT_NE(track, nullptr);
+    LMTrackLocation* file = LMTrackLocationCreate(track, LMFourCC("FILE"), 0);
+    LMDatabaseMessageBlock block{};
+    for (LMTrackLocation* location : {track->locations, file}) {
+        block.words[0] = reinterpret_cast<uintptr_t>(location);
+        ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdpl"), &block), 0);
+    }
+    EXPECT_EQ(track->locations->state, 1u);
+    EXPECT_EQ(file->state, 0u);
+    EXPECT_EQ(LMTrackGetLocationKinds(track), 0x9);
+
+    LMDatabaseMessageBlock used{};
+    used.words[1] = reinterpret_cast<uintptr_t>(file);
+    ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tddf"), &used), 0);
+    ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tddf"), &used), 0);
+    EXPECT_EQ(file->useStamp, 101);  // each use takes the next number of the sequence
+    EXPECT_EQ(database->useSequence, 102);
+
+    block.words[0] = reinterpret_cast<uintptr_t>(file);
+    ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tddi"), &block), 0);
+    EXPECT_EQ(track->locations->next, nullptr);
+    EXPECT_EQ(LMTrackGetLocationKinds(track), 0x8);
+
+    mctest::MessageLog own;
+    own.listen(&database->sender);
+    ASSERT_EQ(LMTrackRequestDelete(track), 0);
+    EXPECT_EQ(database->trackCount, 0u);
+    EXPECT_EQ(database->firstTrack, nullptr);
+    EXPECT_EQ(own.codes(), std::vector<std::string>{"dtri"});
+}
+
+TEST_F(LMDatabaseTest, TrackLookupByReferenceBuildsTheIndexOnlyForARealID) {
+    LMDatabase* database = makeDatabase("lib ");
+    LMTrack* tracks[3];
+    for (LMTrack*& t : tracks) t = LMTrackCreate(database, LMFourCC("FILE"), nullptr, nullptr, 0, 0);
+    uint32_t reference[8] = {database->objectID, 0};
+    EXPECT_EQ(LMContextFindTrackByRef(context, reference), nullptr);
+    EXPECT_EQ(database->trackByID, nullptr);
+
+    reference[1] = tracks[1]->trackID;
+    EXPECT_EQ(LMContextFindTrackByRef(context, reference), tracks[1]);
+    ASSERT_NE(database->trackByID, nullptr);
+    LMTrack* later = LMTrackCreate(database, LMFourCC("FILE"), nullptr, nullptr, 0, 0);
+    reference[1] = later->trackID;
+    EXPECT_EQ(LMContextFindTrackByRef(context, reference), later);  // kept current after the build
+    LMTrackDispose(later);
+    EXPECT_EQ(LMContextFindTrackByRef(context, reference), nullptr);
+    reference[0] = 0;
+    reference[1] = tracks[0]->trackID;
+    EXPECT_EQ(LMContextFindTrackByRef(context, reference), nullptr);
+
+    uint32_t locationRef[8];
+    LMTrackLocationGetRef(tracks[2]->locations, locationRef);
+    EXPECT_EQ(locationRef[0], database->objectID);
+    EXPECT_EQ(locationRef[1], tracks[2]->trackID);
+    EXPECT_EQ(locationRef[2], tracks[2]->locations->locationID);
+}
+
+TEST_F(LMDatabaseTest, IdlePassSkipsTemporaryAndBackgroundDatabases) {
+    HandlerLog library, temp, background, disposing;
+    library.attach(makeDatabase("lib "));
+    LMDatabase* scratch = makeDatabase("temp");
+    temp.attach(scratch);
+    LMDatabasePublish(scratch);
+    background.attach(makeDatabase("bckl"));
+    LMDatabase* going = makeDatabase("musi");
+    disposing.attach(going);
+    going->flags |= kLMDatabaseDisposing;
+
+    LMTrack* track = LMTrackCreate(LMContextFindDatabaseByKind(context, LMFourCC("bckl")), LMFourCC("FILE"),
+                                   nullptr, nullptr, 0, 0);
+    track->locations->state = 2;
+    context->locationStatesPending = 1;
+    LMContextIdleDatabases(context);
+    EXPECT_EQ(library.messages, std::vector<std::string>{"tdid"});
+    EXPECT_TRUE(temp.messages.empty());
+    EXPECT_TRUE(background.messages.empty());
+    EXPECT_TRUE(disposing.messages.empty());
+    EXPECT_EQ(track->locations->state, 3u);  // even a skipped kind moves its locations on
+    EXPECT_EQ(context->locationStatesPending, 0);
+    going->flags &= ~kLMDatabaseDisposing;
+    LMDatabaseDispose(scratch);
+    for (LMDatabase* d = LMContextGetFirstDatabase(context); d; d = LMDatabaseGetNext(d))
+        LMDatabaseSetHandler(d, nullptr, 0);  // the logs end with this test
+}
+
+TEST_F(LMDatabaseTest, ContextBroadcastsReachEveryDatabase) {
+    LMDatabase* withAddress = makeDatabase("tune");
+    LMDatabase* without = makeDatabase("lib ");
+    withAddress->remoteRegion.addressFamily = 2;
+    uint8_t hasRemote = 0;
+    LMMessageBroadcast(&context->sender, LMFourCC("remp"), reinterpret_cast<uintptr_t>(&hasRemote));
+    EXPECT_EQ(hasRemote, 1);
+    withAddress->remoteRegion.addressFamily = 0;
+    hasRemote = 0;
+    LMMessageBroadcast(&context->sender, LMFourCC("remp"), reinterpret_cast<uintptr_t>(&hasRemote));
+    EXPECT_EQ(hasRemote, 0);
+
+    without->cachedBlocks[0] = LMMemAlloc(16);
+    without->cachedBlocks[1] = LMMemAlloc(16);
+    LMMessageBroadcast(&context->sender, LMFourCC("dpls"));
+    EXPECT_EQ(without->cachedBlocks[0], nullptr);
+    EXPECT_EQ(without->cachedBlocks[1], nullptr);
+}
+
+TEST(LMRemoteLibraryInfo, NothingIsEverRemote) {
+    for (uint32_t kind : {0u, 1u, 2u, 3u, 4u})
+        EXPECT_EQ(LMShRemoteLibraryKindIsCloud(kind), kind == 2 || kind == 3) << kind;
+    AppContext* context = LMContextAlloc();
+    LMDatabase* database = nullptr;
+    ASSERT_EQ(LMDatabaseCreate(context, LMFourCC("srvr"), &database), 0);
+    for (uint32_t kind : {1u, 2u, 3u}) EXPECT_EQ(LMDatabaseCopyRemoteLibraryInfo(database, kind, true), nullptr);
+    EXPECT_EQ(LMPlaylistCopyRemoteLibraryInfo(nullptr), nullptr);
+    EXPECT_FALSE(LMDatabaseRemoteLibraryInfoCheck(database));
+    EXPECT_FALSE(LMDatabaseIsRemoteReadOnly(database));
+    EXPECT_FALSE(LMDatabaseIsBusy(database));
+    EXPECT_EQ(LMRemoteLibraryStubZero(), 0);
+    LMDatabaseDispose(database);
+    LMContextFree(context);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LMDatabaseTest, MediaFolderAndItsVolume) {
+    LMDatabase* database = makeDatabase("lib ");
+    vtest::TestRoot root;
+    ASSERT_EQ(LMFileRefFromPath(root.path().c_str(), &context->mediaFolder), 0);
+
+    LMFileRef folder{};
+    LMDatabaseMessageBlock block{};
+    block.words[7] = reinterpret_cast<uintptr_t>(&folder);
+    ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdfl"), &block), 0);
+    EXPECT_TRUE(LMFileRefEqual(&folder, &context->mediaFolder));
+    block.bytes()[26] = 1;  // the layout below the folder is not made here
+    EXPECT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdfl"), &block), kLMUnimplementedErr);
+
+    UStr255 name = {};
+    LMDatabaseMessageBlock volume{};
+    volume.words[0] = reinterpret_cast<uintptr_t>(name);
+    ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tgvn"), &volume), 0);
+    EXPECT_GT(name[0], 0);
+
+    LMDatabaseMessageBlock space{};
+    std::memset(space.bytes() + 20, 0xAB, 8);
+    ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdgt"), &space), 0);
+    uint64_t total = 0, available = 0;
+    std::memcpy(&total, space.bytes() + 12, 8);
+    std::memcpy(&available, space.bytes() + 4, 8);
+    EXPECT_GT(total, 0u);
+    EXPECT_LE(available, total);
+    EXPECT_EQ(space.bytes()[20], 0);
+
+    std::memset(&context->mediaFolder, 0, sizeof context->mediaFolder);  // no folder: no volume
+    EXPECT_EQ(LMDatabaseSendMessage(database, LMFourCC("tgvn"), &volume), -35);
+}
+
+}  // namespace
