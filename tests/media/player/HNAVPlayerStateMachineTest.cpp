@@ -693,3 +693,27 @@ TEST(HNAVPlayerStateMachine, RatesComeFromThePreferencesOncePerProcess) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+TEST(HNAVPlayerStateMachine, PositionsBecomeMillisecondMediaTimes) {
+    struct Case {
+        double seconds;
+        int64_t value;
+        int32_t timescale;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {1.5, 1500, 1000, 1},
+        {double(10.0f - 0.001f), 9999, 1000, 1},  // the speaker lead-in
+        {-0.0005, -1, 1000, 1},                    // halves away from zero
+        {0.0005, 1, 1000, 1},
+        {std::numeric_limits<double>::quiet_NaN(), 0, 0, 0},
+        {std::numeric_limits<double>::infinity(), 0, 0, 5},
+        {-std::numeric_limits<double>::infinity(), 0, 0, 9},
+    };
+    for (const auto& c : cases) {
+        pf::MediaTime t = pf::MediaTime::makeWithPlaybackSeconds(c.seconds);
+        EXPECT_EQ(t.value, c.value) << c.seconds;
+        EXPECT_EQ(t.timescale, c.timescale) << c.seconds;
+        EXPECT_EQ(t.flags, c.flags) << c.seconds;
+    }
+}
