@@ -572,7 +572,17 @@ TEST(HNAVPlayerStateMachine, TrickPlayAndSlowMotion) {
         EXPECT_EQ(w.state(), S::FFW3PFPlayer);
     }
     {
+        ManualClockScope clock;
+        vtest::FakeMediaPipeline::Install fakes;
         Wired w;
+        auto item = PFPlayerItem::playerItemWithAsset(
+            PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/a.m3u8")));
+        auto player = PFQueuePlayer::queuePlayerWithItems({item});
+        ASSERT_FALSE(fakes.made().empty());
+        fakes.made().back()->becomeReady(pf::MediaTime::makeWithPlaybackSeconds(60));
+        std::optional<bool> seekFinished;
+        item->seekToTimeCompletionHandler(pf::MediaTime::makeWithPlaybackSeconds(20), [&](bool f) { seekFinished = f; });
+        w.ops->currentItem = item;
         auto trick = pf::make<FakeTrickPlayPlayer>();
         w.ops->trickPlayPlayer = trick;
         w.ops->allowed = false;  // no permission is asked here
@@ -581,6 +591,9 @@ TEST(HNAVPlayerStateMachine, TrickPlayAndSlowMotion) {
         EXPECT_EQ(trick->currentRate, 2.0f);
         EXPECT_EQ(w.ops->calls, std::vector<std::string>{"_setExternalPlayerState(4)"});
         EXPECT_EQ(w.state(), S::FFW1TrickPlayPlayer);
+        // The manual clock stands still, so the loop is turned a bounded number of times.
+        for (int i = 0; i < 50 && !seekFinished; ++i) pf::RunLoop::main()->runOnce(0);
+        EXPECT_EQ(seekFinished, std::optional<bool>(false));  // the pending seek was cancelled
     }
     for (bool delegateMoves : {true, false}) {
         Wired w;
