@@ -1,8 +1,8 @@
 #pragma once
 
 // The vocabulary of the "HNAVPlayer State Machine": its states, its events and the keys of the
-// events' user info. The texts appear in the machine's log lines and are compared by value, so
-// they are kept exactly as the player has always spelled them.
+// events' user info. States and events are compared by value and appear in the machine's log
+// lines, so every text stays exactly as written here, final full stop included.
 
 inline constexpr const char* kHNAVPlayerStateMachineName = "HNAVPlayer State Machine";
 

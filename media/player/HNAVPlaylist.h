@@ -44,7 +44,6 @@ public:
     const MediaList& mediaList() const { return *_mediaList; }
     int64_t count() const { return int64_t(_mediaList->size()); }
     int64_t mediaIndex() const { return _sequentialIndex; }
-    int64_t _sequentialIndexValue() const { return _sequentialIndex; }
     const MediaList& sourceTracks() const { return *_sourceTracks; }
     Asset currentMedia() const { return _mediaForSequentialIndex(_sequentialIndex); }
     Asset _mediaForSequentialIndex(int64_t index) const;
