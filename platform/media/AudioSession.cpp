@@ -73,6 +73,7 @@ bool AudioSession::setForceSoundCheckError(bool force, Ref<Error>* error) {
 }
 
 double AudioSession::outputLatency() const {
+    if (_latencyForTesting >= 0) return _latencyForTesting;
     const std::string& sink = MediaRuntime::shared().audioSinkName();
     if (sink == "fakesink") return 0;
     GstElement* probe = gst_element_factory_make(sink.c_str(), nullptr);

@@ -48,6 +48,8 @@ public:
     void mediaServicesWereReset();
     // For tests: whether the output takes AC-3 undecoded.
     void setOutputAcceptsAC3ForTesting(bool accepts);
+    // For tests: the latency to answer in place of the sink's; negative returns to the sink's.
+    void setOutputLatencyForTesting(double seconds) { _latencyForTesting = seconds; }
 
     Value valueForKey(const std::string& key) const override;
 
@@ -62,6 +64,7 @@ private:
     int _outputAcceptsAC3 = -1;  // -1: as the sink says
     bool _forceSoundCheck = false;
     bool _silenced = false;
+    double _latencyForTesting = -1;
 };
 
 }  // namespace pf

@@ -47,6 +47,12 @@ MediaTime MediaTime::makeWithSeconds(double seconds, int32_t timescale) {
     return t;
 }
 
+MediaTime MediaTime::makeWithPlaybackSeconds(double seconds) {
+    MediaTime t = makeWithSeconds(seconds, kDefaultTimescale);
+    t.flags &= ~kFlagHasBeenRounded;
+    return t;
+}
+
 double MediaTime::seconds() const {
     if (!isValid() || isIndefinite()) return std::numeric_limits<double>::quiet_NaN();
     if (isPositiveInfinity()) return std::numeric_limits<double>::infinity();

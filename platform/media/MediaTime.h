@@ -26,6 +26,9 @@ struct MediaTime {
     // Rounded to the nearest step of the timescale; NaN gives the invalid time, infinities the
     // infinite times.
     static MediaTime makeWithSeconds(double seconds, int32_t timescale = kDefaultTimescale);
+    // The players' form of a position: milliseconds, halves away from zero, timescale 1000 and
+    // no rounded flag, so equal positions compare equal however they were reached.
+    static MediaTime makeWithPlaybackSeconds(double seconds);
     static MediaTime invalid() { return {}; }
     static MediaTime zero() { return make(0, 1); }
     static MediaTime positiveInfinity() { return {0, 0, kFlagValid | kFlagPositiveInfinity, 0}; }

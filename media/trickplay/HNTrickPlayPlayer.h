@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/media/MediaTime.h"
+
+// What the playback engine's machine asks of the player that shows trick-play frames while the
+// queue player stands still.
+class HNTrickPlayPlayer {
+public:
+    virtual float rate() const = 0;
+    virtual void setRate(float rate) = 0;
+    virtual pf::MediaTime currentTime() const = 0;
+
+protected:
+    ~HNTrickPlayPlayer() = default;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/base/Value.h"
+
+#include <atomic>
+
+// User-info key of the speaker-selection notification: the route selected before, or the null
+// object.
+inline constexpr const char* KRXMelviraSpeakerWasSelectedOldSpeakerKey = "KRXMelviraSpeakerWasSelectedOldSpeakerKey";
+
+// What the players ask of the speaker route manager. The manager installs itself with
+// setShared(); without one the box's own output is the only route.
+class KRXMelviraManager {
+public:
+    virtual ~KRXMelviraManager() = default;
+
+    virtual bool isActivelyUsingAlternateSpeakers() const = 0;
+    virtual bool areAlternateSpeakersSelected() const = 0;
+    // Whether the route description names the box's own output.
+    virtual bool speakerIsDefaultRoute(const pf::Value& route) const = 0;
+
+    // Not owned; null while no manager exists.
+    static KRXMelviraManager* sharedInstance() { return sharedSlot().load(std::memory_order_acquire); }
+    static void setShared(KRXMelviraManager* manager) { sharedSlot().store(manager, std::memory_order_release); }
+
+private:
+    static std::atomic<KRXMelviraManager*>& sharedSlot() {
+        static std::atomic<KRXMelviraManager*> slot{nullptr};
+        return slot;
+    }
+};
