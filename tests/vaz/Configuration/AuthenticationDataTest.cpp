@@ -4,6 +4,7 @@
 #include "vaz/vurozu-core/src/Utilities/EventDispatcher.h"
 
 #include "tests/vaz/RODO/RodoTestSupport.h"
+#include "tests/vaz/support/KeyRecorder.h"
 #include "tests/vaz/support/LibraryFixture.h"
 #include "tests/vaz/support/RecordingSink.h"
 
@@ -17,11 +18,7 @@ using namespace duzuraz::config;
 
 namespace {
 
-struct KeyRecorder : SystemDataListener {
-    using SystemDataListener::SystemDataListener;
-    void datumChanged(SystemDataKey::Key key) override { keys.push_back(key); }
-    std::vector<SystemDataKey::Key> keys;
-};
+using vaztest::KeyRecorder;
 
 struct EventRecorder : util::EventDispatcher::Listener {
     EventRecorder() { util::EventDispatcher::listen(this, {util::EventDispatcher::Registered, util::EventDispatcher::Deregistered}); }
