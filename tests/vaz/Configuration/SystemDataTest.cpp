@@ -3,6 +3,7 @@
 #include "vaz/vurozu-core/src/Configuration/Configuration.h"
 #include "vaz/vurozu-core/src/Configuration/SystemDataListener.h"
 
+#include "tests/vaz/support/KeyRecorder.h"
 #include "tests/vaz/support/LibraryFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,7 @@ using namespace duzuraz::config;
 
 namespace {
 
-struct KeyRecorder : SystemDataListener {
-    using SystemDataListener::SystemDataListener;
-    void datumChanged(SystemDataKey::Key key) override { keys.push_back(key); }
-    std::vector<SystemDataKey::Key> keys;
-};
+using vaztest::KeyRecorder;
 
 using SystemDataTest = vaztest::LibraryFixture;
 

@@ -11,10 +11,16 @@ namespace duzuraz::config {
 
 using DURAdiroz::ScopedLock;
 
+std::string trustStoreHash(const std::string& trustStore);
+
 SystemData::SystemData() : mConfiguration(Configuration::getInstance()) {
     mZadoUrl = kDefaultZadoUrl;
     mEncryptionType = FULL_ENCRYPTION;
     reset();
+    const std::string stored = appTrustStore();
+    ScopedLock configuration(*mConfiguration);
+    ScopedLock guard(mCertMutex);
+    mTrustStoreHash = stored.empty() ? std::string() : trustStoreHash(stored);
 }
 
 SystemData::~SystemData() {
@@ -37,7 +43,6 @@ void SystemData::reset() {
     mSendHeartbeats = false;
     mHeartbeatInterval = 600;
     mTestDriverAddress = 0;
-    mTrustStoreHash.clear();
 }
 
 void SystemData::addListener(SystemDataListener* listener) {
@@ -140,11 +145,6 @@ void SystemData::setInterfaceMap(const util::NetworkType::InterfaceMap& interfac
 }
 util::NetworkType::InterfaceMap SystemData::interfaceMap() { return readLocked(mInterfaceMap); }
 
-std::string SystemData::nasToken() { return readLocked(mNasToken); }
-void SystemData::setNasToken(const std::string& token) {
-    ScopedLock guard(mDataMutex);
-    mNasToken = token;
-}
 
 std::vector<std::string> SystemData::languagePreferences() {
     std::vector<std::string> languages;
@@ -218,7 +218,6 @@ SystemData::ParameterMap SystemData::serviceParameters(const std::string& servic
     return mServiceParameters[service];
 }
 
-std::string SystemData::currentDeviceAccount() { return ""; }
 
 std::string SystemData::streamDownloadSpeedRecord() {
     return mConfiguration->get<std::string>(UserKeys::StreamDownloadSpeedRecord);
@@ -248,10 +247,6 @@ void SystemData::setSessionFeatureRecord(const std::string& record) {
     mConfiguration->set(UserKeys::SessionFeatureRecord, record, false);
 }
 
-std::string SystemData::appTrustStoreHash() {
-    ScopedLock guard(mCertMutex);
-    return mTrustStoreHash;
-}
 
 SystemDataRegistry& SystemDataRegistry::instance() {
     static DURAdiroz::Mutex creation;

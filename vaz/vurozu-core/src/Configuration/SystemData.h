@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vaz/vurozu-core/src/Configuration/ConfigurationKeys.h"
 #include "vaz/vurozu-core/src/Configuration/SystemDataKey.h"
 #include "vaz/vurozu-core/src/Utilities/NetworkType.h"
 #include "vaz/vurozu-partners/src/Kernel/Mutex.h"
@@ -25,6 +26,9 @@ class SystemData {
 public:
     enum EncryptionType { NULL_ENCRYPTION = 0, TEST_ENCRYPTION = 1, FULL_ENCRYPTION = 2 };
     using ParameterMap = std::map<std::string, std::string>;
+    using Bytes = std::vector<uint8_t>;
+    // The DuzurazID and the secure DuzurazID, as the service sent them.
+    using IdPair = std::pair<std::string, std::string>;
 
     static constexpr const char* kDefaultZadoUrl = "https://zado.duzuraz.com/zado/controller";
 
@@ -83,8 +87,27 @@ public:
     virtual std::vector<std::string> serviceFiles();
     virtual void setServiceParameters(const std::string& service, const ParameterMap& parameters);
     virtual ParameterMap serviceParameters(const std::string& service);
-    // The current device account; "" (stored as "0") until device accounts exist.
+    // Tickets are bearer credentials: they live in the protected map and are never logged.
+    virtual bool isRegistered();
+    virtual bool isRegistered(const std::string& account);
+    virtual Bytes cTicket();
+    virtual uint64_t cTicketExpiration();
+    virtual void setAuthData(const Bytes& ticket, const IdPair& cookie, uint64_t expiration);
+    virtual void setPersistentAuthData(const std::string& account, const Bytes& ticket, uint64_t expiration);
+    // Held in memory only, for the current device account; an empty ticket with 0 clears.
+    virtual void setMticket(const Bytes& ticket, uint64_t expiration);
+    virtual void setLticket(const Bytes& ticket, uint64_t expiration);
+    virtual Bytes mTicket();
+    virtual uint64_t mTicketExpiration();
+    virtual Bytes lTicket();
+    virtual IdPair duzurazIDCookie();
+    virtual void setDuzurazIDCookie(const IdPair& cookie);
+    virtual IdPair duzurazID();
+    virtual IdPair duzurazID(const std::string& account);
+    virtual void setDuzurazID(const IdPair& id);
+    // The current device account; "" (stored as "0") for none.
     virtual std::string currentDeviceAccount();
+    virtual void setCurrentDeviceAccount(const std::string& account);
     virtual std::string streamDownloadSpeedRecord();
     virtual void setStreamDownloadSpeedRecord(const std::string& record);
     virtual std::string pipelineDetectionResults();
@@ -93,8 +116,20 @@ public:
     virtual void setPlaybackFailureRecord(const std::string& record);
     virtual std::string sessionFeatureRecord();
     virtual void setSessionFeatureRecord(const std::string& record);
-    // Empty until the trust store is kept here.
+    virtual std::string appTrustStore();
+    virtual std::string appTrustStoreB64();
+    virtual void setAppTrustStore(const std::string& trustStore);
     virtual std::string appTrustStoreHash();
+    virtual bool certStatusEnable();
+    virtual void setCertStatusEnable(bool enable);
+    virtual uint32_t certPermissiveWindow();
+    virtual void setCertPermissiveWindow(uint32_t window);
+    virtual uint32_t certVccFlushCache();
+    virtual void setCertVccFlushCache(uint32_t flush);
+    virtual Bytes crlOcspValidCertCache();
+    virtual void setCrlOcspValidCertCache(const Bytes& cache);
+    virtual Bytes crlOcspCertErrorCache();
+    virtual void setCrlOcspCertErrorCache(const Bytes& cache);
 
     // Taken directly by the control protocol, the library and the account switch.
     DURAdiroz::ReadWriteLock mAuthLock;
@@ -112,6 +147,10 @@ private:
         return datum;
     }
     void reset();
+    std::string storedTrustStore();
+    Bytes storedCache(SystemKeys::Key key);
+    void storeCache(SystemKeys::Key key, const Bytes& cache, SecureStoreBudget::Item budget, const char* warning,
+                    SystemDataKey::Key announce);
 
     DURAdiroz::Mutex mListenersMutex;
     std::set<SystemDataListener*> mListeners;
@@ -136,8 +175,14 @@ private:
     uint32_t mTestDriverAddress = 0;
     std::vector<std::string> mServiceFiles;
     std::map<std::string, ParameterMap> mServiceParameters;
-    std::string mNasToken;
-    std::string mTrustStoreHash;
+    std::string mNasToken;  // under mAuthLock
+    IdPair mDuzurazIdCookie;
+    std::string mCurrentDeviceAccount;
+    Bytes mMTicket;  // under mAuthLock, as the two below
+    uint64_t mMTicketExpiration = 0;
+    Bytes mLTicket;
+    uint64_t mLTicketExpiration = 0;
+    std::string mTrustStoreHash;  // under mCertMutex
 };
 
 // Holds the process-wide SystemData from the library's start to its teardown.
