@@ -529,6 +529,9 @@ void GXGridView::_loadLater(int32_t index, bool start) {
 void GXGridView::_loadControlWithIndex(int32_t index, bool start) {
     if (!_okToLoadWithIndex(index)) return;
     if (_followsLoadAndDisplayOnDemand && !_toldToLoad) return;
+    // Past the loaded range there is no child to load; walking on to the last item would cost
+    // a run-loop turn per item of the data on every layout. The next layout starts again.
+    if (size_t(index) >= _range.location + _range.length) return;
     auto* cell = dynamic_cast<GXContainerViewCell*>(visibleControlAtIndex(index));
     if (!cell) {
         _loadLater(index + 1, start);
