@@ -1,5 +1,6 @@
 #include "ui/lists/GXGridView.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/PFColor.h"
@@ -7,6 +8,9 @@
 #include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXContainerViewDataCache.h"
 #include "ui/controls/GXScrollControl.h"
+#include "ui/core/events/GXEvent.h"
+#include "ui/core/events/GXEventTypes.h"
+#include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/window/GXWindow.h"
@@ -44,9 +48,12 @@ void GXGridView::setUp() {
     _horizontalGap = float(KRXNormFromWidth(1.0, kKRXReferenceResolution720));
     _verticalGap = float(KRXNormFromHeight(1.0, kKRXReferenceResolution720));
     setAcceptsFocus(true);
+    pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
+        this, &GXGridView::_focusChanged, kGXControlFocusChangedNotification, this);
 }
 
 GXGridView::~GXGridView() {
+    pf::NotificationCenter::defaultCenter()->removeObserver(this);
     if (_forceDisplayTimer) _forceDisplayTimer->invalidate();
 }
 
@@ -424,8 +431,16 @@ std::vector<pf::Ref<GXControl>> GXGridView::_setControlRange(int32_t location, i
     return controls;
 }
 
+void GXGridView::replaceChildren(const std::vector<pf::Ref<GXControl>>& controls) {
+    // Replacing the children drops the focused one for a moment, and the framework asks for an
+    // initial focus then; that must not load controls of its own into the middle of the change.
+    _replacingChildren = true;
+    setControls(controls);
+    _replacingChildren = false;
+}
+
 void GXGridView::_emptyRange() {
-    if (!subviews().empty()) setControls({});
+    if (!subviews().empty()) replaceChildren({});
     _range = {};
 }
 
@@ -497,7 +512,7 @@ void GXGridView::_layoutSubcontrols() {
         }
         rowTop = rowFrame.origin.y - gap;
     }
-    if (!same) setControls(controls);
+    if (!same) replaceChildren(controls);
     _loadControlWithIndex(location, true);
 }
 
@@ -674,24 +689,158 @@ int32_t GXGridView::selectedIndex() const {
 }
 
 void GXGridView::focusControlAtIndex(int32_t index) {
-    if (index < 0 || index >= numberOfItems()) return;
+    int32_t count = numberOfItems();
+    if (count == 0 || index < 0) return;
+    index = std::min(index, count - 1);
     if (!visibleControlAtIndex(index)) {
-        // Load the item's row on its own; the next layout grows the range around it, keeping
-        // the focused row with its neighbours.
-        int32_t columns = std::max(1, numberOfColumns());
-        int32_t first = index - index % columns;
         bool same = false;
-        auto controls = _setControlRange(first, std::min(columns, numberOfItems() - first), 0,
-                                         &same);
-        for (int32_t i = 0; i < int32_t(controls.size()); ++i)
-            controls[size_t(i)]->setFrame(_frameForControlAtIndex(first + i));
-        setControls(controls);
+        auto controls = _setControlRange(index, 1, 0, &same);
+        size_t position = size_t(index) - _range.location;
+        if (position < controls.size()) controls[position]->setFrame(_frameForControlAtIndex(index));
+        replaceChildren(controls);
     }
-    if (GXControl* control = visibleControlAtIndex(index)) {
-        setFocusedControl(control);
-        scrollRectToVisible(control->frame());
-    }
+    if (GXControl* control = visibleControlAtIndex(index)) setFocusedControl(control);
     setNeedsLayout();
+}
+
+bool GXGridView::controlAcceptsFocusAtIndex(int32_t index) {
+    if (index < 0 || index >= numberOfItems()) return false;
+    pf::Ref<GXControl> control = _controlAtIndex(index);
+    return control && control->acceptsFocus();
+}
+
+GXControl* GXGridView::loadFocusableItemAlone(int32_t index) {
+    bool same = false;
+    auto controls = _setControlRange(index, 1, 0, &same);
+    size_t position = size_t(index) - _range.location;
+    if (position >= controls.size() || !controls[position]->acceptsFocus()) return nullptr;
+    replaceChildren(controls);
+    GXControl* control = controls[position].get();
+    control->setFrame(_frameForControlAtIndex(index));
+    return control;
+}
+
+GXControl* GXGridView::initialFocus() {
+    _reloadIfNeeded();
+    if (subviews().empty() && !_replacingChildren) {
+        int32_t count = numberOfItems();
+        GXControl* found = nullptr;
+        if (_defaultFocusIndex >= 0 && _defaultFocusIndex < count) {
+            found = loadFocusableItemAlone(_defaultFocusIndex);
+            if (found) setDefaultFocus(found);
+        }
+        for (int32_t i = 0; !found && i < count; ++i) found = loadFocusableItemAlone(i);
+        if (subviews().empty()) _range = {};
+    }
+    return GXControl::initialFocus();
+}
+
+void GXGridView::_focusChanged(pf::Notification*) {
+    GXScrollControl* scroll = parentScrollControl();
+    if (scroll && scroll->autoScrolling()) return;
+    int32_t focused = selectedIndex();
+    if (isFocused() && focused != GXNotFound) didFocusItemAtIndex(focused);
+}
+
+GXControl* GXGridView::focusedControlForEventFocusPoint(GXEvent& event, pf::Point& focusPoint) {
+    constexpr uint32_t kNetworkRemote = 3;
+    int32_t action = event.remoteAction();
+    GXControl* focused = focusedControl();
+    const auto& children = subviews();
+    auto base = [&] { return GXControl::focusedControlForEventFocusPoint(event, focusPoint); };
+    auto position = [&]() -> size_t {
+        for (size_t i = 0; i < children.size(); ++i)
+            if (children[i].get() == focused) return i;
+        return children.size();
+    };
+
+    if (_navigationBehavior == 1 && event.originator() != kNetworkRemote) {
+        if (!focused) return base();
+        size_t at = position();
+        if (action == kGXRemoteRightButton) {
+            if (at + 1 >= children.size()) return focused;
+            if (event.value() != 1) return base();
+            return children[at + 1]->acceptsFocus() ? children[at + 1].get() : focused;
+        }
+        if (action == kGXRemoteLeftButton) {
+            if (at == 0 || at >= children.size() || event.value() != 1) return base();
+            return children[at - 1]->acceptsFocus() ? children[at - 1].get() : focused;
+        }
+        return base();
+    }
+
+    if (action == kGXRemoteDownButton || action == kGXRemoteTouchDown) {
+        GXControl* found = base();
+        if (found != focused) return found;
+        // Nothing focusable below among the loaded rows: look further down the data.
+        int32_t end = int32_t(_range.location + _range.length);
+        pf::Ref<GXControl> last = end > 0 ? itemAtIndex(end - 1) : nullptr;
+        if (last && last->acceptsFocus()) return found;
+        for (int32_t j = end; j < numberOfItems(); ++j) {
+            bool same = false;
+            auto controls = _setControlRange(j, 1, 0, &same);
+            size_t at = size_t(j) - _range.location;
+            if (at >= controls.size() || !controls[at]->acceptsFocus()) continue;
+            replaceChildren(controls);
+            setFocusedControl(nullptr);
+            GXControl* control = controls[at].get();
+            control->setFrame(_frameForControlAtIndex(j));
+            _displayControlsForRowThatContainsIndex(j, false);
+            return control;
+        }
+        return found ? found : base();
+    }
+
+    if (event.originator() == kNetworkRemote && focused) {
+        int32_t t = selectedIndex(), columns = std::max(1, numberOfColumns());
+        int32_t above = std::max(0, t - t % columns - columns);
+        int32_t after = std::min(numberOfItems(), t - t % columns + 2 * columns);
+        auto inside = [&](int32_t i) { return i >= 0 && _range.contains(size_t(i)); };
+        if (!inside(above) || !inside(after)) _layoutSubcontrols();
+    }
+    return base();
+}
+
+bool GXGridView::gxEventAction(GXEvent& event) {
+    if (eventHandlerBlock() && eventHandlerBlock()(event)) return true;
+    // Edit mode is not available yet; only display mode handles events.
+    if (_mode == 1) return _handleEventInDisplayMode(event);
+    return false;
+}
+
+bool GXGridView::_handleEventInDisplayMode(GXEvent& event) {
+    constexpr int32_t kLimitSound = 17;
+    int32_t action = event.remoteAction(), columns = numberOfColumns();
+    if (columns >= 2 && (action == kGXRemoteRightButton || action == kGXRemoteTouchRight) &&
+        (event.value() == 1 || event.value() == 2)) {
+        const auto& children = subviews();
+        bool onLast = !children.empty() && children.back().get() == focusedControl();
+        if (onLast && children.size() % size_t(columns) != 0) {
+            // The end of a short last row: the parent may take it, or it ends here.
+            if (_navigationBehavior != 0) return false;
+            if (event.value() == 1) GXSoundHandler::playSound(kLimitSound);
+            return true;
+        }
+        return GXControl::gxEventAction(event);
+    }
+    if (action == kGXRemoteSelectButton || action == kGXRemotePlayPauseSelectButton) {
+        if (GXControl::gxEventAction(event)) return true;
+        int32_t selected = selectedIndex();
+        if (selected != GXNotFound && didSelectItemAtIndex(selected)) return true;
+        return GXControl::gxEventAction(event);
+    }
+    if (action == kGXRemotePlayPauseButton || action == kGXRemotePlay) {
+        if (GXControl::gxEventAction(event)) return true;
+        int32_t selected = selectedIndex();
+        if (delegate() && selected != GXNotFound && didPlayItemAtIndex(selected)) return true;
+        return GXControl::gxEventAction(event);
+    }
+    return GXControl::gxEventAction(event);
+}
+
+void GXGridView::controlWasUnfocused() {
+    GXControl::controlWasUnfocused();
+    _mode = 1;
 }
 
 void GXGridView::updatePersistentSavedSelection() {

@@ -14,6 +14,7 @@
 class GXContainerViewDataCache;
 class GXGridView;
 namespace pf {
+class Notification;
 class Timer;
 }
 
@@ -142,8 +143,10 @@ public:
     int32_t selection() const { return selectedIndex(); }
     void setSelection(int32_t index) { selectItemAtIndex(index); }
     virtual void selectItemAtIndex(int32_t index) { focusControlAtIndex(index); }
-    // Brings the item's row into the loaded range and focuses its control.
+    GXControl* selectedObject() const { return focusedControl(); }
+    // Focuses an item, loading its row when needed; past the end means the last item.
     void focusControlAtIndex(int32_t index);
+    bool controlAcceptsFocusAtIndex(int32_t index);
 
     // As a cell of a larger container.
     void loadWithCompletionBlock(CompletionBlock completion) override;
@@ -181,6 +184,10 @@ public:
     void windowMaxBoundsChanged() override;
     void visibleScrollRectChanged() override;
     void scrollingCompleted() override;
+    GXControl* initialFocus() override;
+    GXControl* focusedControlForEventFocusPoint(GXEvent& event, pf::Point& focusPoint) override;
+    bool gxEventAction(GXEvent& event) override;
+    void controlWasUnfocused() override;
 
     // The accessibility cells: the item count, and the loaded children by item index.
     int32_t countOfCells() const { return numberOfItems(); }
@@ -204,6 +211,11 @@ private:
     };
 
     void setUp();
+    void _focusChanged(pf::Notification* notification);
+    bool _handleEventInDisplayMode(GXEvent& event);
+    // Loads the item's row up to the item alone and answers the item's control when it accepts
+    // focus (the new children are in place then), or null.
+    GXControl* loadFocusableItemAlone(int32_t index);
     float gapPixels() const;
     double heightOfRows(int32_t first, int32_t end, bool withGaps);
     double _heightToRange();
@@ -220,6 +232,7 @@ private:
     void _positionOfColumn(int32_t column, double rowWidth, double* x, double* cellWidth) const;
     void _layoutSubcontrols();
     void _emptyRange();
+    void replaceChildren(const std::vector<pf::Ref<GXControl>>& controls);
 
     bool _okToLoadWithIndex(int32_t index);
     void _loadControlWithIndex(int32_t index, bool start);
@@ -247,6 +260,7 @@ private:
     float _topMarginFactor = 0;
     int32_t _navigationBehavior = 0;
     bool _needsReload = false;
+    bool _replacingChildren = false;
     int32_t _loadIndex = GXNotFound;
     pf::Ref<pf::Timer> _forceDisplayTimer;
     bool _followsLoadAndDisplayOnDemand = false;

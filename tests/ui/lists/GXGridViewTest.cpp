@@ -7,6 +7,8 @@
 #include "ui/controls/GXScrollControl.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/GXViewController.h"
+#include "ui/core/events/GXEvent.h"
+#include "ui/core/events/GXEventTypes.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/lists/GXMenuSavedState.h"
 
@@ -53,7 +55,7 @@ public:
         pf::Ref<GXControl> control;
         if (loadingCells) control = pf::make<LoadingCell>();
         else control = GXControl::control();
-        control->setAcceptsFocus(focusable);
+        control->setAcceptsFocus(focusable && !unfocusable.count(index));
         control->setName("item " + std::to_string(index));
         return control;
     }
@@ -76,7 +78,7 @@ public:
     bool answersHeight = true;
     bool focusable = false;
     bool loadingCells = false;
-    std::set<int32_t> missing;
+    std::set<int32_t> missing, unfocusable;
     std::map<int32_t, std::string> ids;
     int made = 0;
 };
@@ -240,6 +242,7 @@ TEST_F(GXGridViewScreen, TheFocusedRowStaysLoadedWithItsNeighbours) {
     data->focusable = true;
     show(data);
     grid->setSelection(16);
+    ui().runUntilIdle();
     ui().settle();
     EXPECT_EQ(grid->selectedIndex(), 16);
     ASSERT_NE(grid->visibleControlAtIndex(16), nullptr);
@@ -353,4 +356,105 @@ TEST_F(GXGridViewScreen, TheFocusedItemIsSavedOnDeactivationAndRestoredOnActivat
     grid->updatePersistentSavedSelection();
     EXPECT_TRUE(GXMenuSavedState::selectionInfoForOwnerKey("GridScreen").isNull());
     GXMenuSavedState::sharedInstance()->purge();
+}
+
+namespace {
+
+// A delegate that hears of selections and plays.
+class Listener final : public pf::Object, public GXGridViewDelegate {
+public:
+    std::optional<float> gridHeightForItemAtIndex(GXGridView&, int32_t) override { return 100; }
+    bool gridDidSelectItemAtIndex(GXGridView&, int32_t index) override {
+        selected.push_back(index);
+        return true;
+    }
+    bool gridDidFocusItemAtIndex(GXGridView&, int32_t index) override {
+        focused.push_back(index);
+        return true;
+    }
+    std::vector<int32_t> selected, focused;
+};
+
+}  // namespace
+
+TEST_F(GXGridViewScreen, DownMovesARowAtATimeWithTheSelectionSound) {
+    auto data = pf::make<Source>(30, 3);
+    data->focusable = true;
+    show(data);
+    auto listener = pf::make<Listener>();
+    grid->setDelegate(listener);
+    EXPECT_EQ(grid->selectedIndex(), 0);
+    ui().clearRecords();
+    for (int32_t expected : {3, 6, 9}) {
+        ui().press(kGXRemoteDownButton);
+        ui().settle();
+        EXPECT_EQ(grid->selectedIndex(), expected);
+        EXPECT_EQ(ui().focusedControl(), grid->visibleControlAtIndex(expected));
+    }
+    EXPECT_EQ(ui().soundsPlayed(), (std::vector<int32_t>{15, 15, 15}));
+    EXPECT_EQ(listener->focused.back(), 9);
+
+    ui().press(kGXRemoteSelectButton);
+    EXPECT_EQ(listener->selected, (std::vector<int32_t>{9}));
+}
+
+TEST_F(GXGridViewScreen, RightAtTheEndOfAShortLastRowFollowsTheNavigationBehaviour) {
+    struct Case {
+        int32_t columns, behaviour;
+        bool limitSound, parentGetsIt;
+    };
+    for (Case c : {Case{3, 0, true, false}, Case{3, 1, false, true}, Case{3, 2, false, true},
+                   Case{1, 0, false, true}}) {
+        SCOPED_TRACE(testing::Message() << c.columns << " columns, behaviour " << c.behaviour);
+        auto data = pf::make<Source>(5, c.columns);
+        data->focusable = true;
+        show(data);
+        grid->setNavigationBehavior(c.behaviour);
+        grid->setSelection(4);
+        ui().settle();
+        ASSERT_EQ(grid->selectedIndex(), 4);
+        ui().clearRecords();
+        // Unhandled, the event goes on to the grid's parent.
+        bool handled = grid->gxEventAction(*GXEvent::eventWithActionValue(kGXRemoteRightButton, 1));
+        ui().settle();
+        auto sounds = ui().soundsPlayed();
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 17) > 0, c.limitSound);
+        EXPECT_EQ(handled, !c.parentGetsIt);
+        EXPECT_EQ(grid->selectedIndex(), 4);
+        ui().stack().popController();
+        ui().settle();
+    }
+}
+
+TEST_F(GXGridViewScreen, FocusSkipsItemsThatDoNotAcceptIt) {
+    // Below item 0 the loaded rows hold only headers: Down finds the next focusable item beyond
+    // them and loads its row.
+    auto data = pf::make<Source>(40, 1);
+    data->focusable = true;
+    for (int32_t i = 1; i < 10; ++i) data->unfocusable.insert(i);
+    show(data);
+    ASSERT_EQ(grid->selectedIndex(), 0);
+    ASSERT_EQ(grid->visibleRange(), (GXIndexRange{0, 3}));
+    ui().press(kGXRemoteDownButton);
+    ui().settle();
+    EXPECT_EQ(grid->selectedIndex(), 10);
+    EXPECT_TRUE(grid->visibleRange().contains(10));
+    EXPECT_EQ(ui().focusedControl(), grid->visibleControlAtIndex(10));
+}
+
+TEST_F(GXGridViewScreen, ADefaultFocusThatCannotTakeItFallsBackToTheFirstFocusableItem) {
+    for (auto [defaultIndex, expected] : {std::pair{5, 3}, std::pair{4, 4}}) {
+        auto data = pf::make<Source>(12, 3);
+        data->focusable = true;
+        data->unfocusable = {0, 1, 2, 5};
+        source = data;
+        grid = pf::make<GXGridView>();
+        grid->setDataSource(data);
+        grid->setDefaultFocusIndex(defaultIndex);
+        grid->initialFocus();
+        // The row is loaded up to the item that takes the focus.
+        ASSERT_FALSE(grid->subviews().empty());
+        EXPECT_EQ(itemNumber(grid->subviews().back().get()), expected) << defaultIndex;
+        EXPECT_EQ(grid->defaultFocus() != nullptr, defaultIndex == expected);
+    }
 }
