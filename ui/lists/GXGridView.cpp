@@ -3,18 +3,26 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
+#include "platform/graphics/GeometryValue.h"
+#include "platform/graphics/KeyframeAnimation.h"
+#include "platform/graphics/PFBasicAnimation.h"
 #include "platform/graphics/PFColor.h"
+#include "platform/graphics/PFLayer.h"
+#include "platform/graphics/TimingFunction.h"
 #include "platform/graphics/Transaction.h"
 #include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXContainerViewDataCache.h"
+#include "ui/accessibility/GXSayline.h"
 #include "ui/controls/GXScrollControl.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/window/GXWindow.h"
 #include "ui/lists/GXMenuSavedState.h"
+#include "ui/widgets/KRXAnimations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -803,8 +811,8 @@ GXControl* GXGridView::focusedControlForEventFocusPoint(GXEvent& event, pf::Poin
 
 bool GXGridView::gxEventAction(GXEvent& event) {
     if (eventHandlerBlock() && eventHandlerBlock()(event)) return true;
-    // Edit mode is not available yet; only display mode handles events.
     if (_mode == 1) return _handleEventInDisplayMode(event);
+    if (_mode == 2) return _handleEventInEditMode(event);
     return false;
 }
 
@@ -835,12 +843,200 @@ bool GXGridView::_handleEventInDisplayMode(GXEvent& event) {
         if (delegate() && selected != GXNotFound && didPlayItemAtIndex(selected)) return true;
         return GXControl::gxEventAction(event);
     }
+    if (action == kGXRemoteContextMenu) {
+        auto delegate = this->delegate();
+        bool allowed = !delegate || delegate->gridViewShouldHandleContextMenuEvent(*this).value_or(true);
+        if (allowed && _setMode(2)) return true;
+    }
     return GXControl::gxEventAction(event);
 }
 
 void GXGridView::controlWasUnfocused() {
     GXControl::controlWasUnfocused();
-    _mode = 1;
+    _setMode(1);
+}
+
+// MARK: Edit mode
+
+namespace {
+
+constexpr int32_t kLimitSound = 17;
+constexpr const char* kSwapAnimationKey = "swapAnimation";
+
+void speak(const std::string& text) {
+    if (GXSayline* sayline = GXSayline::shared()) sayline->speakString(text);
+}
+
+// A one-object format of the accessibility table filled with a label.
+std::string formatWithLabel(const std::string& key, const std::string& label) {
+    std::string format = GXLocalizedStringManager::accessibilityLocalizedStringForKey(key);
+    size_t at = format.find("%@");
+    if (at != std::string::npos) format.replace(at, 2, label);
+    return format;
+}
+
+}  // namespace
+
+void GXGridView::beginEditingForItemAtIndex(int32_t index) {
+    setSelection(index);
+    _setMode(2);
+}
+
+bool GXGridView::_setMode(int32_t mode) {
+    if (mode == _mode) return false;
+    if (mode == 2 && !canMoveItemAtIndex(selectedIndex())) return false;
+    int32_t old = _mode;
+    if (old == 2) _editEventQueue.clear();
+    _mode = mode;
+    auto delegate = this->delegate();
+    if (mode == 2) {
+        _editEventQueue.clear();
+        if (old == 1) {
+            _setSelectedItemJiggling(true);
+            if (delegate) delegate->gridViewDidBeginEditing(*this);
+            std::optional<std::string> text;
+            if (delegate) text = delegate->didBeginEditingSaylineStringForGrid(*this);
+            speak(text ? *text
+                       : GXLocalizedStringManager::accessibilityLocalizedStringForKey(
+                             "itemStartedEditMode"));
+        }
+    } else if (mode == 1 && old == 2) {
+        _setSelectedItemJiggling(false);
+        if (delegate) delegate->gridViewDidEndEditing(*this);
+        speak(GXLocalizedStringManager::accessibilityLocalizedStringForKey("itemEndedEditMode"));
+    }
+    return true;
+}
+
+void GXGridView::_setSelectedItemJiggling(bool jiggling) {
+    GXControl* selected = selectedObject();
+    if (!selected) return;
+    if (jiggling) {
+        selected->addAnimationForKey(KRXAnimations::jitterTransformAnimation(), "JitterTransform");
+        selected->addAnimationForKey(KRXAnimations::jitterPositionAnimation(), "JitterPosition");
+        selected->layer()->setZPosition(1000);
+    } else {
+        selected->removeAnimationForKey("JitterTransform");
+        selected->removeAnimationForKey("JitterPosition");
+        selected->layer()->setZPosition(0);
+    }
+}
+
+bool GXGridView::_handleEventInEditMode(GXEvent& event) {
+    GXControl* selected = selectedObject();
+    if (selected && selected->animationForKey(kSwapAnimationKey)) {
+        _editEventQueue.push_back(pf::Ref<GXEvent>(&event));
+        return true;
+    }
+    if (event.value() != 1 && event.value() != 2) return true;
+    int32_t from = selectedIndex(), columns = std::max(1, numberOfColumns());
+    int32_t action = event.remoteAction();
+    int32_t proposed = from;
+    if (action == kGXRemoteUpButton || action == kGXRemoteTouchUp) proposed = from - columns;
+    else if (action == kGXRemoteDownButton || action == kGXRemoteTouchDown) proposed = from + columns;
+    else if (action == kGXRemoteLeftButton || action == kGXRemoteTouchLeft) proposed = from - 1;
+    else if (action == kGXRemoteRightButton || action == kGXRemoteTouchRight) proposed = from + 1;
+
+    int32_t target = targetIndexForMove(from, proposed);
+    if (target != GXNotFound && proposed != from) {
+        if (moveItemAtIndex(from, target)) return true;
+        if (event.value() == 1) GXSoundHandler::playSound(kLimitSound);
+    }
+    switch (action) {
+    case kGXRemoteMenuButton:
+    case kGXRemotePlayPauseSelectButton:
+    case kGXRemoteSelectButton:
+    case kGXRemoteContextMenu:
+        _setMode(1);
+        break;
+    case kGXRemotePlayPauseButton:
+        if (!didPlayItemAtIndex(from)) _setMode(1);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool GXGridView::moveItemAtIndex(int32_t from, int32_t to) {
+    auto source = dataSource();
+    if (source && source->gridMoveItemAtIndex(*this, from, to) == std::optional<bool>(false))
+        return false;
+    return swapControlAtIndex(from, to);
+}
+
+bool GXGridView::swapControlAtIndex(int32_t from, int32_t to) {
+    bool moved = false;
+    for (int32_t n = from; n != to;) {
+        int32_t next = from < to ? n + 1 : n - 1;
+        moved = _swapControlAtIndex(n, next);
+        n = next;
+    }
+    return moved;
+}
+
+bool GXGridView::_swapControlAtIndex(int32_t i, int32_t j) {
+    int32_t count = numberOfItems();
+    if (i == j || i < 0 || j < 0 || i >= count || j >= count) return false;
+    pf::Ref<GXControl> a(visibleControlAtIndex(i)), b(visibleControlAtIndex(j));
+    if (!a || !b) return false;
+    int32_t columns = std::max(1, numberOfColumns());
+    int32_t location = int32_t(_range.location);
+    int32_t positionA = i - location, positionB = j - location;
+    pf::Point centreA = a->center(), centreB = b->center();
+    // Where the layers show now, which differs from their centres while a swap still runs.
+    pf::Point shownA = a->layer()->presentationLayer()->position();
+    pf::Point shownB = b->layer()->presentationLayer()->position();
+    double duration = positionA / columns == positionB / columns ? 0.25 : 0.4;
+    auto move = [&](pf::Point from, pf::Point to) {
+        auto animation = PFBasicAnimation::animationWithKeyPath("position");
+        animation->setFromValue(pf::valueWithPoint(from));
+        animation->setToValue(pf::valueWithPoint(to));
+        animation->setDuration(duration);
+        animation->setTimingFunction(pf::TimingFunction::easeInEaseOut());
+        return animation;
+    };
+    auto animationA = move(shownA, centreB), animationB = move(shownB, centreA);
+    animationA->setDelegate(pf::IRef<pf::AnimationDelegate>(this));
+    GXControl* selected = selectedObject();
+    a->addAnimationForKey(animationA, kSwapAnimationKey);
+    b->addAnimationForKey(animationB, kSwapAnimationKey);
+    // Layers run copies of what they are given; the stop notice names the copy.
+    if (selected == a.get()) _jigglerSwapAnimation = a->animationForKey(kSwapAnimationKey);
+    else if (selected == b.get()) _jigglerSwapAnimation = b->animationForKey(kSwapAnimationKey);
+    pf::Transaction::begin();
+    pf::Transaction::setDisableActions(true);
+    a->setCenter(centreB);
+    b->setCenter(centreA);
+    pf::Transaction::commit();
+
+    std::vector<pf::Ref<GXControl>> children = subviews();
+    std::swap(children[size_t(positionA)], children[size_t(positionB)]);
+    replaceChildren(children);
+    if (selected && focusedControl() != selected) setFocusedControl(selected);
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(
+        kGXControlFocusChangedNotification, this);
+
+    int32_t rowA = positionA / columns, rowB = positionB / columns;
+    int32_t columnA = positionA % columns, columnB = positionB % columns;
+    const char* key = rowA < rowB      ? "movingItemFormatBelow"
+                      : rowB < rowA    ? "movingItemFormatAbove"
+                      : columnA < columnB ? "movingItemFormatRight"
+                                          : "movingItemFormatLeft";
+    speak(formatWithLabel(key, b->accessibilityLabel()));
+    return true;
+}
+
+void GXGridView::animationDidStopFinished(pf::Animation& animation, bool) {
+    if (_mode != 2 || &animation != _jigglerSwapAnimation) return;
+    _jigglerSwapAnimation = nullptr;
+    while (!_editEventQueue.empty()) {
+        GXControl* selected = selectedObject();
+        if (selected && selected->animationForKey(kSwapAnimationKey)) break;
+        pf::Ref<GXEvent> event = _editEventQueue.front();
+        _editEventQueue.erase(_editEventQueue.begin());
+        gxEventAction(*event);
+    }
 }
 
 void GXGridView::updatePersistentSavedSelection() {

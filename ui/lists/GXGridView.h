@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "platform/graphics/AnimationDelegate.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/lists/GXContainerViewCell.h"
 #include "ui/lists/GXListControlInterface.h"
@@ -64,6 +65,14 @@ public:
     virtual bool gridDidUnFocusItemAtIndex(GXGridView&, int32_t) { return false; }
     virtual bool gridDidSelectItemAtIndex(GXGridView&, int32_t) { return false; }
     virtual bool gridDidPlayItemAtIndex(GXGridView&, int32_t) { return false; }
+    virtual bool gridViewDidBeginEditing(GXGridView&) { return false; }
+    virtual bool gridViewDidEndEditing(GXGridView&) { return false; }
+    virtual std::optional<std::string> didBeginEditingSaylineStringForGrid(GXGridView&) {
+        return std::nullopt;
+    }
+    virtual std::optional<bool> gridViewShouldHandleContextMenuEvent(GXGridView&) {
+        return std::nullopt;
+    }
 
 protected:
     ~GXGridViewDelegate() = default;
@@ -74,7 +83,7 @@ protected:
 // rows around the focused one, exist as children (the loaded range); controls are asked of the
 // data source lazily, kept while they stay loaded and dropped when they leave. Cells that load
 // asynchronously are loaded one after another and shown a whole row at a time. Main thread.
-class GXGridView : public GXControl, public GXContainerViewCell {
+class GXGridView : public GXControl, public GXContainerViewCell, public pf::AnimationDelegate {
 public:
     GXGridView();
     // Gaps and item height in design pixels, margins as fractions of the width.
@@ -148,6 +157,15 @@ public:
     void focusControlAtIndex(int32_t index);
     bool controlAcceptsFocusAtIndex(int32_t index);
 
+    // Edit mode: the selected item jiggles and the direction buttons move it.
+    void beginEditingForItemAtIndex(int32_t index);
+    void endEditing() { _setMode(1); }
+    // Moves the control at `from` to `to` one neighbour at a time; the last step's result.
+    bool swapControlAtIndex(int32_t from, int32_t to);
+    // Asks the data source to move the item, then swaps the controls unless it refused.
+    virtual bool moveItemAtIndex(int32_t from, int32_t to);
+    void animationDidStopFinished(pf::Animation& animation, bool finished) override;
+
     // As a cell of a larger container.
     void loadWithCompletionBlock(CompletionBlock completion) override;
     void cancelContainerViewLoad() override { _loadCompletionBlock = nullptr; }
@@ -213,6 +231,10 @@ private:
     void setUp();
     void _focusChanged(pf::Notification* notification);
     bool _handleEventInDisplayMode(GXEvent& event);
+    bool _handleEventInEditMode(GXEvent& event);
+    bool _setMode(int32_t mode);
+    bool _swapControlAtIndex(int32_t i, int32_t j);
+    void _setSelectedItemJiggling(bool jiggling);
     // Loads the item's row up to the item alone and answers the item's control when it accepts
     // focus (the new children are in place then), or null.
     GXControl* loadFocusableItemAlone(int32_t index);
@@ -261,6 +283,9 @@ private:
     int32_t _navigationBehavior = 0;
     bool _needsReload = false;
     bool _replacingChildren = false;
+    std::vector<pf::Ref<GXEvent>> _editEventQueue;
+    // The swap animation of the selected control, whose end replays the queued events.
+    const pf::Animation* _jigglerSwapAnimation = nullptr;
     int32_t _loadIndex = GXNotFound;
     pf::Ref<pf::Timer> _forceDisplayTimer;
     bool _followsLoadAndDisplayOnDemand = false;

@@ -3,17 +3,22 @@
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXNormalization.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "platform/graphics/Animation.h"
+#include "platform/graphics/PFLayer.h"
+#include "ui/accessibility/GXSayline.h"
 #include "ui/controls/GXContainerViewDataCache.h"
 #include "ui/controls/GXScrollControl.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/lists/GXMenuSavedState.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 namespace {
@@ -57,6 +62,7 @@ public:
         else control = GXControl::control();
         control->setAcceptsFocus(focusable && !unfocusable.count(index));
         control->setName("item " + std::to_string(index));
+        control->setAccessibilityLabel(std::string(1, char('A' + index % 26)));
         return control;
     }
     std::optional<std::string> gridItemIDAtIndex(GXGridView&, int32_t index) override {
@@ -69,6 +75,13 @@ public:
             if (id == itemID) return index;
         return GXNotFound;
     }
+    std::optional<bool> gridCanMoveItemAtIndex(GXGridView&, int32_t index) override {
+        return !immovable.count(index);
+    }
+    std::optional<int32_t> gridTargetIndexForMove(GXGridView&, int32_t, int32_t proposed) override {
+        ++targetRequests;
+        return proposed >= 0 && proposed < count ? proposed : GXNotFound;
+    }
     std::optional<float> gridHeightForItemAtIndex(GXGridView&, int32_t) override {
         return answersHeight ? std::optional<float>(height) : std::nullopt;
     }
@@ -78,7 +91,8 @@ public:
     bool answersHeight = true;
     bool focusable = false;
     bool loadingCells = false;
-    std::set<int32_t> missing, unfocusable;
+    std::set<int32_t> missing, unfocusable, immovable;
+    int targetRequests = 0;
     std::map<int32_t, std::string> ids;
     int made = 0;
 };
@@ -106,6 +120,15 @@ protected:
         screen = pf::make<GXViewController>();
         screen->setView(view);
         ui().pushController(screen);
+        ui().settle();
+    }
+    // Another screen over the grid's: the grid is deactivated and loses the focus.
+    void pushAnotherScreen() {
+        auto next = pf::make<GXViewController>();
+        auto nextView = GXControl::control();
+        nextView->setAcceptsFocus(true);
+        next->setView(nextView);
+        ui().pushController(next);
         ui().settle();
     }
     // Scrolls so that the visible top lies `down` points below the grid's top.
@@ -334,12 +357,7 @@ TEST_F(GXGridViewScreen, TheFocusedItemIsSavedOnDeactivationAndRestoredOnActivat
     grid->setSelection(4);
     ui().settle();
 
-    auto next = pf::make<GXViewController>();
-    auto nextView = GXControl::control();
-    nextView->setAcceptsFocus(true);
-    next->setView(nextView);
-    ui().pushController(next);
-    ui().settle();
+    pushAnotherScreen();
     EXPECT_EQ(GXMenuSavedState::selectionInfoForOwnerKey("GridScreen")[GXMenuSavedStateSelection]
                   .stringValue(),
               "four");
@@ -457,4 +475,89 @@ TEST_F(GXGridViewScreen, ADefaultFocusThatCannotTakeItFallsBackToTheFirstFocusab
         EXPECT_EQ(itemNumber(grid->subviews().back().get()), expected) << defaultIndex;
         EXPECT_EQ(grid->defaultFocus() != nullptr, defaultIndex == expected);
     }
+}
+
+namespace {
+
+class RecordingSayline final : public GXSayline {
+public:
+    std::vector<std::string> spoken;
+
+protected:
+    void speak(const std::string& text) override { spoken.push_back(text); }
+};
+
+bool send(GXGridView& grid, int32_t action, int32_t value = 1) {
+    return grid.gxEventAction(*GXEvent::eventWithActionValue(action, value));
+}
+
+}  // namespace
+
+TEST_F(GXGridViewScreen, EditModeJigglesMovesStepByStepAndAnnouncesEachStep) {
+    std::string bundle = root().path() + "/Applications/Vimmera.app";
+    ui();
+    std::ofstream(bundle + "/GXAccessibility.strings")
+        << "\"movingItemFormatBelow\" = \"Below %@\";\n\"movingItemFormatRight\" = \"Right of %@\";\n";
+    GXLocalizedStringManager::sharedInstance()->resouceBundleHasChangedAtPath(bundle);
+    auto sayline = pf::make<RecordingSayline>();
+    sayline->setEnabled(true);
+    GXSayline::setShared(sayline);
+
+    auto data = pf::make<Source>(6, 3);  // A to F
+    data->focusable = true;
+    data->immovable = {0};
+    show(data);
+    // An item that cannot move leaves the context-menu action to the grid's parent.
+    EXPECT_FALSE(send(*grid, kGXRemoteContextMenu));
+    EXPECT_EQ(grid->mode(), 1);
+
+    grid->setSelection(2);
+    ui().settle();
+    pf::Ref<GXControl> c(grid->visibleControlAtIndex(2));
+    ASSERT_TRUE(send(*grid, kGXRemoteContextMenu));
+    EXPECT_EQ(grid->mode(), 2);
+    auto* jitter = c->animationForKey("JitterTransform");
+    ASSERT_NE(jitter, nullptr);
+    EXPECT_EQ(jitter->duration(), 0.25);
+    EXPECT_NE(c->animationForKey("JitterPosition"), nullptr);
+    EXPECT_EQ(c->layer()->zPosition(), 1000);
+    EXPECT_EQ(sayline->spoken, (std::vector<std::string>{"itemStartedEditMode"}));
+
+    // Down on C, accepted as a move to 5: three swaps with its neighbours, each announced.
+    std::vector<pf::Ref<GXControl>> passed{pf::Ref<GXControl>(grid->visibleControlAtIndex(3)),
+                                          pf::Ref<GXControl>(grid->visibleControlAtIndex(4)),
+                                          pf::Ref<GXControl>(grid->visibleControlAtIndex(5))};
+    sayline->spoken.clear();
+    EXPECT_TRUE(send(*grid, kGXRemoteDownButton));
+    std::vector<std::string> order;
+    for (auto& child : grid->subviews()) order.push_back(child->accessibilityLabel());
+    EXPECT_EQ(order, (std::vector<std::string>{"A", "B", "D", "E", "F", "C"}));
+    EXPECT_EQ(grid->selectedIndex(), 5);
+    std::vector<double> durations;
+    for (auto& control : passed) {
+        auto* swap = control->animationForKey("swapAnimation");
+        durations.push_back(swap ? swap->duration() : -1);
+    }
+    EXPECT_EQ(durations, (std::vector<double>{0.4, 0.25, 0.25}));
+    EXPECT_EQ(sayline->spoken, (std::vector<std::string>{"Below D", "Right of E", "Right of F"}));
+
+    // Presses during the swap wait for it; releases are consumed.
+    int requests = data->targetRequests;
+    EXPECT_TRUE(send(*grid, kGXRemoteDownButton));
+    EXPECT_TRUE(send(*grid, kGXRemoteUpButton));
+    EXPECT_EQ(data->targetRequests, requests);
+    ui().advance(0.5);
+    EXPECT_EQ(data->targetRequests, requests + 2);
+    EXPECT_TRUE(send(*grid, kGXRemoteDownButton, 0));
+    EXPECT_EQ(data->targetRequests, requests + 2);
+
+    // Losing the focus ends editing.
+    GXControl* moved = grid->selectedObject();
+    sayline->spoken.clear();
+    pushAnotherScreen();
+    EXPECT_EQ(grid->mode(), 1);
+    EXPECT_EQ(moved->animationForKey("JitterTransform"), nullptr);
+    EXPECT_EQ(moved->layer()->zPosition(), 0);
+    EXPECT_EQ(sayline->spoken, (std::vector<std::string>{"itemEndedEditMode"}));
+    GXSayline::setShared(nullptr);
 }
