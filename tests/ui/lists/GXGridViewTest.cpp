@@ -4,6 +4,7 @@
 #include "platform/services/KRXNormalization.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "platform/graphics/Animation.h"
+#include "platform/graphics/KeyframeAnimation.h"
 #include "platform/graphics/PFLayer.h"
 #include "ui/accessibility/GXSayline.h"
 #include "ui/controls/GXContainerViewDataCache.h"
@@ -516,9 +517,12 @@ TEST_F(GXGridViewScreen, EditModeJigglesMovesStepByStepAndAnnouncesEachStep) {
     pf::Ref<GXControl> c(grid->visibleControlAtIndex(2));
     ASSERT_TRUE(send(*grid, kGXRemoteContextMenu));
     EXPECT_EQ(grid->mode(), 2);
-    auto* jitter = c->animationForKey("JitterTransform");
+    auto* jitter = dynamic_cast<pf::KeyframeAnimation*>(c->animationForKey("JitterTransform"));
     ASSERT_NE(jitter, nullptr);
     EXPECT_EQ(jitter->duration(), 0.25);
+    EXPECT_TRUE(jitter->isAdditive());
+    EXPECT_EQ(jitter->valueFunction(), pf::ValueFunction::RotateZ);
+    EXPECT_EQ(jitter->values(), pf::Value::array({-0.0209440, 0.0209440, -0.0209440}));
     EXPECT_NE(c->animationForKey("JitterPosition"), nullptr);
     EXPECT_EQ(c->layer()->zPosition(), 1000);
     EXPECT_EQ(sayline->spoken, (std::vector<std::string>{"itemStartedEditMode"}));
