@@ -1,18 +1,22 @@
 // A focus move through a long list of text rows in a scroll control at 1920 x 1080: the scroll,
 // the visible-rectangle fan-out to every row and one composed frame, beside the 60 Hz frame the
-// move has to fit in.
+// move has to fit in; and a data-source grid scrolled a few or many rows a frame over 1,000 and
+// 100,000 rows.
 #include "Compare.h"
 
 #include "app/vimmera/UIHarness.h"
 #include "platform/graphics/Image.h"
+#include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXScrollControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/core/theme/GXTextAttributes.h"
+#include "ui/lists/GXGridView.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -81,5 +85,77 @@ void BM_FocusMoveThroughTextRows(benchmark::State& state) {
     std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_FocusMoveThroughTextRows)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+
+// A one-column grid of `count` rows of 52 points in a 900-point scroll control, scrolled `step`
+// rows a frame, down to the end and back: the layout walks from the last loaded range, so a frame
+// costs the same for 1,000 and 100,000 rows, and the controls made per frame follow the step.
+class RowSource final : public pf::Object, public GXGridViewDataSource {
+public:
+    explicit RowSource(int32_t count) : _count(count) {}
+    std::optional<int32_t> numberOfItemsInGrid(GXGridView&) override { return _count; }
+    std::optional<int32_t> numberOfColumnsInGrid(GXGridView&) override { return 1; }
+    std::optional<pf::Ref<GXControl>> gridItemAtIndex(GXGridView&, int32_t) override {
+        ++made;
+        return GXControl::control();
+    }
+    int64_t made = 0;
+
+private:
+    int32_t _count;
+};
+
+void BM_GridScrollRows(benchmark::State& state) {
+    const int32_t count = int32_t(state.range(0)), step = int32_t(state.range(1));
+    std::string pattern = (std::filesystem::temp_directory_path() / "controls_bench.XXXXXX").string();
+    std::string root = mkdtemp(pattern.data());
+    setenv("VIMMERA_ROOT", root.c_str(), 1);
+    {
+        vimmera::UIHarness::Options options;
+        options.width = 1920;
+        options.height = 1080;
+        options.bundlePath = root + "/Vimmera.app";
+        vimmera::UIHarness ui(options);
+        auto source = pf::make<RowSource>(count);
+        auto grid = pf::make<GXGridView>();
+        grid->setItemHeight(float(KRXNormFromHeight(52, kKRXReferenceResolutionScreen)));
+        grid->setDataSource(source);
+        auto scroll = GXScrollControl::scrollControl();
+        scroll->setFrame({460, 90, 1000, 900});
+        scroll->setAnimationMode(2);
+        scroll->setContent(grid);
+        auto view = GXControl::control();
+        view->setAcceptsFocus(true);
+        view->addSubview(scroll);
+        auto screen = pf::make<GXViewController>();
+        screen->setView(view);
+        ui.pushController(screen);
+        ui.settle();
+        const double pitch = 52 + KRXNormToHeight(grid->verticalGap());
+        const double height = grid->bounds().size.height;
+        const int32_t lastTop = count - int32_t(900 / pitch) - 1;
+        int32_t top = 0, direction = 1;
+        int64_t steps = 0, madeBefore = source->made;
+        vbench::compareRounds(
+            state,
+            [&] {
+                if (top + direction * step > lastTop || top + direction * step < 0) direction = -direction;
+                top += direction * step;
+                scroll->scrollToPoint({500, height - top * pitch - 450});
+                ui.runUntilIdle();
+                ++steps;
+            },
+            [] { std::this_thread::sleep_for(std::chrono::microseconds(16667)); }, 1.0);
+        if (grid->visibleRange().length == 0) state.SkipWithError("the grid loaded nothing");
+        state.counters["controls_made_per_step"] =
+            steps ? double(source->made - madeBefore) / double(steps) : 0;
+        state.counters["loaded_controls"] = double(grid->subviews().size());
+    }
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_GridScrollRows)
+    ->ArgsProduct({{1000, 100000}, {1, 10, 100}})
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,9 @@ inline constexpr const char* ListControlScrollWillStartNotification =
 inline constexpr const char* ListControlSelectionFinalizedNotification =
     "ListControlSelectionFinalizedNotification";
 
+// "No index" of lists and grids: the largest signed 32-bit integer.
+inline constexpr int32_t GXNotFound = 2147483647;
+
 // A range of data indices.
 struct GXIndexRange {
     size_t location = 0;

@@ -1,0 +1,14 @@
+#include "ui/accessibility/GXSayline.h"
+
+namespace {
+pf::Ref<GXSayline>& sharedSlot() {
+    static pf::Ref<GXSayline>* slot = new pf::Ref<GXSayline>(pf::make<GXSayline>());
+    return *slot;
+}
+}  // namespace
+
+GXSayline* GXSayline::shared() { return sharedSlot().get(); }
+
+void GXSayline::setShared(pf::Ref<GXSayline> sayline) {
+    sharedSlot() = sayline ? std::move(sayline) : pf::make<GXSayline>();
+}

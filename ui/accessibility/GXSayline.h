@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/base/Object.h"
+
+#include <string>
+
+// The screen reader as other parts of the shell reach it: texts handed to it are spoken only
+// while the reader is on. The speech itself belongs to the reader installed with setShared.
+class GXSayline : public pf::Object {
+public:
+    static GXSayline* shared();
+    static void setShared(pf::Ref<GXSayline> sayline);
+
+    bool enabled() const { return _enabled; }
+    void setEnabled(bool enabled) { _enabled = enabled; }
+    void speakString(const std::string& text) {
+        if (_enabled && !text.empty()) speak(text);
+    }
+
+protected:
+    virtual void speak(const std::string& text) { (void)text; }
+
+private:
+    bool _enabled = false;
+};
