@@ -11,7 +11,6 @@ HIDEvent HIDEvent::vendorDefined(uint64_t timestamp, uint32_t usagePage, uint32_
     HIDEvent event(Kind::VendorDefined, timestamp);
     event._page = usagePage;
     event._usage = usage;
-    if (data.size() > kHIDVendorDataMaxLength) data.resize(kHIDVendorDataMaxLength);
     event._data = std::move(data);
     return event;
 }

@@ -12,7 +12,8 @@ inline constexpr uint32_t kHIDPageZeltoVendor2 = 0xFF02;
 inline constexpr uint32_t kHIDPageBatterySystem = 0x85;
 inline constexpr uint32_t kHIDUsageBatteryNeedReplacement = 0x4B;
 inline constexpr uint32_t kHIDUsageRawInfrared = 0xC0;
-// The most a vendor event carries: the receivers send a status or a progress, never more.
+// The most a device's vendor event carries: a status or a progress. The decoders drop longer
+// fields; only a scripted receiver makes other lengths, so that clients' checks can be tried.
 inline constexpr size_t kHIDVendorDataMaxLength = 4;
 
 // One event of the HID event system: a plain record, copied to every client that receives it.
@@ -21,7 +22,6 @@ class HIDEvent {
 public:
     enum class Kind { VendorDefined, Keyboard, RawInfrared };
 
-    // Data longer than kHIDVendorDataMaxLength is cut to it; decoders drop such records first.
     static HIDEvent vendorDefined(uint64_t timestamp, uint32_t usagePage, uint32_t usage, Bytes data = {});
     static HIDEvent keyboard(uint64_t timestamp, uint32_t usagePage, uint32_t usage, bool down);
     static HIDEvent rawInfrared(uint64_t timestamp, uint32_t value, uint64_t extendedSignature);

@@ -1,6 +1,9 @@
+#include "platform/base/Error.h"
 #include "platform/base/UUID.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "tests/platform/hid/HIDTestSupport.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +25,20 @@ TEST_F(InfraredReceiver, MatchingFindsTheReceiverOnlyByItsPrimaryUsage) {
     EXPECT_FALSE(pf::HIDEventSystem::create("off"));
     EXPECT_FALSE(pf::HIDEventSystemClient::createWithEventSystem(nullptr));
     EXPECT_FALSE(pf::HIDEventSystem::create("serial:/dev/ttyS0"));
+}
+
+// Device back ends open only character devices of their own kind, by their real path; none of
+// these is opened.
+TEST_F(InfraredReceiver, DeviceBackEndsRefuseOtherPaths) {
+    const std::string link = root.pathFor("hidraw0");
+    ASSERT_EQ(::symlink("/dev/null", link.c_str()), 0);
+    const std::string specs[] = {"hidraw:/dev/null", "hidraw:" + link, "hidraw:/dev/hidraw/../null",
+                                 "evdev:/etc/passwd", "evdev:/dev/input/../null", "evdev:", "hidraw:relative"};
+    for (const std::string& spec : specs) {
+        pf::Ref<pf::Error> error;
+        EXPECT_FALSE(pf::HIDEventSystem::create(spec, &error)) << spec;
+        EXPECT_TRUE(error) << spec;
+    }
 }
 
 TEST_F(InfraredReceiver, PropertiesOfTheStatusLightAndTheDisplay) {
