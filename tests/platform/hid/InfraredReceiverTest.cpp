@@ -1,5 +1,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/UUID.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "tests/platform/hid/HIDTestSupport.h"
 
@@ -87,6 +89,26 @@ TEST_F(InfraredReceiver, PairingIsKeptAcrossStopStartAndANewEventSystem) {
     drain();
     EXPECT_EQ(vendorUsages(), (Usages{{0xFF01, 0x21}}));
     EXPECT_EQ(receiver->copyProperty(pf::kIRPropertyIsPaired), Value(false));
+}
+
+// The migration tool rewrites the domain file while the receiver is stopped; "start" takes it up,
+// and a remote record of another shape in it is skipped.
+TEST_F(InfraredReceiver, StartRereadsTheDomainFromDisk) {
+    ASSERT_TRUE(set("stop", pf::kIRPropertyCommand));
+    const std::string uuid = "1B4E28BA-2FA1-11D2-883F-0016D3CCA427";
+    Value migrated = Value::dictionary({
+        {"isPaired", true},
+        {"remotes", Value::array({Value::dictionary({{"uuid", uuid}, {"name", "Old"}, {"buttons", Value::array()}}),
+                                  Value::dictionary({{"uuid", "../../etc"}, {"name", "Bad"}})})},
+    });
+    const std::string folder = root.pathFor("var/mobile/Library/Preferences");
+    ASSERT_TRUE(pf::createDirectory(folder, true));
+    ASSERT_TRUE(pf::writePropertyListToFile(migrated, folder + "/com.zelto.VimmeraIR.plist", pf::PropertyListFormat::XML));
+    ASSERT_TRUE(set("start", pf::kIRPropertyCommand));
+    EXPECT_EQ(receiver->copyProperty(pf::kIRPropertyIsPaired), Value(true));
+    const Value remotes = receiver->copyProperty(pf::kIRPropertyRemotes);
+    ASSERT_EQ(remotes.count(), 1u);
+    EXPECT_EQ(remotes[0]["uuid"], Value(uuid));
 }
 
 TEST_F(InfraredReceiver, EventsOfTheRemoteAndNothingWhileStopped) {
