@@ -87,11 +87,19 @@ std::string readProtocols(const std::string& eventPath) {
     return text.size() > 4096 ? std::string() : text;
 }
 
+// The device has gone (unplugged, or an error it will not recover from): watching a hung-up
+// descriptor would only spin the event thread.
+void stopReading(OpenDevice* device) {
+    _KRXLog(3, kLogComponent, "The infrared receiver's device stopped answering; no more events from it");
+    device->source->invalidate();
+}
+
 void readHidraw(OpenDevice* device) {
     uint8_t record[256];
     for (;;) {
         ssize_t n = ::read(device->fd, record, sizeof record);
-        if (n <= 0) return;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        if (n <= 0) return stopReading(device);
         std::string reason;
         auto events = device->hidraw->decode(std::span<const uint8_t>(record, size_t(n)), HIDEvent::currentTimestamp(), &reason);
         if (!reason.empty()) _KRXLog(4, kLogComponent, "Dropped a hidraw record: %@", reason);
@@ -104,10 +112,12 @@ void readEvdev(OpenDevice* device) {
     for (;;) {
         int rc = libevdev_next_event(device->evdev, LIBEVDEV_READ_FLAG_NORMAL, &record);
         if (rc == LIBEVDEV_READ_STATUS_SYNC) {
+            (void)device->scans->feed(record);  // the SYN_DROPPED: a half-read scan is lost
             while (rc == LIBEVDEV_READ_STATUS_SYNC) rc = libevdev_next_event(device->evdev, LIBEVDEV_READ_FLAG_SYNC, &record);
             continue;
         }
-        if (rc != LIBEVDEV_READ_STATUS_SUCCESS) return;
+        if (rc == -EAGAIN || rc == -EINTR) return;
+        if (rc != LIBEVDEV_READ_STATUS_SUCCESS) return stopReading(device);
         if (auto event = device->scans->feed(record)) device->service->deviceSentEvent(*event);
     }
 }
@@ -148,10 +158,12 @@ std::shared_ptr<void> openDeviceBackend(HIDEventSystem* system, const std::strin
         device->scans.emplace(readProtocols(path));
     }
     device->service = make<InfraredReceiverService>(system, &device->receiver);
-    OpenDevice* raw = device.get();
+    // Held weakly: the event system may drop the device while the event thread is reading it, and
+    // the read in progress keeps it until it returns.
+    std::weak_ptr<OpenDevice> weak = device;
     const bool isHidraw = kind == "hidraw";
-    device->source = make<FileDescriptorSource>(device->fd, [raw, isHidraw](int) {
-        isHidraw ? readHidraw(raw) : readEvdev(raw);
+    device->source = make<FileDescriptorSource>(device->fd, [weak, isHidraw](int) {
+        if (auto open = weak.lock()) isHidraw ? readHidraw(open.get()) : readEvdev(open.get());
     });
     HIDEventSystem::eventThreadRunLoop()->addFileDescriptorSource(device->source.get(), kRunLoopDefaultMode);
     *service = device->service;

@@ -2,8 +2,12 @@
 #include "platform/base/UUID.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Thread.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "tests/platform/hid/HIDTestSupport.h"
+
+#include <condition_variable>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -134,6 +138,35 @@ TEST_F(InfraredReceiver, EventsOfTheRemoteAndNothingWhileStopped) {
     EXPECT_EQ(raw.rawValue(), 0x00FF00FFu);
     EXPECT_EQ(raw.rawExtendedSignature(), 0x0000000700000000ull);
     EXPECT_EQ(raw.timestamp(), uint64_t((1000 + 2.5) * 1e9)) << "nanoseconds of the monotonic clock";
+}
+
+// A client scheduled on another thread's loop gets every event there, in the order sent.
+TEST_F(InfraredReceiver, EventsReachAClientOnItsOwnLoopInOrder) {
+    auto thread = pf::Thread::runLoopThreadWithName("HIDTestClientThread");
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::pair<uint32_t, std::string>> seen;
+    auto other = pf::HIDEventSystemClient::createWithEventSystem(system);
+    other->registerEventCallback([&](const pf::HIDEvent& event) {
+        std::lock_guard lock(mutex);
+        seen.emplace_back(event.vendorDefinedUsage(), pf::Thread::currentThread()->name());
+        arrived.notify_all();
+    });
+    other->scheduleWithRunLoop(thread->runLoop(), pf::kRunLoopDefaultMode);
+    for (uint32_t usage = 1; usage <= 50; ++usage) fake->sendVendorEvent(0xFF02, usage);
+    {
+        std::unique_lock lock(mutex);
+        arrived.wait(lock, [&] { return seen.size() == 50; });
+    }
+    for (uint32_t i = 0; i < 50; ++i) {
+        EXPECT_EQ(seen[i].first, i + 1);
+        EXPECT_EQ(seen[i].second, "HIDTestClientThread");
+    }
+    other = nullptr;
+    thread->cancel();
+    thread->join();
+    drain();
+    EXPECT_EQ(events.size(), 50u) << "the first client gets them too";
 }
 
 class InfraredReceiverLearning : public FakeReceiverTest {
