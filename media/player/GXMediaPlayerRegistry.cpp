@@ -2,6 +2,7 @@
 
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaCollection.h"
+#include "media/player/GXMediaPlayerTypes.h"
 #include "platform/base/Error.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
 
@@ -100,4 +101,20 @@ pf::Ref<GXMediaPlayer> GXMediaPlayerRegistry::playerForAsset(const pf::IRef<GXMe
 
 pf::Ref<GXMediaPlayer> GXMediaPlayerRegistry::playerForType(const pf::Ref<GXMediaType>& type, float volume) {
     return instanceForClass(classForType(type, false), volume);
+}
+
+pf::Ref<GXMediaPlayer> GXMediaPlayerRegistry::activeAudioPlayer(float volume) {
+    pf::Ref<GXMediaPlayer> melvira = playerForType(GXMediaType::melvira(), volume);
+    pf::Ref<GXMediaPlayer> audio = playerForType(GXMediaType::song(), volume);
+    const int32_t audioState = audio ? audio->playerState() : kGXMediaPlayerStateStopped;
+    if (melvira && melvira->playerState() != kGXMediaPlayerStateStopped && audioState < kGXMediaPlayerStateLoading)
+        return melvira;
+    if (audioState == kGXMediaPlayerStateStopped) return nullptr;
+    if (!audio->playingVisualContent()) return audio;
+    pf::IRef<GXMediaAsset> item = audio->media();
+    pf::Ref<GXMediaType> type = item ? item->mediaType() : nullptr;
+    const bool listened = type && (type->isKindOfMediaType(GXMediaType::musicVideo().get()) ||
+                                   type->isKindOfMediaType(GXMediaType::podcast().get()) ||
+                                   type->isKindOfMediaType(GXMediaType::streamingPodcast().get()));
+    return listened ? audio : nullptr;
 }

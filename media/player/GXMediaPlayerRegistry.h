@@ -55,6 +55,11 @@ public:
     // The instance of the class that plays `type` without video, or null.
     pf::Ref<GXMediaPlayer> playerForType(const pf::Ref<GXMediaType>& type, float volume);
 
+    // The audio player playing in the background, or null: the wireless receiver's player while it
+    // plays and the song player is stopped or paused; else the song player unless it is stopped,
+    // or shows pictures of anything but a music video or podcast.
+    pf::Ref<GXMediaPlayer> activeAudioPlayer(float volume);
+
     size_t classCount() const { return _registrations.size(); }
 
 private:

@@ -23,6 +23,13 @@ public:
     }
     void setVolume(float v) override { volumeSet = v; }
 
+    int32_t playerState() const override { return state; }
+    bool playingVisualContent() const override { return visual; }
+    pf::IRef<GXMediaAsset> media() const override { return current; }
+
+    int32_t state = 0;
+    bool visual = false;
+    pf::IRef<GXMediaAsset> current;
     int64_t handedIndex = 99;
     AssetList handed;
     float volumeSet = -1;
@@ -150,5 +157,33 @@ TEST(GXMediaPlayerRegistry, IndexChoosesTheItemAndIsHandedOnUnchanged) {
         auto* av = static_cast<AVPlayer*>(player.get());
         EXPECT_EQ(av->handedIndex, c.index);
         EXPECT_EQ(av->handed.size(), list.size());
+    }
+}
+
+TEST(GXMediaPlayerRegistry, ActiveAudioPlayerByStatesAndWhatIsShown) {
+    struct Case {
+        int32_t melviraState, audioState;
+        bool visual;
+        pf::Ref<GXMediaType> audioType;
+        const char* expected;  // "melvira", "audio" or "none"
+    } cases[] = {
+        {3, 1, false, GXMediaType::song(), "melvira"},
+        {3, 3, false, GXMediaType::song(), "audio"},
+        {0, 0, false, GXMediaType::song(), "none"},
+        {0, 3, true, GXMediaType::movie(), "none"},
+        {0, 3, true, GXMediaType::musicVideo(), "audio"},
+        {0, 1, true, GXMediaType::podcast(), "audio"},
+    };
+    for (const Case& c : cases) {
+        auto registry = shellRegistry();
+        auto* melvira = static_cast<MelviraPlayer*>(registry->playerForType(GXMediaType::melvira(), 1).get());
+        auto* audio = static_cast<AVPlayer*>(registry->playerForType(GXMediaType::song(), 1).get());
+        melvira->state = c.melviraState;
+        audio->state = c.audioState;
+        audio->visual = c.visual;
+        audio->current = item(c.audioType, c.visual);
+        pf::Ref<GXMediaPlayer> active = registry->activeAudioPlayer(1);
+        const char* got = !active ? "none" : active.get() == melvira ? "melvira" : "audio";
+        EXPECT_STREQ(got, c.expected) << c.melviraState << "/" << c.audioState;
     }
 }
