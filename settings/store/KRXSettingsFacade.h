@@ -84,9 +84,9 @@ public:
     bool UISoundsEnabled();
     int64_t musicRepeatMode();
     void setMusicRepeatMode(int64_t mode);
-    bool musicVolumeControlEnabled();
+    bool musicVolumeControlEnabled() override;
     void setMusicVolumeControlEnabled(bool enabled);
-    float musicVolume();
+    float musicVolume() override;
     void saveMusicVolume(float volume);
     bool musicUseSoundCheck();
     void setMusicUseSoundCheck(bool enabled);

@@ -18,6 +18,9 @@ public:
     // read it again.
     virtual void setUISoundsEnabled(bool enabled) = 0;
     virtual bool runningAnInternalBuild() = 0;
+    // Players read these; the facade answers the stored values.
+    virtual float musicVolume() { return 1.0f; }
+    virtual bool musicVolumeControlEnabled() { return true; }
 
     // The installed facade, or null before the settings store exists. Not owned: the facade is
     // a singleton that lives until exit.
