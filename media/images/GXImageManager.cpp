@@ -1,5 +1,7 @@
 #include "media/images/GXImageManager.h"
 
+#include "media/images/GXImageNotifications.h"
+
 #include "platform/base/Digest.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/ApplicationNotifications.h"
@@ -12,7 +14,9 @@
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
+#include "platform/graphics/Image.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
+#include "ui/core/foundation/GXThreadNotificationManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -213,7 +217,8 @@ GXImageManager::GXImageManager(const std::string& cachePath, bool purgeCacheOnLo
       _purgeCacheOnLoadAndQuit(purgeCacheOnLoadAndQuit),
       _imageCachePath(cachePath),
       _pruneCount(pruneCount),
-      _disableAccessDateUpdates(disableAccessDateUpdates) {}
+      _disableAccessDateUpdates(disableAccessDateUpdates),
+      _writeQueue(pf::DispatchQueue::serial("GXImageManagerWriteContext")) {}
 
 GXImageManager::~GXImageManager() { pf::NotificationCenter::defaultCenter()->removeObserver(this); }
 
@@ -312,7 +317,79 @@ std::optional<GXImageRecord> GXImageManager::imageRecordForName(const std::strin
 }
 
 bool GXImageManager::isImageAvailable(const std::string& imageID) const {
-    return imageRecordForName(imageID).has_value();
+    return imageRecordForName(imageID).has_value() || imageFromWriteQueue(imageID) != nullptr;
+}
+
+pf::Ref<KRXImage> GXImageManager::imageFromWriteQueue(const std::string& writeID) const {
+    if (writeID.empty()) return nullptr;
+    std::shared_lock lock(_pendingWriteLock);
+    auto it = _pendingCachedImagesToFlush.find(writeID);
+    return it == _pendingCachedImagesToFlush.end() ? nullptr : it->second;
+}
+
+void GXImageManager::writeImage(const pf::Ref<KRXImage>& image, const std::string& imageID,
+                                bool asynchronous) {
+    if (asynchronous) addWriteJobToQueue(image, imageID, 0, 0, false);
+    else writeImageNamed(image, imageID, 0, 0, false, false);
+}
+
+void GXImageManager::addWriteJobToQueue(const pf::Ref<KRXImage>& image, const std::string& imageID,
+                                        int32_t height, int32_t width, bool cropped) {
+    if (!image || imageID.empty()) return;
+    std::string writeID = writeIDForImageID(imageID, cropped, float(width), float(height));
+    if (updateExistingImageRecord(writeID)) return;
+    {
+        std::unique_lock lock(_pendingWriteLock);
+        _pendingCachedImagesToFlush[writeID] = image;
+    }
+    pf::Weak<GXImageManager> weak(this);
+    _writeQueue->async([weak, image, imageID, writeID, height, width, cropped] {
+        pf::Ref<GXImageManager> manager = weak.strongRef();
+        if (!manager) return;
+        manager->writeImageNamed(image, imageID, float(width), float(height), cropped, true);
+        std::unique_lock lock(manager->_pendingWriteLock);
+        auto it = manager->_pendingCachedImagesToFlush.find(writeID);
+        if (it != manager->_pendingCachedImagesToFlush.end() && it->second == image)
+            manager->_pendingCachedImagesToFlush.erase(it);
+    });
+}
+
+void GXImageManager::writeImageNamed(const pf::Ref<KRXImage>& image, const std::string& imageID,
+                                     float width, float height, bool cropped, bool queued) {
+    if (!image || imageID.empty()) return;
+    auto notAvailable = [&imageID] {
+        postNotificationOnMainThread(pf::Notification::notificationWithNameObjectUserInfo(
+            GXImageNotAvailable, nullptr, pf::Value::dictionary({{GXImageIDKey, imageID}})));
+    };
+    // Ids that stand for "no artwork" in the data the images come from.
+    if (imageID == "0" || imageID == "0x0") {
+        notAvailable();
+        return;
+    }
+    std::string writeID = writeIDForImageID(imageID, cropped, width, height);
+    if (updateExistingImageRecord(writeID)) return;
+    std::optional<pf::Bytes> bytes = image->image() ? image->image()->jpegData(0.9) : std::nullopt;
+    std::string path = cachedImagePathForWriteID(writeID, "jpg");
+    if (!bytes || !pf::writeFileAtomically(path, *bytes, nullptr, 0600)) {
+        notAvailable();
+        return;
+    }
+    if (queued) {
+        std::shared_lock lock(_pendingWriteLock);
+        if (!_pendingCachedImagesToFlush.count(writeID)) {
+            (void)pf::removeItem(path);
+            return;
+        }
+        addRecordForWrittenFile(writeID, path);
+    } else {
+        addRecordForWrittenFile(writeID, path);
+    }
+    pf::Value userInfo = pf::Value::dictionary(
+        {{GXImageIDKey, imageID},
+         {GXImageSizeKey, pf::Value::dictionary({{"width", double(width)}, {"height", double(height)}})}});
+    if (cropped) userInfo.setObjectForKey(true, GXImageCroppedKey);
+    postNotificationOnMainThread(pf::Notification::notificationWithNameObjectUserInfo(
+        GXImageWriteCompleteNotification, nullptr, userInfo));
 }
 
 bool GXImageManager::isImageWritten(const std::string& writeID) {
@@ -329,7 +406,10 @@ std::optional<std::string> GXImageManager::cachedPathForImageID(const std::strin
 
 pf::Ref<KRXImage> GXImageManager::imageNamed(const std::string& writeID) {
     std::optional<GXImageRecord> record = imageRecordForName(writeID);
-    if (!record) return nullptr;
+    if (!record) return imageFromWriteQueue(writeID);
+    if (record->stale) {
+        if (pf::Ref<KRXImage> pending = imageFromWriteQueue(writeID)) return pending;
+    }
     bool isDirectory = false;
     if (!pf::fileExists(record->path, &isDirectory) || isDirectory) {
         removeRecordOfMissingFile(writeID);
@@ -437,6 +517,10 @@ void GXImageManager::purge() { purgeRemoveDirectory(false); }
 void GXImageManager::purgeAndRemoveDirectory() { purgeRemoveDirectory(true); }
 
 void GXImageManager::purgeRemoveDirectory(bool removeDirectory) {
+    {
+        std::unique_lock pending(_pendingWriteLock);
+        _pendingCachedImagesToFlush.clear();
+    }
     std::unique_lock lock(_imagesLock);
     pf::Ref<pf::Error> error;
     if (pf::fileExists(_imageCachePath) && !removeCachPath(_imageCachePath, &error)) {

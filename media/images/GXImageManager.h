@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace pf {
+class DispatchQueue;
 class Notification;
 class URL;
 }  // namespace pf
@@ -83,6 +84,13 @@ public:
     // Adds (or replaces) the record of a file just written into the folder.
     void addRecordForWrittenFile(const std::string& writeID, const std::string& path);
 
+    // Stores an image under its id. An asynchronous write serves readers from memory until its
+    // file is complete; writes run one at a time in the order they were accepted.
+    void writeImage(const pf::Ref<KRXImage>& image, const std::string& imageID,
+                    bool asynchronous = true);
+    // The image of a write id that was accepted and whose file is not complete, or null.
+    pf::Ref<KRXImage> imageFromWriteQueue(const std::string& writeID) const;
+
     // The folder that moved cache folders wait in until the purge queue deletes them.
     static std::string purgeFolderPath();
     // Runs until every queued deletion of moved cache folders has finished (tests, shutdown).
@@ -106,6 +114,12 @@ private:
     void removeRecordOfMissingFile(const std::string& writeID);
     void purgeRemoveDirectory(bool removeDirectory);
     void terminateNotification(pf::Notification* notification);
+    void addWriteJobToQueue(const pf::Ref<KRXImage>& image, const std::string& imageID, int32_t height,
+                            int32_t width, bool cropped);
+    // Writes on the calling thread. A queued write keeps its file only while its pending entry
+    // stands: a purge in the meantime empties the table and the file is discarded.
+    void writeImageNamed(const pf::Ref<KRXImage>& image, const std::string& imageID, float width,
+                         float height, bool cropped, bool queued);
 
     const uint64_t _maxCacheSize;
     uint64_t _cacheSize = 0;
@@ -118,6 +132,11 @@ private:
     std::atomic<int32_t> _pruneCount;
     std::atomic<bool> _disableAccessDateUpdates;
 
+    // Lock order: the pending-write lock may be held while taking the images lock, never the
+    // other way round.
+    mutable std::shared_mutex _pendingWriteLock;
+    std::map<std::string, pf::Ref<KRXImage>> _pendingCachedImagesToFlush;
     mutable std::shared_mutex _imagesLock;
     std::map<std::string, GXImageRecord> _images;
+    pf::Ref<pf::DispatchQueue> _writeQueue;
 };

@@ -1,7 +1,9 @@
 #include "media/images/GXImageManager.h"
+#include "media/images/GXImageNotifications.h"
 #include "platform/base/Digest.h"
 #include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <regex>
@@ -232,6 +235,107 @@ TEST_F(GXImageManagerTest, PurgeOnLoadFoldersStartEmptyAndGoAtTermination) {
     EXPECT_FALSE(pf::fileExists(path));
     EXPECT_TRUE(pf::fileExists(kept + "/photo.jpg"));
     EXPECT_EQ(privateManager(kept, 10, 5)->cacheCount(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The notifications of one name the main thread delivers while it lives.
+class NotificationLog {
+public:
+    explicit NotificationLog(const char* name) {
+        _token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            name, nullptr, nullptr, [this](pf::Notification* notification) {
+                userInfos.push_back(notification->userInfo());
+            });
+    }
+    ~NotificationLog() { pf::NotificationCenter::defaultCenter()->removeObserver(_token.get()); }
+    std::vector<pf::Value> userInfos;
+
+private:
+    pf::Ref<pf::Object> _token;
+};
+
+pf::Ref<KRXImage> solidImage(int width, int height) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width * height), 0xFF20A040u);
+    return KRXImage::imageWithCGImageRefPreserveAlpha(
+        pf::Image::imageWithPixels(width, height, pixels.data()), false);
+}
+
+TEST_F(GXImageManagerTest, SynchronousWritesNameFilesByTheirIds) {
+    const std::string path = folder("Writes");
+    NotificationLog complete(GXImageWriteCompleteNotification);
+    NotificationLog unavailable(GXImageNotAvailable);
+    {
+        pf::Ref<GXImageManager> manager = privateManager(path, 10, 5);
+        for (const char* id : {"full123", "../../x", "x-zelto-identity-image:?email=a%40b.c", "0_5", "0", "0x0"})
+            manager->writeImage(solidImage(8, 4), id, false);
+    }
+    pf::RunLoop::main()->runOnce(0.05);
+    auto names = pf::contentsOfDirectory(path);
+    ASSERT_TRUE(names.has_value());
+    std::vector<std::string> expected = {
+        GXImageManager::fileStemForWriteID("../../x") + ".jpg",
+        GXImageManager::fileStemForWriteID("x-zelto-identity-image:?email=a%40b.c") + ".jpg", "0_5.jpg",
+        "full123.jpg"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(*names, expected);
+    for (const auto& name : *names)
+        EXPECT_EQ(pf::attributesOfItem(path + "/" + name)->permissions & 0777, 0600u) << name;
+
+    pf::Ref<GXImageManager> fresh = privateManager(path, 10, 5);
+    pf::Ref<KRXImage> image = fresh->imageNamed("full123");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixelBounds().size.width, 8);
+    EXPECT_TRUE(fresh->isImageWritten("../../x"));
+
+    ASSERT_EQ(complete.userInfos.size(), 4u);
+    EXPECT_EQ(complete.userInfos[0].objectForKey(GXImageIDKey).stringValue(), "full123");
+    EXPECT_FALSE(complete.userInfos[0].objectForKey(GXImageCroppedKey).boolValue());
+    EXPECT_EQ(complete.userInfos[0].objectForKey(GXImageSizeKey).objectForKey("width").doubleValue(), 0);
+    ASSERT_EQ(unavailable.userInfos.size(), 2u);
+    EXPECT_EQ(unavailable.userInfos[1].objectForKey(GXImageIDKey).stringValue(), "0x0");
+}
+
+TEST_F(GXImageManagerTest, AFailedWriteLeavesNoFileAndSaysSo) {
+    const std::string path = folder("Faults");
+    pf::Ref<GXImageManager> manager = privateManager(path, 10, 5);
+    NotificationLog unavailable(GXImageNotAvailable);
+    pf::setFileFaultForTesting(pf::FileOperation::Rename, 1);
+    manager->writeImage(solidImage(4, 4), "faulty", false);
+    pf::clearFileFaultsForTesting();
+    pf::RunLoop::main()->runOnce(0.05);
+    EXPECT_TRUE(pf::contentsOfDirectory(path)->empty());
+    EXPECT_FALSE(manager->isImageAvailable("faulty"));
+    EXPECT_EQ(manager->cacheCount(), 0u);
+    ASSERT_EQ(unavailable.userInfos.size(), 1u);
+}
+
+TEST_F(GXImageManagerTest, QueuedWritesServeReadersUntilTheirFilesAreIn) {
+    const std::string path = folder("Queued");
+    pf::Ref<GXImageManager> manager = privateManager(path, 10, 5);
+    NotificationLog complete(GXImageWriteCompleteNotification);
+    pf::Ref<KRXImage> image = solidImage(6, 6);
+    manager->writeImage(image, "queued");
+    EXPECT_TRUE(manager->isImageAvailable("queued"));
+    pf::Ref<KRXImage> early = manager->imageNamed("queued");
+    runUntil([&] { return complete.userInfos.size() == 1; });
+    ASSERT_EQ(complete.userInfos.size(), 1u);
+    EXPECT_NE(early, nullptr);  // from memory or from the file, whichever the writer allows
+    EXPECT_EQ(manager->imageFromWriteQueue("queued"), nullptr);
+    EXPECT_TRUE(manager->isImageWritten("queued"));
+    EXPECT_TRUE(pf::fileExists(path + "/queued.jpg"));
+
+    // A purge while writes wait discards them: no file, no record.
+    for (const char* id : {"p1", "p2", "p3"}) manager->writeImage(image, id);
+    manager->purge();
+    manager->writeImage(image, "after");
+    runUntil([&] { return manager->isImageWritten("after"); });
+    EXPECT_EQ(pf::contentsOfDirectory(path)->size(), 1u);
+    EXPECT_EQ(manager->cacheCount(), 1u);
+    EXPECT_FALSE(manager->isImageAvailable("p1"));
+    GXImageManager::waitForPendingPurges();
 }
 
 }  // namespace
