@@ -1,0 +1,142 @@
+#pragma once
+
+#include "media/images/GXImageManagerInterface.h"
+#include "platform/base/Date.h"
+#include "platform/base/Object.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+namespace pf {
+class DispatchQueue;
+class Notification;
+class URL;
+}  // namespace pf
+class KRXImage;
+
+// One entry of the cache's table: one file in the cache folder.
+struct GXImageRecord {
+    std::string name;  // the write id the file is stored under
+    std::string path;
+    uint64_t size = 0;
+    std::optional<pf::Date> lastAccessed;  // none for files found at start-up without dates
+    bool stale = false;  // being fetched again: not counted until the new file is in
+};
+
+// The on-disk artwork cache. One folder per manager holds one file per write id; the folder is
+// the index, so a fresh manager finds every file an earlier one wrote. The manager counts the
+// bytes and files it holds and removes the least recently read files when it nears its limits.
+class GXImageManager final : public pf::Object, public GXImageManagerInterface {
+public:
+    static constexpr uint64_t kNoCountLimit = 2147483647;
+
+    // The process-wide caches, made on first use: general artwork ("Images"), screen-saver photos
+    // ("ScreenSaverImages", kept across runs) and trick-play frames ("TrickPlay").
+    static pf::Ref<GXImageManager> generalPurposeManager();
+    static pf::Ref<GXImageManager> screenSaverManager();
+    static pf::Ref<GXImageManager> trickPlayManager();
+
+    // A size limit of 0 takes "ImageCacheSizeMB" from the preferences, else 100 MB.
+    static pf::Ref<GXImageManager> create(const std::string& cachePath, bool purgeCacheOnLoadAndQuit,
+                                          uint64_t maxCacheSizeInMB, uint64_t maxCacheCount,
+                                          uint64_t cacheSizePurgeThreshholdInMB, int32_t pruneCount,
+                                          bool disableAccessDateUpdates);
+
+    const std::string& cachePath() const { return _imageCachePath; }
+    float cacheSize() const;
+    uint64_t cacheCount() const;
+    int32_t pruneCount() const { return _pruneCount.load(); }
+    void setPruneCount(int32_t count) { _pruneCount.store(count); }
+    bool disableAccessDateUpdates() const { return _disableAccessDateUpdates.load(); }
+    void setDisableAccessDateUpdates(bool disable) { _disableAccessDateUpdates.store(disable); }
+
+    // GXImageManagerInterface.
+    std::optional<std::string> imageNameFromURL(const pf::URL& url) override;
+    pf::Ref<KRXImage> imageNamed(const std::string& writeID) override;
+    void writeImageFromURL(const pf::URL& url) override;
+
+    bool isImageAvailable(const std::string& imageID) const;
+    // True for a record that is not being fetched again; refreshes its access date.
+    bool isImageWritten(const std::string& writeID);
+    std::optional<std::string> cachedPathForImageID(const std::string& writeID) const;
+    std::optional<GXImageRecord> imageRecordForName(const std::string& writeID) const;
+
+    // Both empty the cache; purge leaves an empty folder, purgeAndRemoveDirectory none.
+    void purge();
+    void purgeAndRemoveDirectory();
+
+    // Keys of derived images: "<id>__GXScaledKey__<w>x<h>" and "<id>__GXCroppedKey__<w>x<h>".
+    static std::string cachedResizedImageKey(const std::string& imageID, float width, float height);
+    static std::string cachedCroppedImageKey(const std::string& imageID, float width, float height);
+    static std::string writeIDForImageID(const std::string& imageID, bool cropped, float width,
+                                         float height);
+    // The file name (less extension) a write id is stored under: the id itself when it is a safe
+    // name, else "#" and the hex SHA-256 of the id.
+    static std::string fileStemForWriteID(const std::string& writeID);
+    std::string cachedImagePathForWriteID(const std::string& writeID,
+                                          const std::string& extension) const;
+
+    // Adds (or replaces) the record of a file just written into the folder.
+    void addRecordForWrittenFile(const std::string& writeID, const std::string& path);
+
+    // Stores an image under its id. An asynchronous write serves readers from memory until its
+    // file is complete; writes run one at a time in the order they were accepted.
+    void writeImage(const pf::Ref<KRXImage>& image, const std::string& imageID,
+                    bool asynchronous = true);
+    // The image of a write id that was accepted and whose file is not complete, or null.
+    pf::Ref<KRXImage> imageFromWriteQueue(const std::string& writeID) const;
+
+    // The folder that moved cache folders wait in until the purge queue deletes them.
+    static std::string purgeFolderPath();
+    // Runs until every queued deletion of moved cache folders has finished (tests, shutdown).
+    static void waitForPendingPurges();
+
+private:
+    GXImageManager(const std::string& cachePath, bool purgeCacheOnLoadAndQuit, uint64_t maxCacheSize,
+                   uint64_t maxCacheCount, uint64_t threshold, int32_t pruneCount,
+                   bool disableAccessDateUpdates);
+    ~GXImageManager() override;
+    template <typename T, typename... Args> friend pf::Ref<T> pf::make(Args&&... args);
+
+    void scanCacheFolder();
+    // Callers hold _imagesLock exclusively.
+    void incrementCacheSizeLocked(uint64_t bytes);
+    void decrementCacheSizeLocked(uint64_t bytes);
+    void checkCacheLocked();
+    void scheduleMaintainCache();
+    void maintainImageCache();
+    bool updateExistingImageRecord(const std::string& writeID);
+    void removeRecordOfMissingFile(const std::string& writeID);
+    void purgeRemoveDirectory(bool removeDirectory);
+    void terminateNotification(pf::Notification* notification);
+    void addWriteJobToQueue(const pf::Ref<KRXImage>& image, const std::string& imageID, int32_t height,
+                            int32_t width, bool cropped);
+    // Writes on the calling thread. A queued write keeps its file only while its pending entry
+    // stands: a purge in the meantime empties the table and the file is discarded.
+    void writeImageNamed(const pf::Ref<KRXImage>& image, const std::string& imageID, float width,
+                         float height, bool cropped, bool queued);
+
+    const uint64_t _maxCacheSize;
+    uint64_t _cacheSize = 0;
+    const uint64_t _maxCacheCount;
+    uint64_t _cacheCount = 0;
+    const uint64_t _cacheSizePurgeThreshhold;
+    std::atomic<bool> _cachePurging{false};
+    const bool _purgeCacheOnLoadAndQuit;
+    const std::string _imageCachePath;
+    std::atomic<int32_t> _pruneCount;
+    std::atomic<bool> _disableAccessDateUpdates;
+
+    // Lock order: the pending-write lock may be held while taking the images lock, never the
+    // other way round.
+    mutable std::shared_mutex _pendingWriteLock;
+    std::map<std::string, pf::Ref<KRXImage>> _pendingCachedImagesToFlush;
+    mutable std::shared_mutex _imagesLock;
+    std::map<std::string, GXImageRecord> _images;
+    pf::Ref<pf::DispatchQueue> _writeQueue;
+};
