@@ -5,6 +5,8 @@
 #include "app/vimmera/ProgramOptions.h"
 #include "app/vimmera/Termination.h"
 #include "app/vimmera/UserInterface.h"
+#include "platform/foundation/ApplicationNotifications.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/base/Date.h"
 #include "platform/base/Error.h"
 #include "platform/base/LeakCheckerSuppressions.h"
@@ -95,6 +97,9 @@ int main(int argc, char** argv) {
         status = output->exitStatus();
     }
 
+    // Caches that live for one run remove their folders now, before the preferences are written.
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(pf::kApplicationWillTerminateNotification,
+                                                                        nullptr);
     pf::Ref<pf::Error> error;
     if (!pf::PreferenceStore::sharedInstance()->synchronizeAll(&error))
         _KRXLog(1, kKRXSystemLog, "Cannot write the preferences: %@", error);
