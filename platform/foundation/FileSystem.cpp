@@ -284,6 +284,15 @@ bool createDirectory(const std::string& path, bool withIntermediateDirectories, 
     return true;
 }
 
+bool createPrivateDirectory(const std::string& path, Ref<Error>* error) {
+    if (!createDirectory(path, true, error, 0700)) return false;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return fail(error, errno, path);
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return fail(error, EPERM, path);
+    if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) return fail(error, errno, path);
+    return true;
+}
+
 std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path,
                                                             Ref<Error>* error) {
     DIR* dir = ::opendir(path.c_str());

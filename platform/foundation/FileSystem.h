@@ -56,6 +56,10 @@ bool fileExists(const std::string& path, bool* isDirectory = nullptr);
 // An existing folder counts as success.
 [[nodiscard]] bool createDirectory(const std::string& path, bool withIntermediateDirectories,
                                    Ref<Error>* error = nullptr, mode_t mode = 0755);
+// A folder only this user may use, for sockets and state that another user must not plant or
+// read: made 0700 when missing; an existing one must be a real directory (not a link) of our
+// effective uid, and is closed to others if it was not. EPERM otherwise.
+[[nodiscard]] bool createPrivateDirectory(const std::string& path, Ref<Error>* error = nullptr);
 // Entry names without "." and "..", sorted.
 [[nodiscard]] std::optional<std::vector<std::string>> contentsOfDirectory(
     const std::string& path, Ref<Error>* error = nullptr);
