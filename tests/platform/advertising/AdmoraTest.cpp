@@ -6,6 +6,7 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXLog.h"
+#include "tests/support/CallbackInbox.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 
@@ -21,28 +22,7 @@
 
 namespace {
 
-// What the framework's callbacks delivered, waited for across threads.
-struct Inbox {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::string> lines;
-    bool offMainThread = true;
-
-    void add(std::string line) {
-        std::lock_guard lock(mutex);
-        offMainThread = offMainThread && !pf::RunLoop::main()->isCurrent();
-        lines.push_back(std::move(line));
-        changed.notify_all();
-    }
-    bool waitFor(size_t count, double seconds = 5) {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return lines.size() >= count; });
-    }
-    size_t size() {
-        std::lock_guard lock(mutex);
-        return lines.size();
-    }
-};
+using Inbox = vtest::CallbackInbox;
 
 class Admora : public ::testing::Test {
 protected:
@@ -80,7 +60,7 @@ TEST_F(Admora, SlotsAnswerAfterTheCallOffTheMainThreadAndAdsStayClaimedUntilRetu
                                        &context);
     returned = true;
     ASSERT_TRUE(inbox.waitFor(1));
-    EXPECT_EQ(inbox.lines[0], "slot-1 1 | 7") << "two empty sets, after the call returned";
+    EXPECT_EQ(inbox.at(0), "slot-1 1 | 7") << "two empty sets, after the call returned";
     EXPECT_TRUE(inbox.offMainThread);
 
     ASSERT_TRUE(pf::AdmoraStandIn::shared().loadScript(std::string(VIMMERA_RADIO_FIXTURES) + "/ads.json"));
@@ -90,7 +70,7 @@ TEST_F(Admora, SlotsAnswerAfterTheCallOffTheMainThreadAndAdsStayClaimedUntilRetu
                                        },
                                        nullptr);
     ASSERT_TRUE(inbox.waitFor(2));
-    EXPECT_EQ(inbox.lines[1], "slot-2 ad-e1/5 ad-e2/8 | ad-d1/5 ");
+    EXPECT_EQ(inbox.at(1), "slot-2 ad-e1/5 ad-e2/8 | ad-d1/5 ");
     EXPECT_EQ(pf::AdmoraStandIn::shared().claimedAds(), (std::vector<std::string>{"ad-d1", "ad-e1", "ad-e2"}));
     PXAdPolicyEngine_ReturnAd("com.zelto.vimmera", "ad-e1");
     PXAdPolicyEngine_ReturnAd("com.zelto.vimmera", "ad-e1");
@@ -109,8 +89,8 @@ TEST_F(Admora, AdsByIdentifierAnswerKnownRecordsErrorsOrNothingOnceCancelled) {
     auto known = PXAdServer_RequestAd(0, "com.zelto.vimmera", "u-h1", 5, callback, nullptr, 0, 0);
     auto unknown = PXAdServer_RequestAd(0, "com.zelto.vimmera", "u-none", 8, callback, nullptr, 0, 0);
     ASSERT_TRUE(inbox.waitFor(2));
-    EXPECT_EQ(inbox.lines[0], std::to_string(known) + " ad-h1");
-    EXPECT_EQ(inbox.lines[1], std::to_string(unknown) + " error");
+    EXPECT_EQ(inbox.at(0), std::to_string(known) + " ad-h1");
+    EXPECT_EQ(inbox.at(1), std::to_string(unknown) + " error");
 
     auto slow = PXAdServer_RequestAd(0, "com.zelto.vimmera", "u-slow", 8, callback, nullptr, 0, 0);
     clock.advance(2);
@@ -123,7 +103,7 @@ TEST_F(Admora, AdsByIdentifierAnswerKnownRecordsErrorsOrNothingOnceCancelled) {
     EXPECT_EQ(inbox.size(), 2u) << "its delay is on the clock";
     clock.advance(6);
     ASSERT_TRUE(inbox.waitFor(3));
-    EXPECT_EQ(inbox.lines[2], std::to_string(kept) + " ad-slow");
+    EXPECT_EQ(inbox.at(2), std::to_string(kept) + " ad-slow");
 }
 
 TEST_F(Admora, OptInAndIdentifierAreKeptPerUserUnderADigest) {
@@ -133,7 +113,7 @@ TEST_F(Admora, OptInAndIdentifierAreKeptPerUserUnderADigest) {
         inbox.add(dsid + " " + std::to_string(status));
     }, nullptr);
     ASSERT_TRUE(inbox.waitFor(1));
-    EXPECT_EQ(inbox.lines[0], "90210431 0") << "no consent until given";
+    EXPECT_EQ(inbox.at(0), "90210431 0") << "no consent until given";
 
     auto observer = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
         kPXAdmoraID_OptInStatusDidChangeNotification, nullptr, nullptr, [&](pf::Notification* note) {
@@ -142,12 +122,12 @@ TEST_F(Admora, OptInAndIdentifierAreKeptPerUserUnderADigest) {
         });
     PXSetOptedInStatusForDSID("90210431", true);
     ASSERT_TRUE(inbox.waitFor(2));
-    EXPECT_EQ(inbox.lines[1], "changed 90210431 1");
+    EXPECT_EQ(inbox.at(1), "changed 90210431 1");
     PXRequestOptedInStatusForDSID("90210431", [&](void*, int status, const std::string&) {
         inbox.add("now " + std::to_string(status));
     }, nullptr);
     ASSERT_TRUE(inbox.waitFor(3));
-    EXPECT_EQ(inbox.lines[2], "now 1");
+    EXPECT_EQ(inbox.at(2), "now 1");
     pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
 
     std::string first = PXCopyAdmoraIDForDSID("90210431", 0);
