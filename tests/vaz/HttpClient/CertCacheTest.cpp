@@ -27,12 +27,6 @@ void storeBytes(CertCacheBytes& bytes) {
 }
 CertCacheBytes loadBytes() { return sStored; }
 
-pf::Date realNow() {
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return pf::Date::dateWithTimeIntervalSince1970(seconds);
-}
-
 CertCacheBytes bytes(std::initializer_list<int> values) {
     CertCacheBytes result;
     for (int value : values) result.push_back(static_cast<uint8_t>(value));
@@ -53,7 +47,7 @@ protected:
         sStored.clear();
         sStores = 0;
     }
-    vaztest::ManualTime time{realNow()};
+    vaztest::ManualTime time{vaztest::realNow()};
 };
 
 }  // namespace
@@ -255,7 +249,7 @@ class CertCachePersistence : public vaztest::LibraryFixture {};
 }  // namespace
 
 TEST_F(CertCachePersistence, CacheSurvivesALibraryRestartInTheProtectedMap) {
-    vaztest::ManualTime time{realNow()};
+    vaztest::ManualTime time{vaztest::realNow()};
     startSystemData();
     CertEntry first = distinctCertificate(400).createCertEntry();
     CertEntry second = distinctCertificate(401).createCertEntry();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -161,6 +162,11 @@ int CertLogRecorder::count(const std::string& text) {
     int n = 0;
     for (const auto& message : messages()) n += message.find(text) != std::string::npos;
     return n;
+}
+
+pf::Date realNow() {
+    const double seconds = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return pf::Date::dateWithTimeIntervalSince1970(seconds + 3);
 }
 
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }

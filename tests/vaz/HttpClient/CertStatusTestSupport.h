@@ -4,6 +4,8 @@
 
 #include "tests/support/LoopbackHTTPServer.h"
 
+#include "platform/base/Date.h"
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -32,6 +34,10 @@ public:
     // How many messages contain `text`.
     static int count(const std::string& text);
 };
+
+// The real date, a few seconds on, as the start of a manual clock: certificates and lists made
+// at test time are valid then, and their revocation dates lie in its past.
+pf::Date realNow();
 
 // Runs a shell command line; true when it exits with 0.
 bool run(const std::string& command);
