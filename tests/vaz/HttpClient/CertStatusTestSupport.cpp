@@ -51,12 +51,18 @@ basicConstraints = CA:FALSE
 keyUsage = digitalSignature
 extendedKeyUsage = OCSPSigning
 noCheck = ignored
+[ v3_responder_check ]
+basicConstraints = CA:FALSE
+keyUsage = digitalSignature
+extendedKeyUsage = OCSPSigning
+crlDistributionPoints = URI:http://127.0.0.1:@P@/int.crl
+[ v3_responder_recursive ]
+basicConstraints = CA:FALSE
+keyUsage = digitalSignature
+extendedKeyUsage = OCSPSigning
+authorityInfoAccess = OCSP;URI:http://127.0.0.1:@Q@/
 [ ca ]
 default_ca = int_ca
-[ base_ca ]
-default_md = sha256
-default_crl_days = 30
-unique_subject = no
 [ root_ca ]
 database = root_index.txt
 certificate = root.pem
@@ -98,6 +104,8 @@ openssl req -x509 -new -key root.key -subj /CN=Root -days 30 -set_serial 0x100 -
 csr int /CN=Intermediate && sign int root 0x200 v3_int
 csr leaf /CN=Leaf && sign leaf int 0x1001 v3_leaf
 csr responder /CN=Responder && sign responder int 0x3001 v3_responder
+csr checked /CN=CheckedResponder && sign checked int 0x3002 v3_responder_check
+csr recursive /CN=RecursiveResponder && sign recursive int 0x3003 v3_responder_recursive
 touch root_index.txt root_rev_index.txt int_index.txt int_rev_index.txt
 ca() { openssl ca -config ca.cnf -name "$@" 2>/dev/null; }
 ca int_ca -valid leaf.pem
@@ -111,6 +119,7 @@ ca root_rev_ca -gencrl -out root_revoked.crl
 ca int_ca -gencrl -out int.crl
 ca int_rev_ca -gencrl -out int_revoked.crl
 ca int_ca -gencrl -crlhours 1 -out int_short.crl
+for crl in *.crl; do openssl crl -in "$crl" -outform DER -out "$crl.der"; done
 cat leaf.pem int.pem > chain.pem
 )";
 
@@ -224,9 +233,18 @@ TestCA& TestCA::shared() {
     return *ca;
 }
 
+namespace {
+std::string sCaFolder;
+void removeCaFolder() {
+    if (!sCaFolder.empty()) (void)run("rm -rf '" + sCaFolder + "'");  // nothing to do if it fails
+}
+}  // namespace
+
 TestCA::TestCA() {
     char pattern[] = "/tmp/certstatus-ca-XXXXXX";
     dir_ = mkdtemp(pattern);
+    sCaFolder = dir_;
+    std::atexit(removeCaFolder);
     crlServer_ = std::make_unique<vtest::LoopbackHTTPServer>([this](const vtest::HTTPRequestRecord& request) {
         vtest::LoopbackHTTPServer::Handler handler;
         {
@@ -266,8 +284,9 @@ void TestCA::setOcspHandler(vtest::LoopbackHTTPServer::Handler handler) {
 
 void TestCA::serveCrls(const std::string& rootCrl, const std::string& intCrl) {
     setCrlHandler([this, rootCrl, intCrl](const vtest::HTTPRequestRecord& request) {
-        if (request.target == "/root.crl") return fileReply(path(rootCrl));
-        if (request.target == "/int.crl") return fileReply(path(intCrl));
+        // Distribution points serve the DER form.
+        if (request.target == "/root.crl") return fileReply(path(rootCrl + ".der"));
+        if (request.target == "/int.crl") return fileReply(path(intCrl + ".der"));
         return vtest::HTTPReply{404, {}, "", false, std::nullopt};
     });
 }

@@ -143,12 +143,11 @@ TEST_F(X509Objects, OcspPointsAndSignerCapabilities) {
 }
 
 TEST_F(X509Objects, CrlBodiesDecodeAsPemOrDer) {
-    ASSERT_TRUE(vaztest::run("openssl crl -in " + ca.path("int.crl") + " -outform DER -out " + ca.path("int.der")));
     const std::string pem = vaztest::readText(ca.path("int.crl"));
     X509Crl crl("unused");
     EXPECT_EQ(crl.initialize(pem), DZErr_OK);
     EXPECT_EQ(crl.initialize("junk before\n" + pem), DZErr_OK);
-    EXPECT_EQ(crl.initialize(vaztest::readText(ca.path("int.der"))), DZErr_OK);
+    EXPECT_EQ(crl.initialize(vaztest::readText(ca.path("int.crl.der"))), DZErr_OK);
     EXPECT_EQ(crl.validate(intermediate), DZErr_OK);
     // The markers in reverse order make the body DER, which it is not.
     EXPECT_EQ(crl.initialize("-----END X509 CRL-----\n" + pem.substr(0, pem.find("-----END"))), DZErr_SSLCrlOcsp);
