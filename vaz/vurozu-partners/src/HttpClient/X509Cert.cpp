@@ -47,15 +47,36 @@ bool isWebUri(const ASN1_IA5STRING* uri) {
 
 }  // namespace
 
-X509Cert::X509Cert(const X509* certificate) : cert_(certificate ? X509_dup(certificate) : nullptr) {}
+namespace {
 
-X509Cert::X509Cert(const X509Cert& other) : cert_(other.cert_ ? X509_dup(other.cert_) : nullptr) {}
+// Certificates are never changed through an X509Cert, so a copy shares the certificate by its
+// reference count: a deep copy decodes the public key again through OpenSSL's decoders, which
+// made the duplicates cost more than the whole chain verification they serve.
+X509* shared(const X509* certificate) {
+    X509* mutableCertificate = const_cast<X509*>(certificate);
+    if (!mutableCertificate || X509_up_ref(mutableCertificate) != 1) return nullptr;
+    return mutableCertificate;
+}
+
+}  // namespace
+
+X509Cert::X509Cert(const X509* certificate) : cert_(shared(certificate)) {}
+
+X509Cert::X509Cert(const X509Cert& other) : cert_(shared(other.cert_)) {}
 
 X509Cert& X509Cert::operator=(const X509Cert& other) {
     if (this == &other) return *this;
-    X509* copy = other.cert_ ? X509_dup(other.cert_) : nullptr;
+    X509* copy = shared(other.cert_);
     X509_free(cert_);
     cert_ = copy;
+    return *this;
+}
+
+X509Cert& X509Cert::operator=(X509Cert&& other) noexcept {
+    if (this == &other) return *this;
+    X509_free(cert_);
+    cert_ = other.cert_;
+    other.cert_ = nullptr;
     return *this;
 }
 

@@ -15,7 +15,8 @@ namespace duzuraz::certstatus {
 
 class CertEntry;
 
-// A certificate owned by value (each copy holds its own copy) and the questions the revocation
+// A certificate held by value (copies share the unchangeable OpenSSL certificate by its
+// reference count) and the questions the revocation
 // checks ask of it. Results follow the checks' convention: DZErr_OK, DZErr_SSLFailure for a
 // malformed field, DZErr_SSLCrlOcsp for a point that cannot be used.
 class X509Cert {
@@ -23,6 +24,9 @@ public:
     explicit X509Cert(const X509* certificate = nullptr);
     X509Cert(const X509Cert& other);
     X509Cert& operator=(const X509Cert& other);
+    // Moving hands the owned copy over; only copies duplicate.
+    X509Cert(X509Cert&& other) noexcept : cert_(other.cert_) { other.cert_ = nullptr; }
+    X509Cert& operator=(X509Cert&& other) noexcept;
     ~X509Cert();
 
     bool operator==(const X509Cert& other) const;
