@@ -46,6 +46,9 @@ extendedKeyUsage = serverAuth
 subjectAltName = IP:127.0.0.1
 crlDistributionPoints = URI:http://127.0.0.1:@P@/int.crl
 authorityInfoAccess = OCSP;URI:http://127.0.0.1:@Q@/
+[ v3_leaf_two_points ]
+basicConstraints = CA:FALSE
+crlDistributionPoints = URI:http://127.0.0.1:@P@/int.crl,URI:http://127.0.0.1:@P@/second.crl
 [ v3_responder ]
 basicConstraints = CA:FALSE
 keyUsage = digitalSignature
@@ -103,6 +106,7 @@ openssl req -x509 -new -key root.key -subj /CN=Root -days 30 -set_serial 0x100 -
   -extensions v3_root -out root.pem
 csr int /CN=Intermediate && sign int root 0x200 v3_int
 csr leaf /CN=Leaf && sign leaf int 0x1001 v3_leaf
+csr twopoints /CN=TwoPoints && sign twopoints int 0x1002 v3_leaf_two_points
 csr responder /CN=Responder && sign responder int 0x3001 v3_responder
 csr checked /CN=CheckedResponder && sign checked int 0x3002 v3_responder_check
 csr recursive /CN=RecursiveResponder && sign recursive int 0x3003 v3_responder_recursive
@@ -112,6 +116,7 @@ ca int_ca -valid leaf.pem
 ca int_ca -valid responder.pem
 ca int_rev_ca -valid responder.pem
 ca int_rev_ca -revoke leaf.pem
+ca int_rev_ca -revoke twopoints.pem
 ca root_ca -valid int.pem
 ca root_rev_ca -revoke int.pem
 ca root_ca -gencrl -out root.crl

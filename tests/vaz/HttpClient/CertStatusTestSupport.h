@@ -50,7 +50,8 @@ X509* buildCertificate(const std::string& extensions, const std::string& notAfte
 
 // A test CA made with the openssl command line in a temporary folder, once per process: a root,
 // an intermediate (CRL at http://127.0.0.1:P/root.crl), the leaf 0x1001 "/CN=Leaf" (CRL at
-// .../int.crl, OCSP at http://127.0.0.1:Q/) and a delegated OCSP responder. P and Q are two
+// .../int.crl, OCSP at http://127.0.0.1:Q/), "/CN=TwoPoints" 0x1002 (CRLs at .../int.crl and
+// .../second.crl), a delegated OCSP responder and two responders that need checking. P and Q are two
 // loopback servers whose answers each test chooses.
 class TestCA {
 public:

@@ -348,6 +348,22 @@ TEST_F(CertStatusChain, PerCertificateCrlOutcomes) {
     EXPECT_EQ(count("saved to CEC."), 0);
 }
 
+TEST_F(CertStatusChain, EveryListIsSearchedInTheOrderOfItsPoints) {
+    const X509Cert twoPoints(vaztest::loadCertificate(ca.path("twopoints.pem"))), intermediate(ca.intermediate());
+    ca.setCrlHandler([this](const vtest::HTTPRequestRecord& request) {
+        const std::string file = request.target == "/int.crl" ? "int.crl.der" : "int_revoked.crl.der";
+        return vtest::HTTPReply{200, {}, vaztest::readText(ca.path(file)), false, std::nullopt};
+    });
+    CertStatusTags tags = CertStatusLog::initCertLogTags("TwoPoints", twoPoints);
+    EXPECT_EQ(CertStatusUtils::checkCRL(tags, twoPoints, intermediate, false, &record), DZErr_SSLFailure);
+    const auto requests = ca.crlRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].target, "/int.crl");
+    EXPECT_EQ(requests[1].target, "/second.crl");
+    EXPECT_EQ(count("[CERT STATUS] - [1002 - /CN=TwoPoints] : cert is CRL revoked."), 1);
+    EXPECT_EQ(tags.at("crlpoint"), ca.crlServer().url("/int.crl") + " " + ca.crlServer().url("/second.crl") + " ");
+}
+
 TEST_F(CertStatusChain, ResponderCertificatesAreCheckedAsTheyRequire) {
     const X509Cert leaf(ca.leaf()), intermediate(ca.intermediate()), root(ca.root());
     const X509Cert checked(vaztest::loadCertificate(ca.path("checked.pem")));

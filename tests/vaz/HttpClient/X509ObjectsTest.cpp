@@ -313,3 +313,13 @@ TEST_F(X509Objects, ExchangesThatCannotCompleteFail) {
     }
     EXPECT_EQ(ca.ocspRequests().size(), before);
 }
+
+TEST(X509CrlDates, RevocationDatedAfterNowDoesNotCount) {
+    vaztest::TestCA& ca = vaztest::TestCA::shared();
+    vaztest::ManualTime time{pf::Date(vaztest::realNow().timeIntervalSinceReferenceDate() - 86400)};
+    X509Crl crl("unused");
+    ASSERT_EQ(crl.initialize(vaztest::readText(ca.path("int_revoked.crl"))), DZErr_OK);
+    EXPECT_EQ(crl.isRevoked(X509Cert(ca.leaf())), DZErr_OK);
+    time.advance(86400ull * 1000);
+    EXPECT_EQ(crl.isRevoked(X509Cert(ca.leaf())), DZErr_SSLFailure);
+}
