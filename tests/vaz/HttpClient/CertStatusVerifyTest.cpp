@@ -4,6 +4,7 @@
 #include "vaz/vurozu-partners/src/HttpClient/CertStatusLog.h"
 #include "vaz/vurozu-partners/src/HttpClient/CertStatusUtils.h"
 #include "vaz/vurozu-partners/src/HttpClient/X509Cert.h"
+#include "vaz/vurozu-partners/src/HttpClient/X509Crl.h"
 
 #include "tests/vaz/HttpClient/CertStatusTestSupport.h"
 #include "tests/vaz/support/ManualTime.h"
@@ -415,17 +416,19 @@ int freePort() {
     return ntohs(address.sin_port);
 }
 
-// An `openssl s_server` on 127.0.0.1 with the leaf and the intermediate.
+// An `openssl s_server` on 127.0.0.1 with the leaf and the intermediate; with `web`, it serves
+// the CA folder's files over https.
 class TlsServer {
 public:
-    explicit TlsServer(vaztest::TestCA& ca) : port_(freePort()) {
+    explicit TlsServer(vaztest::TestCA& ca, bool web = false) : port_(freePort()) {
         pid_ = fork();
         if (pid_ == 0) {
             const std::string accept = "127.0.0.1:" + std::to_string(port_);
-            freopen("/dev/null", "w", stdout);
-            freopen("/dev/null", "w", stderr);
-            execlp("openssl", "openssl", "s_server", "-accept", accept.c_str(), "-cert", ca.path("leaf.pem").c_str(),
-                   "-key", ca.path("leaf.key").c_str(), "-cert_chain", ca.path("int.pem").c_str(), "-quiet",
+            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr) ||
+                chdir(ca.path("").c_str()) != 0)
+                _exit(126);
+            execlp("openssl", "openssl", "s_server", "-accept", accept.c_str(), "-cert", "leaf.pem", "-key", "leaf.key",
+                   "-cert_chain", "int.pem", "-quiet", web ? "-WWW" : "-naccept", web ? "-no_dhe" : "1000",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -485,6 +488,22 @@ TEST_F(CertStatusChain, TlsHandshakeRunsTheCheck) {
     TlsServer server(ca);
     EXPECT_FALSE(handshake(ca, server.port()));
     EXPECT_EQ(count(about(kLeaf, "cert is CRL revoked.")), 1);
+}
+
+TEST_F(CertStatusChain, HttpsListsAreCheckedAgainstTheSystemStore) {
+    TlsServer server(ca, true);
+    const std::string url = "https://127.0.0.1:" + std::to_string(server.port()) + "/int.crl.der";
+    // The server answers (curl without checks, retried while it starts)...
+    const std::string fetched = ca.path("fetched.der");
+    EXPECT_TRUE(vaztest::run("curl -sk --retry 20 --retry-connrefused --retry-delay 0 -o " + fetched + " " + url));
+    EXPECT_EQ(vaztest::readText(fetched), vaztest::readText(ca.path("int.crl.der")));
+    // ...but its certificate comes from the test CA, which the system does not trust.
+    std::string body;
+    EXPECT_EQ(downloadCrl(url, body), DZErr_SSLCrlOcsp);
+    ca.setCrlHandler([&](const vtest::HTTPRequestRecord&) {
+        return vtest::HTTPReply{302, {{"Location", url}}, "", false, std::nullopt};
+    });
+    EXPECT_EQ(downloadCrl(ca.crlServer().url("/int.crl"), body), DZErr_SSLCrlOcsp);
 }
 
 TEST_F(CertStatusChain, DeveloperProgramAgreesWithOpenSsl) {

@@ -305,6 +305,14 @@ TEST_F(X509Objects, ExchangesThatCannotCompleteFail) {
     X509Ocsp unavailable(ocspUrl());
     EXPECT_EQ(unavailable.downloadAndInitialize(leaf, intermediate), DZErr_SSLCrlOcsp);
 
+    int closedPort = 0;
+    {
+        vtest::LoopbackHTTPServer gone([](const vtest::HTTPRequestRecord&) { return vtest::HTTPReply{}; });
+        closedPort = gone.port();
+    }
+    X509Ocsp unreachable("http://127.0.0.1:" + std::to_string(closedPort) + "/");
+    EXPECT_EQ(unreachable.downloadAndInitialize(leaf, intermediate), DZErr_SSLCrlOcsp);
+
     const size_t before = ca.ocspRequests().size();
     for (const std::string& url : {std::string("https://127.0.0.1:") + std::to_string(ca.ocspServer().port()) + "/",
                                   std::string(""), std::string("not a url")}) {
