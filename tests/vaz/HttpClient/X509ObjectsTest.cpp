@@ -75,6 +75,10 @@ TEST_F(X509Objects, DistributionPointsGiveTheirFirstWebAddress) {
         {"crlDistributionPoints = URI:http://a/1.crl,URI:HTTPS://b/2.crl", DZErr_OK, {"http://a/1.crl", "HTTPS://b/2.crl"}},
         {"crlDistributionPoints = URI:ldap://x", DZErr_SSLCrlOcsp, {}},
         {"crlDistributionPoints = URI:http://a/1.crl,URI:ftp://b/2.crl", DZErr_SSLCrlOcsp, {"http://a/1.crl"}},
+        // Malformed: no point at all, a point without a name, a name whose URI is empty.
+        {"crlDistributionPoints = DER:30:00", DZErr_SSLFailure, {}},
+        {"crlDistributionPoints = DER:30:02:30:00", DZErr_SSLFailure, {}},
+        {"crlDistributionPoints = DER:30:08:30:06:A0:04:A0:02:86:00", DZErr_SSLFailure, {}},
     };
     for (const Case& c : cases) {
         std::list<std::string> urls{"kept"};
