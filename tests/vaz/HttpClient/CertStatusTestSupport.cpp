@@ -200,6 +200,13 @@ X509* loadCertificate(const std::string& path) {
     return certificate;
 }
 
+duzuraz::certstatus::X509Cert loadX509Cert(const std::string& path) {
+    X509* certificate = loadCertificate(path);
+    duzuraz::certstatus::X509Cert result(certificate);
+    X509_free(certificate);
+    return result;
+}
+
 X509* buildCertificate(const std::string& extensions, const std::string& notAfter) {
     X509* certificate = X509_new();
     EVP_PKEY* key = EVP_EC_gen("P-256");

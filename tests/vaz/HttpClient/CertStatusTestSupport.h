@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vaz/vurozu-partners/src/HttpClient/CertStatusLog.h"
+#include "vaz/vurozu-partners/src/HttpClient/X509Cert.h"
 
 #include "tests/support/LoopbackHTTPServer.h"
 
@@ -43,6 +44,7 @@ pf::Date realNow();
 bool run(const std::string& command);
 std::string readText(const std::string& path);
 X509* loadCertificate(const std::string& path);
+duzuraz::certstatus::X509Cert loadX509Cert(const std::string& path);
 // A self-signed certificate "/CN=Built" made in memory with the extensions of `extensions`
 // (lines of an openssl configuration section, other sections may follow after a "[ name ]"
 // line) and, when given, that not-after time ("20500101000000Z").

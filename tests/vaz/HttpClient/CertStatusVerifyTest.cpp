@@ -350,7 +350,8 @@ TEST_F(CertStatusChain, PerCertificateCrlOutcomes) {
 }
 
 TEST_F(CertStatusChain, EveryListIsSearchedInTheOrderOfItsPoints) {
-    const X509Cert twoPoints(vaztest::loadCertificate(ca.path("twopoints.pem"))), intermediate(ca.intermediate());
+    const X509Cert twoPoints = vaztest::loadX509Cert(ca.path("twopoints.pem"));
+    const X509Cert intermediate(ca.intermediate());
     ca.setCrlHandler([this](const vtest::HTTPRequestRecord& request) {
         const std::string file = request.target == "/int.crl" ? "int.crl.der" : "int_revoked.crl.der";
         return vtest::HTTPReply{200, {}, vaztest::readText(ca.path(file)), false, std::nullopt};
@@ -367,7 +368,7 @@ TEST_F(CertStatusChain, EveryListIsSearchedInTheOrderOfItsPoints) {
 
 TEST_F(CertStatusChain, ResponderCertificatesAreCheckedAsTheyRequire) {
     const X509Cert leaf(ca.leaf()), intermediate(ca.intermediate()), root(ca.root());
-    const X509Cert checked(vaztest::loadCertificate(ca.path("checked.pem")));
+    const X509Cert checked = vaztest::loadX509Cert(ca.path("checked.pem"));
     struct Case {
         const char* name;
         const char* signer;
