@@ -108,16 +108,20 @@ TEST_F(X509Objects, AnExtensionPresentTwiceIsMalformed) {
 TEST_F(X509Objects, OcspPointsAndSignerCapabilities) {
     struct Case {
         const char* extensions;
+        DZErrors result;
         std::string url;
     };
     const Case cases[] = {
-        {"subjectKeyIdentifier = hash", ""},
-        {"authorityInfoAccess = caIssuers;URI:http://c/ca.pem", ""},
-        {"authorityInfoAccess = caIssuers;URI:http://c/ca.pem,OCSP;URI:http://o/,OCSP;URI:http://p/", "http://o/"},
+        {"subjectKeyIdentifier = hash", DZErr_OK, ""},
+        {"authorityInfoAccess = caIssuers;URI:http://c/ca.pem", DZErr_OK, ""},
+        {"authorityInfoAccess = caIssuers;URI:http://c/ca.pem,OCSP;URI:http://o/,OCSP;URI:http://p/", DZErr_OK,
+         "http://o/"},
+        // The first responder entry, with an empty address.
+        {"authorityInfoAccess = DER:30:0E:30:0C:06:08:2B:06:01:05:05:07:30:01:86:00", DZErr_SSLFailure, ""},
     };
     for (const Case& c : cases) {
         std::string url = "stale";
-        EXPECT_EQ(built(c.extensions).getOcspPoint(url), DZErr_OK) << c.extensions;
+        EXPECT_EQ(built(c.extensions).getOcspPoint(url), c.result) << c.extensions;
         EXPECT_EQ(url, c.url) << c.extensions;
     }
     std::string url;
