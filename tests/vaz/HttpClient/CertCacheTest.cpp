@@ -277,3 +277,25 @@ TEST_F(CertCachePersistence, CacheSurvivesALibraryRestartInTheProtectedMap) {
     EXPECT_NE(item->find(encoded), std::string::npos);
     EXPECT_EQ(readFile(vazFile("systemData")).find(encoded), std::string::npos);
 }
+
+TEST(CertCacheLimits, EvictionEndsWhenEntriesWereTouchedAfterTheClock) {
+    sStored.clear();
+    const pf::Date start = vaztest::realNow();
+    CertEntry first, second;
+    auto later = std::make_unique<vaztest::ManualTime>(start);
+    first = distinctCertificate(500).createCertEntry();
+    second = distinctCertificate(501).createCertEntry();
+    CertCache cache(1209600, false, 12 + 2 * 87, 900, 7, storeBytes, loadBytes);
+    cache.insert(first);
+    cache.insert(second);
+    later.reset();
+    // The clock set back: both stored entries now carry touches from its future.
+    vaztest::ManualTime earlier{pf::Date(start.timeIntervalSinceReferenceDate() - 1000)};
+    CertEntry third = distinctCertificate(502).createCertEntry();
+    cache.insert(third);
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(sStored.size(), 12u + 2 * 87u);
+    EXPECT_FALSE(cache.contains(third.getId()));  // the least recently touched, by the clock's own word
+    EXPECT_TRUE(cache.contains(first.getId()));
+    EXPECT_TRUE(cache.contains(second.getId()));
+}
