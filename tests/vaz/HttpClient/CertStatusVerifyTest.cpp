@@ -134,6 +134,23 @@ TEST_F(CertStatusChain, GoodChainIsCheckedFromTheTopDownOnceAndThenCached) {
     EXPECT_TRUE(leafSaved);
 }
 
+TEST_F(CertStatusChain, ConcurrentChecksOfOneChainKeepTheCachesConsistent) {
+    std::vector<std::thread> threads;
+    std::atomic<int> accepted{0};
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&] { accepted += verify(); });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(accepted.load(), 4);
+    EXPECT_EQ(record.validCertCache->size(), 2u);
+    EXPECT_EQ(record.certErrorCache->size(), 0u);
+    // Several may have asked the servers, but every later check is answered from the cache.
+    CertLogRecorder::clear();
+    const size_t asked = ca.crlRequests().size();
+    EXPECT_EQ(verify(), 1);
+    EXPECT_EQ(ca.crlRequests().size(), asked);
+    EXPECT_EQ(count("found in VCC, skip check."), 6);
+}
+
 TEST_F(CertStatusChain, RevocationsRejectTheChain) {
     struct Case {
         const char* name;
