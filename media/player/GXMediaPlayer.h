@@ -9,6 +9,7 @@
 #include "platform/base/Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,7 +37,9 @@ public:
     virtual bool setMediaAtIndexInTrackList(int64_t index, const AssetList& list, pf::Ref<pf::Error>* error);
     bool setMediaAtIndexInCollection(int64_t index, const pf::IRef<GXMediaCollection>& collection,
                                      pf::Ref<pf::Error>* error);
+    virtual void setMediaAsCurrentlyPlayingAppendingTrackList(const AssetList&) {}
     virtual void appendMediaList(const AssetList&) {}
+    virtual void appendMediaToSlidingWindow(const pf::Value&) {}
     virtual void insertMediaAtIndex(const pf::IRef<GXMediaAsset>&, int64_t) {}
     virtual void removeMedia(const pf::IRef<GXMediaAsset>&) {}
     virtual void purgeTrackList() {}
@@ -48,6 +51,8 @@ public:
     virtual int64_t mediaIndex() const { return 0; }
     virtual bool previousMedia() { return false; }
     virtual bool nextMedia() { return false; }
+    virtual pf::IRef<GXMediaAsset> selectedMedia() const { return nullptr; }
+    virtual void setSelectedMedia(const pf::IRef<GXMediaAsset>&) {}
 
     // State and transport.
     // Queues GXMediaPlayerMediaCued, so several cues in one run-loop pass reach observers once.
@@ -109,6 +114,23 @@ public:
     float bufferingProgress() const override { return -1.0f; }
     bool isAssetReadyToPlay(const pf::IRef<GXMediaAsset>&) const override { return false; }
     virtual pf::Value playbackInfo() const { return {}; }
+    virtual pf::Ref<pf::Object> qualityOfServiceInfo() const { return nullptr; }
+
+    // Tracks and subtitles. Options are the platform's option objects; the filter keeps the
+    // subtitle options it answers true for.
+    using SubtitleOptionFilter = std::function<bool(const pf::Ref<pf::Object>& option)>;
+    virtual std::vector<pf::Ref<pf::Object>> subtitleOptions() const { return {}; }
+    virtual pf::Ref<pf::Object> selectedSubtitleOption() const { return nullptr; }
+    virtual void setSelectedSubtitleOption(const pf::Ref<pf::Object>&) {}
+    virtual SubtitleOptionFilter subtitleOptionFilter() const { return {}; }
+    virtual void setSubtitleOptionFilter(SubtitleOptionFilter) {}
+    virtual std::vector<pf::Ref<pf::Object>> audioOptions() const { return {}; }
+    virtual pf::Ref<pf::Object> selectedAudioOption() const { return nullptr; }
+    virtual void setSelectedAudioOption(const pf::Ref<pf::Object>&) {}
+    virtual bool isTrackEnabled(int32_t) const { return false; }
+    virtual void setTrackEnabledForTrackID(bool, int32_t) {}
+    virtual void setTextStyleRules(const pf::Value&) {}
+    virtual void setAC3Enabled(bool) {}
 
     // Play order. The numbers of the modes and actions are the concrete players'.
     virtual bool shufflePlayback() const { return false; }
@@ -137,6 +159,9 @@ public:
     virtual bool isPresentable() const { return true; }
     virtual void setIsPresentable(bool) {}
     virtual bool playingVisualContent() const { return false; }
+    // The control the playback screen shows for the player, and the picture on screen now.
+    virtual pf::Ref<pf::Object> visuals() const { return nullptr; }
+    virtual pf::Ref<pf::Object> currentVideoFrame() const { return nullptr; }
     virtual bool disablePlatformFilters() const { return false; }
     virtual void setDisablePlatformFilters(bool) {}
 
@@ -146,6 +171,7 @@ public:
     virtual pf::Value playerSpecificOptions() const { return {}; }
     virtual void setPlayerSpecificOptions(const pf::Value&) {}
     virtual pf::Value additionalNowPlayingMetadata() const { return {}; }
+    virtual void setFailedURLDelegate(const pf::Ref<pf::Object>&) {}
     std::vector<pf::Ref<GXMediaType>> contentTypes() const override { return {}; }
 
     // The state to return to after a held trick-play button, and the system player's resume state.

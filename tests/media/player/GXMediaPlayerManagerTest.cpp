@@ -406,3 +406,36 @@ TEST_F(GXMediaPlayerManagerTest, PlayersStopWhenTheirSourceGoes) {
         ui().settle();
     }
 }
+
+TEST_F(GXMediaPlayerManagerTest, ExternalScreensAndProvidersThatGoAway) {
+    manager().registerPlayerClass<SongPlayer>();
+    manager().registerPlayerClass<MoviePlayer>();
+    auto library = pf::make<EmptyProvider>();
+    auto other = pf::make<EmptyProvider>();
+    auto song = playerFor(manager(), pf::make<PlayableAsset>(GXMediaType::song(), "s", library));
+    auto movie = playerFor(manager(), pf::make<PlayableAsset>(GXMediaType::movie(), "m", other));
+
+    // A screen presented elsewhere counts as the presentation until it is handed back.
+    auto external = pf::make<RecordingPlayerController>(movie);
+    manager().manageExternallyPresentedPlayerController(external);
+    EXPECT_EQ(manager().presentedPlayer(), movie);
+    EXPECT_EQ(manager().activePlayer(), movie);
+    manager().setTransportControlDisabled(true);
+    EXPECT_TRUE(external->transportDisabled);
+    manager().setJavascriptOverlay(GXControl::control());
+    ASSERT_TRUE(external->overlay);
+    EXPECT_EQ(external->overlay->size(), 1u);
+    manager().setJavascriptOverlay(nullptr);
+    EXPECT_FALSE(external->overlay);
+
+    // Only the players of the provider that went stop.
+    manager().stopMediaPlayersWithMediaFromProvider(library);
+    EXPECT_EQ(song->state, kGXMediaPlayerStateStopped);
+    EXPECT_EQ(movie->state, kGXMediaPlayerStatePlaying);
+    manager().stopMediaPlayersWithMediaFromProvider(other);
+    EXPECT_EQ(movie->state, kGXMediaPlayerStateStopped);
+
+    manager().manageExternallyPresentedPlayerController(nullptr);
+    EXPECT_FALSE(manager().playerBeingPresented());
+    EXPECT_FALSE(manager().externallyPresentedPlayerController());
+}
