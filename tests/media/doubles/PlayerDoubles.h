@@ -74,7 +74,7 @@ public:
     explicit RecordingPlayerController(pf::Ref<GXMediaPlayer> p) : _player(std::move(p)) {}
 
     pf::Ref<GXMediaPlayer> player() const override { return _player; }
-    void clearPlayer() override { ++clears; }
+    void clearPlayer() override { ++clears, _player = nullptr; }
     bool alwaysStopPlaybackWhenPopped() const override { return stopsWhenPopped; }
     bool isErrorPresented() const override { return errorPresented; }
     void stopWithError(const pf::Ref<pf::Error>& e) override { stoppedWith = e; }
@@ -168,6 +168,8 @@ public:
     ~ManagerScope() {
         GXMediaPlayerController::setFactory(nullptr);
         manager->_resetForTesting();
+        // Tests of the media model install managers of their own, or none.
+        GXMediaPlayerManagerInterface::setShared(nullptr);
     }
     ManagerScope(const ManagerScope&) = delete;
     ManagerScope& operator=(const ManagerScope&) = delete;

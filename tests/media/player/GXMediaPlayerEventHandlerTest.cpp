@@ -6,6 +6,8 @@
 #include "ui/accessibility/GXSayline.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "ui/core/foundation/GXStringsTable.h"
+#include "platform/base/Error.h"
 
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/media/doubles/TestMediaObjects.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -357,4 +360,20 @@ TEST_F(GXMediaPlayerEventHandlerTest, AssetChangeEndsChapterModeAndPlays) {
     pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMPCurrentAssetChanged, player.get());
     EXPECT_FALSE(handler->showingChapterMarks());
     EXPECT_EQ(player->state, Playing);
+}
+
+TEST(GXMediaPlayerEventHandlerStrings, EveryAnnouncedStateHasAnEnglishText) {
+    const std::filesystem::path tables =
+        std::filesystem::path(__FILE__).parent_path() / "../../../resources/strings/en.lproj";
+    pf::Ref<pf::Error> error;
+    pf::Value spoken = GXReadStringsTableAtPath((tables / "GXAccessibility.strings").string(), &error);
+    ASSERT_TRUE(spoken.isDictionary()) << (error ? error->description() : "");
+    for (const char* key : {"paused", "fastForward1", "fastForward2", "fastForward3", "rewind1", "rewind2", "rewind3",
+                            "slowForward1", "slowForward2", "slowForward3", "slowRewind1", "slowRewind2",
+                            "slowRewind3"})
+        EXPECT_FALSE(spoken[key].stringValue().empty()) << key;
+    for (const char* table : {"GXErrorTitles", "GXErrorFailureReasons", "GXErrorRecoverySuggestions"}) {
+        pf::Value texts = GXReadStringsTableAtPath((tables / (std::string(table) + ".strings")).string(), &error);
+        EXPECT_FALSE(texts["100"].stringValue().empty()) << table;
+    }
 }

@@ -338,6 +338,17 @@ TEST_F(GXMediaPlayerManagerTest, ScreenSaverShownAndGoneTendTheTrackPopUp) {
     EXPECT_EQ(presentations(), 1u);
 }
 
+TEST_F(GXMediaPlayerManagerTest, MusicStartingUnderTheScreenSaverTakesTheScreen) {
+    manager().registerPlayerClass<SongPlayer>();
+    auto song = playerFor(manager(), asset(GXMediaType::song()), kGXMediaPlayerStatePaused);
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kGXScreenSaverActivated, nullptr);
+    EXPECT_EQ(scope.hooks->popupUpdates, 0);  // nothing plays yet
+    song->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
+    ui().runUntilIdle();
+    EXPECT_EQ(presentations(), 1u);
+    EXPECT_EQ(manager().presentedPlayer(), song);
+}
+
 TEST_F(GXMediaPlayerManagerTest, PoppedScreenClearsTheAlbumOfferMark) {
     ui().stack().pushController(pf::make<GXController>());
     manager().registerPlayerClass<AVPlayer>();
