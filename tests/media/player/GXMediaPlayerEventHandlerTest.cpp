@@ -377,3 +377,65 @@ TEST(GXMediaPlayerEventHandlerStrings, EveryAnnouncedStateHasAnEnglishText) {
         EXPECT_FALSE(texts["100"].stringValue().empty()) << table;
     }
 }
+
+TEST_F(GXMediaPlayerEventHandlerTest, WhileLoadingPlayPauseFlipsWhatComesNext) {
+    auto player = playerWith(GXMediaType::movie(), kGXMediaPlayerStateLoading);
+    auto handler = GXMediaPlayerEventHandler::handlerWithPlayer(player);
+    // Nothing waiting: the press is the owner's.
+    EXPECT_FALSE(send(*handler, kGXRemotePlayPauseButton, kGXEventValueButtonDown));
+    player->pushState(Playing);
+    EXPECT_TRUE(send(*handler, kGXRemotePlayPauseButton, kGXEventValueButtonDown));
+    EXPECT_EQ(player->peekState(), Paused);
+    EXPECT_TRUE(send(*handler, kGXRemotePlayPauseButton, kGXEventValueButtonUp));
+    EXPECT_TRUE(send(*handler, kGXRemotePlayPauseSelectButton, kGXEventValueButtonDown));
+    EXPECT_EQ(player->peekState(), Playing);
+    EXPECT_EQ(player->stateStackDepth(), 1u);
+    EXPECT_EQ(player->state, kGXMediaPlayerStateLoading);
+
+    // Right scans once loading allows trick play, and is consumed either way.
+    EXPECT_TRUE(send(*handler, kGXRemoteRightButton, kGXEventValueButtonDown));
+    EXPECT_EQ(player->state, FF1);
+}
+
+TEST_F(GXMediaPlayerEventHandlerTest, SingleSpeedScansWhileHeldAndStepsWhenTapped) {
+    auto player = playerWith(GXMediaType::movie(), Playing);
+    player->multipleSpeeds = false;
+    auto handler = GXMediaPlayerEventHandler::handlerWithPlayer(player);
+    EXPECT_TRUE(send(*handler, kGXRemoteFastForwardButton, kGXEventValueRepeat));
+    EXPECT_EQ(player->state, FF1);
+    EXPECT_EQ(player->peekState(), Playing);
+    EXPECT_TRUE(send(*handler, kGXRemoteFastForwardButton, kGXEventValueButtonUp));
+    EXPECT_EQ(player->state, Playing);
+    EXPECT_EQ(player->nextItems, 0);
+
+    // A tap goes to the next item and leaves the state alone.
+    send(*handler, kGXRemoteFastForwardButton, kGXEventValueButtonDown);
+    send(*handler, kGXRemoteFastForwardButton, kGXEventValueButtonUp);
+    EXPECT_EQ(player->nextItems, 1);
+    EXPECT_EQ(player->state, Playing);
+
+    // Rewinding from pause comes back to pause.
+    player->state = Paused;
+    player->clearStack();
+    EXPECT_TRUE(send(*handler, kGXRemoteRewindButton, kGXEventValueRepeat));
+    EXPECT_EQ(player->state, REW1);
+    send(*handler, kGXRemoteRewindButton, kGXEventValueButtonUp);
+    EXPECT_EQ(player->state, Paused);
+}
+
+TEST_F(GXMediaPlayerEventHandlerTest, ShuttleInChapterModeStepsChaptersUntilLifted) {
+    auto player = playerWith(GXMediaType::movie(), Playing);
+    player->visual = true;
+    player->chapterTotal = 8;
+    auto handler = GXMediaPlayerEventHandler::handlerWithPlayer(player);
+    ASSERT_TRUE(press(*handler, kGXRemoteDownButton));
+    touch(*handler, kGXRemoteTouchStart, 100);
+    touch(*handler, kGXRemoteTouchMove, 130);
+    touch(*handler, kGXRemoteTouchSwipeInvalidated, 130);
+    ui().advance(0.6);
+    EXPECT_EQ(player->nextChapters, 2);
+    EXPECT_EQ(player->statesSet, std::vector<int32_t>{});  // chapters step, the speed stays
+    touch(*handler, kGXRemoteTouchEnd);
+    ui().advance(1);
+    EXPECT_EQ(player->nextChapters, 2);
+}
