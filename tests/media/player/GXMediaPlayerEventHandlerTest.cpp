@@ -363,8 +363,7 @@ TEST_F(GXMediaPlayerEventHandlerTest, AssetChangeEndsChapterModeAndPlays) {
 }
 
 TEST(GXMediaPlayerEventHandlerStrings, EveryAnnouncedStateHasAnEnglishText) {
-    const std::filesystem::path tables =
-        std::filesystem::path(__FILE__).parent_path() / "../../../resources/strings/en.lproj";
+    const std::filesystem::path tables = std::filesystem::path(VIMMERA_SOURCE_RESOURCES) / "strings/en.lproj";
     pf::Ref<pf::Error> error;
     pf::Value spoken = GXReadStringsTableAtPath((tables / "GXAccessibility.strings").string(), &error);
     ASSERT_TRUE(spoken.isDictionary()) << (error ? error->description() : "");
