@@ -3,8 +3,6 @@
 class GXAudioDeviceManagerInterface;
 class GXDownloadManagerInterface;
 class GXMediaPlayer;
-class GXMediaPlayerInterface;
-class GXMediaPlayerManagerInterface;
 class GXPlayerDelegate;
 class GXTransportDataProvider;
 struct GXTimeRange;

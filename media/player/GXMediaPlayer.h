@@ -3,7 +3,6 @@
 #include "media/model/GXChapter.h"
 #include "media/model/GXChapterGroup.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/GXMediaPlayerManagerInterface.h"
 #include "media/player/GXTransportDataProvider.h"
 #include "platform/base/Date.h"
 #include "platform/base/Value.h"
@@ -24,7 +23,7 @@ class Error;
 // The base of every player. It keeps the state stack, the delegate, the event that started
 // playback and the start-up timings; every other operation answers a harmless default that a
 // concrete player overrides where it has something to say.
-class GXMediaPlayer : public pf::Object, public GXTransportDataProvider, public GXMediaPlayerInterface {
+class GXMediaPlayer : public pf::Object, public GXTransportDataProvider {
 public:
     using AssetList = std::vector<pf::IRef<GXMediaAsset>>;
 
@@ -44,7 +43,8 @@ public:
     virtual void removeMedia(const pf::IRef<GXMediaAsset>&) {}
     virtual void purgeTrackList() {}
     virtual pf::IRef<GXMediaCollection> collection() const { return nullptr; }
-    pf::IRef<GXMediaAsset> media() const override { return nullptr; }
+    // The current item.
+    virtual pf::IRef<GXMediaAsset> media() const { return nullptr; }
     virtual pf::IRef<GXMediaAsset> upNextMedia() const { return nullptr; }
     virtual AssetList trackList() const { return {}; }
     int32_t mediaCount() const;
@@ -139,7 +139,7 @@ public:
     virtual int32_t repeatMode() const { return 0; }
     virtual void setRepeatMode(int32_t) {}
     virtual bool supportsRepeatModes() const { return false; }
-    bool skipExplicit() const override { return false; }
+    virtual bool skipExplicit() const { return false; }
     virtual void setSkipExplicit(bool) {}
     virtual bool isPlaylistDynamic() const { return false; }
     virtual void setIsPlaylistDynamic(bool) {}
@@ -172,7 +172,8 @@ public:
     virtual void setPlayerSpecificOptions(const pf::Value&) {}
     virtual pf::Value additionalNowPlayingMetadata() const { return {}; }
     virtual void setFailedURLDelegate(const pf::Ref<pf::Object>&) {}
-    std::vector<pf::Ref<GXMediaType>> contentTypes() const override { return {}; }
+    // The types the player's class plays; membership is by identity, not by kind.
+    virtual std::vector<pf::Ref<GXMediaType>> contentTypes() const { return {}; }
 
     // The state to return to after a held trick-play button, and the system player's resume state.
     void pushState(int32_t state);

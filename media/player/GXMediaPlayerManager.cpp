@@ -78,20 +78,11 @@ bool itemHasVideo(const GXMediaPlayer& player) {
 
 }  // namespace
 
-pf::IRef<GXMediaPlayerInterface> GXMediaPlayerManager::ModelAccess::activePlayer() {
-    return _manager.activePlayer();
-}
-
-pf::IRef<GXMediaPlayerInterface> GXMediaPlayerManager::ModelAccess::videoPlayer() {
-    return _manager.videoPlayer();
-}
-
 GXMediaPlayerManager::GXMediaPlayerManager(SingletonKey)
     : _registry(pf::make<GXMediaPlayerRegistry>()),
       _savedVolume(storedMusicVolume()),
       _hooks(std::make_shared<GXMediaPlayerManagerHooks>()) {
     _installObservers();
-    GXMediaPlayerManagerInterface::setShared(&_modelAccess);
 }
 
 GXMediaPlayerManager::~GXMediaPlayerManager() = default;
@@ -136,7 +127,6 @@ void GXMediaPlayerManager::_resetForTesting() {
     _savedVolume = storedMusicVolume();
     _hooks = std::make_shared<GXMediaPlayerManagerHooks>();
     _installObservers();
-    GXMediaPlayerManagerInterface::setShared(&_modelAccess);
 }
 
 // Choosing and making players.

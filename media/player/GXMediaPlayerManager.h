@@ -1,6 +1,5 @@
 #pragma once
 
-#include "media/player/GXMediaPlayerManagerInterface.h"
 #include "media/player/GXMediaPlayerRegistry.h"
 #include "platform/base/Value.h"
 #include "ui/core/foundation/GXSingleton.h"
@@ -104,17 +103,6 @@ public:
 private:
     ~GXMediaPlayerManager() override;
 
-    // What the media model asks of the manager.
-    class ModelAccess final : public GXMediaPlayerManagerInterface {
-    public:
-        explicit ModelAccess(GXMediaPlayerManager& manager) : _manager(manager) {}
-        pf::IRef<GXMediaPlayerInterface> activePlayer() override;
-        pf::IRef<GXMediaPlayerInterface> videoPlayer() override;
-
-    private:
-        GXMediaPlayerManager& _manager;
-    };
-
     void _installObservers();
     bool _stopCurrentPlayerUsingNewPlayer(const pf::Ref<GXMediaPlayer>& player);
     void _countPresentation(const GXMediaPlayer& player);
@@ -148,7 +136,6 @@ private:
     void _dataClientStatusChanged(pf::Notification* notification);
     void _physicalNetworkStateChanged(pf::Notification* notification);
 
-    ModelAccess _modelAccess{*this};
     pf::Ref<GXMediaPlayerRegistry> _registry;
     pf::Ref<GXWindow> _playerWindow;
     // The content of a window of the manager's own.

@@ -168,8 +168,6 @@ public:
     ~ManagerScope() {
         GXMediaPlayerController::setFactory(nullptr);
         manager->_resetForTesting();
-        // Tests of the media model install managers of their own, or none.
-        GXMediaPlayerManagerInterface::setShared(nullptr);
     }
     ManagerScope(const ManagerScope&) = delete;
     ManagerScope& operator=(const ManagerScope&) = delete;
