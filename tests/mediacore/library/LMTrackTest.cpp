@@ -110,10 +110,10 @@ TEST_F(LMTrackTest, MediaKindFromCodesFlagsAndFileTypes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LMTrack* track = newTrack();
-        if (!c.withLocation) LMTrackLocationDelete(track->locations);
+        if (!c.withLocation) LMTrackLocationDetach(track->locations);
         else {
             track->locations->probeRefused = c.probeRefused;
-            track->locations->storeSongID = c.storeSongID;
+            (void)LMTrackLocationSetStoreSongID(track->locations, c.storeSongID);
             track->locations->fileType = c.fileType;
         }
         if (c.storedCode || c.storedKind) {
@@ -157,7 +157,11 @@ TEST_F(LMTrackTest, ChangeSetsMarkTheDatabaseAndAnnounce) {
         LMTrackNoteChanged(track, &changes);
         EXPECT_EQ(bool(database->flags & kLMDatabaseInUse), c.inUse);
         EXPECT_EQ(database->flags & kLMDatabaseChanged, kLMDatabaseChanged);
-        EXPECT_EQ(databaseLog.codes(), c.broadcast ? std::vector<std::string>{"mtri"} : std::vector<std::string>{});
+        // Taking the hold is announced ('tddr') before the change.
+        std::vector<std::string> expected;
+        if (c.inUse) expected.push_back("tddr");
+        if (c.broadcast) expected.push_back("mtri");
+        EXPECT_EQ(databaseLog.codes(), expected);
         EXPECT_EQ(database->locationDeleteMark, c.deleteMark);
         EXPECT_TRUE(LMBitSet256Contains(&track->pendingChanges, *c.ids.begin()));
     }
@@ -176,7 +180,7 @@ TEST_F(LMTrackTest, TextsRoundTripThroughTheirPools) {
     EXPECT_TRUE(databaseLog.heard.empty());  // the artist setter records no change
 
     ASSERT_EQ(LMTrackSetName(first, UStr(u"Song")), 0);
-    EXPECT_EQ(databaseLog.codes(), std::vector<std::string>{"mtri"});
+    EXPECT_EQ(databaseLog.codes(), (std::vector<std::string>{"tddr", "mtri"}));
     EXPECT_TRUE(LMBitSet256Contains(&first->pendingChanges, 78));
     UStr back;
     ASSERT_EQ(LMTrackGetName(first, back), 0);
@@ -447,11 +451,14 @@ TEST_F(LMTrackTest, MovedLocationsGoBeforeSharedOnesAndEmptyTracksGo) {
     LMTrack* from = newTrack("FILE");
     LMTrackLocation* moved = from->locations;
     database->state = 6;
-    survivor->preferredState = 1;
+    LMTrackLocation* shared = survivor->locations;
+    shared->flags |= kLMLocationPreferred;
     ASSERT_EQ(LMTrackLocationMoveToTrack(moved, survivor), 0);
     EXPECT_EQ(survivor->locations, moved);  // a local copy is preferred to the shared one
     EXPECT_EQ(moved->track, survivor);
-    EXPECT_EQ(survivor->preferredState, 0);
+    // The shared location no longer stands preferred over a local one.
+    EXPECT_EQ(survivor->preferredState, 2);
+    EXPECT_EQ(shared->flags & kLMLocationPreferred, 0u);
     EXPECT_EQ(database->trackCount, 1u);  // the emptied track was deleted
     EXPECT_EQ(LMTrackGetLocationKinds(survivor), 0x11);
 
