@@ -22,23 +22,7 @@ using mctest::fourCC;
 namespace {
 
 // A handler that records what it is sent and passes everything on, as sources' handlers do.
-struct HandlerLog {
-    std::vector<std::string> messages;
-    OSStatus answerToRetain = 0;
-    static OSStatus handle(LMDatabase* database, LMFourCharCode message, void* block, uintptr_t refcon) {
-        auto* log = reinterpret_cast<HandlerLog*>(refcon);
-        log->messages.push_back(fourCC(message));
-        if (message == LMFourCC("tdrt") && log->answerToRetain) return log->answerToRetain;
-        return LMDatabaseDefaultHandler(database, message, block);
-    }
-    void attach(LMDatabase* database) { LMDatabaseSetHandler(database, &HandlerLog::handle, reinterpret_cast<uintptr_t>(this)); }
-    std::vector<std::string> without(const char* code) const {
-        std::vector<std::string> rest;
-        for (const std::string& m : messages)
-            if (m != code) rest.push_back(m);
-        return rest;
-    }
-};
+using mctest::HandlerLog;
 
 class LMDatabaseTest : public mctest::LibraryContextTest {};
 
