@@ -4,10 +4,13 @@
 #include "mediacore/library/LMPlaylist.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
+#include "mediacore/library/LMStringPool.h"
 #include "mediacore/runtime/LMMemory.h"
+#include "mediacore/runtime/LMString.h"
 #include "mediacore/sharing/LMShRemoteLibraryInfo.h"
 
 #include "tests/mediacore/library/LibraryTestSupport.h"
+#include "tests/mediacore/support/UStr.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +26,7 @@ namespace {
 
 // A handler that records what it is sent and passes everything on, as sources' handlers do.
 using mctest::HandlerLog;
+using mctest::UStr;
 
 class LMDatabaseTest : public mctest::LibraryContextTest {};
 
@@ -327,6 +331,71 @@ TEST_F(LMDatabaseTest, MediaFolderAndItsVolume) {
 
     std::memset(&context->mediaFolder, 0, sizeof context->mediaFolder);  // no folder: no volume
     EXPECT_EQ(LMDatabaseSendMessage(database, LMFourCC("tgvn"), &volume), -35);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LMDatabaseTest, FindingAnotherLocationOfTheSameMedia) {
+    LMDatabase* database = makeDatabase("lib ");
+    auto create = [&](LMFourCharCode kind, const char* url) {
+        LMTrack* track = LMTrackCreate(database, kind, nullptr, nullptr, 0, 0);
+        EXPECT_EQ(LMTrackLocationSetLocationString(track->locations, url), 0);
+        return track;
+    };
+    auto find = [&](LMTrackLocation* location) {
+        LMDatabaseMessageBlock block{};
+        block.words[0] = reinterpret_cast<uintptr_t>(location);
+        block.words[1] = 1;
+        EXPECT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdfi"), &block), 0);
+        return reinterpret_cast<LMTrackLocation*>(block.words[1]);
+    };
+    LMTrack* stream = create(kLMLocationHTTP, "http://10.0.0.2/item");
+    LMTrack* shared = create(kLMLocationSHRD, "daap://10.0.0.2/item");
+    LMTrack* other = create(kLMLocationHTTP, "http://10.0.0.2/other");
+    EXPECT_EQ(find(stream->locations), shared->locations);
+    EXPECT_EQ(find(other->locations), nullptr);
+    EXPECT_EQ(find(nullptr), nullptr);
+
+    // Shared items match by store song ID and their match text.
+    LMTrack* a = create(kLMLocationHTTP, "http://a/1");
+    LMTrack* b = create(kLMLocationHTTP, "http://b/2");
+    for (LMTrack* t : {a, b}) {
+        t->flags |= kLMTrackSharedItem;
+        ASSERT_EQ(LMTrackLocationSetStoreSongID(t->locations, 77), 1);
+        ASSERT_TRUE(LMTrackEnsureExtraInfo(t));
+        ASSERT_EQ(LMStringPoolReplaceUStr(&database->stringPools[10], UStr(u"match"), &t->extraInfo->sharedMatchText), 0);
+    }
+    EXPECT_EQ(find(a->locations), b->locations);
+    ASSERT_EQ(LMStringPoolReplaceUStr(&database->stringPools[10], UStr(u"else"), &b->extraInfo->sharedMatchText), 0);
+    EXPECT_EQ(find(a->locations), nullptr);
+}
+
+TEST_F(LMDatabaseTest, LocationDisplayTexts) {
+    LMDatabase* database = makeDatabase("lib ");
+    LMTrack* track = LMTrackCreate(database, kLMLocationHTTP, nullptr, nullptr, 0, 0);
+    LMTrackLocation* http = track->locations;
+    ASSERT_EQ(LMTrackLocationSetLocationString(http, "http://h/a%20b.mp3"), 0);
+    LMString text;
+    LMTrackLocationGetDisplayText(&text, http);
+    EXPECT_STREQ(text.getUTF8CString(), "http://h/a%20b.mp3");
+
+    // A file that cannot be opened here shows its stored path without escapes, and the
+    // preparation's failure when there is none.
+    LMTrackLocation* file = LMTrackLocationCreate(track, kLMLocationFILE, 0);
+    ASSERT_EQ(LMTrackLocationSetLocationString(file, "/Music/a%20b.mp3"), 0);
+    LMTrackLocationGetDisplayText(&text, file);
+    EXPECT_STREQ(text.getUTF8CString(), "/Music/a b.mp3");
+    LMTrackLocation* bare = LMTrackLocationCreate(track, kLMLocationFILE, 0);
+    UStr255 ustr;
+    LMDatabaseMessageBlock block{};
+    block.words[0] = reinterpret_cast<uintptr_t>(bare);
+    block.words[1] = reinterpret_cast<uintptr_t>(ustr);
+    EXPECT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdls"), &block), 9044);
+    LMTrackLocation* buffer = LMTrackLocationCreate(track, kLMLocationMBUF, 0);
+    LMTrackLocationGetDisplayText(&text, buffer);
+    EXPECT_TRUE(text.isEmpty());
 }
 
 }  // namespace
