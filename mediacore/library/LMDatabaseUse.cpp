@@ -99,7 +99,7 @@ void LMDatabaseMarkInUse(LMDatabase* database) {
 void LMTrackLocationStampUse(LMTrackLocation* location, bool force) {
     if (!LMTrackLocationIsValid(location)) return;
     const LMTrackLocationStoreInfo* store = location->storeInfo;
-    if (!store->datePurchased || !store->storeIDs[0]) return;
+    if (!store->datePurchased || !store->storeSongID) return;
     if (LMTrackGetMediaKind(location->track, 0) & 0xFE38A204) return;
     if (!location->useStamp && !force) return;
     LMDatabase* database = location->track->database;

@@ -227,3 +227,26 @@ TEST_F(LMDatabaseUseTest, WalksAndLookupsOverLocations) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LMDatabaseUseTest, OnlyPurchasedItemsTakeUseStamps) {
+    LMTrack* track = LMTrackCreate(database, kLMLocationFILE, nullptr, nullptr, 0, 0);
+    LMTrackLocation* location = track->locations;
+    LMTrackLocationStampUse(location, true);
+    EXPECT_EQ(location->useStamp, 0);  // not purchased
+    ASSERT_TRUE(LMTrackLocationEnsureStoreInfo(location));
+    location->storeInfo->datePurchased = 3000000000u;
+    ASSERT_EQ(LMTrackLocationSetStoreSongID(location, 12), 1);
+    LMTrackLocationStampUse(location, false);
+    EXPECT_EQ(location->useStamp, 0);  // never stamped and not forced
+    const int32_t before = database->useSequence;
+    LMTrackLocationStampUse(location, true);
+    EXPECT_EQ(location->useStamp, before);
+    EXPECT_EQ(database->useSequence, before + 1);
+    EXPECT_TRUE(LMDatabaseIsInUse(database));
+    LMTrackLocationStampUse(location, false);  // stamped once: stamped again
+    EXPECT_EQ(location->useStamp, before + 1);
+}
+
+}  // namespace
