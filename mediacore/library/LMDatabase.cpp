@@ -3,6 +3,7 @@
 #include "mediacore/library/AppContext.h"
 #include "mediacore/library/LMDatabaseUse.h"
 #include "mediacore/library/LMIntHashMap.h"
+#include "mediacore/library/LMLibraryFolders.h"
 #include "mediacore/library/LMLibraryIdentifiers.h"
 #include "mediacore/library/LMPlaylist.h"
 #include "mediacore/library/LMTrack.h"
@@ -375,12 +376,16 @@ OSStatus LMDatabaseDefaultHandler(LMDatabase* database, LMFourCharCode message, 
         return kLMNoErr;
     }
     case LMFourCC("tdfl"): {
-        // The folder layout under the media folder belongs to the file organisation code, which
-        // is not built yet; the media folder itself is given when no layout is asked for.
         if (!block || !words[7]) return kLMParamErr;
-        if (static_cast<LMDatabaseMessageBlock*>(block)->bytes()[26]) return kLMUnimplementedErr;
-        std::memcpy(reinterpret_cast<void*>(words[7]), &database->context->mediaFolder, sizeof(LMFileRef));
-        return kLMNoErr;
+        auto* folder = reinterpret_cast<LMFileRef*>(words[7]);
+        const uint8_t* flags = static_cast<LMDatabaseMessageBlock*>(block)->wordBytes(kLMFolderRequestFlagsWord);
+        if (!flags[kLMFolderRequestBuild]) {
+            *folder = database->context->mediaFolder;
+            return kLMNoErr;
+        }
+        auto text = [&](int word) { return reinterpret_cast<const UniChar*>(words[word]); };
+        return LMLibraryBuildFolder(database->context, &database->context->mediaFolder, uint32_t(words[0]), text(1),
+                                    text(2), text(3), text(4), uint32_t(words[5]), flags[kLMFolderRequestCompilation] != 0, folder);
     }
     case LMFourCC("tgvn"): {
         if (!words || !words[0]) return kLMParamErr;

@@ -21,6 +21,8 @@ class LMShRemoteLibraryInfo;
 struct LMDatabaseMessageBlock {
     uintptr_t words[10];
     uint8_t* bytes() { return reinterpret_cast<uint8_t*>(words); }
+    // Flag bytes that shared a 32-bit word keep to one word of their own.
+    uint8_t* wordBytes(int word) { return reinterpret_cast<uint8_t*>(&words[word]); }
 };
 
 using LMDatabaseHandler = OSStatus (*)(LMDatabase* database, LMFourCharCode message, void* block,

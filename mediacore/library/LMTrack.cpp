@@ -14,6 +14,7 @@
 #include "mediacore/library/LMLibraryServices.h"
 #include "mediacore/library/LMSortText.h"
 #include "mediacore/library/LMTrackLocation.h"
+#include "mediacore/library/LMTrackLocationCodecs.h"
 #include "mediacore/runtime/LMDate.h"
 #include "mediacore/runtime/LMFixedAllocator.h"
 #include "mediacore/runtime/LMFoundationWrappers.h"
@@ -648,6 +649,24 @@ OSStatus LMTrackGetStudio(LMTrack* track, UniChar* ustr) {
     }
     (void)LMStringPoolEndAccess(pool);
     return status;
+}
+
+void LMTrackCopyStudioString(LMString* out, LMTrack* track) {
+    if (!out) return;
+    out->clear();
+    UStr255 studio;
+    if (LMTrackGetStudio(track, studio) == kLMNoErr) *out = LMString(studio);
+}
+
+uint32_t LMTrackGetCategoryKey(const LMTrack* track) { return LMTrackIsValid(track) ? track->category : 0; }
+
+uint32_t LMTrackGetBookmarkPosition(const LMTrack*) { return 0; }
+
+OSStatus LMTrackGetFirstLocationURL(LMTrack* track, char** text) {
+    if (!text) return kLMParamErr;
+    *text = nullptr;
+    if (!LMTrackIsValid(track) || !track->locations) return kLMParamErr;
+    return LMTrackLocationCopyURLCString(track->locations, text);
 }
 
 void LMTrackCopyTextListString(LMString* out, LMTrack* track) {

@@ -257,6 +257,12 @@ OSStatus LMTrackSetLongText127(LMTrack* track, const UniChar* text);
 void LMTrackCopyText26String(LMString* out, LMTrack* track);
 // The "studio" string of the movie-info property list; empty without movie info.
 OSStatus LMTrackGetStudio(LMTrack* track, UniChar* ustr);
+void LMTrackCopyStudioString(LMString* out, LMTrack* track);
+uint32_t LMTrackGetCategoryKey(const LMTrack* track);
+// The bookmark reported for the bookmark property: always 0.
+uint32_t LMTrackGetBookmarkPosition(const LMTrack* track);
+// The first location's stored location string, allocated with LMMemAlloc; -50 without a location.
+OSStatus LMTrackGetFirstLocationURL(LMTrack* track, char** text);
 // Sets the movie-info property list (8-bit text) without recording a change.
 OSStatus LMTrackSetMovieInfo(LMTrack* track, const uint8_t* bytes, int32_t length);
 // The texts joined with ", ".

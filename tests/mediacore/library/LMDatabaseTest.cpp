@@ -1,5 +1,6 @@
 #include "mediacore/library/LMDatabase.h"
 #include "mediacore/library/LMIntHashMap.h"
+#include "mediacore/library/LMLibraryFolders.h"
 #include "mediacore/library/LMLibraryServices.h"
 #include "mediacore/library/LMPlaylist.h"
 #include "mediacore/library/LMTrack.h"
@@ -310,8 +311,6 @@ TEST_F(LMDatabaseTest, MediaFolderAndItsVolume) {
     block.words[7] = reinterpret_cast<uintptr_t>(&folder);
     ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdfl"), &block), 0);
     EXPECT_TRUE(LMFileRefEqual(&folder, &context->mediaFolder));
-    block.bytes()[26] = 1;  // the layout below the folder is not made here
-    EXPECT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdfl"), &block), kLMUnimplementedErr);
 
     UStr255 name = {};
     LMDatabaseMessageBlock volume{};
@@ -396,6 +395,82 @@ TEST_F(LMDatabaseTest, LocationDisplayTexts) {
     LMTrackLocation* buffer = LMTrackLocationCreate(track, kLMLocationMBUF, 0);
     LMTrackLocationGetDisplayText(&text, buffer);
     EXPECT_TRUE(text.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+std::string relativePath(const LMFileRef& folder, const std::string& root) {
+    std::string path = folder.path;
+    return path.compare(0, root.size(), root) == 0 ? path.substr(root.size()) : path;
+}
+
+TEST_F(LMDatabaseTest, FolderLayoutsUnderTheMediaFolder) {
+    LMDatabase* database = makeDatabase("lib ");
+    vtest::TestRoot root;
+    ASSERT_EQ(LMFileRefFromPath(root.path().c_str(), &context->mediaFolder), 0);
+    auto request = [&](uint32_t kind, const char16_t* artist, const char16_t* album, const char16_t* show,
+                       uint32_t season, bool compilation, std::string* where) {
+        UStr title(u"Title"), a(artist), b(album), s(show);
+        LMFileRef folder{};
+        LMDatabaseMessageBlock block{};
+        block.words[0] = kind;
+        block.words[1] = reinterpret_cast<uintptr_t>(title.units);
+        block.words[2] = reinterpret_cast<uintptr_t>(a.units);
+        block.words[3] = reinterpret_cast<uintptr_t>(b.units);
+        block.words[4] = reinterpret_cast<uintptr_t>(s.units);
+        block.words[5] = season;
+        block.wordBytes(kLMFolderRequestFlagsWord)[kLMFolderRequestCompilation] = compilation;
+        block.wordBytes(kLMFolderRequestFlagsWord)[kLMFolderRequestBuild] = 1;
+        block.words[7] = reinterpret_cast<uintptr_t>(&folder);
+        OSStatus status = LMDatabaseSendMessage(database, LMFourCC("tdfl"), &block);
+        *where = relativePath(folder, root.path());
+        return status;
+    };
+    struct Case {
+        uint8_t layout;
+        uint32_t kind;
+        const char16_t *artist, *album, *show;
+        uint32_t season;
+        bool compilation;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {0, 0x1, u"Band", u"Record", u"", 0, false, "/Band/Record"},
+        {0, 0x1, u"", u"", u"", 0, false, ""},
+        {0, 0x1, u"", u"Record", u"", 0, false, "/Record"},  // no artist level for unnamed music
+        {0, 0x1, u"Band", u"Record", u"", 0, true, "/Compilations/Record"},
+        {0, 0x2, u"Band", u"", u"", 0, false, "/Movies"},
+        {0, 0x40, u"", u"", u"Show", 2, false, "/TV Shows/Show"},
+        {0, 0x4, u"", u"", u"", 0, false, "/Podcasts/Unknown Podcast"},
+        {0, 0x4000, u"Band", u"Record", u"", 0, false, "/Tones"},
+        {0, 0x1, u"AC/DC", u"../..", u"", 0, false, "/AC_DC/_._._"},  // names never leave their folder
+        {1, 0x1, u"Band", u"Record", u"", 0, false, "/Music/Band/Record"},
+        {1, 0x1, u"Band", u"", u"", 0, true, "/Music/Compilations/Unknown Album"},
+        {1, 0x40, u"", u"", u"Show", 2, false, "/TV Shows/Show/Season 2"},
+        {1, 0x2, u"", u"", u"", 0, false, "/Movies/Title"},
+        {1, 0x8, u"Reader", u"", u"", 0, false, "/Audiobooks/Reader"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        context->alternateFolderLayout = c.layout;
+        std::string where;
+        ASSERT_EQ(request(c.kind, c.artist, c.album, c.show, c.season, c.compilation, &where), 0);
+        EXPECT_EQ(where, c.folder);
+    }
+    // The folders are real, and made again they are found.
+    LMFileRef made{};
+    ASSERT_EQ(LMFileRefFromPath(root.pathFor("Music/Band/Record").c_str(), &made), 0);
+    EXPECT_TRUE(LMFileRefIsDirectory(&made));
+    LMFileRef found{};
+    EXPECT_EQ(LMLibraryMakeSubfolder(&context->mediaFolder, UStr(u"Band"), 0, true, &found), 0);
+    EXPECT_NE(LMLibraryMakeSubfolder(&context->mediaFolder, UStr(u"Nowhere"), 0, true, &found), 0);
+    LMFileRef notFolder{};
+    ASSERT_EQ(LMFileRefFromPath("/proc/self/status", &notFolder), 0);
+    context->mediaFolder = notFolder;
+    std::string where;
+    EXPECT_EQ(request(0x1, u"Band", u"Record", u"", 0, false, &where), kLMDirNotFoundErr);
 }
 
 }  // namespace

@@ -575,3 +575,27 @@ TEST_F(LMTrackTest, SortTextsFallBackToTheirFields) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LMTrackTest, FirstLocationURLAndStudio) {
+    LMTrack* track = newTrack("HTTP");
+    ASSERT_EQ(LMTrackLocationSetLocationString(track->locations, "http://10.0.0.2/x.mp3"), 0);
+    char* url = nullptr;
+    ASSERT_EQ(LMTrackGetFirstLocationURL(track, &url), 0);
+    EXPECT_STREQ(url, "http://10.0.0.2/x.mp3");
+    LMMemFree(url);
+    LMTrackLocationDetach(track->locations);
+    EXPECT_EQ(LMTrackGetFirstLocationURL(track, &url), kLMParamErr);
+    EXPECT_EQ(url, nullptr);
+
+    const char* plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                        "<key>studio</key><string>Studio One</string></dict></plist>";
+    ASSERT_EQ(LMTrackSetMovieInfo(track, reinterpret_cast<const uint8_t*>(plist), int32_t(std::strlen(plist))), 0);
+    LMString studio;
+    LMTrackCopyStudioString(&studio, track);
+    EXPECT_STREQ(studio.getUTF8CString(), "Studio One");
+    EXPECT_EQ(LMTrackGetBookmarkPosition(track), 0u);
+}
+
+}  // namespace
