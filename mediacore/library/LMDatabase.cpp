@@ -283,8 +283,10 @@ void LMDatabaseDispose(LMDatabase* database) {
     LMMessageReceiverDispose(&database->receiver);
     for (LMTrack* track = database->firstTrack; track; track = track->next) {
         LMTrackReleaseTexts(track);
-        for (LMTrackLocation* location = track->locations; location; location = location->next)
+        for (LMTrackLocation* location = track->locations; location; location = location->next) {
+            LMTrackLocationReleasePlatformHandle(location);
             LMTrackLocationReleaseResources(location);
+        }
     }
     database->trackCount = 0;
     database->firstTrack = database->lastTrack = nullptr;
