@@ -30,6 +30,8 @@ protected:
         databaseLog.listen(&database->sender);
     }
     void TearDown() override {
+        // Children were made after their parents: taken out first.
+        for (auto at = playlists.rbegin(); at != playlists.rend(); ++at) LMDatabaseUnlinkPlaylist(*at);
         for (LMPlaylist* playlist : playlists) {
             LMMessageSenderDispose(&playlist->sender);
             LMMemFree(playlist);
