@@ -320,7 +320,9 @@ void LMTrackDispose(LMTrack* track) {
     LMAlbumIndexRemoveTrack(track);
     LMArtistIndexRemoveTrack(track);
     if (!databaseGoing) {
-        // Locations a handler kept go with their track.
+        // Locations a handler kept go with their track; marked as going, the track is not asked
+        // to be deleted again when its last one goes.
+        track->flags |= kLMTrackDisposing;
         while (track->locations) LMTrackLocationDispose(track->locations);
         freeTextNodes(track, track->textList, true);
         track->textList = nullptr;
