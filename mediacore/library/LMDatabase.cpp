@@ -290,7 +290,8 @@ void LMDatabaseDispose(LMDatabase* database) {
     }
     database->trackCount = 0;
     database->firstTrack = database->lastTrack = nullptr;
-    if ((database->flags & kLMDatabaseMainLibrary) && context->mainDatabase == database) context->mainDatabase = nullptr;
+    // The cache never outlives its database, whatever became of its main-library flag.
+    if (context->mainDatabase == database) context->mainDatabase = nullptr;
     freeRecord(database);
     if (!temporary) LMMessageBroadcast(&context->sender, LMFourCC("aprT"), objectID, kind);
 }

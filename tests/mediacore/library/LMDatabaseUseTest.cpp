@@ -124,6 +124,10 @@ TEST_F(LMDatabaseUseTest, MainDatabaseIsCachedOnceFound) {
     database->flags &= ~kLMDatabaseMainLibrary;
     EXPECT_EQ(LMContextGetMainDatabase(context), database);  // kept
     EXPECT_EQ(LMContextGetMainDatabase(nullptr), nullptr);
+    // Disposing it empties the cache even without its flag.
+    LMDatabaseDispose(database);
+    EXPECT_EQ(context->mainDatabase, nullptr);
+    database = nullptr;
 }
 
 TEST_F(LMDatabaseUseTest, CommitsAnnounceAndClearTheChanges) {
