@@ -1,6 +1,7 @@
 #include "media/images/GXImageManager.h"
 #include "media/images/GXImageNotifications.h"
 #include "media/images/GXInitialImage.h"
+#include "media/images/KRXImageTinting.h"
 #include "platform/accounts/ProfilePictureStore.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/FileSystem.h"
@@ -9,7 +10,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/ImageSource.h"
+#include "platform/graphics/PFColor.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXLog.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
@@ -239,6 +242,27 @@ TEST_F(GXImageVariantsTest, ProfilePicturesAreAskedOfTheAccountsStore) {
     pf::ProfilePictureStore::setShared(nullptr);
     center->removeObserver(t1.get());
     center->removeObserver(t2.get());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KRXImageTinting, MultipliesOpaquePixelsAndLeavesTransparentOnes) {
+    // Left pixel opaque white, right pixel transparent.
+    const uint32_t pixels[] = {0xFFFFFFFFu, 0x00000000u};
+    pf::Ref<KRXImage> icon = KRXImage::imageWithCGImageRefPreserveAlpha(pf::Image::imageWithPixels(2, 1, pixels), true);
+    struct Case { const char* label; pf::Ref<PFColor> tint; uint32_t left; } cases[] = {
+        {"red", PFColor::colorWithRGBA(1, 0, 0, 1), 0xFFFF0000u},
+        {"none", nullptr, 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases) {
+        pf::Ref<pf::GraphicsContext> context = pf::GraphicsContext::bitmapContext(2, 1);
+        drawTintedImageInContextRectTintColor(*icon, *context, pf::Rect(0, 0, 2, 1), c.tint.get());
+        pf::Ref<pf::Image> drawn = context->makeImage();
+        EXPECT_EQ(drawn->pixelAt(0, 0), c.left) << c.label;
+        EXPECT_EQ(drawn->pixelAt(1, 0), 0u) << c.label;
+    }
 }
 
 }  // namespace
