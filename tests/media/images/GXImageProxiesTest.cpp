@@ -108,4 +108,18 @@ TEST(GXURLImageProxy, FileURLsAreReadOnlyFromTheShellsFoldersAndNeverCached) {
     EXPECT_FALSE(empty->writeToDisk());
 }
 
+TEST(GXURLImageProxy, AScreenSaverProxySeesOnlyTheScreenSaverCache) {
+    vtest::TestRoot root;
+    pf::URL url = pf::URL::URLWithString("http://127.0.0.1:9/slide.jpg");
+    auto slide = GXURLImageProxy::proxyWithURL(url);
+    slide->setUsesScreenSaverImageManager(true);
+    auto general = GXURLImageProxy::proxyWithURL(url);
+    std::string id = *slide->imageIDForImageSize(GXImageSizeLarge);
+    GXImageManager::screenSaverManager()->writeImage(KRXImage::initWithData(vtest::markedJPEG(16, 9)), id, false);
+    EXPECT_EQ(slide->imageForImageSizeIsAvailable(GXImageSizeLarge), true);
+    ASSERT_TRUE(slide->imageForImageSize(GXImageSizeLarge));
+    EXPECT_EQ(slide->imageForImageSize(GXImageSizeLarge)->pixelBounds().size.width, 16);
+    EXPECT_EQ(general->imageForImageSizeIsAvailable(GXImageSizeLarge), false);
+}
+
 }  // namespace
