@@ -186,7 +186,6 @@ TEST_F(GXImageFetchTest, FetchesThatFindNoPictureSaySoAndKeepWhatWasCached) {
     Recorder updated(GXImageUpdated);
 
     for (const char* path : {"/missing.jpg", "/text"}) {
-        unavailable.seen();
         std::optional<std::string> id = manager->writeImageFromURLHeaderFields(art.url(path), pf::Value());
         ASSERT_TRUE(id);
         runUntil([&] { return !unavailable.seen().empty() && objectID(unavailable.seen().back().object) == *id; });
