@@ -9,6 +9,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <mutex>
 #include <pwd.h>
 #include <random>
@@ -167,6 +169,19 @@ std::string boxPath(std::string_view path, Ref<Error>* error) {
 bool isSafeFileName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+std::string resolvedPathInsideFolder(const std::string& path, const std::string& folder) {
+    if (path.empty() || folder.empty()) return {};
+    std::error_code ec;
+    std::filesystem::path resolvedFolder = std::filesystem::canonical(folder, ec);
+    if (ec) return {};
+    std::filesystem::path resolvedPath = std::filesystem::canonical(path, ec);
+    if (ec) return {};
+    auto mismatch = std::mismatch(resolvedFolder.begin(), resolvedFolder.end(), resolvedPath.begin(),
+                                  resolvedPath.end());
+    if (mismatch.first != resolvedFolder.end() || mismatch.second == resolvedPath.end()) return {};
+    return resolvedPath.string();
 }
 
 std::string childPath(std::string_view folder, std::string_view name, Ref<Error>* error) {

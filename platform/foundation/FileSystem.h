@@ -31,6 +31,9 @@ void setBoxRoot(std::string path);
 [[nodiscard]] std::string childPath(std::string_view folder, std::string_view name,
                                     Ref<Error>* error = nullptr);
 [[nodiscard]] bool isSafeFileName(std::string_view name);
+// The path resolved (links followed, "." and ".." folded) when it names an existing item strictly
+// inside the existing `folder` (also resolved); "" otherwise. For paths taken from outside input.
+[[nodiscard]] std::string resolvedPathInsideFolder(const std::string& path, const std::string& folder);
 
 // Writes a temporary file in the same folder, syncs it, renames it over `path` and syncs the
 // folder: a reader (or a crash) sees the old file or the new one, never part of either.

@@ -7,6 +7,9 @@
 
 class GXEvent;
 
+// Posted on the main thread when the box runs short of memory; caches drop what they can rebuild.
+inline constexpr const char* GXMemoryPressureNotification = "GXMemoryPressureNotification";
+
 // What the UI framework asks of the application object. The application implements it and
 // installs itself with setShared() when it starts; the framework, which sits below the shell,
 // only sees this interface.
