@@ -416,12 +416,16 @@ void GXImageManager::startWriteJob(const pf::Ref<KRXImage>& image, const std::st
 
 void GXImageManager::performWriteJob(const pf::Ref<KRXImage>& image, const std::string& imageID,
                                      int32_t height, int32_t width, bool cropped) {
-    writeImageNamed(image, imageID, float(width), float(height), cropped, true);
+    pf::Ref<pf::Notification> completion = writeImageNamed(image, imageID, float(width), float(height), cropped, true);
     std::string writeID = writeIDForImageID(imageID, cropped, float(width), float(height));
-    std::unique_lock lock(_pendingWriteLock);
-    auto it = _pendingCachedImagesToFlush.find(writeID);
-    if (it != _pendingCachedImagesToFlush.end() && it->second == image)
-        _pendingCachedImagesToFlush.erase(it);
+    {
+        std::unique_lock lock(_pendingWriteLock);
+        auto it = _pendingCachedImagesToFlush.find(writeID);
+        if (it != _pendingCachedImagesToFlush.end() && it->second == image)
+            _pendingCachedImagesToFlush.erase(it);
+    }
+    // Announced only now, so that whoever hears it finds the image on disk and no longer queued.
+    if (completion) postNotificationOnMainThread(completion);
 }
 
 void GXImageManager::removeWriteJobFromQueue(const std::string& imageID) {
@@ -437,15 +441,15 @@ void GXImageManager::postUnavailableImageNotification(const std::string& imageID
     pf::NotificationCenter::defaultCenter()->postNotification(unavailableNotification(imageID));
 }
 
-void GXImageManager::writeImageNamed(const pf::Ref<KRXImage>& image, const std::string& imageID,
-                                     float width, float height, bool cropped, bool queued) {
-    if (!image || imageID.empty()) return;
+pf::Ref<pf::Notification> GXImageManager::writeImageNamed(const pf::Ref<KRXImage>& image, const std::string& imageID,
+                                                          float width, float height, bool cropped, bool queued) {
+    if (!image || imageID.empty()) return nullptr;
     if (isNoArtworkID(imageID)) {
         postUnavailableImageNotification(imageID);
-        return;
+        return nullptr;
     }
     std::string writeID = writeIDForImageID(imageID, cropped, width, height);
-    if (updateExistingImageRecord(writeID)) return;
+    if (updateExistingImageRecord(writeID)) return nullptr;
 
     std::string type = image->imageType().value_or(pf::kImageTypeJPEG);
     std::optional<pf::Bytes> bytes = image->rawData();
@@ -473,13 +477,13 @@ void GXImageManager::writeImageNamed(const pf::Ref<KRXImage>& image, const std::
     if (size == 0) {
         (void)pf::removeItem(path);
         postUnavailableImageNotification(imageID);
-        return;
+        return nullptr;
     }
     if (queued) {
         std::shared_lock lock(_pendingWriteLock);
         if (!_pendingCachedImagesToFlush.count(writeID)) {
             (void)pf::removeItem(path);
-            return;
+            return nullptr;
         }
         addRecordForWrittenFile(writeID, path, size);
     } else {
@@ -489,8 +493,10 @@ void GXImageManager::writeImageNamed(const pf::Ref<KRXImage>& image, const std::
         {{GXImageIDKey, imageID},
          {GXImageSizeKey, pf::Value::dictionary({{"width", double(width)}, {"height", double(height)}})}});
     if (cropped) userInfo.setObjectForKey(true, GXImageCroppedKey);
-    postNotificationOnMainThread(pf::Notification::notificationWithNameObjectUserInfo(
-        GXImageWriteCompleteNotification, nullptr, userInfo));
+    auto completion = pf::Notification::notificationWithNameObjectUserInfo(GXImageWriteCompleteNotification, nullptr, userInfo);
+    if (queued) return completion;
+    postNotificationOnMainThread(completion);
+    return nullptr;
 }
 
 bool GXImageManager::isImageWritten(const std::string& writeID) {

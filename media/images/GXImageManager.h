@@ -196,7 +196,9 @@ private:
                             int32_t width, bool cropped);
     // Writes on the calling thread. A queued write keeps its file only while its pending entry
     // stands: a purge in the meantime empties the table and the file is discarded.
-    void writeImageNamed(const pf::Ref<KRXImage>& image, const std::string& imageID, float width,
+    // Writes the file and its record; a queued write answers the completion notification for its
+    // caller to post once the queue no longer holds the image.
+    pf::Ref<pf::Notification> writeImageNamed(const pf::Ref<KRXImage>& image, const std::string& imageID, float width,
                          float height, bool cropped, bool queued);
 
     const uint64_t _maxCacheSize;

@@ -28,11 +28,10 @@ pf::Ref<pf::Error> QVStoreNotAvailableError() {
     return pf::Error::withDescription(QVErrorDomain, QVErrorCodeNotAvailable, "The store is not available.");
 }
 
+// Without a store, requests named by a bag key fail (the bag is not available); those with a URL
+// of their own (artwork, partner pages) still go out, with no store identity, since no host is
+// trusted without a verified bag.
 pf::URLRequest QVURLRequestForProperties(const QVURLRequestProperties& properties, pf::Ref<pf::Error>* error) {
-    if (!QVStoreConfiguration::isStoreConfigured()) {
-        pf::setError(error, QVStoreNotAvailableError());
-        return {};
-    }
     pf::URL url = properties.url();
     if (!url && !properties.urlBagKey().empty())
         url = QVURLBag::URLBagForContext()->urlForKey(properties.urlBagKey(), error);

@@ -1,4 +1,5 @@
 #include "platform/services/KRXStoreURLBag.h"
+#include "platform/store/QVDevice.h"
 #include "platform/store/QVErrors.h"
 #include "platform/store/QVStoreConfiguration.h"
 #include "platform/store/QVURLConnectionRequest.h"
@@ -57,7 +58,7 @@ TEST_F(FakeStoreTest, ABagTheVerifierRefusesIsNeverUsed) {
     }
 }
 
-TEST_F(FakeStoreTest, WithoutAStoreTheBagIsInvalidAndRequestsFailAtOnce) {
+TEST_F(FakeStoreTest, WithoutAStoreBagRequestsFailAndOthersGoWithoutIdentity) {
     QVStoreConfiguration::setBagURL({});
     QVURLBag::resetAllForTesting();
     pf::Ref<pf::Error> error;
@@ -65,18 +66,31 @@ TEST_F(FakeStoreTest, WithoutAStoreTheBagIsInvalidAndRequestsFailAtOnce) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), QVErrorCodeNotAvailable);
 
-    std::atomic<bool> answered{false};
-    pf::Ref<pf::Error> requestError;
-    auto properties = pf::make<QVMutableURLRequestProperties>(pf::URL::URLWithString(store.url("/echo")));
-    pf::make<QVURLConnectionRequest>(properties)->startWithConnectionResponseBlock(
-        [&](pf::Bytes, pf::Ref<pf::HTTPURLResponse>, pf::Ref<pf::Error> e) {
-            requestError = e;
-            answered = true;
-        });
-    ASSERT_TRUE(spinMainUntil([&] { return answered.load(); }));
-    ASSERT_TRUE(requestError);
-    EXPECT_EQ(requestError->code(), QVErrorCodeNotAvailable);
-    EXPECT_TRUE(store.requestsTo("/echo").empty());
+    auto run = [&](pf::Ref<QVMutableURLRequestProperties> properties) {
+        std::atomic<bool> answered{false};
+        pf::Ref<pf::Error> requestError;
+        pf::make<QVURLConnectionRequest>(properties)->startWithConnectionResponseBlock(
+            [&](pf::Bytes, pf::Ref<pf::HTTPURLResponse>, pf::Ref<pf::Error> e) {
+                requestError = e;
+                answered = true;
+            });
+        EXPECT_TRUE(spinMainUntil([&] { return answered.load(); }));
+        return requestError;
+    };
+    auto byKey = pf::make<QVMutableURLRequestProperties>(pf::URL());
+    byKey->setURLBagKey("storeSearch");
+    auto keyError = run(byKey);
+    ASSERT_TRUE(keyError);
+    EXPECT_EQ(keyError->code(), QVErrorCodeNotAvailable);
+
+    // An artwork or page URL still loads, and no store identity goes with it.
+    auto direct = pf::make<QVMutableURLRequestProperties>(pf::URL::URLWithString(store.url("/echo")));
+    direct->setValueForHTTPHeaderField("143441-1,29", QVHTTPHeaderStoreFront);
+    EXPECT_FALSE(run(direct));
+    auto sent = store.requestsTo("/echo");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].header(QVHTTPHeaderStoreFront), "");
+    EXPECT_EQ(sent[0].header("X-Guid"), "");
 }
 
 }  // namespace
