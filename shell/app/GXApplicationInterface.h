@@ -20,6 +20,8 @@ public:
     virtual void adjustToDisplayChange() = 0;
     // A debug key command's operation ("_dumpControlGeometry:" …), sent along the responder chain.
     virtual void performDebugAction(const std::string& action) { (void)action; }
+    // The event being dispatched now, or null.
+    virtual GXEvent* currentEvent() const { return nullptr; }
 
     static GXApplicationInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
     static void setShared(GXApplicationInterface* application) {

@@ -211,6 +211,7 @@ public:
     int32_t countOfCells() const { return numberOfItems(); }
     GXControl* objectInCellsAtIndex(int32_t index) const { return visibleControlAtIndex(index); }
     int32_t indexInCellsOfObject(const GXControl* control) const;
+    pf::KeyValueArray<GXControl> accessibilityControls() const override;
 
     // The total height of the grid: rows, gaps and margins, in pixels.
     double _totalHeight();
