@@ -206,6 +206,9 @@ void GXCursorControl::_trackFocusedControl(GXControl* control) {
     }
     _updateMyBadge(_previousBadge, _previousTrackedControl.get());
     setNeedsLayout();
+    // A parent that lost the focus may no longer lay out (its screen is covered); the cursor
+    // fades where it stands at once.
+    if (GXControl* parent = superview(); parent && !parent->isFocused()) _updateCursorPositioning();
 }
 
 void GXCursorControl::_resolveCursorStyleForControl(GXControl* control) {
