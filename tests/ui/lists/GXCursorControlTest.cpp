@@ -425,3 +425,33 @@ TEST_F(CursorScreen, AnUnboundedLozengeNeitherFocusedNorBrighterDrawsNothing) {
     EXPECT_NE(lozenge->bottomImage(), nullptr);
     pf::Bundle::setMainBundlePath("");
 }
+
+namespace {
+
+// Notes the application's event being dispatched when a press reaches it.
+class EventWitness final : public GXControl {
+public:
+    EventWitness() { setAcceptsFocus(true); }
+    bool gxEventAction(GXEvent& event) override {
+        GXEvent* current = GXApplicationInterface::shared()->currentEvent();
+        if (current == &event) seen.push_back(event.remoteAction());
+        return true;
+    }
+    std::vector<int32_t> seen;
+};
+
+}  // namespace
+
+TEST_F(CursorScreen, TheApplicationAnswersTheEventBeingDispatchedAndNothingAfter) {
+    ui();
+    auto witness = pf::make<EventWitness>();
+    auto screen = pf::make<GXViewController>();
+    screen->setView(witness);
+    ui().pushController(screen);
+    ui().settle();
+    ui().press(kGXRemoteSelectButton);
+    ui().runUntilIdle();
+    EXPECT_FALSE(witness->seen.empty());
+    for (int32_t action : witness->seen) EXPECT_EQ(action, kGXRemoteSelectButton);
+    EXPECT_EQ(GXApplicationInterface::shared()->currentEvent(), nullptr);
+}
