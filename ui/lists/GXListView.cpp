@@ -91,6 +91,13 @@ GXListView::GXListView() {
                                           kGXScrollControlScrollInitiated, nullptr);
     center->addObserverSelectorNameObject(this, &GXListView::_scrollNotice,
                                           kGXScrollControlScrollCompleted, nullptr);
+    center->addObserverSelectorNameObject(this, &GXListView::_focusCursorFrameChanged,
+                                          kGXControlFocusCursorFrameChangedNotification, nullptr);
+}
+
+void GXListView::_focusCursorFrameChanged(pf::Notification*) {
+    // A row that changed its focus frame moves the lozenge with it.
+    if (bounds().size.width > 0 && bounds().size.height > 0) _updateCursorFrame();
 }
 
 GXListView::~GXListView() {

@@ -169,6 +169,7 @@ private:
     void _stopRepeatTimer();
     void _slowToStopRepeatTimerMovingDown(bool down);
     void _scrollNotice(pf::Notification* notification);
+    void _focusCursorFrameChanged(pf::Notification* notification);
     void installActions(GXControl& layer);
     int32_t headersBefore(int32_t position) const;
     int32_t rowCountWithoutHeaders() const;

@@ -162,6 +162,16 @@ TEST_F(GXListViewScreen, APressMovesOneRowAndTheRowTakesTheFocusOnceMotionStops)
     EXPECT_EQ(focusedName(), "row 0.1");
     EXPECT_EQ(rows->focused, (std::vector<int32_t>{1}));
     EXPECT_FALSE(list->isHeldScrolling());
+
+    // Cursor and backing stand around the selected row, in their parent's coordinates.
+    GXControl* row = list->visibleRowAtIndexPath(*pf::IndexPath::make(0, 1));
+    ASSERT_NE(row, nullptr);
+    pf::Rect f = row->frame();
+    pf::Point a = list->convertPointToControl(f.origin, view.get());
+    pf::Rect inView{a.x, a.y, f.size.width, f.size.height};
+    EXPECT_EQ(list->cursor()->frame(), list->cursor()->frameAroundRow(inView));
+    EXPECT_EQ(list->backingCursor()->frame(), list->backingCursor()->frameAroundRow(inView));
+    EXPECT_FALSE(list->backingCursor()->isHidden());
 }
 
 TEST_F(GXListViewScreen, HeldDownAcceleratesAndKeepsTheBoxAwake) {
@@ -226,6 +236,13 @@ TEST_F(GXListViewScreen, AReloadLeavingTheSelectionOnAHeaderMovesItToTheNextRow)
     EXPECT_EQ(list->selection(), 4);
     EXPECT_TRUE(list->selectedIndexPath()->isEqual(*pf::IndexPath::make(1, 0)));
     EXPECT_EQ(list->accessibilityLabel(), "Section 1");
+    // The reader's cells are the rows alone: the third row is (1, 0), past two headers.
+    auto cells = list->accessibilityControls();
+    GXControl* third = list->visibleRowAtIndexPath(*pf::IndexPath::make(1, 0));
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(cells.count(), 4);
+    EXPECT_EQ(cells.objectAtIndex(2), third);
+    EXPECT_EQ(cells.indexOfObject(third), 2);
 
     int made = data->made;
     list->setDimmed(false);
