@@ -272,7 +272,11 @@ int32_t GXListView::willFocusItemAtIndex(int32_t index) {
 }
 
 void GXListView::didFocusItemAtIndex(int32_t index) {
-    // Several notices of one focus change (the row, then the chain above it) tell it once.
+    // The grid reports its selected index on every focus change below it, and the list's is
+    // the scroll selection, which moves ahead of the focus while the list scrolls: only a row
+    // that holds the focus is reported, and once however many notices its focus brings.
+    GXControl* row = visibleControlAtIndex(index);
+    if (!row || !row->isFocused()) return;
     if (index == _toldFocusIndex) return;
     _toldFocusIndex = index;
     if (auto delegate = listDelegate())

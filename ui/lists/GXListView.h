@@ -94,6 +94,10 @@ public:
     int32_t selection() const { return _scrollSelection; }
     void selectItemAtIndex(int32_t position) override;
     GXControl* visibleRowAtIndexPath(const pf::IndexPath& path) const;
+    // The loaded controls (headers among them) and the positions they hold.
+    const std::vector<pf::Ref<GXControl>>& visibleRowsAndRange(GXIndexRange* range) const {
+        return visibleControlsWithRange(range);
+    }
     std::vector<pf::Ref<pf::IndexPath>> indexPathsForRowsInRect(const pf::Rect& rect);
     void reloadItemAtIndexPath(const pf::IndexPath& path);
     float listHeightToMaximum(float maximum);

@@ -45,7 +45,7 @@ public:
 
 // Three focusable controls and a cursor control on a pushed screen; the project's placeholder
 // pictures are the theme's images.
-class CursorScreen : public vtest::UIHarnessTest {
+class GXCursorControlScreen : public vtest::UIHarnessTest {
 protected:
     void show() {
         ui();
@@ -88,7 +88,7 @@ protected:
 
 // MARK: Multi-part widget and segmented widget
 
-TEST_F(CursorScreen, AMultiPartWidgetLowerThanTwoCornersGetsCornersHalfItsHeight) {
+TEST_F(GXCursorControlScreen, AMultiPartWidgetLowerThanTwoCornersGetsCornersHalfItsHeight) {
     ui();
     auto widget = pf::make<GXMultiPartWidgetLayer>();
     widget->setBottomRightCorner(picture(20, 10));
@@ -121,7 +121,7 @@ TEST_F(CursorScreen, AMultiPartWidgetLowerThanTwoCornersGetsCornersHalfItsHeight
     EXPECT_EQ(widget->bottomLeftCorner(), nullptr);
 }
 
-TEST_F(CursorScreen, PartsOfArtDrawnFor1080LinesScaleToA720LineScreen) {
+TEST_F(GXCursorControlScreen, PartsOfArtDrawnFor1080LinesScaleToA720LineScreen) {
     ui();
     auto widget = pf::make<GXMultiPartWidgetLayer>();
     widget->setSourceArtSceneHeight(1080);
@@ -135,7 +135,7 @@ TEST_F(CursorScreen, PartsOfArtDrawnFor1080LinesScaleToA720LineScreen) {
     EXPECT_EQ(widget->leftEdgeControl()->frame(), pf::Rect(0, 20, 20, 60));
 }
 
-TEST_F(CursorScreen, FourSegmentsShareTheFreeWidthInWholeGaps) {
+TEST_F(GXCursorControlScreen, FourSegmentsShareTheFreeWidthInWholeGaps) {
     ui();
     auto widget = pf::make<GXHorizontalSegmentedWidget>();
     widget->setNumSegments(0);
@@ -171,9 +171,9 @@ struct HaloCase {
     pf::Size size;
 };
 
-class CursorHalo : public CursorScreen, public testing::WithParamInterface<HaloCase> {};
+class GXCursorControlHalo : public GXCursorControlScreen, public testing::WithParamInterface<HaloCase> {};
 
-TEST_P(CursorHalo, TheHaloReachesHalfOfItBeyondEachSideOfTheFrame) {
+TEST_P(GXCursorControlHalo, TheHaloReachesHalfOfItBeyondEachSideOfTheFrame) {
     const HaloCase& c = GetParam();
     if (c.height == 1080) useSize(1920, 1080);
     show();
@@ -187,12 +187,12 @@ TEST_P(CursorHalo, TheHaloReachesHalfOfItBeyondEachSideOfTheFrame) {
     EXPECT_EQ(cursor->cursorLayer()->alpha(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, CursorHalo,
+INSTANTIATE_TEST_SUITE_P(Styles, GXCursorControlHalo,
                          testing::Values(HaloCase{720, 0, {248, 148}}, HaloCase{1080, 0, {272, 172}},
                                          HaloCase{720, 2, {252, 152}}, HaloCase{1080, 2, {278, 178}},
                                          HaloCase{720, 7, {248, 148}}));
 
-TEST_F(CursorScreen, TheCornerRadiusPicksTheNearestDrawnRounding) {
+TEST_F(GXCursorControlScreen, TheCornerRadiusPicksTheNearestDrawnRounding) {
     show();
     focus(0);
     auto theme = GXThemeInfo::sharedTheme();
@@ -220,7 +220,7 @@ TEST_F(CursorScreen, TheCornerRadiusPicksTheNearestDrawnRounding) {
     EXPECT_EQ(cursor->cursorLayer()->centerImage(), theme->cursorChewyCenter()->image().get());
 }
 
-TEST_F(CursorScreen, AControlThatAvoidsTheCursorHidesItAndShrinksItToTheCentre) {
+TEST_F(GXCursorControlScreen, AControlThatAvoidsTheCursorHidesItAndShrinksItToTheCentre) {
     show();
     focus(0);
     items[1]->setAvoidsCursor(true);
@@ -236,7 +236,7 @@ TEST_F(CursorScreen, AControlThatAvoidsTheCursorHidesItAndShrinksItToTheCentre) 
     EXPECT_EQ(cursor->cursorLayer(), nullptr);
 }
 
-TEST_F(CursorScreen, TheParentLosingFocusLeavesTheCursorTransparentWhereItStands) {
+TEST_F(GXCursorControlScreen, TheParentLosingFocusLeavesTheCursorTransparentWhereItStands) {
     show();
     focus(1);
     pf::Rect before = cursorFrame();
@@ -251,7 +251,7 @@ TEST_F(CursorScreen, TheParentLosingFocusLeavesTheCursorTransparentWhereItStands
     EXPECT_EQ(cursorFrame(), before);
 }
 
-TEST_F(CursorScreen, AnInactiveCursorIgnoresFocusAndComesBackInPlaceAtOnce) {
+TEST_F(GXCursorControlScreen, AnInactiveCursorIgnoresFocusAndComesBackInPlaceAtOnce) {
     show();
     focus(0);
     cursor->setCursorInactive(true);
@@ -266,7 +266,7 @@ TEST_F(CursorScreen, AnInactiveCursorIgnoresFocusAndComesBackInPlaceAtOnce) {
     EXPECT_EQ(cursorFrame().origin.x + cursorFrame().size.width / 2, 800);
 }
 
-TEST_F(CursorScreen, TheCopyOfABadgeFollowsItAndOutlivesTheFocusForAMoment) {
+TEST_F(GXCursorControlScreen, TheCopyOfABadgeFollowsItAndOutlivesTheFocusForAMoment) {
     show();
     auto badge = pf::make<GXHorizontalSegmentedWidget>();
     badge->setLeftImageCenterImageRightImage(picture(4, 10), picture(4, 10), picture(4, 10));
@@ -318,7 +318,7 @@ private:
 
 }  // namespace
 
-TEST_F(CursorScreen, TheTextEntryCursorMovesWithTheKeyBeingHandled) {
+TEST_F(GXCursorControlScreen, TheTextEntryCursorMovesWithTheKeyBeingHandled) {
     ui();
     EventApplication application;
     auto layer = pf::make<GXTextEntryCursorLayer>();
@@ -349,7 +349,7 @@ TEST_F(CursorScreen, TheTextEntryCursorMovesWithTheKeyBeingHandled) {
 
 // MARK: Lozenges
 
-TEST_F(CursorScreen, TheBlueGlowShowsOnlyWhenFocusedAndToldToShow) {
+TEST_F(GXCursorControlScreen, TheBlueGlowShowsOnlyWhenFocusedAndToldToShow) {
     useSize(1920, 1080);
     ui();
     auto lozenge = pf::make<GXBlueGlowSelectionLozengeLayer>();
@@ -369,7 +369,7 @@ TEST_F(CursorScreen, TheBlueGlowShowsOnlyWhenFocusedAndToldToShow) {
     EXPECT_EQ(lozenge->animationDuration(), 0.2);
 }
 
-TEST_F(CursorScreen, DisablingAnimationOnTheNextLayoutMakesOnlyThatLayoutJump) {
+TEST_F(GXCursorControlScreen, DisablingAnimationOnTheNextLayoutMakesOnlyThatLayoutJump) {
     show();
     auto lozenge = pf::make<GXBlueGlowSelectionLozengeLayer>();
     lozenge->setFrame({0, 0, 400, 100});
@@ -390,7 +390,7 @@ TEST_F(CursorScreen, DisablingAnimationOnTheNextLayoutMakesOnlyThatLayoutJump) {
     EXPECT_NE(lozenge->topEdgeControl()->animationForKey("bounds"), nullptr);
 }
 
-TEST_F(CursorScreen, TheBackingShowsTheFocusInItsColourAndFadesBetweenThem) {
+TEST_F(GXCursorControlScreen, TheBackingShowsTheFocusInItsColourAndFadesBetweenThem) {
     ui();
     auto backing = pf::make<GXBlueGlowSelectionLozengeLayerBacking>();
     auto alpha = [&] { return backing->backgroundColor() ? backing->backgroundColor()->alpha() : 0; };
@@ -409,7 +409,7 @@ TEST_F(CursorScreen, TheBackingShowsTheFocusInItsColourAndFadesBetweenThem) {
     EXPECT_EQ(backing->edgeInset(), 34.0f * 1280 / 1920);
 }
 
-TEST_F(CursorScreen, AnUnboundedLozengeNeitherFocusedNorBrighterDrawsNothing) {
+TEST_F(GXCursorControlScreen, AnUnboundedLozengeNeitherFocusedNorBrighterDrawsNothing) {
     ui();
     pf::Bundle::setMainBundlePath(VIMMERA_BUILT_RESOURCES);
     auto lozenge = pf::make<GXUnboundedSelectionLozengeLayer>();
@@ -442,7 +442,7 @@ public:
 
 }  // namespace
 
-TEST_F(CursorScreen, TheApplicationAnswersTheEventBeingDispatchedAndNothingAfter) {
+TEST_F(GXCursorControlScreen, TheApplicationAnswersTheEventBeingDispatchedAndNothingAfter) {
     ui();
     auto witness = pf::make<EventWitness>();
     auto screen = pf::make<GXViewController>();

@@ -131,10 +131,10 @@ struct LozengeCase {
     pf::Rect row, cursor, backing;
 };
 
-class LozengeAroundRow : public vtest::UIHarnessTest,
+class GXListViewLozenge : public vtest::UIHarnessTest,
                          public testing::WithParamInterface<LozengeCase> {};
 
-TEST_P(LozengeAroundRow, TheGlowsWidenTheRowToWholePixels) {
+TEST_P(GXListViewLozenge, TheGlowsWidenTheRowToWholePixels) {
     const LozengeCase& c = GetParam();
     if (c.height == 1080) useSize(1920, 1080);
     ui();
@@ -145,7 +145,7 @@ TEST_P(LozengeAroundRow, TheGlowsWidenTheRowToWholePixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Screens, LozengeAroundRow,
+    Screens, GXListViewLozenge,
     testing::Values(LozengeCase{720, {0, 100, 400, 52}, {-26, 75, 452, 102}, {-2, 98, 404, 56}},
                     LozengeCase{1080, {0, 150, 600, 79}, {-39, 112, 678, 155}, {-3, 148, 606, 83}}));
 
@@ -177,6 +177,7 @@ TEST_F(GXListViewScreen, APressMovesOneRowAndTheRowTakesTheFocusOnceMotionStops)
 TEST_F(GXListViewScreen, HeldDownAcceleratesAndKeepsTheBoxAwake) {
     show(pf::make<Rows>(std::vector<int32_t>{100000}));
     ui().clearRecords();
+    rows->focused.clear();
     ui().pressDown(kGXRemoteDownButton);
     ui().advance(0.5 + 0.025);
     ASSERT_TRUE(list->isHeldScrolling());
@@ -191,6 +192,10 @@ TEST_F(GXListViewScreen, HeldDownAcceleratesAndKeepsTheBoxAwake) {
     ui().runUntilIdle();
     EXPECT_NEAR(list->selection() - before, 4 * rate, 1.0);
     EXPECT_FALSE(list->isHeldScrolling());
+    // Only the row where the motion stopped takes the focus, and the delegate hears of it once.
+    ui().settle();
+    EXPECT_EQ(rows->focused, (std::vector<int32_t>{list->selection()}));
+    EXPECT_EQ(focusedName(), "row 0." + std::to_string(list->selection()));
 }
 
 TEST_F(GXListViewScreen, TurboStartsPartWayUpTheCurve) {
