@@ -15,6 +15,7 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXHorizontalSegmentedWidget.h"
 #include "ui/controls/GXImageControl.h"
+#include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXMultiPartWidgetLayer.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/core/events/GXEvent.h"
@@ -24,6 +25,8 @@
 #include "ui/lists/GXSelectionLozengeLayer.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -161,6 +164,25 @@ TEST_F(GXCursorControlScreen, FourSegmentsShareTheFreeWidthInWholeGaps) {
     widget->layoutSubcontrols();
     EXPECT_EQ(widget->centerLayer()->frame(), pf::Rect(10, 0, 80, 20));
     EXPECT_EQ(widget->rightEndLayer()->frame(), pf::Rect(90, 0, 10, 20));
+}
+
+TEST_F(GXCursorControlScreen, ALabelMayReachOverFortyPercentOfTheCaps) {
+    ui();
+    auto widget = pf::make<GXHorizontalSegmentedWidget>();
+    widget->setLeftImageCenterImageRightImage(picture(10, 30), picture(20, 30), picture(10, 30));
+    EXPECT_EQ(widget->sizeThatFits({123, 45}), pf::Size(123, 45));  // no label: as offered
+    std::string text = "Badge";
+    widget->setTextWithAttributes(&text, nullptr);
+    ASSERT_NE(widget->attributedString(), nullptr);
+    auto* label = dynamic_cast<GXTextControl*>(widget->subviews().back().get());
+    ASSERT_NE(label, nullptr);
+    double tw = label->renderedSize().width;
+    ASSERT_GT(tw, 8);
+    pf::Size fit = widget->sizeThatFits({0, 0});
+    EXPECT_EQ(fit.height, 30);
+    EXPECT_EQ(fit.width, 20 + std::ceil(tw - 8));
+    widget->setTextWithAttributes(nullptr, nullptr);
+    EXPECT_EQ(widget->attributedString(), nullptr);
 }
 
 // MARK: Cursor geometry and images

@@ -263,3 +263,18 @@ TEST_F(GXListViewScreen, AnEmptyListHidesItsLozengeAndIsOneElement) {
     EXPECT_TRUE(list->backingCursor()->isHidden());
     EXPECT_TRUE(list->isAccessibilityElement());
 }
+
+TEST_F(GXListViewScreen, FocusingARowDirectlyMovesTheSelectionToIt) {
+    show(pf::make<Rows>(std::vector<int32_t>{20}));
+    GXControl* row = list->visibleRowAtIndexPath(*pf::IndexPath::make(0, 3));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(list->focusDirectlyOnControl(row));
+    ui().settle();
+    EXPECT_EQ(list->selection(), 3);
+    EXPECT_EQ(focusedName(), "row 0.3");
+    // A control that is not one of the rows is refused, and the base control refuses all.
+    auto stranger = GXControl::control();
+    EXPECT_FALSE(list->focusDirectlyOnControl(stranger.get()));
+    EXPECT_FALSE(view->focusDirectlyOnControl(row));
+    EXPECT_EQ(list->selection(), 3);
+}
