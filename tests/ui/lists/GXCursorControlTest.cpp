@@ -5,6 +5,7 @@
 #include "platform/graphics/Animation.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/LayerState.h"
 #include "platform/graphics/MatchMoveAnimation.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/PFLayer.h"
@@ -122,6 +123,22 @@ TEST_F(GXCursorControlScreen, AMultiPartWidgetLowerThanTwoCornersGetsCornersHalf
         EXPECT_EQ(part->frame().size.width, 0) << part->frame().description();
     EXPECT_EQ(widget->centerControl()->frame(), pf::Rect(0, 0, 300, 100));
     EXPECT_EQ(widget->bottomLeftCorner(), nullptr);
+}
+
+TEST_F(GXCursorControlScreen, PartsAntialiasTheirOuterEdgesUnlessMadeWhileThatWasSuppressed) {
+    ui();
+    auto widget = pf::make<GXMultiPartWidgetLayer>();
+    widget->setTopLeftCorner(picture(4, 4));
+    widget->setCenterImage(picture(4, 4));
+    EXPECT_EQ(widget->topLeftCornerControl()->layer()->edgeAntialiasingMask(),
+              pf::kLayerLeftEdge | pf::kLayerTopEdge);
+    const uint32_t platformDefault = GXControl::control()->layer()->edgeAntialiasingMask();
+    EXPECT_EQ(widget->centerControl()->layer()->edgeAntialiasingMask(), platformDefault);
+    widget->setSuppressAntiAliasingMask(true);
+    widget->setBottomRightCorner(picture(4, 4));
+    widget->setSuppressAntiAliasingMask(false);
+    widget->setBottomRightCorner(picture(4, 4));
+    EXPECT_EQ(widget->bottomRightCornerControl()->layer()->edgeAntialiasingMask(), platformDefault);
 }
 
 TEST_F(GXCursorControlScreen, PartsOfArtDrawnFor1080LinesScaleToA720LineScreen) {
