@@ -143,9 +143,10 @@ void GXListView::_scrollNotice(pf::Notification* notification) {
     if (!scroll || notification->object() != scroll) return;
     if (notification->name() == kGXScrollControlScrollInitiated) _animationDelegate->incrementBalance();
     else _animationDelegate->decrementBalance();
-    // Scrolling that ends on a focused row tells the delegate once more.
+    // A row that took the focus while the scroll control was still moving was not reported
+    // then; it is once the scrolling has completed.
     if (notification->name() == kGXScrollControlScrollCompleted && !_animationDelegate->scrolling())
-        setNeedsLayout();
+        didFocusItemAtIndex(_scrollSelection);
 }
 
 // MARK: Sections and positions
