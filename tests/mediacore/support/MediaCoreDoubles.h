@@ -61,10 +61,12 @@ private:
 class KRXServerRequestDouble : public KRXServerRequest {
 public:
     struct Property {
+        Property(uint32_t kind = 0, int64_t number = 0, pf::Value value = {}, SearchCriteriaList* criteria = nullptr)
+            : kind(kind), number(number), value(std::move(value)), criteria(criteria) {}
         uint32_t kind;
-        int64_t number = 0;
+        int64_t number;
         pf::Value value;
-        SearchCriteriaList* criteria = nullptr;
+        SearchCriteriaList* criteria;
     };
     explicit KRXServerRequestDouble(std::atomic<int>* alive = nullptr) : _alive(alive) {
         if (_alive) ++*_alive;
