@@ -291,18 +291,20 @@ TEST_F(LMContextInterface, ARequestBroadcastPostsTheRequestKeptAliveUntilTheShel
     create();
     auto event = std::make_shared<ShServerEvent>(kShServerEventRequest, nullptr, nullptr, 0);
     ShParsedRequest parsed;
-    recorder().releaseRequests = false;
+    size_t keptDuringCallback = 0;
+    int aliveDuringCallback = 0;
+    recorder().onNotification = [&](LMAppNotification* n) {
+        keptDuringCallback = reinterpret_cast<KRXServerRequest*>(n->words[2])->keepAliveCount();
+        aliveDuringCallback = sharing.requestsAlive.load();
+    };
     LMMessageBroadcast(&context->sender, LMFourCC("avsq"), reinterpret_cast<uintptr_t>(&parsed),
                        reinterpret_cast<uintptr_t>(event.get()));
     EXPECT_EQ(log.count("request create"), 1);  // with the connection made strong again
-    auto seen = recorder().seen();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].kind(), 22u);
-    auto* request = reinterpret_cast<KRXServerRequest*>(seen[0].word(2));
-    ASSERT_EQ(sharing.requestsAlive.load(), 1);
-    EXPECT_EQ(request->keepAliveCount(), 1u);
-    LMServerRequestRelease(request);
-    EXPECT_EQ(sharing.requestsAlive.load(), 0);
+    EXPECT_EQ(recorder().kinds(), (std::vector<uintptr_t>{22}));
+    EXPECT_EQ(keptDuringCallback, 1u);
+    EXPECT_EQ(aliveDuringCallback, 1);
+    EXPECT_EQ(sharing.requestsAlive.load(), 0);  // the shell released it in its callback
+    EXPECT_TRUE(sharing.lastRequest.expired());
 
     recorder().reset();
     sharing.requestStatus = kKRXServerRequestCannotBeMade;
