@@ -173,7 +173,8 @@ OSStatus LMContextCreate(const LMContextParams* params) {
     context->userAgent = LMString(params->storeUserAgent);
     setDeviceName(context, params->deviceName);
 
-    if (!params->mediaFolder || !LMPFURLGetFileRef(params->mediaFolder, &context->mediaFolder) || !LMFileRefIsDirectory(&context->mediaFolder))
+    if (!params->mediaFolder || !LMPFURLGetFileRef(params->mediaFolder, &context->mediaFolder) ||
+        !LMFileRefIsDirectory(&context->mediaFolder))
         return fail(kLMParamErr);
     context->libraryRevision = 3;
     s.deviceNameNotification = params->deviceNameNotification.stringValue();
@@ -187,7 +188,6 @@ OSStatus LMContextCreate(const LMContextParams* params) {
     LMLibrarySettingsInit(&context->librarySettings);
     if ((status = LMContextLoadPreferences(context)) != kLMNoErr) return fail(status);
     context->preferenceBlock = context->userPreferences;
-    context->librarySettings.bytes[0] = 0;  // the organise byte
     ShDeviceInfoSetUp(context);
 
     (void)LMPluginRegisterBuiltIn(context, LMPlaylistHandlerPluginMain, nullptr, true);  // optional
@@ -348,29 +348,31 @@ int32_t LMContextDrainAppNotifications(AppContext*) {
 namespace {
 
 // `owned` has bit w set for each word w that holds a value made for the receiver.
-void post(AppContext* context, uintptr_t kind, std::initializer_list<uintptr_t> payload, uint32_t owned = 0) {
+OSStatus post(AppContext* context, uintptr_t kind, std::initializer_list<uintptr_t> payload, uint32_t owned = 0) {
     LMAppNotification notification;
     std::memset(&notification, 0, sizeof notification);
     notification.words[0] = reinterpret_cast<uintptr_t>(context);
     notification.words[1] = kind;
     size_t word = 2;
     for (uintptr_t value : payload) notification.words[word++] = value;
-    if (LMContextPostAppNotification(context, &notification) == kLMNoErr) return;
+    OSStatus status = LMContextPostAppNotification(context, &notification);
+    if (status == kLMNoErr) return status;
     // Nobody took the values; they are ours to drop.
     for (size_t w = 2; w < word; ++w)
         if (owned & (1u << w)) (void)LMAppNotificationTakeValue(notification.words[w]);
+    return status;
 }
 
 void postAnnouncement(AppContext* context, uintptr_t kind, uintptr_t argument, bool full) {
     const auto* record = reinterpret_cast<const TapdeckAnnouncement*>(argument);
     if (!record) return;
     if (full)
-        post(context, kind,
-             {LMAppNotificationMakeValue(record->serviceName), LMAppNotificationMakeValue(record->displayName),
-              LMAppNotificationMakeValue(record->deviceType)},
-             0x1c);
+        (void)post(context, kind,
+                   {LMAppNotificationMakeValue(record->serviceName), LMAppNotificationMakeValue(record->displayName),
+                    LMAppNotificationMakeValue(record->deviceType)},
+                   0x1c);  // a notification that cannot be queued is dropped
     else
-        post(context, kind, {LMAppNotificationMakeValue(record->serviceName)}, 0x4);
+        (void)post(context, kind, {LMAppNotificationMakeValue(record->serviceName)}, 0x4);
 }
 
 void handleServerRequest(AppContext* context, uintptr_t argument1, uintptr_t argument2) {
@@ -381,7 +383,9 @@ void handleServerRequest(AppContext* context, uintptr_t argument1, uintptr_t arg
     std::shared_ptr<KRXServerRequest> request;
     if (KRXServerRequestCreate(context, parsed, connection, &request) != kLMNoErr || !request) return;
     LMServerRequestRetain(request.get());
-    post(context, kLMAppNotificationServerRequest, {reinterpret_cast<uintptr_t>(request.get())});
+    // Undelivered, the request has nobody to release it.
+    if (post(context, kLMAppNotificationServerRequest, {reinterpret_cast<uintptr_t>(request.get())}) != kLMNoErr)
+        LMServerRequestRelease(request.get());
 }
 
 }  // namespace
@@ -398,16 +402,16 @@ void LMContextMessageHandler(LMFourCharCode code, uintptr_t argument1, uintptr_t
     case LMFourCC("63Tr"): postAnnouncement(context, kLMAppNotificationRemoteGone, argument1, false); break;
     case LMFourCC("avT1"): postAnnouncement(context, kLMAppNotificationRemotePaired, argument1, false); break;
     case LMFourCC("avT2"): postAnnouncement(context, kLMAppNotificationRemotePairingFailed, argument1, false); break;
-    case LMFourCC("avTl"): post(context, kLMAppNotificationRemoteLoggedIn, {argument1}); break;
-    case LMFourCC("avTO"): post(context, kLMAppNotificationRemoteLoggedOut, {argument1}); break;
+    case LMFourCC("avTl"): (void)post(context, kLMAppNotificationRemoteLoggedIn, {argument1}); break;
+    case LMFourCC("avTO"): (void)post(context, kLMAppNotificationRemoteLoggedOut, {argument1}); break;
     case LMFourCC("avTe"): {
         const auto* fields = reinterpret_cast<const pf::Value*>(argument2);
-        post(context, kLMAppNotificationRemotePrompt,
-             {argument1, LMAppNotificationMakeValue(fields ? *fields : pf::Value())}, 0x8);
+        (void)post(context, kLMAppNotificationRemotePrompt,
+                   {argument1, LMAppNotificationMakeValue(fields ? *fields : pf::Value())}, 0x8);
         break;
     }
     case LMFourCC("avsq"): handleServerRequest(context, argument1, argument2); break;
-    case LMFourCC("sfch"): post(context, kLMAppNotificationStoreFrontChanged, {}); break;
+    case LMFourCC("sfch"): (void)post(context, kLMAppNotificationStoreFrontChanged, {}); break;
     case LMFourCC("apat"):
         if (auto* database = reinterpret_cast<LMDatabase*>(argument1); LMDatabaseIsValid(database))
             (void)LMMessageSenderAddReceiver(&database->sender, &state().receiver);

@@ -78,7 +78,9 @@ void unlink(Record*& head, Record* record) {
     }
 }
 
-AppContext* contextOf(const LMPlugin* plugin) { return plugin && plugin->context ? plugin->context : LMContextGetCurrent(); }
+AppContext* contextOf(const LMPlugin* plugin) {
+    return plugin && plugin->context ? plugin->context : LMContextGetCurrent();
+}
 
 uint32_t contextValue(const AppContext* context) { return context ? uint32_t(context->libraryRevision) : 0; }
 
@@ -143,7 +145,8 @@ OSStatus registerDatabaseInstance(LMPlugin* plugin, LMPluginRequestBlock* reques
         }
         instance->ownsDatabase = true;
         if (request->database.handler)
-            LMDatabaseSetHandler(instance->database, request->database.handler, reinterpret_cast<uintptr_t>(request->refcon));
+            LMDatabaseSetHandler(instance->database, request->database.handler,
+                                 reinterpret_cast<uintptr_t>(request->refcon));
         LMDatabasePublish(instance->database);
     }
 
@@ -424,6 +427,8 @@ OSStatus LMContextQueuePluginRequest(LMDatabasePluginInstance* instance, LMFourC
     return LMContextQueueUnregister(instance, message, block);
 }
 
-OSStatus LMPlayerPluginMain(AppContext*, LMPlugin* plugin, void* block) { return LMPlayerPluginRegister(plugin, block); }
+OSStatus LMPlayerPluginMain(AppContext*, LMPlugin* plugin, void* block) {
+    return LMPlayerPluginRegister(plugin, block);
+}
 
 void LMPlayerPluginsCloseForPlugin(LMPlugin* plugin) { LMPlayerPluginsUnregisterOwner(plugin); }

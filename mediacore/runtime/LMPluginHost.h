@@ -37,7 +37,8 @@ using LMPluginEntry = OSStatus (*)(LMFourCharCode message, void* block, void* re
 using LMPluginHostEntry = OSStatus (*)(LMPlugin* plugin, LMFourCharCode message, void* block);
 using LMDatabasePluginHostEntry = OSStatus (*)(LMDatabasePluginInstance* instance, LMFourCharCode message, void* block);
 using LMEncoderPluginHostEntry = OSStatus (*)(LMEncoderPluginInstance* instance, LMFourCharCode message, void* block);
-using LMPluginDatabaseHandler = OSStatus (*)(LMDatabase* database, LMFourCharCode message, void* block, uintptr_t refcon);
+using LMPluginDatabaseHandler = OSStatus (*)(LMDatabase* database, LMFourCharCode message, void* block,
+                                             uintptr_t refcon);
 
 // Every block that crosses the plug-in interface starts with this header. Blocks are typed
 // records with pointer-sized fields; `size` is the record's sizeof, written by the sender from

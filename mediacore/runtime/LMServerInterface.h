@@ -36,8 +36,8 @@ uint32_t LMServerGetSourcesRevision(AppContext* context);
 void LMServerRequestRetain(KRXServerRequest* request);
 void LMServerRequestRelease(KRXServerRequest* request);
 // The server encrypts nothing: the last two options are accepted and unused.
-void LMServerRequestRespond(AppContext* context, KRXServerRequest* request, int32_t httpStatus, const pf::Value& headers,
-                            const pf::Value& body, const pf::Value& mimeType, bool allowCompression,
+void LMServerRequestRespond(AppContext* context, KRXServerRequest* request, int32_t httpStatus,
+                            const pf::Value& headers, const pf::Value& body, const pf::Value& mimeType, bool allowCompression,
                             bool forceEncryption, uint32_t option);
 
 pf::Value LMServerRequestGetClientSharingVersion(KRXServerRequest* request);

@@ -425,7 +425,8 @@ TEST_F(LMContextInterface, CleanupQuitsPluginsThenDisposesDatabasesFromTheHeadAn
 
     uint8_t stored[kLMUserPreferencesSize];
     size_t length = 0;
-    ASSERT_EQ(LMPrefResourceRead(LMPrefUserStore(), kLMPrefType, 130, "Preferences", sizeof stored, stored, &length), 0);
+    ASSERT_EQ(LMPrefResourceRead(LMPrefUserStore(), kLMPrefType, 130, "Preferences", sizeof stored, stored, &length),
+              0);
     EXPECT_EQ(LMPrefBlockGet32(stored, 900), 0x12345678u);
 
     EXPECT_EQ(LMContextGetCurrent(), nullptr);

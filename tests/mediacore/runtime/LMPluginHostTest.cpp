@@ -33,7 +33,8 @@ OSStatus pluginEntry(LMFourCharCode message, void* block, void* refcon) {
     auto* b = static_cast<LMPluginMessageBlock*>(block);
     const char* name = static_cast<const char*>(refcon);
     if (message == LMFourCC("pdly"))
-        hostLog->add(text(name, message) + " " + std::to_string(b->arguments[0]) + " " + std::to_string(b->arguments[1]));
+        hostLog->add(text(name, message) + " " + std::to_string(b->arguments[0]) + " " +
+                     std::to_string(b->arguments[1]));
     else
         hostLog->add(text(name, message));
     if (message == LMFourCC("init")) {
@@ -108,7 +109,8 @@ protected:
         block.encoder.texts[0][0] = 2;
         block.encoder.texts[0][1] = 'M';
         block.encoder.texts[0][2] = 'P';
-        return LMPluginHostCallback(plugin, LMFourCC("renc"), (block.header = {10, 9, kLMPluginRequestBlockSize, 0}, &block));
+        block.header = {kLMPluginBlockVersion, kLMPluginBlockKind, kLMPluginRequestBlockSize, 0};
+        return LMPluginHostCallback(plugin, LMFourCC("renc"), &block);
     }
     static int instanceCount() {
         int n = 0;
@@ -154,8 +156,8 @@ TEST_F(LMPluginHost, HostEntriesAnswerTheirFixedMessagesAndRefuseOtherBlocks) {
     EXPECT_EQ(LMPluginHostCallback(plugin, LMFourCC("exdt"), nullptr), kLMParamErr);
     LMPluginBlockHeader header{10, 9, sizeof header, 0};
     int stranger = 0;
-    EXPECT_EQ(LMDatabasePluginHostCallback(reinterpret_cast<LMDatabasePluginInstance*>(&stranger), LMFourCC("exdt"), &header),
-              kLMParamErr);
+    auto* notAnInstance = reinterpret_cast<LMDatabasePluginInstance*>(&stranger);
+    EXPECT_EQ(LMDatabasePluginHostCallback(notAnInstance, LMFourCC("exdt"), &header), kLMParamErr);
 
     EXPECT_EQ(LMPluginSendReply(LMPluginHostCallback, plugin, nullptr), 0);
     EXPECT_EQ(log.count("player register"), 1);
