@@ -15,8 +15,10 @@ bool isKnownService(uint32_t service) {
     case kShServiceDAAP:
     case kShServiceDACP:
     case kShServiceBox:
+    case kShServiceBoxRecord:
     case kShServiceLibrary:
-    case kShServiceRemoteControl: return true;
+    case kShServiceRemoteControl:
+    case kShServiceServerInfo: return true;
     default: return false;
     }
 }

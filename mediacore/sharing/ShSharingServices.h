@@ -15,8 +15,10 @@ enum : uint32_t {
     kShServiceDAAP = 1,
     kShServiceDACP = 2,
     kShServiceBox = 4,  // the box's own service, with its Lanshare subtype
+    kShServiceBoxRecord = 8,  // the box service's record and TXT (not registered)
     kShServiceLibrary = 16,
     kShServiceRemoteControl = 32,
+    kShServiceServerInfo = 64,  // not registered
 };
 
 // What the media core's interface asks of the sharing server core: its set-up and clean-up, the

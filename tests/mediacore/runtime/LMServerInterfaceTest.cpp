@@ -2,6 +2,7 @@
 #include "mediacore/runtime/LMMessageBroadcast.h"
 #include "mediacore/runtime/LMPreferences.h"
 #include "mediacore/runtime/LMStrCopy.h"
+#include "mediacore/sharing/ShParsedRequest.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/mediacore/support/ContextFixture.h"
@@ -319,4 +320,24 @@ TEST_F(LMServerInterface, TablesStubsAndRatings) {
     int32_t count = -1;
     EXPECT_EQ(LMRatingsGetMovieTable(&count), nullptr);
     EXPECT_EQ(count, 0);
+}
+
+TEST_F(LMServerInterface, TheBuiltInSharingServicesMakeNoServer) {
+    ShSetSharingServices(nullptr);
+    EXPECT_EQ(LMContextInitializeServer(context), kLMUnimplementedErr);
+    EXPECT_FALSE(LMContextServerStarted());
+    EXPECT_EQ(ShServerGetContextServer(context), nullptr);
+    EXPECT_TRUE(ShServerShutdown(context));
+    for (uint32_t service : {1u, 2u, 4u, 8u, 16u, 32u, 64u})
+        EXPECT_EQ(ShServerSetServiceAdvertised(context, service, true), 0) << service;
+    for (uint32_t service : {0u, 3u, 128u})
+        EXPECT_EQ(ShServerSetServiceAdvertised(context, service, true), kLMParamErr) << service;
+
+    auto event = std::make_shared<ShServerEvent>(kShServerEventRequest, nullptr, nullptr, 0);
+    ShParsedRequest parsed;
+    std::shared_ptr<KRXServerRequest> out = std::make_shared<KRXServerRequest>();
+    EXPECT_EQ(KRXServerRequestCreate(context, &parsed, nullptr, &out), kLMParamErr);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(KRXServerRequestCreate(context, &parsed, event, &out), kKRXServerRequestCannotBeMade);
+    ShSetSharingServices(&sharing);
 }
