@@ -551,3 +551,12 @@ TEST_F(LMContextInterface, StoreDialogsAskTheShellAndPerformTheChosenAction) {
     EXPECT_EQ(performed, (std::vector<std::string>{"cancel"}));
     MusicStoreSetDialogActionPerformer(nullptr);
 }
+
+TEST_F(LMContextInterface, AStoreFrontChangeIsStoredAndComesBackFromTheStoreClient) {
+    create();
+    EXPECT_EQ(LMContextSetStoreFront(nullptr, "143441-1,32"), 0);  // the context is not needed
+    pf::Value stored;
+    ASSERT_TRUE(LMPrefCopyString("storefront", &stored));
+    EXPECT_EQ(stored, pf::Value("143441-1,32"));
+    EXPECT_EQ(recorder().kinds(), (std::vector<uintptr_t>{14}));  // 'sfch' from the store's broadcaster
+}
