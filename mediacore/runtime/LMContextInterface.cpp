@@ -95,10 +95,20 @@ void disposeReceiver() {
     s.receiverLinked = false;
 }
 
-// What a failed creation started beyond the runtime's clean-up table: its plug-ins, databases
-// and the context itself.
-void undoCreation(AppContext* context) {
+// What a creation started beyond the runtime's clean-up table.
+struct Started {
+    AppContext* context = nullptr;
+    bool networkState = false;
+    bool deviceInfo = false;
+};
+
+// Ends what a failed creation started: its plug-ins, databases, the sharing state and the
+// context itself, then the runtime.
+void undoCreation(const Started& started) {
+    AppContext* context = started.context;
     disposeReceiver();
+    if (started.deviceInfo) ShDeviceInfoClear(context);
+    if (started.networkState) ShNetworkStateCleanUp();
     if (context) {
         LMPluginsUnload(true);
         while (LMDatabase* database = LMContextGetFirstDatabase(context)) LMDatabaseDispose(database);
@@ -155,9 +165,9 @@ OSStatus LMContextCreate(const LMContextParams* params) {
     LMCoopManagerInstall();
     (void)LMThreadingInitialize();  // a second start in one process keeps the first
 
-    AppContext* context = nullptr;
+    Started started;
     auto fail = [&](OSStatus failure) {
-        undoCreation(context);
+        undoCreation(started);
         return failure;
     };
     if ((status = LMVolumeListInitialize()) != kLMNoErr) return fail(status);
@@ -165,7 +175,7 @@ OSStatus LMContextCreate(const LMContextParams* params) {
     if ((status = LMHTTPInitialize()) != kLMNoErr) return fail(status);
 
     ShDNSSDInitialize();
-    context = LMContextAlloc();
+    AppContext* context = started.context = LMContextAlloc();
     if (!context) return fail(kLMMemFullErr);
 
     s.softwareVersion = params->softwareVersion;
@@ -179,8 +189,8 @@ OSStatus LMContextCreate(const LMContextParams* params) {
     context->libraryRevision = 3;
     s.deviceNameNotification = params->deviceNameNotification.stringValue();
 
-    // A second set-up in one process (after a clean-up that could not end it) keeps the first.
-    (void)ShNetworkStateSetUp();
+    // A refused set-up (one is already in place) is not ours to end.
+    started.networkState = ShNetworkStateSetUp() == kLMNoErr;
 
     s.logFlag = int16_t(LMPrefGetInt("log-lumorakrxlib", 0));
     LMContextLoadSortPrefixes(context);
@@ -189,6 +199,7 @@ OSStatus LMContextCreate(const LMContextParams* params) {
     if ((status = LMContextLoadPreferences(context)) != kLMNoErr) return fail(status);
     context->preferenceBlock = context->userPreferences;
     ShDeviceInfoSetUp(context);
+    started.deviceInfo = true;
 
     (void)LMPluginRegisterBuiltIn(context, LMPlaylistHandlerPluginMain, nullptr, true);  // optional
     if ((status = LMPluginRegisterBuiltIn(context, LMDatabasePluginMain, &s.databasePlugin, false)) != kLMNoErr)

@@ -91,6 +91,8 @@ TEST_F(LMContextInterface, AFailingDatabasePluginOrStoreClientEndsEverythingStar
     EXPECT_EQ(context, nullptr);
     EXPECT_EQ(log.count("playlist plugin clr "), 1);  // the plug-in registered before it went again
     EXPECT_EQ(log.indexOf("remote plugin init"), -1);
+    EXPECT_EQ(log.count("network state end"), 1);
+    EXPECT_EQ(log.count("device info end"), 1);
     expectNothingRunning();
 
     library.initStatus = 0;
