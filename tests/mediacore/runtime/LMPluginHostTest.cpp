@@ -204,8 +204,9 @@ TEST_F(LMPluginHost, AnOwnDatabaseIsMadePublishedAndDisposedWhenItsInitFails) {
     EXPECT_EQ(log.calls().back(), "own clr ");  // after its database is gone
     EXPECT_EQ(log.count("database closed"), 2);
     EXPECT_EQ(plugin->databaseCount, 0);
-    int stranger = 0;
-    EXPECT_EQ(LMDatabasePluginClose(reinterpret_cast<LMDatabasePluginInstance*>(&stranger)), kLMParamErr);
+    LMDatabasePluginInstance stranger{};  // no 'db  ' tag
+    EXPECT_EQ(LMDatabasePluginClose(&stranger), kLMParamErr);
+    EXPECT_EQ(LMDatabasePluginClose(nullptr), kLMParamErr);
 }
 
 TEST_F(LMPluginHost, ASharedInstanceUsesTheMainDatabaseEvenWhenItsInitFails) {
