@@ -562,3 +562,32 @@ TEST_F(LMContextInterface, AStoreFrontChangeIsStoredAndComesBackFromTheStoreClie
     EXPECT_EQ(stored, pf::Value("143441-1,32"));
     EXPECT_EQ(recorder().kinds(), (std::vector<uintptr_t>{14}));  // 'sfch' from the store's broadcaster
 }
+
+TEST_F(LMContextInterface, ADialogFromACooperativeThreadWaitsForTheShellsAnswer) {
+    create();
+    std::vector<std::string> performed;
+    MusicStoreSetDialogActionPerformer([&](MusicStore*, MusicStoreRequest*, const pf::Value& action) {
+        performed.push_back(action["name"].stringValue());
+    });
+    recorder().dialogAnswer = 2;
+    std::atomic<bool> returned{false};
+    ASSERT_EQ(LMCoopThreadCreateWithFunction(
+                  [&](uint32_t) {
+                      pf::Value dialog = pf::Value::dictionary({
+                          {"message", "Rent?"},
+                          {"otherButtonAction", pf::Value::dictionary({{"name", "other"}})},
+                          {"cancelButtonAction", pf::Value::dictionary({{"name", "cancel"}})},
+                      });
+                      EXPECT_EQ(LMContextStoreShowServerDialog(nullptr, nullptr, dialog), 0);
+                      returned = true;
+                  },
+                  "store", nullptr, false),
+              0);
+    EXPECT_TRUE(runUntil([&] { return returned.load() && !performed.empty(); }));
+    auto seen = recorder().seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(pthread_equal(seen[0].thread, pthread_self()));  // the shell answered on the main thread
+    EXPECT_EQ(seen[0].values[2], pf::Value("Rent?"));
+    EXPECT_EQ(performed, (std::vector<std::string>{"other"}));
+    MusicStoreSetDialogActionPerformer(nullptr);
+}

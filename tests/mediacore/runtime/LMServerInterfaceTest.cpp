@@ -341,3 +341,12 @@ TEST_F(LMServerInterface, TheBuiltInSharingServicesMakeNoServer) {
     EXPECT_EQ(KRXServerRequestCreate(context, &parsed, event, &out), kKRXServerRequestCannotBeMade);
     ShSetSharingServices(&sharing);
 }
+
+TEST_F(LMServerInterface, ARatingIsParsedOnlyWithTextAndSomewhereToPutIt) {
+    int32_t system = -1, kind = -1, rank = -1;
+    LMRatingsParseRating(nullptr, &system, &kind, &rank, nullptr);
+    EXPECT_EQ(system, -1);
+    LMRatingsParseRating("mpaa|PG|200|", nullptr, nullptr, nullptr, nullptr);  // nothing to fill
+    LMRatingsParseRating("mpaa|PG|200|", &system, nullptr, nullptr, nullptr);
+    EXPECT_EQ(system, 1);  // the built-in tables know only the default system
+}
