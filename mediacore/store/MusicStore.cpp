@@ -113,8 +113,16 @@ OSStatus MusicStore::enqueueURLRequest(MusicStore* store, const char* url, const
             if (error) return finish(request, statusForError(error), {});
             if (response && response->statusCode() / 100 != 2) return finish(request, kLMIOErr, {});
             pf::Value plist = pf::propertyListWithData(data);
-            if (plist.isDictionary() && plist["dialog"].isDictionary())
-                LMStoreShowServerDialog(MusicStore::sharedStore(), request, plist["dialog"]);
+            if (plist.isDictionary() && plist["dialog"].isDictionary()) {
+                // The dialog waits for the shell's answer, which only the main context can give;
+                // it runs there before the request's completion.
+                pf::Value dialog = plist["dialog"];
+                MusicStoreRequestRetain(request);
+                KRXPerformBlockOnMainThread([request, dialog] {
+                    LMStoreShowServerDialog(MusicStore::sharedStore(), request, dialog);
+                    MusicStoreRequestRelease(request);
+                });
+            }
             finish(request, kLMNoErr, plist.isNull() ? pf::Value(data) : plist);
         });
     return kLMNoErr;

@@ -96,16 +96,23 @@ private:
     std::vector<SeenNotification> _seen;
 };
 
-// A media core context over the doubles of the neighbours not built yet, in a fresh box root
-// with a real media folder.
-class ContextFixture : public testing::Test {
+// A test with a fresh box root of its own.
+class OwnRootTest : public testing::Test {
 protected:
-    ContextFixture() {
-        mediaFolder = root.pathFor("Media");
+    vtest::TestRoot root;
+};
+
+// A media core context over the doubles of the neighbours not built yet, with a real media
+// folder in the box root of `Base` (which has a `root`).
+template <typename Base>
+class ContextFixtureT : public Base {
+protected:
+    ContextFixtureT() {
+        mediaFolder = this->root.pathFor("Media");
         EXPECT_TRUE(pf::createDirectory(mediaFolder, true));
         NotificationRecorder::shared().reset();
     }
-    ~ContextFixture() override {
+    ~ContextFixtureT() override {
         if (context) LMContextCleanup(context);
         LMContextSetCleanupPause(nullptr);
         LMSetCoopThreadServices(nullptr);
@@ -146,7 +153,6 @@ protected:
         return n;
     }
 
-    vtest::TestRoot root;
     std::string mediaFolder;
     CallLog log;
     SharingServicesDouble sharing{log};
@@ -156,5 +162,7 @@ protected:
     RadioTunerDouble radio{log};
     AppContext* context = nullptr;
 };
+
+using ContextFixture = ContextFixtureT<OwnRootTest>;
 
 }  // namespace mctest
