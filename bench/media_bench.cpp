@@ -1,6 +1,9 @@
 // Costs of the playback engine's hot paths: events on the player's wired machine against a bare
 // machine with two handlers, and the play list's walk past invalid items and its shuffle against
-// the standard library doing the same work on the same assets.
+// the standard library doing the same work on the same assets. Then the image cache: its start-up
+// scan against a bare lstat walk of the folder, its record lookups beside a writer against a map
+// under one mutex, and reading a cached picture against decoding the file directly.
+#include "media/images/GXImageManager.h"
 #include "media/model/GXMediaUtilities.h"
 #include "media/player/HNAVPlayerStateMachine.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
@@ -11,8 +14,21 @@
 #include "tests/media/doubles/RecordingPlayerOperations.h"
 #include "tests/media/doubles/TestMediaObjects.h"
 
+#include "platform/foundation/FileSystem.h"
+#include "platform/graphics/Image.h"
+#include "platform/services/KRXImage.h"
+#include "ui/core/foundation/FileManagerGXAdditions.h"
+
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <random>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -88,5 +104,104 @@ void BM_ShuffleOfFiftyThousand(benchmark::State& state) {
     vbench::compareRounds(state, ours, reference, 2.0);
 }
 BENCHMARK(BM_ShuffleOfFiftyThousand)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// The image cache's folder lives under a temporary box root of the benchmark's own.
+const std::string& benchRoot() {
+    static std::string root = [] {
+        char pattern[] = "/tmp/vimmera-media-bench-XXXXXX";
+        std::string path = ::mkdtemp(pattern) ? pattern : "/tmp";
+        pf::setBoxRoot(path);
+        return path;
+    }();
+    return root;
+}
+
+std::string filledCacheFolder(int files) {
+    benchRoot();
+    std::string folder = cachePath() + "/BenchScan";
+    if (pf::contentsOfDirectory(folder).value_or(std::vector<std::string>()).size() == size_t(files)) return folder;
+    (void)pf::createDirectory(folder, true, nullptr, 0700);
+    for (int i = 0; i < files; ++i) {
+        int fd = ::open((folder + "/image" + std::to_string(i) + ".jpg").c_str(), O_CREAT | O_WRONLY, 0600);
+        if (fd >= 0) ::close(fd);
+    }
+    return folder;
+}
+
+void BM_ImageCacheScanOfTwentyThousandFiles(benchmark::State& state) {
+    const std::string folder = filledCacheFolder(20000);
+    auto ours = [&folder] {
+        auto manager = GXImageManager::create(folder, false, 100, GXImageManager::kNoCountLimit, 1, 100, false);
+        benchmark::DoNotOptimize(manager->cacheCount());
+    };
+    auto reference = [&folder] {
+        uint64_t total = 0;
+        std::vector<std::string> names = pf::contentsOfDirectory(folder).value_or(std::vector<std::string>());
+        for (const auto& name : names) {
+            struct stat info {};
+            if (::lstat((folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) total += info.st_size;
+        }
+        benchmark::DoNotOptimize(total);
+    };
+    vbench::compareRounds(state, ours, reference, 3.0);
+}
+BENCHMARK(BM_ImageCacheScanOfTwentyThousandFiles)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_ImageRecordLookupsBesideAWriter(benchmark::State& state) {
+    const std::string folder = filledCacheFolder(20000);
+    auto manager = GXImageManager::create(folder, false, 100, GXImageManager::kNoCountLimit, 1, 100, false);
+    std::map<std::string, uint64_t> plain;
+    std::mutex plainLock;
+    for (int i = 0; i < 20000; ++i) plain["image" + std::to_string(i)] = 0;
+    constexpr int kLookups = 20000;
+    auto readersAndWriter = [](const std::function<void(int)>& read, const std::function<void()>& write) {
+        std::atomic<bool> done{false};
+        std::thread writer([&] {
+            while (!done.load()) write();
+        });
+        std::vector<std::thread> readers;
+        for (int r = 0; r < 4; ++r)
+            readers.emplace_back([&read, r] {
+                for (int i = 0; i < kLookups; ++i) read((i * 7 + r) % 20000);
+            });
+        for (auto& reader : readers) reader.join();
+        done = true;
+        writer.join();
+    };
+    auto ours = [&] {
+        readersAndWriter([&](int i) { benchmark::DoNotOptimize(manager->isImageWritten("image" + std::to_string(i))); },
+                         [&] { benchmark::DoNotOptimize(manager->cachedPathForImageID("image1")); });
+    };
+    auto reference = [&] {
+        readersAndWriter(
+            [&](int i) {
+                std::string name = "image" + std::to_string(i);
+                std::lock_guard lock(plainLock);
+                benchmark::DoNotOptimize(plain[name] += 1);
+            },
+            [&] {
+                std::lock_guard lock(plainLock);
+                benchmark::DoNotOptimize(plain["image1"] += 1);
+            });
+    };
+    vbench::compareRounds(state, ours, reference, 3.0);
+}
+BENCHMARK(BM_ImageRecordLookupsBesideAWriter)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Bar: reading a cached poster fits well inside one 16 ms frame.
+void BM_CachedPosterReadAgainstDecodingTheFile(benchmark::State& state) {
+    benchRoot();
+    auto manager = GXImageManager::create(cachePath() + "/BenchRead", true, 100, GXImageManager::kNoCountLimit, 1,
+                                          100, false);
+    std::vector<uint32_t> pixels(600 * 600);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    manager->writeImage(KRXImage::imageWithCGImageRefPreserveAlpha(pf::Image::imageWithPixels(600, 600, pixels.data()), false),
+                        "poster", false);
+    const std::string path = *manager->cachedPathForImageID("poster");
+    auto ours = [&] { benchmark::DoNotOptimize(manager->imageNamed("poster")); };
+    auto reference = [&] { benchmark::DoNotOptimize(pf::Image::imageWithContentsOfFile(path)); };
+    vbench::compareRounds(state, ours, reference, 1.3);
+}
+BENCHMARK(BM_CachedPosterReadAgainstDecodingTheFile)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,11 +1,16 @@
 // The library's hot paths against the containers a plain implementation would use: pooled
-// texts (stored once per distinct text in counted pools) and the reading of a track's name.
+// texts (stored once per distinct text in counted pools), the reading of a track's name, the
+// store-song-ID index against a walk of every location, and the text hash against its digest.
 #include "bench/Compare.h"
 #include "mediacore/library/AppContext.h"
 #include "mediacore/library/LMContext.h"
 #include "mediacore/library/LMDatabase.h"
 #include "mediacore/library/LMStringPool.h"
+#include "mediacore/library/LMDatabaseUse.h"
 #include "mediacore/library/LMTrack.h"
+#include "mediacore/library/LMTrackLocation.h"
+#include "mediacore/library/LMTrackLocationCodecs.h"
+#include "mediacore/runtime/LMDigest.h"
 
 #include <benchmark/benchmark.h>
 
@@ -124,5 +129,85 @@ void BM_TrackNameAccess(benchmark::State& state) {
     LMContextFree(context);
 }
 BENCHMARK(BM_TrackNameAccess);
+
+// A library of 50,000 tracks with one location each and a store song ID on every location.
+struct LocationLibrary {
+    static constexpr uint32_t kLocations = 50000;
+    AppContext* context = LMContextAlloc();
+    LMDatabase* database = nullptr;
+    LocationLibrary() {
+        (void)LMDatabaseCreate(context, LMFourCC("lib "), &database);
+        for (uint32_t i = 0; i < kLocations; ++i) {
+            LMTrack* track = LMTrackCreate(database, LMFourCC("FILE"), nullptr, nullptr, 0, 0);
+            (void)LMTrackLocationSetStoreSongID(track->locations, 1000000 + (uint64_t(i) * 7919) % kLocations);
+        }
+    }
+    ~LocationLibrary() {
+        LMDatabaseDispose(database);
+        LMContextFree(context);
+    }
+    // What a caller without the index does: look at every location.
+    LMTrackLocation* walkFor(uint64_t storeSongID) const {
+        for (LMTrackLocation* l = LMDatabaseGetFirstTrackLocation(database); l; l = LMTrackLocationGetNextInDatabase(l))
+            if (LMTrackLocationGetStoreSongID(l) == storeSongID) return l;
+        return nullptr;
+    }
+};
+
+// The first lookup builds the index from every location; a walk is the least it can cost.
+void BM_FirstStoreSongLookupBuildsTheIndex(benchmark::State& state) {
+    LocationLibrary library;
+    uintptr_t sink = 0;
+    const uint64_t wanted = 1000000 + LocationLibrary::kLocations - 1;
+    auto ours = [&] {
+        LMDatabaseDisposeLocationIndexes(library.database);
+        sink += reinterpret_cast<uintptr_t>(LMDatabaseFindLocationByStoreSongID(library.database, wanted, 0, 100, 0, 0));
+    };
+    auto reference = [&] { sink += reinterpret_cast<uintptr_t>(library.walkFor(wanted)); };
+    vbench::compareRounds(state, ours, reference, 60.0);
+    benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_FirstStoreSongLookupBuildsTheIndex);
+
+// Once built, a hundred lookups against a hundred walks.
+void BM_StoreSongLookupsAfterTheFirst(benchmark::State& state) {
+    LocationLibrary library;
+    uintptr_t sink = reinterpret_cast<uintptr_t>(LMDatabaseFindLocationByStoreSongID(library.database, 1, 0, 100, 0, 0));
+    auto wanted = [](int i) { return 1000000 + uint64_t(i) * 499 % LocationLibrary::kLocations; };
+    auto ours = [&] {
+        for (int i = 0; i < 100; ++i)
+            sink += reinterpret_cast<uintptr_t>(LMDatabaseFindLocationByStoreSongID(library.database, wanted(i), 0, 100, 0, 0));
+    };
+    auto reference = [&] {
+        for (int i = 0; i < 100; ++i) sink += reinterpret_cast<uintptr_t>(library.walkFor(wanted(i)));
+    };
+    vbench::compareRounds(state, ours, reference, 0.01);
+    benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_StoreSongLookupsAfterTheFirst);
+
+// The text hash is the digest of the big-endian units folded to 32 bits: the fold must add little.
+void BM_TextHashAgainstTheBareDigest(benchmark::State& state) {
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < 1000; ++i) {
+        std::string text = "Track title number " + std::to_string(100000 + i) + " abcd";
+        texts.emplace_back(text.begin(), text.begin() + 30);
+    }
+    uint64_t sink = 0;
+    auto ours = [&] {
+        for (const std::u16string& text : texts)
+            sink += LMTextHash32(reinterpret_cast<const UniChar*>(text.data()), int64_t(text.size()));
+    };
+    auto reference = [&] {
+        LMDigest digest{};
+        for (const std::u16string& text : texts) {
+            (void)LMDigestBytes(kLMDigestMD5, text.data(), text.size() * 2, &digest);
+            sink += digest.bytes[0];
+        }
+    };
+    vbench::compareRounds(state, ours, reference, 1.5);
+    benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_TextHashAgainstTheBareDigest);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/vimmera/ProgramOptions.h"
 #include "app/vimmera/Termination.h"
 #include "app/vimmera/UserInterface.h"
+#include "media/images/GXImageManager.h"
 #include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/base/Date.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
     setUpLogging();
     setDefaultTemporaryFolder();
     GXInstallSystemDisplayServices();
+    // Artwork of the media model goes through the general-purpose image cache from now on.
+    GXImageManager::installSharedInstances();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());

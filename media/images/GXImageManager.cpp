@@ -1,6 +1,11 @@
 #include "media/images/GXImageManager.h"
 
+#include "media/images/GXImageLoadJob.h"
 #include "media/images/GXImageNotifications.h"
+#include "media/images/GXInitialImage.h"
+#include "media/images/GXURLImageProxy.h"
+#include "media/images/GXZeltoIDImageLoadJob.h"
+#include "shell/app/GXApplicationInterface.h"
 
 #include "platform/base/Digest.h"
 #include "platform/base/Error.h"
@@ -10,15 +15,25 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
+#include "platform/foundation/Thread.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageSource.h"
+#include "platform/services/FileManagerKRXAdditions.h"
+#include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
-#include "platform/graphics/Image.h"
+#include "platform/services/StringKRXAdditions.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
+#include "ui/core/foundation/GXAsyncTask.h"
+#include "ui/core/foundation/GXAsyncTaskContext.h"
 #include "ui/core/foundation/GXThreadNotificationManager.h"
+#include "ui/core/theme/GXScaling.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 
@@ -29,6 +44,27 @@ constexpr const char* kCacheSizePreferenceKey = "ImageCacheSizeMB";
 constexpr const char* kIdentityImagePrefix = "x-zelto-identity-image:";
 constexpr size_t kMaxStemLength = 200;
 constexpr mode_t kFolderMode = 0700;
+constexpr const char* kIdentityImageScheme = "x-zelto-identity-image";
+
+// Runs the block on the main thread and waits for it; directly when already there.
+void onMainThreadWaiting(const std::function<void()>& block) {
+    if (pf::Thread::isMainThread()) block();
+    else pf::DispatchQueue::main()->sync(block);
+}
+
+void postOnMainThreadWaiting(const pf::Ref<pf::Notification>& notification) {
+    onMainThreadWaiting([&notification] { pf::NotificationCenter::defaultCenter()->postNotification(notification); });
+}
+
+pf::Ref<pf::Notification> unavailableNotification(const std::string& imageID) {
+    return pf::Notification::notificationWithNameObjectUserInfo(
+        GXImageNotAvailable, pf::make<GXImageIDObject>(imageID),
+        pf::Value::dictionary({{GXImageIDKey, imageID}}));
+}
+
+// The ids that stand for "no artwork" in the data the images come from. Only these two: ids that
+// merely begin with a zero ("0_5") are real pictures.
+bool isNoArtworkID(const std::string& imageID) { return imageID == "0" || imageID == "0x0"; }
 
 bool isDigestStem(const std::string& stem) {
     if (stem.size() != 65 || stem[0] != '#') return false;
@@ -48,25 +84,6 @@ bool isPlainSafeStem(const std::string& id) {
 }
 
 bool isRecordStem(const std::string& stem) { return isPlainSafeStem(stem) || isDigestStem(stem); }
-
-// Percent-encodes what cannot stand in a file name, and "%" itself so the mapping stays one to one.
-std::string filenameSafeString(const std::string& text) {
-    if (text == ".") return "%2E";
-    if (text == "..") return "%2E%2E";
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '%' || c == '/' || byte < 0x20 || byte == 0x7F) {
-            char buffer[4];
-            std::snprintf(buffer, sizeof buffer, "%%%02X", byte);
-            out += buffer;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 // The string less the last path component's extension (from its last dot, a query included).
 std::string deletingPathExtension(const std::string& text) {
@@ -166,13 +183,40 @@ pf::Ref<GXImageManager> makeShared(const char* folder, bool purgeOnLoad, uint64_
 }  // namespace
 
 pf::Ref<GXImageManager> GXImageManager::generalPurposeManager() {
-    static pf::Ref<GXImageManager> manager = makeShared("Images", true, 100, 100);
+    static pf::Ref<GXImageManager> manager = [] {
+        pf::Ref<GXImageManager> general = makeShared("Images", true, 100, 100);
+        pf::Ref<pf::NotificationCenter> center = pf::NotificationCenter::defaultCenter();
+        center->addObserverSelectorNameObject(general.get(), &GXImageManager::KRXDataImageAvailable,
+                                              kKRXImageRequestProcessedNotification, nullptr);
+        center->addObserverSelectorNameObject(general.get(), &GXImageManager::lowMemoryNotification,
+                                              GXMemoryPressureNotification, nullptr);
+        return general;
+    }();
     return manager;
 }
 
 pf::Ref<GXImageManager> GXImageManager::screenSaverManager() {
-    static pf::Ref<GXImageManager> manager = makeShared("ScreenSaverImages", false, 250, 10);
+    static pf::Ref<GXImageManager> manager = [] {
+        pf::Ref<GXImageManager> screenSaver = makeShared("ScreenSaverImages", false, 250, 10);
+        pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
+            screenSaver.get(), &GXImageManager::KRXDataImageAvailable,
+            kKRXImageRequestProcessedNotification, nullptr);
+        return screenSaver;
+    }();
     return manager;
+}
+
+void GXImageManager::installSharedInstances() {
+    GXImageManagerInterface::setShared(generalPurposeManager().get());
+    GXURLImageProxy::installFactory();
+}
+
+GXImageResizingOptions GXImageManager::fullScreenImageResizingOptions() {
+    return GXImageResizingOptions{true, 1920, true};
+}
+
+GXImageResizingOptions GXImageManager::defaultResizingImageOptions() {
+    return GXImageResizingOptions{true, 600, true};
 }
 
 pf::Ref<GXImageManager> GXImageManager::trickPlayManager() {
@@ -218,7 +262,8 @@ GXImageManager::GXImageManager(const std::string& cachePath, bool purgeCacheOnLo
       _imageCachePath(cachePath),
       _pruneCount(pruneCount),
       _disableAccessDateUpdates(disableAccessDateUpdates),
-      _writeQueue(pf::DispatchQueue::serial("GXImageManagerWriteContext")) {}
+      _loadJobRemovalQueue(pf::DispatchQueue::serial("com.zelto.vimmera.gximagemanager.loadjobqueue")),
+      _writeTaskContext(pf::make<GXAsyncTaskContext>(1, "GXImageManagerWriteContext")) {}
 
 GXImageManager::~GXImageManager() { pf::NotificationCenter::defaultCenter()->removeObserver(this); }
 
@@ -278,7 +323,7 @@ uint64_t GXImageManager::cacheCount() const {
 std::optional<std::string> GXImageManager::imageNameFromURL(const pf::URL& url) {
     const std::string& text = url.absoluteString();
     if (text.empty()) return std::nullopt;
-    return filenameSafeString(deletingPathExtension(text));
+    return krx_filenameSafeString(deletingPathExtension(text));
 }
 
 std::string GXImageManager::fileStemForWriteID(const std::string& writeID) {
@@ -342,36 +387,92 @@ void GXImageManager::addWriteJobToQueue(const pf::Ref<KRXImage>& image, const st
         std::unique_lock lock(_pendingWriteLock);
         _pendingCachedImagesToFlush[writeID] = image;
     }
+    // Writes start from the main thread, so a burst accepted before its loop runs can still be
+    // dropped (memory pressure, purge) before any of them touches the disk.
     pf::Weak<GXImageManager> weak(this);
-    _writeQueue->async([weak, image, imageID, writeID, height, width, cropped] {
-        pf::Ref<GXImageManager> manager = weak.strongRef();
-        if (!manager) return;
-        manager->writeImageNamed(image, imageID, float(width), float(height), cropped, true);
-        std::unique_lock lock(manager->_pendingWriteLock);
-        auto it = manager->_pendingCachedImagesToFlush.find(writeID);
-        if (it != manager->_pendingCachedImagesToFlush.end() && it->second == image)
-            manager->_pendingCachedImagesToFlush.erase(it);
+    pf::DispatchQueue::main()->async([weak, image, imageID, height, width, cropped] {
+        if (pf::Ref<GXImageManager> manager = weak.strongRef())
+            manager->startWriteJob(image, imageID, height, width, cropped);
     });
+}
+
+void GXImageManager::startWriteJob(const pf::Ref<KRXImage>& image, const std::string& imageID,
+                                   int32_t height, int32_t width, bool cropped) {
+    std::string writeID = writeIDForImageID(imageID, cropped, float(width), float(height));
+    if (!imageFromWriteQueue(writeID)) return;
+    // The task holds the manager until it has run: an accepted write finishes its file or, if
+    // its entry went meanwhile, removes it.
+    pf::Ref<GXImageManager> manager(this);
+    pf::Ref<GXAsyncTask> task = GXAsyncTask::taskWithSelectorOnTargetWithObjectWithContext(
+        "_performWriteJob:", manager,
+        [manager, image, imageID, height, width, cropped](const pf::Value&) {
+            manager->performWriteJob(image, imageID, height, width, cropped);
+            return GXAsyncTask::voidReturnValue();
+        },
+        pf::Value(), _writeTaskContext);
+    task->setIdentifier(imageID);
+    task->run();
+}
+
+void GXImageManager::performWriteJob(const pf::Ref<KRXImage>& image, const std::string& imageID,
+                                     int32_t height, int32_t width, bool cropped) {
+    writeImageNamed(image, imageID, float(width), float(height), cropped, true);
+    std::string writeID = writeIDForImageID(imageID, cropped, float(width), float(height));
+    std::unique_lock lock(_pendingWriteLock);
+    auto it = _pendingCachedImagesToFlush.find(writeID);
+    if (it != _pendingCachedImagesToFlush.end() && it->second == image)
+        _pendingCachedImagesToFlush.erase(it);
+}
+
+void GXImageManager::removeWriteJobFromQueue(const std::string& imageID) {
+    if (imageID.empty()) return;
+    {
+        std::unique_lock lock(_pendingWriteLock);
+        _pendingCachedImagesToFlush.erase(imageID);
+    }
+    _writeTaskContext->cancelTaskWithIdentifier(imageID);
+}
+
+void GXImageManager::postUnavailableImageNotification(const std::string& imageID) {
+    pf::NotificationCenter::defaultCenter()->postNotification(unavailableNotification(imageID));
 }
 
 void GXImageManager::writeImageNamed(const pf::Ref<KRXImage>& image, const std::string& imageID,
                                      float width, float height, bool cropped, bool queued) {
     if (!image || imageID.empty()) return;
-    auto notAvailable = [&imageID] {
-        postNotificationOnMainThread(pf::Notification::notificationWithNameObjectUserInfo(
-            GXImageNotAvailable, nullptr, pf::Value::dictionary({{GXImageIDKey, imageID}})));
-    };
-    // Ids that stand for "no artwork" in the data the images come from.
-    if (imageID == "0" || imageID == "0x0") {
-        notAvailable();
+    if (isNoArtworkID(imageID)) {
+        postUnavailableImageNotification(imageID);
         return;
     }
     std::string writeID = writeIDForImageID(imageID, cropped, width, height);
     if (updateExistingImageRecord(writeID)) return;
-    std::optional<pf::Bytes> bytes = image->image() ? image->image()->jpegData(0.9) : std::nullopt;
-    std::string path = cachedImagePathForWriteID(writeID, "jpg");
-    if (!bytes || !pf::writeFileAtomically(path, *bytes, nullptr, 0600)) {
-        notAvailable();
+
+    std::string type = image->imageType().value_or(pf::kImageTypeJPEG);
+    std::optional<pf::Bytes> bytes = image->rawData();
+    if (bytes && bytes->empty()) bytes.reset();
+    if (type != pf::kImageTypeJPEG && type != pf::kImageTypePNG) {
+        _KRXLog(3, kKRXSystemLog, "Unexpected image type:  %@", type);
+        // Kept in its own type when its bytes are at hand; a bitmap is only ever encoded as PNG.
+        if (!bytes || pf::preferredFilenameExtensionForImageType(type).empty()) {
+            type = pf::kImageTypePNG;
+            bytes.reset();
+        }
+    }
+    std::string path = cachedImagePathForWriteID(writeID, pf::preferredFilenameExtensionForImageType(type));
+    if (bytes) {
+        image->purgeRawData();
+    } else if (image->image()) {
+        bytes = type == pf::kImageTypeJPEG ? image->image()->jpegData(0.9) : image->image()->pngData();
+    }
+    uint64_t size = 0;
+    if (bytes && pf::writeFileAtomically(path, *bytes, nullptr, 0600)) {
+        int status = 0;
+        size = krx_onDiskSizeOfFileAtPathStatus(path, &status);
+        if (status != 0) size = 0;
+    }
+    if (size == 0) {
+        (void)pf::removeItem(path);
+        postUnavailableImageNotification(imageID);
         return;
     }
     if (queued) {
@@ -380,9 +481,9 @@ void GXImageManager::writeImageNamed(const pf::Ref<KRXImage>& image, const std::
             (void)pf::removeItem(path);
             return;
         }
-        addRecordForWrittenFile(writeID, path);
+        addRecordForWrittenFile(writeID, path, size);
     } else {
-        addRecordForWrittenFile(writeID, path);
+        addRecordForWrittenFile(writeID, path, size);
     }
     pf::Value userInfo = pf::Value::dictionary(
         {{GXImageIDKey, imageID},
@@ -420,8 +521,8 @@ pf::Ref<KRXImage> GXImageManager::imageNamed(const std::string& writeID) {
     return image;
 }
 
-void GXImageManager::writeImageFromURL(const pf::URL&) {
-    // Fetching is not available yet: callers see the image id stay unavailable.
+void GXImageManager::writeImageFromURL(const pf::URL& url) {
+    (void)writeImageFromURLHeaderFields(url, pf::Value());
 }
 
 bool GXImageManager::updateExistingImageRecord(const std::string& writeID) {
@@ -440,9 +541,8 @@ void GXImageManager::removeRecordOfMissingFile(const std::string& writeID) {
     _images.erase(it);
 }
 
-void GXImageManager::addRecordForWrittenFile(const std::string& writeID, const std::string& path) {
-    auto attributes = pf::attributesOfItem(path);
-    if (!attributes || !attributes->isRegularFile) return;
+void GXImageManager::addRecordForWrittenFile(const std::string& writeID, const std::string& path,
+                                             uint64_t size) {
     std::string stem = fileStemForWriteID(writeID);
     std::unique_lock lock(_imagesLock);
     auto it = _images.find(stem);
@@ -450,8 +550,8 @@ void GXImageManager::addRecordForWrittenFile(const std::string& writeID, const s
         if (!it->second.stale) decrementCacheSizeLocked(it->second.size);
         if (it->second.path != path) (void)pf::removeItem(it->second.path);
     }
-    _images[stem] = GXImageRecord{stem, path, attributes->size, pf::Date::now()};
-    incrementCacheSizeLocked(attributes->size);
+    _images[stem] = GXImageRecord{stem, path, size, pf::Date::now()};
+    incrementCacheSizeLocked(size);
 }
 
 void GXImageManager::incrementCacheSizeLocked(uint64_t bytes) {
@@ -518,6 +618,11 @@ void GXImageManager::purgeAndRemoveDirectory() { purgeRemoveDirectory(true); }
 
 void GXImageManager::purgeRemoveDirectory(bool removeDirectory) {
     {
+        std::unique_lock jobs(_loadJobLock);
+        for (auto& [name, job] : _loadJobs) job->cancel();
+        _loadJobs.clear();
+    }
+    {
         std::unique_lock pending(_pendingWriteLock);
         _pendingCachedImagesToFlush.clear();
     }
@@ -535,4 +640,275 @@ void GXImageManager::purgeRemoveDirectory(bool removeDirectory) {
 
 void GXImageManager::terminateNotification(pf::Notification*) {
     if (_purgeCacheOnLoadAndQuit) (void)pf::removeItem(_imageCachePath);
+}
+
+// Fetching.
+
+std::optional<std::string> GXImageManager::loadImageFromURLImageIDHeaderFieldsDecryptionAgentWriteToCache(
+    const pf::URL& url, const std::optional<std::string>& imageID, const pf::Value& headerFields,
+    const pf::Ref<pf::Object>&, bool writeToCache) {
+    if (!url) return imageID;
+    std::optional<std::string> name = imageID ? imageID : imageNameFromURL(url);
+    if (!name || name->empty()) return imageID;
+    pf::IRef<GXImageLoadJobInterface> job;
+    if (url.scheme() == kIdentityImageScheme)
+        job = pf::make<GXZeltoIDImageLoadJob>(*name, url, writeToCache);
+    else
+        job = GXImageLoadJob::initWithNameURLHeaderFieldsWriteImage(*name, url, headerFields, writeToCache);
+    addLoadJobToQueue(job);
+    return name;
+}
+
+std::optional<std::string> GXImageManager::loadImageFromURLImageIDHeaderFieldsWriteToCache(
+    const pf::URL& url, const std::optional<std::string>& imageID, const pf::Value& headerFields,
+    bool writeToCache) {
+    return loadImageFromURLImageIDHeaderFieldsDecryptionAgentWriteToCache(url, imageID, headerFields,
+                                                                         nullptr, writeToCache);
+}
+
+std::optional<std::string> GXImageManager::writeImageFromURLHeaderFields(const pf::URL& url,
+                                                                         const pf::Value& headerFields) {
+    return loadImageFromURLImageIDHeaderFieldsWriteToCache(url, std::nullopt, headerFields, true);
+}
+
+std::optional<std::string> GXImageManager::writeImageFromImageProxy(const GXURLImageProxy& proxy) {
+    return writeImageFromURLHeaderFields(proxy.url(), proxy.headerFields());
+}
+
+std::optional<std::string> GXImageManager::loadImageFromURLHeaderFields(const pf::URL& url,
+                                                                        const pf::Value& headerFields) {
+    return loadImageFromURLImageIDHeaderFieldsWriteToCache(url, imageNameFromURL(url), headerFields,
+                                                           false);
+}
+
+std::optional<std::string> GXImageManager::reallyWriteImageFromURLImageID(const pf::URL& url,
+                                                                          const std::string& imageID) {
+    {
+        std::unique_lock lock(_imagesLock);
+        auto it = _images.find(fileStemForWriteID(imageID));
+        if (it != _images.end() && !it->second.stale) {
+            decrementCacheSizeLocked(it->second.size);
+            it->second.stale = true;
+        }
+    }
+    return loadImageFromURLImageIDHeaderFieldsWriteToCache(url, imageID, pf::Value(), true);
+}
+
+void GXImageManager::cancelWriteForImageWithURLImageID(const std::optional<pf::URL>& url,
+                                                       const std::optional<std::string>& imageID) {
+    std::optional<std::string> name = imageID;
+    if (!name && url) name = imageNameFromURL(*url);
+    if (!name) return;
+    removeLoadJobFromQueue(*name);
+    removeWriteJobFromQueue(*name);
+}
+
+void GXImageManager::addLoadJobToQueue(const pf::IRef<GXImageLoadJobInterface>& job) {
+    std::unique_lock lock(_loadJobLock);
+    if (_loadJobs.count(job->name())) return;  // the running fetch serves every caller
+    _loadJobs.emplace(job->name(), job);
+    job->runForManager(pf::Ref<GXImageManager>(this));
+}
+
+void GXImageManager::removeLoadJobFromQueue(const std::string& imageID) {
+    pf::Weak<GXImageManager> weak(this);
+    _loadJobRemovalQueue->async([weak, imageID] {
+        pf::Ref<GXImageManager> manager = weak.strongRef();
+        if (!manager) return;
+        pf::IRef<GXImageLoadJobInterface> job;
+        {
+            std::unique_lock lock(manager->_loadJobLock);
+            auto it = manager->_loadJobs.find(imageID);
+            if (it == manager->_loadJobs.end()) return;
+            job = it->second;
+            manager->_loadJobs.erase(it);
+        }
+        job->cancel();
+    });
+}
+
+size_t GXImageManager::loadJobCount() const {
+    std::shared_lock lock(_loadJobLock);
+    return _loadJobs.size();
+}
+
+void GXImageManager::restoreStaleRecord(const std::string& imageID) {
+    std::unique_lock lock(_imagesLock);
+    auto it = _images.find(fileStemForWriteID(imageID));
+    if (it == _images.end() || !it->second.stale) return;
+    it->second.stale = false;
+    incrementCacheSizeLocked(it->second.size);
+}
+
+void GXImageManager::imageLoadSucceeded(GXImageLoadJobInterface& job) {
+    pf::Ref<GXImageManager> protectedThis(this);
+    const std::string name = job.name();
+    pf::Value output = job.output();
+    pf::Ref<KRXImage> image;
+    if (pf::Ref<KRXImage> picture = output.objectValueAs<KRXImage>())
+        image = KRXImage::imageWithCGImageRefPreserveAlpha(picture->image(), false);
+    else if (output.isData() && !output.dataValue().empty())
+        image = GXInitialImage::initialImageWithData(output.dataValue());
+
+    pf::Size size = image ? image->pixelBounds().size : pf::Size{};
+    if (image && size.width > 0 && size.height > 0) {
+        if (job.writeImage()) addWriteJobToQueue(image, name, 0, 0, false);
+        postOnMainThreadWaiting(pf::Notification::notificationWithNameObjectUserInfo(
+            GXImageUpdated, pf::Ref<pf::Object>(this),
+            pf::Value::dictionary({{GXImageIDKey, name}, {GXImageKey, pf::Value(image)}})));
+    } else {
+        if (image) _KRXLog(4, kLogComponent, "Image [%@] can not be created from original content", name);
+        // What came back is no picture: an id being fetched again keeps serving its old file.
+        restoreStaleRecord(name);
+        postOnMainThreadWaiting(unavailableNotification(name));
+    }
+    removeLoadJobFromQueue(name);
+}
+
+void GXImageManager::imageLoadFailed(GXImageLoadJobInterface& job) {
+    pf::Ref<GXImageManager> protectedThis(this);
+    const std::string name = job.name();
+    restoreStaleRecord(name);
+    postOnMainThreadWaiting(unavailableNotification(name));
+    removeLoadJobFromQueue(name);
+}
+
+// Images from elsewhere.
+
+void GXImageManager::receivedRemoteImageForID(const pf::Ref<KRXImage>& image,
+                                              const std::string& imageID) {
+    if (!image || imageID.empty()) return;
+    addWriteJobToQueue(image, imageID, 0, 0, false);
+    auto notification = pf::Notification::notificationWithNameObjectUserInfo(
+        GXImageUpdated, pf::Ref<pf::Object>(this),
+        pf::Value::dictionary({{GXImageIDKey, imageID}, {GXImageKey, pf::Value(image)}}));
+    if (pf::Thread::isMainThread()) pf::NotificationCenter::defaultCenter()->postNotification(notification);
+    else postNotificationOnMainThread(notification);
+}
+
+void GXImageManager::KRXDataImageAvailable(pf::Notification* notification) {
+    const pf::Value& info = notification->userInfo();
+    pf::Ref<pf::Object> context = info.objectForKey(kKRXImageKeyContext).objectValue();
+    if (context ? context.get() != this : this != generalPurposeManager().get()) return;
+    const pf::Value& imageID = info.objectForKey(kKRXImageKeyImageID);
+    if (!imageID.isString() || imageID.stringValue().empty()) return;
+    const std::string name = imageID.stringValue();
+    pf::Ref<KRXImage> image = info.objectForKey(kKRXImageKeyImage).objectValueAs<KRXImage>();
+    const pf::Value& data = info.objectForKey(kKRXImageKeyImageData);
+    if (data.isData() && !data.dataValue().empty()) image = GXInitialImage::initialImageWithData(data.dataValue());
+    if (!image) {
+        postOnMainThreadWaiting(unavailableNotification(name));
+        return;
+    }
+    addWriteJobToQueue(image, name, 0, 0, false);
+    // Views take images on the main thread only; the data server may deliver on any.
+    postOnMainThreadWaiting(pf::Notification::notificationWithNameObjectUserInfo(
+        GXImageUpdated, pf::Ref<pf::Object>(this),
+        pf::Value::dictionary({{GXImageIDKey, name}, {GXImageKey, pf::Value(image)}})));
+}
+
+void GXImageManager::lowMemoryNotification(pf::Notification*) {
+    std::unique_lock lock(_pendingWriteLock);
+    _KRXLog(4, kKRXSystemLog, "Purging write queue due to low memory. Write Queue Count: %ld",
+            static_cast<long>(_pendingCachedImagesToFlush.size()));
+    for (const auto& [writeID, image] : _pendingCachedImagesToFlush)
+        _writeTaskContext->cancelTaskWithIdentifier(writeID);
+    _pendingCachedImagesToFlush.clear();
+}
+
+// Variants.
+
+pf::Ref<KRXImage> GXImageManager::imageNamedScaledToSize(const std::string& imageID,
+                                                         const pf::Size& size) {
+    if (imageID.empty()) return nullptr;
+    return imageNamed(cachedResizedImageKey(imageID, float(size.width), float(size.height)));
+}
+
+bool GXImageManager::isImageAvailableScaledToSize(const std::string& imageID,
+                                                  const pf::Size& size) const {
+    if (imageID.empty()) return false;
+    return isImageAvailable(cachedResizedImageKey(imageID, float(size.width), float(size.height)));
+}
+
+pf::Ref<KRXImage> GXImageManager::imageNamedCroppedToSizeCreate(const std::string& imageID,
+                                                                const pf::Size& size, bool create) {
+    if (imageID.empty()) return nullptr;
+    const float w = float(size.width), h = float(size.height);
+    if (pf::Ref<KRXImage> cached = imageNamed(cachedCroppedImageKey(imageID, w, h))) return cached;
+    if (!create || w <= 0 || h <= 0) return nullptr;
+    std::optional<GXImageRecord> record = imageRecordForName(imageID);
+    if (!record || !pf::fileExists(record->path)) return nullptr;
+    pf::Ref<pf::ImageSource> source = pf::ImageSource::imageSourceWithContentsOfFile(record->path);
+    if (!source) return nullptr;
+    const double pw = source->width(), ph = source->height();
+    auto fullImage = [&source] {
+        return KRXImage::imageWithCGImageRefPreserveAlpha(source->createImage(), false);
+    };
+    // The picture fills the size; the crop is cut from a thumbnail the decoder makes at that scale.
+    const double scale = std::max(w / pw, h / ph);
+    const double sw = std::ceil(pw * scale), sh = std::ceil(ph * scale);
+    pf::Ref<pf::Image> bitmap;
+    if (sw == pw && sh == ph) {
+        bitmap = source->createImage();
+    } else {
+        bitmap = source->createThumbnail(int(std::max(sw, sh)));
+        // The decoder does not enlarge: a crop larger than the picture gets the picture itself.
+        if (!bitmap || (bitmap->width() == int(pw) && bitmap->height() == int(ph))) return fullImage();
+    }
+    pf::Ref<KRXImage> base = KRXImage::imageWithCGImageRefPreserveAlpha(bitmap, source->hasAlpha());
+    pf::Rect cut{std::floor((sw - w) / 2), std::floor((sh - h) / 2), double(w), double(h)};
+    pf::Ref<KRXImage> cropped = base ? base->mapImageWithSourceRectToSize(cut, pf::Size{w, h}) : nullptr;
+    if (!cropped) return fullImage();
+    addWriteJobToQueue(cropped, imageID, int32_t(h), int32_t(w), true);
+    return cropped;
+}
+
+void GXImageManager::writeScaledImageNamedWithSize(const pf::Ref<KRXImage>& image,
+                                                   const std::string& imageID, const pf::Size& size) {
+    if (!image) return;
+    pf::Size written = size.width == 0 && size.height == 0 ? image->pixelBounds().size : size;
+    if (written.width == 0 && written.height == 0) return;
+    addWriteJobToQueue(image, imageID, int32_t(written.height), int32_t(written.width), false);
+}
+
+void GXImageManager::writeCroppedImageNamed(const pf::Ref<KRXImage>& image, const std::string& imageID) {
+    if (!image) return;
+    pf::Size size = image->pixelBounds().size;
+    addWriteJobToQueue(image, imageID, int32_t(size.height), int32_t(size.width), true);
+}
+
+pf::Ref<KRXImage> GXImageManager::downSampleImageNameScaledToSizeWriteToDisk(
+    const pf::Ref<KRXImage>& image, const std::string& imageID, const pf::Size& size, bool write) {
+    return downSampleImageNameScaledToSizeWriteToDiskOriginalRotate(image, imageID, size, write, false,
+                                                                   false);
+}
+
+pf::Ref<KRXImage> GXImageManager::downSampleImageNameScaledToSizeWriteToDiskOriginalRotate(
+    const pf::Ref<KRXImage>& image, const std::string& imageID, const pf::Size& size, bool write,
+    bool original, bool) {
+    pf::Ref<KRXImage> source = image;
+    if (!source) {
+        if (imageID.empty()) return nullptr;
+        source = imageNamed(imageID);
+    }
+    if (!source) return nullptr;
+    // The bitmap is upright already, whatever tag its source had: turning it by the tag again
+    // would turn it twice.
+    const pf::Size upright = source->pixelBounds().size;
+    const double w = size.width, h = size.height;
+    if (upright.width <= w && upright.height <= h) {
+        if (write && !imageID.empty() && !imageNamed(imageID)) addWriteJobToQueue(source, imageID, 0, 0, false);
+        return source;
+    }
+    pf::Rect target = GXCenteredRectWithAspectRatio(upright.width / upright.height, w, h);
+    if (target.size.width < 1 || target.size.height < 1 || !source->image()) return nullptr;
+    pf::Ref<pf::Image> scaled =
+        source->image()->scaledToSize(int(target.size.width), int(target.size.height));
+    pf::Ref<KRXImage> result = KRXImage::imageWithCGImageRefPreserveAlpha(scaled, true);
+    if (!result) return nullptr;
+    if (write && !imageID.empty()) {
+        if (original) addWriteJobToQueue(result, imageID, 0, 0, false);
+        else addWriteJobToQueue(result, imageID, int32_t(h), int32_t(w), false);
+    }
+    return result;
 }

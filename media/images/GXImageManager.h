@@ -2,7 +2,9 @@
 
 #include "media/images/GXImageManagerInterface.h"
 #include "platform/base/Date.h"
+#include "platform/base/Geometry.h"
 #include "platform/base/Object.h"
+#include "platform/base/Value.h"
 
 #include <atomic>
 #include <cstdint>
@@ -17,7 +19,17 @@ class DispatchQueue;
 class Notification;
 class URL;
 }  // namespace pf
+class GXAsyncTaskContext;
+class GXImageLoadJobInterface;
+class GXURLImageProxy;
 class KRXImage;
+
+// What the decoder is asked for when a picture is made smaller as it is read.
+struct GXImageResizingOptions {
+    bool createThumbnailFromImageAlways = true;
+    int thumbnailMaxPixelSize = 0;
+    bool createThumbnailWithTransform = true;
+};
 
 // One entry of the cache's table: one file in the cache folder.
 struct GXImageRecord {
@@ -55,10 +67,64 @@ public:
     bool disableAccessDateUpdates() const { return _disableAccessDateUpdates.load(); }
     void setDisableAccessDateUpdates(bool disable) { _disableAccessDateUpdates.store(disable); }
 
+    // Makes the general-purpose manager the one the media model and the URL proxies reach.
+    static void installSharedInstances();
+
+    // Full-screen pictures are read at most 1920 pixels on their larger side.
+    static GXImageResizingOptions fullScreenImageResizingOptions();
+    static GXImageResizingOptions defaultResizingImageOptions();
+
     // GXImageManagerInterface.
     std::optional<std::string> imageNameFromURL(const pf::URL& url) override;
     pf::Ref<KRXImage> imageNamed(const std::string& writeID) override;
     void writeImageFromURL(const pf::URL& url) override;
+
+    // Fetching. Each answers the image id the result is announced under (GXImageUpdated or
+    // GXImageNotAvailable); one fetch runs per id however many callers ask. `headerFields` is a
+    // dictionary of strings or null. Nothing decrypts here: callers pass no agent.
+    std::optional<std::string> loadImageFromURLImageIDHeaderFieldsDecryptionAgentWriteToCache(
+        const pf::URL& url, const std::optional<std::string>& imageID, const pf::Value& headerFields,
+        const pf::Ref<pf::Object>& decryptionAgent, bool writeToCache);
+    std::optional<std::string> loadImageFromURLImageIDHeaderFieldsWriteToCache(
+        const pf::URL& url, const std::optional<std::string>& imageID, const pf::Value& headerFields,
+        bool writeToCache);
+    std::optional<std::string> writeImageFromURLHeaderFields(const pf::URL& url,
+                                                             const pf::Value& headerFields);
+    std::optional<std::string> writeImageFromImageProxy(const GXURLImageProxy& proxy);
+    // Announces the image without storing it.
+    std::optional<std::string> loadImageFromURLHeaderFields(const pf::URL& url,
+                                                            const pf::Value& headerFields);
+    // Fetches an id again that may be cached; its old file serves until the new one is in, and
+    // again if the fetch fails.
+    std::optional<std::string> reallyWriteImageFromURLImageID(const pf::URL& url,
+                                                              const std::string& imageID);
+    void cancelWriteForImageWithURLImageID(const std::optional<pf::URL>& url,
+                                           const std::optional<std::string>& imageID);
+    // Called by the load jobs, on any thread.
+    void imageLoadSucceeded(GXImageLoadJobInterface& job);
+    void imageLoadFailed(GXImageLoadJobInterface& job);
+    size_t loadJobCount() const;
+
+    // An image obtained elsewhere: stored and announced on the main thread.
+    void receivedRemoteImageForID(const pf::Ref<KRXImage>& image, const std::string& imageID);
+
+    // Scaled, cropped and down-sampled variants of an id's image, made on the calling thread.
+    pf::Ref<KRXImage> imageNamedScaledToSize(const std::string& imageID, const pf::Size& size);
+    bool isImageAvailableScaledToSize(const std::string& imageID, const pf::Size& size) const;
+    pf::Ref<KRXImage> imageNamedCroppedToSizeCreate(const std::string& imageID, const pf::Size& size,
+                                                    bool create);
+    // A zero size stands for the image's own size.
+    void writeScaledImageNamedWithSize(const pf::Ref<KRXImage>& image, const std::string& imageID,
+                                       const pf::Size& size);
+    void writeCroppedImageNamed(const pf::Ref<KRXImage>& image, const std::string& imageID);
+    pf::Ref<KRXImage> downSampleImageNameScaledToSizeWriteToDisk(const pf::Ref<KRXImage>& image,
+                                                                const std::string& imageID,
+                                                                const pf::Size& size, bool write);
+    // Pictures are upright once decoded, so `rotate` never turns them again; `original` stores
+    // the result under the id itself instead of the scaled key.
+    pf::Ref<KRXImage> downSampleImageNameScaledToSizeWriteToDiskOriginalRotate(
+        const pf::Ref<KRXImage>& image, const std::string& imageID, const pf::Size& size, bool write,
+        bool original, bool rotate);
 
     bool isImageAvailable(const std::string& imageID) const;
     // True for a record that is not being fetched again; refreshes its access date.
@@ -82,7 +148,7 @@ public:
                                           const std::string& extension) const;
 
     // Adds (or replaces) the record of a file just written into the folder.
-    void addRecordForWrittenFile(const std::string& writeID, const std::string& path);
+    void addRecordForWrittenFile(const std::string& writeID, const std::string& path, uint64_t size);
 
     // Stores an image under its id. An asynchronous write serves readers from memory until its
     // file is complete; writes run one at a time in the order they were accepted.
@@ -114,6 +180,18 @@ private:
     void removeRecordOfMissingFile(const std::string& writeID);
     void purgeRemoveDirectory(bool removeDirectory);
     void terminateNotification(pf::Notification* notification);
+    void lowMemoryNotification(pf::Notification* notification);
+    void KRXDataImageAvailable(pf::Notification* notification);
+    void addLoadJobToQueue(const pf::IRef<GXImageLoadJobInterface>& job);
+    void removeLoadJobFromQueue(const std::string& imageID);
+    void removeWriteJobFromQueue(const std::string& imageID);
+    // Counts a record that was being fetched again back in: its old file serves again.
+    void restoreStaleRecord(const std::string& imageID);
+    void startWriteJob(const pf::Ref<KRXImage>& image, const std::string& imageID, int32_t height,
+                       int32_t width, bool cropped);
+    void performWriteJob(const pf::Ref<KRXImage>& image, const std::string& imageID, int32_t height,
+                         int32_t width, bool cropped);
+    void postUnavailableImageNotification(const std::string& imageID);
     void addWriteJobToQueue(const pf::Ref<KRXImage>& image, const std::string& imageID, int32_t height,
                             int32_t width, bool cropped);
     // Writes on the calling thread. A queued write keeps its file only while its pending entry
@@ -133,10 +211,14 @@ private:
     std::atomic<bool> _disableAccessDateUpdates;
 
     // Lock order: the pending-write lock may be held while taking the images lock, never the
-    // other way round.
+    // other way round; nothing is taken inside the load-job lock but what a job's start takes.
+    mutable std::shared_mutex _loadJobLock;
+    std::map<std::string, pf::IRef<GXImageLoadJobInterface>> _loadJobs;
+    // Removals of finished jobs run here, so a job may report from inside its own start.
+    pf::Ref<pf::DispatchQueue> _loadJobRemovalQueue;
     mutable std::shared_mutex _pendingWriteLock;
     std::map<std::string, pf::Ref<KRXImage>> _pendingCachedImagesToFlush;
     mutable std::shared_mutex _imagesLock;
     std::map<std::string, GXImageRecord> _images;
-    pf::Ref<pf::DispatchQueue> _writeQueue;
+    pf::Ref<GXAsyncTaskContext> _writeTaskContext;
 };

@@ -28,6 +28,10 @@ public:
     virtual void cancelImageRequestsForImageSizes(GXImageSize sizes) = 0;
     // The object the artwork belongs to.
     virtual pf::Ref<pf::Object> object() const = 0;
+    // Whether the image can be had without a fetch; none from proxies that cannot tell.
+    virtual std::optional<bool> imageForImageSizeIsAvailable(GXImageSize) const { return std::nullopt; }
+    // Look in the screen-saver cache instead of the general one; ignored by proxies without one.
+    virtual void setUsesScreenSaverImageManager(bool) {}
 
 protected:
     ~GXImageProxy() = default;

@@ -4,7 +4,8 @@
 #include "media/model/GXMediaCollection.h"
 #include "media/model/GXMediaProvider.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/GXMediaPlayerManagerInterface.h"
+#include "media/player/GXMediaPlayer.h"
+#include "media/player/GXMediaPlayerManager.h"
 #include "platform/base/Format.h"
 #include "platform/base/Strings.h"
 #include "shell/merchants/GXMerchantInterface.h"
@@ -101,9 +102,10 @@ bool GXBaseMediaAsset::isPlaying() const { return isThePlayingItem(false); }
 bool GXBaseMediaAsset::isPlayingOrPaused() const { return isThePlayingItem(true); }
 
 bool GXBaseMediaAsset::isThePlayingItem(bool acceptPaused) const {
-    GXMediaPlayerManagerInterface* manager = GXMediaPlayerManagerInterface::shared();
+    // Without a manager nothing plays.
+    GXMediaPlayerManager* manager = GXMediaPlayerManager::existingInstance();
     if (!manager) return false;
-    pf::IRef<GXMediaPlayerInterface> player = manager->activePlayer();
+    pf::Ref<GXMediaPlayer> player = manager->activePlayer();
     if (!player) return false;
     int32_t state = player->playerState();
     if (state != kPlayerStatePlaying && !(acceptPaused && state == kPlayerStatePaused)) return false;

@@ -5,7 +5,8 @@
 #include "media/model/GXMediaAssetMetadataKeys.h"
 #include "media/model/GXMediaType.h"
 #include "media/model/GXStreamingMediaAsset.h"
-#include "media/player/GXMediaPlayerManagerInterface.h"
+#include "media/player/GXMediaPlayer.h"
+#include "media/player/GXMediaPlayerManager.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
@@ -240,9 +241,9 @@ bool GXMediaUtilities::isAssetValidForPlayback(const GXMediaAsset& asset) {
 }
 
 bool GXMediaUtilities::isAssetValidForPlaybackWithPlayer(const GXMediaAsset& asset,
-                                                         pf::IRef<GXMediaPlayerInterface> player) {
+                                                         pf::Ref<GXMediaPlayer> player) {
     if (!player) {
-        GXMediaPlayerManagerInterface* manager = GXMediaPlayerManagerInterface::shared();
+        GXMediaPlayerManager* manager = GXMediaPlayerManager::existingInstance();
         if (manager) player = manager->videoPlayer();
     }
     // Without a player nothing can play the item.

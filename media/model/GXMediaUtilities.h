@@ -8,7 +8,7 @@
 #include <vector>
 
 class GXMediaAsset;
-class GXMediaPlayerInterface;
+class GXMediaPlayer;
 class GXMediaType;
 class KRXDataItem;
 class KRXDataType;
@@ -69,7 +69,7 @@ public:
     static bool isAssetValidForPlayback(const GXMediaAsset& asset);
     // Playable by that player's class, allowed by parental controls and, for a data-server item,
     // enabled and available. Without a player the manager's video player is asked; without
-    // either nothing is valid.
+    // either nothing is valid. Main thread, as the manager is.
     static bool isAssetValidForPlaybackWithPlayer(const GXMediaAsset& asset,
-                                                  pf::IRef<GXMediaPlayerInterface> player);
+                                                  pf::Ref<GXMediaPlayer> player);
 };

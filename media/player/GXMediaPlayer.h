@@ -3,12 +3,12 @@
 #include "media/model/GXChapter.h"
 #include "media/model/GXChapterGroup.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/GXMediaPlayerManagerInterface.h"
 #include "media/player/GXTransportDataProvider.h"
 #include "platform/base/Date.h"
 #include "platform/base/Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +23,7 @@ class Error;
 // The base of every player. It keeps the state stack, the delegate, the event that started
 // playback and the start-up timings; every other operation answers a harmless default that a
 // concrete player overrides where it has something to say.
-class GXMediaPlayer : public pf::Object, public GXTransportDataProvider, public GXMediaPlayerInterface {
+class GXMediaPlayer : public pf::Object, public GXTransportDataProvider {
 public:
     using AssetList = std::vector<pf::IRef<GXMediaAsset>>;
 
@@ -36,18 +36,23 @@ public:
     virtual bool setMediaAtIndexInTrackList(int64_t index, const AssetList& list, pf::Ref<pf::Error>* error);
     bool setMediaAtIndexInCollection(int64_t index, const pf::IRef<GXMediaCollection>& collection,
                                      pf::Ref<pf::Error>* error);
+    virtual void setMediaAsCurrentlyPlayingAppendingTrackList(const AssetList&) {}
     virtual void appendMediaList(const AssetList&) {}
+    virtual void appendMediaToSlidingWindow(const pf::Value&) {}
     virtual void insertMediaAtIndex(const pf::IRef<GXMediaAsset>&, int64_t) {}
     virtual void removeMedia(const pf::IRef<GXMediaAsset>&) {}
     virtual void purgeTrackList() {}
     virtual pf::IRef<GXMediaCollection> collection() const { return nullptr; }
-    pf::IRef<GXMediaAsset> media() const override { return nullptr; }
+    // The current item.
+    virtual pf::IRef<GXMediaAsset> media() const { return nullptr; }
     virtual pf::IRef<GXMediaAsset> upNextMedia() const { return nullptr; }
     virtual AssetList trackList() const { return {}; }
     int32_t mediaCount() const;
     virtual int64_t mediaIndex() const { return 0; }
     virtual bool previousMedia() { return false; }
     virtual bool nextMedia() { return false; }
+    virtual pf::IRef<GXMediaAsset> selectedMedia() const { return nullptr; }
+    virtual void setSelectedMedia(const pf::IRef<GXMediaAsset>&) {}
 
     // State and transport.
     // Queues GXMediaPlayerMediaCued, so several cues in one run-loop pass reach observers once.
@@ -109,6 +114,23 @@ public:
     float bufferingProgress() const override { return -1.0f; }
     bool isAssetReadyToPlay(const pf::IRef<GXMediaAsset>&) const override { return false; }
     virtual pf::Value playbackInfo() const { return {}; }
+    virtual pf::Ref<pf::Object> qualityOfServiceInfo() const { return nullptr; }
+
+    // Tracks and subtitles. Options are the platform's option objects; the filter keeps the
+    // subtitle options it answers true for.
+    using SubtitleOptionFilter = std::function<bool(const pf::Ref<pf::Object>& option)>;
+    virtual std::vector<pf::Ref<pf::Object>> subtitleOptions() const { return {}; }
+    virtual pf::Ref<pf::Object> selectedSubtitleOption() const { return nullptr; }
+    virtual void setSelectedSubtitleOption(const pf::Ref<pf::Object>&) {}
+    virtual SubtitleOptionFilter subtitleOptionFilter() const { return {}; }
+    virtual void setSubtitleOptionFilter(SubtitleOptionFilter) {}
+    virtual std::vector<pf::Ref<pf::Object>> audioOptions() const { return {}; }
+    virtual pf::Ref<pf::Object> selectedAudioOption() const { return nullptr; }
+    virtual void setSelectedAudioOption(const pf::Ref<pf::Object>&) {}
+    virtual bool isTrackEnabled(int32_t) const { return false; }
+    virtual void setTrackEnabledForTrackID(bool, int32_t) {}
+    virtual void setTextStyleRules(const pf::Value&) {}
+    virtual void setAC3Enabled(bool) {}
 
     // Play order. The numbers of the modes and actions are the concrete players'.
     virtual bool shufflePlayback() const { return false; }
@@ -117,7 +139,7 @@ public:
     virtual int32_t repeatMode() const { return 0; }
     virtual void setRepeatMode(int32_t) {}
     virtual bool supportsRepeatModes() const { return false; }
-    bool skipExplicit() const override { return false; }
+    virtual bool skipExplicit() const { return false; }
     virtual void setSkipExplicit(bool) {}
     virtual bool isPlaylistDynamic() const { return false; }
     virtual void setIsPlaylistDynamic(bool) {}
@@ -137,6 +159,9 @@ public:
     virtual bool isPresentable() const { return true; }
     virtual void setIsPresentable(bool) {}
     virtual bool playingVisualContent() const { return false; }
+    // The control the playback screen shows for the player, and the picture on screen now.
+    virtual pf::Ref<pf::Object> visuals() const { return nullptr; }
+    virtual pf::Ref<pf::Object> currentVideoFrame() const { return nullptr; }
     virtual bool disablePlatformFilters() const { return false; }
     virtual void setDisablePlatformFilters(bool) {}
 
@@ -146,7 +171,9 @@ public:
     virtual pf::Value playerSpecificOptions() const { return {}; }
     virtual void setPlayerSpecificOptions(const pf::Value&) {}
     virtual pf::Value additionalNowPlayingMetadata() const { return {}; }
-    std::vector<pf::Ref<GXMediaType>> contentTypes() const override { return {}; }
+    virtual void setFailedURLDelegate(const pf::Ref<pf::Object>&) {}
+    // The types the player's class plays; membership is by identity, not by kind.
+    virtual std::vector<pf::Ref<GXMediaType>> contentTypes() const { return {}; }
 
     // The state to return to after a held trick-play button, and the system player's resume state.
     void pushState(int32_t state);

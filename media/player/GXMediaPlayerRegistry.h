@@ -61,6 +61,12 @@ public:
     pf::Ref<GXMediaPlayer> activeAudioPlayer(float volume);
 
     size_t classCount() const { return _registrations.size(); }
+    // The shared instances made so far.
+    std::vector<pf::Ref<GXMediaPlayer>> singletons() const {
+        std::vector<pf::Ref<GXMediaPlayer>> players;
+        for (const auto& [name, player] : _singletons) players.push_back(player);
+        return players;
+    }
 
 private:
     void registerClass(GXMediaPlayerClass playerClass);

@@ -81,6 +81,8 @@ struct AppContext {
     LMSmartShuffleOptions smartShuffle;
 
     LMFileRef mediaFolder;
+    // 1: files are filed in the alternate folder layout (by kind first).
+    uint8_t alternateFolderLayout;
 
     uint8_t artistCollationStrict;  // artist matching compares with options 15, else 11
     uint8_t stringCollationOption;

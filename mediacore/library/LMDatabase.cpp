@@ -1,11 +1,15 @@
 #include "mediacore/library/LMDatabase.h"
 
 #include "mediacore/library/AppContext.h"
+#include "mediacore/library/LMDatabaseUse.h"
 #include "mediacore/library/LMIntHashMap.h"
+#include "mediacore/library/LMLibraryFolders.h"
 #include "mediacore/library/LMLibraryIdentifiers.h"
 #include "mediacore/library/LMPlaylist.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
+#include "mediacore/library/LMTrackLocationCodecs.h"
+#include "mediacore/runtime/LMStrUtilities.h"
 #include "mediacore/runtime/LMFileRef.h"
 #include "mediacore/runtime/LMFixedAllocator.h"
 #include "mediacore/runtime/LMMemory.h"
@@ -18,8 +22,8 @@
 namespace {
 
 constexpr uint32_t kInitialPoolBlock = 100;
-// Room for the location code's extension records and the index entries, which those Parts size.
-constexpr uint32_t kExtensionRecordSize = 64;
+// Room for the album and artist index entries, which their code sizes.
+constexpr uint32_t kIndexEntrySize = 64;
 
 constexpr bool countedPool(int index) {
     switch (index) {
@@ -38,7 +42,10 @@ uint32_t itemSize(int pool) {
     case kLMPoolTrackShowInfo: return sizeof(LMTrackShowInfo);
     case kLMPoolTrackPlayInfo: return sizeof(LMTrackPlayInfo);
     case kLMPoolSmallRecords: return sizeof(LMTrackTextNode);
-    default: return kExtensionRecordSize;
+    case kLMPoolLocationExtension1: return sizeof(LMTrackLocationStoreInfo);
+    case kLMPoolLocationExtension2: return sizeof(LMTrackLocationMediaInfo);
+    case kLMPoolLocationExtension3: return sizeof(LMTrackLocationCloudInfo);
+    default: return kIndexEntrySize;
     }
 }
 
@@ -62,13 +69,6 @@ void unlinkFromContext(LMDatabase* database) {
     }
 }
 
-void releaseCachedBlocks(LMDatabase* database) {
-    for (void*& block : database->cachedBlocks) {
-        LMMemFree(block);
-        block = nullptr;
-    }
-}
-
 bool differs(uintptr_t a, uintptr_t b, size_t offset, size_t length) {
     return std::memcmp(reinterpret_cast<const uint8_t*>(a) + offset, reinterpret_cast<const uint8_t*>(b) + offset,
                        length) != 0;
@@ -79,7 +79,7 @@ void contextMessage(LMFourCharCode code, uintptr_t argument1, uintptr_t argument
     auto* database = static_cast<LMDatabase*>(refcon);
     if (!LMDatabaseIsValid(database)) return;
     if (code == LMFourCC("cpnm") || code == LMFourCC("dpls")) {
-        releaseCachedBlocks(database);
+        LMDatabaseReleaseCachedBlocks(database);
     } else if (code == LMFourCC("remp")) {
         if (database->remoteRegion.addressFamily != 0 && argument1) *reinterpret_cast<uint8_t*>(argument1) = 1;
     } else if (code == LMFourCC("upch") && argument1 && argument2) {
@@ -98,6 +98,65 @@ OSStatus mediaFolderOf(LMDatabase* database, LMFileRef* folder) {
     request.words[0] = 1;
     request.words[7] = reinterpret_cast<uintptr_t>(folder);
     return LMDatabaseSendMessage(database, LMFourCC("tdfl"), &request);
+}
+
+// Another location naming the same media, for duplicate detection.
+LMTrackLocation* findSameMedia(LMDatabase* database, LMTrackLocation* location) {
+    if (!LMTrackLocationIsValid(location)) return nullptr;
+    LMTrack* track = location->track;
+    const LMFourCharCode http = LMFourCC("HTTP");
+    if (!(track->flags & kLMTrackSharedItem)) {
+        if (LMTrackLocationPrepare(location, 2) != kLMNoErr) return nullptr;
+        LMTrackLocationTypeRecord key{}, other{};
+        if (LMTrackLocationCopyTypeRecord(location->kind, location, &key) != kLMNoErr) return nullptr;
+        for (LMTrackLocation* l = LMDatabaseGetFirstTrackLocation(database); l; l = LMTrackLocationGetNextInDatabase(l)) {
+            if (l == location || LMTrackLocationCopyTypeRecord(l->kind, l, &other) != kLMNoErr) continue;
+            if (LMTrackLocationPayloadEqual(location->kind, &key, l->kind, &other)) return l;
+        }
+        return nullptr;
+    }
+    if (location->kind != http) return nullptr;
+    const uint8_t* text = nullptr;
+    int32_t length = 0;
+    (void)LMStringPoolPeekBytes(&database->stringPools[10], track->extraInfo->sharedMatchText, &text, &length);
+    const uint64_t songID = location->storeInfo->storeSongID;
+    for (LMTrack* t = database->firstTrack; t; t = t->next) {
+        if (!(t->flags & kLMTrackSharedItem)) continue;
+        for (LMTrackLocation* l = t->locations; l; l = l->next) {
+            if (l == location || l->kind != http || l->storeInfo->storeSongID != songID) continue;
+            const uint8_t* otherText = nullptr;
+            int32_t otherLength = 0;
+            (void)LMStringPoolPeekBytes(&database->stringPools[10], t->extraInfo->sharedMatchText, &otherText,
+                                        &otherLength);
+            if (otherLength == length && (length == 0 || std::memcmp(text, otherText, size_t(length)) == 0)) return l;
+        }
+    }
+    return nullptr;
+}
+
+// The text a location is shown by: a file's path, a URL, else nothing. Shared items and discs
+// show their library playlist's name, which the playlist code gives (empty until then).
+OSStatus displayTextOf(LMTrackLocation* location, UniChar* text) {
+    text[0] = 0;
+    const OSStatus prepared = LMTrackLocationPrepare(location, 0);
+    const bool usable = location->state == 1;
+    switch (location->kind) {
+    case LMFourCC("FILE"): {
+        LMFileRef root{};
+        if (!usable || LMFileRefGetVolumeRoot(&location->payload.file.file, &root) != kLMNoErr ||
+            LMFileRefGetHFSPath(&location->payload.file.file, &root, text) != kLMNoErr) {
+            UStr255 stored;
+            if (LMTrackLocationGetURLUStr(location, stored) == kLMNoErr) (void)LMUStrRemovePercentEscapes(stored, text);
+        }
+        break;
+    }
+    case LMFourCC("HTTP"):
+        if (usable) (void)LMTrackLocationGetURLUStr(location, text);
+        break;
+    default:
+        break;
+    }
+    return text[0] == 0 && prepared != kLMNoErr ? prepared : kLMNoErr;
 }
 
 OSStatus defaultHandlerProc(LMDatabase* database, LMFourCharCode message, void* block, uintptr_t) {
@@ -126,7 +185,8 @@ void freeRecord(LMDatabase* database) {
     }
     LMMemFree(database->scratch);
     database->scratch = nullptr;
-    releaseCachedBlocks(database);
+    LMDatabaseReleaseCachedBlocks(database);
+    LMDatabaseDisposeLocationIndexes(database);
     for (int i : {7, 8}) {
         LMFixedAllocatorDispose(database->itemPools[i]);
         database->itemPools[i] = nullptr;
@@ -223,12 +283,15 @@ void LMDatabaseDispose(LMDatabase* database) {
     LMMessageReceiverDispose(&database->receiver);
     for (LMTrack* track = database->firstTrack; track; track = track->next) {
         LMTrackReleaseTexts(track);
-        for (LMTrackLocation* location = track->locations; location; location = location->next)
+        for (LMTrackLocation* location = track->locations; location; location = location->next) {
+            LMTrackLocationReleasePlatformHandle(location);
             LMTrackLocationReleaseResources(location);
+        }
     }
     database->trackCount = 0;
     database->firstTrack = database->lastTrack = nullptr;
-    if ((database->flags & kLMDatabaseMainLibrary) && context->mainDatabase == database) context->mainDatabase = nullptr;
+    // The cache never outlives its database, whatever became of its main-library flag.
+    if (context->mainDatabase == database) context->mainDatabase = nullptr;
     freeRecord(database);
     if (!temporary) LMMessageBroadcast(&context->sender, LMFourCC("aprT"), objectID, kind);
 }
@@ -288,8 +351,8 @@ OSStatus LMDatabaseDefaultHandler(LMDatabase* database, LMFourCharCode message, 
     }
     case LMFourCC("tddi"): {
         auto* location = words ? reinterpret_cast<LMTrackLocation*>(words[0]) : nullptr;
-        if (!location) return kLMParamErr;
-        LMTrackLocationDelete(location);
+        if (!LMTrackLocationIsValid(location)) return kLMParamErr;
+        LMTrackLocationDispose(location);
         return kLMNoErr;
     }
     case LMFourCC("tddt"): {
@@ -298,17 +361,15 @@ OSStatus LMDatabaseDefaultHandler(LMDatabase* database, LMFourCharCode message, 
         LMTrackDispose(track);
         return kLMNoErr;
     }
-    case LMFourCC("tdfi"):
-        // No location matches another until locations make their keys.
+    case LMFourCC("tdfi"): {
         if (!words) return kLMParamErr;
-        words[1] = 0;
+        words[1] = reinterpret_cast<uintptr_t>(findSameMedia(database, reinterpret_cast<LMTrackLocation*>(words[0])));
         return kLMNoErr;
+    }
     case LMFourCC("tdls"): {
-        // Display texts come from the location's stored string and the library playlist's name,
-        // which their own code provides; until then the text is empty.
-        if (!words || !words[0] || !words[1]) return kLMParamErr;
-        reinterpret_cast<UniChar*>(words[1])[0] = 0;
-        return kLMNoErr;
+        auto* location = words ? reinterpret_cast<LMTrackLocation*>(words[0]) : nullptr;
+        if (!LMTrackLocationIsValid(location) || !words[1]) return kLMParamErr;
+        return displayTextOf(location, reinterpret_cast<UniChar*>(words[1]));
     }
     case LMFourCC("tddf"): {
         // Playlist entries showing the track are told by the playlist code; the use stamp is ours.
@@ -318,12 +379,16 @@ OSStatus LMDatabaseDefaultHandler(LMDatabase* database, LMFourCharCode message, 
         return kLMNoErr;
     }
     case LMFourCC("tdfl"): {
-        // The folder layout under the media folder is not built yet; the media folder itself is
-        // only given when the layout is not asked for.
         if (!block || !words[7]) return kLMParamErr;
-        if (static_cast<LMDatabaseMessageBlock*>(block)->bytes()[26]) return kLMUnimplementedErr;
-        std::memcpy(reinterpret_cast<void*>(words[7]), &database->context->mediaFolder, sizeof(LMFileRef));
-        return kLMNoErr;
+        auto* folder = reinterpret_cast<LMFileRef*>(words[7]);
+        const uint8_t* flags = static_cast<LMDatabaseMessageBlock*>(block)->wordBytes(kLMFolderRequestFlagsWord);
+        if (!flags[kLMFolderRequestBuild]) {
+            *folder = database->context->mediaFolder;
+            return kLMNoErr;
+        }
+        auto text = [&](int word) { return reinterpret_cast<const UniChar*>(words[word]); };
+        return LMLibraryBuildFolder(database->context, &database->context->mediaFolder, uint32_t(words[0]), text(1),
+                                    text(2), text(3), text(4), uint32_t(words[5]), flags[kLMFolderRequestCompilation] != 0, folder);
     }
     case LMFourCC("tgvn"): {
         if (!words || !words[0]) return kLMParamErr;
@@ -390,26 +455,6 @@ void LMDatabaseClearTrackMarks(LMDatabase* database) {
         for (LMTrackLocation* location = track->locations; location; location = location->next)
             location->playMark = 0;
     }
-}
-
-OSStatus LMDatabaseHoldInUse(LMDatabase* database, bool inUse) {
-    if (!LMDatabaseIsValid(database)) return kLMParamErr;
-    if (!inUse) {
-        releaseInUse(database);
-        return kLMNoErr;
-    }
-    if (database->flags & kLMDatabaseDisposing) return kLMParamErr;
-    if (database->inUseCount == 0) {
-        if (OSStatus status = LMDatabaseSendMessage(database, LMFourCC("tdrt"), nullptr)) return status;
-    }
-    if (database->inUseCount < UINT16_MAX) ++database->inUseCount;
-    database->flags |= kLMDatabaseInUse | kLMDatabaseChanged;
-    database->activityStamp = database->context->activityCounter;
-    return kLMNoErr;
-}
-
-uint64_t LMDatabaseNextPersistentID(LMDatabase* database) {
-    return LMDatabaseIsValid(database) ? database->nextPersistentID++ : 0;
 }
 
 LMDatabase* LMContextGetFirstDatabase(AppContext* context) {

@@ -21,6 +21,8 @@ class LMShRemoteLibraryInfo;
 struct LMDatabaseMessageBlock {
     uintptr_t words[10];
     uint8_t* bytes() { return reinterpret_cast<uint8_t*>(words); }
+    // Flag bytes that shared a 32-bit word keep to one word of their own.
+    uint8_t* wordBytes(int word) { return reinterpret_cast<uint8_t*>(&words[word]); }
 };
 
 using LMDatabaseHandler = OSStatus (*)(LMDatabase* database, LMFourCharCode message, void* block,
@@ -60,6 +62,8 @@ struct LMDatabase {
     uint32_t objectID;
     int32_t useSequence;
     uint32_t trackCount;
+    uint32_t locationCount;
+    int32_t playlistCount;
     LMPlaylist* rootPlaylist;
     LMTrack* firstTrack;
     LMTrack* lastTrack;
@@ -77,7 +81,7 @@ struct LMDatabase {
     LMIntHashMap* trackByRemoteID;
     LMIntHashMap* trackBySecondaryID;
     LMIntHashMap* locationIndex;
-    void* orderedMaps[4];
+    void* orderedMaps[4];  // locations by store song ID, external ID and the two cloud IDs
     void* moreMaps[2];
     void* stringMap;
     void* scratch;  // released whenever a track is added
@@ -114,6 +118,9 @@ void LMDatabaseDispose(LMDatabase* database);
 void LMDatabaseSendWillClose(LMDatabase* database);
 // -50 for a record that is not a database, else the handler's answer.
 OSStatus LMDatabaseSendMessage(LMDatabase* database, LMFourCharCode message, void* block);
+inline OSStatus LMDatabaseCallHandler(LMDatabase* database, LMFourCharCode message, void* block) {
+    return LMDatabaseSendMessage(database, message, block);
+}
 OSStatus LMDatabaseDefaultHandler(LMDatabase* database, LMFourCharCode message, void* block);
 
 void LMDatabaseSetState(LMDatabase* database, uint32_t state, uintptr_t argument);
@@ -125,11 +132,6 @@ bool LMDatabaseIsInUse(const LMDatabase* database);
 void LMDatabaseMarkChanged(LMDatabase* database);
 void LMDatabaseMarkSmartRefresh(LMDatabase* database);
 void LMDatabaseClearTrackMarks(LMDatabase* database);
-// One holder more or less (what LMDatabaseSetInUse does): the first sends 'tdrt', whose nonzero
-// answer refuses the hold; the release of the last sends 'tdrl'.
-OSStatus LMDatabaseHoldInUse(LMDatabase* database, bool inUse);
-// The next of the database's sequential persistent IDs.
-uint64_t LMDatabaseNextPersistentID(LMDatabase* database);
 
 LMDatabase* LMContextGetFirstDatabase(AppContext* context);
 LMDatabase* LMDatabaseGetNext(LMDatabase* database);

@@ -2,6 +2,7 @@
 
 #include "mediacore/library/AppContext.h"
 #include "mediacore/library/LMDatabase.h"
+#include "mediacore/library/LMDatabaseUse.h"
 #include "mediacore/library/LMLibraryIdentifiers.h"
 #include "mediacore/library/LMStringPool.h"
 #include "mediacore/runtime/LMString.h"
@@ -22,7 +23,7 @@ OSStatus LMLibraryServices::stringPoolInit(LMStringPool* pool, int32_t reference
 }
 
 LMDatabase* LMLibraryServices::contextGetMainDatabase(AppContext* context) {
-    return context ? context->mainDatabase : nullptr;
+    return LMContextFindMainDatabase(context);
 }
 
 OSStatus LMLibraryServices::databaseSetInUse(LMDatabase* database, bool inUse) {

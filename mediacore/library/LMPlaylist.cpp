@@ -18,6 +18,7 @@ void freeTree(LMPlaylist* playlist) {
         freeTree(child);
     }
     playlist->tag = 0;
+    if (LMMessageSenderIsValid(&playlist->sender)) LMMessageSenderDispose(&playlist->sender);
     LMMemFree(playlist);
 }
 }  // namespace
@@ -39,3 +40,13 @@ void LMPlaylistDispose(LMPlaylist* playlist) {
 void LMPlaylistResortAndAnnounce(LMPlaylist*) {}
 void LMPlaylistNotifyChange(LMPlaylist*, uint32_t) {}
 bool LMDatabaseRefreshSmartPlaylists(LMDatabase*, bool) { return false; }
+
+namespace {
+void (*cloudOnlyRemovalHook)(LMTrack*) = nullptr;
+}  // namespace
+
+void LMPlaylistsRemoveCloudOnlyTrack(LMTrack* track) {
+    if (cloudOnlyRemovalHook) cloudOnlyRemovalHook(track);
+}
+
+void LMSetCloudOnlyRemovalHook(void (*hook)(LMTrack* track)) { cloudOnlyRemovalHook = hook; }

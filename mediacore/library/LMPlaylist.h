@@ -1,11 +1,13 @@
 #pragma once
 
+#include "mediacore/runtime/LMMessageBroadcast.h"
 #include "mediacore/runtime/LMTypes.h"
 
 #include <cstdint>
 
 struct LMDatabase;
 struct LMPlaylist;
+struct LMTrack;
 
 using LMPlaylistHandler = OSStatus (*)(LMPlaylist* playlist, LMFourCharCode selector, uintptr_t argument,
                                        uintptr_t refcon);
@@ -17,8 +19,11 @@ struct LMPlaylist {
     LMPlaylist* parent;
     LMPlaylist* firstChild;
     LMPlaylist* nextSibling;
+    int32_t descendantCount;
     LMPlaylistHandler handler;
     uintptr_t handlerRefcon;
+    LMMessageSenderRecord sender;
+    uint8_t contentsChanged;  // set by changes to its entries, cleared by the commit
 };
 
 inline constexpr uint32_t kLMPlaylistTag = LMFourCC("plst");
@@ -32,3 +37,8 @@ void LMPlaylistResortAndAnnounce(LMPlaylist* playlist);
 void LMPlaylistNotifyChange(LMPlaylist* playlist, uint32_t change);
 // Asks the smart playlists of a database to refresh; answers whether one was refreshed.
 bool LMDatabaseRefreshSmartPlaylists(LMDatabase* database, bool stopAfterFirst);
+// Takes a track that became cloud only out of the playlists that keep no cloud-only tracks;
+// the playlist code decides by their flags (nothing is removed until then).
+void LMPlaylistsRemoveCloudOnlyTrack(LMTrack* track);
+// Tests watch the removal through this hook (null: none).
+void LMSetCloudOnlyRemovalHook(void (*hook)(LMTrack* track));

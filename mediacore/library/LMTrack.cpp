@@ -4,10 +4,17 @@
 #include "mediacore/library/LMAlbumIndex.h"
 #include "mediacore/library/LMContext.h"
 #include "mediacore/library/LMDatabase.h"
+#include "mediacore/library/LMExtensionRecord.h"
+#include "mediacore/library/LMDatabaseUse.h"
+#include "mediacore/library/LMKindDescription.h"
+#include "mediacore/library/LMMediaInfo.h"
+#include "mediacore/library/LMFieldDescriptor.h"
 #include "mediacore/library/LMIntHashMap.h"
 #include "mediacore/library/LMLibraryIdentifiers.h"
 #include "mediacore/library/LMLibraryServices.h"
+#include "mediacore/library/LMSortText.h"
 #include "mediacore/library/LMTrackLocation.h"
+#include "mediacore/library/LMTrackLocationCodecs.h"
 #include "mediacore/runtime/LMDate.h"
 #include "mediacore/runtime/LMFixedAllocator.h"
 #include "mediacore/runtime/LMFoundationWrappers.h"
@@ -90,13 +97,7 @@ void stamp(LMTrack* track) {
 
 template <typename Record>
 bool ensure(LMTrack* track, Record*& record, int pool) {
-    if (record->flags & 0x1) return true;
-    auto* fresh = static_cast<Record*>(LMFixedAllocatorAlloc(itemPool(track, pool)));
-    if (!fresh) return false;
-    std::memset(static_cast<void*>(fresh), 0, sizeof(Record));
-    fresh->flags = 0x1;
-    record = fresh;
-    return true;
+    return LMEnsureExtensionRecord(itemPool(track, pool), record);
 }
 
 void freeExtensions(LMTrack* track) {
@@ -140,6 +141,26 @@ void unlink(LMTrack* track) {
     releaseScratch(database);
 }
 
+int sortSlotOf(LMTrackText field) {
+    switch (field) {
+    case LMTrackText::name: return 0;
+    case LMTrackText::albumName: return 1;
+    case LMTrackText::artist: return 2;
+    case LMTrackText::albumArtist: return 3;
+    case LMTrackText::composer: return 4;
+    case LMTrackText::showName: return 5;
+    default: return -1;
+    }
+}
+
+struct SortSlot {
+    uint32_t LMTrack::*key;
+    int pool;
+};
+constexpr SortSlot kSortSlots[kLMTrackSortSlotCount] = {
+    {&LMTrack::sortName, 74},        {&LMTrack::sortAlbum, 75},    {&LMTrack::sortArtist, 76},
+    {&LMTrack::sortAlbumArtist, 76}, {&LMTrack::sortComposer, 76}, {&LMTrack::sortShowName, 77}};
+
 OSStatus replaceText(LMTrack* track, LMTrackText which, const UniChar* ustr, bool record) {
     if (!LMTrackIsValid(track)) return kLMParamErr;
     const TextField& field = fieldOf(which);
@@ -150,6 +171,11 @@ OSStatus replaceText(LMTrack* track, LMTrackText which, const UniChar* ustr, boo
     OSStatus status = LMStringPoolReplaceUStr(poolOf(track, field.pool), ustr, keyOf(track, field));
     if (field.ordinal >= 0) track->sortOrdinals[field.ordinal] = 0;
     if (field.clearsComposite) track->sortOrdinals[6] = 0;
+    // A changed text makes its sort text stale: derive it again.
+    if (int slot = sortSlotOf(which); slot >= 0 && status == kLMNoErr) {
+        track->sortResolved[slot] = 0;
+        LMTrackDeriveSortText(track, slot);
+    }
     if (status != kLMNoErr || !record || !field.changes[0]) return status;
     LMBitSet256 changes{};
     LMBitSet256AddList(&changes, field.changes);
@@ -285,9 +311,7 @@ void LMTrackDispose(LMTrack* track) {
         if (!databaseGoing) {
             for (LMTrackLocation* location = track->locations; location;) {
                 LMTrackLocation* next = location->next;
-                LMDatabaseMessageBlock block{};
-                block.words[0] = reinterpret_cast<uintptr_t>(location);
-                (void)LMDatabaseSendMessage(database, LMFourCC("tddi"), &block);
+                (void)LMTrackLocationRequestDelete(location);
                 location = next;
             }
         }
@@ -296,8 +320,10 @@ void LMTrackDispose(LMTrack* track) {
     LMAlbumIndexRemoveTrack(track);
     LMArtistIndexRemoveTrack(track);
     if (!databaseGoing) {
-        // Locations a handler kept go with their track.
-        while (track->locations) LMTrackLocationDelete(track->locations);
+        // Locations a handler kept go with their track; marked as going, the track is not asked
+        // to be deleted again when its last one goes.
+        track->flags |= kLMTrackDisposing;
+        while (track->locations) LMTrackLocationDispose(track->locations);
         freeTextNodes(track, track->textList, true);
         track->textList = nullptr;
     }
@@ -320,12 +346,7 @@ void LMTrackReleaseTexts(LMTrack* track) {
             *key = 0;
         }
     }
-    struct {
-        uint32_t LMTrack::*key;
-        int pool;
-    } sorts[] = {{&LMTrack::sortName, 74},      {&LMTrack::sortAlbum, 75},    {&LMTrack::sortArtist, 76},
-                 {&LMTrack::sortAlbumArtist, 76}, {&LMTrack::sortComposer, 76}, {&LMTrack::sortShowName, 77}};
-    for (auto& sort : sorts) {
+    for (const SortSlot& sort : kSortSlots) {
         (void)LMStringPoolRelease(poolOf(track, sort.pool), track->*sort.key);
         track->*sort.key = 0;
     }
@@ -388,19 +409,11 @@ void LMTrackApplyMediaKindFlags(LMTrack* track, uint32_t mediaKind) {
     if (mediaKind & 0x200000) track->flags |= kLMTrackLumoraU;
 }
 
-uint32_t LMTrackMediaKindOfCode(uint8_t code) {
-    static const uint32_t kinds[28] = {0,       0x1,     0x8,     0x1,      0x1,      0x10,     0x20,
-                                       0x4,     0x4,     0x2,     0x40,     0x80,     0x1000,   0x100,
-                                       0x4000,  0x8002,  0x8040,  0x10000,  0x20000,  0,        0x40000,
-                                       0x80000, 0x200,   0x200000, 0x200000, 0x400000, 0x800000, 0x1000000};
-    return code < 28 ? kinds[code] : 0;
-}
-
 uint32_t LMTrackGetMediaKind(LMTrack* track, int recompute) {
     if (!LMTrackIsValid(track) || !(track->flags & kLMTrackLinked)) return 0;
     if (track->extraInfo->storedMediaKind && recompute == 0) return track->extraInfo->storedMediaKind;
     if (track->mediaKind) return track->mediaKind;
-    uint32_t k = LMTrackMediaKindOfCode(track->extraInfo->storedKindCode);
+    uint32_t k = LMMediaKindFromStored(track->extraInfo->storedKindCode);
     bool applyFlags = true;
     if (LMTrackLocation* location = track->locations) {
         if (location->probeRefused == 2) {
@@ -409,7 +422,7 @@ uint32_t LMTrackGetMediaKind(LMTrack* track, int recompute) {
             applyFlags = false;
         } else if (location->probeRefused == 0) {
             if ((track->flags & kLMTrackHasVideo) && !(k & kVideoKinds) && !(k & 0x80))
-                k |= location->storeSongID ? 0x2 : 0x400;
+                k |= location->storeInfo->storeSongID ? 0x2 : 0x400;
             LMFourCharCode type = LMTrackLocationGetFileType(location);
             if (type == LMFourCC("LME ")) {
                 k = (k & ~0x400u) == 0 ? 0x10002 : (k | 0x10000);
@@ -640,6 +653,24 @@ OSStatus LMTrackGetStudio(LMTrack* track, UniChar* ustr) {
     return status;
 }
 
+void LMTrackCopyStudioString(LMString* out, LMTrack* track) {
+    if (!out) return;
+    out->clear();
+    UStr255 studio;
+    if (LMTrackGetStudio(track, studio) == kLMNoErr) *out = LMString(studio);
+}
+
+uint32_t LMTrackGetCategoryKey(const LMTrack* track) { return LMTrackIsValid(track) ? track->category : 0; }
+
+uint32_t LMTrackGetBookmarkPosition(const LMTrack*) { return 0; }
+
+OSStatus LMTrackGetFirstLocationURL(LMTrack* track, char** text) {
+    if (!text) return kLMParamErr;
+    *text = nullptr;
+    if (!LMTrackIsValid(track) || !track->locations) return kLMParamErr;
+    return LMTrackLocationCopyURLCString(track->locations, text);
+}
+
 void LMTrackCopyTextListString(LMString* out, LMTrack* track) {
     if (!out) return;
     out->clear();
@@ -717,18 +748,39 @@ void LMTrackClearCloudState(LMTrack* track) {
 }
 
 uint32_t LMTrackCountLocations(const LMTrack* track, uint32_t* local, uint32_t* shared, uint32_t* cloud) {
-    uint32_t total = 0, localCount = 0, sharedCount = 0;
+    uint32_t total = 0, localCount = 0, sharedCount = 0, cloudCount = 0;
     if (LMTrackIsValid(track)) {
         for (LMTrackLocation* location = track->locations; location; location = location->next) {
             ++total;
             if (location->kind == LMFourCC("SHRD")) ++sharedCount;
             else ++localCount;
+            if (LMTrackLocationIsAvailableCloud(location)) ++cloudCount;
         }
     }
     if (local) *local = localCount;
     if (shared) *shared = sharedCount;
-    if (cloud) *cloud = 0;
+    if (cloud) *cloud = cloudCount;
     return total;
+}
+
+uint32_t LMTrackGetRemoteKind(const LMTrack* track) {
+    if (!LMTrackIsValid(track)) return 0;
+    bool kind3 = false, shared = false;
+    for (LMTrackLocation* location = track->locations; location; location = location->next) {
+        if (LMTrackLocationIsAvailableCloud(location)) {
+            if (location->cloudInfo->remoteKind == 2) return 2;
+            kind3 = kind3 || location->cloudInfo->remoteKind == 3;
+        }
+        shared = shared || location->kind == LMFourCC("SHRD");
+    }
+    return kind3 ? 3 : shared ? 1 : 0;
+}
+
+bool LMTrackIsCloudOnly(const LMTrack* track) {
+    if (LMTrackGetRemoteKind(track) != 3 || !track->locations) return false;
+    for (LMTrackLocation* location = track->locations; location; location = location->next)
+        if (!LMTrackLocationIsAvailableCloud(location)) return false;
+    return true;
 }
 
 uint32_t LMTrackGetGroupingArtistKey(const LMTrack* track, int* isAlbumArtist, uint32_t* sortKey) {
@@ -752,32 +804,129 @@ OSStatus LMTrackLocationMoveToTrack(LMTrackLocation* location, LMTrack* survivor
     LMTrack* from = location->track;
     if (from == survivor || from->database != survivor->database) return kLMParamErr;
     const LMFourCharCode shared = LMFourCC("SHRD");
-    if (survivor->database->state == 6 && survivor->locations && survivor->preferredState == 1 &&
-        location->kind != shared) {
+    if (survivor->database->state == 6 && survivor->locations && location->kind != shared) {
         bool allShared = true;
         for (LMTrackLocation* l = survivor->locations; l; l = l->next) allShared = allShared && l->kind == shared;
-        if (allShared) survivor->preferredState = 0;
+        if (allShared && LMTrackFindPreferredLocation(survivor)) (void)LMTrackResetPreferredLocation(survivor);
     }
-    for (LMTrackLocation** at = &from->locations; *at; at = &(*at)->next) {
-        if (*at == location) {
-            *at = location->next;
-            break;
-        }
-    }
-    location->next = nullptr;
-    location->track = survivor;
-    if (survivor->locations && survivor->locations->kind == shared && location->kind != shared) {
-        location->next = survivor->locations;
-        survivor->locations = location;
-    } else {
-        LMTrackLocation** tail = &survivor->locations;
-        while (*tail) tail = &(*tail)->next;
-        *tail = location;
-    }
-    for (LMTrack* t : {from, survivor}) {
-        t->locationKinds = 0;
-        LMTrackNoteChangedProperty(t, 133);
-    }
+    const bool atFront = survivor->locations && survivor->locations->kind == shared && location->kind != shared;
+    LMTrackLocationDetach(location);
+    LMTrackLocationAttach(location, survivor, atFront);
     if (!from->locations) (void)LMTrackRequestDelete(from);
     return kLMNoErr;
+}
+
+OSStatus LMTrackMergeInto(LMTrack* track, LMTrack* survivor) {
+    if (!LMTrackIsValid(track) || !LMTrackIsValid(survivor) || track == survivor ||
+        track->database != survivor->database)
+        return kLMParamErr;
+    LMMediaInfo* info = LMMediaInfoBlockCreate();
+    if (!info) return kLMMemFullErr;
+    info->statistics = kLMMediaInfoAllStatistics;
+    info->playCount = std::max(track->playCount, survivor->playCount);
+    info->datePlayed = std::max(track->datePlayed, survivor->datePlayed);
+    info->skipCount = std::max(track->skipCount, survivor->skipCount);
+    info->lastSkipDate = std::max(track->lastSkipDate, survivor->lastSkipDate);
+    info->rating = track->rating > survivor->rating ? track->rating : survivor->rating;
+    const bool played = track->flags2 & kLMTrack2Played;
+    // The merged track goes once its last location has moved: nothing of it is read after this.
+    if (track->locations) (void)LMTrackLocationMoveToTrack(track->locations, survivor);
+    OSStatus status = LMTrackApplyMediaInfo(survivor, info);
+    stamp(survivor);
+    if (played && !(survivor->flags2 & kLMTrack2Played)) {
+        survivor->flags2 |= kLMTrack2Played;
+        LMTrackNoteChangedProperty(survivor, 95);
+    }
+    LMMediaInfoBlockDispose(info);
+    return status;
+}
+
+void LMTrackSetDescriptionFromLocation(LMTrack* track, int mode) {
+    if (!LMTrackIsValid(track) || !track->locations) return;
+    LMTrackLocation* location = track->locations;
+    if (location->next) {
+        location = LMTrackFindPreferredLocation(track);
+        if (!location) location = LMTrackChoosePlaybackLocation(track);
+    }
+    UStr255 text;
+    if (LMTrackLocationGetKindDescription(location, text) != kLMNoErr) return;
+    const uint32_t before = track->description;
+    if (LMStringPoolReplaceUStr(poolOf(track, 5), text, &track->description) != kLMNoErr) return;
+    if (track->description != before && mode == 1) LMTrackNoteChangedProperty(track, 9);
+}
+
+LMTrackText LMTrackSortSlotField(LMTrackSortSlot slot) {
+    static constexpr LMTrackText fields[kLMTrackSortSlotCount] = {
+        LMTrackText::name,        LMTrackText::albumName, LMTrackText::artist,
+        LMTrackText::albumArtist, LMTrackText::composer,  LMTrackText::showName};
+    return fields[int(slot)];
+}
+
+namespace {
+
+void resolveSortSlot(LMTrack* track, LMTrackSortSlot slot) {
+    if (track->sortResolved[int(slot)] == 0) LMTrackDeriveSortText(track, int(slot));
+}
+
+LMStringPool* sortPoolOf(LMTrack* track, LMTrackSortSlot slot) { return poolOf(track, kSortSlots[int(slot)].pool); }
+uint32_t sortKeyOf(const LMTrack* track, LMTrackSortSlot slot) { return track->*kSortSlots[int(slot)].key; }
+
+}  // namespace
+
+OSStatus LMTrackGetSortText(LMTrack* track, LMTrackSortSlot slot, UniChar* ustr) {
+    if (!ustr) return kLMParamErr;
+    ustr[0] = 0;
+    if (!LMTrackIsValid(track)) return kLMParamErr;
+    resolveSortSlot(track, slot);
+    return LMStringPoolGetUStr(sortPoolOf(track, slot), sortKeyOf(track, slot), ustr);
+}
+
+void LMTrackCopySortTextString(LMString* out, LMTrack* track, LMTrackSortSlot slot) {
+    if (!out) return;
+    out->clear();
+    UStr255 text;
+    if (LMTrackGetSortText(track, slot, text) == kLMNoErr) *out = LMString(text);
+}
+
+OSStatus LMTrackGetSortTextChars(LMTrack* track, LMTrackSortSlot slot, const UniChar** characters, int32_t* length) {
+    if (characters) *characters = nullptr;
+    if (length) *length = 0;
+    if (!LMTrackIsValid(track) || !characters || !length) return kLMParamErr;
+    const uint8_t* bytes = nullptr;
+    int32_t byteLength = 0;
+    OSStatus status = LMStringPoolGetBytesPtr(sortPoolOf(track, slot), sortKeyOf(track, slot), &bytes, &byteLength);
+    *characters = reinterpret_cast<const UniChar*>(bytes);
+    *length = byteLength / 2;
+    return status;
+}
+
+OSStatus LMTrackGetEffectiveSortText(LMTrack* track, LMTrackSortSlot slot, UniChar* ustr) {
+    OSStatus status = LMTrackGetSortText(track, slot, ustr);
+    if (status == kLMNoErr && ustr[0] > 0) return kLMNoErr;
+    return LMTrackGetText(track, LMTrackSortSlotField(slot), ustr);
+}
+
+void LMTrackCopyEffectiveSortTextString(LMString* out, LMTrack* track, LMTrackSortSlot slot) {
+    if (!out) return;
+    out->clear();
+    UStr255 text;
+    if (LMTrackGetEffectiveSortText(track, slot, text) == kLMNoErr) *out = LMString(text);
+}
+
+OSStatus LMTrackGetEffectiveSortTextChars(LMTrack* track, LMTrackSortSlot slot, const UniChar** characters,
+                                          int32_t* length) {
+    OSStatus status = LMTrackGetSortTextChars(track, slot, characters, length);
+    if (status == kLMNoErr && *length > 0) return kLMNoErr;
+    return LMTrackGetTextChars(track, LMTrackSortSlotField(slot), characters, length);
+}
+
+OSStatus LMTrackSetSortText(LMTrack* track, LMTrackSortSlot slot, const UniChar* ustr) {
+    if (!LMTrackIsValid(track)) return kLMParamErr;
+    return LMStringPoolReplaceUStr(sortPoolOf(track, slot), ustr, &(track->*kSortSlots[int(slot)].key));
+}
+
+OSStatus LMTrackGetGroupingSortArtist(LMTrack* track, UniChar* ustr) {
+    OSStatus status = LMTrackGetEffectiveSortText(track, LMTrackSortSlot::albumArtist, ustr);
+    if (status == kLMNoErr && ustr[0] > 0) return kLMNoErr;
+    return LMTrackGetEffectiveSortText(track, LMTrackSortSlot::artist, ustr);
 }

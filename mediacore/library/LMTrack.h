@@ -198,7 +198,6 @@ void LMTrackApplyMediaKindFlags(LMTrack* track, uint32_t mediaKind);
 
 // Media kind and predicates.
 uint32_t LMTrackGetMediaKind(LMTrack* track, int recompute);
-uint32_t LMTrackMediaKindOfCode(uint8_t code);
 bool LMTrackIsKeptOutOfLibrary(LMTrack* track);
 bool LMTrackIsDisabledForPlay(const LMTrack* track);
 bool LMTrackIsVideo(LMTrack* track);
@@ -223,6 +222,24 @@ OSStatus LMTrackGetAlbum(LMTrack* track, UniChar* ustr);
 // Mode 1 records the genre change; other modes replace quietly.
 OSStatus LMTrackSetGenre(LMTrack* track, const UniChar* ustr, int mode);
 
+// Sort texts: the stored sort text of a sortable field, and the effective one (the sort text
+// when it is set and readable, else the field's own text). The UStr255 and LMString forms derive
+// an unresolved slot first; the character forms never do and need an open access on the pool.
+enum class LMTrackSortSlot { name, album, artist, albumArtist, composer, showName };
+inline constexpr int kLMTrackSortSlotCount = 6;
+LMTrackText LMTrackSortSlotField(LMTrackSortSlot slot);
+OSStatus LMTrackGetSortText(LMTrack* track, LMTrackSortSlot slot, UniChar* ustr);
+void LMTrackCopySortTextString(LMString* out, LMTrack* track, LMTrackSortSlot slot);
+OSStatus LMTrackGetSortTextChars(LMTrack* track, LMTrackSortSlot slot, const UniChar** characters, int32_t* length);
+OSStatus LMTrackGetEffectiveSortText(LMTrack* track, LMTrackSortSlot slot, UniChar* ustr);
+void LMTrackCopyEffectiveSortTextString(LMString* out, LMTrack* track, LMTrackSortSlot slot);
+OSStatus LMTrackGetEffectiveSortTextChars(LMTrack* track, LMTrackSortSlot slot, const UniChar** characters,
+                                          int32_t* length);
+// Stores a sort text of the slot's pool (the sort code's derivation writes through it).
+OSStatus LMTrackSetSortText(LMTrack* track, LMTrackSortSlot slot, const UniChar* ustr);
+// The album artist when it reads non-empty, else the artist, in their effective sort forms.
+OSStatus LMTrackGetGroupingSortArtist(LMTrack* track, UniChar* ustr);
+
 // Text list (up to 249 texts).
 pf::Value LMTrackCopyTextList(LMTrack* track);
 OSStatus LMTrackSetTextList(LMTrack* track, const pf::Value& array);
@@ -240,6 +257,12 @@ OSStatus LMTrackSetLongText127(LMTrack* track, const UniChar* text);
 void LMTrackCopyText26String(LMString* out, LMTrack* track);
 // The "studio" string of the movie-info property list; empty without movie info.
 OSStatus LMTrackGetStudio(LMTrack* track, UniChar* ustr);
+void LMTrackCopyStudioString(LMString* out, LMTrack* track);
+uint32_t LMTrackGetCategoryKey(const LMTrack* track);
+// The bookmark reported for the bookmark property: always 0.
+uint32_t LMTrackGetBookmarkPosition(const LMTrack* track);
+// The first location's stored location string, allocated with LMMemAlloc; -50 without a location.
+OSStatus LMTrackGetFirstLocationURL(LMTrack* track, char** text);
 // Sets the movie-info property list (8-bit text) without recording a change.
 OSStatus LMTrackSetMovieInfo(LMTrack* track, const uint8_t* bytes, int32_t length);
 // The texts joined with ", ".
@@ -256,9 +279,13 @@ bool LMTrackHasMark(const LMTrack* track);
 // -50 without out pointers; both are cleared; -28 for an invalid track.
 OSStatus LMTrackGetDatabaseRefs(const LMTrack* track, void* out1, void* out2);
 void LMTrackClearCloudState(LMTrack* track);
-// Locations in all; 'SHRD' ones count as shared (the cloud count stays 0 until locations know
-// their availability).
+// Locations in all, with the local, the 'SHRD' and the available cloud ones.
 uint32_t LMTrackCountLocations(const LMTrack* track, uint32_t* local, uint32_t* shared, uint32_t* cloud);
+// 2 or 3 when a location is available in the cloud of that kind (2 first), 1 when one is 'SHRD',
+// else 0.
+uint32_t LMTrackGetRemoteKind(const LMTrack* track);
+// Remote kind 3 and every location available in the cloud.
+bool LMTrackIsCloudOnly(const LMTrack* track);
 
 // The album artist when set (flag 1), else the artist (flag 0), with the matching sort key.
 uint32_t LMTrackGetGroupingArtistKey(const LMTrack* track, int* isAlbumArtist, uint32_t* sortKey);
@@ -266,3 +293,8 @@ OSStatus LMTrackGetGroupingArtist(LMTrack* track, UniChar* ustr);
 // Moves a location to another track of the same database; the track left without locations is
 // asked to be deleted.
 OSStatus LMTrackLocationMoveToTrack(LMTrackLocation* location, LMTrack* survivor);
+// Merges a duplicate into the survivor: the larger play statistics and rating, its first
+// location, its played state; the duplicate is deleted once it has no location.
+OSStatus LMTrackMergeInto(LMTrack* track, LMTrack* survivor);
+// Describes the track by the kind of the location it plays from; mode 1 records the change.
+void LMTrackSetDescriptionFromLocation(LMTrack* track, int mode);

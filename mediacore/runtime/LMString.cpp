@@ -520,6 +520,12 @@ LMString LMCopyLocalizedString(uint32_t number) {
     case 0x27110002: return "^0 KB";
     case 0x27110003: return "^0 MB";
     case 0x27110004: return "^0 GB";
+    case 0x23280010: return "^0 kbps";
+    case 0x23280011: return "^0 kbps (VBR)";
+    case 0x23280012: return "^0 kHz";
+    case 0x23280019: case 0x2328001A: return "^0 of ^1";
+    case 0x2328001B: return "^0 dB";
+    case 0x2328001E: return "Season ^0";
     default: return "Unknown";
     }
 }

@@ -11,7 +11,7 @@
 
 namespace pf {
 
-FileLock::FileLock(const std::string& lockPath, mode_t folderMode) {
+FileLock::FileLock(const std::string& lockPath, mode_t folderMode, Wait wait) {
     size_t slash = lockPath.find_last_of('/');
     if (slash != std::string::npos && slash > 0 &&
         !createDirectory(lockPath.substr(0, slash), true, &_error, folderMode))
@@ -21,7 +21,7 @@ FileLock::FileLock(const std::string& lockPath, mode_t folderMode) {
         _error = Error::posix(errno, lockPath);
         return;
     }
-    while (::flock(_fd, LOCK_EX) != 0) {
+    while (::flock(_fd, wait == Wait::No ? LOCK_EX | LOCK_NB : LOCK_EX) != 0) {
         if (errno == EINTR) continue;
         _error = Error::posix(errno, lockPath);
         ::close(std::exchange(_fd, -1));

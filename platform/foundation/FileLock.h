@@ -12,7 +12,10 @@ namespace pf {
 // with `folderMode` when missing.
 class FileLock {
 public:
-    FileLock(const std::string& lockPath, mode_t folderMode);
+    enum class Wait { UntilFree, No };
+    // With Wait::No a lock another process holds is not waited for: isHeld() is false and the
+    // error is EWOULDBLOCK.
+    FileLock(const std::string& lockPath, mode_t folderMode, Wait wait = Wait::UntilFree);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;

@@ -9,6 +9,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <mutex>
 #include <pwd.h>
 #include <random>
@@ -169,6 +171,19 @@ bool isSafeFileName(std::string_view name) {
            name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
+std::string resolvedPathInsideFolder(const std::string& path, const std::string& folder) {
+    if (path.empty() || folder.empty()) return {};
+    std::error_code ec;
+    std::filesystem::path resolvedFolder = std::filesystem::canonical(folder, ec);
+    if (ec) return {};
+    std::filesystem::path resolvedPath = std::filesystem::canonical(path, ec);
+    if (ec) return {};
+    auto mismatch = std::mismatch(resolvedFolder.begin(), resolvedFolder.end(), resolvedPath.begin(),
+                                  resolvedPath.end());
+    if (mismatch.first != resolvedFolder.end() || mismatch.second == resolvedPath.end()) return {};
+    return resolvedPath.string();
+}
+
 std::string childPath(std::string_view folder, std::string_view name, Ref<Error>* error) {
     if (!isSafeFileName(name)) {
         setError(error, Error::posix(EINVAL, std::string(name)));
@@ -281,6 +296,15 @@ bool createDirectory(const std::string& path, bool withIntermediateDirectories, 
         if (parent != path && !createDirectory(parent, true, error, mode)) return false;
     }
     if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST) return fail(error, errno, path);
+    return true;
+}
+
+bool createPrivateDirectory(const std::string& path, Ref<Error>* error) {
+    if (!createDirectory(path, true, error, 0700)) return false;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return fail(error, errno, path);
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return fail(error, EPERM, path);
+    if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) return fail(error, errno, path);
     return true;
 }
 

@@ -31,6 +31,9 @@ void setBoxRoot(std::string path);
 [[nodiscard]] std::string childPath(std::string_view folder, std::string_view name,
                                     Ref<Error>* error = nullptr);
 [[nodiscard]] bool isSafeFileName(std::string_view name);
+// The path resolved (links followed, "." and ".." folded) when it names an existing item strictly
+// inside the existing `folder` (also resolved); "" otherwise. For paths taken from outside input.
+[[nodiscard]] std::string resolvedPathInsideFolder(const std::string& path, const std::string& folder);
 
 // Writes a temporary file in the same folder, syncs it, renames it over `path` and syncs the
 // folder: a reader (or a crash) sees the old file or the new one, never part of either.
@@ -56,6 +59,10 @@ bool fileExists(const std::string& path, bool* isDirectory = nullptr);
 // An existing folder counts as success.
 [[nodiscard]] bool createDirectory(const std::string& path, bool withIntermediateDirectories,
                                    Ref<Error>* error = nullptr, mode_t mode = 0755);
+// A folder only this user may use, for sockets and state that another user must not plant or
+// read: made 0700 when missing; an existing one must be a real directory (not a link) of our
+// effective uid, and is closed to others if it was not. EPERM otherwise.
+[[nodiscard]] bool createPrivateDirectory(const std::string& path, Ref<Error>* error = nullptr);
 // Entry names without "." and "..", sorted.
 [[nodiscard]] std::optional<std::vector<std::string>> contentsOfDirectory(
     const std::string& path, Ref<Error>* error = nullptr);

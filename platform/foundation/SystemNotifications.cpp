@@ -1,11 +1,14 @@
 #include "platform/foundation/SystemNotifications.h"
 
+#include "platform/base/Digest.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/FileDescriptorSource.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PeerCredentials.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -14,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace pf {
@@ -32,20 +36,15 @@ bool fail(Ref<Error>* error, int errnoValue, const std::string& path) {
 // it could stand in for an observer.
 bool notificationFolder(std::string& folder, Ref<Error>* error) {
     folder = boxPath(kNotificationFolder, error);
-    if (folder.empty() || !createDirectory(folder, true, error, 0700)) return false;
-    struct stat info;
-    if (lstat(folder.c_str(), &info) != 0) return fail(error, errno, folder);
-    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return fail(error, EPERM, folder);
-    if ((info.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0)
-        return fail(error, errno, folder);
-    return true;
+    return !folder.empty() && createPrivateDirectory(folder, error);
 }
 
-bool fillAddress(sockaddr_un& address, const std::string& path) {
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+// A state's file: named by the digest of its name, so that no name picks a path.
+bool stateFile(const std::string& name, std::string& path, Ref<Error>* error) {
+    std::string folder;
+    if (!notificationFolder(folder, error) || !createPrivateDirectory(folder + "/state", error))
+        return false;
+    path = folder + "/state/" + hexString(sha256(name));
     return true;
 }
 
@@ -62,7 +61,7 @@ Ref<SystemNotifications> SystemNotifications::create(Ref<Error>* error, const st
     std::string path = folder + "/" + std::to_string(getpid()) + "-" +
                        std::to_string(s_socketCounter.fetch_add(1)) + ".sock";
     sockaddr_un address;
-    if (!fillAddress(address, path)) {
+    if (!fillUnixAddress(address, path)) {
         fail(error, ENAMETOOLONG, path);
         return nullptr;
     }
@@ -122,14 +121,7 @@ void SystemNotifications::receive() {
         if (length < 0) return;  // drained (EAGAIN), or nothing more to be had now
 
         // Only what the kernel says comes from our own user counts; the rest is dropped unread.
-        const ucred* credentials = nullptr;
-        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header;
-             header = CMSG_NXTHDR(&message, header)) {
-            if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_CREDENTIALS &&
-                header->cmsg_len >= CMSG_LEN(sizeof(ucred)))
-                credentials = reinterpret_cast<const ucred*>(CMSG_DATA(header));
-        }
-        if (!credentials || credentials->uid != geteuid()) continue;
+        if (!messageComesFromOurUser(message)) continue;
         if (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) continue;
         std::string name(payload, size_t(length));
         if (!acceptableName(name)) continue;
@@ -158,7 +150,7 @@ bool SystemNotifications::postNotificationName(const std::string& name, Ref<Erro
         if (file.size() < 6 || file.compare(file.size() - 5, 5, ".sock") != 0) continue;
         std::string path = folder + "/" + file;
         sockaddr_un address;
-        if (!fillAddress(address, path)) continue;
+        if (!fillUnixAddress(address, path)) continue;
 
         ucred credentials{getpid(), geteuid(), getegid()};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof credentials)] = {};
@@ -182,6 +174,37 @@ bool SystemNotifications::postNotificationName(const std::string& name, Ref<Erro
     close(fd);
     closedir(directory);
     return true;
+}
+
+// The file holds the value in decimal and the name after it, so that a file put in place for
+// another name (whatever its digest) reads as never set.
+bool SystemNotifications::setStateForName(const std::string& name, uint64_t state, Ref<Error>* error) {
+    if (!acceptableName(name)) return fail(error, EINVAL, {});
+    std::string path;
+    if (!stateFile(name, path, error)) return false;
+    return writeFileAtomically(path, std::to_string(state) + "\n" + name, error, 0600);
+}
+
+uint64_t SystemNotifications::stateForName(const std::string& name) {
+    if (!acceptableName(name)) return 0;
+    std::string path;
+    if (!stateFile(name, path, nullptr)) return 0;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char buffer[32 + kMaxNameLength + 2];
+    ssize_t length = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (length <= 0 || size_t(length) == sizeof buffer) return 0;
+    std::string_view contents(buffer, size_t(length));
+    size_t newline = contents.find('\n');
+    if (newline == std::string_view::npos || newline == 0 || contents.substr(newline + 1) != name)
+        return 0;
+    uint64_t value = 0;
+    for (char c : contents.substr(0, newline)) {
+        if (c < '0' || c > '9' || value > (UINT64_MAX - uint64_t(c - '0')) / 10) return 0;
+        value = value * 10 + uint64_t(c - '0');
+    }
+    return value;
 }
 
 }  // namespace pf

@@ -3,6 +3,7 @@
 #include "platform/base/Object.h"
 #include "platform/foundation/RunLoop.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -33,6 +34,12 @@ public:
     // another callback.
     int addObserverForName(const std::string& name, Callback callback);
     void removeObserver(int token);
+
+    // A 64-bit state kept with a name for every process of the box to read, set before the name
+    // is posted. Names are checked as for posting; a name never set reads 0.
+    [[nodiscard]] static bool setStateForName(const std::string& name, uint64_t state,
+                                              Ref<Error>* error = nullptr);
+    static uint64_t stateForName(const std::string& name);
 
     // The longest name, in bytes; names may not hold NUL bytes.
     static constexpr size_t kMaxNameLength = 255;

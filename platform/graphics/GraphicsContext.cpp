@@ -153,6 +153,7 @@ void GraphicsContext::setCompositeOperation(CompositeOperation op) {
         case CompositeOperation::DestinationIn: o = CAIRO_OPERATOR_DEST_IN; break;
         case CompositeOperation::Copy: o = CAIRO_OPERATOR_SOURCE; break;
         case CompositeOperation::Clear: o = CAIRO_OPERATOR_CLEAR; break;
+        case CompositeOperation::Multiply: o = CAIRO_OPERATOR_MULTIPLY; break;
     }
     cairo_set_operator(_cr, o);
 }

@@ -15,7 +15,7 @@ namespace pf {
 class Image;
 class Path;
 
-enum class CompositeOperation { SourceOver, SourceIn, DestinationIn, Copy, Clear };
+enum class CompositeOperation { SourceOver, SourceIn, DestinationIn, Copy, Clear, Multiply };
 enum class InterpolationQuality { None, Low, High };
 enum class LineJoin { Miter, Round, Bevel };
 enum class LineCap { Butt, Round, Square };

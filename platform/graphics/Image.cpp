@@ -49,15 +49,24 @@ namespace {
 
 constexpr size_t kFeedChunk = 64 * 1024;
 
-// Refuses oversized pictures as soon as the loader knows their size, before it allocates them.
+// Refuses oversized pictures as soon as the loader knows their size, before it allocates them,
+// and asks for a smaller decode when the caller wants one (JPEG then decodes at a reduced scale).
 struct SizeGuard {
     bool tooLarge = false;
+    int maxPixelSize = 0;
     static void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
         auto* guard = static_cast<SizeGuard*>(data);
         if (width > kMaximumSide || height > kMaximumSide || width <= 0 || height <= 0) {
             guard->tooLarge = true;
             // A size of zero makes the loaders stop before they allocate anything.
             gdk_pixbuf_loader_set_size(loader, 0, 0);
+            return;
+        }
+        int larger = std::max(width, height);
+        if (guard->maxPixelSize > 0 && larger > guard->maxPixelSize) {
+            double scale = double(guard->maxPixelSize) / larger;
+            gdk_pixbuf_loader_set_size(loader, std::max(1, int(width * scale + 0.5)),
+                                       std::max(1, int(height * scale + 0.5)));
         }
     }
     static constexpr int kMaximumSide = Image::kMaximumSide;
@@ -121,12 +130,18 @@ GdkPixbuf* pixbufFromSurface(cairo_surface_t* surface, bool withAlpha) {
 }  // namespace
 
 Ref<Image> Image::imageWithData(const void* bytes, size_t length, Ref<Error>* error) {
+    return imageWithDataFittingSize(bytes, length, 0, error);
+}
+
+Ref<Image> Image::imageWithDataFittingSize(const void* bytes, size_t length, int maxPixelSize,
+                                           Ref<Error>* error) {
     if (!bytes || length == 0) {
         setError(error, imageError(kImageErrorCorrupt, "The image data is empty."));
         return nullptr;
     }
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     SizeGuard guard;
+    guard.maxPixelSize = maxPixelSize;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(SizeGuard::onSizePrepared), &guard);
     // Fed in pieces, so that a picture refused by its size is not decoded any further.
     GError* gerror = nullptr;

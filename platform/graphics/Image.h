@@ -30,6 +30,9 @@ public:
     // Null with an error for data that is not a whole picture; never crashes on bad input.
     static Ref<Image> imageWithData(const void* bytes, size_t length, Ref<Error>* error = nullptr);
     static Ref<Image> imageWithData(const Bytes& data, Ref<Error>* error = nullptr);
+    // Decoded with its larger side at most `maxPixelSize` (0: as stored); never enlarged.
+    static Ref<Image> imageWithDataFittingSize(const void* bytes, size_t length, int maxPixelSize,
+                                               Ref<Error>* error = nullptr);
     static Ref<Image> imageWithContentsOfFile(const std::string& path, Ref<Error>* error = nullptr);
     // Pixels given as premultiplied ARGB words, row by row.
     static Ref<Image> imageWithPixels(int width, int height, const uint32_t* pixels);

@@ -112,3 +112,12 @@ inline constexpr int32_t kKRXDataQueryCompoundFilterOpAll = 1;
 // Grouping directions.
 inline constexpr int32_t kKRXDataQueryGroupingDescending = 0;
 inline constexpr int32_t kKRXDataQueryGroupingAscending = 1;
+
+// Posted when a data server has answered an image request; user info: the request's context
+// object (kKRXImageKeyContext, absent when none was given), the encoded bytes
+// (kKRXImageKeyImageData) or a decoded KRXImage (kKRXImageKeyImage), and the image id.
+inline constexpr const char* kKRXImageRequestProcessedNotification = "kKRXImageRequestProcessedNotification";
+inline constexpr const char* kKRXImageKeyImageID = "kKRXImageKeyImageID";
+inline constexpr const char* kKRXImageKeyImageData = "kKRXImageKeyImageData";
+inline constexpr const char* kKRXImageKeyContext = "kKRXImageKeyContext";
+inline constexpr const char* kKRXImageKeyImage = "kKRXImageKeyImage";

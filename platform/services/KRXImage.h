@@ -2,20 +2,27 @@
 
 #include "platform/base/Geometry.h"
 #include "platform/base/Object.h"
+#include "platform/base/Value.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace pf {
+class GraphicsContext;
 class Image;
+class ImageSource;
 class URL;
 }  // namespace pf
 
 // The image object the screens pass around: a decoded bitmap with the label that accessibility
 // speaks for it. The bitmap never changes once made, so one image may be shown by many controls
-// and handed between threads.
-class KRXImage final : public pf::Object {
+// and handed between threads. A decoded picture is always upright; the image remembers the
+// orientation tag, alpha and type of the bytes it came from.
+class KRXImage : public pf::Object {
 public:
+    // Null for bytes that are not a whole picture.
+    static pf::Ref<KRXImage> initWithData(const pf::Bytes& data);
     // Null when the file is missing, unreadable or not a whole picture.
     static pf::Ref<KRXImage> imageWithPath(const std::string& path);
     // Only file URLs are read; any other scheme gives null, as does a file that cannot be decoded.
@@ -26,8 +33,25 @@ public:
                                                               bool preserveAlpha);
 
     const pf::Ref<pf::Image>& image() const { return _image; }
-    // The picture's size in pixels, at the origin.
+    // The picture's (upright) size in pixels, at the origin.
     pf::Rect pixelBounds() const;
+    // The EXIF orientation of the source (1 to 8), 1 for a drawn bitmap.
+    int orientation() const { return _orientation; }
+    // The source's pixels were stored turned or mirrored (the bitmap here is already upright).
+    bool sourceRequiresRotation() const { return _orientation != 1; }
+    bool hasAlpha() const { return _hasAlpha; }
+    // The source's uniform type identifier; none for a drawn bitmap.
+    const std::optional<std::string>& imageType() const { return _imageType; }
+
+    // The encoded bytes the image was decoded from, where a subclass keeps them; none here.
+    virtual std::optional<pf::Bytes> rawData() const { return std::nullopt; }
+    virtual void purgeRawData() {}
+
+    void drawImageInContextRect(pf::GraphicsContext& context, const pf::Rect& rect) const;
+    // A new image of `sourceRect` (pixels, top-left origin) drawn at `size`; null when the
+    // rectangle holds no pixel of the picture or the size is empty.
+    pf::Ref<KRXImage> mapImageWithSourceRectToSize(const pf::Rect& sourceRect,
+                                                   const pf::Size& size) const;
     // Width over height; 0 for an empty picture.
     double aspectRatio() const;
 
@@ -44,12 +68,20 @@ public:
 
     std::string description() const override;
 
-private:
-    explicit KRXImage(pf::Ref<pf::Image> image);
+protected:
+    KRXImage(pf::Ref<pf::Image> image, int orientation, bool hasAlpha,
+             std::optional<std::string> imageType);
+    // The bitmap of a source, with the source's tag, alpha and type; null when it cannot decode.
+    static pf::Ref<pf::Image> decodeSource(const pf::ImageSource& source);
     ~KRXImage() override;
+
+private:
     template <typename T, typename... Args> friend pf::Ref<T> pf::make(Args&&... args);
 
     const pf::Ref<pf::Image> _image;
+    const int _orientation = 1;
+    const bool _hasAlpha = true;
+    const std::optional<std::string> _imageType;
     // The label and insets are what changes; screens set them while loaders may read them.
     mutable std::mutex _labelLock;
     std::string _accessibilityLabel;

@@ -19,6 +19,12 @@ public:
     pf::Value artwork() const;
     std::string kind() const { return _dictionary["kind"].stringValue(); }
     std::string name() const { return _dictionary["name"].stringValue(); }
+    std::string displayName() const { return _dictionary["displayName"].stringValue(name()); }
+    std::string artistName() const { return _dictionary["artistName"].stringValue(); }
+    // Each {"offerType", "buyParameters", "formattedPrice", "price"}.
+    pf::Value offers() const { return _dictionary["offers"]; }
+    // The whole record ("collectionName", "artwork", "contentRating" …).
+    const pf::Value& lookupDictionary() const { return _dictionary; }
     pf::Value valueForProperty(const std::string& key) const { return _dictionary[key]; }
     const pf::Value& dictionary() const { return _dictionary; }
 

@@ -7,6 +7,9 @@
 
 class GXEvent;
 
+// Posted on the main thread when the box runs short of memory; caches drop what they can rebuild.
+inline constexpr const char* GXMemoryPressureNotification = "GXMemoryPressureNotification";
+
 // What the UI framework asks of the application object. The application implements it and
 // installs itself with setShared() when it starts; the framework, which sits below the shell,
 // only sees this interface.
@@ -20,6 +23,8 @@ public:
     virtual void adjustToDisplayChange() = 0;
     // A debug key command's operation ("_dumpControlGeometry:" …), sent along the responder chain.
     virtual void performDebugAction(const std::string& action) { (void)action; }
+    // The event being dispatched (alive while it is), or null.
+    virtual GXEvent* currentEvent() const { return nullptr; }
 
     static GXApplicationInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
     static void setShared(GXApplicationInterface* application) {

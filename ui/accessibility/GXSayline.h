@@ -23,3 +23,9 @@ protected:
 private:
     bool _enabled = false;
 };
+
+// Whether the screen reader is switched on.
+inline bool GXAXIsScreenReaderEnabled() {
+    GXSayline* sayline = GXSayline::shared();
+    return sayline && sayline->enabled();
+}

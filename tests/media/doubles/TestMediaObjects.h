@@ -3,7 +3,8 @@
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXBaseMediaCollection.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/GXMediaPlayerManagerInterface.h"
+#include "media/player/GXMediaPlayer.h"
+#include "media/player/GXMediaPlayerManager.h"
 #include "ui/core/foundation/GXResolution.h"
 
 #include <optional>
@@ -67,9 +68,15 @@ private:
     ~TestCollection() override = default;
 };
 
-// A player whose state, item and content types the test sets.
-class FakePlayer final : public pf::Object, public GXMediaPlayerInterface {
+// A player whose state, item and content types the test sets. Its class plays movies and songs,
+// so the manager answers it as the video player and, while it is not stopped, the active one.
+class FakePlayer final : public GXMediaPlayer {
 public:
+    static std::vector<pf::Ref<GXMediaType>> contentTypesOfClass() {
+        return {GXMediaType::movie(), GXMediaType::song()};
+    }
+    static bool allowMultiplePlayers() { return false; }
+
     int32_t playerState() const override { return state; }
     pf::IRef<GXMediaAsset> media() const override { return item; }
     std::vector<pf::Ref<GXMediaType>> contentTypes() const override { return types; }
@@ -84,14 +91,18 @@ private:
     ~FakePlayer() override = default;
 };
 
-// Installed as the player manager for its lifetime; the same player is active and the video one.
-class FakePlayerManager final : public GXMediaPlayerManagerInterface {
+// The shared player manager with only the fake player's class, for its lifetime.
+class FakePlayerManager final {
 public:
-    FakePlayerManager() : player(pf::make<FakePlayer>()) { setShared(this); }
-    ~FakePlayerManager() override { setShared(nullptr); }
-
-    pf::IRef<GXMediaPlayerInterface> activePlayer() override { return player; }
-    pf::IRef<GXMediaPlayerInterface> videoPlayer() override { return player; }
+    FakePlayerManager() : player(pf::make<FakePlayer>()) {
+        pf::Ref<GXMediaPlayerManager> manager = GXMediaPlayerManager::sharedInstance();
+        manager->_resetForTesting();
+        pf::Ref<FakePlayer> shared = player;
+        manager->registerPlayerClass<FakePlayer>([shared] { return pf::Ref<GXMediaPlayer>(shared); });
+    }
+    ~FakePlayerManager() { GXMediaPlayerManager::sharedInstance()->_resetForTesting(); }
+    FakePlayerManager(const FakePlayerManager&) = delete;
+    FakePlayerManager& operator=(const FakePlayerManager&) = delete;
 
     pf::Ref<FakePlayer> player;
 };

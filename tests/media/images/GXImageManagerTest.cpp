@@ -185,7 +185,7 @@ TEST_F(GXImageManagerTest, PruningSparesRecentlyReadRecords) {
         }
     }
     makeSparseFile(path + "/new.jpg", kMiB);
-    manager->addRecordForWrittenFile("new", path + "/new.jpg");
+    manager->addRecordForWrittenFile("new", path + "/new.jpg", kMiB);
     runUntil([&] { return manager->cacheCount() == 16; });
     EXPECT_EQ(manager->cacheCount(), 16u);
     for (const auto& id : untouched) {

@@ -1,13 +1,17 @@
 #include "mediacore/library/LMDatabase.h"
 #include "mediacore/library/LMIntHashMap.h"
+#include "mediacore/library/LMLibraryFolders.h"
 #include "mediacore/library/LMLibraryServices.h"
 #include "mediacore/library/LMPlaylist.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
+#include "mediacore/library/LMStringPool.h"
 #include "mediacore/runtime/LMMemory.h"
+#include "mediacore/runtime/LMString.h"
 #include "mediacore/sharing/LMShRemoteLibraryInfo.h"
 
 #include "tests/mediacore/library/LibraryTestSupport.h"
+#include "tests/mediacore/support/UStr.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -22,23 +26,8 @@ using mctest::fourCC;
 namespace {
 
 // A handler that records what it is sent and passes everything on, as sources' handlers do.
-struct HandlerLog {
-    std::vector<std::string> messages;
-    OSStatus answerToRetain = 0;
-    static OSStatus handle(LMDatabase* database, LMFourCharCode message, void* block, uintptr_t refcon) {
-        auto* log = reinterpret_cast<HandlerLog*>(refcon);
-        log->messages.push_back(fourCC(message));
-        if (message == LMFourCC("tdrt") && log->answerToRetain) return log->answerToRetain;
-        return LMDatabaseDefaultHandler(database, message, block);
-    }
-    void attach(LMDatabase* database) { LMDatabaseSetHandler(database, &HandlerLog::handle, reinterpret_cast<uintptr_t>(this)); }
-    std::vector<std::string> without(const char* code) const {
-        std::vector<std::string> rest;
-        for (const std::string& m : messages)
-            if (m != code) rest.push_back(m);
-        return rest;
-    }
-};
+using mctest::HandlerLog;
+using mctest::UStr;
 
 class LMDatabaseTest : public mctest::LibraryContextTest {};
 
@@ -108,7 +97,9 @@ TEST_F(LMDatabaseTest, DisposingAHeldDatabaseReleasesOnlyTheLastHolder) {
         LMDatabase* database = makeDatabase("lib ");
         HandlerLog handler;
         handler.attach(database);
-        for (int i = 0; i < c.holds; ++i) ASSERT_EQ(LMDatabaseSetInUse(database, true), 0);
+        ASSERT_EQ(LMDatabaseSetInUse(database, true), 0);
+        ASSERT_EQ(LMDatabaseSetInUse(database, true), 0);  // already held: nothing more
+        database->inUseCount = uint16_t(c.holds);  // further holders taken by other means
         EXPECT_TRUE(LMDatabaseIsInUse(database));
         EXPECT_EQ(database->flags & kLMDatabaseChanged, kLMDatabaseChanged);
         EXPECT_EQ(database->inUseCount, c.holds);
@@ -212,7 +203,8 @@ TEST_F(LMDatabaseTest, PlayableKindsAndDeletionRequests) {
     ASSERT_EQ(LMTrackRequestDelete(track), 0);
     EXPECT_EQ(database->trackCount, 0u);
     EXPECT_EQ(database->firstTrack, nullptr);
-    EXPECT_EQ(own.codes(), std::vector<std::string>{"dtri"});
+    // Taking the last location away resets the kinds the test had read (change 133).
+    EXPECT_EQ(own.codes(), (std::vector<std::string>{"dtri", "dtrn", "mtri"}));
 }
 
 TEST_F(LMDatabaseTest, TrackLookupByReferenceBuildsTheIndexOnlyForARealID) {
@@ -319,8 +311,6 @@ TEST_F(LMDatabaseTest, MediaFolderAndItsVolume) {
     block.words[7] = reinterpret_cast<uintptr_t>(&folder);
     ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdfl"), &block), 0);
     EXPECT_TRUE(LMFileRefEqual(&folder, &context->mediaFolder));
-    block.bytes()[26] = 1;  // the layout below the folder is not made here
-    EXPECT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdfl"), &block), kLMUnimplementedErr);
 
     UStr255 name = {};
     LMDatabaseMessageBlock volume{};
@@ -340,6 +330,147 @@ TEST_F(LMDatabaseTest, MediaFolderAndItsVolume) {
 
     std::memset(&context->mediaFolder, 0, sizeof context->mediaFolder);  // no folder: no volume
     EXPECT_EQ(LMDatabaseSendMessage(database, LMFourCC("tgvn"), &volume), -35);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LMDatabaseTest, FindingAnotherLocationOfTheSameMedia) {
+    LMDatabase* database = makeDatabase("lib ");
+    auto create = [&](LMFourCharCode kind, const char* url) {
+        LMTrack* track = LMTrackCreate(database, kind, nullptr, nullptr, 0, 0);
+        EXPECT_EQ(LMTrackLocationSetLocationString(track->locations, url), 0);
+        return track;
+    };
+    auto find = [&](LMTrackLocation* location) {
+        LMDatabaseMessageBlock block{};
+        block.words[0] = reinterpret_cast<uintptr_t>(location);
+        block.words[1] = 1;
+        EXPECT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdfi"), &block), 0);
+        return reinterpret_cast<LMTrackLocation*>(block.words[1]);
+    };
+    LMTrack* stream = create(kLMLocationHTTP, "http://10.0.0.2/item");
+    LMTrack* shared = create(kLMLocationSHRD, "daap://10.0.0.2/item");
+    LMTrack* other = create(kLMLocationHTTP, "http://10.0.0.2/other");
+    EXPECT_EQ(find(stream->locations), shared->locations);
+    EXPECT_EQ(find(other->locations), nullptr);
+    EXPECT_EQ(find(nullptr), nullptr);
+
+    // Shared items match by store song ID and their match text.
+    LMTrack* a = create(kLMLocationHTTP, "http://a/1");
+    LMTrack* b = create(kLMLocationHTTP, "http://b/2");
+    for (LMTrack* t : {a, b}) {
+        t->flags |= kLMTrackSharedItem;
+        ASSERT_EQ(LMTrackLocationSetStoreSongID(t->locations, 77), 1);
+        ASSERT_TRUE(LMTrackEnsureExtraInfo(t));
+        ASSERT_EQ(LMStringPoolReplaceUStr(&database->stringPools[10], UStr(u"match"), &t->extraInfo->sharedMatchText), 0);
+    }
+    EXPECT_EQ(find(a->locations), b->locations);
+    ASSERT_EQ(LMStringPoolReplaceUStr(&database->stringPools[10], UStr(u"else"), &b->extraInfo->sharedMatchText), 0);
+    EXPECT_EQ(find(a->locations), nullptr);
+}
+
+TEST_F(LMDatabaseTest, LocationDisplayTexts) {
+    LMDatabase* database = makeDatabase("lib ");
+    LMTrack* track = LMTrackCreate(database, kLMLocationHTTP, nullptr, nullptr, 0, 0);
+    LMTrackLocation* http = track->locations;
+    ASSERT_EQ(LMTrackLocationSetLocationString(http, "http://h/a%20b.mp3"), 0);
+    LMString text;
+    LMTrackLocationGetDisplayText(&text, http);
+    EXPECT_STREQ(text.getUTF8CString(), "http://h/a%20b.mp3");
+
+    // A file that cannot be opened here shows its stored path without escapes, and the
+    // preparation's failure when there is none.
+    LMTrackLocation* file = LMTrackLocationCreate(track, kLMLocationFILE, 0);
+    ASSERT_EQ(LMTrackLocationSetLocationString(file, "/Music/a%20b.mp3"), 0);
+    LMTrackLocationGetDisplayText(&text, file);
+    EXPECT_STREQ(text.getUTF8CString(), "/Music/a b.mp3");
+    LMTrackLocation* bare = LMTrackLocationCreate(track, kLMLocationFILE, 0);
+    UStr255 ustr;
+    LMDatabaseMessageBlock block{};
+    block.words[0] = reinterpret_cast<uintptr_t>(bare);
+    block.words[1] = reinterpret_cast<uintptr_t>(ustr);
+    EXPECT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdls"), &block), 9044);
+    LMTrackLocation* buffer = LMTrackLocationCreate(track, kLMLocationMBUF, 0);
+    LMTrackLocationGetDisplayText(&text, buffer);
+    EXPECT_TRUE(text.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+std::string relativePath(const LMFileRef& folder, const std::string& root) {
+    std::string path = folder.path;
+    return path.compare(0, root.size(), root) == 0 ? path.substr(root.size()) : path;
+}
+
+TEST_F(LMDatabaseTest, FolderLayoutsUnderTheMediaFolder) {
+    LMDatabase* database = makeDatabase("lib ");
+    vtest::TestRoot root;
+    ASSERT_EQ(LMFileRefFromPath(root.path().c_str(), &context->mediaFolder), 0);
+    auto request = [&](uint32_t kind, const char16_t* artist, const char16_t* album, const char16_t* show,
+                       uint32_t season, bool compilation, std::string* where) {
+        UStr title(u"Title"), a(artist), b(album), s(show);
+        LMFileRef folder{};
+        LMDatabaseMessageBlock block{};
+        block.words[0] = kind;
+        block.words[1] = reinterpret_cast<uintptr_t>(title.units);
+        block.words[2] = reinterpret_cast<uintptr_t>(a.units);
+        block.words[3] = reinterpret_cast<uintptr_t>(b.units);
+        block.words[4] = reinterpret_cast<uintptr_t>(s.units);
+        block.words[5] = season;
+        block.wordBytes(kLMFolderRequestFlagsWord)[kLMFolderRequestCompilation] = compilation;
+        block.wordBytes(kLMFolderRequestFlagsWord)[kLMFolderRequestBuild] = 1;
+        block.words[7] = reinterpret_cast<uintptr_t>(&folder);
+        OSStatus status = LMDatabaseSendMessage(database, LMFourCC("tdfl"), &block);
+        *where = relativePath(folder, root.path());
+        return status;
+    };
+    struct Case {
+        uint8_t layout;
+        uint32_t kind;
+        const char16_t *artist, *album, *show;
+        uint32_t season;
+        bool compilation;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {0, 0x1, u"Band", u"Record", u"", 0, false, "/Band/Record"},
+        {0, 0x1, u"", u"", u"", 0, false, ""},
+        {0, 0x1, u"", u"Record", u"", 0, false, "/Record"},  // no artist level for unnamed music
+        {0, 0x1, u"Band", u"Record", u"", 0, true, "/Compilations/Record"},
+        {0, 0x2, u"Band", u"", u"", 0, false, "/Movies"},
+        {0, 0x40, u"", u"", u"Show", 2, false, "/TV Shows/Show"},
+        {0, 0x4, u"", u"", u"", 0, false, "/Podcasts/Unknown Podcast"},
+        {0, 0x4000, u"Band", u"Record", u"", 0, false, "/Tones"},
+        {0, 0x1, u"AC/DC", u"../..", u"", 0, false, "/AC_DC/_._._"},  // names never leave their folder
+        {1, 0x1, u"Band", u"Record", u"", 0, false, "/Music/Band/Record"},
+        {1, 0x1, u"Band", u"", u"", 0, true, "/Music/Compilations/Unknown Album"},
+        {1, 0x40, u"", u"", u"Show", 2, false, "/TV Shows/Show/Season 2"},
+        {1, 0x2, u"", u"", u"", 0, false, "/Movies/Title"},
+        {1, 0x8, u"Reader", u"", u"", 0, false, "/Audiobooks/Reader"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        context->alternateFolderLayout = c.layout;
+        std::string where;
+        ASSERT_EQ(request(c.kind, c.artist, c.album, c.show, c.season, c.compilation, &where), 0);
+        EXPECT_EQ(where, c.folder);
+    }
+    // The folders are real, and made again they are found.
+    LMFileRef made{};
+    ASSERT_EQ(LMFileRefFromPath(root.pathFor("Music/Band/Record").c_str(), &made), 0);
+    EXPECT_TRUE(LMFileRefIsDirectory(&made));
+    LMFileRef found{};
+    EXPECT_EQ(LMLibraryMakeSubfolder(&context->mediaFolder, UStr(u"Band"), 0, true, &found), 0);
+    EXPECT_NE(LMLibraryMakeSubfolder(&context->mediaFolder, UStr(u"Nowhere"), 0, true, &found), 0);
+    LMFileRef notFolder{};
+    ASSERT_EQ(LMFileRefFromPath("/proc/self/status", &notFolder), 0);
+    context->mediaFolder = notFolder;
+    std::string where;
+    EXPECT_EQ(request(0x1, u"Band", u"Record", u"", 0, false, &where), kLMDirNotFoundErr);
 }
 
 }  // namespace

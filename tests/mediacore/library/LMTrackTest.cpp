@@ -110,10 +110,10 @@ TEST_F(LMTrackTest, MediaKindFromCodesFlagsAndFileTypes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LMTrack* track = newTrack();
-        if (!c.withLocation) LMTrackLocationDelete(track->locations);
+        if (!c.withLocation) LMTrackLocationDetach(track->locations);
         else {
             track->locations->probeRefused = c.probeRefused;
-            track->locations->storeSongID = c.storeSongID;
+            (void)LMTrackLocationSetStoreSongID(track->locations, c.storeSongID);
             track->locations->fileType = c.fileType;
         }
         if (c.storedCode || c.storedKind) {
@@ -157,7 +157,11 @@ TEST_F(LMTrackTest, ChangeSetsMarkTheDatabaseAndAnnounce) {
         LMTrackNoteChanged(track, &changes);
         EXPECT_EQ(bool(database->flags & kLMDatabaseInUse), c.inUse);
         EXPECT_EQ(database->flags & kLMDatabaseChanged, kLMDatabaseChanged);
-        EXPECT_EQ(databaseLog.codes(), c.broadcast ? std::vector<std::string>{"mtri"} : std::vector<std::string>{});
+        // Taking the hold is announced ('tddr') before the change.
+        std::vector<std::string> expected;
+        if (c.inUse) expected.push_back("tddr");
+        if (c.broadcast) expected.push_back("mtri");
+        EXPECT_EQ(databaseLog.codes(), expected);
         EXPECT_EQ(database->locationDeleteMark, c.deleteMark);
         EXPECT_TRUE(LMBitSet256Contains(&track->pendingChanges, *c.ids.begin()));
     }
@@ -176,7 +180,7 @@ TEST_F(LMTrackTest, TextsRoundTripThroughTheirPools) {
     EXPECT_TRUE(databaseLog.heard.empty());  // the artist setter records no change
 
     ASSERT_EQ(LMTrackSetName(first, UStr(u"Song")), 0);
-    EXPECT_EQ(databaseLog.codes(), std::vector<std::string>{"mtri"});
+    EXPECT_EQ(databaseLog.codes(), (std::vector<std::string>{"tddr", "mtri"}));
     EXPECT_TRUE(LMBitSet256Contains(&first->pendingChanges, 78));
     UStr back;
     ASSERT_EQ(LMTrackGetName(first, back), 0);
@@ -447,11 +451,14 @@ TEST_F(LMTrackTest, MovedLocationsGoBeforeSharedOnesAndEmptyTracksGo) {
     LMTrack* from = newTrack("FILE");
     LMTrackLocation* moved = from->locations;
     database->state = 6;
-    survivor->preferredState = 1;
+    LMTrackLocation* shared = survivor->locations;
+    shared->flags |= kLMLocationPreferred;
     ASSERT_EQ(LMTrackLocationMoveToTrack(moved, survivor), 0);
     EXPECT_EQ(survivor->locations, moved);  // a local copy is preferred to the shared one
     EXPECT_EQ(moved->track, survivor);
-    EXPECT_EQ(survivor->preferredState, 0);
+    // The shared location no longer stands preferred over a local one.
+    EXPECT_EQ(survivor->preferredState, 2);
+    EXPECT_EQ(shared->flags & kLMLocationPreferred, 0u);
     EXPECT_EQ(database->trackCount, 1u);  // the emptied track was deleted
     EXPECT_EQ(LMTrackGetLocationKinds(survivor), 0x11);
 
@@ -473,6 +480,122 @@ TEST_F(LMTrackTest, MovedLocationsGoBeforeSharedOnesAndEmptyTracksGo) {
     int isAlbumArtist = 0;
     EXPECT_EQ(LMTrackGetGroupingArtistKey(another, &isAlbumArtist, nullptr), another->albumArtist);
     EXPECT_EQ(isAlbumArtist, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LMTrackTest, MergingKeepsTheLargerStatisticsAndTheLocation) {
+    LMTrack* duplicate = newTrack("FILE");
+    LMTrack* survivor = newTrack("SHRD");
+    LMTrackLocation* moved = duplicate->locations;
+    duplicate->playCount = 9, survivor->playCount = 4;
+    duplicate->datePlayed = 100, survivor->datePlayed = 200;
+    duplicate->skipCount = 1, survivor->skipCount = 3;
+    duplicate->lastSkipDate = 50, survivor->lastSkipDate = 0;
+    duplicate->rating = 80, survivor->rating = 60;
+    duplicate->flags2 |= kLMTrack2Played;
+    const uint32_t tracks = database->trackCount;
+    survivor->pendingChanges = {};
+    ASSERT_EQ(LMTrackMergeInto(duplicate, survivor), 0);
+    EXPECT_EQ(survivor->playCount, 9u);
+    EXPECT_EQ(survivor->datePlayed, 200u);
+    EXPECT_EQ(survivor->skipCount, 3u);
+    EXPECT_EQ(survivor->lastSkipDate, 50u);
+    EXPECT_EQ(survivor->rating, 80);
+    EXPECT_EQ(survivor->locations, moved);  // a local location goes before the shared one
+    EXPECT_EQ(survivor->flags2 & kLMTrack2Played, kLMTrack2Played);
+    for (uint32_t id : {22u, 25u, 69u, 95u}) EXPECT_TRUE(LMBitSet256Contains(&survivor->pendingChanges, id)) << id;
+    EXPECT_FALSE(LMBitSet256Contains(&survivor->pendingChanges, 23));
+    EXPECT_EQ(database->trackCount, tracks - 1);  // the duplicate went with its last location
+
+    // The survivor's own larger rating stays; invalid pairs are refused.
+    LMTrack* lower = newTrack();
+    lower->rating = 20;
+    ASSERT_EQ(LMTrackMergeInto(lower, survivor), 0);
+    EXPECT_EQ(survivor->rating, 80);
+    EXPECT_EQ(LMTrackMergeInto(survivor, survivor), kLMParamErr);
+    LMDatabase* other = makeDatabase("lib ");
+    LMTrack* foreign = LMTrackCreate(other, LMFourCC("FILE"), nullptr, nullptr, 0, 0);
+    EXPECT_EQ(LMTrackMergeInto(foreign, survivor), kLMParamErr);
+    EXPECT_EQ(LMTrackMergeInto(nullptr, survivor), kLMParamErr);
+}
+
+TEST_F(LMTrackTest, DescriptionFollowsThePlaybackLocation) {
+    LMTrack* track = newTrack();
+    ASSERT_EQ(LMTrackSetTextQuietly(track, LMTrackText::description, UStr(u"Old kind")), 0);
+    track->pendingChanges = {};
+    LMTrackSetDescriptionFromLocation(track, 0);
+    UStr text;
+    ASSERT_EQ(LMTrackGetText(track, LMTrackText::description, text), 0);
+    EXPECT_EQ(text.text(), u"");  // no kind texts yet: the description is cleared
+    EXPECT_FALSE(LMBitSet256Contains(&track->pendingChanges, 9));
+    ASSERT_EQ(LMTrackSetTextQuietly(track, LMTrackText::description, UStr(u"Old kind")), 0);
+    LMTrackSetDescriptionFromLocation(track, 1);
+    EXPECT_TRUE(LMBitSet256Contains(&track->pendingChanges, 9));
+    track->pendingChanges = {};
+    LMTrackSetDescriptionFromLocation(track, 1);  // unchanged: nothing recorded
+    EXPECT_FALSE(LMBitSet256Contains(&track->pendingChanges, 9));
+}
+
+TEST_F(LMTrackTest, SortTextsFallBackToTheirFields) {
+    LMTrack* track = newTrack();
+    ASSERT_EQ(LMTrackSetText(track, LMTrackText::artist, UStr(u"The Band")), 0);
+    ASSERT_EQ(LMTrackSetText(track, LMTrackText::composer, UStr(u"Writer")), 0);
+    UStr text;
+    ASSERT_EQ(LMTrackGetSortText(track, LMTrackSortSlot::artist, text), 0);
+    EXPECT_EQ(text.text(), u"");
+    EXPECT_EQ(track->sortResolved[2], 1);  // derived on the first read
+    ASSERT_EQ(LMTrackGetEffectiveSortText(track, LMTrackSortSlot::artist, text), 0);
+    EXPECT_EQ(text.text(), u"The Band");
+    ASSERT_EQ(LMTrackSetSortText(track, LMTrackSortSlot::artist, UStr(u"Band, The")), 0);
+    LMString string;
+    LMTrackCopyEffectiveSortTextString(&string, track, LMTrackSortSlot::artist);
+    EXPECT_STREQ(string.getUTF8CString(), "Band, The");
+    LMTrackCopySortTextString(&string, track, LMTrackSortSlot::composer);
+    EXPECT_TRUE(string.isEmpty());
+
+    LMStringPool* pool = &database->stringPools[76];
+    ASSERT_EQ(LMStringPoolBeginAccess(pool), 0);
+    const UniChar* characters = nullptr;
+    int32_t length = 0;
+    ASSERT_EQ(LMTrackGetEffectiveSortTextChars(track, LMTrackSortSlot::artist, &characters, &length), 0);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(characters), size_t(length)), u"Band, The");
+    ASSERT_EQ(LMStringPoolEndAccess(pool), 0);
+
+    // A changed text makes its sort slot derive again; the grouping artist prefers the album artist.
+    track->sortResolved[2] = 1;
+    ASSERT_EQ(LMTrackSetText(track, LMTrackText::artist, UStr(u"Other Band")), 0);
+    EXPECT_EQ(track->sortResolved[2], 1);
+    ASSERT_EQ(LMTrackSetText(track, LMTrackText::albumArtist, UStr(u"Orchestra")), 0);
+    ASSERT_EQ(LMTrackGetGroupingSortArtist(track, text), 0);
+    EXPECT_EQ(text.text(), u"Orchestra");
+    EXPECT_EQ(LMTrackGetSortText(nullptr, LMTrackSortSlot::name, text), kLMParamErr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LMTrackTest, FirstLocationURLAndStudio) {
+    LMTrack* track = newTrack("HTTP");
+    ASSERT_EQ(LMTrackLocationSetLocationString(track->locations, "http://10.0.0.2/x.mp3"), 0);
+    char* url = nullptr;
+    ASSERT_EQ(LMTrackGetFirstLocationURL(track, &url), 0);
+    EXPECT_STREQ(url, "http://10.0.0.2/x.mp3");
+    LMMemFree(url);
+    LMTrackLocationDetach(track->locations);
+    EXPECT_EQ(LMTrackGetFirstLocationURL(track, &url), kLMParamErr);
+    EXPECT_EQ(url, nullptr);
+
+    const char* plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                        "<key>studio</key><string>Studio One</string></dict></plist>";
+    ASSERT_EQ(LMTrackSetMovieInfo(track, reinterpret_cast<const uint8_t*>(plist), int32_t(std::strlen(plist))), 0);
+    LMString studio;
+    LMTrackCopyStudioString(&studio, track);
+    EXPECT_STREQ(studio.getUTF8CString(), "Studio One");
+    EXPECT_EQ(LMTrackGetBookmarkPosition(track), 0u);
 }
 
 }  // namespace

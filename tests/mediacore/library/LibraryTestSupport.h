@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mctest {
@@ -40,6 +42,30 @@ struct MessageLog {
     static void proc(LMFourCharCode code, uintptr_t a1, uintptr_t a2, uintptr_t, void* refcon) {
         static_cast<MessageLog*>(refcon)->heard.push_back({fourCC(code), a1, a2});
     }
+};
+
+// A database handler that records every message and passes it to the default handler, unless
+// the test gave the message an answer of its own.
+struct HandlerLog {
+    std::vector<std::string> messages;
+    OSStatus answerToRetain = 0;
+    std::vector<std::pair<std::string, OSStatus>> answers;
+    static OSStatus handle(LMDatabase* database, LMFourCharCode message, void* block, uintptr_t refcon) {
+        auto* log = reinterpret_cast<HandlerLog*>(refcon);
+        log->messages.push_back(fourCC(message));
+        if (message == LMFourCC("tdrt") && log->answerToRetain) return log->answerToRetain;
+        for (const auto& [code, status] : log->answers)
+            if (code == fourCC(message)) return status;
+        return LMDatabaseDefaultHandler(database, message, block);
+    }
+    void attach(LMDatabase* database) { LMDatabaseSetHandler(database, &HandlerLog::handle, reinterpret_cast<uintptr_t>(this)); }
+    std::vector<std::string> without(const char* code) const {
+        std::vector<std::string> rest;
+        for (const std::string& m : messages)
+            if (m != code) rest.push_back(m);
+        return rest;
+    }
+    long count(const char* code) const { return std::count(messages.begin(), messages.end(), std::string(code)); }
 };
 
 // A library context of the test's own, freed at the end.

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +63,29 @@ TEST(ChildPath, RefusesNamesThatWouldLeaveTheFolder) {
     EXPECT_EQ(pf::childPath("/box/folder", std::string_view("a\0b", 3)), "");
     EXPECT_EQ(pf::childPath("/box/folder", "..hidden"), "/box/folder/..hidden");
     EXPECT_EQ(pf::childPath("/box/folder/", "file.plist"), "/box/folder/file.plist");
+}
+
+TEST(ResolvedPathInsideFolder, FollowsLinksAndRefusesWhatLeavesTheFolder) {
+    vtest::TestRoot root;
+    const std::string folder = root.path() + "/art", outside = root.path() + "/other";
+    ASSERT_TRUE(pf::createDirectory(folder + "/sub", true));
+    ASSERT_TRUE(pf::createDirectory(outside, true));
+    ASSERT_TRUE(pf::writeFileAtomically(folder + "/sub/a.png", std::string_view("a")));
+    ASSERT_TRUE(pf::writeFileAtomically(outside + "/b.png", std::string_view("b")));
+    ASSERT_EQ(::symlink((outside + "/b.png").c_str(), (folder + "/link.png").c_str()), 0);
+    ASSERT_EQ(::symlink(folder.c_str(), (root.path() + "/artlink").c_str()), 0);
+    struct Case { std::string path; std::string answer; } cases[] = {
+        {folder + "/sub/a.png", folder + "/sub/a.png"},
+        {folder + "/sub/../sub/a.png", folder + "/sub/a.png"},
+        {root.path() + "/artlink/sub/a.png", folder + "/sub/a.png"},
+        {folder + "/../other/b.png", ""},
+        {folder + "/link.png", ""},       // a link out of the folder
+        {folder + "/missing.png", ""},
+        {folder, ""},                      // the folder itself is not inside it
+        {root.path() + "/art2", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pf::resolvedPathInsideFolder(c.path, folder), c.answer) << c.path;
 }
 
 TEST(AtomicWrite, AFailedWriteSyncOrRenameLeavesTheOldFileWhole) {

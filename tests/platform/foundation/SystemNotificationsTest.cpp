@@ -119,3 +119,72 @@ TEST(SystemNotifications, DropsDatagramsFromOtherUsers) {
     RunLoop::current()->runOnce(0);
     EXPECT_EQ(log, (std::vector<std::string>{"box.reboot"}));  // ours only, once
 }
+
+TEST(SystemNotifications, StatesAreSharedBetweenProcessesAndBoundToTheirName) {
+    vtest::TestRoot root;
+    const std::string name = "com.zelto.olvent.cloudConnectivity";
+    EXPECT_EQ(SystemNotifications::stateForName(name), 0u) << "never set";
+    ASSERT_TRUE(SystemNotifications::setStateForName(name, 1));
+    ASSERT_TRUE(SystemNotifications::setStateForName("box.big", UINT64_MAX));
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(SystemNotifications::stateForName(name) == 1 && SystemNotifications::stateForName("box.big") == UINT64_MAX ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a second process reads the states";
+
+    EXPECT_FALSE(SystemNotifications::setStateForName("", 1));
+    EXPECT_FALSE(SystemNotifications::setStateForName(std::string(300, 'a'), 1));
+    EXPECT_EQ(SystemNotifications::stateForName(std::string("a\0b", 3)), 0u);
+
+    std::string stateFolder = root.pathFor("var/run/notify/state");
+    struct stat info;
+    ASSERT_EQ(lstat(stateFolder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    std::string file;
+    for (auto& entry : std::filesystem::directory_iterator(stateFolder)) {
+        ASSERT_EQ(stat(entry.path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        if (entry.path().filename().string().size() == 64) file = entry.path().string();
+    }
+    ASSERT_FALSE(file.empty()) << "named by a hex digest";
+}
+
+TEST(SystemNotifications, AStateFileOfAnotherNameOrALinkReadsZero) {
+    vtest::TestRoot root;
+    ASSERT_TRUE(SystemNotifications::setStateForName("box.a", 7));
+    ASSERT_TRUE(SystemNotifications::setStateForName("box.b", 9));
+    std::string folder = root.pathFor("var/run/notify/state");
+    std::vector<std::string> files;
+    for (auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().string());
+    ASSERT_EQ(files.size(), 2u);
+    std::string target = root.pathFor("elsewhere");
+    {
+        FILE* out = fopen(target.c_str(), "w");
+        ASSERT_TRUE(out);
+        fputs("5\nbox.a", out);
+        fclose(out);
+    }
+    // Whichever file belongs to box.a: swapping in b's contents, then a link, must not be believed.
+    for (const auto& path : files) {
+        std::filesystem::path copy = path + ".saved";
+        std::filesystem::copy_file(path, copy);
+        std::filesystem::remove(path);
+        ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    }
+    EXPECT_EQ(SystemNotifications::stateForName("box.a"), 0u) << "a planted link is not followed";
+    for (const auto& path : files) {
+        std::filesystem::remove(path);
+        std::filesystem::rename(path + ".saved", path);
+    }
+    EXPECT_EQ(SystemNotifications::stateForName("box.a"), 7u);
+    std::filesystem::copy_file(files[0], root.pathFor("first"));
+    std::filesystem::copy_file(files[1], files[0], std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(root.pathFor("first"), files[1], std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(SystemNotifications::stateForName("box.a"), 0u) << "the file holds the other name";
+    EXPECT_EQ(SystemNotifications::stateForName("box.b"), 0u);
+    ASSERT_TRUE(SystemNotifications::setStateForName("box.a", 8)) << "a write replaces what lies there";
+    EXPECT_EQ(SystemNotifications::stateForName("box.a"), 8u);
+}

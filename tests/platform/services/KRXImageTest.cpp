@@ -2,6 +2,7 @@
 
 #include "platform/foundation/URL.h"
 #include "platform/graphics/Image.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -78,4 +79,37 @@ TEST(KRXImage, CarriesAnAccessibilityLabel) {
     EXPECT_EQ(image->accessibilityLabel(), "");
     image->setAccessibilityLabel("unplayed");
     EXPECT_EQ(image->accessibilityLabel(), "unplayed");
+}
+
+TEST(KRXImage, RemembersWhatItsSourceWasAndCutsRectangles) {
+    vtest::TestRoot root;
+    pf::Bytes tagged = vtest::taggedJPEG(400, 300, 8, root.path());
+    ASSERT_FALSE(tagged.empty()) << "exiftool is needed (scripts/install-deps)";
+    struct Case { const char* label; pf::Bytes data; int orientation; bool alpha; const char* type; double width; } cases[] = {
+        {"tagged JPEG", tagged, 8, false, "public.jpeg", 300},
+        {"PNG", vtest::markedPNG(40, 20, true), 1, true, "public.png", 40},
+    };
+    for (const auto& c : cases) {
+        pf::Ref<KRXImage> image = KRXImage::initWithData(c.data);
+        ASSERT_TRUE(image) << c.label;
+        EXPECT_EQ(image->orientation(), c.orientation) << c.label;
+        EXPECT_EQ(image->sourceRequiresRotation(), c.orientation != 1) << c.label;
+        EXPECT_EQ(image->hasAlpha(), c.alpha) << c.label;
+        EXPECT_EQ(image->imageType(), c.type) << c.label;
+        EXPECT_EQ(image->pixelBounds().size.width, c.width) << c.label;
+        EXPECT_FALSE(image->rawData()) << c.label;
+    }
+    EXPECT_FALSE(KRXImage::initWithData(pf::Bytes{1, 2, 3}));
+
+    pf::Ref<KRXImage> drawn = KRXImage::imageWithCGImageRefPreserveAlpha(
+        pf::Image::imageWithData(vtest::markedPNG(40, 40)), false);
+    EXPECT_FALSE(drawn->imageType());
+    EXPECT_FALSE(drawn->hasAlpha());
+    // The mark is the top-left 20 x 20: a cut of it drawn at 5 x 5 is all mark.
+    pf::Ref<KRXImage> corner = drawn->mapImageWithSourceRectToSize(pf::Rect(0, 0, 20, 20), pf::Size{5, 5});
+    ASSERT_TRUE(corner);
+    EXPECT_EQ(corner->pixelBounds().size, (pf::Size{5, 5}));
+    EXPECT_TRUE(vtest::pixelNear(corner->image()->pixelAt(4, 4), vtest::kTestImageMark));
+    EXPECT_FALSE(drawn->mapImageWithSourceRectToSize(pf::Rect(100, 100, 10, 10), pf::Size{5, 5}));
+    EXPECT_FALSE(drawn->mapImageWithSourceRectToSize(pf::Rect(0, 0, 10, 10), pf::Size{0, 5}));
 }

@@ -11,6 +11,8 @@ namespace vaztest {
 class ManualTime {
 public:
     ManualTime() : mClock(pf::ManualClock::install()) {}
+    // Starting at `start`, such as the real date, so that certificates made now are valid.
+    explicit ManualTime(pf::Date start) : mClock(pf::ManualClock::install(start)) {}
     ~ManualTime() { pf::Clock::setCurrent(nullptr); }
     ManualTime(const ManualTime&) = delete;
     ManualTime& operator=(const ManualTime&) = delete;

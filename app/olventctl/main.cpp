@@ -1,0 +1,216 @@
+// olventctl [--root DIR] [--password PASSWORD] send SELECTOR [JSON]…
+// olventctl [--root DIR] delegate
+// olventctl [--root DIR] status
+//
+// `send` says hello to olventd as "olventctl" (asking for the PIN when the receiver shows one),
+// makes the call with the JSON arguments and prints every reply, event and notice until Ctrl-C.
+// `delegate` stands in for the user interface: it prints every call and answers 0 ({} for
+// properties). `status` prints the receiver's name, settings, sender and states. PINs and
+// passwords always print as "****".
+#include "platform/base/Error.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/JSON.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/receiver/OlventCalls.h"
+#include "platform/receiver/OlventReceiverUIDelegate.h"
+#include "platform/receiver/OlventReceiverUIXPCServer.h"
+#include "platform/receiver/OlventSender.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: olventctl [--root DIR] [--password PASSWORD] send SELECTOR [JSON]...\n"
+                 "       olventctl [--root DIR] delegate\n"
+                 "       olventctl [--root DIR] status\n");
+    return 2;
+}
+
+// JSON of what a person may see: secrets masked, data and dates described.
+pf::Value printable(const pf::Value& value) {
+    if (value.isData()) return pf::Value(std::to_string(value.dataValue().size()) + " bytes of data");
+    if (value.isDate() || value.isObject()) return pf::Value(value.description());
+    if (value.isArray()) {
+        pf::Value copy = pf::Value::array();
+        for (const auto& item : value.arrayValue()) copy.append(printable(item));
+        return copy;
+    }
+    if (value.isDictionary()) {
+        pf::Value copy = pf::Value::dictionary();
+        for (const auto& [key, item] : value.dictionaryValue()) copy.setObjectForKey(printable(item), key);
+        return pf::olventMaskedValue(copy);
+    }
+    return value;
+}
+
+std::string json(const pf::Value& value) {
+    return pf::JSONStringWithObject(printable(value)).value_or("null");
+}
+
+void line(const std::string& text) {
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+class PrintingDelegate final : public pf::Object, public OlventReceiverUIDelegate {
+public:
+    std::optional<pf::Value> olventUIGetPropertyQualifierError(const std::string& name, const pf::Value& qualifier,
+                                                               int32_t*) override {
+        print(pf::kOlventGetProperty, {name, qualifier});
+        return pf::Value::dictionary();
+    }
+    std::optional<int32_t> olventUISetPropertyQualifierValue(const std::string& name, const pf::Value& qualifier,
+                                                             const pf::Value& value) override {
+        return print(pf::kOlventSetProperty, {name, qualifier, value});
+    }
+    std::optional<int32_t> olventUIPerformInputParamsOutputParams(const std::string& request, const pf::Value& input,
+                                                                  pf::Value*) override {
+        return print(pf::kOlventPerform, {request, input});
+    }
+    std::optional<int32_t> olventUIStartPresentationOutputParams(const pf::Value& parameters, pf::Value*) override {
+        return print(pf::kOlventStartPresentation, {parameters});
+    }
+    std::optional<int32_t> olventUIStopPresentation(const pf::Value& parameters) override {
+        return print(pf::kOlventStopPresentation, {parameters});
+    }
+    std::optional<int32_t> olventUIShowProgress() override { return print(pf::kOlventShowProgress, {}); }
+    std::optional<int32_t> olventUIHideProgress() override { return print(pf::kOlventHideProgress, {}); }
+    bool olventUIActivity() override { return print(pf::kOlventActivity, {}) == 0; }
+    std::optional<int32_t> olventUIStartAudioOutputParams(const pf::Value& parameters, pf::Value*) override {
+        return print(pf::kOlventStartAudio, {parameters});
+    }
+    std::optional<int32_t> olventUIStopAudio(const pf::Value& parameters) override {
+        return print(pf::kOlventStopAudio, {parameters});
+    }
+    std::optional<int32_t> olventUIUpdateAudioMetaData(const pf::Value& metadata) override {
+        return print(pf::kOlventUpdateAudioMetaData, {metadata});
+    }
+    std::optional<int32_t> olventUIUpdateAudioProgressDuration(double elapsed, double duration) override {
+        return print(pf::kOlventUpdateAudioProgress, {elapsed, duration});
+    }
+    std::optional<int32_t> olventUIStartVideoOutputParams(const pf::Value& parameters, pf::Value*) override {
+        return print(pf::kOlventStartVideo, {parameters});
+    }
+    std::optional<int32_t> olventUIStopVideo(const pf::Value& parameters) override {
+        return print(pf::kOlventStopVideo, {parameters});
+    }
+
+private:
+    int32_t print(const char* selector, pf::Value::Array arguments) {
+        line(std::string("call ") + selector + " " + json(pf::Value(std::move(arguments))));
+        return 0;
+    }
+};
+
+int runDelegate() {
+    auto delegate = pf::make<PrintingDelegate>();
+    OlventReceiverUIXPCServer_SetDelegate(pf::IWeak<OlventReceiverUIDelegate>(delegate));
+    while (true) pf::RunLoop::main()->runInMode(pf::kRunLoopDefaultMode, 3600, false);
+}
+
+pf::Ref<pf::OlventSender> connect(pf::OlventSender::Handlers handlers) {
+    pf::Ref<pf::Error> error;
+    std::string path = pf::OlventSender::defaultSocketPath(&error);
+    auto sender = path.empty() ? nullptr : pf::OlventSender::senderForSocket(path, std::move(handlers), &error);
+    if (!sender)
+        std::fprintf(stderr, "olventctl: no receiver service: %s\n", error ? error->description().c_str() : "");
+    return sender;
+}
+
+int runStatus() {
+    int result = 1;
+    pf::OlventSender::Handlers handlers;
+    handlers.status = [&](const pf::Value& status) {
+        pf::Value shown = status;
+        shown.removeObjectForKey("op");
+        line(pf::JSONStringWithObject(printable(shown), pf::JSONWriting::Pretty).value_or("{}"));
+        result = 0;
+        pf::RunLoop::main()->stop();
+    };
+    handlers.closed = [] { pf::RunLoop::main()->stop(); };
+    auto sender = connect(std::move(handlers));
+    if (!sender) return 1;
+    sender->requestStatus();
+    pf::RunLoop::main()->runInMode(pf::kRunLoopDefaultMode, 10, false);
+    return result;
+}
+
+int runSend(const std::string& selector, const std::vector<std::string>& texts,
+            const std::optional<std::string>& password) {
+    pf::Value::Array arguments;
+    for (const auto& text : texts) {
+        pf::Ref<pf::Error> error;
+        auto value = pf::JSONObjectWithData(text, &error);
+        if (!value) {
+            std::fprintf(stderr, "olventctl: not JSON: %s\n", text.c_str());
+            return 2;
+        }
+        arguments.push_back(*value);
+    }
+    int result = 0;
+    pf::Ref<pf::OlventSender> sender;
+    pf::OlventSender::Handlers handlers;
+    handlers.welcomed = [&](const std::string& name) {
+        line("welcome " + name);
+        int64_t id = sender->call(selector, arguments);
+        line("call " + std::to_string(id) + " " + selector + " " + json(pf::Value(arguments)));
+    };
+    handlers.pinRequested = handlers.pinWrong = [&] {
+        std::fprintf(stderr, "PIN shown on the screen: ");
+        std::string pin;
+        if (!std::getline(std::cin, pin)) return sender->close();
+        sender->sendPIN(pin);
+    };
+    handlers.refused = [&](const std::string& reason) {
+        line("refused " + reason);
+        result = 1;
+    };
+    handlers.reply = [](int64_t id, int32_t status, const pf::Value& value, const pf::Value& output) {
+        line("reply " + std::to_string(id) + " status " + std::to_string(status) +
+             (value.isNull() ? "" : " value " + json(value)) + (output.isNull() ? "" : " output " + json(output)));
+    };
+    handlers.event = [](const std::string& name, const pf::Value& payload) {
+        line("event " + name + (payload.isNull() ? "" : " " + json(payload)));
+    };
+    handlers.notice = [](const std::string& name, uint64_t state) {
+        line("notice " + name + " " + std::to_string(state));
+    };
+    handlers.replaced = [] { line("replaced by another sender"); };
+    handlers.closed = [] { pf::RunLoop::main()->stop(); };
+    sender = connect(std::move(handlers));
+    if (!sender) return 1;
+    sender->hello("olventctl", password);
+    while (sender->isOpen() &&
+           pf::RunLoop::main()->runInMode(pf::kRunLoopDefaultMode, 3600, false) != pf::RunLoop::RunResult::Stopped) {
+    }
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> rest;
+    std::optional<std::string> password;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (rest.empty() && argument == "--root" && i + 1 < argc)
+            pf::setBoxRoot(argv[++i]);
+        else if (rest.empty() && argument == "--password" && i + 1 < argc)
+            password = argv[++i];
+        else
+            rest.push_back(argument);
+    }
+    if (rest.empty()) return usage();
+    if (rest[0] == "delegate" && rest.size() == 1) return runDelegate();
+    if (rest[0] == "status" && rest.size() == 1) return runStatus();
+    if (rest[0] == "send" && rest.size() >= 2)
+        return runSend(rest[1], std::vector<std::string>(rest.begin() + 2, rest.end()), password);
+    return usage();
+}

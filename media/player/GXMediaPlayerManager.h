@@ -1,0 +1,156 @@
+#pragma once
+
+#include "media/player/GXMediaPlayerRegistry.h"
+#include "platform/base/Value.h"
+#include "ui/core/foundation/GXSingleton.h"
+
+#include <memory>
+
+class GXControl;
+class GXControllerStack;
+class GXMediaCollection;
+class GXMediaPlayerController;
+class GXMediaPlayerManagerHooks;
+class GXMediaProvider;
+class GXWindow;
+class KRXDataItem;
+namespace pf {
+class Error;
+class Notification;
+class Timer;
+}  // namespace pf
+
+// Where a request to play an item becomes a running, visible player: keeps the player classes,
+// makes the player for an item, presents it full screen in a playback screen (in a window of its
+// own above the main screens, or on the application's stack), knows which player is active,
+// brings a playing player back to the screen after a spell without user activity and stops
+// players whose source went away. Main thread.
+class GXMediaPlayerManager final : public GXSingleton<GXMediaPlayerManager> {
+public:
+    explicit GXMediaPlayerManager(SingletonKey);
+
+    template <typename T>
+        requires std::derived_from<T, GXMediaPlayer>
+    void registerPlayerClass(std::function<pf::Ref<GXMediaPlayer>()> factory = {}) {
+        _registry->registerPlayerClass<T>(std::move(factory));
+    }
+
+    pf::Ref<GXMediaPlayer> playerForMediaAsset(const pf::IRef<GXMediaAsset>& asset, pf::Ref<pf::Error>* error);
+    pf::Ref<GXMediaPlayer> playerForMediaAssetAtIndexInTrackList(int64_t index, const GXMediaPlayer::AssetList& list,
+                                                                 pf::Ref<pf::Error>* error);
+    pf::Ref<GXMediaPlayer> playerForMediaAssetAtIndexInCollection(int64_t index,
+                                                                  const pf::IRef<GXMediaCollection>& collection,
+                                                                  pf::Ref<pf::Error>* error);
+    pf::Ref<GXMediaPlayer> playerForKRXMediaAssetAtIndexInTrackList(int64_t index,
+                                                                    const std::vector<pf::Ref<KRXDataItem>>& items,
+                                                                    pf::Ref<pf::Error>* error);
+
+    // The players of songs, movies and wirelessly received audio (a new one each call for a class
+    // that allows several).
+    pf::Ref<GXMediaPlayer> audioPlayer();
+    pf::Ref<GXMediaPlayer> videoPlayer();
+    pf::Ref<GXMediaPlayer> melviraAudioPlayer();
+    // The presented player while it is not stopped, else the audio player playing in the
+    // background.
+    pf::Ref<GXMediaPlayer> activePlayer();
+    pf::Ref<GXMediaPlayer> activeAudioPlayer();
+
+    // Options: GXMediaPlayerPresentationOptions' keys.
+    void presentPlayer(const pf::Ref<GXMediaPlayer>& player, const pf::Value& options = {});
+    void presentMediaAsset(const pf::IRef<GXMediaAsset>& asset, const pf::Value& options = {});
+    void presentMediaAssetAtIndexInTrackList(int64_t index, const GXMediaPlayer::AssetList& list,
+                                             const pf::Value& options = {});
+    void presentMediaAssetAtIndexInCollection(int64_t index, const pf::IRef<GXMediaCollection>& collection,
+                                              const pf::Value& options = {});
+    void presentKRXMediaAsset(const pf::Ref<KRXDataItem>& item, const pf::Value& options = {});
+    void presentKRXMediaAssetAtIndexInItemList(int64_t index, const std::vector<pf::Ref<KRXDataItem>>& items,
+                                               const pf::Value& options = {});
+
+    // A playback screen another component presented itself; null hands it back.
+    void manageExternallyPresentedPlayerController(const pf::Ref<GXMediaPlayerController>& controller);
+    GXMediaPlayerController* externallyPresentedPlayerController() const {
+        return _externallyPresentedPlayerController.get();
+    }
+
+    void endPresentation();
+    void endPresentationWithError(const pf::Ref<pf::Error>& error);
+    // Takes the screen away and lets playback go on.
+    void removePresentation();
+    void dismissErrorsIfNeeded();
+
+    GXWindow* presentationWindow() const { return _playerWindow.get(); }
+    bool playerBeingPresented() const { return presentedController() != nullptr; }
+    bool showingPlayerContent() const;
+    bool presentationCanBeScreenSaver() const;
+    void setTransportControlDisabled(bool disabled);
+    void setJavascriptOverlay(const pf::Ref<GXControl>& overlay);
+    // The first playback screen of the player window's stack, else the external one.
+    GXMediaPlayerController* presentedController() const;
+    pf::Ref<GXMediaPlayer> presentedPlayer() const;
+
+    void stopMediaPlayersWithMediaFromProvider(const pf::IRef<GXMediaProvider>& provider);
+
+    double autoPresentTimeout() const { return _autoPresentTimeout; }
+    void setAutoPresentTimeout(double seconds);
+
+    // The now-playing half and the store flow; never null.
+    GXMediaPlayerManagerHooks& hooks() const { return *_hooks; }
+    void setHooks(std::shared_ptr<GXMediaPlayerManagerHooks> hooks);
+
+    // Tests: no classes, no presentation, no timers, the settings as at start.
+    void _resetForTesting();
+
+private:
+    ~GXMediaPlayerManager() override;
+
+    void _installObservers();
+    bool _stopCurrentPlayerUsingNewPlayer(const pf::Ref<GXMediaPlayer>& player);
+    void _countPresentation(const GXMediaPlayer& player);
+    void _presentPlayer(const pf::Ref<GXMediaPlayer>& player, const pf::Value& options, bool deferred);
+    void _addPlayerWindowForController(const pf::Ref<GXMediaPlayerController>& controller);
+    void _removePlayerWindow(bool playbackMayContinue);
+    void _removePlayerWindowUnderShroud();
+    GXControllerStack* _playerWindowStack() const;
+    void _stopObservingController(GXMediaPlayerController* controller);
+
+    void _fadeShroud(bool in);
+    void _shroudFadeEnded(bool fadedIn);
+    void _removeShroud();
+
+    pf::Ref<GXMediaPlayer> _autoPresentPlayer();
+    void _updateAutoPresentPlayer();
+    void _autoPresentTimerFired();
+
+    void _stopPlayerReturningToRootForVideo(const pf::Ref<GXMediaPlayer>& player);
+
+    void _controllerWasPushed(pf::Notification* notification);
+    void _controllerWasPopped(pf::Notification* notification);
+    void _controllerReceivedUserEvent(pf::Notification* notification);
+    void _stackWentBankrupt(pf::Notification* notification);
+    void _userActed(pf::Notification* notification);
+    void _playerStateChanged(pf::Notification* notification);
+    void _screenSaverWillActivate(pf::Notification* notification);
+    void _screenSaverActivated(pf::Notification* notification);
+    void _screenSaverDismissed(pf::Notification* notification);
+    void _dataServerStatusChanged(pf::Notification* notification);
+    void _dataClientStatusChanged(pf::Notification* notification);
+    void _physicalNetworkStateChanged(pf::Notification* notification);
+
+    pf::Ref<GXMediaPlayerRegistry> _registry;
+    pf::Ref<GXWindow> _playerWindow;
+    // The content of a window of the manager's own.
+    pf::Ref<GXControllerStack> _playerStack;
+    bool _playerInOwnWindow = true;
+    int32_t _playerWindowState = 0;
+    pf::Ref<GXWindow> _shroudyMcShroud;
+    pf::Ref<GXControl> _shroudControl;
+    pf::Ref<pf::Timer> _safetyTimer;
+    pf::Ref<pf::Timer> _deferredPresentationTimer;
+    pf::Ref<pf::Timer> _autoPresentTimer;
+    bool _observingUserActions = false;
+    double _autoPresentTimeout = 110.0;
+    bool _screensaverUp = false;
+    float _savedVolume = 1.0f;
+    pf::Ref<GXMediaPlayerController> _externallyPresentedPlayerController;
+    std::shared_ptr<GXMediaPlayerManagerHooks> _hooks;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/base/Object.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace pf {
+
+class Error;
+class Image;
+
+// The person a family member's picture is asked for.
+struct FamilyMember {
+    std::string firstName;
+    std::string lastName;
+    std::string accountIdentifier;  // the member's e-mail
+    int64_t personID = 0;
+};
+
+// The accounts framework's store of family members' pictures. The box has no picture source, so
+// the store made by default fails every request; tests install one of their own.
+class ProfilePictureStore : public Object {
+public:
+    // Called once, off the main thread, with a picture or an error.
+    using Completion = std::function<void(Ref<Image> picture, Ref<Error> error)>;
+    using Factory = std::function<Ref<ProfilePictureStore>()>;
+
+    // A store from the installed factory, or null when it cannot be made.
+    static Ref<ProfilePictureStore> create();
+    // Installs the factory create() uses; an empty one goes back to the default store.
+    static void setShared(Factory factory);
+
+    virtual void fetchProfilePictureForFamilyMember(const FamilyMember& member, double diameter,
+                                                    int style, Completion completion);
+
+protected:
+    ProfilePictureStore() = default;
+    ~ProfilePictureStore() override = default;
+    template <typename T, typename... Args> friend Ref<T> make(Args&&... args);
+};
+
+}  // namespace pf

@@ -1,0 +1,9 @@
+#pragma once
+
+class OlventReceiverUIDelegate;
+
+namespace pf {
+class OlventChannel;
+class OlventReceiverService;
+class OlventSender;
+}  // namespace pf
