@@ -130,6 +130,24 @@ TEST_F(LMContextInterface, UtilHandlersAreInstalledWithoutAMainDatabase) {
     for (const Case& c : cases) EXPECT_EQ(LMContextUtilEventHandler(c.eventClass, c.eventID, context), c.expected);
 }
 
+TEST_F(LMContextInterface, CreationWithAMainDatabaseFollowsItAndTheRemoteSources) {
+    std::vector<LMDatabase*> made;
+    library.onInit = [&](AppContext* c, LMPluginMessageBlock*) {
+        for (LMFourCharCode kind : {LMFourCC("libr"), LMFourCC("KRXR"), LMFourCC("KRXS"), LMFourCC("othr")}) {
+            LMDatabase* database = nullptr;
+            ASSERT_EQ(LMDatabaseCreate(c, kind, &database), 0);
+            if (kind == LMFourCC("libr")) database->flags |= kLMDatabaseMainLibrary;
+            LMDatabasePublish(database);  // nobody hears 'apat' yet
+            made.push_back(database);
+        }
+    };
+    create();
+    ASSERT_EQ(made.size(), 4u);
+    ASSERT_EQ(LMContextGetMainDatabase(context), made[0]);
+    for (LMDatabase* database : made) LMMessageBroadcast(&database->sender, LMFourCC("sfch"));
+    EXPECT_EQ(recorder().kinds(), (std::vector<uintptr_t>{14, 14, 14}));  // not from 'othr'
+}
+
 TEST_F(LMContextInterface, ADeferredCallFromAWorkerThreadRunsOnTheMainRunLoopWithoutAnIdleTick) {
     create();
     std::atomic<bool> ran{false};

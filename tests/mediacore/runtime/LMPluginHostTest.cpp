@@ -212,7 +212,7 @@ TEST_F(LMPluginHost, AnOwnDatabaseIsMadePublishedAndDisposedWhenItsInitFails) {
 TEST_F(LMPluginHost, ASharedInstanceUsesTheMainDatabaseEvenWhenItsInitFails) {
     LMDatabase* main = nullptr;
     ASSERT_EQ(LMDatabaseCreate(context, LMFourCC("main"), &main), 0);
-    context->mainDatabase = main;
+    main->flags |= kLMDatabaseMainLibrary;
     LMPlugin* plugin = registerPlugin("P");
     script.instanceInit = kLMIOErr;
     EXPECT_EQ(registerDatabase(plugin, "Shared", kLMDatabaseInstanceSharesMainDatabase, "shared"), kLMIOErr);
@@ -224,7 +224,6 @@ TEST_F(LMPluginHost, ASharedInstanceUsesTheMainDatabaseEvenWhenItsInitFails) {
     EXPECT_EQ(plugin->databaseCount, 1);
     EXPECT_EQ(LMDatabasePluginClose(instance), 0);
     EXPECT_TRUE(contextHas(main));  // not the instance's to dispose
-    context->mainDatabase = nullptr;
 }
 
 TEST_F(LMPluginHost, AFailedEncoderInitGetsNoClear) {
