@@ -128,7 +128,7 @@ void storeDialogHook(MusicStore* store, MusicStoreRequest* request, const pf::Va
 
 void setDeviceName(AppContext* context, const pf::Value& name) {
     UStr255 ustr = {0};
-    (void)LMPFStringToUStr(name, ustr, 255);  // a name that cannot be converted stays empty
+    (void)LMPFStringToUStr(name, ustr, kUStr255Units);  // a name that cannot be converted stays empty
     context->deviceName = LMString(ustr);
 }
 

@@ -116,7 +116,7 @@ void LMContextUpdateAdvertisedServices(AppContext* context) {
 void LMContextDeviceNameChanged(AppContext* context, const pf::Value& newDeviceName) {
     if (!context || !newDeviceName.isString()) return;
     UStr255 name = {0};
-    if (LMPFStringToUStr(newDeviceName, name, 255) != kLMNoErr) return;
+    if (LMPFStringToUStr(newDeviceName, name, kUStr255Units) != kLMNoErr) return;
     context->deviceName = LMString(name);
     LMMessageBroadcast(&context->sender, LMFourCC("avnm"));
 }
@@ -124,7 +124,8 @@ void LMContextDeviceNameChanged(AppContext* context, const pf::Value& newDeviceN
 OSStatus LMContextSetLanshareGroupID(AppContext* context, const pf::Value& groupID) {
     if (!context) return kLMParamErr;
     context->lanshareGroupID[0] = 0;
-    if (groupID.isString()) (void)LMPFStringToUStr(groupID, context->lanshareGroupID, 255);  // cut at 255
+    // Cut at 255 characters; anything but a string leaves the ID empty.
+    if (groupID.isString()) (void)LMPFStringToUStr(groupID, context->lanshareGroupID, kUStr255Units);
     if (LMContextServerStarted()) {
         LMContextUpdateAdvertisedServices(context);
         if (context->lanshareGroupID[0] == 0) LMMessageBroadcast(&context->sender, LMFourCC("hsda"));
@@ -269,7 +270,8 @@ void LMContextPairTapdeck(AppContext*, const pf::Value& name, const pf::Value& p
 bool LMContextRemovePairedTapdeck(AppContext* context, const pf::Value& serviceName) {
     if (!context) return false;
     UStr255 wanted = {0};
-    if (!serviceName.isString() || LMPFStringToUStr(serviceName, wanted, 255) != kLMNoErr) return false;
+    if (!serviceName.isString() || LMPFStringToUStr(serviceName, wanted, kUStr255Units) != kLMNoErr)
+        return false;
     for (int slot = 0; slot < kTapdeckSlotCount; ++slot) {
         UStr255 name;
         LMPrefBlockGetUStr(tapdeckSlot(context, slot), kTapdeckServiceNameOffset, name);

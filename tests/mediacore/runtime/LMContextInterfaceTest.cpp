@@ -55,6 +55,11 @@ TEST_F(LMContextInterface, MissingParametersAndAMediaFolderThatIsAFileStartNothi
 TEST_F(LMContextInterface, CreationFillsTheContextAndRegistersTheBuiltInPluginsInOrder) {
     create();
     EXPECT_STREQ(context->deviceName.getUTF8CString(), "Box");
+    cleanup();
+    LMContextParams longName = params();
+    longName.deviceName = std::string(300, 'n');
+    ASSERT_EQ(LMContextCreate(&longName), 0);
+    EXPECT_EQ(context->deviceName.getLength(), 255);
     EXPECT_EQ(context->libraryRevision, 3);
     EXPECT_EQ(context->initialised, 1);
     EXPECT_EQ(context->preferenceBlock, context->userPreferences);

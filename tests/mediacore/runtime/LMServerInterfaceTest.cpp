@@ -141,6 +141,8 @@ TEST_F(LMServerInterface, TheDeviceNameNotificationRenamesTheContext) {
     LMContextDeviceNameChanged(nullptr, "Other");
     LMContextDeviceNameChanged(context, pf::Value());
     EXPECT_STREQ(context->deviceName.getUTF8CString(), "Den 2");
+    LMContextDeviceNameChanged(context, std::string(300, 'x'));
+    EXPECT_EQ(context->deviceName.getLength(), 255);  // cut at a UStr255's length
     cleanup();  // the observer goes with the server
     pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo("UserDeviceName", nullptr, "Den 3");
 }
@@ -349,4 +351,23 @@ TEST_F(LMServerInterface, ARatingIsParsedOnlyWithTextAndSomewhereToPutIt) {
     LMRatingsParseRating("mpaa|PG|200|", nullptr, nullptr, nullptr, nullptr);  // nothing to fill
     LMRatingsParseRating("mpaa|PG|200|", &system, nullptr, nullptr, nullptr);
     EXPECT_EQ(system, 1);  // the built-in tables know only the default system
+}
+
+TEST_F(LMServerInterface, AnEmptyLanshareGroupIsCopiedAsAnEmptyString) {
+    pf::Value copied = "old";
+    EXPECT_EQ(LMContextCopyLanshareGroupID(context, &copied), 0);
+    EXPECT_EQ(copied, pf::Value(""));
+    EXPECT_EQ(LMContextCopyLanshareGroupID(nullptr, &copied), kLMParamErr);
+}
+
+TEST_F(LMServerInterface, LongNamesAreCutAtTwoHundredFiftyFiveCharacters) {
+    std::string longName(300, 'g');
+    EXPECT_EQ(LMContextSetLanshareGroupID(context, longName), 0);
+    EXPECT_EQ(context->lanshareGroupID[0], 255);
+    fillSlot(6, 9, u"", u"", u"");
+    uint8_t* record = context->tapdeckPreferences + kTapdeckSlotsOffset + 6 * kTapdeckSlotSize;
+    LMPrefBlockSetUStr(record, kTapdeckServiceNameOffset, context->lanshareGroupID);
+    log.clear();
+    EXPECT_TRUE(LMContextRemovePairedTapdeck(context, longName));  // matched on its first 255
+    EXPECT_EQ(log.calls(), (std::vector<std::string>{"remove 6 save"}));
 }
