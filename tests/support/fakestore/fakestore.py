@@ -260,6 +260,10 @@ class Handler(BaseHTTPRequestHandler):
             return
         if route == "/echo":
             return self.answer({"headers": dict(self.headers.items()), "path": self.path})
+        if route == "/dialog":
+            return self.answer({"status": 0, "dialog": {
+                "message": "Rent this movie?", "okButtonString": "Rent", "cancelButtonString": "Cancel",
+                "defaultButton": "ok", "okButtonAction": {"name": "ok"}, "cancelButtonAction": {"name": "cancel"}}})
         if route == "/slow":
             time.sleep(float(query.get("seconds", s.get("slowSeconds", 0.3))))
             return self.answer({"status": 0})
