@@ -454,3 +454,26 @@ TEST_F(Slideshow, GalleryOfLooks) {
     std::filesystem::create_directories("test-artifacts");
     EXPECT_TRUE(sheet->makeImage()->writePNGToFile("test-artifacts/slideshow-gallery-1080.png"));
 }
+
+TEST_F(Slideshow, SteppingBetweenSlidesDissolvesAndTellsWhenDone) {
+    for (const char* key : {"a", "b", "c"}) photo(key, 0xFF808080u);
+    start({"a", "b", "c"}, {{kSXAuthoringMinimumEffectDuration, 7.0}});
+    advanceTo(1);
+    layer->gotoNextSlide();
+    EXPECT_TRUE(layer->isInTransition());
+    int finished = 0;
+    layer->whenTransitionIsFinishedSendActionToTarget([&] { ++finished; });
+    advanceTo(2.5);
+    EXPECT_EQ(layer->currentSlide()->path(), "b");
+    EXPECT_EQ(finished, 1);
+    layer->gotoPreviousSlide();
+    advanceTo(4);
+    EXPECT_EQ(layer->currentSlide()->path(), "a");
+    layer->gotoPreviousSlide();  // the first stays without looping
+    EXPECT_EQ(layer->currentSlide()->path(), "a");
+    layer->pause();
+    layer->gotoNextSlide();
+    EXPECT_FALSE(layer->isPlaying()) << "paused stays paused";
+    EXPECT_FALSE(layer->isInTransition());
+    EXPECT_EQ(layer->currentSlide()->path(), "b");
+}
