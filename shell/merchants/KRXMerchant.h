@@ -5,7 +5,7 @@
 // A channel's merchant.
 class KRXMerchant : public GXMerchant {
 public:
-    KRXMerchant() = default;
+    using GXMerchant::GXMerchant;
 
 protected:
     ~KRXMerchant() override = default;
