@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "platform/base/Value.h"
 
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
 class GXMediaAsset;
+class GXMediaCollection;
 class GXMediaType;
 
 // What the media model asks of a player (GXMediaPlayer).
@@ -31,6 +33,12 @@ public:
 
     virtual pf::IRef<GXMediaPlayerInterface> activePlayer() = 0;
     virtual pf::IRef<GXMediaPlayerInterface> videoPlayer() = 0;
+
+    // Opens the player screen for the asset, or for the collection from `index` (-1: where the
+    // collection says). The manager shows what goes wrong itself.
+    virtual void presentMediaAssetOptions(pf::IRef<GXMediaAsset> asset, const pf::Value& options) {}
+    virtual void presentMediaAssetAtIndexInCollectionOptions(int64_t index, pf::IRef<GXMediaCollection> collection,
+                                                             const pf::Value& options) {}
 
     // The installed manager, or null. Not owned.
     static GXMediaPlayerManagerInterface* shared() {

@@ -23,6 +23,12 @@ public:
                                                              const std::string& categoryIdentifier) {
         return 1;
     }
+    // The mode a screen of the appliance (the whole appliance with an empty category) opens with.
+    virtual int32_t computeAccessModeForApplianceWithCategoryIdentifier(const std::string& applianceKey,
+                                                                        const std::string& categoryIdentifier) {
+        return 1;
+    }
+    virtual int32_t accessModeForMerchantIdentifier(const std::string& merchantIdentifier) { return 1; }
 
     // The installed manager, or null while none exists. Not owned.
     static GXParentalControlManagerInterface* shared() {

@@ -161,7 +161,8 @@ pf::Value GXMerchantInfo::privacyDictionary() const {
 }
 
 bool GXMerchantInfo::hasOnboarding() const {
-    const pf::Value& identifier = privacyDictionary()["bundle-identifier"];
+    const pf::Value privacy = privacyDictionary();
+    const pf::Value& identifier = privacy["bundle-identifier"];
     return identifier.isString() && !identifier.stringValue().empty();
 }
 

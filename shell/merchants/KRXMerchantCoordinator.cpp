@@ -385,7 +385,8 @@ std::vector<pf::Ref<KRXMerchant>> KRXMerchantCoordinator::enabledFilter(const st
     std::set<std::string> excluded;
     for (const auto& merchant : enabled) {
         if (pf::Ref<GXMerchantInfo> info = merchant->info()) {
-            for (const auto& identifier : info->excludedMerchantIDs().arrayValue()) {
+            const pf::Value excludedIdentifiers = info->excludedMerchantIDs();
+            for (const auto& identifier : excludedIdentifiers.arrayValue()) {
                 if (identifier.isString()) excluded.insert(identifier.stringValue());
             }
         }

@@ -190,7 +190,8 @@ pf::Ref<GXType> GXBaseAppliance::baseMediaType() {
 }
 
 pf::Value GXBaseAppliance::musicStoreItemWithIdentifier(const std::string& identifier) {
-    for (const auto& item : storeMenu()["items"].arrayValue()) {
+    const pf::Value menu = storeMenu();
+    for (const auto& item : menu["items"].arrayValue()) {
         const pf::Value& name = item["canonical-name"];
         if (name.isString() && name.stringValue() == identifier) return item;
     }
