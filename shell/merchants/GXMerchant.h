@@ -37,14 +37,14 @@ public:
     static pf::Ref<GXMerchant> merchantForObject(const pf::Object& object);
 
     // Takes a new bag of the same merchant; false (and no change) for another merchant's.
-    bool updateWithVendorBag(const pf::Ref<KRXVendorBag>& bag);
+    virtual bool updateWithVendorBag(const pf::Ref<KRXVendorBag>& bag);
 
     pf::Ref<GXMerchantInfo> info() const;
     void setInfo(pf::Ref<GXMerchantInfo> info);
 
     std::optional<std::string> identifier() const override;
     GXAccountType* accountType() const override { return nullptr; }
-    bool enabled() const;
+    virtual bool enabled() const;
     void setEnabled(bool enabled);
 
     // Stores the identifier under "GXMerchantID"; false when the merchant has none.
@@ -55,7 +55,7 @@ public:
     virtual pf::Value appDefinitions();
     // Store requests carry the box's neutral headers under their own, and never a cached answer.
     virtual void decorateRequestProperties(QVMutableURLRequestProperties& properties);
-    pf::URLRequest generateRequestForURLHeadersMethodBodyTimeout(const std::string& url, const pf::Value& headers,
+    virtual pf::URLRequest generateRequestForURLHeadersMethodBodyTimeout(const std::string& url, const pf::Value& headers,
                                                                  const std::optional<std::string>& method,
                                                                  const std::optional<pf::Bytes>& body = std::nullopt,
                                                                  double timeout = 20.0);

@@ -21,6 +21,7 @@
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/GXStoreMerchantInterface.h"
 #include "shell/merchants/KRXMerchant.h"
+#include "shell/merchants/KRXMerchant_LMRS.h"
 #include "shell/merchants/KRXVendorBag.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
@@ -33,7 +34,6 @@ namespace {
 constexpr const char* kFeedParserLog = "FEED_PARSER";
 constexpr const char* kMusicStoreLog = "MUSIC_STORE";
 constexpr const char* kAddSiteMerchantIdentifier = "internet-add-site";
-constexpr const char* kStoreResourcesInstalledNotification = "LMRSMerchantDidInstallResourcesNotification";
 constexpr size_t kMaximumAddSiteBag = 1 << 20;
 constexpr double kAddSiteTimeout = 30.0;
 
@@ -155,7 +155,7 @@ KRXMerchantCoordinator::KRXMerchantCoordinator() {
         GXStoreMerchantInterface::setShared(storeMerchant);
     }
     _observers.push_back(center->addObserverForNameObjectQueueUsingBlock(
-        kStoreResourcesInstalledNotification, store.get(), nullptr, [weak](pf::Notification*) {
+        LMRSMerchantDidInstallResourcesNotification, store.get(), nullptr, [weak](pf::Notification*) {
             auto coordinator = weak.strongRef();
             if (!coordinator) return;
             KRXPostNotificationOnMainThread(
@@ -321,7 +321,10 @@ pf::Ref<KRXMerchant> KRXMerchantCoordinator::_newMerchantWithMerchantInfo(const 
     }
     pf::Ref<GXMerchantInfo> start = identifierOnlyInfo(identifier);
     pf::Ref<KRXMerchant> merchant = factory ? factory(start) : nullptr;
-    return merchant ? merchant : pf::make<KRXMerchant>(start);
+    if (merchant) return merchant;
+    // The store's merchant is the shell's own class; the other rows belong to their owners.
+    if (*row == "KRXMerchant_LMRS") return pf::make<KRXMerchant_LMRS>(start);
+    return pf::make<KRXMerchant>(start);
 }
 
 void KRXMerchantCoordinator::_updateMerchantsWithVendorBagsShouldNotifyEnabledMerchantObservers(const pf::Value& bags,

@@ -1,0 +1,103 @@
+#include "shell/merchants/KRXMerchant.h"
+
+#include "channels/pages/KRXFeedEvaluator.h"
+#include "channels/pages/KRXSystemFeedResourcesInterface.h"
+#include "channels/script/KRXInstallableResourcesInterface.h"
+#include "platform/base/Error.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/services/KRXLog.h"
+#include "shell/merchants/GXMerchantInfo.h"
+#include "shell/merchants/KRXMerchantFolder.h"
+#include "ui/core/controllers/GXController.h"
+#include "ui/widgets/KRXImageUtilities.h"
+
+KRXMerchant::KRXMerchant() = default;
+KRXMerchant::KRXMerchant(pf::Ref<GXMerchantInfo> info) : GXMerchant(std::move(info)) {}
+KRXMerchant::~KRXMerchant() = default;
+
+pf::Ref<GXController> KRXMerchant::rootController() { return nullptr; }
+pf::Ref<GXController> KRXMerchant::controllerForScreensaverPhotosSelection() { return nullptr; }
+
+std::string KRXMerchant::containerDirectoryPath() {
+    std::optional<std::string> id = identifier();
+    if (!id) return "";
+    std::string path = merchantContainerPathForIdentifier(*id);
+    // A folder that cannot be made leaves the saved resources unsaved, which they report.
+    (void)pf::createDirectory(path, true);
+    return path;
+}
+
+std::string KRXMerchant::preferencesPath() {
+    std::string folder = containerDirectoryPath();
+    return folder.empty() ? "" : folder + "/preferences.plist";
+}
+
+pf::Value KRXMerchant::savedResourceNamed(const std::string& name) {
+    std::string path = preferencesPath();
+    if (path.empty() || !pf::fileExists(path)) return pf::Value();
+    pf::Value saved = pf::propertyListWithContentsOfFile(path);
+    return saved.isDictionary() ? saved[name] : pf::Value();
+}
+
+pf::Value KRXMerchant::feedResourceNamed(const std::string& name) {
+    if (pf::Ref<GXMerchantInfo> current = info()) {
+        const pf::Value resources = current->feedResources();
+        if (resources.isDictionary() && resources.containsKey(name)) return resources[name];
+    }
+    {
+        std::lock_guard guard(_resourceLock);
+        pf::Value saved = savedResourceNamed(name);
+        if (!saved.isNull()) return saved;
+    }
+    const std::string id = identifier().value_or("");
+    if (auto* installables = KRXInstallableResourcesInterface::shared()) {
+        if (std::optional<pf::Value> installed = installables->feedResourceNamedForMerchant(name, id)) return *installed;
+    }
+    if (auto* system = KRXSystemFeedResourcesInterface::shared()) return system->feedResourceNamedInNamespace(name, id);
+    return pf::Value();
+}
+
+void KRXMerchant::setFeedResourceNamed(const pf::Value& value, const std::string& name) {
+    std::lock_guard guard(_resourceLock);
+    std::string path = preferencesPath();
+    if (path.empty()) return;
+    pf::Value saved = pf::fileExists(path) ? pf::propertyListWithContentsOfFile(path) : pf::Value();
+    if (!saved.isDictionary()) saved = pf::Value::dictionary();
+    if (value.isNull()) saved.removeObjectForKey(name);
+    else saved.setObjectForKey(value, name);
+    pf::Ref<pf::Error> error;
+    if (!pf::writePropertyListToFile(saved, path, pf::PropertyListFormat::XML, &error, 0600)) {
+        _KRXLog(2, kKRXSystemLog, "Couldn't save the resources of merchant %@: %@", identifier().value_or(""), error);
+    }
+}
+
+void KRXMerchant::clearFeedResources() {
+    std::lock_guard guard(_resourceLock);
+    std::string path = preferencesPath();
+    if (path.empty() || !pf::fileExists(path)) return;
+    pf::Ref<pf::Error> error;
+    if (!pf::writePropertyListToFile(pf::Value::dictionary(), path, pf::PropertyListFormat::XML, &error, 0600)) {
+        _KRXLog(2, kKRXSystemLog, "Couldn't clear the resources of merchant %@: %@", identifier().value_or(""), error);
+    }
+}
+
+pf::Value KRXMerchant::sessionResourceNamed(const std::string& name) const {
+    std::lock_guard guard(const_cast<std::mutex&>(_resourceLock));
+    return _sessionResource[name];
+}
+
+void KRXMerchant::setSessionResourceNamed(pf::Value value, const std::string& name) {
+    std::lock_guard guard(_resourceLock);
+    _sessionResource.setObjectForKey(std::move(value), name);
+}
+
+std::string KRXMerchant::localizedStringForKey(const std::string& key) {
+    std::string text = localizedStoreString(key);
+    if (!text.empty() && text != key) return text;
+    return GXMerchant::localizedStringForKey(key);
+}
+
+pf::Value KRXMerchant::evaluatePlist(const pf::Value& plist) {
+    return KRXFeedEvaluator::evaluatePlistWithFeedResource(plist, this);
+}
