@@ -1,6 +1,18 @@
 #include "shell/merchants/KRXMerchantCoordinator.h"
 
 #include "channels/script/KRXAddSiteServiceInterface.h"
+#include "channels/script/KRXJSDataClientFactoryInterface.h"
+#include "photos/KRXDefaultPhotos.h"
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataServer.h"
+#include "platform/services/NetworkUtilities.h"
+#include "settings/parental/GXParentalControlManagerInterface.h"
+#include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
+#include "system/screensaver/KRXScreenSaverArchiver.h"
+#include "ui/controls/GXAlertController.h"
+#include "ui/controls/GXNetworkAlertController.h"
+#include "ui/core/controllers/GXController.h"
+#include "ui/core/foundation/ErrorGXAdditions.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -252,6 +264,7 @@ void KRXMerchantCoordinator::_updateMerchants(std::function<void()> completion) 
     loadAddSiteBags([weak, completion] {
         auto coordinator = weak.strongRef();
         if (!coordinator) return;
+        coordinator->_updateMerchantServices();
         if (coordinator->_invalidationField.fetch_and(~uint32_t(kCheckRemoved)) & kCheckRemoved) {
             coordinator->cleanUpRemovedMerchants();
         }
@@ -421,4 +434,117 @@ void KRXMerchantCoordinator::addPathsToSaveTo(std::set<std::string>& paths) {
     }
     paths.insert("Documents/var/vaz/systemData");
     paths.insert("Documents/var/vaz/systemData.secure");
+}
+
+pf::Ref<GXController> KRXMerchantCoordinator::rootControllerForMerchantIdentifier(const std::string& identifier) {
+    if (!pf::NetworkUtilities::isPhysicalNetworkAvailable()) {
+        return GXNetworkAlertController::networkAvailabilityAlertController();
+    }
+    if (!pf::NetworkUtilities::isInternetAvailable()) return GXNetworkAlertController::internetAvailabilityAlertController();
+    auto* parental = GXParentalControlManagerInterface::shared();
+    const int32_t mode =
+        parental && parental->accessControlEnabled() ? parental->accessModeForMerchantIdentifier(identifier) : 0;
+    if (mode == 1) return GXAlertController::alertForError(*errorWithGXError(1100));
+    if (mode != 0 && mode != 2) return nullptr;
+    pf::Ref<KRXMerchant> merchant = merchantWithIdentifier(identifier);
+    pf::Ref<GXController> controller = merchant && merchant->enabled() ? merchant->rootController() : nullptr;
+    if (mode == 0 || !controller) return controller;
+    // A screen behind the passcode opens only through the passcode screen; none can be made
+    // without one.
+    auto* passcode = GXParentalControlsPasscodeControllerInterface::shared();
+    return passcode ? passcode->passcodeEntryControllerGuardingHideDigits(std::move(controller), true) : nullptr;
+}
+
+void KRXMerchantCoordinator::setScreenSaverDescriptions(pf::Value descriptions) {
+    std::lock_guard guard(_lock);
+    _screenSaverDescriptions = descriptions.isArray() ? std::move(descriptions) : pf::Value::array();
+}
+
+void KRXMerchantCoordinator::_updateMerchantServices() {
+    constexpr uint32_t kChannelServerType = 16;
+    for (const auto& merchant : allMerchants()) {
+        const std::string identifier = merchant->identifier().value_or("");
+        if (merchantClassNameForIdentifier(identifier) != "KRXFeedMerchant" && identifier != kKRXStoreMerchantIdentifier)
+            continue;
+        pf::Ref<GXMerchantInfo> info = merchant->info();
+        pf::Ref<KRXDataServer> server = KRXDataServer::findServerWithServerIDComparator(identifier);
+        if (!server) {
+            server = pf::make<KRXDataServer>(info ? info->featureName() : identifier, identifier, kChannelServerType);
+            server->setServerStatus(1);
+            KRXDataServer::addServer(server);
+        }
+        if (!merchant->enabled() || (info && info->isReadFromLocalBag())) {
+            server->setServerStatus(0);
+        } else if (server->serverStatus() != 3) {
+            server->setServerStatus(3);
+            if (auto* clients = KRXJSDataClientFactoryInterface::shared()) {
+                if (pf::Ref<KRXDataClient> client = clients->dataClientForMerchant(merchant)) server->registerDataClient(client);
+            }
+        }
+    }
+    updateScreenSaver();
+}
+
+void KRXMerchantCoordinator::updateScreenSaver() {
+    auto* archiver = KRXScreenSaverArchiver::shared();
+    if (!archiver) return;
+    auto facade = KRXSettingsFacade::sharedInstance();
+    const pf::Value archive = facade->screenSaverCollectionArchive();
+    const std::string type = archiver->screenSaverTypeFromArchive(archive);
+    std::string merchantIdentifier, saverName;
+    std::optional<std::string> collection;
+    if (type == "KRXScreenSaverArchiverTypeFlickr") {
+        merchantIdentifier = "flickr";
+        saverName = "KRXFeedScreensaverPhotos";
+    } else if (type == KRXScreenSaverArchiverTypeHalvern) {
+        merchantIdentifier = "fotorill";
+        saverName = "KRXFeedScreensaverPhotos";
+    } else if (type == "KRXScreenSaverArchiverTypeLocal") {
+        merchantIdentifier = kKRXStoreMerchantIdentifier;
+        saverName = "KRXNativeScreensaverComputers";
+    } else if (KRXSettingsFacade::screenSaverCollectionTypeIsAlbumArtwork(type)) {
+        merchantIdentifier = kKRXStoreMerchantIdentifier;
+        saverName = "KRXNativeScreensaverAlbumArtworks";
+    } else if (type == "KRXScreenSaverArchiverTypeFeed") {
+        if (std::optional<std::string> server = archiver->screenSaverServerIDFromArchive(archive)) {
+            merchantIdentifier = *server;
+            saverName = "KRXFeedScreensaverPhotos";
+            collection = archiver->screenSaverCollectionIDFromArchive(archive);
+        }
+    }
+    if (merchantIdentifier.empty()) {
+        if (type != "KRXScreenSaverArchiverTypeStaticPhotos") resetScreenSaver();
+        return;
+    }
+    pf::Ref<KRXMerchant> merchant = merchantWithIdentifier(merchantIdentifier);
+    if (!merchant) return;
+    pf::Ref<GXMerchantInfo> info = merchant->info();
+    if (merchantIdentifier == kKRXStoreMerchantIdentifier && info && info->isReadFromLocalBag()) return;
+    if (!merchant->enabled()) {
+        resetScreenSaver();
+        return;
+    }
+    pf::Value descriptions;
+    {
+        std::lock_guard guard(_lock);
+        descriptions = _screenSaverDescriptions;
+    }
+    const bool feedMerchant = merchantClassNameForIdentifier(merchantIdentifier) == "KRXFeedMerchant";
+    for (const auto& description : descriptions.arrayValue()) {
+        const pf::Value& photoCollection = description["photo-collection-identifier"];
+        if (description["KRXScreenSaverMerchantID"].stringValue() == merchantIdentifier &&
+            description["canonical-name"].stringValue() == saverName &&
+            (!photoCollection.isString() || (collection && photoCollection.stringValue() == *collection))) {
+            return;
+        }
+        if (description["canonical-name"].stringValue() == "KRXAdhocScreensaverPhotos" && feedMerchant) return;
+    }
+    resetScreenSaver();
+}
+
+void KRXMerchantCoordinator::resetScreenSaver() {
+    auto* photos = KRXDefaultPhotos::shared();
+    if (!photos) return;
+    KRXSettingsFacade::sharedInstance()->setScreenSaverPhotoCollection(
+        photos->zeltoDefaultPhotosCollection(photos->unsetDefaultPhotosType()));
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class GXController;
 class GXMerchantInfo;
 class KRXMerchant;
 
@@ -58,6 +59,17 @@ public:
 
     void addPathsToSaveTo(std::set<std::string>& paths) override;
 
+    // What opens when the user chooses the merchant: the network alerts without a network, the
+    // alert of parental restriction (1100), the passcode screen guarding the merchant's root
+    // screen, or the root screen itself. Null when the merchant cannot open.
+    pf::Ref<GXController> rootControllerForMerchantIdentifier(const std::string& identifier);
+
+    // The screen-saver descriptions the merchants offer (dictionaries), kept for the screen
+    // saver's checks.
+    void setScreenSaverDescriptions(pf::Value descriptions);
+    // Data servers of the channels, and a screen saver that still has its merchant.
+    void _updateMerchantServices();
+
     // "enabledMerchants" (an array of merchants) and "allMerchants".
     pf::Value valueForKey(const std::string& key) const override;
 
@@ -78,6 +90,8 @@ private:
     pf::Ref<KRXMerchant> _newMerchantWithMerchantInfo(const pf::Ref<GXMerchantInfo>& info, std::string* row);
     void loadAddSiteBags(std::function<void()> completion);
     void cleanUpRemovedMerchants();
+    void updateScreenSaver();
+    void resetScreenSaver();
     std::vector<pf::Ref<KRXMerchant>> enabledFilter(const std::vector<pf::Ref<KRXMerchant>>& merchants);
 
     mutable std::mutex _lock;
@@ -87,4 +101,5 @@ private:
     std::vector<pf::Ref<KRXMerchant>> _enabledMerchants;
     std::vector<pf::Ref<KRXMerchant>> _allMerchants;
     std::vector<pf::Ref<pf::Object>> _observers;
+    pf::Value _screenSaverDescriptions = pf::Value::array();
 };

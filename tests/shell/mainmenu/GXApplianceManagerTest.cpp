@@ -282,3 +282,56 @@ TEST_F(ApplianceManagerTest, PlayRequestsGoToTheAppliancesFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+class ChannelWithScreen final : public KRXMerchant {
+public:
+    using KRXMerchant::KRXMerchant;
+    pf::Ref<GXController> rootController() override { return pf::make<Screen>("root of " + identifier().value_or("")); }
+};
+
+TEST_F(ApplianceManagerTest, AChosenMerchantOpensBehindTheNetworkAndParentalControls) {
+    KRXMerchantCoordinator::registerMerchantClass("KRXFeedMerchant", [](pf::Ref<GXMerchantInfo> info) {
+        return pf::Ref<KRXMerchant>(pf::make<ChannelWithScreen>(std::move(info)));
+    });
+    coordinator = pf::make<KRXMerchantCoordinator>();
+    bool done = false;
+    coordinator->_updateMerchants([&] { done = true; });
+    ASSERT_TRUE(spin([&] { return done; }));
+    auto name = [](const pf::Ref<GXController>& controller) {
+        auto* screen = dynamic_cast<Screen*>(controller.get());
+        return screen ? screen->name : controller ? "other" : "none";
+    };
+
+    pf::NetworkUtilities::setAvailabilityForTesting(false, false);
+    parental.on = true;
+    parental.modes["merchant:demo"] = 1;
+    auto network = pf::dynamicCast<GXNetworkAlertController>(coordinator->rootControllerForMerchantIdentifier("demo"));
+    ASSERT_TRUE(network);
+    EXPECT_EQ(network->primaryText(), "NotConnectedToNetwork");
+    pf::NetworkUtilities::setAvailabilityForTesting(true, false);
+    auto internet = pf::dynamicCast<GXNetworkAlertController>(coordinator->rootControllerForMerchantIdentifier("demo"));
+    ASSERT_TRUE(internet);
+    EXPECT_EQ(internet->primaryText(), "NotConnectedToInternet");
+    pf::NetworkUtilities::setAvailabilityForTesting(true, true);
+
+    EXPECT_TRUE(pf::dynamicCast<GXAlertController>(coordinator->rootControllerForMerchantIdentifier("demo")));
+    Passcode passcode;
+    GXParentalControlsPasscodeControllerInterface::setShared(&passcode);
+    parental.modes["merchant:demo"] = 2;
+    EXPECT_EQ(name(coordinator->rootControllerForMerchantIdentifier("demo")), "passcode hidden root of demo");
+    parental.modes["merchant:demo"] = 0;
+    EXPECT_EQ(name(coordinator->rootControllerForMerchantIdentifier("demo")), "root of demo");
+    // A merchant that is missing or off opens nothing, not even behind the passcode.
+    coordinator->merchantWithIdentifier("demo")->setEnabled(false);
+    parental.modes["merchant:demo"] = 2;
+    EXPECT_EQ(name(coordinator->rootControllerForMerchantIdentifier("demo")), "none");
+    EXPECT_EQ(name(coordinator->rootControllerForMerchantIdentifier("missing")), "none");
+    parental.on = false;
+    EXPECT_EQ(name(coordinator->rootControllerForMerchantIdentifier("demo")), "none");
+    // The store's merchant has no screen of its own here.
+    EXPECT_EQ(name(coordinator->rootControllerForMerchantIdentifier("lmrs")), "none");
+}
+
+}  // namespace

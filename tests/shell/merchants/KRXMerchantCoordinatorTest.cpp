@@ -1,7 +1,13 @@
 #include "shell/merchants/KRXMerchantCoordinator.h"
 
 #include "channels/script/KRXAddSiteServiceInterface.h"
+#include "channels/script/KRXJSDataClientFactoryInterface.h"
+#include "photos/KRXDefaultPhotos.h"
 #include "platform/foundation/KeyValueObserver.h"
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataQuery.h"
+#include "platform/services/KRXDataServer.h"
+#include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXPreferences.h"
@@ -329,6 +335,78 @@ TEST_F(CoordinatorTest, ChangesAndSavedPaths) {
     coordinator->addPathsToSaveTo(paths);
     EXPECT_EQ(paths, (std::set<std::string>{merchants + "/demo/preferences.plist", merchants + "/tv/preferences.plist",
                                             "Documents/var/vaz/systemData", "Documents/var/vaz/systemData.secure"}));
+}
+
+}  // namespace
+
+namespace {
+
+class DataClients final : public KRXJSDataClientFactoryInterface {
+public:
+    pf::Ref<KRXDataClient> dataClientForMerchant(const pf::Ref<KRXMerchant>& merchant) override {
+        made.push_back(merchant->identifier().value_or(""));
+        return pf::make<KRXDataClient>("script client", 77);
+    }
+    std::vector<std::string> made;
+};
+
+class Archiver final : public KRXScreenSaverArchiver {
+public:
+    pf::Value archiveForCollectionCustomKeys(pf::Object*, const pf::Value&) override { return pf::Value::dictionary(); }
+    std::string screenSaverTypeFromArchive(const pf::Value&) override { return type; }
+    pf::Ref<KRXDataQuery> newItemsQueryForCollection(const pf::Value&) override { return nullptr; }
+    std::string type;
+};
+
+class DefaultPhotos final : public KRXDefaultPhotos {
+public:
+    int64_t unsetDefaultPhotosType() override { return 9; }
+    pf::Ref<pf::Object> zeltoDefaultPhotosCollection(int64_t type) override {
+        asked.push_back(type);
+        return nullptr;
+    }
+    std::vector<int64_t> asked;
+};
+
+TEST_F(CoordinatorTest, ChannelsGetDataServersAndTheScreenSaverKeepsItsMerchant) {
+    DataClients clients;
+    Archiver archiver;
+    DefaultPhotos photos;
+    KRXJSDataClientFactoryInterface::setShared(&clients);
+    KRXScreenSaverArchiver::setShared(&archiver);
+    KRXDefaultPhotos::setShared(&photos);
+    archiver.type = "KRXScreenSaverArchiverTypeStaticPhotos";
+    writeLocalBags(pf::Value::array({pf::Value::dictionary({{"merchant", "local"}, {"enabled", true}})}));
+    connectWithStoreBags(pf::Value::array({pf::Value::dictionary({{"merchant", "chan"}, {"enabled", true}}),
+                                           pf::Value::dictionary({{"merchant", "flickr"}})}));
+    auto coordinator = makeCoordinator();
+
+    auto server = KRXDataServer::findServerWithServerIDComparator("chan");
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->serverType(), 16u);
+    EXPECT_EQ(server->serverStatus(), 3);
+    EXPECT_EQ(server->name(), coordinator->merchantWithIdentifier("chan")->info()->featureName());
+    ASSERT_EQ(server->registeredDataClients().size(), 1u);
+    auto local = KRXDataServer::findServerWithServerIDComparator("local");
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->serverStatus(), 0);
+    // A second update leaves an available server as it is.
+    update(*coordinator);
+    EXPECT_EQ(std::count(clients.made.begin(), clients.made.end(), "chan"), 1);
+    EXPECT_TRUE(photos.asked.empty());
+
+    // A screen saver of a channel that is off goes back to the default photos.
+    archiver.type = "KRXScreenSaverArchiverTypeFlickr";
+    update(*coordinator);
+    EXPECT_EQ(photos.asked, std::vector<int64_t>{9});
+    // One of a merchant that does not exist is kept.
+    archiver.type = KRXScreenSaverArchiverTypeHalvern;
+    update(*coordinator);
+    EXPECT_EQ(photos.asked.size(), 1u);
+
+    KRXJSDataClientFactoryInterface::setShared(nullptr);
+    KRXScreenSaverArchiver::setShared(nullptr);
+    KRXDefaultPhotos::setShared(nullptr);
 }
 
 }  // namespace
