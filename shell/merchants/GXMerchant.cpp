@@ -7,7 +7,11 @@
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXStoreFront.h"
 #include "platform/store/QVURLRequestProperties.h"
+#include "settings/parental/GXParentalControlManagerInterface.h"
 #include "shell/merchants/GXMerchantInfo.h"
+#include "shell/merchants/KRXMerchant.h"
+#include "shell/merchants/KRXMerchantCoordinator.h"
+#include "shell/merchants/KRXURLDocument.h"
 #include "shell/merchants/KRXVendorBag.h"
 #include "store/catalog/KRXStoreFrontStoreAdditions.h"
 #include "ui/core/controls/GXControl.h"
@@ -27,6 +31,24 @@ pf::HTTPHeaderFields overlaid(pf::HTTPHeaderFields base, const pf::HTTPHeaderFie
 }  // namespace
 
 GXMerchant::GXMerchant() = default;
+
+pf::Ref<GXMerchant> GXMerchant::merchantForObject(const pf::Object& object) {
+    if (auto* document = dynamic_cast<const KRXURLDocument*>(&object)) return document->merchant();
+    return nullptr;
+}
+
+pf::Ref<GXMerchant> GXMerchant::merchantWithClosestAffinityToURL(const std::string& url) {
+    auto* parental = GXParentalControlManagerInterface::shared();
+    for (const auto& merchant : KRXMerchantCoordinator::sharedInstance()->enabledMerchants()) {
+        if (parental && parental->accessModeForMerchantIdentifier(merchant->identifier().value_or("")) == 1) continue;
+        if (merchant->hasAffinityToURL(url)) return merchant;
+    }
+    return nullptr;
+}
+
+pf::Ref<GXMerchant> GXMerchant::lmrs() { return KRXMerchantCoordinator::sharedInstance()->merchantWithIdentifier("lmrs"); }
+pf::Ref<GXMerchant> GXMerchant::carrow() { return KRXMerchantCoordinator::sharedInstance()->merchantWithIdentifier("duzuraz"); }
+pf::Ref<GXMerchant> GXMerchant::pindle() { return KRXMerchantCoordinator::sharedInstance()->merchantWithIdentifier("pindle"); }
 GXMerchant::GXMerchant(pf::Ref<GXMerchantInfo> info) : _info(std::move(info)) {}
 GXMerchant::~GXMerchant() = default;
 

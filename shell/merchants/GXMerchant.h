@@ -35,6 +35,12 @@ public:
 
     // The merchant assigned to an object (a URL document so far); null when none.
     static pf::Ref<GXMerchant> merchantForObject(const pf::Object& object);
+    // The first enabled merchant, not hidden by parental controls, that claims the URL.
+    static pf::Ref<GXMerchant> merchantWithClosestAffinityToURL(const std::string& url);
+    // The merchants the shell names: the media store, the Duzuraz channel, "pindle".
+    static pf::Ref<GXMerchant> lmrs();
+    static pf::Ref<GXMerchant> carrow();
+    static pf::Ref<GXMerchant> pindle();
 
     // Takes a new bag of the same merchant; false (and no change) for another merchant's.
     virtual bool updateWithVendorBag(const pf::Ref<KRXVendorBag>& bag);
