@@ -29,6 +29,9 @@ public:
         return 1;
     }
     virtual int32_t accessModeForMerchantIdentifier(const std::string& merchantIdentifier) { return 1; }
+    // Forgets the mode set for the category of the appliance.
+    virtual void clearAccessModeforApplianceCategoryIdentifier(const std::string& applianceKey,
+                                                               const std::string& categoryIdentifier) {}
 
     // The installed manager, or null while none exists. Not owned.
     static GXParentalControlManagerInterface* shared() {

@@ -1,6 +1,10 @@
 #include "shell/merchants/KRXMerchantCoordinator.h"
 
+#include "accounts/GXAccount.h"
+#include "accounts/GXAccountManager.h"
+#include "accounts/GXAccountType.h"
 #include "channels/script/KRXAddSiteServiceInterface.h"
+#include "ui/textentry/GXTextEntryHistoryInterface.h"
 #include "channels/script/KRXJSDataClientFactoryInterface.h"
 #include "photos/KRXDefaultPhotos.h"
 #include "platform/services/KRXDataClient.h"
@@ -414,9 +418,22 @@ std::vector<pf::Ref<KRXMerchant>> KRXMerchantCoordinator::enabledFilter(const st
 }
 
 void KRXMerchantCoordinator::cleanUpRemovedMerchants() {
-    // Only the retired "skyfold" channel leaves anything behind; its screen saver, parental
-    // settings, accounts and search history are cleaned up by their owners' operations, which the
-    // program does not offer yet.
+    for (const auto& merchant : allMerchants()) {
+        pf::Ref<GXMerchantInfo> info = merchant->info();
+        // Only the retired "skyfold" channel leaves anything behind.
+        if (!info || !info->hasBeenRemoved() || merchant->identifier() != std::string("skyfold")) continue;
+        if (auto* archiver = KRXScreenSaverArchiver::shared()) {
+            if (archiver->screenSaverTypeFromArchive(KRXSettingsFacade::sharedInstance()->screenSaverCollectionArchive()) ==
+                "KRXScreenSaverArchiverTypeSkyfold")
+                resetScreenSaver();
+        }
+        if (auto* parental = GXParentalControlManagerInterface::shared())
+            parental->clearAccessModeforApplianceCategoryIdentifier("com.zelto.dorvane.appliance.internet", "skyfold");
+        auto accounts = GXAccountManager::sharedInstance();
+        for (const auto& account : accounts->accountsOfType(GXAccountType::skyfold().get())) accounts->removeAccount(account.get());
+        if (auto* history = GXTextEntryHistoryInterface::shared())
+            history->deleteAllHistoryItemsForClients({"com.zelto.vimmera.skyfold"});
+    }
 }
 
 void KRXMerchantCoordinator::addPathsToSaveTo(std::set<std::string>& paths) {

@@ -13,6 +13,7 @@ public:
 
     virtual void registerClientWithTextEntryBehaviorsMaxItemsPerBehavior(
         const std::string& client, const std::vector<std::string>& behaviors, int maxItemsPerBehavior) = 0;
+    virtual void deleteAllHistoryItemsForClients(const std::vector<std::string>& clients) {}
 
     // Not owned.
     static GXTextEntryHistoryInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

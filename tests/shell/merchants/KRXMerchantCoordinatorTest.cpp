@@ -8,6 +8,8 @@
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataServer.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
+#include "settings/parental/GXParentalControlManagerInterface.h"
+#include "ui/textentry/GXTextEntryHistoryInterface.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXPreferences.h"
@@ -405,6 +407,54 @@ TEST_F(CoordinatorTest, ChannelsGetDataServersAndTheScreenSaverKeepsItsMerchant)
     EXPECT_EQ(photos.asked.size(), 1u);
 
     KRXJSDataClientFactoryInterface::setShared(nullptr);
+    KRXScreenSaverArchiver::setShared(nullptr);
+    KRXDefaultPhotos::setShared(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class ClearingParental final : public GXParentalControlManagerInterface {
+public:
+    bool accessControlEnabled() override { return false; }
+    int32_t computeAccessModeForAsset(const GXMediaAsset&) override { return 0; }
+    int32_t accessModeForMerchantIdentifier(const std::string&) override { return 0; }
+    void clearAccessModeforApplianceCategoryIdentifier(const std::string& key, const std::string& category) override {
+        cleared.push_back(key + "/" + category);
+    }
+    std::vector<std::string> cleared;
+};
+
+class History final : public GXTextEntryHistoryInterface {
+public:
+    void registerClientWithTextEntryBehaviorsMaxItemsPerBehavior(const std::string&, const std::vector<std::string>&, int) override {}
+    void deleteAllHistoryItemsForClients(const std::vector<std::string>& clients) override { deleted.push_back(clients); }
+    std::vector<std::vector<std::string>> deleted;
+};
+
+TEST_F(CoordinatorTest, ARetiredChannelIsCleanedUpWhenItsBagSaysSo) {
+    ClearingParental parental;
+    History history;
+    Archiver archiver;
+    DefaultPhotos photos;
+    GXParentalControlManagerInterface::setShared(&parental);
+    GXTextEntryHistoryInterface::setShared(&history);
+    KRXScreenSaverArchiver::setShared(&archiver);
+    KRXDefaultPhotos::setShared(&photos);
+    archiver.type = "KRXScreenSaverArchiverTypeSkyfold";
+    connectWithStoreBags(pf::Value::array({pf::Value::dictionary({{"merchant", "skyfold"}, {"has-been-removed", true}}),
+                                           pf::Value::dictionary({{"merchant", "kept"}, {"has-been-removed", true}})}));
+    auto coordinator = makeCoordinator();
+    ASSERT_TRUE(spinMainUntil([&] { return !history.deleted.empty(); }));
+    EXPECT_EQ(parental.cleared, std::vector<std::string>{"com.zelto.dorvane.appliance.internet/skyfold"});
+    EXPECT_EQ(history.deleted, std::vector<std::vector<std::string>>{{"com.zelto.vimmera.skyfold"}});
+    EXPECT_FALSE(photos.asked.empty());
+    // The next update without a store change cleans nothing again.
+    update(*coordinator);
+    EXPECT_EQ(history.deleted.size(), 1u);
+    GXParentalControlManagerInterface::setShared(nullptr);
+    GXTextEntryHistoryInterface::setShared(nullptr);
     KRXScreenSaverArchiver::setShared(nullptr);
     KRXDefaultPhotos::setShared(nullptr);
 }
