@@ -1,5 +1,7 @@
 #include "shell/merchants/KRXMerchant.h"
 
+#include "accounts/GXAccount.h"
+#include "accounts/GXAccountManager.h"
 #include "channels/pages/KRXFeedEvaluator.h"
 #include "channels/pages/KRXSystemFeedResourcesInterface.h"
 #include "channels/script/KRXInstallableResourcesInterface.h"
@@ -41,6 +43,15 @@ pf::Value KRXMerchant::savedResourceNamed(const std::string& name) {
 }
 
 pf::Value KRXMerchant::feedResourceNamed(const std::string& name) {
+    // The signed-in account of the merchant's kind answers first (its user name, its tokens).
+    if (GXAccountType* type = accountType()) {
+        pf::Ref<GXAccount> account = GXAccountManager::sharedInstance()->preferredAccountForType(type);
+        auto* resource = dynamic_cast<KRXReadOnlyFeedResource*>(account.get());
+        if (account && account->accountOptionsSet() && resource) {
+            pf::Value value = resource->feedResourceNamed(name);
+            if (!value.isNull()) return value;
+        }
+    }
     if (pf::Ref<GXMerchantInfo> current = info()) {
         const pf::Value resources = current->feedResources();
         if (resources.isDictionary() && resources.containsKey(name)) return resources[name];

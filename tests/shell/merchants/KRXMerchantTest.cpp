@@ -2,6 +2,9 @@
 #include "shell/merchants/KRXMerchantFolder.h"
 #include "shell/merchants/KRXMerchant_LMRS.h"
 
+#include "accounts/GXAccount.h"
+#include "accounts/GXAccountManager.h"
+#include "accounts/GXAccountType.h"
 #include "channels/pages/KRXSystemFeedResourcesInterface.h"
 #include "channels/script/KRXInstallableResourcesInterface.h"
 #include "channels/script/KRXScriptContextInterface.h"
@@ -134,6 +137,37 @@ TEST_F(ApplicationMerchantTest, ResourcesResolveInTheirOrderAndAreWrittenToPrefe
     EXPECT_EQ(file, pf::Value::dictionary({{"saved", "saved"}, {"shared", "saved"}}));
     merchant->clearFeedResources();
     EXPECT_EQ(merchant->feedResourceNamed("saved"), pf::Value("installed"));
+}
+
+class ResourceAccount final : public GXAccount, public KRXReadOnlyFeedResource {
+public:
+    using GXAccount::GXAccount;
+    pf::Ref<GXAccountType> type() const override { return GXAccountType::flickr(); }
+    pf::Value feedResourceNamed(const std::string& name) override {
+        return name == "shared" || name == "account-only" ? pf::Value("account") : pf::Value();
+    }
+};
+
+class AccountMerchant final : public KRXMerchant {
+public:
+    using KRXMerchant::KRXMerchant;
+    GXAccountType* accountType() const override { return GXAccountType::flickr().get(); }
+};
+
+TEST_F(ApplicationMerchantTest, TheSignedInAccountAnswersFirstOnceItsOptionsAreSet) {
+    auto merchant = pf::make<AccountMerchant>(GXMerchantInfo::infoWithVendorBag(bagOf(pf::Value::dictionary(
+        {{"merchant", "photos"}, {"feed-resources", pf::Value::dictionary({{"shared", "bag"}})}}))));
+    auto account = pf::make<ResourceAccount>("alice");
+    auto accounts = GXAccountManager::sharedInstance();
+    accounts->manageAccount(account.get());
+    accounts->markAsPreferredAccount(account.get());
+    ASSERT_EQ(accounts->preferredAccountForType(GXAccountType::flickr().get()).get(), account.get());
+    EXPECT_EQ(merchant->feedResourceNamed("shared"), pf::Value("bag"));
+    account->markAccountOptionsAsSet();
+    EXPECT_EQ(merchant->feedResourceNamed("shared"), pf::Value("account"));
+    EXPECT_EQ(merchant->feedResourceNamed("account-only"), pf::Value("account"));
+    EXPECT_EQ(merchant->feedResourceNamed("system-only"), pf::Value("system:photos"));
+    accounts->removeAccount(account.get());
 }
 
 TEST_F(ApplicationMerchantTest, TheStoreMerchantAnswersNamesWhileItsResourcesInstall) {
