@@ -9,14 +9,72 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXLog.h"
+#include "platform/store/UQPaymentQueue.h"
+#include "platform/store/UQPaymentQueueClient.h"
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXMerchantFolder.h"
+#include "shell/merchants/KRXVendorBag.h"
+
+#include <cstdlib>
 #include "ui/core/controllers/GXController.h"
 #include "ui/widgets/KRXImageUtilities.h"
 
 KRXMerchant::KRXMerchant() = default;
 KRXMerchant::KRXMerchant(pf::Ref<GXMerchantInfo> info) : GXMerchant(std::move(info)) {}
-KRXMerchant::~KRXMerchant() = default;
+KRXMerchant::~KRXMerchant() { removePaymentQueue(); }
+
+namespace {
+
+// A number, or text that is wholly a decimal number; 0 (unset) otherwise.
+int64_t storeNumber(const pf::Value& value) {
+    if (value.isInteger() || value.isReal()) return value.intValue();
+    if (!value.isString() || value.stringValue().empty()) return 0;
+    const std::string& text = value.stringValue();
+    char* end = nullptr;
+    long long number = std::strtoll(text.c_str(), &end, 10);
+    return end && *end == '\0' ? number : 0;
+}
+
+}  // namespace
+
+bool KRXMerchant::updateWithVendorBag(const pf::Ref<KRXVendorBag>& bag) {
+    if (!GXMerchant::updateWithVendorBag(bag)) return false;
+    std::lock_guard guard(_queueLock);
+    _paymentQueue = nullptr;
+    _paymentQueueClient = nullptr;
+    return true;
+}
+
+pf::Ref<UQPaymentQueueClient> KRXMerchant::paymentQueueClient() {
+    {
+        std::lock_guard guard(_queueLock);
+        if (_paymentQueueClient) return _paymentQueueClient;
+    }
+    pf::Ref<GXMerchantInfo> current = info();
+    const pf::Value app = current ? current->appDictionary() : pf::Value();
+    if (!app.isDictionary()) return nullptr;
+    auto client = pf::make<UQPaymentQueueClient>();
+    client->bundleIdentifier = app["bundle-identifier"].stringValue();
+    client->bundleVersion = app["bundle-version"].stringValue();
+    client->storeExternalVersion = storeNumber(app["app-version"]);
+    client->storeItemIdentifier = storeNumber(app["adam-id"]);
+    client->receiptDirectoryPath = containerDirectoryPath();
+    std::lock_guard guard(_queueLock);
+    if (!_paymentQueueClient) _paymentQueueClient = client;
+    return _paymentQueueClient;
+}
+
+pf::Ref<UQPaymentQueue> KRXMerchant::paymentQueue() {
+    pf::Ref<UQPaymentQueueClient> client = paymentQueueClient();
+    std::lock_guard guard(_queueLock);
+    if (!_paymentQueue && client) _paymentQueue = pf::make<UQPaymentQueue>(client);
+    return _paymentQueue;
+}
+
+void KRXMerchant::removePaymentQueue() {
+    std::lock_guard guard(_queueLock);
+    _paymentQueue = nullptr;
+}
 
 pf::Ref<GXController> KRXMerchant::rootController() { return nullptr; }
 pf::Ref<GXController> KRXMerchant::controllerForScreensaverPhotosSelection() { return nullptr; }

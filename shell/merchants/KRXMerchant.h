@@ -6,6 +6,8 @@
 #include <mutex>
 
 class GXController;
+class UQPaymentQueue;
+class UQPaymentQueueClient;
 
 // A merchant of the box's applications: a folder of its own, resources that its pages and
 // scripts look up by name (its bag's, saved ones, installed ones, the system's), and the root
@@ -24,6 +26,15 @@ public:
 
     std::string localizedStringForKey(const std::string& key) override;
     pf::Value evaluatePlist(const pf::Value& plist) override;
+
+    // A new bag drops the purchase client and queue, which the next use builds from it.
+    bool updateWithVendorBag(const pf::Ref<KRXVendorBag>& bag) override;
+
+    // The in-app purchase client of the merchant's application, from its bag's "app-dictionary";
+    // null without one.
+    pf::Ref<UQPaymentQueueClient> paymentQueueClient();
+    pf::Ref<UQPaymentQueue> paymentQueue();
+    void removePaymentQueue();
 
     virtual pf::Ref<GXController> rootController();
     virtual pf::Ref<GXController> controllerForScreensaverPhotosSelection();
@@ -44,4 +55,7 @@ private:
 
     std::mutex _resourceLock;
     pf::Value _sessionResource = pf::Value::dictionary();
+    std::mutex _queueLock;
+    pf::Ref<UQPaymentQueueClient> _paymentQueueClient;
+    pf::Ref<UQPaymentQueue> _paymentQueue;
 };

@@ -15,6 +15,8 @@
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVAccountStore.h"
 #include "platform/store/QVURLBag.h"
+#include "platform/store/UQPaymentQueue.h"
+#include "platform/store/UQPaymentQueueClient.h"
 #include "shell/merchants/GXFeatureManager.h"
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXVendorBag.h"
@@ -168,6 +170,35 @@ TEST_F(ApplicationMerchantTest, TheSignedInAccountAnswersFirstOnceItsOptionsAreS
     EXPECT_EQ(merchant->feedResourceNamed("account-only"), pf::Value("account"));
     EXPECT_EQ(merchant->feedResourceNamed("system-only"), pf::Value("system:photos"));
     accounts->removeAccount(account.get());
+}
+
+TEST_F(ApplicationMerchantTest, ThePurchaseClientComesFromTheAppDictionary) {
+    EXPECT_FALSE(pf::make<KRXMerchant>(GXMerchantInfo::infoWithVendorBag(bagOf(pf::Value::dictionary({{"merchant", "app"}}))))
+                     ->paymentQueue());
+    struct Case {
+        pf::Value adamID;
+        int64_t expected;
+    };
+    for (const auto& c : {Case{"123", 123}, Case{"letters", 0}, Case{"12x", 0}, Case{77, 77}}) {
+        auto merchant = pf::make<KRXMerchant>(GXMerchantInfo::infoWithVendorBag(bagOf(pf::Value::dictionary(
+            {{"merchant", "app"},
+             {"app-dictionary", pf::Value::dictionary({{"bundle-identifier", "com.example.app"}, {"bundle-version", "3"},
+                                                       {"app-version", "45"}, {"adam-id", c.adamID}})}}))));
+        auto client = merchant->paymentQueueClient();
+        ASSERT_TRUE(client);
+        EXPECT_EQ(client->storeItemIdentifier, c.expected) << c.adamID.description();
+        EXPECT_EQ(client->storeExternalVersion, 45);
+        EXPECT_EQ(client->bundleIdentifier, "com.example.app");
+        EXPECT_EQ(client->receiptDirectoryPath, merchant->containerDirectoryPath());
+        auto queue = merchant->paymentQueue();
+        ASSERT_TRUE(queue);
+        EXPECT_EQ(merchant->paymentQueue(), queue);
+        // A new bag builds both again.
+        ASSERT_TRUE(merchant->updateWithVendorBag(bagOf(pf::Value::dictionary(
+            {{"merchant", "app"}, {"app-dictionary", pf::Value::dictionary({{"adam-id", "9"}})}}))));
+        EXPECT_EQ(merchant->paymentQueueClient()->storeItemIdentifier, 9);
+        EXPECT_NE(merchant->paymentQueue(), queue);
+    }
 }
 
 TEST_F(ApplicationMerchantTest, TheStoreMerchantAnswersNamesWhileItsResourcesInstall) {
