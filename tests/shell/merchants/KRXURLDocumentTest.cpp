@@ -93,6 +93,36 @@ TEST_F(URLDocumentTest, CancelledDocumentsNeverAnswerButStillCount) {
     EXPECT_EQ(empty, 1);
 }
 
+TEST_F(URLDocumentTest, OperationOutputBecomesContent) {
+    auto operation = pf::make<JWURLOperationNoCookies>();
+    struct Case {
+        const char* name;
+        pf::Value output;
+        bool content;
+        int64_t error;
+    };
+    const Case cases[] = {
+        {"data", pf::Bytes{'a', 'b'}, true, 0},
+        {"dictionary", pf::Value::dictionary({{"k", "v"}}), true, 0},
+        {"text", "text", true, 0},
+        {"number", 5, false, KRXURLDocumentErrorUnsupportedOutput},
+    };
+    for (const auto& c : cases) {
+        auto document = documentFor(store.url("/echo"), channel("demo"));
+        document->setBehaviors({});
+        document->operationFinishedWithOutput(*operation, c.output);
+        EXPECT_TRUE(document->didLoad()) << c.name;
+        EXPECT_EQ(!document->content().empty(), c.content) << c.name;
+        EXPECT_EQ(document->error() ? document->error()->code() : 0, c.error) << c.name;
+        if (c.error) {
+            EXPECT_EQ(document->error()->userInfo()["output"], c.output);
+        }
+    }
+    auto dictionary = documentFor(store.url("/echo"), channel("demo"));
+    dictionary->operationFinishedWithOutput(*operation, pf::Value::dictionary({{"k", "v"}}));
+    EXPECT_EQ(dictionary->propertyList()["k"], pf::Value("v"));
+}
+
 TEST_F(URLDocumentTest, AFailedLoadIsLoggedWithoutItsQuery) {
     auto document = documentFor(store.url("/slow?seconds=3&secret=abc"), channel("demo"), 0.5);
     ASSERT_TRUE(load(*document));
