@@ -2,6 +2,8 @@
 
 #include "channels/pages/KRXFeedEvaluator.h"
 #include "channels/pages/KRXFeedResource.h"
+#include "channels/screens/KRXRequiredURLsInterface.h"
+#include "shell/merchants/KRXRemoteImageCacher.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/HTTPURLResponse.h"
@@ -15,6 +17,8 @@
 #include "shell/merchants/GXMerchantInfo.h"
 #include "ui/core/foundation/ObjectGXAdditions.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <set>
 
@@ -39,7 +43,7 @@ std::map<const KRXURLDocument*, pf::Ref<KRXURLDocument>>& activeDocuments() {
 
 const std::vector<std::shared_ptr<KRXURLDocumentBehavior>>& defaultBehaviors() {
     static const auto* behaviors = new std::vector<std::shared_ptr<KRXURLDocumentBehavior>>{
-        std::make_shared<KRXResourceLookupBehavior>()};
+        std::make_shared<KRXResourceLookupBehavior>(), std::make_shared<KRXLoadRequiredURLsBehavior>()};
     return *behaviors;
 }
 
@@ -66,6 +70,45 @@ std::optional<pf::Bytes> KRXResourceLookupBehavior::documentDidFinishLoadingCont
         return std::nullopt;
     }
     return data;
+}
+
+namespace {
+std::atomic<double> requiredImageWaitLimit{30.0};
+}
+
+void KRXLoadRequiredURLsBehavior::setWaitLimitForTesting(double seconds) {
+    requiredImageWaitLimit.store(seconds < 0 ? 30.0 : seconds);
+}
+
+std::optional<pf::Bytes> KRXLoadRequiredURLsBehavior::documentDidFinishLoadingContent(KRXURLDocument&,
+                                                                                     const pf::Bytes& content) {
+    auto* pages = KRXRequiredURLsInterface::shared();
+    // The walk runs on the main thread: waiting there for it would never end.
+    if (!pages || KRXIsMainThread()) return std::nullopt;
+    std::vector<std::string> urls = pages->requiredURLsForContent(content);
+    if (urls.empty()) return std::nullopt;
+    struct Wait {
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    auto cacher = pf::make<KRXRemoteImageCacher>();
+    KRXPerformBlockOnMainThread([cacher, urls, wait] {
+        cacher->cacheImageURLsCompletionHandler(urls, [wait](bool) {
+            std::lock_guard guard(wait->lock);
+            wait->finished = true;
+            wait->done.notify_all();
+        });
+    });
+    std::unique_lock guard(wait->lock);
+    const auto limit = std::chrono::duration<double>(requiredImageWaitLimit.load());
+    if (!wait->done.wait_for(guard, limit, [&] { return wait->finished; })) {
+        // An image that never comes releases the page, as it is, after the limit.
+        guard.unlock();
+        cacher->cancel();
+    }
+    return std::nullopt;
 }
 
 KRXURLDocument::KRXURLDocument(pf::Ref<GXMerchant> merchant) : _behaviors(defaultBehaviors()), _merchant(std::move(merchant)) {}

@@ -38,6 +38,16 @@ public:
     std::optional<pf::Bytes> documentDidFinishLoadingContent(KRXURLDocument& document, const pf::Bytes& content) override;
 };
 
+// Holds a page back until the images it needs are in the cache, for at most 30 s; the content is
+// kept as it is either way.
+class KRXLoadRequiredURLsBehavior final : public KRXURLDocumentBehavior {
+public:
+    std::string behaviorName() const override { return "KRXLoadRequiredURLsBehavior"; }
+    std::optional<pf::Bytes> documentDidFinishLoadingContent(KRXURLDocument& document, const pf::Bytes& content) override;
+    // Tests only: a shorter wait (seconds); a negative value goes back to 30 s.
+    static void setWaitLimitForTesting(double seconds);
+};
+
 // The store operation for requests of merchants other than the media store: its cookies go to
 // the process's shared cookie storage, and it carries no store identity.
 class JWURLOperationNoCookies final : public JWURLOperation {
@@ -75,7 +85,7 @@ public:
                                                               std::function<void(KRXURLDocument&)> each,
                                                               std::function<void()> completion);
 
-    // The default list: resource lookup.
+    // The default list: resource lookup, then the wait for the page's required images.
     const std::vector<std::shared_ptr<KRXURLDocumentBehavior>>& behaviors() const { return _behaviors; }
     void setBehaviors(std::vector<std::shared_ptr<KRXURLDocumentBehavior>> behaviors) { _behaviors = std::move(behaviors); }
     void addBehavior(std::shared_ptr<KRXURLDocumentBehavior> behavior);
