@@ -2,7 +2,9 @@
 
 #include "accounts/GXAccount.h"
 #include "accounts/GXAccountManager.h"
+#include "accounts/GXAccountClass.h"
 #include "accounts/GXAccountType.h"
+#include "accounts/GXUserPasswordAccount.h"
 #include "channels/script/KRXAddSiteServiceInterface.h"
 #include "ui/textentry/GXTextEntryHistoryInterface.h"
 #include "channels/script/KRXJSDataClientFactoryInterface.h"
@@ -376,6 +378,7 @@ void KRXMerchantCoordinator::_updateMerchantsWithVendorBagsShouldNotifyEnabledMe
         if (identifier == "quenby") merchant->setEnabled(radioIsConfigured());
         if (identifier == "ondrel") merchant->setEnabled(GXFeatureManager::sharedInstance()->isFeatureEnabled(std::string("ondrel")));
         if (identifier == kKRXStoreMerchantIdentifier) merchant->setEnabled(true);
+        _registerAccountForMerchant(merchant, rows[identifier]);
     }
 
     std::vector<pf::Ref<KRXMerchant>> all;
@@ -415,6 +418,18 @@ std::vector<pf::Ref<KRXMerchant>> KRXMerchantCoordinator::enabledFilter(const st
         return excluded.count(merchant->identifier().value_or("")) > 0;
     });
     return enabled;
+}
+
+void KRXMerchantCoordinator::_registerAccountForMerchant(const pf::Ref<KRXMerchant>& merchant, const std::string& row) {
+    pf::Ref<GXMerchantInfo> info = merchant->info();
+    GXAccountType* type = merchant->accountType();
+    if (!info || !type) return;
+    const std::string authType = info->authType().value_or("");
+    // Script sign-ins belong to the channel runtime's merchants only.
+    if (authType != "http" && !(authType == "js" && row == "KRXFeedMerchant")) return;
+    auto accounts = GXAccountManager::sharedInstance();
+    accounts->registerClassForType(GXAccountClass::of<GXUserPasswordAccount>(), type);
+    accounts->evaluatePendingAccounts();
 }
 
 void KRXMerchantCoordinator::cleanUpRemovedMerchants() {

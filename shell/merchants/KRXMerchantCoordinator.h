@@ -89,6 +89,8 @@ private:
 
     pf::Ref<KRXMerchant> _newMerchantWithMerchantInfo(const pf::Ref<GXMerchantInfo>& info, std::string* row);
     void loadAddSiteBags(std::function<void()> completion);
+    // The account class of a merchant that signs in with a user name and password.
+    void _registerAccountForMerchant(const pf::Ref<KRXMerchant>& merchant, const std::string& row);
     void cleanUpRemovedMerchants();
     void updateScreenSaver();
     void resetScreenSaver();

@@ -1,6 +1,9 @@
 #include "shell/merchants/KRXMerchantCoordinator.h"
 
 #include "channels/script/KRXAddSiteServiceInterface.h"
+#include "accounts/GXAccountManager.h"
+#include "accounts/GXAccountType.h"
+#include "accounts/GXUserPasswordAccount.h"
 #include "channels/script/KRXJSDataClientFactoryInterface.h"
 #include "photos/KRXDefaultPhotos.h"
 #include "platform/foundation/KeyValueObserver.h"
@@ -457,6 +460,32 @@ TEST_F(CoordinatorTest, ARetiredChannelIsCleanedUpWhenItsBagSaysSo) {
     GXTextEntryHistoryInterface::setShared(nullptr);
     KRXScreenSaverArchiver::setShared(nullptr);
     KRXDefaultPhotos::setShared(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class SigningInChannel final : public KRXMerchant {
+public:
+    using KRXMerchant::KRXMerchant;
+    GXAccountType* accountType() const override {
+        return identifier() == std::string("photos") ? GXAccountType::flickr().get() : GXAccountType::youTube().get();
+    }
+};
+
+TEST_F(CoordinatorTest, ChannelsThatSignInWithAPasswordGetTheirAccountClass) {
+    KRXMerchantCoordinator::registerMerchantClass("KRXFeedMerchant", [](pf::Ref<GXMerchantInfo> info) {
+        return pf::Ref<KRXMerchant>(pf::make<SigningInChannel>(std::move(info)));
+    });
+    connectWithStoreBags(pf::Value::array({pf::Value::dictionary({{"merchant", "photos"}, {"auth-type", "http"}}),
+                                           pf::Value::dictionary({{"merchant", "videos"}, {"auth-type", "none"}})}));
+    auto coordinator = makeCoordinator();
+    auto accounts = GXAccountManager::sharedInstance();
+    auto made = accounts->accountWithNameOfTypeCreate("alice", GXAccountType::flickr().get(), true);
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(pf::dynamicCast<GXUserPasswordAccount>(made));
+    EXPECT_FALSE(accounts->accountWithNameOfTypeCreate("bob", GXAccountType::youTube().get(), true));
 }
 
 }  // namespace
