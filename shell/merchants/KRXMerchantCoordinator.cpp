@@ -194,6 +194,11 @@ KRXMerchantCoordinator::KRXMerchantCoordinator() {
 }
 
 KRXMerchantCoordinator::~KRXMerchantCoordinator() {
+    // The installed store merchant goes with its coordinator (only tests ever drop one).
+    auto found = _merchantsByIdentifier.find(kKRXStoreMerchantIdentifier);
+    if (found != _merchantsByIdentifier.end() &&
+        GXStoreMerchantInterface::shared() == dynamic_cast<GXStoreMerchantInterface*>(found->second.get()))
+        GXStoreMerchantInterface::setShared(nullptr);
     auto center = pf::NotificationCenter::defaultCenter();
     for (const auto& observer : _observers) center->removeObserver(observer.get());
 }
