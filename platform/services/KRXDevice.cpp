@@ -40,6 +40,7 @@ std::string hardwareModel() { return stringProperty(kKRXDeviceHardwareModelKey);
 std::string systemVersion() { return stringProperty(kKRXDeviceSystemVersionKey); }
 std::string systemBuildVersion() { return stringProperty(kKRXDeviceSystemBuildVersionKey); }
 std::string firmwareVersion() { return stringProperty(kKRXDeviceFirmwareVersionKey); }
+std::string uniqueIdentifier() { return stringProperty(kKRXDeviceUniqueIdentifierKey); }
 bool supports1080pOutput() { return boolProperty(kKRXDeviceSupports1080pKey, true); }
 bool isStoreDemoMode() { return boolProperty(kKRXDeviceStoreDemoModeKey, false); }
 

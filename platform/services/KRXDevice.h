@@ -15,6 +15,7 @@ inline constexpr const char* kKRXDeviceStoreDemoModeKey = "StoreDemoMode";
 inline constexpr const char* kKRXDeviceSystemVersionKey = "SystemVersion";
 inline constexpr const char* kKRXDeviceSystemBuildVersionKey = "SystemBuildVersion";
 inline constexpr const char* kKRXDeviceFirmwareVersionKey = "FirmwareVersion";
+inline constexpr const char* kKRXDeviceUniqueIdentifierKey = "UniqueIdentifier";
 
 std::string serialNumber();
 std::string hardwareModel();
@@ -22,6 +23,9 @@ std::string hardwareModel();
 std::string systemVersion();
 std::string systemBuildVersion();
 std::string firmwareVersion();
+// The identifier that tells this box from every other (device authorizations name it); "" when
+// the device file does not say.
+std::string uniqueIdentifier();
 bool supports1080pOutput();
 bool isStoreDemoMode();
 
