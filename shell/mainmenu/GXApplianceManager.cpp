@@ -327,6 +327,6 @@ bool GXApplianceManager::handlePlayUserInfo(const pf::Value& play, const pf::Val
     }
     pf::IRef<GXMediaAsset> oldest = GXMediaAccessUtilities::oldestUnwatchedAssetInArray(assets);
     if (!oldest) return false;
-    if (players) players->presentMediaAssetOptions(oldest, pf::Value());
+    GXMediaPlayerManager::sharedInstance()->presentMediaAsset(oldest);
     return true;
 }
