@@ -99,5 +99,7 @@ struct MetadataReading {
 };
 MetadataReading readMetadataOfFile(const std::string& path);
 MetadataReading readMetadataOfBytes(const Bytes& bytes, const std::string& nameHint);
+// The frames of one ID3v2 tag (the tags a stream carries in its segments).
+MetadataReading readID3Tag(const Bytes& tag);
 
 }  // namespace pf

@@ -3,6 +3,7 @@
 #include "platform/base/UUID.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
 #include "platform/graphics/Image.h"
 #include "platform/media/MediaLoadContext.h"
 #include "platform/media/PFPlayerItemLog.h"
@@ -11,6 +12,7 @@
 #include "platform/media/PFAsset.h"
 #include "platform/media/PFAssetTrack.h"
 #include "platform/media/PFMediaSelectionGroup.h"
+#include "platform/media/PFMetadataItem.h"
 #include "platform/media/PFPlayer.h"
 
 #include <algorithm>
@@ -40,6 +42,7 @@ PFPlayerItem::PFPlayerItem(pf::Ref<PFAsset> asset)
 
 PFPlayerItem::~PFPlayerItem() {
     if (_pipeline) _pipeline->detach();
+    if (_metadataTimer) _metadataTimer->invalidate();
 }
 
 pf::MediaTime PFPlayerItem::currentTime() const {
@@ -163,6 +166,8 @@ void PFPlayerItem::detachFromPlayer() {
     }
     _rate = 0;
     cancelPendingSeeks();
+    if (_metadataTimer) _metadataTimer->invalidate();
+    _metadataTimer = nullptr;
 }
 
 void PFPlayerItem::applyRate(double rate) {
@@ -222,6 +227,7 @@ void PFPlayerItem::pipelineDidBecomeReady(pf::MediaTime duration, std::vector<pf
     }
     if (_pipeline) _pipeline->setRate(_rate);
     if (_player) _player->currentItemTimeDidJump();
+    updateTimedMetadata();
 }
 
 void PFPlayerItem::fail(pf::Ref<pf::Error> error) {
@@ -311,6 +317,7 @@ void PFPlayerItem::pipelineLoadsChanged() {
         else ++good;
     }
     applyPlaylistFacts();
+    takeTimedMetadata();
     if (good != _notedTransfers) {
         _notedTransfers = good;
         pf::NotificationCenter::defaultCenter()->postNotificationNameObject(PFPlayerItemNewAccessLogEntryNotification, this);
@@ -335,6 +342,54 @@ void PFPlayerItem::applyPlaylistFacts() {
     if (_seekableTimeRanges.size() != 1 || !(_seekableTimeRanges[0] == range))
         changeValueForKey("seekableTimeRanges", [&] { _seekableTimeRanges = {range}; });
 }
+
+void PFPlayerItem::takeTimedMetadata() {
+    auto tags = _loadContext->timedMetadataAfter(_notedTimedTags, &_notedTimedTags);
+    if (tags.empty()) return;
+    for (auto& tag : tags) {
+        auto reading = pf::readID3Tag(tag.bytes);
+        if (reading.items.empty()) continue;
+        for (auto& item : reading.items) item->setTime(pf::MediaTime::makeWithSeconds(tag.time));
+        PendingMetadata pending{tag.time, std::move(reading.items)};
+        auto at = std::upper_bound(_pendingMetadata.begin(), _pendingMetadata.end(), pending.time,
+                                   [](double time, const PendingMetadata& p) { return time < p.time; });
+        _pendingMetadata.insert(at, std::move(pending));
+    }
+    updateTimedMetadata();
+}
+
+// Segments arrive ahead of playback; their tags take effect when the position reaches them.
+void PFPlayerItem::updateTimedMetadata() {
+    if (_status != PFPlayerItemStatusReadyToPlay || _pendingMetadata.empty()) {
+        if (_pendingMetadata.empty() && _metadataTimer) {
+            _metadataTimer->invalidate();
+            _metadataTimer = nullptr;
+        }
+        return;
+    }
+    // Within a poll of the position: a tag is never shown more than that early.
+    constexpr double kPollInterval = 0.1;
+    double now = currentTime().seconds();
+    if (!std::isfinite(now)) now = 0;
+    auto reached = std::upper_bound(_pendingMetadata.begin(), _pendingMetadata.end(), now + kPollInterval / 2,
+                                    [](double time, const PendingMetadata& p) { return time < p.time; });
+    if (reached != _pendingMetadata.begin()) {
+        pf::Ref<PFPlayerItem> protectedThis(this);
+        pf::Value items = pf::Value::array();
+        for (const auto& item : std::prev(reached)->items) items.append(pf::Ref<pf::Object>(item));
+        _pendingMetadata.erase(_pendingMetadata.begin(), reached);
+        changeValueForKey("timedMetadata", [&] { _timedMetadata = std::move(items); });
+    }
+    if (_pendingMetadata.empty()) {
+        if (_metadataTimer) _metadataTimer->invalidate();
+        _metadataTimer = nullptr;
+    } else if (!_metadataTimer && _pipeline) {
+        _metadataTimer = pf::Timer::scheduledTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
+            kPollInterval, this, &PFPlayerItem::metadataTimerFired, pf::Value(), true);
+    }
+}
+
+void PFPlayerItem::metadataTimerFired(pf::Timer*) { updateTimedMetadata(); }
 
 pf::Ref<PFPlayerItemAccessLog> PFPlayerItem::accessLog() const {
     if (!_loadContext) return nullptr;

@@ -21,9 +21,11 @@ class PFMediaSelectionOption;
 class PFPlayer;
 class PFPlayerItemAccessLog;
 class PFPlayerItemErrorLog;
+class PFMetadataItem;
 
 namespace pf {
 class MediaLoadContext;
+class Timer;
 }  // namespace pf
 
 enum PFPlayerItemStatus : int {
@@ -139,6 +141,8 @@ public:
     const pf::Value& textStyleRules() const { return _textStyleRules; }
     void setAlwaysMonitorsPlayability(bool v) { _alwaysMonitorsPlayability = v; }
     bool alwaysMonitorsPlayability() const { return _alwaysMonitorsPlayability; }
+    // The metadata the stream carried at the latest point playback has reached (the items of
+    // one ID3 tag, each with its time); empty until playback reaches the first.
     const pf::Value& timedMetadata() const { return _timedMetadata; }
 
     // Media selection: an option of one of the asset's groups, or the automatic choice (the
@@ -183,6 +187,9 @@ private:
     void pipelineLoadsChanged() override;
     void pipelineDidProduceFrame(pf::Ref<pf::Image> frame) override;
     void applyPlaylistFacts();
+    void takeTimedMetadata();
+    void updateTimedMetadata();
+    void metadataTimerFired(pf::Timer* timer);
 
     void setBufferFlags(bool likely, bool full, bool empty);
     void finishSeek(bool finished);
@@ -232,4 +239,11 @@ private:
     pf::Value _gaplessInfo, _textStyleRules, _timedMetadata = pf::Value::array();
     std::string _loudnessMediaKind, _serviceIdentifier;
     float _soundCheckNormalization = 0;
+    struct PendingMetadata {
+        double time;
+        std::vector<pf::Ref<PFMetadataItem>> items;
+    };
+    std::vector<PendingMetadata> _pendingMetadata;  // by time, not yet reached
+    size_t _notedTimedTags = 0;
+    pf::Ref<pf::Timer> _metadataTimer;
 };

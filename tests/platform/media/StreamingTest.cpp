@@ -6,6 +6,7 @@
 #include "platform/foundation/URLError.h"
 #include "platform/foundation/URLProtocol.h"
 #include "platform/media/PFAssetResourceLoader.h"
+#include "platform/media/PFMetadataItem.h"
 #include "platform/media/PFPlayer.h"
 #include "platform/media/PFPlayerItem.h"
 #include "platform/media/PFPlayerItemLog.h"
@@ -16,6 +17,7 @@
 #include "tests/support/SelfSignedTLSServer.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/media/TestMedia.h"
+#include "tests/support/media/TimedMetadataStream.h"
 
 #include <gtest/gtest.h>
 
@@ -381,4 +383,77 @@ TEST_F(StreamingTest, AnEventPlaylistHasNoEndItsDatesFromTheProgramDateAndASeeka
     EXPECT_EQ(item->playlistInfo()["EXT-X-ENDLIST"].boolValue(), false);
     player->pause();
     recorder->stop();
+}
+
+namespace {
+
+// Writes down each change of an item's timed metadata with the position it came at.
+class TimedMetadataWatcher final : public pf::Object, public pf::KeyValueObserver {
+public:
+    struct Change {
+        std::vector<pf::Ref<PFMetadataItem>> items;
+        double position;
+    };
+    explicit TimedMetadataWatcher(PFPlayerItem* item) : _item(item) {}
+    void start() {
+        _item->addObserverForKeyPathOptionsContext(pf::IWeak<pf::KeyValueObserver>(this), "timedMetadata",
+                                                 pf::KeyValueObservingOptionNew, nullptr);
+    }
+    void stop() { _item->removeObserverForKeyPath(this, "timedMetadata"); }
+    const std::vector<Change>& changes() const { return _changes; }
+    void observeValueForKeyPathOfObjectChangeContext(const std::string&, pf::Object*, const pf::Value&, void*) override {
+        Change change;
+        change.items = PFMetadataItem::itemsOfValue(_item->timedMetadata());
+        change.position = _item->currentTime().seconds();
+        _changes.push_back(std::move(change));
+    }
+
+private:
+    ~TimedMetadataWatcher() override = default;
+    pf::Ref<PFPlayerItem> _item;
+    std::vector<Change> _changes;
+};
+
+std::string titleOf(const std::vector<pf::Ref<PFMetadataItem>>& items) {
+    auto titles = PFMetadataItem::metadataItemsFromArrayWithKeyKeySpace(items, pf::Value("TIT2"), PFMetadataKeySpaceID3);
+    return titles.empty() ? "" : titles[0]->stringValue();
+}
+
+}  // namespace
+
+TEST_F(StreamingTest, ID3TagsInTheSegmentsBecomeTheItemsTimedMetadataWhenPlaybackReachesThem) {
+    std::string first = vtest::id3Tag(
+        vtest::id3Frame("TIT2", std::string("\0First", 6)) +
+        vtest::id3Frame("WXXX", std::string(1, '\0') + "artworkURL_1920x" + std::string(1, '\0') + "http://127.0.0.1/a.jpg") +
+        vtest::id3Frame("PRIV", "com.zelto.radio.explicit" + std::string("\0\0\0\0\x01", 5)));
+    std::string second = vtest::id3Tag(vtest::id3Frame("TIT2", std::string("\0Second", 7)));
+    std::string damaged = vtest::id3Tag(vtest::id3Frame("TIT2", std::string("\0Lie", 4)), 9000);
+    ASSERT_FALSE(vtest::hlsWithTimedID3(folder, 3, {{0.0, first}, {1.2, damaged}, {1.5, second}}).empty());
+    MediaFileServer server(folder);
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/media.m3u8"))));
+    auto watcher = pf::make<TimedMetadataWatcher>(item.get());
+    watcher->start();
+    ASSERT_TRUE(playToEnd(item)) << (item->error() ? item->error()->description() : "timed out");
+    vtest::runMainLoopUntil([&] { return watcher->changes().size() >= 2; }, 5);
+    watcher->stop();
+
+    const auto& changes = watcher->changes();
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(titleOf(changes[0].items), "First");
+    EXPECT_EQ(titleOf(changes[1].items), "Second");
+    // Segments are fetched ahead of playback; a tag waits for its time.
+    EXPECT_GE(changes[1].position, 1.5 - 0.1);
+    ASSERT_EQ(changes[1].items.size(), 1u);
+    EXPECT_NEAR(changes[1].items[0]->time().seconds(), 1.5, 0.01);
+    EXPECT_NEAR(changes[0].items[0]->time().seconds(), 0.0, 0.05);
+
+    auto link = PFMetadataItem::metadataItemsFromArrayWithKeyKeySpace(changes[0].items, pf::Value("WXXX"), PFMetadataKeySpaceID3);
+    ASSERT_EQ(link.size(), 1u);
+    EXPECT_EQ(link[0]->stringValue(), "http://127.0.0.1/a.jpg");
+    EXPECT_EQ(link[0]->extraAttributes()[PFMetadataExtraAttributeInfoKey].stringValue(), "artworkURL_1920x");
+    auto priv = PFMetadataItem::metadataItemsFromArrayWithKeyKeySpace(changes[0].items, pf::Value("PRIV"), PFMetadataKeySpaceID3);
+    ASSERT_EQ(priv.size(), 1u);
+    EXPECT_EQ(priv[0]->dataValue(), (pf::Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(priv[0]->extraAttributes()[PFMetadataExtraAttributeInfoKey].stringValue(), "com.zelto.radio.explicit");
+    EXPECT_EQ(titleOf(PFMetadataItem::itemsOfValue(item->timedMetadata())), "Second");
 }
