@@ -3,6 +3,9 @@
 #include "platform/media/MediaLoadContext.h"
 #include "platform/media/MediaPipeline.h"
 
+#include <map>
+#include <string>
+
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
 typedef struct _GstSample GstSample;
@@ -32,6 +35,7 @@ public:
     // the null sink. Takes effect before prepare().
     void setVideoSink(GstElement* sink);
     Ref<MediaLoadContext> loadContext() const override { return _loadContext; }
+    int64_t droppedVideoFrames() const override;
 
 private:
     ~GstMediaPipeline() override;
@@ -56,6 +60,8 @@ private:
     bool _seeking = false;
     long long _endTime = -1;  // nanoseconds; -1 for the media's own end
     bool seekFrom(long long position, int flags);
+    // Frames left out by elements before the sink (decoders answering lateness), by element.
+    std::map<std::string, int64_t> _upstreamDrops;
 };
 
 }  // namespace pf

@@ -158,7 +158,8 @@ void PFPlayerItem::prepareForPlayback() {
 }
 
 void PFPlayerItem::detachFromPlayer() {
-    (void)currentTime();  // keep the last position for whoever reads it later
+    (void)currentTime();  // keep the last position and frame count for whoever reads them later
+    if (_pipeline) _droppedVideoFrames = _pipeline->droppedVideoFrames();
     _player = nullptr;
     if (_pipeline) {
         _pipeline->detach();
@@ -405,6 +406,8 @@ pf::Ref<PFPlayerItemAccessLog> PFPlayerItem::accessLog() const {
     double watched = currentTime().seconds();
     event->durationWatched = std::isfinite(watched) ? watched : 0;
     event->playbackType = facts.sawMediaPlaylist ? (facts.endList ? "VOD" : "LIVE") : "FILE";
+    if (_pipeline) _droppedVideoFrames = _pipeline->droppedVideoFrames();
+    event->numberOfDroppedVideoFrames = int(_droppedVideoFrames);
     std::vector<double> rates;
     std::string lastAddress;
     for (const auto& t : transfers) {

@@ -245,5 +245,6 @@ private:
     };
     std::vector<PendingMetadata> _pendingMetadata;  // by time, not yet reached
     size_t _notedTimedTags = 0;
+    mutable int64_t _droppedVideoFrames = -1;
     pf::Ref<pf::Timer> _metadataTimer;
 };

@@ -5,6 +5,7 @@
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/URLError.h"
 #include "platform/foundation/URLProtocol.h"
+#include "platform/media/GstMediaPipeline.h"
 #include "platform/media/PFAssetResourceLoader.h"
 #include "platform/media/PFMetadataItem.h"
 #include "platform/media/PFPlayer.h"
@@ -19,6 +20,7 @@
 #include "tests/support/media/TestMedia.h"
 #include "tests/support/media/TimedMetadataStream.h"
 
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -456,4 +458,48 @@ TEST_F(StreamingTest, ID3TagsInTheSegmentsBecomeTheItemsTimedMetadataWhenPlaybac
     EXPECT_EQ(priv[0]->dataValue(), (pf::Bytes{0, 0, 0, 1}));
     EXPECT_EQ(priv[0]->extraAttributes()[PFMetadataExtraAttributeInfoKey].stringValue(), "com.zelto.radio.explicit");
     EXPECT_EQ(titleOf(PFMetadataItem::itemsOfValue(item->timedMetadata())), "Second");
+}
+
+TEST_F(StreamingTest, TheAccessLogCountsTheVideoFramesLeftOutForLateness) {
+    ASSERT_FALSE(vtest::TestMedia::hls(folder, 2).empty());
+    std::string audioFolder = root.path() + "/audio";
+    ASSERT_TRUE(pf::createDirectory(audioFolder, true));
+    ASSERT_FALSE(vtest::hlsWithTimedID3(audioFolder, 2, {}).empty());
+    MediaFileServer server(folder);
+    MediaFileServer audioServer(audioFolder);
+
+    struct Case {
+        const char* name;
+        std::string url;
+        double slowness;  // seconds the video output spends on each frame
+        int atLeast, atMost;
+    };
+    const Case cases[] = {
+        {"frames on time", server.url("/media.m3u8"), 0, 0, 0},
+        // 60 ms on each frame of 40 ms: the output falls behind, and frames are left out.
+        {"an output too slow for the frames", server.url("/media.m3u8"), 0.06, 5, 50},
+        {"no video", audioServer.url("/media.m3u8"), 0, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        double slowness = c.slowness;
+        pf::MediaPipeline::setFactory([slowness](PFPlayerItem* item, pf::MediaPipelineClient* client) {
+            auto pipeline = pf::make<pf::GstMediaPipeline>(item, client);
+            if (slowness > 0) {
+                std::string description = "identity sleep-time=" + std::to_string(int(slowness * 1e6)) +
+                                          " ! fakesink sync=true qos=true max-lateness=20000000";
+                pipeline->setVideoSink(gst_parse_bin_from_description(description.c_str(), TRUE, nullptr));
+            }
+            return pf::Ref<pf::MediaPipeline>(pipeline);
+        });
+        auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(c.url)));
+        bool played = playToEnd(item);
+        pf::MediaPipeline::setFactory({});
+        ASSERT_TRUE(played) << (item->error() ? item->error()->description() : "timed out");
+        auto log = item->accessLog();
+        ASSERT_TRUE(log);
+        int dropped = log->events().back()->numberOfDroppedVideoFrames;
+        EXPECT_GE(dropped, c.atLeast);
+        EXPECT_LE(dropped, c.atMost);
+    }
 }
