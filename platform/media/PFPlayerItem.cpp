@@ -309,18 +309,56 @@ pf::Value PFPlayerItem::valueForKey(const std::string& key) const {
     return KeyValueObserving::valueForKey(key);
 }
 
+namespace {
+
+bool isGoodTransfer(const pf::MediaLoadContext::Transfer& t) {
+    return t.errorDomain.empty() && t.statusCode < 400 && t.statusCode != 0;
+}
+
+// The loads of one variant of a stream, from the fetch of its playlist to the next variant's.
+struct VariantPeriod {
+    std::vector<const pf::MediaLoadContext::Transfer*> transfers;
+    double indicatedBitrate = 0;
+};
+
+std::vector<VariantPeriod> splitByVariant(const std::vector<pf::MediaLoadContext::Transfer>& transfers,
+                                          const pf::MediaLoadContext::PlaylistFacts& facts) {
+    std::vector<VariantPeriod> periods(1);
+    std::string variant;
+    for (const auto& t : transfers) {
+        if (!isGoodTransfer(t)) continue;
+        if (t.isPlaylist) {
+            auto found = facts.bandwidthOfVariant.find(t.url.absoluteString());
+            if (found != facts.bandwidthOfVariant.end() && found->first != variant) {
+                if (!variant.empty()) periods.emplace_back();
+                variant = found->first;
+                periods.back().indicatedBitrate = double(found->second);
+            }
+        }
+        periods.back().transfers.push_back(&t);
+    }
+    return periods;
+}
+
+}  // namespace
+
 void PFPlayerItem::pipelineLoadsChanged() {
     if (!_loadContext) return;
     pf::Ref<PFPlayerItem> protectedThis(this);
+    auto transfers = _loadContext->transfers();
     size_t good = 0, bad = 0;
-    for (const auto& t : _loadContext->transfers()) {
-        if (!t.errorDomain.empty() || t.statusCode >= 400 || t.statusCode == 0) ++bad;
-        else ++good;
-    }
+    for (const auto& t : transfers) ++(isGoodTransfer(t) ? good : bad);
     applyPlaylistFacts();
     takeTimedMetadata();
     if (good != _notedTransfers) {
         _notedTransfers = good;
+        // A move to another variant of the stream is a change of the item's tracks.
+        size_t variants = splitByVariant(transfers, _loadContext->playlistFacts()).size();
+        if (variants != _notedVariants) {
+            bool switched = _notedVariants > 0;
+            _notedVariants = variants;
+            if (switched) changeValueForKey("tracks", [] {});
+        }
         pf::NotificationCenter::defaultCenter()->postNotificationNameObject(PFPlayerItemNewAccessLogEntryNotification, this);
     }
     if (bad != _notedErrors) {
@@ -397,65 +435,75 @@ pf::Ref<PFPlayerItemAccessLog> PFPlayerItem::accessLog() const {
     auto transfers = _loadContext->transfers();
     if (transfers.empty()) return nullptr;
     pf::MediaLoadContext::PlaylistFacts facts = _loadContext->playlistFacts();
-    auto event = pf::make<PFPlayerItemAccessLogEvent>();
-    if (auto* urlAsset = dynamic_cast<PFURLAsset*>(_asset.get())) event->URI = urlAsset->URL().URLWithoutFragment().absoluteString();
-    event->playbackSessionID = _sessionID;
-    event->playbackStartDate = _playbackStartDate == pf::Date() ? pf::Date::now() : _playbackStartDate;
-    event->startupTime = _startupTime;
-    event->numberOfStalls = _stallCount;
-    double watched = currentTime().seconds();
-    event->durationWatched = std::isfinite(watched) ? watched : 0;
-    event->playbackType = facts.sawMediaPlaylist ? (facts.endList ? "VOD" : "LIVE") : "FILE";
     if (_pipeline) _droppedVideoFrames = _pipeline->droppedVideoFrames();
-    event->numberOfDroppedVideoFrames = int(_droppedVideoFrames);
-    std::vector<double> rates;
+    double watched = currentTime().seconds();
+    if (!std::isfinite(watched)) watched = 0;
     std::string lastAddress;
-    for (const auto& t : transfers) {
-        if (!t.errorDomain.empty() || t.statusCode >= 400 || t.statusCode == 0) continue;
-        ++event->numberOfMediaRequests;
-        if (t.fromCache) continue;
-        event->numberOfBytesTransferred += int64_t(t.bytes);
-        event->transferDuration += t.seconds;
-        if (!t.serverAddress.empty()) {
-            if (!lastAddress.empty() && t.serverAddress != lastAddress) ++event->numberOfServerAddressChanges;
-            lastAddress = t.serverAddress;
+    std::vector<pf::Ref<PFPlayerItemAccessLogEvent>> events;
+    std::vector<VariantPeriod> periods = splitByVariant(transfers, facts);
+    for (size_t index = 0; index < periods.size(); ++index) {
+        const VariantPeriod& period = periods[index];
+        bool last = index + 1 == periods.size();
+        auto event = pf::make<PFPlayerItemAccessLogEvent>();
+        if (auto* urlAsset = dynamic_cast<PFURLAsset*>(_asset.get())) event->URI = urlAsset->URL().URLWithoutFragment().absoluteString();
+        event->playbackSessionID = _sessionID;
+        event->playbackStartDate = _playbackStartDate == pf::Date() ? pf::Date::now() : _playbackStartDate;
+        event->playbackType = facts.sawMediaPlaylist ? (facts.endList ? "VOD" : "LIVE") : "FILE";
+        event->indicatedBitrate = period.indicatedBitrate;
+        // What happened once belongs to the first variant, what goes on to the one playing now.
+        if (index == 0) event->startupTime = _startupTime;
+        if (last) {
+            event->numberOfStalls = _stallCount;
+            event->numberOfDroppedVideoFrames = int(_droppedVideoFrames);
         }
-        if (t.isPlaylist) {
-            auto variant = facts.bandwidthOfVariant.find(t.url.absoluteString());
-            if (variant != facts.bandwidthOfVariant.end()) event->indicatedBitrate = double(variant->second);
-            continue;
+        std::vector<double> rates;
+        for (const auto* t : period.transfers) {
+            ++event->numberOfMediaRequests;
+            if (t->fromCache) continue;
+            event->numberOfBytesTransferred += int64_t(t->bytes);
+            event->transferDuration += t->seconds;
+            if (!t->serverAddress.empty()) {
+                if (!lastAddress.empty() && t->serverAddress != lastAddress) ++event->numberOfServerAddressChanges;
+                lastAddress = t->serverAddress;
+                event->serverAddress = lastAddress;
+            }
+            if (t->isPlaylist) continue;
+            ++event->numberOfSegmentsDownloaded;
+            auto d = facts.segmentDurations.find(t->url.absoluteString());
+            if (d != facts.segmentDurations.end()) event->segmentsDownloadedDuration += d->second;
+            if (t->seconds > 0) rates.push_back(double(t->bytes) * 8 / t->seconds);
         }
-        ++event->numberOfSegmentsDownloaded;
-        auto d = facts.segmentDurations.find(t.url.absoluteString());
-        if (d != facts.segmentDurations.end()) event->segmentsDownloadedDuration += d->second;
-        if (t.seconds > 0) rates.push_back(double(t.bytes) * 8 / t.seconds);
+        if (event->serverAddress.empty()) event->serverAddress = lastAddress;
+        // Earlier variants were watched for what they delivered; the rest is the current one's.
+        event->durationWatched = last ? watched : std::min(watched, event->segmentsDownloadedDuration);
+        watched -= event->durationWatched;
+        if (event->transferDuration > 0) event->observedBitrate = double(event->numberOfBytesTransferred) * 8 / event->transferDuration;
+        if (!rates.empty()) {
+            double mean = 0, min = rates[0], max = rates[0];
+            for (double r : rates) {
+                mean += r;
+                min = std::min(min, r);
+                max = std::max(max, r);
+            }
+            mean /= double(rates.size());
+            double variance = 0;
+            for (double r : rates) variance += (r - mean) * (r - mean);
+            event->observedMaxBitrate = max;
+            event->observedMinBitrate = min;
+            event->observedBitrateStandardDeviation = rates.size() > 1 ? std::sqrt(variance / double(rates.size() - 1)) : 0;
+        }
+        if (event->indicatedBitrate == 0 && !facts.bandwidths.empty())
+            event->indicatedBitrate = double(*std::max_element(facts.bandwidths.begin(), facts.bandwidths.end()));
+        events.push_back(event);
     }
-    event->serverAddress = lastAddress;
-    if (event->transferDuration > 0) event->observedBitrate = double(event->numberOfBytesTransferred) * 8 / event->transferDuration;
-    if (!rates.empty()) {
-        double mean = 0, min = rates[0], max = rates[0];
-        for (double r : rates) {
-            mean += r;
-            min = std::min(min, r);
-            max = std::max(max, r);
-        }
-        mean /= double(rates.size());
-        double variance = 0;
-        for (double r : rates) variance += (r - mean) * (r - mean);
-        event->observedMaxBitrate = max;
-        event->observedMinBitrate = min;
-        event->observedBitrateStandardDeviation = rates.size() > 1 ? std::sqrt(variance / double(rates.size() - 1)) : 0;
-    }
-    if (event->indicatedBitrate == 0 && !facts.bandwidths.empty())
-        event->indicatedBitrate = double(*std::max_element(facts.bandwidths.begin(), facts.bandwidths.end()));
-    return pf::make<PFPlayerItemAccessLog>(std::vector<pf::Ref<PFPlayerItemAccessLogEvent>>{event});
+    return pf::make<PFPlayerItemAccessLog>(std::move(events));
 }
 
 pf::Ref<PFPlayerItemErrorLog> PFPlayerItem::errorLog() const {
     if (!_loadContext) return nullptr;
     std::vector<pf::Ref<PFPlayerItemErrorLogEvent>> events;
     for (const auto& t : _loadContext->transfers()) {
-        if (t.errorDomain.empty() && t.statusCode < 400 && t.statusCode != 0) continue;
+        if (isGoodTransfer(t)) continue;
         auto event = pf::make<PFPlayerItemErrorLogEvent>();
         event->date = t.date;
         event->URI = t.url.URLWithoutFragment().absoluteString();

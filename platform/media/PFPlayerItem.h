@@ -229,6 +229,7 @@ private:
     bool _openEnded = false;  // a playlist without its end: duration indefinite
     size_t _notedTransfers = 0;
     size_t _notedErrors = 0;
+    size_t _notedVariants = 0;
     std::map<std::string, pf::Ref<PFMediaSelectionOption>> _selectedOptions;  // by characteristic; absent: automatic; null: none
     void applySelection(PFMediaSelectionGroup* group);
     pf::MediaTime _forwardEndTime, _reverseEndTime;

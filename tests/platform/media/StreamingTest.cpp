@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cmath>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -502,4 +503,59 @@ TEST_F(StreamingTest, TheAccessLogCountsTheVideoFramesLeftOutForLateness) {
         EXPECT_GE(dropped, c.atLeast);
         EXPECT_LE(dropped, c.atMost);
     }
+}
+
+TEST_F(StreamingTest, AMoveToAnotherVariantStartsAnAccessLogEventOfItsOwnAndChangesTheTracks) {
+    std::string playlist = vtest::TestMedia::hls(folder, 4);
+    ASSERT_FALSE(playlist.empty());
+    std::string low = *pf::readTextFile(playlist);
+    std::string high;
+    std::istringstream lines(low);
+    for (std::string line; std::getline(lines, line);) high += line + (line.ends_with(".ts") ? "?variant=high\n" : "\n");
+    ASSERT_TRUE(pf::writeFileAtomically(folder + "/low.m3u8", low));
+    ASSERT_TRUE(pf::writeFileAtomically(folder + "/high.m3u8", high));
+    // The first variant listed is where playback starts; the loopback's speed calls for the other.
+    ASSERT_TRUE(pf::writeFileAtomically(folder + "/master.m3u8",
+                                        std::string("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nlow.m3u8\n"
+                                                    "#EXT-X-STREAM-INF:BANDWIDTH=4000000\nhigh.m3u8\n")));
+    MediaFileServer server(folder);
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/master.m3u8"))));
+    auto recorder = pf::make<MediaRecorder>();
+    recorder->observe(item.get(), "tracks");
+    ASSERT_TRUE(playToEnd(item)) << (item->error() ? item->error()->description() : "timed out");
+    vtest::runMainLoopUntil([] { return false; }, 0.5);  // the last transfers are noted
+    recorder->stop();
+
+    // The variants in the order the demuxer moved between them (it may move back when a
+    // transfer is slow), with the segments fetched in each.
+    std::vector<double> variants;
+    std::vector<size_t> segments;
+    for (const auto& r : server.requests()) {
+        double bitrate = r.target == "/low.m3u8" ? 100000 : r.target == "/high.m3u8" ? 4000000 : 0;
+        if (bitrate && (variants.empty() || variants.back() != bitrate)) {
+            variants.push_back(bitrate);
+            segments.push_back(0);
+        }
+        if (r.target.find(".ts") != std::string::npos && !segments.empty()) ++segments.back();
+    }
+    ASSERT_GE(variants.size(), 2u) << "the demuxer never moved to the faster variant";
+
+    auto log = item->accessLog();
+    ASSERT_TRUE(log);
+    ASSERT_EQ(log->events().size(), variants.size());
+    int64_t bytes = 0;
+    double watched = 0;
+    for (size_t i = 0; i < variants.size(); ++i) {
+        const auto& event = log->events()[i];
+        EXPECT_EQ(event->indicatedBitrate, variants[i]) << i;
+        EXPECT_EQ(size_t(event->numberOfSegmentsDownloaded), segments[i]) << i;
+        EXPECT_EQ(event->playbackSessionID, log->events()[0]->playbackSessionID);
+        bytes += event->numberOfBytesTransferred;
+        watched += event->durationWatched;
+    }
+    EXPECT_EQ(uint64_t(bytes), server.bytesSent());
+    EXPECT_NEAR(watched, 4.0, 0.2);
+    // Ready, then each move.
+    EXPECT_EQ(recorder->count("tracks"), variants.size());
+    EXPECT_NE(text(log->extendedLogData()).find("4000000"), std::string::npos);
 }
