@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
+#include "platform/media/AudioSession.h"
 #include "platform/media/MediaCaps.h"
 #include "platform/media/MediaRuntime.h"
 #include "platform/media/MediaLoadContext.h"
@@ -198,6 +199,10 @@ void GstMediaPipeline::setVideoSink(GstElement* sink) {
     if (_playbin && sink) g_object_set(_playbin, "video-sink", sink, nullptr);
 }
 
+void GstMediaPipeline::setAudioSink(GstElement* sink) {
+    if (_playbin && sink) g_object_set(_playbin, "audio-sink", sink, nullptr);
+}
+
 void GstMediaPipeline::prepare() {
     if (!_playbin) {
         Ref<GstMediaPipeline> protectedThis(this);
@@ -221,12 +226,32 @@ int GstMediaPipeline::onBusMessage(void*, GstMessage* message, void* data) {
     int type = GST_MESSAGE_TYPE(message);
     int percent = 0;
     Ref<Error> error;
+    bool lost = false;
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ASYNC_DONE:
     case GST_MESSAGE_EOS:
     case GST_MESSAGE_DURATION_CHANGED: break;
     case GST_MESSAGE_BUFFERING: gst_message_parse_buffering(message, &percent); break;
-    case GST_MESSAGE_ERROR: error = errorFromMessage(message); break;
+    case GST_MESSAGE_ERROR: {
+        error = errorFromMessage(message);
+        // A failure of the audio output (the sound server went, the device was unplugged) is
+        // the output lost, not a fault of the media.
+        GstObject* top = GST_MESSAGE_SRC(message);
+        while (top && GST_OBJECT_PARENT(top)) top = GST_OBJECT_PARENT(top);
+        GstElement* audio = nullptr;
+        if (top && g_object_class_find_property(G_OBJECT_GET_CLASS(top), "audio-sink"))
+            g_object_get(top, "audio-sink", &audio, nullptr);
+        if (audio) {
+            GstObject* from = GST_MESSAGE_SRC(message);
+            lost = from == GST_OBJECT(audio) || gst_object_has_as_ancestor(from, GST_OBJECT(audio));
+            gst_object_unref(audio);
+        }
+        if (lost) {
+            std::string why = error->localizedDescription();
+            error = Error::withDescription(PFMediaErrorDomain, PFMediaErrorDecode, "The audio output was lost: " + why);
+        }
+        break;
+    }
     case GST_MESSAGE_QOS: {
         // The sink counts its own drops (read when asked); the others are decoders that skipped
         // frames to catch up, each reporting its running total.
@@ -249,13 +274,13 @@ int GstMediaPipeline::onBusMessage(void*, GstMessage* message, void* data) {
     }
     default: return G_SOURCE_CONTINUE;
     }
-    RunLoop::performOnMainThread([weak = context->pipeline, type, percent, error] {
-        if (auto self = weak.strongRef()) self->handleMessage(type, percent, error);
+    RunLoop::performOnMainThread([weak = context->pipeline, type, percent, error, lost] {
+        if (auto self = weak.strongRef()) self->handleMessage(type, percent, error, lost);
     });
     return G_SOURCE_CONTINUE;
 }
 
-void GstMediaPipeline::handleMessage(int type, int percent, Ref<Error> error) {
+void GstMediaPipeline::handleMessage(int type, int percent, Ref<Error> error, bool outputLost) {
     if (!_client || !_playbin) return;
     Ref<GstMediaPipeline> protectedThis(this);
     switch (type) {
@@ -268,7 +293,11 @@ void GstMediaPipeline::handleMessage(int type, int percent, Ref<Error> error) {
         }
         break;
     case GST_MESSAGE_EOS: _client->pipelineDidReachEnd(); break;
-    case GST_MESSAGE_ERROR: _client->pipelineDidFail(error); break;
+    case GST_MESSAGE_ERROR:
+        // The session hears first: its users set the output up again before the item's failure.
+        if (outputLost) AudioSession::sharedInstance()->mediaServicesWereReset();
+        if (_client) _client->pipelineDidFail(error);
+        break;
     case GST_MESSAGE_DURATION_CHANGED: {
         gint64 duration = 0;
         if (_ready && gst_element_query_duration(_playbin, GST_FORMAT_TIME, &duration))

@@ -34,6 +34,8 @@ public:
     // Where video frames go: a sink element the caller made (an appsink of a layer); null for
     // the null sink. Takes effect before prepare().
     void setVideoSink(GstElement* sink);
+    // Where audio goes in place of the shared sink choice; takes effect before prepare().
+    void setAudioSink(GstElement* sink);
     Ref<MediaLoadContext> loadContext() const override { return _loadContext; }
     int64_t droppedVideoFrames() const override;
 
@@ -45,7 +47,7 @@ private:
     GstElement* makeFrameSink();
     static void takeFrame(FrameSlot* slot, GstSample* sample);
     static int onBusMessage(void* bus, GstMessage* message, void* data);
-    void handleMessage(int type, int percent, Ref<Error> error);
+    void handleMessage(int type, int percent, Ref<Error> error, bool outputLost);
     void becomeReady();
     void applyState();
 

@@ -147,6 +147,7 @@ void PFPlayerItem::attachToPlayer(PFPlayer* player) {
 void PFPlayerItem::prepareForPlayback() {
     if (_pipeline || _status == PFPlayerItemStatusFailed) return;
     _pipeline = pf::MediaPipeline::make(this, this);
+    _failedToPlayToEnd = false;
     if (!_pipeline) {
         fail(pf::Error::withDescription(PFMediaErrorDomain, PFMediaErrorNotPlayable, "The media cannot be played here."));
         return;
@@ -234,6 +235,10 @@ void PFPlayerItem::pipelineDidBecomeReady(pf::MediaTime duration, std::vector<pf
 void PFPlayerItem::fail(pf::Ref<pf::Error> error) {
     pf::Ref<PFPlayerItem> protectedThis(this);
     if (_status == PFPlayerItemStatusReadyToPlay) {
+        // One breakage makes the engine report several errors (the element, then the stream it
+        // starves); the item failed to play to its end once.
+        if (_failedToPlayToEnd) return;
+        _failedToPlayToEnd = true;
         pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
             PFPlayerItemFailedToPlayToEndTimeNotification, this,
             pf::Value::dictionary({{PFPlayerItemFailedToPlayToEndTimeErrorKey, pf::Ref<pf::Object>(error)}}));

@@ -212,6 +212,7 @@ private:
     bool _playing = false;
     double _rate = 0;
     bool _ended = false;
+    bool _failedToPlayToEnd = false;  // by the engine of now
 
     std::optional<pf::MediaTime> _pendingSeekTime;
     pf::MediaTime _pendingBefore, _pendingAfter;
