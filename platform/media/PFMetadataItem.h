@@ -49,7 +49,8 @@ public:
     void setDuration(pf::MediaTime duration) { _duration = duration; }
     void setExtraAttributes(pf::Value attributes) { _extraAttributes = std::move(attributes); }
 
-    // Only "value" is a key here.
+    // The keys are "value" and its typed readings "stringValue", "numberValue", "dataValue" and
+    // "dateValue" (null when the value is of another type); all come with the item.
     void loadValuesAsynchronouslyForKeysCompletionHandler(const std::vector<std::string>& keys,
                                                           std::function<void()> completion);
     int statusOfValueForKeyError(const std::string& key, pf::Ref<pf::Error>* error = nullptr) const;

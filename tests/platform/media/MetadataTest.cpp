@@ -72,3 +72,27 @@ TEST(Metadata, AnM4ATitleIsAStoreFormatItem) {
     EXPECT_EQ(titles[0]->stringValue(), "Song Title");
     EXPECT_EQ(titles[0]->commonKey(), PFMetadataCommonKeyTitle);
 }
+
+TEST(Metadata, TypedReadingsOfAValueAreNullForValuesOfOtherTypes) {
+    struct Case {
+        pf::Value value;
+        const char* loadedAs;  // the one typed key that answers it
+    };
+    const Case cases[] = {
+        {pf::Value("T"), "stringValue"},
+        {pf::Value(int64_t(1)), "numberValue"},
+        {pf::Value(pf::Bytes{0, 0, 0, 1}), "dataValue"},
+        {pf::Value(pf::Date::dateWithTimeIntervalSince1970(1e9)), "dateValue"},
+    };
+    for (const auto& c : cases) {
+        auto item = pf::make<PFMetadataItem>(pf::Value("KEY"), PFMetadataKeySpaceID3, c.value);
+        for (const char* key : {"stringValue", "numberValue", "dataValue", "dateValue"}) {
+            EXPECT_EQ(item->statusOfValueForKeyError(key), PFKeyValueStatusLoaded) << key;
+            EXPECT_EQ(item->valueForKey(key), std::string(key) == c.loadedAs ? c.value : pf::Value()) << c.loadedAs << " " << key;
+        }
+    }
+    auto item = pf::make<PFMetadataItem>(pf::Value("KEY"), PFMetadataKeySpaceID3, pf::Value("T"));
+    pf::Ref<pf::Error> error;
+    EXPECT_EQ(item->statusOfValueForKeyError("duration", &error), PFKeyValueStatusFailed);
+    EXPECT_TRUE(error);
+}
