@@ -65,7 +65,7 @@ private:
 //
 // Observable keys: "status", "duration", "tracks", "hasEnabledVideo", "playbackLikelyToKeepUp",
 // "playbackBufferFull", "playbackBufferEmpty", "loadedTimeRanges", "seekableTimeRanges",
-// "timedMetadata", "canPlayFastForward", "presentationSize".
+// "timedMetadata", "canPlayFastForward".
 class PFPlayerItem final : public pf::Object, public pf::KeyValueObserving, private pf::MediaPipelineClient {
 public:
     static pf::Ref<PFPlayerItem> playerItemWithAsset(pf::Ref<PFAsset> asset);
