@@ -94,6 +94,7 @@ void PFPlayerItem::seekToTimeToleranceBeforeToleranceAfterCompletionHandler(pf::
     }
     _seekCompletion = std::move(completion);
     _ended = false;
+    _shownMetadataTime.reset();  // from the new position on, the stream's tags count again
     if (_status != PFPlayerItemStatusReadyToPlay || !_pipeline) {
         _pendingSeekTime = time;
         _pendingBefore = before;
@@ -419,10 +420,17 @@ void PFPlayerItem::updateTimedMetadata() {
                                     [](double time, const PendingMetadata& p) { return time < p.time; });
     if (reached != _pendingMetadata.begin()) {
         pf::Ref<PFPlayerItem> protectedThis(this);
-        pf::Value items = pf::Value::array();
-        for (const auto& item : std::prev(reached)->items) items.append(pf::Ref<pf::Object>(item));
-        _pendingMetadata.erase(_pendingMetadata.begin(), reached);
-        changeValueForKey("timedMetadata", [&] { _timedMetadata = std::move(items); });
+        const PendingMetadata& latest = *std::prev(reached);
+        // A tag of a time already passed by the one shown (a segment loaded again) changes nothing.
+        if (!_shownMetadataTime || latest.time > *_shownMetadataTime) {
+            _shownMetadataTime = latest.time;
+            pf::Value items = pf::Value::array();
+            for (const auto& item : latest.items) items.append(pf::Ref<pf::Object>(item));
+            _pendingMetadata.erase(_pendingMetadata.begin(), reached);
+            changeValueForKey("timedMetadata", [&] { _timedMetadata = std::move(items); });
+        } else {
+            _pendingMetadata.erase(_pendingMetadata.begin(), reached);
+        }
     }
     if (_pendingMetadata.empty()) {
         if (_metadataTimer) _metadataTimer->invalidate();

@@ -247,6 +247,7 @@ private:
     };
     std::vector<PendingMetadata> _pendingMetadata;  // by time, not yet reached
     size_t _notedTimedTags = 0;
+    std::optional<double> _shownMetadataTime;  // of the tag timedMetadata holds
     mutable int64_t _droppedVideoFrames = -1;
     pf::Ref<pf::Timer> _metadataTimer;
 };
