@@ -559,3 +559,22 @@ TEST_F(StreamingTest, AMoveToAnotherVariantStartsAnAccessLogEventOfItsOwnAndChan
     EXPECT_EQ(recorder->count("tracks"), variants.size());
     EXPECT_NE(text(log->extendedLogData()).find("4000000"), std::string::npos);
 }
+
+TEST_F(StreamingTest, TheTagThatOpensASegmentOfPackedAudioIsTimedAtTheSegmentsStart) {
+    auto title = [](const std::string& text) { return vtest::id3Tag(vtest::id3Frame("TIT2", std::string(1, '\0') + text)); };
+    ASSERT_FALSE(vtest::hlsPackedAudioWithID3(folder, {title("One"), "", title("Three")}).empty());
+    MediaFileServer server(folder);
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/media.m3u8"))));
+    auto watcher = pf::make<TimedMetadataWatcher>(item.get());
+    watcher->start();
+    ASSERT_TRUE(playToEnd(item)) << (item->error() ? item->error()->description() : "timed out");
+    vtest::runMainLoopUntil([&] { return watcher->changes().size() >= 2; }, 5);
+    watcher->stop();
+    const auto& changes = watcher->changes();
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(titleOf(changes[0].items), "One");
+    EXPECT_NEAR(changes[0].items[0]->time().seconds(), 0.0, 1e-6);
+    EXPECT_EQ(titleOf(changes[1].items), "Three");
+    EXPECT_NEAR(changes[1].items[0]->time().seconds(), 2.0, 1e-6);
+    EXPECT_GE(changes[1].position, 2.0 - 0.1);
+}

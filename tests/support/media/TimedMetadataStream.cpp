@@ -172,24 +172,57 @@ std::vector<std::string> adtsFrames(const std::string& aac, int* sampleRate) {
     return frames;
 }
 
-std::string hlsWithTimedID3(const std::string& folder, int seconds,
-                            const std::vector<std::pair<double, std::string>>& tags, double clockStart) {
+namespace {
+
+// `seconds` of AAC sine as ADTS frames, made by ffmpeg in `folder`; none when it failed.
+std::vector<std::string> sineFrames(const std::string& folder, int seconds, int* rate) {
     std::string aacPath = folder + "/audio.aac";
     std::string output;
     if (!TestMedia::run("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds) +
                             " -c:a aac -f adts '" + aacPath + "'",
                         &output)) {
         std::fprintf(stderr, "ffmpeg failed: %s\n", output.c_str());
-        return "";
+        return {};
     }
     std::ifstream in(aacPath, std::ios::binary);
     std::stringstream aac;
     aac << in.rdbuf();
+    return adtsFrames(aac.str(), rate);
+}
+
+const char* const kPlaylistHead = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+
+}  // namespace
+
+std::string hlsPackedAudioWithID3(const std::string& folder, const std::vector<std::string>& segmentTags) {
+    int seconds = int(segmentTags.size());
     int rate = 44100;
-    std::vector<std::string> frames = adtsFrames(aac.str(), &rate);
+    std::vector<std::string> frames = sineFrames(folder, seconds, &rate);
+    if (frames.empty()) return "";
+    std::string playlist = kPlaylistHead;
+    size_t next = 0;
+    for (int segment = 0; segment < seconds; ++segment) {
+        std::string body = segmentTags[size_t(segment)];
+        for (; next < frames.size(); ++next) {
+            if (double(next) * 1024 / rate >= segment + 1 && segment + 1 < seconds) break;
+            body += frames[next];
+        }
+        std::string name = "seg" + std::to_string(segment) + ".aac";
+        std::ofstream(folder + "/" + name, std::ios::binary) << body;
+        playlist += "#EXTINF:1.000000,\n" + name + "\n";
+    }
+    playlist += "#EXT-X-ENDLIST\n";
+    std::ofstream(folder + "/media.m3u8") << playlist;
+    return folder + "/media.m3u8";
+}
+
+std::string hlsWithTimedID3(const std::string& folder, int seconds,
+                            const std::vector<std::pair<double, std::string>>& tags, double clockStart) {
+    int rate = 44100;
+    std::vector<std::string> frames = sineFrames(folder, seconds, &rate);
     if (frames.empty()) return "";
 
-    std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+    std::string playlist = kPlaylistHead;
     size_t next = 0;
     for (int segment = 0; segment < seconds; ++segment) {
         TransportStreamWriter writer;

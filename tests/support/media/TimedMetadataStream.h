@@ -42,4 +42,8 @@ std::vector<std::string> adtsFrames(const std::string& aac, int* sampleRate);
 std::string hlsWithTimedID3(const std::string& folder, int seconds,
                             const std::vector<std::pair<double, std::string>>& tags, double clockStart = 10);
 
+// The same as packed audio: 1 s segments "seg0.aac" … of ADTS frames, each opened by its tag
+// of `segmentTags` (none where it is empty).
+std::string hlsPackedAudioWithID3(const std::string& folder, const std::vector<std::string>& segmentTags);
+
 }  // namespace vtest
