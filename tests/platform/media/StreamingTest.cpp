@@ -417,6 +417,23 @@ private:
     std::vector<Change> _changes;
 };
 
+// Plays the stream to its end and answers the changes of its timed metadata.
+std::vector<TimedMetadataWatcher::Change> playWatchingTimedMetadata(const std::string& url, size_t expected) {
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(url)));
+    auto watcher = pf::make<TimedMetadataWatcher>(item.get());
+    watcher->start();
+    bool played = playToEnd(item);
+    EXPECT_TRUE(played) << (item->error() ? item->error()->description() : "timed out");
+    if (played) vtest::runMainLoopUntil([&] { return watcher->changes().size() >= expected; }, 5);
+    watcher->stop();
+    std::vector<TimedMetadataWatcher::Change> changes = watcher->changes();
+    // What the item holds at the end is the last change.
+    if (!changes.empty()) {
+        EXPECT_EQ(PFMetadataItem::itemsOfValue(item->timedMetadata()), changes.back().items);
+    }
+    return changes;
+}
+
 std::string titleOf(const std::vector<pf::Ref<PFMetadataItem>>& items) {
     auto titles = PFMetadataItem::metadataItemsFromArrayWithKeyKeySpace(items, pf::Value("TIT2"), PFMetadataKeySpaceID3);
     return titles.empty() ? "" : titles[0]->stringValue();
@@ -433,14 +450,7 @@ TEST_F(StreamingTest, ID3TagsInTheSegmentsBecomeTheItemsTimedMetadataWhenPlaybac
     std::string damaged = vtest::id3Tag(vtest::id3Frame("TIT2", std::string("\0Lie", 4)), 9000);
     ASSERT_FALSE(vtest::hlsWithTimedID3(folder, 3, {{0.0, first}, {1.2, damaged}, {1.5, second}}).empty());
     MediaFileServer server(folder);
-    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/media.m3u8"))));
-    auto watcher = pf::make<TimedMetadataWatcher>(item.get());
-    watcher->start();
-    ASSERT_TRUE(playToEnd(item)) << (item->error() ? item->error()->description() : "timed out");
-    vtest::runMainLoopUntil([&] { return watcher->changes().size() >= 2; }, 5);
-    watcher->stop();
-
-    const auto& changes = watcher->changes();
+    auto changes = playWatchingTimedMetadata(server.url("/media.m3u8"), 2);
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(titleOf(changes[0].items), "First");
     EXPECT_EQ(titleOf(changes[1].items), "Second");
@@ -458,7 +468,6 @@ TEST_F(StreamingTest, ID3TagsInTheSegmentsBecomeTheItemsTimedMetadataWhenPlaybac
     ASSERT_EQ(priv.size(), 1u);
     EXPECT_EQ(priv[0]->dataValue(), (pf::Bytes{0, 0, 0, 1}));
     EXPECT_EQ(priv[0]->extraAttributes()[PFMetadataExtraAttributeInfoKey].stringValue(), "com.zelto.radio.explicit");
-    EXPECT_EQ(titleOf(PFMetadataItem::itemsOfValue(item->timedMetadata())), "Second");
 }
 
 TEST_F(StreamingTest, TheAccessLogCountsTheVideoFramesLeftOutForLateness) {
@@ -564,13 +573,7 @@ TEST_F(StreamingTest, TheTagThatOpensASegmentOfPackedAudioIsTimedAtTheSegmentsSt
     auto title = [](const std::string& text) { return vtest::id3Tag(vtest::id3Frame("TIT2", std::string(1, '\0') + text)); };
     ASSERT_FALSE(vtest::hlsPackedAudioWithID3(folder, {title("One"), "", title("Three")}).empty());
     MediaFileServer server(folder);
-    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/media.m3u8"))));
-    auto watcher = pf::make<TimedMetadataWatcher>(item.get());
-    watcher->start();
-    ASSERT_TRUE(playToEnd(item)) << (item->error() ? item->error()->description() : "timed out");
-    vtest::runMainLoopUntil([&] { return watcher->changes().size() >= 2; }, 5);
-    watcher->stop();
-    const auto& changes = watcher->changes();
+    auto changes = playWatchingTimedMetadata(server.url("/media.m3u8"), 2);
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(titleOf(changes[0].items), "One");
     EXPECT_NEAR(changes[0].items[0]->time().seconds(), 0.0, 1e-6);

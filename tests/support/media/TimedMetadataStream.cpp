@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace vtest {
@@ -194,21 +195,31 @@ const char* const kPlaylistHead = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURAT
 
 }  // namespace
 
-std::string hlsPackedAudioWithID3(const std::string& folder, const std::vector<std::string>& segmentTags) {
-    int seconds = int(segmentTags.size());
+namespace {
+
+struct TimedFrame {
+    double time;  // seconds into the presentation
+    const std::string* bytes;
+};
+
+// Writes `seconds` of sine as 1 s segments "seg<N>.<extension>", each made by `segment` from
+// its frames, and "media.m3u8" listing them; answers the playlist's path.
+std::string writeSineHLS(const std::string& folder, int seconds, const std::string& extension,
+                         const std::function<std::string(int, const std::vector<TimedFrame>&)>& segment) {
     int rate = 44100;
     std::vector<std::string> frames = sineFrames(folder, seconds, &rate);
     if (frames.empty()) return "";
     std::string playlist = kPlaylistHead;
     size_t next = 0;
-    for (int segment = 0; segment < seconds; ++segment) {
-        std::string body = segmentTags[size_t(segment)];
+    for (int index = 0; index < seconds; ++index) {
+        std::vector<TimedFrame> here;
         for (; next < frames.size(); ++next) {
-            if (double(next) * 1024 / rate >= segment + 1 && segment + 1 < seconds) break;
-            body += frames[next];
+            double t = double(next) * 1024 / rate;
+            if (t >= index + 1 && index + 1 < seconds) break;
+            here.push_back({t, &frames[next]});
         }
-        std::string name = "seg" + std::to_string(segment) + ".aac";
-        std::ofstream(folder + "/" + name, std::ios::binary) << body;
+        std::string name = "seg" + std::to_string(index) + "." + extension;
+        std::ofstream(folder + "/" + name, std::ios::binary) << segment(index, here);
         playlist += "#EXTINF:1.000000,\n" + name + "\n";
     }
     playlist += "#EXT-X-ENDLIST\n";
@@ -216,39 +227,36 @@ std::string hlsPackedAudioWithID3(const std::string& folder, const std::vector<s
     return folder + "/media.m3u8";
 }
 
+}  // namespace
+
+std::string hlsPackedAudioWithID3(const std::string& folder, const std::vector<std::string>& segmentTags) {
+    return writeSineHLS(folder, int(segmentTags.size()), "aac", [&](int index, const std::vector<TimedFrame>& frames) {
+        std::string body = segmentTags[size_t(index)];
+        for (const auto& frame : frames) body += *frame.bytes;
+        return body;
+    });
+}
+
 std::string hlsWithTimedID3(const std::string& folder, int seconds,
                             const std::vector<std::pair<double, std::string>>& tags, double clockStart) {
-    int rate = 44100;
-    std::vector<std::string> frames = sineFrames(folder, seconds, &rate);
-    if (frames.empty()) return "";
-
-    std::string playlist = kPlaylistHead;
-    size_t next = 0;
-    for (int segment = 0; segment < seconds; ++segment) {
+    return writeSineHLS(folder, seconds, "ts", [&](int index, const std::vector<TimedFrame>& frames) {
         TransportStreamWriter writer;
         writer.writeTables();
         std::vector<std::pair<double, std::string>> here;
         for (const auto& tag : tags)
-            if (tag.first >= segment && (tag.first < segment + 1 || segment + 1 == seconds)) here.push_back(tag);
+            if (tag.first >= index && (tag.first < index + 1 || index + 1 == seconds)) here.push_back(tag);
         size_t written = 0;
         auto writeTag = [&] {
             writer.writeMetadata(here[written].second, uint64_t((clockStart + here[written].first) * 90000));
             ++written;
         };
-        for (; next < frames.size(); ++next) {
-            double t = double(next) * 1024 / rate;
-            if (t >= segment + 1 && segment + 1 < seconds) break;
-            while (written < here.size() && here[written].first <= t) writeTag();
-            writer.writeAudioFrame(frames[next], uint64_t((clockStart + t) * 90000));
+        for (const auto& frame : frames) {
+            while (written < here.size() && here[written].first <= frame.time) writeTag();
+            writer.writeAudioFrame(*frame.bytes, uint64_t((clockStart + frame.time) * 90000));
         }
         while (written < here.size()) writeTag();
-        std::string name = "seg" + std::to_string(segment) + ".ts";
-        std::ofstream(folder + "/" + name, std::ios::binary) << writer.take();
-        playlist += "#EXTINF:1.000000,\n" + name + "\n";
-    }
-    playlist += "#EXT-X-ENDLIST\n";
-    std::ofstream(folder + "/media.m3u8") << playlist;
-    return folder + "/media.m3u8";
+        return writer.take();
+    });
 }
 
 }  // namespace vtest
