@@ -267,7 +267,10 @@ void PFPlayerItem::pipelineBufferingChanged(int percent) {
     bool wasLikely = _likelyToKeepUp;
     setBufferFlags(percent >= 100, percent >= 100, percent <= 0);
     if (wasLikely && !_likelyToKeepUp && _rate != 0 && !_ended) {
-        ++_stallCount;
+        // A stall belongs to the variant that was playing.
+        size_t variant = _notedVariants > 0 ? _notedVariants - 1 : 0;
+        if (_stallsInVariant.size() <= variant) _stallsInVariant.resize(variant + 1, 0);
+        ++_stallsInVariant[variant];
         pf::NotificationCenter::defaultCenter()->postNotificationNameObject(PFPlayerItemPlaybackStalledNotification, this);
     }
 }
@@ -463,12 +466,10 @@ pf::Ref<PFPlayerItemAccessLog> PFPlayerItem::accessLog() const {
         event->playbackStartDate = _playbackStartDate == pf::Date() ? pf::Date::now() : _playbackStartDate;
         event->playbackType = facts.sawMediaPlaylist ? (facts.endList ? "VOD" : "LIVE") : "FILE";
         event->indicatedBitrate = period.indicatedBitrate;
-        // What happened once belongs to the first variant, what goes on to the one playing now.
+        // The start belongs to the first variant; the engine counts frames for all of them.
         if (index == 0) event->startupTime = _startupTime;
-        if (last) {
-            event->numberOfStalls = _stallCount;
-            event->numberOfDroppedVideoFrames = int(_droppedVideoFrames);
-        }
+        if (index < _stallsInVariant.size()) event->numberOfStalls = _stallsInVariant[index];
+        if (last) event->numberOfDroppedVideoFrames = int(_droppedVideoFrames);
         std::vector<double> rates;
         for (const auto* t : period.transfers) {
             ++event->numberOfMediaRequests;

@@ -226,7 +226,7 @@ private:
     double _preparedAt = 0;
     double _startupTime = 0;
     pf::Date _playbackStartDate;
-    int _stallCount = 0;
+    std::vector<int> _stallsInVariant;  // by access-log event
     bool _openEnded = false;  // a playlist without its end: duration indefinite
     size_t _notedTransfers = 0;
     size_t _notedErrors = 0;

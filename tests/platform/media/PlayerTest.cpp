@@ -6,7 +6,9 @@
 #include "platform/media/PFAssetTrack.h"
 #include "platform/media/PFMetadataItem.h"
 #include "platform/media/PFPlayer.h"
+#include "platform/media/MediaLoadContext.h"
 #include "platform/media/PFPlayerItem.h"
+#include "platform/media/PFPlayerItemLog.h"
 #include "platform/media/PFQueuePlayer.h"
 #include "platform/media/PFURLAsset.h"
 #include "tests/platform/media/MediaRecorder.h"
@@ -301,6 +303,58 @@ TEST(MediaPlayerFake, ScriptedTimedMetadataArrivesWhenThePositionReachesItAndAnO
     auto items = PFMetadataItem::itemsOfValue(item->timedMetadata());
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->stringValue(), "Again");
+    recorder->stop();
+    player->removeAllItems();
+    pf::Clock::setCurrent(nullptr);
+}
+
+TEST(MediaPlayerFake, EachVariantsAccessLogEventCountsTheStallsWhileItPlayed) {
+    auto clock = pf::ManualClock::install();
+    vtest::FakeMediaPipeline::Install fakes;
+    pf::URL master = pf::URL::URLWithString("http://127.0.0.1:9/master.m3u8");
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(master));
+    auto recorder = pf::make<MediaRecorder>();
+    auto player = PFQueuePlayer::queuePlayerWithItems({item});
+    player->play();
+    auto fake = fakes.made().at(0);
+    fake->becomeReady(pf::MediaTime::makeWithSeconds(10));
+    recorder->observe(item.get(), "tracks");
+    auto loads = fake->loadContext();
+    auto load = [&](const std::string& path, bool playlist) {
+        pf::MediaLoadContext::Transfer transfer;
+        transfer.url = master.resolve(path);
+        transfer.bytes = 1000;
+        transfer.seconds = 0.01;
+        transfer.isPlaylist = playlist;
+        transfer.serverAddress = "127.0.0.1";
+        transfer.statusCode = 200;
+        loads->noteTransfer(transfer);
+        fake->loadsChanged();
+    };
+    (void)loads->readPlaylist(master, "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nlow.m3u8\n"
+                                      "#EXT-X-STREAM-INF:BANDWIDTH=900000\nhigh.m3u8\n");
+    load("master.m3u8", true);
+    load("low.m3u8", true);
+    load("low0.ts", false);
+    fake->buffer(20);
+    fake->buffer(100);
+    load("high.m3u8", true);
+    load("high1.ts", false);
+    load("high2.ts", false);
+    for (int i = 0; i < 2; ++i) {
+        fake->buffer(20);
+        fake->buffer(100);
+    }
+    auto log = item->accessLog();
+    ASSERT_TRUE(log);
+    ASSERT_EQ(log->events().size(), 2u);
+    EXPECT_EQ(log->events()[0]->indicatedBitrate, 100000);
+    EXPECT_EQ(log->events()[0]->numberOfStalls, 1);
+    EXPECT_EQ(log->events()[0]->numberOfSegmentsDownloaded, 1);
+    EXPECT_EQ(log->events()[1]->indicatedBitrate, 900000);
+    EXPECT_EQ(log->events()[1]->numberOfStalls, 2);
+    EXPECT_EQ(log->events()[1]->numberOfSegmentsDownloaded, 2);
+    EXPECT_EQ(recorder->count("tracks"), 1u);  // the move
     recorder->stop();
     player->removeAllItems();
     pf::Clock::setCurrent(nullptr);

@@ -61,6 +61,10 @@ void FakeMediaPipeline::carryTimedMetadata(double time, const std::string& id3Ta
     std::vector<std::pair<pf::Bytes, std::optional<double>>> tags;
     tags.emplace_back(pf::Bytes(id3Tag.begin(), id3Tag.end()), time);
     _loads->noteTimedMetadata(pf::URL(), std::move(tags), 0.0);  // the stream's clock is the item's
+    loadsChanged();
+}
+
+void FakeMediaPipeline::loadsChanged() {
     if (_client) _client->pipelineLoadsChanged();
 }
 

@@ -36,6 +36,8 @@ public:
     // the item's timed metadata when the position reaches it.
     void carryTimedMetadata(double time, const std::string& id3Tag);
     void setDroppedVideoFrames(int64_t count) { _dropped = count; }
+    // The item hears that loadContext() noted loads (transfers, playlists) the test put there.
+    void loadsChanged();
     // `event` runs `seconds` from now on the clock in place.
     void after(double seconds, std::function<void(FakeMediaPipeline&)> event);
 
