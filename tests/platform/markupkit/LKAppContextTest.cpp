@@ -1,0 +1,429 @@
+#include "platform/markupkit/LKAppContext.h"
+
+#include "platform/foundation/Thread.h"
+#include "platform/markupkit/LKAppDataStorage.h"
+#include "platform/markupkit/LKAppDocument.h"
+#include "platform/markupkit/LKElementClasses.h"
+#include "platform/markupkit/LKJSLumoraStore.h"
+#include "platform/markupkit/LKScriptContext.h"
+#include "tests/platform/markupkit/MarkupKitTestSupport.h"
+#include "tests/platform/services/JavaScriptTestSupport.h"
+#include "tests/support/LoopbackHTTPServer.h"
+#include "tests/support/TestRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+namespace {
+
+using krxjstest::runMainUntil;
+
+class TestApplication : public pf::Object, public LKApplication {
+public:
+    pf::URL url;
+    pf::Value launchParams;
+    bool ignoreValidation = false;
+    pf::Ref<LKAppDataStorage> storage;
+
+    pf::URL appJSURL() const override { return url; }
+    pf::Value appLaunchParams() const override { return launchParams; }
+    pf::Ref<LKAppDataStorage> localStorage() const override { return storage; }
+    bool shouldIgnoreJSValidation() const override { return ignoreValidation; }
+};
+
+// Records every call the kit makes of the shell, and on which thread.
+class RecordingShell : public pf::Object,
+                       public LKAppContextDelegate,
+                       public LKAppNavigationController,
+                       public LKAppDeviceConfig {
+public:
+    std::string prelude;
+    bool refuseDocuments = false;
+    std::vector<pf::Ref<LKAppDocument>> pushed;
+    pf::Ref<pf::Error> failure;
+    bool started = false;
+    bool stopped = false;
+    bool offMainCall = false;
+
+    std::vector<std::string> calls() {
+        std::lock_guard lock(_lock);
+        return _calls;
+    }
+    void record(const std::string& call) {
+        if (!pf::Thread::isMainThread() && call.rfind("fail", 0) != 0) offMainCall = true;
+        std::lock_guard lock(_lock);
+        _calls.push_back(call);
+    }
+
+    pf::IRef<LKAppDeviceConfig> deviceConfigForContext(LKAppContext*) override {
+        return pf::IRef<LKAppDeviceConfig>(pf::Ref<RecordingShell>(this));
+    }
+    pf::IRef<LKAppNavigationController> navigationControllerForContext(LKAppContext*) override {
+        return pf::IRef<LKAppNavigationController>(pf::Ref<RecordingShell>(this));
+    }
+    void appContextDidStartWithOptions(LKAppContext*, const pf::Value&) override {
+        record("didStart");
+        started = true;
+    }
+    void appContextDidFailWithError(LKAppContext*, const pf::Ref<pf::Error>& error) override {
+        record("fail " + std::to_string(error->code()));
+        failure = error;
+    }
+    void appContextDidStopWithOptions(LKAppContext*, const pf::Value&) override {
+        record("didStop");
+        stopped = true;
+    }
+    void appContextEvaluateAppJavaScriptInContext(LKAppContext*, const pf::Ref<LKScriptContext>& script) override {
+        record("evaluateAppJavaScript");
+        if (!prelude.empty()) script->evaluateScript(prelude);
+    }
+    bool appContextValidateDOMDocumentInContextError(LKAppContext*, const pf::Ref<LKAppDocument>&,
+                                                     const pf::Ref<LKScriptContext>&, pf::Ref<pf::Error>* error) override {
+        record("validate");
+        if (refuseDocuments && error) *error = pf::Error::withDescription("Test", 1, "refused by the shell");
+        return !refuseDocuments;
+    }
+
+    void pushDocumentOptions(const pf::Ref<LKAppDocument>& document, const pf::Value&) override {
+        record("push " + document->identifier());
+        pushed.push_back(document);
+    }
+    void insertDocumentBeforeDocumentOptions(const pf::Ref<LKAppDocument>& d, const pf::Ref<LKAppDocument>& b,
+                                             const pf::Value&) override {
+        record("insert " + d->identifier() + " " + b->identifier());
+    }
+    void replaceDocumentWithDocumentOptions(const pf::Ref<LKAppDocument>& d, const pf::Ref<LKAppDocument>& w,
+                                            const pf::Value&) override {
+        record("replace " + d->identifier() + " " + w->identifier());
+    }
+    void popDocument() override { record("pop"); }
+    void popToDocument(const pf::Ref<LKAppDocument>& d) override { record("popTo " + d->identifier()); }
+    void popToRootDocument() override { record("popToRoot"); }
+    void removeDocument(const pf::Ref<LKAppDocument>& d) override { record("remove " + d->identifier()); }
+    void clear() override { record("clear"); }
+    std::vector<pf::Ref<LKAppDocument>> documents() const override { return pushed; }
+
+    std::string systemLanguage() const override { return "de"; }
+
+private:
+    std::mutex _lock;
+    std::vector<std::string> _calls;
+};
+
+// An https server on 127.0.0.1 with a certificate made for the test, trusted by the kit's loads.
+class ScriptServer {
+public:
+    explicit ScriptServer(vtest::TestRoot& root) {
+        const std::string key = root.pathFor("key.pem");
+        _certificate = root.pathFor("cert.pem");
+        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                                 "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + _certificate +
+                                 " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(make.c_str()), 0);
+        _server = std::make_unique<vtest::LoopbackHTTPServer>(
+            [this](const vtest::HTTPRequestRecord& request) {
+                std::lock_guard lock(_lock);
+                auto it = _files.find(request.target);
+                vtest::HTTPReply reply;
+                if (it == _files.end()) {
+                    reply.status = 404;
+                    reply.body = "missing";
+                } else {
+                    reply.headers = {{"Content-Type", "text/javascript"}};
+                    reply.body = it->second;
+                }
+                return reply;
+            },
+            _certificate, key);
+        LKAppContext::setExtraTrustAnchorFile(_certificate);
+    }
+    ~ScriptServer() { LKAppContext::setExtraTrustAnchorFile(""); }
+
+    void serve(const std::string& path, const std::string& body) {
+        std::lock_guard lock(_lock);
+        _files[path] = body;
+    }
+    std::string url(const std::string& path) const { return _server->url(path); }
+    size_t requestCount() const { return _server->requestCount(); }
+
+private:
+    std::string _certificate;
+    std::mutex _lock;
+    std::map<std::string, std::string> _files;
+    std::unique_ptr<vtest::LoopbackHTTPServer> _server;
+};
+
+const char* kDocument =
+    "<document><stackTemplate id=\"s\"><collectionList><shelf><lockup><title>T</title></lockup></shelf>"
+    "</collectionList></stackTemplate></document>";
+
+std::string jsString(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "'";
+}
+
+class LKAppContextTest : public testing::Test {
+protected:
+    void SetUp() override { vtest::registerShellElements(); }
+
+    pf::Ref<LKAppContext> startApp(const std::string& script, const std::string& path = "/a/app.js") {
+        server.serve(path, script);
+        application->url = pf::URL::URLWithString(server.url(path));
+        auto context = LKAppContext::initWithApplicationModeDelegate(pf::IRef<LKApplication>(application), 0,
+                                                                     pf::IWeak<LKAppContextDelegate>(shell));
+        EXPECT_TRUE(context);
+        context->start();
+        return context;
+    }
+    void stopApp(const pf::Ref<LKAppContext>& context) {
+        context->stop();
+        EXPECT_TRUE(runMainUntil([&] { return shell->stopped; }));
+    }
+
+    vtest::TestRoot root;
+    ScriptServer server{root};
+    pf::Ref<TestApplication> application = pf::make<TestApplication>();
+    pf::Ref<RecordingShell> shell = pf::make<RecordingShell>();
+};
+
+TEST_F(LKAppContextTest, RunsThePreludeThenTheScriptThenOnStartWithTheLaunchParameters) {
+    shell->prelude = "var order = ['prelude'];";
+    application->launchParams = pf::Value::dictionary({{"from", "menu"}});
+    auto context = startApp(
+        "order.push('app');"
+        "kit.onStart = function (options) {"
+        "  order.push('start ' + options.from + ' ' + kit.device.systemLanguage);"
+        "  var doc = kit.parse('<document><listTemplate id=\"' + order.join('|') + '\"/></document>');"
+        "  kit.navigation.push(doc);"
+        "};");
+    ASSERT_TRUE(runMainUntil([&] { return shell->started; }));
+    ASSERT_EQ(shell->pushed.size(), 1u);
+    EXPECT_EQ(shell->pushed[0]->identifier(), "prelude|app|start menu de");
+    EXPECT_TRUE(shell->pushed[0]->templateElement()->isKindOfClass(LKListTemplate::elementClass()));
+    EXPECT_EQ(shell->calls(), (std::vector<std::string>{"evaluateAppJavaScript", "validate",
+                                                         "push prelude|app|start menu de", "didStart"}));
+    EXPECT_FALSE(shell->offMainCall);
+    stopApp(context);
+}
+
+TEST_F(LKAppContextTest, NavigationCallsOfOneEvaluationArriveInOrderWithTheirDocumentsBuilt) {
+    auto context = startApp(
+        "kit.onStart = function () {"
+        "  var a = kit.parse(" + jsString(kDocument) + ");"
+        "  var b = kit.parse('<document><listTemplate id=\"b\"/></document>');"
+        "  kit.navigation.push(a); kit.navigation.replace(a, b); kit.navigation.pop();"
+        "  kit.navigation.insert(b, a); kit.navigation.popTo(b); kit.navigation.popToRoot();"
+        "  kit.navigation.remove(b); kit.navigation.clear();"
+        "};");
+    ASSERT_TRUE(runMainUntil([&] { return shell->started; }));
+    auto calls = shell->calls();
+    std::vector<std::string> navigation(calls.begin() + 3, calls.end() - 1);
+    EXPECT_EQ(navigation, (std::vector<std::string>{"push s", "replace s b", "pop", "insert b s", "popTo b",
+                                                    "popToRoot", "remove b", "clear"}));
+    ASSERT_EQ(shell->pushed.size(), 1u);
+    auto stack = shell->pushed[0]->templateElement();
+    EXPECT_EQ(stack->elementType(), 130);
+    auto shelf = pf::dynamicCast<LKCollectionElement>(
+        stack->elementForProperty("collectionList")->elementsForProperty("collections").at(0));
+    ASSERT_TRUE(shelf);
+    EXPECT_EQ(shelf->sections().at(0)->items().at(0)->elementType(), 66);
+    EXPECT_FALSE(shell->offMainCall);
+    stopApp(context);
+}
+
+TEST_F(LKAppContextTest, ARefusedDocumentMakesParseThrowUnlessValidationIsIgnored) {
+    const std::string script =
+        "kit.onStart = function () {"
+        "  try { kit.navigation.push(kit.parse('<document><listTemplate id=\"x\"/></document>')); }"
+        "  catch (e) { kit.navigation.push(kit.parse('<document><listTemplate id=\"' + e.message + '\"/></document>')); }"
+        "};";
+    for (bool ignore : {false, true}) {
+        shell = pf::make<RecordingShell>();
+        shell->refuseDocuments = true;
+        application->ignoreValidation = ignore;
+        auto context = startApp(script);
+        ASSERT_TRUE(runMainUntil([&] { return shell->started || shell->failure; }));
+        if (ignore) {
+            ASSERT_EQ(shell->pushed.size(), 1u);
+            EXPECT_EQ(shell->pushed[0]->identifier(), "x");
+        } else {
+            // The fallback document is refused too, so nothing is pushed and the start fails.
+            EXPECT_TRUE(shell->pushed.empty());
+            ASSERT_TRUE(shell->failure);
+            EXPECT_EQ(shell->failure->code(), kLKAppContextErrorScript);
+            EXPECT_NE(shell->failure->localizedDescription().find("kit.parse: refused by the shell"),
+                      std::string::npos);
+        }
+        stopApp(context);
+    }
+}
+
+TEST_F(LKAppContextTest, ParseThrowsTheReasonForABrokenDocument) {
+    auto context = startApp(
+        "kit.onStart = function () {"
+        "  var reason = '';"
+        "  try { kit.parse('<document><stackTemplate>'); } catch (e) { reason = e.message; }"
+        "  kit.navigation.push(kit.parse('<document><listTemplate id=\"' + (reason.indexOf('kit.parse: ') == 0) + "
+        "'\"/></document>'));"
+        "};");
+    ASSERT_TRUE(runMainUntil([&] { return shell->started; }));
+    ASSERT_EQ(shell->pushed.size(), 1u);
+    EXPECT_EQ(shell->pushed[0]->identifier(), "true");
+    stopApp(context);
+}
+
+TEST_F(LKAppContextTest, FailuresReachTheDelegateWithTheirCode) {
+    struct Case {
+        const char* what;
+        std::string url;  // "" for none; "SERVER:" prefix for a path on the test server
+        std::string script;
+        int64_t code;
+        size_t requests;
+    };
+    const Case cases[] = {
+        {"no URL", "", "", kLKAppContextErrorNoScriptURL, 0},
+        {"http URL", "http://127.0.0.1:1/app.js", "", kLKAppContextErrorURLRefused, 0},
+        {"not found", "SERVER:/missing.js", "", kLKAppContextErrorFetchFailed, 1},
+        {"script error", "SERVER:/bad.js", "1 +", kLKAppContextErrorScript, 1},
+        {"onStart throws", "SERVER:/throws.js", "kit.onStart = function () { throw new Error('boom'); };",
+         kLKAppContextErrorScript, 1},
+    };
+    for (const Case& c : cases) {
+        shell = pf::make<RecordingShell>();
+        shell->prelude = "var evaluated = true;";
+        size_t before = server.requestCount();
+        if (c.url.rfind("SERVER:", 0) == 0) {
+            std::string path = c.url.substr(7);
+            if (!c.script.empty()) server.serve(path, c.script);
+            application->url = pf::URL::URLWithString(server.url(path));
+        } else {
+            application->url = pf::URL::URLWithString(c.url);
+        }
+        auto context = LKAppContext::initWithApplicationModeDelegate(pf::IRef<LKApplication>(application), 0,
+                                                                     pf::IWeak<LKAppContextDelegate>(shell));
+        context->start();
+        ASSERT_TRUE(runMainUntil([&] { return bool(shell->failure); })) << c.what;
+        EXPECT_EQ(shell->failure->domain(), LKAppContextErrorDomain) << c.what;
+        EXPECT_EQ(shell->failure->code(), c.code) << c.what;
+        EXPECT_EQ(server.requestCount() - before, c.requests) << c.what;
+        EXPECT_FALSE(shell->started) << c.what;
+        stopApp(context);
+    }
+    EXPECT_FALSE(LKAppContext::initWithApplicationModeDelegate(pf::IRef<LKApplication>(application), 1,
+                                                               pf::IWeak<LKAppContextDelegate>(shell)));
+}
+
+TEST_F(LKAppContextTest, StopRunsOnStopBeforeTheDelegateHearsOfIt) {
+    auto storage = LKAppDataStorage::initWithFilePathIdentifier(root.pathFor("stop.plist"), "app");
+    application->storage = storage;
+    auto context = startApp(
+        "kit.onStart = function () {};"
+        "kit.onStop = function () { kit.localStorage.setItem('stopped', 'yes'); };");
+    ASSERT_TRUE(runMainUntil([&] { return shell->started; }));
+    EXPECT_FALSE(storage->getItem("stopped"));
+    context->stop();
+    ASSERT_TRUE(runMainUntil([&] { return shell->stopped; }));
+    EXPECT_EQ(storage->getItem("stopped").value_or(""), "yes");
+    EXPECT_EQ(shell->calls().back(), "didStop");
+    EXPECT_FALSE(context->jsContext());
+}
+
+TEST_F(LKAppContextTest, ScriptStorageIsAPrivatePropertyListWithAQuota) {
+    const std::string path = root.pathFor("preferences.plist");
+    application->storage = LKAppDataStorage::initWithFilePathIdentifier(path, "app");
+    auto context = startApp(
+        "kit.onStart = function () {"
+        "  kit.localStorage.setItem('k', 5);"
+        "  var big = new Array(1024 * 1024 + 1).join('x');"
+        "  var reason = '';"
+        "  try { kit.localStorage.setItem('big', big); } catch (e) { reason = e.message; }"
+        "  kit.navigation.push(kit.parse('<document><listTemplate id=\"' + reason + '|' +"
+        "    kit.localStorage.getItem('big') + '|' + kit.localStorage.getItem('k') + '|' + kit.vendorStorage +"
+        "    '\"/></document>'));"
+        "};");
+    ASSERT_TRUE(runMainUntil([&] { return shell->started; }));
+    ASSERT_EQ(shell->pushed.size(), 1u);
+    EXPECT_EQ(shell->pushed[0]->identifier(), "Storage quota exceeded|null|5|null");
+    application->storage->synchronize();
+
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // Another program reads the file.
+    std::string command = "plistutil -i " + path + " -f xml";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string output;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_NE(output.find("<key>k</key>"), std::string::npos) << output;
+    EXPECT_NE(output.find("<string>5</string>"), std::string::npos) << output;
+    EXPECT_EQ(output.find("big"), std::string::npos);
+    stopApp(context);
+
+    // A storage file that does not parse is moved aside, and the storage starts empty.
+    std::ofstream(path) << "not a plist";
+    auto reopened = LKAppDataStorage::initWithFilePathIdentifier(path, "app");
+    EXPECT_FALSE(reopened->getItem("k"));
+    EXPECT_EQ(vtest::readFile(path + ".corrupt"), "not a plist");
+}
+
+class RecordingStore : public LKJSLumoraStore {
+public:
+    using LKJSLumoraStore::LKJSLumoraStore;
+    std::vector<std::pair<std::string, size_t>> exportedMethods() const override { return {{"loadStoreURL", 2}}; }
+    pf::Value callMethod(const std::string& name, const pf::Value::Array& arguments) override {
+        std::lock_guard lock(_lock);
+        calls.push_back(name);
+        received = arguments;
+        return "answered";
+    }
+    std::mutex _lock;
+    std::vector<std::string> calls;
+    pf::Value::Array received;
+};
+
+TEST_F(LKAppContextTest, ScriptObjectsOfTheShellGetTheirArguments) {
+    pf::Ref<RecordingStore> store;
+    struct Installer : RecordingShell {
+        pf::Ref<RecordingStore>* store = nullptr;
+        void appContextEvaluateAppJavaScriptInContext(LKAppContext* context,
+                                                      const pf::Ref<LKScriptContext>& script) override {
+            *store = pf::make<RecordingStore>(pf::Ref<LKAppContext>(context));
+            script->setGlobalObject("lmrs", *store);
+            script->setGlobalFunction("twice", [](JSContextRef js, JSObjectRef, size_t count,
+                                                  const JSValueRef arguments[], JSValueRef*) -> JSValueRef {
+                return JSValueMakeNumber(js, count ? 2 * JSValueToNumber(js, arguments[0], nullptr) : 0);
+            });
+            RecordingShell::appContextEvaluateAppJavaScriptInContext(context, script);
+        }
+    };
+    auto installer = pf::make<Installer>();
+    installer->store = &store;
+    shell = installer;
+    auto context = startApp(
+        "kit.onStart = function () {"
+        "  var answer = lmrs.loadStoreURL('u', true);"
+        "  kit.navigation.push(kit.parse('<document><listTemplate id=\"' + answer + twice(21) + '\"/></document>'));"
+        "};");
+    ASSERT_TRUE(runMainUntil([&] { return shell->started; }));
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->calls, std::vector<std::string>{"loadStoreURL"});
+    EXPECT_EQ(store->received, (pf::Value::Array{"u", true}));
+    EXPECT_EQ(shell->pushed.at(0)->identifier(), "answered42");
+    EXPECT_EQ(store->appContext(), context);
+    stopApp(context);
+}
+
+}  // namespace
