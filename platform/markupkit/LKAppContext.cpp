@@ -10,6 +10,7 @@
 #include "platform/foundation/URLTask.h"
 #include "platform/markupkit/LKAppDataStorage.h"
 #include "platform/markupkit/LKAppDocument.h"
+#include "platform/markupkit/LKDOMBinding.h"
 #include "platform/markupkit/LKScriptContext.h"
 #include "platform/services/KRXJavaScriptContext.h"
 #include "platform/services/KRXJavaScriptValue.h"
@@ -68,9 +69,7 @@ private:
     std::string _reason;
 };
 
-pf::Ref<LKAppDocument> documentOf(JSContextRef js, JSValueRef value) {
-    return pf::Ref<LKAppDocument>(KRXJSObjectGetPrivate<LKAppDocument>(js, value, nullptr));
-}
+pf::Ref<LKAppDocument> documentOf(JSContextRef js, JSValueRef value) { return LKDOMDocumentOfValue(js, value); }
 
 }  // namespace
 
@@ -172,11 +171,13 @@ void LKAppContext::runScript(std::string script) {
         JSValueRef exception = nullptr;
         KRXJSEvaluateScript(js, script, sourceURL, &exception);
         if (exception) {
+            self->flushChanges();
             self->fail(kLKAppContextErrorScript, KRXYXStringFromException(js, exception));
             return;
         }
         pf::Value launchOptions = self->_application->appLaunchParams();
         KRXJSCallFunctionAtPath(js, "kit.onStart", pf::Value::array({launchOptions}), nullptr, &exception);
+        self->flushChanges();
         if (exception) {
             self->fail(kLKAppContextErrorScript, KRXYXStringFromException(js, exception));
             return;
@@ -198,7 +199,10 @@ void LKAppContext::stop() {
     auto context = _context;
     // destroy() drops blocks not yet started, so the context goes only once onStop has run.
     context->evaluateCompletionHandler(
-        [](JSContextRef js) { KRXJSCallFunctionAtPath(js, "kit.onStop", pf::Value::array(), nullptr, nullptr); },
+        [self](JSContextRef js) {
+            KRXJSCallFunctionAtPath(js, "kit.onStop", pf::Value::array(), nullptr, nullptr);
+            self->flushChanges();
+        },
         [self, context](bool) {
             context->destroy([self] {
                 self->_running = false;
@@ -240,14 +244,57 @@ bool LKAppContext::evaluateDelegateBlockSync(const std::function<void(LKAppConte
 }
 
 void LKAppContext::queueNavigation(std::function<void(LKAppNavigationController&)> call) {
+    _pendingNavigation.push_back(std::move(call));
+}
+
+void LKAppContext::documentChanged(const pf::Ref<LKAppDocument>& document) {
+    for (const auto& changed : _changedDocuments) {
+        if (changed == document) return;
+    }
+    _changedDocuments.push_back(document);
+}
+
+void LKAppContext::flushChanges() {
     pf::Weak<LKAppContext> weakSelf(this);
-    auto context = _context;
-    auto post = [weakSelf, call = std::move(call)] {
+    auto documents = std::move(_changedDocuments);
+    _changedDocuments.clear();
+    std::vector<std::pair<pf::Ref<LKAppDocument>, std::shared_ptr<LKAppDocument::Update>>> updates;
+    for (const auto& document : documents) {
+        if (document->hasChanges()) updates.emplace_back(document, document->takeUpdate());
+    }
+    auto navigation = std::move(_pendingNavigation);
+    _pendingNavigation.clear();
+    if (updates.empty() && navigation.empty()) return;
+    // One block, so that a document's update always comes before the navigation of the same
+    // evaluation.
+    auto post = [weakSelf, updates = std::move(updates), navigation = std::move(navigation)] {
         auto self = weakSelf.strongRef();
         if (!self || !self->_running.load()) return;
-        if (auto navigation = self->_navigation.strongRef()) call(*navigation);
+        for (const auto& [document, update] : updates) document->applyUpdate(*update);
+        auto controller = self->_navigation.strongRef();
+        if (!controller) return;
+        for (const auto& call : navigation) call(*controller);
     };
-    if (context) context->addPostEvaluateBlock(std::move(post));
+    if (_context) {
+        _context->addPostEvaluateBlock(std::move(post));
+    } else {
+        pf::RunLoop::performOnMainThread(std::move(post));
+    }
+}
+
+bool LKAppContext::evaluateInContext(std::function<void(JSContextRef js)> block, std::function<void(bool ran)> completion) {
+    auto context = _context;
+    if (!context || context->isDestroyed()) return false;
+    pf::Ref<LKAppContext> self(this);
+    context->evaluateCompletionHandler(
+        [self, block = std::move(block)](JSContextRef js) {
+            block(js);
+            self->flushChanges();
+        },
+        [completion = std::move(completion)](bool ran) {
+            if (completion) completion(ran);
+        });
+    return true;
 }
 
 JSValueRef LKAppContext::parseDocument(JSContextRef js, size_t count, const JSValueRef arguments[],
@@ -274,11 +321,13 @@ JSValueRef LKAppContext::parseDocument(JSContextRef js, size_t count, const JSVa
         if (!ran) return raise("validation did not answer in time");
         if (!valid) return raise(validationError ? validationError->localizedDescription() : "document refused");
     }
-    return KRXJSObjectMake(js, nullptr, document);
+    document->setAppContext(pf::Ref<LKAppContext>(this));
+    return LKDOMWrapNode(js, document, document->documentNode());
 }
 
 void LKAppContext::installKit(JSContextRef js) {
     pf::Weak<LKAppContext> weakSelf(this);
+    if (auto context = KRXJavaScriptContext::contextFromJSContext(js)) LKDOMInstallClasses(*context);
     JSObjectRef global = JSContextGetGlobalObject(js);
     JSObjectRef kit = JSObjectMake(js, nullptr, nullptr);
     KRXJSSetProperty(js, global, "kit", kit, kJSPropertyAttributeDontDelete, nullptr);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class KRXJavaScriptContext;
 class LKScriptContext;
@@ -50,6 +51,13 @@ public:
     // Answers whether the block ran in time.
     bool evaluateDelegateBlockSync(const std::function<void(LKAppContext* context)>& block);
 
+    // Queues the block on the script's thread; what it changed in documents and the navigation it
+    // asked for then reach the main thread, in that order. The completion (main thread) tells
+    // whether the block ran. NO when the context is gone.
+    bool evaluateInContext(std::function<void(JSContextRef js)> block, std::function<void(bool ran)> completion = nullptr);
+    // Script thread: a document's tree changed.
+    void documentChanged(const pf::Ref<LKAppDocument>& document);
+
     const pf::IRef<LKApplication>& application() const { return _application; }
     pf::Ref<KRXJavaScriptContext> jsContext() const;
     pf::Ref<LKScriptContext> scriptContext() const;
@@ -70,6 +78,8 @@ private:
     void installStorage(JSContextRef js, JSObjectRef kit, const char* name, const pf::Ref<LKAppDataStorage>& storage);
     JSValueRef parseDocument(JSContextRef js, size_t count, const JSValueRef arguments[], JSValueRef* exception);
     void queueNavigation(std::function<void(LKAppNavigationController&)> call);
+    // Script thread, at the end of every evaluation of the kit.
+    void flushChanges();
 
     pf::IRef<LKApplication> _application;
     pf::IWeak<LKAppContextDelegate> _delegate;
@@ -80,4 +90,8 @@ private:
     pf::Ref<KRXJavaScriptContext> _context;  // main thread
     pf::Ref<LKScriptContext> _scriptContext;
     pf::Ref<pf::URLTask> _loadTask;
+
+    // Script thread.
+    std::vector<pf::Ref<LKAppDocument>> _changedDocuments;
+    std::vector<std::function<void(LKAppNavigationController&)>> _pendingNavigation;
 };

@@ -1,5 +1,6 @@
 #include "platform/markupkit/LKViewElement.h"
 
+#include "platform/markupkit/LKAppDocument.h"
 #include "platform/markupkit/LKElementClasses.h"
 
 #include "platform/base/Format.h"
@@ -96,6 +97,23 @@ void LKViewElement::setContents(Contents contents) {
     _text = std::move(contents.text);
     _spanRanges = std::move(contents.spanRanges);
     _documentURL = std::move(contents.documentURL);
+}
+
+void LKViewElement::setNode(const pf::Ref<LKAppDocument>& document, void* node) {
+    _document = document;
+    _node = node;
+}
+
+void LKViewElement::dispatchEventOfTypeCanBubbleIsCancelableExtraInfoCompletionBlock(
+    int64_t type, bool canBubble, bool isCancelable, const pf::Value& extraInfo,
+    std::function<void(bool handled, bool defaultPrevented)> completion) {
+    auto document = _document.strongRef();
+    if (!document) {
+        if (completion) completion(false, false);
+        return;
+    }
+    document->dispatchEventToNode(_node, LKAppDocument::eventNameForType(type), canBubble, isCancelable, extraInfo,
+                                  std::move(completion));
 }
 
 void LKViewElement::setChildren(std::vector<pf::Ref<LKViewElement>> children) { _children = std::move(children); }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class LKAppDocument;
 class LKViewElement;
 
 // How a property's text in the document becomes its value.
@@ -26,6 +27,22 @@ enum class LKPropertyKind {
     Element,      // the first child element of the source name
     Elements,     // every child element of the source name, in order
     Collections,  // the collection children
+};
+
+// What a view element shows of its document element, taken on the script's thread and handed to
+// the main thread as a whole.
+struct LKViewElementContents {
+    std::string name;
+    int64_t type = 0;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::string text;                                    // the text of the element and all below
+    std::vector<std::pair<size_t, size_t>> spanRanges;  // UTF-16 ranges of the span children
+    pf::URL documentURL;
+
+    bool operator==(const LKViewElementContents& other) const {
+        return name == other.name && type == other.type && attributes == other.attributes && text == other.text &&
+               spanRanges == other.spanRanges;
+    }
 };
 
 // One row of a class's property table. The source is the attribute (scalars) or the child element
@@ -88,16 +105,19 @@ public:
 
     std::string description() const override;
 
-    // Filled by the factory as the element is built.
-    struct Contents {
-        std::string name;
-        int64_t type = 0;
-        std::vector<std::pair<std::string, std::string>> attributes;
-        std::string text;                                    // the text of the element and all below
-        std::vector<std::pair<size_t, size_t>> spanRanges;  // UTF-16 ranges of the span children
-        pf::URL documentURL;
-    };
+    // Sends an event to the script's listeners of the element, then of its ancestors when it
+    // bubbles. The completion runs once, on the script's thread, with whether a listener was
+    // called and whether the default was prevented; (NO, NO) when the document or its context is
+    // gone. Event types: 1 play, 2 select, 3 hold, 4 highlight, 17 player session began, 18 ended,
+    // 19 player state change; `extraInfo` becomes the event's detail.
+    void dispatchEventOfTypeCanBubbleIsCancelableExtraInfoCompletionBlock(
+        int64_t type, bool canBubble, bool isCancelable, const pf::Value& extraInfo,
+        std::function<void(bool handled, bool defaultPrevented)> completion);
+
+    using Contents = LKViewElementContents;
     void setContents(Contents contents);
+    // The document element the view element stands for, in the document that holds it.
+    void setNode(const pf::Ref<LKAppDocument>& document, void* node);
     void setChildren(std::vector<pf::Ref<LKViewElement>> children);
     void setParent(const pf::Ref<LKViewElement>& parent) { _parent = parent; }
     void setUpdateType(int64_t updateType) { _updateType = updateType; }
@@ -116,6 +136,8 @@ private:
     std::vector<std::pair<size_t, size_t>> _spanRanges;
     pf::URL _documentURL;
     pf::Weak<LKViewElement> _parent;
+    pf::Weak<LKAppDocument> _document;
+    void* _node = nullptr;
     std::vector<pf::Ref<LKViewElement>> _children;
 
     mutable std::mutex _storageLock;

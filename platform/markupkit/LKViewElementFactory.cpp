@@ -18,16 +18,15 @@ std::string nodeText(xmlNode* node) {
     return text;
 }
 
-// The element's whole text, with the UTF-16 range each span child covers in it.
-void collectText(xmlNode* node, LKViewElement::Contents& contents) {
+// The element's own text with the UTF-16 range each span child covers in it. Text of other
+// element children belongs to them, so that a change below an element is not its own change.
+void collectText(xmlNode* node, LKViewElementContents& contents) {
     for (xmlNode* child = node->children; child; child = child->next) {
         if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
             contents.text += reinterpret_cast<const char*>(child->content ? child->content : BAD_CAST "");
-        } else if (child->type == XML_ELEMENT_NODE) {
+        } else if (child->type == XML_ELEMENT_NODE && nodeName(child) == LKSpanElementName) {
             std::string text = nodeText(child);
-            if (nodeName(child) == LKSpanElementName) {
-                contents.spanRanges.emplace_back(pf::utf16Length(contents.text), pf::utf16Length(text));
-            }
+            contents.spanRanges.emplace_back(pf::utf16Length(contents.text), pf::utf16Length(text));
             contents.text += text;
         }
     }
@@ -58,8 +57,8 @@ int64_t LKViewElementFactory::elementTypeForElementName(const std::string& name)
     return it == _registrations.end() ? 0 : it->second.type;
 }
 
-pf::Ref<LKViewElement> LKViewElementFactory::viewElementForNode(xmlNode* node, const pf::URL& documentURL) const {
-    LKViewElement::Contents contents;
+LKViewElementContents LKViewElementFactory::contentsForNode(xmlNode* node, const pf::URL& documentURL) const {
+    LKViewElementContents contents;
     contents.name = nodeName(node);
     contents.type = elementTypeForElementName(contents.name);
     contents.documentURL = documentURL;
@@ -70,16 +69,13 @@ pf::Ref<LKViewElement> LKViewElementFactory::viewElementForNode(xmlNode* node, c
         xmlFree(value);
     }
     collectText(node, contents);
+    return contents;
+}
 
-    pf::Ref<LKViewElement> element = classForElementName(contents.name).make();
-    element->setContents(std::move(contents));
-    std::vector<pf::Ref<LKViewElement>> children;
+std::vector<xmlNode*> LKViewElementFactory::viewChildrenOfNode(xmlNode* node) {
+    std::vector<xmlNode*> children;
     for (xmlNode* child = node->children; child; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE || nodeName(child) == LKSpanElementName) continue;
-        pf::Ref<LKViewElement> viewChild = viewElementForNode(child, documentURL);
-        viewChild->setParent(element);
-        children.push_back(std::move(viewChild));
+        if (child->type == XML_ELEMENT_NODE && nodeName(child) != LKSpanElementName) children.push_back(child);
     }
-    element->setChildren(std::move(children));
-    return element;
+    return children;
 }

@@ -6,6 +6,9 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#include "platform/markupkit/LKViewElement.h"
 
 namespace pf {
 class URL;
@@ -25,9 +28,11 @@ public:
     const LKViewElementClass& classForElementName(const std::string& name) const;
     int64_t elementTypeForElementName(const std::string& name) const;
 
-    // The view element of a document element and of everything below it; span children are part
-    // of their text. URL properties resolve against `documentURL`.
-    pf::Ref<LKViewElement> viewElementForNode(_xmlNode* node, const pf::URL& documentURL) const;
+    // What a view element shows of one document element: its name, type, attributes and text
+    // (span children are part of the text). URL properties resolve against `documentURL`.
+    LKViewElementContents contentsForNode(_xmlNode* node, const pf::URL& documentURL) const;
+    // The element children that become view elements.
+    static std::vector<_xmlNode*> viewChildrenOfNode(_xmlNode* node);
 
 private:
     struct Registration {
