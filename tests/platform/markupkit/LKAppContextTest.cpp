@@ -6,6 +6,7 @@
 #include "platform/markupkit/LKElementClasses.h"
 #include "platform/markupkit/LKJSLumoraStore.h"
 #include "platform/markupkit/LKScriptContext.h"
+#include "tests/platform/markupkit/AppContextDoubles.h"
 #include "tests/platform/markupkit/MarkupKitTestSupport.h"
 #include "tests/platform/services/JavaScriptTestSupport.h"
 #include "tests/support/LoopbackHTTPServer.h"
@@ -24,176 +25,29 @@ namespace {
 
 using krxjstest::runMainUntil;
 
-class TestApplication : public pf::Object, public LKApplication {
-public:
-    pf::URL url;
-    pf::Value launchParams;
-    bool ignoreValidation = false;
-    pf::Ref<LKAppDataStorage> storage;
-
-    pf::URL appJSURL() const override { return url; }
-    pf::Value appLaunchParams() const override { return launchParams; }
-    pf::Ref<LKAppDataStorage> localStorage() const override { return storage; }
-    bool shouldIgnoreJSValidation() const override { return ignoreValidation; }
-};
-
-// Records every call the kit makes of the shell, and on which thread.
-class RecordingShell : public pf::Object,
-                       public LKAppContextDelegate,
-                       public LKAppNavigationController,
-                       public LKAppDeviceConfig {
-public:
-    std::string prelude;
-    bool refuseDocuments = false;
-    std::vector<pf::Ref<LKAppDocument>> pushed;
-    pf::Ref<pf::Error> failure;
-    bool started = false;
-    bool stopped = false;
-    bool offMainCall = false;
-
-    std::vector<std::string> calls() {
-        std::lock_guard lock(_lock);
-        return _calls;
-    }
-    void record(const std::string& call) {
-        if (!pf::Thread::isMainThread() && call.rfind("fail", 0) != 0) offMainCall = true;
-        std::lock_guard lock(_lock);
-        _calls.push_back(call);
-    }
-
-    pf::IRef<LKAppDeviceConfig> deviceConfigForContext(LKAppContext*) override {
-        return pf::IRef<LKAppDeviceConfig>(pf::Ref<RecordingShell>(this));
-    }
-    pf::IRef<LKAppNavigationController> navigationControllerForContext(LKAppContext*) override {
-        return pf::IRef<LKAppNavigationController>(pf::Ref<RecordingShell>(this));
-    }
-    void appContextDidStartWithOptions(LKAppContext*, const pf::Value&) override {
-        record("didStart");
-        started = true;
-    }
-    void appContextDidFailWithError(LKAppContext*, const pf::Ref<pf::Error>& error) override {
-        record("fail " + std::to_string(error->code()));
-        failure = error;
-    }
-    void appContextDidStopWithOptions(LKAppContext*, const pf::Value&) override {
-        record("didStop");
-        stopped = true;
-    }
-    void appContextEvaluateAppJavaScriptInContext(LKAppContext*, const pf::Ref<LKScriptContext>& script) override {
-        record("evaluateAppJavaScript");
-        if (!prelude.empty()) script->evaluateScript(prelude);
-    }
-    bool appContextValidateDOMDocumentInContextError(LKAppContext*, const pf::Ref<LKAppDocument>&,
-                                                     const pf::Ref<LKScriptContext>&, pf::Ref<pf::Error>* error) override {
-        record("validate");
-        if (refuseDocuments && error) *error = pf::Error::withDescription("Test", 1, "refused by the shell");
-        return !refuseDocuments;
-    }
-
-    void pushDocumentOptions(const pf::Ref<LKAppDocument>& document, const pf::Value&) override {
-        record("push " + document->identifier());
-        pushed.push_back(document);
-    }
-    void insertDocumentBeforeDocumentOptions(const pf::Ref<LKAppDocument>& d, const pf::Ref<LKAppDocument>& b,
-                                             const pf::Value&) override {
-        record("insert " + d->identifier() + " " + b->identifier());
-    }
-    void replaceDocumentWithDocumentOptions(const pf::Ref<LKAppDocument>& d, const pf::Ref<LKAppDocument>& w,
-                                            const pf::Value&) override {
-        record("replace " + d->identifier() + " " + w->identifier());
-    }
-    void popDocument() override { record("pop"); }
-    void popToDocument(const pf::Ref<LKAppDocument>& d) override { record("popTo " + d->identifier()); }
-    void popToRootDocument() override { record("popToRoot"); }
-    void removeDocument(const pf::Ref<LKAppDocument>& d) override { record("remove " + d->identifier()); }
-    void clear() override { record("clear"); }
-    std::vector<pf::Ref<LKAppDocument>> documents() const override { return pushed; }
-
-    std::string systemLanguage() const override { return "de"; }
-
-private:
-    std::mutex _lock;
-    std::vector<std::string> _calls;
-};
-
-// An https server on 127.0.0.1 with a certificate made for the test, trusted by the kit's loads.
-class ScriptServer {
-public:
-    explicit ScriptServer(vtest::TestRoot& root) {
-        const std::string key = root.pathFor("key.pem");
-        _certificate = root.pathFor("cert.pem");
-        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                                 "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + _certificate +
-                                 " >/dev/null 2>&1";
-        EXPECT_EQ(std::system(make.c_str()), 0);
-        _server = std::make_unique<vtest::LoopbackHTTPServer>(
-            [this](const vtest::HTTPRequestRecord& request) {
-                std::lock_guard lock(_lock);
-                auto it = _files.find(request.target);
-                vtest::HTTPReply reply;
-                if (it == _files.end()) {
-                    reply.status = 404;
-                    reply.body = "missing";
-                } else {
-                    reply.headers = {{"Content-Type", "text/javascript"}};
-                    reply.body = it->second;
-                }
-                return reply;
-            },
-            _certificate, key);
-        LKAppContext::setExtraTrustAnchorFile(_certificate);
-    }
-    ~ScriptServer() { LKAppContext::setExtraTrustAnchorFile(""); }
-
-    void serve(const std::string& path, const std::string& body) {
-        std::lock_guard lock(_lock);
-        _files[path] = body;
-    }
-    std::string url(const std::string& path) const { return _server->url(path); }
-    size_t requestCount() const { return _server->requestCount(); }
-
-private:
-    std::string _certificate;
-    std::mutex _lock;
-    std::map<std::string, std::string> _files;
-    std::unique_ptr<vtest::LoopbackHTTPServer> _server;
-};
+using vtest::RecordingShell;
+using vtest::ScriptServer;
+using vtest::TestApplication;
+using vtest::jsString;
 
 const char* kDocument =
     "<document><stackTemplate id=\"s\"><collectionList><shelf><lockup><title>T</title></lockup></shelf>"
     "</collectionList></stackTemplate></document>";
-
-std::string jsString(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "'";
-}
 
 class LKAppContextTest : public testing::Test {
 protected:
     void SetUp() override { vtest::registerShellElements(); }
 
     pf::Ref<LKAppContext> startApp(const std::string& script, const std::string& path = "/a/app.js") {
-        server.serve(path, script);
-        application->url = pf::URL::URLWithString(server.url(path));
-        auto context = LKAppContext::initWithApplicationModeDelegate(pf::IRef<LKApplication>(application), 0,
-                                                                     pf::IWeak<LKAppContextDelegate>(shell));
-        EXPECT_TRUE(context);
-        context->start();
-        return context;
+        return harness.start(script, path);
     }
-    void stopApp(const pf::Ref<LKAppContext>& context) {
-        context->stop();
-        EXPECT_TRUE(runMainUntil([&] { return shell->stopped; }));
-    }
+    void stopApp(const pf::Ref<LKAppContext>& context) { harness.stop(context); }
 
-    vtest::TestRoot root;
-    ScriptServer server{root};
-    pf::Ref<TestApplication> application = pf::make<TestApplication>();
-    pf::Ref<RecordingShell> shell = pf::make<RecordingShell>();
+    vtest::AppHarness harness;
+    vtest::TestRoot& root = harness.root;
+    ScriptServer& server = harness.server;
+    pf::Ref<TestApplication>& application = harness.application;
+    pf::Ref<RecordingShell>& shell = harness.shell;
 };
 
 TEST_F(LKAppContextTest, RunsThePreludeThenTheScriptThenOnStartWithTheLaunchParameters) {
