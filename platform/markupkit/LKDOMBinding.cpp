@@ -1,7 +1,10 @@
 #include "platform/markupkit/LKDOMBinding.h"
 
 #include "platform/markupkit/LKAppContext.h"
+#include "platform/markupkit/LKAppDOMPlayer.h"
 #include "platform/markupkit/LKAppDocument.h"
+#include "platform/markupkit/LKElementClasses.h"
+#include "platform/markupkit/LKElementNames.h"
 #include "platform/services/KRXJavaScriptContext.h"
 #include "platform/services/KRXJavaScriptValue.h"
 #include "platform/services/KRXXMLDocument.h"
@@ -9,6 +12,7 @@
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -222,6 +226,37 @@ std::string textOf(xmlNode* node) {
     return text;
 }
 
+// The playlist's player for the script: `currentMediaItem` asks the shell's player screen, on the
+// main thread, which media element plays.
+JSValueRef playerObject(JSContextRef js, const pf::Ref<LKAppDocument>& document, xmlNode* node) {
+    JSObjectRef getter = KRXJSMakeYXBlockFunction(
+        js, "currentMediaItem",
+        [document, node](JSContextRef js, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) -> JSValueRef {
+            auto context = document->appContext();
+            if (!context) return JSValueMakeNull(js);
+            // Shared with the main thread's block, which may outlive a wait that timed out.
+            auto found = std::make_shared<std::atomic<void*>>(nullptr);
+            bool answered = context->evaluateDelegateBlockSync([document, node, found](LKAppContext*) {
+                auto playlist = pf::dynamicCast<LKPlaylistElement>(document->viewElementForNode(node));
+                if (!playlist) return;
+                auto media = playlist->player()->currentMediaItem();
+                if (media && document->viewElementForNode(media->node()) == media) *found = media->node();
+            });
+            if (!answered || !found->load()) return JSValueMakeNull(js);
+            return LKDOMWrapNode(js, document, static_cast<xmlNode*>(found->load()));
+        });
+    JSValueRef exception = nullptr;
+    JSValueRef maker = KRXJSEvaluateScript(
+        js, "(function (getter) { var player = {};"
+            " Object.defineProperty(player, 'currentMediaItem', {get: getter}); return player; })",
+        "", &exception);
+    if (!maker || exception || !JSValueIsObject(js, maker)) return JSValueMakeNull(js);
+    JSValueRef argument = getter;
+    JSValueRef player =
+        JSObjectCallAsFunction(js, JSValueToObject(js, maker, nullptr), nullptr, 1, &argument, &exception);
+    return player && !exception ? player : JSValueMakeNull(js);
+}
+
 JSValueRef getNodeProperty(JSContextRef js, JSObjectRef object, JSStringRef propertyName, JSValueRef*) {
     NodeHandle* handle = handleOf(js, object);
     if (!handle) return nullptr;
@@ -233,6 +268,9 @@ JSValueRef getNodeProperty(JSContextRef js, JSObjectRef object, JSStringRef prop
     }
     if (name == "tagName" || name == "nodeName") return KRXJSValueMakeString(js, isElement(node) ? nameOf(node) : "#document");
     if (name == "textContent") return KRXJSValueMakeString(js, textOf(node));
+    if (name == "player" && isElement(node) && nameOf(node) == LKElementKeyPlaylist) {
+        return playerObject(js, handle->document, node);
+    }
     if (name == "parentNode") {
         if (!node->parent) return JSValueMakeNull(js);
         return LKDOMWrapNode(js, handle->document, node->parent);

@@ -1,5 +1,6 @@
 #include "platform/markupkit/LKElementClasses.h"
 
+#include "platform/markupkit/LKAppDOMPlayer.h"
 #include "platform/markupkit/LKElementNames.h"
 #include "platform/markupkit/LKViewElementFactory.h"
 
@@ -197,4 +198,18 @@ std::vector<pf::Ref<LKSectionElement>> LKCollectionElement::sections() const {
     }
     sections.push_back(_implicitSection);
     return sections;
+}
+
+pf::Ref<LKAppDOMPlayer> LKPlaylistElement::player() const {
+    std::lock_guard lock(_playerLock);
+    if (!_player) _player = pf::make<LKAppDOMPlayer>(pf::Ref<LKPlaylistElement>(const_cast<LKPlaylistElement*>(this)));
+    return _player;
+}
+
+std::vector<pf::Ref<LKMediaElement>> LKPlaylistElement::items() const {
+    std::vector<pf::Ref<LKMediaElement>> items;
+    for (const auto& child : children()) {
+        if (auto media = pf::dynamicCast<LKMediaElement>(child)) items.push_back(media);
+    }
+    return items;
 }

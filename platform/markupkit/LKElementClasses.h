@@ -65,6 +65,21 @@ class LKMediaElement : public LKViewElement {
     pf::URL url() const { return urlForProperty("url"); }
 };
 
+class LKAppDOMPlayer;
+
+// A template that plays its media elements.
+class LKPlaylistElement : public LKViewElement {
+    LK_ELEMENT_CLASS_BODY
+    // Made on first use, then the same for the element's life.
+    pf::Ref<LKAppDOMPlayer> player() const;
+    // The media elements, in order.
+    std::vector<pf::Ref<LKMediaElement>> items() const;
+
+private:
+    mutable std::mutex _playerLock;
+    mutable pf::Ref<LKAppDOMPlayer> _player;
+};
+
 LK_ELEMENT_CLASS(LKActivityIndicatorElement, LKViewElement)
 LK_ELEMENT_CLASS(LKAssetElement, LKViewElement)
 LK_ELEMENT_CLASS(LKAudioElement, LKMediaElement)
@@ -94,7 +109,6 @@ LK_ELEMENT_CLASS(LKMenuBarElement, LKCollectionElement)
 LK_ELEMENT_CLASS(LKMenuBarTemplate, LKViewElement)
 LK_ELEMENT_CLASS(LKMenuItemElement, LKViewElement)
 LK_ELEMENT_CLASS(LKOrdinalElement, LKViewElement)
-LK_ELEMENT_CLASS(LKPlaylistElement, LKViewElement)
 LK_ELEMENT_CLASS(LKProgressIndicatorElement, LKViewElement)
 LK_ELEMENT_CLASS(LKShelfElement, LKCollectionElement)
 LK_ELEMENT_CLASS(LKShowcaseTemplate, LKViewElement)

@@ -118,6 +118,7 @@ public:
     void setContents(Contents contents);
     // The document element the view element stands for, in the document that holds it.
     void setNode(const pf::Ref<LKAppDocument>& document, void* node);
+    void* node() const { return _node; }
     void setChildren(std::vector<pf::Ref<LKViewElement>> children);
     void setParent(const pf::Ref<LKViewElement>& parent) { _parent = parent; }
     void setUpdateType(int64_t updateType) { _updateType = updateType; }

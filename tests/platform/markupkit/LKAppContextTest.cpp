@@ -1,4 +1,5 @@
 #include "platform/markupkit/LKAppContext.h"
+#include "platform/markupkit/LKAppDOMPlayer.h"
 
 #include "platform/foundation/Thread.h"
 #include "platform/markupkit/LKAppDataStorage.h"
@@ -277,6 +278,54 @@ TEST_F(LKAppContextTest, ScriptObjectsOfTheShellGetTheirArguments) {
     EXPECT_EQ(store->received, (pf::Value::Array{"u", true}));
     EXPECT_EQ(shell->pushed.at(0)->identifier(), "answered42");
     EXPECT_EQ(store->appContext(), context);
+    stopApp(context);
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingPlayerScreen : public pf::Object, public LKAppPlayerDelegate {
+public:
+    pf::Ref<LKMediaElement> playing;
+    int asked = 0;
+    pf::Ref<LKMediaElement> currentAVMediaElementForPlayer(LKAppDOMPlayer*) override {
+        EXPECT_TRUE(pf::Thread::isMainThread());
+        ++asked;
+        return playing;
+    }
+};
+
+TEST_F(LKAppContextTest, ThePlaylistsPlayerAsksTheShellWhichItemPlays) {
+    auto context = startApp(
+        "var doc; kit.onStart = function () {"
+        "  doc = kit.parse('<document><playlist><video id=\"v1\" src=\"a.m3u8\"/><audio id=\"v2\"/></playlist>"
+        "</document>'); kit.navigation.push(doc); };");
+    ASSERT_TRUE(runMainUntil([&] { return shell->started; }));
+    auto playlist = pf::dynamicCast<LKPlaylistElement>(shell->pushed.at(0)->templateElement());
+    ASSERT_TRUE(playlist);
+    ASSERT_EQ(playlist->items().size(), 2u);
+    EXPECT_TRUE(playlist->items()[0]->isKindOfClass(LKVideoElement::elementClass()));
+    EXPECT_EQ(playlist->items()[0]->url().absoluteString(), server.url("/a/a.m3u8"));
+    EXPECT_EQ(playlist->player(), playlist->player());
+
+    auto screen = pf::make<RecordingPlayerScreen>();
+    playlist->player()->setDelegate(pf::IWeak<LKAppPlayerDelegate>(screen));
+    const std::string ask =
+        "var item = doc.getElementsByTagName('playlist')[0].player.currentMediaItem;"
+        "record(item ? item.getAttribute('id') : 'none');";
+    auto runScript = [&](const std::string& script) {
+        std::atomic<bool> ran{false};
+        ASSERT_TRUE(context->evaluateInContext(
+            [script](JSContextRef js) { KRXJSEvaluateScript(js, script, "", nullptr); }, [&](bool) { ran = true; }));
+        ASSERT_TRUE(runMainUntil([&] { return ran.load(); }));
+    };
+    runScript(ask);
+    screen->playing = playlist->items()[1];
+    runScript(ask);
+    auto recorded = shell->recorded();
+    EXPECT_EQ(recorded, (std::vector<std::string>{"none", "v2"}));
+    EXPECT_EQ(screen->asked, 2);
     stopApp(context);
 }
 
