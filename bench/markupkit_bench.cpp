@@ -5,7 +5,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/markupkit/LKAppDocument.h"
 #include "platform/markupkit/LKElementClasses.h"
-#include "platform/markupkit/LKViewElementFactory.h"
+#include "platform/markupkit/LKElementRegistrations.h"
 #include "platform/services/KRXXMLDocument.h"
 
 #include <libxml/parser.h>
@@ -15,20 +15,7 @@
 
 namespace {
 
-void registerElements() {
-    static const bool done = [] {
-        auto factory = LKViewElementFactory::sharedInstance();
-        factory->registerClassForElementNameElementType(LKStackTemplate::elementClass(), "stackTemplate", 130);
-        factory->registerClassForElementNameElementType(LKCollectionListElement::elementClass(), "collectionList", 20);
-        factory->registerClassForElementNameElementType(LKShelfElement::elementClass(), "shelf", 117);
-        factory->registerClassForElementNameElementType(LKSectionElement::elementClass(), "section", 107);
-        factory->registerClassForElementNameElementType(LKLockupElement::elementClass(), "lockup", 66);
-        factory->registerClassForElementNameElementType(LKImageElement::elementClass(), "img", 49);
-        factory->registerClassForElementNameElementType(LKTextElement::elementClass(), "title", 136);
-        return true;
-    }();
-    (void)done;
-}
+void registerElements() { LKRegisterShellElements(); }
 
 std::string lockups(int count) {
     std::string text = "<document><stackTemplate id=\"s\"><collectionList>";

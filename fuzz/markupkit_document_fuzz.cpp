@@ -3,7 +3,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/markupkit/LKAppDocument.h"
 #include "platform/markupkit/LKElementClasses.h"
-#include "platform/markupkit/LKViewElementFactory.h"
+#include "platform/markupkit/LKElementRegistrations.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,18 +24,7 @@ void readAll(const pf::Ref<LKViewElement>& element) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool registered = [] {
-        auto factory = LKViewElementFactory::sharedInstance();
-        factory->registerClassForElementNameElementType(LKStackTemplate::elementClass(), "stackTemplate", 130);
-        factory->registerClassForElementNameElementType(LKShelfElement::elementClass(), "shelf", 117);
-        factory->registerClassForElementNameElementType(LKSectionElement::elementClass(), "section", 107);
-        factory->registerClassForElementNameElementType(LKLockupElement::elementClass(), "lockup", 66);
-        factory->registerClassForElementNameElementType(LKImageElement::elementClass(), "img", 49);
-        factory->registerClassForElementNameElementType(LKTextElement::elementClass(), "title", 136);
-        factory->registerClassForElementNameElementType(LKCollectionListElement::elementClass(), "collectionList", 20);
-        return true;
-    }();
-    (void)registered;
+    LKRegisterShellElements();
     auto document = LKAppDocument::documentWithDataURLError(
         std::string_view(reinterpret_cast<const char*>(data), size), pf::URL::URLWithString("https://127.0.0.1/a/"),
         nullptr);

@@ -165,6 +165,7 @@ public:
     }
     std::string url(const std::string& path) const { return _server->url(path); }
     size_t requestCount() const { return _server->requestCount(); }
+    const std::string& certificate() const { return _certificate; }
 
 private:
     std::string _certificate;
