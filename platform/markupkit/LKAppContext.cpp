@@ -310,16 +310,26 @@ JSValueRef LKAppContext::parseDocument(JSContextRef js, size_t count, const JSVa
     if (!document) return raise(error ? error->localizedDescription() : "unreadable document");
 
     if (!_application->shouldIgnoreJSValidation()) {
-        bool valid = false;
-        pf::Ref<pf::Error> validationError;
+        // Shared with the main thread's block, which may still run after a wait that timed out.
+        struct Verdict {
+            std::mutex lock;
+            bool valid = false;
+            pf::Ref<pf::Error> error;
+        };
+        auto verdict = std::make_shared<Verdict>();
         auto scriptContext = _scriptContext;
-        bool ran = evaluateDelegateBlockSync([&, document](LKAppContext* self) {
+        bool ran = evaluateDelegateBlockSync([verdict, document, scriptContext](LKAppContext* self) {
             auto delegate = self->_delegate.strongRef();
-            valid = !delegate ||
-                    delegate->appContextValidateDOMDocumentInContextError(self, document, scriptContext, &validationError);
+            pf::Ref<pf::Error> error;
+            bool valid = !delegate || delegate->appContextValidateDOMDocumentInContextError(self, document,
+                                                                                             scriptContext, &error);
+            std::lock_guard lock(verdict->lock);
+            verdict->valid = valid;
+            verdict->error = error;
         });
         if (!ran) return raise("validation did not answer in time");
-        if (!valid) return raise(validationError ? validationError->localizedDescription() : "document refused");
+        std::lock_guard lock(verdict->lock);
+        if (!verdict->valid) return raise(verdict->error ? verdict->error->localizedDescription() : "document refused");
     }
     document->setAppContext(pf::Ref<LKAppContext>(this));
     return LKDOMWrapNode(js, document, document->documentNode());

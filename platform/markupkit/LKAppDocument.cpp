@@ -181,6 +181,10 @@ void LKAppDocument::applyUpdate(const Update& update) {
     bool first = !_built;
     _built = true;
     if (first) return;
+    // Changes to elements outside the tree (made but not yet added) show nowhere.
+    bool changed = _isUpdated || !update.removed.empty();
+    for (const Update::Entry& entry : update.entries) changed |= entry.updateType != 0;
+    if (!changed) return;
     if (auto delegate = _delegate.strongRef()) delegate->documentDidUpdate(this);
 }
 

@@ -12,6 +12,7 @@
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -74,9 +75,33 @@ bool isInside(const xmlNode* node, const xmlNode* ancestor) {
     return false;
 }
 
-// The checks of appendChild and insertBefore: an element of the same document that would not
-// end up inside itself.
+// Elements nest no deeper than the parser lets a document nest, so that every walk over the tree
+// stays within its stack.
+constexpr int kMaximumDepth = 256;
+
+int depthOf(const xmlNode* node) {
+    int depth = 0;
+    for (; node && node->type == XML_ELEMENT_NODE; node = node->parent) ++depth;
+    return depth;
+}
+
+// The subtree's height, counting past `limit` no further.
+int heightOf(const xmlNode* node, int limit) {
+    if (limit <= 0) return 1;
+    int height = 0;
+    for (const xmlNode* child = node->children; child; child = child->next) {
+        if (isElement(child)) height = std::max(height, heightOf(child, limit - 1));
+    }
+    return height + 1;
+}
+
+// The checks of appendChild and insertBefore: an element of the same document, put under an
+// element, that would not end up inside itself nor too deep.
 NodeHandle* insertable(JSContextRef js, NodeHandle& parent, JSValueRef value, JSValueRef* exception) {
+    if (!isElement(parent.node)) {
+        raise(js, exception, "Only elements take children");
+        return nullptr;
+    }
     NodeHandle* child = handleOf(js, value);
     if (!child || !isElement(child->node) || child->document != parent.document) {
         raise(js, exception, "The node is not an element of this document");
@@ -84,6 +109,11 @@ NodeHandle* insertable(JSContextRef js, NodeHandle& parent, JSValueRef value, JS
     }
     if (isInside(parent.node, child->node)) {
         raise(js, exception, "An element cannot go inside itself");
+        return nullptr;
+    }
+    int room = kMaximumDepth - depthOf(parent.node);
+    if (heightOf(child->node, room) > room) {
+        raise(js, exception, "Elements nest too deep");
         return nullptr;
     }
     return child;

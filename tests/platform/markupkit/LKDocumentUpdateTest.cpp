@@ -214,6 +214,37 @@ TEST_F(LKDocumentUpdateTest, TheDocumentsLifeReachesItsListenersInOrder) {
     EXPECT_EQ(app.shell->recorded(), (std::vector<std::string>{"load", "appear", "update", "disappear", "unload"}));
 }
 
+TEST_F(LKDocumentUpdateTest, TreeChangesThatWouldBreakTheTreeRaise) {
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"inside itself", "var s = doc.getElementsByTagName('shelf')[0]; s.children[0].appendChild(s);",
+         "An element cannot go inside itself"},
+        {"under the document", "doc.appendChild(doc.createElement('listTemplate'));", "Only elements take children"},
+        {"too deep",
+         "var top = doc.createElement('section'), e = top;"
+         "for (var i = 0; i < 300; i++) { var c = doc.createElement('section'); e.appendChild(c); e = c; }",
+         "Elements nest too deep"},
+        {"not a child", "doc.documentElement.removeChild(doc.getElementsByTagName('img')[0]);",
+         "Not a child of this node"},
+        {"bad name", "doc.createElement('1 x');", "Not an element name"},
+        {"other document",
+         "var other = kit.parse('<document><listTemplate/></document>');"
+         "doc.getElementsByTagName('section')[0].appendChild(other.createElement('lockup'));",
+         "The node is not an element of this document"},
+    };
+    for (const Case& c : cases) {
+        run(std::string("try { ") + c.script + " record('no error'); } catch (e) { record(e.message); }");
+        EXPECT_EQ(app.shell->recorded().back(), c.reason) << c.what;
+    }
+    // Nothing of it reached the document.
+    EXPECT_EQ(delegate->updates, 0);
+    EXPECT_EQ(pf::dynamicCast<LKSectionElement>(element("section"))->items().size(), 1u);
+}
+
 TEST_F(LKDocumentUpdateTest, TheScriptCanMarkADocumentFailed) {
     run("doc.setError('no catalog');");
     ASSERT_TRUE(document->error());
