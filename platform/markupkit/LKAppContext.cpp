@@ -92,13 +92,16 @@ LKAppContext::~LKAppContext() {
 }
 
 pf::Ref<KRXJavaScriptContext> LKAppContext::jsContext() const { return _context; }
-pf::Ref<LKScriptContext> LKAppContext::scriptContext() const { return _scriptContext; }
+pf::Ref<LKScriptContext> LKAppContext::scriptContext() const {
+    std::lock_guard lock(_scriptContextLock);
+    return _scriptContext;
+}
 
 void LKAppContext::fail(int64_t code, const std::string& reason) {
     pf::Ref<LKAppContext> self(this);
     auto error = pf::Error::withDescription(LKAppContextErrorDomain, code, reason);
     pf::RunLoop::performOnMainThread([self, error] {
-        if (!self->_running.load()) return;
+        if (!self->_running.load() || self->_stopping.load()) return;
         if (auto delegate = self->_delegate.strongRef()) delegate->appContextDidFailWithError(self.get(), error);
     });
 }
@@ -130,8 +133,12 @@ void LKAppContext::start() {
         return;
     }
     _context->evaluate([self](JSContextRef js) { self->installKit(js); });
-    _scriptContext = pf::make<LKScriptContext>(_context);
-    delegate->appContextEvaluateAppJavaScriptInContext(this, _scriptContext);
+    auto scriptContext = pf::make<LKScriptContext>(_context);
+    {
+        std::lock_guard lock(_scriptContextLock);
+        _scriptContext = scriptContext;
+    }
+    delegate->appContextEvaluateAppJavaScriptInContext(this, scriptContext);
     loadScript();
 }
 
@@ -152,7 +159,7 @@ void LKAppContext::loadScript() {
     auto client = std::make_shared<ScriptLoadClient>([weakSelf](std::optional<std::string> script, std::string reason) {
         pf::RunLoop::performOnMainThread([weakSelf, script = std::move(script), reason] {
             auto self = weakSelf.strongRef();
-            if (!self || !self->_running.load()) return;
+            if (!self || !self->_running.load() || self->_stopping.load()) return;
             self->_loadTask = nullptr;
             if (!script) {
                 self->fail(kLKAppContextErrorFetchFailed, "Script load failed: " + reason);
@@ -171,19 +178,19 @@ void LKAppContext::runScript(std::string script) {
         JSValueRef exception = nullptr;
         KRXJSEvaluateScript(js, script, sourceURL, &exception);
         if (exception) {
-            self->flushChanges();
+            self->flushChanges(js);
             self->fail(kLKAppContextErrorScript, KRXYXStringFromException(js, exception));
             return;
         }
         pf::Value launchOptions = self->_application->appLaunchParams();
         KRXJSCallFunctionAtPath(js, "kit.onStart", pf::Value::array({launchOptions}), nullptr, &exception);
-        self->flushChanges();
+        self->flushChanges(js);
         if (exception) {
             self->fail(kLKAppContextErrorScript, KRXYXStringFromException(js, exception));
             return;
         }
         self->_context->addPostEvaluateBlock([self, launchOptions] {
-            if (!self->_running.load()) return;
+            if (!self->_running.load() || self->_stopping.load()) return;
             if (auto delegate = self->_delegate.strongRef()) delegate->appContextDidStartWithOptions(self.get(), launchOptions);
         });
     });
@@ -194,6 +201,7 @@ void LKAppContext::stop() {
         _running = false;
         return;
     }
+    _stopping = true;
     if (_loadTask) _loadTask->cancel();
     pf::Ref<LKAppContext> self(this);
     auto context = _context;
@@ -201,7 +209,7 @@ void LKAppContext::stop() {
     context->evaluateCompletionHandler(
         [self](JSContextRef js) {
             KRXJSCallFunctionAtPath(js, "kit.onStop", pf::Value::array(), nullptr, nullptr);
-            self->flushChanges();
+            self->flushChanges(js);
         },
         [self, context](bool) {
             context->destroy([self] {
@@ -212,6 +220,7 @@ void LKAppContext::stop() {
             });
         });
     _context = nullptr;
+    std::lock_guard lock(_scriptContextLock);
     _scriptContext = nullptr;
 }
 
@@ -254,7 +263,7 @@ void LKAppContext::documentChanged(const pf::Ref<LKAppDocument>& document) {
     _changedDocuments.push_back(document);
 }
 
-void LKAppContext::flushChanges() {
+void LKAppContext::flushChanges(JSContextRef js) {
     pf::Weak<LKAppContext> weakSelf(this);
     auto documents = std::move(_changedDocuments);
     _changedDocuments.clear();
@@ -275,8 +284,8 @@ void LKAppContext::flushChanges() {
         if (!controller) return;
         for (const auto& call : navigation) call(*controller);
     };
-    if (_context) {
-        _context->addPostEvaluateBlock(std::move(post));
+    if (auto context = KRXJavaScriptContext::contextFromJSContext(js)) {
+        context->addPostEvaluateBlock(std::move(post));
     } else {
         pf::RunLoop::performOnMainThread(std::move(post));
     }
@@ -289,7 +298,7 @@ bool LKAppContext::evaluateInContext(std::function<void(JSContextRef js)> block,
     context->evaluateCompletionHandler(
         [self, block = std::move(block)](JSContextRef js) {
             block(js);
-            self->flushChanges();
+            self->flushChanges(js);
         },
         [completion = std::move(completion)](bool ran) {
             if (completion) completion(ran);
@@ -317,7 +326,7 @@ JSValueRef LKAppContext::parseDocument(JSContextRef js, size_t count, const JSVa
             pf::Ref<pf::Error> error;
         };
         auto verdict = std::make_shared<Verdict>();
-        auto scriptContext = _scriptContext;
+        auto scriptContext = this->scriptContext();
         bool ran = evaluateDelegateBlockSync([verdict, document, scriptContext](LKAppContext* self) {
             auto delegate = self->_delegate.strongRef();
             pf::Ref<pf::Error> error;
@@ -393,6 +402,26 @@ void LKAppContext::installKit(JSContextRef js) {
     addNavigation("popToRoot", 0, [](auto& c, const auto&, const auto&) { c.popToRootDocument(); });
     addNavigation("remove", 1, [](auto& c, const auto& d, const auto&) { c.removeDocument(d[0]); });
     addNavigation("clear", 0, [](auto& c, const auto&, const auto&) { c.clear(); });
+    // The controller's documents as it holds them now; calls of this evaluation are not in yet.
+    KRXJSSetYXBlockAsFunction(
+        js, navigation, "documents",
+        [weakSelf](JSContextRef js, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) -> JSValueRef {
+            auto self = weakSelf.strongRef();
+            if (!self) return JSValueMakeUndefined(js);
+            auto found = std::make_shared<std::vector<pf::Ref<LKAppDocument>>>();
+            auto lock = std::make_shared<std::mutex>();
+            self->evaluateDelegateBlockSync([found, lock](LKAppContext* context) {
+                auto controller = context->_navigation.strongRef();
+                if (!controller) return;
+                auto documents = controller->documents();
+                std::lock_guard guard(*lock);
+                *found = std::move(documents);
+            });
+            std::vector<JSValueRef> values;
+            std::lock_guard guard(*lock);
+            for (const auto& document : *found) values.push_back(LKDOMWrapNode(js, document, document->documentNode()));
+            return JSObjectMakeArray(js, values.size(), values.data(), nullptr);
+        });
 }
 
 void LKAppContext::installStorage(JSContextRef js, JSObjectRef kit, const char* name,

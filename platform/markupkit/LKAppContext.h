@@ -79,7 +79,7 @@ private:
     JSValueRef parseDocument(JSContextRef js, size_t count, const JSValueRef arguments[], JSValueRef* exception);
     void queueNavigation(std::function<void(LKAppNavigationController&)> call);
     // Script thread, at the end of every evaluation of the kit.
-    void flushChanges();
+    void flushChanges(JSContextRef js);
 
     pf::IRef<LKApplication> _application;
     pf::IWeak<LKAppContextDelegate> _delegate;
@@ -87,7 +87,9 @@ private:
     pf::Value _device;
     bool _remoteInspectionEnabled = false;
     std::atomic<bool> _running{false};
+    std::atomic<bool> _stopping{false};  // no start or failure is reported once stop was asked
     pf::Ref<KRXJavaScriptContext> _context;  // main thread
+    mutable std::mutex _scriptContextLock;
     pf::Ref<LKScriptContext> _scriptContext;
     pf::Ref<pf::URLTask> _loadTask;
 

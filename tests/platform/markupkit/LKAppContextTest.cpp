@@ -79,6 +79,12 @@ TEST_F(LKAppContextTest, NavigationCallsOfOneEvaluationArriveInOrderWithTheirDoc
         "  kit.navigation.push(a); kit.navigation.replace(a, b); kit.navigation.pop();"
         "  kit.navigation.insert(b, a); kit.navigation.popTo(b); kit.navigation.popToRoot();"
         "  kit.navigation.remove(b); kit.navigation.clear();"
+        "  record(kit.navigation.documents().length);"
+        "};"
+        "kit.onStop = function () {"
+        "  var ids = kit.navigation.documents().map(function (d) { return d.documentElement.children[0]"
+        ".getAttribute('id'); });"
+        "  record(ids.join(','));"
         "};");
     ASSERT_TRUE(runMainUntil([&] { return shell->started; }));
     auto calls = shell->calls();
@@ -94,6 +100,8 @@ TEST_F(LKAppContextTest, NavigationCallsOfOneEvaluationArriveInOrderWithTheirDoc
     EXPECT_EQ(shelf->sections().at(0)->items().at(0)->elementType(), 66);
     EXPECT_FALSE(shell->offMainCall);
     stopApp(context);
+    // The controller's documents, asked while starting (none yet) and while stopping.
+    EXPECT_EQ(shell->recorded(), (std::vector<std::string>{"0", "s"}));
 }
 
 TEST_F(LKAppContextTest, ARefusedDocumentMakesParseThrowUnlessValidationIsIgnored) {
