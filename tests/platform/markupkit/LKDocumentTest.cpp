@@ -2,11 +2,14 @@
 #include "platform/markupkit/LKDOMSchema.h"
 #include "platform/markupkit/LKElementClasses.h"
 #include "platform/markupkit/LKElementNames.h"
+#include "platform/markupkit/LKElementRegistrations.h"
 #include "platform/markupkit/LKViewElementFactory.h"
 #include "platform/markupkit/URLLKAdditions.h"
 #include "platform/services/KRXXMLDocument.h"
 #include "tests/platform/markupkit/MarkupKitTestSupport.h"
 #include "tests/support/TestRoot.h"
+
+#include "platform/base/Strings.h"
 
 #include <gtest/gtest.h>
 
@@ -275,31 +278,33 @@ TEST(LKViewElementFactory, EveryRegisteredNameIsInTheSchema) {
     vtest::registerShellElements();
     auto schema = LKDOMSchema::initWithSchemaData(vtest::readFile(vtest::markupSchemaPath()));
     ASSERT_TRUE(schema);
-    const char* names[] = {LKElementKeyActivityIndicator, LKElementKeyAsset, LKElementKeyAudio, LKElementKeyBackground,
-        LKElementKeyBadge, LKElementKeyButton, LKElementKeyCarousel, LKElementKeyCheckMark, LKElementKeyCollectionList,
-        LKElementKeyColumnCollection, LKElementKeyColumn, LKElementKeyColumnItemLockup, LKElementKeyDocumentBanner,
-        LKElementKeyGrid, LKElementKeyHeader, LKElementKeyDecorationImage, LKElementKeyFullscreenImg, LKElementKeyImg,
-        LKElementKeyLogo, LKElementKeyList, LKElementKeyListItemLockup, LKElementKeyLockup, LKElementKeyMenuBar,
-        LKElementKeyMenuItem, LKElementKeyOrdinal, LKElementKeyOverlays, LKElementKeyProgressIndicator,
-        LKElementKeySection, LKElementKeyShelf, LKElementKeySlideshow, LKElementKeyCopyright,
-        LKElementKeyDecorationLabel, LKElementKeyDescription, LKElementKeySubtitle, LKElementKeyText, LKElementKeyTitle,
-        LKElementKeyTimeline, LKElementKeyTimelineEvent, LKElementKeyVideo, LKElementKeyRelatedContent,
-        LKElementKeyNavigationBar};
-    const char* templates[] = {LKElementKeyColumnTemplate, LKElementKeyDialogTemplate, LKElementKeyGalleryTemplate,
-        LKElementKeyListTemplate, LKElementKeyLoadingTemplate, LKElementKeyMainTemplate, LKElementKeyMenuBarTemplate,
-        LKElementKeyShowcaseTemplate, LKElementKeyStackTemplate, LKElementKeyPlaylist};
-    for (const char* name : names) {
-        std::string text = std::string("<document><stackTemplate><") + name + "/></stackTemplate></document>";
+    for (const LKElementRegistration& row : LKShellElementRegistrations()) {
+        const std::string name = row.name;
+        const bool isTemplate = pf::hasSuffix(name, "Template") || name == LKElementKeyPlaylist;
+        std::string text;
+        if (name == LKElementKeyHead) {
+            text = "<document><head/><stackTemplate/></document>";
+        } else if (isTemplate) {
+            text = "<document><" + name + "/></document>";
+        } else {
+            text = "<document><stackTemplate><" + name + "/></stackTemplate></document>";
+        }
         auto document = parse(text);
         ASSERT_TRUE(document) << name;
         EXPECT_TRUE(schema->validateDocumentError(*document, nullptr)) << name;
-        EXPECT_NE(LKViewElementFactory::sharedInstance()->elementTypeForElementName(name), 0) << name;
-    }
-    for (const char* name : templates) {
-        auto document = parse(std::string("<document><") + name + "/></document>");
-        ASSERT_TRUE(document) << name;
-        EXPECT_TRUE(schema->validateDocumentError(*document, nullptr)) << name;
-        EXPECT_NE(document->templateElement()->elementType(), 0) << name;
+        auto element = name == LKElementKeyHead ? document->headElement()
+                       : isTemplate             ? document->templateElement()
+                                                : document->templateElement()->children().at(0);
+        EXPECT_EQ(element->elementType(), row.type) << name;
+        EXPECT_EQ(&element->viewElementClass(), &row.cls) << name;
+        // A template is refused where an element stands, and an element where the template does.
+        std::string misplaced = isTemplate ? "<document><stackTemplate><" + name + "/></stackTemplate></document>"
+                                           : "<document><" + name + "/></document>";
+        if (name != LKElementKeyHead) {
+            auto wrong = parse(misplaced);
+            ASSERT_TRUE(wrong) << name;
+            EXPECT_FALSE(schema->validateDocumentError(*wrong, nullptr)) << name;
+        }
     }
 }
 
