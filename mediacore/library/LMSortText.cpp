@@ -59,6 +59,8 @@ void setUStr(UniChar* out, const UniChar* characters, int64_t count) {
     if (count) std::memcpy(out + 1, characters, size_t(count) * sizeof(UniChar));
 }
 
+int groupingSlotOf(const LMTrack* track) { return track->albumArtist ? 3 : 2; }
+
 void settle(LMSortKeyDescriptor* descriptor, uint8_t state) {
     *descriptor->state = state;
     // A state that names a stored text cannot stand without one.
@@ -95,7 +97,7 @@ OSStatus LMTrackGetSortDescriptor(LMTrack* track, int slot, LMSortKeyDescriptor*
     *descriptor = {};
     if (!LMTrackIsValid(track)) return kLMParamErr;
     if (slot == kLMSortSlotGroupingArtist) {
-        OSStatus status = LMTrackGetSortDescriptor(track, track->sortAlbumArtist ? 3 : 2, descriptor);
+        OSStatus status = LMTrackGetSortDescriptor(track, groupingSlotOf(track), descriptor);
         descriptor->slot = kLMSortSlotGroupingArtist;
         descriptor->displayProperty = 147;
         descriptor->sortProperty = 148;
@@ -189,6 +191,18 @@ OSStatus LMTrackSetSortTextWithState(LMTrack* track, int slot, const UniChar* us
     if (descriptor.cacheByte) *descriptor.cacheByte = 0;
     LMTrackClearSlotCaches(track, slot);
     return kLMNoErr;
+}
+
+OSStatus LMTrackGetSortText(LMTrack* track, int slot, UniChar* ustr) {
+    if (!ustr) return kLMParamErr;
+    ustr[0] = 0;
+    LMSortKeyDescriptor descriptor;
+    if (OSStatus status = LMTrackGetSortDescriptor(track, slot, &descriptor); status != kLMNoErr) return status;
+    if (*descriptor.state == kLMSortStateUnset) {
+        LMTrackDeriveSortKey(LMTrackGetContext(track), &descriptor, 0);
+        descriptor.sortKey = track->*kSlots[slot == kLMSortSlotGroupingArtist ? groupingSlotOf(track) : slot].sortKey;
+    }
+    return LMStringPoolGetUStr(descriptor.sortPool, descriptor.sortKey, ustr);
 }
 
 OSStatus LMTrackGetSortCharacters(LMTrack* track, int slot, const UniChar** characters, int32_t* count) {

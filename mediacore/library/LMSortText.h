@@ -55,6 +55,9 @@ bool LMTrackDeriveSortKey(AppContext* context, LMSortKeyDescriptor* descriptor, 
 void LMTrackDeriveSortText(LMTrack* track, int slot);
 // Stores a sort text with its state; an empty text with an explicit state derives at once.
 OSStatus LMTrackSetSortTextWithState(LMTrack* track, int slot, const UniChar* ustr, uint8_t state);
+// The stored sort text (empty when there is none), derived first when the slot is unset; slot 7
+// reads the album artist's or the artist's.
+OSStatus LMTrackGetSortText(LMTrack* track, int slot, UniChar* ustr);
 OSStatus LMTrackGetSortCharacters(LMTrack* track, int slot, const UniChar** characters, int32_t* count);
 void LMTrackRederiveSortName(LMTrack* track, uint32_t options);
 void LMTrackRefreshSortAlbum(LMTrack* track, uint32_t options);
