@@ -79,6 +79,8 @@ LMStringPool* pool(LMTrack* track, int index) { return &track->database->stringP
 
 constexpr int kDisplayPools[7] = {0, 1, 2, 2, 2, 14, 4};
 constexpr int kSortPools[7] = {74, 75, 76, 76, 76, 77, 4};
+constexpr uint32_t LMTrack::*kSortKeys[6] = {&LMTrack::sortName,        &LMTrack::sortAlbum,    &LMTrack::sortArtist,
+                                              &LMTrack::sortAlbumArtist, &LMTrack::sortComposer, &LMTrack::sortShowName};
 constexpr LMTrackText kSlotTexts[7] = {LMTrackText::name,     LMTrackText::albumName, LMTrackText::artist,
                                        LMTrackText::albumArtist, LMTrackText::composer, LMTrackText::showName,
                                        LMTrackText::genre};
@@ -97,8 +99,11 @@ Text slotText(LMTrack* track, int slot, bool display) {
     Text text;
     int32_t length = 0;
     if (!display && slot < kLMTrackSortSlotCount) {
-        if (LMTrackGetSortCharacters(track, slot, &text.p, &length) == kLMNoErr && length > 0) {
-            text.n = length;
+        const uint8_t* bytes = nullptr;
+        uint32_t key = track->*kSortKeys[slot];
+        if (key && LMStringPoolGetBytesPtr(pool(track, kSortPools[slot]), key, &bytes, &length) == kLMNoErr && length > 1) {
+            text.p = reinterpret_cast<const UniChar*>(bytes);
+            text.n = length / 2;
             return text;
         }
     }
