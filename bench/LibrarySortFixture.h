@@ -72,8 +72,21 @@ struct LibrarySortFixture {
         std::string s = std::to_string(n);
         return std::u16string(s.begin(), s.end());
     }
-    static std::u16string name(const char16_t* article, const char16_t* word, uint32_t n) {
-        return std::u16string(article) + word + number(n);
+    // Names of letters only, as most artist and album names are: digits take every comparison
+    // off the fast path, which would measure the collator rather than the library.
+    static std::u16string word(uint32_t n) {
+        static const char16_t* syllables[] = {u"ba", u"ko", u"ri", u"ne", u"su", u"ta", u"mo", u"li",
+                                              u"da", u"ve", u"zu", u"pa", u"gi", u"ho", u"ny", u"we"};
+        std::u16string text;
+        do {
+            text += syllables[n % 16];
+            n /= 16;
+        } while (n);
+        text[0] = char16_t(text[0] - 32);
+        return text;
+    }
+    static std::u16string name(const char16_t* article, const char16_t* kind, uint32_t n) {
+        return std::u16string(article) + kind + word(n);
     }
     static void setText(LMTrack* track, LMTrackText field, const std::u16string& text) {
         UStr255 ustr;
