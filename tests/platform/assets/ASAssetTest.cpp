@@ -7,6 +7,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXDiskSpaceUtility.h"
 #include "platform/services/KRXLog.h"
 #include "tests/support/TestRoot.h"
@@ -386,6 +387,54 @@ TEST(ASArchiveTest, ChecksInMemoryMatchTheUnpacker) {
     EXPECT_FALSE(as::checkArchiveData("not an archive", 100, &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), kASErrorArchiveRefused);
+}
+
+}  // namespace
+
+namespace {
+
+pf::Ref<pf::Error> waitForCompletion(const std::function<void(ASAsset::Completion)>& start) {
+    std::promise<pf::Ref<pf::Error>> done;
+    start([&](const pf::Ref<pf::Error>& error) { done.set_value(error); });
+    auto future = done.get_future();
+    EXPECT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    return future.get();
+}
+
+// What a shell killed in the middle of a download leaves: the entry and part of the payload.
+TEST(ASAssetLocal, LeftoverDownloadIsInFlightAndGoesOnCancelAnInstalledOneOnPurge) {
+    vtest::TestRoot root;
+    std::string digest(64, 'b'), installedDigest(64, 'c');
+    std::string type = ASAsset::assetsFolderForType(kASAssetTypeSoftwareUpdate);
+    for (auto& [d, unpacked] : {std::pair{digest, false}, std::pair{installedDigest, true}}) {
+        std::string folder = type + "/" + d;
+        ASSERT_TRUE(pf::createDirectory(unpacked ? folder + "/AssetData" : folder, true));
+        ASSERT_TRUE(pf::writePropertyListToFile(Value::dictionary({{ASAttributePayloadSHA256, d}}), folder + "/Info.plist",
+                                                pf::PropertyListFormat::XML));
+        if (!unpacked) {
+            ASSERT_TRUE(pf::writeFileAtomically(folder + "/payload", std::string("part")));
+        }
+    }
+    // A folder not named after its entry's digest is not an asset.
+    ASSERT_TRUE(pf::createDirectory(type + "/stray", true));
+    ASSERT_TRUE(pf::writePropertyListToFile(Value::dictionary({{ASAttributePayloadSHA256, digest}}), type + "/stray/Info.plist",
+                                            pf::PropertyListFormat::XML));
+
+    auto assets = ASAssetQuery::localAssetsOfType(kASAssetTypeSoftwareUpdate);
+    ASSERT_EQ(assets.size(), 2u);
+    auto leftover = assets[0]->folder().ends_with(digest) ? assets[0] : assets[1];
+    auto installed = leftover == assets[0] ? assets[1] : assets[0];
+    EXPECT_EQ(leftover->state(), kASAssetStateDownloading);
+    EXPECT_EQ(installed->state(), kASAssetStateInstalled);
+
+    EXPECT_FALSE(waitForCompletion([&](ASAsset::Completion c) { leftover->cancelDownload(std::move(c)); }));
+    EXPECT_FALSE(pf::fileExists(leftover->folder()));
+    EXPECT_EQ(leftover->state(), kASAssetStateNotPresent);
+    EXPECT_FALSE(waitForCompletion([&](ASAsset::Completion c) { installed->purge(std::move(c)); }));
+    EXPECT_FALSE(pf::fileExists(installed->folder()));
+    auto error = waitForCompletion([&](ASAsset::Completion c) { installed->purge(std::move(c)); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), kASErrorNoLocalData);
 }
 
 }  // namespace
