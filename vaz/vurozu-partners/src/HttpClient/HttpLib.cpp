@@ -41,6 +41,8 @@ CURLSHcode shareSetopt(int step, CURLSH* share, CURLSHoption option, Value value
 
 void share_lock_cb(CURL*, curl_lock_data kind, curl_lock_access, void* user) {
     auto* data = static_cast<HttpLib::Data*>(user);
+    // Before init set the user data (a share option failed), libcurl has nothing to lock with.
+    if (!data) return;
     std::shared_ptr<DURAdiroz::Mutex> mutex;
     {
         DURAdiroz::ScopedLock guard(data->lock);
@@ -54,6 +56,7 @@ void share_lock_cb(CURL*, curl_lock_data kind, curl_lock_access, void* user) {
 
 void share_unlock_cb(CURL*, curl_lock_data kind, void* user) {
     auto* data = static_cast<HttpLib::Data*>(user);
+    if (!data) return;
     std::shared_ptr<DURAdiroz::Mutex> mutex;
     {
         DURAdiroz::ScopedLock guard(data->lock);

@@ -243,6 +243,8 @@ bool HttpStreamBuf::reset() {
         return fail(DZErr_Uninitialized);
     }
     if (curl_easy_setopt(mEasy, CURLOPT_NOSIGNAL, 1L) != CURLE_OK ||
+        // Turns the cookie engine on, over the jar the share holds; no file is read.
+        curl_easy_setopt(mEasy, CURLOPT_COOKIEFILE, "") != CURLE_OK ||
         curl_easy_setopt(mEasy, CURLOPT_HEADERFUNCTION, header_cb) != CURLE_OK ||
         curl_easy_setopt(mEasy, CURLOPT_HEADERDATA, this) != CURLE_OK ||
         curl_easy_setopt(mEasy, CURLOPT_WRITEFUNCTION, write_cb) != CURLE_OK ||
