@@ -305,6 +305,20 @@ TEST_F(HttpStreamTest, SilentServerEndsTheReadShortWithTimedOut) {
     EXPECT_EQ(stream.lastError(), DZErr_TimedOut);
 }
 
+TEST_F(HttpStreamTest, ATransferOutlastingTheTimeoutIsCutOffEvenWhileDataFlows) {
+    LoopbackHTTPServer server([&](const HTTPRequestRecord&) { return reply(200, vaztest::patternBody(4000)); });
+    // 100 bytes every 40 ms: never silent for long, but 1.6 s in all.
+    server.setTrickle(100, 40);
+    HttpStream stream;
+    stream.setTimeout(300);
+    ASSERT_TRUE(stream.open(get(server.url("/steady"))));
+    std::string buffer(4000, '\0');
+    stream.read(buffer.data(), 4000);
+    EXPECT_GT(stream.gcount(), 0);
+    EXPECT_LT(stream.gcount(), 4000);
+    EXPECT_EQ(stream.lastError(), DZErr_TimedOut);
+}
+
 TEST_F(HttpStreamTest, ACutConnectionGivesConnReset) {
     LoopbackHTTPServer server([](const HTTPRequestRecord&) {
         HTTPReply reply;
