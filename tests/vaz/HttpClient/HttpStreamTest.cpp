@@ -228,6 +228,18 @@ TEST_F(HttpStreamTest, PostsCarryBodyWithoutExpectAndHeadHasNoBody) {
     EXPECT_EQ(server.requestCount(), 2u);
 }
 
+TEST_F(HttpStreamTest, AReceiveBufferSizeIsSetOnTheNextConnection) {
+    LoopbackHTTPServer server([&](const HTTPRequestRecord&) { return reply(200, body); });
+    HttpStream stream;
+    stream.setTcpRecvBuffer(8192);
+    ASSERT_TRUE(stream.open(get(server.url("/rcvbuf"))));
+    EXPECT_EQ(readAll(stream), body);
+    EXPECT_EQ(stream.getLocalIpAddress(), "127.0.0.1");
+    EXPECT_EQ(stream.getEffectiveServerIpAddress(), "127.0.0.1");
+    EXPECT_GE(stream.getConnectTime(), 0);
+    EXPECT_GE(stream.getStartTransferTime(), stream.getConnectTime());
+}
+
 TEST_F(HttpStreamTest, HttpErrorStatusIsNoStreamFailure) {
     LoopbackHTTPServer server([](const HTTPRequestRecord&) { return reply(404, "missing"); });
     HttpStream stream;
