@@ -274,6 +274,30 @@ TEST_F(HttpStreamReaderTest, AbortEndsABackOffAtOnce) {
     EXPECT_EQ(host->attempts(), 1u);
 }
 
+TEST_F(HttpStreamReaderTest, AbortEndsABlockedReadAndItsRecordNamesNoError) {
+    LoopbackHTTPServer server([](const HTTPRequestRecord&) {
+        return rawReply("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(10, 'z'), true);
+    });
+    HttpStreamReader reader;
+    ASSERT_TRUE(reader.open(4, "video", "v4", server.url("/stall"), 0, 999));
+    std::string buffer(1000, '\0');
+    std::thread download([&] {
+        reader.read(buffer.data(), 1000);
+        done = true;
+    });
+    // The read is blocked on the silent socket (its 8 s limit is far off) until the abort.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    reader.abort();
+    download.join();
+    EXPECT_EQ(reader.gcount(), 10);
+    Message record = reader.getDlreq();
+    EXPECT_EQ(record.tags["brecv"], "10");
+    EXPECT_FALSE(record.tags.count("httperr"));
+    EXPECT_FALSE(record.tags.count("nwerr"));
+    EXPECT_FALSE(reader.open(4, "video", "v4", server.url("/stall"), 0, 999));
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
 TEST(ConnectionStatDataTest, OnlyKnownDownloadTypesGetAnIdTag) {
     struct Case {
         std::string type;
