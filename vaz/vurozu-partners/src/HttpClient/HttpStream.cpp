@@ -237,14 +237,16 @@ bool HttpStreamBuf::reset() {
     mHeaderList = nullptr;
     mRange.clear();
 
+    // Turns the cookie engine on: a cookie line that adds nothing starts a jar of the handle's
+    // own, which attaching to the share below replaces by the shared one. (A cookie file name of
+    // "" would do the same, but libcurl 7.88 leaks that name when the handle is shared.)
+    if (curl_easy_setopt(mEasy, CURLOPT_COOKIELIST, "Set-Cookie:") != CURLE_OK) return fail(DZErr_Internal);
     mData = HttpLib::data();
     if (!mData || !mData->share || curl_easy_setopt(mEasy, CURLOPT_SHARE, mData->share) != CURLE_OK) {
         mData.reset();
         return fail(DZErr_Uninitialized);
     }
     if (curl_easy_setopt(mEasy, CURLOPT_NOSIGNAL, 1L) != CURLE_OK ||
-        // Turns the cookie engine on, over the jar the share holds; no file is read.
-        curl_easy_setopt(mEasy, CURLOPT_COOKIEFILE, "") != CURLE_OK ||
         curl_easy_setopt(mEasy, CURLOPT_HEADERFUNCTION, header_cb) != CURLE_OK ||
         curl_easy_setopt(mEasy, CURLOPT_HEADERDATA, this) != CURLE_OK ||
         curl_easy_setopt(mEasy, CURLOPT_WRITEFUNCTION, write_cb) != CURLE_OK ||
