@@ -16,26 +16,6 @@ namespace {
 constexpr size_t kMaximumKeyLength = 64 * 1024;
 constexpr const char* kEntrySuffix = ".entry";
 
-std::optional<Bytes> readNoFollow(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    Bytes bytes(size_t(info.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    ::close(fd);
-    if (done != bytes.size()) return std::nullopt;
-    return bytes;
-}
-
 // An entry file: the key's length (4 bytes, big-endian), the key, the data.
 bool splitEntry(const Bytes& file, std::string* key, size_t* dataOffset) {
     if (file.size() < 4) return false;
@@ -93,7 +73,7 @@ void AssetCache::load() {
     for (const std::string& name : *names) {
         if (name.size() <= std::string(kEntrySuffix).size() || !name.ends_with(kEntrySuffix)) continue;
         std::string path = _folder + "/" + name;
-        auto bytes = readNoFollow(path);
+        auto bytes = readRegularFileNoFollow(path);
         std::string key;
         size_t offset = 0;
         if (!bytes || !splitEntry(*bytes, &key, &offset) || pathForKey(key) != path) continue;
@@ -178,7 +158,7 @@ std::optional<Bytes> AssetCache::dataForKey(const std::string& key) {
     std::lock_guard lock(_mutex);
     auto it = _entries.find(key);
     if (it == _entries.end()) return std::nullopt;
-    auto bytes = readNoFollow(pathForKey(key));
+    auto bytes = readRegularFileNoFollow(pathForKey(key));
     std::string stored;
     size_t offset = 0;
     if (!bytes || !splitEntry(*bytes, &stored, &offset) || stored != key) {
