@@ -290,14 +290,16 @@ GXControl* GXTabControl::focusedControlForEventFocusPoint(GXEvent& event, pf::Po
 
 void GXTabControl::controlWasFocused() {
     GXPanelControl::controlWasFocused();
-    if (tabItemCount() == 0) return;
-    _updateFocusNotifications();
-    updateImagesOfTab(_selectedTabIndex);
-    _updateTabControlItemToTheRightOfIndex(_selectedTabIndex);
+    focusStateChanged();
 }
 
 void GXTabControl::controlWasUnfocused() {
     GXPanelControl::controlWasUnfocused();
+    focusStateChanged();
+}
+
+// The selected tab turns blue or grey, and its right neighbour's edge follows.
+void GXTabControl::focusStateChanged() {
     if (tabItemCount() == 0) return;
     _updateFocusNotifications();
     updateImagesOfTab(_selectedTabIndex);

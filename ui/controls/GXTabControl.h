@@ -93,6 +93,7 @@ private:
     void updateImagesOfTab(int32_t index);
     void updateAllTabImages();
     bool isTabSelected(int32_t index) const;
+    void focusStateChanged();
 
     int32_t _selectedTabIndex = -1;
     float _scaledTextPadding = 44;

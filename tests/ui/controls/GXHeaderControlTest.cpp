@@ -6,6 +6,11 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXImageWithHeaderControl.h"
+#include "ui/controls/GXScrollControl.h"
+#include "ui/controls/GXTextFooterControl.h"
+#include "channels/screens/KRXImageHeaderViewButton.h"
+#include "ui/core/controllers/GXViewController.h"
+#include "ui/lists/GXGridView.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/text/AttributedStringDrawing.h"
 #include "ui/core/theme/GXTextAttributes.h"
@@ -135,4 +140,84 @@ TEST_F(GXHeaderScreen, AnImageWithHeaderStandsInFixedProportions) {
     tile->layoutSubcontrols();
     EXPECT_EQ(tile->header()->frame(), pf::Rect());
     EXPECT_EQ(tile->imageControl()->frame(), pf::Rect());
+}
+
+namespace {
+
+class Tiles final : public pf::Object, public GXGridViewDataSource {
+public:
+    std::optional<int32_t> numberOfItemsInGrid(GXGridView&) override { return 12; }
+    std::optional<int32_t> numberOfColumnsInGrid(GXGridView&) override { return 3; }
+    std::optional<pf::Ref<GXControl>> gridItemAtIndex(GXGridView&, int32_t) override {
+        auto control = GXControl::control();
+        control->setAcceptsFocus(true);
+        return control;
+    }
+};
+
+pf::Ref<GXTextControl> column(const std::string& text) {
+    auto control = GXTextControl::textControl();
+    control->setTextWithAttributes(text, GXTextAttributesForFontStyle(18, 0, nullptr, 0, 1));
+    return control;
+}
+
+}  // namespace
+
+TEST_F(GXHeaderScreen, AFooterSharesItsWidthAmongUpToThreeColumns) {
+    useSize(1920, 1080);
+    ui();
+    auto footer = pf::make<GXTextFooterControl>();
+    footer->setColumns({column("Cast"), column("Directed by someone"), column("2026")});
+    footer->setFrame({0, 0, 1000, 400});
+    footer->layoutSubcontrols();
+    std::vector<double> xs, widths;
+    for (const auto& c : footer->columns()) {
+        xs.push_back(c->frame().origin.x);
+        widths.push_back(c->frame().size.width);
+        EXPECT_EQ(c->frame().maxY(), 400 - 30) << "columns hang from the top";
+    }
+    EXPECT_EQ(xs, (std::vector<double>{50, 300, 750}));
+    EXPECT_EQ(widths, (std::vector<double>{200, 400, 200}));
+    EXPECT_EQ(footer->scrollButton()->frame().origin, pf::Point(50, 54));
+    EXPECT_EQ(footer->scrollButton()->title(), "ScrollToTopButtonTitle");
+
+    footer->setColumns({column("a"), column("b"), column("c"), column("d")});
+    footer->layoutSubcontrols();
+    for (const auto& c : footer->columns()) EXPECT_EQ(c->frame().size.width, 0);
+    EXPECT_EQ(footer->sizeThatFits({1000, 400}).width, 1000);
+}
+
+TEST_F(GXHeaderScreen, TheFooterButtonTakesAGridPageBackToItsTop) {
+    ui();
+    auto tiles = pf::make<Tiles>();
+    auto grid = pf::make<GXGridView>();
+    grid->setDataSource(tiles);
+    auto scroll = GXScrollControl::scrollControl();
+    scroll->setFrame({0, 0, 1280, 720});
+    scroll->setContent(grid);
+    auto view = GXControl::control();
+    view->setAcceptsFocus(true);
+    view->addSubview(scroll);
+    auto screen = pf::make<GXViewController>();
+    screen->setView(view);
+    ui().pushController(screen);
+    ui().settle();
+    grid->focusControlAtIndex(5);
+    ui().settle();
+    ASSERT_NE(grid->focusedControl(), grid->visibleControlAtIndex(0));
+    // The grid lays out its own cells; the footer stands among them at the foot of the page.
+    auto footer = pf::make<GXTextFooterControl>();
+    grid->addSubview(footer);
+    ui().clearRecords();
+    EXPECT_TRUE(footer->handleSelectionForControl(*footer->scrollButton()));
+    ui().settle();
+    EXPECT_EQ(ui().soundsPlayed(), (std::vector<int32_t>{3}));
+    EXPECT_EQ(grid->focusedControl(), grid->visibleControlAtIndex(0));
+
+    // Anywhere else the button only says it cannot.
+    auto loose = pf::make<GXTextFooterControl>();
+    view->addSubview(loose);
+    ui().clearRecords();
+    EXPECT_TRUE(loose->handleSelectionForControl(*loose->scrollButton()));
+    EXPECT_EQ(ui().soundsPlayed(), (std::vector<int32_t>{18}));
 }
