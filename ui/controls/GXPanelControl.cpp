@@ -5,6 +5,7 @@
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/window/GXScreen.h"
+#include "ui/widgets/KRXNavigationBar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,6 +214,13 @@ pf::Point GXPanelControl::positionForControlAtIndexPreSizePostSize(size_t index,
 bool GXPanelControl::focusDirectlyOnControl(GXControl* control) {
     if (!control) return false;
     setFocusedControl(control);
+    // The navigation bar's row: focusing an item there selects it.
+    if (auto* bar = dynamic_cast<KRXNavigationBar*>(parent())) {
+        const auto& children = subviews();
+        auto at = std::find_if(children.begin(), children.end(),
+                               [control](const auto& child) { return child.get() == control; });
+        if (at != children.end()) bar->setSelectedIndex(int32_t(at - children.begin()));
+    }
     return focusedControl() == control;
 }
 
