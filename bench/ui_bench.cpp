@@ -4,10 +4,14 @@
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXResolution.h"
 #include "ui/core/foundation/GXStateMachine.h"
+#include "ui/controls/GXButtonControl.h"
+#include "ui/core/window/GXScreen.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -56,5 +60,56 @@ void BM_ImmediateStateMachineEvent(benchmark::State& state) {
     for (auto _ : state) machine->postEvent("flip");
 }
 BENCHMARK(BM_ImmediateStateMachineEvent);
+
+// Twelve action buttons of a 1920 x 1080 row, their titles set anew before each layout so that
+// each layout runs the title's shrinking again.
+class ButtonRow {
+public:
+    explicit ButtonRow(std::vector<std::string> titles) : _titles(std::move(titles)) {
+        for (int i = 0; i < 12; ++i) {
+            auto button = pf::make<GXButtonControl>();
+            button->setButtonStyle(GXButtonStyleAction);
+            button->setFrame({i * 155.0, 0, 150, 150});
+            _buttons.push_back(button);
+        }
+    }
+    void layOut(size_t round) {
+        for (size_t i = 0; i < _buttons.size(); ++i)
+            _buttons[i]->setNonAttributedTitle(_titles[(i + round) % _titles.size()]);
+    }
+
+private:
+    std::vector<std::string> _titles;
+    std::vector<pf::Ref<GXButtonControl>> _buttons;
+};
+
+// The cost of the shrink loops: a row whose titles must shrink against the same row with titles
+// that fit, and against the 16.7 ms of a frame at 60 Hz.
+void BM_ActionButtonRowWithShrinkingTitles(benchmark::State& state) {
+    GXScreen::setHasMainScreen(true);
+    GXScreen::setDrawingBounds({0, 0, 1920, 1080});
+    ButtonRow shrinking({"Watch the Extended Season Finale Now", "Add the Whole Collection to Up Next",
+                         "Rent in High Definition for Tonight"});
+    ButtonRow fitting({"Play", "Rent", "More"});
+    using Clock = std::chrono::steady_clock;
+    double shrinkSeconds = 0, fitSeconds = 0;
+    size_t round = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        shrinking.layOut(round);
+        auto middle = Clock::now();
+        fitting.layOut(round);
+        auto end = Clock::now();
+        shrinkSeconds += std::chrono::duration<double>(middle - start).count();
+        fitSeconds += std::chrono::duration<double>(end - middle).count();
+        ++round;
+    }
+    const double rows = double(state.iterations());
+    state.counters["shrink_row_ms"] = 1000 * shrinkSeconds / rows;
+    state.counters["fitting_row_ms"] = 1000 * fitSeconds / rows;
+    state.counters["x_fitting_row"] = fitSeconds > 0 ? shrinkSeconds / fitSeconds : 0;
+    state.counters["share_of_frame"] = shrinkSeconds / rows / (1.0 / 60);
+}
+BENCHMARK(BM_ActionButtonRowWithShrinkingTitles)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,17 +3,16 @@
 #include <string>
 #include <vector>
 
-// The non-empty labels joined with ", ", as a screen reader speaks several labels as one.
-inline std::string GXAXJoinLabelsInArray(const std::vector<std::string>& labels) {
-    std::string joined;
-    for (const auto& label : labels) {
-        if (label.empty()) continue;
-        if (!joined.empty()) joined += ", ";
-        joined += label;
-    }
-    return joined;
-}
+class GXControl;
 
-template <typename... Labels> std::string GXAXJoinLabels(const Labels&... labels) {
-    return GXAXJoinLabelsInArray({std::string(labels)...});
+// What the screen reader says for several labels at once: the non-empty ones joined with ", ".
+std::string GXAXJoinLabels(const std::vector<std::string>& labels);
+template <typename... Labels>
+    requires(sizeof...(Labels) > 0)
+std::string GXAXJoinLabels(const std::string& first, const Labels&... rest) {
+    return GXAXJoinLabels(std::vector<std::string>{first, std::string(rest)...});
 }
+// The same over an array: strings as they are, controls by their accessibility labels (null
+// entries are skipped).
+inline std::string GXAXJoinLabelsInArray(const std::vector<std::string>& labels) { return GXAXJoinLabels(labels); }
+std::string GXAXJoinLabelsInArray(const std::vector<const GXControl*>& controls);

@@ -6,7 +6,7 @@
 
 // One row of a menu: a text with its attributes, margins and a dimmed state. What happens when
 // it is chosen is its selection handler's business.
-class GXMenuItem final : public GXControl {
+class GXMenuItem : public GXControl {
 public:
     GXMenuItem();
     static pf::Ref<GXMenuItem> control();
@@ -25,8 +25,10 @@ public:
     bool isDimmed() const { return _dimmed; }
     void setDimmed(bool dimmed) { _dimmed = dimmed; }
 
-private:
+protected:
     ~GXMenuItem() override;
+
+private:
 
     std::string _text;
     pf::Value _textAttributes;

@@ -138,7 +138,8 @@ public:
     std::string identifier() const;
     void setIdentifier(std::string identifier);
     pf::IRef<GXSelectionHandler> selectionHandler() const;
-    void setSelectionHandler(pf::IRef<GXSelectionHandler> handler);
+    // Virtual: some rows keep the handler they are given behind a hidden press sequence.
+    virtual void setSelectionHandler(pf::IRef<GXSelectionHandler> handler);
     bool avoidsCursor() const;
     void setAvoidsCursor(bool avoids);
     const std::string& name() const;

@@ -1,0 +1,21 @@
+#include "ui/accessibility/GXAXJoinLabels.h"
+
+#include "ui/core/controls/GXControl.h"
+
+std::string GXAXJoinLabels(const std::vector<std::string>& labels) {
+    std::string joined;
+    for (const auto& label : labels) {
+        if (label.empty()) continue;
+        if (!joined.empty()) joined += ", ";
+        joined += label;
+    }
+    return joined;
+}
+
+std::string GXAXJoinLabelsInArray(const std::vector<const GXControl*>& controls) {
+    std::vector<std::string> labels;
+    labels.reserve(controls.size());
+    for (const GXControl* control : controls)
+        if (control) labels.push_back(control->accessibilityLabel());
+    return GXAXJoinLabels(labels);
+}
