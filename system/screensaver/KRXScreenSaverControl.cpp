@@ -10,6 +10,7 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "system/screensaver/GXScreenSaverNotifications.h"
+#include "system/screensaver/KRXBlackScreenSaver.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
@@ -35,13 +36,16 @@ KRXScreenSaverControl::KRXScreenSaverControl(const pf::IRef<KRXScreenSaverPlugin
         _setNewPlayer(player);
         _eventHandler = GXMediaPlayerEventHandler::handlerWithPlayer(player);
     }
-    if (_plugin) {
-        if (auto control = _plugin->screenSaverControl()) {
-            _plugin->setScreenSaverAutoFired(screenSaverAutoFired);
-            control->setName("ScreenSaver");
-            addSubview(control);
-        }
+    pf::Ref<GXControl> control = _plugin ? _plugin->screenSaverControl() : nullptr;
+    if (_plugin) _plugin->setScreenSaverAutoFired(screenSaverAutoFired);
+    if (!control) {
+        // A plug-in with nothing to draw shows as the black saver rather than uncovering the
+        // screen beneath.
+        _plugin = pf::IRef<KRXScreenSaverPluginProtocol>(pf::make<KRXBlackScreenSaver>());
+        control = _plugin->screenSaverControl();
     }
+    control->setName("ScreenSaver");
+    addSubview(control);
     setAcceptsFocus(true);
 }
 

@@ -345,6 +345,29 @@ TEST(KRXBlackScreenSaverTest, ShowsBlackAndPlaysNoVideo) {
     EXPECT_TRUE(control->backgroundColor());
 }
 
+namespace {
+
+// A plug-in that has nothing to draw.
+class EmptyPlugin final : public pf::Object, public KRXScreenSaverPluginProtocol {
+public:
+    pf::Ref<GXControl> screenSaverControl() override { return nullptr; }
+    void setScreenSaverAutoFired(bool autoFired) override { told.push_back(autoFired); }
+    bool usesVideoPlayback() override { return false; }
+    std::vector<bool> told;
+};
+
+}  // namespace
+
+TEST_F(KRXScreenSaverManagerTest, APluginWithoutAControlShowsBlack) {
+    auto plugin = pf::make<EmptyPlugin>();
+    auto host = KRXScreenSaverControl::screenSaverControlWithPlugin(
+        pf::IRef<KRXScreenSaverPluginProtocol>(plugin), true);
+    EXPECT_EQ(plugin->told, std::vector<bool>{true});
+    GXControl* shown = host->firstControlNamed("ScreenSaver");
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->backgroundColor());
+}
+
 TEST(KRXScreenSaverPluginsTest, AnUnknownIdentifierOrAFailingMakerGivesNoPlugin) {
     EXPECT_FALSE(KRXScreenSaverPlugins::makePlugin("com.example.none"));
     KRXScreenSaverPlugins::registerPlugin("test.failing", [] { return pf::IRef<KRXScreenSaverPluginProtocol>(); });
