@@ -10,6 +10,7 @@
 #include "platform/graphics/Transaction.h"
 #include "platform/base/Strings.h"
 #include "platform/services/KRXDevice.h"
+#include "receiver/KRXOlventCRDModeShroud.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "settings/store/KRXSettingsFacade.h"
@@ -19,6 +20,7 @@
 #include "system/screensaver/KRXScreenSaverControl.h"
 #include "system/screensaver/KRXScreenSaverTheme.h"
 #include "ui/accessibility/GXSayline.h"
+#include "ui/core/controllers/GXPopUpManager.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -27,12 +29,18 @@
 #include "ui/core/window/GXWindow.h"
 
 #include <algorithm>
+#include <random>
 
 namespace {
 
 constexpr double kFadeDuration = 0.5;
 constexpr double kStoreDemoInterval = 120;
 constexpr double kConferenceRoomInterval = 120;
+constexpr double kConferenceRoomPopUpInterval = 22;
+constexpr double kConferenceRoomPopUpTime = 20;
+// The pop-up manager sizes pop-ups in fractions of the screen's shorter side.
+constexpr double kPopUpSizeDivisor = 972;
+constexpr const char* kOlventCRDModeHUD = "OlventCRDModeHUD";
 constexpr uint32_t kResizesBothWays = kGXAutoresizingFlexibleWidth | kGXAutoresizingFlexibleHeight;
 
 double uptime() { return pf::Clock::currentUptime(); }
@@ -168,9 +176,10 @@ void KRXScreenSaverManager::_screenSaverTimerFired() {
     _rearm();
     GXSayline* sayline = GXSayline::shared();
     if (sayline && sayline->isSpeaking()) return;
-    // The conference-room shroud takes the saver's place; it is not on this box yet, so an idle
-    // box in that mode keeps its screen.
-    if (_showOlventCRDInsteadOfSaver) return;
+    if (_showOlventCRDInsteadOfSaver) {
+        if (auto* shroud = KRXOlventCRDModeShroud::shared()) shroud->autoshowIfNeeded();
+        return;
+    }
     _screenSaverAutoFired = true;
     showScreenSaver();
 }
@@ -225,6 +234,61 @@ void KRXScreenSaverManager::showScreenSaver() {
 
     _state = 0;
     fadeBlackoutTo(1);
+    _showOlventCRDMode();
+}
+
+// Conference-room pop-up
+
+void KRXScreenSaverManager::_showOlventCRDMode() {
+    _hideOlventCRDModeTimer();
+    if (KRXSettingsFacade::sharedInstance()->olventCRDModeType() == 0) return;
+    if (_olventCRDMotionPattern.empty()) {
+        // A shuffled order of the positions, kept for the life of the process.
+        std::vector<uint32_t> left = {0, 5, 9, 10, 6};
+        std::random_device seed;
+        std::mt19937 random(seed());
+        while (!left.empty()) {
+            std::uniform_int_distribution<size_t> pick(0, left.size() - 1);
+            size_t at = pick(random);
+            _olventCRDMotionPattern.push_back(left[at]);
+            left.erase(left.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    }
+    pf::Weak<KRXScreenSaverManager> weakThis(this);
+    _olventCRDModeTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+        kConferenceRoomPopUpInterval, true, [weakThis](pf::Timer*) {
+            if (auto manager = weakThis.strongRef()) manager->_olventCRDModeTimerFired();
+        });
+}
+
+void KRXScreenSaverManager::_olventCRDModeTimerFired() {
+    GXPopUpManager::sharedInstance()->removePopUpWithIdentifier(kOlventCRDModeHUD);
+    if (_olventCRDMotionPattern.empty()) return;
+    _olventCRDModePositionIndex = (_olventCRDModePositionIndex + 1) % _olventCRDMotionPattern.size();
+    _postOlventCRDModeHUD();
+}
+
+void KRXScreenSaverManager::_postOlventCRDModeHUD() {
+    auto* shroud = KRXOlventCRDModeShroud::shared();
+    pf::Ref<GXControl> message = shroud ? shroud->newMessageControlWithStyle(3) : nullptr;
+    if (!message) return;
+    pf::Size preferred = message->sizeThatFits(pf::Size{0, 0});
+    pf::Size size{preferred.width / kPopUpSizeDivisor, preferred.height / kPopUpSizeDivisor};
+    pf::Value options = pf::Value::dictionary();
+    options.setObjectForKey(pf::Value(true), kGXPopUpPostImmediately);
+    options.setObjectForKey(pf::Value(kConferenceRoomPopUpTime), kGXPopUpTimeoutValueKey);
+    GXPopUpManager::sharedInstance()->postPopUpWithControlIdentifierPositionSizeOptions(
+        message, kOlventCRDModeHUD, _olventCRDMotionPattern[_olventCRDModePositionIndex], size, options);
+}
+
+void KRXScreenSaverManager::_hideOlventCRDModeTimer() {
+    if (_olventCRDModeTimer) _olventCRDModeTimer->invalidate();
+    _olventCRDModeTimer = nullptr;
+}
+
+void KRXScreenSaverManager::_hideOlventCRDMode() {
+    _hideOlventCRDModeTimer();
+    GXPopUpManager::sharedInstance()->removePopUpWithIdentifier(kOlventCRDModeHUD);
 }
 
 void KRXScreenSaverManager::fadeBlackoutTo(double alpha) {
@@ -278,6 +342,7 @@ void KRXScreenSaverManager::_fadeFinished() {
         break;
     }
     case 2: {
+        _hideOlventCRDMode();
         if (GXControl* saver = content->firstControlNamed("screensaver")) {
             pf::Ref<GXControl> held(saver);
             held->removeFromSuperview();
@@ -298,6 +363,7 @@ void KRXScreenSaverManager::_fadeFinished() {
         break;
     }
     case 3:
+        _hideOlventCRDMode();
         _state = 0;
         _fadesRunning = 0;
         window->orderOut();
@@ -333,6 +399,8 @@ void KRXScreenSaverManager::sortThemeTitleKeysIn(std::vector<std::string>& keys)
 
 void KRXScreenSaverManager::_resetForTesting() {
     _stopTimer();
+    _hideOlventCRDModeTimer();
+    _olventCRDModePositionIndex = 0;
     if (_window) _window->orderOut();
     _window = nullptr;
     _state = 0;

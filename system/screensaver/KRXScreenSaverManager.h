@@ -2,6 +2,7 @@
 
 #include "ui/core/foundation/GXSingleton.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ public:
     // Every animation of the black layer reports here when it stops.
     void blackoutAnimationDidStop();
 
+    const std::vector<uint32_t>& olventCRDMotionPattern() const { return _olventCRDMotionPattern; }
+    void setOlventCRDMotionPattern(std::vector<uint32_t> pattern) { _olventCRDMotionPattern = std::move(pattern); }
+    size_t olventCRDModePositionIndex() const { return _olventCRDModePositionIndex; }
+    void setOlventCRDModePositionIndex(size_t index) { _olventCRDModePositionIndex = index; }
+
     int state() const { return _state; }
     GXWindow* window() const { return _window.get(); }
     bool isTimerArmed() const { return static_cast<bool>(_timer); }
@@ -70,6 +76,11 @@ private:
     void _screenSaverTimerFired();
     void _dismissScreenSaver();
     pf::IRef<KRXScreenSaverPluginProtocol> _screenSaverPlugInControl();
+    void _showOlventCRDMode();
+    void _olventCRDModeTimerFired();
+    void _postOlventCRDModeHUD();
+    void _hideOlventCRDModeTimer();
+    void _hideOlventCRDMode();
     GXControl* blackout() const;
     void fadeBlackoutTo(double alpha);
     void observe(const char* name, std::function<void(pf::Notification*)> handler);
@@ -90,4 +101,7 @@ private:
     bool _screenSaverAutoFired = false;
     bool _postTopMenuEventOnDismiss = false;
     std::vector<pf::Ref<pf::Object>> _observers;
+    pf::Ref<pf::Timer> _olventCRDModeTimer;
+    std::vector<uint32_t> _olventCRDMotionPattern;
+    size_t _olventCRDModePositionIndex = 0;
 };

@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "settings/store/KRXSettingsFacade.h"
+#include "receiver/KRXOlventCRDModeShroud.h"
 #include "system/screensaver/GXScreenSaverNotifications.h"
 #include "system/screensaver/KRXBlackScreenSaver.h"
 #include "system/screensaver/KRXScreenSaverControl.h"
@@ -14,6 +15,8 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/RecordingApplication.h"
 #include "ui/accessibility/GXSayline.h"
+#include "ui/core/controllers/GXPopPanelControl.h"
+#include "ui/core/controllers/GXPopUpManager.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -334,6 +338,78 @@ TEST_F(KRXScreenSaverManagerTest, WithNothingPlayingSelectOnlyDismisses) {
     ui().advance(1.1);
     EXPECT_FALSE(manager()->isScreenSaverShowing());
     EXPECT_TRUE(application.events.empty());
+}
+
+namespace {
+
+// The receiver's conference-room mode: counts shroud requests and keeps every message control it
+// makes, each 486 x 243.
+class RecordingShroud final : public KRXOlventCRDModeShroud {
+public:
+    RecordingShroud() { setShared(this); }
+    ~RecordingShroud() override { setShared(nullptr); }
+    void autoshowIfNeeded() override { ++autoshows; }
+    pf::Ref<GXControl> newMessageControlWithStyle(int style) override {
+        styles.push_back(style);
+        auto control = pf::make<GXControl>();
+        control->setFrame(pf::Rect(0, 0, 486, 243));
+        controls.push_back(control);
+        return control;
+    }
+    int autoshows = 0;
+    std::vector<int> styles;
+    std::vector<pf::Ref<GXControl>> controls;
+};
+
+}  // namespace
+
+TEST_F(KRXScreenSaverManagerTest, InConferenceRoomModeAnInstructionPopUpMovesAlongAShuffledOrder) {
+    RecordingShroud shroud;
+    facade()->setOlventCRDModeType(1);
+    showBlackSaver();
+    auto pattern = manager()->olventCRDMotionPattern();
+    auto sorted = pattern;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<uint32_t>{0, 5, 6, 9, 10}));
+    ui().advance(22 - 1.1 - 0.1);
+    EXPECT_TRUE(shroud.controls.empty());
+    ui().advance(0.2);
+    ASSERT_EQ(shroud.controls.size(), 1u);
+    EXPECT_EQ(shroud.styles, std::vector<int>{3});
+    GXControl& first = *shroud.controls[0];
+    EXPECT_EQ(first.valueForKey(kGXPopUpIdentifierKey).stringValue(), "OlventCRDModeHUD");
+    EXPECT_EQ(first.valueForKey(kGXPopUpLayoutPreferredPositionKey).intValue(), int64_t(pattern[1]));
+    EXPECT_DOUBLE_EQ(first.valueForKey(kGXProportionalSizeKey)["width"].doubleValue(), 0.5);
+    EXPECT_DOUBLE_EQ(first.valueForKey(kGXProportionalSizeKey)["height"].doubleValue(), 0.25);
+    pf::Value options = first.valueForKey(kGXPopUpOptionsKey);
+    EXPECT_DOUBLE_EQ(options[kGXPopUpTimeoutValueKey].doubleValue(), 20.0);
+    EXPECT_TRUE(options[kGXPopUpPostImmediately].boolValue());
+    ui().advance(22);
+    ASSERT_EQ(shroud.controls.size(), 2u);
+    EXPECT_EQ(shroud.controls[1]->valueForKey(kGXPopUpLayoutPreferredPositionKey).intValue(),
+              int64_t(pattern[2]));
+    // The order stays for the next saver, and the pop-up goes with the saver.
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kGXScreenSaverDismiss, nullptr);
+    ui().advance(30);
+    EXPECT_EQ(shroud.controls.size(), 2u);
+    EXPECT_EQ(manager()->olventCRDMotionPattern(), pattern);
+}
+
+TEST_F(KRXScreenSaverManagerTest, WithTheTimeoutOffConferenceRoomModeAsksForItsShroud) {
+    RecordingShroud shroud;
+    facade()->setScreenSaverTimeout(-1);
+    facade()->setOlventCRDModeType(1);
+    manager()->enable();
+    ui().advance(119);
+    EXPECT_EQ(shroud.autoshows, 0);
+    ui().advance(1);
+    EXPECT_EQ(shroud.autoshows, 1);
+    EXPECT_FALSE(manager()->isScreenSaverShowing());
+    // Modes off: the saver's pop-up never shows either.
+    facade()->setOlventCRDModeType(0);
+    showBlackSaver();
+    ui().advance(50);
+    EXPECT_TRUE(shroud.controls.empty());
 }
 
 TEST(KRXBlackScreenSaverTest, ShowsBlackAndPlaysNoVideo) {
