@@ -331,6 +331,32 @@ TEST_F(KRXScreenSaverManagerTest, TransportKeysDriveThePlayingMusicWithoutDismis
     EXPECT_FALSE(manager()->isScreenSaverShowing());
 }
 
+TEST_F(KRXScreenSaverManagerTest, AReceivedSongLeavesTheSkipToItsSender) {
+    auto players = GXMediaPlayerManager::sharedInstance();
+    players->registerPlayerClass<SongPlayer>();
+    auto item = pf::make<PlayableAsset>(GXMediaType::song());
+    item->olvent = true;
+    auto player = pf::dynamicCast<ScriptedPlayer>(players->playerForMediaAsset(item, nullptr));
+    ASSERT_TRUE(player);
+    player->item = item;
+    player->state = kGXMediaPlayerStatePlaying;
+    showBlackSaver();
+    std::vector<std::string> wants;
+    auto center = pf::NotificationCenter::defaultCenter();
+    std::vector<pf::Ref<pf::Object>> tokens;
+    for (const char* name : {GXMediaPlayerEventWantsNextRemoteMedia, GXMediaPlayerEventWantsPreviousRemoteMedia}) {
+        tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+            name, player.get(), nullptr, [&](pf::Notification* n) { wants.push_back(n->name()); }));
+    }
+    key(kGXRemoteRightButton);
+    key(kGXRemoteLeftButton);
+    for (auto& token : tokens) center->removeObserver(token.get());
+    EXPECT_EQ(wants, (std::vector<std::string>{GXMediaPlayerEventWantsNextRemoteMedia,
+                                               GXMediaPlayerEventWantsPreviousRemoteMedia}));
+    EXPECT_EQ(player->nextItems + player->previousItems, 0);
+    EXPECT_EQ(manager()->state(), 1);
+}
+
 TEST_F(KRXScreenSaverManagerTest, WithNothingPlayingSelectOnlyDismisses) {
     RecordingApplication application;
     showBlackSaver();
