@@ -180,6 +180,8 @@ std::optional<std::vector<ScriptedEvent>> parseEventScript(const std::string& te
             while (!event.text.empty() && (event.text.back() == '\r' || event.text.back() == '\n'))
                 event.text.pop_back();
             if (event.text.empty()) return fail(message, number, "text: has no text"), std::nullopt;
+        } else if (trimmed(what.substr(0, what.find('#'))) == "wait") {
+            event.wait = true;
         } else {
             what = trimmed(what.substr(0, what.find('#')));
             event.action = remoteActionForName(what);
@@ -199,10 +201,13 @@ size_t playEventScript(UIHarness& harness, const std::vector<ScriptedEvent>& eve
         if (shouldStop && shouldStop()) break;
         double wait = start + event.time - harness.now();
         if (wait > 0) harness.advance(wait);
-        if (event.action)
+        if (event.wait) {
+            // The clock has already moved to the event's time.
+        } else if (event.action) {
             harness.press(event.action);
-        else
+        } else {
             harness.typeText(event.text);
+        }
         ++played;
     }
     return played;

@@ -14,12 +14,14 @@ class UIHarness;
 // action code) or typed text.
 struct ScriptedEvent {
     double time = 0;
-    int32_t action = 0;  // 0 for text
+    int32_t action = 0;  // 0 for text or a wait
     std::string text;
+    bool wait = false;   // "<seconds> wait": only the clock moves
     int line = 0;
 };
 
-// Reads an events file: one event a line, "<seconds> <button>" or "<seconds> text:<characters>",
+// Reads an events file: one event a line, "<seconds> <button>", "<seconds> text:<characters>"
+// or "<seconds> wait" (the clock moves on to that time, nothing is pressed),
 // times not decreasing; blank lines and lines starting with '#' are skipped, and a '#' after a
 // button starts a comment (text runs to the end of its line). Buttons are named
 // as in "Menu", "Right", "Select", "PlayPause", or by their full action names

@@ -19,6 +19,7 @@
 #include "platform/services/KRXLog.h"
 #include "platform/services/SystemApplicationService.h"
 #include "ui/core/display/GXSystemDisplayServices.h"
+#include "system/screensaver/KRXScreenSaverManager.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -117,9 +118,12 @@ int main(int argc, char** argv) {
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());
     int status = 0;
     if (events) {
-        status = vimmera::runEvents(*options, *events);
+        // Scripted runs count idle time on the harness's clock, so the saver is enabled there.
+        status = vimmera::runEvents(*options, *events,
+                                    [](vimmera::UIHarness&) { KRXScreenSaverManager::sharedInstance()->enable(); });
     } else {
         auto output = vimmera::showUserInterface(options->output);
+        KRXScreenSaverManager::sharedInstance()->enable();
         // The set-up turns the main loop to let the framework settle; a signal handled then has
         // already spent its stop, and the program must not start a run that nothing ends.
         if (!vimmera::terminationSignal()) pf::RunLoop::main()->runUntilDate(pf::Date::distantFuture());

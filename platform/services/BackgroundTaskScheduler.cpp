@@ -8,8 +8,28 @@ BackgroundTaskScheduler& BackgroundTaskScheduler::shared() {
 }
 
 void BackgroundTaskScheduler::setTasksOfKindEnabled(int kind, bool enabled) {
+    std::vector<ChangeObserver> observers;
+    {
+        std::lock_guard lock(_lock);
+        auto it = _enabled.find(kind);
+        bool was = it == _enabled.end() || it->second;
+        _enabled[kind] = enabled;
+        if (was == enabled) return;
+        for (const auto& [token, observer] : _observers) observers.push_back(observer);
+    }
+    for (const auto& observer : observers) observer(kind, enabled);
+}
+
+int BackgroundTaskScheduler::addChangeObserver(ChangeObserver observer) {
     std::lock_guard lock(_lock);
-    _enabled[kind] = enabled;
+    int token = _nextObserverToken++;
+    _observers[token] = std::move(observer);
+    return token;
+}
+
+void BackgroundTaskScheduler::removeChangeObserver(int token) {
+    std::lock_guard lock(_lock);
+    _observers.erase(token);
 }
 
 bool BackgroundTaskScheduler::tasksOfKindEnabled(int kind) const {

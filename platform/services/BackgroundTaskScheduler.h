@@ -20,6 +20,12 @@ public:
 
     void setTasksOfKindEnabled(int kind, bool enabled);
     bool tasksOfKindEnabled(int kind) const;
+    // Called, outside the scheduler's lock and on the thread that made the change, whenever a
+    // kind is held off or freed. Answers a token for removeChangeObserver.
+    using ChangeObserver = std::function<void(int kind, bool enabled)>;
+    int addChangeObserver(ChangeObserver observer);
+    void removeChangeObserver(int token);
+
     // Tasks keyed to the time of day look at the clock and time zone again.
     void updateTasksForTimeChange();
     int timeChangeCount() const;
@@ -28,6 +34,8 @@ private:
     mutable std::mutex _lock;
     std::map<int, bool> _enabled;
     int _timeChanges = 0;
+    std::map<int, ChangeObserver> _observers;
+    int _nextObserverToken = 1;
 };
 
 }  // namespace pf

@@ -451,6 +451,7 @@ int64_t KRXSettingsFacade::olventCRDModeType() { return mainDomain()->integerFor
 
 void KRXSettingsFacade::setOlventCRDModeType(int64_t type) {
     mainDomain()->setIntegerForKey(type, "CRDMode.Type");
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject("CRDMode.Type", nullptr);
     writeAndAnnounce(*domainNamed(kKRXOlventPreferencesDomain), pf::Value(type == 1), "conferenceRoomMode",
                      kOlventPrefsChanged);
 }

@@ -7,6 +7,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataCollection.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQuery.h"
@@ -108,6 +109,8 @@ void KRXSettingsFacade::setScreenSaverTimeout(int64_t minutes) {
     case 30: counter = "com.zelto.vimmera.settings.timeout.saver.30mins"; break;
     }
     GXUsageReporter::incrementScalarKey(counter);
+    // Under the key's name, as the screen-saver manager listens for it.
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject("ScreenSaverTimeout", nullptr);
 }
 
 int64_t KRXSettingsFacade::screenSaverSecondsPerSlide() {

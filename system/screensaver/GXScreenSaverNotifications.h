@@ -7,3 +7,13 @@ inline constexpr const char* kGXScreenSaverDismiss = "kGXScreenSaverDismiss";
 inline constexpr const char* kGXScreenSaverWillActivate = "kGXScreenSaverWillActivate";
 inline constexpr const char* kGXScreenSaverActivated = "kGXScreenSaverActivated";
 inline constexpr const char* kGXScreenSaverDismissed = "kGXScreenSaverDismissed";
+
+// userInfo of kGXScreenSaverWillActivate: whether the saver coming up plays video.
+inline constexpr const char* kGXScreenSaverUsesVideoKey = "kGXScreenSaverUsesVideoKey";
+// userInfo of kGXScreenSaverDismissed: whether Top Menu took the saver away.
+inline constexpr const char* kGXScreenSaverDismissedWithTopMenuEventKey = "kGXScreenSaverDismissedWithTopMenuEventKey";
+
+// Any component: keeps the screen saver away. Without a duration it counts as a user action; with
+// KRXScreenSaverHoldOffDuration (seconds) the saver does not start within that time.
+inline constexpr const char* KRXScreenSaverHoldOff = "KRXScreenSaverHoldOff";
+inline constexpr const char* KRXScreenSaverHoldOffDuration = "KRXScreenSaverHoldOffDuration";

@@ -13,6 +13,8 @@ public:
 
     bool enabled() const { return _enabled; }
     void setEnabled(bool enabled) { _enabled = enabled; }
+    // Whether the reader is speaking now.
+    virtual bool isSpeaking() const { return false; }
     void speakString(const std::string& text) {
         if (_enabled && !text.empty()) speak(text);
     }

@@ -290,14 +290,17 @@ TEST_F(UIHarnessScreens, AScriptPlaysOnTheManualClock) {
     RowScreen screen;
     ui().pushController(screen.controller);
     std::string message;
-    auto events = vimmera::parseEventScript("1 Right\n30 Right\n", &message);
+    auto events = vimmera::parseEventScript("1 Right\n30 Right\n45 wait # idle\n", &message);
     ASSERT_TRUE(events) << message;
+    ASSERT_EQ(events->size(), 3u);
+    EXPECT_TRUE((*events)[2].wait);
     double start = ui().now();
 
     vimmera::playEventScript(ui(), *events);
 
+    // A wait only moves the clock.
     EXPECT_EQ(ui().focusedControl(), screen.tiles[2].get());
-    EXPECT_GE(ui().now() - start, 30.0);
+    EXPECT_GE(ui().now() - start, 45.0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/BackgroundTaskScheduler.h"
+#include "tests/support/JumpingClock.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/FakeDownloadManager.h"
 #include "tests/ui/doubles/ManualClockScope.h"
@@ -111,40 +112,6 @@ TEST_F(HoldOffRecorder, RunningDownloadsKeepHeavyWorkHeldOff) {
     EXPECT_EQ(timesOf(GXResumeHeavyBackgroundProcessing), std::vector<double>{240});
 }
 
-namespace {
-
-// A clock whose wall date can jump while its monotonic count stands still, as when the box sets
-// its date from the network.
-class JumpingClock final : public pf::Clock {
-public:
-    pf::Date date() const override {
-        std::lock_guard lock(_mutex);
-        return _date;
-    }
-    double uptime() const override {
-        std::lock_guard lock(_mutex);
-        return _uptime;
-    }
-    bool advancesOnItsOwn() const override { return false; }
-
-    void advance(double seconds) { change(seconds, seconds); }
-    void jumpWallDate(double seconds) { change(seconds, 0); }
-
-private:
-    void change(double wall, double monotonic) {
-        {
-            std::lock_guard lock(_mutex);
-            _date = _date.dateByAddingTimeInterval(wall);
-            _uptime += monotonic;
-        }
-        wakeSleepers();
-    }
-    mutable std::mutex _mutex;
-    pf::Date _date{1000};
-    double _uptime = 1000;
-};
-
-}  // namespace
 
 TEST(GXBackgroundTaskManagerClock, AWallClockJumpNeitherEndsNorStretchesAHoldOff) {
     vtest::TestRoot root;

@@ -1,0 +1,413 @@
+#include "system/screensaver/KRXScreenSaverManager.h"
+
+#include "media/player/GXMediaPlayerManager.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
+#include "platform/graphics/AnimationDelegate.h"
+#include "platform/graphics/PFBasicAnimation.h"
+#include "platform/graphics/Transaction.h"
+#include "platform/base/Strings.h"
+#include "platform/services/KRXDevice.h"
+#include "receiver/KRXOlventCRDModeShroud.h"
+#include "platform/services/KRXPreferences.h"
+#include "platform/services/KRXPreferencesDorvaneAdditions.h"
+#include "settings/store/KRXSettingsFacade.h"
+#include "shell/app/GXApplicationInterface.h"
+#include "system/screensaver/GXScreenSaverNotifications.h"
+#include "system/screensaver/KRXBlackScreenSaver.h"
+#include "system/screensaver/KRXScreenSaverControl.h"
+#include "system/screensaver/KRXScreenSaverTheme.h"
+#include "ui/accessibility/GXSayline.h"
+#include "ui/core/controllers/GXPopUpManager.h"
+#include "ui/core/controls/GXControl.h"
+#include "ui/core/events/GXEvent.h"
+#include "ui/core/events/GXEventTypes.h"
+#include "ui/core/foundation/GXBackgroundTaskManager.h"
+#include "ui/core/theme/GXColors.h"
+#include "ui/core/window/GXWindow.h"
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+constexpr double kFadeDuration = 0.5;
+constexpr double kStoreDemoInterval = 120;
+constexpr double kConferenceRoomInterval = 120;
+constexpr double kConferenceRoomPopUpInterval = 22;
+constexpr double kConferenceRoomPopUpTime = 20;
+// The pop-up manager sizes pop-ups in fractions of the screen's shorter side.
+constexpr double kPopUpSizeDivisor = 972;
+constexpr const char* kOlventCRDModeHUD = "OlventCRDModeHUD";
+constexpr uint32_t kResizesBothWays = kGXAutoresizingFlexibleWidth | kGXAutoresizingFlexibleHeight;
+
+double uptime() { return pf::Clock::currentUptime(); }
+
+// Ends every fade of the black layer, finished or cut short, in the manager.
+class BlackoutAnimationDelegate final : public pf::Object, public pf::AnimationDelegate {
+public:
+    void animationDidStopFinished(pf::Animation&, bool) override {
+        KRXScreenSaverManager::sharedInstance()->blackoutAnimationDidStop();
+    }
+};
+
+}  // namespace
+
+KRXScreenSaverManager::KRXScreenSaverManager(SingletonKey) {
+    _setTimerInterval();
+    observe(GXUserActionNotification, [this](pf::Notification*) { _updateActivity(); });
+    observe(KRXScreenSaverHoldOff, [this](pf::Notification* n) { _holdOffScreenSaver(n); });
+    observe(kGXScreenSaverDismiss, [this](pf::Notification*) { _dismissScreenSaver(); });
+    observe(kGXScreenSaverActivated, [this](pf::Notification*) { _screenSaverActivated(); });
+    observe(kGXScreenSaverDismissed, [this](pf::Notification* n) { _screenSaverDismissed(n); });
+    observe("ScreenSaverTimeout", [this](pf::Notification*) { _screenSaverTimeoutChanged(); });
+    observe("CRDMode.Type", [this](pf::Notification*) { _rearm(); });
+    observe("CRDShroudDismissed", [this](pf::Notification*) { _rearm(); });
+}
+
+KRXScreenSaverManager::~KRXScreenSaverManager() {
+    for (auto& token : _observers) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+    _stopTimer();
+}
+
+void KRXScreenSaverManager::observe(const char* name, std::function<void(pf::Notification*)> handler) {
+    // The manager lives until the process ends; the handlers need not hold it.
+    _observers.push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        name, nullptr, nullptr, std::move(handler)));
+}
+
+void KRXScreenSaverManager::enable() {
+    if (_enabled) return;
+    _enabled = true;
+    _createTimer();
+}
+
+// Idle timer
+
+void KRXScreenSaverManager::_setTimerInterval() {
+    _showOlventCRDInsteadOfSaver = false;
+    if (KRXDevice::isStoreDemoMode()) {
+        _interval = kStoreDemoInterval;
+        return;
+    }
+    auto facade = KRXSettingsFacade::sharedInstance();
+    _interval = static_cast<double>(facade->screenSaverTimeout()) * 60;
+    if (_interval <= 0 && facade->olventCRDModeType() == 1) {
+        _showOlventCRDInsteadOfSaver = true;
+        _interval = kConferenceRoomInterval;
+    }
+}
+
+void KRXScreenSaverManager::_createTimer() {
+    if (!_enabled || _screenSaverPosted) return;
+    _setTimerInterval();
+    if (_interval <= 0) return;
+    scheduleIdleTimer(_interval);
+}
+
+void KRXScreenSaverManager::_stopTimer() {
+    if (_timer) _timer->invalidate();
+    _timer = nullptr;
+}
+
+void KRXScreenSaverManager::scheduleIdleTimer(double seconds) {
+    _fireUptime = uptime() + seconds;
+    if (_timer) _timer->invalidate();
+    pf::Weak<KRXScreenSaverManager> weakThis(this);
+    _timer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(seconds, false, [weakThis](pf::Timer*) {
+        if (auto manager = weakThis.strongRef()) manager->idleTimerFired();
+    });
+}
+
+void KRXScreenSaverManager::idleTimerFired() {
+    double left = _fireUptime - uptime();
+    if (left > 0) {
+        double due = _fireUptime;
+        scheduleIdleTimer(left);
+        _fireUptime = due;
+        return;
+    }
+    _screenSaverTimerFired();
+}
+
+void KRXScreenSaverManager::_updateActivity() {
+    if (_timer) scheduleIdleTimer(_interval);
+}
+
+void KRXScreenSaverManager::_holdOffScreenSaver(pf::Notification* notification) {
+    pf::Value duration = notification ? notification->userInfo()[KRXScreenSaverHoldOffDuration] : pf::Value();
+    if (!_timer || !duration.isNumber()) {
+        _updateActivity();
+        return;
+    }
+    double seconds = duration.doubleValue();
+    if (_fireUptime - uptime() < seconds) scheduleIdleTimer(seconds);
+}
+
+void KRXScreenSaverManager::_screenSaverTimeoutChanged() {
+    if (_handlingTimeoutChangeNotification) return;
+    _handlingTimeoutChangeNotification = true;
+    _rearm();
+    _handlingTimeoutChangeNotification = false;
+}
+
+void KRXScreenSaverManager::_rearm() {
+    _stopTimer();
+    _createTimer();
+}
+
+void KRXScreenSaverManager::_screenSaverActivated() {
+    if (_screenSaverPosted) return;
+    _screenSaverPosted = true;
+    _stopTimer();
+}
+
+void KRXScreenSaverManager::_screenSaverDismissed(pf::Notification* notification) {
+    if (notification && notification->userInfo()[kGXScreenSaverDismissedWithTopMenuEventKey].boolValue())
+        _postTopMenuEventOnDismiss = true;
+    if (!_screenSaverPosted) return;
+    _screenSaverPosted = false;
+    _rearm();
+}
+
+void KRXScreenSaverManager::_screenSaverTimerFired() {
+    _rearm();
+    GXSayline* sayline = GXSayline::shared();
+    if (sayline && sayline->isSpeaking()) return;
+    if (_showOlventCRDInsteadOfSaver) {
+        if (auto* shroud = KRXOlventCRDModeShroud::shared()) shroud->autoshowIfNeeded();
+        return;
+    }
+    _screenSaverAutoFired = true;
+    showScreenSaver();
+}
+
+// Showing and dismissal
+
+GXControl* KRXScreenSaverManager::blackout() const {
+    return _window && _window->content() ? _window->content()->firstControlNamed("blackout") : nullptr;
+}
+
+void KRXScreenSaverManager::showScreenSaver() {
+    if (_window) return;
+    auto players = GXMediaPlayerManager::sharedInstance();
+    if (GXWindow* presentation = players->presentationWindow()) {
+        if (players->presentationCanBeScreenSaver() && !KRXSettingsFacade::sharedInstance()->screenSaverAllowedOverMusic()) {
+            // The now-playing presentation takes the saver's place.
+            presentation->setLevel(2);
+            return;
+        }
+        presentation->setLevel(0);
+    }
+
+    auto window = pf::make<GXWindow>();
+    window->setLevel(2);
+    auto content = pf::make<GXControl>();
+    content->setAcceptsFocus(true);
+    auto black = pf::make<GXControl>();
+    black->setName("blackout");
+    black->setBackgroundColor(pf::Ref<PFColor>(GXColorBlack()));
+    black->setAutoresizingMask(kResizesBothWays);
+    pf::Transaction::begin();
+    pf::Transaction::setDisableActions(true);
+    black->setAlpha(0);
+    pf::Transaction::commit();
+    auto fade = PFBasicAnimation::animationWithKeyPath("opacity");
+    fade->setDuration(kFadeDuration);
+    fade->setDelegate(pf::IRef<pf::AnimationDelegate>(pf::make<BlackoutAnimationDelegate>()));
+    pf::Value actions = pf::Value::dictionary();
+    actions.setObjectForKey(pf::Value(pf::Ref<pf::Object>(fade)), "opacity");
+    black->setActions(std::move(actions));
+    content->addSubview(black);
+    _window = window;
+    _fadesRunning = 0;
+
+    // The window is on screen before the fade starts.
+    pf::Transaction::begin();
+    window->setContent(content);
+    black->setFrame(content->bounds());
+    window->orderFront();
+    pf::Transaction::commit();
+    pf::Transaction::flush();
+
+    _state = 0;
+    fadeBlackoutTo(1);
+    _showOlventCRDMode();
+}
+
+// Conference-room pop-up
+
+void KRXScreenSaverManager::_showOlventCRDMode() {
+    _hideOlventCRDModeTimer();
+    if (KRXSettingsFacade::sharedInstance()->olventCRDModeType() == 0) return;
+    if (_olventCRDMotionPattern.empty()) {
+        // A shuffled order of the positions, kept for the life of the process.
+        std::vector<uint32_t> left = {0, 5, 9, 10, 6};
+        std::random_device seed;
+        std::mt19937 random(seed());
+        while (!left.empty()) {
+            std::uniform_int_distribution<size_t> pick(0, left.size() - 1);
+            size_t at = pick(random);
+            _olventCRDMotionPattern.push_back(left[at]);
+            left.erase(left.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    }
+    pf::Weak<KRXScreenSaverManager> weakThis(this);
+    _olventCRDModeTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+        kConferenceRoomPopUpInterval, true, [weakThis](pf::Timer*) {
+            if (auto manager = weakThis.strongRef()) manager->_olventCRDModeTimerFired();
+        });
+}
+
+void KRXScreenSaverManager::_olventCRDModeTimerFired() {
+    GXPopUpManager::sharedInstance()->removePopUpWithIdentifier(kOlventCRDModeHUD);
+    if (_olventCRDMotionPattern.empty()) return;
+    _olventCRDModePositionIndex = (_olventCRDModePositionIndex + 1) % _olventCRDMotionPattern.size();
+    _postOlventCRDModeHUD();
+}
+
+void KRXScreenSaverManager::_postOlventCRDModeHUD() {
+    auto* shroud = KRXOlventCRDModeShroud::shared();
+    pf::Ref<GXControl> message = shroud ? shroud->newMessageControlWithStyle(3) : nullptr;
+    if (!message) return;
+    pf::Size preferred = message->sizeThatFits(pf::Size{0, 0});
+    pf::Size size{preferred.width / kPopUpSizeDivisor, preferred.height / kPopUpSizeDivisor};
+    pf::Value options = pf::Value::dictionary();
+    options.setObjectForKey(pf::Value(true), kGXPopUpPostImmediately);
+    options.setObjectForKey(pf::Value(kConferenceRoomPopUpTime), kGXPopUpTimeoutValueKey);
+    GXPopUpManager::sharedInstance()->postPopUpWithControlIdentifierPositionSizeOptions(
+        message, kOlventCRDModeHUD, _olventCRDMotionPattern[_olventCRDModePositionIndex], size, options);
+}
+
+void KRXScreenSaverManager::_hideOlventCRDModeTimer() {
+    if (_olventCRDModeTimer) _olventCRDModeTimer->invalidate();
+    _olventCRDModeTimer = nullptr;
+}
+
+void KRXScreenSaverManager::_hideOlventCRDMode() {
+    _hideOlventCRDModeTimer();
+    GXPopUpManager::sharedInstance()->removePopUpWithIdentifier(kOlventCRDModeHUD);
+}
+
+void KRXScreenSaverManager::fadeBlackoutTo(double alpha) {
+    GXControl* black = blackout();
+    if (!black || black->alpha() == alpha) return;
+    ++_fadesRunning;
+    black->setAlpha(alpha);
+}
+
+void KRXScreenSaverManager::blackoutAnimationDidStop() {
+    // A fade that a newer one replaced reports too; only the last one's end moves the state on.
+    if (_fadesRunning > 0 && --_fadesRunning > 0) return;
+    _fadeFinished();
+}
+
+pf::IRef<KRXScreenSaverPluginProtocol> KRXScreenSaverManager::_screenSaverPlugInControl() {
+    if (_screenSaverPosted) return nullptr;
+    std::string identifier;
+    if (auto theme = KRXSettingsFacade::sharedInstance()->selectedScreenSaverTheme())
+        identifier = theme->screensaverIdentifier();
+    // The store demo saver plays whatever theme is chosen when the idle timer starts it.
+    if (KRXDevice::isStoreDemoMode() && (identifier.empty() || _screenSaverAutoFired))
+        identifier = kKRXScreenSaverRetailIdentifier;
+    if (auto plugin = KRXScreenSaverPlugins::makePlugin(identifier)) return plugin;
+    return pf::IRef<KRXScreenSaverPluginProtocol>(pf::make<KRXBlackScreenSaver>());
+}
+
+void KRXScreenSaverManager::_fadeFinished() {
+    pf::Ref<KRXScreenSaverManager> self(this);
+    pf::Ref<GXWindow> window = _window;
+    GXControl* black = blackout();
+    if (!window || !black) return;
+    GXControl* content = window->content();
+    switch (_state) {
+    case 0: {
+        auto plugin = _screenSaverPlugInControl();
+        pf::Value info = pf::Value::dictionary();
+        info.setObjectForKey(pf::Value(plugin ? plugin->usesVideoPlayback() : false), kGXScreenSaverUsesVideoKey);
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(kGXScreenSaverWillActivate,
+                                                                                   nullptr, info);
+        if (plugin) {
+            auto host = KRXScreenSaverControl::screenSaverControlWithPlugin(plugin, _screenSaverAutoFired);
+            host->setAutoresizingMask(kResizesBothWays);
+            host->setFrame(content->bounds());
+            host->setName("screensaver");
+            content->insertSubviewAtIndex(host, 0);
+        }
+        window->setIsOpaque(true);
+        _state = 1;
+        fadeBlackoutTo(0);
+        break;
+    }
+    case 2: {
+        _hideOlventCRDMode();
+        if (GXControl* saver = content->firstControlNamed("screensaver")) {
+            pf::Ref<GXControl> held(saver);
+            held->removeFromSuperview();
+        }
+        _state = 3;
+        pf::Transaction::begin();
+        pf::Transaction::setDisableActions(true);
+        window->setIsOpaque(false);
+        pf::Transaction::commit();
+        fadeBlackoutTo(0);
+        if (_postTopMenuEventOnDismiss) {
+            // The Top Menu that took the saver away still leads to the main menu.
+            window->setAcceptsFocus(false);
+            if (auto* application = GXApplicationInterface::shared())
+                application->postEvent(GXEvent::eventWithActionValue(kGXRemoteTopMenuButton, 1));
+            _postTopMenuEventOnDismiss = false;
+        }
+        break;
+    }
+    case 3:
+        _hideOlventCRDMode();
+        _state = 0;
+        _fadesRunning = 0;
+        window->orderOut();
+        _window = nullptr;
+        break;
+    default:
+        break;
+    }
+}
+
+void KRXScreenSaverManager::_dismissScreenSaver() {
+    if ((_state != 0 && _state != 1) || !_window) return;
+    bool fadingIn = _state == 0;
+    _state = 2;
+    _screenSaverAutoFired = false;
+    // During the fade-in the black layer is already on its way to black; the end of that fade
+    // takes the (empty) window away.
+    if (fadingIn) return;
+    fadeBlackoutTo(1);
+}
+
+void KRXScreenSaverManager::sortThemeTitleKeysIn(std::vector<std::string>& keys) {
+    const std::string random = "PhotoSettingRandomSlideshowTheme";
+    const std::string kenBurns = "SlideshowSettingsKenBurnsMenuTitle";
+    const std::string classic = "SlideshowSettingsClassicMenuTitle";
+    std::erase_if(keys, [&](const std::string& key) { return key == random || key == kenBurns || key == classic; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const std::string& a, const std::string& b) { return pf::compareCaseInsensitive(a, b) < 0; });
+    keys.insert(keys.begin(), random);
+    keys.push_back(kenBurns);
+    keys.push_back(classic);
+}
+
+void KRXScreenSaverManager::_resetForTesting() {
+    _stopTimer();
+    _hideOlventCRDModeTimer();
+    _olventCRDModePositionIndex = 0;
+    if (_window) _window->orderOut();
+    _window = nullptr;
+    _state = 0;
+    _fadesRunning = 0;
+    _enabled = false;
+    _screenSaverPosted = false;
+    _screenSaverAutoFired = false;
+    _postTopMenuEventOnDismiss = false;
+    _setTimerInterval();
+}
