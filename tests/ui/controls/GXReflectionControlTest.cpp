@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -96,6 +97,9 @@ TEST_F(GXReflectionScreen, TheReflectedImageStandsAgainstTheTopEdge) {
 
 TEST_F(GXDropShadowScreen, PiecesAt1080Lines) {
     useSize(1920, 1080);
+    std::string bundle = root().path() + "/Applications/Vimmera.app";
+    std::filesystem::create_directories(bundle);
+    std::filesystem::create_directory_symlink(std::string(VIMMERA_BUILT_RESOURCES) + "/NewUI", bundle + "/NewUI");
     (void)ui();
     auto shadow = pf::make<GXDropShadowControl>();
     auto content = GXControl::control();
@@ -108,6 +112,9 @@ TEST_F(GXDropShadowScreen, PiecesAt1080Lines) {
     EXPECT_EQ(content->frame(), pf::Rect(0, 0, 300, 200));
     EXPECT_EQ(shadow->subviews()[2]->frame(), pf::Rect(-41, -41, 54, 54));
     EXPECT_EQ(shadow->subviews()[0]->layer()->edgeAntialiasingMask(), 0u);
+    // Every piece shows its picture from the resources.
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_NE(static_cast<GXImageControl*>(shadow->subviews()[i].get())->image(), nullptr) << i;
 
     shadow->setShadowStyle(GXDropShadowControl::kShadowStylePlain);
     shadow->layoutIfNeeded();
