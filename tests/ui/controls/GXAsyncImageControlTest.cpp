@@ -14,6 +14,7 @@
 #include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXTextControl.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "tests/ui/controls/ArtworkTestSupport.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/core/foundation/GXAsyncTask.h"
@@ -29,38 +30,9 @@
 
 namespace {
 
-pf::Ref<KRXImage> solidImage(int width, int height, uint32_t argb = 0xff2288cc) {
-    std::vector<uint32_t> pixels(size_t(width) * height, argb);
-    return KRXImage::imageWithCGImageRefPreserveAlpha(pf::Image::imageWithPixels(width, height, pixels.data()), true);
-}
-
-// Artwork by size code: ids per code, pictures at hand per id; records what it is asked.
-class TestProxy final : public pf::Object, public GXImageProxy {
-public:
-    std::map<GXImageSize, std::string> ids;
-    std::map<std::string, pf::Ref<KRXImage>> images;
-    pf::Ref<KRXImage> defaultImage;
-    mutable std::vector<GXImageSize> imageRequests;
-    std::vector<GXImageSize> cancels;
-
-    std::optional<std::string> imageIDForImageSize(GXImageSize size) const override {
-        auto it = ids.find(size);
-        return it == ids.end() ? std::nullopt : std::optional<std::string>(it->second);
-    }
-    pf::Ref<KRXImage> imageForImageSize(GXImageSize size) const override {
-        imageRequests.push_back(size);
-        auto id = imageIDForImageSize(size);
-        if (!id) return nullptr;
-        auto it = images.find(*id);
-        return it == images.end() ? nullptr : it->second;
-    }
-    pf::Ref<KRXImage> defaultImageForImageSize(GXImageSize) const override { return defaultImage; }
-    bool supportsImageForImageSize(GXImageSize) const override { return true; }
-    void cancelImageRequestsForImageSizes(GXImageSize sizes) override { cancels.push_back(sizes); }
-    pf::Ref<pf::Object> object() const override { return nullptr; }
-};
-
-pf::IRef<GXImageProxy> asProxy(const pf::Ref<TestProxy>& proxy) { return pf::IRef<GXImageProxy>(proxy); }
+using vtest::TestProxy;
+using vtest::asProxy;
+using vtest::solidImage;
 
 class GXAsyncImageScreen : public vtest::UIHarnessTest {
 protected:
