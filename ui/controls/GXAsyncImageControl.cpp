@@ -67,6 +67,8 @@ pf::Ref<GXAsyncImageControl> GXAsyncImageControl::imageControlWithImage(pf::Ref<
     return control;
 }
 
+GXAsyncImageControl::GXAsyncImageControl() = default;
+
 GXAsyncImageControl::~GXAsyncImageControl() {
     notifications().removeObserver(this);
     if (_activationDelayTimer) _activationDelayTimer->invalidate();

@@ -51,7 +51,7 @@ public:
     using WillDisposeImageBlock = std::function<void(GXAsyncImageControl&, KRXImage&)>;
     static constexpr double kSpinnerDelay = 1.5;
 
-    GXAsyncImageControl() = default;
+    GXAsyncImageControl();
     static pf::Ref<GXAsyncImageControl> imageControlWithImageProxy(pf::IRef<GXImageProxy> proxy);
     static pf::Ref<GXAsyncImageControl> imageControlWithImage(pf::Ref<KRXImage> image);
 
