@@ -3,6 +3,8 @@
 #include "media/images/GXImageProxy.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXImage.h"
+#include "tests/support/ui/UIHarnessTest.h"
+#include "ui/core/controllers/GXViewController.h"
 
 #include <map>
 #include <string>
@@ -42,5 +44,22 @@ public:
 };
 
 inline pf::IRef<GXImageProxy> asProxy(const pf::Ref<TestProxy>& proxy) { return pf::IRef<GXImageProxy>(proxy); }
+
+// A screen the tests add their controls to, laid out as they come.
+class ArtworkScreen : public UIHarnessTest {
+protected:
+    void show(const pf::Ref<GXControl>& control) {
+        if (!view) {
+            view = GXControl::control();
+            view->setFrame({0, 0, 1280, 720});
+            auto screen = pf::make<GXViewController>();
+            screen->setView(view);
+            ui().pushController(screen);
+        }
+        view->addSubview(control);
+        control->layoutIfNeeded();
+    }
+    pf::Ref<GXControl> view;
+};
 
 }  // namespace vtest

@@ -18,19 +18,8 @@ using vtest::asProxy;
 using vtest::solidImage;
 using vtest::TestProxy;
 
-class GXCoverArtScreen : public vtest::UIHarnessTest {
+class GXCoverArtScreen : public vtest::ArtworkScreen {
 protected:
-    void show(const pf::Ref<GXControl>& control) {
-        if (!view) {
-            view = GXControl::control();
-            view->setFrame({0, 0, 1280, 720});
-            auto screen = pf::make<GXViewController>();
-            screen->setView(view);
-            ui().pushController(screen);
-        }
-        view->addSubview(control);
-        control->layoutIfNeeded();
-    }
     static pf::Ref<TestProxy> proxyWith(const std::string& id, pf::Ref<KRXImage> image) {
         auto proxy = pf::make<TestProxy>();
         proxy->ids = {{4, id}};
@@ -48,7 +37,6 @@ protected:
             pf::Value::dictionary({{GXImageIDKey, pf::Value(id)}, {GXImageKey, pf::Value(pf::Ref<pf::Object>(image))}}));
     }
 
-    pf::Ref<GXControl> view;
 };
 
 }  // namespace

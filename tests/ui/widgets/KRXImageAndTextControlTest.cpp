@@ -24,21 +24,7 @@ using vtest::asProxy;
 using vtest::solidImage;
 using vtest::TestProxy;
 
-class KRXImageAndTextScreen : public vtest::UIHarnessTest {
-protected:
-    void show(const pf::Ref<GXControl>& control) {
-        if (!view) {
-            view = GXControl::control();
-            view->setFrame({0, 0, 1280, 720});
-            auto screen = pf::make<GXViewController>();
-            screen->setView(view);
-            ui().pushController(screen);
-        }
-        view->addSubview(control);
-        control->layoutIfNeeded();
-    }
-    pf::Ref<GXControl> view;
-};
+using KRXImageAndTextScreen = vtest::ArtworkScreen;
 using KRXImagePreviewScreen = KRXImageAndTextScreen;
 
 // A one-line text whose typographic height is near the wanted one.
