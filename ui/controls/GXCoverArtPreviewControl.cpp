@@ -271,7 +271,10 @@ void GXCoverArtPreviewControl::layoutSubcontrols() {
             h = k * H;
             w = a * h;
         }
-        child->setFrame({std::floor(m + (U - w) / 2), 0, w, h + std::floor((H - h) / 2)});
+        // By bounds and centre: the frame of a turned layer is only its outline.
+        const pf::Rect frame{std::floor(m + (U - w) / 2), 0, w, h + std::floor((H - h) / 2)};
+        child->setBounds({0, 0, frame.size.width, frame.size.height});
+        child->setCenter({frame.midX(), frame.midY()});
     }
 }
 
