@@ -17,7 +17,14 @@
 #include "platform/base/Format.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXNormalization.h"
+#include "media/model/GXMediaType.h"
+#include "media/model/GXPhotoMediaAsset.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataProperties.h"
+#include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/core/foundation/DateGXAdditions.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/foundation/GXAsyncTask.h"
 #include "ui/core/theme/GXScaling.h"
@@ -640,5 +647,30 @@ void GXAsyncImageControl::windowMaxBoundsChanged() {
 std::string GXAsyncImageControl::accessibilityLabel() const {
     std::string label = GXControl::accessibilityLabel();
     if (!label.empty()) return label;
-    return _imageID.value_or("");
+    label = _imageID.value_or("");
+    std::string kind;
+    pf::Ref<pf::Object> object = _imageProxy ? _imageProxy->object() : nullptr;
+    if (auto* asset = dynamic_cast<GXPhotoMediaAsset*>(object.get())) {
+        label = asset->title().value_or("");
+        pf::Ref<GXMediaType> type = asset->mediaType();
+        auto is = [&](const pf::Ref<GXMediaType>& other) { return type && other && type->isEqual(*other); };
+        if (is(GXMediaType::streamingVideo()) || is(GXMediaType::liveVideo()) || is(GXMediaType::ytVideo()))
+            kind = GXLocalizedStringManager::accessibilityLocalizedStringForKey("mediaTypeVideo");
+        else if (is(GXMediaType::flickrPhoto()) || is(GXMediaType::photo()) || is(GXMediaType::internetPhoto()))
+            kind = GXLocalizedStringManager::accessibilityLocalizedStringForKey("mediaTypePhoto");
+    } else if (auto* item = dynamic_cast<KRXDataItem*>(object.get())) {
+        kind = GXLocalizedStringManager::accessibilityLocalizedStringForKey("mediaTypePhoto");
+        pf::Value created = item->valueForProperty(kKRXDataPropertyDateCreated);
+        // The calendar year ("y"): the week year would call 31 December 2012 "2013".
+        if (created.isDate()) label = stringFromDateWithSkeleton(created.dateValue(), "MMMMdy");
+    }
+    return kind.empty() ? label : GXAXJoinLabels(label, kind);
+}
+
+std::string GXAsyncImageControl::accessibilitySecondaryLabel() const {
+    std::vector<std::string> labels;
+    if (_titleControl) labels.push_back(_titleControl->accessibilityLabel());
+    for (int32_t p = 0; p < 3; ++p)
+        if (auto* badge = badgeAtPosition(p)) labels.push_back(badge->accessibilityLabel());
+    return GXAXJoinLabelsInArray(labels);
 }

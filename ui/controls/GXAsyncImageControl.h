@@ -116,6 +116,8 @@ public:
     bool isAccessibilityElement() const override { return true; }
     std::vector<std::string> accessibilityTraitsList() const override { return {"Image"}; }
     std::string accessibilityLabel() const override;
+    // The title's and the badges' labels.
+    std::string accessibilitySecondaryLabel() const;
 
     // The size code for a preferred size: 8 beyond 600 points, 1 up to 100, 2 up to 300, else 4.
     static uint32_t imageSizeCodeForSize(pf::Size size);

@@ -3,6 +3,12 @@
 #include "media/images/GXImageManager.h"
 #include "media/images/GXImageNotifications.h"
 #include "media/images/GXImageProxy.h"
+#include "media/model/GXMediaType.h"
+#include "media/model/GXPhotoMediaAsset.h"
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataProperties.h"
+#include "ui/accessibility/GXAXJoinLabels.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/GraphicsClock.h"
@@ -22,7 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/uloc.h>
+
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -307,4 +316,63 @@ TEST_F(GXAsyncImageScreen, ThePictureRectangleBadgesAndTheTitle) {
     EXPECT_EQ(fadeOut->duration(), 0.2);
     EXPECT_NEAR(fadeOut->beginTime(), pf::graphicsNow(), 1e-6);
     EXPECT_TRUE(fadeOut->timingFunction()->isEqual(*pf::TimingFunction::easeOut()));
+}
+
+namespace {
+
+class PhotoAsset final : public GXPhotoMediaAsset {
+public:
+    PhotoAsset() : GXPhotoMediaAsset(nullptr) {}
+    std::optional<std::string> title() const override { return "Beach"; }
+    pf::Ref<GXMediaType> mediaType() const override { return GXMediaType::photo(); }
+};
+
+// Artwork of one object.
+class ObjectProxy final : public pf::Object, public GXImageProxy {
+public:
+    explicit ObjectProxy(pf::Ref<pf::Object> object) : _object(std::move(object)) {}
+    std::optional<std::string> imageIDForImageSize(GXImageSize) const override { return "object-art"; }
+    pf::Ref<KRXImage> imageForImageSize(GXImageSize) const override { return nullptr; }
+    pf::Ref<KRXImage> defaultImageForImageSize(GXImageSize) const override { return nullptr; }
+    bool supportsImageForImageSize(GXImageSize) const override { return true; }
+    void cancelImageRequestsForImageSizes(GXImageSize) override {}
+    pf::Ref<pf::Object> object() const override { return _object; }
+
+private:
+    pf::Ref<pf::Object> _object;
+};
+
+}  // namespace
+
+TEST_F(GXAsyncImageScreen, LabelsNameTheArtworkAndItsKind) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::string previous = uloc_getDefault();
+    uloc_setDefault("en_US", &status);
+
+    auto photo = GXAsyncImageControl::imageControlWithImageProxy(
+        pf::IRef<GXImageProxy>(pf::make<ObjectProxy>(pf::make<PhotoAsset>())));
+    EXPECT_EQ(photo->accessibilityLabel(), "Beach, mediaTypePhoto");
+
+    auto item = pf::make<KRXDataItem>(pf::make<KRXDataClient>("Photos", 0));
+    struct tm noon {};
+    noon.tm_year = 2012 - 1900;
+    noon.tm_mon = 11;
+    noon.tm_mday = 31;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    double seconds = double(mktime(&noon));
+    item->setValueWithoutTransactionForProperty(
+        pf::Value(pf::Date(seconds - pf::Date::kTimeIntervalBetween1970AndReferenceDate)), kKRXDataPropertyDateCreated);
+    auto dated = GXAsyncImageControl::imageControlWithImageProxy(pf::IRef<GXImageProxy>(pf::make<ObjectProxy>(item)));
+    EXPECT_EQ(dated->accessibilityLabel(), "December 31, 2012, mediaTypePhoto");
+
+    auto plain = pf::make<TestProxy>();
+    plain->ids = {{2, "plain-art"}};
+    auto ctl = control(plain, {0, 0, 200, 200});
+    show(ctl);
+    EXPECT_EQ(ctl->accessibilityLabel(), "plain-art");
+    ctl->setAccessibilityLabel("Given");
+    EXPECT_EQ(ctl->accessibilityLabel(), "Given");
+    EXPECT_EQ(GXAXJoinLabelsInArray({"a", "", "b"}), "a, b");
+    uloc_setDefault(previous.c_str(), &status);
 }
