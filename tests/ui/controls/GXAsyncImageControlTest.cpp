@@ -3,6 +3,10 @@
 #include "media/images/GXImageManager.h"
 #include "media/images/GXImageNotifications.h"
 #include "media/images/GXImageProxy.h"
+#include "media/images/GXURLImageProxy.h"
+#include "platform/foundation/URL.h"
+#include "platform/store/QVStoreConfiguration.h"
+#include "tests/support/LoopbackHTTPServer.h"
 #include "media/model/GXMediaType.h"
 #include "media/model/GXPhotoMediaAsset.h"
 #include "platform/services/KRXDataClient.h"
@@ -375,4 +379,68 @@ TEST_F(GXAsyncImageScreen, LabelsNameTheArtworkAndItsKind) {
     EXPECT_EQ(ctl->accessibilityLabel(), "Given");
     EXPECT_EQ(GXAXJoinLabelsInArray({"a", "", "b"}), "a, b");
     uloc_setDefault(previous.c_str(), &status);
+}
+
+TEST_F(GXAsyncImageScreen, AURLProxyLoadsOverHTTPAndA404ShowsTheMissingImageOnce) {
+    QVStoreConfiguration::setBagURL(pf::URL::URLWithString("https://127.0.0.1:9/bag"));
+    auto general = GXImageManager::generalPurposeManager();
+    GXImageManagerInterface::setShared(general.get());
+    std::string png;
+    {
+        auto bytes = solidImage(120, 80)->image()->pngData();
+        ASSERT_TRUE(bytes);
+        png.assign(bytes->begin(), bytes->end());
+    }
+    vtest::LoopbackHTTPServer server([&](const vtest::HTTPRequestRecord& request) {
+        vtest::HTTPReply reply;
+        if (request.target == "/poster.png") {
+            reply.headers = {{"Content-Type", "image/png"}};
+            reply.body = png;
+        } else {
+            reply.status = 404;
+        }
+        return reply;
+    });
+    auto loaded = GXAsyncImageControl::imageControlWithImageProxy(pf::IRef<GXImageProxy>(
+        GXURLImageProxy::proxyWithURL(pf::URL::URLWithString(server.url("/poster.png")))));
+    loaded->setFrame({0, 0, 200, 200});
+    auto failed = GXAsyncImageControl::imageControlWithImageProxy(pf::IRef<GXImageProxy>(
+        GXURLImageProxy::proxyWithURL(pf::URL::URLWithString(server.url("/missing.png")))));
+    failed->setUseLoadFailureImage(true);
+    failed->setFrame({300, 0, 200, 200});
+    size_t before = ui().notificationCount(GXAsyncImageControlLoadedNotification);
+    show(loaded);
+    show(failed);
+    for (int i = 0; i < 10000 && (!loaded->image() || failed->contentMode() != 4); ++i) {
+        ui().runUntilIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(loaded->image(), nullptr);
+    EXPECT_EQ(loaded->image()->pixelBounds().size, pf::Size(120, 80));
+    EXPECT_EQ(failed->image(), nullptr);
+    EXPECT_EQ(failed->contentMode(), 4);
+    ASSERT_NE(failed->layer()->contents(), nullptr);
+    EXPECT_EQ(ui().notificationCount(GXAsyncImageControlLoadedNotification), before + 2);
+    GXImageManagerInterface::setShared(nullptr);
+    QVStoreConfiguration::setBagURL(pf::URL());
+}
+
+TEST_F(GXAsyncImageScreen, ANewMaximumSizeReleasesTheImageAndFetchesAfterTheNextLayout) {
+    auto proxy = pf::make<TestProxy>();
+    proxy->ids = {{2, "resized"}};
+    proxy->images["resized"] = solidImage(200, 200);
+    auto ctl = control(proxy, {0, 0, 200, 200});
+    int disposed = 0;
+    ctl->setWillDisposeImageBlock([&](GXAsyncImageControl&, KRXImage&) { ++disposed; });
+    show(ctl);
+    ASSERT_NE(ctl->image(), nullptr);
+    ctl->windowMaxBoundsChanged();
+    EXPECT_EQ(ctl->image(), nullptr);
+    EXPECT_EQ(disposed, 1);
+    EXPECT_TRUE(ctl->bounds().isEmpty());
+    EXPECT_EQ(proxy->imageRequests.size(), 1u);
+    ctl->setFrame({0, 0, 200, 200});
+    ctl->layoutIfNeeded();
+    EXPECT_EQ(proxy->imageRequests.size(), 2u);
+    EXPECT_NE(ctl->image(), nullptr);
 }
