@@ -179,8 +179,28 @@ TEST_F(GXAsyncImageScreen, ACancelledTaskNeverShowsItsResultAndIdsStayInTheCache
     EXPECT_EQ(disposed, 1);
     for (int i = 0; i < 200; ++i) ui().runUntilIdle();
     EXPECT_EQ(ctl->image(), nullptr);
-    EXPECT_FALSE(std::filesystem::exists(root().path() + "/Caches/x.png"));
-    EXPECT_FALSE(std::filesystem::exists(root().path() + "/Caches/x"));
+
+    // The same id cropped to the end: its copy is written inside the cache folder only.
+    auto writer = control(proxy, {0, 0, 200, 150});
+    writer->setCropAndFill(true);
+    show(writer);
+    finishTask(*writer);
+    ASSERT_NE(writer->image(), nullptr);
+    for (int i = 0; i < 2000 && !manager->imageNamedCroppedToSizeCreate("../x", {200, 150}, false); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::string cache = root().path() + "/Caches/Images/";
+    size_t inside = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root().path())) {
+        if (!entry.is_regular_file()) continue;
+        std::string path = entry.path().string();
+        if (path.rfind(cache, 0) == 0) {
+            ++inside;
+            continue;
+        }
+        std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name == "x" || name.rfind("x.", 0) == 0) << path;
+    }
+    EXPECT_GT(inside, 0u);
 }
 
 TEST_F(GXAsyncImageScreen, TheSpinnerShowsOnlyForALateImage) {
