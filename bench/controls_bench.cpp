@@ -12,6 +12,7 @@
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/core/theme/GXTextAttributes.h"
 #include "ui/lists/GXGridView.h"
+#include "ui/lists/GXListView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 #include <optional>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,8 +107,10 @@ private:
     int32_t _count;
 };
 
-void BM_GridScrollRows(benchmark::State& state) {
-    const int32_t count = int32_t(state.range(0)), step = int32_t(state.range(1));
+// Runs `body` with a headless 1920 x 1080 screen showing `content` in a 1000 x 900 scroll
+// control, in a temporary box root.
+void withScrollScreen(const pf::Ref<GXControl>& content,
+                      const std::function<void(vimmera::UIHarness&, GXScrollControl&)>& body) {
     std::string pattern = (std::filesystem::temp_directory_path() / "controls_bench.XXXXXX").string();
     std::string root = mkdtemp(pattern.data());
     setenv("VIMMERA_ROOT", root.c_str(), 1);
@@ -116,14 +120,10 @@ void BM_GridScrollRows(benchmark::State& state) {
         options.height = 1080;
         options.bundlePath = root + "/Vimmera.app";
         vimmera::UIHarness ui(options);
-        auto source = pf::make<RowSource>(count);
-        auto grid = pf::make<GXGridView>();
-        grid->setItemHeight(float(KRXNormFromHeight(52, kKRXReferenceResolutionScreen)));
-        grid->setDataSource(source);
         auto scroll = GXScrollControl::scrollControl();
         scroll->setFrame({460, 90, 1000, 900});
         scroll->setAnimationMode(2);
-        scroll->setContent(grid);
+        scroll->setContent(content);
         auto view = GXControl::control();
         view->setAcceptsFocus(true);
         view->addSubview(scroll);
@@ -131,6 +131,18 @@ void BM_GridScrollRows(benchmark::State& state) {
         screen->setView(view);
         ui.pushController(screen);
         ui.settle();
+        body(ui, *scroll);
+    }
+    std::filesystem::remove_all(root);
+}
+
+void BM_GridScrollRows(benchmark::State& state) {
+    const int32_t count = int32_t(state.range(0)), step = int32_t(state.range(1));
+    auto source = pf::make<RowSource>(count);
+    auto grid = pf::make<GXGridView>();
+    grid->setItemHeight(float(KRXNormFromHeight(52, kKRXReferenceResolutionScreen)));
+    grid->setDataSource(source);
+    withScrollScreen(grid, [&](vimmera::UIHarness& ui, GXScrollControl& scroll) {
         const double pitch = 52 + KRXNormToHeight(grid->verticalGap());
         const double height = grid->bounds().size.height;
         const int32_t lastTop = count - int32_t(900 / pitch) - 1;
@@ -141,7 +153,7 @@ void BM_GridScrollRows(benchmark::State& state) {
             [&] {
                 if (top + direction * step > lastTop || top + direction * step < 0) direction = -direction;
                 top += direction * step;
-                scroll->scrollToPoint({500, height - top * pitch - 450});
+                scroll.scrollToPoint({500, height - top * pitch - 450});
                 ui.runUntilIdle();
                 ++steps;
             },
@@ -150,10 +162,58 @@ void BM_GridScrollRows(benchmark::State& state) {
         state.counters["controls_made_per_step"] =
             steps ? double(source->made - madeBefore) / double(steps) : 0;
         state.counters["loaded_controls"] = double(grid->subviews().size());
-    }
-    std::filesystem::remove_all(root);
+    });
 }
 BENCHMARK(BM_GridScrollRows)
+    ->ArgsProduct({{1000, 100000}, {1, 10, 100}})
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
+
+// A list of `count` rows of the default height whose selection moves `step` rows a frame, down
+// to the end and back; the list scrolls to it and lays out the rows around it. As for the grid,
+// a frame's cost and the rows made follow the distance moved, not the list's length.
+class ListRows final : public pf::Object, public GXListViewDataSource {
+public:
+    explicit ListRows(int32_t count) : _count(count) {}
+    std::optional<int32_t> listNumberOfRowsInSection(GXListView&, int32_t) override { return _count; }
+    std::optional<pf::Ref<GXControl>> listMenuItemForRowAtIndexPath(GXListView&,
+                                                                   const pf::IndexPath&) override {
+        ++made;
+        auto row = GXControl::control();
+        row->setAcceptsFocus(true);
+        return row;
+    }
+    int64_t made = 0;
+
+private:
+    int32_t _count;
+};
+
+void BM_ListMoveSelection(benchmark::State& state) {
+    const int32_t count = int32_t(state.range(0)), step = int32_t(state.range(1));
+    auto source = pf::make<ListRows>(count);
+    auto list = pf::make<GXListView>();
+    list->setDataSource(source);
+    withScrollScreen(list, [&](vimmera::UIHarness& ui, GXScrollControl&) {
+        int32_t row = 0, direction = 1;
+        int64_t steps = 0, madeBefore = source->made;
+        vbench::compareRounds(
+            state,
+            [&] {
+                if (row + direction * step >= count || row + direction * step < 0) direction = -direction;
+                row += direction * step;
+                list->selectRowAtIndexPath(*pf::IndexPath::make(0, row));
+                ui.runUntilIdle();
+                ++steps;
+            },
+            [] { std::this_thread::sleep_for(std::chrono::microseconds(16667)); }, 1.0);
+        if (list->selection() != row) state.SkipWithError("the selection did not follow");
+        state.counters["controls_made_per_step"] =
+            steps ? double(source->made - madeBefore) / double(steps) : 0;
+        state.counters["loaded_controls"] = double(list->subviews().size());
+    });
+}
+BENCHMARK(BM_ListMoveSelection)
     ->ArgsProduct({{1000, 100000}, {1, 10, 100}})
     ->Iterations(60)
     ->Unit(benchmark::kMillisecond);

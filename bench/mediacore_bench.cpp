@@ -1,3 +1,5 @@
+#include "bench/Compare.h"
+#include "bench/LibrarySortFixture.h"
 #include "mediacore/net/LMGzip.h"
 #include "mediacore/runtime/LMChunkBuffer.h"
 #include "mediacore/runtime/LMStrCompare.h"
@@ -133,3 +135,43 @@ static void BM_GunzipAgainstZlib(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(body.size()));
 }
 BENCHMARK(BM_GunzipAgainstZlib)->Unit(benchmark::kMillisecond);
+
+// Sorting 100,000 tracks by artist, album, disc, track and ID: the library's quicksort with
+// cleared comparison caches against SQLite building an index on the same rows under a collation
+// that calls the library's text comparison; then the sort with artist and album ordinals against
+// stepping an indexed ORDER BY. Targets: cold ÷ index below 1, ordinals ÷ ORDER BY at most 4.
+static void BM_LibrarySortAgainstSQLite(benchmark::State& state) {
+    static vbench::LibrarySortFixture fixture;
+    fixture.clearCaches();
+    std::vector<uint32_t> cold = vbench::LibrarySortFixture::idsOf(fixture.sortLibrary());
+    fixture.createIndex();
+    std::vector<uint32_t> indexed = fixture.selectOrdered();
+    fixture.assignOrdinals();
+    std::vector<uint32_t> withOrdinals = vbench::LibrarySortFixture::idsOf(fixture.sortLibrary());
+    if (cold != indexed || cold != withOrdinals || cold.size() != fixture.tracks.size()) {
+        state.SkipWithError("the library and SQLite orders differ");
+        return;
+    }
+    if (fixture.queryPlan().find("COVERING INDEX") == std::string::npos) {
+        state.SkipWithError("ORDER BY does not scan the covering index");
+        return;
+    }
+    std::vector<double> coldTimes, indexTimes, ordinalTimes, orderByTimes;
+    for (auto _ : state) {
+        fixture.clearCaches();
+        coldTimes.push_back(vbench::secondsOf([&] { benchmark::DoNotOptimize(fixture.sortLibrary()); }));
+        indexTimes.push_back(vbench::secondsOf([&] { fixture.createIndex(); }));
+        fixture.assignOrdinals();
+        ordinalTimes.push_back(vbench::secondsOf([&] { benchmark::DoNotOptimize(fixture.sortLibrary()); }));
+        orderByTimes.push_back(vbench::secondsOf([&] { benchmark::DoNotOptimize(fixture.selectOrdered()); }));
+    }
+    const double c = vbench::median(coldTimes), i = vbench::median(indexTimes);
+    const double o = vbench::median(ordinalTimes), q = vbench::median(orderByTimes);
+    state.counters["cold_ms"] = c * 1e3;
+    state.counters["create_index_ms"] = i * 1e3;
+    state.counters["ordinals_ms"] = o * 1e3;
+    state.counters["order_by_ms"] = q * 1e3;
+    state.counters["cold_vs_index"] = i > 0 ? c / i : 0;
+    state.counters["ordinals_vs_order_by"] = q > 0 ? o / q : 0;
+}
+BENCHMARK(BM_LibrarySortAgainstSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -8,10 +8,12 @@
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/URL.h"
+#include "platform/media/TimedMetadataScanner.h"
 
 #include <nlohmann/json.hpp>
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -141,5 +143,59 @@ void URLDotSegments(benchmark::State& state) {
         1.5);
 }
 BENCHMARK(URLDotSegments)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// About 4 MB of a transport stream: its tables, then audio packets with an ID3 tag in the
+// metadata stream every hundred packets.
+const pf::Bytes& transportStream() {
+    static const pf::Bytes bytes = [] {
+        pf::Bytes out;
+        auto packet = [&](int pid, bool start, const pf::Bytes& payload) {
+            pf::Bytes p = {0x47, uint8_t((start ? 0x40 : 0) | (pid >> 8)), uint8_t(pid & 0xFF), 0x10};
+            p.insert(p.end(), payload.begin(), payload.end());
+            p.resize(188, 0xFF);
+            out.insert(out.end(), p.begin(), p.end());
+        };
+        packet(0, true, {0, 0x00, 0xB0, 0x0D, 0, 1, 0xC1, 0, 0, 0, 1, 0xF0, 0x00, 0, 0, 0, 0});
+        pf::Bytes pmt = {0, 0x02, 0xB0, 0x1D, 0, 1, 0xC1, 0, 0, 0xE1, 0x00, 0xF0, 0x00, 0x0F, 0xE1, 0x00, 0xF0, 0x00,
+                         0x15, 0xE1, 0x02, 0xF0, 0x06, 0x05, 0x04, 'I', 'D', '3', ' ', 0, 0, 0, 0};
+        packet(0x1000, true, pmt);
+        pf::Bytes tag = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20, 'T', 'I', 'T', '2', 0, 0, 0, 10, 0, 0, 0, 'T', 'i', 't', 'l', 'e', '.', '.', '.', '.'};
+        pf::Bytes pes = {0, 0, 1, 0xBD, 0, uint8_t(8 + tag.size()), 0x84, 0x80, 5, 0x21, 0, 1, 0, 1};
+        pes.insert(pes.end(), tag.begin(), tag.end());
+        pf::Bytes audio = {0, 0, 1, 0xC0, 0, 0, 0x80, 0x80, 5, 0x21, 0, 1, 0, 1};
+        audio.resize(184, 0x55);
+        for (int i = 0; out.size() < 4 * 1024 * 1024; ++i) {
+            if (i % 100 == 0) packet(0x102, true, pes);
+            packet(0x100, i % 4 == 0, audio);
+        }
+        return out;
+    }();
+    return bytes;
+}
+
+// The segment scanner against the least any reader of a transport stream does: step through the
+// packets and read each one's identifier and flags. The scanner also reads the time of every
+// packet that starts a unit and gathers the tags; several times the bare walk is its budget, a
+// small share of the cost of playing the stream.
+void TimedMetadataScan(benchmark::State& state) {
+    const pf::Bytes& bytes = transportStream();
+    vbench::compareRounds(
+        state,
+        [&] {
+            pf::TimedMetadataScanner scanner;
+            for (size_t at = 0; at < bytes.size(); at += 16384)
+                scanner.append(bytes.data() + at, std::min<size_t>(16384, bytes.size() - at));
+            scanner.finish();
+            benchmark::DoNotOptimize(scanner.takeTags());
+        },
+        [&] {
+            size_t sum = 0;
+            for (size_t at = 0; at + 188 <= bytes.size(); at += 188)
+                if (bytes[at] == 0x47) sum += size_t(((bytes[at + 1] & 0x1F) << 8) | bytes[at + 2]) + (bytes[at + 3] >> 4);
+            benchmark::DoNotOptimize(sum);
+        },
+        8.0);
+}
+BENCHMARK(TimedMetadataScan)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

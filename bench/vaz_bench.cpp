@@ -9,9 +9,19 @@
 #include "vaz/vurozu-partners/src/HttpClient/CertCache.h"
 #include "vaz/vurozu-partners/src/HttpClient/CertStatusLog.h"
 #include "vaz/vurozu-partners/src/HttpClient/CertStatusVerify.h"
+#include "vaz/vurozu-partners/src/HttpClient/HttpLib.h"
+#include "vaz/vurozu-partners/src/HttpClient/HttpStream.h"
+#include "vaz/vurozu-partners/src/HttpClient/HttpStreamReader.h"
 #include "vaz/vurozu-partners/src/HttpClient/X509Cert.h"
 
 #include "bench/Compare.h"
+#include "tests/support/LoopbackHTTPServer.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
 
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -208,3 +218,166 @@ static void BM_CertCacheStoreFull(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(cache->size());
 }
 BENCHMARK(BM_CertCacheStoreFull);
+
+// ---- The HTTP client against a bare libcurl transfer of the same bytes.
+
+namespace {
+
+const char* kCertScript = R"(set -e
+cat > ca.cnf <<CNF
+[ req ]
+distinguished_name = dn
+prompt = no
+[ dn ]
+CN = unused
+[ v3_root ]
+basicConstraints = critical,CA:TRUE
+keyUsage = critical,keyCertSign,cRLSign
+[ v3_leaf ]
+basicConstraints = CA:FALSE
+subjectAltName = IP:127.0.0.1
+crlDistributionPoints = URI:http://127.0.0.1:$1/root.crl
+[ root_ca ]
+database = index.txt
+certificate = root.pem
+private_key = root.key
+default_md = sha256
+default_crl_days = 30
+CNF
+openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out root.key 2>/dev/null
+openssl req -x509 -new -key root.key -subj /CN=BenchRoot -days 2 -config ca.cnf -extensions v3_root -out root.pem
+openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out leaf.key 2>/dev/null
+openssl req -new -key leaf.key -subj /CN=leaf -config ca.cnf -out leaf.csr
+openssl x509 -req -in leaf.csr -CA root.pem -CAkey root.key -set_serial 7 -days 2 -extfile ca.cnf \
+  -extensions v3_leaf -out leaf.pem 2>/dev/null
+cat leaf.pem root.pem > leaf.chain
+touch index.txt
+openssl ca -config ca.cnf -name root_ca -gencrl -out root.crl 2>/dev/null
+openssl crl -in root.crl -outform DER -out root.crl.der
+)";
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+vtest::HTTPReply bodyReply(const vtest::HTTPRequestRecord& request, const std::string& body) {
+    vtest::HTTPReply reply;
+    std::optional<std::string> range = request.header("Range");
+    if (!range) {
+        reply.body = body;
+        return reply;
+    }
+    size_t dash = range->find('-');
+    size_t first = std::stoul(range->substr(6, dash - 6));
+    size_t last = dash + 1 < range->size() ? std::stoul(range->substr(dash + 1)) : body.size() - 1;
+    reply.status = 206;
+    reply.headers = {{"Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                                           std::to_string(body.size())}};
+    reply.body = body.substr(first, last - first + 1);
+    return reply;
+}
+
+// The servers and the library, set up once for every HTTP benchmark.
+struct HttpBench {
+    static HttpBench& shared() {
+        static HttpBench* bench = new HttpBench();
+        return *bench;
+    }
+    HttpBench() : body(64u << 20, 'b') {
+        for (size_t i = 0; i < body.size(); i += 4093) body[i] = static_cast<char>(i);
+        char pattern[] = "/tmp/vaz-bench-XXXXXX";
+        dir = mkdtemp(pattern);
+        crl = std::make_unique<vtest::LoopbackHTTPServer>([this](const vtest::HTTPRequestRecord&) {
+            vtest::HTTPReply reply;
+            reply.body = readFile(dir + "/root.crl.der");
+            return reply;
+        });
+        std::ofstream(dir + "/make.sh") << kCertScript;
+        if (std::system(("cd " + dir + " && sh make.sh " + std::to_string(crl->port()) + " >make.log 2>&1").c_str()) != 0)
+            std::abort();
+        auto handler = [this](const vtest::HTTPRequestRecord& request) { return bodyReply(request, body); };
+        plain = std::make_unique<vtest::LoopbackHTTPServer>(handler);
+        tls = std::make_unique<vtest::LoopbackHTTPServer>(handler, dir + "/leaf.chain", dir + "/leaf.key");
+        duzuraz::http::HttpLib::init(dir + "/root.pem");
+    }
+    std::string body;
+    std::string dir;
+    std::unique_ptr<vtest::LoopbackHTTPServer> crl, plain, tls;
+};
+
+size_t discard(char*, size_t size, size_t count, void* total) {
+    *static_cast<size_t*>(total) += size * count;
+    return size * count;
+}
+
+// The reference: one plain easy transfer into a callback that drops the bytes.
+size_t bareTransfer(const std::string& url, const std::string& caFile, const char* range = nullptr) {
+    size_t total = 0;
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &total);
+    curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+    if (range) curl_easy_setopt(easy, CURLOPT_RANGE, range);
+    curl_easy_perform(easy);
+    curl_easy_cleanup(easy);
+    return total;
+}
+
+size_t streamRead(const std::string& url) {
+    duzuraz::http::HttpStream stream;
+    duzuraz::http::IHttpStream::Request request;
+    request.url = url;
+    request.rangeStart = -1;
+    stream.open(request);
+    std::vector<char> block(1 << 20);
+    size_t total = 0;
+    while (stream.read(block.data(), static_cast<std::streamsize>(block.size())) || stream.gcount() > 0)
+        total += static_cast<size_t>(stream.gcount());
+    return total;
+}
+
+void bulkRead(benchmark::State& state, vtest::LoopbackHTTPServer& server) {
+    HttpBench& bench = HttpBench::shared();
+    std::string url = server.url("/movie");
+    vbench::compareRounds(
+        state, [&] { benchmark::DoNotOptimize(streamRead(url)); },
+        [&] { benchmark::DoNotOptimize(bareTransfer(url, bench.dir + "/root.pem")); }, 1.25);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bench.body.size()) * 2);
+}
+
+}  // namespace
+
+static void BM_HttpStreamBulkRead(benchmark::State& state) { bulkRead(state, *HttpBench::shared().plain); }
+BENCHMARK(BM_HttpStreamBulkRead)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+static void BM_HttpStreamBulkReadTls(benchmark::State& state) { bulkRead(state, *HttpBench::shared().tls); }
+BENCHMARK(BM_HttpStreamBulkReadTls)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+static void BM_HttpStreamReaderSmallRanges(benchmark::State& state) {
+    HttpBench& bench = HttpBench::shared();
+    std::string url = bench.plain->url("/movie");
+    constexpr int kRanges = 500;
+    vbench::compareRounds(
+        state,
+        [&] {
+            std::vector<char> block(4096);
+            for (int i = 0; i < kRanges; ++i) {
+                duzuraz::http::HttpStreamReader reader;
+                int64_t start = static_cast<int64_t>(i) * 65536;
+                reader.open(1, "video", "b", url, start, start + 4095);
+                reader.read(block.data(), 4096);
+                benchmark::DoNotOptimize(reader.gcount());
+            }
+        },
+        [&] {
+            for (int i = 0; i < kRanges; ++i) {
+                size_t start = static_cast<size_t>(i) * 65536;
+                std::string range = std::to_string(start) + "-" + std::to_string(start + 4095);
+                benchmark::DoNotOptimize(bareTransfer(url, bench.dir + "/root.pem", range.c_str()));
+            }
+        },
+        2.0);
+}
+BENCHMARK(BM_HttpStreamReaderSmallRanges)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -18,6 +18,7 @@
 
 #include <deque>
 #include <mutex>
+#include <utility>
 
 namespace vimmera {
 
@@ -39,6 +40,7 @@ public:
         pf::RunLoop::performOnMainThread([this] { drainOne(); });
     }
     void adjustToDisplayChange() override { GXWindow::adjustToDisplayChange(); }
+    GXEvent* currentEvent() const override { return _current.get(); }
 
 private:
     void drainOne() {
@@ -49,11 +51,15 @@ private:
             event = std::move(_queue.front());
             _queue.pop_front();
         }
+        // An event dispatched from inside another's handling puts the outer one back after.
+        pf::Ref<GXEvent> outer = std::exchange(_current, event);
         (void)GXWindow::dispatchEvent(*event);  // what nobody handles is simply dropped here
+        _current = std::move(outer);
     }
 
     std::mutex _mutex;
     std::deque<pf::Ref<GXEvent>> _queue;
+    pf::Ref<GXEvent> _current;  // main thread only
 };
 
 QueueApplication& queueApplication() {

@@ -17,13 +17,17 @@
 #include "platform/graphics/Output.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXLog.h"
+#include "platform/services/SystemApplicationService.h"
 #include "ui/core/display/GXSystemDisplayServices.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +52,27 @@ void setUpLogging() {
     for (const pf::Value& component : appenders.arrayValue()) {
         if (component.isString()) KRXLogEnableComponent(component.stringValue());
     }
+}
+
+// A restart asked for by the box (after an update was applied) starts this program again in
+// place, with its preferences written first; a shutdown only ends it. The host itself is never
+// rebooted.
+void installRestartHandler(char** argv) {
+    pf::SystemApplicationService::setShutDownHandler([argv](bool reboot) {
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(pf::kApplicationWillTerminateNotification,
+                                                                            nullptr);
+        pf::Ref<pf::Error> error;
+        if (!pf::PreferenceStore::sharedInstance()->synchronizeAll(&error))
+            _KRXLog(1, kKRXSystemLog, "Cannot write the preferences: %@", error);
+        if (!reboot) {
+            _KRXLog(3, kKRXSystemLog, "vimmera stopped for shutdown");
+            std::exit(0);
+        }
+        _KRXLog(3, kKRXSystemLog, "vimmera restarting");
+        ::execv("/proc/self/exe", argv);
+        _KRXLog(1, kKRXSystemLog, "Cannot restart vimmera: %d", errno);
+        std::exit(1);
+    });
 }
 
 int refuse(const std::string& message) {
@@ -82,6 +107,7 @@ int main(int argc, char** argv) {
 
     auto termination = vimmera::installTerminationHandler();
     setUpLogging();
+    installRestartHandler(argv);
     setDefaultTemporaryFolder();
     GXInstallSystemDisplayServices();
     // Artwork of the media model goes through the general-purpose image cache from now on.

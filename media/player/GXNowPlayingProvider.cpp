@@ -6,7 +6,8 @@
 #include "media/player/GXMediaPlayer.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/GXMediaPlayerTypes.h"
-#include "media/player/GXProviderItemsModified.h"
+#include "media/player/GXNowPlayingControlFactory.h"
+#include "ui/lists/GXProviderItemsModified.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
@@ -95,4 +96,9 @@ void GXNowPlayingProvider::_metadataNeedsUpdate(pf::Notification* notification) 
     const pf::Value& display = notification->userInfo()[GXMediaPlayerShouldUpdateMetadataDisplayKey];
     if (!display.isNull() && !display.boolValue()) return;
     postProviderItemsModifiedNotificationForRangeObject(0, 1, this);
+}
+
+pf::IRef<GXControlFactory> GXNowPlayingProvider::controlFactory() const {
+    static auto* factory = new pf::Ref<GXNowPlayingControlFactory>(pf::make<GXNowPlayingControlFactory>());  // lives until exit
+    return pf::IRef<GXControlFactory>(*factory);
 }

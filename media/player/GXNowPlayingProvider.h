@@ -27,6 +27,7 @@ public:
     std::string hashForDataAtIndex(int64_t index) const override;
 
     const std::optional<std::string>& playerMediaAssetID() const { return _playerMediaAssetID; }
+    pf::IRef<GXControlFactory> controlFactory() const override;
 
 private:
     ~GXNowPlayingProvider() override;

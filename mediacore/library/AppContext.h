@@ -89,6 +89,8 @@ struct AppContext {
 
     LMSortPrefix* sortPrefixes;
     int32_t sortPrefixCount;
+    // Nonzero: sort keys are not derived (bulk loads derive them afterwards).
+    uint8_t sortKeysSuspended;
 
     // Reserved for the sharing server, which makes and ends them.
     LMMessageReceiverRecord serverReceiver;

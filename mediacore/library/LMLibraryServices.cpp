@@ -36,6 +36,40 @@ std::string LMLibraryServices::userAgentCopy() {
     return text.getUTF8CString();
 }
 
+OSStatus LMLibraryServices::databasePluginMain(LMFourCharCode, void*, void*) { return kLMNoErr; }
+
+void LMLibraryServices::contentRatingParse(const char*, int32_t* systemID, int32_t* kind, int32_t* rank,
+                                           pf::Value* label) {
+    if (systemID) *systemID = 1;
+    if (kind) *kind = 1;
+    if (rank) *rank = 0;
+    if (label) *label = pf::Value();
+}
+
+const LMContentRating* LMLibraryServices::ratingGetMovieRatings(int32_t* count) {
+    if (count) *count = 0;
+    return nullptr;
+}
+
+const LMContentRating* LMLibraryServices::ratingGetTVRatings(int32_t* count) {
+    if (count) *count = 0;
+    return nullptr;
+}
+
+int32_t LMLibraryServices::ratingGetDefaultSystem() { return 1; }
+
+int32_t LMLibraryServices::ratingSystemFromName(const char*, int32_t* kind) {
+    if (kind) *kind = 1;
+    return 1;
+}
+
+void LMLibraryServices::contextCloseAllSources(AppContext*) {}
+
+OSStatus LMLibraryServices::photoLibraryCreateFromData(const pf::Value&, LMPhotoLibrary** out) {
+    if (out) *out = nullptr;
+    return kLMUnimplementedErr;
+}
+
 void LMSetLibraryServices(LMLibraryServices* services) { installed.store(services); }
 
 LMLibraryServices& LMCurrentLibraryServices() {
@@ -56,3 +90,29 @@ OSStatus LMDatabaseSetInUse(LMDatabase* database, bool inUse) {
 }
 
 std::string LMUserAgentCopy() { return LMCurrentLibraryServices().userAgentCopy(); }
+
+OSStatus LMDatabasePluginMain(LMFourCharCode message, void* block, void* refcon) {
+    return LMCurrentLibraryServices().databasePluginMain(message, block, refcon);
+}
+
+void LMContentRatingParse(const char* text, int32_t* systemID, int32_t* kind, int32_t* rank, pf::Value* label) {
+    LMCurrentLibraryServices().contentRatingParse(text, systemID, kind, rank, label);
+}
+
+const LMContentRating* LMRatingGetMovieRatings(int32_t* count) {
+    return LMCurrentLibraryServices().ratingGetMovieRatings(count);
+}
+
+const LMContentRating* LMRatingGetTVRatings(int32_t* count) { return LMCurrentLibraryServices().ratingGetTVRatings(count); }
+
+int32_t LMRatingGetDefaultSystem() { return LMCurrentLibraryServices().ratingGetDefaultSystem(); }
+
+int32_t LMRatingSystemFromName(const char* name, int32_t* kind) {
+    return LMCurrentLibraryServices().ratingSystemFromName(name, kind);
+}
+
+OSStatus LMPhotoLibraryCreateFromData(const pf::Value& data, LMPhotoLibrary** out) {
+    return LMCurrentLibraryServices().photoLibraryCreateFromData(data, out);
+}
+
+void LMContextCloseAllSources(AppContext* context) { LMCurrentLibraryServices().contextCloseAllSources(context); }

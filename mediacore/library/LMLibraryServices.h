@@ -2,12 +2,16 @@
 
 #include "mediacore/runtime/LMTypes.h"
 
+#include "platform/base/Value.h"
+
 #include <cstdint>
 #include <string>
 
 struct AppContext;
 struct LMDatabase;
 struct LMStringPool;
+struct LMContentRating;
+struct LMPhotoLibrary;
 
 // What the runtime asks of the library database. The library installs its own services when it
 // starts; until then the built-in ones answer.
@@ -23,6 +27,21 @@ public:
     // The client's user-agent text given when the library context was created (cached until
     // LMUserAgentReleaseCaches); empty until then.
     virtual std::string userAgentCopy();
+    // The main entry of the built-in database plug-in, which provides the main library. Built-in:
+    // accepts every message and provides none.
+    virtual OSStatus databasePluginMain(LMFourCharCode message, void* block, void* refcon);
+    // Content ratings: a "system|label|rank|..." text parsed into its parts; the movie and TV
+    // tables (built-in: empty); the default system (1); a system by name (1 when unknown).
+    virtual void contentRatingParse(const char* text, int32_t* systemID, int32_t* kind, int32_t* rank,
+                                    pf::Value* label);
+    virtual const LMContentRating* ratingGetMovieRatings(int32_t* count);
+    virtual const LMContentRating* ratingGetTVRatings(int32_t* count);
+    virtual int32_t ratingGetDefaultSystem();
+    virtual int32_t ratingSystemFromName(const char* name, int32_t* kind);
+    // Closes every plug-in source of the context. Built-in: there are none.
+    virtual void contextCloseAllSources(AppContext* context);
+    // Parses photo-database bytes into a new photo library. Built-in: -4.
+    virtual OSStatus photoLibraryCreateFromData(const pf::Value& data, LMPhotoLibrary** out);
 };
 
 // Installs services (null restores the built-in ones); the caller keeps them alive.
@@ -33,3 +52,11 @@ OSStatus LMStringPoolInit(LMStringPool* pool, int32_t referenceCounted);
 LMDatabase* LMContextGetMainDatabase(AppContext* context);
 OSStatus LMDatabaseSetInUse(LMDatabase* database, bool inUse);
 std::string LMUserAgentCopy();
+OSStatus LMDatabasePluginMain(LMFourCharCode message, void* block, void* refcon);
+void LMContentRatingParse(const char* text, int32_t* systemID, int32_t* kind, int32_t* rank, pf::Value* label);
+const LMContentRating* LMRatingGetMovieRatings(int32_t* count);
+const LMContentRating* LMRatingGetTVRatings(int32_t* count);
+int32_t LMRatingGetDefaultSystem();
+int32_t LMRatingSystemFromName(const char* name, int32_t* kind);
+OSStatus LMPhotoLibraryCreateFromData(const pf::Value& data, LMPhotoLibrary** out);
+void LMContextCloseAllSources(AppContext* context);

@@ -171,11 +171,8 @@ OSStatus replaceText(LMTrack* track, LMTrackText which, const UniChar* ustr, boo
     OSStatus status = LMStringPoolReplaceUStr(poolOf(track, field.pool), ustr, keyOf(track, field));
     if (field.ordinal >= 0) track->sortOrdinals[field.ordinal] = 0;
     if (field.clearsComposite) track->sortOrdinals[6] = 0;
-    // A changed text makes its sort text stale: derive it again.
-    if (int slot = sortSlotOf(which); slot >= 0 && status == kLMNoErr) {
-        track->sortResolved[slot] = 0;
-        LMTrackDeriveSortText(track, slot);
-    }
+    // A changed text makes its derived sort text stale; an explicit one stays.
+    if (int slot = sortSlotOf(which); slot >= 0 && status == kLMNoErr) LMTrackDeriveSortText(track, slot);
     if (status != kLMNoErr || !record || !field.changes[0]) return status;
     LMBitSet256 changes{};
     LMBitSet256AddList(&changes, field.changes);
@@ -921,8 +918,7 @@ OSStatus LMTrackGetEffectiveSortTextChars(LMTrack* track, LMTrackSortSlot slot, 
 }
 
 OSStatus LMTrackSetSortText(LMTrack* track, LMTrackSortSlot slot, const UniChar* ustr) {
-    if (!LMTrackIsValid(track)) return kLMParamErr;
-    return LMStringPoolReplaceUStr(sortPoolOf(track, slot), ustr, &(track->*kSortSlots[int(slot)].key));
+    return LMTrackSetSortTextWithState(track, int(slot), ustr, 1);
 }
 
 OSStatus LMTrackGetGroupingSortArtist(LMTrack* track, UniChar* ustr) {

@@ -1,4 +1,5 @@
 #pragma once
 
+class LMPlayerPluginServices;
 struct LMPlaySpec;
 class PlayerHandler;

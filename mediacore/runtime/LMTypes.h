@@ -34,3 +34,5 @@ inline constexpr OSStatus kLMTimedOutErr = 60;
 using PStr255 = uint8_t[256];
 // Unit 0 is the length (0 to 255), units 1 to 255 are UTF-16 code units.
 using UStr255 = UniChar[256];
+// The units of a UStr255 buffer, its length unit included: the capacity its fillers take.
+inline constexpr int64_t kUStr255Units = 256;

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+class KRXServerRequest;
 class ShAppAdapter;
+class ShSharingServices;
 class ShConnection;
 class ShContentBuffer;
 class ShDynamicBuffer;

@@ -11,7 +11,10 @@
 #include "platform/store/QVURLConnectionRequest.h"
 #include "platform/store/QVURLRequestProperties.h"
 
+#include "mediacore/runtime/LMDeferredCall.h"
+
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -23,6 +26,10 @@ std::mutex hookMutex;
 LMStoreServerDialogHook& dialogHook() {
     static auto* hook = new LMStoreServerDialogHook;
     return *hook;
+}
+LMStoreDialogActionPerformer& actionPerformer() {
+    static auto* performer = new LMStoreDialogActionPerformer;
+    return *performer;
 }
 
 // The services the runtime asks while the store client runs: the device identifier of the store
@@ -106,8 +113,16 @@ OSStatus MusicStore::enqueueURLRequest(MusicStore* store, const char* url, const
             if (error) return finish(request, statusForError(error), {});
             if (response && response->statusCode() / 100 != 2) return finish(request, kLMIOErr, {});
             pf::Value plist = pf::propertyListWithData(data);
-            if (plist.isDictionary() && plist["dialog"].isDictionary())
-                LMStoreShowServerDialog(MusicStore::sharedStore(), request, plist["dialog"]);
+            if (plist.isDictionary() && plist["dialog"].isDictionary()) {
+                // The dialog waits for the shell's answer, which only the main context can give;
+                // it runs there before the request's completion.
+                pf::Value dialog = plist["dialog"];
+                MusicStoreRequestRetain(request);
+                KRXPerformBlockOnMainThread([request, dialog] {
+                    LMStoreShowServerDialog(MusicStore::sharedStore(), request, dialog);
+                    MusicStoreRequestRelease(request);
+                });
+            }
             finish(request, kLMNoErr, plist.isNull() ? pf::Value(data) : plist);
         });
     return kLMNoErr;
@@ -122,7 +137,9 @@ pf::Value MusicStore::createURLRequest(MusicStore* store, const char* bagKey) {
 MusicStore* MusicStoreCreate(AppContext* context) {
     std::lock_guard lock(storeMutex);
     if (sharedStoreInstance) return sharedStoreInstance;
-    sharedStoreInstance = new MusicStore(context);
+    if (!MusicStoreCurrentServices().storeClientAvailable()) return nullptr;
+    sharedStoreInstance = new (std::nothrow) MusicStore(context);
+    if (!sharedStoreInstance) return nullptr;
     MusicStoreSetServices(&clientServices());
     storeFrontObserver = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
         QVDeviceStoreFrontChangedNotification, nullptr, nullptr, [](pf::Notification*) {
@@ -167,4 +184,25 @@ void LMStoreShowServerDialog(MusicStore* store, MusicStoreRequest* request, cons
         hook = dialogHook();
     }
     if (hook) hook(store, request, dialog);
+}
+
+void MusicStoreSetDialogActionPerformer(LMStoreDialogActionPerformer performer) {
+    std::lock_guard lock(hookMutex);
+    actionPerformer() = std::move(performer);
+}
+
+void MusicStorePerformDialogAction(MusicStore* store, MusicStoreRequest* request, const pf::Value& action) {
+    if (!action.isDictionary()) return;
+    MusicStoreRequestRetain(request);  // until the action has run
+    LMDeferredCallDescriptor call;
+    call.function = [store, request, action] {
+        LMStoreDialogActionPerformer performer;
+        {
+            std::lock_guard lock(hookMutex);
+            performer = actionPerformer();
+        }
+        if (performer) performer(store, request, action);
+        MusicStoreRequestRelease(request);
+    };
+    if (!LMDeferredCallPost(call)) MusicStoreRequestRelease(request);
 }

@@ -77,3 +77,10 @@ OSStatus LMStoreSecurityCreate(QVURLBagVerifier** outVerifier);
 using LMStoreServerDialogHook = std::function<void(MusicStore* store, MusicStoreRequest* request, const pf::Value& dialog)>;
 void LMStoreSetServerDialogHook(LMStoreServerDialogHook hook);
 void LMStoreShowServerDialog(MusicStore* store, MusicStoreRequest* request, const pf::Value& dialog);
+
+// The store client's action performer: a button action of a server dialog is queued as a deferred
+// call and then performed by the installed performer (none in this stand-in: nothing follows).
+using LMStoreDialogActionPerformer =
+    std::function<void(MusicStore* store, MusicStoreRequest* request, const pf::Value& action)>;
+void MusicStoreSetDialogActionPerformer(LMStoreDialogActionPerformer performer);
+void MusicStorePerformDialogAction(MusicStore* store, MusicStoreRequest* request, const pf::Value& action);

@@ -82,3 +82,5 @@ std::string MusicStoreCopySessionCookieName() { return MusicStoreCurrentServices
 
 MusicStore* MusicStoreServices::sharedStore() { return nullptr; }
 
+
+bool MusicStoreServices::storeClientAvailable() { return true; }

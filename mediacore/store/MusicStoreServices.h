@@ -22,6 +22,9 @@ public:
     virtual std::string sessionCookieName();
     // The store client singleton (MusicStore::sharedStore); none until a client starts.
     virtual MusicStore* sharedStore();
+    // Whether a store client may be made now; false makes MusicStoreCreate fail as it does
+    // without memory.
+    virtual bool storeClientAvailable();
 };
 
 // Installs services (null restores the built-in ones); the caller keeps them alive.

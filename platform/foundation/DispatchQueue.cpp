@@ -154,10 +154,19 @@ private:
             _queued.store(_jobs.size(), std::memory_order_relaxed);
             _started += take;
             // Wake the next sleeper ourselves, so a flood of submits costs one wake-up at a time.
-            bool wakeAnother = !_jobs.empty() && _spinning == 0 && _idle > _waking;
+            // Jobs left behind must have a taker even if ours never returns (blocks of a concurrent
+            // queue may wait for each other): another thread, or the watchdog.
+            bool leftBehind = !_jobs.empty() && _spinning == 0;
+            bool wakeAnother = leftBehind && _idle > _waking;
+            bool spawnAnother = leftBehind && !wakeAnother && _threads < _coreThreads;
+            bool watchdog = leftBehind && !wakeAnother && !spawnAnother && !_watchdogRunning;
             if (wakeAnother) ++_waking;
+            if (spawnAnother) ++_threads;
+            if (watchdog) _watchdogRunning = true;
             lock.unlock();
             if (wakeAnother) _available.notify_one();
+            if (spawnAnother) std::thread([this] { work(); }).detach();
+            if (watchdog) std::thread([this] { watch(); }).detach();
             for (Job& job : batch) job.run();
             batch.clear();
             lock.lock();

@@ -299,6 +299,26 @@ bool createDirectory(const std::string& path, bool withIntermediateDirectories, 
     return true;
 }
 
+std::optional<Bytes> readRegularFileNoFollow(const std::string& path, size_t maxBytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || uint64_t(info.st_size) > maxBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    Bytes bytes(size_t(info.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    ::close(fd);
+    if (done != bytes.size()) return std::nullopt;
+    return bytes;
+}
+
 bool createPrivateDirectory(const std::string& path, Ref<Error>* error) {
     if (!createDirectory(path, true, error, 0700)) return false;
     struct stat info;

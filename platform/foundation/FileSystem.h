@@ -47,6 +47,8 @@ void setBoxRoot(std::string path);
 void removeStaleTemporaryFiles(const std::string& folder);
 
 [[nodiscard]] std::optional<Bytes> readFile(const std::string& path, Ref<Error>* error = nullptr);
+// A file named by someone else: only a regular file, no link followed, at most `maxBytes`.
+[[nodiscard]] std::optional<Bytes> readRegularFileNoFollow(const std::string& path, size_t maxBytes = SIZE_MAX);
 [[nodiscard]] std::optional<std::string> readTextFile(const std::string& path,
                                                       Ref<Error>* error = nullptr);
 

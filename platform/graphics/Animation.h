@@ -66,6 +66,9 @@ public:
     virtual void applyToState(double t, const LayerState& model, LayerState& target,
                               double parentDuration = 0) const = 0;
 
+    // Told of the layer when the animation (the layer's own copy) is added to it.
+    virtual void didAttachToLayer(PFLayer& layer) { (void)layer; }
+
     // As an action: a copy of the animation is added to the layer under the key.
     void runActionForKey(std::string_view key, PFLayer& layer, const Value& oldValue) override;
 

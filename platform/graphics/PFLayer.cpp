@@ -361,6 +361,7 @@ void PFLayer::addAnimationForKey(Ref<pf::Animation> animation, std::string key) 
     entry.animation = std::move(copy);
     entry.participation = pf::Transaction::participate();
     pf::Animation* added = entry.animation.get();
+    added->didAttachToLayer(*this);
     _animations.push_back(std::move(entry));
     animationCount.fetch_add(1);
     noteChange();

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
+#include "platform/media/AudioSession.h"
 #include "platform/media/MediaCaps.h"
 #include "platform/media/MediaRuntime.h"
 #include "platform/media/MediaLoadContext.h"
@@ -10,9 +11,11 @@
 #include "platform/media/PFURLAsset.h"
 
 #include <gst/app/gstappsink.h>
+#include <gst/base/gstbasesink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -99,7 +102,10 @@ GstElement* GstMediaPipeline::makeFrameSink() {
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
     if (!sink) return nullptr;
     GstCaps* caps = newFrameCaps();
-    g_object_set(sink, "caps", caps, "sync", TRUE, "max-buffers", 1, "drop", TRUE, "enable-last-sample", FALSE, nullptr);
+    // Like a display's sink: a frame later than 20 ms is left out (and counted), and lateness
+    // is told upstream so that decoders skip frames to catch up.
+    g_object_set(sink, "caps", caps, "sync", TRUE, "max-buffers", 1, "drop", TRUE, "enable-last-sample", FALSE, "qos",
+                 TRUE, "max-lateness", gint64(20 * GST_MSECOND), nullptr);
     gst_caps_unref(caps);
     auto* slot = new FrameSlot;
     slot->pipeline = Weak<GstMediaPipeline>(this);
@@ -193,6 +199,10 @@ void GstMediaPipeline::setVideoSink(GstElement* sink) {
     if (_playbin && sink) g_object_set(_playbin, "video-sink", sink, nullptr);
 }
 
+void GstMediaPipeline::setAudioSink(GstElement* sink) {
+    if (_playbin && sink) g_object_set(_playbin, "audio-sink", sink, nullptr);
+}
+
 void GstMediaPipeline::prepare() {
     if (!_playbin) {
         Ref<GstMediaPipeline> protectedThis(this);
@@ -216,21 +226,61 @@ int GstMediaPipeline::onBusMessage(void*, GstMessage* message, void* data) {
     int type = GST_MESSAGE_TYPE(message);
     int percent = 0;
     Ref<Error> error;
+    bool lost = false;
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ASYNC_DONE:
     case GST_MESSAGE_EOS:
     case GST_MESSAGE_DURATION_CHANGED: break;
     case GST_MESSAGE_BUFFERING: gst_message_parse_buffering(message, &percent); break;
-    case GST_MESSAGE_ERROR: error = errorFromMessage(message); break;
+    case GST_MESSAGE_ERROR: {
+        error = errorFromMessage(message);
+        // A failure of the audio output (the sound server went, the device was unplugged) is
+        // the output lost, not a fault of the media.
+        GstObject* top = GST_MESSAGE_SRC(message);
+        while (top && GST_OBJECT_PARENT(top)) top = GST_OBJECT_PARENT(top);
+        GstElement* audio = nullptr;
+        if (top && g_object_class_find_property(G_OBJECT_GET_CLASS(top), "audio-sink"))
+            g_object_get(top, "audio-sink", &audio, nullptr);
+        if (audio) {
+            GstObject* from = GST_MESSAGE_SRC(message);
+            lost = from == GST_OBJECT(audio) || gst_object_has_as_ancestor(from, GST_OBJECT(audio));
+            gst_object_unref(audio);
+        }
+        if (lost) {
+            std::string why = error->localizedDescription();
+            error = Error::withDescription(PFMediaErrorDomain, PFMediaErrorDecode, "The audio output was lost: " + why);
+        }
+        break;
+    }
+    case GST_MESSAGE_QOS: {
+        // The sink counts its own drops (read when asked); the others are decoders that skipped
+        // frames to catch up, each reporting its running total.
+        GstObject* from = GST_MESSAGE_SRC(message);
+        if (!from || GST_IS_BASE_SINK(from)) return G_SOURCE_CONTINUE;
+        GstFormat format;
+        guint64 processed = 0, dropped = 0;
+        gst_message_parse_qos_stats(message, &format, &processed, &dropped);
+        if (format != GST_FORMAT_BUFFERS && format != GST_FORMAT_DEFAULT) return G_SOURCE_CONTINUE;
+        gchar* name = gst_object_get_path_string(from);
+        std::string element = name ? name : "";
+        g_free(name);
+        RunLoop::performOnMainThread([weak = context->pipeline, element, dropped] {
+            if (auto self = weak.strongRef()) {
+                int64_t& count = self->_upstreamDrops[element];
+                count = std::max(count, int64_t(dropped));
+            }
+        });
+        return G_SOURCE_CONTINUE;
+    }
     default: return G_SOURCE_CONTINUE;
     }
-    RunLoop::performOnMainThread([weak = context->pipeline, type, percent, error] {
-        if (auto self = weak.strongRef()) self->handleMessage(type, percent, error);
+    RunLoop::performOnMainThread([weak = context->pipeline, type, percent, error, lost] {
+        if (auto self = weak.strongRef()) self->handleMessage(type, percent, error, lost);
     });
     return G_SOURCE_CONTINUE;
 }
 
-void GstMediaPipeline::handleMessage(int type, int percent, Ref<Error> error) {
+void GstMediaPipeline::handleMessage(int type, int percent, Ref<Error> error, bool outputLost) {
     if (!_client || !_playbin) return;
     Ref<GstMediaPipeline> protectedThis(this);
     switch (type) {
@@ -243,7 +293,11 @@ void GstMediaPipeline::handleMessage(int type, int percent, Ref<Error> error) {
         }
         break;
     case GST_MESSAGE_EOS: _client->pipelineDidReachEnd(); break;
-    case GST_MESSAGE_ERROR: _client->pipelineDidFail(error); break;
+    case GST_MESSAGE_ERROR:
+        // The session hears first: its users set the output up again before the item's failure.
+        if (outputLost) AudioSession::sharedInstance()->mediaServicesWereReset();
+        if (_client) _client->pipelineDidFail(error);
+        break;
     case GST_MESSAGE_DURATION_CHANGED: {
         gint64 duration = 0;
         if (_ready && gst_element_query_duration(_playbin, GST_FORMAT_TIME, &duration))
@@ -301,6 +355,42 @@ void GstMediaPipeline::becomeReady() {
     }
     if (_endTime >= 0 && seekable) (void)seekFrom(0, GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);  // as above
     _client->pipelineDidBecomeReady(length, std::move(tracks), seekable);
+}
+
+int64_t GstMediaPipeline::droppedVideoFrames() const {
+    if (!_playbin || !_ready) return -1;
+    gint videos = 0;
+    g_object_get(_playbin, "n-video", &videos, nullptr);
+    if (videos <= 0) return -1;
+    GstElement* sink = nullptr;
+    g_object_get(_playbin, "video-sink", &sink, nullptr);
+    if (!sink) return -1;
+    if (GST_IS_BIN(sink)) {
+        // A sink of several elements: its last one counts.
+        GstElement* inner = nullptr;
+        GstIterator* sinks = gst_bin_iterate_sinks(GST_BIN(sink));
+        GValue found = G_VALUE_INIT;
+        if (gst_iterator_next(sinks, &found) == GST_ITERATOR_OK) {
+            inner = GST_ELEMENT(g_value_dup_object(&found));
+            g_value_unset(&found);
+        }
+        gst_iterator_free(sinks);
+        gst_object_unref(sink);
+        sink = inner;
+        if (!sink) return -1;
+    }
+    int64_t dropped = -1;
+    if (GST_IS_BASE_SINK(sink)) {
+        GstStructure* stats = nullptr;
+        g_object_get(sink, "stats", &stats, nullptr);
+        guint64 count = 0;
+        if (stats && gst_structure_get_uint64(stats, "dropped", &count)) dropped = int64_t(count);
+        if (stats) gst_structure_free(stats);
+    }
+    gst_object_unref(sink);
+    if (dropped < 0) return -1;
+    for (const auto& [element, count] : _upstreamDrops) dropped += count;
+    return dropped;
 }
 
 void GstMediaPipeline::applyState() {

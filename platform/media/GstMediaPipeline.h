@@ -3,6 +3,9 @@
 #include "platform/media/MediaLoadContext.h"
 #include "platform/media/MediaPipeline.h"
 
+#include <map>
+#include <string>
+
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
 typedef struct _GstSample GstSample;
@@ -31,7 +34,10 @@ public:
     // Where video frames go: a sink element the caller made (an appsink of a layer); null for
     // the null sink. Takes effect before prepare().
     void setVideoSink(GstElement* sink);
+    // Where audio goes in place of the shared sink choice; takes effect before prepare().
+    void setAudioSink(GstElement* sink);
     Ref<MediaLoadContext> loadContext() const override { return _loadContext; }
+    int64_t droppedVideoFrames() const override;
 
 private:
     ~GstMediaPipeline() override;
@@ -41,7 +47,7 @@ private:
     GstElement* makeFrameSink();
     static void takeFrame(FrameSlot* slot, GstSample* sample);
     static int onBusMessage(void* bus, GstMessage* message, void* data);
-    void handleMessage(int type, int percent, Ref<Error> error);
+    void handleMessage(int type, int percent, Ref<Error> error, bool outputLost);
     void becomeReady();
     void applyState();
 
@@ -56,6 +62,8 @@ private:
     bool _seeking = false;
     long long _endTime = -1;  // nanoseconds; -1 for the media's own end
     bool seekFrom(long long position, int flags);
+    // Frames left out by elements before the sink (decoders answering lateness), by element.
+    std::map<std::string, int64_t> _upstreamDrops;
 };
 
 }  // namespace pf

@@ -155,6 +155,7 @@ std::string MediaLoadContext::readPlaylist(const URL& playlistURL, const std::st
     std::map<std::string, int64_t> variantBandwidths;
     std::vector<Value> media, sessionData;
     std::map<std::string, double> durations;
+    std::map<std::string, double> starts;
     bool inherit = _options.inheritQuery;
 
     // A URI="…" attribute of a tag, with the query inherited.
@@ -208,6 +209,7 @@ std::string MediaLoadContext::readPlaylist(const URL& playlistURL, const std::st
             if (pendingBandwidth && fetched) variantBandwidths[fetched.absoluteString()] = *pendingBandwidth;
             if (pendingDuration >= 0 && fetched) {
                 durations[fetched.absoluteString()] = pendingDuration;
+                starts.emplace(fetched.absoluteString(), total);  // byte ranges of one file: its first
                 total += pendingDuration;
             }
             pendingBandwidth.reset();
@@ -229,6 +231,7 @@ std::string MediaLoadContext::readPlaylist(const URL& playlistURL, const std::st
     if (isMedia) {
         _facts.sawMediaPlaylist = true;
         for (auto& [url, d] : durations) _facts.segmentDurations[url] = d;
+        for (auto& [url, start] : starts) _facts.segmentStarts[url] = start;
         _facts.mediaPlaylistDuration = total;
         _facts.endList = endList;
         _facts.playlistType = type;
@@ -259,6 +262,42 @@ void MediaLoadContext::notifyObserver() {
         observer = _observer;
     }
     if (observer) observer();
+}
+
+void MediaLoadContext::noteTimedMetadata(const URL& resource,
+                                         std::vector<std::pair<Bytes, std::optional<double>>> tags,
+                                         std::optional<double> firstTime) {
+    {
+        std::lock_guard lock(_mutex);
+        // One clock runs through a presentation's segments: the first segment seen ties it to
+        // the timeline (its start in the playlist), later tags are placed by their own times.
+        auto start = _facts.segmentStarts.find(resource.absoluteString());
+        if (!_streamEpoch && firstTime)
+            _streamEpoch = *firstTime - (start != _facts.segmentStarts.end() ? start->second : 0);
+        if (tags.empty()) return;
+        for (auto& [bytes, streamTime] : tags) {
+            TimedTag tag;
+            tag.bytes = std::move(bytes);
+            if (streamTime && _streamEpoch) tag.time = std::max(0.0, *streamTime - *_streamEpoch);
+            else if (start != _facts.segmentStarts.end()) tag.time = start->second;  // packed audio: at its segment
+            _timedTags.push_back(std::move(tag));
+        }
+        if (_timedTags.size() > kMaximumTimedTags) {
+            size_t excess = _timedTags.size() - kMaximumTimedTags;
+            _timedTags.erase(_timedTags.begin(), _timedTags.begin() + std::ptrdiff_t(excess));
+            _timedTagsDropped += excess;
+        }
+    }
+    notifyObserver();
+}
+
+std::vector<MediaLoadContext::TimedTag> MediaLoadContext::timedMetadataAfter(size_t count, size_t* newCount) const {
+    std::lock_guard lock(_mutex);
+    size_t total = _timedTagsDropped + _timedTags.size();
+    if (newCount) *newCount = total;
+    size_t from = count > _timedTagsDropped ? count - _timedTagsDropped : 0;
+    if (from >= _timedTags.size()) return {};
+    return std::vector<TimedTag>(_timedTags.begin() + std::ptrdiff_t(from), _timedTags.end());
 }
 
 std::vector<MediaLoadContext::Transfer> MediaLoadContext::transfers() const {

@@ -59,12 +59,21 @@ public:
         std::vector<Value> media;  // EXT-X-MEDIA attributes, one dictionary each
         std::vector<Value> sessionData;  // EXT-X-SESSION-DATA attributes
         std::map<std::string, double> segmentDurations;  // segment URL → EXTINF
+        std::map<std::string, double> segmentStarts;  // segment URL → its start in the presentation
         std::optional<Date> programDateTime;  // of the first segment of the latest media playlist
         double mediaPlaylistDuration = 0;  // sum of EXTINF of the latest media playlist
         bool endList = false;
         bool sawMediaPlaylist = false;
         std::string playlistType;  // "VOD", "EVENT" or ""
     };
+
+    // An ID3 tag a segment carried, placed on the item's timeline.
+    struct TimedTag {
+        Bytes bytes;
+        double time = 0;  // seconds into the item
+    };
+    // Tags kept for the item to take; older ones make room for newer.
+    static constexpr size_t kMaximumTimedTags = 256;
 
     MediaLoadContext(URL url, Options options);
 
@@ -84,6 +93,13 @@ public:
     // playlist read.
     void setChangeObserver(std::function<void()> observer);
 
+    // Tags the loads found in `resource`, with their stream times and the resource's earliest
+    // stream time; they are placed on the item's timeline by the first segment's start.
+    void noteTimedMetadata(const URL& resource, std::vector<std::pair<Bytes, std::optional<double>>> tags,
+                           std::optional<double> firstTime);
+    // The tags noted after the first `count` ever noted, with the new count.
+    std::vector<TimedTag> timedMetadataAfter(size_t count, size_t* newCount) const;
+
     std::vector<Transfer> transfers() const;
     PlaylistFacts playlistFacts() const;
     // How many transfers have been noted; a change means new log entries.
@@ -99,6 +115,9 @@ private:
     std::vector<std::string> _origins;
     std::vector<Transfer> _transfers;
     PlaylistFacts _facts;
+    std::vector<TimedTag> _timedTags;
+    size_t _timedTagsDropped = 0;
+    std::optional<double> _streamEpoch;  // the stream time of the item's time 0
     std::function<void()> _observer;
     void notifyObserver();
 };

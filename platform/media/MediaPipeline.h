@@ -62,6 +62,9 @@ public:
     virtual void selectTrack(const std::string& mediaType, int index) {}
     // Playing forward ends there (the item's end comes early); an invalid time for none.
     virtual void setPlaybackEndTime(MediaTime end) {}
+    // Video frames the engine decoded late and left out, counted from the start; -1 when it
+    // does not know (no video, or no output that counts them).
+    virtual int64_t droppedVideoFrames() const { return -1; }
     // What the item's loads learnt (transfers, playlist facts); null for a source of its own.
     virtual Ref<MediaLoadContext> loadContext() const;
 

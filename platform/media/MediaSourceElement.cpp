@@ -9,6 +9,7 @@
 #include "platform/media/AssetCache.h"
 #include "platform/media/MediaLoadContext.h"
 #include "platform/media/PFAssetResourceLoader.h"
+#include "platform/media/TimedMetadataScanner.h"
 
 #include <gst/base/gstbasesrc.h>
 #include <gst/gst.h>
@@ -147,6 +148,8 @@ struct State {
     bool fromCache = false;
     bool storeInCache = false;
     pf::Bytes cacheCopy;
+    // Media handed out is looked through for the ID3 tags it carries.
+    std::unique_ptr<pf::TimedMetadataScanner> scanner;
 };
 
 }  // namespace
@@ -176,6 +179,25 @@ static void noteTransfer(State& s, int status, pf::Ref<pf::Error> error) {
         transfer.errorComment = error->localizedDescription();
     }
     s.context->noteTransfer(std::move(transfer));
+}
+
+// Hands the tags found so far to the item's loads; with `finished` the resource has ended.
+static void deliverTimedMetadata(State& s, bool finished) {
+    if (!s.scanner) return;
+    if (finished) s.scanner->finish();
+    auto tags = s.scanner->takeTags();
+    if ((!tags.empty() || finished) && s.context) {
+        std::vector<std::pair<pf::Bytes, std::optional<double>>> found;
+        for (auto& tag : tags) found.emplace_back(std::move(tag.bytes), tag.presentationTime);
+        s.context->noteTimedMetadata(s.url, std::move(found), s.scanner->firstPresentationTime());
+    }
+    if (finished) s.scanner.reset();
+}
+
+static void scanMedia(State& s, const pf::Bytes& chunk) {
+    if (!s.scanner || chunk.empty()) return;
+    s.scanner->append(chunk.data(), chunk.size());
+    deliverTimedMetadata(s, false);
 }
 
 // Opens the resource at s.position (up to s.stop) and reads far enough to know what it is.
@@ -361,6 +383,8 @@ static bool openResource(PFURLSrc* src) {
         noteTransfer(s, 200, nullptr);
         s.context = nullptr;  // noted: nothing more to count
     }
+    s.scanner.reset();
+    if (!s.playlist && s.context) s.scanner = std::make_unique<pf::TimedMetadataScanner>();
     s.opened = true;
     return true;
 }
@@ -373,6 +397,7 @@ static void finishTransfer(PFURLSrc* src, pf::Ref<pf::Error> error) {
     }
     s.storeInCache = false;
     s.cacheCopy.clear();
+    deliverTimedMetadata(s, true);
     noteTransfer(s, error ? 0 : 200, error);
     s.context = nullptr;
 }
@@ -461,6 +486,7 @@ static GstFlowReturn pfurlsrcCreate(GstBaseSrc* base, guint64 offset, guint leng
         s.eos = true;
         return GST_FLOW_EOS;
     }
+    scanMedia(s, chunk);
     GstBuffer* out = gst_buffer_new_allocate(nullptr, chunk.size(), nullptr);
     gst_buffer_fill(out, 0, chunk.data(), chunk.size());
     GST_BUFFER_OFFSET(out) = s.position;

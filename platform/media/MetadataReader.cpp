@@ -130,6 +130,8 @@ MetadataReading readMetadataOfFile(const std::string& path) {
     return readStream(&stream, path);
 }
 
+MetadataReading readID3Tag(const Bytes& tag) { return readMetadataOfBytes(tag, "tag.mp3"); }
+
 MetadataReading readMetadataOfBytes(const Bytes& bytes, const std::string& nameHint) {
     TagLib::ByteVector vector(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()));
     TagLib::ByteVectorStream stream(vector);

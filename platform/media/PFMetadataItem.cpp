@@ -15,9 +15,18 @@ void PFMetadataItem::loadValuesAsynchronouslyForKeysCompletionHandler(const std:
     if (completion) pf::RunLoop::performOnMainThread(std::move(completion));
 }
 
+namespace {
+
+// The value and its typed readings: each is null when the value is not of that type.
+bool isValueKey(const std::string& key) {
+    return key == "value" || key == "stringValue" || key == "numberValue" || key == "dataValue" || key == "dateValue";
+}
+
+}  // namespace
+
 int PFMetadataItem::statusOfValueForKeyError(const std::string& key, pf::Ref<pf::Error>* error) const {
     if (error) *error = nullptr;
-    if (key != "value") {
+    if (!isValueKey(key)) {
         if (error)
             *error = pf::Error::withDescription(PFMediaErrorDomain, PFMediaErrorUnsupportedKey,
                                                 "The key \"" + key + "\" cannot be loaded.");
@@ -31,6 +40,10 @@ void PFMetadataItem::cancelLoading() {}
 
 pf::Value PFMetadataItem::valueForKey(const std::string& key) const {
     if (key == "value") return _value;
+    if (key == "stringValue") return _value.isString() ? _value : pf::Value();
+    if (key == "numberValue") return _value.isNumber() ? _value : pf::Value();
+    if (key == "dataValue") return _value.isData() ? _value : pf::Value();
+    if (key == "dateValue") return _value.isDate() ? _value : pf::Value();
     if (key == "key") return _key;
     if (key == "keySpace") return _keySpace;
     if (key == "commonKey") return _commonKey;

@@ -49,7 +49,8 @@ public:
     void setDuration(pf::MediaTime duration) { _duration = duration; }
     void setExtraAttributes(pf::Value attributes) { _extraAttributes = std::move(attributes); }
 
-    // Only "value" is a key here.
+    // The keys are "value" and its typed readings "stringValue", "numberValue", "dataValue" and
+    // "dateValue" (null when the value is of another type); all come with the item.
     void loadValuesAsynchronouslyForKeysCompletionHandler(const std::vector<std::string>& keys,
                                                           std::function<void()> completion);
     int statusOfValueForKeyError(const std::string& key, pf::Ref<pf::Error>* error = nullptr) const;
@@ -99,5 +100,7 @@ struct MetadataReading {
 };
 MetadataReading readMetadataOfFile(const std::string& path);
 MetadataReading readMetadataOfBytes(const Bytes& bytes, const std::string& nameHint);
+// The frames of one ID3v2 tag (the tags a stream carries in its segments).
+MetadataReading readID3Tag(const Bytes& tag);
 
 }  // namespace pf

@@ -3,6 +3,7 @@
 #include "platform/base/UUID.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
 #include "platform/graphics/Image.h"
 #include "platform/media/MediaLoadContext.h"
 #include "platform/media/PFPlayerItemLog.h"
@@ -11,6 +12,7 @@
 #include "platform/media/PFAsset.h"
 #include "platform/media/PFAssetTrack.h"
 #include "platform/media/PFMediaSelectionGroup.h"
+#include "platform/media/PFMetadataItem.h"
 #include "platform/media/PFPlayer.h"
 
 #include <algorithm>
@@ -40,6 +42,7 @@ PFPlayerItem::PFPlayerItem(pf::Ref<PFAsset> asset)
 
 PFPlayerItem::~PFPlayerItem() {
     if (_pipeline) _pipeline->detach();
+    if (_metadataTimer) _metadataTimer->invalidate();
 }
 
 pf::MediaTime PFPlayerItem::currentTime() const {
@@ -91,6 +94,7 @@ void PFPlayerItem::seekToTimeToleranceBeforeToleranceAfterCompletionHandler(pf::
     }
     _seekCompletion = std::move(completion);
     _ended = false;
+    _shownMetadataTime.reset();  // from the new position on, the stream's tags count again
     if (_status != PFPlayerItemStatusReadyToPlay || !_pipeline) {
         _pendingSeekTime = time;
         _pendingBefore = before;
@@ -144,6 +148,7 @@ void PFPlayerItem::attachToPlayer(PFPlayer* player) {
 void PFPlayerItem::prepareForPlayback() {
     if (_pipeline || _status == PFPlayerItemStatusFailed) return;
     _pipeline = pf::MediaPipeline::make(this, this);
+    _failedToPlayToEnd = false;
     if (!_pipeline) {
         fail(pf::Error::withDescription(PFMediaErrorDomain, PFMediaErrorNotPlayable, "The media cannot be played here."));
         return;
@@ -155,7 +160,8 @@ void PFPlayerItem::prepareForPlayback() {
 }
 
 void PFPlayerItem::detachFromPlayer() {
-    (void)currentTime();  // keep the last position for whoever reads it later
+    (void)currentTime();  // keep the last position and frame count for whoever reads them later
+    if (_pipeline) _droppedVideoFrames = _pipeline->droppedVideoFrames();
     _player = nullptr;
     if (_pipeline) {
         _pipeline->detach();
@@ -163,6 +169,8 @@ void PFPlayerItem::detachFromPlayer() {
     }
     _rate = 0;
     cancelPendingSeeks();
+    if (_metadataTimer) _metadataTimer->invalidate();
+    _metadataTimer = nullptr;
 }
 
 void PFPlayerItem::applyRate(double rate) {
@@ -222,11 +230,16 @@ void PFPlayerItem::pipelineDidBecomeReady(pf::MediaTime duration, std::vector<pf
     }
     if (_pipeline) _pipeline->setRate(_rate);
     if (_player) _player->currentItemTimeDidJump();
+    updateTimedMetadata();
 }
 
 void PFPlayerItem::fail(pf::Ref<pf::Error> error) {
     pf::Ref<PFPlayerItem> protectedThis(this);
     if (_status == PFPlayerItemStatusReadyToPlay) {
+        // One breakage makes the engine report several errors (the element, then the stream it
+        // starves); the item failed to play to its end once.
+        if (_failedToPlayToEnd) return;
+        _failedToPlayToEnd = true;
         pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
             PFPlayerItemFailedToPlayToEndTimeNotification, this,
             pf::Value::dictionary({{PFPlayerItemFailedToPlayToEndTimeErrorKey, pf::Ref<pf::Object>(error)}}));
@@ -254,7 +267,10 @@ void PFPlayerItem::pipelineBufferingChanged(int percent) {
     bool wasLikely = _likelyToKeepUp;
     setBufferFlags(percent >= 100, percent >= 100, percent <= 0);
     if (wasLikely && !_likelyToKeepUp && _rate != 0 && !_ended) {
-        ++_stallCount;
+        // A stall belongs to the variant that was playing.
+        size_t variant = _notedVariants > 0 ? _notedVariants - 1 : 0;
+        if (_stallsInVariant.size() <= variant) _stallsInVariant.resize(variant + 1, 0);
+        ++_stallsInVariant[variant];
         pf::NotificationCenter::defaultCenter()->postNotificationNameObject(PFPlayerItemPlaybackStalledNotification, this);
     }
 }
@@ -302,17 +318,56 @@ pf::Value PFPlayerItem::valueForKey(const std::string& key) const {
     return KeyValueObserving::valueForKey(key);
 }
 
+namespace {
+
+bool isGoodTransfer(const pf::MediaLoadContext::Transfer& t) {
+    return t.errorDomain.empty() && t.statusCode < 400 && t.statusCode != 0;
+}
+
+// The loads of one variant of a stream, from the fetch of its playlist to the next variant's.
+struct VariantPeriod {
+    std::vector<const pf::MediaLoadContext::Transfer*> transfers;
+    double indicatedBitrate = 0;
+};
+
+std::vector<VariantPeriod> splitByVariant(const std::vector<pf::MediaLoadContext::Transfer>& transfers,
+                                          const pf::MediaLoadContext::PlaylistFacts& facts) {
+    std::vector<VariantPeriod> periods(1);
+    std::string variant;
+    for (const auto& t : transfers) {
+        if (!isGoodTransfer(t)) continue;
+        if (t.isPlaylist) {
+            auto found = facts.bandwidthOfVariant.find(t.url.absoluteString());
+            if (found != facts.bandwidthOfVariant.end() && found->first != variant) {
+                if (!variant.empty()) periods.emplace_back();
+                variant = found->first;
+                periods.back().indicatedBitrate = double(found->second);
+            }
+        }
+        periods.back().transfers.push_back(&t);
+    }
+    return periods;
+}
+
+}  // namespace
+
 void PFPlayerItem::pipelineLoadsChanged() {
     if (!_loadContext) return;
     pf::Ref<PFPlayerItem> protectedThis(this);
+    auto transfers = _loadContext->transfers();
     size_t good = 0, bad = 0;
-    for (const auto& t : _loadContext->transfers()) {
-        if (!t.errorDomain.empty() || t.statusCode >= 400 || t.statusCode == 0) ++bad;
-        else ++good;
-    }
+    for (const auto& t : transfers) ++(isGoodTransfer(t) ? good : bad);
     applyPlaylistFacts();
+    takeTimedMetadata();
     if (good != _notedTransfers) {
         _notedTransfers = good;
+        // A move to another variant of the stream is a change of the item's tracks.
+        size_t variants = splitByVariant(transfers, _loadContext->playlistFacts()).size();
+        if (variants != _notedVariants) {
+            bool switched = _notedVariants > 0;
+            _notedVariants = variants;
+            if (switched) changeValueForKey("tracks", [] {});
+        }
         pf::NotificationCenter::defaultCenter()->postNotificationNameObject(PFPlayerItemNewAccessLogEntryNotification, this);
     }
     if (bad != _notedErrors) {
@@ -336,68 +391,133 @@ void PFPlayerItem::applyPlaylistFacts() {
         changeValueForKey("seekableTimeRanges", [&] { _seekableTimeRanges = {range}; });
 }
 
+void PFPlayerItem::takeTimedMetadata() {
+    auto tags = _loadContext->timedMetadataAfter(_notedTimedTags, &_notedTimedTags);
+    if (tags.empty()) return;
+    for (auto& tag : tags) {
+        auto reading = pf::readID3Tag(tag.bytes);
+        if (reading.items.empty()) continue;
+        for (auto& item : reading.items) item->setTime(pf::MediaTime::makeWithSeconds(tag.time));
+        PendingMetadata pending{tag.time, std::move(reading.items)};
+        auto at = std::upper_bound(_pendingMetadata.begin(), _pendingMetadata.end(), pending.time,
+                                   [](double time, const PendingMetadata& p) { return time < p.time; });
+        _pendingMetadata.insert(at, std::move(pending));
+    }
+    updateTimedMetadata();
+}
+
+// Segments arrive ahead of playback; their tags take effect when the position reaches them.
+void PFPlayerItem::updateTimedMetadata() {
+    if (_status != PFPlayerItemStatusReadyToPlay || _pendingMetadata.empty()) {
+        if (_pendingMetadata.empty() && _metadataTimer) {
+            _metadataTimer->invalidate();
+            _metadataTimer = nullptr;
+        }
+        return;
+    }
+    // Within a poll of the position: a tag is never shown more than that early.
+    constexpr double kPollInterval = 0.1;
+    double now = currentTime().seconds();
+    if (!std::isfinite(now)) now = 0;
+    auto reached = std::upper_bound(_pendingMetadata.begin(), _pendingMetadata.end(), now + kPollInterval / 2,
+                                    [](double time, const PendingMetadata& p) { return time < p.time; });
+    if (reached != _pendingMetadata.begin()) {
+        pf::Ref<PFPlayerItem> protectedThis(this);
+        const PendingMetadata& latest = *std::prev(reached);
+        // A tag of a time already passed by the one shown (a segment loaded again) changes nothing.
+        if (!_shownMetadataTime || latest.time > *_shownMetadataTime) {
+            _shownMetadataTime = latest.time;
+            pf::Value items = pf::Value::array();
+            for (const auto& item : latest.items) items.append(pf::Ref<pf::Object>(item));
+            _pendingMetadata.erase(_pendingMetadata.begin(), reached);
+            changeValueForKey("timedMetadata", [&] { _timedMetadata = std::move(items); });
+        } else {
+            _pendingMetadata.erase(_pendingMetadata.begin(), reached);
+        }
+    }
+    if (_pendingMetadata.empty()) {
+        if (_metadataTimer) _metadataTimer->invalidate();
+        _metadataTimer = nullptr;
+    } else if (!_metadataTimer && _pipeline) {
+        _metadataTimer = pf::Timer::scheduledTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
+            kPollInterval, this, &PFPlayerItem::metadataTimerFired, pf::Value(), true);
+    }
+}
+
+void PFPlayerItem::metadataTimerFired(pf::Timer*) { updateTimedMetadata(); }
+
 pf::Ref<PFPlayerItemAccessLog> PFPlayerItem::accessLog() const {
     if (!_loadContext) return nullptr;
     auto transfers = _loadContext->transfers();
     if (transfers.empty()) return nullptr;
     pf::MediaLoadContext::PlaylistFacts facts = _loadContext->playlistFacts();
-    auto event = pf::make<PFPlayerItemAccessLogEvent>();
-    if (auto* urlAsset = dynamic_cast<PFURLAsset*>(_asset.get())) event->URI = urlAsset->URL().URLWithoutFragment().absoluteString();
-    event->playbackSessionID = _sessionID;
-    event->playbackStartDate = _playbackStartDate == pf::Date() ? pf::Date::now() : _playbackStartDate;
-    event->startupTime = _startupTime;
-    event->numberOfStalls = _stallCount;
+    if (_pipeline) _droppedVideoFrames = _pipeline->droppedVideoFrames();
     double watched = currentTime().seconds();
-    event->durationWatched = std::isfinite(watched) ? watched : 0;
-    event->playbackType = facts.sawMediaPlaylist ? (facts.endList ? "VOD" : "LIVE") : "FILE";
-    std::vector<double> rates;
+    if (!std::isfinite(watched)) watched = 0;
     std::string lastAddress;
-    for (const auto& t : transfers) {
-        if (!t.errorDomain.empty() || t.statusCode >= 400 || t.statusCode == 0) continue;
-        ++event->numberOfMediaRequests;
-        if (t.fromCache) continue;
-        event->numberOfBytesTransferred += int64_t(t.bytes);
-        event->transferDuration += t.seconds;
-        if (!t.serverAddress.empty()) {
-            if (!lastAddress.empty() && t.serverAddress != lastAddress) ++event->numberOfServerAddressChanges;
-            lastAddress = t.serverAddress;
+    std::vector<pf::Ref<PFPlayerItemAccessLogEvent>> events;
+    std::vector<VariantPeriod> periods = splitByVariant(transfers, facts);
+    for (size_t index = 0; index < periods.size(); ++index) {
+        const VariantPeriod& period = periods[index];
+        bool last = index + 1 == periods.size();
+        auto event = pf::make<PFPlayerItemAccessLogEvent>();
+        if (auto* urlAsset = dynamic_cast<PFURLAsset*>(_asset.get())) event->URI = urlAsset->URL().URLWithoutFragment().absoluteString();
+        event->playbackSessionID = _sessionID;
+        event->playbackStartDate = _playbackStartDate == pf::Date() ? pf::Date::now() : _playbackStartDate;
+        event->playbackType = facts.sawMediaPlaylist ? (facts.endList ? "VOD" : "LIVE") : "FILE";
+        event->indicatedBitrate = period.indicatedBitrate;
+        // The start belongs to the first variant; the engine counts frames for all of them.
+        if (index == 0) event->startupTime = _startupTime;
+        if (index < _stallsInVariant.size()) event->numberOfStalls = _stallsInVariant[index];
+        if (last) event->numberOfDroppedVideoFrames = int(_droppedVideoFrames);
+        std::vector<double> rates;
+        for (const auto* t : period.transfers) {
+            ++event->numberOfMediaRequests;
+            if (t->fromCache) continue;
+            event->numberOfBytesTransferred += int64_t(t->bytes);
+            event->transferDuration += t->seconds;
+            if (!t->serverAddress.empty()) {
+                if (!lastAddress.empty() && t->serverAddress != lastAddress) ++event->numberOfServerAddressChanges;
+                lastAddress = t->serverAddress;
+                event->serverAddress = lastAddress;
+            }
+            if (t->isPlaylist) continue;
+            ++event->numberOfSegmentsDownloaded;
+            auto d = facts.segmentDurations.find(t->url.absoluteString());
+            if (d != facts.segmentDurations.end()) event->segmentsDownloadedDuration += d->second;
+            if (t->seconds > 0) rates.push_back(double(t->bytes) * 8 / t->seconds);
         }
-        if (t.isPlaylist) {
-            auto variant = facts.bandwidthOfVariant.find(t.url.absoluteString());
-            if (variant != facts.bandwidthOfVariant.end()) event->indicatedBitrate = double(variant->second);
-            continue;
+        if (event->serverAddress.empty()) event->serverAddress = lastAddress;
+        // Earlier variants were watched for what they delivered; the rest is the current one's.
+        event->durationWatched = last ? watched : std::min(watched, event->segmentsDownloadedDuration);
+        watched -= event->durationWatched;
+        if (event->transferDuration > 0) event->observedBitrate = double(event->numberOfBytesTransferred) * 8 / event->transferDuration;
+        if (!rates.empty()) {
+            double mean = 0, min = rates[0], max = rates[0];
+            for (double r : rates) {
+                mean += r;
+                min = std::min(min, r);
+                max = std::max(max, r);
+            }
+            mean /= double(rates.size());
+            double variance = 0;
+            for (double r : rates) variance += (r - mean) * (r - mean);
+            event->observedMaxBitrate = max;
+            event->observedMinBitrate = min;
+            event->observedBitrateStandardDeviation = rates.size() > 1 ? std::sqrt(variance / double(rates.size() - 1)) : 0;
         }
-        ++event->numberOfSegmentsDownloaded;
-        auto d = facts.segmentDurations.find(t.url.absoluteString());
-        if (d != facts.segmentDurations.end()) event->segmentsDownloadedDuration += d->second;
-        if (t.seconds > 0) rates.push_back(double(t.bytes) * 8 / t.seconds);
+        if (event->indicatedBitrate == 0 && !facts.bandwidths.empty())
+            event->indicatedBitrate = double(*std::max_element(facts.bandwidths.begin(), facts.bandwidths.end()));
+        events.push_back(event);
     }
-    event->serverAddress = lastAddress;
-    if (event->transferDuration > 0) event->observedBitrate = double(event->numberOfBytesTransferred) * 8 / event->transferDuration;
-    if (!rates.empty()) {
-        double mean = 0, min = rates[0], max = rates[0];
-        for (double r : rates) {
-            mean += r;
-            min = std::min(min, r);
-            max = std::max(max, r);
-        }
-        mean /= double(rates.size());
-        double variance = 0;
-        for (double r : rates) variance += (r - mean) * (r - mean);
-        event->observedMaxBitrate = max;
-        event->observedMinBitrate = min;
-        event->observedBitrateStandardDeviation = rates.size() > 1 ? std::sqrt(variance / double(rates.size() - 1)) : 0;
-    }
-    if (event->indicatedBitrate == 0 && !facts.bandwidths.empty())
-        event->indicatedBitrate = double(*std::max_element(facts.bandwidths.begin(), facts.bandwidths.end()));
-    return pf::make<PFPlayerItemAccessLog>(std::vector<pf::Ref<PFPlayerItemAccessLogEvent>>{event});
+    return pf::make<PFPlayerItemAccessLog>(std::move(events));
 }
 
 pf::Ref<PFPlayerItemErrorLog> PFPlayerItem::errorLog() const {
     if (!_loadContext) return nullptr;
     std::vector<pf::Ref<PFPlayerItemErrorLogEvent>> events;
     for (const auto& t : _loadContext->transfers()) {
-        if (t.errorDomain.empty() && t.statusCode < 400 && t.statusCode != 0) continue;
+        if (isGoodTransfer(t)) continue;
         auto event = pf::make<PFPlayerItemErrorLogEvent>();
         event->date = t.date;
         event->URI = t.url.URLWithoutFragment().absoluteString();

@@ -21,9 +21,11 @@ class PFMediaSelectionOption;
 class PFPlayer;
 class PFPlayerItemAccessLog;
 class PFPlayerItemErrorLog;
+class PFMetadataItem;
 
 namespace pf {
 class MediaLoadContext;
+class Timer;
 }  // namespace pf
 
 enum PFPlayerItemStatus : int {
@@ -63,7 +65,7 @@ private:
 //
 // Observable keys: "status", "duration", "tracks", "hasEnabledVideo", "playbackLikelyToKeepUp",
 // "playbackBufferFull", "playbackBufferEmpty", "loadedTimeRanges", "seekableTimeRanges",
-// "timedMetadata", "canPlayFastForward", "presentationSize".
+// "timedMetadata", "canPlayFastForward".
 class PFPlayerItem final : public pf::Object, public pf::KeyValueObserving, private pf::MediaPipelineClient {
 public:
     static pf::Ref<PFPlayerItem> playerItemWithAsset(pf::Ref<PFAsset> asset);
@@ -139,6 +141,8 @@ public:
     const pf::Value& textStyleRules() const { return _textStyleRules; }
     void setAlwaysMonitorsPlayability(bool v) { _alwaysMonitorsPlayability = v; }
     bool alwaysMonitorsPlayability() const { return _alwaysMonitorsPlayability; }
+    // The metadata the stream carried at the latest point playback has reached (the items of
+    // one ID3 tag, each with its time); empty until playback reaches the first.
     const pf::Value& timedMetadata() const { return _timedMetadata; }
 
     // Media selection: an option of one of the asset's groups, or the automatic choice (the
@@ -183,6 +187,9 @@ private:
     void pipelineLoadsChanged() override;
     void pipelineDidProduceFrame(pf::Ref<pf::Image> frame) override;
     void applyPlaylistFacts();
+    void takeTimedMetadata();
+    void updateTimedMetadata();
+    void metadataTimerFired(pf::Timer* timer);
 
     void setBufferFlags(bool likely, bool full, bool empty);
     void finishSeek(bool finished);
@@ -205,6 +212,7 @@ private:
     bool _playing = false;
     double _rate = 0;
     bool _ended = false;
+    bool _failedToPlayToEnd = false;  // by the engine of now
 
     std::optional<pf::MediaTime> _pendingSeekTime;
     pf::MediaTime _pendingBefore, _pendingAfter;
@@ -218,10 +226,11 @@ private:
     double _preparedAt = 0;
     double _startupTime = 0;
     pf::Date _playbackStartDate;
-    int _stallCount = 0;
+    std::vector<int> _stallsInVariant;  // by access-log event
     bool _openEnded = false;  // a playlist without its end: duration indefinite
     size_t _notedTransfers = 0;
     size_t _notedErrors = 0;
+    size_t _notedVariants = 0;
     std::map<std::string, pf::Ref<PFMediaSelectionOption>> _selectedOptions;  // by characteristic; absent: automatic; null: none
     void applySelection(PFMediaSelectionGroup* group);
     pf::MediaTime _forwardEndTime, _reverseEndTime;
@@ -232,4 +241,13 @@ private:
     pf::Value _gaplessInfo, _textStyleRules, _timedMetadata = pf::Value::array();
     std::string _loudnessMediaKind, _serviceIdentifier;
     float _soundCheckNormalization = 0;
+    struct PendingMetadata {
+        double time;
+        std::vector<pf::Ref<PFMetadataItem>> items;
+    };
+    std::vector<PendingMetadata> _pendingMetadata;  // by time, not yet reached
+    size_t _notedTimedTags = 0;
+    std::optional<double> _shownMetadataTime;  // of the tag timedMetadata holds
+    mutable int64_t _droppedVideoFrames = -1;
+    pf::Ref<pf::Timer> _metadataTimer;
 };

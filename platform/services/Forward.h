@@ -10,6 +10,7 @@ class KRXJSObject;
 class KRXJSValueCopying;
 class KRXJavaScriptContext;
 namespace pf {
+class IdleSleepInhibitor;
 class JSProtectedValue;
 }
 

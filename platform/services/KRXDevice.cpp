@@ -5,6 +5,9 @@
 #include "platform/foundation/PropertyList.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #ifndef VIMMERA_INTERNAL_BUILD
 #define VIMMERA_INTERNAL_BUILD 0
@@ -14,7 +17,7 @@ namespace KRXDevice {
 namespace {
 
 pf::Value deviceProperty(const char* key) {
-    std::string path = pf::boxPath("/etc/vimmera/device.plist");
+    std::string path = pf::boxPath(kKRXDevicePath);
     if (path.empty() || !pf::fileExists(path)) return {};
     pf::Value properties = pf::propertyListWithContentsOfFile(path);
     return properties.isDictionary() ? properties[key] : pf::Value();
@@ -30,6 +33,21 @@ bool boolProperty(const char* key, bool fallback) {
     return value.isNumber() ? value.boolValue() : fallback;
 }
 
+std::mutex runningSystemMutex;
+std::map<std::string, std::pair<std::string, std::string>>* runningSystems = nullptr;
+
+// Version and build of the system this process started with, under the current root.
+std::pair<std::string, std::string> runningSystem() {
+    std::lock_guard lock(runningSystemMutex);
+    if (!runningSystems) runningSystems = new std::map<std::string, std::pair<std::string, std::string>>;
+    std::string root = pf::boxRoot();
+    auto found = runningSystems->find(root);
+    if (found == runningSystems->end())
+        found = runningSystems->emplace(root, std::make_pair(stringProperty(kKRXDeviceSystemVersionKey),
+                                                             stringProperty(kKRXDeviceSystemBuildVersionKey))).first;
+    return found->second;
+}
+
 // -1 none, else 0 or 1.
 std::atomic<int> internalOverride{-1};
 
@@ -37,9 +55,12 @@ std::atomic<int> internalOverride{-1};
 
 std::string serialNumber() { return stringProperty(kKRXDeviceSerialNumberKey); }
 std::string hardwareModel() { return stringProperty(kKRXDeviceHardwareModelKey); }
-std::string systemVersion() { return stringProperty(kKRXDeviceSystemVersionKey); }
-std::string systemBuildVersion() { return stringProperty(kKRXDeviceSystemBuildVersionKey); }
+std::string systemVersion() { return runningSystem().first; }
+std::string systemBuildVersion() { return runningSystem().second; }
+std::string productType() { return stringProperty(kKRXDeviceProductTypeKey); }
+std::string systemReleaseType() { return stringProperty(kKRXDeviceSystemReleaseTypeKey); }
 std::string firmwareVersion() { return stringProperty(kKRXDeviceFirmwareVersionKey); }
+std::string uniqueIdentifier() { return stringProperty(kKRXDeviceUniqueIdentifierKey); }
 bool supports1080pOutput() { return boolProperty(kKRXDeviceSupports1080pKey, true); }
 bool isStoreDemoMode() { return boolProperty(kKRXDeviceStoreDemoModeKey, false); }
 
@@ -51,6 +72,11 @@ bool runningAnInternalBuild() {
 
 void setInternalBuildOverrideForTesting(std::optional<bool> internal) {
     internalOverride.store(internal ? int(*internal) : -1, std::memory_order_relaxed);
+}
+
+void reloadForTesting() {
+    std::lock_guard lock(runningSystemMutex);
+    if (runningSystems) runningSystems->clear();
 }
 
 }  // namespace KRXDevice

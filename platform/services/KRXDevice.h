@@ -4,8 +4,10 @@
 #include <string>
 
 // What the box says about itself, from boxPath("/etc/vimmera/device.plist") (read on every call,
-// so a test can rewrite it). A missing file or key gives "" for the serial number and the
-// hardware model, YES for 1080p output and NO for store demo mode. Any thread.
+// so a test can rewrite it). The system version and build are the exception: they are read once
+// per process (per box root), because an applied update rewrites them and the system running now
+// stays what it was until the restart. A missing file or key gives "" for the strings, YES for
+// 1080p output and NO for store demo mode. Any thread.
 namespace KRXDevice {
 
 inline constexpr const char* kKRXDeviceSerialNumberKey = "SerialNumber";
@@ -15,6 +17,10 @@ inline constexpr const char* kKRXDeviceStoreDemoModeKey = "StoreDemoMode";
 inline constexpr const char* kKRXDeviceSystemVersionKey = "SystemVersion";
 inline constexpr const char* kKRXDeviceSystemBuildVersionKey = "SystemBuildVersion";
 inline constexpr const char* kKRXDeviceFirmwareVersionKey = "FirmwareVersion";
+inline constexpr const char* kKRXDeviceUniqueIdentifierKey = "UniqueIdentifier";
+inline constexpr const char* kKRXDeviceProductTypeKey = "ProductType";
+inline constexpr const char* kKRXDeviceSystemReleaseTypeKey = "SystemReleaseType";
+inline constexpr const char* kKRXDevicePath = "/etc/vimmera/device.plist";
 
 std::string serialNumber();
 std::string hardwareModel();
@@ -22,6 +28,13 @@ std::string hardwareModel();
 std::string systemVersion();
 std::string systemBuildVersion();
 std::string firmwareVersion();
+// The identifier that tells this box from every other (device authorizations name it); "" when
+// the device file does not say.
+std::string uniqueIdentifier();
+// "Box4,1"; "" when the device file does not say.
+std::string productType();
+// "Customer", "Beta" …; "" counts as missing.
+std::string systemReleaseType();
 bool supports1080pOutput();
 bool isStoreDemoMode();
 
@@ -29,5 +42,7 @@ bool isStoreDemoMode();
 bool runningAnInternalBuild();
 // Tests only: nullopt goes back to the built-in value.
 void setInternalBuildOverrideForTesting(std::optional<bool> internal);
+// Tests only: forgets the system version and build read so far, as a new process would.
+void reloadForTesting();
 
 }  // namespace KRXDevice

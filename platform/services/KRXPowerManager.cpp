@@ -10,4 +10,6 @@ std::atomic<int64_t> timeoutMinutes{0};
 void setSleepTimeout(int64_t minutes) { timeoutMinutes.store(minutes, std::memory_order_relaxed); }
 int64_t sleepTimeout() { return timeoutMinutes.load(std::memory_order_relaxed); }
 
+bool isDeviceAsleep() { return false; }
+
 }  // namespace KRXPowerManager

@@ -9,5 +9,7 @@ namespace KRXPowerManager {
 void setSleepTimeout(int64_t minutes);
 // 0 until set.
 int64_t sleepTimeout();
+// NO: nothing puts the box to sleep on this machine yet.
+bool isDeviceAsleep();
 
 }  // namespace KRXPowerManager

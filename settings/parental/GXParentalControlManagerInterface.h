@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 class GXMediaAsset;
 
@@ -14,6 +15,23 @@ public:
 
     virtual bool accessControlEnabled() = 0;
     virtual int32_t computeAccessModeForAsset(const GXMediaAsset& asset) = 0;
+
+    // The modes of purchases and of one category of an appliance. A manager that does not answer
+    // hides: parental controls fail closed.
+    virtual int32_t accessModeForPurchase() { return 1; }
+    virtual int32_t accessModeForApplianceCategoryIdentifier(const std::string& applianceKey,
+                                                             const std::string& categoryIdentifier) {
+        return 1;
+    }
+    // The mode a screen of the appliance (the whole appliance with an empty category) opens with.
+    virtual int32_t computeAccessModeForApplianceWithCategoryIdentifier(const std::string& applianceKey,
+                                                                        const std::string& categoryIdentifier) {
+        return 1;
+    }
+    virtual int32_t accessModeForMerchantIdentifier(const std::string& merchantIdentifier) { return 1; }
+    // Forgets the mode set for the category of the appliance.
+    virtual void clearAccessModeforApplianceCategoryIdentifier(const std::string& applianceKey,
+                                                               const std::string& categoryIdentifier) {}
 
     // The installed manager, or null while none exists. Not owned.
     static GXParentalControlManagerInterface* shared() {

@@ -1,16 +1,82 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "platform/base/Value.h"
+#include "platform/foundation/URLRequest.h"
+#include "shell/merchants/GXMerchantInterface.h"
 
-// A content provider: the media store or a channel. Page building needs only the merchant a
-// loaded response belongs to; the shell gives merchants the rest of their behaviour.
-class GXMerchant : public pf::Object {
+#include <mutex>
+#include <optional>
+#include <string>
+
+class GXControl;
+class GXMerchantInfo;
+class KRXVendorBag;
+class QVMutableURLRequestProperties;
+namespace pf {
+class Error;
+}
+
+// A content provider: the media store or a channel, described by its vendor bag. The coordinator
+// makes one per identifier and keeps it until exit; two merchants are equal only when they are
+// the same object.
+class GXMerchant : public pf::Object, public GXMerchantInterface {
 public:
-    GXMerchant() = default;
+    // A merchant without information (no identifier).
+    GXMerchant();
+    explicit GXMerchant(pf::Ref<GXMerchantInfo> info);
+
+    // Null when the bag gives no information.
+    static pf::Ref<GXMerchant> initWithVendorBag(pf::Ref<KRXVendorBag> bag);
+    // A merchant whose bag holds only the identifier; null without one.
+    static pf::Ref<GXMerchant> initWithIdentifier(const std::optional<std::string>& identifier);
+    // The bag of the dictionary {"merchant": identifier}.
+    static pf::Ref<KRXVendorBag> vendorBagForIdentifier(const std::string& identifier);
 
     // The merchant assigned to an object (a URL document so far); null when none.
     static pf::Ref<GXMerchant> merchantForObject(const pf::Object& object);
+    // The first enabled merchant, not hidden by parental controls, that claims the URL.
+    static pf::Ref<GXMerchant> merchantWithClosestAffinityToURL(const std::string& url);
+    // The merchants the shell names: the media store, the Duzuraz channel, "pindle".
+    static pf::Ref<GXMerchant> lmrs();
+    static pf::Ref<GXMerchant> carrow();
+    static pf::Ref<GXMerchant> pindle();
+
+    // Takes a new bag of the same merchant; false (and no change) for another merchant's.
+    virtual bool updateWithVendorBag(const pf::Ref<KRXVendorBag>& bag);
+
+    pf::Ref<GXMerchantInfo> info() const;
+    void setInfo(pf::Ref<GXMerchantInfo> info);
+
+    std::optional<std::string> identifier() const override;
+    GXAccountType* accountType() const override { return nullptr; }
+    virtual bool enabled() const;
+    void setEnabled(bool enabled);
+
+    // Stores the identifier under "GXMerchantID"; false when the merchant has none.
+    bool assignToDictionary(pf::Value& dictionary) const;
+    void assignToControl(GXControl& control) const;
+
+    // The appliance descriptions the merchant adds to the main menu.
+    virtual pf::Value appDefinitions();
+    // Store requests carry the box's neutral headers under their own, and never a cached answer.
+    virtual void decorateRequestProperties(QVMutableURLRequestProperties& properties);
+    virtual pf::URLRequest generateRequestForURLHeadersMethodBodyTimeout(const std::string& url, const pf::Value& headers,
+                                                                 const std::optional<std::string>& method,
+                                                                 const std::optional<pf::Bytes>& body = std::nullopt,
+                                                                 double timeout = 20.0);
+
+    virtual std::string localizedStringForKey(const std::string& key);
+    virtual pf::Ref<pf::Error> merchantErrorForError(const pf::Error& error);
+    virtual pf::Value evaluatePlist(const pf::Value& plist) { return plist; }
+    virtual bool hasAffinityToURL(const std::string& url) { return false; }
+
+    std::string description() const override;
 
 protected:
-    ~GXMerchant() override = default;
+    ~GXMerchant() override;
+
+private:
+    mutable std::mutex _lock;
+    pf::Ref<GXMerchantInfo> _info;
 };

@@ -1,12 +1,61 @@
 #pragma once
 
+#include "channels/pages/KRXFeedResource.h"
 #include "shell/merchants/GXMerchant.h"
 
-// A channel's merchant.
-class KRXMerchant : public GXMerchant {
+#include <mutex>
+
+class GXController;
+class UQPaymentQueue;
+class UQPaymentQueueClient;
+
+// A merchant of the box's applications: a folder of its own, resources that its pages and
+// scripts look up by name (its bag's, saved ones, installed ones, the system's), and the root
+// screen its channel opens with (subclasses supply it).
+class KRXMerchant : public GXMerchant, public KRXReadWriteFeedResource {
 public:
-    KRXMerchant() = default;
+    KRXMerchant();
+    explicit KRXMerchant(pf::Ref<GXMerchantInfo> info);
+
+    // First hit of: the bag's feed resources, the saved resources, the installed resources, the
+    // system's values in the merchant's namespace. Null when none has the name.
+    pf::Value feedResourceNamed(const std::string& name) override;
+    // Saved in the merchant's "preferences.plist".
+    void setFeedResourceNamed(const pf::Value& value, const std::string& name) override;
+    void clearFeedResources() override;
+
+    std::string localizedStringForKey(const std::string& key) override;
+    pf::Value evaluatePlist(const pf::Value& plist) override;
+
+    // A new bag drops the purchase client and queue, which the next use builds from it.
+    bool updateWithVendorBag(const pf::Ref<KRXVendorBag>& bag) override;
+
+    // The in-app purchase client of the merchant's application, from its bag's "app-dictionary";
+    // null without one.
+    pf::Ref<UQPaymentQueueClient> paymentQueueClient();
+    pf::Ref<UQPaymentQueue> paymentQueue();
+    void removePaymentQueue();
+
+    virtual pf::Ref<GXController> rootController();
+    virtual pf::Ref<GXController> controllerForScreensaverPhotosSelection();
+
+    // "<application support>/Merchants/<folder>"; made on first use; "" without an identifier.
+    std::string containerDirectoryPath();
+    // Resources that live as long as the merchant.
+    pf::Value sessionResourceNamed(const std::string& name) const;
+    void setSessionResourceNamed(pf::Value value, const std::string& name);
 
 protected:
-    ~KRXMerchant() override = default;
+    ~KRXMerchant() override;
+
+    pf::Value savedResourceNamed(const std::string& name);
+
+private:
+    std::string preferencesPath();
+
+    std::mutex _resourceLock;
+    pf::Value _sessionResource = pf::Value::dictionary();
+    std::mutex _queueLock;
+    pf::Ref<UQPaymentQueueClient> _paymentQueueClient;
+    pf::Ref<UQPaymentQueue> _paymentQueue;
 };

@@ -4,6 +4,7 @@
 #include "platform/base/Value.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 class KRXDataQuery;
@@ -27,6 +28,9 @@ public:
     virtual std::string screenSaverTypeFromArchive(const pf::Value& archive) = 0;
     // A new query for the items of the data collection with that identifier, owned by the caller.
     virtual pf::Ref<KRXDataQuery> newItemsQueryForCollection(const pf::Value& collectionIdentifier) = 0;
+    // The server (or merchant) and the collection an archive names; none when it names none.
+    virtual std::optional<std::string> screenSaverServerIDFromArchive(const pf::Value& archive) { return std::nullopt; }
+    virtual std::optional<std::string> screenSaverCollectionIDFromArchive(const pf::Value& archive) { return std::nullopt; }
 
     // Not owned.
     static KRXScreenSaverArchiver* shared() { return sharedSlot().load(std::memory_order_acquire); }

@@ -3,11 +3,16 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <chrono>
 #include <stdexcept>
 
 namespace vtest {
@@ -20,8 +25,9 @@ bool sameName(const std::string& a, const std::string& b) {
 }
 
 // Waits for the socket to be readable, giving up when the server stops.
-bool waitReadable(int socket, const std::atomic<bool>& stopping) {
+bool waitReadable(int socket, const std::atomic<bool>& stopping, SSL* tls = nullptr) {
     while (!stopping) {
+        if (tls && SSL_pending(tls) > 0) return true;
         pollfd p{socket, POLLIN, 0};
         int ready = poll(&p, 1, 20);
         if (ready > 0) return true;
@@ -30,13 +36,19 @@ bool waitReadable(int socket, const std::atomic<bool>& stopping) {
     return false;
 }
 
-void sendAll(int socket, const std::string& data) {
+bool sendAll(int socket, const std::string& data, SSL* tls = nullptr) {
     size_t sent = 0;
     while (sent < data.size()) {
-        ssize_t n = send(socket, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return;
+        ssize_t n = tls ? SSL_write(tls, data.data() + sent, int(data.size() - sent))
+                        : send(socket, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
         sent += size_t(n);
     }
+    return true;
+}
+
+ssize_t receive(int socket, char* buffer, size_t size, SSL* tls) {
+    return tls ? SSL_read(tls, buffer, int(size)) : recv(socket, buffer, size, 0);
 }
 
 }  // namespace
@@ -50,6 +62,21 @@ std::optional<std::string> HTTPRequestRecord::header(const std::string& name) co
 LoopbackHTTPServer::LoopbackHTTPServer(Handler handler) : LoopbackHTTPServer(std::move(handler), "127.0.0.1") {}
 
 LoopbackHTTPServer::LoopbackHTTPServer(Handler handler, const std::string& bindAddress) : _handler(std::move(handler)) {
+    start(bindAddress);
+}
+
+LoopbackHTTPServer::LoopbackHTTPServer(Handler handler, const std::string& chainFile, const std::string& keyFile)
+    : _handler(std::move(handler)) {
+    // OpenSSL writes to the socket with write(), which raises SIGPIPE when a client has gone.
+    signal(SIGPIPE, SIG_IGN);
+    _tls = SSL_CTX_new(TLS_server_method());
+    if (!_tls || SSL_CTX_use_certificate_chain_file(_tls, chainFile.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(_tls, keyFile.c_str(), SSL_FILETYPE_PEM) != 1)
+        throw std::runtime_error("TLS set-up failed");
+    start("127.0.0.1");
+}
+
+void LoopbackHTTPServer::start(const std::string& bindAddress) {
     _listener = socket(AF_INET, SOCK_STREAM, 0);
     if (_listener < 0) throw std::runtime_error("socket failed");
     int yes = 1;
@@ -77,15 +104,21 @@ LoopbackHTTPServer::~LoopbackHTTPServer() {
         connections.swap(_connections);
     }
     for (std::thread& t : connections) t.join();
+    if (_tls) SSL_CTX_free(_tls);
 }
 
 std::string LoopbackHTTPServer::url(const std::string& path, const std::string& host) const {
-    return "http://" + host + ":" + std::to_string(_port) + path;
+    return std::string(_tls ? "https://" : "http://") + host + ":" + std::to_string(_port) + path;
 }
 
 std::vector<HTTPRequestRecord> LoopbackHTTPServer::requests() const {
     std::lock_guard lock(_mutex);
     return _requests;
+}
+
+void LoopbackHTTPServer::setTrickle(size_t bytes, int pauseMs) {
+    _trickleBytes = bytes;
+    _tricklePauseMs = pauseMs;
 }
 
 size_t LoopbackHTTPServer::requestCount() const {
@@ -104,12 +137,26 @@ void LoopbackHTTPServer::acceptLoop() {
 }
 
 void LoopbackHTTPServer::serve(int socket) {
+    SSL* tls = nullptr;
+    if (_tls) {
+        tls = SSL_new(_tls);
+        SSL_set_fd(tls, socket);
+        if (SSL_accept(tls) != 1) {
+            SSL_free(tls);
+            tls = nullptr;
+            ERR_clear_error();
+            std::lock_guard lock(_mutex);
+            _openSockets.erase(std::remove(_openSockets.begin(), _openSockets.end(), socket), _openSockets.end());
+            close(socket);
+            return;
+        }
+    }
     std::string buffer;
     char chunk[4096];
     size_t headerEnd = std::string::npos;
     while (headerEnd == std::string::npos) {
-        if (!waitReadable(socket, _stopping)) break;
-        ssize_t n = recv(socket, chunk, sizeof chunk, 0);
+        if (!waitReadable(socket, _stopping, tls)) break;
+        ssize_t n = receive(socket, chunk, sizeof chunk, tls);
         if (n <= 0) break;
         buffer.append(chunk, size_t(n));
         headerEnd = buffer.find("\r\n\r\n");
@@ -139,8 +186,8 @@ void LoopbackHTTPServer::serve(int socket) {
         }
         size_t length = std::strtoul(request.header("Content-Length").value_or("0").c_str(), nullptr, 10);
         request.body = buffer.substr(headerEnd + 4);
-        while (request.body.size() < length && waitReadable(socket, _stopping)) {
-            ssize_t n = recv(socket, chunk, sizeof chunk, 0);
+        while (request.body.size() < length && waitReadable(socket, _stopping, tls)) {
+            ssize_t n = receive(socket, chunk, sizeof chunk, tls);
             if (n <= 0) break;
             request.body.append(chunk, size_t(n));
         }
@@ -151,14 +198,13 @@ void LoopbackHTTPServer::serve(int socket) {
             _requests.push_back(request);
         }
         HTTPReply reply = _handler(request);
+        if (reply.raw) sendAll(socket, *reply.raw, tls);
         if (reply.hang) {
-            while (waitReadable(socket, _stopping)) {
-                ssize_t n = recv(socket, chunk, sizeof chunk, 0);
+            while (waitReadable(socket, _stopping, tls)) {
+                ssize_t n = receive(socket, chunk, sizeof chunk, tls);
                 if (n <= 0) break;
             }
-        } else if (reply.raw) {
-            sendAll(socket, *reply.raw);
-        } else {
+        } else if (!reply.raw) {
             std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " Reply\r\n";
             bool hasLength = false;
             for (const auto& [name, value] : reply.headers) {
@@ -167,9 +213,21 @@ void LoopbackHTTPServer::serve(int socket) {
             }
             if (!hasLength) text += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
             text += "Connection: close\r\n\r\n";
-            if (request.method != "HEAD") text += reply.body;
-            sendAll(socket, text);
+            std::string body = request.method != "HEAD" ? reply.body : std::string();
+            const size_t piece = _trickleBytes;
+            if (piece == 0) {
+                sendAll(socket, text + body, tls);
+            } else if (sendAll(socket, text, tls)) {
+                for (size_t at = 0; at < body.size() && !_stopping; at += piece) {
+                    if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(_tricklePauseMs.load()));
+                    if (!sendAll(socket, body.substr(at, piece), tls)) break;
+                }
+            }
         }
+    }
+    if (tls) {
+        SSL_shutdown(tls);
+        SSL_free(tls);
     }
     std::lock_guard lock(_mutex);
     _openSockets.erase(std::remove(_openSockets.begin(), _openSockets.end(), socket), _openSockets.end());

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+struct ssl_ctx_st;
+
 namespace vtest {
 
 // One request as the server read it.
@@ -29,7 +31,8 @@ struct HTTPReply {
     std::string body;
     // Never answer: hold the connection open until the server stops.
     bool hang = false;
-    // Sent as it stands instead of a response built from the fields above.
+    // Sent as it stands instead of a response built from the fields above. With `hang` too, the
+    // connection is then held open until the server stops.
     std::optional<std::string> raw;
 };
 
@@ -43,24 +46,34 @@ public:
     explicit LoopbackHTTPServer(Handler handler);
     // On another loopback address ("127.0.0.2"), for tests that cross hosts.
     LoopbackHTTPServer(Handler handler, const std::string& bindAddress);
+    // Speaking TLS on every connection with that certificate chain (PEM, leaf first) and key.
+    LoopbackHTTPServer(Handler handler, const std::string& chainFile, const std::string& keyFile);
     ~LoopbackHTTPServer();
     LoopbackHTTPServer(const LoopbackHTTPServer&) = delete;
     LoopbackHTTPServer& operator=(const LoopbackHTTPServer&) = delete;
 
     int port() const { return _port; }
-    // "http://127.0.0.1:<port>" and the path; with `host`, that name instead of the address.
+    // "http://127.0.0.1:<port>" (https in TLS mode) and the path; with `host`, that name instead
+    // of the address.
     std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
     std::vector<HTTPRequestRecord> requests() const;
+    // Sends each body built from a reply's fields in pieces of `bytes` with a pause between them;
+    // 0 sends it at once.
+    void setTrickle(size_t bytes, int pauseMs);
     size_t requestCount() const;
 
 private:
+    void start(const std::string& bindAddress);
     void acceptLoop();
     void serve(int socket);
 
     Handler _handler;
+    ssl_ctx_st* _tls = nullptr;
     int _listener = -1;
     int _port = 0;
     std::atomic<bool> _stopping{false};
+    std::atomic<size_t> _trickleBytes{0};
+    std::atomic<int> _tricklePauseMs{0};
     std::thread _acceptThread;
     mutable std::mutex _mutex;
     std::vector<std::thread> _connections;

@@ -5,7 +5,14 @@
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 GXNetworkAlertController::GXNetworkAlertController(std::string primaryText)
-    : _primaryText(std::move(primaryText)) {
+    : GXNetworkAlertController(0, std::nullopt, std::move(primaryText), "") {}
+
+GXNetworkAlertController::GXNetworkAlertController(int32_t type, std::optional<std::string> title,
+                                                   std::string primaryText, std::string secondaryText)
+    : _alertType(type),
+      _title(std::move(title)),
+      _primaryText(std::move(primaryText)),
+      _secondaryText(std::move(secondaryText)) {
     pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
         this, &GXNetworkAlertController::networkAvailabilityChanged,
         pf::kNetworkAvailabilityChangedNotification, nullptr);
@@ -21,6 +28,11 @@ pf::Ref<GXNetworkAlertController> GXNetworkAlertController::networkAvailabilityA
 
 pf::Ref<GXNetworkAlertController> GXNetworkAlertController::internetAvailabilityAlertController() {
     return pf::make<GXNetworkAlertController>(GXLocalizedString("NotConnectedToInternet"));
+}
+
+pf::Ref<GXNetworkAlertController> GXNetworkAlertController::alertOfTypeTitledPrimaryTextSecondaryText(
+    int32_t type, std::optional<std::string> title, std::string primaryText, std::string secondaryText) {
+    return pf::make<GXNetworkAlertController>(type, std::move(title), std::move(primaryText), std::move(secondaryText));
 }
 
 void GXNetworkAlertController::networkAvailabilityChanged(pf::Notification*) {

@@ -3,6 +3,7 @@
 #include "ui/core/controllers/GXController.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace pf {
@@ -17,10 +18,19 @@ public:
     using RecoveryBlock = std::function<void()>;
 
     explicit GXNetworkAlertController(std::string primaryText);
+    GXNetworkAlertController(int32_t type, std::optional<std::string> title, std::string primaryText,
+                             std::string secondaryText);
     // "NotConnectedToNetwork".
     static pf::Ref<GXNetworkAlertController> networkAvailabilityAlertController();
     // "NotConnectedToInternet".
     static pf::Ref<GXNetworkAlertController> internetAvailabilityAlertController();
+    // An alert of that type in place of a screen that needs the network.
+    static pf::Ref<GXNetworkAlertController> alertOfTypeTitledPrimaryTextSecondaryText(
+        int32_t type, std::optional<std::string> title, std::string primaryText, std::string secondaryText);
+
+    int32_t alertType() const { return _alertType; }
+    const std::optional<std::string>& title() const { return _title; }
+    const std::string& secondaryText() const { return _secondaryText; }
 
     const std::string& primaryText() const { return _primaryText; }
     // Replaces an earlier block.
@@ -30,6 +40,9 @@ private:
     ~GXNetworkAlertController() override;
     void networkAvailabilityChanged(pf::Notification* notification);
 
+    int32_t _alertType = 0;
+    std::optional<std::string> _title;
     std::string _primaryText;
+    std::string _secondaryText;
     RecoveryBlock _recoveryBlock;
 };

@@ -1,33 +1,53 @@
 #pragma once
 
-#include "platform/graphics/PFLayer.h"
+#include "ui/controls/GXMultiPartWidgetLayer.h"
 
-namespace pf {
-class Image;
-}
-
-// The multi-part focus cursor layer: a left edge, a right edge and a centre stretched between
-// them. Only the parts the framework's round cursor sets are here so far; the lists library
-// grows it.
-class GXCursorLayer : public PFLayer {
+// The picture of the focus cursor: a multi-part widget whose images each kind picks by the
+// corner radius of the control it surrounds. The halo is the cursor's reach beyond that
+// control, as a share of the screen height.
+class GXCursorLayer : public GXMultiPartWidgetLayer {
 public:
     GXCursorLayer() = default;
 
-    pf::Image* leftEdge() const { return _leftEdge.get(); }
-    virtual void setLeftEdge(pf::Ref<pf::Image> image) { _leftEdge = std::move(image); }
-    pf::Image* rightEdge() const { return _rightEdge.get(); }
-    virtual void setRightEdge(pf::Ref<pf::Image> image) { _rightEdge = std::move(image); }
-    pf::Image* centerImage() const { return _centerImage.get(); }
-    virtual void setCenterImage(pf::Ref<pf::Image> image) { _centerImage = std::move(image); }
-
-    // Sets the three images for a style.
-    virtual void applyMapForCornerRadius(float cornerRadius) { (void)cornerRadius; }
+    double haloPercentage() const { return _haloPercentage; }
+    void setHaloPercentage(double percentage) { _haloPercentage = percentage; }
+    float cornerRadius() const { return _radius; }
+    // A changed radius picks the kind's images for it.
+    void setCornerRadius(float radius);
+    // Each kind applies its first map from its own constructor (setCornerRadius(0)), where this
+    // virtual call reaches it.
+    virtual void applyMapForCornerRadius(float cornerRadius) = 0;
 
 protected:
     ~GXCursorLayer() override = default;
 
 private:
-    pf::Ref<pf::Image> _leftEdge;
-    pf::Ref<pf::Image> _rightEdge;
-    pf::Ref<pf::Image> _centerImage;
+    // Below any real radius, so that the first one set always applies.
+    float _radius = -1;
+    // Double precision: the halo's fractions (1/15, 13/180) must come out to whole pixels.
+    double _haloPercentage = 0;
+};
+
+// The standard cursor: corners and edges of 5, 12 or 18 pixels' rounding, or square.
+class GXStandardCursorLayer final : public GXCursorLayer {
+public:
+    GXStandardCursorLayer();
+    void applyMapForCornerRadius(float cornerRadius) override;
+
+private:
+    ~GXStandardCursorLayer() override;
+};
+
+// The keyboard's cursor: square pieces whatever the radius, and motion that follows the key
+// being handled, so that a held key carries the cursor along without stopping.
+class GXTextEntryCursorLayer final : public GXCursorLayer {
+public:
+    GXTextEntryCursorLayer();
+    void applyMapForCornerRadius(float cornerRadius) override;
+    double animationDuration() const override;
+    pf::Ref<pf::TimingFunction> animationTimingFunction() const override;
+    pf::Ref<pf::Object> preferredActionForKey(std::string_view key) override;
+
+private:
+    ~GXTextEntryCursorLayer() override;
 };

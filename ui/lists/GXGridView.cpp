@@ -142,6 +142,14 @@ int32_t GXGridView::indexInCellsOfObject(const GXControl* control) const {
     return GXNotFound;
 }
 
+pf::KeyValueArray<GXControl> GXGridView::accessibilityControls() const {
+    pf::Ref<GXGridView> self(const_cast<GXGridView*>(this));
+    return pf::KeyValueArray<GXControl>(
+        [self] { return self->countOfCells(); },
+        [self](int32_t index) { return self->objectInCellsAtIndex(index); },
+        [self](const GXControl* control) { return self->indexInCellsOfObject(control); });
+}
+
 // MARK: Forwarding to the data source and delegate
 
 void GXGridView::populateDataCache(GXContainerViewDataCache& cache) {

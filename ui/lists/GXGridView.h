@@ -140,7 +140,7 @@ public:
     pf::Rect controlFrameAtIndex(int32_t index);
     pf::Rect controlFocusFrameAtIndex(int32_t index);
 
-    void reload();
+    virtual void reload();
     void setNeedsReload();
     void reloadItemAtIndex(int32_t index);
     void reloadItemsAtIndexes(const std::set<int32_t>& indexes);
@@ -148,7 +148,7 @@ public:
     void restorePersistentSavedSelection();
 
     // The item index of the focused child; GXNotFound when nothing in the grid has focus.
-    int32_t selectedIndex() const;
+    virtual int32_t selectedIndex() const;
     int32_t selection() const { return selectedIndex(); }
     void setSelection(int32_t index) { selectItemAtIndex(index); }
     virtual void selectItemAtIndex(int32_t index) { focusControlAtIndex(index); }
@@ -211,6 +211,7 @@ public:
     int32_t countOfCells() const { return numberOfItems(); }
     GXControl* objectInCellsAtIndex(int32_t index) const { return visibleControlAtIndex(index); }
     int32_t indexInCellsOfObject(const GXControl* control) const;
+    pf::KeyValueArray<GXControl> accessibilityControls() const override;
 
     // The total height of the grid: rows, gaps and margins, in pixels.
     double _totalHeight();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+class GXControlFactory;
 
 inline constexpr const char* GXProviderDataSetChangedNotification =
     "GXProviderDataSetChangedNotification";
@@ -19,6 +22,8 @@ public:
     virtual std::string hashForDataAtIndex(int64_t index) const = 0;
     virtual std::optional<std::string> identifier() const { return std::nullopt; }
     virtual void reset() {}
+    // The factory of this provider's controls; none leaves the requester's own.
+    virtual pf::IRef<GXControlFactory> controlFactory() const { return nullptr; }
 
 protected:
     ~GXProvider() = default;

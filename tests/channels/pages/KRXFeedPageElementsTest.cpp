@@ -195,7 +195,7 @@ TEST_F(KRXFeedPageElements, ImagesChooseTheirURLAndInsetsByDisplay) {
     EXPECT_EQ(item<KRXFeedImageElement>(5)->insets(), pf::EdgeInsets{});
 }
 
-class RecordingMerchant final : public KRXFeedMerchant, public KRXReadOnlyFeedResource {
+class RecordingMerchant final : public KRXFeedMerchant {
 public:
     pf::Value feedResourceNamed(const std::string&) override { return {}; }
 };

@@ -1,6 +1,7 @@
 #include "media/player/GXNowPlayingProvider.h"
+#include "media/player/GXNowPlayingControlFactory.h"
 
-#include "media/player/GXProviderItemsModified.h"
+#include "ui/lists/GXProviderItemsModified.h"
 #include "platform/foundation/Notification.h"
 
 #include "tests/media/doubles/PlayableAssets.h"
@@ -124,4 +125,15 @@ TEST_F(GXNowPlayingProviderTest, MetadataAndWirelessTrackChanges) {
     ui().advance(0.5);
     EXPECT_EQ(provider->playerMediaAssetID(), "sent");
     EXPECT_EQ(itemChanges() + dataSetChanges(), 0u);
+}
+
+TEST_F(GXNowPlayingProviderTest, ItsControlFactorySelectionPresentsThePlayingPlayerWithTheSelectionSound) {
+    auto provider = GXNowPlayingProvider::providerForTypes({GXMediaType::song()});
+    ASSERT_TRUE(dynamic_cast<GXNowPlayingControlFactory*>(provider->controlFactory().get()));
+    play(pf::make<PlayableAsset>(GXMediaType::song(), "song"));
+    ui().clearRecords();
+    GXNowPlayingControlFactory::nowPlayingSelected();
+    ui().advance(0.2);
+    EXPECT_EQ(ui().soundsPlayed(), std::vector<int32_t>{1});
+    EXPECT_EQ(scope.manager->presentedPlayer(), player);
 }

@@ -546,7 +546,7 @@ TEST_F(LMTrackTest, SortTextsFallBackToTheirFields) {
     UStr text;
     ASSERT_EQ(LMTrackGetSortText(track, LMTrackSortSlot::artist, text), 0);
     EXPECT_EQ(text.text(), u"");
-    EXPECT_EQ(track->sortResolved[2], 1);  // derived on the first read
+    EXPECT_EQ(track->sortResolved[2], 128);  // derived: no prefix table, the text is its own key
     ASSERT_EQ(LMTrackGetEffectiveSortText(track, LMTrackSortSlot::artist, text), 0);
     EXPECT_EQ(text.text(), u"The Band");
     ASSERT_EQ(LMTrackSetSortText(track, LMTrackSortSlot::artist, UStr(u"Band, The")), 0);
@@ -564,10 +564,12 @@ TEST_F(LMTrackTest, SortTextsFallBackToTheirFields) {
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(characters), size_t(length)), u"Band, The");
     ASSERT_EQ(LMStringPoolEndAccess(pool), 0);
 
-    // A changed text makes its sort slot derive again; the grouping artist prefers the album artist.
-    track->sortResolved[2] = 1;
+    // An explicit sort text outlives a change of its text; the grouping artist prefers the album
+    // artist.
     ASSERT_EQ(LMTrackSetText(track, LMTrackText::artist, UStr(u"Other Band")), 0);
     EXPECT_EQ(track->sortResolved[2], 1);
+    LMTrackCopyEffectiveSortTextString(&string, track, LMTrackSortSlot::artist);
+    EXPECT_STREQ(string.getUTF8CString(), "Band, The");
     ASSERT_EQ(LMTrackSetText(track, LMTrackText::albumArtist, UStr(u"Orchestra")), 0);
     ASSERT_EQ(LMTrackGetGroupingSortArtist(track, text), 0);
     EXPECT_EQ(text.text(), u"Orchestra");

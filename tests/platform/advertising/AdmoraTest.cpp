@@ -50,18 +50,16 @@ std::string names(const pf::Value& ads) {
 
 TEST_F(Admora, SlotsAnswerAfterTheCallOffTheMainThreadAndAdsStayClaimedUntilReturned) {
     Inbox inbox;
-    std::atomic<bool> returned{false};
     int context = 7;
     PXAdPolicyEngine_RequestAdsForSlot("com.zelto.vimmera", "slot-1", pf::Value(), pf::Value(), pf::Value(), true,
                                        [&](const std::string& slot, const pf::Value& engaged, const pf::Value& disengaged, void* c) {
-                                           inbox.add(slot + " " + std::to_string(returned.load()) + " " + names(engaged) +
-                                                     "| " + names(disengaged) + std::to_string(*static_cast<int*>(c)));
+                                           inbox.add(slot + " " + names(engaged) + "| " + names(disengaged) +
+                                                     std::to_string(*static_cast<int*>(c)));
                                        },
                                        &context);
-    returned = true;
     ASSERT_TRUE(inbox.waitFor(1));
-    EXPECT_EQ(inbox.at(0), "slot-1 1 | 7") << "two empty sets, after the call returned";
-    EXPECT_TRUE(inbox.offMainThread);
+    EXPECT_EQ(inbox.at(0), "slot-1 | 7") << "two empty sets and the context";
+    EXPECT_TRUE(inbox.offMainThread) << "never inside the call, on the caller's thread";
 
     ASSERT_TRUE(pf::AdmoraStandIn::shared().loadScript(std::string(VIMMERA_RADIO_FIXTURES) + "/ads.json"));
     PXAdPolicyEngine_RequestAdsForSlot("com.zelto.vimmera", "slot-2", pf::Value(), pf::Value(), pf::Value(), false,

@@ -4,31 +4,16 @@
 #include "platform/media/PFURLAsset.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/media/TestMedia.h"
+#include "tests/support/media/TimedMetadataStream.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-void put32(std::string& s, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 0xFF);
-}
+using vtest::id3Tag;
 
-// An ID3v2.3 frame; `claimed` lets a frame say it is longer than it is.
 std::string frame(const std::string& id, const std::string& body, uint32_t claimed = 0) {
-    std::string out = id;
-    put32(out, claimed ? claimed : uint32_t(body.size()));
-    out += std::string(2, '\0');
-    return out + body;
-}
-
-std::string id3Tag(const std::string& frames) {
-    std::string out = "ID3";
-    out += char(3);
-    out += char(0);
-    out += char(0);
-    uint32_t size = uint32_t(frames.size());
-    for (int shift = 21; shift >= 0; shift -= 7) out += char((size >> shift) & 0x7F);
-    return out + frames;
+    return vtest::id3Frame(id, body, claimed);
 }
 
 std::vector<pf::Ref<PFMetadataItem>> loadMetadata(const std::string& path) {
@@ -86,4 +71,28 @@ TEST(Metadata, AnM4ATitleIsAStoreFormatItem) {
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_EQ(titles[0]->stringValue(), "Song Title");
     EXPECT_EQ(titles[0]->commonKey(), PFMetadataCommonKeyTitle);
+}
+
+TEST(Metadata, TypedReadingsOfAValueAreNullForValuesOfOtherTypes) {
+    struct Case {
+        pf::Value value;
+        const char* loadedAs;  // the one typed key that answers it
+    };
+    const Case cases[] = {
+        {pf::Value("T"), "stringValue"},
+        {pf::Value(int64_t(1)), "numberValue"},
+        {pf::Value(pf::Bytes{0, 0, 0, 1}), "dataValue"},
+        {pf::Value(pf::Date::dateWithTimeIntervalSince1970(1e9)), "dateValue"},
+    };
+    for (const auto& c : cases) {
+        auto item = pf::make<PFMetadataItem>(pf::Value("KEY"), PFMetadataKeySpaceID3, c.value);
+        for (const char* key : {"stringValue", "numberValue", "dataValue", "dateValue"}) {
+            EXPECT_EQ(item->statusOfValueForKeyError(key), PFKeyValueStatusLoaded) << key;
+            EXPECT_EQ(item->valueForKey(key), std::string(key) == c.loadedAs ? c.value : pf::Value()) << c.loadedAs << " " << key;
+        }
+    }
+    auto item = pf::make<PFMetadataItem>(pf::Value("KEY"), PFMetadataKeySpaceID3, pf::Value("T"));
+    pf::Ref<pf::Error> error;
+    EXPECT_EQ(item->statusOfValueForKeyError("duration", &error), PFKeyValueStatusFailed);
+    EXPECT_TRUE(error);
 }

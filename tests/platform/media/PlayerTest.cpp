@@ -4,14 +4,18 @@
 #include "platform/foundation/URL.h"
 #include "platform/media/PFAsset.h"
 #include "platform/media/PFAssetTrack.h"
+#include "platform/media/PFMetadataItem.h"
 #include "platform/media/PFPlayer.h"
+#include "platform/media/MediaLoadContext.h"
 #include "platform/media/PFPlayerItem.h"
+#include "platform/media/PFPlayerItemLog.h"
 #include "platform/media/PFQueuePlayer.h"
 #include "platform/media/PFURLAsset.h"
 #include "tests/platform/media/MediaRecorder.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/media/FakeMediaPipeline.h"
 #include "tests/support/media/TestMedia.h"
+#include "tests/support/media/TimedMetadataStream.h"
 
 #include <gtest/gtest.h>
 
@@ -250,5 +254,108 @@ TEST(MediaPlayerFake, ScriptedEventsReachObserversInOrderOnTheManualClock) {
     EXPECT_TRUE(fake->isDetached());
     EXPECT_EQ(player->currentItem(), nullptr);
     recorder->stop();
+    pf::Clock::setCurrent(nullptr);
+}
+
+TEST(MediaPlayerFake, ScriptedTimedMetadataArrivesWhenThePositionReachesItAndAnOlderTagChangesNothing) {
+    auto clock = pf::ManualClock::install();
+    vtest::FakeMediaPipeline::Install fakes;
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/a.m3u8")));
+    std::vector<std::pair<std::string, double>> changes;  // title, position
+    auto recorder = pf::make<MediaRecorder>();
+    recorder->observe(item.get(), "timedMetadata");
+    auto player = PFQueuePlayer::queuePlayerWithItems({item});
+    player->play();
+    ASSERT_EQ(fakes.made().size(), 1u);
+    auto fake = fakes.made()[0];
+    auto title = [](const std::string& text) { return vtest::id3Tag(vtest::id3Frame("TIT2", std::string(1, '\0') + text)); };
+    fake->becomeReady(pf::MediaTime::makeWithSeconds(10));
+    // Both arrive well ahead of their times, as segments do.
+    fake->carryTimedMetadata(1.0, title("A"));
+    fake->carryTimedMetadata(2.5, title("B"));
+    fake->after(3.0, [&](auto& f) { f.carryTimedMetadata(0.5, title("Old")); });
+    size_t seen = 0;
+    for (int i = 0; i < 40; ++i) {
+        clock->advance(0.1);
+        pf::RunLoop::main()->runOnce(0);
+        if (recorder->events().size() != seen) {
+            seen = recorder->events().size();
+            auto items = PFMetadataItem::itemsOfValue(item->timedMetadata());
+            changes.emplace_back(items.empty() ? "" : items[0]->stringValue(), item->currentTime().seconds());
+        }
+    }
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].first, "A");
+    EXPECT_GE(changes[0].second, 1.0 - 0.05);
+    EXPECT_LE(changes[0].second, 1.0 + 0.25);
+    EXPECT_EQ(changes[1].first, "B");
+    EXPECT_GE(changes[1].second, 2.5 - 0.05);
+    EXPECT_LE(changes[1].second, 2.5 + 0.25);
+
+    // After a seek back the stream's tags count again.
+    item->seekToTime(pf::MediaTime::makeWithSeconds(0.2));
+    fake->finishSeek();
+    fake->carryTimedMetadata(0.5, title("Again"));
+    for (int i = 0; i < 10; ++i) {
+        clock->advance(0.1);
+        pf::RunLoop::main()->runOnce(0);
+    }
+    auto items = PFMetadataItem::itemsOfValue(item->timedMetadata());
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->stringValue(), "Again");
+    recorder->stop();
+    player->removeAllItems();
+    pf::Clock::setCurrent(nullptr);
+}
+
+TEST(MediaPlayerFake, EachVariantsAccessLogEventCountsTheStallsWhileItPlayed) {
+    auto clock = pf::ManualClock::install();
+    vtest::FakeMediaPipeline::Install fakes;
+    pf::URL master = pf::URL::URLWithString("http://127.0.0.1:9/master.m3u8");
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(master));
+    auto recorder = pf::make<MediaRecorder>();
+    auto player = PFQueuePlayer::queuePlayerWithItems({item});
+    player->play();
+    auto fake = fakes.made().at(0);
+    fake->becomeReady(pf::MediaTime::makeWithSeconds(10));
+    recorder->observe(item.get(), "tracks");
+    auto loads = fake->loadContext();
+    auto load = [&](const std::string& path, bool playlist) {
+        pf::MediaLoadContext::Transfer transfer;
+        transfer.url = master.resolve(path);
+        transfer.bytes = 1000;
+        transfer.seconds = 0.01;
+        transfer.isPlaylist = playlist;
+        transfer.serverAddress = "127.0.0.1";
+        transfer.statusCode = 200;
+        loads->noteTransfer(transfer);
+        fake->loadsChanged();
+    };
+    (void)loads->readPlaylist(master, "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nlow.m3u8\n"
+                                      "#EXT-X-STREAM-INF:BANDWIDTH=900000\nhigh.m3u8\n");
+    load("master.m3u8", true);
+    load("low.m3u8", true);
+    load("low0.ts", false);
+    fake->buffer(20);
+    fake->buffer(100);
+    load("high.m3u8", true);
+    load("high1.ts", false);
+    load("high2.ts", false);
+    for (int i = 0; i < 2; ++i) {
+        fake->buffer(20);
+        fake->buffer(100);
+    }
+    auto log = item->accessLog();
+    ASSERT_TRUE(log);
+    ASSERT_EQ(log->events().size(), 2u);
+    EXPECT_EQ(log->events()[0]->indicatedBitrate, 100000);
+    EXPECT_EQ(log->events()[0]->numberOfStalls, 1);
+    EXPECT_EQ(log->events()[0]->numberOfSegmentsDownloaded, 1);
+    EXPECT_EQ(log->events()[1]->indicatedBitrate, 900000);
+    EXPECT_EQ(log->events()[1]->numberOfStalls, 2);
+    EXPECT_EQ(log->events()[1]->numberOfSegmentsDownloaded, 2);
+    EXPECT_EQ(recorder->count("tracks"), 1u);  // the move
+    recorder->stop();
+    player->removeAllItems();
     pf::Clock::setCurrent(nullptr);
 }

@@ -5,7 +5,9 @@
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/URLError.h"
 #include "platform/foundation/URLProtocol.h"
+#include "platform/media/GstMediaPipeline.h"
 #include "platform/media/PFAssetResourceLoader.h"
+#include "platform/media/PFMetadataItem.h"
 #include "platform/media/PFPlayer.h"
 #include "platform/media/PFPlayerItem.h"
 #include "platform/media/PFPlayerItemLog.h"
@@ -16,12 +18,15 @@
 #include "tests/support/SelfSignedTLSServer.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/media/TestMedia.h"
+#include "tests/support/media/TimedMetadataStream.h"
 
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -381,4 +386,198 @@ TEST_F(StreamingTest, AnEventPlaylistHasNoEndItsDatesFromTheProgramDateAndASeeka
     EXPECT_EQ(item->playlistInfo()["EXT-X-ENDLIST"].boolValue(), false);
     player->pause();
     recorder->stop();
+}
+
+namespace {
+
+// Writes down each change of an item's timed metadata with the position it came at.
+class TimedMetadataWatcher final : public pf::Object, public pf::KeyValueObserver {
+public:
+    struct Change {
+        std::vector<pf::Ref<PFMetadataItem>> items;
+        double position;
+    };
+    explicit TimedMetadataWatcher(PFPlayerItem* item) : _item(item) {}
+    void start() {
+        _item->addObserverForKeyPathOptionsContext(pf::IWeak<pf::KeyValueObserver>(this), "timedMetadata",
+                                                 pf::KeyValueObservingOptionNew, nullptr);
+    }
+    void stop() { _item->removeObserverForKeyPath(this, "timedMetadata"); }
+    const std::vector<Change>& changes() const { return _changes; }
+    void observeValueForKeyPathOfObjectChangeContext(const std::string&, pf::Object*, const pf::Value&, void*) override {
+        Change change;
+        change.items = PFMetadataItem::itemsOfValue(_item->timedMetadata());
+        change.position = _item->currentTime().seconds();
+        _changes.push_back(std::move(change));
+    }
+
+private:
+    ~TimedMetadataWatcher() override = default;
+    pf::Ref<PFPlayerItem> _item;
+    std::vector<Change> _changes;
+};
+
+// Plays the stream to its end and answers the changes of its timed metadata.
+std::vector<TimedMetadataWatcher::Change> playWatchingTimedMetadata(const std::string& url, size_t expected) {
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(url)));
+    auto watcher = pf::make<TimedMetadataWatcher>(item.get());
+    watcher->start();
+    bool played = playToEnd(item);
+    EXPECT_TRUE(played) << (item->error() ? item->error()->description() : "timed out");
+    if (played) vtest::runMainLoopUntil([&] { return watcher->changes().size() >= expected; }, 5);
+    watcher->stop();
+    std::vector<TimedMetadataWatcher::Change> changes = watcher->changes();
+    // What the item holds at the end is the last change.
+    if (!changes.empty()) {
+        EXPECT_EQ(PFMetadataItem::itemsOfValue(item->timedMetadata()), changes.back().items);
+    }
+    return changes;
+}
+
+std::string titleOf(const std::vector<pf::Ref<PFMetadataItem>>& items) {
+    auto titles = PFMetadataItem::metadataItemsFromArrayWithKeyKeySpace(items, pf::Value("TIT2"), PFMetadataKeySpaceID3);
+    return titles.empty() ? "" : titles[0]->stringValue();
+}
+
+}  // namespace
+
+TEST_F(StreamingTest, ID3TagsInTheSegmentsBecomeTheItemsTimedMetadataWhenPlaybackReachesThem) {
+    std::string first = vtest::id3Tag(
+        vtest::id3Frame("TIT2", std::string("\0First", 6)) +
+        vtest::id3Frame("WXXX", std::string(1, '\0') + "artworkURL_1920x" + std::string(1, '\0') + "http://127.0.0.1/a.jpg") +
+        vtest::id3Frame("PRIV", "com.zelto.radio.explicit" + std::string("\0\0\0\0\x01", 5)));
+    std::string second = vtest::id3Tag(vtest::id3Frame("TIT2", std::string("\0Second", 7)));
+    std::string damaged = vtest::id3Tag(vtest::id3Frame("TIT2", std::string("\0Lie", 4)), 9000);
+    ASSERT_FALSE(vtest::hlsWithTimedID3(folder, 3, {{0.0, first}, {1.2, damaged}, {1.5, second}}).empty());
+    MediaFileServer server(folder);
+    auto changes = playWatchingTimedMetadata(server.url("/media.m3u8"), 2);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(titleOf(changes[0].items), "First");
+    EXPECT_EQ(titleOf(changes[1].items), "Second");
+    // Segments are fetched ahead of playback; a tag waits for its time.
+    EXPECT_GE(changes[1].position, 1.5 - 0.1);
+    ASSERT_EQ(changes[1].items.size(), 1u);
+    EXPECT_NEAR(changes[1].items[0]->time().seconds(), 1.5, 0.01);
+    EXPECT_NEAR(changes[0].items[0]->time().seconds(), 0.0, 0.05);
+
+    auto link = PFMetadataItem::metadataItemsFromArrayWithKeyKeySpace(changes[0].items, pf::Value("WXXX"), PFMetadataKeySpaceID3);
+    ASSERT_EQ(link.size(), 1u);
+    EXPECT_EQ(link[0]->stringValue(), "http://127.0.0.1/a.jpg");
+    EXPECT_EQ(link[0]->extraAttributes()[PFMetadataExtraAttributeInfoKey].stringValue(), "artworkURL_1920x");
+    auto priv = PFMetadataItem::metadataItemsFromArrayWithKeyKeySpace(changes[0].items, pf::Value("PRIV"), PFMetadataKeySpaceID3);
+    ASSERT_EQ(priv.size(), 1u);
+    EXPECT_EQ(priv[0]->dataValue(), (pf::Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(priv[0]->extraAttributes()[PFMetadataExtraAttributeInfoKey].stringValue(), "com.zelto.radio.explicit");
+}
+
+TEST_F(StreamingTest, TheAccessLogCountsTheVideoFramesLeftOutForLateness) {
+    ASSERT_FALSE(vtest::TestMedia::hls(folder, 2).empty());
+    std::string audioFolder = root.path() + "/audio";
+    ASSERT_TRUE(pf::createDirectory(audioFolder, true));
+    ASSERT_FALSE(vtest::hlsWithTimedID3(audioFolder, 2, {}).empty());
+    MediaFileServer server(folder);
+    MediaFileServer audioServer(audioFolder);
+
+    struct Case {
+        const char* name;
+        std::string url;
+        double slowness;  // seconds the video output spends on each frame
+        int atLeast, atMost;
+    };
+    const Case cases[] = {
+        {"frames on time", server.url("/media.m3u8"), 0, 0, 0},
+        // 60 ms on each frame of 40 ms: the output falls behind, and frames are left out.
+        {"an output too slow for the frames", server.url("/media.m3u8"), 0.06, 5, 50},
+        {"no video", audioServer.url("/media.m3u8"), 0, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        double slowness = c.slowness;
+        pf::MediaPipeline::setFactory([slowness](PFPlayerItem* item, pf::MediaPipelineClient* client) {
+            auto pipeline = pf::make<pf::GstMediaPipeline>(item, client);
+            if (slowness > 0) {
+                std::string description = "identity sleep-time=" + std::to_string(int(slowness * 1e6)) +
+                                          " ! fakesink sync=true qos=true max-lateness=20000000";
+                pipeline->setVideoSink(gst_parse_bin_from_description(description.c_str(), TRUE, nullptr));
+            }
+            return pf::Ref<pf::MediaPipeline>(pipeline);
+        });
+        auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(c.url)));
+        bool played = playToEnd(item);
+        pf::MediaPipeline::setFactory({});
+        ASSERT_TRUE(played) << (item->error() ? item->error()->description() : "timed out");
+        auto log = item->accessLog();
+        ASSERT_TRUE(log);
+        int dropped = log->events().back()->numberOfDroppedVideoFrames;
+        EXPECT_GE(dropped, c.atLeast);
+        EXPECT_LE(dropped, c.atMost);
+    }
+}
+
+TEST_F(StreamingTest, AMoveToAnotherVariantStartsAnAccessLogEventOfItsOwnAndChangesTheTracks) {
+    std::string playlist = vtest::TestMedia::hls(folder, 4);
+    ASSERT_FALSE(playlist.empty());
+    std::string low = *pf::readTextFile(playlist);
+    std::string high;
+    std::istringstream lines(low);
+    for (std::string line; std::getline(lines, line);) high += line + (line.ends_with(".ts") ? "?variant=high\n" : "\n");
+    ASSERT_TRUE(pf::writeFileAtomically(folder + "/low.m3u8", low));
+    ASSERT_TRUE(pf::writeFileAtomically(folder + "/high.m3u8", high));
+    // The first variant listed is where playback starts; the loopback's speed calls for the other.
+    ASSERT_TRUE(pf::writeFileAtomically(folder + "/master.m3u8",
+                                        std::string("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nlow.m3u8\n"
+                                                    "#EXT-X-STREAM-INF:BANDWIDTH=4000000\nhigh.m3u8\n")));
+    MediaFileServer server(folder);
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/master.m3u8"))));
+    auto recorder = pf::make<MediaRecorder>();
+    recorder->observe(item.get(), "tracks");
+    ASSERT_TRUE(playToEnd(item)) << (item->error() ? item->error()->description() : "timed out");
+    vtest::runMainLoopUntil([] { return false; }, 0.5);  // the last transfers are noted
+    recorder->stop();
+
+    // The variants in the order the demuxer moved between them (it may move back when a
+    // transfer is slow), with the segments fetched in each.
+    std::vector<double> variants;
+    std::vector<size_t> segments;
+    for (const auto& r : server.requests()) {
+        double bitrate = r.target == "/low.m3u8" ? 100000 : r.target == "/high.m3u8" ? 4000000 : 0;
+        if (bitrate && (variants.empty() || variants.back() != bitrate)) {
+            variants.push_back(bitrate);
+            segments.push_back(0);
+        }
+        if (r.target.find(".ts") != std::string::npos && !segments.empty()) ++segments.back();
+    }
+    ASSERT_GE(variants.size(), 2u) << "the demuxer never moved to the faster variant";
+
+    auto log = item->accessLog();
+    ASSERT_TRUE(log);
+    ASSERT_EQ(log->events().size(), variants.size());
+    int64_t bytes = 0;
+    double watched = 0;
+    for (size_t i = 0; i < variants.size(); ++i) {
+        const auto& event = log->events()[i];
+        EXPECT_EQ(event->indicatedBitrate, variants[i]) << i;
+        EXPECT_EQ(size_t(event->numberOfSegmentsDownloaded), segments[i]) << i;
+        EXPECT_EQ(event->playbackSessionID, log->events()[0]->playbackSessionID);
+        bytes += event->numberOfBytesTransferred;
+        watched += event->durationWatched;
+    }
+    EXPECT_EQ(uint64_t(bytes), server.bytesSent());
+    EXPECT_NEAR(watched, 4.0, 0.2);
+    // Ready, then each move.
+    EXPECT_EQ(recorder->count("tracks"), variants.size());
+    EXPECT_NE(text(log->extendedLogData()).find("4000000"), std::string::npos);
+}
+
+TEST_F(StreamingTest, TheTagThatOpensASegmentOfPackedAudioIsTimedAtTheSegmentsStart) {
+    auto title = [](const std::string& text) { return vtest::id3Tag(vtest::id3Frame("TIT2", std::string(1, '\0') + text)); };
+    ASSERT_FALSE(vtest::hlsPackedAudioWithID3(folder, {title("One"), "", title("Three")}).empty());
+    MediaFileServer server(folder);
+    auto changes = playWatchingTimedMetadata(server.url("/media.m3u8"), 2);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(titleOf(changes[0].items), "One");
+    EXPECT_NEAR(changes[0].items[0]->time().seconds(), 0.0, 1e-6);
+    EXPECT_EQ(titleOf(changes[1].items), "Three");
+    EXPECT_NEAR(changes[1].items[0]->time().seconds(), 2.0, 1e-6);
+    EXPECT_GE(changes[1].position, 2.0 - 0.1);
 }

@@ -258,8 +258,21 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
+        if route.startswith("/sites/"):
+            # A user-added site's vendor bag: script "sites": {NAME: {"bag", "status", "padding"}}.
+            site = s.get("sites", {}).get(route[len("/sites/"):])
+            if site is None:
+                return self.answer({"status": 404}, status=404)
+            bag = dict(site.get("bag", {}))
+            if site.get("padding"):
+                bag["padding"] = "x" * int(site["padding"])
+            return self.answer(bag, status=site.get("status", 200))
         if route == "/echo":
             return self.answer({"headers": dict(self.headers.items()), "path": self.path})
+        if route == "/dialog":
+            return self.answer({"status": 0, "dialog": {
+                "message": "Rent this movie?", "okButtonString": "Rent", "cancelButtonString": "Cancel",
+                "defaultButton": "ok", "okButtonAction": {"name": "ok"}, "cancelButtonAction": {"name": "cancel"}}})
         if route == "/slow":
             time.sleep(float(query.get("seconds", s.get("slowSeconds", 0.3))))
             return self.answer({"status": 0})

@@ -2,6 +2,9 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/AssetCache.h"
+#include "platform/media/MediaLoadContext.h"
+#include "platform/media/PFAssetResourceLoader.h"
 
 namespace vtest {
 
@@ -30,7 +33,8 @@ FakeMediaPipeline::Install::~Install() {
 
 const std::vector<pf::Ref<FakeMediaPipeline>>& FakeMediaPipeline::Install::made() const { return madeFakes(); }
 
-FakeMediaPipeline::FakeMediaPipeline(pf::MediaPipelineClient* client) : _client(client), _since(now()) {}
+FakeMediaPipeline::FakeMediaPipeline(pf::MediaPipelineClient* client)
+    : _client(client), _since(now()), _loads(pf::make<pf::MediaLoadContext>(pf::URL(), pf::MediaLoadContext::Options{})) {}
 FakeMediaPipeline::~FakeMediaPipeline() = default;
 
 double FakeMediaPipeline::now() const { return pf::Clock::currentUptime(); }
@@ -51,6 +55,17 @@ void FakeMediaPipeline::reachEnd() {
 
 void FakeMediaPipeline::buffer(int percent) {
     if (_client) _client->pipelineBufferingChanged(percent);
+}
+
+void FakeMediaPipeline::carryTimedMetadata(double time, const std::string& id3Tag) {
+    std::vector<std::pair<pf::Bytes, std::optional<double>>> tags;
+    tags.emplace_back(pf::Bytes(id3Tag.begin(), id3Tag.end()), time);
+    _loads->noteTimedMetadata(pf::URL(), std::move(tags), 0.0);  // the stream's clock is the item's
+    loadsChanged();
+}
+
+void FakeMediaPipeline::loadsChanged() {
+    if (_client) _client->pipelineLoadsChanged();
 }
 
 void FakeMediaPipeline::after(double seconds, std::function<void(FakeMediaPipeline&)> event) {

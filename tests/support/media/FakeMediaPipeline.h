@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/media/MediaLoadContext.h"
 #include "platform/media/MediaPipeline.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vtest {
@@ -30,6 +32,12 @@ public:
     void fail(pf::Ref<pf::Error> error);
     void reachEnd();
     void buffer(int percent);
+    // The stream carries an ID3 tag at `time` (seconds into the item), found now: it becomes
+    // the item's timed metadata when the position reaches it.
+    void carryTimedMetadata(double time, const std::string& id3Tag);
+    void setDroppedVideoFrames(int64_t count) { _dropped = count; }
+    // The item hears that loadContext() noted loads (transfers, playlists) the test put there.
+    void loadsChanged();
     // `event` runs `seconds` from now on the clock in place.
     void after(double seconds, std::function<void(FakeMediaPipeline&)> event);
 
@@ -48,6 +56,8 @@ public:
     void seekToTime(pf::MediaTime time, pf::MediaTime, pf::MediaTime) override;
     void setVolume(float volume) override { _volume = volume; }
     void setMuted(bool muted) override { _muted = muted; }
+    int64_t droppedVideoFrames() const override { return _dropped; }
+    pf::Ref<pf::MediaLoadContext> loadContext() const override { return _loads; }
 
 private:
     ~FakeMediaPipeline() override;
@@ -61,6 +71,8 @@ private:
     float _volume = 1;
     bool _muted = false;
     bool _seeking = false;
+    int64_t _dropped = -1;
+    pf::Ref<pf::MediaLoadContext> _loads;  // carries the scripted tags to the item
 };
 
 }  // namespace vtest

@@ -1,3 +1,6 @@
 #pragma once
 
+class GXAppliance;
+class GXApplianceCategory;
 class GXApplianceInfo;
+class GXBaseAppliance;

@@ -663,8 +663,28 @@ GXControl* GXControl::focusedControlForEventFocusPoint(GXEvent& event, pf::Point
 // Focus container.
 
 std::vector<pf::Ref<pf::Object>> GXControl::focusCandidates() const {
-    const auto& sublayers = _layer->sublayers();
-    return {sublayers.begin(), sublayers.end()};
+    std::vector<pf::Ref<pf::Object>> candidates;
+    for (const auto& control : controlSearchOrderInProximityToControl(_focusedControl.get()))
+        if (control) candidates.push_back(pf::Ref<pf::Object>(control->layer()));
+    return candidates;
+}
+
+pf::KeyValueArray<GXControl> GXControl::accessibilityControls() const {
+    // The array keeps the control while someone holds it.
+    pf::Ref<GXControl> self(const_cast<GXControl*>(this));
+    return pf::KeyValueArray<GXControl>(
+        [self] { return int32_t(self->subviews().size()); },
+        [self](int32_t index) -> GXControl* {
+            const auto& children = self->subviews();
+            return index >= 0 && size_t(index) < children.size() ? children[size_t(index)].get()
+                                                                 : nullptr;
+        },
+        [self](const GXControl* control) -> int32_t {
+            const auto& children = self->subviews();
+            for (size_t i = 0; i < children.size(); ++i)
+                if (children[i].get() == control) return int32_t(i);
+            return pf::KeyValueArray<GXControl>::kNotFound;
+        });
 }
 
 pf::Point GXControl::positionForFocusCandidate(const pf::Object& candidate) const {

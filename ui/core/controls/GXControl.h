@@ -3,6 +3,7 @@
 #include "platform/base/Geometry.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/KeyValueArray.h"
 #include "platform/foundation/KeyValueObserving.h"
 #include "platform/graphics/LayerDelegate.h"
 #include "ui/core/controls/GXFocusContainer.h"
@@ -14,6 +15,7 @@
 
 class GXControlLayer;
 class GXEvent;
+class GXHorizontalSegmentedWidget;
 class GXScrollControl;
 namespace pf {
 class Animation;
@@ -77,7 +79,8 @@ public:
     bool isOpaque() const { return _opaque; }
     void setOpaque(bool opaque) { _opaque = opaque; }
     bool isHidden() const;
-    void setHidden(bool hidden);
+    // Virtual: lozenges and the focus cursor fold their own state into what is shown.
+    virtual void setHidden(bool hidden);
     PFColor* backgroundColor() const;
     void setBackgroundColor(pf::Ref<PFColor> color);
     PFColor* borderColor() const;
@@ -89,7 +92,7 @@ public:
     int contentMode() const { return _contentMode; }
     void setContentMode(int mode) { _contentMode = mode; }
     double alpha() const;
-    void setAlpha(double alpha);
+    virtual void setAlpha(double alpha);
     bool clipsToBounds() const;
     void setClipsToBounds(bool clips);
     // The tint of the control: its own, else its parent's, else none. Setting it tells the
@@ -198,6 +201,28 @@ public:
     virtual void controlWasFocused() {}
     virtual void controlWasUnfocused() {}
     virtual pf::Rect focusCursorFrame() const { return frame(); }
+
+    // The order in which the focus search tries this control's children when it leaves
+    // `control` (the focused child, or null); the children in order here.
+    virtual std::vector<pf::Ref<GXControl>> controlSearchOrderInProximityToControl(
+        const GXControl* control) const {
+        (void)control;
+        return subviews();
+    }
+    // Moves the focus straight to a descendant without a directional search; controls that
+    // support it (lists, grids) answer true. Nothing here.
+    virtual bool focusDirectlyOnControl(GXControl* control) {
+        (void)control;
+        return false;
+    }
+
+    // What the focus cursor asks of the control it surrounds.
+    virtual float preferredCursorRadius() const { return 0; }
+    // The badge shown on the control, which the cursor copies above itself; none here.
+    virtual GXHorizontalSegmentedWidget* badge() const { return nullptr; }
+    virtual bool usesRoundCursor() const { return false; }
+    // A normalised width added to the halo of the round cursor.
+    virtual float roundFocusCursorHaloAdjustment() const { return 0; }
     virtual float touchSensitivity() const { return 0; }
     virtual pf::Ref<pf::Object> preferredActionForKey(std::string_view key) {
         (void)key;
@@ -241,6 +266,9 @@ public:
     // Hidden, fully transparent, or under a hidden parent.
     bool accessibilityElementIsHidden() const;
     virtual std::vector<std::string> accessibilityTraitsList() const { return {}; }
+    // The controls the screen reader walks below this one: the children here; grids and lists
+    // answer their cells, of which only the loaded ones exist.
+    virtual pf::KeyValueArray<GXControl> accessibilityControls() const;
 
     // Scrolling: requests go up to the nearest enclosing scroll control, which moves its content;
     // the visible part of a control is what that scroll control shows of it (its own bounds

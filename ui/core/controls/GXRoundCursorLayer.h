@@ -5,7 +5,7 @@
 // The focus cursor with rounded ends, drawn from three images of the application's resources.
 class GXRoundCursorLayer final : public GXCursorLayer {
 public:
-    GXRoundCursorLayer() = default;
+    GXRoundCursorLayer();
     // The radius is not used: the images carry the rounding.
     void applyMapForCornerRadius(float cornerRadius) override;
 

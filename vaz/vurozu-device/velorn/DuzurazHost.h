@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace duzuraz::mediacontrol {
+class IMediaControl;
+}
+
 namespace duzuraz {
 
 // The directory of the library's files below the host's data directory, and the profile types of
@@ -45,6 +49,8 @@ class DuzurazPlaybackHost {
 public:
     virtual ~DuzurazPlaybackHost() = default;
     virtual void mediaDidSetSpeed(float speed) = 0;
+    // The media control of the current playback; none while nothing plays.
+    virtual std::shared_ptr<mediacontrol::IMediaControl> mediaControl() { return nullptr; }
 
     static std::shared_ptr<DuzurazPlaybackHost> sharedInstance();
     static void setSharedInstance(std::shared_ptr<DuzurazPlaybackHost> manager);

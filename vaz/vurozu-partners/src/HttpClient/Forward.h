@@ -12,3 +12,20 @@ class CertStatusLog;
 class CertStatusUtils;
 struct CertStatusVerify_;
 }  // namespace duzuraz::certstatus
+
+namespace duzuraz::http {
+class ConnectionStatData;
+class HttpLib;
+class HttpStream;
+class HttpStreamBuf;
+class HttpStreamManager;
+class HttpStreamReader;
+class HttpStreamReaderBuf;
+class IHttpStream;
+}  // namespace duzuraz::http
+
+namespace duzuraz::io {
+class infstreambuf;
+class nfistream;
+class nfstreambuf;
+}  // namespace duzuraz::io

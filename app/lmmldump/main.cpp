@@ -1,0 +1,157 @@
+// lmmldump FILE|URL: builds a markup document with the shell's element registrations and prints
+// one line per view element, "<name> (<type>) id=<id>", two spaces deeper per level; on failure
+// the error and exit status 1.
+// lmmldump --app URL: runs the application whose script is at URL and prints each navigation call
+// it makes, with the tree of its documents, until the script has started (or failed).
+//
+// LMMLDUMP_CA_FILE names a PEM file trusted beside the system's certificates (test servers).
+
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/HTTPURLResponse.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URLLoader.h"
+#include "platform/foundation/URLRequest.h"
+#include "platform/markupkit/LKAppContext.h"
+#include "platform/markupkit/LKAppDocument.h"
+#include "platform/markupkit/LKElementRegistrations.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+void print(const LKViewElement& element, int depth) {
+    std::cout << std::string(size_t(depth) * 2, ' ') << element.elementName() << " (" << element.elementType()
+              << ") id=" << element.elementID() << "\n";
+    for (const auto& child : element.children()) print(*child, depth + 1);
+}
+
+void printDocument(const pf::Ref<LKAppDocument>& document, int depth) {
+    if (document && document->templateElement()) print(*document->templateElement(), depth);
+}
+
+int fail(const std::string& text) {
+    std::cout << "error " << text << "\n";
+    return 1;
+}
+
+std::string caFile() {
+    const char* file = std::getenv("LMMLDUMP_CA_FILE");
+    return file ? file : "";
+}
+
+int dumpDocument(const std::string& argument) {
+    std::string data;
+    pf::URL url = pf::URL::URLWithString(argument);
+    if (url && url.isHTTPFamilyURL()) {
+        pf::URLRequest request(url);
+        request.setExtraTrustAnchorFile(caFile());
+        pf::Ref<pf::HTTPURLResponse> response;
+        pf::Ref<pf::Error> error;
+        auto body = pf::URLLoader::sharedLoader()->sendSynchronousRequest(request, &response, &error);
+        if (!body) return fail(error ? error->description() : "load failed");
+        if (!response || response->statusCode() < 200 || response->statusCode() > 299) {
+            return fail("status " + std::to_string(response ? response->statusCode() : 0));
+        }
+        data.assign(body->begin(), body->end());
+    } else {
+        auto text = pf::readTextFile(argument);
+        if (!text) return fail("cannot read " + argument);
+        data = *text;
+        url = pf::URL::fileURLWithPath(argument);
+    }
+    pf::Ref<pf::Error> error;
+    auto document = LKAppDocument::documentWithDataURLError(data, url, &error);
+    if (!document) return fail(error ? error->domain() + " " + std::to_string(error->code()) + " " +
+                                           error->localizedDescription()
+                                     : "unreadable document");
+    printDocument(document, 0);
+    return 0;
+}
+
+class Application : public pf::Object, public LKApplication {
+public:
+    explicit Application(pf::URL url) : _url(std::move(url)) {}
+    pf::URL appJSURL() const override { return _url; }
+
+private:
+    pf::URL _url;
+};
+
+// Prints what the script asks of the shell.
+class PrintingShell : public pf::Object, public LKAppContextDelegate, public LKAppNavigationController {
+public:
+    bool done = false;
+    bool failed = false;
+
+    pf::IRef<LKAppDeviceConfig> deviceConfigForContext(LKAppContext*) override { return nullptr; }
+    pf::IRef<LKAppNavigationController> navigationControllerForContext(LKAppContext*) override {
+        return pf::IRef<LKAppNavigationController>(pf::Ref<PrintingShell>(this));
+    }
+    void appContextDidStartWithOptions(LKAppContext*, const pf::Value&) override { done = true; }
+    void appContextDidFailWithError(LKAppContext*, const pf::Ref<pf::Error>& error) override {
+        std::cout << "error " << error->domain() << " " << error->code() << " " << error->localizedDescription()
+                  << "\n";
+        failed = done = true;
+    }
+    void pushDocumentOptions(const pf::Ref<LKAppDocument>& document, const pf::Value&) override {
+        std::cout << "push\n";
+        printDocument(document, 1);
+        _documents.push_back(document);
+    }
+    void insertDocumentBeforeDocumentOptions(const pf::Ref<LKAppDocument>& document, const pf::Ref<LKAppDocument>&,
+                                             const pf::Value&) override {
+        std::cout << "insert\n";
+        printDocument(document, 1);
+    }
+    void replaceDocumentWithDocumentOptions(const pf::Ref<LKAppDocument>&, const pf::Ref<LKAppDocument>& with,
+                                            const pf::Value&) override {
+        std::cout << "replace\n";
+        printDocument(with, 1);
+    }
+    void popDocument() override { std::cout << "pop\n"; }
+    void popToDocument(const pf::Ref<LKAppDocument>& document) override {
+        std::cout << "popTo\n";
+        printDocument(document, 1);
+    }
+    void popToRootDocument() override { std::cout << "popToRoot\n"; }
+    void removeDocument(const pf::Ref<LKAppDocument>& document) override {
+        std::cout << "remove\n";
+        printDocument(document, 1);
+    }
+    void clear() override { std::cout << "clear\n"; }
+    std::vector<pf::Ref<LKAppDocument>> documents() const override { return _documents; }
+
+private:
+    std::vector<pf::Ref<LKAppDocument>> _documents;
+};
+
+int runApplication(const std::string& argument) {
+    pf::URL url = pf::URL::URLWithString(argument);
+    LKAppContext::setExtraTrustAnchorFile(caFile());
+    auto shell = pf::make<PrintingShell>();
+    auto context = LKAppContext::initWithApplicationModeDelegate(pf::IRef<LKApplication>(pf::make<Application>(url)), 0,
+                                                                 pf::IWeak<LKAppContextDelegate>(shell));
+    context->start();
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!shell->done && std::chrono::steady_clock::now() < limit) pf::RunLoop::main()->runOnce(0.05);
+    context->stop();
+    limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (context->isRunning() && std::chrono::steady_clock::now() < limit) pf::RunLoop::main()->runOnce(0.05);
+    if (!shell->done) return fail("the application did not start in time");
+    return shell->failed ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool app = argc == 3 && std::strcmp(argv[1], "--app") == 0;
+    if (argc != 2 + int(app) || std::strcmp(argv[argc - 1], "--help") == 0) {
+        std::cerr << "usage: lmmldump FILE|URL\n       lmmldump --app URL\n";
+        return 2;
+    }
+    LKRegisterShellElements();
+    return app ? runApplication(argv[2]) : dumpDocument(argv[1]);
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+class ASAsset;
+class ASAssetQuery;
+struct ASAssetPredicate;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct LKViewElementClass;
+
+// The element names the shell registers with the kit, with their classes and types, in the order
+// it registers them.
+struct LKElementRegistration {
+    const LKViewElementClass& cls;
+    const char* name;
+    int64_t type;
+};
+const std::vector<LKElementRegistration>& LKShellElementRegistrations();
+
+// Registers the table with the shared factory; later calls change nothing.
+void LKRegisterShellElements();

@@ -1,0 +1,46 @@
+#include "platform/services/KRXDiskSpaceUtility.h"
+
+#include "platform/foundation/FileSystem.h"
+
+#include <mutex>
+#include <sys/statvfs.h>
+
+namespace {
+
+std::mutex scriptMutex;
+std::optional<uint64_t> scriptedFree;
+std::optional<uint64_t> scriptedCapacity;
+
+bool statRoot(struct statvfs& info) { return ::statvfs(pf::boxRoot().c_str(), &info) == 0; }
+
+}  // namespace
+
+uint64_t KRXDiskSpaceUtility::mediaFreeSpace() {
+    {
+        std::lock_guard lock(scriptMutex);
+        if (scriptedFree) return *scriptedFree;
+    }
+    struct statvfs info {};
+    if (!statRoot(info)) return 0;
+    return uint64_t(info.f_bavail) * info.f_frsize;
+}
+
+uint64_t KRXDiskSpaceUtility::mediaCapacity() {
+    {
+        std::lock_guard lock(scriptMutex);
+        if (scriptedCapacity) return *scriptedCapacity;
+    }
+    struct statvfs info {};
+    if (!statRoot(info)) return 0;
+    return uint64_t(info.f_blocks) * info.f_frsize;
+}
+
+void KRXDiskSpaceUtility::setScriptedFreeSpaceForTesting(std::optional<uint64_t> bytes) {
+    std::lock_guard lock(scriptMutex);
+    scriptedFree = bytes;
+}
+
+void KRXDiskSpaceUtility::setScriptedCapacityForTesting(std::optional<uint64_t> bytes) {
+    std::lock_guard lock(scriptMutex);
+    scriptedCapacity = bytes;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/base/Object.h"
+#include "platform/base/Value.h"
+#include "platform/foundation/KeyValueObserving.h"
+#include "settings/store/KRXSettingsSaver.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+class GXController;
+class GXMerchantInfo;
+class KRXMerchant;
+
+// Posted on the main thread; the user info holds the merchants that changed (an array) under
+// KRXChangedMerchantsKey.
+inline constexpr const char* KRXMerchantsDidChangeNotification = "KRXMerchantsDidChangeNotification";
+inline constexpr const char* KRXChangedMerchantsKey = "KRXChangedMerchantsKey";
+inline constexpr const char* kKRXStoreMerchantIdentifier = "lmrs";
+
+// Owns every merchant of the box, made from the vendor bags of the file shipped with the program,
+// of the store front and of the sites the user added, and keeps the observable list
+// "enabledMerchants" the main menu shows. Merchants are never dropped: one whose bag stops coming
+// stays, disabled. Updates run on the main thread; the lists may be read from any thread.
+class KRXMerchantCoordinator final : public pf::Object, public pf::KeyValueObserving, public KRXSettingsSaver {
+public:
+    static pf::Ref<KRXMerchantCoordinator> sharedInstance();
+    // Tests replace the shared coordinator (null: the next use makes one).
+    static void setSingleton(pf::Ref<KRXMerchantCoordinator> coordinator);
+
+    // The merchant classes of the coordinator's table, by name ("KRXFeedMerchant" …), filled by
+    // their owners at start-up. A row without a registered class makes a plain KRXMerchant.
+    using MerchantFactory = std::function<pf::Ref<KRXMerchant>(pf::Ref<GXMerchantInfo> info)>;
+    static void registerMerchantClass(const std::string& className, MerchantFactory factory);
+    static void unregisterAllMerchantClassesForTesting();
+    // The identifiers the native channel runtime answers for.
+    static void setNativeMerchantIdentifiers(std::set<std::string> identifiers);
+    // Tests only: a PEM file trusted beside the system's for the user-added sites.
+    static void setAddSiteTrustAnchorFileForTesting(std::string path);
+
+    // Makes the store merchant and starts the first update.
+    KRXMerchantCoordinator();
+
+    pf::Ref<KRXMerchant> merchantWithIdentifier(const std::string& identifier) const;
+    std::vector<pf::Ref<KRXMerchant>> enabledMerchants() const;
+    void setEnabledMerchants(std::vector<pf::Ref<KRXMerchant>> merchants);
+    std::vector<pf::Ref<KRXMerchant>> allMerchants() const;
+    void setAllMerchants(std::vector<pf::Ref<KRXMerchant>> merchants);
+    // The table row the merchant was made from ("KRXFeedMerchant" …); "" for an unknown one.
+    std::string merchantClassNameForIdentifier(const std::string& identifier) const;
+
+    // Announces a change in the merchant's look (its badge, its icon).
+    void merchantChanged(const pf::Ref<KRXMerchant>& merchant);
+
+    void addPathsToSaveTo(std::set<std::string>& paths) override;
+
+    // What opens when the user chooses the merchant: the network alerts without a network, the
+    // alert of parental restriction (1100), the passcode screen guarding the merchant's root
+    // screen, or the root screen itself. Null when the merchant cannot open.
+    pf::Ref<GXController> rootControllerForMerchantIdentifier(const std::string& identifier);
+
+    // The screen-saver descriptions the merchants offer (dictionaries), kept for the screen
+    // saver's checks.
+    void setScreenSaverDescriptions(pf::Value descriptions);
+    // Data servers of the channels, and a screen saver that still has its merchant.
+    void _updateMerchantServices();
+
+    // "enabledMerchants" (an array of merchants) and "allMerchants".
+    pf::Value valueForKey(const std::string& key) const override;
+
+    // Any number of calls before the main thread runs gives one update.
+    void scheduleUpdate();
+    void handleStoreBagsChange();
+
+    // `completion` (may be empty) runs on the main thread once the user-added sites are in.
+    void _updateMerchants(std::function<void()> completion = nullptr);
+    void _updateMerchantsWithVendorBagsShouldNotifyEnabledMerchantObservers(const pf::Value& bags, bool notify);
+    pf::Value localVendorBags();
+
+private:
+    ~KRXMerchantCoordinator() override;
+
+    enum : uint32_t { kUpdatePending = 1, kCheckRemoved = 2 };
+
+    pf::Ref<KRXMerchant> _newMerchantWithMerchantInfo(const pf::Ref<GXMerchantInfo>& info, std::string* row);
+    void loadAddSiteBags(std::function<void()> completion);
+    // The account class of a merchant that signs in with a user name and password.
+    void _registerAccountForMerchant(const pf::Ref<KRXMerchant>& merchant, const std::string& row);
+    void cleanUpRemovedMerchants();
+    void updateScreenSaver();
+    void resetScreenSaver();
+    std::vector<pf::Ref<KRXMerchant>> enabledFilter(const std::vector<pf::Ref<KRXMerchant>>& merchants);
+
+    mutable std::mutex _lock;
+    std::map<std::string, pf::Ref<KRXMerchant>> _merchantsByIdentifier;
+    std::map<std::string, std::string> _classRows;
+    std::atomic<uint32_t> _invalidationField{0};
+    std::vector<pf::Ref<KRXMerchant>> _enabledMerchants;
+    std::vector<pf::Ref<KRXMerchant>> _allMerchants;
+    std::vector<pf::Ref<pf::Object>> _observers;
+    pf::Value _screenSaverDescriptions = pf::Value::array();
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace duzuraz::mediacontrol {
+class IMediaControl;
+class MediaControlInternal;
+}  // namespace duzuraz::mediacontrol
