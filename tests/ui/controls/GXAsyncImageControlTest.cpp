@@ -186,9 +186,20 @@ TEST_F(GXAsyncImageScreen, ACancelledTaskNeverShowsItsResultAndIdsStayInTheCache
     show(writer);
     finishTask(*writer);
     ASSERT_NE(writer->image(), nullptr);
-    for (int i = 0; i < 2000 && !manager->imageNamedCroppedToSizeCreate("../x", {200, 150}, false); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::string cache = root().path() + "/Caches/Images/";
+    // The write leaves the queue on a worker; wait for its file.
+    auto filesInCache = [&] {
+        size_t count = 0;
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(cache, error);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+            if (it->is_regular_file() && it->path().extension() != ".tmp") ++count;
+        return count;
+    };
+    for (int i = 0; i < 5000 && filesInCache() == 0; ++i) {
+        ui().runUntilIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     size_t inside = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root().path())) {
         if (!entry.is_regular_file()) continue;
