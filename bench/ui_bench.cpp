@@ -1,6 +1,14 @@
 // Costs of the UI framework's most frequent calls: text lookups while screens are built,
 // typed-constant lookups and immediate state-machine events.
+#include "app/vimmera/UIHarness.h"
+#include "bench/Compare.h"
+#include "media/images/GXImageManager.h"
+#include "media/images/GXImageProxy.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/graphics/Image.h"
+#include "platform/services/KRXImage.h"
+#include "ui/controls/GXAsyncImageControl.h"
+#include "ui/core/controllers/GXViewController.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXResolution.h"
 #include "ui/core/foundation/GXStateMachine.h"
@@ -15,6 +23,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -111,5 +121,80 @@ void BM_ActionButtonRowWithShrinkingTitles(benchmark::State& state) {
     state.counters["share_of_frame"] = shrinkSeconds / rows / (1.0 / 60);
 }
 BENCHMARK(BM_ActionButtonRowWithShrinkingTitles)->Unit(benchmark::kMillisecond);
+
+// One picture under one id, at hand at once.
+class PictureProxy final : public pf::Object, public GXImageProxy {
+public:
+    PictureProxy(std::string id, pf::Ref<KRXImage> image) : _id(std::move(id)), _image(std::move(image)) {}
+    std::optional<std::string> imageIDForImageSize(GXImageSize) const override { return _id; }
+    pf::Ref<KRXImage> imageForImageSize(GXImageSize) const override { return _image; }
+    pf::Ref<KRXImage> defaultImageForImageSize(GXImageSize) const override { return nullptr; }
+    bool supportsImageForImageSize(GXImageSize) const override { return true; }
+    void cancelImageRequestsForImageSizes(GXImageSize) override {}
+    pf::Ref<pf::Object> object() const override { return nullptr; }
+
+private:
+    std::string _id;
+    pf::Ref<KRXImage> _image;
+};
+
+// Fifty 300 x 300 artwork controls fed 1408 x 792 pictures, from the pictures' arrival until all
+// are shown (scaled on the workers, written back to the cache), against scaling the same pictures
+// with the image layer alone: the ratio is the controls' own cost.
+void BM_AsyncImageControlsShowFiftyPictures(benchmark::State& state) {
+    constexpr int kControls = 50;
+    std::string pattern = (std::filesystem::temp_directory_path() / "ui_bench.XXXXXX").string();
+    std::string root = mkdtemp(pattern.data());
+    setenv("VIMMERA_ROOT", root.c_str(), 1);
+    {
+        vimmera::UIHarness::Options options;
+        options.bundlePath = root + "/Vimmera.app";
+        vimmera::UIHarness ui(options);
+        auto manager = GXImageManager::create(root + "/Images", false, 500, GXImageManager::kNoCountLimit, 1, 5, false);
+        GXImageManagerInterface::setShared(manager.get());
+        std::vector<uint32_t> pixels(size_t(1408) * 792);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xff000000u | uint32_t(i * 2654435761u >> 8);
+        auto picture = KRXImage::imageWithCGImageRefPreserveAlpha(pf::Image::imageWithPixels(1408, 792, pixels.data()), true);
+        auto view = GXControl::control();
+        view->setFrame({0, 0, 1280, 720});
+        auto screen = pf::make<GXViewController>();
+        screen->setView(view);
+        ui.pushController(screen);
+        ui.runUntilIdle();
+        int round = 0;
+        vbench::compareRounds(
+            state,
+            [&] {
+                std::vector<pf::Ref<GXAsyncImageControl>> controls;
+                for (int i = 0; i < kControls; ++i) {
+                    auto proxy = pf::make<PictureProxy>("bench-" + std::to_string(round) + "-" + std::to_string(i), picture);
+                    auto control = GXAsyncImageControl::imageControlWithImageProxy(pf::IRef<GXImageProxy>(proxy));
+                    control->setFrame({double(i % 10) * 120, double(i / 10) * 120, 300, 300});
+                    view->addSubview(control);
+                    controls.push_back(control);
+                }
+                ++round;
+                auto allShown = [&] {
+                    for (auto& c : controls)
+                        if (!c->image()) return false;
+                    return true;
+                };
+                for (int spins = 0; spins < 100000 && !allShown(); ++spins) {
+                    ui.runUntilIdle();
+                    std::this_thread::yield();
+                }
+                for (auto& c : controls) c->removeFromSuperview();
+            },
+            [&] {
+                for (int i = 0; i < kControls; ++i) benchmark::DoNotOptimize(picture->image()->scaledToSize(300, 169));
+            },
+            // Each control also writes its scaled picture back to the cache.
+            5.0);
+        GXImageManagerInterface::setShared(nullptr);
+    }
+    std::error_code ignored;  // the cache may still be finishing a write
+    std::filesystem::remove_all(root, ignored);
+}
+BENCHMARK(BM_AsyncImageControlsShowFiftyPictures)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -109,17 +109,18 @@ public:
     void receivedRemoteImageForID(const pf::Ref<KRXImage>& image, const std::string& imageID);
 
     // Scaled, cropped and down-sampled variants of an id's image, made on the calling thread.
-    pf::Ref<KRXImage> imageNamedScaledToSize(const std::string& imageID, const pf::Size& size);
+    pf::Ref<KRXImage> imageNamedScaledToSize(const std::string& imageID, const pf::Size& size) override;
     bool isImageAvailableScaledToSize(const std::string& imageID, const pf::Size& size) const;
     pf::Ref<KRXImage> imageNamedCroppedToSizeCreate(const std::string& imageID, const pf::Size& size,
-                                                    bool create);
+                                                    bool create) override;
     // A zero size stands for the image's own size.
     void writeScaledImageNamedWithSize(const pf::Ref<KRXImage>& image, const std::string& imageID,
                                        const pf::Size& size);
-    void writeCroppedImageNamed(const pf::Ref<KRXImage>& image, const std::string& imageID);
+    void writeCroppedImageNamed(const pf::Ref<KRXImage>& image, const std::string& imageID) override;
     pf::Ref<KRXImage> downSampleImageNameScaledToSizeWriteToDisk(const pf::Ref<KRXImage>& image,
                                                                 const std::string& imageID,
-                                                                const pf::Size& size, bool write);
+                                                                const pf::Size& size,
+                                                                bool write) override;
     // Pictures are upright once decoded, so `rotate` never turns them again; `original` stores
     // the result under the id itself instead of the scaled key.
     pf::Ref<KRXImage> downSampleImageNameScaledToSizeWriteToDiskOriginalRotate(

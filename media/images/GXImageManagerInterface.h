@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/base/Geometry.h"
 #include "platform/base/Object.h"
+#include "platform/services/KRXImage.h"
 
 #include <atomic>
 #include <optional>
@@ -9,7 +11,6 @@
 namespace pf {
 class URL;
 }
-class KRXImage;
 
 // What the media model asks of the image managers. GXImageManager implements it and installs its
 // general-purpose cache with setShared(); until then there is no cache and nothing is fetched.
@@ -23,6 +24,23 @@ public:
     virtual pf::Ref<KRXImage> imageNamed(const std::string& name) = 0;
     // Fetches and stores the image in the background; it is announced under imageNameFromURL().
     virtual void writeImageFromURL(const pf::URL& url) = 0;
+
+    // Variants of an id's image at a size; none where the manager keeps none.
+    virtual pf::Ref<KRXImage> imageNamedScaledToSize(const std::string&, const pf::Size&) {
+        return nullptr;
+    }
+    virtual pf::Ref<KRXImage> imageNamedCroppedToSizeCreate(const std::string&, const pf::Size&,
+                                                            bool) {
+        return nullptr;
+    }
+    virtual void writeCroppedImageNamed(const pf::Ref<KRXImage>&, const std::string&) {}
+    // The image scaled to fit the size (and stored under the id's scaled key when writing);
+    // none where the manager cannot scale.
+    virtual pf::Ref<KRXImage> downSampleImageNameScaledToSizeWriteToDisk(const pf::Ref<KRXImage>&,
+                                                                        const std::string&,
+                                                                        const pf::Size&, bool) {
+        return nullptr;
+    }
 
     // The general-purpose manager, or null while none is installed. Not owned.
     static GXImageManagerInterface* generalPurposeManager() {

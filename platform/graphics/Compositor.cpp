@@ -330,6 +330,7 @@ struct Compositor::Impl {
             make<GraphicsContext>(cr, yUp)->addRoundedRect(b, s.cornerRadius);
             cairo_clip(cr);
         }
+        cairo_translate(cr, s.contentsTransform.m41, s.contentsTransform.m42);
         if (yUp) {
             // Draw in a y-down space over the same bounds, so the picture stays upright.
             cairo_translate(cr, 0, b.minY() + b.maxY());

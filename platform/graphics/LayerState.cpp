@@ -76,6 +76,7 @@ static Value wholeValue(const LayerState& s, std::string_view key) {
     if (key == "contents") return s.contents ? Value(s.contents) : Value();
     if (key == "contentsRect") return valueWithRect(s.contentsRect);
     if (key == "contentsCenter") return valueWithRect(s.contentsCenter);
+    if (key == "contentsTransform") return valueWithTransform(s.contentsTransform);
     if (key == "contentsGravity") return Value(s.contentsGravity);
     if (key == "shouldRasterize") return Value(s.shouldRasterize);
     if (key == "edgeAntialiasingMask") return Value(int64_t(s.edgeAntialiasingMask));
@@ -114,6 +115,7 @@ static bool setWholeValue(LayerState& s, std::string_view key, const Value& v) {
     if (key == "contents") { s.contents = v.objectValueAs<Image>(); return true; }
     if (key == "contentsRect") return setRect(s.contentsRect);
     if (key == "contentsCenter") return setRect(s.contentsCenter);
+    if (key == "contentsTransform") return setTransform(s.contentsTransform);
     if (key == "contentsGravity") { s.contentsGravity = v.stringValue("resize"); return true; }
     if (key == "shouldRasterize") { s.shouldRasterize = v.boolValue(); return true; }
     if (key == "edgeAntialiasingMask") { s.edgeAntialiasingMask = uint32_t(v.intValue()); return true; }
@@ -306,6 +308,7 @@ bool LayerState::operator==(const LayerState& o) const {
            borderWidth == o.borderWidth && cornerRadius == o.cornerRadius &&
            masksToBounds == o.masksToBounds && contents.get() == o.contents.get() &&
            contentsRect == o.contentsRect && contentsCenter == o.contentsCenter &&
+           contentsTransform == o.contentsTransform &&
            contentsGravity == o.contentsGravity && shouldRasterize == o.shouldRasterize &&
            edgeAntialiasingMask == o.edgeAntialiasingMask && geometryFlipped == o.geometryFlipped &&
            shadowOffset == o.shadowOffset && shadowRadius == o.shadowRadius &&

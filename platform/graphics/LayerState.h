@@ -45,6 +45,8 @@ struct LayerState {
     Ref<Image> contents;
     Rect contentsRect{0, 0, 1, 1};
     Rect contentsCenter{0, 0, 1, 1};
+    // Moves the drawn contents within the bounds (its translation is used), in the layer's geometry.
+    Transform3D contentsTransform;
     std::string contentsGravity = "resize";
     bool shouldRasterize = false;
     uint32_t edgeAntialiasingMask = kLayerLeftEdge | kLayerRightEdge | kLayerBottomEdge | kLayerTopEdge;

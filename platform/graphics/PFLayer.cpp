@@ -161,6 +161,9 @@ void PFLayer::setShadowColor(Ref<PFColor> c) { changeState("shadowColor", colorV
 void PFLayer::setFilters(const Value& filters) { changeState("filters", filters.count() ? filters : Value()); }
 void PFLayer::setContents(Ref<pf::Image> image) { changeState("contents", image ? Value(image) : Value()); }
 void PFLayer::setContentsRect(const Rect& r) { changeState("contentsRect", pf::valueWithRect(r)); }
+void PFLayer::setContentsTransform(const pf::Transform3D& t) {
+    changeState("contentsTransform", pf::valueWithTransform(t));
+}
 void PFLayer::setContentsCenter(const Rect& r) { changeState("contentsCenter", pf::valueWithRect(r)); }
 void PFLayer::setContentsGravity(std::string_view g) { changeState("contentsGravity", Value(g)); }
 

@@ -95,6 +95,9 @@ public:
     // size and the edges stretch in one direction.
     pf::Rect contentsCenter() const { return _state.contentsCenter; }
     void setContentsCenter(const pf::Rect& r);
+    // Moves the contents within the bounds by its translation, in this layer's geometry.
+    const pf::Transform3D& contentsTransform() const { return _state.contentsTransform; }
+    void setContentsTransform(const pf::Transform3D& t);
     // "resize", "resizeAspect", "resizeAspectFill", "center", "top", "bottom", "left", "right",
     // "topLeft", "topRight", "bottomLeft", "bottomRight".
     const std::string& contentsGravity() const { return _state.contentsGravity; }

@@ -6,6 +6,9 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageSource.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 KRXImage::KRXImage(pf::Ref<pf::Image> image, int orientation, bool hasAlpha,
@@ -102,6 +105,64 @@ pf::Ref<KRXImage> KRXImage::mapImageWithSourceRectToSize(const pf::Rect& sourceR
     if (!cut) return nullptr;
     if (cut->width() != width || cut->height() != height) cut = cut->scaledToSize(width, height);
     if (!cut) return nullptr;
+    return pf::make<KRXImage>(std::move(cut), 1, _hasAlpha, std::nullopt);
+}
+
+pf::Ref<KRXImage> KRXImage::croppedImageForSize(const pf::Size& size) const {
+    int width = int(std::round(size.width)), height = int(std::round(size.height));
+    int pw = _image->width(), ph = _image->height();
+    if (width <= 0 || height <= 0 || pw <= 0 || ph <= 0) return nullptr;
+    // The largest source rectangle of the target's shape, centred.
+    double scale = std::max(double(width) / pw, double(height) / ph);
+    double sw = std::min(double(pw), width / scale), sh = std::min(double(ph), height / scale);
+    pf::Rect source{std::floor((pw - sw) / 2), std::floor((ph - sh) / 2), std::round(sw), std::round(sh)};
+    return mapImageWithSourceRectToSize(source, {double(width), double(height)});
+}
+
+namespace {
+
+// Channels within this distance of the reference pixel count as the same colour (JPEG noise).
+constexpr int kLetterboxTolerance = 16;
+
+bool similarPixels(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        int ca = int((a >> shift) & 0xff), cb = int((b >> shift) & 0xff);
+        if (std::abs(ca - cb) > kLetterboxTolerance) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+pf::Ref<KRXImage> KRXImage::deletterboxedImage() const {
+    const pf::Image& image = *_image;
+    const int w = image.width(), h = image.height();
+    if (w <= 0 || h <= 0) return pf::Ref<KRXImage>(const_cast<KRXImage*>(this));
+    const uint32_t reference = image.pixelAt(0, 0);
+    auto rowUniform = [&](int y) {
+        for (int x = 0; x < w; ++x)
+            if (!similarPixels(image.pixelAt(x, y), reference)) return false;
+        return true;
+    };
+    int top = 0;
+    while (top < h && rowUniform(top)) ++top;
+    if (top == h) return pf::Ref<KRXImage>(const_cast<KRXImage*>(this));
+    int bottom = h;
+    while (bottom > top && rowUniform(bottom - 1)) --bottom;
+    auto columnUniform = [&](int x) {
+        for (int y = top; y < bottom; ++y)
+            if (!similarPixels(image.pixelAt(x, y), reference)) return false;
+        return true;
+    };
+    int left = 0;
+    while (left < w && columnUniform(left)) ++left;
+    int right = w;
+    while (right > left && columnUniform(right - 1)) --right;
+    if (top == 0 && left == 0 && bottom == h && right == w)
+        return pf::Ref<KRXImage>(const_cast<KRXImage*>(this));
+    pf::Ref<pf::Image> cut = image.croppedToRect({double(left), double(top), double(right - left),
+                                                  double(bottom - top)});
+    if (!cut) return pf::Ref<KRXImage>(const_cast<KRXImage*>(this));
     return pf::make<KRXImage>(std::move(cut), 1, _hasAlpha, std::nullopt);
 }
 

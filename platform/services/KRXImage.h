@@ -54,6 +54,12 @@ public:
                                                    const pf::Size& size) const;
     // Width over height; 0 for an empty picture.
     double aspectRatio() const;
+    // Scaled to cover `size`, then its centre cut to exactly that many pixels; null for an empty
+    // size or picture.
+    pf::Ref<KRXImage> croppedImageForSize(const pf::Size& size) const;
+    // Without the bars of uniform colour along its edges (rows at the top and bottom, columns at
+    // the sides); itself when there are none or the whole picture is uniform.
+    pf::Ref<KRXImage> deletterboxedImage() const;
 
     std::string accessibilityLabel() const;
     void setAccessibilityLabel(const std::string& label);

@@ -113,3 +113,55 @@ TEST(KRXImage, RemembersWhatItsSourceWasAndCutsRectangles) {
     EXPECT_FALSE(drawn->mapImageWithSourceRectToSize(pf::Rect(100, 100, 10, 10), pf::Size{5, 5}));
     EXPECT_FALSE(drawn->mapImageWithSourceRectToSize(pf::Rect(0, 0, 10, 10), pf::Size{0, 5}));
 }
+
+namespace {
+
+// A picture painted by a function of its pixel (x, y from the top-left).
+pf::Ref<KRXImage> paintedImage(int width, int height, uint32_t (*paint)(int x, int y)) {
+    std::vector<uint32_t> pixels(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels[size_t(y) * width + x] = paint(x, y);
+    return KRXImage::imageWithCGImageRefPreserveAlpha(pf::Image::imageWithPixels(width, height, pixels.data()), true);
+}
+
+constexpr uint32_t kBlack = 0xff000000, kRed = 0xffff0000, kBlue = 0xff0000ff, kGreen = 0xff00ff00;
+
+}  // namespace
+
+TEST(KRXImage, ACroppedImageCoversTheSizeAndKeepsTheCentre) {
+    // Green margins outside the centre square, red and blue halves inside it.
+    auto wide = paintedImage(400, 200, [](int x, int) {
+        return x < 100 || x >= 300 ? kGreen : x < 200 ? kRed : kBlue;
+    });
+    auto square = wide->croppedImageForSize({100, 100});
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->pixelBounds(), pf::Rect(0, 0, 100, 100));
+    EXPECT_EQ(square->image()->pixelAt(2, 50), kRed);
+    EXPECT_EQ(square->image()->pixelAt(97, 50), kBlue);
+    // A tall target of a wide picture keeps its full height.
+    auto tall = wide->croppedImageForSize({50, 200});
+    ASSERT_NE(tall, nullptr);
+    EXPECT_EQ(tall->pixelBounds(), pf::Rect(0, 0, 50, 200));
+    EXPECT_EQ(wide->croppedImageForSize({0, 10}), nullptr);
+}
+
+TEST(KRXImage, DeletterboxingCutsUniformBarsOnly) {
+    auto letterboxed = paintedImage(400, 300, [](int x, int y) {
+        return y < 50 || y >= 250 ? kBlack : x < 200 ? kRed : kBlue;
+    });
+    auto cut = letterboxed->deletterboxedImage();
+    EXPECT_EQ(cut->pixelBounds(), pf::Rect(0, 0, 400, 200));
+    EXPECT_EQ(cut->image()->pixelAt(0, 0), kRed);
+
+    // Pillar bars at the sides, with a little noise in the black.
+    auto pillarboxed = paintedImage(300, 100, [](int x, int y) {
+        if (x < 40 || x >= 260) return (x + y) % 2 ? kBlack : 0xff050505u;
+        return y < 50 ? kRed : kBlue;
+    });
+    EXPECT_EQ(pillarboxed->deletterboxedImage()->pixelBounds(), pf::Rect(0, 0, 220, 100));
+
+    auto plain = paintedImage(20, 10, [](int, int) { return kGreen; });
+    EXPECT_EQ(plain->deletterboxedImage(), plain);
+    auto content = paintedImage(20, 10, [](int x, int y) { return (x + y) % 2 ? kRed : kBlue; });
+    EXPECT_EQ(content->deletterboxedImage(), content);
+}

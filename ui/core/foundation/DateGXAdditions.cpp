@@ -5,6 +5,7 @@
 
 #include <unicode/ucal.h>
 #include <unicode/udat.h>
+#include <unicode/udatpg.h>
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
 
@@ -132,6 +133,22 @@ std::string stringForDisplayingMonthDayYear(pf::Date date) {
     static Formatter* format = new Formatter(styleFormatter(UDAT_NONE, UDAT_SHORT));
     static std::mutex* lock = new std::mutex;
     return formatWith(format->get(), *lock, date);
+}
+
+std::string stringFromDateWithSkeleton(pf::Date date, const std::string& skeleton) {
+    // The locale's best pattern for the fields the skeleton names.
+    UErrorCode status = U_ZERO_ERROR;
+    UDateTimePatternGenerator* generator = udatpg_open(uloc_getDefault(), &status);
+    if (U_FAILURE(status)) return {};
+    std::u16string skeleton16 = toUTF16(skeleton);
+    UChar pattern[128];
+    int32_t length = udatpg_getBestPattern(generator, reinterpret_cast<const UChar*>(skeleton16.data()),
+                                           int32_t(skeleton16.size()), pattern, 128, &status);
+    udatpg_close(generator);
+    if (U_FAILURE(status)) return {};
+    Formatter format = patternFormatter(toUTF8(pattern, length));
+    std::mutex lock;
+    return formatWith(format.get(), lock, date);
 }
 
 std::string stringForDisplayingTime12H(pf::Date date) {

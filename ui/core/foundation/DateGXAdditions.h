@@ -23,6 +23,8 @@ std::string stringForReleaseDateDisplay(pf::Date date);
 // The locale's short date, and its short time.
 std::string stringForDisplayingMonthDayYear(pf::Date date);
 std::string stringForDisplayingTime12H(pf::Date date);
+// The date in the current locale's pattern for the fields of an ICU skeleton ("MMMMdy").
+std::string stringFromDateWithSkeleton(pf::Date date, const std::string& skeleton);
 // "d/M" when the locale writes the day before the month, else "M/d". Decided once.
 std::string stringForMonthDayFormat();
 
