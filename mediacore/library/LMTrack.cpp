@@ -921,6 +921,57 @@ OSStatus LMTrackSetSortText(LMTrack* track, LMTrackSortSlot slot, const UniChar*
     return LMTrackSetSortTextWithState(track, int(slot), ustr, 1);
 }
 
+const UniChar* LMVariousArtistsText(int32_t* length) {
+    static const UniChar text[] = {'V', 'a', 'r', 'i', 'o', 'u', 's', ' ', 'A', 'r', 't', 'i', 's', 't', 's'};
+    if (length) *length = int32_t(sizeof text / sizeof text[0]);
+    return text;
+}
+
+namespace {
+
+bool isVariousArtistsText(const UniChar* characters, int32_t length) {
+    int32_t variousLength = 0;
+    const UniChar* various = LMVariousArtistsText(&variousLength);
+    if (length != variousLength) return false;
+    for (int32_t i = 0; i < length; ++i) {
+        UniChar c = characters[i] >= 'A' && characters[i] <= 'Z' ? UniChar(characters[i] + 32) : characters[i];
+        UniChar v = various[i] >= 'A' && various[i] <= 'Z' ? UniChar(various[i] + 32) : various[i];
+        if (c != v) return false;
+    }
+    return true;
+}
+
+template <typename Get>
+OSStatus groupingArtistChars(Get get, const UniChar** characters, int32_t* length, bool* various) {
+    if (!characters || !length) return kLMParamErr;
+    if (various) *various = false;
+    OSStatus status = get(true, characters, length);
+    if (status == kLMNoErr && *length > 0) return kLMNoErr;
+    status = get(false, characters, length);
+    if (status == kLMNoErr && various) *various = isVariousArtistsText(*characters, *length);
+    return status;
+}
+
+}  // namespace
+
+OSStatus LMTrackGetGroupingArtistChars(LMTrack* track, const UniChar** characters, int32_t* length, bool* various) {
+    return groupingArtistChars(
+        [track](bool albumArtist, const UniChar** c, int32_t* n) {
+            return LMTrackGetTextChars(track, albumArtist ? LMTrackText::albumArtist : LMTrackText::artist, c, n);
+        },
+        characters, length, various);
+}
+
+OSStatus LMTrackGetGroupingSortArtistChars(LMTrack* track, const UniChar** characters, int32_t* length,
+                                           bool* various) {
+    return groupingArtistChars(
+        [track](bool albumArtist, const UniChar** c, int32_t* n) {
+            return LMTrackGetEffectiveSortTextChars(
+                track, albumArtist ? LMTrackSortSlot::albumArtist : LMTrackSortSlot::artist, c, n);
+        },
+        characters, length, various);
+}
+
 OSStatus LMTrackGetGroupingSortArtist(LMTrack* track, UniChar* ustr) {
     OSStatus status = LMTrackGetEffectiveSortText(track, LMTrackSortSlot::albumArtist, ustr);
     if (status == kLMNoErr && ustr[0] > 0) return kLMNoErr;

@@ -239,6 +239,14 @@ OSStatus LMTrackGetEffectiveSortTextChars(LMTrack* track, LMTrackSortSlot slot, 
 OSStatus LMTrackSetSortText(LMTrack* track, LMTrackSortSlot slot, const UniChar* ustr);
 // The album artist when it reads non-empty, else the artist, in their effective sort forms.
 OSStatus LMTrackGetGroupingSortArtist(LMTrack* track, UniChar* ustr);
+// The characters of the grouping artist (display or effective sort form), and whether they are
+// the various-artists text; an album artist is never counted as that. Need an open access on the
+// pools of the two fields.
+OSStatus LMTrackGetGroupingArtistChars(LMTrack* track, const UniChar** characters, int32_t* length, bool* various);
+OSStatus LMTrackGetGroupingSortArtistChars(LMTrack* track, const UniChar** characters, int32_t* length,
+                                           bool* various);
+// The text a track's artist reads as when it stands for a compilation's many artists.
+const UniChar* LMVariousArtistsText(int32_t* length);
 
 // Text list (up to 249 texts).
 pf::Value LMTrackCopyTextList(LMTrack* track);

@@ -1,3 +1,4 @@
+#include "mediacore/library/LMDatabaseUse.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
 #include "mediacore/library/LMTrackRef.h"
@@ -601,3 +602,31 @@ TEST_F(LMTrackTest, FirstLocationURLAndStudio) {
 }
 
 }  // namespace
+
+TEST_F(LMTrackTest, TheGroupingArtistIsTheAlbumArtistElseTheArtistMarkedWhenItIsVariousArtists) {
+    LMTrack* track = newTrack();
+    auto grouping = [&](bool sort) {
+        UStr derive;
+        (void)LMTrackGetSortText(track, LMTrackSortSlot::artist, derive);
+        (void)LMTrackGetSortText(track, LMTrackSortSlot::albumArtist, derive);
+        LMDatabaseBeginAllPoolAccess(database);
+        const UniChar* characters = nullptr;
+        int32_t length = 0;
+        bool various = true;
+        OSStatus status = sort ? LMTrackGetGroupingSortArtistChars(track, &characters, &length, &various)
+                               : LMTrackGetGroupingArtistChars(track, &characters, &length, &various);
+        EXPECT_EQ(status, 0);
+        std::u16string text = std::u16string(reinterpret_cast<const char16_t*>(characters), size_t(length)) + (various ? u"*" : u"");
+        LMDatabaseEndAllPoolAccess(database);
+        return text;
+    };
+    ASSERT_EQ(LMTrackSetText(track, LMTrackText::artist, UStr(u"various artists")), 0);
+    EXPECT_EQ(grouping(false), u"various artists*");
+    EXPECT_EQ(grouping(true), u"various artists*");
+    ASSERT_EQ(LMTrackSetText(track, LMTrackText::artist, UStr(u"Various Artistes")), 0);
+    EXPECT_EQ(grouping(false), u"Various Artistes");
+    ASSERT_EQ(LMTrackSetText(track, LMTrackText::albumArtist, UStr(u"Various Artists")), 0);
+    EXPECT_EQ(grouping(false), u"Various Artists") << "an album artist is never the various flag";
+    const UniChar* characters = nullptr;
+    EXPECT_EQ(LMTrackGetGroupingArtistChars(track, &characters, nullptr, nullptr), kLMParamErr);
+}
