@@ -41,6 +41,13 @@ cairo_matrix_t cairoMatrix(const Transform3D& m) {
 
 double determinant(const Transform3D& m) { return m.m11 * m.m22 - m.m12 * m.m21; }
 
+// The determinant of the map from a layer's plane (x, y, 1) to device (X, Y, W): for points in
+// front of the viewer (W > 0) its sign says whether the projection mirrors the layer.
+double planeDeterminant(const Transform3D& m) {
+    return m.m11 * (m.m22 * m.m44 - m.m42 * m.m24) - m.m21 * (m.m12 * m.m44 - m.m42 * m.m14) +
+           m.m41 * (m.m12 * m.m24 - m.m22 * m.m14);
+}
+
 // Device bounding box of a layer-space rectangle; null when part of it falls behind the eye.
 Rect deviceBox(const Transform3D& m, const Rect& r) {
     Point corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.minX(), r.maxY()}, {r.maxX(), r.maxY()}};
@@ -708,19 +715,25 @@ struct Compositor::Impl {
         cairo_t* fcr = cairo_create(flat);
         LayerState local = s;
         local.transform = Transform3D();
-        Transform3D flatMatrix = Transform3D::makeTranslation(-s.bounds.minX(), -s.bounds.minY(), 0)
-                                     .concat(Transform3D::makeScale(scale, scale, 1));
+        // Contents are drawn upright by looking at which way the device's y axis points. The flat
+        // bitmap must point it the same way the projection does, or a layer under a y-up
+        // superlayer is drawn y-down into the bitmap and then turned over by the projection.
+        bool yUp = planeDeterminant(m) < 0;
+        double vSign = yUp ? -1 : 1;
+        double ox = s.bounds.minX(), oy = yUp ? s.bounds.maxY() : s.bounds.minY();
+        Transform3D flatMatrix = Transform3D::makeTranslation(-ox, -oy, 0)
+                                     .concat(Transform3D::makeScale(scale, vSign * scale, 1));
         drawLayer(fcr, layer, local, flatMatrix, false);
         cairo_destroy(fcr);
         cairo_surface_flush(flat);
 
         // Bitmap pixel (u, v, 1) to device (X, Y, W), column form, then inverted for pixman,
         // which maps destination pixels back to source ones.
-        double ox = s.bounds.minX(), oy = s.bounds.minY();
+        double vx = vSign * m.m21 / scale, vy = vSign * m.m22 / scale, vw = vSign * m.m24 / scale;
         pixman_f_transform_t forward;
-        forward.m[0][0] = m.m11 / scale, forward.m[0][1] = m.m21 / scale, forward.m[0][2] = m.m11 * ox + m.m21 * oy + m.m41;
-        forward.m[1][0] = m.m12 / scale, forward.m[1][1] = m.m22 / scale, forward.m[1][2] = m.m12 * ox + m.m22 * oy + m.m42;
-        forward.m[2][0] = m.m14 / scale, forward.m[2][1] = m.m24 / scale, forward.m[2][2] = m.m14 * ox + m.m24 * oy + m.m44;
+        forward.m[0][0] = m.m11 / scale, forward.m[0][1] = vx, forward.m[0][2] = m.m11 * ox + m.m21 * oy + m.m41;
+        forward.m[1][0] = m.m12 / scale, forward.m[1][1] = vy, forward.m[1][2] = m.m12 * ox + m.m22 * oy + m.m42;
+        forward.m[2][0] = m.m14 / scale, forward.m[2][1] = vw, forward.m[2][2] = m.m14 * ox + m.m24 * oy + m.m44;
         cairo_surface_t* target = cairo_get_group_target(cr);
         double tx = 0, ty = 0;
         cairo_surface_get_device_offset(target, &tx, &ty);

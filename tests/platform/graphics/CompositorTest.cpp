@@ -224,6 +224,34 @@ TEST_F(CompositorTest, PerspectiveNarrowsALayerTurnedAboutTheVerticalAxis) {
     expectColor(*image, 550, 360, {0, 0, 0, 255}, "the near-left edge has moved in");
 }
 
+TEST_F(CompositorTest, PicturesTurnedInPerspectiveStayUpright) {
+    // Red above blue: a picture drawn upside down swaps them.
+    std::vector<uint32_t> pixels(40 * 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) pixels[size_t(y) * 40 + x] = y < 20 ? 0xffff0000 : 0xff0000ff;
+    auto picture = pf::Image::imageWithPixels(40, 40, pixels.data());
+    pf::Transform3D perspective;
+    perspective.m34 = -1.0 / 500;
+    const pf::Transform3D turned = pf::Transform3D::makeRotation(M_PI / 10, 0, 1, 0).concat(perspective);
+    for (bool flipped : {true, false}) {
+        SCOPED_TRACE(flipped ? "y up superlayer" : "y down superlayer");
+        root->setGeometryFlipped(flipped);
+        // Spans output rows 260..460 either way: the frame is centred on the root.
+        auto card = PFLayer::layer();
+        card->setFrame({540, 260, 200, 200});
+        card->setContents(picture);
+        root->addSublayer(card);
+        auto flat = frame();
+        expectColor(*flat, 640, 300, {255, 0, 0, 255}, "flat picture, top");
+        expectColor(*flat, 640, 420, {0, 0, 255, 255}, "flat picture, bottom");
+        card->setTransform(turned);
+        auto image = frame();
+        expectColor(*image, 640, 300, {255, 0, 0, 255}, "turned picture, top");
+        expectColor(*image, 640, 420, {0, 0, 255, 255}, "turned picture, bottom");
+        card->removeFromSuperlayer();
+    }
+}
+
 TEST_F(CompositorTest, RendersASubtreeAndDelegateDrawingIntoABitmap) {
     class Stripe final : public pf::Object, public pf::LayerDelegate {
     public:
