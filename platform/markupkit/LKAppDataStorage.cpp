@@ -13,8 +13,20 @@ pf::Ref<LKAppDataStorage> LKAppDataStorage::initWithFilePathIdentifier(const std
     return pf::make<LKAppDataStorage>(path, identifier);
 }
 
+pf::Ref<LKAppDataStorage> LKAppDataStorage::initWithStoreIdentifier(pf::IRef<LKAppDataStore> store,
+                                                                    const std::string& identifier) {
+    if (!store || identifier.empty()) return nullptr;
+    return pf::make<LKAppDataStorage>(std::move(store), identifier);
+}
+
 LKAppDataStorage::LKAppDataStorage(std::string path, std::string identifier)
     : _path(std::move(path)), _identifier(std::move(identifier)),
+      _queue(pf::DispatchQueue::serial("LKAppDataStorage")) {
+    load();
+}
+
+LKAppDataStorage::LKAppDataStorage(pf::IRef<LKAppDataStore> store, std::string identifier)
+    : _identifier(std::move(identifier)), _store(std::move(store)),
       _queue(pf::DispatchQueue::serial("LKAppDataStorage")) {
     load();
 }
@@ -22,6 +34,13 @@ LKAppDataStorage::LKAppDataStorage(std::string path, std::string identifier)
 LKAppDataStorage::~LKAppDataStorage() = default;
 
 void LKAppDataStorage::load() {
+    if (!_store) return loadFile();
+    // The store has already set aside a file it could not read.
+    pf::Value saved = _store->appDataNamed(_identifier);
+    if (saved.isDictionary()) take(saved);
+}
+
+void LKAppDataStorage::loadFile() {
     if (!pf::fileExists(_path)) return;
     pf::Ref<pf::Error> error;
     pf::Value list = pf::propertyListWithContentsOfFile(_path, &error);
@@ -31,6 +50,10 @@ void LKAppDataStorage::load() {
         (void)pf::moveItem(_path, _path + ".corrupt");
         return;
     }
+    take(list);
+}
+
+void LKAppDataStorage::take(const pf::Value& list) {
     for (const auto& [key, value] : list.dictionaryValue()) {
         if (!value.isString()) continue;
         if (_size + key.size() + value.stringValue().size() > kLKAppDataStorageQuota) break;
@@ -94,6 +117,11 @@ void LKAppDataStorage::write() {
         std::lock_guard lock(_lock);
         _writePending = false;
         for (const auto& [key, value] : _items) items[key] = value;
+    }
+    if (_store) {
+        if (!_store->setAppDataNamed(items, _identifier))
+            _KRXLog(3, kKRXSystemLog, "Storage %s not saved by its store", _identifier.c_str());
+        return;
     }
     pf::Ref<pf::Error> error;
     if (!pf::writePropertyListToFile(pf::Value(std::move(items)), _path, pf::PropertyListFormat::XML, &error, 0600)) {

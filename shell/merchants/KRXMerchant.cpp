@@ -35,6 +35,9 @@ int64_t storeNumber(const pf::Value& value) {
     return end && *end == '\0' ? number : 0;
 }
 
+// Where the markup kit's script storages are kept in the preferences, by storage identifier.
+constexpr const char* kAppDataKey = "LKAppDataStorage";
+
 }  // namespace
 
 bool KRXMerchant::updateWithVendorBag(const pf::Ref<KRXVendorBag>& bag) {
@@ -129,26 +132,59 @@ pf::Value KRXMerchant::feedResourceNamed(const std::string& name) {
 
 void KRXMerchant::setFeedResourceNamed(const pf::Value& value, const std::string& name) {
     std::lock_guard guard(_resourceLock);
-    std::string path = preferencesPath();
-    if (path.empty()) return;
-    pf::Value saved = pf::fileExists(path) ? pf::propertyListWithContentsOfFile(path) : pf::Value();
-    if (!saved.isDictionary()) saved = pf::Value::dictionary();
-    if (value.isNull()) saved.removeObjectForKey(name);
-    else saved.setObjectForKey(value, name);
-    pf::Ref<pf::Error> error;
-    if (!pf::writePropertyListToFile(saved, path, pf::PropertyListFormat::XML, &error, 0600)) {
-        _KRXLog(2, kKRXSystemLog, "Couldn't save the resources of merchant %@: %@", identifier().value_or(""), error);
-    }
+    (void)updateSavedPreferences([&](pf::Value& saved) {
+        if (value.isNull()) saved.removeObjectForKey(name);
+        else saved.setObjectForKey(value, name);
+    });
 }
 
 void KRXMerchant::clearFeedResources() {
     std::lock_guard guard(_resourceLock);
     std::string path = preferencesPath();
     if (path.empty() || !pf::fileExists(path)) return;
-    pf::Ref<pf::Error> error;
-    if (!pf::writePropertyListToFile(pf::Value::dictionary(), path, pf::PropertyListFormat::XML, &error, 0600)) {
-        _KRXLog(2, kKRXSystemLog, "Couldn't clear the resources of merchant %@: %@", identifier().value_or(""), error);
+    (void)updateSavedPreferences([](pf::Value& saved) {
+        pf::Value storages = saved[kAppDataKey];
+        saved = pf::Value::dictionary();
+        if (storages.isDictionary()) saved.setObjectForKey(storages, kAppDataKey);
+    });
+}
+
+pf::Value KRXMerchant::appDataNamed(const std::string& identifier) {
+    std::lock_guard guard(_resourceLock);
+    pf::Value storages = savedResourceNamed(kAppDataKey);
+    return storages.isDictionary() ? storages[identifier] : pf::Value();
+}
+
+bool KRXMerchant::setAppDataNamed(const pf::Value::Dictionary& values, const std::string& identifier) {
+    std::lock_guard guard(_resourceLock);
+    return updateSavedPreferences([&](pf::Value& saved) {
+        pf::Value storages = saved[kAppDataKey];
+        if (!storages.isDictionary()) storages = pf::Value::dictionary();
+        storages.setObjectForKey(pf::Value(values), identifier);
+        saved.setObjectForKey(storages, kAppDataKey);
+    });
+}
+
+bool KRXMerchant::updateSavedPreferences(const std::function<void(pf::Value&)>& change) {
+    std::string path = preferencesPath();
+    if (path.empty()) return false;
+    pf::Value saved;
+    if (pf::fileExists(path)) {
+        saved = pf::propertyListWithContentsOfFile(path);
+        if (!saved.isDictionary()) {
+            // Kept aside for a look later rather than silently replaced.
+            _KRXLog(2, kKRXSystemLog, "Preferences of merchant %@ do not parse; moved aside", identifier().value_or(""));
+            (void)pf::moveItem(path, path + ".corrupt");
+        }
     }
+    if (!saved.isDictionary()) saved = pf::Value::dictionary();
+    change(saved);
+    pf::Ref<pf::Error> error;
+    if (!pf::writePropertyListToFile(saved, path, pf::PropertyListFormat::XML, &error, 0600)) {
+        _KRXLog(2, kKRXSystemLog, "Couldn't save the resources of merchant %@: %@", identifier().value_or(""), error);
+        return false;
+    }
+    return true;
 }
 
 pf::Value KRXMerchant::sessionResourceNamed(const std::string& name) const {

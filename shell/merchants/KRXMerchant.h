@@ -1,8 +1,10 @@
 #pragma once
 
 #include "channels/pages/KRXFeedResource.h"
+#include "platform/markupkit/LKAppDataStore.h"
 #include "shell/merchants/GXMerchant.h"
 
+#include <functional>
 #include <mutex>
 
 class GXController;
@@ -12,7 +14,9 @@ class UQPaymentQueueClient;
 // A merchant of the box's applications: a folder of its own, resources that its pages and
 // scripts look up by name (its bag's, saved ones, installed ones, the system's), and the root
 // screen its channel opens with (subclasses supply it).
-class KRXMerchant : public GXMerchant, public KRXReadWriteFeedResource {
+// Its "preferences.plist" has one writer, the merchant: the markup kit's script storages go through
+// it too (as one dictionary of storages beside the resources), so neither overwrites the other.
+class KRXMerchant : public GXMerchant, public KRXReadWriteFeedResource, public LKAppDataStore {
 public:
     KRXMerchant();
     explicit KRXMerchant(pf::Ref<GXMerchantInfo> info);
@@ -22,7 +26,11 @@ public:
     pf::Value feedResourceNamed(const std::string& name) override;
     // Saved in the merchant's "preferences.plist".
     void setFeedResourceNamed(const pf::Value& value, const std::string& name) override;
+    // Clears the saved resources; the script storages stay.
     void clearFeedResources() override;
+
+    pf::Value appDataNamed(const std::string& identifier) override;
+    bool setAppDataNamed(const pf::Value::Dictionary& values, const std::string& identifier) override;
 
     std::string localizedStringForKey(const std::string& key) override;
     pf::Value evaluatePlist(const pf::Value& plist) override;
@@ -52,6 +60,8 @@ protected:
 
 private:
     std::string preferencesPath();
+    // Reads the saved preferences, lets `change` edit them and writes them back; _resourceLock held.
+    bool updateSavedPreferences(const std::function<void(pf::Value&)>& change);
 
     std::mutex _resourceLock;
     pf::Value _sessionResource = pf::Value::dictionary();

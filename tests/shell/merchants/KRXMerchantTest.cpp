@@ -10,6 +10,8 @@
 #include "channels/script/KRXScriptContextInterface.h"
 #include "platform/base/Digest.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/markupkit/LKAppDataStorage.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/store/QVAccount.h"
@@ -26,6 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <map>
 
 namespace {
@@ -139,6 +144,48 @@ TEST_F(ApplicationMerchantTest, ResourcesResolveInTheirOrderAndAreWrittenToPrefe
     EXPECT_EQ(file, pf::Value::dictionary({{"saved", "saved"}, {"shared", "saved"}}));
     merchant->clearFeedResources();
     EXPECT_EQ(merchant->feedResourceNamed("saved"), pf::Value("installed"));
+}
+
+TEST_F(ApplicationMerchantTest, ScriptStorageAndSavedResourcesShareOnePreferencesFile) {
+    auto merchant = pf::make<KRXMerchant>(GXMerchantInfo::infoWithVendorBag(bagOf(pf::Value::dictionary({{"merchant", "demo"}}))));
+    const std::string path = merchant->containerDirectoryPath() + "/preferences.plist";
+    merchant->setFeedResourceNamed("before", "saved");
+    auto storage = LKAppDataStorage::initWithStoreIdentifier(pf::IRef<LKAppDataStore>(merchant), "app");
+    auto vendor = LKAppDataStorage::initWithStoreIdentifier(pf::IRef<LKAppDataStore>(merchant), "vendor");
+    ASSERT_TRUE(storage->setItem("k", "5"));
+    ASSERT_TRUE(vendor->setItem("v", "1"));
+    storage->synchronize();
+    vendor->synchronize();
+    merchant->setFeedResourceNamed("after", "later");
+
+    // Each writer's keys survive the other's writes, in the one file the merchant writes.
+    EXPECT_EQ(merchant->feedResourceNamed("saved"), pf::Value("before"));
+    EXPECT_EQ(merchant->feedResourceNamed("later"), pf::Value("after"));
+    auto reopened = LKAppDataStorage::initWithStoreIdentifier(pf::IRef<LKAppDataStore>(merchant), "app");
+    EXPECT_EQ(reopened->getItem("k").value_or(""), "5");
+    EXPECT_FALSE(reopened->getItem("v"));
+    EXPECT_EQ(LKAppDataStorage::initWithStoreIdentifier(pf::IRef<LKAppDataStore>(merchant), "vendor")->getItem("v").value_or(""), "1");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const auto files = pf::contentsOfDirectory(merchant->containerDirectoryPath());
+    EXPECT_EQ(files.value_or(std::vector<std::string>{}), std::vector<std::string>{"preferences.plist"});
+
+    // Clearing the saved resources leaves the script storages alone.
+    merchant->clearFeedResources();
+    EXPECT_TRUE(merchant->feedResourceNamed("saved").isNull());
+    EXPECT_EQ(LKAppDataStorage::initWithStoreIdentifier(pf::IRef<LKAppDataStore>(merchant), "app")->getItem("k").value_or(""), "5");
+
+    // A file that does not parse is kept aside; both writers start over in a fresh one.
+    std::ofstream(path) << "not a plist";
+    auto fresh = LKAppDataStorage::initWithStoreIdentifier(pf::IRef<LKAppDataStore>(merchant), "app");
+    EXPECT_FALSE(fresh->getItem("k"));
+    ASSERT_TRUE(fresh->setItem("n", "2"));
+    fresh->synchronize();
+    merchant->setFeedResourceNamed("again", "saved");
+    EXPECT_EQ(pf::readTextFile(path + ".corrupt").value_or(""), "not a plist");
+    EXPECT_EQ(merchant->feedResourceNamed("saved"), pf::Value("again"));
+    EXPECT_EQ(LKAppDataStorage::initWithStoreIdentifier(pf::IRef<LKAppDataStore>(merchant), "app")->getItem("n").value_or(""), "2");
 }
 
 class ResourceAccount final : public GXAccount, public KRXReadOnlyFeedResource {
