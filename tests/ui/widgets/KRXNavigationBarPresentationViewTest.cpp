@@ -200,6 +200,35 @@ TEST_F(KRXNavigationBarPresentationViewScreen, ContentStillLoadingIsNotPushedDow
     EXPECT_EQ(at(view->container()), pf::Point(0, 0));
 }
 
+TEST_F(KRXNavigationBarPresentationViewScreen, AScreenShowingItsOwnHeaderIsNotPushedDown) {
+    auto page = pf::make<GXViewController>();
+    page->setAcceptsFocus(true);
+    ASSERT_TRUE(page->showsHeader());
+    show(page);
+    send(kGXRemoteDownButton);
+    ASSERT_TRUE(send(kGXRemoteUpButton));
+    EXPECT_EQ(at(view->navigationBar()), pf::Point(0, 637));
+    EXPECT_EQ(at(view->container()), pf::Point(0, 0));
+    EXPECT_DOUBLE_EQ(view->bottomFader()->alpha(), 0);
+}
+
+TEST_F(KRXNavigationBarPresentationViewScreen, DirectFocusMovesTheBarSilently) {
+    show(pf::make<Rows>());
+    ui().clearRecords();
+    EXPECT_TRUE(view->focusDirectlyOnControl(view->container()));
+    ui().settle();
+    EXPECT_FALSE(barIsUp());
+    EXPECT_FALSE(view->navigationBar()->acceptsFocus());
+    EXPECT_EQ(at(view->navigationBar()), pf::Point(0, 720));
+
+    EXPECT_TRUE(view->focusDirectlyOnControl(view->navigationBar()));
+    ui().settle();
+    EXPECT_TRUE(barIsUp());
+    EXPECT_EQ(at(view->container()), pf::Point(0, -83));
+    EXPECT_TRUE(ui().soundsPlayed().empty());
+    EXPECT_TRUE(recorder->calls.empty());
+}
+
 // --- The controller
 // ------------------------------------------------------------------------
 
