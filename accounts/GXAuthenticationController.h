@@ -9,6 +9,8 @@ public:
     void setAuthenticatingController(pf::Ref<GXController> controller) {
         _authenticatingController = std::move(controller);
     }
+    // The screen that takes this one's place when the stack under it has run out; none here.
+    virtual pf::Ref<GXController> failureController() const { return nullptr; }
 
 protected:
     ~GXAuthenticationController() override = default;

@@ -3,3 +3,7 @@
 class KRXBlockNotificationHandler;
 class KRXResourceImageProxy;
 class KRXResourceImageProxyInterface;
+class KRXNavigationBar;
+class KRXNavigationBarController;
+class KRXNavigationBarPresentationView;
+class KRXNavigationBarPresentationViewDelegate;

@@ -1,6 +1,7 @@
 #pragma once
 
 class GXApplicationStackManager;
+class GXAsynchronousControllerViewLoading;
 class GXContentController;
 class GXController;
 class GXControllerStack;
