@@ -11,10 +11,17 @@
 #include "platform/store/QVURLConnectionRequest.h"
 #include "platform/store/QVURLRequestProperties.h"
 
+#include "mediacore/net/LMCookies.h"
+#include "mediacore/net/LMURLCacheEntry.h"
 #include "mediacore/runtime/LMDeferredCall.h"
+#include "mediacore/runtime/LMString.h"
+#include "mediacore/runtime/LMUpTime.h"
+#include "platform/base/Strings.h"
+#include "platform/foundation/HTTPURLResponse.h"
 
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -63,6 +70,29 @@ void finish(MusicStoreRequest* request, int32_t status, pf::Value result) {
     });
 }
 
+std::string currentSessionCookie(const std::string& url) {
+    LMString cookie;
+    LMCookieCopyValue(&cookie, MusicStoreCopySessionCookieName(), url);
+    return cookie.getUTF8CString() ? cookie.getUTF8CString() : "";
+}
+
+// Only "Accept-Encoding" and "User-Agent" may vary: the store's requests for one URL send the
+// same of both, and the cache does not keep the other request fields a body may depend on.
+bool varyAllowsCaching(const LMURLCacheEntry* entry) {
+    pf::Value vary = LMURLCacheEntryGetHeader(entry, "Vary");
+    if (!vary.isString()) return true;
+    for (const std::string& part : pf::split(vary.stringValue(), ",")) {
+        std::string name = pf::lowercase(pf::trim(part));
+        if (!name.empty() && name != "accept-encoding" && name != "user-agent") return false;
+    }
+    return true;
+}
+
+pf::Value resultOfBody(const pf::Value& body) {
+    pf::Value plist = pf::propertyListWithData(body.isData() ? body.dataValue() : pf::Bytes());
+    return plist.isNull() ? body : plist;
+}
+
 }  // namespace
 
 OSStatus MusicStoreRequestInit(MusicStoreRequest* request) {
@@ -86,7 +116,67 @@ void MusicStoreRequestRelease(MusicStoreRequest* request) {
 
 MusicStore::MusicStore(AppContext* context) : _context(context) { (void)LMMessageSenderInit(&_broadcaster); }
 
-MusicStore::~MusicStore() { LMMessageSenderDispose(&_broadcaster); }
+MusicStore::~MusicStore() {
+    removeAllCachedResponses();
+    LMMessageSenderDispose(&_broadcaster);
+}
+
+LMURLCacheEntry* MusicStore::copyCachedResponse(const std::string& url) {
+    std::string session = currentSessionCookie(url);
+    std::lock_guard lock(_cacheMutex);
+    for (auto it = _cache.begin(); it != _cache.end(); ++it) {
+        LMURLCacheEntry* entry = *it;
+        if (entry->key != url) continue;
+        // A stale answer, or one given to another session (another account's purchases), goes.
+        if (entry->expiry < 0 || entry->expiry <= LMUpTimeSeconds() || entry->sessionCookie != session) {
+            _cacheCost -= LMURLCacheEntryGetCost(entry);
+            _cache.erase(it);
+            LMURLCacheEntryRelease(entry);
+            return nullptr;
+        }
+        LMURLCacheEntryRetain(entry);
+        return entry;
+    }
+    return nullptr;
+}
+
+void MusicStore::cacheResponse(LMURLCacheEntry* entry) {
+    if (!entry || entry->statusCode != 200 || entry->maxAge <= 0 || !varyAllowsCaching(entry)) return;
+    uint32_t cost = LMURLCacheEntryGetCost(entry);
+    if (cost > kResponseCacheCostLimit) return;
+    std::vector<LMURLCacheEntry*> dropped;
+    {
+        std::lock_guard lock(_cacheMutex);
+        for (auto it = _cache.begin(); it != _cache.end();) {
+            if ((*it)->key != entry->key) {
+                ++it;
+                continue;
+            }
+            _cacheCost -= LMURLCacheEntryGetCost(*it);
+            dropped.push_back(*it);
+            it = _cache.erase(it);
+        }
+        while (!_cache.empty() && _cacheCost + cost > kResponseCacheCostLimit) {
+            _cacheCost -= LMURLCacheEntryGetCost(_cache.front());
+            dropped.push_back(_cache.front());
+            _cache.pop_front();
+        }
+        LMURLCacheEntryRetain(entry);
+        _cache.push_back(entry);
+        _cacheCost += cost;
+    }
+    for (LMURLCacheEntry* old : dropped) LMURLCacheEntryRelease(old);
+}
+
+void MusicStore::removeAllCachedResponses() {
+    std::list<LMURLCacheEntry*> entries;
+    {
+        std::lock_guard lock(_cacheMutex);
+        entries.swap(_cache);
+        _cacheCost = 0;
+    }
+    for (LMURLCacheEntry* entry : entries) LMURLCacheEntryRelease(entry);
+}
 
 MusicStore* MusicStore::sharedStore() {
     {
@@ -108,11 +198,27 @@ OSStatus MusicStore::enqueueURLRequest(MusicStore* store, const char* url, const
     properties->setLumoraStoreRequest(true);
     request->context = store->context();
     MusicStoreRequestRetain(request);  // until its completion has run
+    std::string key = parsed.absoluteString();
+    if (LMURLCacheEntry* cached = store->copyCachedResponse(key)) {
+        pf::Value result = resultOfBody(cached->body);
+        LMURLCacheEntryRelease(cached);
+        finish(request, kLMNoErr, result);
+        return kLMNoErr;
+    }
     pf::make<QVURLConnectionRequest>(properties)->startWithConnectionResponseBlock(
-        [request](pf::Bytes data, pf::Ref<pf::HTTPURLResponse> response, pf::Ref<pf::Error> error) {
+        [request, key](pf::Bytes data, pf::Ref<pf::HTTPURLResponse> response, pf::Ref<pf::Error> error) {
             if (error) return finish(request, statusForError(error), {});
             if (response && response->statusCode() / 100 != 2) return finish(request, kLMIOErr, {});
             pf::Value plist = pf::propertyListWithData(data);
+            MusicStore* client = MusicStore::sharedStore();
+            bool hasDialog = plist.isDictionary() && plist["dialog"].isDictionary();
+            // A dialog asks the user each time; its answer is never replayed from the cache.
+            if (client && response && !hasDialog) {
+                LMURLCacheEntry* entry = LMURLCacheEntryCreate(nullptr, key, key, response->statusCode(), pf::Value(data),
+                                                               response->allHeaderFields().dictionary());
+                client->cacheResponse(entry);
+                LMURLCacheEntryRelease(entry);
+            }
             if (plist.isDictionary() && plist["dialog"].isDictionary()) {
                 // The dialog waits for the shell's answer, which only the main context can give;
                 // it runs there before the request's completion.

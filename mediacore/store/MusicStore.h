@@ -7,8 +7,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <list>
+#include <mutex>
+#include <string>
 
 struct AppContext;
+struct LMURLCacheEntry;
 class QVURLBagVerifier;
 
 // The store-front change the store client broadcasts.
@@ -54,9 +58,21 @@ public:
     explicit MusicStore(AppContext* context);
     ~MusicStore();
 
+    // The memory cache of store responses, filed by URL. A copy of the entry (retained) while it
+    // is fresh and was made under the store session the box has now, else null.
+    LMURLCacheEntry* copyCachedResponse(const std::string& url);
+    // Keeps a response that allows it (a 200 with a maximum age above 0, no "Vary" that would
+    // make its body depend on the request), dropping the oldest entries beyond the cost limit.
+    void cacheResponse(LMURLCacheEntry* entry);
+    void removeAllCachedResponses();
+    static constexpr uint32_t kResponseCacheCostLimit = 2 * 1024 * 1024;
+
 private:
     AppContext* _context;
     LMMessageSenderRecord _broadcaster;
+    std::mutex _cacheMutex;
+    std::list<LMURLCacheEntry*> _cache;  // oldest first
+    uint64_t _cacheCost = 0;
 };
 
 // Creates the process-wide store client once (a second call returns it); null on failure.

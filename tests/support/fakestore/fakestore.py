@@ -156,10 +156,12 @@ class Handler(BaseHTTPRequestHandler):
             with open(path("requests.log"), "a") as f:
                 f.write(json.dumps(entry) + "\n")
 
-    def answer(self, value, status=200, content_type="application/x-plist"):
+    def answer(self, value, status=200, content_type="application/x-plist", headers=None):
         data = value if isinstance(value, bytes) else plistlib.dumps(value)
         self.send_response(status)
         self.send_header("Content-Type", content_type)
+        for name, text in (headers or {}).items():
+            self.send_header(name, text)
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
         self.wfile.write(data)
@@ -267,6 +269,14 @@ class Handler(BaseHTTPRequestHandler):
             if site.get("padding"):
                 bag["padding"] = "x" * int(site["padding"])
             return self.answer(bag, status=site.get("status", 200))
+        if route == "/cacheable":
+            # Counts its answers; query "cache" is the Cache-Control, "vary" the Vary it sends.
+            with STATE_LOCK:
+                STATE["cacheable"] = STATE.get("cacheable", 0) + 1
+                number = STATE["cacheable"]
+            headers = {name.capitalize(): query[name] for name in ("cache", "vary") if name in query}
+            headers = {"Cache-Control" if k == "Cache" else k: v for k, v in headers.items()}
+            return self.answer({"answer": number}, headers=headers)
         if route == "/echo":
             return self.answer({"headers": dict(self.headers.items()), "path": self.path})
         if route == "/dialog":
