@@ -148,7 +148,7 @@ void KRXScreenSaverControl::controlWasDeactivated() {
 }
 
 void KRXScreenSaverControl::layoutSubcontrols() {
-    pf::Rect frame(pf::Point(0, 0), bounds().size);
+    pf::Rect frame(pf::Point{0, 0}, bounds().size);
     for (const auto& child : subviews()) child->setFrame(frame);
 }
 

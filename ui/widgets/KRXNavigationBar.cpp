@@ -65,7 +65,7 @@ KRXNavigationBar::KRXNavigationBar(uint32_t style)
     }
     _glow->setActions(pf::Value::dictionary(
         {{"position", pf::Value(slide("position"))}, {"bounds", pf::Value(slide("bounds"))}}));
-    _glow->setAnchorPoint(style == 0 ? pf::Point(0.5, 0.57) : pf::Point(0.5, 0.5));
+    _glow->setAnchorPoint(style == 0 ? pf::Point{0.5, 0.57} : pf::Point{0.5, 0.5});
     addSubview(_glow);
     _panel->setPanelMode(GXPanelModeHorizontalFlow);
     _panel->setActions(pf::Value::dictionary({{"position", pf::Value(slide("position"))}}));
