@@ -1,5 +1,7 @@
 #include "mediacore/library/LMTrack.h"
 
+#include "mediacore/runtime/LMStrCompare.h"
+
 #include "mediacore/library/AppContext.h"
 #include "mediacore/library/LMAlbumIndex.h"
 #include "mediacore/library/LMContext.h"
@@ -932,13 +934,7 @@ namespace {
 bool isVariousArtistsText(const UniChar* characters, int32_t length) {
     int32_t variousLength = 0;
     const UniChar* various = LMVariousArtistsText(&variousLength);
-    if (length != variousLength) return false;
-    for (int32_t i = 0; i < length; ++i) {
-        UniChar c = characters[i] >= 'A' && characters[i] <= 'Z' ? UniChar(characters[i] + 32) : characters[i];
-        UniChar v = various[i] >= 'A' && various[i] <= 'Z' ? UniChar(various[i] + 32) : various[i];
-        if (c != v) return false;
-    }
-    return true;
+    return LMUniEqual(characters, length, various, variousLength, kLMCompareFlagCaseInsensitive);
 }
 
 template <typename Get>

@@ -26,7 +26,7 @@ std::string keyOfFields(const pf::Value& fields) {
     return id ? "id:" + std::to_string(id) : "hash:" + fields["stationHash"].stringValue();
 }
 
-// Dates travel in property lists; JSON fixtures give them as seconds since the reference date.
+// A station as the model keeps it: the service's track list stays with the service.
 pf::Value withoutTracks(pf::Value fields) {
     fields.removeObjectForKey("tracks");
     return fields;

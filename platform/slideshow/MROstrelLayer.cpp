@@ -19,9 +19,6 @@
 #include "platform/slideshow/SlideshowEffectContainer.h"
 
 #include <cairo.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -268,8 +265,9 @@ void MROstrelLayer::author(size_t pathIndex, std::optional<double> start) {
         container->setStartTime(*start);
     } else if (!list.empty()) {
         const auto& previous = *list.back();
+        // One transition before the previous one ends, but never in the past while it still plays.
         container->setStartTime(std::max(previous.startTime() + (previous.duration() - 1) * timeScale(),
-                                          list.size() == 0 ? 0.0 : std::min(time(), previous.startTime() + previous.duration() * timeScale())));
+                                         std::min(time(), endOf(previous))));
     }
     pf::Weak<MROstrelLayer> weakThis(this);
     pf::Weak<pf::SlideshowEffectContainer> weakContainer(container.get());
@@ -364,7 +362,6 @@ void MROstrelLayer::requestPicture(const pf::Ref<pf::SlideshowEffectContainer>& 
     pf::Weak<pf::SlideshowEffectContainer> weakContainer(container.get());
     std::string key = container->path();
     pf::Size size = pixelSize();
-    bool cachePaths = document->documentAttributeForKey(kSXDocumentCacheAbsolutePaths).boolValue();
     double oversize = SXStyleManager::sharedManager()->lookForStyleID(container->styleID()) == SlideshowLook::KenBurns ? 1.25 : 1;
     loaderQueue()->async([=] {
         pf::Ref<pf::Image> picture;
@@ -378,7 +375,6 @@ void MROstrelLayer::requestPicture(const pf::Ref<pf::SlideshowEffectContainer>& 
             return true;
         });
         if (!asked) return;
-        (void)cachePaths;  // the second path question is the one the picture is read from
         if (!picture) {
             auto bytes = readPictureFile(path);
             auto source = bytes ? pf::ImageSource::imageSourceWithData(std::move(*bytes)) : nullptr;
