@@ -182,28 +182,66 @@ pf::Ref<GXImageManager> makeShared(const char* folder, bool purgeOnLoad, uint64_
 
 }  // namespace
 
+namespace {
+
+// The shared managers live for the process; tests that each make a box root of their own start
+// them afresh so their caches lie in that root.
+struct SharedManagers {
+    std::mutex mutex;
+    pf::Ref<GXImageManager> general;
+    pf::Ref<GXImageManager> screenSaver;
+    pf::Ref<GXImageManager> trickPlay;
+};
+
+SharedManagers& sharedManagers() {
+    static auto* managers = new SharedManagers;
+    return *managers;
+}
+
+}  // namespace
+
 pf::Ref<GXImageManager> GXImageManager::generalPurposeManager() {
-    static pf::Ref<GXImageManager> manager = [] {
+    SharedManagers& shared = sharedManagers();
+    std::lock_guard lock(shared.mutex);
+    if (!shared.general) {
         pf::Ref<GXImageManager> general = makeShared("Images", true, 100, 100);
         pf::Ref<pf::NotificationCenter> center = pf::NotificationCenter::defaultCenter();
         center->addObserverSelectorNameObject(general.get(), &GXImageManager::KRXDataImageAvailable,
                                               kKRXImageRequestProcessedNotification, nullptr);
         center->addObserverSelectorNameObject(general.get(), &GXImageManager::lowMemoryNotification,
                                               GXMemoryPressureNotification, nullptr);
-        return general;
-    }();
-    return manager;
+        shared.general = std::move(general);
+    }
+    return shared.general;
 }
 
 pf::Ref<GXImageManager> GXImageManager::screenSaverManager() {
-    static pf::Ref<GXImageManager> manager = [] {
+    SharedManagers& shared = sharedManagers();
+    std::lock_guard lock(shared.mutex);
+    if (!shared.screenSaver) {
         pf::Ref<GXImageManager> screenSaver = makeShared("ScreenSaverImages", false, 250, 10);
         pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
             screenSaver.get(), &GXImageManager::KRXDataImageAvailable,
             kKRXImageRequestProcessedNotification, nullptr);
-        return screenSaver;
-    }();
-    return manager;
+        shared.screenSaver = std::move(screenSaver);
+    }
+    return shared.screenSaver;
+}
+
+void GXImageManager::_resetSharedManagersForTesting() {
+    pf::Ref<GXImageManager> general, screenSaver, trickPlay;
+    {
+        SharedManagers& shared = sharedManagers();
+        std::lock_guard lock(shared.mutex);
+        general = std::move(shared.general);
+        screenSaver = std::move(shared.screenSaver);
+        trickPlay = std::move(shared.trickPlay);
+    }
+    auto center = pf::NotificationCenter::defaultCenter();
+    for (GXImageManager* old : {general.get(), screenSaver.get(), trickPlay.get()})
+        if (old) center->removeObserver(old);
+    if (general && GXImageManagerInterface::generalPurposeManager() == general.get())
+        GXImageManagerInterface::setShared(generalPurposeManager().get());
 }
 
 void GXImageManager::installSharedInstances() {
@@ -220,8 +258,10 @@ GXImageResizingOptions GXImageManager::defaultResizingImageOptions() {
 }
 
 pf::Ref<GXImageManager> GXImageManager::trickPlayManager() {
-    static pf::Ref<GXImageManager> manager = makeShared("TrickPlay", true, 50, 100);
-    return manager;
+    SharedManagers& shared = sharedManagers();
+    std::lock_guard lock(shared.mutex);
+    if (!shared.trickPlay) shared.trickPlay = makeShared("TrickPlay", true, 50, 100);
+    return shared.trickPlay;
 }
 
 std::string GXImageManager::purgeFolderPath() { return ::cachePath() + "/PurgeImageCaches"; }

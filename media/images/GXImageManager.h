@@ -69,6 +69,8 @@ public:
 
     // Makes the general-purpose manager the one the media model and the URL proxies reach.
     static void installSharedInstances();
+    // Drops the shared managers so the next use makes them under the current box root.
+    static void _resetSharedManagersForTesting();
 
     // Full-screen pictures are read at most 1920 pixels on their larger side.
     static GXImageResizingOptions fullScreenImageResizingOptions();

@@ -111,7 +111,10 @@ class GXImageFetchTest : public ::testing::Test {
 protected:
     // Artwork goes through the store frameworks' operations, which run only once a store is
     // named; none is reached here (the bag's host is never asked: artwork hosts are not it).
-    GXImageFetchTest() { QVStoreConfiguration::setBagURL(pf::URL::URLWithString("https://127.0.0.1:9/bag")); }
+    GXImageFetchTest() {
+        QVStoreConfiguration::setBagURL(pf::URL::URLWithString("https://127.0.0.1:9/bag"));
+        GXImageManager::_resetSharedManagersForTesting();  // their caches go under this root
+    }
     ~GXImageFetchTest() override { QVStoreConfiguration::setBagURL(pf::URL()); }
 
     pf::Ref<GXImageManager> privateManager(const std::string& name) {

@@ -110,6 +110,7 @@ TEST(GXURLImageProxy, FileURLsAreReadOnlyFromTheShellsFoldersAndNeverCached) {
 
 TEST(GXURLImageProxy, AScreenSaverProxySeesOnlyTheScreenSaverCache) {
     vtest::TestRoot root;
+    GXImageManager::_resetSharedManagersForTesting();
     pf::URL url = pf::URL::URLWithString("http://127.0.0.1:9/slide.jpg");
     auto slide = GXURLImageProxy::proxyWithURL(url);
     slide->setUsesScreenSaverImageManager(true);

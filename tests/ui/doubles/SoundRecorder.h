@@ -23,6 +23,7 @@ public:
             _played.push_back(id);
             _changed.notify_all();
         });
+        settle();
     }
     ~SoundRecorder() { pf::AudioServices::setPlaybackObserver(nullptr); }
 
@@ -38,6 +39,19 @@ public:
     }
 
 private:
+    // Sounds an earlier test started may still be finishing on the audio thread; they are not
+    // this recorder's. The null sink ends a sound within milliseconds, so a short quiet spell
+    // means the earlier ones are through.
+    void settle() {
+        std::unique_lock lock(_mutex);
+        for (int spell = 0; spell < 40; ++spell) {
+            size_t before = _played.size();
+            _changed.wait_for(lock, std::chrono::milliseconds(50));
+            if (_played.size() == before) break;
+        }
+        _played.clear();
+    }
+
     ResourceBundleFixture _bundle;
     std::mutex _mutex;
     std::condition_variable _changed;

@@ -29,9 +29,13 @@ std::string sizeOf(const PFDisplayMode* mode) {
 
 class GXDisplayManagerTest : public testing::Test {
 protected:
-    void SetUp() override { clock = pf::ManualClock::install(); }
+    void SetUp() override {
+        clock = pf::ManualClock::install();
+        // The shared display manager of the process watches this one; later screens must find it.
+        previousMain = PFDisplay::mainDisplay();
+    }
     void TearDown() override {
-        PFDisplay::setMainDisplay(nullptr);
+        PFDisplay::setMainDisplay(previousMain);
         pf::Clock::setCurrent(nullptr);
     }
 
@@ -60,6 +64,7 @@ protected:
     }
 
     vtest::TestRoot root;
+    pf::Ref<PFDisplay> previousMain;
     std::shared_ptr<pf::ManualClock> clock;
     LogRecorder log{kGXDisplayLogComponent};
 };
