@@ -212,6 +212,11 @@ TEST_F(CryptoSigner, X509DeviceSendsItsCertificateAndSignsWithItsKey) {
               "Verified OK\n");
     vaztest::ReplyStream reply("https://zado.example/", {});
     EXPECT_FALSE(signer->verify("", reply)) << "no CA file of the library's own";
+    ASSERT_EQ(http::HttpLib::init(vaztest::HttpTestCA::shared().rootFile()), DZErr_OK);
+    EXPECT_TRUE(signer->verify("", reply));
+    vaztest::ReplyStream plainReply("http://zado.example/", {});
+    EXPECT_FALSE(signer->verify("", plainReply));
+    http::HttpLib::cleanup();
 
     device().setAuthenticationTypeForTesting(5);
     Signed ticket = sign(*RodoCryptoFactory::cryptContext(2, {}, {}, {}).second, "<register/>");
