@@ -390,7 +390,7 @@ BENCHMARK(BM_HttpStreamReaderSmallRanges)->Iterations(5)->Unit(benchmark::kMilli
 
 // One exchange's protection: a context from the ticket and keys, the request payload encrypted,
 // the request signed, the reply verified and its payload decrypted; against the bare EVP calls
-// on the same bytes (AES-128-CBC both ways, HMAC-SHA-256 twice).
+// on the same bytes (AES-128-CBC both ways, the payload's Base64 both ways, HMAC-SHA-256 twice).
 static void BM_ExchangeProtection(benchmark::State& state) {
     (void)duzuraz::crypto::OpenSSLLib::init(std::vector<uint8_t>(64, 0x2A));
     rodo::RODOLib::init();
@@ -431,12 +431,18 @@ static void BM_ExchangeProtection(benchmark::State& state) {
             unsigned char iv[16];
             RAND_bytes(iv, sizeof iv);
             const std::vector<uint8_t> ciphertext = bareCipher(true, iv, payload);
+            // The payload travels as Base64 text whichever library protects it.
+            std::vector<uint8_t> text(4 * ((ciphertext.size() + 2) / 3) + 1);
+            const int textLength = EVP_EncodeBlock(text.data(), ciphertext.data(), static_cast<int>(ciphertext.size()));
             unsigned char mac[EVP_MAX_MD_SIZE];
             unsigned int length = 0;
             for (int i = 0; i < 2; ++i)
                 ::HMAC(EVP_sha256(), hmacKey.data(), static_cast<int>(hmacKey.size()),
                        reinterpret_cast<const unsigned char*>(body.data()), body.size(), mac, &length);
-            benchmark::DoNotOptimize(bareCipher(false, iv, ciphertext));
+            std::vector<uint8_t> decoded(text.size());
+            const int decodedLength = EVP_DecodeBlock(decoded.data(), text.data(), textLength);
+            decoded.resize(static_cast<size_t>(decodedLength) - (ciphertext.size() % 3 ? 3 - ciphertext.size() % 3 : 0));
+            benchmark::DoNotOptimize(bareCipher(false, iv, decoded));
         },
         2.0);
     rodo::RODOLib::cleanup();
