@@ -4,6 +4,9 @@
 #include "vaz/vurozu-core/src/Archiving/IRecord.h"
 #include "vaz/vurozu-core/src/Base/Base64.h"
 #include "vaz/vurozu-core/src/Base/StringFormatter.h"
+#include "vaz/vurozu-core/src/RODO/OpenSSLLib.h"
+#include "vaz/vurozu-core/src/RODO/RODOLib.h"
+#include "vaz/vurozu-core/src/RODO/RodoContext.h"
 #include "vaz/vurozu-core/src/Utilities/StringCompressor.h"
 #include "vaz/vurozu-core/src/XML/SimpleXmlEncoder.h"
 #include "vaz/vurozu-partners/src/HttpClient/CertCache.h"
@@ -16,6 +19,7 @@
 
 #include "bench/Compare.h"
 #include "tests/support/LoopbackHTTPServer.h"
+#include "tests/vaz/support/ReplyStream.h"
 
 #include <curl/curl.h>
 
@@ -24,6 +28,8 @@
 #include <memory>
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -381,3 +387,64 @@ static void BM_HttpStreamReaderSmallRanges(benchmark::State& state) {
         2.0);
 }
 BENCHMARK(BM_HttpStreamReaderSmallRanges)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// One exchange's protection: a context from the ticket and keys, the request payload encrypted,
+// the request signed, the reply verified and its payload decrypted; against the bare EVP calls
+// on the same bytes (AES-128-CBC both ways, the payload's Base64 both ways, HMAC-SHA-256 twice).
+static void BM_ExchangeProtection(benchmark::State& state) {
+    (void)duzuraz::crypto::OpenSSLLib::init(std::vector<uint8_t>(64, 0x2A));
+    rodo::RODOLib::init();
+    const std::vector<uint8_t> ticket(200, 'T'), key(16, 0x11), hmacKey(32, 0x22);
+    const std::vector<uint8_t> payload(4096, 0x5C);
+    const std::string body(4096, 'x');
+    const std::string replyHmac = [&] {
+        unsigned char mac[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        ::HMAC(EVP_sha256(), hmacKey.data(), static_cast<int>(hmacKey.size()),
+               reinterpret_cast<const unsigned char*>(body.data()), body.size(), mac, &length);
+        return duzuraz::DURAdiroz::Base64::encode(std::string(reinterpret_cast<char*>(mac), length));
+    }();
+    vaztest::ReplyStream reply("https://127.0.0.1/zado", {{"X-HMAC", {replyHmac}}});
+
+    auto bareCipher = [&](bool encrypt, const unsigned char* iv, const std::vector<uint8_t>& in) {
+        std::vector<uint8_t> out(in.size() + 16);
+        int length = 0, last = 0;
+        EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+        EVP_CipherInit_ex(context, EVP_aes_128_cbc(), nullptr, key.data(), iv, encrypt ? 1 : 0);
+        EVP_CipherUpdate(context, out.data(), &length, in.data(), static_cast<int>(in.size()));
+        EVP_CipherFinal_ex(context, out.data() + length, &last);
+        EVP_CIPHER_CTX_free(context);
+        out.resize(static_cast<size_t>(length + last));
+        return out;
+    };
+    vbench::compareRounds(
+        state,
+        [&] {
+            rodo::RodoContext context(ticket, key, hmacKey);
+            const std::vector<uint8_t> text = context.encrypt(payload);
+            duzuraz::http::IHttpStream::Request request;
+            benchmark::DoNotOptimize(context.sign(body, request));
+            benchmark::DoNotOptimize(context.verify(body, reply));
+            benchmark::DoNotOptimize(context.decrypt(text));
+        },
+        [&] {
+            unsigned char iv[16];
+            RAND_bytes(iv, sizeof iv);
+            const std::vector<uint8_t> ciphertext = bareCipher(true, iv, payload);
+            // The payload travels as Base64 text whichever library protects it.
+            std::vector<uint8_t> text(4 * ((ciphertext.size() + 2) / 3) + 1);
+            const int textLength = EVP_EncodeBlock(text.data(), ciphertext.data(), static_cast<int>(ciphertext.size()));
+            unsigned char mac[EVP_MAX_MD_SIZE];
+            unsigned int length = 0;
+            for (int i = 0; i < 2; ++i)
+                ::HMAC(EVP_sha256(), hmacKey.data(), static_cast<int>(hmacKey.size()),
+                       reinterpret_cast<const unsigned char*>(body.data()), body.size(), mac, &length);
+            std::vector<uint8_t> decoded(text.size());
+            const int decodedLength = EVP_DecodeBlock(decoded.data(), text.data(), textLength);
+            decoded.resize(static_cast<size_t>(decodedLength) - (ciphertext.size() % 3 ? 3 - ciphertext.size() % 3 : 0));
+            benchmark::DoNotOptimize(bareCipher(false, iv, decoded));
+        },
+        2.0);
+    rodo::RODOLib::cleanup();
+}
+BENCHMARK(BM_ExchangeProtection)->Iterations(2000);

@@ -1,5 +1,7 @@
 #include "vaz/vurozu-device/velorn/FileSystem.h"
 
+#include "vaz/vurozu-device/velorn/DeviceCredentials.h"
+
 #include "platform/base/Error.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/prefs/Keychain.h"
@@ -67,6 +69,8 @@ std::string describe(const pf::Ref<pf::Error>& error) {
 }  // namespace
 
 FileSystem::FileSystem(const std::string& esn, const std::string& systemDataPath) : mEsn(esn) {
+    // This device carries no credentials of its own (see DeviceCredentials).
+    DeviceCredentials::clear();
     const char* dataDir = std::getenv("NF_DATA_DIR");
     // Paths that would climb out of the box root come back empty, and nothing is written then.
     mDataDirectory = pf::boxPath(dataDir && *dataDir ? dataDir : "data");

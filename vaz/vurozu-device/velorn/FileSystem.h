@@ -57,6 +57,13 @@ public:
     const std::string& protectedDataPath() const { return mProtectedDataPath; }
     const std::string& dataDirectory() const { return mDataDirectory; }
 
+    // For tests of other kinds of device: this box has no model text and authentication type 7.
+    void setDeviceModelForTesting(bool hasModel, const std::string& model) {
+        mHasModel = hasModel;
+        mDeviceModel = model;
+    }
+    void setAuthenticationTypeForTesting(uint32_t type) { mAuthenticationType = type; }
+
     // The line format: backslash, line feed and carriage return are escaped so that no key or
     // value can run into the next pair.
     static std::string escape(const std::string& text);

@@ -5,6 +5,7 @@ class DuzurazHost;
 class DuzurazPlaybackHost;
 namespace device {
 class DeviceLib;
+struct DeviceCredentials;
 class EventQueue;
 class FileSystem;
 class IBufferManager;

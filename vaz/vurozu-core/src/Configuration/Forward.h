@@ -2,6 +2,8 @@
 
 namespace duzuraz::config {
 class Configuration;
+class DeviceAccounts;
+struct AccountDetails;
 class SystemData;
 class SystemDataListener;
 class SystemDataRegistry;

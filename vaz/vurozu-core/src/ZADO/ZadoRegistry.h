@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+
+namespace duzuraz::zado {
+
+class ZadoAuthorizationManager;
+class ZadoPlaydataPersistor;
+
+// Holds the control protocol's process-wide objects; an empty pointer clears a slot.
+class ZadoRegistry {
+public:
+    static void setAuthorizationManager(std::shared_ptr<ZadoAuthorizationManager> manager);
+    static std::shared_ptr<ZadoAuthorizationManager> getAuthorizationManager();
+    static void setPlaydataPersistor(std::shared_ptr<ZadoPlaydataPersistor> persistor);
+    static std::shared_ptr<ZadoPlaydataPersistor> getPlaydataPersistor();
+};
+
+}  // namespace duzuraz::zado
