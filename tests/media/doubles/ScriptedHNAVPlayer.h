@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@ public:
     bool useSeekTime = false, useTrickPlayPlayerTime = false, useDateForChapterSeeking = false;
     double nextChapterMark = 0, previousChapterMark = 0;
     std::optional<pf::Value> timedMetadataOverride;
+    std::function<void()> onAudioFormatsChange;
     int refreshLookaheadCount = 0, updateChaptersCount = 0, audioFormatsChangeCount = 0, disposeCount = 0;
     std::optional<std::string> lookaheadStateAtInitialization;
     // What the engine core got for unskippable ranges: from, to.
@@ -87,6 +90,7 @@ public:
     void refreshLookaheadItem() override { ++refreshLookaheadCount; }
     void _setPlayerItem(pf::Ref<PFPlayerItem> item) override {
         _currentItemRef = std::move(item);
+        _cachedDuration = pf::MediaTime::zero();  // a new item's duration is fetched anew
         _playerItemStatus = _currentItemRef ? _currentItemRef->status() : 0;
     }
     void _disposePlayer() override {
@@ -102,7 +106,10 @@ public:
     double _nextChapterMark() const override { return nextChapterMark; }
     double _previousChapterMark() const override { return previousChapterMark; }
     bool _useDateForChapterSeeking() const override { return useDateForChapterSeeking; }
-    void _audioFormatsDidChange() override { ++audioFormatsChangeCount; }
+    void _audioFormatsDidChange() override {
+        ++audioFormatsChangeCount;
+        if (onAudioFormatsChange) onAudioFormatsChange();
+    }
     void _initializeLookaheadStateMachine(const pf::Ref<GXStateMachine>& machine) override {
         lookaheadStateAtInitialization = machine->currentState();
         GXStateMachine::registerStateMachine(machine);
