@@ -10,7 +10,8 @@ pf::Ref<HNAVChapter> HNAVChapter::chapterWithTimedMetadataGroupAssetID(const pf:
                                                                        const std::optional<std::string>& assetID) {
     if (!group || !assetID) return nullptr;
     const pf::MediaTimeRange& range = group->timeRange();
-    if (!range.isValid()) return nullptr;
+    // An indefinite span would give a chapter without an end: only numbers make one.
+    if (!range.isValid() || !range.start.isNumeric() || !range.duration.isNumeric()) return nullptr;
     double start = range.start.seconds();
     double end = start + range.duration.seconds();
     pf::Ref<HNAVChapter> chapter = makeTimeChapter<HNAVChapter>(assetID, start, end);
