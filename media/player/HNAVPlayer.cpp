@@ -90,7 +90,11 @@ pf::Value rangesValue(const std::vector<pf::MediaTimeRange>& ranges) {
     return array;
 }
 
-bool sameAssetID(const GXMediaAsset& a, const GXMediaAsset& b) { return a.assetID() == b.assetID(); }
+// Assets without an id are never the same asset by id.
+bool sameAssetID(const GXMediaAsset& a, const GXMediaAsset& b) {
+    std::optional<std::string> id = a.assetID();
+    return id && id == b.assetID();
+}
 
 }  // namespace
 

@@ -1,6 +1,9 @@
 #include "media/player/HNAVPlayer.h"
 
 #include "media/engine/GXFPRange.h"
+#include "media/model/GXStreamingMediaAsset.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataProperties.h"
 #include "media/model/GXChapter.h"
 #include "media/player/GXMediaPlayerTypes.h"
 #include "media/player/HNAVPlaylist.h"
@@ -19,6 +22,7 @@
 
 #include "tests/media/doubles/ScriptedHNAVPlayer.h"
 #include "tests/media/doubles/SystemPlayerSupport.h"
+#include "tests/media/doubles/TestMediaObjects.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/media/FakeMediaPipeline.h"
 #include "tests/ui/doubles/LogCapture.h"
@@ -211,6 +215,62 @@ TEST_F(HNAVPlayerTest, CueingIntoAnErrorStateFailsAndStopsLater) {
     EXPECT_TRUE(player->cueMediaWithError(nullptr));
 }
 
+namespace {
+
+// A data-server asset with an id, sent by a wireless sender when `sent`.
+class SentAsset final : public GXStreamingMediaAsset {
+public:
+    SentAsset(std::string id, bool sent) : GXStreamingMediaAsset(pf::make<KRXDataItem>(pf::Ref<KRXDataClient>())), _id(std::move(id)) {
+        mediaItemRef()->setObjectForKey(sent, kKRXDataPropertyGlenvar2Media);
+    }
+    std::optional<std::string> assetID() const override { return _id; }
+
+private:
+    ~SentAsset() override = default;
+    std::string _id;
+};
+
+}  // namespace
+
+TEST_F(HNAVPlayerTest, SettingTheSameSentMediaAgainIsASilentSuccess) {
+    struct Case {
+        bool sent;
+        const char* nextID;
+        int64_t index;
+        bool posts;
+    } cases[] = {{true, "same", 0, false}, {true, "other", 0, true}, {false, "same", 0, true}, {true, "same", 4, true}};
+    for (const auto& c : cases) {
+        holdTracks({pf::make<SentAsset>("same", c.sent)});
+        log.clear();
+        EXPECT_TRUE(player->setMediaAtIndexInTrackList(c.index, {pf::make<SentAsset>(c.nextID, c.sent)}, nullptr));
+        EXPECT_EQ(events().size(), c.posts ? 1u : 0u) << c.sent << c.nextID << c.index;
+    }
+}
+
+TEST_F(HNAVPlayerTest, ACollectionIsKeptUntilATrackListReplacesIt) {
+    auto collection = pf::make<TestCollection>();
+    collection->assets = {songAsset("a"), songAsset("b")};
+    EXPECT_TRUE(player->setMediaAtIndexInCollection(1, collection, nullptr));
+    EXPECT_TRUE(player->engine->called("_setMediaAtIndexInTrackList(1,2)"));
+    EXPECT_EQ(player->collection().get(), collection.get());
+    player->setMediaAsCurrentlyPlayingAppendingTrackList({});
+    EXPECT_EQ(player->collection().get(), collection.get());
+    log.clear();
+    player->setMediaAsCurrentlyPlayingAppendingTrackList({songAsset("c")});
+    EXPECT_FALSE(player->collection());
+    EXPECT_EQ(events(), std::vector<std::string>{E::ReplaceTracklist});
+}
+
+TEST_F(HNAVPlayerTest, AppendingRefreshesTheLookaheadWhenTheCurrentEntryIsStillTheLast) {
+    holdTracks({songAsset("a"), songAsset("b")}, 1);
+    player->appendMediaList({songAsset("c")});
+    EXPECT_EQ(player->refreshLookaheadCount, 0);
+    EXPECT_EQ(player->trackList().size(), 3u);
+    holdTracks({songAsset("a"), songAsset("b")}, 1);
+    player->appendMediaList({});
+    EXPECT_EQ(player->refreshLookaheadCount, 1);
+}
+
 TEST_F(HNAVPlayerTest, InsertingRightAfterTheCurrentEntryRefreshesTheLookahead) {
     holdTracks({songAsset("a"), songAsset("b"), songAsset("c")}, 1);
     player->insertMediaAtIndex(songAsset("x"), 3);
@@ -331,6 +391,36 @@ TEST_F(HNAVPlayerTest, RequestsOutOfRangeOrWithoutPlayableMediaAreRefusedQuietly
         pf::RunLoop::main()->runOnce(0);
         EXPECT_TRUE(activity.received.empty()) << c.request;
     }
+}
+
+TEST_F(HNAVPlayerTest, TheRateIsTheTrickPlayersInItsStatesAndTheQueuePlayersElsewhere) {
+    fakeReadyItem(pf::MediaTime::makeWithSeconds(60));
+    auto trick = pf::make<FakeTrickPlayPlayer>();
+    trick->currentRate = 8;
+    player->_trickPlayPlayerRef = trick;
+    player->_playerRef->setRate(1);
+    EXPECT_TRUE(player->supportsTrickPlay());
+    reach(S::Playing);
+    EXPECT_EQ(player->rate(), 1);
+    for (const char* state : {S::FFW1TrickPlayPlayer, S::Rewind3TrickPlayPlayer}) {
+        reach(state);
+        EXPECT_EQ(player->rate(), 8) << state;
+    }
+    reach(S::FFW1PFPlayer);
+    EXPECT_EQ(player->rate(), 1);
+    player->_trickPlayPlayerRef = nullptr;
+    EXPECT_FALSE(player->supportsTrickPlay());
+}
+
+TEST_F(HNAVPlayerTest, EndTimesReachAReadyItemAndNaNClearsThem) {
+    player->setForwardPlaybackEndTime(30);  // no item yet: only kept
+    auto item = fakeReadyItem(pf::MediaTime::makeWithSeconds(60));
+    player->setForwardPlaybackEndTime(40);
+    EXPECT_EQ(item->forwardPlaybackEndTime(), pf::MediaTime::makeWithPlaybackSeconds(40));
+    player->setReversePlaybackEndTime(5);
+    EXPECT_EQ(item->reversePlaybackEndTime(), pf::MediaTime::makeWithPlaybackSeconds(5));
+    player->setForwardPlaybackEndTime(std::nan(""));
+    EXPECT_FALSE(item->forwardPlaybackEndTime().isValid());
 }
 
 // Times.
