@@ -681,6 +681,15 @@ TEST_F(HNAVPlayerTest, VolumeAndMuteReachTheQueuePlayer) {
     EXPECT_TRUE(player->muted());
     player->setMuted(false);
     EXPECT_FALSE(fake->isMuted());
+
+    // The volume goes to the queue player on every call, the mute only when it changes.
+    pf::Ref<PFQueuePlayer> queue = player->_playerRef;
+    queue->setVolume(0.9f);
+    player->setVolume(0.5f);
+    EXPECT_EQ(queue->volume(), 0.5f);
+    queue->setMuted(true);
+    player->setMuted(false);
+    EXPECT_TRUE(queue->isMuted());
 }
 
 TEST_F(HNAVPlayerTest, AnAssetIsReadyWhenItIsTheCurrentOneAndItsItemCanKeepUp) {
@@ -751,6 +760,8 @@ TEST_F(HNAVPlayerClipTest, AReadyClipGivesItsDurationFrameAndPlaybackInformation
     player->_setPlaylist(HNAVPlaylist::initWithIndexInMediaList(0, {movie}));
     player->handOver(queue, item);
     EXPECT_NEAR(player->duration(), 2, 0.05);
+    player->_cachedPlayerTimeValue = pf::MediaTime::makeWithPlaybackSeconds(3);
+    EXPECT_EQ(player->elapsedTime(), player->duration()) << "a finite item's position stays within it";
 
     player->_cachedPlayerTimeValue = pf::MediaTime::makeWithPlaybackSeconds(1);
     auto frame = pf::dynamicCast<KRXImage>(player->currentVideoFrame());
