@@ -121,6 +121,9 @@ TEST(HNAVPlayerClass, PlaysTheTwentyThreeAudioAndVideoTypesInOrderWithOneInstanc
 }
 
 TEST(HNAVPlayerClass, SpeedLevelsAreReadOnceFromThePreferencesOfAFreshProcess) {
+    // A child started afresh, not forked: the levels may have been read in this process already.
+    std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             vtest::TestRoot root;
@@ -138,6 +141,7 @@ TEST(HNAVPlayerClass, SpeedLevelsAreReadOnceFromThePreferencesOfAFreshProcess) {
             std::exit(HNAVPlayer::fastSpeedLevel3() == 64 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(HNAVPlayerTest, MakeWiresBothMachinesAndReleaseDeregistersThem) {
