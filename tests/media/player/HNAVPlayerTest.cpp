@@ -477,6 +477,31 @@ TEST_F(HNAVPlayerTest, ALiveItemHasNoDurationAndItsPositionIsNotClamped) {
     EXPECT_EQ(player->virtualChapterMark(), 0);
 }
 
+TEST_F(HNAVPlayerTest, ThePlaybackDateFollowsTheTrickPlayerTheSeekOrTheItem) {
+    player->itemStartDate = pf::Date(1000);
+    EXPECT_FALSE(player->playbackDate()) << "no ready item";
+    fakeReadyItem(pf::MediaTime::indefinite());
+    player->_cachedPlayerTimeValue = pf::MediaTime::makeWithPlaybackSeconds(10);
+    player->_timeBeingSeekedToValue = pf::MediaTime::makeWithPlaybackSeconds(20);
+    auto trick = pf::make<FakeTrickPlayPlayer>();  // at 5 s
+    player->_trickPlayPlayerRef = trick;
+    EXPECT_EQ(player->playbackDate(), pf::Date(1010));
+    player->useSeekTime = true;
+    EXPECT_EQ(player->playbackDate(), pf::Date(1020));
+    player->_dateBeingSeekedTo = pf::Date(2000);
+    EXPECT_EQ(player->playbackDate(), pf::Date(2000));
+    player->useTrickPlayPlayerTime = true;
+    EXPECT_EQ(player->playbackDate(), pf::Date(1005));
+}
+
+TEST_F(HNAVPlayerTest, MultipleTrickSpeedsAreForVisualContent) {
+    holdTracks({songAsset("s")});
+    EXPECT_FALSE(player->supportsMultipleTrickSpeeds());
+    EXPECT_FALSE(player->playingVisualContent());
+    holdTracks({movieAsset("m")});
+    EXPECT_TRUE(player->supportsMultipleTrickSpeeds());
+}
+
 TEST_F(HNAVPlayerTest, SettingTheElapsedTimeOrDatePostsAMillisecondTime) {
     reach(S::Playing);
     player->setElapsedTime(12.3456);
