@@ -2,7 +2,10 @@
 // machine with two handlers, and the play list's walk past invalid items and its shuffle against
 // the standard library doing the same work on the same assets. Then the image cache: its start-up
 // scan against a bare lstat walk of the folder, its record lookups beside a writer against a map
-// under one mutex, and reading a cached picture against decoding the file directly.
+// under one mutex, and reading a cached picture against decoding the file directly. Last, the
+// system player's position, duration and buffered range of a ready item against reading the
+// item's own time and loaded ranges.
+#include "media/engine/KRXPlayerMediaTime.h"
 #include "media/images/GXImageManager.h"
 #include "media/model/GXMediaUtilities.h"
 #include "media/player/HNAVPlayerStateMachine.h"
@@ -12,10 +15,13 @@
 
 #include "bench/Compare.h"
 #include "tests/media/doubles/RecordingPlayerOperations.h"
+#include "tests/media/doubles/ScriptedHNAVPlayer.h"
 #include "tests/media/doubles/TestMediaObjects.h"
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/graphics/Image.h"
+#include "platform/media/MediaPipeline.h"
+#include "platform/media/PFURLAsset.h"
 #include "platform/services/KRXImage.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 
@@ -203,5 +209,61 @@ void BM_CachedPosterReadAgainstDecodingTheFile(benchmark::State& state) {
     vbench::compareRounds(state, ours, reference, 1.3);
 }
 BENCHMARK(BM_CachedPosterReadAgainstDecodingTheFile)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// An engine that stands ready at 1.5 s of a minute: the player's reads cost what they cost
+// without a decoder behind them.
+class StillPipeline final : public pf::MediaPipeline {
+public:
+    void detach() override {}
+    void prepare() override {}
+    void setRate(double) override {}
+    pf::MediaTime currentTime() const override { return pf::MediaTime::makeWithSeconds(1.5); }
+    void seekToTime(pf::MediaTime, pf::MediaTime, pf::MediaTime) override {}
+    void setVolume(float) override {}
+    void setMuted(bool) override {}
+
+private:
+    ~StillPipeline() override = default;
+};
+
+constexpr int kTimeReads = 100000;
+
+void BM_SystemPlayerTimesOfAReadyItem(benchmark::State& state) {
+    pf::MediaPipelineClient* client = nullptr;
+    pf::MediaPipeline::setFactory([&](PFPlayerItem*, pf::MediaPipelineClient* c) {
+        client = c;
+        return pf::Ref<pf::MediaPipeline>(pf::make<StillPipeline>());
+    });
+    auto item = PFPlayerItem::playerItemWithAsset(
+        PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/bench.mp4")));
+    auto queue = PFQueuePlayer::queuePlayerWithItems({item});
+    if (!client) {
+        state.SkipWithError("the item made no engine");
+        return;
+    }
+    client->pipelineDidBecomeReady(pf::MediaTime::makeWithSeconds(60), {}, true);
+    auto player = HNAVPlayer::make<ScriptedHNAVPlayer>();
+    player->handOver(queue, item);
+    player->_cachedPlayerTimeValue = item->currentTime();
+    player->_aggregateBufferedRange = KRXLatestTimeRange(item->loadedTimeRanges());
+
+    double sink = 0;
+    auto ours = [&] {
+        for (int i = 0; i < kTimeReads; ++i) sink += player->elapsedTime() + player->duration() + player->bufferedRange().duration;
+    };
+    auto reference = [&] {
+        for (int i = 0; i < kTimeReads; ++i) {
+            const auto& ranges = item->loadedTimeRanges();
+            sink += item->currentTime().seconds() + item->duration().seconds() +
+                    (ranges.empty() ? 0 : ranges.back().duration.seconds());
+        }
+    };
+    vbench::compareRounds(state, ours, reference, 3.0);
+    benchmark::DoNotOptimize(sink);
+    player = nullptr;
+    queue = nullptr;
+    pf::MediaPipeline::setFactory(nullptr);
+}
+BENCHMARK(BM_SystemPlayerTimesOfAReadyItem)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

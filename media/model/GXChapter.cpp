@@ -10,12 +10,11 @@ GXChapter::~GXChapter() = default;
 
 pf::Ref<GXChapter> GXChapter::chapterWithAssetIDStartTimeEndTime(
     const std::optional<std::string>& assetID, double startTime, double endTime) {
-    if (!assetID) return nullptr;
-    pf::Ref<GXChapter> chapter = pf::make<GXChapter>();
-    chapter->setIdentifier(pf::format("%@_%f_%f", *assetID, startTime, endTime));
-    chapter->setStartTime(startTime);
-    chapter->setEndTime(endTime);
-    return chapter;
+    return makeTimeChapter<GXChapter>(assetID, startTime, endTime);
+}
+
+std::string timeChapterIdentifier(const std::string& assetID, double startTime, double endTime) {
+    return pf::format("%@_%f_%f", assetID, startTime, endTime);
 }
 
 pf::Ref<GXChapter> GXChapter::chapterWithAssetIDStartDateEndDate(

@@ -56,6 +56,8 @@ protected:
 
     // Shared by the subclasses' factories.
     template <typename T>
+    static pf::Ref<T> makeTimeChapter(const std::optional<std::string>& assetID, double startTime, double endTime);
+    template <typename T>
     static pf::Ref<T> makeDateChapter(const std::optional<std::string>& assetID,
                                       std::optional<pf::Date> startDate,
                                       std::optional<pf::Date> endDate);
@@ -71,6 +73,7 @@ private:
     pf::IRef<GXImageProxy> _imageProxy;
 };
 
+std::string timeChapterIdentifier(const std::string& assetID, double startTime, double endTime);
 std::string dateChapterIdentifier(const std::string& assetID, const pf::Date& startDate,
                                   const std::optional<pf::Date>& endDate);
 
@@ -83,5 +86,15 @@ pf::Ref<T> GXChapter::makeDateChapter(const std::optional<std::string>& assetID,
     chapter->setIdentifier(dateChapterIdentifier(*assetID, *startDate, endDate));
     chapter->setStartDate(startDate);
     chapter->setEndDate(endDate);
+    return chapter;
+}
+
+template <typename T>
+pf::Ref<T> GXChapter::makeTimeChapter(const std::optional<std::string>& assetID, double startTime, double endTime) {
+    if (!assetID) return nullptr;
+    pf::Ref<T> chapter = pf::make<T>();
+    chapter->setIdentifier(timeChapterIdentifier(*assetID, startTime, endTime));
+    chapter->setStartTime(startTime);
+    chapter->setEndTime(endTime);
     return chapter;
 }

@@ -34,8 +34,8 @@ public:
 
     // Track list.
     virtual bool setMediaAtIndexInTrackList(int64_t index, const AssetList& list, pf::Ref<pf::Error>* error);
-    bool setMediaAtIndexInCollection(int64_t index, const pf::IRef<GXMediaCollection>& collection,
-                                     pf::Ref<pf::Error>* error);
+    virtual bool setMediaAtIndexInCollection(int64_t index, const pf::IRef<GXMediaCollection>& collection,
+                                             pf::Ref<pf::Error>* error);
     virtual void setMediaAsCurrentlyPlayingAppendingTrackList(const AssetList&) {}
     virtual void appendMediaList(const AssetList&) {}
     virtual void appendMediaToSlidingWindow(const pf::Value&) {}

@@ -19,6 +19,8 @@ inline constexpr const char* PFURLErrorKey = "PFErrorFailingURLKey";
 inline constexpr const char* PFPOSIXErrorDomain = "PFPOSIXErrorDomain";
 inline constexpr const char* PFFoundationErrorDomain = "PFFoundationErrorDomain";
 inline constexpr const char* PFURLErrorDomain = "PFURLErrorDomain";
+// Status codes of the media and audio services: -50 is a bad parameter.
+inline constexpr const char* PFOSStatusErrorDomain = "PFOSStatusErrorDomain";
 
 // A failure: domain, integer code and a user-info dictionary.
 class Error final : public Object {

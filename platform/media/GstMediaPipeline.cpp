@@ -36,6 +36,21 @@ MediaPipeline::Factory& factory() {
 
 MediaTime fromClockTime(gint64 ns) { return MediaTime::make(ns, 1000000000); }
 
+// The picture size the `index`th video pad negotiated, when it has.
+void videoSizeOfPad(GstElement* playbin, const char* padSignal, gint index, int* width, int* height) {
+    GstPad* pad = nullptr;
+    g_signal_emit_by_name(playbin, padSignal, index, &pad);
+    if (!pad) return;
+    if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
+        if (const GstStructure* s = gst_caps_get_size(caps) ? gst_caps_get_structure(caps, 0) : nullptr) {
+            gst_structure_get_int(s, "width", width);
+            gst_structure_get_int(s, "height", height);
+        }
+        gst_caps_unref(caps);
+    }
+    gst_object_unref(pad);
+}
+
 gint64 toClockTime(const MediaTime& time) {
     double seconds = time.seconds();
     return seconds <= 0 ? 0 : gint64(seconds * 1e9 + 0.5);
@@ -350,6 +365,7 @@ void GstMediaPipeline::becomeReady() {
             MediaTrackInfo info;
             info.mediaType = kind.type;
             info.enabled = i == current;
+            if (!std::strcmp(kind.type, "vide")) videoSizeOfPad(_playbin, kind.padSignal, i, &info.width, &info.height);
             tracks.push_back(info);
         }
     }

@@ -21,6 +21,7 @@ struct MediaTrackInfo {
     std::string formatSubType;  // a four-character code where one is known ("mp4a", "avc1" …)
     std::string languageCode;
     bool enabled = true;
+    int width = 0, height = 0;  // of a video stream's pictures, 0 when unknown
 };
 
 // What a pipeline tells its item, always on the main thread.

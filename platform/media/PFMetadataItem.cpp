@@ -1,5 +1,6 @@
 #include "platform/media/PFMetadataItem.h"
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/PFAsset.h"
 
@@ -9,10 +10,56 @@ PFMetadataItem::PFMetadataItem(pf::Value key, std::string keySpace, pf::Value va
     : _key(std::move(key)), _keySpace(std::move(keySpace)), _value(std::move(value)) {}
 PFMetadataItem::~PFMetadataItem() = default;
 
+pf::Ref<PFMetadataItem> PFMetadataItem::metadataItemWithKeyKeySpaceValueLoader(pf::Value key, std::string keySpace,
+                                                                              ValueLoader loader) {
+    auto item = pf::make<PFMetadataItem>(std::move(key), std::move(keySpace), pf::Value());
+    item->_loader = std::move(loader);
+    item->_loadStatus = PFKeyValueStatusUnknown;
+    return item;
+}
+
+pf::Value PFMetadataItem::value() const {
+    std::lock_guard lock(_loadMutex);
+    return _value;
+}
+
+std::string PFMetadataItem::stringValue() const {
+    pf::Value v = value();
+    return v.isString() ? v.stringValue() : std::string();
+}
+
+pf::Bytes PFMetadataItem::dataValue() const {
+    pf::Value v = value();
+    return v.isData() ? v.dataValue() : pf::Bytes();
+}
+
 void PFMetadataItem::loadValuesAsynchronouslyForKeysCompletionHandler(const std::vector<std::string>&,
                                                                       std::function<void()> completion) {
-    // The value came with the item; the answer still arrives from the run loop, as loads do.
-    if (completion) pf::RunLoop::performOnMainThread(std::move(completion));
+    std::unique_lock lock(_loadMutex);
+    if (!_loader || _loadStatus == PFKeyValueStatusLoaded || _loadStatus == PFKeyValueStatusFailed) {
+        lock.unlock();
+        // The value came with the item; the answer still arrives from the run loop, as loads do.
+        if (completion) pf::RunLoop::performOnMainThread(std::move(completion));
+        return;
+    }
+    if (completion) _loadCompletions.push_back(std::move(completion));
+    if (_loadStatus == PFKeyValueStatusLoading) return;
+    _loadStatus = PFKeyValueStatusLoading;
+    lock.unlock();
+    pf::Ref<PFMetadataItem> protectedThis(this);  // the load finishes into the item
+    pf::DispatchQueue::global()->async([protectedThis] {
+        pf::Value loaded = protectedThis->_loader();
+        std::vector<std::function<void()>> completions;
+        {
+            std::lock_guard lock(protectedThis->_loadMutex);
+            if (protectedThis->_loadStatus == PFKeyValueStatusLoading) {
+                protectedThis->_value = std::move(loaded);
+                protectedThis->_loadStatus = PFKeyValueStatusLoaded;
+            }
+            completions.swap(protectedThis->_loadCompletions);
+        }
+        for (auto& completion : completions) completion();
+    });
 }
 
 namespace {
@@ -32,18 +79,25 @@ int PFMetadataItem::statusOfValueForKeyError(const std::string& key, pf::Ref<pf:
                                                 "The key \"" + key + "\" cannot be loaded.");
         return PFKeyValueStatusFailed;
     }
-    return PFKeyValueStatusLoaded;
+    std::lock_guard lock(_loadMutex);
+    return _loadStatus;
 }
 
-// Nothing is ever outstanding: the value is read with the item.
-void PFMetadataItem::cancelLoading() {}
+void PFMetadataItem::cancelLoading() {
+    std::lock_guard lock(_loadMutex);
+    // The worker still finishes, but into nothing: the keys stay cancelled until asked again.
+    if (_loadStatus == PFKeyValueStatusLoading) _loadStatus = PFKeyValueStatusCancelled;
+}
 
 pf::Value PFMetadataItem::valueForKey(const std::string& key) const {
-    if (key == "value") return _value;
-    if (key == "stringValue") return _value.isString() ? _value : pf::Value();
-    if (key == "numberValue") return _value.isNumber() ? _value : pf::Value();
-    if (key == "dataValue") return _value.isData() ? _value : pf::Value();
-    if (key == "dateValue") return _value.isDate() ? _value : pf::Value();
+    if (isValueKey(key)) {
+        pf::Value v = value();
+        if (key == "value") return v;
+        if (key == "stringValue") return v.isString() ? v : pf::Value();
+        if (key == "numberValue") return v.isNumber() ? v : pf::Value();
+        if (key == "dataValue") return v.isData() ? v : pf::Value();
+        return v.isDate() ? v : pf::Value();
+    }
     if (key == "key") return _key;
     if (key == "keySpace") return _keySpace;
     if (key == "commonKey") return _commonKey;

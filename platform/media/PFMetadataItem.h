@@ -7,6 +7,7 @@
 #include "platform/media/MediaTime.h"
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ inline constexpr const char* PFMetadataExtraAttributeInfoKey = "info";
 class PFMetadataItem final : public pf::Object, public pf::KeyValueObserving {
 public:
     PFMetadataItem(pf::Value key, std::string keySpace, pf::Value value);
+    // An item whose value is read only when asked for (a large picture, a text kept elsewhere):
+    // the loader runs once on a worker queue at the first load, whose completions then run on
+    // that worker. Until it has, the value keys are unknown (or loading) and read as null.
+    using ValueLoader = std::function<pf::Value()>;
+    static pf::Ref<PFMetadataItem> metadataItemWithKeyKeySpaceValueLoader(pf::Value key, std::string keySpace,
+                                                                         ValueLoader loader);
 
     const pf::Value& key() const { return _key; }
     const std::string& keySpace() const { return _keySpace; }
@@ -39,9 +46,9 @@ public:
     pf::MediaTime time() const { return _time; }
     pf::MediaTime duration() const { return _duration; }
     const pf::Value& extraAttributes() const { return _extraAttributes; }
-    const pf::Value& value() const { return _value; }
-    std::string stringValue() const { return _value.isString() ? _value.stringValue() : std::string(); }
-    pf::Bytes dataValue() const { return _value.isData() ? _value.dataValue() : pf::Bytes(); }
+    pf::Value value() const;
+    std::string stringValue() const;
+    pf::Bytes dataValue() const;
 
     void setCommonKey(std::string key) { _commonKey = std::move(key); }
     void setLocale(std::string locale) { _locale = std::move(locale); }
@@ -50,7 +57,9 @@ public:
     void setExtraAttributes(pf::Value attributes) { _extraAttributes = std::move(attributes); }
 
     // The keys are "value" and its typed readings "stringValue", "numberValue", "dataValue" and
-    // "dateValue" (null when the value is of another type); all come with the item.
+    // "dateValue" (null when the value is of another type); all come with the item unless it was
+    // made with a loader. Cancelling a load under way makes its keys cancelled; the completions
+    // still run once.
     void loadValuesAsynchronouslyForKeysCompletionHandler(const std::vector<std::string>& keys,
                                                           std::function<void()> completion);
     int statusOfValueForKeyError(const std::string& key, pf::Ref<pf::Error>* error = nullptr) const;
@@ -75,6 +84,12 @@ private:
     pf::MediaTime _duration = pf::MediaTime::invalid();
     pf::Value _extraAttributes = pf::Value::dictionary();
     pf::Value _value;
+
+    // Only items made with a loader use these.
+    ValueLoader _loader;
+    mutable std::mutex _loadMutex;
+    int _loadStatus = 2;  // PFKeyValueStatusLoaded
+    std::vector<std::function<void()>> _loadCompletions;
 };
 
 // Timed metadata that belongs together, with the time range it covers.

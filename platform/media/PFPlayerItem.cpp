@@ -203,6 +203,11 @@ void PFPlayerItem::pipelineDidBecomeReady(pf::MediaTime duration, std::vector<pf
             if (n < ofKind.size()) assetTrack = ofKind[n];
         }
         if (!assetTrack) assetTrack = pf::make<PFAssetTrack>(id++, info.mediaType, info.formatSubType, info.languageCode);
+        pf::Size size{double(info.width), double(info.height)};
+        if (size.width > 0 && size.height > 0) {
+            if (assetTrack->naturalSize().width <= 0) assetTrack->setNaturalSize(size);
+            if (info.enabled && info.mediaType == PFMediaTypeVideo && _presentationSize.width <= 0) _presentationSize = size;
+        }
         tracks.push_back(pf::make<PFPlayerItemTrack>(assetTrack, info.enabled));
     }
     _seekable = seekable;
@@ -485,7 +490,10 @@ pf::Ref<PFPlayerItemAccessLog> PFPlayerItem::accessLog() const {
             ++event->numberOfSegmentsDownloaded;
             auto d = facts.segmentDurations.find(t->url.absoluteString());
             if (d != facts.segmentDurations.end()) event->segmentsDownloadedDuration += d->second;
-            if (t->seconds > 0) rates.push_back(double(t->bytes) * 8 / t->seconds);
+            if (t->seconds > 0) {
+                rates.push_back(double(t->bytes) * 8 / t->seconds);
+                event->currentObservedBitrate = rates.back();
+            }
         }
         if (event->serverAddress.empty()) event->serverAddress = lastAddress;
         // Earlier variants were watched for what they delivered; the rest is the current one's.

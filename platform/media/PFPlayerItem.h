@@ -2,6 +2,7 @@
 
 #include "platform/base/Date.h"
 #include "platform/base/Error.h"
+#include "platform/base/Geometry.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 #include "platform/foundation/KeyValueObserving.h"
@@ -79,6 +80,8 @@ public:
     pf::MediaTime currentTime() const;
     const std::vector<pf::Ref<PFPlayerItemTrack>>& tracks() const { return _tracks; }
     bool hasEnabledVideo() const;
+    // The size of the pictures shown, zero until the item is ready or for sound alone.
+    pf::Size presentationSize() const { return _presentationSize; }
     bool hasEnabledAudio() const;
     const std::vector<pf::MediaTimeRange>& loadedTimeRanges() const { return _loadedTimeRanges; }
     const std::vector<pf::MediaTimeRange>& seekableTimeRanges() const { return _seekableTimeRanges; }
@@ -203,6 +206,7 @@ private:
     pf::MediaTime _duration = pf::MediaTime::indefinite();
     mutable pf::MediaTime _lastTime = pf::MediaTime::zero();
     std::vector<pf::Ref<PFPlayerItemTrack>> _tracks;
+    pf::Size _presentationSize;
     std::vector<pf::MediaTimeRange> _loadedTimeRanges;
     std::vector<pf::MediaTimeRange> _seekableTimeRanges;
     bool _likelyToKeepUp = false;

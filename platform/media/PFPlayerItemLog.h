@@ -30,6 +30,8 @@ public:
     double observedMinBitrate = 0;
     double observedBitrateStandardDeviation = 0;
     double indicatedBitrate = 0;
+    // Bits per second of the latest segment alone, what the link gives right now.
+    double currentObservedBitrate = 0;
     int numberOfDroppedVideoFrames = 0;
     double startupTime = 0;
     std::string playbackType;  // "VOD", "LIVE" or "FILE"

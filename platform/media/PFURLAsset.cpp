@@ -154,7 +154,13 @@ Discovery discover(const pf::URL& url) {
                 if (gst_tag_list_get_string(tags, GST_TAG_LANGUAGE_CODE, &code)) language = code;
                 g_free(code);
             }
-            found.tracks.push_back(pf::make<PFAssetTrack>(trackID++, type, subType, language));
+            auto track = pf::make<PFAssetTrack>(trackID++, type, subType, language);
+            if (GST_IS_DISCOVERER_VIDEO_INFO(stream)) {
+                auto* video = GST_DISCOVERER_VIDEO_INFO(stream);
+                track->setNaturalSize({double(gst_discoverer_video_info_get_width(video)),
+                                       double(gst_discoverer_video_info_get_height(video))});
+            }
+            found.tracks.push_back(track);
         }
         gst_discoverer_stream_info_list_free(streams);
         if (const GstToc* toc = gst_discoverer_info_get_toc(info)) collectChapters(gst_toc_get_entries(toc), found.chapters);

@@ -17,6 +17,7 @@
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/SelfSignedTLSServer.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/media/MediaFileServer.h"
 #include "tests/support/media/TestMedia.h"
 #include "tests/support/media/TimedMetadataStream.h"
 
@@ -29,68 +30,6 @@
 #include <sstream>
 
 namespace {
-
-// Serves the files of a folder (the query is ignored), answering byte ranges, and counts the
-// body bytes it sent.
-class MediaFileServer {
-public:
-    explicit MediaFileServer(std::string folder)
-        : _folder(std::move(folder)), _server([this](const vtest::HTTPRequestRecord& r) { return serve(r); }) {}
-
-    std::string url(const std::string& path) const { return _server.url(path); }
-    std::vector<vtest::HTTPRequestRecord> requests() const { return _server.requests(); }
-    uint64_t bytesSent() const { return _bytes.load(); }
-    // Replaces what a path serves (the text of a growing playlist).
-    void setBody(const std::string& path, std::string body) {
-        std::lock_guard lock(_mutex);
-        _bodies[path] = std::move(body);
-    }
-
-private:
-    vtest::HTTPReply serve(const vtest::HTTPRequestRecord& request) {
-        std::string path = request.target.substr(0, request.target.find('?'));
-        std::string body;
-        {
-            std::lock_guard lock(_mutex);
-            auto it = _bodies.find(path);
-            if (it != _bodies.end()) body = it->second;
-        }
-        if (body.empty()) {
-            auto file = pf::readTextFile(_folder + path);
-            if (!file || path.find("..") != std::string::npos) {
-                vtest::HTTPReply missing;
-                missing.status = 404;
-                missing.body = "missing";
-                return missing;
-            }
-            body = *file;
-        }
-        vtest::HTTPReply reply;
-        std::string type = path.ends_with(".m3u8") ? "application/vnd.apple.mpegurl" : "video/mp2t";
-        reply.headers.push_back({"Content-Type", type});
-        if (auto range = request.header("Range")) {
-            unsigned long long from = 0, to = 0;
-            if (std::sscanf(range->c_str(), "bytes=%llu-%llu", &from, &to) == 2 && from <= to && to < body.size()) {
-                reply.status = 206;
-                reply.headers.push_back({"Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(to) +
-                                                              "/" + std::to_string(body.size())});
-                body = body.substr(from, to - from + 1);
-            } else if (std::sscanf(range->c_str(), "bytes=%llu-", &from) == 1 && from < body.size()) {
-                reply.status = 206;
-                body = body.substr(from);
-            }
-        }
-        _bytes += body.size();
-        reply.body = std::move(body);
-        return reply;
-    }
-
-    std::string _folder;
-    std::mutex _mutex;
-    std::map<std::string, std::string> _bodies;
-    std::atomic<uint64_t> _bytes{0};
-    vtest::LoopbackHTTPServer _server;
-};
 
 bool playToEnd(const pf::Ref<PFPlayerItem>& item, double seconds = 90) {
     auto recorder = pf::make<MediaRecorder>();
@@ -123,7 +62,7 @@ TEST_F(StreamingTest, HeadersAndCookiesReachEveryRequestAndTheAccessLogCountsThe
     ASSERT_FALSE(vtest::TestMedia::hls(folder, 3).empty());
     ASSERT_TRUE(pf::writeFileAtomically(folder + "/master.m3u8",
                                         std::string("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000\nmedia.m3u8\n")));
-    MediaFileServer server(folder);
+    vtest::MediaFileServer server(folder);
     pf::HTTPCookieStorage::sharedHTTPCookieStorage()->setCookie(pf::HTTPCookie::cookieWithProperties(pf::Value::dictionary(
         {{pf::PFHTTPCookieName, "session"}, {pf::PFHTTPCookieValue, "abc"}, {pf::PFHTTPCookieDomain, "127.0.0.1"}, {pf::PFHTTPCookiePath, "/"}})));
 
@@ -170,7 +109,7 @@ TEST_F(StreamingTest, NestedURIsInheritTheMastersQueryWhenAskedAndLogsDropIt) {
     ASSERT_FALSE(vtest::TestMedia::hls(folder, 2).empty());
     ASSERT_TRUE(pf::writeFileAtomically(folder + "/master.m3u8",
                                         std::string("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=500000\nmedia.m3u8\n")));
-    MediaFileServer server(folder);
+    vtest::MediaFileServer server(folder);
     auto asset = PFURLAsset::URLAssetWithURLOptions(
         pf::URL::URLWithString(server.url("/master.m3u8?token=s3cret")),
         pf::Value::dictionary({{PFURLAssetInheritURIQueryComponentFromReferencingURIKey, true}}));
@@ -190,7 +129,7 @@ TEST_F(StreamingTest, ALoadThatRunsFarAheadOfPlaybackIsResumedByRangeAndPlaysToI
     auto size = pf::attributesOfItem(clip);
     ASSERT_TRUE(size);
     ASSERT_GT(size->size, 24u * 1024 * 1024) << "the clip must outgrow what a load may buffer";
-    MediaFileServer server(folder);
+    vtest::MediaFileServer server(folder);
     auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/noise.mp4"))));
     ASSERT_TRUE(playToEnd(item)) << (item->error() ? item->error()->description() : "timed out");
     size_t resumed = 0;
@@ -211,7 +150,7 @@ TEST_F(StreamingTest, AServerWhoseCertificateNoStoreTrustsFailsTheItem) {
 }
 
 TEST_F(StreamingTest, APlaylistOverItsSizeLimitFailsTheItem) {
-    MediaFileServer server(folder);
+    vtest::MediaFileServer server(folder);
     server.setBody("/big.m3u8", "#EXTM3U\n" + std::string(4 * 1024 * 1024 + 16, '#'));
     auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/big.m3u8"))));
     EXPECT_FALSE(playToEnd(item, 60));
@@ -307,7 +246,7 @@ std::string absolutePlaylist(const std::string& playlist, const std::string& seg
 TEST_F(StreamingTest, ARegisteredProtocolServesAByteRangePlaylistAndUnknownSchemesGoToTheResourceLoader) {
     std::string playlistPath = vtest::TestMedia::hls(folder, 3, true);
     ASSERT_FALSE(playlistPath.empty());
-    MediaFileServer server(folder);
+    vtest::MediaFileServer server(folder);
     std::string playlist = absolutePlaylist(*pf::readTextFile(playlistPath), server.url("/media.ts"));
 
     PlaylistProtocolClass protocol;
@@ -349,7 +288,7 @@ TEST_F(StreamingTest, ARegisteredProtocolServesAByteRangePlaylistAndUnknownSchem
 
 TEST_F(StreamingTest, AnEventPlaylistHasNoEndItsDatesFromTheProgramDateAndASeekableRangeThatGrows) {
     ASSERT_FALSE(vtest::TestMedia::hls(folder, 10).empty());
-    MediaFileServer server(folder);
+    vtest::MediaFileServer server(folder);
     std::atomic<int> refreshes{0};
     // The playlist gains a segment each time it is fetched, as an event being recorded does.
     auto playlistWith = [](int segments) {
@@ -449,7 +388,7 @@ TEST_F(StreamingTest, ID3TagsInTheSegmentsBecomeTheItemsTimedMetadataWhenPlaybac
     std::string second = vtest::id3Tag(vtest::id3Frame("TIT2", std::string("\0Second", 7)));
     std::string damaged = vtest::id3Tag(vtest::id3Frame("TIT2", std::string("\0Lie", 4)), 9000);
     ASSERT_FALSE(vtest::hlsWithTimedID3(folder, 3, {{0.0, first}, {1.2, damaged}, {1.5, second}}).empty());
-    MediaFileServer server(folder);
+    vtest::MediaFileServer server(folder);
     auto changes = playWatchingTimedMetadata(server.url("/media.m3u8"), 2);
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(titleOf(changes[0].items), "First");
@@ -475,8 +414,8 @@ TEST_F(StreamingTest, TheAccessLogCountsTheVideoFramesLeftOutForLateness) {
     std::string audioFolder = root.path() + "/audio";
     ASSERT_TRUE(pf::createDirectory(audioFolder, true));
     ASSERT_FALSE(vtest::hlsWithTimedID3(audioFolder, 2, {}).empty());
-    MediaFileServer server(folder);
-    MediaFileServer audioServer(audioFolder);
+    vtest::MediaFileServer server(folder);
+    vtest::MediaFileServer audioServer(audioFolder);
 
     struct Case {
         const char* name;
@@ -527,7 +466,7 @@ TEST_F(StreamingTest, AMoveToAnotherVariantStartsAnAccessLogEventOfItsOwnAndChan
     ASSERT_TRUE(pf::writeFileAtomically(folder + "/master.m3u8",
                                         std::string("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nlow.m3u8\n"
                                                     "#EXT-X-STREAM-INF:BANDWIDTH=4000000\nhigh.m3u8\n")));
-    MediaFileServer server(folder);
+    vtest::MediaFileServer server(folder);
     auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(server.url("/master.m3u8"))));
     auto recorder = pf::make<MediaRecorder>();
     recorder->observe(item.get(), "tracks");
@@ -572,7 +511,7 @@ TEST_F(StreamingTest, AMoveToAnotherVariantStartsAnAccessLogEventOfItsOwnAndChan
 TEST_F(StreamingTest, TheTagThatOpensASegmentOfPackedAudioIsTimedAtTheSegmentsStart) {
     auto title = [](const std::string& text) { return vtest::id3Tag(vtest::id3Frame("TIT2", std::string(1, '\0') + text)); };
     ASSERT_FALSE(vtest::hlsPackedAudioWithID3(folder, {title("One"), "", title("Three")}).empty());
-    MediaFileServer server(folder);
+    vtest::MediaFileServer server(folder);
     auto changes = playWatchingTimedMetadata(server.url("/media.m3u8"), 2);
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(titleOf(changes[0].items), "One");

@@ -1,0 +1,237 @@
+#pragma once
+
+#include "media/player/GXMediaPlayer.h"
+#include "media/player/GXPeriodicMetadataRetrieval.h"
+#include "media/player/HNAVPlayerMachineOperations.h"
+#include "media/player/HNTessivarDataRetrieval.h"
+#include "platform/base/Date.h"
+#include "platform/media/MediaTime.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class GXFPRange;
+class GXKeyValueObservingRegistry;
+class GXStateMachine;
+class PFMetadataItem;
+
+inline constexpr const char* kHNAVPlayerLookaheadStateMachineName = "HNAVPlayer Lookahead Item";
+inline constexpr const char* kHNAVPlayerLookaheadIdleState = "Idle state";
+
+// The player of every audio and video media type, over the platform's queue player. Its public
+// operations read the values the engine keeps and post events to the main machine, which does
+// the work; the engine's own operations (declared pure here) come with the engine core.
+//
+// Built in two steps: the constructor sets the fields, make<T>() then hands both machines to the
+// engine to be wired, which calls back into the overrides a constructor cannot yet reach.
+// Main thread.
+class HNAVPlayer : public GXMediaPlayer,
+                   public HNAVPlayerMachineOperations,
+                   public GXPeriodicMetadataRetrieval,
+                   public HNTessivarDataRetrieval {
+public:
+    template <typename T>
+    static pf::Ref<T> make() {
+        pf::Ref<T> player = pf::make<T>();
+        player->_initializeStateMachines();
+        return player;
+    }
+
+    // Class operations.
+    static std::vector<pf::Ref<GXMediaType>> contentTypesOfClass();
+    static bool allowMultiplePlayers() { return false; }
+    static double fastSpeedLevel1();
+    static double fastSpeedLevel2();
+    static double fastSpeedLevel3();
+    static double slowSpeedLevel1();
+    static double slowSpeedLevel2();
+    static double slowSpeedLevel3();
+    std::vector<pf::Ref<GXMediaType>> contentTypes() const override { return contentTypesOfClass(); }
+
+    GXStateMachine* stateMachine() const { return _stateMachine.get(); }
+    GXStateMachine* lookaheadStateMachine() const { return _lookaheadStateMachine.get(); }
+
+    // Track list.
+    bool setMediaAtIndexInCollection(int64_t index, const pf::IRef<GXMediaCollection>& collection,
+                                     pf::Ref<pf::Error>* error) override;
+    bool setMediaAtIndexInTrackList(int64_t index, const AssetList& list, pf::Ref<pf::Error>* error) override;
+    void setMediaAsCurrentlyPlayingAppendingTrackList(const AssetList& list) override;
+    void appendMediaToSlidingWindow(const pf::Value& asset) override;
+    void appendMediaList(const AssetList& list) override;
+    void insertMediaAtIndex(const pf::IRef<GXMediaAsset>& asset, int64_t index) override;
+    void removeMedia(const pf::IRef<GXMediaAsset>& asset) override;
+    void purgeTrackList() override;
+    pf::IRef<GXMediaCollection> collection() const override { return _mediaCollection; }
+    pf::IRef<GXMediaAsset> media() const override;
+    pf::IRef<GXMediaAsset> upNextMedia() const override;
+    AssetList trackList() const override;
+    int64_t mediaIndex() const override;
+    bool cueMediaWithError(pf::Ref<pf::Error>* error) override;
+    // Posts "Next media event"; with `askDelegate` the delegate may veto it as "SkipNext".
+    virtual void _nextMediaAskingDelegate(bool askDelegate);
+
+    // Transport.
+    bool setStateWithError(int32_t state, pf::Ref<pf::Error>* error) override;
+    int32_t playerState() const override { return _externalPlayerState; }
+    double rate() const override;
+    bool supportsTrickPlay() const override { return bool(_trickPlayPlayerRef); }
+    bool supportsMultipleTrickSpeeds() const override { return playingVisualContent(); }
+    uint32_t errorBehavior() const override { return _errorBehavior; }
+    void setErrorBehavior(uint32_t behavior) override { _errorBehavior = behavior; }
+
+    // Times and dates.
+    double duration() const override;
+    double elapsedTime() const override;
+    void setElapsedTime(double seconds) override;
+    void setPlaybackDate(std::optional<pf::Date> date) override;
+    std::optional<pf::Date> playbackDate() const override;
+    void setForwardPlaybackEndTime(double seconds) override;
+    void setReversePlaybackEndTime(double seconds) override;
+    float startPosition() const override { return _startPositionValue; }
+    void setStartPosition(float position) override { _startPositionValue = position; }
+    std::optional<pf::Date> startDate() const override { return _startDate; }
+    void setStartDate(std::optional<pf::Date> date, bool isEstimate) override;
+    void resetToBeginning() override;
+
+    // Chapters.
+    std::vector<pf::Ref<GXChapter>> chapters() const override { return _chapters; }
+    int64_t chapterCount() const override { return int64_t(_chapters.size()); }
+    pf::Ref<GXChapter> chapterAtIndex(int64_t index) const override;
+    bool hasRealChapters() const override { return _hasRealChapters; }
+    bool chapterIsPlayable(int64_t) const override { return true; }
+    int64_t chapterGroupCount() const override;
+    pf::Ref<GXChapterGroup> chapterGroupAtIndex(int64_t index) const override;
+    int64_t chapterGroupIndex() const override { return _chapterGroupIndex; }
+    void setChapterGroupIndex(int64_t index) override;
+    double virtualChapterMark() const override { return _virtualChapterMark; }
+    void setVirtualChapterMark(double seconds) override;
+    int64_t chapterIndexForTime(double seconds) const override;
+    int64_t currentChapterIndex() const override;
+    void setCurrentChapterIndex(int64_t index) override;
+    void nextChapter() override;
+    void previousChapter() override;
+
+    // Buffering.
+    bool supportsBufferedRange() const override { return true; }
+    float bufferingProgress() const override { return -1.0f; }
+    GXTimeRange bufferedRange() const override;
+    bool bufferedRangeIsSubset() const override;
+    bool isAssetReadyToPlay(const pf::IRef<GXMediaAsset>& asset) const override;
+
+    // Volume.
+    bool supportsVolumeControl() const override;
+    bool muted() const override { return _muted; }
+    void setMuted(bool muted) override;
+    void setVolume(float volume) override;
+
+    // Visuals and diagnostics.
+    bool playingVisualContent() const override;
+    pf::Ref<pf::Object> currentVideoFrame() const override;
+    pf::Value playbackInfo() const override;
+
+    // The ready item's timed metadata; null while none is ready.
+    pf::Value timedMetadata() const override;
+
+    // Periodic metadata.
+    void loadPeriodicMetadataOfTypeWithCompletionHandler(GXPeriodicMetadataType type, Completion completion) override;
+    pf::Ref<PFMetadataItem> _firstMetadataItemForKeyInKeySpaceWithAttributeInfoMatchingString(
+        const std::string& key, const std::string& keySpace, const std::optional<std::string>& match) const;
+    // The classes of the values handed back, one per kind.
+    enum class PeriodicValueClass { None, String, URL, Data, Number };
+    static std::optional<std::string> _keyForPeriodicMetadataType(GXPeriodicMetadataType type);
+    static std::optional<std::string> _keySpaceForPeriodicMetadataType(GXPeriodicMetadataType type);
+    static std::optional<std::string> _attributeInfoForPeriodicMetadataType(GXPeriodicMetadataType type);
+    static PeriodicValueClass _valueClassForPeriodicMetadataType(GXPeriodicMetadataType type);
+    static std::string _keyForValueClass(PeriodicValueClass valueClass);
+    static GXPeriodicMetadataValue _valueForPeriodicMetadataTypeWithMetadataItem(GXPeriodicMetadataType type,
+                                                                                const PFMetadataItem& item);
+
+    // The machine's view of the player, kept here.
+    pf::IRef<GXPlayerDelegate> playerDelegate() const override { return GXMediaPlayer::playerDelegate(); }
+    double _startTime() const override { return _startTimeValue; }
+    void _setStartTime(double seconds) override { _startTimeValue = seconds; }
+    pf::MediaTime _cachedPlayerTime() const override { return _cachedPlayerTimeValue; }
+    void _setCachedPlayerTime(const pf::MediaTime& time) override { _cachedPlayerTimeValue = time; }
+    float _startPosition() const override { return _startPositionValue; }
+    void _setStartPosition(float position) override { _startPositionValue = position; }
+    pf::MediaTime _timeBeingSeekedTo() const override { return _timeBeingSeekedToValue; }
+    pf::Ref<HNAVPlaylist> _playlist() const override { return _playlistRef; }
+    void _setPlaylist(pf::Ref<HNAVPlaylist> playlist) override;
+    pf::Ref<PFPlayerItem> _currentItem() const override { return _currentItemRef; }
+    pf::Ref<PFQueuePlayer> _player() const override { return _playerRef; }
+    pf::IRef<HNTrickPlayPlayer> _trickPlayPlayer() const override { return _trickPlayPlayerRef; }
+
+    // The engine core's operations that the public ones call.
+    virtual std::optional<pf::Date> _dateCorrespondingToTime(const pf::MediaTime& time) const = 0;
+    virtual pf::MediaTime _timeCorrespondingToDate(const pf::Date& date) const = 0;
+    virtual std::optional<pf::Date> _playbackDateFromAVPlayer() const = 0;
+    virtual pf::MediaTime _endSeekTimeFromDurationUseBounceBack(double seconds, bool bounceBack) const = 0;
+    virtual double _startOfNextUnskippableRangeInFromTo(const std::vector<pf::Ref<GXFPRange>>& ranges, double from,
+                                                        double to) const = 0;
+    virtual bool _useSeekTime() const = 0;
+    virtual bool _useTrickPlayPlayerTime() const = 0;
+    virtual void refreshLookaheadItem() = 0;
+    virtual void _setPlayerItem(pf::Ref<PFPlayerItem> item) = 0;
+    virtual void _disposePlayer() = 0;
+    virtual void _setChapters(std::vector<pf::Ref<GXChapter>> chapters) = 0;
+    virtual void _updateChapters() = 0;
+    virtual double _nextChapterMark() const = 0;
+    virtual double _previousChapterMark() const = 0;
+    virtual bool _useDateForChapterSeeking() const = 0;
+    virtual void _audioFormatsDidChange() = 0;
+    virtual void _initializeLookaheadStateMachine(const pf::Ref<GXStateMachine>& machine) = 0;
+
+protected:
+    HNAVPlayer();
+    ~HNAVPlayer() override;
+
+    // The fields the engine keeps. Those the machine's interface reads through accessors of
+    // the same name carry a suffix, as a field and an accessor cannot share one.
+    pf::Ref<GXStateMachine> _stateMachine;
+    pf::Ref<GXStateMachine> _lookaheadStateMachine;
+    pf::Ref<PFQueuePlayer> _playerRef;
+    pf::Ref<PFPlayerItem> _currentItemRef;
+    int _playerItemStatus = 0;
+    pf::Ref<HNAVPlaylist> _playlistRef;
+    pf::IRef<GXMediaCollection> _mediaCollection;
+    pf::Ref<GXKeyValueObservingRegistry> _kvoRegistry;
+    pf::IRef<HNTrickPlayPlayer> _trickPlayPlayerRef;
+    mutable pf::MediaTime _cachedDuration;  // fetched on first need
+    pf::MediaTime _cachedPlayerTimeValue;
+    pf::MediaTime _timeBeingSeekedToValue;
+    std::optional<pf::Date> _dateBeingSeekedTo;
+    pf::MediaTime _forwardPlaybackEndTime, _reversePlaybackEndTime;
+    pf::MediaTimeRange _aggregateBufferedRange, _cachedBufferedRange, _lastGoodSeekableRange;
+    double _startTimeValue = 0;
+    float _startPositionValue = 0;
+    std::optional<pf::Date> _startDate;
+    bool _startDateIsEstimate = false;
+    double _virtualChapterMark = 0;
+    std::vector<pf::Ref<GXChapter>> _chapters;
+    mutable int64_t _lastRetrievedChapterIndex = 0;
+    bool _hasRealChapters = false;
+    int64_t _chapterGroupIndex = 0;
+    float _volume = -1;
+    bool _muted = false;
+    int _externalPlayerState = 0;
+    uint32_t _errorBehavior = 0;
+    uint32_t _reasonForPlayerItemChange = 0;
+    int _defaultActionAtItemEnd = 0, _playlistEndAction = 0, _mediaAssetEndAction = 0;
+    int _direction = 0;
+    bool _forceLiveStreaming = false;
+    bool _shouldUseWorkaroundForStalledDownload = false;
+    double _playbackLikelyToKeepUpTime = 0;
+    int _stallCount = 0;
+    mutable double _lastReportedBandwidth = 0, _lastReportedBandwidthMax = 0, _lastReportedBandwidthMean = 0,
+                   _lastReportedBandwidthStdDev = 0;
+
+private:
+    void _initializeStateMachines();
+    void postEvent(const char* event, pf::Value userInfo = {});
+    std::string currentState() const;
+    bool itemIsReady() const { return _currentItemRef && _playerItemStatus == 1; }
+    void postChapterSeek(pf::Value userInfo);
+    pf::Value playbackMetrics() const;
+};

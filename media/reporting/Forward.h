@@ -1,0 +1,5 @@
+#pragma once
+
+class KRXPlaybackProgressMonitor;
+class KRXQualityOfServiceInfo;
+class KRXQualityOfServiceSample;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/base/Object.h"
+#include "platform/base/Value.h"
+
+#include <functional>
+
+class GXMediaAsset;
+class PFPlayerItem;
+
+// What the player asks of the progress monitor attached to a player item. The monitor's own
+// item installs the factory; until then no item has a monitor.
+class KRXPlaybackProgressMonitor : public pf::Object {
+public:
+    using Factory = std::function<pf::Ref<KRXPlaybackProgressMonitor>(
+        PFPlayerItem* item, const pf::IRef<GXMediaAsset>& asset, bool createIfNecessary)>;
+
+    // The monitor of the item; a new one of the asset's kind when there is none and `create`.
+    static pf::Ref<KRXPlaybackProgressMonitor> progressMonitorForPlayerItemAndMediaAssetCreateIfNecessary(
+        PFPlayerItem* item, const pf::IRef<GXMediaAsset>& asset, bool createIfNecessary) {
+        const Factory& make = factory();
+        return make && item ? make(item, asset, createIfNecessary) : nullptr;
+    }
+    // Main thread; empty removes it.
+    static void setFactory(Factory make) { factory() = std::move(make); }
+
+    // The wireless-receiver kinds (QUILS and HLS) keep link figures: "bandwidth",
+    // "peak-bandwidth", "mean-bandwidth", "stddev-bandwidth". Other kinds answer null.
+    virtual pf::Value metrics() const { return {}; }
+
+protected:
+    KRXPlaybackProgressMonitor() = default;
+    ~KRXPlaybackProgressMonitor() override = default;
+
+private:
+    static Factory& factory() {
+        static Factory installed;
+        return installed;
+    }
+};
