@@ -59,6 +59,7 @@ void GXImageLoader::setQueueSize(int32_t size) { _queueSize = std::max(1, size);
 void GXImageLoader::setSegmentCount(int32_t count) { _segmentCount = std::max(1, count); }
 
 void GXImageLoader::setFillStrategy(int32_t strategy) {
+    if (strategy == _fillStrategy) return;
     _fillStrategy = strategy;
     if (strategy != kFillNever) fill();
 }
