@@ -16,6 +16,9 @@ GXMediaParadeControl::GXMediaParadeControl()
     : _mediaParadeLayer(pf::make<GXMediaParadeLayer>()), _provider(pf::make<GXMediaParadeProvider>()) {
     _mediaParadeLayer->setAutoresizingMask(kGXAutoresizingFlexibleWidth | kGXAutoresizingFlexibleHeight);
     addSubview(_mediaParadeLayer);
+    // The path comes close to the eye at its end; what it brings past the control's edges is
+    // not the parade's to draw.
+    setClipsToBounds(true);
     int32_t size = GXMediaParadeLayer::maxImages() + 1;
     _provider->setFillStrategy(GXImageLoader::kFillAfterEachImage);
     _provider->setQueueSize(size);
