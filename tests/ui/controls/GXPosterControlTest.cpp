@@ -12,6 +12,9 @@
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/PFLayer.h"
 #include "platform/graphics/TimingFunction.h"
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXNormalization.h"
 #include "shell/app/GXApplicationInterface.h"
 #include "tests/ui/controls/PosterTestSupport.h"
@@ -29,7 +32,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/uloc.h>
+
 #include <cmath>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -597,4 +603,45 @@ TEST_F(GXPosterControlScreen, DrawingClipsCornersAndFadesTheReflection) {
     EXPECT_GT(level(2), level(12));
     EXPECT_GT(level(12), level(30));
     EXPECT_GT(level(2), 0u);
+}
+
+TEST_F(GXPosterControlScreen, LabelsJoinTheTitleTheBadgesAndAPhotosDate) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::string previous = uloc_getDefault();
+    uloc_setDefault("en_US", &status);
+
+    auto poster = normalPoster(pf::make<TestProxy>());
+    auto picture = solidImage(20, 30);
+    picture->setAccessibilityLabel("Cover");
+    poster->setDefaultImage(picture);
+    EXPECT_EQ(poster->accessibilityLabel(), "Title, Cover");
+    poster->setAccessibilityLabel("Given");
+    EXPECT_EQ(poster->accessibilityLabel(), "Given");
+
+    // The secondary label: the subtitle, then the badges centred, bottom left, bottom right.
+    std::string subtitle = "Sub";
+    poster->setNonAttributedSubtitle(&subtitle);
+    const char* names[] = {"centre", "right", "left"};
+    for (int32_t position = 0; position < 3; ++position) {
+        auto badge = GXTextControl::textControl();
+        badge->setText(names[position]);
+        poster->setBadgeControlAtPositionBadgeInset(badge, position, {0, 0});
+    }
+    EXPECT_EQ(poster->accessibilitySecondaryLabel(), "Sub, centre, left, right");
+
+    // Without a title, a photo item tells its day in the calendar year.
+    auto photo = GXPosterControl::control();
+    auto item = pf::make<KRXDataItem>(pf::make<KRXDataClient>("Photos", 0));
+    struct tm noon {};
+    noon.tm_year = 2012 - 1900;
+    noon.tm_mon = 11;
+    noon.tm_mday = 31;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    double seconds = double(mktime(&noon));
+    item->setValueWithoutTransactionForProperty(
+        pf::Value(pf::Date(seconds - pf::Date::kTimeIntervalBetween1970AndReferenceDate)), kKRXDataPropertyDateCreated);
+    photo->setObject(pf::Value(pf::Ref<pf::Object>(item)));
+    EXPECT_EQ(photo->accessibilityLabel(), "December 31, 2012, mediaTypePhoto");
+    uloc_setDefault(previous.c_str(), &status);
 }
