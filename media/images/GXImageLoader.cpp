@@ -143,6 +143,10 @@ void GXImageLoader::fill() {
 
 void GXImageLoader::startLoad(const pf::IRef<GXImageProxy>& proxy) {
     std::optional<std::string> imageID = proxy->imageIDForImageSize(kLoaderImageSize);
+    // A picture already awaited is not asked for twice.
+    if (imageID && std::any_of(_pending.begin(), _pending.end(),
+                               [&](const PendingLoad& load) { return load.imageID == *imageID; }))
+        return;
     pf::Ref<KRXImage> image = proxy->imageForImageSize(kLoaderImageSize);
     if (!image && imageID)
         if (auto* manager = GXImageManagerInterface::generalPurposeManager()) image = manager->imageNamed(*imageID);
