@@ -281,6 +281,9 @@ void GXPosterControl::setImageProxy(pf::IRef<GXImageProxy> proxy) {
     _imageProxy = std::move(proxy);
     _imageRequested = false;
     _usingDecoratedImage = false;
+    // Nothing of the old artwork may arrive after this: neither its task nor its image id.
+    _cancelImageTask();
+    _setArtworkIdentifier("");
     _clearCurrentImage();
     if (active()) _updateDeferredArtwork();
 }

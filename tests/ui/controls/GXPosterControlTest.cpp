@@ -497,6 +497,22 @@ TEST_F(GXPosterControlScreen, LoadingEdgeCases) {
     ASSERT_NE(switching->image(), nullptr);
     EXPECT_EQ(switching->image()->image()->pixelAt(5, 5), 0xff00ff00u);
 
+    // A change to a picture at hand: the running task never lands its old picture.
+    auto third = proxyWith("third", solidImage(170, 255, 0xff0000ff));
+    switching->setImageProxy(asProxy(proxyWith("fourth", solidImage(400, 600, 0xffff0000))));
+    switching->layoutIfNeeded();
+    ASSERT_NE(switching->imageTask(), nullptr);
+    switching->setImageProxy(asProxy(third));
+    switching->layoutIfNeeded();
+    EXPECT_EQ(switching->imageTask(), nullptr);
+    // Time for the cancelled task to finish on its worker, whose report must change nothing.
+    for (int i = 0; i < 60; ++i) {
+        ui().runUntilIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(switching->image(), nullptr);
+    EXPECT_EQ(switching->image()->image()->pixelAt(5, 5), 0xff0000ffu);
+
     // Memory pressure empties the poster; the next layout loads again without its container.
     auto pressed = normalPoster(proxyWith("pressed", solidImage(170, 255)), {1000, 50, 200, 300});
     show(pressed);
