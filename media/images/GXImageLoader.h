@@ -88,7 +88,8 @@ private:
     bool _randomize = false;
     int32_t _queueSize = 1;
     int32_t _segmentCount = 1;
-    int32_t _fillStrategy = kFillNever;
+    // Read by nextImage on any thread.
+    std::atomic<int32_t> _fillStrategy{kFillNever};
     bool _saveQueueOnFlush = false;
     bool _invalidated = false;
     bool _observing = false;
