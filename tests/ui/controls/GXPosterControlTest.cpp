@@ -26,6 +26,7 @@
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "ui/lists/GXCursorControl.h"
 #include "ui/core/foundation/GXAsyncTask.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/theme/GXTextAttributes.h"
@@ -377,11 +378,15 @@ TEST_F(GXPosterControlScreen, FocusMovesAlongPostersAndShowsTheirTexts) {
         show(poster);
         posters.push_back(poster);
     }
+    auto cursor = pf::make<GXCursorControl>();
+    cursor->setFrame(view->bounds());
+    view->addSubview(cursor);
     view->setFocusedControl(posters[0].get());
     ui().settle();
     ui().clearRecords();
     ui().press(kGXRemoteRightButton);
     ui().runUntilIdle();
+    EXPECT_EQ(cursor->trackedControl(), posters[1].get());
     EXPECT_EQ(ui().focusedControl(), posters[1].get());
     EXPECT_EQ(ui().soundsPlayed(), (std::vector<int32_t>{15}));
     pf::Rect frame = posters[1]->imageControl()->frame();
