@@ -19,6 +19,7 @@
 #include "shell/app/GXApplicationInterface.h"
 #include "tests/ui/controls/PosterTestSupport.h"
 #include "ui/controls/GXAutoScrollingTextControl.h"
+#include "ui/controls/GXFadeMaskLayer.h"
 #include "ui/controls/GXHorizontalSegmentedWidget.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXPosterImageControl.h"
@@ -35,6 +36,7 @@
 
 #include <unicode/uloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <string>
@@ -665,4 +667,33 @@ TEST_F(GXPosterControlScreen, LabelsJoinTheTitleTheBadgesAndAPhotosDate) {
     photo->setObject(pf::Value(pf::Ref<pf::Object>(item)));
     EXPECT_EQ(photo->accessibilityLabel(), "December 31, 2012, mediaTypePhoto");
     uloc_setDefault(previous.c_str(), &status);
+}
+
+TEST_F(GXPosterControlScreen, ShroudShadowsAndPuddleFollowThePicture) {
+    auto poster = normalPoster(proxyWith("decorated", solidImage(170, 255)));
+    poster->setIgnoreLoadAndDisplayOnDemand();
+    poster->setUsesShroud(true);
+    poster->setShadowWidth(KRXNormFromWidth(10, kKRXReferenceResolution720));
+    poster->setShowsPuddleShadow(true);
+    show(poster);
+    ASSERT_NE(poster->imageControl(), nullptr);
+    EXPECT_EQ(poster->shroud()->frame(), (pf::Rect{15, 0, 170, 300}));
+    EXPECT_DOUBLE_EQ(poster->shroud()->layer()->opacity(), 0.0);  // placed, never shown by the poster
+    EXPECT_EQ(poster->leftShadow()->frame(), (pf::Rect{5, 45, 10, 255}));
+    EXPECT_EQ(poster->rightShadow()->frame(), (pf::Rect{185, 45, 10, 255}));
+    // The puddle: 90 px (1080) wider than the picture, its middle on the picture's bottom edge,
+    // just below the picture among the children.
+    ASSERT_NE(poster->puddleShadow(), nullptr);
+    double ph = poster->puddleShadow()->image()->pixelBounds().size.height;
+    EXPECT_EQ(poster->puddleShadow()->frame(), (pf::Rect{-15, std::floor(45 - ph * 0.5), 230, ph}));
+    const auto& children = poster->subviews();
+    auto at = [&](const GXControl* c) {
+        return std::find_if(children.begin(), children.end(), [&](auto& child) { return child.get() == c; }) -
+               children.begin();
+    };
+    EXPECT_EQ(at(poster->puddleShadow()) + 1, at(poster->imageControl()));
+    poster->setShadowWidth(0);
+    EXPECT_EQ(poster->leftShadow(), nullptr);
+    poster->setShowsPuddleShadow(false);
+    EXPECT_EQ(poster->puddleShadow(), nullptr);
 }
