@@ -13,6 +13,7 @@
 #include "ui/core/foundation/GXResolution.h"
 #include "ui/core/foundation/GXStateMachine.h"
 #include "ui/controls/GXButtonControl.h"
+#include "ui/controls/GXPosterControl.h"
 #include "ui/core/window/GXScreen.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <vector>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -138,29 +140,56 @@ private:
     pf::Ref<KRXImage> _image;
 };
 
+// The artwork benchmarks' stage: the harness headless in a temporary box root, the real image
+// cache in it, one screen's view, and a 1408 x 792 picture of noise.
+class ArtworkStage {
+public:
+    ArtworkStage(int width, int height) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ui_bench.XXXXXX").string();
+        root = mkdtemp(pattern.data());
+        setenv("VIMMERA_ROOT", root.c_str(), 1);
+        vimmera::UIHarness::Options options;
+        options.width = width;
+        options.height = height;
+        options.bundlePath = root + "/Vimmera.app";
+        ui = std::make_unique<vimmera::UIHarness>(options);
+        manager = GXImageManager::create(root + "/Images", false, 500, GXImageManager::kNoCountLimit, 1, 5, false);
+        GXImageManagerInterface::setShared(manager.get());
+        std::vector<uint32_t> pixels(size_t(1408) * 792);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xff000000u | uint32_t(i * 2654435761u >> 8);
+        picture = KRXImage::imageWithCGImageRefPreserveAlpha(pf::Image::imageWithPixels(1408, 792, pixels.data()), true);
+        view = GXControl::control();
+        view->setFrame({0, 0, double(width), double(height)});
+        auto screen = pf::make<GXViewController>();
+        screen->setView(view);
+        ui->pushController(screen);
+        ui->runUntilIdle();
+    }
+    ~ArtworkStage() {
+        GXImageManagerInterface::setShared(nullptr);
+        view = nullptr;
+        ui.reset();
+        std::error_code ignored;  // the cache may still be finishing a write
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    std::string root;
+    std::unique_ptr<vimmera::UIHarness> ui;
+    pf::Ref<GXImageManager> manager;
+    pf::Ref<KRXImage> picture;
+    pf::Ref<GXControl> view;
+};
+
 // Fifty 300 x 300 artwork controls fed 1408 x 792 pictures, from the pictures' arrival until all
 // are shown (scaled on the workers, written back to the cache), against scaling the same pictures
 // with the image layer alone: the ratio is the controls' own cost.
 void BM_AsyncImageControlsShowFiftyPictures(benchmark::State& state) {
     constexpr int kControls = 50;
-    std::string pattern = (std::filesystem::temp_directory_path() / "ui_bench.XXXXXX").string();
-    std::string root = mkdtemp(pattern.data());
-    setenv("VIMMERA_ROOT", root.c_str(), 1);
     {
-        vimmera::UIHarness::Options options;
-        options.bundlePath = root + "/Vimmera.app";
-        vimmera::UIHarness ui(options);
-        auto manager = GXImageManager::create(root + "/Images", false, 500, GXImageManager::kNoCountLimit, 1, 5, false);
-        GXImageManagerInterface::setShared(manager.get());
-        std::vector<uint32_t> pixels(size_t(1408) * 792);
-        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xff000000u | uint32_t(i * 2654435761u >> 8);
-        auto picture = KRXImage::imageWithCGImageRefPreserveAlpha(pf::Image::imageWithPixels(1408, 792, pixels.data()), true);
-        auto view = GXControl::control();
-        view->setFrame({0, 0, 1280, 720});
-        auto screen = pf::make<GXViewController>();
-        screen->setView(view);
-        ui.pushController(screen);
-        ui.runUntilIdle();
+        ArtworkStage stage(1280, 720);
+        vimmera::UIHarness& ui = *stage.ui;
+        auto& picture = stage.picture;
+        auto& view = stage.view;
         int round = 0;
         vbench::compareRounds(
             state,
@@ -190,11 +219,69 @@ void BM_AsyncImageControlsShowFiftyPictures(benchmark::State& state) {
             },
             // Each control also writes its scaled picture back to the cache.
             5.0);
-        GXImageManagerInterface::setShared(nullptr);
     }
-    std::error_code ignored;  // the cache may still be finishing a write
-    std::filesystem::remove_all(root, ignored);
 }
 BENCHMARK(BM_AsyncImageControlsShowFiftyPictures)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A 6 x 4 grid of normal posters at 1920 x 1080 fed 1408 x 792 pictures: the time from the
+// pictures' arrival until every poster shows its decorated artwork, the time of a frame of the
+// grid afterwards against the 16.7 ms a frame may take, and the same grid of the same artwork a
+// second time, which finds the decorated copies in the cache (the second over the first is the
+// share the copies leave).
+void BM_PosterGridDecoratesItsArtworkOnce(benchmark::State& state) {
+    constexpr int kPosters = 24;
+    {
+        ArtworkStage stage(1920, 1080);
+        vimmera::UIHarness& ui = *stage.ui;
+        auto& picture = stage.picture;
+        auto& view = stage.view;
+        std::vector<pf::Ref<GXPosterControl>> posters;
+        auto showGrid = [&](const std::string& prefix) {
+            std::string title = "Poster";
+            for (int i = 0; i < kPosters; ++i) {
+                auto proxy = pf::make<PictureProxy>(prefix + std::to_string(i), picture);
+                auto poster = GXPosterControl::posterButtonWithImageProxyTitle(pf::IRef<GXImageProxy>(proxy), &title);
+                (void)poster->setEnableDecoratedImageCache(true);
+                poster->setIgnoreLoadAndDisplayOnDemand();
+                poster->setFrame({40 + double(i % 6) * 310, 20 + double(i / 6) * 265, 290, 250});
+                view->addSubview(poster);
+                posters.push_back(poster);
+            }
+            auto allShown = [&] {
+                for (auto& p : posters)
+                    if (!p->imageControl()) return false;
+                return true;
+            };
+            for (int spins = 0; spins < 200000 && !allShown(); ++spins) {
+                ui.runUntilIdle();
+                view->layoutIfNeeded();
+                std::this_thread::yield();
+            }
+        };
+        auto clearGrid = [&] {
+            for (auto& p : posters) p->removeFromSuperview();
+            posters.clear();
+        };
+        std::vector<double> firsts, seconds, frames;
+        int round = 0;
+        for (auto _ : state) {
+            std::string prefix = "grid-" + std::to_string(round++) + "-";
+            firsts.push_back(vbench::secondsOf([&] { showGrid(prefix); }));
+            clearGrid();
+            seconds.push_back(vbench::secondsOf([&] { showGrid(prefix); }));
+            (void)ui.screenshot();  // the grid's layers drawn once
+            view->setNeedsLayout();
+            frames.push_back(vbench::secondsOf([&] { benchmark::DoNotOptimize(ui.screenshot()); }));
+            clearGrid();
+        }
+        double first = vbench::median(firsts), second = vbench::median(seconds), frame = vbench::median(frames);
+        state.counters["first_grid_ms"] = first * 1000;
+        state.counters["second_grid_ms"] = second * 1000;
+        state.counters["second_over_first"] = first > 0 ? second / first : 0;
+        state.counters["frame_ms"] = frame * 1000;
+        state.counters["frame_over_16.7ms"] = frame / 0.0167;
+    }
+}
+BENCHMARK(BM_PosterGridDecoratesItsArtworkOnce)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

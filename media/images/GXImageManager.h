@@ -119,6 +119,9 @@ public:
     void writeScaledImageNamedWithSize(const pf::Ref<KRXImage>& image, const std::string& imageID,
                                        const pf::Size& size);
     void writeCroppedImageNamed(const pf::Ref<KRXImage>& image, const std::string& imageID) override;
+    void writeImageNamed(const pf::Ref<KRXImage>& image, const std::string& imageID) override {
+        writeImage(image, imageID);
+    }
     pf::Ref<KRXImage> downSampleImageNameScaledToSizeWriteToDisk(const pf::Ref<KRXImage>& image,
                                                                 const std::string& imageID,
                                                                 const pf::Size& size,

@@ -34,6 +34,8 @@ public:
         return nullptr;
     }
     virtual void writeCroppedImageNamed(const pf::Ref<KRXImage>&, const std::string&) {}
+    // Stores the image under the id itself, in the background.
+    virtual void writeImageNamed(const pf::Ref<KRXImage>&, const std::string&) {}
     // The image scaled to fit the size (and stored under the id's scaled key when writing);
     // none where the manager cannot scale.
     virtual pf::Ref<KRXImage> downSampleImageNameScaledToSizeWriteToDisk(const pf::Ref<KRXImage>&,

@@ -4,6 +4,7 @@
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -61,6 +62,11 @@ public:
     // the sides); itself when there are none or the whole picture is uniform.
     pf::Ref<KRXImage> deletterboxedImage() const;
 
+    // Whether drawers may keep this picture's decoded bitmap between draws; the bitmap here is
+    // decoded once and always kept, so the flag only records what the drawers asked for.
+    bool enableCache() const { return _enableCache.load(); }
+    void setEnableCache(bool enable) { _enableCache.store(enable); }
+
     std::string accessibilityLabel() const;
     void setAccessibilityLabel(const std::string& label);
     // An element of its own exactly when it has a label.
@@ -92,4 +98,5 @@ private:
     mutable std::mutex _labelLock;
     std::string _accessibilityLabel;
     pf::EdgeInsets _alignmentRectInsets;
+    std::atomic<bool> _enableCache{false};
 };

@@ -1,0 +1,135 @@
+#include "media/images/GXImageLoader.h"
+
+#include "media/images/GXImageNotifications.h"
+#include "platform/base/Format.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "tests/ui/controls/PosterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using vtest::solidImage;
+using vtest::TestProxy;
+
+// A loader that wants every picture at most 50 pixels wide, made so on a worker.
+class NarrowLoader final : public GXImageLoader {
+public:
+    bool isImageFinalForm(const KRXImage& image) const override { return image.pixelBounds().size.width <= 50; }
+    pf::Ref<KRXImage> finalFormForImage(const pf::Ref<KRXImage>& image) const override {
+        return image->mapImageWithSourceRectToSize(image->pixelBounds(), {50, 50});
+    }
+
+private:
+    ~NarrowLoader() override = default;
+};
+
+// A loader that queues every picture as it comes.
+class AsIsLoader final : public GXImageLoader {
+public:
+    bool isImageFinalForm(const KRXImage&) const override { return true; }
+
+private:
+    ~AsIsLoader() override = default;
+};
+
+class GXImageLoaderScreen : public vtest::PosterScreen {
+protected:
+    std::vector<pf::IRef<GXImageProxy>> proxies(int count, bool atHand = true, int width = 40) {
+        std::vector<pf::IRef<GXImageProxy>> list;
+        for (int i = 0; i < count; ++i) {
+            auto proxy = pf::make<TestProxy>();
+            std::string id = pf::format("loader-%d-%d", i, width);
+            proxy->ids = {{4, id}};
+            if (atHand) proxy->images[id] = solidImage(width, 30);
+            testProxies.push_back(proxy);
+            list.push_back(pf::IRef<GXImageProxy>(proxy));
+        }
+        return list;
+    }
+    size_t asked() const {
+        size_t count = 0;
+        for (auto& proxy : testProxies) count += proxy->imageRequests.size();
+        return count;
+    }
+    std::vector<pf::Ref<TestProxy>> testProxies;
+};
+
+}  // namespace
+
+TEST_F(GXImageLoaderScreen, FillStrategiesDecideWhenTheQueueIsRefilled) {
+    auto loader = pf::make<AsIsLoader>();
+    loader->setQueueSize(2);
+    loader->setSegmentCount(2);
+    loader->setImageProxies(proxies(3));
+    EXPECT_EQ(asked(), 0u);  // strategy 0 loads nothing
+    EXPECT_EQ(loader->nextImage(), nullptr);
+
+    ui().clearRecords();
+    loader->setFillStrategy(GXImageLoader::kFillAfterEachImage);
+    EXPECT_EQ(asked(), 2u);  // up to the queue's size
+    EXPECT_TRUE(loader->queueReady());
+    EXPECT_EQ(ui().notificationCount(GXImageLoaderQueueReadyNotification), 1u);
+    EXPECT_NE(loader->nextImage(), nullptr);
+    ui().runUntilIdle();
+    EXPECT_EQ(asked(), 3u);  // one taken, one loaded in its place
+
+    auto whenEmpty = pf::make<AsIsLoader>();
+    whenEmpty->setQueueSize(2);
+    whenEmpty->setSegmentCount(2);
+    whenEmpty->setImageProxies(proxies(4));
+    size_t before = asked();
+    whenEmpty->setFillStrategy(GXImageLoader::kFillWhenEmpty);
+    EXPECT_EQ(asked(), before + 2);
+    EXPECT_NE(whenEmpty->nextImage(), nullptr);
+    ui().runUntilIdle();
+    EXPECT_EQ(asked(), before + 2);  // one still waits
+    EXPECT_NE(whenEmpty->nextImage(), nullptr);
+    ui().runUntilIdle();
+    EXPECT_EQ(asked(), before + 4);
+
+    // A flush keeps what is loaded only when asked to.
+    whenEmpty->flushQueue();
+    EXPECT_FALSE(whenEmpty->queueReady());
+    whenEmpty->setSaveQueueOnFlush(true);
+    whenEmpty->setFillStrategy(GXImageLoader::kFillAfterEachImage);
+    ASSERT_TRUE(whenEmpty->queueReady());
+    whenEmpty->flushQueue();
+    EXPECT_TRUE(whenEmpty->queueReady());
+}
+
+TEST_F(GXImageLoaderScreen, LateAndOversizedPicturesJoinTheQueueWhenReady) {
+    auto loader = pf::make<NarrowLoader>();
+    loader->setQueueSize(3);
+    loader->setSegmentCount(3);
+    auto late = proxies(1, false);
+    auto wide = proxies(1, true, 200);
+    loader->setImageProxies({late[0], wide[0]});
+    loader->setFillStrategy(GXImageLoader::kFillAfterEachImage);
+    EXPECT_FALSE(loader->queueReady());
+    EXPECT_EQ(loader->pendingLoadCount(), 2u);  // one awaited, one converting
+
+    for (int i = 0; i < 3000 && !loader->queueReady(); ++i) {
+        ui().runUntilIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    pf::Ref<KRXImage> converted;
+    // Taken from another thread, as the parade's readers may.
+    std::thread([&] { converted = loader->nextImage(); }).join();
+    ASSERT_NE(converted, nullptr);
+    EXPECT_EQ(converted->pixelBounds().size.width, 50);
+
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
+        GXImageUpdated, nullptr,
+        pf::Value::dictionary({{GXImageIDKey, "loader-0-40"}, {GXImageKey, pf::Value(pf::Ref<pf::Object>(solidImage(30, 30)))}}));
+    bool arrived = false;
+    while (auto image = loader->nextImage()) arrived = arrived || image->pixelBounds().size.width == 30;
+    EXPECT_TRUE(arrived);
+
+    // Invalidated, it hands out nothing new.
+    loader->invalidate();
+    ui().runUntilIdle();
+    EXPECT_EQ(loader->pendingLoadCount(), 0u);
+}
