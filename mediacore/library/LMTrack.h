@@ -7,8 +7,8 @@
 #include <cstdint>
 
 struct AppContext;
-struct LMAlbumIndex;
-struct LMArtistIndex;
+struct LMAlbum;
+struct LMArtist;
 struct LMDatabase;
 struct LMPlaylistEntry;
 struct LMTrackLocation;
@@ -68,10 +68,10 @@ struct LMTrack {
     LMDatabase* database;
     LMTrack* next;
     LMTrack* previous;
-    LMAlbumIndex* album;
+    LMAlbum* album;
     LMTrack* albumNext;
     LMTrack* albumPrevious;
-    LMArtistIndex* artistGroup;
+    LMArtist* artistGroup;
     LMTrack* groupNext;
     LMTrack* groupPrevious;
     LMTrackLocation* locations;
@@ -178,8 +178,10 @@ enum class LMTrackText {
 };
 
 // Life cycle.
-LMTrack* LMTrackCreate(LMDatabase* database, LMFourCharCode locationKind, LMAlbumIndex* album,
-                       LMArtistIndex* artist, uint32_t dateAdded, uint64_t persistentID);
+// Without an album or artist entry of the caller's, the track waits in the database's album
+// root and catch-all artist entry until it is grouped.
+LMTrack* LMTrackCreate(LMDatabase* database, LMFourCharCode locationKind, LMAlbum* album, LMArtist* artist,
+                       uint32_t dateAdded, uint64_t persistentID);
 void LMTrackLink(LMTrack* track);
 OSStatus LMTrackRequestDelete(LMTrack* track);
 void LMTrackDispose(LMTrack* track);

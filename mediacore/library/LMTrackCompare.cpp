@@ -23,6 +23,16 @@
 namespace {
 
 std::atomic<int64_t> collationOptions{-1};
+std::atomic<int64_t> artistMatchingFlags{-1};
+
+// The first reader's answer stands for the process.
+uint32_t readOnce(std::atomic<int64_t>& cached, uint32_t value) {
+    int64_t known = cached.load(std::memory_order_acquire);
+    if (known >= 0) return uint32_t(known);
+    int64_t expected = -1;
+    if (!cached.compare_exchange_strong(expected, value)) return uint32_t(expected);
+    return value;
+}
 
 constexpr uint32_t kStrictCollation = 29;
 constexpr uint32_t kPlainCollation = 25;
@@ -270,16 +280,19 @@ bool isExtras(LMTrack* track) { return LMTrackGetMediaKind(track, 0) & kExtrasKi
 }  // namespace
 
 uint32_t LMSortCollationOptions(const AppContext* context) {
-    int64_t cached = collationOptions.load(std::memory_order_acquire);
-    if (cached >= 0) return uint32_t(cached);
-    uint32_t options = context && context->stringCollationOption ? kStrictCollation : kPlainCollation;
-    int64_t expected = -1;
-    // The first reader's answer stands for the process.
-    if (!collationOptions.compare_exchange_strong(expected, options)) return uint32_t(expected);
-    return options;
+    if (int64_t known = collationOptions.load(std::memory_order_acquire); known >= 0) return uint32_t(known);
+    return readOnce(collationOptions, context && context->stringCollationOption ? kStrictCollation : kPlainCollation);
 }
 
-void LMSortForgetCollationOptions() { collationOptions.store(-1, std::memory_order_release); }
+uint32_t LMArtistMatchingFlags(const AppContext* context) {
+    if (int64_t known = artistMatchingFlags.load(std::memory_order_acquire); known >= 0) return uint32_t(known);
+    return readOnce(artistMatchingFlags, context && context->artistCollationStrict ? 15u : 11u);
+}
+
+void LMSortForgetCollationOptions() {
+    collationOptions.store(-1, std::memory_order_release);
+    artistMatchingFlags.store(-1, std::memory_order_release);
+}
 
 int LMCompareTextsForSort(const UniChar* a, int64_t aLength, const UniChar* b, int64_t bLength, uint32_t options) {
     if (!a) aLength = 0;
