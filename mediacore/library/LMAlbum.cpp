@@ -239,6 +239,7 @@ int sortNewestFirst(const void* a, const void* b, void*) {
 
 void computeAttributes(LMAlbum* album) {
     if (album->attributesComputed) return;
+    LMIndexWork work;
     LMAlbumSortTracks(album);
     LMTrack* first = album->firstTrack;
     album->compilationAttribute = first && (first->flags & kLMTrackCompilation);
@@ -566,6 +567,7 @@ OSStatus LMAlbumRemoveTrack(LMTrack* track) {
 
 void LMAlbumSortTracks(LMAlbum* album) {
     if (!isUsable(album) || album->kind == kLMAlbumKindRoot || album->sorted) return;
+    LMIndexWork work;
     if (album->trackCount >= 2) {
         std::vector<void*> tracks;
         tracks.reserve(album->trackCount);
@@ -640,6 +642,7 @@ bool LMAlbumIsVariousArtists(LMAlbum* album) {
 OSStatus LMAlbumFindOrCreate(LMDatabase* database, LMTrack* track, bool musicRulesOnly, LMAlbum** out) {
     if (out) *out = nullptr;
     if (!LMDatabaseIsValid(database) || !LMTrackIsValid(track) || !out) return kLMParamErr;
+    LMIndexWork work;
     if (musicRulesOnly) return musicRules(database, track, out);
     const uint32_t kind = mediaKindOf(track);
     LMAlbum* found = nullptr;
@@ -668,6 +671,7 @@ OSStatus LMTrackRegroupAlbum(LMTrack* track) {
     if (!LMTrackIsValid(track)) return kLMParamErr;
     LMDatabase* database = track->database;
     if (database->options & kLMDatabaseOptionNoRefile) return kLMNoErr;
+    LMIndexWork work;
     LMAlbum* old = isUsable(track->album) ? track->album : nullptr;
     if (old) LMAlbumRetain(old);
     bool parked = false;
@@ -695,7 +699,7 @@ OSStatus LMTrackRegroupAlbum(LMTrack* track) {
 }
 
 void LMTrackAlbumFieldsChanged(LMTrack* track, const LMBitSet256* changes) {
-    if (!LMTrackIsValid(track) || !changes || !isUsable(track->album)) return;
+    if (!LMTrackIsValid(track) || !changes || !isUsable(track->album) || LMIndexWork::underway()) return;
     LMDatabase* database = track->database;
     if (LMBitSet256Intersects(changes, LMAlbumGroupingFieldSet()) && !upkeepSuspended(database)) {
         track->album->sortData = 0;
@@ -716,6 +720,7 @@ void LMTrackAlbumFieldsChanged(LMTrack* track, const LMBitSet256* changes) {
 
 void LMDatabaseRegroupAlbums(LMDatabase* database) {
     if (!LMDatabaseIsValid(database) || (database->flags & kLMDatabaseAlbumRegroupOff) || !database->albumRoot) return;
+    LMIndexWork work;
     LMAlbum* root = database->albumRoot;
     LMAlbumRetain(root);
     for (LMAlbum* album = database->firstAlbum; album; album = album->next) album->regroupMark = 0;
@@ -743,6 +748,7 @@ void LMDatabaseRegroupAlbums(LMDatabase* database) {
 int LMAlbumCompare(LMAlbum* a, LMAlbum* b, uint32_t key, uint32_t options) {
     if (!isUsable(a) || !isUsable(b)) return isUsable(b) - isUsable(a);
     if (key == 10000 || a == b) return 0;
+    LMIndexWork work;
     if (const uint32_t* fields = LMSortKeyGetFieldList(key)) {
         for (int i = 0; fields[i]; ++i) {
             int result = sign(compareAlbumField(a, b, fields[i], options));

@@ -108,6 +108,7 @@ int compareInAlbumOrder(const void* a, const void* b, void*) {
 }
 
 void putInOrder(LMArtist* artist) {
+    LMIndexWork work;
     if (artist->trackCount >= 2) {
         std::vector<void*> tracks;
         tracks.reserve(artist->trackCount);
@@ -210,6 +211,7 @@ void LMArtistRelease(LMArtist* artist) {
 OSStatus LMDatabaseFindOrCreateArtist(LMDatabase* database, LMTrack* track, LMArtist* hint, LMArtist** out) {
     if (out) *out = nullptr;
     if (!LMDatabaseIsValid(database) || !LMTrackIsValid(track) || !out) return kLMParamErr;
+    LMIndexWork work;
     uint32_t sortKey = 0;
     const uint32_t key = LMTrackGetGroupingArtistKey(track, nullptr, &sortKey);
     if (!key) return LMArtistCreate(database, 0, 0, 0, 0, nullptr, out);
@@ -276,7 +278,7 @@ OSStatus LMTrackUpdateArtist(LMTrack* track) {
 }
 
 void LMArtistTrackChanged(LMTrack* track, const LMBitSet256* changes) {
-    if (!LMTrackIsValid(track) || !changes) return;
+    if (!LMTrackIsValid(track) || !changes || LMIndexWork::underway()) return;
     LMDatabase* database = track->database;
     if (LMBitSet256Intersects(changes, LMArtistGroupingFieldSet()) && !quiet(database) &&
         !(database->flags & kLMDatabaseArtistIndexFrozen))
@@ -298,6 +300,7 @@ void LMArtistTrackChanged(LMTrack* track, const LMBitSet256* changes) {
 void LMDatabaseGroupArtists(LMDatabase* database) {
     if (!LMDatabaseIsValid(database) || (database->flags & kLMDatabaseArtistIndexFrozen) || !database->catchAllArtist)
         return;
+    LMIndexWork work;
     LMArtist* catchAll = database->catchAllArtist;
     LMArtistRetain(catchAll);
     for (LMArtist* artist = database->firstArtist; artist; artist = artist->next) artist->touched = 0;

@@ -40,3 +40,18 @@ private:
     const uint8_t* bytes_ = nullptr;
     int32_t length_ = 0;
 };
+
+// Marks the indexes' own work. Reading a track while sorting or matching can record a change
+// of it (its media kind is worked out on first use); the indexes ignore such changes while
+// they walk their own lists, and the reading that caused them already saw the new value.
+class LMIndexWork {
+public:
+    LMIndexWork() { ++depth_; }
+    ~LMIndexWork() { --depth_; }
+    LMIndexWork(const LMIndexWork&) = delete;
+    LMIndexWork& operator=(const LMIndexWork&) = delete;
+    static bool underway() { return depth_ > 0; }
+
+private:
+    static inline int depth_ = 0;  // main library context only
+};

@@ -175,10 +175,11 @@ OSStatus replaceText(LMTrack* track, LMTrackText which, const UniChar* ustr, boo
     OSStatus status = LMStringPoolReplaceUStr(poolOf(track, field.pool), ustr, keyOf(track, field));
     if (field.ordinal >= 0) track->sortOrdinals[field.ordinal] = 0;
     if (field.clearsComposite) track->sortOrdinals[6] = 0;
-    // A changed text makes its derived sort text stale; an explicit one stays. A recorded album
-    // name also moves the track to its album, which no other change of it would.
+    // A changed text makes its derived sort text stale; an explicit one stays. A new album or
+    // artist also moves the track to its entry; a quiet change leaves that to the caller's pass.
     if (int slot = sortSlotOf(which); slot >= 0 && status == kLMNoErr) {
         if (record && which == LMTrackText::albumName) LMTrackRefreshSortAlbum(track, 0);
+        else if (record && which == LMTrackText::artist) LMTrackRefreshSortArtist(track, 0);
         else LMTrackDeriveSortText(track, slot);
     }
     if (status != kLMNoErr || !record || !field.changes[0]) return status;
