@@ -104,22 +104,38 @@ void resolve(LMTrack* track, int slot) {
     if (slot < kLMTrackSortSlotCount && track->sortResolved[slot] == kLMSortStateUnset) LMTrackDeriveSortText(track, slot);
 }
 
-// Needs the slot's pools open. The genre has no sort text.
-Text slotText(LMTrack* track, int slot, bool display) {
-    Text text;
-    int32_t length = 0;
-    if (!display && slot < kLMTrackSortSlotCount) {
-        const uint8_t* bytes = nullptr;
-        uint32_t key = track->*kSortKeys[slot];
-        if (key && LMStringPoolGetBytesPtr(pool(track, kSortPools[slot]), key, &bytes, &length) == kLMNoErr && length > 1) {
-            text.p = reinterpret_cast<const UniChar*>(bytes);
-            text.n = length / 2;
-            return text;
-        }
+uint32_t displayKey(const LMTrack* track, int slot) {
+    switch (slot) {
+    case 0: return track->name;
+    case 1: return track->albumName;
+    case 2: return track->artist;
+    case 3: return track->albumArtist;
+    case 4: return track->composer;
+    case 5: return track->showInfo->showName;
+    default: return track->genre;
     }
-    if (LMTrackGetTextChars(track, kSlotTexts[slot], &text.p, &length) == kLMNoErr) text.n = length;
-    else text = {};
+}
+
+Text keyText(LMTrack* track, int poolIndex, uint32_t key) {
+    Text text;
+    const uint8_t* bytes = nullptr;
+    int32_t length = 0;
+    if (key && LMStringPoolPeekBytes(pool(track, poolIndex), key, &bytes, &length) == kLMNoErr) {
+        text.p = reinterpret_cast<const UniChar*>(bytes);
+        text.n = length / 2;
+    }
     return text;
+}
+
+// The sort text when there is one, else the display text; the genre has no sort text. Read
+// without an access: nothing changes a pool while two tracks are compared, and the pointers
+// are used only until then.
+Text slotText(LMTrack* track, int slot, bool display) {
+    if (!display && slot < kLMTrackSortSlotCount) {
+        Text sort = keyText(track, kSortPools[slot], track->*kSortKeys[slot]);
+        if (sort.n > 0) return sort;
+    }
+    return keyText(track, kDisplayPools[slot], displayKey(track, slot));
 }
 
 int fastCompare(Text a, Text b, uint32_t collation) {
@@ -147,9 +163,6 @@ bool fastComparable(LMTrack* track, int slot, int cacheIndex) {
 int compareSlots(AppContext* context, LMTrack* a, LMTrack* b, int slot, bool display, bool fast) {
     resolve(a, slot);
     resolve(b, slot);
-    PoolAccess access;
-    openSlotPools(access, a, slot);
-    if (b->database != a->database) openSlotPools(access, b, slot);
     Text x = slotText(a, slot, display);
     Text y = slotText(b, slot, display);
     if (fast) return fastCompare(x, y, LMSortCollationOptions(context));
@@ -163,9 +176,6 @@ int compareGroupingArtists(AppContext* context, LMTrack* a, LMTrack* b, bool dis
     const bool fast = slotA == 2 && slotB == 2 && LMTrackArtistIsFastComparable(a) && LMTrackArtistIsFastComparable(b);
     resolve(a, slotA);
     resolve(b, slotB);
-    PoolAccess access;
-    openSlotPools(access, a, slotA);
-    openSlotPools(access, b, slotB);
     Text x = slotText(a, slotA, display);
     Text y = slotText(b, slotB, display);
     if (fast) return fastCompare(x, y, LMSortCollationOptions(context));
@@ -275,7 +285,28 @@ int compareTextField(AppContext* context, LMTrack* a, LMTrack* b, const SlotFiel
 
 uint32_t extraInfoWord(const LMTrack* track) { return track->extraInfo->mediaWord; }
 
-bool isExtras(LMTrack* track) { return LMTrackGetMediaKind(track, 0) & kExtrasKind; }
+// LMTrackIsValid, read in place.
+bool inDatabase(const LMTrack* track) { return track->database && track->database->tag == kLMDatabaseTag; }
+
+// LMTrackGetMediaKind of a valid track, without the call once the kind is known.
+uint32_t kindOf(LMTrack* track) {
+    if (!(track->flags & kLMTrackLinked)) return 0;
+    if (uint32_t stored = track->extraInfo->storedMediaKind) return stored;
+    return track->mediaKind ? track->mediaKind : LMTrackGetMediaKind(track, 0);
+}
+
+int ordinalOf(uint32_t field) {
+    switch (field) {
+    case 2: case 78: return 0;
+    case 3: case 79: return 1;
+    case 4: case 80: return 2;
+    case 8: return 3;
+    case 18: case 82: return 4;
+    case 71: case 81: return 5;
+    case 147: case 148: return 6;
+    default: return -1;
+    }
+}
 
 }  // namespace
 
@@ -447,21 +478,34 @@ int LMTrackLocationCompareByField(AppContext* context, LMTrackLocation* a, LMTra
     }
 }
 
+// Sorts of long lists spend their time here: the numbers, the track IDs and the ordinals are read
+// in place, and the rest goes through the field comparison.
 int LMTrackCompareByFields(LMTrack* a, LMTrack* b, const uint32_t* fields, uint32_t options) {
     int result = 0;
     if (nullOrder(a, b, &result)) return result;
     if (!fields) return 0;
-    AppContext* context = LMTrackGetContext(a);
+    // The field comparison finds the context itself when it needs one.
+    AppContext* const context = nullptr;
+    const bool valid = inDatabase(a) && inDatabase(b);
+    const bool ordinals = valid && a->database == b->database && !(options & (kLMCompareDisplayTexts | kLMCompareNoOrdinals));
     for (; *fields; ++fields) {
         const uint32_t field = *fields;
-        if ((field == 24 || field == 11) && LMTrackIsValid(a) && LMTrackIsValid(b)) {
-            const bool x = isExtras(a), y = isExtras(b);
+        if (!valid) {
+            result = LMTrackCompareByField(context, a, b, field, options);
+        } else if (field == 24 || field == 11) {
+            const bool x = kindOf(a) & kExtrasKind, y = kindOf(b) & kExtrasKind;
             if (x != y) return x ? -1 : 1;
             uint32_t p = field == 24 ? a->discNumber : a->trackNumber;
             uint32_t q = field == 24 ? b->discNumber : b->trackNumber;
-            result = x ? order(p, q) : LMCompareUInt32ZerosLast(p, q);
+            result = x ? order(p, q) : zerosLast(p, q);
+        } else if (field == 27 || field == 73) {
+            result = order(a->trackID, b->trackID);
         } else {
-            result = LMTrackCompareByField(context, a, b, field, options);
+            const int ordinal = ordinals ? ordinalOf(field) : -1;
+            if (ordinal >= 0 && a->sortOrdinals[ordinal] && b->sortOrdinals[ordinal])
+                result = order(a->sortOrdinals[ordinal], b->sortOrdinals[ordinal]);
+            else
+                result = LMTrackCompareByField(context, a, b, field, options);
         }
         if (result) return result;
     }
