@@ -137,6 +137,7 @@ struct LibrarySortFixture {
 
     void clearCaches() {
         for (LMTrack* t : tracks) LMTrackClearSortCaches(t);
+        LMTrackForgetCollationForms();
     }
     // Artist and album ordinals: the 1-based dense rank of the sort text, equal texts sharing one.
     void assignOrdinals() {

@@ -15,9 +15,20 @@
 #include "mediacore/runtime/LMString.h"
 #include "mediacore/runtime/LMTextSystem.h"
 
+#include "mediacore/runtime/LMUnicodeRepair.h"
+#include "platform/base/Strings.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -138,6 +149,106 @@ Text slotText(LMTrack* track, int slot, bool display) {
     return keyText(track, kDisplayPools[slot], displayKey(track, slot));
 }
 
+// The full text comparison, with what it works out of each text kept between calls: a sort
+// compares every text with many others, and working out the characters' decomposed and folded
+// forms is most of the cost. The forms are those the runtime's comparison derives: each code
+// point of the repaired text decomposed on its own, then case-folded when the options ask.
+struct CollationForm {
+    uint32_t options = 0;
+    bool empty = false;  // nothing left after the leading marks
+    bool digit = false;  // starts with a decimal digit after them
+    std::vector<uint32_t> codePoints;
+};
+
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+};
+struct TextEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const { return a == b; }
+};
+
+constexpr size_t kCollationFormsKept = 1 << 16;
+
+// The runtime's full comparison reads these options as case folding on decomposed characters and
+// nothing else (its numeric bit asks for decomposition there); other options take the comparison
+// itself.
+bool formsServe(uint32_t collation) {
+    constexpr uint32_t kUnderstood = kLMCompareFlagCaseInsensitive | kLMCompareFlagNoFastPath |
+                                     kLMCompareFlagDiacriticInsensitive | kLMCompareFlagNumeric;
+    return (collation & ~kUnderstood) == 0 && (collation & kLMCompareFlagNumeric);
+}
+
+bool isLeadingMark(UniChar c) {
+    int cls = LMUniCharGetCachedClass(c);
+    return cls == kLMCharClassControl || cls == kLMCharClassWhitespace || cls == kLMCharClassPunctuation;
+}
+
+void buildForm(CollationForm& form, const UniChar* p, int64_t n, uint32_t collation) {
+    form.options = collation;
+    form.codePoints.clear();
+    while (n > 0 && isLeadingMark(*p)) ++p, --n;
+    form.empty = n == 0;
+    form.digit = n > 0 && LMUniCharGetCachedClass(*p) == kLMCharClassDigit;
+    if (form.empty) return;
+    const std::u16string units = pf::utf16FromUTF8(LMUniToUTF8Repaired(p, n));
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    const bool fold = collation & kLMCompareFlagCaseInsensitive;
+    for (int32_t i = 0; i < int32_t(units.size());) {
+        UChar32 c;
+        U16_NEXT(units.data(), i, int32_t(units.size()), c);
+        icu::UnicodeString mapped;
+        UErrorCode error = U_ZERO_ERROR;
+        if (nfd) nfd->normalize(icu::UnicodeString(c), mapped, error);
+        if (!nfd || U_FAILURE(error)) mapped = icu::UnicodeString(c);
+        for (int32_t k = 0; k < mapped.length();) {
+            UChar32 d = mapped.char32At(k);
+            k += U16_LENGTH(d);
+            form.codePoints.push_back(uint32_t(fold ? u_foldCase(d, U_FOLD_CASE_DEFAULT) : d));
+        }
+    }
+}
+
+using CollationForms = std::unordered_map<std::u16string, CollationForm, TextHash, TextEqual>;
+
+CollationForms& keptForms() {
+    thread_local CollationForms forms;
+    return forms;
+}
+
+const CollationForm& collationForm(const UniChar* p, int64_t n, uint32_t collation) {
+    CollationForms& forms = keptForms();
+    std::u16string_view text(reinterpret_cast<const char16_t*>(p), size_t(std::max<int64_t>(n, 0)));
+    auto found = forms.find(text);
+    if (found == forms.end()) {
+        if (forms.size() >= kCollationFormsKept) forms.clear();
+        found = forms.emplace(std::u16string(text), CollationForm{}).first;
+        buildForm(found->second, p, n, collation);
+    } else if (found->second.options != collation) {
+        buildForm(found->second, p, n, collation);
+    }
+    return found->second;
+}
+
+// LMTrackCompareStrings, for texts of tracks.
+int compareTexts(const AppContext* context, Text a, Text b) {
+    if (!a.p) a.n = 0;
+    if (!b.p) b.n = 0;
+    if (a.p == b.p && a.n == b.n) return 0;
+    const uint32_t collation = LMSortCollationOptions(context);
+    if (!formsServe(collation)) return LMTrackCompareStrings(context, a.p, a.n, b.p, b.n);
+    const CollationForm& x = collationForm(a.p, a.n, collation);
+    const CollationForm& y = collationForm(b.p, b.n, collation);
+    if (x.empty || y.empty) return x.empty - y.empty;
+    if (x.digit != y.digit) return x.digit ? 1 : -1;
+    const size_t common = std::min(x.codePoints.size(), y.codePoints.size());
+    for (size_t i = 0; i < common; ++i)
+        if (x.codePoints[i] != y.codePoints[i]) return x.codePoints[i] < y.codePoints[i] ? -1 : 1;
+    return order(x.codePoints.size(), y.codePoints.size());
+}
+
 int fastCompare(Text a, Text b, uint32_t collation) {
     while (a.n > 0 && *a.p <= 32) ++a.p, --a.n;
     while (b.n > 0 && *b.p <= 32) ++b.p, --b.n;
@@ -166,7 +277,7 @@ int compareSlots(AppContext* context, LMTrack* a, LMTrack* b, int slot, bool dis
     Text x = slotText(a, slot, display);
     Text y = slotText(b, slot, display);
     if (fast) return fastCompare(x, y, LMSortCollationOptions(context));
-    return LMTrackCompareStrings(context, x.p, x.n, y.p, y.n);
+    return compareTexts(context, x, y);
 }
 
 int groupingSlot(const LMTrack* track) { return track->albumArtist ? 3 : 2; }
@@ -179,7 +290,7 @@ int compareGroupingArtists(AppContext* context, LMTrack* a, LMTrack* b, bool dis
     Text x = slotText(a, slotA, display);
     Text y = slotText(b, slotB, display);
     if (fast) return fastCompare(x, y, LMSortCollationOptions(context));
-    return LMTrackCompareStrings(context, x.p, x.n, y.p, y.n);
+    return compareTexts(context, x, y);
 }
 
 int compareUStrs(AppContext* context, const UniChar* a, const UniChar* b) {
@@ -319,6 +430,8 @@ uint32_t LMArtistMatchingFlags(const AppContext* context) {
     if (int64_t known = artistMatchingFlags.load(std::memory_order_acquire); known >= 0) return uint32_t(known);
     return readOnce(artistMatchingFlags, context && context->artistCollationStrict ? 15u : 11u);
 }
+
+void LMTrackForgetCollationForms() { keptForms().clear(); }
 
 void LMSortForgetCollationOptions() {
     collationOptions.store(-1, std::memory_order_release);

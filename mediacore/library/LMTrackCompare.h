@@ -20,6 +20,9 @@ uint32_t LMSortCollationOptions(const AppContext* context);
 // The compare flags by which album and artist names match: 15 when the context asks for strict
 // artist matching, else 11. Read once per process like the collation.
 uint32_t LMArtistMatchingFlags(const AppContext* context);
+// Track comparisons keep the decomposed forms of the texts they compare in full, per thread;
+// this drops them (a sort that should start from nothing, such as a benchmark's cold one).
+void LMTrackForgetCollationForms();
 // Tests only: the next LMSortCollationOptions and LMArtistMatchingFlags read the context again.
 void LMSortForgetCollationOptions();
 
