@@ -15,12 +15,9 @@ struct PointerElements {
     void** base;
     const void* arg(size_t i) const { return base[i]; }
     // The pointers usually lead to records the comparator reads, scattered in memory: asking for
-    // their first two cache lines ahead of the scan hides most of the wait. A prefetch never
-    // faults, whatever address it is given.
-    void prefetch(size_t i) const {
-        __builtin_prefetch(base[i]);
-        __builtin_prefetch(static_cast<const char*>(base[i]) + 64);
-    }
+    // their first cache line ahead of the scan hides most of the wait. A prefetch never faults,
+    // whatever address it is given.
+    void prefetch(size_t i) const { __builtin_prefetch(base[i]); }
     void swap(size_t i, size_t j) const { std::swap(base[i], base[j]); }
     void insertionSort(size_t first, size_t last, LMSortComparator compare, void* user) const {
         for (size_t k = first + 1; k <= last; ++k) {
