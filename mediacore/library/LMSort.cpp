@@ -20,6 +20,7 @@ struct PointerElements {
     void prefetch(size_t i) const { __builtin_prefetch(base[i]); }
     void swap(size_t i, size_t j) const { std::swap(base[i], base[j]); }
     void insertionSort(size_t first, size_t last, LMSortComparator compare, void* user) const {
+        for (size_t k = first; k <= last; ++k) prefetch(k);
         for (size_t k = first + 1; k <= last; ++k) {
             void* moving = base[k];
             size_t m = k;
