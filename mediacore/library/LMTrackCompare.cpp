@@ -169,7 +169,8 @@ struct TextEqual {
     bool operator()(std::u16string_view a, std::u16string_view b) const { return a == b; }
 };
 
-constexpr size_t kCollationFormsKept = 1 << 16;
+// Enough for the artists and albums of a large library; beyond it the forms start afresh.
+constexpr size_t kCollationFormsKept = 1 << 14;
 
 // The runtime's full comparison reads these options as case folding on decomposed characters and
 // nothing else (its numeric bit asks for decomposition there); other options take the comparison
@@ -223,7 +224,6 @@ const CollationForm& collationForm(const UniChar* p, int64_t n, uint32_t collati
     std::u16string_view text(reinterpret_cast<const char16_t*>(p), size_t(std::max<int64_t>(n, 0)));
     auto found = forms.find(text);
     if (found == forms.end()) {
-        if (forms.size() >= kCollationFormsKept) forms.clear();
         found = forms.emplace(std::u16string(text), CollationForm{}).first;
         buildForm(found->second, p, n, collation);
     } else if (found->second.options != collation) {
@@ -239,6 +239,8 @@ int compareTexts(const AppContext* context, Text a, Text b) {
     if (a.p == b.p && a.n == b.n) return 0;
     const uint32_t collation = LMSortCollationOptions(context);
     if (!formsServe(collation)) return LMTrackCompareStrings(context, a.p, a.n, b.p, b.n);
+    // Room for both texts first: the first form must outlive the second lookup.
+    if (keptForms().size() + 2 > kCollationFormsKept) keptForms().clear();
     const CollationForm& x = collationForm(a.p, a.n, collation);
     const CollationForm& y = collationForm(b.p, b.n, collation);
     if (x.empty || y.empty) return x.empty - y.empty;
