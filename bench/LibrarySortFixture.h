@@ -56,6 +56,11 @@ struct LibrarySortFixture {
             track->trackNumber = uint16_t(1 + random() % 20);
             tracks.push_back(track);
         }
+        // Kinds are worked out on first use and recorded as changes, which would file each track
+        // into its album; a loading library is busy, and its pass files them afterwards.
+        database->state = 4;
+        for (LMTrack* t : tracks) (void)LMTrackGetMediaKind(t, 0);
+        database->state = 0;
         shuffled.assign(tracks.begin(), tracks.end());
         std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed + 1));
         fillSQLite();
@@ -132,6 +137,7 @@ struct LibrarySortFixture {
 
     void clearCaches() {
         for (LMTrack* t : tracks) LMTrackClearSortCaches(t);
+        LMTrackForgetCollationForms();
     }
     // Artist and album ordinals: the 1-based dense rank of the sort text, equal texts sharing one.
     void assignOrdinals() {

@@ -1,6 +1,8 @@
 #pragma once
 
 struct AppContext;
+struct LMAlbum;
+struct LMArtist;
 struct LMBitSet256;
 struct LMBuffer;
 struct LMCommandList;

@@ -1,6 +1,8 @@
 #include "mediacore/library/LMDatabase.h"
 
 #include "mediacore/library/AppContext.h"
+#include "mediacore/library/LMAlbum.h"
+#include "mediacore/library/LMArtist.h"
 #include "mediacore/library/LMDatabaseUse.h"
 #include "mediacore/library/LMIntHashMap.h"
 #include "mediacore/library/LMLibraryFolders.h"
@@ -22,8 +24,6 @@
 namespace {
 
 constexpr uint32_t kInitialPoolBlock = 100;
-// Room for the album and artist index entries, which their code sizes.
-constexpr uint32_t kIndexEntrySize = 64;
 
 constexpr bool countedPool(int index) {
     switch (index) {
@@ -45,7 +45,9 @@ uint32_t itemSize(int pool) {
     case kLMPoolLocationExtension1: return sizeof(LMTrackLocationStoreInfo);
     case kLMPoolLocationExtension2: return sizeof(LMTrackLocationMediaInfo);
     case kLMPoolLocationExtension3: return sizeof(LMTrackLocationCloudInfo);
-    default: return kIndexEntrySize;
+    case kLMPoolAlbumEntries: return sizeof(LMAlbum);
+    case kLMPoolArtistEntries: return sizeof(LMArtist);
+    default: return sizeof(uint64_t);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <memory>
 
 struct AppContext;
+struct LMAlbum;
+struct LMArtist;
 struct LMDatabase;
 struct LMFixedAllocator;
 struct LMIntHashMap;
@@ -96,6 +98,19 @@ struct LMDatabase {
     std::shared_ptr<LMShRemoteLibraryInfo> remoteInfo[3];  // kinds 1, 2, 3
     void* sourceOwner;
     void* cachedBlocks[2];
+    // Album index (LMAlbum.h): the holding root, which its holders keep alive, and the albums,
+    // oldest first.
+    LMAlbum* albumRoot;
+    LMAlbum* firstAlbum;
+    LMAlbum* lastAlbum;
+    uint32_t albumCount;
+    uint8_t albumUpkeepFlags;  // kLMDatabaseAlbumUpkeepSuspended
+    // Artist index (LMArtist.h): the catch-all and special entries, and the named entries.
+    LMArtist* catchAllArtist;
+    LMArtist* specialArtist;
+    LMArtist* firstArtist;
+    LMArtist* lastArtist;
+    uint32_t artistCount;
 };
 
 // Database flags.

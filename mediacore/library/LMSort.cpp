@@ -8,11 +8,19 @@ namespace {
 constexpr size_t kInsertionSpan = 16;
 constexpr int kStackDepth = 64;
 
+// How far ahead of the scans the records are fetched.
+constexpr size_t kPrefetchDistance = 16;
+
 struct PointerElements {
     void** base;
     const void* arg(size_t i) const { return base[i]; }
+    // The pointers usually lead to records the comparator reads, scattered in memory: asking for
+    // their first cache line ahead of the scan hides most of the wait. A prefetch never faults,
+    // whatever address it is given.
+    void prefetch(size_t i) const { __builtin_prefetch(base[i]); }
     void swap(size_t i, size_t j) const { std::swap(base[i], base[j]); }
     void insertionSort(size_t first, size_t last, LMSortComparator compare, void* user) const {
+        for (size_t k = first; k <= last; ++k) prefetch(k);
         for (size_t k = first + 1; k <= last; ++k) {
             void* moving = base[k];
             size_t m = k;
@@ -30,6 +38,7 @@ struct Pair {
 struct PairElements {
     Pair* base;
     const void* arg(size_t i) const { return &base[i]; }
+    void prefetch(size_t) const {}
     void swap(size_t i, size_t j) const { std::swap(base[i], base[j]); }
     void insertionSort(size_t first, size_t last, LMSortComparator compare, void* user) const {
         for (size_t k = first + 1; k <= last; ++k) {
@@ -62,8 +71,16 @@ void quicksort(const Elements& e, size_t count, LMSortComparator compare, void* 
             size_t i = r.first + 1;
             size_t j = r.last;
             for (;;) {
-                while (i <= r.last && compare(e.arg(r.first), e.arg(i), user) > 0) ++i;
-                while (j > r.first && compare(e.arg(j), e.arg(r.first), user) > 0) --j;
+                while (i <= r.last) {
+                    if (i + kPrefetchDistance <= r.last) e.prefetch(i + kPrefetchDistance);
+                    if (compare(e.arg(r.first), e.arg(i), user) <= 0) break;
+                    ++i;
+                }
+                while (j > r.first) {
+                    if (j >= r.first + kPrefetchDistance) e.prefetch(j - kPrefetchDistance);
+                    if (compare(e.arg(j), e.arg(r.first), user) <= 0) break;
+                    --j;
+                }
                 if (i >= j) break;
                 e.swap(i, j);
                 ++i;

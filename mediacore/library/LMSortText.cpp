@@ -1,7 +1,8 @@
 #include "mediacore/library/LMSortText.h"
 
 #include "mediacore/library/AppContext.h"
-#include "mediacore/library/LMAlbumIndex.h"
+#include "mediacore/library/LMAlbum.h"
+#include "mediacore/library/LMArtist.h"
 #include "mediacore/library/LMBitSet256.h"
 #include "mediacore/library/LMDatabase.h"
 #include "mediacore/library/LMStringPool.h"
@@ -270,19 +271,24 @@ void LMTrackRederiveSortName(LMTrack* track, uint32_t options) {
 }
 
 // An explicit sort text is the giver's and outlives its display text: only a derived slot goes
-// back to unset before it is derived again.
+// back to unset before it is derived again. The track then moves to the entry its new text
+// names, unless the database is busy (its load regroups afterwards).
 void LMTrackRefreshSortAlbum(LMTrack* track, uint32_t options) {
     if (!LMTrackIsValid(track)) return;
     LMTrackClearSlotCaches(track, 1);
+    if (track->album) track->album->sortData = 0;
     if (track->sortResolved[1] >= kLMSortStateDerivedPlain) track->sortResolved[1] = kLMSortStateUnset;
     deriveSlot(track, 1, options);
+    if (!LMDatabaseIsBusy(track->database)) (void)LMTrackRegroupAlbum(track);
 }
 
 void LMTrackRefreshSortArtist(LMTrack* track, uint32_t options) {
     if (!LMTrackIsValid(track)) return;
     LMTrackClearSlotCaches(track, 2);
+    if (track->album) track->album->sortData = 0;
     if (track->sortResolved[2] >= kLMSortStateDerivedPlain) track->sortResolved[2] = kLMSortStateUnset;
     deriveSlot(track, 2, options);
+    if (!LMDatabaseIsBusy(track->database)) (void)LMTrackUpdateArtist(track);
 }
 
 void LMTrackUpdateDerivedFields(LMTrack* track, LMBitSet256* changes, uint32_t mode) {
@@ -326,6 +332,8 @@ void LMTrackUpdateDerivedFields(LMTrack* track, LMBitSet256* changes, uint32_t m
         deriveSlot(track, r.slot, options);
     }
     if (LMBitSet256Contains(&set, 8)) LMTrackClearSlotCaches(track, 6);
+    if (LMBitSet256Contains(&set, 85) && !busy) (void)LMTrackRegroupAlbum(track);
+    if (LMBitSet256Contains(&set, 60) && !busy && track->album) track->album->mediaKindSummary = 0;
     if (!(mode & kLMSortUpdateSkipUnset)) {
         for (int slot = 0; slot < kLMTrackSortSlotCount; ++slot) {
             if (track->sortResolved[slot] != kLMSortStateUnset) continue;

@@ -3,7 +3,8 @@
 #include "mediacore/runtime/LMStrCompare.h"
 
 #include "mediacore/library/AppContext.h"
-#include "mediacore/library/LMAlbumIndex.h"
+#include "mediacore/library/LMAlbum.h"
+#include "mediacore/library/LMArtist.h"
 #include "mediacore/library/LMContext.h"
 #include "mediacore/library/LMDatabase.h"
 #include "mediacore/library/LMExtensionRecord.h"
@@ -95,6 +96,7 @@ void stamp(LMTrack* track) {
     int32_t revision = track->database->context ? track->database->context->libraryRevision : 0;
     track->revision = revision;
     if (revision > track->database->revision) track->database->revision = revision;
+    if (track->album) track->album->revision = revision;
 }
 
 template <typename Record>
@@ -173,8 +175,13 @@ OSStatus replaceText(LMTrack* track, LMTrackText which, const UniChar* ustr, boo
     OSStatus status = LMStringPoolReplaceUStr(poolOf(track, field.pool), ustr, keyOf(track, field));
     if (field.ordinal >= 0) track->sortOrdinals[field.ordinal] = 0;
     if (field.clearsComposite) track->sortOrdinals[6] = 0;
-    // A changed text makes its derived sort text stale; an explicit one stays.
-    if (int slot = sortSlotOf(which); slot >= 0 && status == kLMNoErr) LMTrackDeriveSortText(track, slot);
+    // A changed text makes its derived sort text stale; an explicit one stays. A new album or
+    // artist also moves the track to its entry; a quiet change leaves that to the caller's pass.
+    if (int slot = sortSlotOf(which); slot >= 0 && status == kLMNoErr) {
+        if (record && which == LMTrackText::albumName) LMTrackRefreshSortAlbum(track, 0);
+        else if (record && which == LMTrackText::artist) LMTrackRefreshSortArtist(track, 0);
+        else LMTrackDeriveSortText(track, slot);
+    }
     if (status != kLMNoErr || !record || !field.changes[0]) return status;
     LMBitSet256 changes{};
     LMBitSet256AddList(&changes, field.changes);
@@ -218,7 +225,7 @@ uint32_t LMTrackPoolBlockCount(uint32_t trackCount) {
     return 2000;
 }
 
-LMTrack* LMTrackCreate(LMDatabase* database, LMFourCharCode locationKind, LMAlbumIndex* album, LMArtistIndex* artist,
+LMTrack* LMTrackCreate(LMDatabase* database, LMFourCharCode locationKind, LMAlbum* album, LMArtist* artist,
                        uint32_t dateAdded, uint64_t persistentID) {
     if (!LMDatabaseIsValid(database) || database->trackCount > 0x7FFFFFFE) return nullptr;
     uint32_t block = LMTrackPoolBlockCount(database->trackCount);
@@ -243,23 +250,20 @@ LMTrack* LMTrackCreate(LMDatabase* database, LMFourCharCode locationKind, LMAlbu
         return nullptr;
     }
     if (database->locationDeleteMark == 1) database->locationDeleteMark = 0;
-    LMAlbumIndex* albums = album ? album : LMDatabasePrepareAlbumIndex(database, track);
-    if (albums) {
-        OSStatus status = LMAlbumIndexAddTrack(albums, track);
-        LMAlbumIndexRelease(albums);
-        if (status != kLMNoErr) {
-            LMTrackDispose(track);
-            return nullptr;
-        }
+    // A new track has no texts yet to be grouped by: it waits in the holding entries.
+    if (album) LMAlbumRetain(album);
+    else album = LMDatabaseCopyAlbumIndex(database);
+    OSStatus status = album ? LMAlbumAddTrack(track, album) : OSStatus(kLMMemFullErr);
+    LMAlbumRelease(album);
+    if (status == kLMNoErr) {
+        if (artist) LMArtistRetain(artist);
+        else artist = LMDatabaseGetCatchAllArtist(database);
+        status = artist ? LMArtistAddTrack(track, artist) : OSStatus(kLMMemFullErr);
+        LMArtistRelease(artist);
     }
-    LMArtistIndex* artists = artist ? artist : LMDatabasePrepareArtistIndex(database, track);
-    if (artists) {
-        OSStatus status = LMArtistIndexAddTrack(artists, track);
-        LMArtistIndexRelease(artists);
-        if (status != kLMNoErr) {
-            LMTrackDispose(track);
-            return nullptr;
-        }
+    if (status != kLMNoErr) {
+        LMTrackDispose(track);
+        return nullptr;
     }
     LMTrackLink(track);
     track->flags |= kLMTrackLinked;
@@ -316,8 +320,8 @@ void LMTrackDispose(LMTrack* track) {
         }
         unlink(track);
     }
-    LMAlbumIndexRemoveTrack(track);
-    LMArtistIndexRemoveTrack(track);
+    (void)LMAlbumRemoveTrack(track);
+    (void)LMArtistRemoveTrack(track);
     if (!databaseGoing) {
         // Locations a handler kept go with their track; marked as going, the track is not asked
         // to be deleted again when its last one goes.
@@ -382,8 +386,8 @@ void LMTrackNoteChanged(LMTrack* track, const LMBitSet256* changes) {
     if (LMBitSet256HasOtherThanList(changes, kStatistics)) (void)LMDatabaseSetInUse(database, true);
     else LMDatabaseMarkChanged(database);
     if (LMBitSet256Contains(changes, 15)) database->locationDeleteMark = 2;
-    LMAlbumIndexNoteChanged(track, changes);
-    LMArtistIndexNoteChanged(track, changes);
+    LMTrackAlbumFieldsChanged(track, changes);
+    LMArtistTrackChanged(track, changes);
     stamp(track);
     LMBitSet256Union(&track->pendingChanges, changes);
     track->flags2 |= kLMTrack2Changed;

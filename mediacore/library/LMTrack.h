@@ -7,8 +7,8 @@
 #include <cstdint>
 
 struct AppContext;
-struct LMAlbumIndex;
-struct LMArtistIndex;
+struct LMAlbum;
+struct LMArtist;
 struct LMDatabase;
 struct LMPlaylistEntry;
 struct LMTrackLocation;
@@ -62,21 +62,40 @@ struct LMTrackTextNode {
 
 // One media item of a database. Texts are keys into the database's string pools.
 struct LMTrack {
-    uint64_t persistentID;
+    // What a sort reads of every track comes first, so that comparing two tracks touches one or
+    // two cache lines of each.
     uint32_t trackID;
-    uint32_t selectionMark;
+    uint32_t flags;
     LMDatabase* database;
+    LMTrackExtraInfo* extraInfo;
+    uint32_t sortOrdinals[7];
+    uint32_t mediaKind;
+    uint16_t trackNumber;
+    uint16_t discNumber;
+    uint64_t persistentID;
+    uint8_t fieldCache[4];
+    uint8_t sortResolved[6];
+    uint32_t name;
+    uint32_t artist;
+    uint32_t albumArtist;
+    uint32_t albumName;
+    uint32_t sortName;
+    uint32_t sortAlbum;
+    uint32_t sortArtist;
+    uint32_t sortAlbumArtist;
+    uint32_t sortComposer;
+    uint32_t sortShowName;
+    uint32_t selectionMark;
     LMTrack* next;
     LMTrack* previous;
-    LMAlbumIndex* album;
+    LMAlbum* album;
     LMTrack* albumNext;
     LMTrack* albumPrevious;
-    LMArtistIndex* artistGroup;
+    LMArtist* artistGroup;
     LMTrack* groupNext;
     LMTrack* groupPrevious;
     LMTrackLocation* locations;
     LMPlaylistEntry* entries;
-    LMTrackExtraInfo* extraInfo;
     LMTrackShowInfo* showInfo;
     LMTrackPlayInfo* playInfo;
     uint8_t cloudState;
@@ -84,20 +103,12 @@ struct LMTrack {
     uint32_t cloudStatus;
     uint32_t cloudStatusData;
     uint8_t classByte;
-    uint8_t sortResolved[6];
     uint8_t locationKinds;
     uint8_t textListCount;
     uint8_t mark;
-    uint32_t flags;
     uint16_t flags2;
     uint8_t preferredState;
-    uint8_t fieldCache[4];
     int32_t revision;
-    uint32_t mediaKind;
-    uint32_t name;
-    uint32_t artist;
-    uint32_t albumArtist;
-    uint32_t albumName;
     uint32_t grouping;
     uint32_t composer;
     uint32_t genre;
@@ -106,15 +117,12 @@ struct LMTrack {
     uint32_t comment;
     uint32_t category;
     uint32_t text21;
-    uint32_t sortOrdinals[7];
     uint32_t attributeMarker;
     uint16_t relativeVolume;
     int16_t year;
     int8_t rating;
     uint8_t ratingComputed;
-    uint16_t trackNumber;
     uint16_t trackCount;
-    uint16_t discNumber;
     uint16_t discCount;
     uint32_t playCount;
     uint32_t playCountExtra;
@@ -126,12 +134,6 @@ struct LMTrack {
     uint64_t storePersistentID;
     uint64_t originDatabaseID;
     uint64_t secondaryID;
-    uint32_t sortName;
-    uint32_t sortAlbum;
-    uint32_t sortArtist;
-    uint32_t sortAlbumArtist;
-    uint32_t sortComposer;
-    uint32_t sortShowName;
     LMTrackTextNode* textList;
     LMBitSet256 pendingChanges;
     pf::Value extraProperties;
@@ -178,8 +180,10 @@ enum class LMTrackText {
 };
 
 // Life cycle.
-LMTrack* LMTrackCreate(LMDatabase* database, LMFourCharCode locationKind, LMAlbumIndex* album,
-                       LMArtistIndex* artist, uint32_t dateAdded, uint64_t persistentID);
+// Without an album or artist entry of the caller's, the track waits in the database's album
+// root and catch-all artist entry until it is grouped.
+LMTrack* LMTrackCreate(LMDatabase* database, LMFourCharCode locationKind, LMAlbum* album, LMArtist* artist,
+                       uint32_t dateAdded, uint64_t persistentID);
 void LMTrackLink(LMTrack* track);
 OSStatus LMTrackRequestDelete(LMTrack* track);
 void LMTrackDispose(LMTrack* track);

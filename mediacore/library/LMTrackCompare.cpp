@@ -15,14 +15,35 @@
 #include "mediacore/runtime/LMString.h"
 #include "mediacore/runtime/LMTextSystem.h"
 
+#include "mediacore/runtime/LMUnicodeRepair.h"
+#include "platform/base/Strings.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
 std::atomic<int64_t> collationOptions{-1};
+std::atomic<int64_t> artistMatchingFlags{-1};
+
+// The first reader's answer stands for the process.
+uint32_t readOnce(std::atomic<int64_t>& cached, uint32_t value) {
+    int64_t known = cached.load(std::memory_order_acquire);
+    if (known >= 0) return uint32_t(known);
+    int64_t expected = -1;
+    if (!cached.compare_exchange_strong(expected, value)) return uint32_t(expected);
+    return value;
+}
 
 constexpr uint32_t kStrictCollation = 29;
 constexpr uint32_t kPlainCollation = 25;
@@ -94,22 +115,140 @@ void resolve(LMTrack* track, int slot) {
     if (slot < kLMTrackSortSlotCount && track->sortResolved[slot] == kLMSortStateUnset) LMTrackDeriveSortText(track, slot);
 }
 
-// Needs the slot's pools open. The genre has no sort text.
-Text slotText(LMTrack* track, int slot, bool display) {
+uint32_t displayKey(const LMTrack* track, int slot) {
+    switch (slot) {
+    case 0: return track->name;
+    case 1: return track->albumName;
+    case 2: return track->artist;
+    case 3: return track->albumArtist;
+    case 4: return track->composer;
+    case 5: return track->showInfo->showName;
+    default: return track->genre;
+    }
+}
+
+Text keyText(LMTrack* track, int poolIndex, uint32_t key) {
     Text text;
+    const uint8_t* bytes = nullptr;
     int32_t length = 0;
+    if (key && LMStringPoolPeekBytes(pool(track, poolIndex), key, &bytes, &length) == kLMNoErr) {
+        text.p = reinterpret_cast<const UniChar*>(bytes);
+        text.n = length / 2;
+    }
+    return text;
+}
+
+// The sort text when there is one, else the display text; the genre has no sort text. Read
+// without an access: nothing changes a pool while two tracks are compared, and the pointers
+// are used only until then.
+Text slotText(LMTrack* track, int slot, bool display) {
     if (!display && slot < kLMTrackSortSlotCount) {
-        const uint8_t* bytes = nullptr;
-        uint32_t key = track->*kSortKeys[slot];
-        if (key && LMStringPoolGetBytesPtr(pool(track, kSortPools[slot]), key, &bytes, &length) == kLMNoErr && length > 1) {
-            text.p = reinterpret_cast<const UniChar*>(bytes);
-            text.n = length / 2;
-            return text;
+        Text sort = keyText(track, kSortPools[slot], track->*kSortKeys[slot]);
+        if (sort.n > 0) return sort;
+    }
+    return keyText(track, kDisplayPools[slot], displayKey(track, slot));
+}
+
+// The full text comparison, with what it works out of each text kept between calls: a sort
+// compares every text with many others, and working out the characters' decomposed and folded
+// forms is most of the cost. The forms are those the runtime's comparison derives: each code
+// point of the repaired text decomposed on its own, then case-folded when the options ask.
+struct CollationForm {
+    uint32_t options = 0;
+    bool empty = false;  // nothing left after the leading marks
+    bool digit = false;  // starts with a decimal digit after them
+    std::vector<uint32_t> codePoints;
+};
+
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+};
+struct TextEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const { return a == b; }
+};
+
+// Enough for the artists and albums of a large library; beyond it the forms start afresh.
+constexpr size_t kCollationFormsKept = 1 << 14;
+
+// The runtime's full comparison reads these options as case folding on decomposed characters and
+// nothing else (its numeric bit asks for decomposition there); other options take the comparison
+// itself.
+bool formsServe(uint32_t collation) {
+    constexpr uint32_t kUnderstood = kLMCompareFlagCaseInsensitive | kLMCompareFlagNoFastPath |
+                                     kLMCompareFlagDiacriticInsensitive | kLMCompareFlagNumeric;
+    return (collation & ~kUnderstood) == 0 && (collation & kLMCompareFlagNumeric);
+}
+
+bool isLeadingMark(UniChar c) {
+    int cls = LMUniCharGetCachedClass(c);
+    return cls == kLMCharClassControl || cls == kLMCharClassWhitespace || cls == kLMCharClassPunctuation;
+}
+
+void buildForm(CollationForm& form, const UniChar* p, int64_t n, uint32_t collation) {
+    form.options = collation;
+    form.codePoints.clear();
+    while (n > 0 && isLeadingMark(*p)) ++p, --n;
+    form.empty = n == 0;
+    form.digit = n > 0 && LMUniCharGetCachedClass(*p) == kLMCharClassDigit;
+    if (form.empty) return;
+    const std::u16string units = pf::utf16FromUTF8(LMUniToUTF8Repaired(p, n));
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    const bool fold = collation & kLMCompareFlagCaseInsensitive;
+    for (int32_t i = 0; i < int32_t(units.size());) {
+        UChar32 c;
+        U16_NEXT(units.data(), i, int32_t(units.size()), c);
+        icu::UnicodeString mapped;
+        UErrorCode error = U_ZERO_ERROR;
+        if (nfd) nfd->normalize(icu::UnicodeString(c), mapped, error);
+        if (!nfd || U_FAILURE(error)) mapped = icu::UnicodeString(c);
+        for (int32_t k = 0; k < mapped.length();) {
+            UChar32 d = mapped.char32At(k);
+            k += U16_LENGTH(d);
+            form.codePoints.push_back(uint32_t(fold ? u_foldCase(d, U_FOLD_CASE_DEFAULT) : d));
         }
     }
-    if (LMTrackGetTextChars(track, kSlotTexts[slot], &text.p, &length) == kLMNoErr) text.n = length;
-    else text = {};
-    return text;
+}
+
+using CollationForms = std::unordered_map<std::u16string, CollationForm, TextHash, TextEqual>;
+
+CollationForms& keptForms() {
+    thread_local CollationForms forms;
+    return forms;
+}
+
+const CollationForm& collationForm(const UniChar* p, int64_t n, uint32_t collation) {
+    CollationForms& forms = keptForms();
+    std::u16string_view text(reinterpret_cast<const char16_t*>(p), size_t(std::max<int64_t>(n, 0)));
+    auto found = forms.find(text);
+    if (found == forms.end()) {
+        found = forms.emplace(std::u16string(text), CollationForm{}).first;
+        buildForm(found->second, p, n, collation);
+    } else if (found->second.options != collation) {
+        buildForm(found->second, p, n, collation);
+    }
+    return found->second;
+}
+
+// LMTrackCompareStrings, for texts of tracks.
+int compareTexts(const AppContext* context, Text a, Text b) {
+    if (!a.p) a.n = 0;
+    if (!b.p) b.n = 0;
+    if (a.p == b.p && a.n == b.n) return 0;
+    const uint32_t collation = LMSortCollationOptions(context);
+    if (!formsServe(collation)) return LMTrackCompareStrings(context, a.p, a.n, b.p, b.n);
+    // Room for both texts first: the first form must outlive the second lookup.
+    if (keptForms().size() + 2 > kCollationFormsKept) keptForms().clear();
+    const CollationForm& x = collationForm(a.p, a.n, collation);
+    const CollationForm& y = collationForm(b.p, b.n, collation);
+    if (x.empty || y.empty) return x.empty - y.empty;
+    if (x.digit != y.digit) return x.digit ? 1 : -1;
+    const size_t common = std::min(x.codePoints.size(), y.codePoints.size());
+    for (size_t i = 0; i < common; ++i)
+        if (x.codePoints[i] != y.codePoints[i]) return x.codePoints[i] < y.codePoints[i] ? -1 : 1;
+    return order(x.codePoints.size(), y.codePoints.size());
 }
 
 int fastCompare(Text a, Text b, uint32_t collation) {
@@ -137,13 +276,10 @@ bool fastComparable(LMTrack* track, int slot, int cacheIndex) {
 int compareSlots(AppContext* context, LMTrack* a, LMTrack* b, int slot, bool display, bool fast) {
     resolve(a, slot);
     resolve(b, slot);
-    PoolAccess access;
-    openSlotPools(access, a, slot);
-    if (b->database != a->database) openSlotPools(access, b, slot);
     Text x = slotText(a, slot, display);
     Text y = slotText(b, slot, display);
     if (fast) return fastCompare(x, y, LMSortCollationOptions(context));
-    return LMTrackCompareStrings(context, x.p, x.n, y.p, y.n);
+    return compareTexts(context, x, y);
 }
 
 int groupingSlot(const LMTrack* track) { return track->albumArtist ? 3 : 2; }
@@ -153,13 +289,10 @@ int compareGroupingArtists(AppContext* context, LMTrack* a, LMTrack* b, bool dis
     const bool fast = slotA == 2 && slotB == 2 && LMTrackArtistIsFastComparable(a) && LMTrackArtistIsFastComparable(b);
     resolve(a, slotA);
     resolve(b, slotB);
-    PoolAccess access;
-    openSlotPools(access, a, slotA);
-    openSlotPools(access, b, slotB);
     Text x = slotText(a, slotA, display);
     Text y = slotText(b, slotB, display);
     if (fast) return fastCompare(x, y, LMSortCollationOptions(context));
-    return LMTrackCompareStrings(context, x.p, x.n, y.p, y.n);
+    return compareTexts(context, x, y);
 }
 
 int compareUStrs(AppContext* context, const UniChar* a, const UniChar* b) {
@@ -265,21 +398,47 @@ int compareTextField(AppContext* context, LMTrack* a, LMTrack* b, const SlotFiel
 
 uint32_t extraInfoWord(const LMTrack* track) { return track->extraInfo->mediaWord; }
 
-bool isExtras(LMTrack* track) { return LMTrackGetMediaKind(track, 0) & kExtrasKind; }
+// LMTrackIsValid, read in place.
+bool inDatabase(const LMTrack* track) { return track->database && track->database->tag == kLMDatabaseTag; }
+
+// LMTrackGetMediaKind of a valid track, without the call once the kind is known.
+uint32_t kindOf(LMTrack* track) {
+    if (!(track->flags & kLMTrackLinked)) return 0;
+    if (uint32_t stored = track->extraInfo->storedMediaKind) return stored;
+    return track->mediaKind ? track->mediaKind : LMTrackGetMediaKind(track, 0);
+}
+
+int ordinalOf(uint32_t field) {
+    switch (field) {
+    case 2: case 78: return 0;
+    case 3: case 79: return 1;
+    case 4: case 80: return 2;
+    case 8: return 3;
+    case 18: case 82: return 4;
+    case 71: case 81: return 5;
+    case 147: case 148: return 6;
+    default: return -1;
+    }
+}
 
 }  // namespace
 
 uint32_t LMSortCollationOptions(const AppContext* context) {
-    int64_t cached = collationOptions.load(std::memory_order_acquire);
-    if (cached >= 0) return uint32_t(cached);
-    uint32_t options = context && context->stringCollationOption ? kStrictCollation : kPlainCollation;
-    int64_t expected = -1;
-    // The first reader's answer stands for the process.
-    if (!collationOptions.compare_exchange_strong(expected, options)) return uint32_t(expected);
-    return options;
+    if (int64_t known = collationOptions.load(std::memory_order_acquire); known >= 0) return uint32_t(known);
+    return readOnce(collationOptions, context && context->stringCollationOption ? kStrictCollation : kPlainCollation);
 }
 
-void LMSortForgetCollationOptions() { collationOptions.store(-1, std::memory_order_release); }
+uint32_t LMArtistMatchingFlags(const AppContext* context) {
+    if (int64_t known = artistMatchingFlags.load(std::memory_order_acquire); known >= 0) return uint32_t(known);
+    return readOnce(artistMatchingFlags, context && context->artistCollationStrict ? 15u : 11u);
+}
+
+void LMTrackForgetCollationForms() { keptForms().clear(); }
+
+void LMSortForgetCollationOptions() {
+    collationOptions.store(-1, std::memory_order_release);
+    artistMatchingFlags.store(-1, std::memory_order_release);
+}
 
 int LMCompareTextsForSort(const UniChar* a, int64_t aLength, const UniChar* b, int64_t bLength, uint32_t options) {
     if (!a) aLength = 0;
@@ -434,21 +593,34 @@ int LMTrackLocationCompareByField(AppContext* context, LMTrackLocation* a, LMTra
     }
 }
 
+// Sorts of long lists spend their time here: the numbers, the track IDs and the ordinals are read
+// in place, and the rest goes through the field comparison.
 int LMTrackCompareByFields(LMTrack* a, LMTrack* b, const uint32_t* fields, uint32_t options) {
     int result = 0;
     if (nullOrder(a, b, &result)) return result;
     if (!fields) return 0;
-    AppContext* context = LMTrackGetContext(a);
+    // The field comparison finds the context itself when it needs one.
+    AppContext* const context = nullptr;
+    const bool valid = inDatabase(a) && inDatabase(b);
+    const bool ordinals = valid && a->database == b->database && !(options & (kLMCompareDisplayTexts | kLMCompareNoOrdinals));
     for (; *fields; ++fields) {
         const uint32_t field = *fields;
-        if ((field == 24 || field == 11) && LMTrackIsValid(a) && LMTrackIsValid(b)) {
-            const bool x = isExtras(a), y = isExtras(b);
+        if (!valid) {
+            result = LMTrackCompareByField(context, a, b, field, options);
+        } else if (field == 24 || field == 11) {
+            const bool x = kindOf(a) & kExtrasKind, y = kindOf(b) & kExtrasKind;
             if (x != y) return x ? -1 : 1;
             uint32_t p = field == 24 ? a->discNumber : a->trackNumber;
             uint32_t q = field == 24 ? b->discNumber : b->trackNumber;
-            result = x ? order(p, q) : LMCompareUInt32ZerosLast(p, q);
+            result = x ? order(p, q) : zerosLast(p, q);
+        } else if (field == 27 || field == 73) {
+            result = order(a->trackID, b->trackID);
         } else {
-            result = LMTrackCompareByField(context, a, b, field, options);
+            const int ordinal = ordinals ? ordinalOf(field) : -1;
+            if (ordinal >= 0 && a->sortOrdinals[ordinal] && b->sortOrdinals[ordinal])
+                result = order(a->sortOrdinals[ordinal], b->sortOrdinals[ordinal]);
+            else
+                result = LMTrackCompareByField(context, a, b, field, options);
         }
         if (result) return result;
     }

@@ -17,7 +17,13 @@ inline constexpr uint32_t kLMComparePDFAsBook = 0x400;
 // The library's collation: 29 when the context asks for its stricter collation, else 25. Read
 // once per process from the first context that asks.
 uint32_t LMSortCollationOptions(const AppContext* context);
-// Tests only: the next LMSortCollationOptions reads the context again.
+// The compare flags by which album and artist names match: 15 when the context asks for strict
+// artist matching, else 11. Read once per process like the collation.
+uint32_t LMArtistMatchingFlags(const AppContext* context);
+// Track comparisons keep the decomposed forms of the texts they compare in full, per thread;
+// this drops them (a sort that should start from nothing, such as a benchmark's cold one).
+void LMTrackForgetCollationForms();
+// Tests only: the next LMSortCollationOptions and LMArtistMatchingFlags read the context again.
 void LMSortForgetCollationOptions();
 
 // Leading blanks, punctuation and controls are ignored; an empty text goes last and a text

@@ -1,6 +1,7 @@
 #include "mediacore/library/LMTrackRef.h"
 
-#include "mediacore/library/LMAlbumIndex.h"
+#include "mediacore/library/LMAlbum.h"
+#include "mediacore/library/LMArtist.h"
 #include "mediacore/runtime/LMMemory.h"
 
 #include <new>
@@ -26,11 +27,11 @@ void clear(LMTrackRef* reference) {
     releaseShared(reference);
     switch (reference->kind) {
     case LMFourCC("albm"):
-        LMAlbumIndexRelease(static_cast<LMAlbumIndex*>(reference->group));
+        LMAlbumRelease(static_cast<LMAlbum*>(reference->group));
         reference->group = nullptr;
         break;
     case LMFourCC("arts"):
-        LMArtistIndexRelease(static_cast<LMArtistIndex*>(reference->group));
+        LMArtistRelease(static_cast<LMArtist*>(reference->group));
         reference->group = nullptr;
         break;
     case LMFourCC("fild"):

@@ -273,6 +273,33 @@ TEST_F(LMTrackCompareTest, ComparisonsAreStrictWeakOrdersFastAndFullMixed) {
     }
 }
 
+TEST_F(LMTrackCompareTest, KeptTextFormsOrderAsTheRuntimesComparison) {
+    // Texts the full comparison sees: accents composed and decomposed, foldings that change
+    // length, width forms, ligatures, unpaired surrogates, noncharacters, digits and marks.
+    const std::u16string texts[] = {
+        u"\u00c4rtist", u"A\u0308rtist", u"Artist", u"artist", u"Zo\u00eb", u"Zoe", u"Stra\u00dfe", u"STRASSE",
+        u"\u03a3\u0391\u03a3", u"\u03c3\u03b1\u03c2", std::u16string(u"x\xD800y"), u"\uFFFEnon", u"\uFF26ull",
+        u"Full", u"\uFB01ne", u"fine", u"\u00e9", u"e\u0301", u"\u00c9dith", u"edith", u"9 Lives", u"...Hello",
+        u"  ", u"", u"\u00c4hm2", u"\u00c4hm10", u"\u0130stanbul", u"istanbul", u"A\u0301\u0323", u"A\u0323\u0301"};
+    for (uint8_t strict : {0, 1}) {
+        SCOPED_TRACE(int(strict));
+        LMSortForgetCollationOptions();
+        LMTrackForgetCollationForms();
+        context->stringCollationOption = strict;
+        std::vector<LMTrack*> tracks;
+        for (const std::u16string& text : texts) tracks.push_back(newTrack(u"", text));
+        for (int pass = 0; pass < 2; ++pass) {  // the second reads the kept forms
+            for (size_t i = 0; i < tracks.size(); ++i) {
+                for (size_t j = 0; j < tracks.size(); ++j) {
+                    SCOPED_TRACE(testing::Message() << i << " " << j);
+                    EXPECT_EQ(compare(tracks[i], tracks[j], 4, kLMCompareDisplayTexts), compareTexts(texts[i], texts[j]));
+                }
+            }
+        }
+    }
+    LMTrackForgetCollationForms();
+}
+
 // --- The quicksorts ---
 
 struct Journal {

@@ -172,6 +172,8 @@ TEST_F(LMTrackTest, ChangeSetsMarkTheDatabaseAndAnnounce) {
 }
 
 TEST_F(LMTrackTest, TextsRoundTripThroughTheirPools) {
+    // Artist entries, which move tracks and hold their names, have tests of their own.
+    database->flags |= kLMDatabaseArtistIndexFrozen;
     LMTrack* first = newTrack();
     LMTrack* second = newTrack();
     UStr artist(u"The Band");
