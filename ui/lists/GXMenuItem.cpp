@@ -139,8 +139,12 @@ bool showsLayoutAid() {
     return prefs && prefs->boolForKeyDefaultValue("NewUIColorMenuItems", false);
 }
 
+// Tinting composites over what lies under the icon, so it is kept to the icon's rectangle.
 void drawIcon(const KRXImage& image, pf::GraphicsContext& context, const pf::Rect& rect, const PFColor* tint) {
+    context.saveGState();
+    context.clipToRect(rect);
     drawTintedImageInContextRectTintColor(image, context, rect, tint);
+    context.restoreGState();
 }
 
 }  // namespace

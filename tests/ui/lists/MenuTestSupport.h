@@ -4,6 +4,7 @@
 #include "tests/support/TestImages.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/core/controllers/GXViewController.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXThemeInfo.h"
 
 #include <filesystem>
@@ -29,12 +30,11 @@ protected:
             .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
         GXThemeInfo::sharedTheme()->purgeCache();
     }
-    // A strings table of the bundle's English resources.
+    // A strings table of the bundle, read by the next lookups.
     void writeStrings(const std::string& table, const std::string& content) {
         ui();
-        std::string folder = bundlePath() + "/en.lproj";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/" + table + ".strings") << content;
+        std::ofstream(bundlePath() + "/" + table + ".strings") << content;
+        GXLocalizedStringManager::sharedInstance()->resouceBundleHasChangedAtPath(bundlePath());
     }
 
     void show(const pf::Ref<GXControl>& control, const pf::Rect& frame) {
