@@ -117,6 +117,10 @@ void GXMediaMenuView::setShowListSpinner(bool show) {
     setNeedsLayout();
 }
 
+// The raw setters only replace what is kept.
+void GXMediaMenuView::setListSpinner(pf::Ref<GXWaitSpinnerControl> spinner) { _listSpinner = std::move(spinner); }
+void GXMediaMenuView::setListError(pf::Ref<GXTextControl> error) { _listError = std::move(error); }
+
 void GXMediaMenuView::setListErrorAttributes(std::optional<std::string> text, pf::Value attributes) {
     if (_listError) _listError->removeFromSuperview();
     _listError = nullptr;

@@ -25,9 +25,9 @@ public:
     bool showListSpinner() const { return _showListSpinner; }
     void setShowListSpinner(bool show);
     GXWaitSpinnerControl* listSpinner() const { return _listSpinner.get(); }
-    void setListSpinner(pf::Ref<GXWaitSpinnerControl> spinner) { _listSpinner = std::move(spinner); }
+    void setListSpinner(pf::Ref<GXWaitSpinnerControl> spinner);
     GXTextControl* listError() const { return _listError.get(); }
-    void setListError(pf::Ref<GXTextControl> error) { _listError = std::move(error); }
+    void setListError(pf::Ref<GXTextControl> error);
     void setListErrorAttributes(std::optional<std::string> text, pf::Value attributes);
 
     bool headerCanExpandListWidth() const { return _headerCanExpandListWidth; }
