@@ -26,12 +26,6 @@ namespace {
 double toWidth(float normalised) { return std::round(KRXNormToWidth(normalised) * 1024) / 1024; }
 double toHeight(float normalised) { return std::round(KRXNormToHeight(normalised) * 1024) / 1024; }
 
-pf::Rect integral(const pf::Rect& r) {
-    double x0 = std::floor(r.origin.x), y0 = std::floor(r.origin.y);
-    double x1 = std::ceil(r.origin.x + r.size.width), y1 = std::ceil(r.origin.y + r.size.height);
-    return pf::Rect(x0, y0, x1 - x0, y1 - y0);
-}
-
 // Header spaces are kept as normalised heights of the current screen.
 float spaceOfScreenPoints(double points) { return float(KRXNormFromHeight(points, 0)); }
 
@@ -160,7 +154,7 @@ void GXMediaMenuView::layoutSubcontrols() {
             lh = H - ly - std::ceil(hh + below);
         else
             lh = lh - std::ceil(hh + above + below);
-        _listHeader->setFrame(integral(pf::Rect(x, ly + lh + below, width, hh)));
+        _listHeader->setFrame(pf::Rect(x, ly + lh + below, width, hh).integral());
         setListFrame(pf::Rect(lx, ly, lw, lh));
     }
 
@@ -195,7 +189,7 @@ void GXMediaMenuView::layoutSubcontrols() {
             double ox = toWidth(_previewOffsetX), oy = toHeight(_previewOffsetY);
             double px = listAlignment() == 2 ? (aw - p.width) / 2 + ox : lx + lw + T + (aw - p.width) / 2 + ox;
             double py = expand ? ly + (ah - p.height) / 2 : (ah - p.height) / 2 + oy;
-            frame = integral(pf::Rect(px, py, p.width, p.height));
+            frame = pf::Rect(px, py, p.width, p.height).integral();
         }
         _preview->setFrame(frame);
     }

@@ -115,12 +115,6 @@ pf::Ref<pf::AttributedString> attributed(const std::optional<std::string>& text,
 
 pf::Size pixelSize(const KRXImage* image) { return image ? image->pixelBounds().size : pf::Size(); }
 
-pf::Rect integral(const pf::Rect& r) {
-    double x0 = std::floor(r.origin.x), y0 = std::floor(r.origin.y);
-    double x1 = std::ceil(r.origin.x + r.size.width), y1 = std::ceil(r.origin.y + r.size.height);
-    return pf::Rect(x0, y0, x1 - x0, y1 - y0);
-}
-
 pf::Rect unionRect(const pf::Rect& a, const pf::Rect& b) {
     double x0 = std::min(a.origin.x, b.origin.x), y0 = std::min(a.origin.y, b.origin.y);
     double x1 = std::max(a.origin.x + a.size.width, b.origin.x + b.size.width);
@@ -958,7 +952,7 @@ void GXMenuItem::drawPass(pf::GraphicsContext* context) {
             rx = _forceMenuArrowLayout ? std::floor(x + w - rw) : std::floor(Fw - _rightMargin - rw);
             if (hasDetail) w = std::min(w, rx - x);
         }
-        rightRect = integral(pf::Rect(rx, ry, rw, rh));
+        rightRect = pf::Rect(rx, ry, rw, rh).integral();
         if (context) {
             if ((focused && !_dimmed) || _rightJustifiedTextDimmingDisabled)
                 drawInRectContext(*_rightJustifiedText, rightRect, *context);
@@ -1002,11 +996,11 @@ void GXMenuItem::drawPass(pf::GraphicsContext* context) {
         else
             drawInRectWithDimContext(string, rect, slightDim, *context);
     };
-    if (hasDetail) drawDetail(*_detailedText, integral(pf::Rect(x, yDetail, w, D)));
-    if (hasExtra) drawDetail(*_extraDetailText, integral(pf::Rect(x, yExtra, E.width, E.height)));
+    if (hasDetail) drawDetail(*_detailedText, pf::Rect(x, yDetail, w, D).integral());
+    if (hasExtra) drawDetail(*_extraDetailText, pf::Rect(x, yExtra, E.width, E.height).integral());
 
     // 17. Main text, or its scrolling copy while a focused row's text does not fit.
-    pf::Rect M = integral(pf::Rect(xm, yMain, wm, T.height));
+    pf::Rect M = pf::Rect(xm, yMain, wm, T.height).integral();
     if (_text && (focused || _preferTextScroller) && T.width > M.size.width) {
         if (!_scrollingTextControl) {
             _scrollingTextControl = pf::make<GXMarqueeTextControl>();

@@ -28,12 +28,6 @@ constexpr ColumnDefaults kColumnDefaults[] = {{587, 80, 0}, {587, 0, 0}, {587, 1
 // so that whole design lengths stay whole.
 double toWidth(float normalised) { return std::round(KRXNormToWidth(normalised) * 1024) / 1024; }
 
-pf::Rect integral(const pf::Rect& r) {
-    double x0 = std::floor(r.origin.x), y0 = std::floor(r.origin.y);
-    double x1 = std::ceil(r.origin.x + r.size.width), y1 = std::ceil(r.origin.y + r.size.height);
-    return pf::Rect(x0, y0, x1 - x0, y1 - y0);
-}
-
 bool hasText(const GXTextControl* control) {
     return control && control->attributedString() && control->attributedString()->length() > 0;
 }
@@ -165,5 +159,5 @@ void GXMenuView::layoutSubcontrols() {
     double gb = cursor ? cursor->bottomGlowHeight() : 0, gt = cursor ? cursor->topGlowHeight() : 0,
            ge = cursor ? cursor->edgeGlowWidth() : 0;
     double bottom = GXScaleHeightToScreen(23) + gb;
-    _scroller->setFrame(integral(pf::Rect(x + ge, bottom, w - 2 * ge, top - (gb + gt))));
+    _scroller->setFrame(pf::Rect(x + ge, bottom, w - 2 * ge, top - (gb + gt)).integral());
 }

@@ -29,6 +29,7 @@ private:
 };
 
 class GXComboMenuItemScreen : public vtest::MenuScreen {};
+class GXModalMenuItemScreen : public vtest::MenuScreen {};
 
 pf::Ref<GXEvent> right(int32_t value) { return GXEvent::eventWithActionValue(kGXRemoteRightButton, value); }
 
@@ -121,7 +122,7 @@ TEST_F(GXComboMenuItemScreen, FocusBrightensTheTextsAndScrollsTheTitle) {
     EXPECT_EQ(row->axSelectedItemText(), kLong + ", Left, Middle");
 }
 
-TEST_F(GXComboMenuItemScreen, AModalRowSwitchesOnRightAndKeepsTheRestFromItsRow) {
+TEST_F(GXModalMenuItemScreen, AModalRowSwitchesOnRightAndKeepsTheRestFromItsRow) {
     ui();
     auto modal = pf::make<GXModalMenuItem>();
     auto item = GXMenuItem::control();
