@@ -15,6 +15,7 @@
 #include "ui/controls/GXMarqueeTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/theme/GXTextAttributes.h"
+#include "ui/lists/GXDisplayInfoLoader.h"
 #include "ui/widgets/KRXRoundProgressView.h"
 
 #include <gtest/gtest.h>
@@ -402,4 +403,31 @@ TEST_F(GXMenuItemScreen, AFocusedRowLooksDifferentFromAnUnfocusedOne) {
         for (int y = int(f.origin.y); y < int(f.origin.y + f.size.height); y += 2)
             differing += focused->pixelAt(x, y) != unfocused->pixelAt(x, y);
     EXPECT_GT(differing, 20) << "the title is drawn dimmed when the row is not focused";
+}
+
+namespace {
+
+class RecordingLoader final : public pf::Object, public GXDisplayInfoLoader {
+public:
+    void loadDisplayInfo() override { calls.push_back("load"); }
+    void cancelLoadDisplayInfo() override { calls.push_back("cancel"); }
+    pf::Ref<KRXImage> defaultImage() override { return nullptr; }
+    std::vector<std::string> calls;
+};
+
+}  // namespace
+
+TEST_F(GXMenuItemScreen, OnScreenRowsLoadTheirDisplayInfoAndCancelWhenTheyLeave) {
+    auto loader = pf::make<RecordingLoader>();
+    row->setText("Album");
+    row->setDisplayInfoLoader(pf::IRef<GXDisplayInfoLoader>(loader));
+    ASSERT_TRUE(row->imageControl()) << "a loader brings its image control";
+    show(row, {0, 100, 600, 52});
+    EXPECT_EQ(loader->calls, std::vector<std::string>{"load"});
+    EXPECT_EQ(row->imageControl()->bounds().size, pf::Size(44, 44));
+    row->removeFromSuperview();
+    ui().settle();
+    EXPECT_EQ(loader->calls, (std::vector<std::string>{"load", "cancel"}));
+    row->scrollingCompleted();
+    EXPECT_EQ(loader->calls.back(), "load") << "a held scroll's end loads what has no picture yet";
 }
