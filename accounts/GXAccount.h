@@ -3,6 +3,7 @@
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 #include "platform/foundation/KeyedArchiver.h"
+#include "ui/lists/GXMenuItemAccountNaming.h"
 
 #include <cstdint>
 #include <mutex>
@@ -31,7 +32,7 @@ inline constexpr const char* GXAccountAuthenticationError = "GXAccountAuthentica
 // keychain item found by the GUID. Every archiving of the account writes that item as well.
 //
 // The account is its own recursive lock, so any thread may read or change it.
-class GXAccount : public pf::Object, public pf::KeyedCoding {
+class GXAccount : public pf::Object, public pf::KeyedCoding, public GXMenuItemAccountNaming {
 public:
     static constexpr const char* kArchiveClassName = "GXAccount";
     static int32_t _currentVersion() { return 1; }
@@ -51,7 +52,8 @@ public:
     // The unknown type when none is set.
     virtual pf::Ref<GXAccountType> type() const;
     void setType(pf::Ref<GXAccountType> type);
-    std::string accountName() const;
+    // Also what an account's menu row shows.
+    std::string accountName() const override;
     void setAccountName(std::string accountName);
 
     // None of these marks the account dirty. A null value removes the key.

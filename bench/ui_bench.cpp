@@ -15,6 +15,11 @@
 #include "ui/controls/GXButtonControl.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/core/window/GXScreen.h"
+#include "platform/graphics/AttributedString.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "ui/core/text/AttributedStringDrawing.h"
+#include "ui/core/theme/GXThemeInfo.h"
+#include "ui/lists/GXMenuItem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -283,5 +288,53 @@ void BM_PosterGridDecoratesItsArtworkOnce(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PosterGridDecoratesItsArtworkOnce)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The drawing pass of menu rows at 1920 x 1080: 200 two-line rows with a thumbnail, an arrow and
+// a right text, each painted into a bitmap, against painting the same three texts with the
+// attributed-string drawing alone (the texts' own cost). Prints rows per 16.7 ms frame and the
+// ratio of a row to its texts.
+void BM_MenuRowsDrawnAt1080(benchmark::State& state) {
+    GXScreen::setHasMainScreen(true);
+    GXScreen::setDrawingBounds({0, 0, 1920, 1080});
+    GXThemeInfo::sharedTheme()->setSize({1920, 1080});
+    std::vector<uint32_t> pixels(60 * 60, 0xff3a7bd5);
+    auto thumbnail = KRXImage::imageWithCGImageRefPreserveAlpha(pf::Image::imageWithPixels(60, 60, pixels.data()), true);
+    std::vector<pf::Ref<GXMenuItem>> rows;
+    for (int i = 0; i < 200; ++i) {
+        auto row = GXMenuItem::control();
+        row->setText("Row number " + std::to_string(i) + " of the list");
+        row->setDetailedText("Its detail line, a little longer");
+        row->setRightJustifiedText(std::to_string(i % 60) + ":0" + std::to_string(i % 10));
+        row->setImage(thumbnail);
+        row->addAccessoryOfType(kGXMenuItemAccessoryMenuArrow);
+        row->setFrame({0, 0, 880, 113});
+        rows.push_back(row);
+    }
+    auto context = pf::GraphicsContext::bitmapContext(880, 113, true);
+    using Clock = std::chrono::steady_clock;
+    double rowSeconds = 0, textSeconds = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        for (auto& row : rows) row->drawRect(row->bounds(), *context);
+        auto middle = Clock::now();
+        for (auto& row : rows) {
+            drawInRectContext(*row->attributedText(), {140, 50, 600, 40}, *context);
+            drawInRectContext(*row->detailedAttributedText(), {140, 20, 600, 30}, *context);
+            drawInRectContext(*row->rightJustifiedAttributedText(), {760, 40, 80, 30}, *context);
+        }
+        auto end = Clock::now();
+        rowSeconds += std::chrono::duration<double>(middle - start).count();
+        textSeconds += std::chrono::duration<double>(end - middle).count();
+    }
+    const double drawn = double(state.iterations()) * double(rows.size());
+    state.counters["rows_per_frame"] = rowSeconds > 0 ? drawn / rowSeconds / 60 : 0;
+    state.counters["texts_only_per_frame"] = textSeconds > 0 ? drawn / textSeconds / 60 : 0;
+    state.counters["x_texts_only"] = textSeconds > 0 ? rowSeconds / textSeconds : 0;
+}
+BENCHMARK(BM_MenuRowsDrawnAt1080)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "platform/base/Value.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
 
 #include <atomic>
@@ -21,6 +22,14 @@ public:
 
     // The information records of the main menu's appliances in their arranged order.
     virtual std::vector<pf::Ref<GXApplianceInfo>> arrangedAppliances() { return {}; }
+
+    // Offers the item to each appliance in main-menu order until one plays it, then to the
+    // manager's own fallback; whether one did. Nothing plays by default.
+    virtual bool handlePlayUserInfo(const pf::Value& item, const pf::Value& userInfo) {
+        (void)item;
+        (void)userInfo;
+        return false;
+    }
 
     // The installed manager, or null while none exists. Not owned.
     static GXApplianceManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

@@ -2,6 +2,9 @@
 
 #include "platform/base/Strings.h"
 #include "platform/base/UUID.h"
+#include "ui/core/theme/GXTextAttributes.h"
+#include "ui/lists/GXMenuItem.h"
+#include "ui/lists/GXMenuItemLayerFactory.h"
 
 namespace {
 
@@ -194,3 +197,11 @@ TEST_F(AccountsTest, FailedKeychainAddsAreLoggedByGUIDWithoutNamesOrSecrets) {
 }
 
 }  // namespace
+
+TEST(GXAccountMenuRow, AnAccountIsShownByItsNameCentred) {
+    auto row = GXMenuItemLayerFactory::sharedInstance()->menuItemForObject(
+        pf::Value(pf::Ref<pf::Object>(pf::make<GXAccount>("stored@example.com"))));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(), "stored@example.com");
+    EXPECT_EQ(row->textAttributes()[GXTextAlignmentKey].intValue(), kGXStoredTextAlignmentCenter);
+}

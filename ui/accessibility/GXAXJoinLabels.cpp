@@ -1,5 +1,7 @@
 #include "ui/accessibility/GXAXJoinLabels.h"
 
+#include "platform/base/Value.h"
+#include "ui/accessibility/GXAccessibilityObject.h"
 #include "ui/core/controls/GXControl.h"
 
 std::string GXAXJoinLabels(const std::vector<std::string>& labels) {
@@ -17,5 +19,13 @@ std::string GXAXJoinLabelsInArray(const std::vector<const GXControl*>& controls)
     labels.reserve(controls.size());
     for (const GXControl* control : controls)
         if (control) labels.push_back(control->accessibilityLabel());
+    return GXAXJoinLabels(labels);
+}
+
+std::string GXAXJoinLabelsInValueArray(const pf::Value& array) {
+    std::vector<std::string> labels;
+    if (!array.isArray()) return {};
+    for (const pf::Value& element : array.arrayValue())
+        if (GXAXAnswersLabel(element)) labels.push_back(GXAXLabelForValue(element));
     return GXAXJoinLabels(labels);
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+class GXControl;
+
 // The screen reader as other parts of the shell reach it: texts handed to it are spoken only
 // while the reader is on. The speech itself belongs to the reader installed with setShared.
 class GXSayline : public pf::Object {
@@ -19,6 +21,14 @@ public:
         if (_enabled && !text.empty()) speak(text);
     }
 
+    // A field's first text, which is not to be announced as an edit.
+    virtual void setInitialTextForControl(const std::string& text, GXControl* control) {
+        (void)text;
+        (void)control;
+    }
+    // The text of a field changed.
+    virtual void textChanged(GXControl* control) { (void)control; }
+
 protected:
     virtual void speak(const std::string& text) { (void)text; }
 
@@ -26,7 +36,7 @@ private:
     bool _enabled = false;
 };
 
-// Whether the screen reader is switched on.
+// Whether the shared screen reader is switched on; false while none is installed.
 inline bool GXAXIsScreenReaderEnabled() {
     GXSayline* sayline = GXSayline::shared();
     return sayline && sayline->enabled();

@@ -15,6 +15,12 @@
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/core/foundation/GeometryGXAdditions.h"
 #include "ui/core/theme/GXScaling.h"
+#include "ui/core/events/GXKeyCommandControl.h"
+#include "ui/core/window/GXWindow.h"
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
 
 #include <algorithm>
 #include <cmath>
@@ -196,10 +202,60 @@ void GXControl::_scrollingCompleted() {
     for (auto& child : std::vector<pf::Ref<GXControl>>(_subviews)) child->_scrollingCompleted();
 }
 
+namespace {
+std::string className(const GXControl& control) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(control).name(), nullptr, nullptr, &status);
+    std::string result = status == 0 && name ? name : typeid(control).name();
+    std::free(name);
+    return result;
+}
+}  // namespace
+
 bool GXControl::accessibilityElementIsHidden() const {
-    for (const GXControl* control = this; control; control = control->superview())
-        if (control->isHidden() || (control == this && alpha() <= 0)) return true;
+    if (isHidden() || alpha() <= 0) return true;
+    GXControl* parent = superview();
+    return parent ? parent->accessibilityElementIsHidden() : false;
+}
+
+pf::Rect GXControl::accessibilityFrame() const {
+    GXControl* root = GXWindow::rootView();
+    if (!root) return {};
+    const GXControl* top = this;
+    while (top->superview()) top = top->superview();
+    if (top != root) return {};
+    pf::Rect b = bounds();
+    pf::Point a = convertPointToControl(b.origin, root);
+    pf::Point c = convertPointToControl({b.origin.x + b.size.width, b.origin.y + b.size.height}, root);
+    return pf::Rect(std::min(a.x, c.x), std::min(a.y, c.y), std::abs(c.x - a.x), std::abs(c.y - a.y));
+}
+
+bool GXControl::accessibilityIsDescendant(const pf::Object* object) const {
+    for (const GXControl* control = this; control; control = control->parent())
+        if (control == object) return true;
     return false;
+}
+
+uint64_t GXControl::accessibilityTraits() const { return GXAXTraitsMaskForList(accessibilityTraitsList()); }
+
+std::string GXControl::_axSuperviews() const {
+    std::string lines;
+    for (const GXControl* control = this; control; control = control->parent())
+        lines += pf::format("%@\n", className(*control));
+    return lines;
+}
+
+std::string GXControl::_axSubviews() const {
+    std::string lines;
+    std::function<void(const GXControl&, size_t)> walk = [&](const GXControl& control, size_t depth) {
+        for (const auto& child : control.subviews()) {
+            lines += std::string(4 * depth, ' ') +
+                     pf::format("%@ (%@)\n", child->description(), child->accessibilityLabel());
+            walk(*child, depth + 1);
+        }
+    };
+    walk(*this, 0);
+    return lines;
 }
 
 void GXControl::resizeSubviewsFromSize(pf::Size oldSize) {

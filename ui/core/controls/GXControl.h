@@ -6,10 +6,12 @@
 #include "platform/foundation/KeyValueArray.h"
 #include "platform/foundation/KeyValueObserving.h"
 #include "platform/graphics/LayerDelegate.h"
+#include "ui/accessibility/GXAccessibilityObject.h"
 #include "ui/core/controls/GXFocusContainer.h"
 #include "ui/core/controls/GXResponder.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,8 @@ class GXControl : public pf::Object,
                   public pf::LayerDelegate,
                   public pf::KeyValueObserving,
                   public GXFocusContainer,
-                  public GXResponder {
+                  public GXResponder,
+                  public GXAccessibilityObject {
 public:
     using EventHandlerBlock = std::function<bool(GXEvent& event)>;
 
@@ -260,16 +263,42 @@ public:
     virtual bool isFirstResponder() const { return false; }
 
     // What the screen reader makes of the control: an element of its own, and what it says.
-    virtual bool isAccessibilityElement() const { return _isAccessibilityElement; }
+    bool isAccessibilityElement() const override { return _isAccessibilityElement; }
     void setIsAccessibilityElement(bool element) { _isAccessibilityElement = element; }
-    virtual std::string accessibilityLabel() const { return _accessibilityLabel; }
+    std::string accessibilityLabel() const override { return _accessibilityLabel; }
     void setAccessibilityLabel(std::string label) { _accessibilityLabel = std::move(label); }
-    // Hidden, fully transparent, or under a hidden parent.
-    bool accessibilityElementIsHidden() const;
-    virtual std::vector<std::string> accessibilityTraitsList() const { return {}; }
+    // Hidden or fully transparent itself, else as its parent answers; visible without a parent.
+    bool accessibilityElementIsHidden() const override;
+    std::vector<std::string> accessibilityTraitsList() const override { return {}; }
     // The controls the screen reader walks below this one: the children here; grids and lists
     // answer their cells, of which only the loaded ones exist.
     virtual pf::KeyValueArray<GXControl> accessibilityControls() const;
+    // The index-and-total phrase: as set, else spoken.
+    bool accessibilityOutputsRange() const override { return _axOutputsRange.value_or(true); }
+    void setAccessibilityOutputsRange(bool outputs) { _axOutputsRange = outputs; }
+    bool accessibilityOutputsRangeForChildren() const override {
+        return _axOutputsRangeForChildren.value_or(true);
+    }
+    void setAccessibilityOutputsRangeForChildren(bool outputs) { _axOutputsRangeForChildren = outputs; }
+    // A control that answers true (or sits under one) is not announced again when it is rebuilt
+    // with the same label.
+    virtual bool accessibilityIgnoresControlReload() const { return false; }
+    // The bounds in the window's (root view's) coordinates; zero when in no window.
+    pf::Rect accessibilityFrame() const;
+    // Whether the object is this control or one of its ancestors.
+    bool accessibilityIsDescendant(const pf::Object* object) const;
+    // This control or its nearest ancestor of the class T, or null.
+    template <typename T>
+    T* accessibilityAncestor() const {
+        for (GXControl* control = const_cast<GXControl*>(this); control; control = control->parent())
+            if (auto* found = dynamic_cast<T*>(control)) return found;
+        return nullptr;
+    }
+    // The platform's trait mask of accessibilityTraitsList().
+    uint64_t accessibilityTraits() const;
+    // Debugging aids: the class names up to the root, and the tree below with labels.
+    std::string _axSuperviews() const;
+    std::string _axSubviews() const;
 
     // Scrolling: requests go up to the nearest enclosing scroll control, which moves its content;
     // the visible part of a control is what that scroll control shows of it (its own bounds
@@ -341,4 +370,6 @@ private:
     pf::Ref<GXControl> __previousFocus;
     bool _isAccessibilityElement = false;
     std::string _accessibilityLabel;
+    std::optional<bool> _axOutputsRange;
+    std::optional<bool> _axOutputsRangeForChildren;
 };

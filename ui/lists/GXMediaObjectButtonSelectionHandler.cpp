@@ -1,0 +1,49 @@
+#include "ui/lists/GXMediaObjectButtonSelectionHandler.h"
+
+#include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaType.h"
+#include "media/player/GXDownload.h"
+#include "media/player/GXMediaPlayerManager.h"
+#include "platform/services/KRXDataItem.h"
+#include "shell/mainmenu/GXApplianceManagerInterface.h"
+#include "ui/core/controls/GXControl.h"
+#include "ui/core/foundation/GXSoundHandler.h"
+
+namespace {
+constexpr int32_t kSelectionSound = 1;
+}
+
+bool GXMediaObjectButtonSelectionHandler::handleSelectionForControl(GXControl& control) {
+    switch (_selectionType) {
+        case 0: return _handlePlaySelectionForControl(control);
+        case 1: return _handleStartDownloadSelectionForControl(control);
+        default: return false;
+    }
+}
+
+bool GXMediaObjectButtonSelectionHandler::_handlePlaySelectionForControl(GXControl& control) {
+    GXSoundHandler::playSound(kSelectionSound);
+    pf::Ref<pf::Object> object = control.object().objectValue();
+    if (auto* asset = dynamic_cast<GXMediaAsset*>(object.get())) {
+        if (asset->mediaType() == GXMediaType::ytVideo()) {
+            GXApplianceManagerInterface* manager = GXApplianceManagerInterface::shared();
+            return manager && manager->handlePlayUserInfo(control.object(), pf::Value());
+        }
+        GXMediaPlayerManager::sharedInstance()->presentMediaAsset(pf::IRef<GXMediaAsset>(object, asset));
+        return true;
+    }
+    if (auto item = pf::dynamicCast<KRXDataItem>(object)) {
+        GXMediaPlayerManager::sharedInstance()->presentKRXMediaAsset(item);
+        return true;
+    }
+    return false;
+}
+
+bool GXMediaObjectButtonSelectionHandler::_handleStartDownloadSelectionForControl(GXControl& control) {
+    pf::Ref<pf::Object> object = control.object().objectValue();
+    auto* download = dynamic_cast<GXDownload*>(object.get());
+    if (!download) return false;
+    GXSoundHandler::playSound(kSelectionSound);
+    download->resume();
+    return true;
+}
