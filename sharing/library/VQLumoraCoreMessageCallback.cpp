@@ -92,8 +92,9 @@ void askForVerificationCode(const pf::Value& protocol) {
     std::string code = GXTextEntryDialogInterface::runModalDialog(settings);
     const std::string& url = protocol["nextActionUrl"].stringValue();
     size_t length = pf::utf16Length(code);
-    if ((length == 3 || length == 4) && isTrustedVerificationURL(url))
-        (void)LMContextSubmitVerificationCode(VQLumoraContext::lumoraContext(), url.c_str(), code.c_str());
+    VQLumoraContext* handle = VQLumoraContext::existingInstance();  // the dialog came from its media core
+    if ((length == 3 || length == 4) && handle && isTrustedVerificationURL(url))
+        (void)LMContextSubmitVerificationCode(handle->context(), url.c_str(), code.c_str());
     // The code is a secret: no copy of it outlives the call.
     std::fill(code.begin(), code.end(), '\0');
 }

@@ -29,6 +29,14 @@ bool isPlaybackKind(int32_t kind) {
     }
 }
 
+// The request's path for the log: its query carries the session and the client's search, which
+// stay out of logs.
+pf::Value loggedPath(const pf::Value& url) {
+    if (!url.isString()) return url;
+    const std::string& text = url.stringValue();
+    return pf::Value(text.substr(0, text.find('?')));
+}
+
 }  // namespace
 
 pf::Ref<KRXServerRequestHandler> KRXServerRequestHandler::sharedInstance() {
@@ -45,7 +53,7 @@ void KRXServerRequestHandler::handleRequest(RequestKey, KRXServerRequest* reques
     pf::Ref<KRXServerRequestHandler> protectedThis(this);
     int32_t kind = LMServerRequestGetKind(request);
     pf::Value url = LMServerRequestGetURL(request);
-    if (KRXLogLevel() >= 5) _KRXLog(5, kServerLog, "Server received request [%@] of type [%d]", url, kind);
+    if (KRXLogLevel() >= 5) _KRXLog(5, kServerLog, "Server received request [%@] of type [%d]", loggedPath(url), kind);
     if (isDAAPKind(kind)) {
         KRXServerDAAPRequestHandler::sharedInstance()->handleDAAPRequest(request);
         return;
@@ -64,8 +72,9 @@ void KRXServerRequestHandler::respondToRequestHttpCodeBodyMimeTypeForceEncryptio
                                                                                   const pf::Value& body,
                                                                                   const pf::Value& mimeType,
                                                                                   bool forceEncryption) {
-    _KRXLog(5, kServerLog, "Server finished processing [%@] with HTTP code [%ld].", LMServerRequestGetURL(request),
-            long(httpCode));
+    if (KRXLogLevel() >= 5)
+        _KRXLog(5, kServerLog, "Server finished processing [%@] with HTTP code [%ld].",
+                loggedPath(LMServerRequestGetURL(request)), long(httpCode));
     // The media core is asked for no context of its own here: answering never makes one.
     VQLumoraContext* handle = VQLumoraContext::existingInstance();
     LMServerRequestRespond(handle ? handle->context() : nullptr, request, int32_t(httpCode), pf::Value(), body,

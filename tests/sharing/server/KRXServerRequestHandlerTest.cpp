@@ -89,6 +89,14 @@ TEST_F(KRXServerRequestDispatch, AnUnservedKindIsAnswered404AndLogged) {
                                                 "Server finished processing [/x] with HTTP code [404]."}));
 }
 
+TEST_F(KRXServerRequestDispatch, TheLogNamesThePathWithoutTheQuery) {
+    shtest::LogCapture capture(5);
+    (void)deliver(449, "/ctrl-int/1/x?session-id=1234567&prompt-id=9");
+    EXPECT_TRUE(capture.contains("Server received request [/ctrl-int/1/x] of type [449]"));
+    EXPECT_TRUE(capture.contains("Server finished processing [/ctrl-int/1/x] with HTTP code [404]."));
+    EXPECT_FALSE(capture.contains("1234567"));
+}
+
 TEST_F(KRXServerRequestDispatch, BelowLevelFiveNothingIsLoggedAndARequestWithoutURLIsServed) {
     shtest::LogCapture capture(4);
     auto request = deliver(451, nullptr);
