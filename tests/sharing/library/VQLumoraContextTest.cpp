@@ -187,6 +187,7 @@ TEST_F(VQLumoraContextTest, WhatStandsInTheMediaFoldersPlaceIsReplacedWithoutFol
     if (!shtest::inFreshProcess()) return;
     const std::string caches = root.pathFor("var/mobile/Library/Caches");
     ASSERT_TRUE(pf::createDirectory(caches, true));
+    writeFile(caches + "/kept", "a folder that stands stays as it is");
     writeFile(caches + "/Vimmera", "a file where a folder belongs");
     vtest::TestRoot outside;  // another folder, not below this box's root
     const std::string elsewhere = outside.path() + "/kept";
@@ -203,6 +204,7 @@ TEST_F(VQLumoraContextTest, WhatStandsInTheMediaFoldersPlaceIsReplacedWithoutFol
     EXPECT_FALSE(S_ISLNK(modeOf(caches + "/Vimmera/VimmeraMedia")));
     EXPECT_TRUE(S_ISREG(modeOf(elsewhere + "/precious")));
     EXPECT_TRUE(S_ISDIR(modeOf(elsewhere)));
+    EXPECT_TRUE(S_ISREG(modeOf(caches + "/kept")));
 }
 
 TEST_F(VQLumoraContextTest, WithoutASoftwareVersionThereIsNoMediaCoreAndNothingStarts) {
