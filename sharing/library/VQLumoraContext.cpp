@@ -1,6 +1,7 @@
 #include "sharing/library/VQLumoraContext.h"
 
 #include "mediacore/runtime/LMContextInterface.h"
+#include "platform/base/Check.h"
 #include "mediacore/runtime/LMServerInterface.h"
 #include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/FileSystem.h"
@@ -14,6 +15,7 @@
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXDataServer.h"
+#include "platform/services/KRXMainThread.h"
 #include "platform/store/QVDevice.h"
 #include "sharing/library/KRXLNSManagerInterface.h"
 #include "sharing/library/VQLumoraCoreMessageCallback.h"
@@ -85,6 +87,7 @@ void VQLumoraContext::makeMediaFolder(const std::string& path) {
 }
 
 VQLumoraContext::VQLumoraContext(SingletonKey) {
+    PF_DCHECK(KRXIsMainThread());  // the media core is made, pumped and cleaned up on the main thread
     if (contextCreated.load()) return;  // a second media core context must never be made
 
     const std::string folder = mediaFolderPath();
