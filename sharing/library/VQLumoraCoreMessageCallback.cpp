@@ -19,6 +19,7 @@
 #include "ui/controls/GXScrollingTextControlInterface.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXColors.h"
+#include "ui/textentry/GXRemotePromptNotifications.h"
 #include "ui/textentry/GXTextEntryDialogInterface.h"
 
 #include <algorithm>

@@ -6,10 +6,6 @@
 
 class PFColor;
 
-// Posted (object: the prompt dictionary, keyed by four-character codes) when a paired remote app
-// sends a prompt entry.
-inline constexpr const char* GXRemotePromptReceivedNotification = "GXRemotePromptReceivedNotification";
-
 // How a modal text-entry dialog is set up before it runs.
 struct GXTextEntryDialogSettings {
     int32_t textEntryStyle = 0;

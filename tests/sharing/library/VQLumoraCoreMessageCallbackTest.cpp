@@ -10,6 +10,7 @@
 #include "tests/support/TestRoot.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXColors.h"
+#include "ui/textentry/GXRemotePromptNotifications.h"
 
 #include <gtest/gtest.h>
 
