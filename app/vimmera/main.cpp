@@ -17,7 +17,9 @@
 #include "platform/graphics/Output.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXLog.h"
+#include "platform/services/KRXMainThread.h"
 #include "platform/services/SystemApplicationService.h"
+#include "sharing/library/VQLumoraContext.h"
 #include "ui/core/display/GXSystemDisplayServices.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
 
@@ -116,6 +118,9 @@ int main(int argc, char** argv) {
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());
+    // The media core starts once the main loop runs; it is cleaned up on the will-terminate
+    // notification posted below.
+    KRXPerformBlockOnMainThread([] { (void)VQLumoraContext::lumoraContext(); });
     int status = 0;
     if (events) {
         // Scripted runs count idle time on the harness's clock, so the saver is enabled there.

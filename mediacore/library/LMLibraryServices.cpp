@@ -70,6 +70,8 @@ OSStatus LMLibraryServices::photoLibraryCreateFromData(const pf::Value&, LMPhoto
     return kLMUnimplementedErr;
 }
 
+void LMLibraryServices::photoLibraryDispose(LMPhotoLibrary*) {}
+
 void LMSetLibraryServices(LMLibraryServices* services) { installed.store(services); }
 
 LMLibraryServices& LMCurrentLibraryServices() {
@@ -113,6 +115,10 @@ int32_t LMRatingSystemFromName(const char* name, int32_t* kind) {
 
 OSStatus LMPhotoLibraryCreateFromData(const pf::Value& data, LMPhotoLibrary** out) {
     return LMCurrentLibraryServices().photoLibraryCreateFromData(data, out);
+}
+
+void LMPhotoLibraryDispose(LMPhotoLibrary* library) {
+    if (library) LMCurrentLibraryServices().photoLibraryDispose(library);
 }
 
 void LMContextCloseAllSources(AppContext* context) { LMCurrentLibraryServices().contextCloseAllSources(context); }

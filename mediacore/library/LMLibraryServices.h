@@ -42,6 +42,9 @@ public:
     virtual void contextCloseAllSources(AppContext* context);
     // Parses photo-database bytes into a new photo library. Built-in: -4.
     virtual OSStatus photoLibraryCreateFromData(const pf::Value& data, LMPhotoLibrary** out);
+    // Frees a library made by photoLibraryCreateFromData. Built-in: none is ever made, so there is
+    // nothing to free.
+    virtual void photoLibraryDispose(LMPhotoLibrary* library);
 };
 
 // Installs services (null restores the built-in ones); the caller keeps them alive.
@@ -59,4 +62,5 @@ const LMContentRating* LMRatingGetTVRatings(int32_t* count);
 int32_t LMRatingGetDefaultSystem();
 int32_t LMRatingSystemFromName(const char* name, int32_t* kind);
 OSStatus LMPhotoLibraryCreateFromData(const pf::Value& data, LMPhotoLibrary** out);
+void LMPhotoLibraryDispose(LMPhotoLibrary* library);
 void LMContextCloseAllSources(AppContext* context);

@@ -33,6 +33,9 @@
 #include "mediacore/store/MusicStore.h"
 #include "mediacore/store/MusicStoreServices.h"
 
+#include "platform/base/Strings.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -461,8 +464,10 @@ OSStatus LMContextSetStoreFront(AppContext*, const pf::Value& storeFrontID) {
     return kLMNoErr;
 }
 
-OSStatus LMContextRunStoreCommand(AppContext* context, const char* url, const char* referrer) {
-    if (!context || !url || !referrer) return kLMParamErr;
+namespace {
+
+// Queues a GET of `url` for the store; its completion posts kind 8.
+OSStatus enqueueStoreCommand(AppContext* context, const char* url, const char* referrer) {
     auto* request = new (std::nothrow) MusicStoreRequest();
     if (!request || MusicStoreRequestInit(request) != kLMNoErr) {
         delete request;
@@ -474,6 +479,31 @@ OSStatus LMContextRunStoreCommand(AppContext* context, const char* url, const ch
     OSStatus status = MusicStore::enqueueURLRequest(MusicStore::sharedStore(), url, referrer, request);
     MusicStoreRequestRelease(request);
     if (request->referenceCount.load() == 0) delete request;  // never queued
+    return status;
+}
+
+}  // namespace
+
+OSStatus LMContextRunStoreCommand(AppContext* context, const char* url, const char* referrer) {
+    if (!context || !url || !referrer) return kLMParamErr;
+    return enqueueStoreCommand(context, url, referrer);
+}
+
+OSStatus LMContextSubmitVerificationCode(AppContext* context, const char* url, const char* code) {
+    if (!context || state().createdContext.load() != context || !url || !*url || !code || !*code)
+        return kLMParamErr;
+    std::string target;
+    try {
+        target = url;
+        target += std::strchr(url, '?') ? '&' : '?';
+        target += "code=";
+        target += pf::percentEncode(code);
+    } catch (const std::bad_alloc&) {
+        return kLMMemFullErr;
+    }
+    OSStatus status = enqueueStoreCommand(context, target.c_str(), nullptr);
+    // The code is a secret: the copy in the URL text goes as soon as the request holds its own.
+    std::fill(target.begin(), target.end(), '\0');
     return status;
 }
 

@@ -76,6 +76,10 @@ OSStatus LMContextHandlePhotoDBQuery(const pf::Value& data, LMPhotoLibrary** out
 OSStatus LMContextCopyLanshareGroupID(AppContext* context, pf::Value* out);
 OSStatus LMContextSetStoreFront(AppContext* context, const pf::Value& storeFrontID);
 OSStatus LMContextRunStoreCommand(AppContext* context, const char* url, const char* referrer);
+// Sends a payment-card verification code to the store's next-action URL as a store command,
+// whose end posts kind 8. -50 for a context that is not the created one or a missing URL or
+// code, -108 without memory.
+OSStatus LMContextSubmitVerificationCode(AppContext* context, const char* url, const char* code);
 void LMContextStoreCommandFinished(MusicStoreRequest* request);
 // The store client's server dialog, installed into the store at creation. Kind 9 carries
 // pointers to the dialog's values: 2 protocol dictionary; 3 window title; 4 message;

@@ -16,7 +16,7 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "settings/store/GXOstrelSlideshowMusicSetting.h"
-#include "sharing/VQLumoraUtilities.h"
+#include "sharing/library/VQLumoraServerIDConversion.h"
 #include "shell/merchants/GXFeatureManagerInterface.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "system/screensaver/KRXScreenSaverTheme.h"
@@ -341,7 +341,7 @@ pf::Ref<GXOstrelSlideshowMusicSetting> KRXSettingsFacade::ostrelSlideshowMusicSe
         clientType = GXOstrelSlideshowMusicSetting::kLanshareClientType;
     const bool lanshare = clientType & GXOstrelSlideshowMusicSetting::kLanshareClientType;
     if (lanshare && !serverID.isNull())
-        if (auto* utilities = VQLumoraUtilities::shared())
+        if (auto* utilities = VQLumoraServerIDConversion::shared())
             serverID = utilities->lanshareDataServerIDForArchivedServerID(serverID);
 
     pf::Value playlistID = domain->objectForKey(kMusicPlaylistIDKey);
@@ -367,7 +367,7 @@ void KRXSettingsFacade::setOstrelSlideshowMusicSetting(const GXOstrelSlideshowMu
     domain->setIntegerForKey(setting->clientType(), kMusicClientTypeKey);
     pf::Value serverID = setting->serverID();
     if (setting->clientType() & GXOstrelSlideshowMusicSetting::kLanshareClientType)
-        if (auto* utilities = VQLumoraUtilities::shared())
+        if (auto* utilities = VQLumoraServerIDConversion::shared())
             serverID = utilities->archivedServerIDForLanshareDataServerID(serverID);
     domain->setObjectForKey(serverID, kMusicServerIDKey);
     domain->setObjectForKey(setting->playlistID(), kMusicPlaylistIDKey);

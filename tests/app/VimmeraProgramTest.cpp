@@ -155,6 +155,25 @@ TEST(VimmeraProgram, TerminationSignalsEndTheRunLoopAndExitCleanly) {
     }
 }
 
+TEST(VimmeraProgram, TheMediaCoreStartsWithTheRunLoopAndIsCleanedUpWhenItEnds) {
+    vtest::TestRoot root;
+    pid_t pid = startVimmera(root.path());
+    ASSERT_GT(pid, 0);
+    const std::string media = root.pathFor("var/mobile/Library/Caches/Vimmera/VimmeraMedia");
+    bool started = false;
+    for (int i = 0; i < 500 && !started; ++i) {
+        started = std::filesystem::is_directory(media);
+        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(started);
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // The media core's clean-up writes its own preference domain.
+    EXPECT_TRUE(pf::fileExists(root.pathFor("var/mobile/Library/Preferences/com.zelto.dorvane.Lumora.plist")));
+}
+
 TEST(VimmeraProgram, PlaysAnEventsFileHeadlessAndWritesTheFrameAndTheDump) {
     vtest::TestRoot root;
     std::string events = root.pathFor("walk.events");

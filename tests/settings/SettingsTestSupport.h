@@ -27,7 +27,7 @@
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQuery.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "sharing/VQLumoraUtilities.h"
+#include "sharing/library/VQLumoraServerIDConversion.h"
 #include "shell/mainmenu/GXApplianceManagerInterface.h"
 #include "shell/merchants/GXFeatureManagerInterface.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
@@ -73,7 +73,7 @@ public:
 };
 
 // Identifiers are archived as "archived:<id>".
-class FakeLumoraUtilities final : public VQLumoraUtilities {
+class FakeLumoraUtilities final : public VQLumoraServerIDConversion {
 public:
     pf::Value lanshareDataServerIDForArchivedServerID(const pf::Value& archived) override {
         std::string text = archived.stringValue();
@@ -231,7 +231,7 @@ protected:
         setActiveStoreAccount(std::nullopt);
         GXFeatureManagerInterface::setShared(&features);
         GXApplianceManagerInterface::setShared(&appliances);
-        VQLumoraUtilities::setShared(&lumora);
+        VQLumoraServerIDConversion::setShared(&lumora);
         KRXScreenSaverArchiver::setShared(&archiver);
         KRXDefaultPhotos::setShared(&defaultPhotos);
         _token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
@@ -250,7 +250,7 @@ protected:
         QVAccountStore::defaultStore()->resetForTesting();
         GXFeatureManagerInterface::setShared(nullptr);
         GXApplianceManagerInterface::setShared(nullptr);
-        VQLumoraUtilities::setShared(nullptr);
+        VQLumoraServerIDConversion::setShared(nullptr);
         KRXScreenSaverArchiver::setShared(nullptr);
         KRXDefaultPhotos::setShared(nullptr);
         KRXDevice::setInternalBuildOverrideForTesting(std::nullopt);

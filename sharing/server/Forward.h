@@ -1,0 +1,7 @@
+#pragma once
+
+class KRXServerDAAPRequestHandler;
+class KRXServerDACPRequestHandler;
+class KRXServerRequestHandler;
+class KRXServerUtilites;
+class KRXTapdeckManagerInterface;
