@@ -23,7 +23,7 @@ public:
     void layoutSubcontrols() override;
     bool isAccessibilityElement() const override { return true; }
     std::string accessibilityLabel() const override;
-    std::string accessibilityScreenContent() const;
+    std::string accessibilityScreenContent() const override;
 
 protected:
     ~GXImageWithHeaderControl() override;

@@ -82,10 +82,10 @@ pf::Ref<pf::Object> GXTopShelfView::preferredActionForKey(std::string_view key) 
     return nullptr;
 }
 
-std::optional<std::string> GXTopShelfView::accessibilityScreenContent() const {
+std::string GXTopShelfView::accessibilityScreenContent() const {
     if (_state == kStateError) return _error->accessibilityLabel();
     if (_state == kStateCustomLogo && _customLogoControl) return _customLogoControl->accessibilityLabel();
-    return std::nullopt;
+    return {};
 }
 
 void GXTopShelfView::layoutSubcontrols() {

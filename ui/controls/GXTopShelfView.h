@@ -37,7 +37,7 @@ public:
 
     pf::Ref<pf::Object> preferredActionForKey(std::string_view key) override;
     bool accessibilityElementIsHidden() const { return false; }
-    std::optional<std::string> accessibilityScreenContent() const;
+    std::string accessibilityScreenContent() const override;
     void layoutSubcontrols() override;
 
 protected:

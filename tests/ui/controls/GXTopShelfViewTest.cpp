@@ -68,7 +68,7 @@ TEST_P(GXTopShelfScreen, StatesShowOneChildAndOnlyTheShelfTakesFocus) {
     shelf->setState(2);
     EXPECT_TRUE(shelf->acceptsFocus());
     EXPECT_EQ(children(*shelf), (std::vector<GXControl*>{shelf->shelf()}));
-    EXPECT_EQ(shelf->accessibilityScreenContent(), std::nullopt);
+    EXPECT_EQ(shelf->accessibilityScreenContent(), "");
     shelf->setState(3);
     EXPECT_EQ(ui().notificationCount(GXTopShelfNoLongerFocusableNotification), 1u);
     shelf->setState(3);  // the same state again: nothing at all
@@ -76,7 +76,7 @@ TEST_P(GXTopShelfScreen, StatesShowOneChildAndOnlyTheShelfTakesFocus) {
 
     shelf->error()->setText("Nothing here");
     shelf->error()->setSubtext("Try again later");
-    EXPECT_EQ(shelf->accessibilityScreenContent(), std::optional<std::string>("Nothing here, Try again later"));
+    EXPECT_EQ(shelf->accessibilityScreenContent(), "Nothing here, Try again later");
     EXPECT_FALSE(shelf->accessibilityElementIsHidden());
 
     shelf->setState(1);  // no custom logo: an empty view
@@ -89,7 +89,7 @@ TEST_P(GXTopShelfScreen, StatesShowOneChildAndOnlyTheShelfTakesFocus) {
     shelf->setCustomLogoControl(logo);
     shelf->setState(1);
     EXPECT_EQ(children(*shelf), (std::vector<GXControl*>{logo.get()}));
-    EXPECT_EQ(shelf->accessibilityScreenContent(), std::optional<std::string>("Logo"));
+    EXPECT_EQ(shelf->accessibilityScreenContent(), "Logo");
 }
 
 TEST_P(GXTopShelfScreen, LayoutScalesWithTheScreen) {
