@@ -233,9 +233,13 @@ void GXAlertControl::layoutInfo() {
     _image->setFrame(picture);
     if (_reflection) {
         double height = std::ceil(0.4 * picture.size.height);
-        _reflection->setFrame(pf::Rect(picture.origin.x, std::ceil(picture.origin.y - height),
-                                       picture.size.width, height)
-                                  .integral());
+        // The reflection is turned upside down by its transform, so it is placed by its
+        // centre and bounds rather than by a frame.
+        pf::Rect frame = pf::Rect(picture.origin.x, std::ceil(picture.origin.y - height),
+                                  picture.size.width, height)
+                             .integral();
+        _reflection->setBounds({0, 0, frame.size.width, frame.size.height});
+        _reflection->setCenter({frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2});
     }
 }
 
