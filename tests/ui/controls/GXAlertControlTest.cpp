@@ -47,7 +47,7 @@ void layOut(GXControl& control) {
 }
 
 // Alerts read the theme's pictures (the error icon) from the built resources.
-class AlertTest : public vtest::UIHarnessTest {
+class GXAlertControlTest : public vtest::UIHarnessTest {
 protected:
     void SetUp() override {
         ui();
@@ -57,7 +57,7 @@ protected:
 };
 
 // Screens keep the harness's bundle, whose interface sounds play; a plain screen lies below.
-class AlertScreenTest : public vtest::UIHarnessTest {
+class GXAlertControllerTest : public vtest::UIHarnessTest {
 protected:
     void SetUp() override {
         ui().pushController(pf::Ref<GXControl>(GXController::controllerWithContentControl(GXControl::control())));
@@ -66,7 +66,7 @@ protected:
 
 }  // namespace
 
-TEST_F(AlertTest, AnInfoAlertPlacesHeaderTextDividerPictureAndReflection) {
+TEST_F(GXAlertControlTest, AnInfoAlertPlacesHeaderTextDividerPictureAndReflection) {
     auto alert = GXAlertControl::alertOfTypeTitledPrimaryTextSecondaryText(GXAlertTypeMessage, "Title",
                                                                             "Primary", std::nullopt);
     // The divider is decided when the subcontrols are built, not when the flag changes.
@@ -89,7 +89,7 @@ TEST_F(AlertTest, AnInfoAlertPlacesHeaderTextDividerPictureAndReflection) {
               GXAlertControl::_primaryTextAttibutesForType(GXAlertTypeInfo));
 }
 
-TEST_F(AlertTest, ErrorAndMessageAlertsCentreTheirTexts) {
+TEST_F(GXAlertControlTest, ErrorAndMessageAlertsCentreTheirTexts) {
     for (int32_t type : {GXAlertTypeError, GXAlertTypeMessage}) {
         auto alert = GXAlertControl::alertOfTypeTitledPrimaryTextSecondaryText(type, "Title", "Primary",
                                                                                 "Secondary");
@@ -115,7 +115,7 @@ TEST_F(AlertTest, ErrorAndMessageAlertsCentreTheirTexts) {
     }
 }
 
-TEST_F(AlertTest, AnErrorControlShowsReasonAndSuggestion) {
+TEST_F(GXAlertControlTest, AnErrorControlShowsReasonAndSuggestion) {
     struct Case {
         const char* name;
         pf::Value userInfo;
@@ -144,7 +144,7 @@ TEST_F(AlertTest, AnErrorControlShowsReasonAndSuggestion) {
     }
 }
 
-TEST_F(AlertTest, TheContinuationRunsAtTheFirstDeactivationOnly) {
+TEST_F(GXAlertControlTest, TheContinuationRunsAtTheFirstDeactivationOnly) {
     int runs = 0;
     auto continuation = pf::make<GXErrorContinuation>([&](pf::Error& error) {
         ++runs;
@@ -159,7 +159,7 @@ TEST_F(AlertTest, TheContinuationRunsAtTheFirstDeactivationOnly) {
     EXPECT_EQ(runs, 1);
 }
 
-TEST_F(AlertTest, ChangingTheTypeKeepsTheTextsAndShowsTheNewTypesPicture) {
+TEST_F(GXAlertControlTest, ChangingTheTypeKeepsTheTextsAndShowsTheNewTypesPicture) {
     auto alert = GXAlertControl::alertOfTypeTitledPrimaryTextSecondaryText(GXAlertTypeMessage, "T", "P", "S");
     std::vector<pf::Ref<GXControl>> before = alert->subviews();
     alert->setType(GXAlertTypeMessage);
@@ -186,7 +186,7 @@ TEST_F(AlertTest, ChangingTheTypeKeepsTheTextsAndShowsTheNewTypesPicture) {
 
 // Alert screens.
 
-TEST_F(AlertScreenTest, AnErrorScreenSoundsWhenPushedAndClosesOnMenu) {
+TEST_F(GXAlertControllerTest, AnErrorScreenSoundsWhenPushedAndClosesOnMenu) {
     int hooked = 0;
     struct Hook final : pf::Object {
         int* count;
@@ -217,7 +217,7 @@ TEST_F(AlertScreenTest, AnErrorScreenSoundsWhenPushedAndClosesOnMenu) {
     EXPECT_FALSE(loose->gxEventAction(*menu));
 }
 
-TEST_F(AlertScreenTest, ATallSecondaryTextPushesTheFooterDown) {
+TEST_F(GXAlertControllerTest, ATallSecondaryTextPushesTheFooterDown) {
     std::string tall;
     for (int i = 0; i < 12; ++i) tall += "A line of the secondary text that wraps across the screen. ";
     auto alert = GXAlertController::alertOfTypeTitledPrimaryTextSecondaryText(GXAlertTypeMessage, "T", tall,
@@ -245,9 +245,11 @@ struct NetworkState {
     void set(bool physical, bool internet) { pf::NetworkUtilities::setAvailabilityForTesting(physical, internet); }
 };
 
+using GXNetworkAlertControllerTest = GXAlertControllerTest;
+
 }  // namespace
 
-TEST_F(AlertScreenTest, ANetworkAlertPushedOnlineLeavesAfterItsRecheck) {
+TEST_F(GXNetworkAlertControllerTest, ANetworkAlertPushedOnlineLeavesAfterItsRecheck) {
     NetworkState network(true, true);
     auto alert = GXNetworkAlertController::networkAvailabilityAlertController();
     EXPECT_EQ(alert->primaryText(), "NotConnectedToNetwork");
@@ -265,7 +267,7 @@ TEST_F(AlertScreenTest, ANetworkAlertPushedOnlineLeavesAfterItsRecheck) {
     EXPECT_EQ(alert->stack(), nullptr);
 }
 
-TEST_F(AlertScreenTest, ANetworkAlertRecoversOnlyWhenBothNetworksAreBack) {
+TEST_F(GXNetworkAlertControllerTest, ANetworkAlertRecoversOnlyWhenBothNetworksAreBack) {
     NetworkState network(false, false);
     auto alert = GXNetworkAlertController::internetAvailabilityAlertController();
     EXPECT_EQ(alert->primaryText(), "NotConnectedToInternet");
@@ -289,7 +291,7 @@ TEST_F(AlertScreenTest, ANetworkAlertRecoversOnlyWhenBothNetworksAreBack) {
     EXPECT_EQ(recovered, 1);
 }
 
-TEST_F(AlertScreenTest, NetworkAlertFactoriesMakeNetworkAlerts) {
+TEST_F(GXNetworkAlertControllerTest, NetworkAlertFactoriesMakeNetworkAlerts) {
     auto error = errorWith(pf::Value::dictionary({{pf::PFLocalizedFailureReasonErrorKey, "R"}}));
     pf::Ref<GXNetworkAlertController> fromError = GXNetworkAlertController::alertForError(*error);
     EXPECT_EQ(fromError->type(), GXAlertTypeError);

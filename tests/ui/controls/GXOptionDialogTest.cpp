@@ -35,7 +35,7 @@ private:
     ~Target() override = default;
 };
 
-class OptionDialogTest : public vtest::UIHarnessTest {
+class GXOptionDialogTest : public vtest::UIHarnessTest {
 protected:
     void SetUp() override {
         ui().pushController(pf::Ref<GXControl>(GXController::controllerWithContentControl(GXControl::control())));
@@ -74,7 +74,7 @@ pf::Ref<GXOptionDialog> dialogWith(std::initializer_list<const char*> options) {
 
 }  // namespace
 
-TEST_F(OptionDialogTest, ChoosingARowSendsTheActionWithASound) {
+TEST_F(GXOptionDialogTest, ChoosingARowSendsTheActionWithASound) {
     auto dialog = dialogWith({"One", "Two", "Three"});
     auto target = pf::make<Target>();
     dialog->setActionSelectorTarget(&Target::choose, target.get());
@@ -94,7 +94,7 @@ TEST_F(OptionDialogTest, ChoosingARowSendsTheActionWithASound) {
     EXPECT_EQ(ui().stack().peekController(), dialog.get());
 }
 
-TEST_F(OptionDialogTest, WithoutATargetChoosingPopsTheDialog) {
+TEST_F(GXOptionDialogTest, WithoutATargetChoosingPopsTheDialog) {
     auto dialog = dialogWith({"One", "Two"});
     ui().pushController(dialog);
     ui().settle();
@@ -104,7 +104,7 @@ TEST_F(OptionDialogTest, WithoutATargetChoosingPopsTheDialog) {
     EXPECT_EQ(dialog->selectedIndex(), 0);
 }
 
-TEST_F(OptionDialogTest, TheListStartsLowerWithoutInformationTexts) {
+TEST_F(GXOptionDialogTest, TheListStartsLowerWithoutInformationTexts) {
     auto dialog = dialogWith({"One"});
     EXPECT_FLOAT_EQ(dialog->listVerticalOffset(), 60);
     dialog->setSecondaryInfoText("Why");
@@ -114,7 +114,7 @@ TEST_F(OptionDialogTest, TheListStartsLowerWithoutInformationTexts) {
     EXPECT_FLOAT_EQ(dialog->listVerticalOffset(), 60);
 }
 
-TEST_F(OptionDialogTest, TheLastDefaultWinsAndSelectedTextStaysInsideTheRows) {
+TEST_F(GXOptionDialogTest, TheLastDefaultWinsAndSelectedTextStaysInsideTheRows) {
     auto dialog = pf::make<GXOptionDialog>();
     dialog->addOptionTextIsDefault("A", true);
     dialog->addOptionText("B");
@@ -127,7 +127,7 @@ TEST_F(OptionDialogTest, TheLastDefaultWinsAndSelectedTextStaysInsideTheRows) {
     EXPECT_EQ(dialog->titleForRow(3), std::nullopt);
 }
 
-TEST_F(OptionDialogTest, AnOptionAlertReturnsTheButtonsPlace) {
+TEST_F(GXOptionDialogTest, AnOptionAlertReturnsTheButtonsPlace) {
     struct Case {
         const char* name;
         std::optional<std::string> first, second, third;
@@ -153,7 +153,7 @@ TEST_F(OptionDialogTest, AnOptionAlertReturnsTheButtonsPlace) {
     }
 }
 
-TEST_F(OptionDialogTest, MenuIsRefusedWithoutACancelIndex) {
+TEST_F(GXOptionDialogTest, MenuIsRefusedWithoutACancelIndex) {
     whileModal([&] {
         ui().clearRecords();
         ui().press(kGXRemoteMenuButton);
@@ -167,7 +167,7 @@ TEST_F(OptionDialogTest, MenuIsRefusedWithoutACancelIndex) {
     EXPECT_EQ(result, 1);
 }
 
-TEST_F(OptionDialogTest, AnErrorAlertClosesOnMenu) {
+TEST_F(GXOptionDialogTest, AnErrorAlertClosesOnMenu) {
     auto error = errorWithGXErrorWithDescriptionWithReasonAndSuggestion(1, "D", "Reason", "Try later");
     whileModal([&] {
         ui().clearRecords();
@@ -178,7 +178,7 @@ TEST_F(OptionDialogTest, AnErrorAlertClosesOnMenu) {
     EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted());
 }
 
-TEST_F(OptionDialogTest, DeleteConfirmationsOfOneNameDoNotShareAnIdentifier) {
+TEST_F(GXOptionDialogTest, DeleteConfirmationsOfOneNameDoNotShareAnIdentifier) {
     int64_t inner = -5;
     whileModal([&] {
         EXPECT_FALSE(GXDialog::isDialogPostedWithIdentifier("Photo"));
@@ -197,7 +197,7 @@ TEST_F(OptionDialogTest, DeleteConfirmationsOfOneNameDoNotShareAnIdentifier) {
     EXPECT_EQ(outer, 1);
 }
 
-TEST_F(OptionDialogTest, AModalDialogEndsWithItsCancelOrAutoDismissIndex) {
+TEST_F(GXOptionDialogTest, AModalDialogEndsWithItsCancelOrAutoDismissIndex) {
     auto menu = pf::make<GXModalOptionDialog>();
     menu->addOptionText("A");
     whileModal([&] { ui().press(kGXRemoteMenuButton); });
