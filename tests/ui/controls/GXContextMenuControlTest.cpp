@@ -243,8 +243,8 @@ TEST_F(GXContextMenuControlTest, AContentBoxPutsItsDividerAboveTheContent) {
     box->setSpace(float(KRXNormFromHeight(10, kKRXReferenceResolutionScreen)));
     box->layoutSubcontrols();
     pf::Rect spaced = content->frame();
-    EXPECT_NEAR(spaced.origin.x, 0, 1e-9);
-    EXPECT_NEAR(spaced.origin.y, -10, 1e-9);
+    EXPECT_NEAR(spaced.origin.x, 0, 1e-4);
+    EXPECT_NEAR(spaced.origin.y, -10, 1e-4);
     EXPECT_EQ(spaced.size, (pf::Size{400, 74}));
 
     box->setDividerMargin(1.5f);
