@@ -196,11 +196,19 @@ TEST_F(TransitionTest, APrerenderedZoomAnimatesASnapshotTenPercentLarger) {
 TEST_F(TransitionTest, ALiveZoomKeepsItsContentFadedOut) {
     auto content = pf::make<Box>();
     auto zoom = liveWrapper<GXZoomTransitionControl>(content);
+    Completions done(zoom.get());
     zoom->setTransitionedIn(true);
     ui().advance(0.4);
     zoom->setTransitionedIn(false);
     EXPECT_EQ(zoom->prerender(), nullptr);
-    ui().advance(0.4);
+    // Setting the end state does not cut the animation short.
+    ui().advance(0.3);
+    EXPECT_EQ(done.posted, std::vector<std::string>{kGXTransitionInCompleted});
+    EXPECT_GT(presentedOpacity(*content), 0);
+    auto* fade = dynamic_cast<PFBasicAnimation*>(content->animationForKey("opacity"));
+    ASSERT_NE(fade, nullptr);
+    EXPECT_DOUBLE_EQ(fade->duration(), 0.33);
+    ui().advance(0.1);
     EXPECT_TRUE(hasChild(*zoom, content.get()));
     EXPECT_DOUBLE_EQ(content->alpha(), 0);
     EXPECT_FALSE(zoom->layer()->sublayerTransform().isIdentity());
