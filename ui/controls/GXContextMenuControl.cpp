@@ -246,7 +246,7 @@ void GXContextMenuControl::_dismiss() {
 
 // Flips.
 
-void GXContextMenuControl::flip(GXBoxListControl& from, GXBoxListControl& to, bool toDetail) {
+void GXContextMenuControl::flip(GXBoxListControl& to, bool toDetail) {
     auto transition = pf::TransitionAnimation::animation();
     transition->setType(kPFTransitionFlip);
     transition->setSubtype(toDetail ? kPFTransitionFromRight : kPFTransitionFromLeft);
@@ -255,7 +255,6 @@ void GXContextMenuControl::flip(GXBoxListControl& from, GXBoxListControl& to, bo
     transition->setDelegate(gxtransition::makeEndCallback([weakThis, toDetail](pf::Animation&) {
         if (auto strong = weakThis.strongRef()) strong->_showingDetailContextBox = toDetail;
     }));
-    (void)from;
     _container->layer()->addAnimationForKey(transition, "flip");
     _container->setControls({pf::Ref<GXControl>(&to)});
     _container->setFocusedControl(&to);
@@ -264,10 +263,10 @@ void GXContextMenuControl::flip(GXBoxListControl& from, GXBoxListControl& to, bo
 void GXContextMenuControl::_flipToDetailContextMenu() {
     if (!_detailContextBox) return;
     layoutSubcontrols();
-    flip(*_contextBox, *_detailContextBox, true);
+    flip(*_detailContextBox, true);
 }
 
-void GXContextMenuControl::_flipToContextMenu() { flip(*_detailContextBox, *_contextBox, false); }
+void GXContextMenuControl::_flipToContextMenu() { flip(*_contextBox, false); }
 
 // Events and dismissal.
 

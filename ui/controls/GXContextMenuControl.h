@@ -88,7 +88,7 @@ private:
     ~GXContextMenuControl() override;
     pf::Rect cachedFrame(pf::Rect& cache, GXControl* control);
     pf::Rect dimmedFrame();
-    void flip(GXBoxListControl& from, GXBoxListControl& to, bool toDetail);
+    void flip(GXBoxListControl& to, bool toDetail);
 
     pf::Ref<GXControl> _endPositionControl;
     pf::Ref<GXControl> _startPositionControl;

@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers the transition controls share; not part of any public interface.
+// Animation helpers the dialog controls share (transitions, context menu, status alerts).
 
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
