@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -125,10 +126,16 @@ void GXScrollingTextControl::setDocumentPath(const std::string& path) {
 }
 
 void GXScrollingTextControl::setDocumentPathEncoding(const std::string& path, int64_t encoding) {
-    std::optional<pf::Bytes> bytes = pf::readFile(path);
+    // The size is checked before the file is read: a document far larger than any text a
+    // person reads on a television is refused, not loaded.
+    std::error_code error;
+    uintmax_t size = std::filesystem::file_size(path, error);
     std::optional<std::string> text;
-    if (bytes && bytes->size() <= kMaximumDocumentBytes)
-        text = GXDecodeDocumentText(bytes->data(), bytes->size(), encoding);
+    if (!error && size <= kMaximumDocumentBytes) {
+        std::optional<pf::Bytes> bytes = pf::readFile(path);
+        if (bytes && bytes->size() <= kMaximumDocumentBytes)
+            text = GXDecodeDocumentText(bytes->data(), bytes->size(), encoding);
+    }
     if (!text) return setAttributedString(nullptr);
     setAttributedString(pf::AttributedString::withString(*text, _paragraphTextAttributes()));
 }
