@@ -14,6 +14,9 @@
 #include "ui/core/foundation/GXStateMachine.h"
 #include "ui/controls/GXButtonControl.h"
 #include "ui/controls/GXPosterControl.h"
+#include "ui/controls/GXTextControl.h"
+#include "ui/controls/GXZoomTransitionControl.h"
+#include "platform/graphics/PFColor.h"
 #include "ui/core/window/GXScreen.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -336,5 +339,68 @@ void BM_MenuRowsDrawnAt1080(benchmark::State& state) {
     state.counters["x_texts_only"] = textSeconds > 0 ? rowSeconds / textSeconds : 0;
 }
 BENCHMARK(BM_MenuRowsDrawnAt1080)->Unit(benchmark::kMillisecond);
+// A 1920 x 1080 dialog of 200 controls (labels and tiles) zoomed in over its 0.33 s, a frame
+// composited every 60th of a second: animating a snapshot of the dialog (prerenderAnimation)
+// against animating its live control tree. The ratio must stay below 1.
+class ZoomedDialog final : public GXControl {
+public:
+    ZoomedDialog() {
+        for (int i = 0; i < 200; ++i) {
+            pf::Rect frame{40.0 + (i % 20) * 90, 60.0 + (i / 20) * 95, 80, 80};
+            if (i % 2) {
+                auto label = GXTextControl::textControl();
+                label->setText("Item " + std::to_string(i));
+                label->setFrame(frame);
+                addSubview(label);
+            } else {
+                auto tile = GXControl::control();
+                tile->setBackgroundColor(PFColor::colorWithRGBA(0.2 + (i % 7) * 0.1, 0.3, 0.5, 1));
+                tile->setFrame(frame);
+                addSubview(tile);
+            }
+        }
+    }
+    pf::Size sizeThatFits(pf::Size) const override { return {1840, 1000}; }
+
+private:
+    ~ZoomedDialog() override = default;
+};
+
+void BM_ZoomTransitionOfALargeDialog(benchmark::State& state) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ui_bench.XXXXXX").string();
+    std::string root = mkdtemp(pattern.data());
+    setenv("VIMMERA_ROOT", root.c_str(), 1);
+    {
+        vimmera::UIHarness::Options options;
+        options.width = 1920;
+        options.height = 1080;
+        options.bundlePath = root + "/Vimmera.app";
+        vimmera::UIHarness ui(options);
+        auto view = GXControl::control();
+        view->setFrame({0, 0, 1920, 1080});
+        auto screen = pf::make<GXViewController>();
+        screen->setView(view);
+        ui.pushController(screen);
+        ui.runUntilIdle();
+        auto zoomIn = [&](bool prerender) {
+            auto zoom = GXZoomTransitionControl::control();
+            zoom->setPrerenderAnimation(prerender);
+            zoom->setFrame({0, 0, 1920, 1080});
+            view->addSubview(zoom);
+            zoom->setContent(pf::make<ZoomedDialog>());
+            zoom->layoutSubcontrols();
+            zoom->setTransitionedIn(true);
+            for (int frame = 0; frame < 21; ++frame) {
+                ui.advance(1.0 / 60);
+                benchmark::DoNotOptimize(ui.screenshot());
+            }
+            zoom->removeFromSuperview();
+        };
+        vbench::compareRounds(state, [&] { zoomIn(true); }, [&] { zoomIn(false); }, 1.0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+BENCHMARK(BM_ZoomTransitionOfALargeDialog)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -66,7 +66,7 @@ public:
                                                                  const std::optional<pf::Bytes>& body = std::nullopt,
                                                                  double timeout = 20.0);
 
-    virtual std::string localizedStringForKey(const std::string& key);
+    std::string localizedStringForKey(const std::string& key) override;
     virtual pf::Ref<pf::Error> merchantErrorForError(const pf::Error& error);
     virtual pf::Value evaluatePlist(const pf::Value& plist) { return plist; }
     virtual bool hasAffinityToURL(const std::string& url) { return false; }

@@ -19,6 +19,11 @@ public:
     virtual GXAccountType* accountType() const = 0;
     // The delegate a player of this channel's items gets when it has none; null for none.
     virtual pf::IRef<GXPlayerDelegate> playerDelegate() const { return nullptr; }
+    // The channel's own text for a key of its string table; empty when it has none.
+    virtual std::string localizedStringForKey(const std::string& key) {
+        (void)key;
+        return {};
+    }
 
     // The Duzuraz channel's merchant once it is known; null before. Not owned.
     static GXMerchantInterface* carrow() { return carrowSlot().load(std::memory_order_acquire); }

@@ -2,14 +2,27 @@
 
 #include "ui/controls/GXTransitionControl.h"
 
-// Fades to black and back, the look of most dialogs.
+namespace pf {
+class Animation;
+}
+
+// Takes the screen to black and back in 0.4 s, swapping the content while it is fully black.
 class GXFadeThroughBlackTransitionControl final : public GXTransitionControl {
 public:
     static pf::Ref<GXFadeThroughBlackTransitionControl> control();
 
-protected:
-    double transitionDuration() const override { return 0.5; }
+    void setContent(pf::Ref<GXControl> content) override;
+    void setTransitionedIn(bool transitionedIn) override;
+    void layoutSubcontrols() override;
+    GXControl* shroud() const { return _shroud.get(); }
+
+    void _transitionInCompleted(pf::Animation* animation);
+    void _transitionOutCompleted(pf::Animation* animation);
 
 private:
-    ~GXFadeThroughBlackTransitionControl() override = default;
+    ~GXFadeThroughBlackTransitionControl() override;
+    void _updateContentForTransitionState();
+    void removeShroud();
+
+    pf::Ref<GXControl> _shroud;
 };

@@ -1,48 +1,78 @@
 #include "ui/controls/GXNetworkAlertController.h"
 
+#include "platform/base/Error.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
 #include "platform/services/NetworkUtilities.h"
+#include "ui/controls/GXAlertControl.h"
+#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
-GXNetworkAlertController::GXNetworkAlertController(std::string primaryText)
-    : GXNetworkAlertController(0, std::nullopt, std::move(primaryText), "") {}
-
-GXNetworkAlertController::GXNetworkAlertController(int32_t type, std::optional<std::string> title,
-                                                   std::string primaryText, std::string secondaryText)
-    : _alertType(type),
-      _title(std::move(title)),
-      _primaryText(std::move(primaryText)),
-      _secondaryText(std::move(secondaryText)) {
+GXNetworkAlertController::GXNetworkAlertController(int32_t type,
+                                                   const std::optional<std::string>& title,
+                                                   const std::optional<std::string>& primaryText,
+                                                   const std::optional<std::string>& secondaryText)
+    : GXAlertController(type, title, primaryText, secondaryText) {
     pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
-        this, &GXNetworkAlertController::networkAvailabilityChanged,
+        this, &GXNetworkAlertController::_networkStatusChanged,
         pf::kNetworkAvailabilityChangedNotification, nullptr);
 }
 
 GXNetworkAlertController::~GXNetworkAlertController() {
+    if (_recheckTimer) _recheckTimer->invalidate();
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
 }
 
+pf::Ref<GXNetworkAlertController> GXNetworkAlertController::_availabilityAlertControllerWithErrorMessage(
+    const std::string& message) {
+    return pf::make<GXNetworkAlertController>(GXAlertTypeMessage, std::nullopt, message,
+                                              GXLocalizedString("CheckNetworkConnection"));
+}
+
 pf::Ref<GXNetworkAlertController> GXNetworkAlertController::networkAvailabilityAlertController() {
-    return pf::make<GXNetworkAlertController>(GXLocalizedString("NotConnectedToNetwork"));
+    return _availabilityAlertControllerWithErrorMessage(GXLocalizedString("NotConnectedToNetwork"));
 }
 
 pf::Ref<GXNetworkAlertController> GXNetworkAlertController::internetAvailabilityAlertController() {
-    return pf::make<GXNetworkAlertController>(GXLocalizedString("NotConnectedToInternet"));
+    return _availabilityAlertControllerWithErrorMessage(GXLocalizedString("NotConnectedToInternet"));
 }
 
 pf::Ref<GXNetworkAlertController> GXNetworkAlertController::alertOfTypeTitledPrimaryTextSecondaryText(
-    int32_t type, std::optional<std::string> title, std::string primaryText, std::string secondaryText) {
-    return pf::make<GXNetworkAlertController>(type, std::move(title), std::move(primaryText), std::move(secondaryText));
+    int32_t type, const std::optional<std::string>& title,
+    const std::optional<std::string>& primaryText, const std::optional<std::string>& secondaryText) {
+    return pf::make<GXNetworkAlertController>(type, title, primaryText, secondaryText);
 }
 
-void GXNetworkAlertController::networkAvailabilityChanged(pf::Notification*) {
-    // The screen this alert stands for is only let through once both tests pass again;
-    // recovering on the physical network alone would push it straight into another alert.
-    if (!_recoveryBlock || !pf::NetworkUtilities::isPhysicalNetworkAvailable() ||
-        !pf::NetworkUtilities::isInternetAvailable())
-        return;
+pf::Ref<GXNetworkAlertController> GXNetworkAlertController::alertForError(const pf::Error& error) {
+    return pf::make<GXNetworkAlertController>(GXAlertTypeError, std::nullopt,
+                                              GXAlertFailureReasonForError(error),
+                                              GXAlertRecoverySuggestionForError(error));
+}
+
+void GXNetworkAlertController::wasPushed() {
+    GXAlertController::wasPushed();
+    if (_recheckTimer) return;
+    pf::Weak<GXNetworkAlertController> weakThis(this);
+    _recheckTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+        kRecheckInterval, false, [weakThis](pf::Timer*) {
+            if (auto strong = weakThis.strongRef()) strong->_networkStatusChanged(nullptr);
+        });
+}
+
+void GXNetworkAlertController::_networkStatusChanged(pf::Notification*) {
     pf::Ref<GXNetworkAlertController> protectedThis(this);
-    RecoveryBlock block = std::move(_recoveryBlock);
-    _recoveryBlock = nullptr;
-    block();
+    if (_recheckTimer) {
+        _recheckTimer->invalidate();
+        _recheckTimer = nullptr;
+    }
+    // Both tests must pass: the screen this alert stands for would be replaced by another alert
+    // at once if only the physical network were back, every time the check ran.
+    if (!pf::NetworkUtilities::isPhysicalNetworkAvailable() || !pf::NetworkUtilities::isInternetAvailable())
+        return;
+    if (_networkRecoveryBlock) {
+        RecoveryBlock block = std::move(_networkRecoveryBlock);
+        _networkRecoveryBlock = nullptr;
+        block();
+    }
+    if (GXControllerStack* stack = this->stack()) stack->removeController(protectedThis);
 }

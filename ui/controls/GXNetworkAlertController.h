@@ -1,48 +1,49 @@
 #pragma once
 
-#include "ui/core/controllers/GXController.h"
+#include "ui/controls/GXAlertController.h"
 
 #include <functional>
-#include <optional>
-#include <string>
 
 namespace pf {
 class Notification;
-}
+class Timer;
+}  // namespace pf
 
-// The full-screen alert shown in place of a screen that needs the network while there is none.
-// It watches the network, and once the network is back it runs its recovery block (which
-// usually pushes the screen it stood in for).
-class GXNetworkAlertController final : public GXController {
+// The screen the controller stack shows in place of one that needs the network while the
+// network is down. Once the network is back (checked 5 s after it is pushed and whenever the
+// network's state changes) it runs its recovery block, which usually pushes the screen it
+// stood for, and takes itself off its stack.
+class GXNetworkAlertController final : public GXAlertController {
 public:
     using RecoveryBlock = std::function<void()>;
 
-    explicit GXNetworkAlertController(std::string primaryText);
-    GXNetworkAlertController(int32_t type, std::optional<std::string> title, std::string primaryText,
-                             std::string secondaryText);
-    // "NotConnectedToNetwork".
+    static constexpr double kRecheckInterval = 5.0;
+
+    GXNetworkAlertController(int32_t type, const std::optional<std::string>& title,
+                             const std::optional<std::string>& primaryText,
+                             const std::optional<std::string>& secondaryText);
+
+    // "NotConnectedToNetwork" and "NotConnectedToInternet", each above "CheckNetworkConnection".
     static pf::Ref<GXNetworkAlertController> networkAvailabilityAlertController();
-    // "NotConnectedToInternet".
     static pf::Ref<GXNetworkAlertController> internetAvailabilityAlertController();
-    // An alert of that type in place of a screen that needs the network.
+    static pf::Ref<GXNetworkAlertController> _availabilityAlertControllerWithErrorMessage(
+        const std::string& message);
     static pf::Ref<GXNetworkAlertController> alertOfTypeTitledPrimaryTextSecondaryText(
-        int32_t type, std::optional<std::string> title, std::string primaryText, std::string secondaryText);
+        int32_t type, const std::optional<std::string>& title,
+        const std::optional<std::string>& primaryText,
+        const std::optional<std::string>& secondaryText);
+    static pf::Ref<GXNetworkAlertController> alertForError(const pf::Error& error);
 
-    int32_t alertType() const { return _alertType; }
-    const std::optional<std::string>& title() const { return _title; }
-    const std::string& secondaryText() const { return _secondaryText; }
-
-    const std::string& primaryText() const { return _primaryText; }
     // Replaces an earlier block.
-    void registerNetworkRecoveryBlock(RecoveryBlock block) { _recoveryBlock = std::move(block); }
+    void registerNetworkRecoveryBlock(RecoveryBlock block) { _networkRecoveryBlock = std::move(block); }
+    bool hasRecheckTimer() const { return bool(_recheckTimer); }
+
+    void wasPushed() override;
+    void _networkStatusChanged(pf::Notification* notification);
 
 private:
     ~GXNetworkAlertController() override;
-    void networkAvailabilityChanged(pf::Notification* notification);
 
-    int32_t _alertType = 0;
-    std::optional<std::string> _title;
-    std::string _primaryText;
-    std::string _secondaryText;
-    RecoveryBlock _recoveryBlock;
+    pf::Ref<pf::Timer> _recheckTimer;
+    RecoveryBlock _networkRecoveryBlock;
 };

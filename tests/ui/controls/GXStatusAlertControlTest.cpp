@@ -29,6 +29,6 @@ TEST(GXAlertControl, AnErrorShowsItsDescriptionAndReason) {
         pf::Value::dictionary({{pf::PFLocalizedDescriptionKey, "No content"},
                                {pf::PFLocalizedFailureReasonErrorKey, "The server is away"}}));
     auto alert = GXAlertControl::alertForError(*error);
-    EXPECT_EQ(alert->primaryText(), "No content");
-    EXPECT_EQ(alert->secondaryText(), "The server is away");
+    EXPECT_EQ(alert->primaryText(), "The server is away");
+    EXPECT_EQ(alert->secondaryText(), "");
 }

@@ -1,6 +1,7 @@
 #include "ui/core/controllers/GXController.h"
 
 #include "platform/services/AggregateDictionary.h"
+#include "tests/ui/doubles/ManualClockScope.h"
 #include "tests/ui/doubles/SoundRecorder.h"
 #include "tests/ui/doubles/WindowScope.h"
 #include "ui/controls/GXContextMenuControl.h"
@@ -100,6 +101,7 @@ TEST(GXController, TheMenuGoesWhenTheScreenIsCoveredOrClosesItself) {
 }
 
 TEST(GXController, AShownMenuIsADialogInFrontOfTheScreen) {
+    ManualClockScope clock;
     WindowScope windows;
     auto window = GXWindow::window();
     auto screen = pf::make<MenuScreen>();
@@ -112,6 +114,10 @@ TEST(GXController, AShownMenuIsADialogInFrontOfTheScreen) {
     ASSERT_TRUE(menu);
     EXPECT_EQ(GXWindow::windowList().back()->content(), menu.get());
     screen->dismissContextMenu();
+    // The box shrinks away first; the dialog and its window go when that has ended.
+    EXPECT_TRUE(GXDialog::isDialogCurrentlyPosted());
+    clock.advance(0.2);
+    for (int i = 0; i < 3; ++i) pf::RunLoop::current()->runOnce(0);
     EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted());
     EXPECT_EQ(GXWindow::windowList().size(), 1u);
 }
