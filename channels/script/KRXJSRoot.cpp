@@ -504,12 +504,10 @@ pf::Ref<KRXJSRoot> KRXJSRoot::initWithContextJsContext(KRXJSContext& context, JS
     pf::Ref<GXMerchantInfo> info = context.merchant()->info();
     if (info && info->valueForKey("parvel-auth-enabled").boolValue())
         functions.push_back({"parvelAuthToken", parvelAuthTokenFunction, kJSPropertyAttributeReadOnly});
-    functions.push_back({nullptr, nullptr, 0});
     const JSStaticValue values[] = {{"savedCredentials", savedCredentialsGetter, nullptr, kJSPropertyAttributeNone},
                                     {nullptr, nullptr, nullptr, 0}};
 
     JSClassDefinition definition = kJSClassDefinitionEmpty;
-    definition.staticFunctions = functions.data();
     definition.staticValues = values;
     definition.finalize = finalizeRoot;
     JSClassRef jsClass = JSClassCreate(&definition);
@@ -520,6 +518,14 @@ pf::Ref<KRXJSRoot> KRXJSRoot::initWithContextJsContext(KRXJSContext& context, JS
     auto root = pf::make<KRXJSRoot>(pf::Ref<KRXJSContext>(&context), pf::systemLanguage());
     root->_jsObjectRef = KRXJSObjectMake(js, jsClass, root);
     if (!root->_jsObjectRef) return nullptr;
+    // Own properties rather than class functions, so that delete and assignment follow each
+    // function's attributes.
+    for (const JSStaticFunction& function : functions) {
+        JSStringRef name = JSStringCreateWithUTF8CString(function.name);
+        JSObjectRef object = JSObjectMakeFunctionWithCallback(js, name, function.callAsFunction);
+        JSObjectSetProperty(js, root->_jsObjectRef, name, object, function.attributes, nullptr);
+        JSStringRelease(name);
+    }
     context.setRoot(root.get());
     return root;
 }
