@@ -39,24 +39,21 @@ KRX_DIGEST_FUNCTION(SHA384, SHA384)
 KRX_DIGEST_FUNCTION(SHA512, SHA512)
 #undef KRX_DIGEST_FUNCTION
 
-JSClassRef cryptoClass() {
-    static JSClassRef jsClass = [] {
-        static const JSStaticFunction functions[] = {
-            {"MD5", MD5Function, kJSPropertyAttributeDontDelete},
-            {"SHA1", SHA1Function, kJSPropertyAttributeDontDelete},
-            {"SHA224", SHA224Function, kJSPropertyAttributeDontDelete},
-            {"SHA256", SHA256Function, kJSPropertyAttributeDontDelete},
-            {"SHA384", SHA384Function, kJSPropertyAttributeDontDelete},
-            {"SHA512", SHA512Function, kJSPropertyAttributeDontDelete},
-            {nullptr, nullptr, 0},
-        };
-        JSClassDefinition definition = kJSClassDefinitionEmpty;
-        definition.staticFunctions = functions;
-        return JSClassCreate(&definition);
-    }();
-    return jsClass;
-}
-
 }  // namespace
 
-JSObjectRef KRXJSMakeCryptoObject(JSContextRef js) { return JSObjectMake(js, cryptoClass(), nullptr); }
+JSObjectRef KRXJSMakeCryptoObject(JSContextRef js) {
+    struct Function {
+        const char* name;
+        JSObjectCallAsFunctionCallback call;
+    };
+    const Function functions[] = {{"MD5", MD5Function},       {"SHA1", SHA1Function},     {"SHA224", SHA224Function},
+                                  {"SHA256", SHA256Function}, {"SHA384", SHA384Function}, {"SHA512", SHA512Function}};
+    JSObjectRef crypto = JSObjectMake(js, nullptr, nullptr);
+    for (const Function& function : functions) {
+        JSStringRef name = JSStringCreateWithUTF8CString(function.name);
+        JSObjectSetProperty(js, crypto, name, JSObjectMakeFunctionWithCallback(js, name, function.call),
+                            kJSPropertyAttributeDontDelete, nullptr);
+        JSStringRelease(name);
+    }
+    return crypto;
+}
