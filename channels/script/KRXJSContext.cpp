@@ -216,6 +216,8 @@ pf::Ref<KRXJSContext> KRXJSContext::contextWithConfigurationMerchantFeedDocument
     pf::Ref<GXMerchantInfo> info = merchant->info();
     context->setRemoteInspectionEnabled(info && info->shouldAllowRemoteInspectionOfJSContext());
     context->_feedDocument = feedDocument;
+    // Read, never made here: a context may be made on a building thread, and tools and data
+    // clients run without a window.
     if (GXApplicationStackManager* manager = GXApplicationStackManager::existingInstance())
         context->_applicationStack = manager->stack();
     pf::Ref<KRXJSContext> self = context;

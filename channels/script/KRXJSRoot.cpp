@@ -54,7 +54,7 @@
 #include <vector>
 
 // One timer's callback, this-object and arguments, protected while the timer lives.
-struct KRXJSRoot::TimerEntry {
+struct KRXJSRoot::KRXJSTimerContext {
     pf::Ref<pf::Timer> timer;
     bool repeating = false;
     pf::Ref<pf::JSProtectedValue> callback;
@@ -520,9 +520,15 @@ pf::Ref<KRXJSRoot> KRXJSRoot::initWithContextJsContext(KRXJSContext& context, JS
     if (!root->_jsObjectRef) return nullptr;
     // Own properties rather than class functions, so that delete and assignment follow each
     // function's attributes.
+    JSObjectRef clearFunction = nullptr;
     for (const JSStaticFunction& function : functions) {
         JSStringRef name = JSStringCreateWithUTF8CString(function.name);
         JSObjectRef object = JSObjectMakeFunctionWithCallback(js, name, function.callAsFunction);
+        // clearTimeout and clearInterval are one function.
+        if (function.callAsFunction == clearTimerFunction) {
+            if (!clearFunction) clearFunction = object;
+            object = clearFunction;
+        }
         JSObjectSetProperty(js, root->_jsObjectRef, name, object, function.attributes, nullptr);
         JSStringRelease(name);
     }
@@ -531,7 +537,7 @@ pf::Ref<KRXJSRoot> KRXJSRoot::initWithContextJsContext(KRXJSContext& context, JS
 }
 
 void KRXJSRoot::_jsFinalize() {
-    std::map<std::string, std::shared_ptr<TimerEntry>> timers;
+    std::map<std::string, std::shared_ptr<KRXJSTimerContext>> timers;
     {
         std::lock_guard guard(_timersLock);
         timers.swap(_timers);
@@ -548,7 +554,7 @@ std::string KRXJSRoot::_startTimerRepeatingContextCallbackThisObjectArgsArgCount
                                                                                 JSContextRef js, JSObjectRef callback,
                                                                                 JSObjectRef thisObject,
                                                                                 const JSValueRef args[], size_t argCount) {
-    auto entry = std::make_shared<TimerEntry>();
+    auto entry = std::make_shared<KRXJSTimerContext>();
     entry->repeating = repeating;
     entry->callback = pf::make<pf::JSProtectedValue>(js, callback);
     entry->thisObject = pf::make<pf::JSProtectedValue>(js, thisObject);
@@ -572,7 +578,7 @@ std::string KRXJSRoot::_startTimerRepeatingContextCallbackThisObjectArgsArgCount
 }
 
 void KRXJSRoot::_timerFired(const std::string& handle) {
-    std::shared_ptr<TimerEntry> entry;
+    std::shared_ptr<KRXJSTimerContext> entry;
     {
         std::lock_guard guard(_timersLock);
         auto found = _timers.find(handle);
@@ -594,7 +600,7 @@ void KRXJSRoot::_timerFired(const std::string& handle) {
 }
 
 void KRXJSRoot::_clearTimer(const std::optional<std::string>& handle) {
-    std::shared_ptr<TimerEntry> entry;
+    std::shared_ptr<KRXJSTimerContext> entry;
     if (handle) {
         std::lock_guard guard(_timersLock);
         auto found = _timers.find(*handle);

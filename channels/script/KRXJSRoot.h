@@ -51,7 +51,7 @@ public:
 private:
     ~KRXJSRoot() override;
 
-    struct TimerEntry;
+    struct KRXJSTimerContext;
     void _timerFired(const std::string& handle);
 
     const pf::Ref<KRXJSContext> _context;
@@ -59,7 +59,7 @@ private:
     JSObjectRef _jsObjectRef = nullptr;
 
     mutable std::mutex _timersLock;
-    std::map<std::string, std::shared_ptr<TimerEntry>> _timers;
+    std::map<std::string, std::shared_ptr<KRXJSTimerContext>> _timers;
 
     mutable std::mutex _formatterLock;
     // Most recently used first.

@@ -95,6 +95,7 @@ TEST_F(KRXJSRootTest, TimerCallsAreCheckedBeforeAnythingStarts) {
     };
     for (const auto& [statement, message] : cases) EXPECT_EQ(raised(context, statement), std::string("\"") + message + "\"") << statement;
     EXPECT_EQ(context->root()->timerCountForTesting(), 0u);
+    EXPECT_EQ(json(context, "krx.clearTimeout === krx.clearInterval"), "true");
 }
 
 TEST_F(KRXJSRootTest, ATimerEndsWithItsContext) {
