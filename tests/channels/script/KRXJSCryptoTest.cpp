@@ -98,14 +98,14 @@ GXAuthenticationManagerInterface* lookup(GXAccountType* type) {
     return type == GXAccountType::halvern().get() ? gManager : nullptr;
 }
 
-class ParvelTokenTest : public ScriptContextTest {
+class KRXJSParvelAuthContextTest : public ScriptContextTest {
 protected:
-    ParvelTokenTest() {
+    KRXJSParvelAuthContextTest() {
         gManager = manager.get();
         GXAuthenticationManagerInterface::setManagerLookup(lookup);
         (void)stack.stack();  // the application's stack exists before the channel starts
     }
-    ~ParvelTokenTest() override {
+    ~KRXJSParvelAuthContextTest() override {
         GXAuthenticationManagerInterface::setManagerLookup(nullptr);
         KRXChannelTokenIssuerInterface::setShared(nullptr);
         gManager = nullptr;
@@ -122,7 +122,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ParvelTokenTest, ACancelledSignInAnswersOnceWithoutAToken) {
+TEST_F(KRXJSParvelAuthContextTest, ACancelledSignInAnswersOnceWithoutAToken) {
     auto context = start();
     EXPECT_TRUE(runMainUntil([&] { return stack.stack()->controllers().size() == 1; })) << "the sign-in is shown";
     manager->post(kGXAuthenticationManagerAccountActivityCancelled);
@@ -131,7 +131,7 @@ TEST_F(ParvelTokenTest, ACancelledSignInAnswersOnceWithoutAToken) {
     EXPECT_EQ(json(context, "answers"), R"([{"error":"No auth token"}])");
 }
 
-TEST_F(ParvelTokenTest, ASignedInAccountGetsTheChannelsOwnToken) {
+TEST_F(KRXJSParvelAuthContextTest, ASignedInAccountGetsTheChannelsOwnToken) {
     Issuer issuer;
     KRXChannelTokenIssuerInterface::setShared(&issuer);
     manager->account = pf::make<SignedInAccount>();

@@ -7,6 +7,9 @@
 #include "channels/script/KRXJSDataCollectionInterface.h"
 #include "media/model/GXStreamingPhotoCollectionInterface.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "settings/store/KRXSettingsFacade.h"
 #include "platform/services/Internationalization.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataServer.h"
@@ -239,6 +242,8 @@ TEST_F(KRXJSRootTest, LocalTimesFollowTheLanguageAndTheUnsetTimeZone) {
 }
 
 TEST_F(KRXJSRootTest, TheScreenSaverCollectionIsCheckedThenSetAfterTheEvaluation) {
+    MainStackScope scope;
+    (void)scope.stack();
     auto context = make(0);
     const std::pair<const char*, const char*> cases[] = {
         {"krx.setScreensaverPhotosCollection()", "setScreensaverPhotosCollection expected 1 collection argument but got 0 arguments."},
@@ -264,10 +269,18 @@ TEST_F(KRXJSRootTest, TheScreenSaverCollectionIsCheckedThenSetAfterTheEvaluation
         steps.push_back("collection " + dictionary["id"].stringValue() + " " + made->name());
         return made;
     });
+    static pf::Ref<pf::Object> photos;
+    photos = pf::make<pf::Object>();
     GXStreamingPhotoCollectionInterface::setCollectionWithKRXMediaCollectionMaker([](const pf::Ref<pf::Object>&) -> pf::Ref<pf::Object> {
         steps.push_back("photos");
-        return nullptr;
+        return photos;
     });
+    // The facade's block stores the collection and announces it.
+    pf::Ref<pf::Object> announced;
+    auto observation = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        KRXSettingsFacadeScreenSaverArchiveChangedNotification, nullptr, nullptr, [&](pf::Notification* notification) {
+            announced = notification->userInfo()[KRXSettingsFacadeScreenSaverCollectionKey].objectValue();
+        });
     auto ranInside = std::make_shared<size_t>(99);
     ASSERT_TRUE(context->evaluateSynchronously([ranInside](JSContextRef js) {
         KRXJSEvaluateScript(js, "krx.setScreensaverPhotosCollection({type: 'collection', id: 'x', name: 'n'})", "", nullptr);
@@ -276,6 +289,9 @@ TEST_F(KRXJSRootTest, TheScreenSaverCollectionIsCheckedThenSetAfterTheEvaluation
     EXPECT_EQ(*ranInside, 0u);
     EXPECT_TRUE(runMainUntil([&] { return steps.size() == 2; }));
     EXPECT_EQ(steps, (std::vector<std::string>{"collection x script", "photos"}));
+    EXPECT_TRUE(runMainUntil([&] { return announced == photos; }));
+    pf::NotificationCenter::defaultCenter()->removeObserver(observation.get());
+    photos = nullptr;
     KRXJSDataCollectionInterface::setMaker(nullptr);
     GXStreamingPhotoCollectionInterface::setCollectionWithKRXMediaCollectionMaker(nullptr);
     KRXDataServer::removeServer(server);

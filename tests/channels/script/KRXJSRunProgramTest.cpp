@@ -28,7 +28,7 @@ ProgramRun jsrun(const std::string& arguments) {
     return run;
 }
 
-class JSRunTest : public ScriptContextTest {
+class KRXJSRunProgramTest : public ScriptContextTest {
 protected:
     std::string script(const std::string& name, const std::string& text) {
         const std::string path = root.pathFor(name);
@@ -39,7 +39,7 @@ protected:
 
 }  // namespace
 
-TEST_F(JSRunTest, PrintsTheLogLinesAndFailsWithTheEvaluation) {
+TEST_F(KRXJSRunProgramTest, PrintsTheLogLinesAndFailsWithTheEvaluation) {
     ProgramRun ran = jsrun(script("ok.js", "krx.setTimeout(function() { throw new Error('from a timer'); }, 50);"));
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.output, "Exception calling back timer Error: from a timer\n");
@@ -50,7 +50,7 @@ TEST_F(JSRunTest, PrintsTheLogLinesAndFailsWithTheEvaluation) {
     EXPECT_EQ(jsrun(root.pathFor("missing.js")).status, 2);
 }
 
-TEST_F(JSRunTest, ASecondProcessReadsWhatLocalStorageKept) {
+TEST_F(KRXJSRunProgramTest, ASecondProcessReadsWhatLocalStorageKept) {
     auto context = make(0);
     ASSERT_TRUE(run(context, "krx.localStorage.k = 5;"));
     ProgramRun ran = jsrun("--merchant m " + script("read.js", "if (krx.localStorage.getItem('k') !== 5) throw new Error('read ' + krx.localStorage.k);"));
