@@ -233,8 +233,10 @@ void KRXJSContext::_setupGlobalObjects(JSContextRef js) {
     JSObjectRef global = JSContextGetGlobalObject(js);
     JSObjectRef krx = nullptr;
     JSObjectRef lmrs = nullptr;
+    // A configuration outside the four known ones gets only the rows meant for every one.
+    const unsigned configurationBit = _configuration >= 0 && _configuration < 4 ? 1u << unsigned(_configuration) : kAll;
     for (const GlobalRow& row : kGlobalRows) {
-        if (!(row.configurations & (1u << unsigned(_configuration)))) continue;
+        if ((row.configurations & configurationBit) != configurationBit) continue;
         if (!conditionHolds(row.condition, *_merchant)) continue;
         JSObjectRef holder = row.holder == Holder::Global ? global : row.holder == Holder::Krx ? krx : row.holder == Holder::Lmrs ? lmrs : nullptr;
         if (row.holder != Holder::None && !holder) continue;

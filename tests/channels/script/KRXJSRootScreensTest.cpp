@@ -6,6 +6,7 @@
 #include "accounts/GXAuthenticationManagerInterface.h"
 #include "channels/pages/KRXCatalogApplianceControllerInterface.h"
 #include "channels/pages/KRXFeedDocument.h"
+#include "channels/screens/KRXFeedItemDetailControllerTemplateInterface.h"
 #include "channels/screens/KRXUpdatable.h"
 #include "channels/script/KRXJSContextFactory.h"
 #include "channels/script/KRXJSDocumentLoaderInterface.h"
@@ -39,12 +40,14 @@ public:
     std::string requested;
 };
 
-// A page's screen: the page document's feed controller.
-class PageScreen final : public Screen, public KRXUpdatable {
+// A page's screen: the page document's feed controller, an item-detail screen.
+class PageScreen final : public Screen, public KRXUpdatable, public KRXFeedItemDetailControllerTemplateInterface {
 public:
     PageScreen() : Screen("page") {}
     void updateWithPropertyList(const pf::Value&) override {}
     void updateWithFeedElement(KRXFeedRootElement&) override {}
+    void transitionToMoreInfo() override { ++moreInfo; }
+    int moreInfo = 0;
 };
 
 // A document load that answers at once with a screen named after the script's first argument.
@@ -165,6 +168,8 @@ TEST_F(KRXJSRootScreensTest, APageUnloadsItsOwnScreen) {
     ASSERT_TRUE(stackIs({"root", "page", "above"}));
     auto context = KRXJSContext::contextWithConfigurationMerchantFeedDocument(1, merchant, document);
     contexts.push_back(context);
+    ASSERT_TRUE(run(context, "var document = {}; krx.showMoreInfo();"));
+    EXPECT_TRUE(runMainUntil([&] { return pageScreen->moreInfo == 1; }));
     ASSERT_TRUE(run(context, "krx.unloadPage()"));
     EXPECT_TRUE(stackIs({"root", "above"})) << "the page's own screen goes, wherever it is";
 }
