@@ -79,6 +79,20 @@ int main(int argc, char** argv) {
         std::cout << message << "\n" << std::flush;
     });
 
+    // A file is read before anything starts, so a bad one ends the run at once.
+    std::string script;
+    pf::URL url = pf::URL::URLWithString(*target);
+    if (!(url && url.isHTTPFamilyURL())) {
+        bool isDirectory = false;
+        std::optional<pf::Bytes> bytes;
+        if (pf::fileExists(*target, &isDirectory) && !isDirectory) bytes = pf::readFile(*target);
+        if (!bytes || bytes->size() > kMaximumScriptSize) {
+            std::cerr << "jsrun: cannot read " << *target << "\n";
+            return 2;
+        }
+        script.assign(bytes->begin(), bytes->end());
+    }
+
     auto bag = pf::make<KRXVendorBag>(pf::Value::dictionary({{"merchant", merchantIdentifier}}), false);
     auto merchant = pf::make<KRXFeedMerchant>(GXMerchantInfo::infoWithVendorBag(bag));
     pf::Ref<KRXJSContext> context = KRXJSContext::contextWithConfigurationMerchant(configuration, merchant);
@@ -93,20 +107,11 @@ int main(int argc, char** argv) {
         succeeded = success;
         done = true;
     };
-    pf::URL url = pf::URL::URLWithString(*target);
     if (url && url.isHTTPFamilyURL()) {
         context->evaluateScriptAtURLCompletionHandler(url, completion);
     } else {
-        pf::Ref<pf::Error> error;
-        bool isDirectory = false;
-        std::optional<pf::Bytes> bytes;
-        if (pf::fileExists(*target, &isDirectory) && !isDirectory) bytes = pf::readFile(*target, &error);
-        if (!bytes || bytes->size() > kMaximumScriptSize) {
-            std::cerr << "jsrun: cannot read " << *target << "\n";
-            return 2;
-        }
-        context->evaluateScriptSourceURLCompletionQueueCompletionHandler(std::string(bytes->begin(), bytes->end()), *target,
-                                                                         pf::DispatchQueue::main(), completion);
+        context->evaluateScriptSourceURLCompletionQueueCompletionHandler(script, *target, pf::DispatchQueue::main(),
+                                                                         completion);
     }
     while (!done) pf::RunLoop::main()->runOnce(0.05);
     runUntilIdle(context);
