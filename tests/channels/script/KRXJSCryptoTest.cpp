@@ -88,9 +88,10 @@ class Issuer final : public KRXChannelTokenIssuerInterface {
 public:
     std::optional<ChannelToken> tokenForAccountMerchant(GXAccount&, const std::string& merchant) override {
         merchants.push_back(merchant);
-        return ChannelToken{"t1", std::string("p")};
+        return ChannelToken{"t1", personId};
     }
     std::vector<std::string> merchants;
+    std::optional<std::string> personId = std::string("p");
 };
 
 CloudManager* gManager = nullptr;
@@ -143,4 +144,23 @@ TEST_F(KRXJSParvelAuthContextTest, ASignedInAccountGetsTheChannelsOwnToken) {
     manager->post(kGXAuthenticationManagerAccountActivityEnded);
     pf::RunLoop::main()->runOnce(0);
     EXPECT_EQ(json(context, "answers.length"), "1") << "a later activity calls nothing";
+}
+
+TEST_F(KRXJSParvelAuthContextTest, AnAccountWithoutAPersonAnswersWithoutPersonId) {
+    Issuer issuer;
+    issuer.personId.reset();
+    KRXChannelTokenIssuerInterface::setShared(&issuer);
+    manager->account = pf::make<SignedInAccount>();
+    auto context = start();
+    manager->post(kGXAuthenticationManagerAccountActivityEnded);
+    EXPECT_TRUE(runMainUntil([&] { return json(context, "answers.length") == "1"; }));
+    EXPECT_EQ(json(context, "answers"), R"([{"authToken":"t1"}])");
+}
+
+TEST_F(KRXJSParvelAuthContextTest, WithoutAnIssuerASignedInAccountStillGetsNoToken) {
+    manager->account = pf::make<SignedInAccount>();
+    auto context = start();
+    manager->post(kGXAuthenticationManagerAccountActivityEnded);
+    EXPECT_TRUE(runMainUntil([&] { return json(context, "answers.length") == "1"; }));
+    EXPECT_EQ(json(context, "answers"), R"([{"error":"No auth token"}])");
 }
