@@ -237,11 +237,11 @@ void KRXJSContext::_setupGlobalObjects(JSContextRef js) {
     const unsigned configurationBit = _configuration >= 0 && _configuration < 4 ? 1u << unsigned(_configuration) : kAll;
     for (const GlobalRow& row : kGlobalRows) {
         if ((row.configurations & configurationBit) != configurationBit) continue;
-        if (!conditionHolds(row.condition, *_merchant)) continue;
         JSObjectRef holder = row.holder == Holder::Global ? global : row.holder == Holder::Krx ? krx : row.holder == Holder::Lmrs ? lmrs : nullptr;
         if (row.holder != Holder::None && !holder) continue;
+        // The installer first: a condition may ask the merchant coordinator.
         GlobalObjectInstaller installer = installerFor(row.name);
-        if (!installer) continue;
+        if (!installer || !conditionHolds(row.condition, *_merchant)) continue;
         JSValueRef exception = nullptr;
         JSValueRef value = installer(*this, js, &exception);
         if (exception) {
