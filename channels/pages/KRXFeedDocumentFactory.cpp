@@ -92,9 +92,8 @@ KRXFeedDocumentFactory::feedDocumentWithXMLDocumentMerchantSourceURLJsContextJsX
     if (!feedDocument) return nullptr;
 
     const std::vector<std::string> scripts = headScripts(*document);
-#ifndef NDEBUG
-    // Each head script's completion may arrive on the main thread: waiting for it there would
-    // never end.
+    // Each head script's completion arrives on the main thread: waiting for it there would never
+    // end, in any build.
     if (!scripts.empty() && KRXIsMainThread()) {
         _KRXForceLog(5, "GXLog", "A page with head scripts was built on the main thread.");
         pf::setError(error, pf::Error::withDescription(
@@ -102,7 +101,6 @@ KRXFeedDocumentFactory::feedDocumentWithXMLDocumentMerchantSourceURLJsContextJsX
                                 "Pages with head scripts are not built on the main thread."));
         return nullptr;
     }
-#endif
 
     pf::Ref<KRXJSContext> context = jsContext;
     const bool owns = !context;

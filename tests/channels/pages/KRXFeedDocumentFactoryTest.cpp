@@ -360,7 +360,6 @@ TEST_F(KRXFeedDocumentFactoryTest, WithoutTheSchemaNoPagePassesAndThatIsLoggedOn
     EXPECT_EQ(forced[0].component, "GXLog");
 }
 
-#ifndef NDEBUG
 TEST_F(KRXFeedDocumentFactoryTest, PagesWithHeadScriptsAreNotBuiltOnTheMainThread) {
     KRXLogSetTestSink([](const KRXLogLine&) {});
     pf::Ref<pf::Error> error;
@@ -370,6 +369,5 @@ TEST_F(KRXFeedDocumentFactoryTest, PagesWithHeadScriptsAreNotBuiltOnTheMainThrea
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), kKRXFeedDocumentErrorOther);
 }
-#endif
 
 }  // namespace
