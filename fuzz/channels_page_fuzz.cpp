@@ -1,5 +1,6 @@
 // Channel pages from any bytes: parsing, the schema check and the element tree built from what
-// passes never crash. No script engine is installed here, so no page script is fetched or run.
+// passes never crash. Pages are built on the main thread, where pages with head scripts are
+// refused, so no page script is fetched or run.
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXFeedDocumentFactory.h"
 #include "channels/script/KRXFeedMerchant.h"

@@ -6,6 +6,7 @@
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXJSContext.h"
 #include "channels/script/KRXJSDocument.h"
+#include "platform/services/KRXJavaScriptValue.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
 #include "platform/services/KRXXMLDocument.h"
@@ -91,9 +92,8 @@ KRXFeedDocumentFactory::feedDocumentWithXMLDocumentMerchantSourceURLJsContextJsX
     if (!feedDocument) return nullptr;
 
     const std::vector<std::string> scripts = headScripts(*document);
-#ifndef NDEBUG
-    // Each head script's completion may arrive on the main thread: waiting for it there would
-    // never end.
+    // Each head script's completion arrives on the main thread: waiting for it there would never
+    // end, in any build.
     if (!scripts.empty() && KRXIsMainThread()) {
         _KRXForceLog(5, "GXLog", "A page with head scripts was built on the main thread.");
         pf::setError(error, pf::Error::withDescription(
@@ -101,32 +101,24 @@ KRXFeedDocumentFactory::feedDocumentWithXMLDocumentMerchantSourceURLJsContextJsX
                                 "Pages with head scripts are not built on the main thread."));
         return nullptr;
     }
-#endif
 
     pf::Ref<KRXJSContext> context = jsContext;
     const bool owns = !context;
     if (context) {
-        if (jsXMLDocument) {
-            context->evaluate([&](KRXJSContext&) {
-                KRXFeedDocumentLinkXMLDocument(*jsXMLDocument, feedDocument);
-            });
-        }
+        if (jsXMLDocument) KRXFeedDocumentLinkXMLDocument(*jsXMLDocument, feedDocument);
     } else {
+        KRXFeedDocumentLinkXMLDocument(*document, feedDocument);
         context = KRXJSContext::contextWithConfigurationMerchantFeedDocument(
             KRXJSContext::kKRXJSContextConfigurationPage, feedMerchant, feedDocument);
         if (context) {
-            auto schema = krxSchema();
-            context->evaluate([&](KRXJSContext& engine) {
-                KRXFeedDocumentLinkXMLDocument(*document, feedDocument);
-                auto scriptDocument =
-                    KRXJSDocument::documentInContextWithDocumentWithSchema(engine, document, schema);
-                engine.setGlobalPropertyAttributes("document", std::move(scriptDocument),
-                                                   kKRXJSPropertyAttributeDontDelete);
+            pf::Ref<KRXJSDocument> scriptDocument =
+                KRXJSDocument::documentInContextWithDocumentWithSchema(*context, document, krxSchema());
+            // Queued before the head scripts, so they find their page's document.
+            context->evaluate([scriptDocument](JSContextRef js) {
+                KRXJSSetProperty(js, JSContextGetGlobalObject(js), "document",
+                                 KRXJSObjectMake(js, nullptr, scriptDocument), kJSPropertyAttributeDontDelete,
+                                 nullptr);
             });
-        } else {
-            // No script engine in this program: the page stands without scripts, but scripts'
-            // lookups of its document still find it.
-            KRXFeedDocumentLinkXMLDocument(*document, feedDocument);
         }
     }
     if (context && !scripts.empty()) _evaluateScriptsInContext(scripts, *context);
@@ -149,7 +141,7 @@ void KRXFeedDocumentFactory::_evaluateScriptsInContext(const std::vector<std::st
         }
         // The semaphore lives until the wait ends; the completion runs exactly once.
         auto done = std::make_shared<std::binary_semaphore>(0);
-        context.evaluateScriptAtURLCompletionHandler(url, [done] { done->release(); });
+        context.evaluateScriptAtURLCompletionHandler(url, [done](bool) { done->release(); });
         done->acquire();
     }
 }

@@ -2,4 +2,8 @@
 
 class KRXFeedMerchant;
 class KRXJSContext;
+class KRXJSContextFactory;
 class KRXJSDocument;
+class KRXJSParvelAuthContext;
+class KRXJSRoot;
+class KRXJSStorage;

@@ -13,7 +13,7 @@ namespace pf {
 
 using Bytes = std::vector<uint8_t>;
 
-enum class DigestAlgorithm { MD5, SHA1, SHA256 };
+enum class DigestAlgorithm { MD5, SHA1, SHA224, SHA256, SHA384, SHA512 };
 
 // An incremental message digest. finish() answers the digest and starts over, so one object can
 // hash several messages in turn.

@@ -95,6 +95,8 @@ public:
 
 protected:
     ~KRXJavaScriptContext() override;
+    // Starts the engine context of a subclass made with the constructor; false when refused.
+    [[nodiscard]] bool startEngine() { return start(); }
 
 private:
     friend class KRXJSCallback;

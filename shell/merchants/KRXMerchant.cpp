@@ -194,7 +194,16 @@ pf::Value KRXMerchant::sessionResourceNamed(const std::string& name) const {
 
 void KRXMerchant::setSessionResourceNamed(pf::Value value, const std::string& name) {
     std::lock_guard guard(_resourceLock);
+    if (value.isNull()) {
+        _sessionResource.removeObjectForKey(name);
+        return;
+    }
     _sessionResource.setObjectForKey(std::move(value), name);
+}
+
+void KRXMerchant::clearSessionResources() {
+    std::lock_guard guard(_resourceLock);
+    _sessionResource = pf::Value::dictionary();
 }
 
 std::string KRXMerchant::localizedStringForKey(const std::string& key) {

@@ -52,6 +52,7 @@ public:
     // Resources that live as long as the merchant.
     pf::Value sessionResourceNamed(const std::string& name) const;
     void setSessionResourceNamed(pf::Value value, const std::string& name);
+    void clearSessionResources();
 
 protected:
     ~KRXMerchant() override;

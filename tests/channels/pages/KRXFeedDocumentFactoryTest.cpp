@@ -10,8 +10,13 @@
 #include "platform/services/KRXXMLDocument.h"
 #include "platform/services/KRXXMLSchema.h"
 #include "shell/merchants/KRXURLDocument.h"
-#include "tests/channels/doubles/RecordingJSContext.h"
+#include "channels/script/KRXJSContext.h"
+#include "platform/services/KRXJavaScriptValue.h"
+#include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/support/TestRoot.h"
+#include "ui/core/controllers/GXController.h"
+#include "tests/support/TestRoot.h"
+#include "ui/core/controllers/GXController.h"
 
 #include <gtest/gtest.h>
 
@@ -31,16 +36,8 @@ protected:
     void SetUp() override {
         pf::Bundle::setMainBundlePath(VIMMERA_SOURCE_RESOURCES);
         KRXBaseFeedDocumentFactory::resetSchemaForTesting();
-        KRXJSContext::setContextMaker([this](int configuration,
-                                             const pf::Ref<KRXFeedMerchant>& merchant,
-                                             const pf::Ref<KRXFeedDocument>&) {
-            auto context = pf::make<vtest::RecordingJSContext>(configuration, merchant);
-            made.push_back(context);
-            return context;
-        });
     }
     void TearDown() override {
-        KRXJSContext::setContextMaker(nullptr);
         KRXBaseFeedDocumentFactory::resetSchemaForTesting();
         KRXLogResetForTesting();
     }
@@ -58,13 +55,10 @@ protected:
     }
 
     // Pages with head scripts wait for them, which the main thread may not do.
-    template <typename Block> static void offMainThread(Block block) {
-        std::thread thread(block);
-        thread.join();
-    }
+    static void offMainThread(const std::function<void()>& block) { vtest::offMainThread(block); }
 
-    pf::Ref<KRXFeedMerchant> merchant = pf::make<KRXFeedMerchant>();
-    std::vector<pf::Ref<vtest::RecordingJSContext>> made;
+    vtest::TestRoot root;
+    pf::Ref<KRXFeedMerchant> merchant = vtest::makeScriptMerchant("m");
 };
 
 int xmllintVerdict(const std::string& page) {
@@ -220,18 +214,18 @@ TEST_F(KRXFeedDocumentFactoryTest, HeadScriptsRunOneAfterAnotherOverHTTPSOnly) {
     KRXLogSetTestSink([&](const KRXLogLine& line) {
         if (line.component == "FEED_PARSER") logged.push_back(line.message);
     });
+    vtest::ScriptServers servers(root);
+    servers.serve("/1.js", 200, "var order = [typeof document]; order.push(1);");
+    servers.serve("/3.js", 200, "order.push(3);");
     const std::string page =
-        "<krx><head><script src=\"https://a.test/1.js\"/><script>inline()</script>"
+        "<krx><head><script src=\"" + servers.https("/1.js") + "\"/><script>inline()</script>"
         "<script src=\"http://b.test/insecure.js?token=secret\"/><script src=\"https://a b/\"/>"
-        "<script src=\"https://a.test/3.js\"/></head><body><scroller/></body></krx>";
+        "<script src=\"" + servers.https("/3.js") + "\"/></head><body><scroller/></body></krx>";
     pf::Ref<KRXFeedDocument> document;
     offMainThread([&] { document = build(page); });
     ASSERT_TRUE(document);
-    ASSERT_EQ(made.size(), 1u);
-    made[0]->waitForCompletions(2);
-    EXPECT_EQ(made[0]->events(),
-              (std::vector<std::string>{"ask https://a.test/1.js", "done https://a.test/1.js",
-                                        "ask https://a.test/3.js", "done https://a.test/3.js"}));
+    ASSERT_TRUE(document->javaScriptContext());
+    EXPECT_EQ(vtest::scriptJSON(document->javaScriptContext(), "order"), R"(["object",1,3])");
     EXPECT_EQ(logged, std::vector<std::string>{
                           "Can't load an unsecure JavaScript URL: http://b.test/insecure.js"});
     KRXLogSetTestSink(nullptr);
@@ -240,40 +234,47 @@ TEST_F(KRXFeedDocumentFactoryTest, HeadScriptsRunOneAfterAnotherOverHTTPSOnly) {
 TEST_F(KRXFeedDocumentFactoryTest, APageMadeContextBelongsToThePage) {
     pf::Ref<KRXFeedDocument> document = build(kPage);
     ASSERT_TRUE(document);
-    ASSERT_EQ(made.size(), 1u);
-    auto context = made[0];
-    EXPECT_EQ(context->configuration, KRXJSContext::kKRXJSContextConfigurationPage);
-    EXPECT_EQ(context->merchant, merchant);
+    pf::Ref<KRXJSContext> context = document->javaScriptContext();
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->configuration(), KRXJSContext::kKRXJSContextConfigurationPage);
+    EXPECT_EQ(context->merchant(), merchant);
     EXPECT_TRUE(document->ownsJavascriptContext());
-    EXPECT_EQ(document->javaScriptContext(), context);
-    ASSERT_EQ(context->globals.count("document"), 1u);
-    EXPECT_EQ(context->globals["document"].attributes, kKRXJSPropertyAttributeDontDelete);
-    auto scriptDocument = pf::dynamicCast<KRXJSDocument>(context->globals["document"].value);
-    ASSERT_TRUE(scriptDocument);
-    EXPECT_EQ(scriptDocument->schema(), KRXBaseFeedDocumentFactory::krxSchema());
-    EXPECT_EQ(KRXFeedDocumentForObject(scriptDocument->document()), document);
+    EXPECT_EQ(vtest::scriptJSON(context, "delete document"), "false");
+    auto scriptDocument = std::make_shared<pf::Ref<KRXJSDocument>>();
+    ASSERT_TRUE(context->evaluateSynchronously([scriptDocument](JSContextRef js) {
+        JSValueRef value = KRXJSGetProperty(js, JSContextGetGlobalObject(js), "document", nullptr);
+        *scriptDocument = pf::Ref<KRXJSDocument>(KRXJSObjectGetPrivate<KRXJSDocument>(js, value, nullptr));
+    }));
+    ASSERT_TRUE(*scriptDocument);
+    EXPECT_EQ((*scriptDocument)->schema(), KRXBaseFeedDocumentFactory::krxSchema());
+    EXPECT_EQ(KRXFeedDocumentForObject((*scriptDocument)->document()), document);
+    scriptDocument->reset();
 
     // The context holds the script document, which holds the XML, whose link to the page is
     // weak: dropping the page ends the context.
     document = nullptr;
-    EXPECT_EQ(context->destroyCount, 1);
+    EXPECT_TRUE(context->isDestroyed());
+    EXPECT_TRUE(vtest::runMainUntil([&] { return !context->krxLocalStorage(); }));
 }
 
 TEST_F(KRXFeedDocumentFactoryTest, AReusedContextStaysWithItsOwner) {
-    auto shared = pf::make<vtest::RecordingJSContext>(1, merchant);
+    auto shared = KRXJSContext::contextWithConfigurationMerchant(1, merchant);
+    ASSERT_TRUE(shared);
     auto shownXML = xml("<krx><body><scroller/></body></krx>");
     auto pageXML = xml(kPage);
     pf::Ref<KRXFeedDocument> document =
         KRXFeedDocumentFactory::feedDocumentWithXMLDocumentMerchantSourceURLJsContextJsXMLDocumentError(
             pageXML, merchant, std::nullopt, shared, shownXML, nullptr);
     ASSERT_TRUE(document);
-    EXPECT_TRUE(made.empty());
     EXPECT_FALSE(document->ownsJavascriptContext());
     EXPECT_EQ(document->javaScriptContext(), shared);
-    EXPECT_TRUE(shared->globals.empty());
+    EXPECT_EQ(vtest::scriptJSON(shared, "typeof document"), "\"undefined\"");
     EXPECT_EQ(KRXFeedDocumentForObject(shownXML), document);
     document = nullptr;
-    EXPECT_EQ(shared->destroyCount, 0);
+    EXPECT_FALSE(shared->isDestroyed());
+    bool destroyed = false;
+    shared->destroy([&] { destroyed = true; });
+    EXPECT_TRUE(vtest::runMainUntil([&] { return destroyed; }));
 }
 
 TEST_F(KRXFeedDocumentFactoryTest, TheXMLDocumentFindsItsPageWhileThePageLives) {
@@ -283,7 +284,6 @@ TEST_F(KRXFeedDocumentFactoryTest, TheXMLDocumentFindsItsPageWhileThePageLives) 
             pageXML, merchant, std::nullopt, nullptr);
     ASSERT_TRUE(document);
     EXPECT_EQ(KRXFeedDocumentForObject(pageXML), document);
-    made.clear();
     document = nullptr;
     EXPECT_FALSE(KRXFeedDocumentForObject(pageXML));
     EXPECT_FALSE(KRXFeedDocumentForObject(xml(kPage)));
@@ -293,15 +293,17 @@ TEST_F(KRXFeedDocumentFactoryTest, TheXMLDocumentFindsItsPageWhileThePageLives) 
 
 TEST_F(KRXFeedDocumentFactoryTest, AnInPlaceUpdateReplacesTheRootOnlyWhenTheNewPageIsUsable) {
     const auto source = pf::URL::URLWithString("https://channel.test/page.xml");
+    vtest::ScriptServers servers(root);
+    servers.serve("/1.js", 200, "var runs = (typeof runs === 'undefined' ? 0 : runs) + 1;");
+    servers.serve("/2.js", 200, "runs = 100;");
     pf::Ref<KRXFeedDocument> document;
     offMainThread([&] {
-        document = build("<krx><head><script src=\"https://a.test/1.js\"/></head>"
+        document = build("<krx><head><script src=\"" + servers.https("/1.js") + "\"/></head>"
                          "<body><scroller id=\"old\"/></body></krx>",
                          nullptr, source);
     });
     ASSERT_TRUE(document);
-    made[0]->waitForCompletions(1);
-    const size_t eventsBefore = made[0]->events().size();
+    ASSERT_EQ(vtest::scriptJSON(document->javaScriptContext(), "runs"), "1");
 
     struct Case {
         const char* what;
@@ -325,7 +327,7 @@ TEST_F(KRXFeedDocumentFactoryTest, AnInPlaceUpdateReplacesTheRootOnlyWhenTheNewP
     pf::Ref<pf::Error> error;
     ASSERT_TRUE(KRXFeedDocumentFactory::updateFeedDocumentWithXMLDocumentError(
         *document,
-        xml("<krx><head><script src=\"https://a.test/2.js\"/></head>"
+        xml("<krx><head><script src=\"" + servers.https("/2.js") + "\"/></head>"
             "<body><dialog id=\"new\"/></body></krx>"),
         &error));
     auto root = document->rootElement();
@@ -334,8 +336,7 @@ TEST_F(KRXFeedDocumentFactoryTest, AnInPlaceUpdateReplacesTheRootOnlyWhenTheNewP
     EXPECT_EQ(root->merchant(), merchant);
     ASSERT_TRUE(root->originalURL());
     EXPECT_EQ(root->originalURL()->absoluteString(), source.absoluteString());
-    EXPECT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0]->events().size(), eventsBefore) << "no script runs again";
+    EXPECT_EQ(vtest::scriptJSON(document->javaScriptContext(), "runs"), "1") << "no script runs again";
 }
 
 TEST_F(KRXFeedDocumentFactoryTest, WithoutTheSchemaNoPagePassesAndThatIsLoggedOnce) {
@@ -359,7 +360,6 @@ TEST_F(KRXFeedDocumentFactoryTest, WithoutTheSchemaNoPagePassesAndThatIsLoggedOn
     EXPECT_EQ(forced[0].component, "GXLog");
 }
 
-#ifndef NDEBUG
 TEST_F(KRXFeedDocumentFactoryTest, PagesWithHeadScriptsAreNotBuiltOnTheMainThread) {
     KRXLogSetTestSink([](const KRXLogLine&) {});
     pf::Ref<pf::Error> error;
@@ -368,8 +368,6 @@ TEST_F(KRXFeedDocumentFactoryTest, PagesWithHeadScriptsAreNotBuiltOnTheMainThrea
                        &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), kKRXFeedDocumentErrorOther);
-    EXPECT_TRUE(made.empty());
 }
-#endif
 
 }  // namespace

@@ -135,20 +135,43 @@ std::string stringForDisplayingMonthDayYear(pf::Date date) {
     return formatWith(format->get(), *lock, date);
 }
 
-std::string stringFromDateWithSkeleton(pf::Date date, const std::string& skeleton) {
+struct GXDateSkeletonFormatter::State {
+    Formatter format;
+    mutable std::mutex lock;
+};
+
+GXDateSkeletonFormatter::GXDateSkeletonFormatter(const std::string& skeleton, const std::string& locale,
+                                                 const std::string& timeZone)
+    : _state(std::make_unique<State>()) {
+    std::string icuLocale = locale;
+    for (char& c : icuLocale)
+        if (c == '-') c = '_';
+    const char* localeID = icuLocale.empty() ? uloc_getDefault() : icuLocale.c_str();
     // The locale's best pattern for the fields the skeleton names.
     UErrorCode status = U_ZERO_ERROR;
-    UDateTimePatternGenerator* generator = udatpg_open(uloc_getDefault(), &status);
-    if (U_FAILURE(status)) return {};
+    UDateTimePatternGenerator* generator = udatpg_open(localeID, &status);
+    if (U_FAILURE(status)) return;
     std::u16string skeleton16 = toUTF16(skeleton);
     UChar pattern[128];
     int32_t length = udatpg_getBestPattern(generator, reinterpret_cast<const UChar*>(skeleton16.data()),
                                            int32_t(skeleton16.size()), pattern, 128, &status);
     udatpg_close(generator);
-    if (U_FAILURE(status)) return {};
-    Formatter format = patternFormatter(toUTF8(pattern, length));
-    std::mutex lock;
-    return formatWith(format.get(), lock, date);
+    if (U_FAILURE(status)) return;
+    std::u16string zone = toUTF16(timeZone);
+    UDateFormat* format = udat_open(UDAT_PATTERN, UDAT_PATTERN, localeID,
+                                    timeZone.empty() ? nullptr : reinterpret_cast<const UChar*>(zone.data()),
+                                    timeZone.empty() ? 0 : int32_t(zone.size()), pattern, length, &status);
+    _state->format = Formatter(U_SUCCESS(status) ? format : nullptr);
+}
+
+GXDateSkeletonFormatter::~GXDateSkeletonFormatter() = default;
+
+std::string GXDateSkeletonFormatter::stringFromDate(pf::Date date) const {
+    return formatWith(_state->format.get(), _state->lock, date);
+}
+
+std::string stringFromDateWithSkeleton(pf::Date date, const std::string& skeleton) {
+    return GXDateSkeletonFormatter(skeleton, "", "").stringFromDate(date);
 }
 
 std::string stringForDisplayingTime12H(pf::Date date) {

@@ -2,6 +2,7 @@
 
 #include "platform/base/Date.h"
 
+#include <memory>
 #include <string>
 
 // How dates are shown across the shell, in the local time zone and the user's locale.
@@ -25,6 +26,23 @@ std::string stringForDisplayingMonthDayYear(pf::Date date);
 std::string stringForDisplayingTime12H(pf::Date date);
 // The date in the current locale's pattern for the fields of an ICU skeleton ("MMMMdy").
 std::string stringFromDateWithSkeleton(pf::Date date, const std::string& skeleton);
+// A formatter made once from an ICU skeleton for a locale ("de", "en-GB"; "" the process
+// default) and a time zone ("Pacific/Auckland"; "" the process default). Safe from any thread.
+class GXDateSkeletonFormatter {
+public:
+    GXDateSkeletonFormatter(const std::string& skeleton, const std::string& locale, const std::string& timeZone);
+    ~GXDateSkeletonFormatter();
+    GXDateSkeletonFormatter(const GXDateSkeletonFormatter&) = delete;
+    GXDateSkeletonFormatter& operator=(const GXDateSkeletonFormatter&) = delete;
+
+    // "" when the skeleton made no pattern.
+    std::string stringFromDate(pf::Date date) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> _state;
+};
+
 // "d/M" when the locale writes the day before the month, else "M/d". Decided once.
 std::string stringForMonthDayFormat();
 

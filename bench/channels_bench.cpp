@@ -1,0 +1,103 @@
+// Channel script objects against what a script or native code would do without them: krx.uuid()
+// and localStorage.getItem against plain script functions, krx.crypto.SHA256 of 1 MiB against
+// pf::sha256 on the same bytes, and 10,000 localStorage.setItem calls (each saving the channel's
+// preference file) against one property-list write of the same 10,000 entries.
+
+#include "Compare.h"
+
+#include "channels/script/KRXFeedMerchant.h"
+#include "channels/script/KRXJSContext.h"
+#include "platform/base/Digest.h"
+#include "platform/base/Error.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/services/KRXJavaScriptValue.h"
+#include "shell/merchants/GXMerchantInfo.h"
+#include "shell/merchants/KRXVendorBag.h"
+#include "ui/core/controllers/GXController.h"
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+namespace {
+
+// A box root of the benchmark's own, so the channel's saved values land nowhere else.
+const std::string& benchRoot() {
+    static const std::string root = [] {
+        char folder[] = "/tmp/vimmera-channels-bench-XXXXXX";
+        std::string made = ::mkdtemp(folder) ? folder : "/tmp";
+        ::setenv("VIMMERA_ROOT", made.c_str(), 1);
+        return made;
+    }();
+    return root;
+}
+
+pf::Ref<KRXJSContext> makeContext(const std::string& merchantIdentifier) {
+    (void)benchRoot();
+    auto bag = pf::make<KRXVendorBag>(pf::Value::dictionary({{"merchant", merchantIdentifier}}), false);
+    auto merchant = pf::make<KRXFeedMerchant>(GXMerchantInfo::infoWithVendorBag(bag));
+    return KRXJSContext::contextWithConfigurationMerchant(KRXJSContext::kKRXJSContextConfigurationApplication, merchant);
+}
+
+// Evaluates the text inside the context and waits for it, however long it takes.
+void evaluate(const pf::Ref<KRXJSContext>& context, const std::string& script) {
+    std::mutex lock;
+    std::condition_variable ran;
+    bool done = false;
+    context->evaluate([&](JSContextRef js) {
+        KRXJSEvaluateScript(js, script, "", nullptr);
+        std::lock_guard guard(lock);
+        done = true;
+        ran.notify_all();
+    });
+    std::unique_lock guard(lock);
+    ran.wait(guard, [&] { return done; });
+}
+
+void UUIDFromScript(benchmark::State& state) {
+    auto context = makeContext("bench-uuid");
+    evaluate(context, "var n = 0; function plain() { return 'ABCDEF01-2345-6789-ABCD-EF0123456789' + (n++ & 1); }");
+    vbench::compareRounds(
+        state, [&] { evaluate(context, "for (var i = 0; i < 10000; i++) krx.uuid();"); },
+        [&] { evaluate(context, "for (var i = 0; i < 10000; i++) plain();"); }, 100.0);
+    context->destroy();
+}
+BENCHMARK(UUIDFromScript)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void LocalStorageRead(benchmark::State& state) {
+    auto context = makeContext("bench-read");
+    evaluate(context, "krx.localStorage.setItem('k', 'value'); var table = {k: 'value'};"
+                      "function plain(key) { return table[key]; }");
+    vbench::compareRounds(
+        state, [&] { evaluate(context, "for (var i = 0; i < 1000; i++) krx.localStorage.getItem('k');"); },
+        [&] { evaluate(context, "for (var i = 0; i < 1000; i++) plain('k');"); }, 300.0);
+    context->destroy();
+}
+BENCHMARK(LocalStorageRead)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void SHA256OfAMebibyte(benchmark::State& state) {
+    auto context = makeContext("bench-digest");
+    evaluate(context, "var text = 'a'.repeat(1 << 20);");
+    const std::string text(1 << 20, 'a');
+    vbench::compareRounds(
+        state, [&] { evaluate(context, "krx.crypto.SHA256(text);"); },
+        [&] { benchmark::DoNotOptimize(pf::sha256(text)); }, 100.0);
+    context->destroy();
+}
+BENCHMARK(SHA256OfAMebibyte)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void TenThousandItemsSaved(benchmark::State& state) {
+    auto context = makeContext("bench-write");
+    pf::Value::Dictionary entries;
+    for (int i = 0; i < 10000; ++i) entries.emplace("k" + std::to_string(i), i);
+    const pf::Value dictionary(std::move(entries));
+    const std::string path = benchRoot() + "/reference.plist";
+    vbench::compareRounds(
+        state, [&] { evaluate(context, "krx.localStorage.clear(); for (var i = 0; i < 10000; i++) krx.localStorage.setItem('k' + i, i);"); },
+        [&] { (void)pf::writePropertyListToFile(dictionary, path, pf::PropertyListFormat::XML, nullptr, 0600); }, 1000.0);
+    context->destroy();
+}
+BENCHMARK(TenThousandItemsSaved)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace

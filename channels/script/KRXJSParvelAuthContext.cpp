@@ -1,0 +1,98 @@
+#include "channels/script/KRXJSParvelAuthContext.h"
+
+#include "accounts/GXAccount.h"
+#include "accounts/GXAccountType.h"
+#include "accounts/GXAuthenticationController.h"
+#include "accounts/GXAuthenticationManagerInterface.h"
+#include "accounts/GXAuthenticator.h"
+#include "accounts/KRXChannelTokenIssuerInterface.h"
+#include "channels/script/KRXJSContext.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/services/JSProtectedValue.h"
+#include "platform/services/KRXJavaScriptValue.h"
+#include "shell/merchants/KRXMerchant.h"
+#include "ui/core/controllers/GXController.h"
+#include "ui/core/controllers/GXControllerStack.h"
+
+namespace {
+
+GXAuthenticationManagerInterface* cloudManager() {
+    pf::Ref<GXAccountType> type = GXAccountType::halvern();
+    return GXAuthenticationManagerInterface::managerForAccountType(type.get());
+}
+
+}  // namespace
+
+KRXJSParvelAuthContext::KRXJSParvelAuthContext(pf::Ref<KRXJSContext> context, pf::Ref<pf::JSProtectedValue> callback)
+    : _context(std::move(context)), _callback(std::move(callback)) {}
+
+KRXJSParvelAuthContext::~KRXJSParvelAuthContext() = default;
+
+pf::Ref<KRXJSParvelAuthContext> KRXJSParvelAuthContext::initWithContextCallback(JSContextRef js, JSObjectRef callback) {
+    pf::Ref<KRXJSContext> context = KRXJSContext::jsContextFromJSContext(js);
+    if (!context) return nullptr;
+    auto request = pf::make<KRXJSParvelAuthContext>(context, pf::make<pf::JSProtectedValue>(js, callback));
+    // Kept until it has answered: the script holds no reference to it.
+    request->_keepAlive = request;
+    if (GXAuthenticationManagerInterface* manager = cloudManager()) {
+        pf::Weak<KRXJSParvelAuthContext> weak(request);
+        request->_observation = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            kGXAuthenticationManagerAccountActivityNotification, manager->notificationObject(), nullptr,
+            [weak](pf::Notification* notification) {
+                if (auto self = weak.strongRef()) self->ParvelAuthChanged(notification);
+            });
+    }
+    return request;
+}
+
+void KRXJSParvelAuthContext::retrieveParvelAuthToken() {
+    pf::Ref<KRXJSParvelAuthContext> self(this);
+    _context->addPostEvaluateBlock([self] {
+        GXAuthenticationManagerInterface* manager = cloudManager();
+        pf::Ref<GXAccount> account = manager ? manager->currentAccount() : nullptr;
+        if (account) account->resetSession();
+        pf::IRef<GXAuthenticator> authenticator = manager ? manager->authenticatorWithAccount(account.get()) : nullptr;
+        pf::Ref<GXAuthenticationController> controller = authenticator ? authenticator->makeAuthenticationController() : nullptr;
+        pf::Ref<GXControllerStack> stack = self->_context->applicationStack();
+        if (!controller || !stack) {
+            // No sign-in can end, so no activity will come: the script hears at once.
+            self->answer();
+            return;
+        }
+        stack->pushController(controller);
+    });
+}
+
+void KRXJSParvelAuthContext::ParvelAuthChanged(pf::Notification*) { answer(); }
+
+void KRXJSParvelAuthContext::answer() {
+    if (_answered.exchange(true)) return;
+    pf::Value reply = pf::Value::dictionary({{"error", "No auth token"}});
+    GXAuthenticationManagerInterface* manager = cloudManager();
+    pf::Ref<GXAccount> account = manager ? manager->currentAccount() : nullptr;
+    KRXChannelTokenIssuerInterface* issuer = KRXChannelTokenIssuerInterface::shared();
+    if (account && account->isAuthenticated() && issuer) {
+        // The channel gets a token of its own, never the account's.
+        auto token = issuer->tokenForAccountMerchant(*account, _context->merchant()->identifier().value_or(""));
+        if (token && !token->token.empty()) {
+            reply = pf::Value::dictionary({{"authToken", token->token}});
+            if (token->personId) reply.setObjectForKey(*token->personId, "personId");
+        }
+    }
+    pf::Ref<KRXJSParvelAuthContext> self(this);
+    _context->evaluate([self, reply](JSContextRef js) {
+        JSValueRef value = self->_callback->value();
+        if (!value || JSValueIsUndefined(js, value) || !JSValueIsObject(js, value)) return;
+        JSObjectRef function = JSValueToObject(js, value, nullptr);
+        if (!function || !JSObjectIsFunction(js, function)) return;
+        JSValueRef argument = KRXJSValueFromYXObject(js, reply, nullptr);
+        JSObjectCallAsFunction(js, function, nullptr, argument ? 1 : 0, &argument, nullptr);
+    });
+    pf::Ref<pf::Object> observation;
+    {
+        std::lock_guard guard(_lock);
+        observation = std::move(_observation);
+        _keepAlive = nullptr;
+    }
+    if (observation) pf::NotificationCenter::defaultCenter()->removeObserver(observation.get());
+}

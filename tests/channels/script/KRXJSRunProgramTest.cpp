@@ -1,0 +1,60 @@
+#include "tests/channels/script/ScriptTestSupport.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+using namespace vtest;
+
+namespace {
+
+struct ProgramRun {
+    std::string output;
+    int status;
+};
+
+// jsrun in a process of its own, under the test's box root.
+ProgramRun jsrun(const std::string& arguments) {
+    const std::string command = std::string(VIMMERA_JSRUN) + " " + arguments + " 2>/dev/null";
+    ProgramRun run{{}, -1};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class KRXJSRunProgramTest : public ScriptContextTest {
+protected:
+    std::string script(const std::string& name, const std::string& text) {
+        const std::string path = root.pathFor(name);
+        std::ofstream(path) << text;
+        return path;
+    }
+};
+
+}  // namespace
+
+TEST_F(KRXJSRunProgramTest, PrintsTheLogLinesAndFailsWithTheEvaluation) {
+    ProgramRun ran = jsrun(script("ok.js", "krx.setTimeout(function() { throw new Error('from a timer'); }, 50);"));
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.output, "Exception calling back timer Error: from a timer\n");
+    ran = jsrun("--configuration 3 " + script("bad.js", "if (typeof krx.loadXML === 'undefined') throw new Error('no loadXML');"));
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.output, "Error: no loadXML\n");
+    EXPECT_EQ(jsrun("--configuration 7 x.js").status, 2);
+    EXPECT_EQ(jsrun(root.pathFor("missing.js")).status, 2);
+}
+
+TEST_F(KRXJSRunProgramTest, ASecondProcessReadsWhatLocalStorageKept) {
+    auto context = make(0);
+    ASSERT_TRUE(run(context, "krx.localStorage.k = 5;"));
+    ProgramRun ran = jsrun("--merchant m " + script("read.js", "if (krx.localStorage.getItem('k') !== 5) throw new Error('read ' + krx.localStorage.k);"));
+    EXPECT_EQ(ran.status, 0) << ran.output;
+    ran = jsrun("--merchant other " + script("other.js", "if (krx.localStorage.k !== undefined) throw new Error('shared');"));
+    EXPECT_EQ(ran.status, 0) << ran.output;
+}
