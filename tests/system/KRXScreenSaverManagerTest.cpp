@@ -6,7 +6,13 @@
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataNotifications.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/services/KRXPreferences.h"
+#include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "radio/KRXRadioScreenSaverInterstitials.h"
+#include "system/screensaver/KRXScreenSaverArchiver.h"
+#include "tests/system/doubles/ScreenSaverSources.h"
 #include "system/screensaver/KRXScreenSaverInterstitials.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -554,4 +560,45 @@ TEST_F(KRXScreenSaverManagerTest, ARadioAdvertisementsVisualsCoverTheSaverUntilT
 
     KRXRadioScreenSaverInterstitials::setMaker(nullptr);
     gInterstitials = nullptr;
+}
+
+TEST_F(KRXScreenSaverManagerTest, AShopBoxShowsItsDemoSaverOrTheNaturePhotosWhileItsMovieIsToCome) {
+    static std::vector<std::string> made;
+    made.clear();
+    for (const char* identifier : {kKRXScreenSaverRetailIdentifier, kKRXScreenSaverPhotoIdentifier}) {
+        // Black savers that say which identifier was asked for.
+        std::string name = identifier;
+        KRXScreenSaverPlugins::registerPlugin(identifier, [name] {
+            made.push_back(name);
+            return pf::IRef<KRXScreenSaverPluginProtocol>(pf::make<KRXBlackScreenSaver>());
+        });
+    }
+    vtest::BuiltInPhotos photos;
+    KRXDefaultPhotos::setShared(&photos);
+    KRXScreenSaverArchiver::installShared();
+    ASSERT_TRUE(pf::createDirectory(root().pathFor("etc/vimmera"), true, nullptr));
+    ASSERT_TRUE(pf::writePropertyListToFile(pf::Value::dictionary({{"StoreDemoMode", true}}),
+                                            root().pathFor("etc/vimmera/device.plist"), pf::PropertyListFormat::XML));
+    sharedDorvanePreferences()->setObjectForKey(
+        pf::Value::dictionary({{"KRXScreenSaverArchiverType", "KRXScreenSaverArchiverTypeLocal"}}), "ScreenSaverPrefKey");
+    manager()->_resetForTesting();
+    manager()->enable();
+    EXPECT_EQ(manager()->interval(), 120);
+    ui().advance(121.5);
+    ASSERT_TRUE(manager()->isScreenSaverShowing());
+    EXPECT_EQ(made, std::vector<std::string>{kKRXScreenSaverRetailIdentifier});
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kGXScreenSaverDismiss, nullptr);
+    ui().advance(1.1);
+    ASSERT_FALSE(manager()->isScreenSaverShowing());
+
+    sharedDorvanePreferences()->setBoolForKey(true, "DownloadRetailDemoMovie");
+    ui().advance(121.5);
+    ASSERT_TRUE(manager()->isScreenSaverShowing());
+    EXPECT_EQ(made, (std::vector<std::string>{kKRXScreenSaverRetailIdentifier, kKRXScreenSaverPhotoIdentifier}));
+    EXPECT_EQ(KRXSettingsFacade::sharedInstance()->screenSaverCollectionArchive()["KRXScreenSaverArchiverType"],
+              pf::Value("KRXScreenSaverArchiverTypeDefaultNaturePhotos"));
+
+    sharedDorvanePreferences()->setObjectForKey(pf::Value(), "DownloadRetailDemoMovie");
+    ASSERT_TRUE(pf::removeItem(root().pathFor("etc/vimmera/device.plist")));
+    KRXDefaultPhotos::setShared(nullptr);
 }
