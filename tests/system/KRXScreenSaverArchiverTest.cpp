@@ -13,6 +13,7 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "settings/store/KRXSettingsFacade.h"
+#include "sharing/library/KRXLNSManager.h"
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXMerchant.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
@@ -324,4 +325,40 @@ TEST_F(KRXScreenSaverArchiverTest, ChannelSourcesMergeVendorBagsWithTheShippedLi
                         {{}, pf::Value(3)}, {pf::Value("p2"), pf::Value(5)}, {pf::Value("p1"), {}}}));
     EXPECT_EQ(merged.arrayValue()[1]["KRXScreenSaverMerchantID"], pf::Value("chan"));
     EXPECT_FALSE(isLMRSFeedCollectionReadFromLocal(*coordinator, "KRXStoreAnimalPhotosCollectionID"));
+}
+
+TEST_F(KRXScreenSaverArchiverTest, AComputersLibraryIsConnectedThroughTheSharedLibraryManagerAndThenQueried) {
+    class Connector final : public KRXLNSManager {
+    public:
+        void connectToServer(KRXDataServer* server) override { asked.push_back(server); }
+        std::vector<KRXDataServer*> asked;
+    } connector;
+    KRXLNSManager::setShared(&connector);
+    auto computer = pf::make<KRXDataServer>("Den", pf::Value("den"), kKRXDataServerTypeLibrary);
+    KRXDataServer::addServer(computer);
+    pf::Value local = pf::Value::dictionary({{KRXScreenSaverArchiverType, KRXScreenSaverArchiverTypeLocal},
+                                             {KRXScreenSaverArchiverServerID, "den"},
+                                             {KRXScreenSaverArchiverCollectionID, "12"}});
+    sharedDorvanePreferences()->setObjectForKey(local, "ScreenSaverPrefKey");
+    vtest::DataReadyRecorder ready;
+    KRXScreenSaverArchiver::requestScreenSaverFromArchiveRefreshData(local, true);
+    ASSERT_EQ(connector.asked.size(), 1u);
+    EXPECT_EQ(connector.asked[0], computer.get());
+    EXPECT_TRUE(ready.seen.empty());
+
+    // The manager's client of the computer's photos connects: its items are asked for, by number.
+    auto photosClient = pf::make<ScriptedClient>(kKRXDataClientTypePhotoApp, true);
+    computer->registerDataClient(photosClient);
+    photosClient->connect();
+    for (int i = 0; i < 200 && ready.seen.empty(); ++i) {
+        ui().advance(0.01);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(ready.seen.size(), 1u);
+    EXPECT_TRUE(ready.succeeded(0));
+    ASSERT_EQ(photosClient->queries.size(), 1u);
+    EXPECT_EQ(photosClient->queries[0]->queryType(), kKRXDataQueryTypeItems);
+    EXPECT_EQ(photosClient->queries[0]->filterValueForProperty(kKRXDataPropertyID), pf::Value(int64_t(12)));
+    KRXDataServer::removeServer(computer);
+    KRXLNSManager::setShared(nullptr);
 }
