@@ -21,6 +21,7 @@
 #include "platform/services/SystemApplicationService.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "ui/core/display/GXSystemDisplayServices.h"
+#include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
 
 #include <cerrno>
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
     GXInstallSystemDisplayServices();
     // Artwork of the media model goes through the general-purpose image cache from now on.
     GXImageManager::installSharedInstances();
+    // The settings store and reopen the screen saver's photo source through the archiver.
+    KRXScreenSaverArchiver::installShared();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());

@@ -26,6 +26,7 @@ class GXMediaTypesPredicate;
 class GXMediaUtilities;
 class GXRSSMediaAsset;
 class GXStreamingMediaAsset;
+class GXPhotoMediaCollection;
 class GXStreamingPhotoCollection;
 class GXXMLImageProxy;
 class GXXMLMediaAsset;

@@ -38,6 +38,9 @@ public:
     bool isHidden() const override { return false; }
     void willBeDeleted() override {}
     std::optional<pf::Date> date() const override { return std::nullopt; }
+    // A property list from which the collection's class can find the collection again (the
+    // screen saver stores it); null when the collection cannot be stored.
+    virtual pf::Value archivableCollectionInfo() const { return {}; }
 
     // Equality stays identity; the hash follows collectionID so that lookups by id stay cheap.
     size_t hash() const override;

@@ -7,7 +7,9 @@ KRXBackgroundTask::KRXBackgroundTask(int type, double interval, double delay, bo
 
 bool KRXBackgroundTask::perform() { return _performBlock ? _performBlock(this) : false; }
 
-void KRXBackgroundTask::stop() { _inProgress = false; }
+// The manager ends the run itself after stopping a task; a task that stops on its own ends its
+// run with performFinishedForTask(), so the manager can schedule the next one.
+void KRXBackgroundTask::stop() {}
 
 void KRXBackgroundTask::performFinishedForTask(KRXBackgroundTask* task) {
     if (!task) return;

@@ -12,8 +12,9 @@ class KRXBackgroundTaskManager;
 // A subclass overrides perform(), or the task carries a perform block. The manager calls perform
 // and stop on the main thread.
 //
-// A task is in progress from perform() until stop(), or, when asynchronous, until
-// performFinishedForTask() (an asynchronous perform answering false ends at once).
+// A task is in progress from perform() until the manager stops it, or, when asynchronous, until
+// performFinishedForTask() (an asynchronous perform answering false ends at once; a task that
+// stops on its own reports the end so).
 class KRXBackgroundTask : public pf::Object {
 public:
     using PerformBlock = std::function<bool(KRXBackgroundTask* task)>;

@@ -18,7 +18,7 @@
 #include "settings/store/GXOstrelSlideshowMusicSetting.h"
 #include "sharing/library/VQLumoraServerIDConversion.h"
 #include "shell/merchants/GXFeatureManagerInterface.h"
-#include "system/screensaver/KRXScreenSaverArchiver.h"
+#include "system/screensaver/KRXScreenSaverArchiverInterface.h"
 #include "system/screensaver/KRXScreenSaverTheme.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXController.h"
@@ -402,7 +402,7 @@ void KRXSettingsFacade::setParvelPhotosFeatureEnabled(int64_t feature, bool enab
 }
 
 void KRXSettingsFacade::_validateParvelPhotoScreenSaver() {
-    auto* archiver = KRXScreenSaverArchiver::shared();
+    auto* archiver = KRXScreenSaverArchiverInterface::shared();
     pf::Value archive = screenSaverCollectionArchive();
     if (!archiver || archive.isNull()) return;
     if (archiver->screenSaverTypeFromArchive(archive) != KRXScreenSaverArchiverTypeHalvern) return;
@@ -420,7 +420,7 @@ pf::Ref<pf::Object> KRXSettingsFacade::defaultPhotosCollection() {
 }
 
 pf::Value KRXSettingsFacade::archiveOrDefault(pf::Object* collection, const pf::Value& customKeys) {
-    auto* archiver = KRXScreenSaverArchiver::shared();
+    auto* archiver = KRXScreenSaverArchiverInterface::shared();
     if (!archiver) return {};
     pf::Value archive = collection ? archiver->archiveForCollectionCustomKeys(collection, customKeys) : pf::Value();
     if (archive.isDictionary()) return archive;
@@ -447,7 +447,7 @@ void KRXSettingsFacade::setScreenSaverPhotoCollection(const pf::Ref<pf::Object>&
     if (streaming && streaming->mediaAssets().empty() && KRXDataClientIsDPAPClient(client.get())) {
         // A computer's photos arrive later: the saver needs an archive now, the announcement
         // waits for the photos.
-        if (auto* archiver = KRXScreenSaverArchiver::shared()) {
+        if (auto* archiver = KRXScreenSaverArchiverInterface::shared()) {
             pf::Value identifier = streaming->krxCollection() ? streaming->krxCollection()->valueForProperty(kKRXDataPropertyID)
                                                               : pf::Value();
             if (auto query = archiver->newItemsQueryForCollection(identifier))
@@ -473,7 +473,7 @@ void KRXSettingsFacade::setScreenSaverMusicCoverCollection(const pf::Ref<pf::Obj
     if (covers && !covers->hasMediaAssets()) {
         if (auto query = covers->newAlbumsQuery())
             submitScreenSaverQuery(covers->dataClient(), query, collection, ScreenSaverQuery::Albums);
-        auto* archiver = KRXScreenSaverArchiver::shared();
+        auto* archiver = KRXScreenSaverArchiverInterface::shared();
         pf::Value archive = archiver ? archiver->archiveForCollectionCustomKeys(collection.get(), pf::Value::dictionary())
                                      : pf::Value();
         if (archive.isDictionary()) {

@@ -14,7 +14,7 @@
 #include "platform/services/NetworkUtilities.h"
 #include "settings/parental/GXParentalControlManagerInterface.h"
 #include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
-#include "system/screensaver/KRXScreenSaverArchiver.h"
+#include "system/screensaver/KRXScreenSaverArchiverInterface.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/controls/GXNetworkAlertController.h"
 #include "ui/core/controllers/GXController.h"
@@ -442,7 +442,7 @@ void KRXMerchantCoordinator::cleanUpRemovedMerchants() {
         pf::Ref<GXMerchantInfo> info = merchant->info();
         // Only the retired "skyfold" channel leaves anything behind.
         if (!info || !info->hasBeenRemoved() || merchant->identifier() != std::string("skyfold")) continue;
-        if (auto* archiver = KRXScreenSaverArchiver::shared()) {
+        if (auto* archiver = KRXScreenSaverArchiverInterface::shared()) {
             if (archiver->screenSaverTypeFromArchive(KRXSettingsFacade::sharedInstance()->screenSaverCollectionArchive()) ==
                 "KRXScreenSaverArchiverTypeSkyfold")
                 resetScreenSaver();
@@ -523,7 +523,7 @@ void KRXMerchantCoordinator::_updateMerchantServices() {
 }
 
 void KRXMerchantCoordinator::updateScreenSaver() {
-    auto* archiver = KRXScreenSaverArchiver::shared();
+    auto* archiver = KRXScreenSaverArchiverInterface::shared();
     if (!archiver) return;
     auto facade = KRXSettingsFacade::sharedInstance();
     const pf::Value archive = facade->screenSaverCollectionArchive();

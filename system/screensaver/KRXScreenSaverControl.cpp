@@ -9,6 +9,14 @@
 #include "media/player/GXMediaPlayerTypes.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
+#include "platform/graphics/TransitionAnimation.h"
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "media/model/GXStreamingMediaAsset.h"
+#include "radio/KRXRadioScreenSaverInterstitials.h"
+#include "system/screensaver/KRXScreenSaverInterstitials.h"
 #include "system/screensaver/GXScreenSaverNotifications.h"
 #include "system/screensaver/KRXBlackScreenSaver.h"
 #include "ui/core/events/GXEvent.h"
@@ -20,6 +28,8 @@ namespace {
 constexpr int32_t kPaused = 1;
 constexpr int32_t kLoading = 2;
 constexpr int32_t kPlaying = 3;
+constexpr double kBringBackDelay = 30.0;
+constexpr double kCrossDissolve = 0.5;
 
 }  // namespace
 
@@ -46,29 +56,130 @@ KRXScreenSaverControl::KRXScreenSaverControl(const pf::IRef<KRXScreenSaverPlugin
     }
     control->setName("ScreenSaver");
     addSubview(control);
+    if (_screenSaverInterstitials)
+        _showInterstitialsAnimate(_screenSaverInterstitials->isPlayingInterstitial(), false);
     setAcceptsFocus(true);
 }
 
 KRXScreenSaverControl::~KRXScreenSaverControl() {
-    if (_stateObserver) pf::NotificationCenter::defaultCenter()->removeObserver(_stateObserver.get());
+    auto center = pf::NotificationCenter::defaultCenter();
+    if (_stateObserver) center->removeObserver(_stateObserver.get());
+    if (_assetObserver) center->removeObserver(_assetObserver.get());
+    _stopBringBackTimer();
+    if (_transitionEndTimer) _transitionEndTimer->invalidate();
+}
+
+bool KRXScreenSaverControl::_isRadioPlayer(GXMediaPlayer* player) {
+    auto media = player ? player->media() : nullptr;
+    auto* streaming = media ? dynamic_cast<GXStreamingMediaAsset*>(media.get()) : nullptr;
+    auto item = streaming ? streaming->mediaItemRef() : nullptr;
+    auto client = item ? item->dataClient() : nullptr;
+    return client && client->clientType() == kKRXDataClientTypeRadio;
+}
+
+pf::IRef<KRXScreenSaverInterstitials> KRXScreenSaverControl::_screenSaverInterstitialsForPlayer(
+    const pf::Ref<GXMediaPlayer>& player) {
+    return _isRadioPlayer(player.get()) ? KRXRadioScreenSaverInterstitials::initWithPlayer(player) : nullptr;
+}
+
+void KRXScreenSaverControl::_playerAssetChanged() {
+    if (_screenSaverInterstitials) _showInterstitialsAnimate(_screenSaverInterstitials->isPlayingInterstitial(), true);
+}
+
+void KRXScreenSaverControl::_stopBringBackTimer() {
+    if (_screenSaverBringBackTimer) _screenSaverBringBackTimer->invalidate();
+    _screenSaverBringBackTimer = nullptr;
+}
+
+void KRXScreenSaverControl::_bringBackTimerFired() {
+    _stopBringBackTimer();
+    _showInterstitialsAnimate(false, true);
+}
+
+void KRXScreenSaverControl::_showInterstitialsAnimate(bool show, bool animate) {
+    pf::Ref<KRXScreenSaverControl> protectedThis(this);
+    GXControl* saver = firstControlNamed("ScreenSaver");
+    GXControl* visuals = firstControlNamed("Interstitials");
+    if (show == static_cast<bool>(visuals) || (show && !_screenSaverInterstitials)) return;
+    pf::Value previousActions = actions();
+    if (animate) {
+        // A cross-dissolve of the whole control between the saver and the visuals.
+        auto fade = pf::TransitionAnimation::animation();
+        fade->setType("fade");
+        fade->setDuration(kCrossDissolve);
+        setActions(pf::Value::dictionary({{"sublayers", pf::Value(pf::Ref<pf::Object>(fade))}}));
+    }
+    if (show) {
+        pf::Ref<GXControl> made = _screenSaverInterstitials->makeVisuals();
+        if (!made) {
+            setActions(previousActions);
+            return;
+        }
+        made->setName("Interstitials");
+        addSubview(made);
+        setNeedsLayout();
+    } else if (saver) {
+        saver->setHidden(false);
+    }
+    if (!show) visuals->removeFromSuperview();
+    setActions(previousActions);
+    if (_transitionEndTimer) _transitionEndTimer->invalidate();
+    _transitionEndTimer = nullptr;
+    if (!show || !saver) return;
+    if (!animate) {
+        saver->setHidden(true);
+        return;
+    }
+    // The saver stays a child, hidden once the dissolve has uncovered the visuals.
+    pf::Weak<KRXScreenSaverControl> weakThis(this);
+    _transitionEndTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kCrossDissolve, false, [weakThis](pf::Timer*) {
+        auto control = weakThis.strongRef();
+        if (!control) return;
+        control->_transitionEndTimer = nullptr;
+        if (GXControl* s = control->firstControlNamed("ScreenSaver"); s && control->firstControlNamed("Interstitials"))
+            s->setHidden(true);
+    });
 }
 
 void KRXScreenSaverControl::_setNewPlayer(pf::Ref<GXMediaPlayer> player) {
     auto center = pf::NotificationCenter::defaultCenter();
     if (_stateObserver) center->removeObserver(_stateObserver.get());
+    if (_assetObserver) center->removeObserver(_assetObserver.get());
     _stateObserver = nullptr;
+    _assetObserver = nullptr;
     _player = std::move(player);
+    _screenSaverInterstitials = _screenSaverInterstitialsForPlayer(_player);
     if (!_player) return;
     pf::Weak<KRXScreenSaverControl> weakThis(this);
     _stateObserver = center->addObserverForNameObjectQueueUsingBlock(
         GXMPStateChanged, _player.get(), nullptr, [weakThis](pf::Notification*) {
             if (auto control = weakThis.strongRef()) control->_playerStateChanged();
         });
+    _assetObserver = center->addObserverForNameObjectQueueUsingBlock(
+        GXMPCurrentAssetChanged, _player.get(), nullptr, [weakThis](pf::Notification*) {
+            if (auto control = weakThis.strongRef()) control->_playerAssetChanged();
+        });
 }
 
 void KRXScreenSaverControl::_playerStateChanged() {
-    // A stopped player has nothing left for the transport keys.
-    if (_player && _player->playerState() == 0) _setNewPlayer(nullptr);
+    pf::Ref<KRXScreenSaverControl> protectedThis(this);
+    if (!_player) return;
+    int32_t state = _player->playerState();
+    if (state == 0) {
+        // A stopped player has nothing left for the transport keys.
+        _setNewPlayer(nullptr);
+    } else if (state == kPlaying) {
+        _stopBringBackTimer();
+        if (_screenSaverInterstitials)
+            _showInterstitialsAnimate(_screenSaverInterstitials->isPlayingInterstitial(), true);
+    } else if (state == kPaused && _screenSaverInterstitials && _screenSaverInterstitials->isPlayingInterstitial()) {
+        _stopBringBackTimer();
+        pf::Weak<KRXScreenSaverControl> weakThis(this);
+        _screenSaverBringBackTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+            kBringBackDelay, false, [weakThis](pf::Timer*) {
+                if (auto control = weakThis.strongRef()) control->_bringBackTimerFired();
+            });
+    }
 }
 
 bool KRXScreenSaverControl::gxEventAction(GXEvent& event) {
@@ -141,6 +252,7 @@ void KRXScreenSaverControl::controlWasActivated() {
 
 void KRXScreenSaverControl::controlWasDeactivated() {
     GXControl::controlWasDeactivated();
+    _stopBringBackTimer();
     pf::Value info = pf::Value::dictionary();
     info.setObjectForKey(pf::Value(_dismissWithTopMenuEvent), kGXScreenSaverDismissedWithTopMenuEventKey);
     pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(kGXScreenSaverDismissed, nullptr,

@@ -5,6 +5,10 @@
 
 class GXMediaPlayer;
 class GXMediaPlayerEventHandler;
+class KRXScreenSaverInterstitials;
+namespace pf {
+class Timer;
+}
 
 // The full-screen control the screen-saver manager puts in its window: it holds the plug-in's
 // control, says when the saver has come up and gone, turns any key nobody else wants into a
@@ -18,6 +22,13 @@ public:
     bool dismissWithTopMenuEvent() const { return _dismissWithTopMenuEvent; }
     void setDismissWithTopMenuEvent(bool dismiss) { _dismissWithTopMenuEvent = dismiss; }
     GXMediaPlayer* player() const { return _player.get(); }
+    // The interstitials of the followed player (a radio station's advertisements), shown over the
+    // saver while one plays; the saver comes back 30 s after playback pauses.
+    const pf::IRef<KRXScreenSaverInterstitials>& screenSaverInterstitials() const { return _screenSaverInterstitials; }
+    void setScreenSaverInterstitials(pf::IRef<KRXScreenSaverInterstitials> interstitials) {
+        _screenSaverInterstitials = std::move(interstitials);
+    }
+    pf::Timer* screenSaverBringBackTimer() const { return _screenSaverBringBackTimer.get(); }
 
     bool gxEventAction(GXEvent& event) override;
     void controlWasActivated() override;
@@ -31,6 +42,12 @@ private:
 
     void _setNewPlayer(pf::Ref<GXMediaPlayer> player);
     void _playerStateChanged();
+    void _playerAssetChanged();
+    void _bringBackTimerFired();
+    void _stopBringBackTimer();
+    void _showInterstitialsAnimate(bool show, bool animate);
+    static bool _isRadioPlayer(GXMediaPlayer* player);
+    static pf::IRef<KRXScreenSaverInterstitials> _screenSaverInterstitialsForPlayer(const pf::Ref<GXMediaPlayer>& player);
     bool _playPauseAction(GXEvent& event);
     bool _nextTrackAction(GXEvent& event);
     bool _previousTrackAction(GXEvent& event);
@@ -40,5 +57,9 @@ private:
     pf::Ref<GXMediaPlayer> _player;
     pf::Ref<GXMediaPlayerEventHandler> _eventHandler;
     pf::Ref<pf::Object> _stateObserver;
+    pf::Ref<pf::Object> _assetObserver;
+    pf::IRef<KRXScreenSaverInterstitials> _screenSaverInterstitials;
+    pf::Ref<pf::Timer> _screenSaverBringBackTimer;
+    pf::Ref<pf::Timer> _transitionEndTimer;
     bool _dismissWithTopMenuEvent = false;
 };

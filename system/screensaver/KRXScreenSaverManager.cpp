@@ -9,6 +9,23 @@
 #include "platform/graphics/PFBasicAnimation.h"
 #include "platform/graphics/Transaction.h"
 #include "platform/base/Strings.h"
+#include "media/images/GXImageManager.h"
+#include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaCollection.h"
+#include "media/model/GXMediaType.h"
+#include "photos/KRXDefaultPhotos.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/services/KRXBackgroundTaskManager.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataServer.h"
+#include "platform/services/KRXStoreAccountManager.h"
+#include "shell/merchants/KRXMerchantCoordinator.h"
+#include "system/screensaver/KRXMerchantCoordinatorScreenSaverAdditions.h"
+#include "system/screensaver/KRXScreenSaverArchiver.h"
+#include "system/screensaver/KRXScreenSaverPrefetchTask.h"
+#include "ui/core/foundation/FileManagerGXAdditions.h"
 #include "platform/services/KRXDevice.h"
 #include "receiver/KRXOlventCRDModeShroud.h"
 #include "platform/services/KRXPreferences.h"
@@ -65,11 +82,145 @@ KRXScreenSaverManager::KRXScreenSaverManager(SingletonKey) {
     observe("ScreenSaverTimeout", [this](pf::Notification*) { _screenSaverTimeoutChanged(); });
     observe("CRDMode.Type", [this](pf::Notification*) { _rearm(); });
     observe("CRDShroudDismissed", [this](pf::Notification*) { _rearm(); });
+    observe(KRXSettingsFacadeScreenSaverArchiveChangedNotification,
+            [this](pf::Notification* n) { _screenSaverArchiveChanged(n); });
+    observe(kKRXDataServerStatusDidChangeNotification, [this](pf::Notification* n) { _dataServerStatusChanged(n); });
+    observe(kKRXStoreAccountActivityNotification, [this](pf::Notification* n) { _storeAccountChanged(n); });
+    _startRepeatingPrefetchTask();
 }
 
 KRXScreenSaverManager::~KRXScreenSaverManager() {
     for (auto& token : _observers) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
     _stopTimer();
+    _stopPrefetchTask();
+}
+
+// Prefetch
+
+bool KRXScreenSaverManager::screenSaverRequiresPrefetch() const {
+    pf::Value archive = KRXSettingsFacade::sharedInstance()->screenSaverCollectionArchive();
+    std::string type = KRXScreenSaverArchiver::screenSaverTypeFromArchive(archive);
+    if (type == KRXScreenSaverArchiverTypeFeed &&
+        KRXScreenSaverArchiver::screenSaverServerIDFromArchive(archive) == pf::Value(kKRXStoreServerID)) {
+        pf::Value collectionID = KRXScreenSaverArchiver::screenSaverCollectionIDFromArchive(archive);
+        if (collectionID.isString() &&
+            isLMRSFeedCollectionReadFromLocal(*KRXMerchantCoordinator::sharedInstance(), collectionID.stringValue()))
+            return false;
+    }
+    return type == KRXScreenSaverArchiverTypeLocal || type == KRXScreenSaverArchiverTypeLumoraMatch ||
+           type == KRXScreenSaverArchiverTypeAlbumArtLanshare || type == KRXScreenSaverArchiverTypeFeed ||
+           type == KRXScreenSaverArchiverTypeStaticPhotos;
+}
+
+bool KRXScreenSaverManager::screenSaverPrefetchActive() const { return _prefetchTask && _prefetchTask->isActive(); }
+
+void KRXScreenSaverManager::_startRepeatingPrefetchTask() {
+    _stopPrefetchTask();
+    if (!screenSaverRequiresPrefetch()) return;
+    double stress = sharedDorvanePreferences()->doubleForKeyDefaultValue("ScreenSaverPrefetchStressInterval", 0);
+    double interval = stress > 0 ? stress : 43200;
+    _prefetchTask = pf::make<KRXScreenSaverPrefetchTask>(0, interval, interval, true);
+    _prefetchTask->setUserInfo(pf::Value::dictionary({{KRXScreenSaverPrefetchLoadScreenSaverKey, true}}));
+    KRXBackgroundTaskManager::sharedInstance()->registerBackgroundTask(_prefetchTask.get());
+}
+
+void KRXScreenSaverManager::_startOneTimePrefetchTask(const pf::Value& userInfo) {
+    _stopPrefetchTask();
+    if (!screenSaverRequiresPrefetch()) return;
+    _prefetchTask = pf::make<KRXScreenSaverPrefetchTask>(0, 0, 0, true);
+    _prefetchTask->setUserInfo(userInfo);
+    pf::Weak<KRXScreenSaverManager> weakThis(this);
+    _prefetchCompleteObserver = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        KRXScreenSaverPrefetchCompleteNotification, _prefetchTask.get(), nullptr, [weakThis](pf::Notification*) {
+            // Not from inside the task's own stop: the next turn of the main run loop.
+            pf::RunLoop::main()->performAfterDelay(0, [weakThis] {
+                if (auto manager = weakThis.strongRef()) manager->_startRepeatingPrefetchTask();
+            });
+        });
+    KRXBackgroundTaskManager::sharedInstance()->registerBackgroundTask(_prefetchTask.get());
+}
+
+void KRXScreenSaverManager::_stopPrefetchTask() {
+    if (_prefetchCompleteObserver) pf::NotificationCenter::defaultCenter()->removeObserver(_prefetchCompleteObserver.get());
+    _prefetchCompleteObserver = nullptr;
+    if (_prefetchTask) KRXBackgroundTaskManager::sharedInstance()->unregisterBackgroundTask(_prefetchTask.get());
+    _prefetchTask = nullptr;
+}
+
+void KRXScreenSaverManager::_screenSaverArchiveChanged(pf::Notification* notification) {
+    KRXSettingsFacade::sharedInstance()->setScreenSaverPrefetchComplete(false);
+    if (!screenSaverRequiresPrefetch()) {
+        _stopPrefetchTask();
+        GXImageManager::screenSaverManager()->purge();
+        return;
+    }
+    pf::Ref<pf::Object> object =
+        notification ? notification->userInfo()[KRXSettingsFacadeScreenSaverCollectionKey].objectValue() : nullptr;
+    pf::Value items = pf::Value::array();
+    if (auto* collection = dynamic_cast<GXMediaCollection*>(object.get())) {
+        for (const auto& asset : collection->mediaAssets())
+            if (auto type = asset->mediaType(); asset.object() && type && type->isEqual(*GXMediaType::photo()))
+                items.append(pf::Value(asset.object()));
+    }
+    bool none = items.arrayValue().empty();
+    _startOneTimePrefetchTask(pf::Value::dictionary({{KRXScreenSaverPrefetchTaskItemsKey, items},
+                                                     {KRXScreenSaverPrefetchLoadScreenSaverKey, none},
+                                                     {KRXScreenSaverPrefetchTaskPurgeOnStartKey, true}}));
+}
+
+void KRXScreenSaverManager::_dataServerStatusChanged(pf::Notification* notification) {
+    auto* server = notification ? dynamic_cast<KRXDataServer*>(notification->object()) : nullptr;
+    if (!server || !screenSaverRequiresPrefetch() || KRXSettingsFacade::sharedInstance()->screenSaverPrefetchComplete())
+        return;
+    pf::Value archive = KRXSettingsFacade::sharedInstance()->screenSaverCollectionArchive();
+    if (KRXScreenSaverArchiver::screenSaverServerFromArchive(archive).get() != server) return;
+    switch (server->serverStatus()) {
+    case 1:
+        _startOneTimePrefetchTask(pf::Value::dictionary({{KRXScreenSaverPrefetchLoadScreenSaverKey, true}}));
+        break;
+    case 0:
+        if (_prefetchTask) _prefetchTask->disable();
+        break;
+    default:
+        // 2 is a returning computer still resolving: its own prefetch is under way.
+        break;
+    }
+}
+
+void KRXScreenSaverManager::_storeAccountChanged(pf::Notification* notification) {
+    if (!notification || !notification->userInfo()[kKRXStoreAccountChangedKey].boolValue()) return;
+    pf::Value archive = KRXSettingsFacade::sharedInstance()->screenSaverCollectionArchive();
+    if (KRXScreenSaverArchiver::screenSaverTypeFromArchive(archive) != KRXScreenSaverArchiverTypeStaticPhotos) return;
+    auto* defaults = KRXDefaultPhotos::shared();
+    if (defaults) KRXSettingsFacade::sharedInstance()->setScreenSaverPhotoCollection(defaults->zeltoDefaultPhotosCollection(0));
+}
+
+// Metadata of the prefetched photos
+
+std::string KRXScreenSaverManager::screenSaverMetadataCachePath() {
+    return cachePath() + "/screenSaverMetadataPath.plist";
+}
+
+std::string KRXScreenSaverManager::_screenSaverFacesCachePath() { return cachePath() + "/screenSaverFacesPath.plist"; }
+
+pf::Value KRXScreenSaverManager::screenSaverMetadata() {
+    std::string path = screenSaverMetadataCachePath();
+    if (pf::fileExists(path)) {
+        pf::Value metadata = pf::propertyListWithContentsOfFile(path);
+        return metadata.isDictionary() ? metadata : pf::Value();
+    }
+    std::string oldPath = _screenSaverFacesCachePath();
+    if (!pf::fileExists(oldPath)) return {};
+    pf::Value faces = pf::propertyListWithContentsOfFile(oldPath);
+    pf::Value converted;
+    if (faces.isDictionary()) {
+        converted = pf::Value::dictionary();
+        for (const auto& [imageID, entry] : faces.dictionaryValue())
+            converted.setObjectForKey(pf::Value::dictionary({{"faces", entry}}), imageID);
+        (void)pf::writePropertyListToFile(converted, path, pf::PropertyListFormat::Binary);  // read again next time if not
+    }
+    (void)pf::removeItem(oldPath);  // an unreadable old file is of no further use either
+    return converted;
 }
 
 void KRXScreenSaverManager::observe(const char* name, std::function<void(pf::Notification*)> handler) {
@@ -312,6 +463,14 @@ pf::IRef<KRXScreenSaverPluginProtocol> KRXScreenSaverManager::_screenSaverPlugIn
     // The store demo saver plays whatever theme is chosen when the idle timer starts it.
     if (KRXDevice::isStoreDemoMode() && (identifier.empty() || _screenSaverAutoFired))
         identifier = kKRXScreenSaverRetailIdentifier;
+    // A shop box whose demo movie is still to come shows the floating artwork on the built-in
+    // nature photos meanwhile.
+    if (KRXDevice::isStoreDemoMode() && identifier == kKRXScreenSaverRetailIdentifier &&
+        sharedDorvanePreferences()->boolForKeyDefaultValue("DownloadRetailDemoMovie", false)) {
+        identifier = kKRXScreenSaverPhotoIdentifier;
+        if (auto* defaults = KRXDefaultPhotos::shared())
+            KRXSettingsFacade::sharedInstance()->setScreenSaverPhotoCollection(defaults->zeltoDefaultPhotosCollection(0));
+    }
     if (auto plugin = KRXScreenSaverPlugins::makePlugin(identifier)) return plugin;
     return pf::IRef<KRXScreenSaverPluginProtocol>(pf::make<KRXBlackScreenSaver>());
 }
@@ -398,6 +557,7 @@ void KRXScreenSaverManager::sortThemeTitleKeysIn(std::vector<std::string>& keys)
 }
 
 void KRXScreenSaverManager::_resetForTesting() {
+    _stopPrefetchTask();
     _stopTimer();
     _hideOlventCRDModeTimer();
     _olventCRDModePositionIndex = 0;

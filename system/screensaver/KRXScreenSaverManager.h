@@ -2,6 +2,8 @@
 
 #include "ui/core/foundation/GXSingleton.h"
 
+#include "platform/base/Value.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,6 +12,7 @@
 class GXControl;
 class GXWindow;
 class KRXScreenSaverPluginProtocol;
+class KRXScreenSaverPrefetchTask;
 namespace pf {
 class Notification;
 class Timer;
@@ -33,6 +36,24 @@ public:
     // Starts a saver now, unless one is already up.
     void showScreenSaver();
     bool isScreenSaverShowing() const { return static_cast<bool>(_window); }
+
+    // Whether the stored photo source must be copied to the box before the saver can show it.
+    bool screenSaverRequiresPrefetch() const;
+    // Whether the prefetch task is loading images.
+    bool screenSaverPrefetchActive() const;
+    KRXScreenSaverPrefetchTask* prefetchTask() const { return _prefetchTask.get(); }
+
+    // The metadata file of the prefetched photos ("screenSaverMetadataPath.plist" in the cache
+    // folder) and its contents: image id -> {"faces", "dateTaken"}; null when there is none.
+    static std::string screenSaverMetadataCachePath();
+    static pf::Value screenSaverMetadata();
+    static std::string _screenSaverFacesCachePath();
+
+    // Prefetch scheduling: a repeating task while nothing changes, a one-time task when the
+    // source changes or its server comes back; one task at a time.
+    void _startRepeatingPrefetchTask();
+    void _startOneTimePrefetchTask(const pf::Value& userInfo);
+    void _stopPrefetchTask();
 
     bool postTopMenuEventOnDismiss() const { return _postTopMenuEventOnDismiss; }
     void setPostTopMenuEventOnDismiss(bool post) { _postTopMenuEventOnDismiss = post; }
@@ -76,6 +97,9 @@ private:
     void _screenSaverTimerFired();
     void _dismissScreenSaver();
     pf::IRef<KRXScreenSaverPluginProtocol> _screenSaverPlugInControl();
+    void _screenSaverArchiveChanged(pf::Notification* notification);
+    void _dataServerStatusChanged(pf::Notification* notification);
+    void _storeAccountChanged(pf::Notification* notification);
     void _showOlventCRDMode();
     void _olventCRDModeTimerFired();
     void _postOlventCRDModeHUD();
@@ -101,6 +125,8 @@ private:
     bool _screenSaverAutoFired = false;
     bool _postTopMenuEventOnDismiss = false;
     std::vector<pf::Ref<pf::Object>> _observers;
+    pf::Ref<KRXScreenSaverPrefetchTask> _prefetchTask;
+    pf::Ref<pf::Object> _prefetchCompleteObserver;
     pf::Ref<pf::Timer> _olventCRDModeTimer;
     std::vector<uint32_t> _olventCRDMotionPattern;
     size_t _olventCRDModePositionIndex = 0;

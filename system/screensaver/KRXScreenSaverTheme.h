@@ -2,6 +2,7 @@
 
 #include "platform/base/Object.h"
 
+#include <functional>
 #include <string>
 
 // One screen-saver theme: which saver shows it, its slideshow key and title key, and what it can
@@ -30,7 +31,17 @@ public:
     const Fields& fields() const { return _fields; }
 
     std::string description() const override {
-        return "<KRXScreenSaverTheme " + _fields.slideShowKey + " " + _fields.screensaverIdentifier + ">";
+        return "KRXScreenSaverTheme (key:" + _fields.slideShowKey + " localizableKey:" + _fields.localizableKey + ")";
+    }
+    // The same look: the same saver with the same slideshow theme, whatever the title.
+    bool isEqual(const pf::Object& other) const override {
+        if (&other == this) return true;
+        auto* theme = dynamic_cast<const KRXScreenSaverTheme*>(&other);
+        return theme && theme->_fields.screensaverIdentifier == _fields.screensaverIdentifier &&
+               theme->_fields.slideShowKey == _fields.slideShowKey;
+    }
+    size_t hash() const override {
+        return std::hash<std::string>{}(_fields.screensaverIdentifier) + std::hash<std::string>{}(_fields.slideShowKey);
     }
 
 private:

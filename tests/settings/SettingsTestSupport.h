@@ -30,7 +30,7 @@
 #include "sharing/library/VQLumoraServerIDConversion.h"
 #include "shell/mainmenu/GXApplianceManagerInterface.h"
 #include "shell/merchants/GXFeatureManagerInterface.h"
-#include "system/screensaver/KRXScreenSaverArchiver.h"
+#include "system/screensaver/KRXScreenSaverArchiverInterface.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -146,7 +146,7 @@ private:
     ~FakeMusicCovers() override = default;
 };
 
-class FakeArchiver final : public KRXScreenSaverArchiver {
+class FakeArchiver final : public KRXScreenSaverArchiverInterface {
 public:
     pf::Value archiveForCollectionCustomKeys(pf::Object* collection, const pf::Value& customKeys) override {
         pf::Value archive;
@@ -232,7 +232,7 @@ protected:
         GXFeatureManagerInterface::setShared(&features);
         GXApplianceManagerInterface::setShared(&appliances);
         VQLumoraServerIDConversion::setShared(&lumora);
-        KRXScreenSaverArchiver::setShared(&archiver);
+        KRXScreenSaverArchiverInterface::setShared(&archiver);
         KRXDefaultPhotos::setShared(&defaultPhotos);
         _token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
             "", nullptr, nullptr, [this](pf::Notification* n) {
@@ -251,7 +251,7 @@ protected:
         GXFeatureManagerInterface::setShared(nullptr);
         GXApplianceManagerInterface::setShared(nullptr);
         VQLumoraServerIDConversion::setShared(nullptr);
-        KRXScreenSaverArchiver::setShared(nullptr);
+        KRXScreenSaverArchiverInterface::setShared(nullptr);
         KRXDefaultPhotos::setShared(nullptr);
         KRXDevice::setInternalBuildOverrideForTesting(std::nullopt);
     }

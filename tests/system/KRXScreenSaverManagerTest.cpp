@@ -1,6 +1,19 @@
 #include "system/screensaver/KRXScreenSaverManager.h"
 
+#include "media/model/GXStreamingMediaAsset.h"
 #include "media/player/GXMediaPlayerManager.h"
+#include "media/player/GXMediaPlayerTypes.h"
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/services/KRXPreferences.h"
+#include "platform/services/KRXPreferencesDorvaneAdditions.h"
+#include "radio/KRXRadioScreenSaverInterstitials.h"
+#include "system/screensaver/KRXScreenSaverArchiver.h"
+#include "tests/system/doubles/ScreenSaverSources.h"
+#include "system/screensaver/KRXScreenSaverInterstitials.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -478,4 +491,114 @@ TEST(KRXScreenSaverPluginsTest, AnUnknownIdentifierOrAFailingMakerGivesNoPlugin)
         return pf::IRef<KRXScreenSaverPluginProtocol>(pf::make<KRXBlackScreenSaver>());
     });
     EXPECT_TRUE(KRXScreenSaverPlugins::makePlugin("test.black"));
+}
+
+namespace {
+
+// A radio station's interstitials: whether one plays is set by the test.
+class ScriptedInterstitials final : public pf::Object, public KRXScreenSaverInterstitials {
+public:
+    pf::Ref<GXControl> makeVisuals() override {
+        ++made;
+        return pf::make<GXControl>();
+    }
+    bool isPlayingInterstitial() const override { return playing; }
+    bool playing = true;
+    int made = 0;
+};
+
+ScriptedInterstitials* gInterstitials = nullptr;
+
+}  // namespace
+
+TEST_F(KRXScreenSaverManagerTest, ARadioAdvertisementsVisualsCoverTheSaverUntilThirtySecondsAfterAPause) {
+    auto interstitials = pf::make<ScriptedInterstitials>();
+    gInterstitials = interstitials.get();
+    KRXRadioScreenSaverInterstitials::setMaker([](const pf::Ref<GXMediaPlayer>&) {
+        return pf::IRef<KRXScreenSaverInterstitials>(pf::Ref<ScriptedInterstitials>(gInterstitials));
+    });
+    auto players = GXMediaPlayerManager::sharedInstance();
+    players->registerPlayerClass<SongPlayer>();
+    auto song = pf::make<PlayableAsset>(GXMediaType::song());
+    auto player = pf::dynamicCast<ScriptedPlayer>(players->playerForMediaAsset(song, nullptr));
+    ASSERT_TRUE(player);
+    auto radio = pf::make<KRXDataClient>("radio", kKRXDataClientTypeRadio);
+    player->item = pf::IRef<GXMediaAsset>(pf::make<GXStreamingMediaAsset>(pf::make<KRXDataItem>(radio)));
+    player->state = kGXMediaPlayerStatePlaying;
+    showBlackSaver();
+    GXControl* host = content()->firstControlNamed("screensaver");
+    ASSERT_TRUE(host);
+    auto names = [host] {
+        std::vector<std::string> shown;
+        for (const auto& child : host->subviews()) shown.push_back(child->name() + (child->isHidden() ? " hidden" : ""));
+        return shown;
+    };
+    // An advertisement plays as the saver comes up: its visuals stand over the hidden saver.
+    EXPECT_EQ(names(), (std::vector<std::string>{"ScreenSaver hidden", "Interstitials"}));
+
+    interstitials->playing = false;
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMPCurrentAssetChanged, player.get());
+    EXPECT_EQ(names(), (std::vector<std::string>{"ScreenSaver"}));
+    interstitials->playing = true;
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMPCurrentAssetChanged, player.get());
+    EXPECT_EQ(names(), (std::vector<std::string>{"ScreenSaver", "Interstitials"}));
+    ui().advance(0.6);
+    EXPECT_EQ(names(), (std::vector<std::string>{"ScreenSaver hidden", "Interstitials"}));
+
+    // Paused during the advertisement: the saver comes back after 30 s, unless play resumes.
+    player->setStateWithError(kGXMediaPlayerStatePaused, nullptr);
+    ui().advance(20);
+    player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
+    ui().advance(20);
+    EXPECT_EQ(names(), (std::vector<std::string>{"ScreenSaver hidden", "Interstitials"}));
+    player->setStateWithError(kGXMediaPlayerStatePaused, nullptr);
+    ui().advance(29);
+    EXPECT_EQ(names(), (std::vector<std::string>{"ScreenSaver hidden", "Interstitials"}));
+    ui().advance(1.5);
+    EXPECT_EQ(names(), (std::vector<std::string>{"ScreenSaver"}));
+    EXPECT_EQ(interstitials->made, 2);
+
+    KRXRadioScreenSaverInterstitials::setMaker(nullptr);
+    gInterstitials = nullptr;
+}
+
+TEST_F(KRXScreenSaverManagerTest, AShopBoxShowsItsDemoSaverOrTheNaturePhotosWhileItsMovieIsToCome) {
+    static std::vector<std::string> made;
+    made.clear();
+    for (const char* identifier : {kKRXScreenSaverRetailIdentifier, kKRXScreenSaverPhotoIdentifier}) {
+        // Black savers that say which identifier was asked for.
+        std::string name = identifier;
+        KRXScreenSaverPlugins::registerPlugin(identifier, [name] {
+            made.push_back(name);
+            return pf::IRef<KRXScreenSaverPluginProtocol>(pf::make<KRXBlackScreenSaver>());
+        });
+    }
+    vtest::BuiltInPhotos photos;
+    KRXDefaultPhotos::setShared(&photos);
+    KRXScreenSaverArchiver::installShared();
+    ASSERT_TRUE(pf::createDirectory(root().pathFor("etc/vimmera"), true, nullptr));
+    ASSERT_TRUE(pf::writePropertyListToFile(pf::Value::dictionary({{"StoreDemoMode", true}}),
+                                            root().pathFor("etc/vimmera/device.plist"), pf::PropertyListFormat::XML));
+    sharedDorvanePreferences()->setObjectForKey(
+        pf::Value::dictionary({{"KRXScreenSaverArchiverType", "KRXScreenSaverArchiverTypeLocal"}}), "ScreenSaverPrefKey");
+    manager()->_resetForTesting();
+    manager()->enable();
+    EXPECT_EQ(manager()->interval(), 120);
+    ui().advance(121.5);
+    ASSERT_TRUE(manager()->isScreenSaverShowing());
+    EXPECT_EQ(made, std::vector<std::string>{kKRXScreenSaverRetailIdentifier});
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kGXScreenSaverDismiss, nullptr);
+    ui().advance(1.1);
+    ASSERT_FALSE(manager()->isScreenSaverShowing());
+
+    sharedDorvanePreferences()->setBoolForKey(true, "DownloadRetailDemoMovie");
+    ui().advance(121.5);
+    ASSERT_TRUE(manager()->isScreenSaverShowing());
+    EXPECT_EQ(made, (std::vector<std::string>{kKRXScreenSaverRetailIdentifier, kKRXScreenSaverPhotoIdentifier}));
+    EXPECT_EQ(KRXSettingsFacade::sharedInstance()->screenSaverCollectionArchive()["KRXScreenSaverArchiverType"],
+              pf::Value("KRXScreenSaverArchiverTypeDefaultNaturePhotos"));
+
+    sharedDorvanePreferences()->setObjectForKey(pf::Value(), "DownloadRetailDemoMovie");
+    ASSERT_TRUE(pf::removeItem(root().pathFor("etc/vimmera/device.plist")));
+    KRXDefaultPhotos::setShared(nullptr);
 }

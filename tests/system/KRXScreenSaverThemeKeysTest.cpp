@@ -1,5 +1,7 @@
 #include "system/screensaver/KRXScreenSaverManager.h"
 
+#include "system/screensaver/KRXScreenSaverTheme.h"
+
 #include <gtest/gtest.h>
 
 TEST(KRXScreenSaverThemeKeys, BuiltInThemesGoFirstAndLastAroundTheRestSortedWithoutCase) {
@@ -20,4 +22,21 @@ TEST(KRXScreenSaverThemeKeys, BuiltInThemesGoFirstAndLastAroundTheRestSortedWith
         KRXScreenSaverManager::sortThemeTitleKeysIn(keys);
         EXPECT_EQ(keys, c.out);
     }
+}
+
+TEST(KRXScreenSaverTheme, ThemesOfTheSameSaverAndSlideshowAreEqualWhateverTheirTitle) {
+    auto make = [](const char* saver, const char* key, const char* title) {
+        KRXScreenSaverTheme::Fields fields;
+        fields.screensaverIdentifier = saver;
+        fields.slideShowKey = key;
+        fields.localizableKey = title;
+        return pf::make<KRXScreenSaverTheme>(std::move(fields));
+    };
+    auto a = make("com.zelto.dorvane.screensavers.slideshow", "KenBurns", "One");
+    auto b = make("com.zelto.dorvane.screensavers.slideshow", "KenBurns", "Two");
+    EXPECT_TRUE(a->isEqual(*b));
+    EXPECT_EQ(a->hash(), b->hash());
+    EXPECT_FALSE(a->isEqual(*make("com.zelto.dorvane.screensavers.photo", "KenBurns", "One")));
+    EXPECT_FALSE(a->isEqual(*make("com.zelto.dorvane.screensavers.slideshow", "Classic", "One")));
+    EXPECT_EQ(a->description(), "KRXScreenSaverTheme (key:KenBurns localizableKey:One)");
 }

@@ -10,7 +10,7 @@
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataServer.h"
-#include "system/screensaver/KRXScreenSaverArchiver.h"
+#include "system/screensaver/KRXScreenSaverArchiverInterface.h"
 #include "settings/parental/GXParentalControlManagerInterface.h"
 #include "ui/textentry/GXTextEntryHistoryInterface.h"
 #include "platform/foundation/Notification.h"
@@ -355,7 +355,7 @@ public:
     std::vector<std::string> made;
 };
 
-class Archiver final : public KRXScreenSaverArchiver {
+class Archiver final : public KRXScreenSaverArchiverInterface {
 public:
     pf::Value archiveForCollectionCustomKeys(pf::Object*, const pf::Value&) override { return pf::Value::dictionary(); }
     std::string screenSaverTypeFromArchive(const pf::Value&) override { return type; }
@@ -378,7 +378,7 @@ TEST_F(CoordinatorTest, ChannelsGetDataServersAndTheScreenSaverKeepsItsMerchant)
     Archiver archiver;
     DefaultPhotos photos;
     KRXJSDataClientFactoryInterface::setShared(&clients);
-    KRXScreenSaverArchiver::setShared(&archiver);
+    KRXScreenSaverArchiverInterface::setShared(&archiver);
     KRXDefaultPhotos::setShared(&photos);
     archiver.type = "KRXScreenSaverArchiverTypeStaticPhotos";
     writeLocalBags(pf::Value::array({pf::Value::dictionary({{"merchant", "local"}, {"enabled", true}})}));
@@ -410,7 +410,7 @@ TEST_F(CoordinatorTest, ChannelsGetDataServersAndTheScreenSaverKeepsItsMerchant)
     EXPECT_EQ(photos.asked.size(), 1u);
 
     KRXJSDataClientFactoryInterface::setShared(nullptr);
-    KRXScreenSaverArchiver::setShared(nullptr);
+    KRXScreenSaverArchiverInterface::setShared(nullptr);
     KRXDefaultPhotos::setShared(nullptr);
 }
 
@@ -443,7 +443,7 @@ TEST_F(CoordinatorTest, ARetiredChannelIsCleanedUpWhenItsBagSaysSo) {
     DefaultPhotos photos;
     GXParentalControlManagerInterface::setShared(&parental);
     GXTextEntryHistoryInterface::setShared(&history);
-    KRXScreenSaverArchiver::setShared(&archiver);
+    KRXScreenSaverArchiverInterface::setShared(&archiver);
     KRXDefaultPhotos::setShared(&photos);
     archiver.type = "KRXScreenSaverArchiverTypeSkyfold";
     connectWithStoreBags(pf::Value::array({pf::Value::dictionary({{"merchant", "skyfold"}, {"has-been-removed", true}}),
@@ -458,7 +458,7 @@ TEST_F(CoordinatorTest, ARetiredChannelIsCleanedUpWhenItsBagSaysSo) {
     EXPECT_EQ(history.deleted.size(), 1u);
     GXParentalControlManagerInterface::setShared(nullptr);
     GXTextEntryHistoryInterface::setShared(nullptr);
-    KRXScreenSaverArchiver::setShared(nullptr);
+    KRXScreenSaverArchiverInterface::setShared(nullptr);
     KRXDefaultPhotos::setShared(nullptr);
 }
 

@@ -1,0 +1,364 @@
+#include "system/screensaver/KRXScreenSaverArchiver.h"
+
+#include "media/model/GXPhotoMediaCollection.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/URL.h"
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataQuery.h"
+#include "platform/services/KRXDataServer.h"
+#include "platform/services/KRXDevice.h"
+#include "platform/services/KRXPreferences.h"
+#include "platform/services/KRXPreferencesDorvaneAdditions.h"
+#include "settings/store/KRXSettingsFacade.h"
+#include "sharing/library/KRXLNSManager.h"
+#include "shell/merchants/GXMerchantInfo.h"
+#include "shell/merchants/KRXMerchant.h"
+#include "shell/merchants/KRXMerchantCoordinator.h"
+#include "shell/merchants/KRXVendorBag.h"
+#include "system/screensaver/GXPhotoURLMediaAsset.h"
+#include "system/screensaver/KRXMerchantCoordinatorScreenSaverAdditions.h"
+#include "tests/support/ui/UIHarnessTest.h"
+#include "tests/system/doubles/ScreenSaverSources.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+// A client that stays where connect() leaves it (connecting), or answers every query from a
+// thread of its own with the given results.
+class ScriptedClient final : public KRXDataClient {
+public:
+    ScriptedClient(uint32_t type, bool answersConnect) : KRXDataClient("scripted", type), _answersConnect(answersConnect) {}
+    void setConnected() { setStatus(2); }
+    pf::Value results = pf::Value::array({pf::Value("photo")});
+    std::vector<pf::Ref<KRXDataQuery>> queries;
+
+protected:
+    ~ScriptedClient() override = default;
+    void concreteDataClientConnect() override {
+        if (_answersConnect) connectionCompletedWithStatus(2);
+    }
+    void executeQueryWithCompletionQueueCompletionHandler(const pf::Ref<KRXDataQuery>& query,
+                                                          const pf::Ref<pf::DispatchQueue>& queue,
+                                                          const CompletionHandler& handler) override {
+        queries.push_back(query);
+        pf::Ref<ScriptedClient> self(this);
+        std::thread([self, query, queue, handler] {
+            query->setResults(self->results);
+            self->completeQuery(query.get(), 4, queue, handler);
+        }).join();
+    }
+
+private:
+    bool _answersConnect;
+};
+
+pf::Ref<KRXMerchant> merchant(const char* identifier, bool enabled, pf::Value extra = pf::Value::dictionary()) {
+    pf::Value bag = extra;
+    bag.setObjectForKey(pf::Value(identifier), "merchant");
+    auto info = pf::make<GXMerchantInfo>(KRXVendorBag::vendorBagWithDictionary(bag));
+    info->setEnabled(enabled);
+    return pf::make<KRXMerchant>(info);
+}
+
+pf::Value source(const char* merchantID, const char* name, pf::Value collection, pf::Value order = {}) {
+    pf::Value entry = pf::Value::dictionary({{"KRXScreenSaverMerchantID", merchantID}, {"canonical-name", name}});
+    if (!collection.isNull()) entry.setObjectForKey(collection, "photo-collection-identifier");
+    if (!order.isNull()) entry.setObjectForKey(order, "preferred-order");
+    return entry;
+}
+
+class KRXScreenSaverArchiverTest : public vtest::UIHarnessTest {
+protected:
+    void SetUp() override {
+        ui();
+        KRXDefaultPhotos::setShared(&photos);
+        GXParentalControlManagerInterface::setShared(&parental);
+        KRXScreenSaverArchiver::installShared();
+        coordinator = pf::make<KRXMerchantCoordinator>();
+        KRXMerchantCoordinator::setSingleton(coordinator);
+        // A bundle of this version (vendor bags name the versions they serve) with the shipped
+        // photo sources the test writes.
+        bundle = root().path() + "/SaverBundle";
+        std::filesystem::create_directories(bundle);
+        ASSERT_TRUE(pf::writePropertyListToFile(pf::Value::dictionary({{"PFBundleVersion", "7.0"}}), bundle + "/Info.plist",
+                                                pf::PropertyListFormat::XML));
+        pf::Bundle::setMainBundlePath(bundle);
+    }
+    void TearDown() override {
+        KRXScreenSaverArchiver::_resetForTesting();
+        for (auto& client : registered) KRXDataServer::defaultServer()->unregisterDataClient(client);
+        KRXMerchantCoordinator::setSingleton(nullptr);
+        pf::Bundle::setMainBundlePath(root().path() + "/Applications/Vimmera.app");
+        KRXDevice::setInternalBuildOverrideForTesting(std::nullopt);
+        GXParentalControlManagerInterface::setShared(nullptr);
+        KRXDefaultPhotos::setShared(nullptr);
+        vtest::UIHarnessTest::TearDown();
+    }
+
+    pf::Ref<ScriptedClient> clientOnDefaultServer(uint32_t type, bool answersConnect) {
+        auto client = pf::make<ScriptedClient>(type, answersConnect);
+        KRXDataServer::defaultServer()->registerDataClient(client);
+        registered.push_back(client);
+        return client;
+    }
+    void shipSources(const pf::Value& entries) {
+        ASSERT_TRUE(pf::writePropertyListToFile(entries, bundle + "/ScreensaverDictionaries.plist",
+                                                pf::PropertyListFormat::XML));
+    }
+    static pf::Value storedArchive() { return sharedDorvanePreferences()->objectForKey("ScreenSaverPrefKey"); }
+
+    vtest::BuiltInPhotos photos;
+    vtest::ParentalModes parental;
+    pf::Ref<KRXMerchantCoordinator> coordinator;
+    std::string bundle;
+    std::vector<pf::Ref<KRXDataClient>> registered;
+};
+
+}  // namespace
+
+TEST_F(KRXScreenSaverArchiverTest, TheAnimalPhotosArchiveAsTheirBuiltInType) {
+    KRXSettingsFacade::sharedInstance()->setScreenSaverPhotoCollection(photos.zeltoDefaultPhotosCollection(1));
+    EXPECT_EQ(storedArchive(), pf::Value::dictionary({
+                                   {"KRXScreenSaverArchiverType", "KRXScreenSaverArchiverTypeDefaultAnimalPhotos"},
+                                   {"KRXScreenSaverArchiverCollectionArchive", "WQUScreenSaverDefaultAnimalPhotoCollection"},
+                                   {"KRXScreenSaverArchiverCollectionID", "WQUScreenSaverDefaultAnimalPhotoCollection"},
+                                   {"KRXScreenSaverArchiverCollectionName", "Animals"},
+                               }));
+}
+
+TEST_F(KRXScreenSaverArchiverTest, ACollectionOfAnotherKindIsNotArchivedAndTheDefaultIsStored) {
+    auto other = pf::make<GXPhotoMediaCollection>(pf::Value("info"));
+    other->setCollectionID(std::string("SomethingElse"));
+    EXPECT_TRUE(KRXScreenSaverArchiver::archiveForCollection(other.get()).isNull());
+    EXPECT_TRUE(KRXScreenSaverArchiver::archiveForCollection(nullptr).isNull());
+    KRXSettingsFacade::sharedInstance()->setScreenSaverPhotoCollection(other);
+    EXPECT_EQ(storedArchive()["KRXScreenSaverArchiverType"], pf::Value("KRXScreenSaverArchiverTypeDefaultNaturePhotos"));
+}
+
+TEST_F(KRXScreenSaverArchiverTest, ReadersOfStoredArchives) {
+    struct Case {
+        pf::Value archive;
+        const char* type;
+        pf::Value serverID;
+        pf::Value collectionID;
+    } cases[] = {
+        {pf::Value::dictionary(), KRXScreenSaverArchiverTypeDefaultNaturePhotos, {}, pf::Value(kKRXScreenSaverNaturePhotoCollectionID)},
+        {pf::Value::dictionary({{KRXScreenSaverArchiverType, KRXScreenSaverArchiverTypeDefaultAnimalPhotos}}),
+         KRXScreenSaverArchiverTypeFeed, pf::Value("lmrs"), pf::Value("KRXStoreAnimalPhotosCollectionID")},
+        {pf::Value::dictionary({{KRXScreenSaverArchiverType, KRXScreenSaverArchiverTypeDefaultFlowerPhotos}}),
+         KRXScreenSaverArchiverTypeFeed, pf::Value("lmrs"), pf::Value("KRXStoreFlowerPhotosCollectionID")},
+        {pf::Value::dictionary({{KRXScreenSaverArchiverType, KRXScreenSaverArchiverTypeFeed},
+                                {KRXScreenSaverArchiverServerID, "chan"},
+                                {KRXScreenSaverArchiverCollectionID, "c1"}}),
+         KRXScreenSaverArchiverTypeFeed, pf::Value("chan"), pf::Value("c1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(KRXScreenSaverArchiver::screenSaverTypeFromArchive(c.archive), c.type);
+        EXPECT_EQ(KRXScreenSaverArchiver::screenSaverServerIDFromArchive(c.archive), c.serverID);
+        EXPECT_EQ(KRXScreenSaverArchiver::screenSaverCollectionIDFromArchive(c.archive), c.collectionID);
+    }
+    EXPECT_EQ(KRXScreenSaverArchiver::screenSaverCollectionNameFromArchive(pf::Value::dictionary()), pf::Value("Nature"));
+}
+
+TEST_F(KRXScreenSaverArchiverTest, AnAnimalArchiveReopensAsTheBuiltInSetWhenItShipsWithTheBox) {
+    // The store's merchant is the coordinator's own from the start.
+    pf::Value local = source("lmrs", "KRXFeedScreensaverPhotos", pf::Value("KRXStoreAnimalPhotosCollectionID"));
+    local.setObjectForKey(pf::Value(true), "KRXScreensaverIsReadFromLocal");
+    shipSources(pf::Value::array({local}));
+
+    vtest::DataReadyRecorder ready;
+    KRXScreenSaverArchiver::requestScreenSaverFromArchive(
+        pf::Value::dictionary({{KRXScreenSaverArchiverType, KRXScreenSaverArchiverTypeDefaultAnimalPhotos}}));
+    ASSERT_EQ(ready.seen.size(), 1u);
+    EXPECT_TRUE(ready.succeeded(0));
+    EXPECT_EQ(ready.collectionID(0), std::optional<std::string>(kKRXScreenSaverAnimalPhotoCollectionID));
+    EXPECT_FALSE(ready.seen[0].userInfo[KRXScreenSaverProviderKey].isNull());
+}
+
+TEST_F(KRXScreenSaverArchiverTest, HiddenCloudPhotosAreReplacedByTheNaturePhotos) {
+    parental.categoryModes["fotorill"] = 1;
+    pf::Value halvern = pf::Value::dictionary({{KRXScreenSaverArchiverType, KRXScreenSaverArchiverTypeHalvern},
+                                               {KRXScreenSaverArchiverCollectionID, "album"}});
+    sharedDorvanePreferences()->setObjectForKey(halvern, "ScreenSaverPrefKey");
+    EXPECT_EQ(KRXScreenSaverArchiver::screenSaverTypeFromArchive(halvern), KRXScreenSaverArchiverTypeDefaultNaturePhotos);
+    EXPECT_EQ(storedArchive()["KRXScreenSaverArchiverType"], pf::Value(KRXScreenSaverArchiverTypeDefaultNaturePhotos));
+}
+
+TEST_F(KRXScreenSaverArchiverTest, ItemsQueriesAskForAsManyPhotosAsTheBoxShows) {
+    auto query = KRXScreenSaverArchiver::newItemsQueryForCollection(pf::Value(int64_t(7)));
+    EXPECT_EQ(query->queryType(), kKRXDataQueryTypeItems);
+    EXPECT_EQ(query->filterValueForProperty(kKRXDataPropertyID), pf::Value(int64_t(7)));
+    EXPECT_EQ(query->range(), KRXDataQueryMakeRange(0, KRXDevice::supports1080pOutput() ? 326 : 750));
+
+    sharedDorvanePreferences()->setIntegerForKey(10, "ScreenSaverNumImagesToFetchKey");
+    KRXDevice::setInternalBuildOverrideForTesting(false);
+    EXPECT_NE(KRXScreenSaverArchiver::newItemsQueryForCollection(pf::Value("x"))->range(), KRXDataQueryMakeRange(0, 10));
+    KRXDevice::setInternalBuildOverrideForTesting(true);
+    EXPECT_EQ(KRXScreenSaverArchiver::newItemsQueryForCollection(pf::Value("x"))->range(), KRXDataQueryMakeRange(0, 10));
+}
+
+TEST_F(KRXScreenSaverArchiverTest, ACloudClientThatNeverConnectsGivesTheDefaultOnceAfterThirtySeconds) {
+    auto client = clientOnDefaultServer(kKRXDataClientTypeCloudPhotos, false);
+    client->connect();
+    ASSERT_EQ(client->status(), 1);
+    vtest::DataReadyRecorder ready;
+    KRXScreenSaverArchiver::requestScreenSaverFromArchive(pf::Value::dictionary(
+        {{KRXScreenSaverArchiverType, KRXScreenSaverArchiverTypeHalvern}, {KRXScreenSaverArchiverCollectionID, "album"}}));
+    ui().advance(29);
+    EXPECT_TRUE(ready.seen.empty());
+    ui().advance(2);
+    ASSERT_EQ(ready.seen.size(), 1u);
+    EXPECT_FALSE(ready.succeeded(0));
+    EXPECT_EQ(ready.collectionID(0), std::optional<std::string>(kKRXScreenSaverNaturePhotoCollectionID));
+    client->setConnected();
+    ui().advance(60);
+    EXPECT_EQ(ready.seen.size(), 1u);
+    EXPECT_TRUE(client->queries.empty());
+}
+
+TEST_F(KRXScreenSaverArchiverTest, ACloudClientThatConnectsIsQueriedThen) {
+    auto client = clientOnDefaultServer(kKRXDataClientTypeCloudPhotos, false);
+    client->connect();
+    pf::Value halvern = pf::Value::dictionary(
+        {{KRXScreenSaverArchiverType, KRXScreenSaverArchiverTypeHalvern}, {KRXScreenSaverArchiverCollectionID, "album"}});
+    sharedDorvanePreferences()->setObjectForKey(halvern, "ScreenSaverPrefKey");
+    vtest::DataReadyRecorder ready;
+    KRXScreenSaverArchiver::requestScreenSaverFromArchive(halvern);
+    client->setConnected();
+    for (int i = 0; i < 200 && ready.seen.empty(); ++i) {
+        ui().advance(0.01);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(ready.seen.size(), 1u);
+    ASSERT_EQ(client->queries.size(), 1u);
+    EXPECT_EQ(client->queries[0]->queryType(), kKRXDataQueryTypeCollections);
+    EXPECT_EQ(client->queries[0]->filterValueForProperty(kKRXDataPropertyID), pf::Value("album"));
+}
+
+TEST_F(KRXScreenSaverArchiverTest, AQueryAnsweredOnAnotherThreadIsAnnouncedOnTheMainThread) {
+    auto client = clientOnDefaultServer(kKRXDataClientTypePhotoApp, true);
+    client->connect();
+    vtest::DataReadyRecorder ready;
+    KRXScreenSaverArchiver::requestScreenSaverFromArchive(pf::Value::dictionary({{KRXScreenSaverArchiverType, KRXScreenSaverArchiverTypeFeed},
+                                                                                 {KRXScreenSaverArchiverServerID, "chan"},
+                                                                                 {KRXScreenSaverArchiverCollectionID, "c1"}}));
+    for (int i = 0; i < 200 && ready.seen.empty(); ++i) {
+        ui().advance(0.01);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(ready.seen.size(), 1u);
+    EXPECT_TRUE(ready.seen[0].onMainThread);
+    EXPECT_TRUE(ready.succeeded(0));
+    ASSERT_EQ(client->queries.size(), 1u);
+    // Without refreshing, the box's own copies are read: the prefetched photos' client.
+    EXPECT_EQ(client->queries[0]->filterValueForProperty(kKRXDataPropertyID), pf::Value("c1"));
+}
+
+TEST_F(KRXScreenSaverArchiverTest, ReopeningsThatFailAnnounceTheDefaultOnce) {
+    for (const char* type : {KRXScreenSaverArchiverTypeSkyfold, KRXScreenSaverArchiverTypeLocal, "Unknown"}) {
+        SCOPED_TRACE(type);
+        vtest::DataReadyRecorder ready;
+        KRXScreenSaverArchiver::requestScreenSaverFromArchiveRefreshData(
+            pf::Value::dictionary({{KRXScreenSaverArchiverType, type}, {KRXScreenSaverArchiverCollectionID, "1"}}), false);
+        ui().advance(31);
+        ASSERT_EQ(ready.seen.size(), 1u);
+        EXPECT_FALSE(ready.succeeded(0));
+        EXPECT_EQ(ready.collectionID(0), std::optional<std::string>(kKRXScreenSaverNaturePhotoCollectionID));
+    }
+}
+
+TEST_F(KRXScreenSaverArchiverTest, StaticPhotosAreTheWebURLsInOrder) {
+    auto object = KRXScreenSaverArchiver::collectionForScreenSaverNameCollectionInfoImageURLs(
+        "Template", pf::Value::dictionary({{"app", "x"}}),
+        {pf::URL::URLWithString("http://127.0.0.1/a.jpg"), pf::URL::URLWithString("file:///etc/passwd"),
+         pf::URL::URLWithString("https://127.0.0.1/b.jpg")});
+    auto* collection = dynamic_cast<GXPhotoMediaCollection*>(object.get());
+    ASSERT_TRUE(collection);
+    EXPECT_EQ(collection->collectionID(), std::optional<std::string>("KRXStaticPhotosScreenSaverCollectionID"));
+    EXPECT_EQ(collection->title(), std::optional<std::string>("Template"));
+    auto assets = collection->mediaAssets();
+    ASSERT_EQ(assets.size(), 2u);
+    EXPECT_EQ(dynamic_cast<GXPhotoURLMediaAsset*>(assets[0].get())->url().absoluteString(), "http://127.0.0.1/a.jpg");
+    EXPECT_EQ(dynamic_cast<GXPhotoURLMediaAsset*>(assets[1].get())->url().absoluteString(), "https://127.0.0.1/b.jpg");
+    EXPECT_TRUE(dynamic_cast<GXPhotoURLMediaAsset*>(assets[0].get())->artID().has_value());
+
+    pf::Value archive = KRXScreenSaverArchiver::archiveForCollection(object.get());
+    EXPECT_EQ(archive[KRXScreenSaverArchiverType], pf::Value(KRXScreenSaverArchiverTypeStaticPhotos));
+    EXPECT_EQ(archive[KRXScreenSaverArchiverCollectionArchive], pf::Value::dictionary({{"app", "x"}}));
+}
+
+// Channel photo sources
+
+TEST_F(KRXScreenSaverArchiverTest, ChannelSourcesMergeVendorBagsWithTheShippedList) {
+    pf::Value bagSources = pf::Value::array({source("chan", "KRXFeedScreensaverPhotos", pf::Value("p1")),
+                                             source("chan", "KRXFeedScreensaverPhotos", pf::Value("p2"), pf::Value(5))});
+    auto chan = merchant("chan", true, pf::Value::dictionary({{"screensaver", bagSources}}));
+    auto hidden = merchant("hidden", true, pf::Value::dictionary({{"screensaver", pf::Value::array({source("hidden", "x", {})})}}));
+    auto flickrFeed = merchant("flickr", true, pf::Value::dictionary({{"is-feed-merchant", true}}));
+    auto off = merchant("off", false);
+    coordinator->setAllMerchants({chan, hidden, flickrFeed, off});
+    coordinator->setEnabledMerchants({chan, hidden, flickrFeed});
+    parental.merchantModes["hidden"] = 1;
+    shipSources(pf::Value::array({
+        source("chan", "KRXFeedScreensaverPhotos", pf::Value("p1"), pf::Value(1)),  // the bag's entry stands
+        source("chan", "KRXFeedScreensaverPhotos", {}, pf::Value(3)),
+        source("flickr", "KRXFlickrScreensaverPhotos", {}, pf::Value(0)),
+        source("off", "KRXFeedScreensaverPhotos", {}, pf::Value(0)),
+        source("missing", "KRXFeedScreensaverPhotos", {}, pf::Value(0)),
+        source("hidden", "KRXFeedScreensaverPhotos", {}, pf::Value(0)),
+    }));
+
+    pf::Value merged = screensaverDictionaries(*coordinator);
+    std::vector<std::pair<pf::Value, pf::Value>> seen;
+    for (const pf::Value& entry : merged.arrayValue())
+        seen.push_back({entry["photo-collection-identifier"], entry["preferred-order"]});
+    EXPECT_EQ(seen, (std::vector<std::pair<pf::Value, pf::Value>>{
+                        {{}, pf::Value(3)}, {pf::Value("p2"), pf::Value(5)}, {pf::Value("p1"), {}}}));
+    EXPECT_EQ(merged.arrayValue()[1]["KRXScreenSaverMerchantID"], pf::Value("chan"));
+    EXPECT_FALSE(isLMRSFeedCollectionReadFromLocal(*coordinator, "KRXStoreAnimalPhotosCollectionID"));
+}
+
+TEST_F(KRXScreenSaverArchiverTest, AComputersLibraryIsConnectedThroughTheSharedLibraryManagerAndThenQueried) {
+    class Connector final : public KRXLNSManager {
+    public:
+        void connectToServer(KRXDataServer* server) override { asked.push_back(server); }
+        std::vector<KRXDataServer*> asked;
+    } connector;
+    KRXLNSManager::setShared(&connector);
+    auto computer = pf::make<KRXDataServer>("Den", pf::Value("den"), kKRXDataServerTypeLibrary);
+    KRXDataServer::addServer(computer);
+    pf::Value local = pf::Value::dictionary({{KRXScreenSaverArchiverType, KRXScreenSaverArchiverTypeLocal},
+                                             {KRXScreenSaverArchiverServerID, "den"},
+                                             {KRXScreenSaverArchiverCollectionID, "12"}});
+    sharedDorvanePreferences()->setObjectForKey(local, "ScreenSaverPrefKey");
+    vtest::DataReadyRecorder ready;
+    KRXScreenSaverArchiver::requestScreenSaverFromArchiveRefreshData(local, true);
+    ASSERT_EQ(connector.asked.size(), 1u);
+    EXPECT_EQ(connector.asked[0], computer.get());
+    EXPECT_TRUE(ready.seen.empty());
+
+    // The manager's client of the computer's photos connects: its items are asked for, by number.
+    auto photosClient = pf::make<ScriptedClient>(kKRXDataClientTypePhotoApp, true);
+    computer->registerDataClient(photosClient);
+    photosClient->connect();
+    for (int i = 0; i < 200 && ready.seen.empty(); ++i) {
+        ui().advance(0.01);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(ready.seen.size(), 1u);
+    EXPECT_TRUE(ready.succeeded(0));
+    ASSERT_EQ(photosClient->queries.size(), 1u);
+    EXPECT_EQ(photosClient->queries[0]->queryType(), kKRXDataQueryTypeItems);
+    EXPECT_EQ(photosClient->queries[0]->filterValueForProperty(kKRXDataPropertyID), pf::Value(int64_t(12)));
+    KRXDataServer::removeServer(computer);
+    KRXLNSManager::setShared(nullptr);
+}
