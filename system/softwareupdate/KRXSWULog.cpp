@@ -38,7 +38,10 @@ void KRXSWUUpdateLogResetForTesting() {
 void KRXSWUAppendToUpdateLog(bool isError, std::string_view text) {
     std::string path = KRXSWUUpdateLogPath();
     // No link is followed: a planted link must not aim our writes at another file.
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path.c_str(), flags, 0600);
+    if (fd < 0 && errno == ENOENT && pf::createDirectory(path.substr(0, path.rfind('/')), true))
+        fd = ::open(path.c_str(), flags, 0600);  // a fresh box has no cache folder yet
     if (fd < 0) {
         _KRXLog(3, kKRXSWULogComponent, "failed to open file %@: %d", path, errno);
         return;

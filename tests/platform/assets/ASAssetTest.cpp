@@ -11,19 +11,16 @@
 #include "platform/services/KRXDiskSpaceUtility.h"
 #include "platform/services/KRXLog.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/assets/SilentListener.h"
 #include "tests/support/assets/UpdateServer.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <algorithm>
 #include <chrono>
 #include <future>
 #include <condition_variable>
 #include <filesystem>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -314,30 +311,8 @@ TEST_F(ASAssetTest, RefusedPayloadsFailInTheirPhaseAndLeaveNothingBehind) {
     }
 }
 
-// A listener that accepts and never answers: the download waits for bytes that never come.
-class SilentListener {
-public:
-    SilentListener() {
-        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(_fd, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        _port = ntohs(address.sin_port);
-    }
-    ~SilentListener() { ::close(_fd); }
-    std::string url() const { return "https://127.0.0.1:" + std::to_string(_port) + "/payload.tar"; }
-
-private:
-    int _fd = -1;
-    int _port = 0;
-};
-
 TEST_F(ASAssetTest, SilentDownloadStallsAfterSixtyClockSecondsAndCancelReportsCode11) {
-    SilentListener listener;
+    vtest::SilentListener listener;
     std::string archive = _server.publishArchive("payload.tar", kGoodPayload);
     for (bool stall : {true, false}) {
         SCOPED_TRACE(stall ? "stall" : "cancel");

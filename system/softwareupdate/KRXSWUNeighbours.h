@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+// What the update engine asks of its neighbours: the director that owns it, the check scheduler
+// and the stage monitor. Each installs itself with setShared() when it is made; until then the
+// engine goes on without it (checks are never held off, nothing is scheduled or noted).
+
+template <typename Interface>
+class KRXSWUSharedSlot {
+public:
+    // Not owned: the neighbours live until exit.
+    static Interface* shared() { return slot().load(std::memory_order_acquire); }
+    static void setShared(Interface* neighbour) { slot().store(neighbour, std::memory_order_release); }
+
+private:
+    static std::atomic<Interface*>& slot() {
+        static std::atomic<Interface*> slot{nullptr};
+        return slot;
+    }
+};
+
+class KRXSWUpdateDirectorInterface : public KRXSWUSharedSlot<KRXSWUpdateDirectorInterface> {
+public:
+    virtual ~KRXSWUpdateDirectorInterface() = default;
+    virtual bool areUpdateChecksHeldOff() = 0;
+};
+
+class KRXSWUCheckerInterface : public KRXSWUSharedSlot<KRXSWUCheckerInterface> {
+public:
+    virtual ~KRXSWUCheckerInterface() = default;
+    virtual void schedulePostponedRecheck() = 0;
+};
+
+class KRXSWUDiagnosticMonitorInterface : public KRXSWUSharedSlot<KRXSWUDiagnosticMonitorInterface> {
+public:
+    virtual ~KRXSWUDiagnosticMonitorInterface() = default;
+    virtual void noteStage(const std::string& stage) = 0;
+    virtual void prepareForUpdateToOSBuild(const std::string& build, bool forRestore, bool triggeredManually) = 0;
+};
+
+// The report of the box's configuration that heads every check in the update log.
+class KRXSWUDeviceConfigurationInterface : public KRXSWUSharedSlot<KRXSWUDeviceConfigurationInterface> {
+public:
+    virtual ~KRXSWUDeviceConfigurationInterface() = default;
+    virtual std::string configurationInfo() = 0;
+};
