@@ -276,7 +276,7 @@ void LMDatabaseDispose(LMDatabase* database) {
     unlinkFromContext(database);
     while (database->rootPlaylist) {
         LMPlaylist* root = database->rootPlaylist;
-        LMPlaylistDispose(root);
+        LMPlaylistDispose(root, false);
         if (database->rootPlaylist == root) database->rootPlaylist = root->nextSibling;  // a refusing playlist
     }
     (void)LMDatabaseSendMessage(database, LMFourCC("tdcl"), nullptr);
