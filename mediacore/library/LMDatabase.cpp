@@ -155,6 +155,10 @@ OSStatus displayTextOf(LMTrackLocation* location, UniChar* text) {
     case LMFourCC("HTTP"):
         if (usable) (void)LMTrackLocationGetURLUStr(location, text);
         break;
+    case LMFourCC("CD  "): case LMFourCC("SHRD"):
+        // A disc or a shared library is shown by the name of the source it belongs to.
+        if (usable) (void)LMPlaylistGetName(LMDatabaseGetLibraryPlaylist(location->track->database), text);
+        break;
     default:
         break;
     }

@@ -557,3 +557,37 @@ TEST_F(LMPlaylistTest, DatabaseBroadcastsReachThePlaylist) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LMPlaylistTest, ACloudOnlyTrackKeepsItsEntries) {
+    LMPlaylist* library = named(u"Library", true);
+    LMPlaylist* mine = named(u"Mine");
+    LMTrack* t = track();
+    LMTrackLocation* cloud = LMTrackLocationCreate(t, kLMLocationSHRD, 0);
+    ASSERT_NE(cloud, nullptr);
+    database->flags |= kLMDatabaseMainLibrary;
+    ASSERT_EQ(LMTrackLocationSetCloudKeys(cloud, 11, 0, 77, 3), 1);
+    LMPlaylistAddTrack(library, t, nullptr, 0);
+    LMPlaylistAddTrack(mine, t, nullptr, 0);
+    const uint32_t id = t->trackID;
+    ASSERT_EQ(LMTrackLocationRequestDelete(t->locations), 0);  // the local file
+    ASSERT_TRUE(trackAlive(id));
+    EXPECT_TRUE(LMTrackIsCloudOnly(t));
+    EXPECT_EQ(LMPlaylistGetTrackCount(library), 1);
+    EXPECT_EQ(LMPlaylistGetTrackCount(mine), 1);
+}
+
+TEST_F(LMPlaylistTest, DiscLocationsAreShownByTheLibraryPlaylistsName) {
+    named(u"Audio CD", true);
+    LMTrack* t = LMTrackCreate(database, LMFourCC("CD  "), nullptr, nullptr, 0, 0);
+    ASSERT_NE(t, nullptr);
+    UStr text;
+    LMDatabaseMessageBlock block{};
+    block.words[0] = reinterpret_cast<uintptr_t>(t->locations);
+    block.words[1] = reinterpret_cast<uintptr_t>(static_cast<UniChar*>(text));
+    ASSERT_EQ(LMDatabaseSendMessage(database, LMFourCC("tdls"), &block), 0);
+    EXPECT_EQ(text.text(), u"Audio CD");
+}
+
+}  // namespace
