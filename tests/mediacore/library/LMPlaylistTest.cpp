@@ -591,3 +591,45 @@ TEST_F(LMPlaylistTest, DiscLocationsAreShownByTheLibraryPlaylistsName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LMPlaylistTest, MarkedAdditionsReachTheLibraryAndRenamesFollowTheFlags) {
+    LMPlaylist* library = named(u"Library", true);
+    LMPlaylist* mine = named(u"Mine");
+    LMTrack* fresh = track();
+    LMTrack* known = track();
+    LMPlaylistAddTrack(library, known, nullptr, 0);
+    LMPlaylistEntry* a = LMPlaylistAddTrack(mine, fresh, nullptr, 0);
+    LMPlaylistEntry* b = LMPlaylistAddTrack(mine, known, nullptr, 0);
+    LMPlaylistEntrySetMark(a, 1);
+    LMPlaylistEntrySetMark(b, 1);
+    ASSERT_EQ(LMPlaylistSendMessage(mine, LMFourCC("plam"), 0), 0);
+    EXPECT_EQ(LMPlaylistGetTrackCount(library), 2);
+    EXPECT_EQ(entryCount(known), 2);  // already in the library: not added again
+
+    // A group is renamed as an entry; the change is announced with field 2.
+    UStr groupName(u"Old"), newName(u"New");
+    LMPlaylistGroup* g = LMPlaylistInsertGroup(mine, groupName, nullptr, 0, 0);
+    MessageLog log;
+    log.listen(&mine->sender);
+    uintptr_t words[2] = {reinterpret_cast<uintptr_t>(g), reinterpret_cast<uintptr_t>(static_cast<UniChar*>(newName))};
+    ASSERT_EQ(LMPlaylistSendMessage(mine, LMFourCC("plri"), reinterpret_cast<uintptr_t>(words)), 0);
+    UStr now;
+    ASSERT_EQ(LMPlaylistEntryGetName(g, now), 0);
+    EXPECT_EQ(now.text(), u"New");
+    ASSERT_FALSE(log.heard.empty());
+    EXPECT_EQ(log.heard[0].code, "cpli");
+    EXPECT_TRUE(LMBitSet256Contains(reinterpret_cast<const LMBitSet256*>(log.heard[0].argument2), 2));
+    EXPECT_EQ(log.codes(), (std::vector<std::string>{"cpli", "cpcn", "cpld"}));
+    databaseLog.heard.clear();
+    log.heard.clear();
+    // The same name again changes nothing.
+    ASSERT_EQ(LMPlaylistSendMessage(mine, LMFourCC("plri"), reinterpret_cast<uintptr_t>(words)), 0);
+    EXPECT_TRUE(log.heard.empty());
+    LMPlaylistNoteContentChanged(mine);
+    EXPECT_EQ(log.codes(), std::vector<std::string>{"cpld"});
+    EXPECT_EQ(databaseLog.codes(), std::vector<std::string>{"tdpm"});
+}
+
+}  // namespace
