@@ -155,6 +155,10 @@ OSStatus displayTextOf(LMTrackLocation* location, UniChar* text) {
     case LMFourCC("HTTP"):
         if (usable) (void)LMTrackLocationGetURLUStr(location, text);
         break;
+    case LMFourCC("CD  "): case LMFourCC("SHRD"):
+        // A disc or a shared library is shown by the name of the source it belongs to.
+        if (usable) (void)LMPlaylistGetName(LMDatabaseGetLibraryPlaylist(location->track->database), text);
+        break;
     default:
         break;
     }
@@ -276,7 +280,7 @@ void LMDatabaseDispose(LMDatabase* database) {
     unlinkFromContext(database);
     while (database->rootPlaylist) {
         LMPlaylist* root = database->rootPlaylist;
-        LMPlaylistDispose(root);
+        LMPlaylistDispose(root, false);
         if (database->rootPlaylist == root) database->rootPlaylist = root->nextSibling;  // a refusing playlist
     }
     (void)LMDatabaseSendMessage(database, LMFourCC("tdcl"), nullptr);

@@ -1,4 +1,5 @@
 #include "mediacore/library/LMTrack.h"
+#include "mediacore/library/LMPlaylist.h"
 
 #include "mediacore/runtime/LMStrCompare.h"
 
@@ -322,6 +323,10 @@ void LMTrackDispose(LMTrack* track) {
     }
     (void)LMAlbumRemoveTrack(track);
     (void)LMArtistRemoveTrack(track);
+    // No entry may outlive its track; marked as going, the track is not asked to be deleted
+    // again as its last entry goes.
+    track->flags |= kLMTrackDisposing;
+    if (!databaseGoing) LMTrackRemoveEntries(track);
     if (!databaseGoing) {
         // Locations a handler kept go with their track; marked as going, the track is not asked
         // to be deleted again when its last one goes.

@@ -526,6 +526,8 @@ LMString LMCopyLocalizedString(uint32_t number) {
     case 0x23280019: case 0x2328001A: return "^0 of ^1";
     case 0x2328001B: return "^0 dB";
     case 0x2328001E: return "Season ^0";
+    case 0x23280001: return "untitled playlist";
+    case 0x23280002: return "untitled playlist ^1";
     default: return "Unknown";
     }
 }

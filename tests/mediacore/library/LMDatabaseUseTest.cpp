@@ -19,16 +19,8 @@ using mctest::HandlerLog;
 
 namespace {
 
-class LMDatabaseUseTest : public mctest::LibraryContextTest {
+class LMDatabaseUseTest : public mctest::LibraryDatabaseTest {
 protected:
-    void SetUp() override {
-        LibraryContextTest::SetUp();
-        LMDeferredCallDiscardAll();
-        database = makeDatabase("lib ");
-        ASSERT_NE(database, nullptr);
-        handler.attach(database);
-        databaseLog.listen(&database->sender);
-    }
     void TearDown() override {
         // Children were made after their parents: taken out first.
         for (auto at = playlists.rbegin(); at != playlists.rend(); ++at) LMDatabaseUnlinkPlaylist(*at);
@@ -36,8 +28,7 @@ protected:
             LMMessageSenderDispose(&playlist->sender);
             LMMemFree(playlist);
         }
-        LMDeferredCallDiscardAll();
-        LibraryContextTest::TearDown();
+        LibraryDatabaseTest::TearDown();
     }
     // A bare playlist record linked by hand, with its own broadcaster.
     LMPlaylist* newPlaylist(LMPlaylist* parent) {
@@ -51,9 +42,6 @@ protected:
         return playlist;
     }
 
-    LMDatabase* database = nullptr;
-    HandlerLog handler;
-    mctest::MessageLog databaseLog;
     std::vector<LMPlaylist*> playlists;
 };
 

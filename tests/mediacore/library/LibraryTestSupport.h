@@ -3,6 +3,7 @@
 #include "mediacore/library/AppContext.h"
 #include "mediacore/library/LMContext.h"
 #include "mediacore/library/LMDatabase.h"
+#include "mediacore/runtime/LMDeferredCall.h"
 #include "mediacore/runtime/LMMessageBroadcast.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,27 @@ protected:
 
     AppContext* context = nullptr;
     MessageLog contextLog;
+};
+
+// A context with one 'lib ' database whose handler messages and broadcasts are recorded.
+class LibraryDatabaseTest : public LibraryContextTest {
+protected:
+    void SetUp() override {
+        LibraryContextTest::SetUp();
+        LMDeferredCallDiscardAll();
+        database = makeDatabase("lib ");
+        ASSERT_NE(database, nullptr);
+        handler.attach(database);
+        databaseLog.listen(&database->sender);
+    }
+    void TearDown() override {
+        LMDeferredCallDiscardAll();
+        LibraryContextTest::TearDown();
+    }
+
+    LMDatabase* database = nullptr;
+    HandlerLog handler;
+    MessageLog databaseLog;
 };
 
 }  // namespace mctest
