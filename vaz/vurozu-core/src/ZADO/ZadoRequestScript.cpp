@@ -68,12 +68,14 @@ std::shared_ptr<ZadoResponse> ZadoRequestScript::exchange(const std::string& req
         s.calls.push_back(request);
         if (auto found = s.replies.find(request); found != s.replies.end()) scripted = found->second;
     }
-    if (zado.isAborted()) return nullptr;
     switch (scripted.reply) {
     case Reply::None: return nullptr;
     case Reply::Success: return std::make_shared<ScriptedResponse>(true, scripted.serverTime);
     case Reply::Failure: return std::make_shared<ScriptedResponse>(false, scripted.serverTime);
-    case Reply::Hang: (void)zado.waitUntilAborted(DURAdiroz::Time()); return nullptr;
+    case Reply::Hang:
+        while (zado.wait(1)) {
+        }
+        return nullptr;
     }
     return nullptr;
 }
