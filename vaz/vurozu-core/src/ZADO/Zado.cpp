@@ -233,6 +233,10 @@ bool Zado::attempt(ZadoRequest& request, ZadoResponse& response, int delay) {
         response.setSendError(DZErr_Internal);
         return false;
     }
+    {
+        ScopedReadWriteLock shared(data->mAuthLock, false);
+        request.updateHeader(response);
+    }
     std::string answer;
     int32_t status = 0;
     const DZErrors result = sendData(answer, request, status);

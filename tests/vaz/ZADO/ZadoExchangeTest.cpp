@@ -1,0 +1,241 @@
+#include "vaz/vurozu-core/src/Base/Base64.h"
+#include "vaz/vurozu-core/src/Configuration/SystemData.h"
+#include "vaz/vurozu-core/src/RODO/RODOLib.h"
+#include "vaz/vurozu-core/src/Utilities/StringCompressor.h"
+#include "vaz/vurozu-core/src/ZADO/Zado.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoPayload.h"
+#include "vaz/vurozu-core/src/RODO/Digest.h"
+#include "vaz/vurozu-core/src/RODO/RodoContext.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoRequest.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoResponse.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoTracker.h"
+#include "tests/vaz/HttpClient/HttpTestSupport.h"
+#include "tests/vaz/RODO/SignerTestSupport.h"
+#include "tests/vaz/support/RecordingSink.h"
+#include "tests/vaz/support/TestHost.h"
+#include "tests/vaz/support/ZadoHandlers.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <regex>
+
+namespace {
+
+using namespace duzuraz;
+using zado::EmptyResponse;
+using zado::Zado;
+using zado::ZadoRequest;
+
+class Ping : public ZadoRequest {
+public:
+    Ping() : ZadoRequest("ping") {}
+    void writeValue(archiving::OutputArchive& archive) const override {
+        ZadoRequest::writeValue(archive);
+        archive << archiving::PrimitiveEntity<std::string>("ping");
+    }
+};
+
+// How the service answers one post.
+struct Answer {
+    int status = 200;
+    int clientTimeDelta = 1;
+    int actionId = 0;  // 0: success
+    std::string location;
+};
+
+class ZadoExchangeTest : public vaztest::CryptoFixture {
+protected:
+    ZadoExchangeTest() {
+        rodo::RODOLib::init();
+        EXPECT_EQ(http::HttpLib::init(vaztest::HttpTestCA::shared().rootFile()), DZErr_OK);
+        server = vaztest::HttpTestCA::shared().server("good", [this](const vtest::HTTPRequestRecord& r) {
+            return serve(r);
+        });
+        systemData().setZadoUrl(server->url("/zado/controller"));
+    }
+    ~ZadoExchangeTest() override {
+        zado::ZadoTracker::shutdown();
+        rodo::RODOLib::cleanup();
+    }
+
+    static std::string inner(const std::string& document, const std::string& element) {
+        std::smatch m;
+        if (!std::regex_search(document, m, std::regex("<zado:" + element + "[^>]*>([^<]*)</zado:" + element + ">")))
+            return std::string();
+        return m[1].str();
+    }
+
+    vtest::HTTPReply serve(const vtest::HTTPRequestRecord& request) {
+        Answer answer;
+        {
+            std::lock_guard guard(mutex);
+            if (!answers.empty()) {
+                answer = answers.front();
+                if (answers.size() > 1) answers.erase(answers.begin());
+            }
+        }
+        if (!answer.location.empty()) return vaztest::reply(302, "", {{"Location", answer.location}});
+        if (answer.status != 200 && answer.status != 206) return vaztest::reply(answer.status, "nope");
+        std::string body;
+        (void)util::StringCompressor::inflateGzip(body, request.body);
+        std::string times;
+        times = DURAdiroz::Base64::decode(inner(body, "payload"));
+        const uint32_t clientTime = static_cast<uint32_t>(std::stoul(inner(times, "clienttime")));
+        const std::string echoed = "<zado:clientservertimes><zado:clienttime>" +
+                                   std::to_string(clientTime + answer.clientTimeDelta) +
+                                   "</zado:clienttime><zado:servertime>1388534400</zado:servertime>"
+                                   "</zado:clientservertimes>";
+        const std::string status =
+            answer.actionId == 0
+                ? "<zado:success>true</zado:success>"
+                : "<zado:success>false</zado:success><zado:error><zado:code>1</zado:code><zado:description>d"
+                  "</zado:description><zado:actionid>" +
+                      std::to_string(answer.actionId) + "</zado:actionid></zado:error>";
+        const std::string document =
+            "<zado:response><zado:result><zado:status>" + status +
+                "</zado:status></zado:result><zado:responseheader><zado:payload encrypted=\"false\">" +
+                DURAdiroz::Base64::encode(echoed) +
+                "</zado:payload></zado:responseheader><zado:parameters><zado:retrycontrol>4</zado:retrycontrol>"
+                "<zado:mintimeout>30</zado:mintimeout><zado:loginterval>60</zado:loginterval><zado:maxlogsize>1"
+                "</zado:maxlogsize><zado:loglevel>warn</zado:loglevel><zado:playbackparameters><zado:sendheartbeats>"
+                "false</zado:sendheartbeats><zado:heartbeatinterval>0</zado:heartbeatinterval>"
+                "</zado:playbackparameters><zado:certstatusparams><zado:enforce>false</zado:enforce>"
+                "<zado:permissivewindow>0</zado:permissivewindow><zado:vccflushcache>0</zado:vccflushcache>"
+                "</zado:certstatusparams></zado:parameters></zado:response>";
+        const rodo::Bytes mac = rodo::HMAC(rodo::Bytes()).hmac(rodotest::bytesOf(document));
+        return vaztest::reply(answer.status, document, {{"X-HMAC", std::string(mac.begin(), mac.end())}});
+    }
+
+    void script(std::vector<Answer> list) {
+        std::lock_guard guard(mutex);
+        answers = std::move(list);
+    }
+
+    std::mutex mutex;
+    std::vector<Answer> answers;
+    std::unique_ptr<vtest::LoopbackHTTPServer> server;
+    std::shared_ptr<vaztest::RecordingZadoHandler> handler = std::make_shared<vaztest::RecordingZadoHandler>();
+};
+
+TEST_F(ZadoExchangeTest, PingIsPostedSignedAndCompressedAndItsAnswerTaken) {
+    systemData().setRetryControl(10);
+    Zado zado(handler, 0);
+    Ping ping;
+    EmptyResponse response;
+    EXPECT_EQ(zado.executeRequest(ping, response, -1), 1);
+    EXPECT_EQ(response.sendError(), DZErr_OK);
+    EXPECT_TRUE(response.isParseSuccess());
+    EXPECT_TRUE(response.isSuccess());
+    EXPECT_EQ(response.getServerTime(), 1388534400u);
+    EXPECT_EQ(systemData().retryControl(), 4u);
+
+    ASSERT_EQ(server->requests().size(), 1u);
+    const vtest::HTTPRequestRecord post = server->requests()[0];
+    EXPECT_EQ(post.method, "POST");
+    EXPECT_EQ(post.target, "/zado/controller/2.11/ping");
+    EXPECT_TRUE(std::regex_match(post.header("UserAgent").value_or(""),
+                                 std::regex(R"(Duzuraz/3\.1sm ZADO/2\.11 \(DEVTYPE=.*; CERTVER=\d+\))")))
+        << post.header("UserAgent").value_or("");
+    EXPECT_EQ(post.header("X-AllowCompression").value_or(""), "true");
+    EXPECT_EQ(post.header("Content-Encoding").value_or(""), "gzip");
+    std::string body;
+    ASSERT_EQ(util::StringCompressor::inflateGzip(body, post.body), DZErr_OK);
+    EXPECT_NE(body.find("<zado:ping/>"), std::string::npos);
+
+    ASSERT_EQ(handler->starts.size(), 1u);
+    ASSERT_EQ(handler->stops.size(), 1u);
+    EXPECT_EQ(handler->stops[0], vaztest::RecordingZadoHandler::Stop(0, 0, "", ""));
+}
+
+TEST_F(ZadoExchangeTest, OutcomesOfOneAttempt) {
+    vaztest::RecordingSink sink;
+    struct Case {
+        const char* name;
+        Answer answer;
+        DZErrors sendError;
+        bool parsed;
+        const char* logged;
+    } cases[] = {
+        {"206 accepted", {206, 1, 0, ""}, DZErr_OK, true, ""},
+        {"clock off by one", {200, 2, 0, ""}, DZErr_OK, false, "Server misreported client time"},
+        {"404", {404, 1, 0, ""}, DZErr_HTTPErrorCode, false, "HTTP request failed with status code 404"},
+    };
+    for (const Case& c : cases) {
+        systemData().setRetryControl(10);
+        script({c.answer});
+        Zado zado(handler, 0);
+        Ping ping;
+        EmptyResponse response;
+        const int result = zado.executeRequest(ping, response, -1);
+        EXPECT_EQ(response.sendError(), c.sendError) << c.name;
+        EXPECT_EQ(response.isParseSuccess(), c.parsed) << c.name;
+        EXPECT_EQ(response.isSuccess(), c.parsed) << c.name;
+        EXPECT_EQ(systemData().retryControl(), c.parsed ? 4u : 10u) << c.name;
+        if (c.answer.clientTimeDelta != 1) {
+            EXPECT_EQ(result, 0) << c.name;
+        }
+        bool found = std::string(c.logged).empty();
+        for (const auto& message : sink.messages()) found |= message.text.find(c.logged) != std::string::npos;
+        EXPECT_TRUE(found) << c.name;
+    }
+}
+
+TEST_F(ZadoExchangeTest, RetryActionPostsAgainWhileTheHandlerAgrees) {
+    for (int answer : {1, 0}) {
+        auto local = std::make_shared<vaztest::RecordingZadoHandler>();
+        local->answer = answer;
+        const size_t before = server->requestCount();
+        script({{200, 1, 2, ""}, {200, 1, 2, ""}, {200, 1, 2, ""}, {200, 1, 0, ""}});
+        Zado zado(local, 0);
+        Ping ping;
+        EmptyResponse response;
+        (void)zado.executeRequest(ping, response, 0);
+        EXPECT_EQ(server->requestCount() - before, answer == 1 ? 4u : 1u) << answer;
+        EXPECT_EQ(response.isSuccess(), answer == 1);
+        ASSERT_EQ(local->stops.size(), 1u);
+        EXPECT_EQ(std::get<0>(local->stops[0]), answer == 1 ? 0u : 2u);
+        if (answer == 1) {
+            EXPECT_EQ(local->retryCounts, (std::vector<uint32_t>{0, 1, 2}));
+        }
+    }
+}
+
+TEST_F(ZadoExchangeTest, AnAbortBetweenTransactionsHasNoEffect) {
+    Zado zado(handler, 0);
+    zado.abortTransaction();
+    Ping ping;
+    EmptyResponse response;
+    (void)zado.executeRequest(ping, response, -1);
+    EXPECT_TRUE(response.isSuccess());
+    EXPECT_EQ(zado.abortCount(), 1);
+}
+
+TEST_F(ZadoExchangeTest, ForcedLogoutAndUnsupportedVersionReachTheFacade) {
+    vaztest::ScopedTestHost host;
+    for (int action : {4, 9}) {
+        script({{200, 1, action, ""}});
+        Zado zado(handler, 0);
+        Ping ping;
+        EmptyResponse response;
+        (void)zado.executeRequest(ping, response, -1);
+    }
+    EXPECT_EQ(host.host->logouts, std::vector<bool>{true});
+    ASSERT_EQ(host.host->unsupported.size(), 1u);
+    EXPECT_FALSE(host.host->unsupported[0].has_value());
+}
+
+// Without keys a plain payload is allowed only towards a pinned service: plain HTTP is not.
+TEST_F(ZadoExchangeTest, UnpinnedServiceIsNotPosted) {
+    vtest::LoopbackHTTPServer plain([](const vtest::HTTPRequestRecord&) { return vaztest::reply(200, ""); });
+    systemData().setZadoUrl(plain.url("/zado/controller"));
+    Zado zado(handler, 0);
+    Ping ping;
+    EmptyResponse response;
+    (void)zado.executeRequest(ping, response, -1);
+    EXPECT_EQ(response.sendError(), DZErr_Internal);
+    EXPECT_EQ(plain.requestCount(), 0u);
+    EXPECT_FALSE(response.isSuccess());
+}
+
+}  // namespace
