@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <regex>
 
 namespace {
@@ -236,6 +238,54 @@ TEST_F(ZadoExchangeTest, UnpinnedServiceIsNotPosted) {
     EXPECT_EQ(response.sendError(), DZErr_Internal);
     EXPECT_EQ(plain.requestCount(), 0u);
     EXPECT_FALSE(response.isSuccess());
+}
+
+}  // namespace
+
+namespace {
+
+// A transaction that stays in its post until it is aborted.
+TEST_F(ZadoExchangeTest, AccountChangeAbortsTransactionsOnEveryThread) {
+    vtest::LoopbackHTTPServer slow(
+        [&](const vtest::HTTPRequestRecord&) { return vaztest::rawReply("", true); },
+        vaztest::HttpTestCA::shared().path("good.chain"), vaztest::HttpTestCA::shared().path("good.key"));
+    systemData().setZadoUrl(slow.url("/zado/controller"));
+    std::vector<DZErrors> results(2, DZErr_OK);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back([&, i] {
+            Zado zado(std::make_shared<vaztest::RecordingZadoHandler>(), 0);
+            Ping ping;
+            EmptyResponse response;
+            (void)zado.executeRequest(ping, response, -1);
+            results[i] = response.sendError();
+        });
+    }
+    for (int spin = 0; spin < 2000 && zado::ZadoTracker::instance()->transactions().size() < 2; ++spin)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (slow.requestCount() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    systemData().setCurrentDeviceAccount("other");
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(results, (std::vector<DZErrors>{DZErr_Aborted, DZErr_Aborted}));
+    EXPECT_TRUE(zado::ZadoTracker::instance()->transactions().empty());
+}
+
+TEST_F(ZadoExchangeTest, TrackerListsRunsEntryByEntryAndWarnsWhenShutWithRuns) {
+    vaztest::RecordingSink sink;
+    auto tracker = zado::ZadoTracker::instance();
+    Zado a(handler, 0);
+    Zado b(handler, 0);
+    tracker->addZado(&a);
+    tracker->addZado(&b);
+    tracker->addZado(&a);
+    tracker->removeZado(&a);
+    EXPECT_EQ(tracker->transactions(), (std::vector<zado::IZado*>{&b, &a}));
+    tracker->removeZado(&a);
+    tracker.reset();
+    zado::ZadoTracker::shutdown();
+    bool logged = false;
+    for (const auto& message : sink.messages()) logged |= message.text == "Tracker deleting with executing instances";
+    EXPECT_TRUE(logged);
 }
 
 }  // namespace
