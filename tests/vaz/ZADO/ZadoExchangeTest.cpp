@@ -3,6 +3,7 @@
 #include "vaz/vurozu-core/src/RODO/RODOLib.h"
 #include "vaz/vurozu-core/src/Utilities/StringCompressor.h"
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoErrorActions.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoPayload.h"
 #include "vaz/vurozu-core/src/RODO/Digest.h"
 #include "vaz/vurozu-core/src/RODO/RodoContext.h"
@@ -286,6 +287,80 @@ TEST_F(ZadoExchangeTest, TrackerListsRunsEntryByEntryAndWarnsWhenShutWithRuns) {
     bool logged = false;
     for (const auto& message : sink.messages()) logged |= message.text == "Tracker deleting with executing instances";
     EXPECT_TRUE(logged);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ZadoExchangeTest, AnAbortEndsTheBackOffWithoutAnotherPost) {
+    script({{200, 1, 2, ""}});
+    handler->answer = 1;
+    Zado zado(handler, 0);
+    std::thread aborter([&] {
+        // Once the handler was asked, the transaction is in (or about to enter) its wait.
+        for (;;) {
+            {
+                std::lock_guard guard(handler->mutex);
+                if (!handler->actions.empty()) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        zado.abortTransaction();
+    });
+    Ping ping;
+    EmptyResponse response;
+    (void)zado.executeRequest(ping, response, 1000);
+    aborter.join();
+    EXPECT_EQ(server->requestCount(), 1u);
+    ASSERT_EQ(handler->stops.size(), 1u);
+    EXPECT_EQ(std::get<0>(handler->stops[0]), 2u);
+}
+
+TEST_F(ZadoExchangeTest, Http500RetriesOnlyWhenTheFacadeAsks) {
+    vaztest::ScopedTestHost host;
+    for (bool retries : {false, true}) {
+        host.host->retries500 = retries;
+        script({{500, 1, 0, ""}});
+        auto local = std::make_shared<vaztest::RecordingZadoHandler>();
+        Zado zado(local, 0);
+        Ping ping;
+        EmptyResponse response;
+        (void)zado.executeRequest(ping, response, 0);
+        EXPECT_EQ(response.sendError(), DZErr_HTTPErrorCode);
+        std::vector<vaztest::RecordingZadoHandler::Stop> expected;
+        if (retries) expected.emplace_back(2, 0, "", "");
+        expected.emplace_back(1, 0, "", "");
+        EXPECT_EQ(local->stops, expected) << retries;
+    }
+}
+
+// A renewal that is itself told to renew runs once, nested, and the transaction stops.
+TEST_F(ZadoExchangeTest, RenewalRunsNestedOnceAndKeepsTheRetryCount) {
+    script({{200, 1, 5, ""}});
+    handler->answer = 1;
+    int renewals = 0;
+    std::vector<size_t> depthSeen;
+    zado::ZadoErrorActions actions;
+    actions.renewAuthentication = [&](zado::IZadoInternal& zado, const std::string&) {
+        ++renewals;
+        Ping renewal;
+        auto response = std::make_shared<EmptyResponse>();
+        (void)zado.executeRequest(renewal, *response, -1);
+        depthSeen.push_back(zado::ZadoTracker::instance()->transactions().size());
+        return std::static_pointer_cast<zado::ZadoResponse>(response);
+    };
+    zado::ZadoErrorActions::set(actions);
+    Zado zado(handler, 0);
+    Ping ping;
+    EmptyResponse response;
+    (void)zado.executeRequest(ping, response, -1);
+    zado::ZadoErrorActions::set({});
+    EXPECT_EQ(renewals, 1);
+    EXPECT_EQ(server->requestCount(), 2u);
+    EXPECT_EQ(handler->starts.size(), 1u);
+    EXPECT_EQ(handler->stops.size(), 1u);
+    EXPECT_EQ(handler->retryCounts, (std::vector<uint32_t>{0, 1}));
 }
 
 }  // namespace
