@@ -122,6 +122,7 @@ protected:
 };
 
 TEST_F(ZadoExchangeTest, PingIsPostedSignedAndCompressedAndItsAnswerTaken) {
+    vaztest::RecordingSink sink;
     systemData().setRetryControl(10);
     Zado zado(handler, 0);
     Ping ping;
@@ -145,6 +146,20 @@ TEST_F(ZadoExchangeTest, PingIsPostedSignedAndCompressedAndItsAnswerTaken) {
     std::string body;
     ASSERT_EQ(util::StringCompressor::inflateGzip(body, post.body), DZErr_OK);
     EXPECT_NE(body.find("<zado:ping/>"), std::string::npos);
+
+    // The logged document shows the payload's size, never its text.
+    const std::string payload = inner(body, "payload");
+    ASSERT_FALSE(payload.empty());
+    bool logged = false;
+    for (const auto& message : sink.messages()) {
+        if (message.text.rfind("ZADO Request: (" + std::to_string(body.size()) + " bytes)", 0) != 0) continue;
+        logged = true;
+        EXPECT_EQ(message.level, DURAdiroz::Log::Trace);
+        EXPECT_EQ(message.text.find(payload), std::string::npos);
+        EXPECT_NE(message.text.find("[" + std::to_string(payload.size()) + " bytes]"), std::string::npos)
+            << message.text;
+    }
+    EXPECT_TRUE(logged);
 
     ASSERT_EQ(handler->starts.size(), 1u);
     ASSERT_EQ(handler->stops.size(), 1u);
