@@ -379,3 +379,58 @@ TEST_F(ZadoExchangeTest, RenewalRunsNestedOnceAndKeepsTheRetryCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// The service may move the controller to another of its hosts; the configured path stays.
+TEST_F(ZadoExchangeTest, HttpsRedirectIsAdoptedWithTheOriginalPath) {
+    const std::string target = server->url("/other");
+    vtest::LoopbackHTTPServer mover(
+        [&](const vtest::HTTPRequestRecord&) { return vaztest::reply(307, "", {{"Location", target}}); },
+        vaztest::HttpTestCA::shared().path("good.chain"), vaztest::HttpTestCA::shared().path("good.key"));
+    systemData().setZadoUrl(mover.url("/zado/controller"));
+    Zado zado(handler, 0);
+    Ping first;
+    EmptyResponse firstResponse;
+    (void)zado.executeRequest(first, firstResponse, -1);
+    EXPECT_EQ(firstResponse.sendError(), DZErr_OK);
+    EXPECT_TRUE(firstResponse.isSuccess());
+    EXPECT_EQ(systemData().zadoUrl(), "https://127.0.0.1:" + std::to_string(server->port()) + "/zado/controller");
+
+    Ping second;
+    EmptyResponse secondResponse;
+    (void)zado.executeRequest(second, secondResponse, -1);
+    EXPECT_EQ(mover.requestCount(), 1u);
+    ASSERT_EQ(server->requests().size(), 2u);
+    EXPECT_EQ(server->requests()[1].target, "/zado/controller/2.11/ping");
+}
+
+}  // namespace
+
+namespace {
+
+// Another host outside the service's list would take over the session: the answer is dropped.
+TEST_F(ZadoExchangeTest, RedirectToAForeignHostIsRefused) {
+    vaztest::RecordingSink sink;
+    auto foreign = vaztest::HttpTestCA::shared().server("localhost", [this](const vtest::HTTPRequestRecord& r) {
+        return serve(r);
+    });
+    const std::string target = foreign->url("/other", "localhost");
+    vtest::LoopbackHTTPServer mover(
+        [&](const vtest::HTTPRequestRecord&) { return vaztest::reply(307, "", {{"Location", target}}); },
+        vaztest::HttpTestCA::shared().path("good.chain"), vaztest::HttpTestCA::shared().path("good.key"));
+    const std::string configured = mover.url("/zado/controller");
+    systemData().setZadoUrl(configured);
+    Zado zado(handler, 0);
+    Ping ping;
+    EmptyResponse response;
+    (void)zado.executeRequest(ping, response, -1);
+    EXPECT_EQ(response.sendError(), DZErr_ZADOInvalidRedirect);
+    EXPECT_FALSE(response.isSuccess());
+    EXPECT_EQ(systemData().zadoUrl(), configured);
+    bool logged = false;
+    for (const auto& message : sink.messages()) logged |= message.text.rfind("Invalid ZADO redirect ", 0) == 0;
+    EXPECT_TRUE(logged);
+}
+
+}  // namespace
