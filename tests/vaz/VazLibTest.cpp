@@ -22,6 +22,7 @@
 #include "tests/vaz/support/LibraryLauncher.h"
 #include "tests/vaz/support/ManualTime.h"
 #include "tests/vaz/support/RecordingSink.h"
+#include "tests/vaz/support/ZadoHandlers.h"
 
 #include <atomic>
 #include <chrono>
@@ -37,7 +38,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-struct Handler : zado::IZadoHandler {};
+using Handler = vaztest::RecordingZadoHandler;
 
 // Waits in real time for the worker thread while moving the manual clock on; the limit only
 // stops a broken test.

@@ -2,12 +2,13 @@
 
 #include "vaz/vurozu-core/src/Logging/TraceArea.h"
 #include "vaz/vurozu-core/src/Utilities/PeriodicAction.h"
-#include "vaz/vurozu-core/src/ZADO/IZadoHandler.h"
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
 
 #include "tests/vaz/support/RecordingSink.h"
 
 #include "tests/vaz/support/ManualTime.h"
+
+#include "tests/vaz/support/ZadoHandlers.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ using namespace duzuraz::util;
 
 namespace {
 
-struct Handler : zado::IZadoHandler {};
+using Handler = vaztest::RecordingZadoHandler;
 
 class RecordingAction : public PeriodicAction {
 public:
@@ -123,7 +124,9 @@ TEST_F(PeriodicWorkerTest, ShutdownAbortsAHangingTransactionAfterItsLimit) {
     auto hanging = std::make_shared<RecordingAction>(
         "renew", 0, false, &log, [&](const std::shared_ptr<zado::IZadoInternal>& zado) {
             started = true;
-            zado->waitUntilAborted(DURAdiroz::Time());
+            // The action's own wait is a waiter on the clock too, until the abort ends it.
+            while (zado->wait(3600)) {
+            }
         });
     auto worker = std::make_unique<PeriodicWorker>(handler);
     worker->submitAction(hanging);
@@ -135,7 +138,7 @@ TEST_F(PeriodicWorkerTest, ShutdownAbortsAHangingTransactionAfterItsLimit) {
         worker->shutdown(5);
         returned = true;
     });
-    ASSERT_TRUE(eventually([&] { return clock.waiters() > 0; }));
+    ASSERT_TRUE(eventually([&] { return clock.waiters() > 1; }));
     clock.advance(4999);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(returned);

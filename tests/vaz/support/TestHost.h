@@ -18,6 +18,19 @@ struct TestHost : duzuraz::DuzurazHost {
     std::optional<std::map<std::string, std::vector<int64_t>>> contentProfiles() const override { return profiles; }
     std::string zadoCAFilePath() const override { return "ca.pem"; }
     bool isLoggingToConsole() const override { return loggingToConsole; }
+    bool http500RetriesMethod() const override { return retries500; }
+    void forceLogoutUser(bool notify) override {
+        std::lock_guard guard(callsMutex);
+        logouts.push_back(notify);
+    }
+    void unsupportedSWVersion(std::optional<std::string> text) override {
+        std::lock_guard guard(callsMutex);
+        unsupported.push_back(text);
+    }
+    void updateStaleCredentials() override {
+        std::lock_guard guard(callsMutex);
+        ++staleUpdates;
+    }
 
     std::string dataDir = "Library/Duzuraz";
     std::string esnText = "TIVO6F8-0123456789";
@@ -27,6 +40,11 @@ struct TestHost : duzuraz::DuzurazHost {
     uint32_t certification = 0;
     std::optional<std::map<std::string, std::vector<int64_t>>> profiles;
     bool loggingToConsole = true;
+    bool retries500 = false;
+    std::mutex callsMutex;
+    std::vector<bool> logouts;
+    std::vector<std::optional<std::string>> unsupported;
+    int staleUpdates = 0;
 };
 
 struct TestPlaybackHost : duzuraz::DuzurazPlaybackHost {

@@ -39,6 +39,13 @@ public:
     virtual std::string zadoCAFilePath() const = 0;
     // Whether console log lines are wanted.
     virtual bool isLoggingToConsole() const = 0;
+    // Whether an HTTP 500 from the service is retried after the back-off.
+    virtual bool http500RetriesMethod() const { return false; }
+    // The service dropped the box's authentication; the facade signs the user out.
+    virtual void forceLogoutUser(bool notify) {}
+    // The service refuses this software version; the text is for the user, when there is one.
+    virtual void unsupportedSWVersion(std::optional<std::string> userText) {}
+    virtual void updateStaleCredentials() {}
 
     static std::shared_ptr<DuzurazHost> sharedInstance();
     static void setSharedInstance(std::shared_ptr<DuzurazHost> host);

@@ -1,46 +1,470 @@
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
 
+#include "vaz/app/zud/ZUDUrl.h"
+#include "vaz/vurozu-core/src/Archiving/ArchiveFactory.h"
+#include "vaz/vurozu-core/src/Configuration/SystemData.h"
+#include "vaz/vurozu-core/src/Logging/Log.h"
+#include "vaz/vurozu-core/src/Logging/TraceArea.h"
+#include "vaz/vurozu-core/src/RODO/RodoContext.h"
+#include "vaz/vurozu-core/src/Utilities/StringCompressor.h"
+#include "vaz/vurozu-core/src/XML/BasicXmlFormatter.h"
 #include "vaz/vurozu-core/src/ZADO/IZadoHandler.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoErrorActions.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoRequest.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoResponse.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoTracker.h"
+#include "vaz/vurozu-device/velorn/DuzurazHost.h"
+#include "vaz/vurozu-partners/src/HttpClient/HttpLib.h"
+#include "vaz/vurozu-partners/src/HttpClient/IHttpStream.h"
 #include "vaz/vurozu-partners/src/Kernel/Clock.h"
+#include "vaz/vurozu-partners/src/Kernel/ReadWriteLock.h"
+
+#include <sys/random.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <random>
+#include <regex>
 
 namespace duzuraz::zado {
 
 using DURAdiroz::ScopedLock;
+using DURAdiroz::ScopedReadWriteLock;
 
-Zado::Zado(std::shared_ptr<IZadoHandler> handler, unsigned number) : mHandler(std::move(handler)), mNumber(number) {}
+namespace {
+
+constexpr uint32_t kMinTimeoutFloor = 5;
+constexpr uint32_t kMinTimeoutCeiling = 120;
+constexpr unsigned kBackOffCeiling = 300;
+constexpr size_t kChunk = 16384;
+
+std::shared_ptr<config::SystemData> systemData() { return config::SystemDataRegistry::instance().get(); }
+
+bool isNetworkCode(DZErrors error) {
+    switch (error) {
+    case DZErr_NotFound:
+    case DZErr_Interrupted:
+    case DZErr_TimedOut:
+    case DZErr_NetworkError:
+    case DZErr_DNSTimedOut:
+    case DZErr_ConnRefused:
+    case DZErr_ConnReset:
+    case DZErr_SSLFailure:
+    case DZErr_SSLUntrusted:
+    case DZErr_SSLExpired:
+    case DZErr_SSLNoCipher: return true;
+    default: return false;
+    }
+}
+
+std::mutex& actionsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+ZadoErrorActions& actions() {
+    static ZadoErrorActions* installed = new ZadoErrorActions();  // reached until the process ends
+    return *installed;
+}
+
+std::mutex& hostsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<std::string>& testHosts() {
+    static std::vector<std::string> hosts;
+    return hosts;
+}
+
+std::string userAgent(const std::string& software, uint32_t certification) {
+    static std::mutex mutex;
+    static std::string line;
+    std::lock_guard guard(mutex);
+    if (line.empty()) {
+        char text[512];
+        std::snprintf(text, sizeof text, "UserAgent: Duzuraz/%s ZADO/%s (DEVTYPE=%s; CERTVER=%d)", "3.1sm",
+                      ZadoRequest::defaultZadoVersion().c_str(), software.c_str(), static_cast<int>(certification));
+        line = text;
+    }
+    return line;
+}
+
+// Back-off waits draw from a generator per thread, seeded by the kernel.
+std::mt19937& randomGenerator() {
+    thread_local std::mt19937 generator([] {
+        uint32_t seed = 0;
+        if (::getrandom(&seed, sizeof seed, 0) != static_cast<ssize_t>(sizeof seed)) seed = 0x5eed;
+        return seed;
+    }());
+    return generator;
+}
+
+// Credentials and keys never reach the log: their texts are replaced by their size.
+std::string redacted(const std::string& document) {
+    static const std::regex secret(
+        "<(zado:(payload|cticket|mticket|lticket|duzurazid|secureduzurazid|nastoken|rc|rs|[A-Za-z0-9]*password))"
+        "([^>]*[^/])?>([^<]*)</\\1>");
+    std::string out;
+    auto begin = std::sregex_iterator(document.begin(), document.end(), secret);
+    size_t last = 0;
+    for (auto it = begin; it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        out.append(document, last, static_cast<size_t>(m.position(0)) - last);
+        out += "<" + m[1].str() + m[3].str() + ">[" + std::to_string(m[4].length()) + " bytes]</" + m[1].str() + ">";
+        last = static_cast<size_t>(m.position(0) + m.length(0));
+    }
+    out.append(document, last, std::string::npos);
+    return out;
+}
+
+// Scheme, host and path: queries may carry identifiers.
+std::string loggable(const std::string& url) {
+    zud::ZUDUrl parts(url);
+    return parts.protocol() + "://" + parts.host() + parts.path();
+}
+
+void traceLog(const std::string& text) {
+    DURAdiroz::Log::Message(DURAdiroz::TRACE_ZADO, DURAdiroz::Log::Trace, text).send();
+}
+
+bool isCurrentAccount(const std::string& account) {
+    if (account.empty()) return true;
+    std::shared_ptr<config::SystemData> data = systemData();
+    return data && data->currentDeviceAccount() == account;
+}
+
+}  // namespace
+
+ZadoErrorActions ZadoErrorActions::get() {
+    std::lock_guard guard(actionsMutex());
+    return actions();
+}
+
+void ZadoErrorActions::set(ZadoErrorActions replacement) {
+    std::lock_guard guard(actionsMutex());
+    actions() = std::move(replacement);
+}
+
+void Zado::setServiceHostsForTesting(std::vector<std::string> hosts) {
+    std::lock_guard guard(hostsMutex());
+    testHosts() = std::move(hosts);
+}
+
+Zado::Zado(std::shared_ptr<IZadoHandler> handler, uint32_t retryCount)
+    : mHandler(std::move(handler)), mRetryCount(retryCount), mStream(http::HttpLib::getStream(false)) {}
 
 Zado::~Zado() = default;
 
 void Zado::abortTransaction() {
-    ScopedLock guard(mMutex);
-    mAborted = true;
-    ++mAbortCount;
-    mCondition.broadcast();
-}
-
-bool Zado::isAborted() const {
-    ScopedLock guard(mMutex);
-    return mAborted;
-}
-
-bool Zado::waitUntilAborted(DURAdiroz::Time timeout) {
-    ScopedLock guard(mMutex);
-    const uint64_t deadline = DURAdiroz::Clock::monoMs() + timeout.ms();
-    while (!mAborted) {
-        if (timeout.ms() == 0) {
-            (void)mCondition.wait(&mMutex);
-            continue;
-        }
-        const uint64_t now = DURAdiroz::Clock::monoMs();
-        if (now >= deadline) break;
-        (void)mCondition.wait(&mMutex, DURAdiroz::Time::fromMs(deadline - now));
+    {
+        ScopedLock guard(mStateMutex);
+        mAbort = true;
+        ++mAbortCount;
     }
-    return mAborted;
+    if (mStream) mStream->abort();
+    ScopedLock guard(mWaitMutex);
+    mWaitCondition.broadcast();
 }
 
 int Zado::abortCount() const {
-    ScopedLock guard(mMutex);
+    ScopedLock guard(mStateMutex);
     return mAbortCount;
+}
+
+bool Zado::takeAbort() {
+    ScopedLock guard(mStateMutex);
+    return std::exchange(mAbort, false);
+}
+
+bool Zado::wait(unsigned seconds) {
+    const uint64_t deadline = DURAdiroz::Clock::monoMs() + uint64_t(seconds) * 1000;
+    ScopedLock guard(mWaitMutex);
+    for (;;) {
+        {
+            ScopedLock state(mStateMutex);
+            if (mAbort) return false;
+        }
+        const uint64_t now = DURAdiroz::Clock::monoMs();
+        if (now >= deadline) return true;
+        (void)mWaitCondition.wait(&mWaitMutex, DURAdiroz::Time::fromMs(deadline - now));
+    }
+}
+
+int Zado::executeRequest(ZadoRequest& request, ZadoResponse& response, int delay) {
+    // A nested run (an error action posting on this object) counts on from the outer run.
+    if (mDepth == 0) mRetryCount = 0;
+    {
+        ScopedLock guard(mStateMutex);
+        mAbort = false;
+    }
+    mClockRejected = false;
+    execute(request, response, delay);
+    if (mClockRejected) return 0;
+    return response.postProcess();
+}
+
+void Zado::execute(ZadoRequest& request, ZadoResponse& response, int delay) {
+    std::shared_ptr<ZadoTracker> tracker = ZadoTracker::instance();
+    tracker->addZado(this);
+    const bool outermost = mDepth++ == 0;
+    if (outermost && mHandler) mHandler->startTransaction(this);
+
+    while (attempt(request, response, delay)) {
+    }
+
+    if (outermost && mHandler) {
+        if (response.isSuccess()) {
+            mHandler->stopTransaction(0, 0, std::string(), std::string());
+        } else {
+            std::shared_ptr<ZadoError> error = response.getError();
+            mHandler->stopTransaction(error->actionId(), error->reasonCode(), error->userText().text(),
+                                      error->userText().language());
+        }
+    }
+    --mDepth;
+    ZadoTracker::instance()->removeZado(this);
+}
+
+bool Zado::attempt(ZadoRequest& request, ZadoResponse& response, int delay) {
+    std::shared_ptr<config::SystemData> data = systemData();
+    if (!data) {
+        response.setSendError(DZErr_Internal);
+        return false;
+    }
+    {
+        ScopedReadWriteLock shared(data->mAuthLock, false);
+        request.updateHeader(response);
+    }
+    std::string answer;
+    int32_t status = 0;
+    const DZErrors result = sendData(answer, request, status);
+    response.setSendError(result);
+
+    if (result == DZErr_HTTPErrorCode && status == 500) {
+        std::shared_ptr<DuzurazHost> host = DuzurazHost::sharedInstance();
+        if (host && host->http500RetriesMethod()) {
+            if (executeErrorAction(2, data->retryControl(), delay, request.accountKey()) && mHandler)
+                mHandler->stopTransaction(2, 0, std::string(), std::string());
+        }
+        return false;
+    }
+    if (isNetworkCode(result)) {
+        if (mHandler) mHandler->reportNetworkingError();
+        return false;
+    }
+    if (answer.empty()) {
+        if (result == DZErr_Aborted) DURAdiroz::Log::info(DURAdiroz::TRACE_ZADO, "Failed to parse response: %s", "");
+        return false;
+    }
+
+    {
+        // Reading and installing the answer touch the authentication data.
+        ScopedReadWriteLock shared(data->mAuthLock, false);
+        std::shared_ptr<archiving::InputArchive> archive = archiving::ArchiveFactory::getInputArchive(answer);
+        if (!archive) return false;
+        if (!(*archive >> response)) {
+            traceLog("Failed to parse response: " + redacted(answer));
+            return false;
+        }
+        if (!processResponseHeader(response, request.clientTime())) {
+            mClockRejected = true;
+            return false;
+        }
+        response.setParseSuccess();
+    }
+    if (response.isSuccess()) return false;
+
+    std::shared_ptr<ZadoError> error = response.getError();
+    const uint32_t retryControl = data->retryControl();
+    const int handled =
+        mHandler ? mHandler->handleActionId(this, error->actionId(), error->reasonCode(), error->userText().text(),
+                                            error->userText().language(), retryControl, mRetryCount)
+                 : 0;
+    if (std::shared_ptr<DuzurazHost> host = DuzurazHost::sharedInstance()) {
+        const uint32_t action = error->actionId();
+        if ((action == 4 || action == 8) && host->vimmera() && isCurrentAccount(request.accountKey()))
+            host->forceLogoutUser(true);
+        if (action == 9 && isCurrentAccount(request.accountKey())) {
+            const std::string& text = error->userText().text();
+            host->unsupportedSWVersion(text.empty() ? std::nullopt : std::optional<std::string>(text));
+        }
+    }
+    return handled == 1 && executeErrorAction(error->actionId(), retryControl, delay, request.accountKey());
+}
+
+DZErrors Zado::sendData(std::string& answer, ZadoRequest& request, int32_t& status) {
+    std::shared_ptr<config::SystemData> data = systemData();
+    http::IHttpStream::Request post;
+    std::string text;
+    std::string url;
+    uint32_t timeout = 0;
+    {
+        // A snapshot of what the header and the post take from the system data.
+        ScopedReadWriteLock shared(data->mAuthLock, false);
+        std::shared_ptr<ZadoResponse> unused;
+        auto archive = archiving::ArchiveFactory::getBufferedOutputArchive();
+        if (!archive || !request.context() || !request.isPrepared()) return DZErr_Internal;
+        *archive << request;
+        text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + archive->getBuffer();
+        url = data->zadoUrl() + "/" + request.version() + "/" + request.name();
+        timeout = std::clamp(data->minTimeout(), kMinTimeoutFloor, kMinTimeoutCeiling);
+        post.headers.push_back(userAgent(data->softwareVersion(), data->certificationVersion()));
+    }
+    traceLog("ZADO Request: (" + std::to_string(text.size()) + " bytes)\n" +
+             redacted(xml::BasicXmlFormatter().format(text)));
+
+    post.method = 1;
+    post.url = url;
+    post.headers.push_back("X-AllowCompression: true");
+    std::string compressed;
+    if (util::StringCompressor::deflateGzip(compressed, text) == DZErr_OK) {
+        post.headers.push_back("Content-Encoding: gzip");
+        post.body.assign(compressed.begin(), compressed.end());
+    } else {
+        post.body.assign(text.begin(), text.end());
+    }
+    if (!request.context()->sign(text, post)) return DZErr_Internal;
+    if (!mStream) return DZErr_Internal;
+
+    answer.clear();
+    mStream->setTimeout(uint64_t(timeout) * 1000);
+    if (takeAbort()) return DZErr_Aborted;
+    mCurrentRequestName = request.name();
+    mStream->clear();
+    (void)mStream->open(post);
+    char chunk[kChunk];
+    while (*mStream) {
+        mStream->read(chunk, sizeof chunk);
+        if (mStream->gcount() > 0) answer.append(chunk, static_cast<size_t>(mStream->gcount()));
+    }
+    if (takeAbort()) {
+        answer.clear();
+        mStream->close();
+        return DZErr_Aborted;
+    }
+    DZErrors result = mStream->lastError();
+    if (isNetworkCode(result)) {
+        answer.clear();
+        result = DZErr_NetworkError;
+    } else if (result != DZErr_OK) {
+        answer.clear();
+    } else {
+        status = mStream->getResponseCode();
+        if (status != 200 && status != 206) {
+            DURAdiroz::Log::error(DURAdiroz::TRACE_ZADO, "HTTP request failed with status code %d", status);
+            answer.clear();
+            result = DZErr_HTTPErrorCode;
+        }
+    }
+    if (!answer.empty() && mStream->getEffectiveUrl() != url && !checkRedirect(url, result)) answer.clear();
+    if (!answer.empty() && !request.context()->verify(answer, *mStream)) {
+        answer.clear();
+        result = DZErr_ZADOResponseCryptoFailure;
+    }
+    mStream->close();
+    return result;
+}
+
+bool Zado::checkRedirect(const std::string& posted, DZErrors& result) {
+    std::shared_ptr<config::SystemData> data = systemData();
+    const std::string configured = data->zadoUrl();
+    const std::string effectiveUrl = mStream->getEffectiveUrl();
+    zud::ZUDUrl current(configured);
+    zud::ZUDUrl effective(effectiveUrl);
+
+    auto allowedHost = [&](const std::string& host) {
+        if (host == current.host()) return true;
+        const std::string service = zud::ZUDUrl(config::SystemData::kDefaultZadoUrl).host();
+        if (host == service || (host.size() > service.size() &&
+                                host.compare(host.size() - service.size(), service.size(), service) == 0 &&
+                                host[host.size() - service.size() - 1] == '.'))
+            return true;
+        std::lock_guard guard(hostsMutex());
+        return std::find(testHosts().begin(), testHosts().end(), host) != testHosts().end();
+    };
+    // Following a redirect to another scheme or host would hand the session to whoever answered.
+    if (effective.protocol() != "https" || effective.protocol() != current.protocol() ||
+        !allowedHost(effective.host())) {
+        DURAdiroz::Log::error(DURAdiroz::TRACE_ZADO, "Invalid ZADO redirect %s => %s", loggable(posted).c_str(),
+                              loggable(effectiveUrl).c_str());
+        result = DZErr_ZADOInvalidRedirect;
+        return false;
+    }
+    const std::string adopted = effective.protocol() + "://" + effective.host() + ":" +
+                                std::to_string(effective.port()) + current.path();
+    DURAdiroz::Log::Message message(DURAdiroz::TRACE_ZADO, DURAdiroz::Log::Info,
+                                    DURAdiroz::Log::Message::ZadoRedirect);
+    message.setTag("zadoredirectfrom", loggable(configured));
+    message.setTag("zadoredirectto", loggable(adopted));
+    message.send();
+    data->setZadoUrl(adopted);
+    return true;
+}
+
+bool Zado::processResponseHeader(ZadoResponse& response, uint32_t clientTime) {
+    const uint32_t expected = clientTime + 1;
+    if (response.getClientTime() != expected) {
+        DURAdiroz::Log::info(DURAdiroz::TRACE_ZADO, "Server misreported client time: %d vs %d\n",
+                             static_cast<int>(response.getClientTime()), static_cast<int>(expected));
+        return false;
+    }
+    systemData()->setServerTime(response.getServerTime());
+    response.installParameters();
+    return true;
+}
+
+bool Zado::executeErrorAction(uint32_t actionId, uint32_t retryControl, int delay, const std::string& account) {
+    const bool nested = mDepth > 1;
+    switch (actionId) {
+    case 2: {
+        ++mRetryCount;
+        unsigned seconds = 0;
+        if (delay >= 1) {
+            seconds = static_cast<unsigned>(delay);
+        } else if (delay < 0) {
+            const uint32_t k = std::min(mRetryCount, retryControl);
+            seconds = (k >= 1 && k <= 31) ? randomGenerator()() % ((1u << k) - 1) + 1 : 1;
+        }
+        if (seconds == 0) return true;
+        return wait(std::min(seconds, kBackOffCeiling));
+    }
+    case 4:
+    case 8: {
+        ++mRetryCount;
+        if (!isCurrentAccount(account)) return false;
+        ZadoErrorActions installed = ZadoErrorActions::get();
+        if (installed.clearAuth) {
+            ScopedReadWriteLock exclusive(systemData()->mAuthLock, true);
+            installed.clearAuth(false);
+        }
+        return false;
+    }
+    case 5: {
+        ++mRetryCount;
+        if (nested) return false;
+        const uint32_t kept = mRetryCount;
+        ZadoErrorActions installed = ZadoErrorActions::get();
+        std::shared_ptr<ZadoResponse> renewal =
+            installed.renewAuthentication ? installed.renewAuthentication(*this, std::string()) : nullptr;
+        mRetryCount = kept;
+        return renewal && renewal->isSuccess();
+    }
+    case 6: {
+        ++mRetryCount;
+        if (nested) return false;
+        ZadoErrorActions installed = ZadoErrorActions::get();
+        return installed.reauthorize && installed.reauthorize(mHandler, mRetryCount) == 1;
+    }
+    case 12: {
+        ++mRetryCount;
+        if (!isCurrentAccount(account)) return true;
+        if (std::shared_ptr<DuzurazHost> host = DuzurazHost::sharedInstance()) host->updateStaleCredentials();
+        return true;
+    }
+    default: return false;
+    }
 }
 
 }  // namespace duzuraz::zado

@@ -1,39 +1,65 @@
 #pragma once
 
+#include "vaz/vurozu-core/src/Base/DZErr.h"
+#include "vaz/vurozu-core/src/Base/Noncopyable.h"
 #include "vaz/vurozu-core/src/ZADO/IZadoInternal.h"
 #include "vaz/vurozu-partners/src/Kernel/ConditionVariable.h"
 #include "vaz/vurozu-partners/src/Kernel/Mutex.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
+
+namespace duzuraz::http {
+class IHttpStream;
+}
 
 namespace duzuraz::zado {
 
 class IZadoHandler;
 
-// One control-protocol transaction object with its own lock and condition. The exchange of
-// requests over HTTP joins it with the HTTP client; until then it carries the abort that the
-// periodic worker and the library rely on.
-class Zado : public IZadoInternal {
+// One control-protocol transaction object: posts a request, checks the answer's signature,
+// redirect and echoed clock, and carries out the error action the service names. It runs wholly
+// on its owner's thread; other threads may only abort it.
+class Zado : public IZadoInternal, private Noncopyable {
 public:
-    Zado(std::shared_ptr<IZadoHandler> handler, unsigned number);
+    Zado(std::shared_ptr<IZadoHandler> handler, uint32_t retryCount);
     ~Zado() override;
 
     void abortTransaction() override;
-    bool isAborted() const override;
-    bool waitUntilAborted(DURAdiroz::Time timeout) override;
+    int executeRequest(ZadoRequest& request, ZadoResponse& response, int delay) override;
+    bool wait(unsigned seconds) override;
 
-    // How often the object was told to abort, for the log and for diagnostics.
+    // How often the object was told to abort, for diagnostics.
     int abortCount() const;
     const std::shared_ptr<IZadoHandler>& handler() const { return mHandler; }
-    unsigned number() const { return mNumber; }
+
+    // Hosts besides the configured one that a redirect may lead to (tests add their own).
+    static void setServiceHostsForTesting(std::vector<std::string> hosts);
 
 private:
+    struct Outcome;
+    void execute(ZadoRequest& request, ZadoResponse& response, int delay);
+    // False when the loop ends.
+    bool attempt(ZadoRequest& request, ZadoResponse& response, int delay);
+    DZErrors sendData(std::string& answer, ZadoRequest& request, int32_t& status);
+    bool checkRedirect(const std::string& posted, DZErrors& result);
+    bool executeErrorAction(uint32_t actionId, uint32_t retryControl, int delay, const std::string& account);
+    bool processResponseHeader(ZadoResponse& response, uint32_t clientTime);
+    bool takeAbort();
+
     std::shared_ptr<IZadoHandler> mHandler;
-    unsigned mNumber;
-    mutable DURAdiroz::Mutex mMutex;
-    DURAdiroz::ConditionVariable mCondition;
-    bool mAborted = false;
+    uint32_t mRetryCount;
+    mutable DURAdiroz::Mutex mStateMutex;
+    bool mAbort = false;
     int mAbortCount = 0;
+    DURAdiroz::Mutex mWaitMutex;
+    DURAdiroz::ConditionVariable mWaitCondition;
+    unsigned mDepth = 0;
+    bool mClockRejected = false;
+    std::shared_ptr<http::IHttpStream> mStream;
+    std::string mCurrentRequestName;
 };
 
 }  // namespace duzuraz::zado

@@ -9,6 +9,9 @@ public:
     ZadoAuthorizationManager() = default;
     ZadoAuthorizationManager(const ZadoAuthorizationManager&) = delete;
     ZadoAuthorizationManager& operator=(const ZadoAuthorizationManager&) = delete;
+    virtual ~ZadoAuthorizationManager() = default;
+    // Forgets the authorizations held, when the device stops being registered.
+    virtual void clear() {}
 };
 
 }  // namespace duzuraz::zado

@@ -11,7 +11,8 @@ class IZadoHandler;
 class ZadoPlaydataPersistor {
 public:
     explicit ZadoPlaydataPersistor(std::shared_ptr<IZadoHandler> handler) : mHandler(std::move(handler)) {}
-    void clear();
+    virtual ~ZadoPlaydataPersistor() = default;
+    virtual void clear();
 
 private:
     std::shared_ptr<IZadoHandler> mHandler;

@@ -1,5 +1,6 @@
 #include "vaz/vurozu-core/src/ZADO/ZadoRegistry.h"
 
+#include "vaz/vurozu-core/src/Utilities/EventDispatcher.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoAuthorizationManager.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoPlaydataPersistor.h"
 
@@ -10,10 +11,21 @@ namespace duzuraz::zado {
 
 namespace {
 
+using util::EventDispatcher;
+
+class DeactivateListener : public EventDispatcher::Listener {
+public:
+    DeactivateListener() { EventDispatcher::listen(this, EventDispatcher::Deregistered); }
+    ~DeactivateListener() override { EventDispatcher::ignore(this, EventDispatcher::Deregistered); }
+    void receive(EventDispatcher::Event event) override;
+};
+
+// One mutex guards the two objects and the listener.
 struct Slots {
     std::mutex mutex;
     std::shared_ptr<ZadoAuthorizationManager> authorizationManager;
     std::shared_ptr<ZadoPlaydataPersistor> playdataPersistor;
+    std::unique_ptr<DeactivateListener> listener;
 };
 
 Slots& slots() {
@@ -21,18 +33,36 @@ Slots& slots() {
     return *s;
 }
 
-// The previous object ends outside the lock, when its last user lets go.
+void DeactivateListener::receive(EventDispatcher::Event event) {
+    if (event != EventDispatcher::Deregistered) return;
+    if (std::shared_ptr<ZadoAuthorizationManager> manager = ZadoRegistry::getAuthorizationManager()) manager->clear();
+    if (std::shared_ptr<ZadoPlaydataPersistor> persistor = ZadoRegistry::getPlaydataPersistor()) persistor->clear();
+}
+
+// The previous object and a dropped listener end outside the lock: the listener's end takes the
+// dispatcher's lock, which a deregistration holds while it calls in here.
 template <typename T>
-void install(std::shared_ptr<T>& slot, std::shared_ptr<T> object) {
+void install(std::shared_ptr<T> Slots::*slot, std::shared_ptr<T> object) {
     std::shared_ptr<T> old;
-    std::lock_guard guard(slots().mutex);
-    old = std::exchange(slot, std::move(object));
+    std::unique_ptr<DeactivateListener> dropped;
+    std::unique_ptr<DeactivateListener> made;
+    Slots& s = slots();
+    {
+        std::lock_guard guard(s.mutex);
+        old = std::exchange(s.*slot, std::move(object));
+        const bool wanted = s.authorizationManager || s.playdataPersistor;
+        if (!wanted) dropped = std::move(s.listener);
+        if (!wanted || s.listener) return;
+    }
+    made = std::make_unique<DeactivateListener>();
+    std::lock_guard guard(s.mutex);
+    if (!s.listener && (s.authorizationManager || s.playdataPersistor)) s.listener = std::move(made);
 }
 
 }  // namespace
 
 void ZadoRegistry::setAuthorizationManager(std::shared_ptr<ZadoAuthorizationManager> manager) {
-    install(slots().authorizationManager, std::move(manager));
+    install(&Slots::authorizationManager, std::move(manager));
 }
 
 std::shared_ptr<ZadoAuthorizationManager> ZadoRegistry::getAuthorizationManager() {
@@ -41,12 +71,17 @@ std::shared_ptr<ZadoAuthorizationManager> ZadoRegistry::getAuthorizationManager(
 }
 
 void ZadoRegistry::setPlaydataPersistor(std::shared_ptr<ZadoPlaydataPersistor> persistor) {
-    install(slots().playdataPersistor, std::move(persistor));
+    install(&Slots::playdataPersistor, std::move(persistor));
 }
 
 std::shared_ptr<ZadoPlaydataPersistor> ZadoRegistry::getPlaydataPersistor() {
     std::lock_guard guard(slots().mutex);
     return slots().playdataPersistor;
+}
+
+bool ZadoRegistry::isListening() {
+    std::lock_guard guard(slots().mutex);
+    return slots().listener != nullptr;
 }
 
 }  // namespace duzuraz::zado

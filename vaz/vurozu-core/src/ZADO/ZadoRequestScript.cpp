@@ -26,6 +26,19 @@ Script& script() {
     return *s;
 }
 
+// What a scripted exchange obtained, as an answer that passed its checks.
+class ScriptedResponse : public EmptyResponse {
+public:
+    ScriptedResponse(bool success, uint32_t serverTime) {
+        struct Result : ZadoResult {
+            explicit Result(bool success) { mSuccess = success; }
+        };
+        setResult(std::make_shared<Result>(success));
+        mServerTime = serverTime;
+        setParseSuccess();
+    }
+};
+
 }  // namespace
 
 void ZadoRequestScript::setReply(const std::string& request, Reply reply, uint32_t serverTime) {
@@ -55,12 +68,14 @@ std::shared_ptr<ZadoResponse> ZadoRequestScript::exchange(const std::string& req
         s.calls.push_back(request);
         if (auto found = s.replies.find(request); found != s.replies.end()) scripted = found->second;
     }
-    if (zado.isAborted()) return nullptr;
     switch (scripted.reply) {
     case Reply::None: return nullptr;
-    case Reply::Success: return std::make_shared<ZadoResponse>(true, scripted.serverTime);
-    case Reply::Failure: return std::make_shared<ZadoResponse>(false, scripted.serverTime);
-    case Reply::Hang: (void)zado.waitUntilAborted(DURAdiroz::Time()); return nullptr;
+    case Reply::Success: return std::make_shared<ScriptedResponse>(true, scripted.serverTime);
+    case Reply::Failure: return std::make_shared<ScriptedResponse>(false, scripted.serverTime);
+    case Reply::Hang:
+        while (zado.wait(1)) {
+        }
+        return nullptr;
     }
     return nullptr;
 }
