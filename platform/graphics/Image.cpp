@@ -235,6 +235,49 @@ std::optional<Bytes> Image::jpegData(double quality, Ref<Error>* error) const {
     return out;
 }
 
+// Uncompressed true-colour TGA, 32 bits with 8 of alpha, rows from the top: what the installer
+// shows during the update after the restart. The surface holds premultiplied ARGB; TGA wants
+// straight BGRA.
+Bytes Image::tgaData() const {
+    Bytes out(18, 0);
+    out[2] = 2;  // uncompressed true colour
+    out[12] = uint8_t(_width & 0xFF);
+    out[13] = uint8_t((_width >> 8) & 0xFF);
+    out[14] = uint8_t(_height & 0xFF);
+    out[15] = uint8_t((_height >> 8) & 0xFF);
+    out[16] = 32;
+    out[17] = 0x28;  // 8 alpha bits, top-left origin
+    out.reserve(out.size() + size_t(_width) * size_t(_height) * 4);
+    for (int y = 0; y < _height; ++y) {
+        for (int x = 0; x < _width; ++x) {
+            uint32_t argb = pixelAt(x, y);
+            uint32_t a = argb >> 24;
+            auto straight = [a](uint32_t c) { return a ? uint8_t(std::min<uint32_t>(255, (c * 255 + a / 2) / a)) : uint8_t(0); };
+            out.push_back(straight(argb & 0xFF));
+            out.push_back(straight((argb >> 8) & 0xFF));
+            out.push_back(straight((argb >> 16) & 0xFF));
+            out.push_back(uint8_t(a));
+        }
+    }
+    return out;
+}
+
+bool Image::writeTGAToFile(const std::string& path, Ref<Error>* error) const {
+    if (_width > 0xFFFF || _height > 0xFFFF) {
+        setError(error, imageError(kImageErrorEncoding, "The image is too large for TGA."));
+        return false;
+    }
+    Bytes data = tgaData();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    out.close();
+    if (!out) {
+        setError(error, Error::posix(errno, path));
+        return false;
+    }
+    return true;
+}
+
 bool Image::writePNGToFile(const std::string& path, Ref<Error>* error) const {
     auto data = pngData(error);
     if (!data) return false;

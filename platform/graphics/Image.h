@@ -53,6 +53,9 @@ public:
     // Quality from 0 (smallest) to 1 (best).
     std::optional<Bytes> jpegData(double quality, Ref<Error>* error = nullptr) const;
     [[nodiscard]] bool writePNGToFile(const std::string& path, Ref<Error>* error = nullptr) const;
+    // Uncompressed 32-bit TGA with alpha, top row first.
+    Bytes tgaData() const;
+    [[nodiscard]] bool writeTGAToFile(const std::string& path, Ref<Error>* error = nullptr) const;
 
     // A new image of the given pixel size, resampled with a high-quality filter.
     Ref<Image> scaledToSize(int width, int height) const;

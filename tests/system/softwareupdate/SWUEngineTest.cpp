@@ -606,3 +606,58 @@ TEST(SWUEngineDoNotPatch, TheDeveloperSetComesOnlyWithItsPreferenceAndTheInterna
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SWUEngineTest, AnApplyThatIgnoresTheCancelStillEndsInARestartSixtyTwoSecondsLater) {
+    auto clock = pf::ManualClock::install();
+    publishOffers({offer("7.1", "12B20", "Customer")});
+    sharedDorvanePreferences()->setDoubleForKey(5, "SWU.SlowUpdateTimeout");
+    start();
+    ASSERT_NO_FATAL_FAILURE(downloadTheOffer());
+    QXUSetTestBehaviour(QXUStep::Apply, QXUTestBehaviour::HoldRegardless);
+    _engine->processEvent("start-apply");
+    ASSERT_TRUE(runUntilState("apply"));
+    ASSERT_TRUE(runUntil([&] { return loggedContaining("QXU Apply options:"); }));
+    clock->advance(5);
+    ASSERT_TRUE(runUntil([&] { return !posted(KRXSWUpdateSlowUpdate).empty(); }));
+    double timedOut = pf::Clock::currentUptime();
+    _engine->processEvent("timeout");
+    auto restarted = [&] {
+        std::lock_guard lock(_mutex);
+        return !_restarts.empty();
+    };
+    // The main loop keeps running while the apply holds on: its reports are still shown.
+    for (int second = 0; second < 70 && !restarted(); ++second) {
+        clock->advance(1);
+        runUntil([&] { return restarted(); }, 0.05);
+    }
+    ASSERT_TRUE(restarted());
+    {
+        std::lock_guard lock(_mutex);
+        EXPECT_NEAR(_restarts[0].first - timedOut, 62, 1.01);
+    }
+    // Let go, it still hears the cancel and fails, so nothing of this attempt outlives the test.
+    QXUReleaseHeldStepsForTesting();
+    for (int second = 0; second < 5 && !loggedContaining("QXU Apply result:"); ++second) {
+        clock->advance(1);
+        runUntil([&] { return loggedContaining("QXU Apply result:"); }, 0.2);
+    }
+    EXPECT_TRUE(loggedContaining("QXU Apply result: 0"));
+    settle();
+}
+
+TEST_F(SWUEngineTest, TheOldUpdatesFolderGoesAtStartAndALinkThereIsRemovedNotFollowed) {
+    std::string outside = _root.pathFor("elsewhere");
+    ASSERT_TRUE(pf::createDirectory(outside, true));
+    ASSERT_TRUE(pf::writeFileAtomically(outside + "/keep.txt", "mine"));
+    std::string updates = KRXSWUpdateEngine::oldUpdatesFolderPath();
+    ASSERT_TRUE(pf::createDirectory(updates.substr(0, updates.rfind('/')), true));
+    std::filesystem::create_directory_symlink(outside, updates);
+    start();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(updates)));
+    EXPECT_TRUE(pf::fileExists(outside + "/keep.txt"));
+    EXPECT_TRUE(logged("file found in place of folder at " + updates + " - removing"));
+}
+
+}  // namespace
