@@ -195,3 +195,29 @@ TEST_F(GXDetailedMetadataTest, ColumnStacksLabelAndEntriesAndHidesWhatDoesNotFit
     EXPECT_EQ(parts[1]->frame(), pf::Rect(0, 10, 80, 20));
     EXPECT_EQ(parts[2]->frame(), pf::Rect());
 }
+
+namespace {
+class GXDetailedMetadata1080Test : public GXDetailedMetadataTest {
+protected:
+    void SetUp() override {
+        useSize(1920, 1080);
+        GXDetailedMetadataTest::SetUp();
+    }
+};
+}  // namespace
+
+TEST_F(GXDetailedMetadata1080Test, DesignSizesScaleWithTheScreen) {
+    auto control = pf::make<GXDetailedMetadataControl>();
+    control->addDetailPage(pf::make<FixedPage>(500));
+    control->setCurrentDetailIndex(1);
+    EXPECT_DOUBLE_EQ(control->metadataSizeThatFits({640, 0}).height, 180);
+    EXPECT_NEAR(control->sizeThatFits({500, 0}).width, 1277, 0.001);
+
+    auto page = pf::make<GXMetadataDetailControl>();
+    for (int i = 0; i < 2; ++i)
+        page->addDetailsWithLabel(pf::Value::array({pf::Value(fixed(50, 20))}), fixed(50, 20));
+    page->setFrame({0, 0, 1000, 100});
+    page->layoutSubcontrols();
+    EXPECT_EQ(page->subviews()[0]->frame(), pf::Rect(0, -38, 500, 138));
+    EXPECT_EQ(page->subviews()[1]->frame(), pf::Rect(500, 0, 500, 100));
+}
