@@ -10,6 +10,7 @@
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXMetadataTitleControl.h"
+#include "ui/widgets/KRXRoundProgressView.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,15 @@ TEST_P(MetadataGallery, TheMetadataDisplays) {
     music->setFrame({0, 0, 390 * s, 400 * s});
     plate->addSubview(music);
     music->layoutSubcontrols();
+
+    // Both round progress styles at 0.4, in the music column's free corner.
+    for (uint32_t style : {0u, 1u}) {
+        auto round = pf::make<KRXRoundProgressView>(style);
+        round->setProgress(0.4f);
+        pf::Size size = round->sizeThatFits({});
+        round->setFrame({(1150 + 60 * style) * s, 40 * s, 2 * size.width, 2 * size.height});
+        board->addSubview(round);
+    }
 
     auto screen = pf::make<GXViewController>();
     screen->setView(board);
