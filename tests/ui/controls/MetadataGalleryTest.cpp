@@ -2,7 +2,9 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/PFColor.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controls/GXCyclerControl.h"
 #include "ui/controls/GXDetailedMediaControl.h"
+#include "ui/controls/GXDotArrayControl.h"
 #include "ui/controls/GXDetailedMetadataControl.h"
 #include "ui/controls/GXDetailedMusicMetadataControl.h"
 #include "ui/controls/GXMetadataControl.h"
@@ -18,6 +20,18 @@
 #include <string>
 
 namespace {
+
+// Two coloured plates for the cycler to show.
+class Plates final : public pf::Object, public GXCyclerDataSource {
+public:
+    int32_t numberOfItemsInCycler(GXCyclerControl&) override { return 2; }
+    pf::Ref<GXControl> cyclerItemAtIndex(GXCyclerControl&, int32_t index) override {
+        auto plate = GXControl::control();
+        plate->setBackgroundColor(index == 0 ? PFColor::colorWithRGBA(0.2, 0.4, 0.8, 1)
+                                             : PFColor::colorWithRGBA(0.8, 0.4, 0.2, 1));
+        return plate;
+    }
+};
 
 class MetadataGallery : public vtest::UIHarnessTest, public testing::WithParamInterface<int> {};
 
@@ -110,9 +124,22 @@ TEST_P(MetadataGallery, TheMetadataDisplays) {
         board->addSubview(round);
     }
 
+    // A cycler over two plates and a row of page dots under it.
+    auto plates = pf::make<Plates>();
+    auto cycler = pf::make<GXCyclerControl>();
+    cycler->setDataSource(plates);
+    cycler->setFrame({1150 * s, 120 * s, 110 * s, 60 * s});
+    board->addSubview(cycler);
+    auto dots = pf::make<GXDotArrayControl>(5);
+    dots->setActiveDot(1);
+    dots->setFrame({1150 * s, 100 * s, 110 * s, 8 * s});
+    board->addSubview(dots);
+
     auto screen = pf::make<GXViewController>();
     screen->setView(board);
     ui().pushController(screen);
+    ui().settle(0.5);
+    dots->layoutSubcontrols();
     ui().settle(0.5);
 
     std::error_code ignored;
