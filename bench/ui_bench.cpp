@@ -14,6 +14,7 @@
 #include "ui/core/foundation/GXStateMachine.h"
 #include "ui/controls/GXButtonControl.h"
 #include "ui/controls/GXPosterControl.h"
+#include "ui/controls/GXMetadataControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXZoomTransitionControl.h"
 #include "platform/graphics/PFColor.h"
@@ -339,6 +340,51 @@ void BM_MenuRowsDrawnAt1080(benchmark::State& state) {
     state.counters["x_texts_only"] = textSeconds > 0 ? rowSeconds / textSeconds : 0;
 }
 BENCHMARK(BM_MenuRowsDrawnAt1080)->Unit(benchmark::kMillisecond);
+
+// Laying out a metadata block of twelve lines and a 250-character summary (the title, lines,
+// summary and copyright all measured and placed) against typesetting the same strings with the
+// attributed-string drawing alone, the text's own cost. The ratio says what the layout adds.
+void BM_MetadataControlLayout(benchmark::State& state) {
+    GXScreen::setHasMainScreen(true);
+    GXScreen::setDrawingBounds({0, 0, 1280, 720});
+    auto theme = GXThemeInfo::sharedTheme();
+    theme->setSize({1280, 720});
+    const std::string title = "The Long Way Home";
+    std::string summary;
+    while (summary.size() < 250) summary += "Two brothers drive to the sea. ";
+    summary.resize(250);
+    pf::Value values = pf::Value::array(), labels = pf::Value::array();
+    for (int i = 0; i < 12; ++i) {
+        values.append(pf::Value("Value " + std::to_string(i)));
+        labels.append(pf::Value("Label " + std::to_string(i)));
+    }
+    auto control = pf::make<GXMetadataControl>();
+    control->setFrame({0, 0, 800, 600});
+    auto ours = [&] {
+        control->setTitle(title);
+        control->setSummary(summary);
+        control->setMetadataWithLabels(values, labels);
+        control->setCopyright("(c) 2009 Northern Films");
+        benchmark::DoNotOptimize(control->renderedSize());
+    };
+    auto reference = [&] {
+        double height = typographicBounds(*pf::make<pf::AttributedString>(title, theme->metadataTitleAttributes())).height;
+        height += typographicBoundsWithConstraint(
+                      *pf::make<pf::AttributedString>(summary, theme->metadataSummaryFieldAttributes()), {800, 0})
+                      .height;
+        for (size_t i = 0; i < 12; ++i) {
+            height += typographicBounds(*pf::make<pf::AttributedString>(
+                                            labels[i].stringValue(), theme->metadataLabelAttributes()))
+                          .height;
+            height += typographicBounds(*pf::make<pf::AttributedString>(
+                                            values[i].stringValue(), theme->metadataLineAttributes()))
+                          .height;
+        }
+        benchmark::DoNotOptimize(height);
+    };
+    vbench::compareRounds(state, ours, reference, 3.0);
+}
+BENCHMARK(BM_MetadataControlLayout)->Unit(benchmark::kMillisecond);
 // A 1920 x 1080 dialog of 200 controls (labels and tiles) zoomed in over its 0.33 s, a frame
 // composited every 60th of a second: animating a snapshot of the dialog (prerenderAnimation)
 // against animating its live control tree. The ratio must stay below 1.

@@ -6,3 +6,15 @@
 // and "." and ".." become "%2E" and "%2E%2E". The mapping is one to one, so distinct texts give
 // distinct names.
 std::string krx_filenameSafeString(const std::string& text);
+
+// The characters whose Unicode general category is Cc: U+0000-U+001F and U+007F-U+009F.
+enum class KRXCharacterSet {
+    Control,
+};
+// Each character of the set becomes `replacement`; other text stays byte for byte.
+std::string krx_stringByReplacingCharactersInSet(const std::string& text, KRXCharacterSet set,
+                                                 const std::string& replacement);
+// One pass over the text decoding "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&nbsp;" (U+00A0)
+// and decimal ("&#233;") or hex ("&#xE9;") references to a Unicode scalar other than NUL. Any
+// other "&...;" stays as written, so text that merely looks like markup survives.
+std::string krx_stringByDecodingFriendlyHTMLCodes(const std::string& text);

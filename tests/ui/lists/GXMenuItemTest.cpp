@@ -118,7 +118,7 @@ TEST_F(GXMenuItemScreen, DimmingAddsOneTintFilterAndBrightensTheDetail) {
 }
 
 TEST_F(GXMenuItemScreen, ProgressFlipsBackToTheThumbnailOrFadesOutAndLeaves) {
-    writePicture("RoundProgressBackground", 30, 30);
+    writePicture("RoundProgressSolid", 30, 30);
     row->setText("Title");
     row->setImage(vtest::solidImage(40, 40));
     show(row, {0, 100, 600, 52});
@@ -375,7 +375,7 @@ TEST_F(GXMenuItemScreen, CentredBadgesWithoutRightTextStayOnTheRow) {
 }
 
 TEST_F(GXMenuItemScreen, AProgressViewBesideACentredTitleSitsAtTheLeft) {
-    writePicture("RoundProgressBackground", 30, 30);
+    writePicture("RoundProgressSolid", 30, 30);
     row->setTextWithAttributes("Centred", row->centeredTextAttributes());
     row->addAccessoryOfType(kGXMenuItemAccessoryProgress);
     show(row, {0, 100, 600, 52});

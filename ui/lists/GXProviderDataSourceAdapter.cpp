@@ -1,0 +1,6 @@
+#include "ui/lists/GXProviderDataSourceAdapter.h"
+
+#include "ui/lists/GXProvider.h"
+
+GXProviderDataSourceAdapter::GXProviderDataSourceAdapter() = default;
+GXProviderDataSourceAdapter::~GXProviderDataSourceAdapter() = default;
