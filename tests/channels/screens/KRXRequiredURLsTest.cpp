@@ -38,6 +38,12 @@ pf::Ref<KRXXMLDocument> parse(const std::string& text) {
     return document;
 }
 
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 std::string run(const std::string& command) {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     std::string out;
@@ -46,10 +52,11 @@ std::string run(const std::string& command) {
     return out;
 }
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
+// xmllint ends its answer with a newline.
+std::string xmllint(const std::string& expression, const std::string& path) {
+    std::string out = run("xmllint --xpath " + quoted(expression) + " " + path + " 2>/dev/null");
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
 }
 
 TEST(KRXFeedImageRequiredURLsTest, XMLPagesListTextsThenImagesForThisDisplay) {
@@ -79,19 +86,17 @@ TEST(KRXFeedImageRequiredURLsTest, TextQueriesAgreeWithXmllint) {
     vtest::TestRoot root;
     for (const char* page : {kXMLPage, kPlistPage}) {
         const std::string path = root.pathFor("page.xml");
-        ASSERT_TRUE(pf::writeFile(path, pf::Bytes(page, page + std::strlen(page))));
+        ASSERT_TRUE(pf::writeFileAtomically(path, pf::Bytes(page, page + std::strlen(page))));
         auto document = parse(page);
         ASSERT_TRUE(document);
         for (const std::string& query : KRXRequiredURLsTextQueries()) {
             auto nodes = document->nodesForXPathError(query, nullptr);
             ASSERT_TRUE(nodes) << query;
-            const std::string count =
-                run("xmllint --xpath " + quoted("count(" + query + ")") + " " + path + " 2>/dev/null");
+            const std::string count = xmllint("count(" + query + ")", path);
             ASSERT_EQ(count, std::to_string(nodes->size())) << query;
             for (size_t i = 0; i < nodes->size(); ++i) {
-                const std::string text = run("xmllint --xpath " +
-                                             quoted("string((" + query + ")[" + std::to_string(i + 1) + "])") +
-                                             " " + path + " 2>/dev/null");
+                const std::string text =
+                    xmllint("string((" + query + ")[" + std::to_string(i + 1) + "])", path);
                 EXPECT_EQ(text, (*nodes)[i]->textContent()) << query << " #" << i;
             }
         }
@@ -129,7 +134,7 @@ TEST(KRXFeedImageRequiredURLsTest, XPathFromANodeAndMalformedExpressions) {
 TEST(KRXFeedImageRequiredURLsTest, PagedumpPrintsOneURLALine) {
     vtest::TestRoot root;
     const std::string path = root.pathFor("page.xml");
-    ASSERT_TRUE(pf::writeFile(path, pf::Bytes(kXMLPage, kXMLPage + std::strlen(kXMLPage))));
+    ASSERT_TRUE(pf::writeFileAtomically(path, pf::Bytes(kXMLPage, kXMLPage + std::strlen(kXMLPage))));
     EXPECT_EQ(run(std::string(VIMMERA_PAGEDUMP) + " --required-urls " + path),
               "http://h/bt.png\nhttp://h/a720.png\nhttp://h/bt.png\n");
     EXPECT_EQ(run(std::string(VIMMERA_PAGEDUMP) + " --required-urls --height 1080 " + path),
