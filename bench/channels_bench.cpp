@@ -1,19 +1,30 @@
 // Channel script objects against what a script or native code would do without them: krx.uuid()
 // and localStorage.getItem against plain script functions, krx.crypto.SHA256 of 1 MiB against
 // pf::sha256 on the same bytes, and 10,000 localStorage.setItem calls (each saving the channel's
-// preference file) against one property-list write of the same 10,000 entries.
+// preference file) against one property-list write of the same 10,000 entries. Page pictures: a
+// 600 x 900 poster decorated with a reflection and a border against a plain resample of the same
+// picture to the same size, and requiredURLs of a page with 200 required images against the same
+// eight queries evaluated straight with libxml2.
 
 #include "Compare.h"
 
+#include "channels/screens/KRXImagePosterDecorator.h"
+#include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXJSContext.h"
 #include "platform/base/Digest.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/PFColor.h"
+#include "platform/services/KRXImage.h"
 #include "platform/services/KRXJavaScriptValue.h"
+#include "platform/services/KRXXMLDocument.h"
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXVendorBag.h"
 #include "ui/core/controllers/GXController.h"
+
+#include <libxml/xpath.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -99,5 +110,45 @@ void TenThousandItemsSaved(benchmark::State& state) {
     context->destroy();
 }
 BENCHMARK(TenThousandItemsSaved)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void DecoratedPoster(benchmark::State& state) {
+    std::vector<uint32_t> pixels(size_t(600) * 900);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    auto picture = KRXImage::imageWithCGImageRefPreserveAlpha(pf::Image::imageWithPixels(600, 900, pixels.data()), false);
+    auto decorator = pf::make<KRXImagePosterDecorator>();
+    decorator->setReflectionHeight(90);
+    decorator->setReflectionGradientFactor(0.5f);
+    decorator->setBorderWidth(2);
+    decorator->setBorderColor(PFColor::colorWithRGBA(1, 1, 1, 1));
+    vbench::compareRounds(
+        state, [&] { benchmark::DoNotOptimize(decorator->decorateScaledToSizeCrop(picture, {400, 600}, false)); },
+        [&] { benchmark::DoNotOptimize(picture->image()->scaledToSize(400, 600)); }, 6.0);
+}
+BENCHMARK(DecoratedPoster)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void RequiredURLsOfALargePage(benchmark::State& state) {
+    std::string page = "<krx><body>";
+    for (int i = 0; i < 200; ++i)
+        page += "<image required=\"true\" src720=\"http://h/" + std::to_string(i) + ".png\"/>";
+    page += "</body></krx>";
+    auto document = KRXXMLDocument::initWithDataError(page, nullptr);
+    std::vector<std::string> queries = KRXRequiredURLsTextQueries();
+    for (const std::string& query : KRXRequiredURLsImageQueries()) queries.push_back(query);
+    vbench::compareRounds(
+        state, [&] { benchmark::DoNotOptimize(requiredURLs(*document)); },
+        [&] {
+            size_t found = 0;
+            xmlXPathContextPtr context = xmlXPathNewContext(document->xmlDocument());
+            for (const std::string& query : queries) {
+                xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(query.c_str()), context);
+                if (result && result->nodesetval) found += size_t(result->nodesetval->nodeNr);
+                xmlXPathFreeObject(result);
+            }
+            xmlXPathFreeContext(context);
+            benchmark::DoNotOptimize(found);
+        },
+        4.0);
+}
+BENCHMARK(RequiredURLsOfALargePage)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

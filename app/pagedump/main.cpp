@@ -1,12 +1,16 @@
 // pagedump [--fields] FILE | URL: builds a channel page and prints one line per element,
 // "<type> (<class>) id=<identifier>", two spaces deeper per level; with --fields each element's
-// fields follow it, one "name: value" a line. On failure one line "error <domain> <code>" and
+// fields follow it, one "name: value" a line. pagedump --required-urls [--height 1080] FILE | URL
+// prints the page's required image URLs instead, one a line, for a 720-line display unless told. On failure one line "error <domain> <code>" and
 // exit status 1. URLs may only name the loopback host.
 
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXFeedDocumentFactory.h"
 #include "channels/pages/KRXFeedRootElement.h"
+#include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "channels/script/KRXFeedMerchant.h"
+#include "platform/services/KRXXMLDocument.h"
+#include "settings/store/KRXSettingsFacadeInterface.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/HTTPURLResponse.h"
@@ -56,14 +60,37 @@ bool isLoopback(const pf::URL& url) {
            (host == "127.0.0.1" || host == "localhost");
 }
 
+// The display height the required URLs are chosen for.
+class FixedDisplayHeight final : public KRXSettingsFacadeInterface {
+public:
+    explicit FixedDisplayHeight(std::string height) : _height(std::move(height)) {}
+    std::string resourceDisplayHeight() override { return _height; }
+    void setUISoundsEnabled(bool) override {}
+    bool runningAnInternalBuild() override { return false; }
+
+private:
+    std::string _height;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool withFields = argc == 3 && std::strcmp(argv[1], "--fields") == 0;
-    if (argc != 2 + int(withFields) || std::strcmp(argv[argc - 1], "--help") == 0) {
-        std::cerr << "usage: pagedump [--fields] FILE|http://127.0.0.1:PORT/PATH\n";
+    bool withFields = false, requiredOnly = false;
+    std::string height = "720";
+    int next = 1;
+    for (; next < argc - 1; ++next) {
+        if (std::strcmp(argv[next], "--fields") == 0) withFields = true;
+        else if (std::strcmp(argv[next], "--required-urls") == 0) requiredOnly = true;
+        else if (std::strcmp(argv[next], "--height") == 0 && next + 1 < argc - 1) height = argv[++next];
+        else break;
+    }
+    if (next != argc - 1 || std::strcmp(argv[argc - 1], "--help") == 0 || (withFields && requiredOnly)) {
+        std::cerr << "usage: pagedump [--fields] FILE|http://127.0.0.1:PORT/PATH\n"
+                     "       pagedump --required-urls [--height 720|1080] FILE|http://127.0.0.1:PORT/PATH\n";
         return 2;
     }
+    FixedDisplayHeight displayHeight(height);
+    if (!KRXSettingsFacadeInterface::shared()) KRXSettingsFacadeInterface::setShared(&displayHeight);
     const char* resources = std::getenv("VIMMERA_RESOURCES");
     if (!resources || !*resources) pf::Bundle::setMainBundlePath(VIMMERA_BUILT_RESOURCES);
 
@@ -91,6 +118,14 @@ int main(int argc, char** argv) {
             return fail(error ? error->domain() : "PFPOSIXErrorDomain", error ? error->code() : 0);
         bytes = std::move(*content);
         source = pf::URL::fileURLWithPath(argument);
+    }
+
+    if (requiredOnly) {
+        auto xml = KRXXMLDocument::initWithDataError(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error);
+        if (!xml) return fail(error ? error->domain() : KRXXMLErrorDomain, error ? error->code() : 0);
+        for (const std::string& url : requiredURLs(*xml)) std::cout << url << "\n";
+        return 0;
     }
 
     // Pages are built off the main thread, as the program builds them.

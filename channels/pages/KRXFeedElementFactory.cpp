@@ -94,6 +94,7 @@
 #include "channels/pages/KRXFeedViewWithNavigationBarElement.h"
 #include "channels/screens/KRXFeedAdditionalMediaBadgeElement.h"
 #include "channels/screens/KRXFeedOverlayElement.h"
+#include "channels/screens/KRXFeedTextSectionElement.h"
 #include "channels/screens/KRXFeedSuperShowcasePosterAdornmentElement.h"
 #include "platform/services/KRXXMLNode.h"
 
@@ -172,6 +173,7 @@ ElementTable& elementTable() {
             {"superShowcasePoster", &KRXFeedPosterElement::elementWithXMLElementMerchantParent},
             {"overlay", &KRXFeedOverlayElement::elementWithXMLElementMerchantParent},
             {"superShowcaseOverlay", &KRXFeedOverlayElement::elementWithXMLElementMerchantParent},
+            {"textSection", &KRXFeedTextSectionElement::elementWithXMLElementMerchantParent},
             {"superShowcaseAdornment", &KRXFeedSuperShowcasePosterAdornmentElement::elementWithXMLElementMerchantParent},
             {"snipe", &KRXFeedSnipeElement::elementWithXMLElementMerchantParent},
             {"shelf", &KRXFeedShelfElement::elementWithXMLElementMerchantParent},

@@ -110,3 +110,11 @@ void KRXXMLDocument::setAssociatedObject(pf::Ref<pf::Object> object) {
     }
     // `previous` goes here, outside the lock, in case its destruction reaches back to us.
 }
+
+std::optional<std::vector<pf::Ref<KRXXMLNode>>> KRXXMLDocument::nodesForXPathError(const std::string& xpath,
+                                                                                   pf::Ref<pf::Error>* error) const {
+    // The document node itself, so that "/" and "//" read from the top.
+    auto top = pf::make<KRXXMLNode>(pf::Ref<KRXXMLDocument>(const_cast<KRXXMLDocument*>(this)),
+                                    reinterpret_cast<xmlNodePtr>(_document));
+    return top->nodesForXPathError(xpath, error);
+}

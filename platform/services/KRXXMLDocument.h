@@ -6,9 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 #include <string_view>
 
 class KRXXMLElement;
+class KRXXMLNode;
 struct _xmlDoc;
 
 // Errors of the XML layer, domain "KRXXMLErrorDomain". The user info carries the parser's or the
@@ -20,6 +24,7 @@ inline constexpr int64_t kKRXXMLErrorSchemaViolation = 2;
 inline constexpr int64_t kKRXXMLErrorDTDRefused = 3;
 inline constexpr int64_t kKRXXMLErrorTooLarge = 4;
 inline constexpr int64_t kKRXXMLErrorNoUsableSchema = 5;
+inline constexpr int64_t kKRXXMLErrorXPathFailed = 6;
 
 // Documents larger than this are refused before the parser sees a byte.
 inline constexpr size_t kKRXXMLMaximumDocumentSize = size_t(16) << 20;
@@ -34,6 +39,9 @@ public:
                                                                    pf::Ref<pf::Error>* error);
 
     pf::Ref<KRXXMLElement> rootElement() const;
+    // The nodes an XPath expression selects from the document node (see KRXXMLNode).
+    std::optional<std::vector<pf::Ref<KRXXMLNode>>> nodesForXPathError(const std::string& xpath,
+                                                                       pf::Ref<pf::Error>* error) const;
 
     // One slot for whoever builds something from the document (a page keeps its link here).
     pf::Ref<pf::Object> associatedObject() const;

@@ -2,7 +2,10 @@
 
 #include "platform/services/KRXXMLDocument.h"
 
+#include "platform/services/KRXXMLErrorCollector.h"
+
 #include <libxml/tree.h>
+#include <libxml/xpath.h>
 
 namespace {
 
@@ -72,4 +75,36 @@ std::vector<pf::Ref<KRXXMLElement>> KRXXMLElement::childElements() const {
         if (child->type == XML_ELEMENT_NODE)
             elements.push_back(pf::make<KRXXMLElement>(_document, child));
     return elements;
+}
+
+std::optional<std::vector<pf::Ref<KRXXMLNode>>> KRXXMLNode::nodesForXPathError(const std::string& xpath,
+                                                                               pf::Ref<pf::Error>* error) const {
+    KRXXMLDocument::initializeXMLLibrary();
+    KRXXMLErrorCollector collector;
+    xmlXPathContextPtr context = xmlXPathNewContext(_node->doc);
+    if (!context) {
+        if (error) *error = collector.errorWithCode(kKRXXMLErrorXPathFailed, "Could not make an XPath context");
+        return std::nullopt;
+    }
+    // Messages go to the collector, never to stderr.
+    context->error = reinterpret_cast<xmlStructuredErrorFunc>(&KRXXMLErrorCollector::collect);
+    context->userData = &collector;
+    context->node = _node;
+    xmlXPathObjectPtr result =
+        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath.c_str()), context);
+    xmlXPathFreeContext(context);
+    if (!result) {
+        if (error) *error = collector.errorWithCode(kKRXXMLErrorXPathFailed, "Invalid XPath expression");
+        return std::nullopt;
+    }
+    std::vector<pf::Ref<KRXXMLNode>> nodes;
+    if (result->type == XPATH_NODESET && result->nodesetval) {
+        for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+            xmlNodePtr node = result->nodesetval->nodeTab[i];
+            if (node->type == XML_ELEMENT_NODE) nodes.push_back(pf::make<KRXXMLElement>(_document, node));
+            else nodes.push_back(pf::make<KRXXMLNode>(_document, node));
+        }
+    }
+    xmlXPathFreeObject(result);
+    return nodes;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/Error.h"
+
 #include "platform/base/Object.h"
 
 #include <optional>
@@ -22,6 +24,11 @@ public:
     std::string textContent() const;
     bool isElement() const;
     std::vector<pf::Ref<KRXXMLNode>> childNodes() const;
+    // The nodes an XPath expression selects from this node, in document order (elements as
+    // KRXXMLElement); an expression that selects no node set gives an empty list. A malformed
+    // expression gives none, with libxml2's message in the error's user info.
+    std::optional<std::vector<pf::Ref<KRXXMLNode>>> nodesForXPathError(const std::string& xpath,
+                                                                       pf::Ref<pf::Error>* error) const;
     const pf::Ref<KRXXMLDocument>& ownerDocument() const { return _document; }
 
     _xmlNode* xmlNode() const { return _node; }

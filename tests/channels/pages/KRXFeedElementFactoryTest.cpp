@@ -286,7 +286,7 @@ TEST(KRXFeedElementFactory, MatchesNamesWholeAndCaseSensitively) {
     auto poster = build("<parvel-user-poster/>");
     ASSERT_TRUE(pf::dynamicCast<KRXFeedPosterElement>(poster));
     EXPECT_EQ(poster->type(), "parvel-user-poster");
-    for (const char* unknown : {"Scroller", "scrollers", "scroll", "textSection"})
+    for (const char* unknown : {"Scroller", "scrollers", "scroll", "TextSection"})
         EXPECT_FALSE(build(std::string("<") + unknown + "/>")) << unknown;
 }
 

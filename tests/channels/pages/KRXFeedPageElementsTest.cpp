@@ -1,3 +1,4 @@
+#include "channels/screens/KRXFeedTextSectionElement.h"
 #include "channels/pages/KRXFeedActionButtonElement.h"
 #include "channels/pages/KRXFeedAudioPlayerElement.h"
 #include "channels/pages/KRXFeedBadgeLabelElement.h"
@@ -534,8 +535,8 @@ TEST_F(KRXFeedPageElements, SportsAndTextDetailElementsReadTheirParts) {
     EXPECT_FALSE(detail->backgroundColor());
     auto column = pf::dynamicCast<KRXFeedTextDetailColumnElement>(detail->columns().at(0));
     EXPECT_EQ(rgba(column->titleColor()), (std::vector<double>{1, 1, 1, 1}));
-    // Text sections are registered by the screens; until then a column has none.
-    EXPECT_TRUE(column->sections().empty());
+    ASSERT_EQ(column->sections().size(), 2u);
+    EXPECT_TRUE(pf::dynamicCast<KRXFeedTextSectionElement>(column->sections()[0]));
     EXPECT_EQ(item<KRXFeedLabeledListElement>(10)->titles(), std::vector<std::string>{""});
     EXPECT_TRUE(item<KRXFeedLabeledListElement>(11)->titles().empty());
     EXPECT_TRUE(page<KRXFeedPopUpMenuElement>("popUpMenu")->sections().empty());
@@ -547,7 +548,10 @@ TEST_F(KRXFeedPageElements, TextDetailColumnsBuildTheirSectionsOnceRegistered) {
     page("sports");
     auto column = pf::dynamicCast<KRXFeedTextDetailColumnElement>(
         item<KRXFeedTextDetailElement>(9)->columns().at(0));
+    KRXFeedElementFactory::addElementClassForKey(
+        &KRXFeedTextSectionElement::elementWithXMLElementMerchantParent, "textSection");
     ASSERT_EQ(column->sections().size(), 2u);
+    EXPECT_TRUE(pf::dynamicCast<StandInElement>(column->sections()[0]));
     EXPECT_EQ(column->sections()[0]->identifier(), "first");
     EXPECT_EQ(column->sections()[1]->identifier(), "second");
 }

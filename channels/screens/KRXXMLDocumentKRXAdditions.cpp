@@ -1,0 +1,64 @@
+#include "channels/screens/KRXXMLDocumentKRXAdditions.h"
+
+#include "channels/screens/KRXFeedDisplayHeight.h"
+#include "platform/services/KRXXMLDocument.h"
+#include "platform/services/KRXXMLNode.h"
+
+const std::vector<std::string>& KRXRequiredURLsTextQueries() {
+    static const std::vector<std::string> queries = {
+        // Property-list pages: the string after a "url" or "image" key whose entry is followed
+        // by "required" set to true.
+        "//true/preceding-sibling::*[1][.='required']/preceding-sibling::*[2][.='url' or .='image']"
+        "/following-sibling::*[1]/self::string",
+        "//key[.='default-image']/following-sibling::*[1]/self::string",
+        "//*[not(name()='eventGroup')][@required='true']",
+    };
+    return queries;
+}
+
+const std::vector<std::string>& KRXRequiredURLsImageQueries() {
+    static const std::vector<std::string> queries = [] {
+        std::vector<std::string> list;
+        for (const char* name : {"image", "backgroundImage", "badge", "logoImage", "titleImage"})
+            list.push_back(std::string("//") + name + "[(@src or @src720 or @src1080) and @required='true']");
+        return list;
+    }();
+    return queries;
+}
+
+std::vector<std::string> requiredURLs(const KRXXMLDocument& document) {
+    std::vector<std::string> urls;
+    for (const std::string& query : KRXRequiredURLsTextQueries()) {
+        auto nodes = document.nodesForXPathError(query, nullptr);
+        if (!nodes) continue;
+        for (const auto& node : *nodes) {
+            std::string text = node->textContent();
+            if (!text.empty()) urls.push_back(std::move(text));
+        }
+    }
+    for (const std::string& query : KRXRequiredURLsImageQueries()) {
+        auto nodes = document.nodesForXPathError(query, nullptr);
+        if (!nodes) continue;
+        for (const auto& node : *nodes) {
+            auto element = pf::dynamicCast<KRXXMLElement>(node);
+            if (!element) continue;
+            std::optional<std::string> url =
+                KRXFeedValueForDisplayHeight(element->attributeValueForName("src1080"),
+                                             element->attributeValueForName("src720"),
+                                             element->attributeValueForName("src"), element->textContent());
+            if (url && !url->empty()) urls.push_back(std::move(*url));
+        }
+    }
+    return urls;
+}
+
+std::vector<std::string> KRXRequiredURLsOfPages::requiredURLsForContent(const pf::Bytes& content) {
+    std::string_view text(reinterpret_cast<const char*>(content.data()), content.size());
+    pf::Ref<KRXXMLDocument> document = KRXXMLDocument::initWithDataError(text, nullptr);
+    return document ? requiredURLs(*document) : std::vector<std::string>();
+}
+
+void KRXRequiredURLsOfPages::install() {
+    static KRXRequiredURLsOfPages pages;
+    KRXRequiredURLsInterface::setShared(&pages);
+}

@@ -1,0 +1,132 @@
+#include "platform/services/KRXURLImageLoader.h"
+
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/HTTPHeaderFields.h"
+#include "platform/foundation/HTTPURLResponse.h"
+#include "platform/foundation/URLError.h"
+#include "platform/foundation/URLLoader.h"
+#include "platform/foundation/URLRequest.h"
+#include "platform/foundation/URLTask.h"
+#include "platform/services/KRXImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+// One load: its transfer and the handler that runs once, whichever of the answer and a
+// cancellation comes first.
+class Load final : public pf::Object {
+public:
+    explicit Load(KRXImageLoadCompletion completion) : _completion(std::move(completion)) {}
+
+    void setTask(pf::Ref<pf::URLTask> task) {
+        std::lock_guard guard(_lock);
+        _task = std::move(task);
+    }
+    void cancel() {
+        pf::Ref<pf::URLTask> task;
+        {
+            std::lock_guard guard(_lock);
+            task = _task;
+        }
+        if (task) task->cancel();
+        finish(nullptr, pf::Error::errorWithDomainCodeUserInfo(pf::PFURLErrorDomain, pf::PFURLErrorCancelled, {}));
+    }
+    // Hands the outcome to the main queue; only the first outcome is delivered.
+    void finish(pf::Ref<KRXImage> image, pf::Ref<pf::Error> error) {
+        KRXImageLoadCompletion completion;
+        {
+            std::lock_guard guard(_lock);
+            if (_finished) return;
+            _finished = true;
+            completion = std::move(_completion);
+            _task = nullptr;
+        }
+        if (!completion) return;
+        pf::DispatchQueue::main()->async([completion = std::move(completion), image, error] {
+            completion(image, std::nullopt, std::nullopt, error);
+        });
+    }
+
+private:
+    ~Load() override = default;
+    std::mutex _lock;
+    bool _finished = false;
+    KRXImageLoadCompletion _completion;
+    pf::Ref<pf::URLTask> _task;
+};
+
+pf::Ref<pf::Error> urlError(int64_t code) {
+    return pf::Error::errorWithDomainCodeUserInfo(pf::PFURLErrorDomain, code, {});
+}
+
+pf::Ref<pf::Object> startLoad(const pf::URL& url, const pf::Value& headers, pf::Size size, bool crop,
+                              KRXImageLoadCompletion completion) {
+    auto load = pf::make<Load>(std::move(completion));
+    if (url.isNull()) {
+        load->finish(nullptr, urlError(pf::PFURLErrorBadURL));
+        return load;
+    }
+    pf::URLRequest request(url);
+    if (headers.isDictionary()) request.setAllHTTPHeaderFields(pf::HTTPHeaderFields::fromDictionary(headers));
+    // Decoding and scaling stay off the main thread; only the handler runs there.
+    auto task = pf::URLLoader::sharedLoader()->loadRequest(
+        request,
+        [load, size, crop](pf::Bytes data, pf::Ref<pf::HTTPURLResponse> response, pf::Ref<pf::Error> error) {
+            if (error) return load->finish(nullptr, error);
+            const int status = response ? response->statusCode() : 0;
+            if (status < 200 || status > 299) return load->finish(nullptr, urlError(pf::PFURLErrorBadServerResponse));
+            pf::Ref<KRXImage> image = KRXImage::initWithData(data);
+            if (!image) return load->finish(nullptr, urlError(pf::PFURLErrorCannotDecodeContentData));
+            load->finish(KRXURLImageLoaderSizedImage(image, size, crop), nullptr);
+        },
+        pf::DispatchQueue::global());
+    load->setTask(std::move(task));
+    return load;
+}
+
+}  // namespace
+
+pf::Ref<KRXURLImageLoader> KRXURLImageLoader::sharedInstance() {
+    static pf::Ref<KRXURLImageLoader> shared = pf::make<KRXURLImageLoader>();
+    return shared;
+}
+
+pf::Ref<pf::Object> KRXURLImageLoader::loadImageForObjectSizeCropCompletionHandler(
+    const pf::URL& url, pf::Size size, bool crop, KRXImageLoadCompletion completion) {
+    return startLoad(url, pf::Value(), size, crop, std::move(completion));
+}
+
+pf::Ref<pf::Object> KRXURLImageLoader::loadImageForObjectSizeCropCompletionHandler(
+    const pf::Ref<KRXURLImageRequest>& request, pf::Size size, bool crop, KRXImageLoadCompletion completion) {
+    if (!request) return startLoad(pf::URL(), pf::Value(), size, crop, std::move(completion));
+    return startLoad(request->url(), request->headers(), size, crop, std::move(completion));
+}
+
+void KRXURLImageLoader::cancelLoad(const pf::Ref<pf::Object>& token) {
+    if (auto load = pf::dynamicCast<Load>(token)) load->cancel();
+}
+
+pf::Ref<KRXImage> KRXURLImageLoaderSizedImage(const pf::Ref<KRXImage>& image, pf::Size size, bool crop) {
+    if (!image) return nullptr;
+    const pf::Rect bounds = image->pixelBounds();
+    const double w = bounds.size.width, h = bounds.size.height;
+    if (w <= 0 || h <= 0 || size.width <= 0 || size.height <= 0) return image;
+    if (crop) {
+        // Cut to the asked shape, at most at the picture's own resolution.
+        const double cover = std::max(size.width / w, size.height / h);
+        pf::Size target = size;
+        if (cover > 1) target = {std::floor(size.width / cover), std::floor(size.height / cover)};
+        if (target.width < 1 || target.height < 1) return image;
+        if (target.width == w && target.height == h) return image;
+        pf::Ref<KRXImage> cropped = image->croppedImageForSize(target);
+        return cropped ? cropped : image;
+    }
+    const double fit = std::min(size.width / w, size.height / h);
+    if (fit >= 1) return image;
+    const pf::Size target{std::max(1.0, std::floor(w * fit)), std::max(1.0, std::floor(h * fit))};
+    pf::Ref<KRXImage> scaled = image->mapImageWithSourceRectToSize(bounds, target);
+    return scaled ? scaled : image;
+}
