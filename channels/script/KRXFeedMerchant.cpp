@@ -318,10 +318,9 @@ void KRXFeedMerchant::_removeJavaScript() {
     const char* exit = _javaScriptContext->configuration() == kScreensaverSelection
                            ? "krx.onScreensaverPhotosSelectionExit"
                            : "krx.onAppExit";
-    // Queued before the teardown on the same context, so the script hears of its end first.
-    _javaScriptContext->callFunctionWithArguments(exit, pf::Value::array());
-    _javaScriptContext->destroy();
-    _javaScriptContext = nullptr;
+    // The teardown drops whatever has not started yet, so it waits for the exit call to return.
+    pf::Ref<KRXJSContext> context = std::move(_javaScriptContext);
+    context->callFunctionWithArgumentsCompletionHandler(exit, pf::Value::array(), [context](bool) { context->destroy(); });
 }
 
 void KRXFeedMerchant::_removePaymentQueue() {

@@ -137,6 +137,12 @@ void KRXFeedRootController::reportStartError(const std::string& message) {
     controllers->pushController(GXAlertController::alertOfTypeTitledPrimaryTextSecondaryText(3, std::nullopt, text, std::nullopt));
 }
 
+void KRXFeedRootController::wasBuried() {
+    // A page above it was pushed before the delay: the prompt would only show under it.
+    cancelWaitTimer();
+    GXViewController::wasBuried();
+}
+
 void KRXFeedRootController::wasExhumed() {
     // Backing out of the channel's first page leaves the channel.
     if (GXControllerStack* controllers = stack()) controllers->removeController(pf::Ref<GXController>(this));

@@ -32,6 +32,7 @@ public:
     void wasPushed() override;
     void wasPopped() override;
     void wasExhumed() override;
+    void wasBuried() override;
     void controlWasDeactivated() override;
 
     void _showWaitTimer(pf::Timer* timer);
