@@ -6,6 +6,12 @@
 #include "channels/script/KRXFeedRootController.h"
 #include "channels/script/KRXInstallableResourceManager.h"
 #include "channels/script/KRXJSContext.h"
+#include "channels/script/KRXJSURLRequestInterface.h"
+#include "platform/foundation/Thread.h"
+#include "platform/services/KRXJavaScriptValue.h"
+#include "platform/store/QVURLRequestProperties.h"
+#include "platform/services/KRXStoreFront.h"
+#include "store/catalog/KRXStoreFrontStoreAdditions.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/player/GXMediaPlayer.h"
 #include "media/player/GXMediaPlayerManager.h"
@@ -43,6 +49,71 @@ std::string withTitle(const std::string& text, const std::string& title) {
     size_t at = text.find("%@");
     if (at == std::string::npos) return text;
     return text.substr(0, at) + title + text.substr(at + 2);
+}
+
+JSValueRef undefinedValue(JSContextRef js) { return JSValueMakeUndefined(js); }
+
+// The stand-in request object: setRequestHeader(name, value) and a read-only url.
+JSValueRef standInRequestObject(JSContextRef js, const std::string& url,
+                                std::function<void(const std::string&, const std::string&)> setHeader) {
+    JSObjectRef object = JSObjectMake(js, nullptr, nullptr);
+    KRXJSSetYXBlockAsFunction(js, object, "setRequestHeader",
+                              [setHeader](JSContextRef js, JSObjectRef, size_t count, const JSValueRef arguments[],
+                                          JSValueRef*) -> JSValueRef {
+                                  if (count >= 2) {
+                                      std::optional<std::string> name = KRXYXStringFromJSValue(js, arguments[0]);
+                                      std::optional<std::string> value = KRXYXStringFromJSValue(js, arguments[1]);
+                                      if (name && value) setHeader(*name, *value);
+                                  }
+                                  return undefinedValue(js);
+                              });
+    (void)KRXJSSetYXProperty(js, object, "url", pf::Value(url), kJSPropertyAttributeReadOnly, nullptr);
+    return object;
+}
+
+// Calls "krx.onGenerateRequest" with the object; false when the script has none or it threw
+// (the exception is logged).
+bool callGenerateRequest(JSContextRef js, JSValueRef object) {
+    static constexpr const char* path = "krx.onGenerateRequest";
+    JSObjectRef holder = KRXObjectRefForFunctionPath(js, path);
+    if (!holder || !KRXObjectRefForPath(js, path)) return false;
+    JSValueRef exception = nullptr;
+    std::string_view name = KRXJSLastPathComponent(path);
+    bool called = KRXInvokeFunctionOnJSObject(js, holder, name, 1, &object, &exception);
+    if (exception) {
+        if (pf::Ref<KRXJavaScriptContext> context = KRXJavaScriptContext::contextFromJSContext(js)) context->logException(js, exception);
+        return false;
+    }
+    return called;
+}
+
+// The script's work on a copy of the request, kept only when the call returned normally.
+KRXJavaScriptContext::Block generateBlock(std::shared_ptr<pf::URLRequest> work, std::shared_ptr<std::atomic<bool>> kept) {
+    return [work, kept](JSContextRef js) {
+        JSValueRef object = nullptr;
+        if (KRXJSURLRequestInterface::RequestMaker maker = KRXJSURLRequestInterface::requestMaker()) {
+            object = maker(js, work);
+        } else {
+            object = standInRequestObject(js, work->url().absoluteString(), [work](const std::string& n, const std::string& v) {
+                work->setValueForHTTPHeaderField(v, n);
+            });
+        }
+        if (object) kept->store(callGenerateRequest(js, object));
+    };
+}
+
+KRXJavaScriptContext::Block decorateBlock(pf::Ref<QVMutableURLRequestProperties> work, std::shared_ptr<std::atomic<bool>> kept) {
+    return [work, kept](JSContextRef js) {
+        JSValueRef object = nullptr;
+        if (KRXJSURLRequestInterface::PropertiesMaker maker = KRXJSURLRequestInterface::propertiesMaker()) {
+            object = maker(js, work.get());
+        } else {
+            object = standInRequestObject(js, work->url().absoluteString(), [work](const std::string& n, const std::string& v) {
+                work->setValueForHTTPHeaderField(v, n);
+            });
+        }
+        if (object) kept->store(callGenerateRequest(js, object));
+    };
 }
 
 }  // namespace
@@ -331,6 +402,97 @@ void KRXFeedMerchant::_removePaymentQueue() {
 void KRXFeedMerchant::_tearDownApp() {
     _removeJavaScript();
     _removePaymentQueue();
+}
+
+// MARK: requests
+
+pf::URLRequest KRXFeedMerchant::builtRequest(const std::string& url, const pf::Value& headers,
+                                             const std::optional<std::string>& method, const std::optional<pf::Bytes>& body) {
+    pf::URLRequest request(pf::URL::URLWithString(url), pf::URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData, 60.0);
+    request.setHTTPMethod(method.value_or("GET"));
+    // Identity headers belong to store operations; a channel's requests carry only the neutral ones.
+    pf::HTTPHeaderFields fields = pf::HTTPHeaderFields::fromDictionary(krxHeaders(*KRXStoreFront::sharedInstance()));
+    if (headers.isDictionary()) {
+        for (const auto& [name, value] : headers.dictionaryValue()) {
+            if (value.isString()) fields.set(name, value.stringValue());
+        }
+    }
+    request.setAllHTTPHeaderFields(std::move(fields));
+    if (body) request.setHTTPBody(*body);
+    return request;
+}
+
+bool KRXFeedMerchant::maySynchronouslyCall(const pf::Ref<KRXJSContext>& context) {
+    if (context->runsOnCurrentThread()) {
+        _KRXLog(3, kKRXJSLogComponent, "Synchronous JavaScript call refused inside its own context");
+        return false;
+    }
+    if (pf::Thread::isMainThread()) {
+        _KRXLog(3, kKRXJSLogComponent, "Synchronous JavaScript call refused on the main thread");
+        return false;
+    }
+    return true;
+}
+
+pf::URLRequest KRXFeedMerchant::generateRequestForURLHeadersMethodBodyTimeout(const std::string& url, const pf::Value& headers,
+                                                                             const std::optional<std::string>& method,
+                                                                             const std::optional<pf::Bytes>& body, double) {
+    pf::URLRequest request = builtRequest(url, headers, method, body);
+    pf::Ref<KRXJSContext> context = javaScriptContext();
+    if (!context || request.url().isNull() || !maySynchronouslyCall(context)) return request;
+    auto work = std::make_shared<pf::URLRequest>(request);
+    auto kept = std::make_shared<std::atomic<bool>>(false);
+    // A block still running after the wait gave up writes only to its own copy.
+    if (context->evaluateSynchronously(generateBlock(work, kept)) && kept->load()) return *work;
+    return request;
+}
+
+void KRXFeedMerchant::generateRequestForURLHeadersMethodBodyCompletion(const std::string& url, const pf::Value& headers,
+                                                                       const std::optional<std::string>& method,
+                                                                       const std::optional<pf::Bytes>& body,
+                                                                       GeneratedRequestCompletion completion) {
+    if (!completion) completion = [](pf::URLRequest) {};
+    pf::URLRequest request = builtRequest(url, headers, method, body);
+    pf::Ref<KRXJSContext> context = javaScriptContext();
+    if (!context || request.url().isNull()) {
+        onMain([completion, request] { completion(request); });
+        return;
+    }
+    auto work = std::make_shared<pf::URLRequest>(request);
+    auto kept = std::make_shared<std::atomic<bool>>(false);
+    context->evaluateCompletionHandler(generateBlock(work, kept), [completion, request, work, kept](bool ran) {
+        completion(ran && kept->load() ? *work : request);
+    });
+}
+
+void KRXFeedMerchant::decorateRequestProperties(QVMutableURLRequestProperties& properties) {
+    KRXMerchant::decorateRequestProperties(properties);
+    pf::Ref<KRXJSContext> context = javaScriptContext();
+    if (!context || properties.url().isNull() || !maySynchronouslyCall(context)) return;
+    pf::Ref<QVMutableURLRequestProperties> work = properties.mutableCopy();
+    auto kept = std::make_shared<std::atomic<bool>>(false);
+    if (context->evaluateSynchronously(decorateBlock(work, kept)) && kept->load()) properties.setHTTPHeaders(work->httpHeaders());
+}
+
+void KRXFeedMerchant::decorateRequestPropertiesCompletion(const pf::Ref<QVMutableURLRequestProperties>& properties,
+                                                          std::function<void()> completion) {
+    if (!completion) completion = [] {};
+    if (!properties) {
+        onMain(completion);
+        return;
+    }
+    KRXMerchant::decorateRequestProperties(*properties);
+    pf::Ref<KRXJSContext> context = javaScriptContext();
+    if (!context || properties->url().isNull()) {
+        onMain(completion);
+        return;
+    }
+    pf::Ref<QVMutableURLRequestProperties> work = properties->mutableCopy();
+    auto kept = std::make_shared<std::atomic<bool>>(false);
+    context->evaluateCompletionHandler(decorateBlock(work, kept), [properties, work, kept, completion](bool ran) {
+        if (ran && kept->load()) properties->setHTTPHeaders(work->httpHeaders());
+        completion();
+    });
 }
 
 // MARK: texts and accounts

@@ -44,6 +44,22 @@ public:
     // own resources; the text found takes the menu title for its first "%@", as plain text.
     std::string localizedStringForKey(const std::string& key) override;
 
+    // Requests start from the box's neutral headers, wait 60 s and skip every cache; then the
+    // script's "krx.onGenerateRequest" may change them. The synchronous forms wait for the script
+    // on request-building threads; on the main thread and the context's own they cannot, and give
+    // the request as built.
+    void decorateRequestProperties(QVMutableURLRequestProperties& properties) override;
+    pf::URLRequest generateRequestForURLHeadersMethodBodyTimeout(const std::string& url, const pf::Value& headers,
+                                                                 const std::optional<std::string>& method,
+                                                                 const std::optional<pf::Bytes>& body = std::nullopt,
+                                                                 double timeout = 20.0) override;
+    void generateRequestForURLHeadersMethodBodyCompletion(const std::string& url, const pf::Value& headers,
+                                                          const std::optional<std::string>& method,
+                                                          const std::optional<pf::Bytes>& body,
+                                                          GeneratedRequestCompletion completion) override;
+    void decorateRequestPropertiesCompletion(const pf::Ref<QVMutableURLRequestProperties>& properties,
+                                             std::function<void()> completion) override;
+
     // Internal steps, each reporting on the main thread.
     void _installBootstrapResources(std::function<void(bool)> completion);
     void _installJavascriptWithConfigurationCompletionHandler(int configuration,
@@ -69,6 +85,11 @@ private:
     // Calls the function when the script defines it; (YES, NO) when it does not.
     void callPrunedFunction(const pf::Ref<KRXJSContext>& context, const std::string& path,
                             std::function<void(bool success, bool called)> completion);
+
+    pf::URLRequest builtRequest(const std::string& url, const pf::Value& headers, const std::optional<std::string>& method,
+                                const std::optional<pf::Bytes>& body);
+    // Whether a synchronous call may wait for the context here; logs the refusal when not.
+    bool maySynchronouslyCall(const pf::Ref<KRXJSContext>& context);
 
     // Guards the context: made, torn down and read under it.
     mutable std::recursive_mutex _lock;

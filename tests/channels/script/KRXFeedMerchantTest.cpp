@@ -6,6 +6,7 @@
 #include "channels/script/KRXJSContext.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Thread.h"
 #include "platform/services/AggregateDictionary.h"
 #include "platform/services/KRXLog.h"
 #include "platform/store/QVURLRequestProperties.h"
@@ -285,4 +286,59 @@ TEST_F(KRXFeedMerchantTest, TextsTakeTheMenuTitleOnceAsPlainText) {
     EXPECT_EQ(m->localizedStringForKey("plain"), "100%");
     EXPECT_NE(m->accountType(), nullptr);
     EXPECT_EQ(m->accountType(), m->accountType());
+}
+
+TEST_F(KRXFeedMerchantTest, TheScriptDecoratesRequestsWhereItCanBeWaitedFor) {
+    const std::string app = script("/req.js",
+                                   "krx.onGenerateRequest = function(r) {"
+                                   "  if (r.url.indexOf('throw') >= 0) { r.setRequestHeader('X-A', 'thrown'); throw new Error('no'); }"
+                                   "  r.setRequestHeader('X-A', '1'); };");
+    auto m = merchant(pf::Value::dictionary({{"javascript-url", app}}));
+    ASSERT_TRUE(start(m).success);
+    const std::string url = "https://channel.test/a";
+
+    pf::URLRequest worker;
+    pf::URLRequest thrown;
+    offMainThread([&] {
+        worker = m->generateRequestForURLHeadersMethodBodyTimeout(url, pf::Value::dictionary({{"X-Given", "g"}}), std::nullopt);
+        thrown = m->generateRequestForURLHeadersMethodBodyTimeout("https://channel.test/throw", pf::Value(), std::nullopt);
+    });
+    EXPECT_EQ(worker.valueForHTTPHeaderField("X-A").value_or(""), "1");
+    EXPECT_EQ(worker.valueForHTTPHeaderField("X-Given").value_or(""), "g");
+    EXPECT_EQ(worker.httpMethod(), "GET");
+    EXPECT_EQ(worker.timeoutInterval(), 60.0);
+    EXPECT_EQ(worker.cachePolicy(), pf::URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData);
+    EXPECT_FALSE(thrown.valueForHTTPHeaderField("X-A")) << "a throwing script leaves the request as built";
+
+    pf::URLRequest onMain = m->generateRequestForURLHeadersMethodBodyTimeout(url, pf::Value(), std::string("POST"));
+    EXPECT_FALSE(onMain.valueForHTTPHeaderField("X-A"));
+    EXPECT_EQ(onMain.httpMethod(), "POST");
+    EXPECT_TRUE(log.contains(3, kKRXJSLogComponent, "Synchronous JavaScript call refused on the main thread"));
+
+    int completions = 0;
+    bool onMainThread = false;
+    std::optional<std::string> header;
+    m->generateRequestForURLHeadersMethodBodyCompletion(url, pf::Value(), std::nullopt, std::nullopt, [&](pf::URLRequest r) {
+        ++completions;
+        onMainThread = pf::Thread::isMainThread();
+        header = r.valueForHTTPHeaderField("X-A");
+    });
+    ASSERT_TRUE(runMainUntil([&] { return completions > 0; }));
+    pf::RunLoop::main()->runOnce(0.05);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(onMainThread);
+    EXPECT_EQ(header.value_or(""), "1");
+
+    auto properties = pf::make<QVMutableURLRequestProperties>(pf::URL::URLWithString(url));
+    bool decorated = false;
+    m->decorateRequestPropertiesCompletion(properties, [&] { decorated = true; });
+    ASSERT_TRUE(runMainUntil([&] { return decorated; }));
+    EXPECT_EQ(properties->httpHeaders().value("X-A").value_or(""), "1");
+
+    m->_tearDownApp();
+    bool without = false;
+    m->generateRequestForURLHeadersMethodBodyCompletion(url, pf::Value(), std::nullopt, std::nullopt, [&](pf::URLRequest r) {
+        without = !r.valueForHTTPHeaderField("X-A");
+    });
+    EXPECT_TRUE(runMainUntil([&] { return without; })) << "without a context the request is as built";
 }
