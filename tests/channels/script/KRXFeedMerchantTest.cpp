@@ -1,6 +1,10 @@
 #include "channels/script/KRXFeedMerchant.h"
 
+#include "accounts/GXAccount.h"
+#include "accounts/GXAccountManager.h"
+#include "accounts/GXAccountType.h"
 #include "channels/pages/KRXCatalogApplianceControllerInterface.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "channels/script/KRXFeedRootController.h"
 #include "channels/script/KRXInstallableResourceManager.h"
 #include "channels/script/KRXJSContext.h"
@@ -341,4 +345,24 @@ TEST_F(KRXFeedMerchantTest, TheScriptDecoratesRequestsWhereItCanBeWaitedFor) {
         without = !r.valueForHTTPHeaderField("X-A");
     });
     EXPECT_TRUE(runMainUntil([&] { return without; })) << "without a context the request is as built";
+}
+
+TEST_F(KRXFeedMerchantTest, ARemovedAccountOfTheChannelReachesAScriptThatSignsIn) {
+    const std::string app = script("/logout.js", "var logouts = 0; krx.onLogout = function() { logouts++; };");
+    auto scripted = merchant(pf::Value::dictionary({{"merchant", "js-auth"}, {"javascript-url", app}, {"auth-type", "js"}}));
+    auto other = merchant(pf::Value::dictionary({{"merchant", "native-auth"}, {"javascript-url", app}, {"auth-type", "basic"}}));
+    ASSERT_TRUE(start(scripted).success);
+    ASSERT_TRUE(start(other).success);
+    auto post = [](const pf::Ref<KRXFeedMerchant>& owner) {
+        auto account = pf::make<GXAccount>("user");
+        account->setType(pf::Ref<GXAccountType>(owner->accountType()));
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXPreferredAccountRemoved, account.get());
+    };
+    post(scripted);
+    post(other);
+    ASSERT_TRUE(runMainUntil([&] { return js(scripted, "logouts") == "1"; }));
+    EXPECT_EQ(js(other, "logouts"), "0") << "a channel that signs in natively is not told";
+    post(other);
+    pf::RunLoop::main()->runOnce(0.05);
+    EXPECT_EQ(js(scripted, "logouts"), "1") << "another channel's account is not this one's";
 }
