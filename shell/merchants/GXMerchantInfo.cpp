@@ -113,6 +113,7 @@ std::optional<std::string> GXMerchantInfo::settingsControllerClassName() const {
 std::optional<std::string> GXMerchantInfo::authType() const { return stringForKey("auth-type"); }
 std::optional<std::string> GXMerchantInfo::bootstrapResourceURL() const { return stringForKey("bootstrap-url"); }
 std::optional<std::string> GXMerchantInfo::bootstrapResourceVersion() const { return stringForKey("bootstrap-version"); }
+std::optional<std::string> GXMerchantInfo::bootstrapResourceSHA256() const { return stringForKey("bootstrap-sha256"); }
 std::optional<std::string> GXMerchantInfo::javascriptURL() const { return stringForKey("javascript-url"); }
 std::optional<std::string> GXMerchantInfo::javascript() const { return stringForKey("javascript"); }
 

@@ -43,6 +43,8 @@ public:
     std::optional<std::string> authType() const;
     std::optional<std::string> bootstrapResourceURL() const;
     std::optional<std::string> bootstrapResourceVersion() const;
+    // Lower-case hex SHA-256 of the bootstrap archive, when the bag publishes one.
+    std::optional<std::string> bootstrapResourceSHA256() const;
     std::optional<std::string> javascriptURL() const;
     std::optional<std::string> javascript() const;
     float preferredOrder() const;

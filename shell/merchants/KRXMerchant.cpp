@@ -1,5 +1,8 @@
 #include "shell/merchants/KRXMerchant.h"
 
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/store/QVURLRequestProperties.h"
+
 #include "accounts/GXAccount.h"
 #include "accounts/GXAccountManager.h"
 #include "channels/pages/KRXFeedEvaluator.h"
@@ -214,4 +217,22 @@ std::string KRXMerchant::localizedStringForKey(const std::string& key) {
 
 pf::Value KRXMerchant::evaluatePlist(const pf::Value& plist) {
     return KRXFeedEvaluator::evaluatePlistWithFeedResource(plist, this);
+}
+
+void KRXMerchant::generateRequestForURLHeadersMethodBodyCompletion(const std::string& url, const pf::Value& headers,
+                                                                   const std::optional<std::string>& method,
+                                                                   const std::optional<pf::Bytes>& body,
+                                                                   GeneratedRequestCompletion completion) {
+    pf::URLRequest request = generateRequestForURLHeadersMethodBodyTimeout(url, headers, method, body);
+    pf::DispatchQueue::main()->async([request = std::move(request), completion = std::move(completion)] {
+        if (completion) completion(request);
+    });
+}
+
+void KRXMerchant::decorateRequestPropertiesCompletion(const pf::Ref<QVMutableURLRequestProperties>& properties,
+                                                      std::function<void()> completion) {
+    if (properties) decorateRequestProperties(*properties);
+    pf::DispatchQueue::main()->async([completion = std::move(completion)] {
+        if (completion) completion();
+    });
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 
 class GXController;
+class QVMutableURLRequestProperties;
 class UQPaymentQueue;
 class UQPaymentQueueClient;
 
@@ -43,6 +44,16 @@ public:
     pf::Ref<UQPaymentQueueClient> paymentQueueClient();
     pf::Ref<UQPaymentQueue> paymentQueue();
     void removePaymentQueue();
+
+    // The asynchronous forms of the request decoration, for callers that may not wait (the main
+    // thread): the completion runs once, on the main queue. Here they run the synchronous form.
+    using GeneratedRequestCompletion = std::function<void(pf::URLRequest request)>;
+    virtual void generateRequestForURLHeadersMethodBodyCompletion(const std::string& url, const pf::Value& headers,
+                                                                  const std::optional<std::string>& method,
+                                                                  const std::optional<pf::Bytes>& body,
+                                                                  GeneratedRequestCompletion completion);
+    virtual void decorateRequestPropertiesCompletion(const pf::Ref<QVMutableURLRequestProperties>& properties,
+                                                     std::function<void()> completion);
 
     virtual pf::Ref<GXController> rootController();
     virtual pf::Ref<GXController> controllerForScreensaverPhotosSelection();

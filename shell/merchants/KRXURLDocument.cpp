@@ -1,5 +1,7 @@
 #include "shell/merchants/KRXURLDocument.h"
 
+#include "shell/merchants/KRXMerchant.h"
+
 #include "channels/pages/KRXFeedEvaluator.h"
 #include "channels/pages/KRXFeedResource.h"
 #include "channels/screens/KRXRequiredURLsInterface.h"
@@ -262,9 +264,22 @@ void KRXURLDocument::loadWithCompletion(std::function<void()> finished) {
     }
     if (_decoratedByMerchant && decorator) {
         pf::Ref<QVMutableURLRequestProperties> copy = properties->mutableCopy();
+        // A channel's script may decorate the request; it cannot be waited for here.
+        if (auto channel = pf::dynamicCast<KRXMerchant>(decorator)) {
+            pf::Ref<KRXURLDocument> self(this);
+            channel->decorateRequestPropertiesCompletion(copy, [self, copy] {
+                if (self->isCanceled()) self->finish();
+                else self->startOperationWithProperties(copy);
+            });
+            return;
+        }
         decorator->decorateRequestProperties(*copy);
         properties = copy;
     }
+    startOperationWithProperties(properties);
+}
+
+void KRXURLDocument::startOperationWithProperties(pf::Ref<QVURLRequestProperties> properties) {
     pf::Ref<JWURLOperation> operation;
     {
         std::lock_guard guard(_lock);

@@ -129,6 +129,8 @@ private:
 
     // `finished` runs once the document is done, cancelled or not.
     void loadWithCompletion(std::function<void()> finished);
+    // Starts the load once the request is decorated.
+    void startOperationWithProperties(pf::Ref<QVURLRequestProperties> properties);
     void finish();
     void applyBehaviors();
     void runCompletionBlock();

@@ -49,6 +49,7 @@ public:
     std::string https(const std::string& path) const { return _https->url(path); }
     std::string http(const std::string& path) const { return _http->url(path); }
     size_t httpRequests() const { return _http->requests().size(); }
+    size_t httpsRequests() const { return _https->requestCount(); }
     int httpPort() const { return _http->port(); }
 
 private:

@@ -1,0 +1,20 @@
+#include "channels/script/KRXChannelRuntime.h"
+
+#include "channels/script/KRXFeedMerchant.h"
+#include "channels/script/KRXInstallableResourceManager.h"
+#include "channels/script/KRXJSContextFactory.h"
+#include "channels/script/KRXMerchantAppliance.h"
+#include "shell/mainmenu/GXApplianceManager.h"
+#include "shell/merchants/KRXMerchantCoordinator.h"
+
+void KRXInstallChannelRuntime() {
+    KRXMerchantCoordinator::registerMerchantClass(
+        "KRXFeedMerchant", [](pf::Ref<GXMerchantInfo> info) -> pf::Ref<KRXMerchant> {
+            return pf::make<KRXFeedMerchant>(std::move(info));
+        });
+    GXApplianceManager::registerApplianceClass("KRXMerchantAppliance", [](pf::Ref<GXApplianceInfo> info) {
+        return pf::IRef<GXAppliance>(pf::make<KRXMerchantAppliance>(std::move(info)));
+    });
+    KRXScriptContextFactoryInterface::setShared(&KRXJSContextFactory::shared());
+    (void)KRXInstallableResourceManager::sharedInstance();
+}

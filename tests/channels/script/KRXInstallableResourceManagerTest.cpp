@@ -1,0 +1,285 @@
+#include "channels/script/KRXInstallableResourceManager.h"
+
+#include "channels/pages/KRXBundleFeedResource.h"
+#include "platform/base/Digest.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/services/KRXLog.h"
+#include "tests/channels/script/ScriptTestSupport.h"
+#include "tests/ui/doubles/ManualClockScope.h"
+
+#include <cstdio>
+#include <fstream>
+
+using namespace vtest;
+
+namespace {
+
+// Builds a gzip-compressed tar with python3's tarfile, which writes what GNU tar would refuse to:
+// links, climbing and absolute names, devices. Each spec line: "kind name [payload]" where kind is
+// dir, file (payload: text), zeros (payload: byte count), symlink and hardlink (payload: target),
+// chr (a character device).
+std::string makeArchive(TestRoot& root, const std::string& name, const std::vector<std::string>& spec) {
+    const std::string out = root.pathFor(name);
+    const std::string specFile = out + ".spec";
+    {
+        std::ofstream file(specFile);
+        for (const std::string& line : spec) file << line << "\n";
+    }
+    const std::string script =
+        "import io, sys, tarfile\n"
+        "t = tarfile.open(sys.argv[2], 'w:gz')\n"
+        "for line in open(sys.argv[1]).read().splitlines():\n"
+        "    kind, name, *rest = line.split(' ', 2)\n"
+        "    payload = rest[0] if rest else ''\n"
+        "    i = tarfile.TarInfo(name)\n"
+        "    data = None\n"
+        "    if kind == 'dir': i.type = tarfile.DIRTYPE; i.mode = 0o777\n"
+        "    elif kind == 'file': data = payload.encode(); i.mode = 0o4777\n"
+        "    elif kind == 'zeros': data = bytes(int(payload))\n"
+        "    elif kind == 'symlink': i.type = tarfile.SYMTYPE; i.linkname = payload\n"
+        "    elif kind == 'hardlink': i.type = tarfile.LNKTYPE; i.linkname = payload\n"
+        "    elif kind == 'chr': i.type = tarfile.CHRTYPE; i.devmajor = 1; i.devminor = 3\n"
+        "    if data is not None: i.size = len(data)\n"
+        "    t.addfile(i, io.BytesIO(data) if data is not None else None)\n"
+        "t.close()\n";
+    const std::string scriptFile = out + ".py";
+    {
+        std::ofstream file(scriptFile);
+        file << script;
+    }
+    EXPECT_EQ(std::system(("python3 " + scriptFile + " " + specFile + " " + out).c_str()), 0);
+    std::optional<pf::Bytes> bytes = pf::readFile(out);
+    return bytes ? std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()) : std::string();
+}
+
+class KRXInstallableResourceManagerTest : public testing::Test {
+protected:
+    KRXInstallableResourceManagerTest() {
+        KRXLogEnableComponent(kKRXFeedParserLog);
+        KRXInstallableResourceManager::setExtraTrustAnchorFile(root.pathFor("script-ca.pem"));
+        base = root.pathFor("cache/MerchantResources");
+    }
+    ~KRXInstallableResourceManagerTest() override { KRXInstallableResourceManager::setExtraTrustAnchorFile(""); }
+
+    pf::Ref<KRXInstallableResourceManager> manager(std::set<std::string> owned = {"demo", "other"}) {
+        return KRXInstallableResourceManager::initWithPathFolderOwnership(
+            base, [owned](const std::string& folder) { return owned.count(folder) > 0; });
+    }
+
+    struct Outcome {
+        bool done = false, installed = false, changed = false;
+    };
+    Outcome install(const pf::Ref<KRXInstallableResourceManager>& m, const std::string& version, const std::string& url,
+                    const std::string& name = "com.zelto.vendor-bootstrap", std::optional<std::string> sha = std::nullopt,
+                    const std::string& merchant = "demo") {
+        auto outcome = std::make_shared<Outcome>();
+        m->installResourceNamedVersionURLMerchant(
+            name, version, url, merchant,
+            [outcome](bool installed, bool changed) { *outcome = {true, installed, changed}; }, std::move(sha));
+        EXPECT_TRUE(runMainUntil([&] { return outcome->done; }));
+        return *outcome;
+    }
+    std::string serve(const std::string& path, const std::vector<std::string>& spec) {
+        servers.serve(path, 200, makeArchive(root, path.substr(1), spec));
+        return servers.https(path);
+    }
+    std::string bootstrapFolder() const { return base + "/demo/com.zelto.vendor-bootstrap"; }
+    bool logged(const std::string& line) const { return log.contains(3, kKRXFeedParserLog, line); }
+
+    TestRoot root;
+    ScriptServers servers{root};
+    LogCapture log{kKRXFeedParserLog};
+    std::string base;
+};
+
+}  // namespace
+
+TEST_F(KRXInstallableResourceManagerTest, InstallsOnceAVersionAndWritesABinaryRecord) {
+    auto m = manager();
+    ASSERT_TRUE(m);
+    const std::string url = serve("/v1.tgz", {"dir boot", "file boot/a.txt hello", "dir boot/en.lproj"});
+    Outcome first = install(m, "1", url);
+    EXPECT_TRUE(first.installed && first.changed);
+    EXPECT_TRUE(pf::fileExists(bootstrapFolder() + "/a.txt"));
+    // The mode in the archive (setuid, world-writable) is not applied.
+    EXPECT_EQ(pf::attributesOfItem(bootstrapFolder() + "/a.txt")->permissions & 07777, 0644u);
+    const std::string record = bootstrapFolder() + "/com.zelto.resource-info.plist";
+    EXPECT_EQ(pf::readFile(record)->size() > 8 && std::string(reinterpret_cast<const char*>(pf::readFile(record)->data()), 6) == "bplist",
+              true);
+    const std::string xml = root.pathFor("record.xml");
+    ASSERT_EQ(std::system(("plistutil -i " + record + " -o " + xml + " -f xml >/dev/null 2>&1").c_str()), 0);
+    EXPECT_NE(pf::readTextFile(xml)->find("<string>1</string>"), std::string::npos);
+    ASSERT_EQ(m->resources().size(), 1u);
+    EXPECT_EQ(m->resources()[0]->totalBytes(), 5u);
+
+    const size_t requests = servers.httpsRequests();
+    Outcome again = install(m, "1", url);
+    EXPECT_TRUE(again.installed);
+    EXPECT_FALSE(again.changed);
+    EXPECT_EQ(servers.httpsRequests(), requests) << "an installed version is not fetched again";
+    Outcome reload = install(m, kKRXAlwaysReloadResourceVersion, url);
+    EXPECT_TRUE(reload.installed && reload.changed);
+    EXPECT_EQ(m->resources().size(), 1u) << "the new version replaces the old record";
+
+    // The installed folder is the merchant's feed resource.
+    EXPECT_EQ(m->feedResourceNamedForMerchant("a.txt", "demo"), std::nullopt) << "no Localizable text of that name";
+}
+
+TEST_F(KRXInstallableResourceManagerTest, ABadArchiveFailsAndKeepsTheInstalledVersion) {
+    auto m = manager();
+    ASSERT_TRUE(install(m, "1", serve("/v1.tgz", {"dir boot", "file boot/keep.txt v1"})).installed);
+    struct Case {
+        std::vector<std::string> spec;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {{"dir a", "dir b"}, "Untarred resource must contain exactly one folder but got 2 items"},
+        {{"file only.txt x"}, "Untarred resource must contain exactly one folder but the item is not a folder."},
+        {{"dir boot", "file boot/../../../x escaped"}, "Error extracting entry. path climbs out of the folder: boot/../../../x"},
+        {{"dir boot", "file /tmp/chanrt-absolute-x escaped"}, "Error extracting entry. absolute path /tmp/chanrt-absolute-x"},
+        {{"dir boot", "symlink boot/link /etc/passwd"}, "Error extracting entry. symbolic link boot/link"},
+        {{"dir boot", "file boot/a x", "hardlink boot/b boot/a"}, "Error extracting entry. hard link boot/b"},
+        {{"dir boot", "chr boot/null"}, "Error extracting entry. not a file or folder: boot/null"},
+        {{"symlink boot /tmp", "file boot/x through-link"}, "Error extracting entry. symbolic link boot"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Outcome outcome = install(m, "2", serve("/bad" + std::to_string(n++) + ".tgz", c.spec));
+        EXPECT_FALSE(outcome.installed || outcome.changed);
+        EXPECT_TRUE(logged(c.line));
+        EXPECT_EQ(pf::readTextFile(bootstrapFolder() + "/keep.txt").value_or(""), "v1");
+        ASSERT_EQ(m->resources().size(), 1u);
+        EXPECT_EQ(m->resources()[0]->version(), "1");
+    }
+    EXPECT_FALSE(pf::fileExists("/tmp/chanrt-absolute-x"));
+    EXPECT_FALSE(pf::fileExists(base + "/x"));
+    EXPECT_FALSE(pf::fileExists("/tmp/x") && pf::readTextFile("/tmp/x").value_or("") == "through-link");
+}
+
+TEST_F(KRXInstallableResourceManagerTest, RefusedSourcesFailBeforeExtraction) {
+    auto m = manager();
+    const std::string archive = makeArchive(root, "good.tgz", {"dir boot", "file boot/a x"});
+    servers.serve("/good.tgz", 200, archive);
+    servers.serve("/missing.tgz", 404, "no");
+
+    Outcome plain = install(m, "1", servers.http("/good.tgz"));
+    EXPECT_FALSE(plain.installed);
+    EXPECT_EQ(servers.httpRequests(), 0u) << "an http archive is never fetched";
+    EXPECT_TRUE(log.contains(3, kKRXFeedParserLog, "Resource archive URL refused: http://127.0.0.1/good.tgz"));
+    EXPECT_FALSE(install(m, "1", servers.https("/missing.tgz")).installed);
+
+    Outcome wrong = install(m, "1", servers.https("/good.tgz"), "com.zelto.vendor-bootstrap", std::string(64, '0'));
+    EXPECT_FALSE(wrong.installed);
+    EXPECT_TRUE(logged("Resource archive digest mismatch for com.zelto.vendor-bootstrap"));
+    EXPECT_FALSE(pf::fileExists(bootstrapFolder()));
+
+    const pf::Bytes digest = pf::sha256(archive);
+    Outcome right = install(m, "1", servers.https("/good.tgz"), "com.zelto.vendor-bootstrap", pf::hexString(digest));
+    EXPECT_TRUE(right.installed && right.changed);
+
+    // A missing argument answers before the call returns.
+    bool answered = false;
+    m->installResourceNamedVersionURLMerchant("n", "1", std::nullopt, "demo", [&](bool installed, bool changed) {
+        answered = !installed && !changed;
+    });
+    EXPECT_TRUE(answered);
+}
+
+TEST_F(KRXInstallableResourceManagerTest, SizeLimitEvictsTheLeastRecentlyUsed) {
+    ManualClockScope clock;
+    auto m = manager();
+    const std::string mib3 = std::to_string(3 * 1024 * 1024);
+    const std::string a = serve("/a.tgz", {"dir a", "zeros a/z " + mib3});
+    const std::string b = serve("/b.tgz", {"dir b", "zeros b/z " + mib3});
+    const std::string c = serve("/c.tgz", {"dir c", "zeros c/z " + std::to_string(5 * 1024 * 1024)});
+    const std::string huge = serve("/huge.tgz", {"dir h", "zeros h/z " + std::to_string(11 * 1024 * 1024)});
+
+    ASSERT_TRUE(install(m, "1", a, "A").installed);
+    clock.advance(10);
+    ASSERT_TRUE(install(m, "1", b, "B").installed);
+    clock.advance(10);
+    EXPECT_FALSE(install(m, "1", huge, "H").installed) << "too big alone: refused, nothing evicted";
+    EXPECT_EQ(m->resources().size(), 2u);
+    EXPECT_FALSE(install(m, "1", a, "A").changed) << "touches A";
+    clock.advance(10);
+    ASSERT_TRUE(install(m, "1", c, "C").installed);
+    std::vector<std::string> names;
+    for (const auto& record : m->resources()) names.push_back(record->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "C"})) << "B was used least recently";
+    EXPECT_FALSE(pf::fileExists(base + "/demo/B"));
+
+    // Of equal dates the one earlier in the list goes.
+    ASSERT_TRUE(install(m, "1", b, "B2", std::nullopt, "other").installed);
+    ASSERT_TRUE(install(m, "1", b, "B3", std::nullopt, "other").installed);
+    names.clear();
+    for (const auto& record : m->resources()) names.push_back(record->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"B2", "B3"}));
+}
+
+TEST_F(KRXInstallableResourceManagerTest, StartUpKeepsOnlyEnabledMerchantsFolders) {
+    {
+        auto m = manager();
+        ASSERT_TRUE(install(m, "1", serve("/v1.tgz", {"dir boot", "file boot/a x"})).installed);
+        ASSERT_TRUE(install(m, "1", serve("/o.tgz", {"dir o", "file o/a x"}), "r", std::nullopt, "other").installed);
+        m->waitUntilIdle();
+    }
+    ASSERT_TRUE(pf::createDirectory(base + "/demo/broken", true));
+    ASSERT_TRUE(pf::createDirectory(base + "/" + KRXInstallableResourceManager::kWorkingFolderName + "/FeedResource", true));
+    ASSERT_TRUE(pf::writeFileAtomically(base + "/third", std::string("file")));
+    auto m = manager({"demo", "third"});
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->resources().size(), 1u);
+    EXPECT_EQ(m->resources()[0]->path(), bootstrapFolder());
+    EXPECT_EQ(m->resources()[0]->version(), "1");
+    EXPECT_FALSE(pf::fileExists(base + "/demo/broken")) << "a folder without a record goes";
+    EXPECT_FALSE(pf::fileExists(base + "/other")) << "a merchant no longer enabled loses its resources";
+    EXPECT_FALSE(pf::fileExists(base + "/" + KRXInstallableResourceManager::kWorkingFolderName));
+    bool isDirectory = false;
+    EXPECT_TRUE(pf::fileExists(base + "/third", &isDirectory) && isDirectory);
+
+    ASSERT_TRUE(pf::writeFileAtomically(root.pathFor("plain"), std::string("x")));
+    EXPECT_FALSE(KRXInstallableResourceManager::initWithPathFolderOwnership(root.pathFor("plain"), nullptr));
+}
+
+TEST_F(KRXInstallableResourceManagerTest, ATouchedRecordIsWrittenWithTheNextBatch) {
+    ManualClockScope clock;
+    auto m = manager();
+    ASSERT_TRUE(install(m, "1", serve("/v1.tgz", {"dir boot", "file boot/a x"})).installed);
+    const std::string record = bootstrapFolder() + "/com.zelto.resource-info.plist";
+    auto written = [&] { return pf::propertyListWithContentsOfFile(record)["lastAccessed"].dateValue(); };
+    const pf::Date installed = written();
+    clock.advance(100);
+    ASSERT_FALSE(install(m, "1", servers.https("/v1.tgz")).changed);
+    m->waitUntilIdle();
+    EXPECT_EQ(written(), installed) << "touching writes nothing at once";
+    clock.advance(600);
+    EXPECT_TRUE(runMainUntil([&] {
+        m->waitUntilIdle();
+        return written() > installed;
+    }));
+}
+
+TEST(KRXBundleFeedResourceTest, ImagesListsAndTextsByExtension) {
+    TestRoot root;
+    const std::string folder = root.pathFor("bundle");
+    ASSERT_TRUE(pf::createDirectory(folder + "/en.lproj", true));
+    ASSERT_TRUE(pf::writeFileAtomically(folder + "/p.png", std::string("png")));
+    ASSERT_TRUE(pf::writeFileAtomically(folder + "/d.plist", std::string("<plist><dict><key>k</key><string>v</string></dict></plist>")));
+    ASSERT_TRUE(pf::writeFileAtomically(folder + "/broken.plist", std::string("<plist><dict>")));
+    ASSERT_TRUE(pf::writeFileAtomically(folder + "/en.lproj/Localizable.strings",
+                                        std::string("\"k\" = \"Text of k\";\n\"q.png\" = \"no image\";\n")));
+    auto resource = KRXBundleFeedResource::initWithBundlePath(folder);
+    ASSERT_TRUE(resource);
+    EXPECT_EQ(resource->feedResourceNamed("p.png").stringValue(), "file://" + folder + "/p.png");
+    EXPECT_EQ(resource->feedResourceNamed("q.png").stringValue(), "no image") << "a missing image falls to the texts";
+    EXPECT_EQ(resource->feedResourceNamed("d.plist")["k"].stringValue(), "v");
+    EXPECT_TRUE(resource->feedResourceNamed("broken.plist").isNull());
+    EXPECT_TRUE(resource->feedResourceNamed("../d.plist").isNull());
+    EXPECT_EQ(resource->feedResourceNamed("k").stringValue(), "Text of k");
+    EXPECT_TRUE(resource->feedResourceNamed("untranslated").isNull());
+    EXPECT_FALSE(KRXBundleFeedResource::initWithBundlePath(""));
+    EXPECT_FALSE(KRXBundleFeedResource::initWithBundlePath(folder + "/none"));
+}
