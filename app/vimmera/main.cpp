@@ -5,6 +5,8 @@
 #include "app/vimmera/ProgramOptions.h"
 #include "app/vimmera/Termination.h"
 #include "app/vimmera/UserInterface.h"
+#include "channels/screens/KRXXMLDocumentKRXAdditions.h"
+#include "channels/script/KRXChannelRuntime.h"
 #include "media/images/GXImageManager.h"
 #include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -118,6 +120,10 @@ int main(int argc, char** argv) {
     GXImageManager::installSharedInstances();
     // The settings store and reopen the screen saver's photo source through the archiver.
     KRXScreenSaverArchiver::installShared();
+    // Channels: the feed merchant and its menu entry, their script contexts and resource
+    // archives, and the pictures a channel's pages need before they show.
+    KRXInstallChannelRuntime();
+    KRXRequiredURLsOfPages::install();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());
