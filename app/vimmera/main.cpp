@@ -6,6 +6,7 @@
 #include "app/vimmera/Termination.h"
 #include "app/vimmera/UserInterface.h"
 #include "media/images/GXImageManager.h"
+#include "media/player/HNAVPlayerRegistration.h"
 #include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/base/Date.h"
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
     GXInstallSystemDisplayServices();
     // Artwork of the media model goes through the general-purpose image cache from now on.
     GXImageManager::installSharedInstances();
+    // Every audio and video type plays through the system player.
+    HNAVPlayerRegisterWithPlayerManager();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());
