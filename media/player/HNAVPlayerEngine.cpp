@@ -574,6 +574,29 @@ void HNAVPlayer::_setPlayerItem(pf::Ref<PFPlayerItem> item) {
                                               KRXMelviraSpeakerWasSelectedNotification, nullptr);
     }
     pf::Weak<HNAVPlayer> weakSelf(this);
+    auto flag = [](const pf::Value& change) { return change[pf::kKeyValueChangeNewKey].boolValue(); };
+    _kvoRegistry->registerObserverOfObjectForKeyPathOptionsHandler(
+        this, item.get(), "playbackBufferFull", pf::KeyValueObservingOptionNew, [weakSelf, flag](const pf::Value& change) {
+            pf::Ref<HNAVPlayer> player = weakSelf.strongRef();
+            if (player && flag(change)) player->postEvent(E::SufficientBuffer);
+        });
+    _kvoRegistry->registerObserverOfObjectForKeyPathOptionsHandler(
+        this, item.get(), "playbackLikelyToKeepUp", pf::KeyValueObservingOptionNew,
+        [weakSelf, flag](const pf::Value& change) {
+            pf::Ref<HNAVPlayer> player = weakSelf.strongRef();
+            if (!player || !flag(change)) return;
+            if (player->_playbackLikelyToKeepUpTime == 0)
+                player->_playbackLikelyToKeepUpTime = pf::Clock::currentDate().timeIntervalSinceReferenceDate();
+            player->postEvent(E::SufficientBuffer);
+        });
+    _kvoRegistry->registerObserverOfObjectForKeyPathOptionsHandler(
+        this, item.get(), "playbackBufferEmpty", pf::KeyValueObservingOptionNew, [weakSelf, flag](const pf::Value& change) {
+            pf::Ref<HNAVPlayer> player = weakSelf.strongRef();
+            if (!player || !flag(change)) return;
+            if (player->_unexpectedZeroRateTimer) player->_unexpectedZeroRateTimer->invalidate();
+            player->_unexpectedZeroRateTimer = nullptr;
+            player->postEvent(E::BufferEmpty);
+        });
     _kvoRegistry->registerObserverOfObjectForKeyPathHandler(this, item.get(), "status", [weakSelf](const pf::Value&) {
         if (pf::Ref<HNAVPlayer> player = weakSelf.strongRef()) player->_playerItemStatusDidChange();
     });

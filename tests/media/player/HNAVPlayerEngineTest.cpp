@@ -365,3 +365,47 @@ TEST_F(HNAVPlayerEngineTest, BookmarksAndConstantAudioOutput) {
     player->_setAVPlayerRate(1);
     EXPECT_EQ(devices.given, (std::vector<bool>{false, true}));
 }
+
+// Real playback: generated songs served on the loopback, played through GStreamer.
+
+#include "tests/support/media/MediaFileServer.h"
+#include "tests/support/media/TestMedia.h"
+
+namespace {
+
+class HNAVPlayerEnginePlaybackTest : public testing::Test {
+protected:
+    vtest::TestRoot root;
+    pf::Ref<EnginePlayer> player = HNAVPlayer::make<EnginePlayer>();
+};
+
+}  // namespace
+
+TEST_F(HNAVPlayerEnginePlaybackTest, TheFirstSongPlaysAndTheListMovesOnAtItsEnd) {
+    ASSERT_NE(vtest::TestMedia::m4a(root.path(), "a.m4a", 1, "A"), "");
+    ASSERT_NE(vtest::TestMedia::m4a(root.path(), "b.m4a", 1, "B"), "");
+    vtest::MediaFileServer server(root.path());
+    auto a = song(server.url("/a.m4a"));
+    auto b = song(server.url("/b.m4a"));
+
+    std::vector<int64_t> assetChangeReasons;
+    auto center = pf::NotificationCenter::defaultCenter();
+    pf::Ref<pf::Object> changed = center->addObserverForNameObjectQueueUsingBlock(
+        GXMPCurrentAssetChanged, player.get(), nullptr, [&](pf::Notification* n) {
+            assetChangeReasons.push_back(n->userInfo()[GXMediaAssetChangeReasonKey].intValue());
+        });
+
+    pf::Ref<pf::Error> error;
+    ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {a, b}, &error));
+    ASSERT_TRUE(player->cueMediaWithError(&error));
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
+    EXPECT_TRUE(vtest::runMainLoopUntil(
+        [&] { return player->stateMachine()->currentState().value_or("") == S::Playing; }, 15))
+        << player->stateMachine()->currentState().value_or("") << " item status " << player->_playerItemStatus
+        << " current " << bool(player->_currentItemRef);
+    EXPECT_EQ(player->playerState(), kGXMediaPlayerStatePlaying);
+    // The first song plays to its end and the list moves on to the second.
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return !assetChangeReasons.empty(); }, 20));
+    EXPECT_EQ(assetChangeReasons, std::vector<int64_t>{2});
+    center->removeObserver(changed.get());
+}
