@@ -18,6 +18,10 @@ public:
     virtual bool areAlternateSpeakersSelected() const = 0;
     // Whether the route description names the box's own output.
     virtual bool speakerIsDefaultRoute(const pf::Value& route) const = 0;
+    // Routes audio to the chosen speakers while something plays; the delayed disable lets the
+    // last of the output drain, and a later disable replaces an earlier one still waiting.
+    virtual void enableSelectedRoute() {}
+    virtual void disableSelectedRouteWithDelay(float seconds) {}
 
     // Not owned; null while no manager exists.
     static KRXMelviraManager* sharedInstance() { return sharedSlot().load(std::memory_order_acquire); }

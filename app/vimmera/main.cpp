@@ -8,6 +8,7 @@
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "channels/script/KRXChannelRuntime.h"
 #include "media/images/GXImageManager.h"
+#include "media/player/HNAVPlayerRegistration.h"
 #include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/base/Date.h"
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
     // archives, and the pictures a channel's pages need before they show.
     KRXInstallChannelRuntime();
     KRXRequiredURLsOfPages::install();
+    // Every audio and video type plays through the system player.
+    HNAVPlayerRegisterWithPlayerManager();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());

@@ -12,6 +12,8 @@ public:
 
     virtual void setPreferredAudioFormat(int64_t format) = 0;
     virtual void setAudioOutputQuality(int64_t quality) = 0;
+    // Keeps the audio output running between items, so speakers do not drop the stream.
+    virtual void setConstantAudioOutputEnabled(bool enabled) {}
 
     // Not owned.
     static GXAudioDeviceManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

@@ -70,6 +70,7 @@ inline constexpr const char* GXMediaPlayerTimeSkipIsDelayedKey = "GXMediaPlayerT
 inline constexpr const char* GXMediaPlayerShouldTriggerTrackChangeKey = "GXMediaPlayerShouldTriggerTrackChangeKey";
 inline constexpr const char* GXMediaPlayerShouldUpdateMetadataDisplayKey = "GXMediaPlayerShouldUpdateMetadataDisplayKey";
 inline constexpr const char* GXMediaPlayerBufferingPlayheadLocationKey = "GXMediaPlayerBufferingPlayheadLocationKey";
+inline constexpr const char* GXMediaAssetStalledDuringPlaybackNotification = "GXMediaAssetStalledDuringPlaybackNotification";
 inline constexpr const char* GXMediaQualityOfServiceReportKey = "GXMediaQualityOfServiceReportKey";
 inline constexpr const char* GXMediaPlayerTransportActivityActionKey = "GXMediaPlayerTransportActivityActionKey";
 inline constexpr const char* GXMediaPlayerTransportActivityOldStateKey = "GXMediaPlayerTransportActivityOldStateKey";

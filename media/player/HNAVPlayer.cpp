@@ -19,6 +19,7 @@
 #include "platform/foundation/NotificationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/Timer.h"
 #include "platform/graphics/Image.h"
 #include "platform/media/AssetImageGenerator.h"
 #include "platform/media/AudioSession.h"
@@ -146,6 +147,12 @@ HNAVPlayer::~HNAVPlayer() {
     GXStateMachine::deregisterStateMachine(_stateMachine);
     GXStateMachine::deregisterStateMachine(_lookaheadStateMachine);
     _kvoRegistry->unregisterAll();
+    for (pf::Timer* timer : {_seekDelayTimer.get(), _unexpectedZeroRateTimer.get(), _quilsDownloadStalledTimerRef.get(),
+                             _daapTickleTimer.get(), _queuePrimeTimer.get()})
+        if (timer) timer->invalidate();
+    _setChapters({});
+    _setPlayerItem(nullptr);
+    _disposePlayer();
 }
 
 void HNAVPlayer::_initializeStateMachines() {

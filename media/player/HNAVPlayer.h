@@ -5,6 +5,7 @@
 #include "media/player/HNAVPlayerMachineOperations.h"
 #include "media/player/HNTessivarDataRetrieval.h"
 #include "platform/base/Date.h"
+#include "platform/foundation/Timer.h"
 #include "platform/media/MediaTime.h"
 
 #include <cstdint>
@@ -16,6 +17,9 @@ class GXFPRange;
 class GXKeyValueObservingRegistry;
 class GXStateMachine;
 class PFMetadataItem;
+namespace pf {
+class Notification;
+}
 
 inline constexpr const char* kHNAVPlayerLookaheadStateMachineName = "HNAVPlayer Lookahead Item";
 inline constexpr const char* kHNAVPlayerLookaheadIdleState = "Idle state";
@@ -163,28 +167,96 @@ public:
     pf::Ref<PFQueuePlayer> _player() const override { return _playerRef; }
     pf::IRef<HNTrickPlayPlayer> _trickPlayPlayer() const override { return _trickPlayPlayerRef; }
 
+
+    // The machine's operations, acted out on the queue player.
+    std::string _setMediaAtIndexInTrackList(int64_t index, const pf::Value& trackList) override;
+    bool _alreadyPlayingMediaIndexInTrackList(int64_t index, const pf::Value& trackList) override;
+    void _stopAndTearDownEverythingWithReasonNotifyListeners(int32_t reason, bool notifyListeners) override;
+    std::string _initializePlayer() override;
+    bool _isStreamingAsset(const pf::IRef<GXMediaAsset>& asset) override;
+    void _setAVPlayerRate(float rate) override;
+    std::string _startPlayback() override;
+    std::string _pause() override;
+    void _setExternalPlayerState(int32_t state) override;
+    void _setExternalPlayerStateReason(int32_t state, const std::optional<std::string>& reason);
+    void _setResumeState(int32_t state) override;
+    int32_t _resumeState() const override;
+    void _postDelayedEvent(const std::string& event) override;
+    void _postDelayedEventWithContextUserInfo(const std::string& event, const pf::Value& context,
+                                              const pf::Value& userInfo) override;
+    void _postDelayedEventWithHighPriority(const std::string& event) override;
+    bool _allowedToBeginFastForwardFromTime(const pf::MediaTime& time) override;
+    bool _allowedToBeginRewindFromTime(const pf::MediaTime& time) override;
+    bool _allowedToPauseAtTime(const pf::MediaTime& time) override;
+    bool _allowedToSetElapsedTimeWithUserInfoFromTime(const pf::Value& userInfo, const pf::MediaTime& time) override;
+    std::string _startFastForwardFromTimeRate(const pf::MediaTime& time, float rate) override;
+    std::string _startRewindFromTimeRate(const pf::MediaTime& time, float rate) override;
+    void _enterTrickPlayAtRateFromTime(float rate, const pf::MediaTime& time) override;
+    std::string _emergeFromTrickPlayAtTimeResumeState(const pf::MediaTime& time, int32_t resumeState) override;
+    bool _shouldUseTrickPlayPlayerForFastForwardOnBufferEmpty() override { return false; }
+    bool _shouldUseTrickPlayPlayerForFastReverseOnBufferEmpty() override { return false; }
+    std::string _handleBufferEmptyDuringAVPlayerPlaybackWithRate(float rate) override;
+    std::string _hitEndWhileGoingForwardUsingAVPlayerUsingBounceBack(bool bounceBack) override;
+    std::string _hitBeginningWhileGoingBackwardUsingAVPlayer() override;
+    std::string _hitEndWhileGoingForwardUsingTrickPlayPlayer() override { return currentState(); }
+    std::string _hitBeginningWhileGoingBackwardUsingTrickPlayPlayer() override { return currentState(); }
+    void _cancelMusicScrub() override {}
+    void _setElapsedTime(const pf::MediaTime& time) override;
+    void _setElapsedTimeWithUserInfo(const pf::Value& userInfo) override;
+    void _setTimeOrDateWithDelayedSeek(const pf::Value& userInfo) override;
+    std::string _seekCompleted(bool endedTrickPlay) override;
+    std::string _hitEndWhilePlaying() override;
+    std::string _goToNextMediaWithReason(int32_t reason) override;
+    std::string _goToPreviousMediaWithReason(int32_t reason) override;
+    std::string _itemChangedToNilDueToUserAction(bool dueToUserAction) override;
+    std::string _itemChangedToNonNilCurrentState(bool primed, const std::string& currentState) override;
+    std::string _primeQueue() override;
+    std::string _handleMediaResourceLoaded(bool assumeSufficientBuffer) override;
+    std::string _handleGenericErrorUnderlyingError(bool forceAdvance, const pf::Ref<pf::Error>& error) override;
+    bool _shouldAdvanceManuallyOnError() override;
+    bool _restartFirehoseByCreatingDummyPlayer() override;
+    void _performPostMediaAssetChangedActions(bool dueToUserAction) override;
+    void _saveBookmarkWithShouldAttemptToUpdatePlaycount(bool updatePlaycount) override;
+    void _setConstantAudioOuputEnabled(bool enabled) override;
+    void _updateVisuals(bool showVideo) override;
+    void _postAssetWillChangeImmediately() override;
+    void _postErrorNotificationImmediately(const pf::Ref<pf::Error>& error) override;
+    void _addLookAheadPlayerItem() override {}
+    void _removeLookAheadPlayerItem() override {}
+    void _handleSoundFormatSelectionAfterPause(const pf::Value&) override {}
+    void _updateSelectedAudioOptionAndSelectableAudioOptionsForRouteChange() override {}
+    void _sendBufferSufficientToPlayNotification() override {}
+    pf::Ref<pf::Timer> _quilsDownloadStalledTimer() const override { return _quilsDownloadStalledTimerRef; }
+    void _setQuilsDownloadStalledTimer(pf::Ref<pf::Timer> timer) override;
+
+    // The periodic time observer's action.
+    void _updateCachedPlayerTime(const pf::MediaTime& time);
+    // The asset-change reason of the item change under way.
+    uint32_t reasonForPlayerItemChange() const { return _reasonForPlayerItemChange; }
+
     // The engine core's operations that the public ones call.
-    virtual std::optional<pf::Date> _dateCorrespondingToTime(const pf::MediaTime& time) const = 0;
-    virtual pf::MediaTime _timeCorrespondingToDate(const pf::Date& date) const = 0;
-    virtual std::optional<pf::Date> _playbackDateFromAVPlayer() const = 0;
-    virtual pf::MediaTime _endSeekTimeFromDurationUseBounceBack(double seconds, bool bounceBack) const = 0;
+    virtual std::optional<pf::Date> _dateCorrespondingToTime(const pf::MediaTime& time) const;
+    virtual pf::MediaTime _timeCorrespondingToDate(const pf::Date& date) const;
+    virtual std::optional<pf::Date> _playbackDateFromAVPlayer() const;
+    virtual pf::MediaTime _endSeekTimeFromDurationUseBounceBack(double seconds, bool bounceBack) const;
     virtual double _startOfNextUnskippableRangeInFromTo(const std::vector<pf::Ref<GXFPRange>>& ranges, double from,
-                                                        double to) const = 0;
-    virtual bool _useSeekTime() const = 0;
-    virtual bool _useTrickPlayPlayerTime() const = 0;
-    virtual void refreshLookaheadItem() = 0;
-    virtual void _setPlayerItem(pf::Ref<PFPlayerItem> item) = 0;
-    virtual void _disposePlayer() = 0;
-    virtual void _setChapters(std::vector<pf::Ref<GXChapter>> chapters) = 0;
-    virtual void _updateChapters() = 0;
-    virtual double _nextChapterMark() const = 0;
-    virtual double _previousChapterMark() const = 0;
-    virtual bool _useDateForChapterSeeking() const = 0;
-    virtual void _audioFormatsDidChange() = 0;
-    virtual void _initializeLookaheadStateMachine(const pf::Ref<GXStateMachine>& machine) = 0;
+                                                        double to) const;
+    virtual bool _useSeekTime() const;
+    virtual bool _useTrickPlayPlayerTime() const;
+    virtual void refreshLookaheadItem();
+    virtual void _setPlayerItem(pf::Ref<PFPlayerItem> item);
+    virtual void _disposePlayer();
+    virtual void _setChapters(std::vector<pf::Ref<GXChapter>> chapters);
+    virtual void _updateChapters();
+    virtual double _nextChapterMark() const;
+    virtual double _previousChapterMark() const;
+    virtual bool _useDateForChapterSeeking() const;
+    virtual void _audioFormatsDidChange();
+    virtual void _initializeLookaheadStateMachine(const pf::Ref<GXStateMachine>& machine);
+
+    HNAVPlayer();
 
 protected:
-    HNAVPlayer();
     ~HNAVPlayer() override;
 
     // The fields the engine keeps. Those the machine's interface reads through accessors of
@@ -224,6 +296,21 @@ protected:
     bool _shouldUseWorkaroundForStalledDownload = false;
     double _playbackLikelyToKeepUpTime = 0;
     int _stallCount = 0;
+    // Engine core.
+    pf::Ref<PFPlayerItem> _playerItemBeingLoaded;
+    bool _observersAddedToAVPlayer = false;
+    pf::Ref<pf::Object> _timeObserverToken;
+    pf::Ref<pf::Timer> _queuePrimeTimer;
+    pf::Ref<pf::Timer> _seekDelayTimer, _unexpectedZeroRateTimer, _quilsDownloadStalledTimerRef, _daapTickleTimer;
+    bool _playingBackInitialItem = false;
+    bool _currentItemHasBeenPlayed = false;
+    bool _constantAudioOutputEnabled = true;
+    bool _modifyingAVPlayerRate = false;
+    bool _isPresentable = true;
+    bool _observingSpeakerSelection = false;
+    pf::MediaTime _lastTimeUpdate;
+    // Raised by every teardown; a delayed event posted before one is dropped.
+    uint64_t _teardownGeneration = 0;
     mutable double _lastReportedBandwidth = 0, _lastReportedBandwidthMax = 0, _lastReportedBandwidthMean = 0,
                    _lastReportedBandwidthStdDev = 0;
 
@@ -234,4 +321,32 @@ private:
     bool itemIsReady() const { return _currentItemRef && _playerItemStatus == 1; }
     void postChapterSeek(pf::Value userInfo);
     pf::Value playbackMetrics() const;
+
+    // Engine core.
+    void _loadKeysAsynchronouslyDuringInitialization(bool during);
+    void _finishLoadingBlockingKeysForAssetDuringInitialization(const pf::IRef<GXMediaAsset>& asset, bool during);
+    void _updateStartTimeForPlayerItem(PFPlayerItem* item);
+    void _addObserversForAVPlayerIfNecessary();
+    void _updateActionAtItemEnd();
+    void _configureLoadedPlayerItem();
+    void _delayedEventHandler(const pf::Value& record);
+    void _playerItemWillChange();
+    void _playerItemDidChange();
+    void _playerRateDidChangeToRate(float rate);
+    void _playerItemStatusDidChange();
+    void _playerItemDidPlayToEnd(pf::Notification* notification);
+    void _playerItemFailedToPlayToEnd(pf::Notification* notification);
+    void _playerItemPlaybackStalled(pf::Notification* notification);
+    void _speakerWasSelected(pf::Notification* notification);
+    void _seekTo(const pf::MediaTime& time);
+    std::optional<double> delegateSeekTime(double seconds) const;
+    pf::Ref<PFPlayerItem> _playerItemForAsset(const pf::IRef<GXMediaAsset>& asset);
+    void enqueue(const char* name, pf::Value userInfo = {});
+    void _sendStartBufferingNotification(const pf::MediaTime& time);
+    pf::MediaTime _numericTimeForSeekTime(const pf::MediaTime& time) const;
+    void _primeQueueAfterDelay(double seconds);
+    std::string _eventForError(const pf::Ref<pf::Error>& error) const;
+    void _fennickMediaFailedToResolve(pf::Notification* notification);
+    // Whether every key loaded; posts the failure event itself when one did not.
+    bool _verifyKeysAreLoadedAlwaysPostForceAdvance(const std::vector<std::string>& keys, bool alwaysPostForceAdvance);
 };

@@ -28,6 +28,14 @@ public:
     // "peak-bandwidth", "mean-bandwidth", "stddev-bandwidth". Other kinds answer null.
     virtual pf::Value metrics() const { return {}; }
 
+    // The playback of `asset` through the item began, item monitoring started, or playback ended
+    // (the monitor then closes and reports its figures).
+    virtual void playerActivated(const pf::IRef<GXMediaAsset>& asset) {}
+    virtual void playerItemMonitoringStarted() {}
+    virtual void playerDeactivated() {}
+    // The monitor of streamed receiver downloads, which watches the item's playability.
+    virtual bool isQUILSMonitor() const { return false; }
+
 protected:
     KRXPlaybackProgressMonitor() = default;
     ~KRXPlaybackProgressMonitor() override = default;

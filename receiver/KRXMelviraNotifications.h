@@ -1,0 +1,4 @@
+#pragma once
+
+// Posted by the speaker manager (the shared instance as sender) when the user picks a speaker.
+inline constexpr const char* KRXMelviraSpeakerWasSelectedNotification = "KRXMelviraSpeakerWasSelectedNotification";

@@ -1,0 +1,411 @@
+#include "media/player/HNAVPlayer.h"
+
+#include "media/engine/GXFPRange.h"
+#include "media/model/GXBaseMediaAsset.h"
+#include "media/model/GXMediaType.h"
+#include "media/player/GXAudioDeviceManagerInterface.h"
+#include "media/player/GXMediaPlayerTypes.h"
+#include "media/player/GXPlayerDelegate.h"
+#include "media/player/HNAVPlayerDelegate.h"
+#include "media/player/HNAVPlayerStateMachineTypes.h"
+#include "media/player/HNAVPlaylist.h"
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/PFPlayerItem.h"
+#include "platform/media/PFQueuePlayer.h"
+#include "platform/media/PFURLAsset.h"
+#include "receiver/KRXMelviraManager.h"
+#include "ui/core/foundation/GXStateMachine.h"
+
+#include "tests/support/TestRoot.h"
+#include "tests/support/media/FakeMediaPipeline.h"
+#include "tests/ui/doubles/ManualClockScope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace S = HNAVState;
+namespace E = HNAVEvent;
+
+namespace {
+
+// An asset with a media URL that records what the player tells it.
+class EngineAsset final : public GXBaseMediaAsset {
+public:
+    EngineAsset(std::optional<std::string> u, pf::Ref<GXMediaType> t)
+        : GXBaseMediaAsset(nullptr), url(std::move(u)), type(std::move(t)) {}
+    std::optional<std::string> assetID() const override { return std::string("id"); }
+    std::optional<std::string> mediaURL() const override { return url; }
+    pf::Ref<GXMediaType> mediaType() const override { return type; }
+    pf::Value playbackMetadata() const override { return metadata; }
+    bool incrementPlayCount(uint32_t ms) override {
+        playCountPositions.push_back(ms);
+        return countsAsComplete;
+    }
+    uint32_t bookmarkTimeInMS() const override { return bookmarkMS; }
+    void setBookmarkTimeInMS(uint32_t ms) override { bookmarkMS = ms; }
+
+    std::optional<std::string> url;
+    pf::Ref<GXMediaType> type;
+    pf::Value metadata;
+    std::vector<uint32_t> playCountPositions;
+    bool countsAsComplete = false;
+    uint32_t bookmarkMS = 77000;
+};
+
+pf::Ref<EngineAsset> song(std::optional<std::string> url = std::string("http://127.0.0.1:9/a.m4a")) {
+    return pf::make<EngineAsset>(std::move(url), GXMediaType::song());
+}
+
+// The real engine, with its fields open to the test.
+class EnginePlayer final : public HNAVPlayer {
+public:
+    using HNAVPlayer::_cachedDuration;
+    using HNAVPlayer::_currentItemHasBeenPlayed;
+    using HNAVPlayer::_currentItemRef;
+    using HNAVPlayer::_defaultActionAtItemEnd;
+    using HNAVPlayer::_externalPlayerState;
+    using HNAVPlayer::_playerItemStatus;
+    using HNAVPlayer::_playerRef;
+    using HNAVPlayer::_updateCachedPlayerTime;
+    using HNAVPlayer::_lastTimeUpdate;
+};
+
+class RecordingSpeakers final : public KRXMelviraManager {
+public:
+    RecordingSpeakers() { setShared(this); }
+    ~RecordingSpeakers() override { setShared(nullptr); }
+    bool isActivelyUsingAlternateSpeakers() const override { return alternate; }
+    bool areAlternateSpeakersSelected() const override { return alternate; }
+    bool speakerIsDefaultRoute(const pf::Value&) const override { return false; }
+    void enableSelectedRoute() override { calls.push_back("enable"); }
+    void disableSelectedRouteWithDelay(float) override { calls.push_back("disable"); }
+    bool alternate = false;
+    std::vector<std::string> calls;
+};
+
+class RecordingDeviceManager final : public GXAudioDeviceManagerInterface {
+public:
+    RecordingDeviceManager() { setShared(this); }
+    ~RecordingDeviceManager() override { setShared(nullptr); }
+    void setPreferredAudioFormat(int64_t) override {}
+    void setAudioOutputQuality(int64_t) override {}
+    void setConstantAudioOutputEnabled(bool enabled) override { given.push_back(enabled); }
+    std::vector<bool> given;
+};
+
+class StopDelegate final : public pf::Object, public GXPlayerDelegate, public HNAVPlayerDelegate {
+public:
+    void playerWillStopWithAVAssetReason(const pf::Ref<pf::Object>&, const pf::Ref<PFAsset>&, uint32_t reason) override {
+        reasons.push_back(reason);
+    }
+    std::vector<uint32_t> reasons;
+};
+
+// Names (and, for the stop notice, reasons) of the player's notifications in the order they
+// arrive, marking those delivered while the call under test ran as "now:".
+class NotificationLog {
+public:
+    explicit NotificationLog(const pf::Object* sender) {
+        for (const char* name : {GXMPStateChanged, GXMPWillStop, GXMPCurrentPlaylistChanged, GXMPPlaybackProgressChanged,
+                                 GXMediaPlayerStartedBuffering, GXMediaPlayerMediaCued})
+            _tokens.push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+                name, sender, nullptr, [this](pf::Notification* n) { names.push_back(n->name()); }));
+    }
+    ~NotificationLog() {
+        for (const auto& token : _tokens) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+    }
+    int count(const std::string& name) const { return int(std::count(names.begin(), names.end(), name)); }
+    std::vector<std::string> names;
+
+private:
+    std::vector<pf::Ref<pf::Object>> _tokens;
+};
+
+pf::Value assetsValue(const std::vector<pf::IRef<GXMediaAsset>>& list) {
+    pf::Value array = pf::Value::array();
+    for (const auto& asset : list) array.append(pf::Value(asset.object()));
+    return array;
+}
+
+void drain() {
+    for (int i = 0; i < 3; ++i) pf::RunLoop::main()->runOnce(0);
+}
+
+class HNAVPlayerEngineTest : public testing::Test {
+protected:
+    std::string state() const { return player->stateMachine()->currentState().value_or("(none)"); }
+    void setMedia(int64_t index, std::vector<pf::IRef<GXMediaAsset>> list) {
+        pf::Ref<pf::Error> error;
+        player->setMediaAtIndexInTrackList(index, list, &error);
+    }
+
+    vtest::TestRoot root;
+    ManualClockScope clock;
+    vtest::FakeMediaPipeline::Install fakes;
+    RecordingSpeakers speakers;
+    RecordingDeviceManager devices;
+    pf::Ref<EnginePlayer> player = HNAVPlayer::make<EnginePlayer>();
+};
+
+}  // namespace
+
+TEST_F(HNAVPlayerEngineTest, SettingMediaChecksTheIndexAndTheURL) {
+    struct Case {
+        int64_t index;
+        int count;
+        bool withURL;
+        const char* expected;
+    };
+    for (const Case& c : {Case{-1, 1, true, S::InitializedWithMediaWaitingForCue}, Case{1, 1, true, S::NoContentError},
+                          Case{0, 0, true, S::NoContentError}, Case{0, 1, false, S::NoContentError},
+                          Case{-2, 1, true, S::NoContentError}}) {
+        player = HNAVPlayer::make<EnginePlayer>();
+        std::vector<pf::IRef<GXMediaAsset>> list;
+        for (int i = 0; i < c.count; ++i)
+            list.emplace_back(song(c.withURL ? std::optional<std::string>("http://127.0.0.1:9/a.m4a") : std::nullopt));
+        EXPECT_EQ(player->_setMediaAtIndexInTrackList(c.index, assetsValue(list)), c.expected)
+            << c.index << " of " << c.count;
+    }
+    NotificationLog log(player.get());
+    setMedia(-1, {song()});
+    EXPECT_EQ(state(), S::InitializedWithMediaWaitingForCue);
+    EXPECT_EQ(player->_resumeState(), kGXMediaPlayerStatePaused);
+    EXPECT_EQ(player->playerState(), kGXMediaPlayerStateLoading);
+    drain();
+    EXPECT_EQ(log.count(GXMPCurrentPlaylistChanged), 1);
+}
+
+TEST_F(HNAVPlayerEngineTest, CueingBuildsOneConfiguredQueuePlayerAndWaitsForTheItem) {
+    setMedia(0, {song()});
+    NotificationLog log(player.get());
+    pf::Ref<pf::Error> error;
+    EXPECT_TRUE(player->cueMediaWithError(&error));
+    EXPECT_EQ(state(), S::WaitingForMediaResourceToLoad);
+    ASSERT_TRUE(player->_playerRef);
+    EXPECT_EQ(player->_playerRef->minimumAudioPlaybackRate(), 1.0f);
+    EXPECT_EQ(player->_playerRef->maximumAudioPlaybackRate(), 1.0f);
+    EXPECT_EQ(player->_playerRef->actionAtItemEnd(), 0);
+    EXPECT_FALSE(player->_playerRef->allowsOlventVideo());
+    EXPECT_EQ(speakers.calls, std::vector<std::string>{"enable"});
+    drain();
+    // Two start-buffering notices coalesce into one delivery.
+    EXPECT_EQ(log.count(GXMediaPlayerStartedBuffering), 1);
+}
+
+TEST_F(HNAVPlayerEngineTest, ANotifyingTeardownTellsEveryoneAndAQuietOneKeepsTheState) {
+    auto delegate = pf::make<StopDelegate>();
+    setMedia(0, {song()});
+    player->setPlayerDelegate(pf::IRef<GXPlayerDelegate>(delegate));
+    NotificationLog log(player.get());
+    player->_stopAndTearDownEverythingWithReasonNotifyListeners(7, true);
+    EXPECT_EQ(delegate->reasons, std::vector<uint32_t>{7});
+    // Both at once, before the caller goes on.
+    EXPECT_EQ(log.names, (std::vector<std::string>{GXMPWillStop, GXMPStateChanged}));
+    EXPECT_EQ(player->playerState(), kGXMediaPlayerStateStopped);
+    EXPECT_EQ(speakers.calls, std::vector<std::string>{"disable"});
+    EXPECT_FALSE(player->_playlist());
+
+    setMedia(0, {song()});
+    log.names.clear();
+    player->_stopAndTearDownEverythingWithReasonNotifyListeners(6, false);
+    EXPECT_EQ(log.count(GXMPWillStop), 0);
+    EXPECT_EQ(player->playerState(), kGXMediaPlayerStateLoading);
+}
+
+TEST_F(HNAVPlayerEngineTest, AnnouncingTheStatePostsChangesOnlyAndAReasonAtOnce) {
+    NotificationLog log(player.get());
+    player->_setExternalPlayerState(kGXMediaPlayerStatePlaying);
+    player->_setExternalPlayerState(kGXMediaPlayerStatePlaying);
+    EXPECT_TRUE(log.names.empty());  // queued
+    drain();
+    EXPECT_EQ(log.count(GXMPStateChanged), 1);
+    log.names.clear();
+    player->_setExternalPlayerStateReason(kGXMediaPlayerStateLoading, std::string("GXMediaPlayerStateChangeReasonTrackChange"));
+    player->_setExternalPlayerStateReason(kGXMediaPlayerStateLoading, std::string("GXMediaPlayerStateChangeReasonTrackChange"));
+    EXPECT_EQ(log.count(GXMPStateChanged), 2);
+
+    player->_setResumeState(kGXMediaPlayerStateStopped);
+    EXPECT_EQ(player->_resumeState(), kGXMediaPlayerStatePlaying);
+    player->_setResumeState(kGXMediaPlayerStatePaused);
+    EXPECT_EQ(player->_resumeState(), kGXMediaPlayerStatePaused);
+}
+
+TEST_F(HNAVPlayerEngineTest, ProgressIsQueuedOnANewWholeSecondAndRangesStopForwardTrickPlay) {
+    auto asset = song();
+    asset->metadata = pf::Value::dictionary(
+        {{"UnskippableRanges", pf::Value::array({pf::Value(pf::Ref<pf::Object>(pf::make<GXFPRange>(30.f, 30.f)))})}});
+    setMedia(0, {asset});
+    auto item = PFPlayerItem::playerItemWithAsset(
+        PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/a.m4a")));
+    player->_playerRef = PFQueuePlayer::queuePlayerWithItems({item});
+    fakes.made().back()->becomeReady(pf::MediaTime::makeWithSeconds(100));
+    player->_setPlayerItem(item);
+    ASSERT_EQ(player->_playerItemStatus, 1);
+
+    NotificationLog log(player.get());
+    player->_lastTimeUpdate = pf::MediaTime::makeWithSeconds(12.9);
+    player->_updateCachedPlayerTime(pf::MediaTime::makeWithSeconds(13.1));
+    drain();
+    EXPECT_EQ(log.count(GXMPPlaybackProgressChanged), 1);
+    log.names.clear();
+    player->_updateCachedPlayerTime(pf::MediaTime::makeWithSeconds(13.3));
+    drain();
+    EXPECT_EQ(log.count(GXMPPlaybackProgressChanged), 0);
+
+    // The event each announced state posts on reaching 31 s inside (30, 30).
+    std::vector<std::string> seen;
+    for (const char* s : S::All)
+        for (const char* e : {E::Play, E::Pause})
+            player->stateMachine()->registerHandlerForEventOnStateWithBlock(
+                e, s, [&seen, e](GXStateMachine& machine, const std::string&, const pf::Value&, const pf::Value&) {
+                    seen.push_back(e);
+                    return machine.currentState();
+                });
+    struct Case {
+        int32_t state;
+        std::vector<std::string> expected;
+    };
+    for (const Case& c : {Case{kGXMediaPlayerStateFastForwardLevel1, {E::Play}}, Case{kGXMediaPlayerStateRewindLevel1, {}},
+                          Case{kGXMediaPlayerStateSlowForwardLevel1, {E::Pause}}}) {
+        seen.clear();
+        player->_externalPlayerState = c.state;
+        player->_lastTimeUpdate = pf::MediaTime::makeWithSeconds(29.9);
+        player->_updateCachedPlayerTime(pf::MediaTime::makeWithSeconds(31));
+        EXPECT_EQ(seen, c.expected) << c.state;
+    }
+}
+
+TEST_F(HNAVPlayerEngineTest, ADelayedEventFromBeforeATeardownIsDropped) {
+    std::vector<std::string> seen;
+    player->stateMachine()->registerHandlerForEventOnStateWithBlock(
+        E::SeekCompleted, S::InitializedNoMedia,
+        [&seen](GXStateMachine& machine, const std::string& event, const pf::Value&, const pf::Value&) {
+            seen.push_back(event);
+            return machine.currentState();
+        });
+    player->_postDelayedEvent(E::SeekCompleted);
+    player->_postDelayedEventWithHighPriority(E::SeekCompleted);
+    player->_stopAndTearDownEverythingWithReasonNotifyListeners(7, false);
+    drain();
+    EXPECT_TRUE(seen.empty());
+    player->_postDelayedEvent(E::SeekCompleted);
+    player->_postDelayedEventWithHighPriority(E::SeekCompleted);
+    drain();
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(HNAVPlayerEngineTest, SeekTargetsNearTheEndAndSkipRules) {
+    struct EndCase {
+        double duration, forwardEnd;
+        bool bounce;
+        double expected;
+    };
+    auto item = PFPlayerItem::playerItemWithAsset(
+        PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/a.m4a")));
+    player->_currentItemRef = item;
+    for (const EndCase& c : {EndCase{1800, 1700, true, 1695}, EndCase{10, NAN, true, 5}, EndCase{4, NAN, true, 4},
+                             EndCase{10, NAN, false, 9.99}}) {
+        item->setForwardPlaybackEndTime(std::isnan(c.forwardEnd) ? pf::MediaTime::invalid()
+                                                                 : pf::MediaTime::makeWithSeconds(c.forwardEnd));
+        EXPECT_NEAR(player->_endSeekTimeFromDurationUseBounceBack(c.duration, c.bounce).seconds(), c.expected, 1e-9)
+            << c.duration;
+    }
+    EXPECT_TRUE(player->_endSeekTimeFromDurationUseBounceBack(NAN, true).isPositiveInfinity());
+    player->_currentItemRef = nullptr;
+
+    std::vector<pf::Ref<GXFPRange>> ranges = {pf::make<GXFPRange>(0.f, 5.f), pf::make<GXFPRange>(30.f, 30.f)};
+    EXPECT_EQ(player->_startOfNextUnskippableRangeInFromTo(ranges, 10, 90), 30);
+    EXPECT_EQ(player->_startOfNextUnskippableRangeInFromTo(ranges, 90, 10), 0);
+    EXPECT_EQ(player->_startOfNextUnskippableRangeInFromTo(ranges, 0, 10), 0);  // a range at 0 counts as none
+
+    auto asset = song();
+    asset->metadata = pf::Value::dictionary({{"UnskippableRanges", pf::Value::array({pf::Value(pf::Ref<pf::Object>(ranges[1]))})}});
+    setMedia(0, {asset});
+    EXPECT_FALSE(player->_allowedToBeginFastForwardFromTime(pf::MediaTime::makeWithSeconds(45)));
+    EXPECT_TRUE(player->_allowedToBeginFastForwardFromTime(pf::MediaTime::makeWithSeconds(25)));
+    EXPECT_TRUE(player->_allowedToBeginRewindFromTime(pf::MediaTime::makeWithSeconds(45)));
+}
+
+TEST_F(HNAVPlayerEngineTest, BookmarksAndConstantAudioOutput) {
+    auto asset = song();
+    asset->countsAsComplete = true;
+    setMedia(0, {asset});
+    auto item = PFPlayerItem::playerItemWithAsset(
+        PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/a.m4a")));
+    player->_playerRef = PFQueuePlayer::queuePlayerWithItems({item});
+    fakes.made().back()->becomeReady(pf::MediaTime::makeWithSeconds(1800));
+    player->_setPlayerItem(item);
+
+    // Not yet played: the bookmark stays.
+    player->_saveBookmarkWithShouldAttemptToUpdatePlaycount(true);
+    EXPECT_TRUE(asset->playCountPositions.empty());
+    EXPECT_EQ(asset->bookmarkMS, 77000u);
+
+    player->_currentItemHasBeenPlayed = true;
+    player->_updateCachedPlayerTime(pf::MediaTime::makeWithSeconds(1795.5));
+    player->_saveBookmarkWithShouldAttemptToUpdatePlaycount(true);
+    EXPECT_EQ(asset->playCountPositions, std::vector<uint32_t>{1795500});
+    EXPECT_EQ(asset->bookmarkMS, 0u);
+    asset->countsAsComplete = false;
+    player->_updateCachedPlayerTime(pf::MediaTime::makeWithSeconds(125.9));
+    player->_saveBookmarkWithShouldAttemptToUpdatePlaycount(false);
+    EXPECT_EQ(asset->bookmarkMS, 125000u);
+
+    // Off only at a pause with alternate speakers selected; passed on only when it changes.
+    player->_pause();
+    EXPECT_TRUE(devices.given.empty());
+    speakers.alternate = true;
+    player->_pause();
+    player->_pause();
+    EXPECT_EQ(devices.given, std::vector<bool>{false});
+    player->_setAVPlayerRate(1);
+    player->_setAVPlayerRate(1);
+    EXPECT_EQ(devices.given, (std::vector<bool>{false, true}));
+}
+
+// Real playback: generated songs served on the loopback, played through GStreamer.
+
+#include "tests/support/media/MediaFileServer.h"
+#include "tests/support/media/TestMedia.h"
+
+namespace {
+
+class HNAVPlayerEnginePlaybackTest : public testing::Test {
+protected:
+    vtest::TestRoot root;
+    pf::Ref<EnginePlayer> player = HNAVPlayer::make<EnginePlayer>();
+};
+
+}  // namespace
+
+TEST_F(HNAVPlayerEnginePlaybackTest, TheFirstSongPlaysAndTheListMovesOnAtItsEnd) {
+    ASSERT_NE(vtest::TestMedia::m4a(root.path(), "a.m4a", 1, "A"), "");
+    ASSERT_NE(vtest::TestMedia::m4a(root.path(), "b.m4a", 1, "B"), "");
+    vtest::MediaFileServer server(root.path());
+    auto a = song(server.url("/a.m4a"));
+    auto b = song(server.url("/b.m4a"));
+
+    std::vector<int64_t> assetChangeReasons;
+    auto center = pf::NotificationCenter::defaultCenter();
+    pf::Ref<pf::Object> changed = center->addObserverForNameObjectQueueUsingBlock(
+        GXMPCurrentAssetChanged, player.get(), nullptr, [&](pf::Notification* n) {
+            assetChangeReasons.push_back(n->userInfo()[GXMediaAssetChangeReasonKey].intValue());
+        });
+
+    pf::Ref<pf::Error> error;
+    ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {a, b}, &error));
+    ASSERT_TRUE(player->cueMediaWithError(&error));
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
+    EXPECT_TRUE(vtest::runMainLoopUntil(
+        [&] { return player->stateMachine()->currentState().value_or("") == S::Playing; }, 15))
+        << player->stateMachine()->currentState().value_or("") << " item status " << player->_playerItemStatus
+        << " current " << bool(player->_currentItemRef);
+    EXPECT_EQ(player->playerState(), kGXMediaPlayerStatePlaying);
+    // The first song plays to its end and the list moves on to the second.
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return !assetChangeReasons.empty(); }, 20));
+    EXPECT_EQ(assetChangeReasons, std::vector<int64_t>{2});
+    center->removeObserver(changed.get());
+}
