@@ -416,12 +416,12 @@ void GXTextEntryHistory::rebuildCache(const std::vector<std::string>& clients,
     for (int64_t record : records) query.bind(record);
     std::vector<std::string> strings;
     while (query.step()) strings.push_back(query.text(0));
-    _historyItemStringsCache = std::move(strings);
+    _historyItemStringsCache = std::make_shared<const std::vector<std::string>>(std::move(strings));
 }
 
-std::optional<std::vector<std::string>> GXTextEntryHistory::historyForClients(const std::vector<std::string>& clients,
+GXTextEntryHistory::Answer GXTextEntryHistory::historyForClients(const std::vector<std::string>& clients,
                                                                               const std::vector<std::string>& behaviors) {
-    if (clients.empty() || behaviors.empty()) return std::nullopt;
+    if (clients.empty() || behaviors.empty()) return nullptr;
     if (!cacheIsValidFor(clients, behaviors)) rebuildCache(clients, behaviors);
     return _historyItemStringsCache;
 }

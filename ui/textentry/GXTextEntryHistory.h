@@ -5,6 +5,7 @@
 #include "ui/textentry/GXTextEntryHistoryInterface.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -50,9 +51,10 @@ public:
     void registerClientWithTextEntryBehaviorsMaxItemsPerBehavior(
         const std::string& client, const std::vector<std::string>& behaviors, int maxItemsPerBehavior) override;
 
-    // Distinct texts, most recently used first; nullopt when a list is empty or no registered
-    // client matches.
-    std::optional<std::vector<std::string>> historyForClients(const std::vector<std::string>& clients,
+    // Distinct texts, most recently used first; null when a list is empty or no registered client
+    // matches. Shared with the cache, so a repeated query copies nothing.
+    using Answer = std::shared_ptr<const std::vector<std::string>>;
+    Answer historyForClients(const std::vector<std::string>& clients,
                                                               const std::vector<std::string>& behaviors);
     void setHistoryItem(const std::string& text, const std::vector<std::string>& clients,
                         const std::vector<std::string>& behaviors);
@@ -106,7 +108,7 @@ private:
     bool _cacheValid = false;
     std::vector<std::string> _clientIdentifiers;
     std::vector<std::string> _behaviorIdentifiers;
-    std::optional<std::vector<std::string>> _historyItemStringsCache;
+    Answer _historyItemStringsCache;
     bool _allClientsCached = false;
     bool _allBehaviorsCached = false;
 };

@@ -68,6 +68,13 @@ private:
     pf::Ref<pf::Object> _token;
 };
 
+// The store's answer as a value, none for a null answer.
+std::optional<Strings> history(const pf::Ref<GXTextEntryHistory>& store, const Strings& clients, const Strings& behaviors) {
+    auto answer = store->historyForClients(clients, behaviors);
+    if (!answer) return std::nullopt;
+    return *answer;
+}
+
 class GXTextEntryHistoryTest : public ::testing::Test {
 protected:
     pf::Ref<GXTextEntryHistory> openStore() { return GXTextEntryHistory::makeUnshared(); }
@@ -115,10 +122,10 @@ TEST_F(GXTextEntryHistoryTest, RegistrationIsIgnoredWithoutClientOrBehaviourAndP
     store->registerClient("", {"search"}, std::nullopt);
     store->registerClient("c", {}, std::nullopt);
     EXPECT_EQ(FileReader(storePath()).column("SELECT clientIdentifier FROM GXTextEntryHistoryClient"), Strings{"other"});
-    EXPECT_FALSE(store->historyForClients({"c"}, {"search"}).has_value());
+    EXPECT_FALSE(history(store, {"c"}, {"search"}).has_value());
     store->registerClient("c", {"search"}, std::nullopt);
     EXPECT_EQ(changes.count, 0);
-    EXPECT_EQ(store->historyForClients({"c"}, {"search"}), Strings{});
+    EXPECT_EQ(history(store, {"c"}, {"search"}), Strings{});
 }
 
 TEST_F(GXTextEntryHistoryTest, SixthEntryEvictsTheLeastRecentlyUsed) {
@@ -128,14 +135,14 @@ TEST_F(GXTextEntryHistoryTest, SixthEntryEvictsTheLeastRecentlyUsed) {
         store->setHistoryItem(text, {"c"}, {"search"});
         clock.advance(1);
     }
-    EXPECT_EQ(store->historyForClients({"c"}, {"search"}), (Strings{"six", "five", "four", "three", "two"}));
+    EXPECT_EQ(history(store, {"c"}, {"search"}), (Strings{"six", "five", "four", "three", "two"}));
     const std::string rows = shellOutput("sqlite3 '" + storePath() + "' 'SELECT COUNT(*) FROM GXTextEntryHistoryItem'");
     EXPECT_EQ(rows, "5\n");
 
     // Refreshing an entry makes it the newest, so the next eviction takes another one.
     store->setHistoryItem("two", {"c"}, {"search"});
     store->setHistoryItem("seven", {"c"}, {"search"});
-    EXPECT_EQ(store->historyForClients({"c"}, {"search"}), (Strings{"seven", "two", "six", "five", "four"}));
+    EXPECT_EQ(history(store, {"c"}, {"search"}), (Strings{"seven", "two", "six", "five", "four"}));
 }
 
 TEST_F(GXTextEntryHistoryTest, EntriesOfTheSameMomentOrderByUse) {
@@ -144,16 +151,16 @@ TEST_F(GXTextEntryHistoryTest, EntriesOfTheSameMomentOrderByUse) {
     store->setHistoryItem("a", {"c"}, {"search"});
     store->setHistoryItem("b", {"c"}, {"search"});
     store->setHistoryItem("a", {"c"}, {"search"});
-    EXPECT_EQ(store->historyForClients({"c"}, {"search"}), (Strings{"a", "b"}));
+    EXPECT_EQ(history(store, {"c"}, {"search"}), (Strings{"a", "b"}));
     store->setHistoryItem("c", {"c"}, {"search"});  // "b" is the least recently used
-    EXPECT_EQ(store->historyForClients({"c"}, {"search"}), (Strings{"c", "a"}));
+    EXPECT_EQ(history(store, {"c"}, {"search"}), (Strings{"c", "a"}));
 }
 
 TEST_F(GXTextEntryHistoryTest, TextsAreKeptAndMatchedExactly) {
     auto store = openStore();
     store->registerClient("c", {"search"}, std::vector<int>{20});
     for (const char* text : {"abc", "ab*", "*", "a\\b", "a?c", "ABC", "50%", "it's"}) store->setHistoryItem(text, {"c"}, {"search"});
-    auto all = store->historyForClients({"c"}, {"search"});
+    auto all = history(store, {"c"}, {"search"});
     ASSERT_TRUE(all);
     EXPECT_EQ(all->size(), 8u);
     EXPECT_EQ(all->at(4), "a\\b");
@@ -161,9 +168,9 @@ TEST_F(GXTextEntryHistoryTest, TextsAreKeptAndMatchedExactly) {
     store->deleteHistoryItem("*", {"c"}, {"search"});
     store->deleteHistoryItem("a_c", {"c"}, {"search"});
     store->deleteHistoryItem("abc", {"c"}, {"search"});
-    EXPECT_EQ(store->historyForClients({"c"}, {"search"}), (Strings{"it's", "50%", "ABC", "a?c", "a\\b", "ab*"}));
+    EXPECT_EQ(history(store, {"c"}, {"search"}), (Strings{"it's", "50%", "ABC", "a?c", "a\\b", "ab*"}));
     store->setHistoryItem("", {"c"}, {"search"});
-    EXPECT_EQ(store->historyForClients({"c"}, {"search"})->size(), 6u);
+    EXPECT_EQ(history(store, {"c"}, {"search"})->size(), 6u);
 }
 
 TEST_F(GXTextEntryHistoryTest, MarkersAndListsSelectClientRecords) {
@@ -178,22 +185,22 @@ TEST_F(GXTextEntryHistoryTest, MarkersAndListsSelectClientRecords) {
     // A client never registered for a behaviour keeps nothing there.
     store->setHistoryItem("nowhere", {"music"}, {"logInUserName"});
 
-    EXPECT_EQ(store->historyForClients({"allTextEntryClients"}, {"allTextEntryBehaviors"}),
+    EXPECT_EQ(history(store, {"allTextEntryClients"}, {"allTextEntryBehaviors"}),
               (Strings{"login", "tv only", "shared"}));
-    EXPECT_EQ(store->historyForClients({"music"}, {"allTextEntryBehaviors"}), (Strings{"shared"}));
-    EXPECT_EQ(store->historyForClients({"allTextEntryClients", "ignored"}, {"search"}), (Strings{"tv only", "shared"}));
-    EXPECT_EQ(store->historyForClients({"tv"}, {"logInUserName"}), (Strings{"login", "tv only"}));
-    EXPECT_FALSE(store->historyForClients({}, {"search"}).has_value());
-    EXPECT_FALSE(store->historyForClients({"tv"}, {}).has_value());
-    EXPECT_FALSE(store->historyForClients({"radio"}, {"search"}).has_value());
+    EXPECT_EQ(history(store, {"music"}, {"allTextEntryBehaviors"}), (Strings{"shared"}));
+    EXPECT_EQ(history(store, {"allTextEntryClients", "ignored"}, {"search"}), (Strings{"tv only", "shared"}));
+    EXPECT_EQ(history(store, {"tv"}, {"logInUserName"}), (Strings{"login", "tv only"}));
+    EXPECT_FALSE(history(store, {}, {"search"}).has_value());
+    EXPECT_FALSE(history(store, {"tv"}, {}).has_value());
+    EXPECT_FALSE(history(store, {"radio"}, {"search"}).has_value());
 
     store->deleteAllHistoryItemsForClientsTextEntryBehaviors({"tv"}, {"search"});
-    EXPECT_EQ(store->historyForClients({"tv"}, {"allTextEntryBehaviors"}), (Strings{"login", "tv only"}));
+    EXPECT_EQ(history(store, {"tv"}, {"allTextEntryBehaviors"}), (Strings{"login", "tv only"}));
     store->deleteAllHistoryItemsForClients({"tv"});
-    EXPECT_EQ(store->historyForClients({"tv"}, {"allTextEntryBehaviors"}), Strings{});
-    EXPECT_EQ(store->historyForClients({"music"}, {"search"}), (Strings{"shared"}));
+    EXPECT_EQ(history(store, {"tv"}, {"allTextEntryBehaviors"}), Strings{});
+    EXPECT_EQ(history(store, {"music"}, {"search"}), (Strings{"shared"}));
     store->deleteAllHistoryItemsForClients({"allTextEntryClients"});
-    EXPECT_EQ(store->historyForClients({"allTextEntryClients"}, {"allTextEntryBehaviors"}), Strings{});
+    EXPECT_EQ(history(store, {"allTextEntryClients"}, {"allTextEntryBehaviors"}), Strings{});
 }
 
 TEST_F(GXTextEntryHistoryTest, EveryChangePostsEvenWhenNothingMatched) {
@@ -218,17 +225,17 @@ TEST_F(GXTextEntryHistoryTest, RepeatedQueryIsAnsweredFromTheCache) {
     auto store = openStore();
     store->registerClient("c", {"search"}, std::nullopt);
     store->setHistoryItem("x", {"c"}, {"search"});
-    store->historyForClients({"d"}, {"search"});
-    const auto first = store->historyForClients({"c"}, {"search"});
+    history(store, {"d"}, {"search"});
+    const auto first = history(store, {"c"}, {"search"});
     const uint64_t before = store->statementsRun();
-    EXPECT_EQ(store->historyForClients({"c"}, {"search"}), first);
+    EXPECT_EQ(history(store, {"c"}, {"search"}), first);
     EXPECT_EQ(store->statementsRun(), before);
     // A change or a registration is seen by the next query.
     store->setHistoryItem("y", {"c"}, {"search"});
-    EXPECT_EQ(store->historyForClients({"c"}, {"search"}), (Strings{"y", "x"}));
-    EXPECT_FALSE(store->historyForClients({"new"}, {"search"}).has_value());
+    EXPECT_EQ(history(store, {"c"}, {"search"}), (Strings{"y", "x"}));
+    EXPECT_FALSE(history(store, {"new"}, {"search"}).has_value());
     store->registerClient("new", {"search"}, std::nullopt);
-    EXPECT_EQ(store->historyForClients({"new"}, {"search"}), Strings{});
+    EXPECT_EQ(history(store, {"new"}, {"search"}), Strings{});
 }
 
 TEST_F(GXTextEntryHistoryTest, EntriesSurviveIntoTheNextRun) {
@@ -241,7 +248,7 @@ TEST_F(GXTextEntryHistoryTest, EntriesSurviveIntoTheNextRun) {
     auto store = openStore();
     EXPECT_TRUE(store->hasFile());
     store->setHistoryItem("newer", {"c"}, {"search"});
-    EXPECT_EQ(store->historyForClients({"c"}, {"search"}), (Strings{"newer", "kept"}));
+    EXPECT_EQ(history(store, {"c"}, {"search"}), (Strings{"newer", "kept"}));
     std::set<std::string> paths;
     store->addPathsToSaveTo(paths);
     EXPECT_EQ(paths, std::set<std::string>{storePath()});
@@ -281,7 +288,7 @@ TEST_F(GXTextEntryHistoryTest, IncompatibleFilesAreDroppedAtStart) {
         store->registerClient("c", {"search"}, std::nullopt);
         store->setHistoryItem("fresh", {"c"}, {"search"});
         EXPECT_TRUE(store->hasFile()) << c.name;
-        EXPECT_EQ(store->historyForClients({"c"}, {"search"}), Strings{"fresh"}) << c.name;
+        EXPECT_EQ(history(store, {"c"}, {"search"}), Strings{"fresh"}) << c.name;
     }
 }
 
@@ -298,7 +305,7 @@ TEST_F(GXTextEntryHistoryTest, LockedFileIsKeptAndTheRunGoesOnInMemory) {
     store->registerClient("c", {"search"}, std::nullopt);
     store->setHistoryItem("this run", {"c"}, {"search"});
     EXPECT_FALSE(store->hasFile());
-    EXPECT_EQ(store->historyForClients({"c"}, {"search"}), Strings{"this run"});
+    EXPECT_EQ(history(store, {"c"}, {"search"}), Strings{"this run"});
     const auto lines = log.linesOf(kKRXSystemLog);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("GXTextEntryHistory: unresolved error") == 0 &&
