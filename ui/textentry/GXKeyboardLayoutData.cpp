@@ -94,3 +94,22 @@ pf::Value GXGlyphsForKeyboardData(const pf::Value& data, const GXGlyphLabelLooku
     }
     return pf::Value(std::move(glyphs));
 }
+
+pf::Value GXBaseActionDictionaryForKeyNamed(const std::string& name, const GXGlyphLabelLookup& localized) {
+    using pf::Value;
+    if (name.empty() || name == "More") return Value::dictionary();
+    if (name == "Back") return Value::dictionary({{kGXInputActionKey, "_inputActionDeleteText:"}});
+    if (name == "Space")
+        return Value::dictionary({{kGXInputActionKey, "_inputActionAppendText:"}, {kGXAppendTextParameterKey, " "}});
+    if (name == "Clear") return Value::dictionary({{kGXInputActionKey, "_inputActionClearText:"}, {kGXFlushKey, true}});
+    if (name == "Done") return Value::dictionary({{kGXInputActionKey, "_inputActionEscape:"}});
+    if (name == kGXSwitchInputGlyphName) return Value::dictionary({{kGXInputActionKey, "_inputActionSwitchInputMethod:"}});
+    static const std::pair<const char*, const char*> kDomains[] = {
+        {".com", "TextInputCOMLabel"}, {".net", "TextInputNETLabel"}, {".edu", "TextInputEDULabel"}, {".org", "TextInputORGLabel"}};
+    for (const auto& [domain, label] : kDomains)
+        if (name == domain)
+            return Value::dictionary({{kGXInputActionKey, "_inputActionAppendText:"},
+                                      {kGXAppendTextParameterKey, localized ? localized(label) : std::string(domain)},
+                                      {kGXFlushKey, true}});
+    return Value::dictionary({{kGXInputActionKey, "_inputActionAppendText:"}, {kGXAppendTextParameterKey, name}, {kGXFlushKey, true}});
+}

@@ -46,3 +46,16 @@ pf::Value GXGlyphsForChunk(const pf::Value& chunk, const GXGlyphLabelLookup& loc
 // Every chunk of the (filtered) file in order, as one array.
 pf::Value GXGlyphsForKeyboardData(const pf::Value& data, const GXGlyphLabelLookup& localized,
                                   const GXGlyphImageLoader& loadImage);
+
+// Keys of the action dictionaries a keyboard hands to its text-entry control; the action names are
+// the control's operations.
+inline constexpr const char* kGXInputActionKey = "Action";
+inline constexpr const char* kGXAppendTextParameterKey = "Append Text Parameter";
+inline constexpr const char* kGXFlushKey = "Flush";
+inline constexpr const char* kGXSwitchKeyboardParameterKey = "Switch Keyboard Parameter";
+inline constexpr const char* kGXFocusKeyboardParameterKey = "Focus Keyboard Parameter";
+
+// The action of a key by its glyph name: "Back" deletes, "Space" appends a space, "Clear",
+// "Done", "SwitchInput" and the domain keys have their own, "More" does nothing and any other
+// name is typed as it stands. An empty name has no action.
+pf::Value GXBaseActionDictionaryForKeyNamed(const std::string& name, const GXGlyphLabelLookup& localized);

@@ -91,3 +91,29 @@ TEST(GXKeyboardLayoutData, ColourValuesBecomeAColour) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GXKeyboardLayoutData, KeyNamesGiveTheirActions) {
+    const auto append = [](const char* text, bool flush) {
+        Value::Dictionary d{{"Action", "_inputActionAppendText:"}, {"Append Text Parameter", text}};
+        if (flush) d["Flush"] = true;
+        return Value(d);
+    };
+    const std::pair<std::string, Value> cases[] = {
+        {"Space", append(" ", false)},
+        {".org", append("text of TextInputORGLabel", true)},
+        {".com", append("text of TextInputCOMLabel", true)},
+        {"Back", Value::dictionary({{"Action", "_inputActionDeleteText:"}})},
+        {"Clear", Value::dictionary({{"Action", "_inputActionClearText:"}, {"Flush", true}})},
+        {"Done", Value::dictionary({{"Action", "_inputActionEscape:"}})},
+        {"SwitchInput", Value::dictionary({{"Action", "_inputActionSwitchInputMethod:"}})},
+        {"More", Value::dictionary()},
+        {"", Value::dictionary()},
+        {"q", append("q", true)},
+        {"back", append("back", true)},
+    };
+    for (const auto& [name, expected] : cases) EXPECT_EQ(GXBaseActionDictionaryForKeyNamed(name, kLabels), expected) << name;
+}
+
+}  // namespace
