@@ -24,6 +24,7 @@
 #include "ui/core/text/AttributedStringDrawing.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXMenuItem.h"
+#include "ui/textentry/GXTextEntryHistory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -448,5 +449,42 @@ void BM_ZoomTransitionOfALargeDialog(benchmark::State& state) {
     std::filesystem::remove_all(root, ignored);
 }
 BENCHMARK(BM_ZoomTransitionOfALargeDialog)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The history keyboard asks for the same list again and again while it is shown: 50 answers from
+// the cache against one query that reads 20 clients of 20 entries each from the SQLite file.
+void BM_TypingHistoryCachedQueries(benchmark::State& state) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ui_bench_history.XXXXXX").string();
+    const std::string root = mkdtemp(pattern.data());
+    setenv("VIMMERA_ROOT", root.c_str(), 1);
+    {
+        auto store = GXTextEntryHistory::makeUnshared();
+        std::vector<std::string> clients;
+        for (int c = 0; c < 20; ++c) {
+            clients.push_back("client" + std::to_string(c));
+            store->registerClient(clients.back(), {"search"}, std::vector<int>{20});
+            for (int e = 0; e < 20; ++e)
+                store->setHistoryItem("entry " + std::to_string(c) + "-" + std::to_string(e), {clients.back()}, {"search"});
+        }
+        using Clock = std::chrono::steady_clock;
+        double cachedSeconds = 0, uncachedSeconds = 0;
+        for (auto _ : state) {
+            store->historyForClients({"client0"}, {"search"});  // leaves the cache on another query
+            auto start = Clock::now();
+            benchmark::DoNotOptimize(store->historyForClients(clients, {"search"}));
+            auto middle = Clock::now();
+            for (int i = 0; i < 50; ++i) benchmark::DoNotOptimize(store->historyForClients(clients, {"search"}));
+            auto end = Clock::now();
+            uncachedSeconds += std::chrono::duration<double>(middle - start).count();
+            cachedSeconds += std::chrono::duration<double>(end - middle).count();
+        }
+        const double rounds = double(state.iterations());
+        state.counters["uncached_query_us"] = 1e6 * uncachedSeconds / rounds;
+        state.counters["fifty_cached_us"] = 1e6 * cachedSeconds / rounds;
+        state.counters["x_uncached"] = uncachedSeconds > 0 ? cachedSeconds / uncachedSeconds : 0;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+BENCHMARK(BM_TypingHistoryCachedQueries)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

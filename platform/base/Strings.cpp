@@ -1,5 +1,6 @@
 #include "platform/base/Strings.h"
 
+#include <unicode/brkiter.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -692,6 +693,38 @@ std::u16string utf16FromUTF8(std::string_view s) {
         i += d.length;
     }
     return out;
+}
+
+}  // namespace pf
+
+namespace pf {
+
+std::vector<std::string> composedCharacterSequences(std::string_view s) {
+    std::vector<std::string> sequences;
+    if (s.empty()) return sequences;
+    const icu::UnicodeString text = unicode(s);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !breaks) {
+        // Without break data, whole code points are still never split.
+        for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1))
+            sequences.push_back(utf8(text.tempSubStringBetween(i, text.moveIndex32(i, 1))));
+        return sequences;
+    }
+    breaks->setText(text);
+    int32_t start = breaks->first();
+    for (int32_t end = breaks->next(); end != icu::BreakIterator::DONE; start = end, end = breaks->next())
+        sequences.push_back(utf8(text.tempSubStringBetween(start, end)));
+    return sequences;
+}
+
+size_t decomposedLength(std::string_view s) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    const icu::UnicodeString text = unicode(s);
+    if (U_FAILURE(status) || !nfd) return size_t(text.length());
+    const icu::UnicodeString decomposed = nfd->normalize(text, status);
+    return U_FAILURE(status) ? size_t(text.length()) : size_t(decomposed.length());
 }
 
 }  // namespace pf

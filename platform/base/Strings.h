@@ -54,6 +54,13 @@ size_t utf16IndexForUTF8Offset(std::string_view s, size_t offset);
 [[nodiscard]] std::optional<std::string> substringWithUTF16Range(std::string_view s, size_t location,
                                                                 size_t length);
 
+// The text cut into what a reader takes for one character each (a letter with its combining marks,
+// a surrogate pair, an emoji sequence): ICU's extended grapheme clusters. Invalid UTF-8 bytes
+// become U+FFFD each.
+std::vector<std::string> composedCharacterSequences(std::string_view s);
+// UTF-16 code units of the canonically decomposed (NFD) form: a precomposed "é" counts 2.
+size_t decomposedLength(std::string_view s);
+
 // Case mapping, independent of the user's language.
 std::string uppercase(std::string_view s);
 std::string lowercase(std::string_view s);

@@ -268,3 +268,23 @@ TEST(Strings, FindWithOptionsAnswersRangesOfTheOriginal) {
         EXPECT_EQ(pf::findWithOptions(c.text, c.needle, c.options), c.offset) << c.text << " / " << c.needle;
     }
 }
+
+TEST(Strings, ComposedCharacterSequencesKeepMarksAndPairsWhole) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> sequences;
+        size_t decomposed;
+    } cases[] = {
+        {"", {}, 0},
+        {"ab", {"a", "b"}, 2},
+        {"e\xCC\x81" "b", {"e\xCC\x81", "b"}, 3},                  // e + combining acute, then b
+        {"\xC3\xA9", {"\xC3\xA9"}, 2},                             // precomposed é decomposes
+        {"\xF0\x9F\x98\x80x", {"\xF0\x9F\x98\x80", "x"}, 3},       // a surrogate pair is one
+        {"\xE3\x80\x80\xE3\x81\x82", {"\xE3\x80\x80", "\xE3\x81\x82"}, 2},  // ideographic space, kana
+        {"\r\n", {"\r\n"}, 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pf::composedCharacterSequences(c.text), c.sequences) << c.text;
+        EXPECT_EQ(pf::decomposedLength(c.text), c.decomposed) << c.text;
+    }
+}

@@ -79,5 +79,8 @@ inline constexpr uint32_t kGXEventOriginatorNetworkRemote = 3;
 inline constexpr const char* kGXEventValueRepeatCountKey = "kGXEventValueRepeatCountKey";
 inline constexpr const char* kGXEventPressAndHoldKey = "kGXEventPressAndHoldKey";
 inline constexpr const char* kGXKeyEventCharactersKey = "kGXKeyEventCharactersKey";
+// YES on a key event whose characters a secure field hides at once instead of showing the last
+// one for a moment (characters that did not come from the on-screen keys).
+inline constexpr const char* kGXKeyEventImmediatelyObscureCharactersKey = "kGXKeyEventImmediatelyObscureCharactersKey";
 inline constexpr const char* kGXHIDKeyCodeKey = "kGXHIDKeyCodeKey";
 inline constexpr const char* kGXHIDKeyModifiersKey = "kGXHIDKeyModifiersKey";
