@@ -24,6 +24,7 @@
 #include "platform/services/SystemApplicationService.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "ui/core/display/GXSystemDisplayServices.h"
+#include "ui/textentry/GXTextEntryHistory.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
 
@@ -125,6 +126,8 @@ int main(int argc, char** argv) {
     // archives, and the pictures a channel's pages need before they show.
     KRXInstallChannelRuntime();
     KRXRequiredURLsOfPages::install();
+    // Typed texts are remembered per client from the first text field on.
+    (void)GXTextEntryHistory::sharedInstance();
     // Every audio and video type plays through the system player.
     HNAVPlayerRegisterWithPlayerManager();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");

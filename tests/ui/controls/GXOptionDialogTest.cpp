@@ -1,3 +1,4 @@
+#include "ui/controls/GXOptionAlertControlInterface.h"
 #include "ui/controls/GXOptionDialog.h"
 
 #include "platform/base/Error.h"
@@ -151,6 +152,17 @@ TEST_F(GXOptionDialogTest, AnOptionAlertReturnsTheButtonsPlace) {
         EXPECT_EQ(result, c.expected) << c.name;
         EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted()) << c.name;
     }
+}
+
+TEST_F(GXOptionDialogTest, OtherPartsPostTheAlertThroughItsInterface) {
+    ui();
+    ASSERT_TRUE(GXOptionAlertControlInterface::shared());
+    whileModal([&] {
+        ui().press(kGXRemoteDownButton);
+        ui().press(kGXRemotePlayPauseSelectButton);
+    });
+    EXPECT_EQ(GXOptionAlertControlInterface::postAlert("Title", "Primary", std::nullopt, "A", "B", std::nullopt, 0, "store"), 1);
+    EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted());
 }
 
 TEST_F(GXOptionDialogTest, MenuIsRefusedWithoutACancelIndex) {
