@@ -13,14 +13,16 @@ namespace pf {
 
 namespace {
 
+// Both live for the process: a streaming thread of the media framework may still look a
+// context up while the process exits, after function statics were destroyed.
 std::mutex& registryMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 std::vector<Weak<MediaLoadContext>>& registry() {
-    static std::vector<Weak<MediaLoadContext>> contexts;
-    return contexts;
+    static auto* contexts = new std::vector<Weak<MediaLoadContext>>;
+    return *contexts;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
