@@ -620,7 +620,7 @@ TEST_F(LMPlaylistTest, MarkedAdditionsReachTheLibraryAndRenamesFollowTheFlags) {
     EXPECT_EQ(now.text(), u"New");
     ASSERT_FALSE(log.heard.empty());
     EXPECT_EQ(log.heard[0].code, "cpli");
-    EXPECT_TRUE(LMBitSet256Contains(reinterpret_cast<const LMBitSet256*>(log.heard[0].argument2), 2));
+    EXPECT_TRUE(LMBitSet256Contains(&log.heard[0].fields, 2));
     EXPECT_EQ(log.codes(), (std::vector<std::string>{"cpli", "cpcn", "cpld"}));
     databaseLog.heard.clear();
     log.heard.clear();

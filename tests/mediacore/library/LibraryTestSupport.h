@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mediacore/library/AppContext.h"
+#include "mediacore/library/LMBitSet256.h"
 #include "mediacore/library/LMContext.h"
 #include "mediacore/library/LMDatabase.h"
 #include "mediacore/runtime/LMDeferredCall.h"
@@ -26,6 +27,8 @@ struct HeardMessage {
     std::string code;
     uintptr_t argument1;
     uintptr_t argument2;
+    // 'cpli' names its changed fields by a set that lives only while the message is sent.
+    LMBitSet256 fields{};
 };
 
 struct MessageLog {
@@ -41,7 +44,9 @@ struct MessageLog {
         return all;
     }
     static void proc(LMFourCharCode code, uintptr_t a1, uintptr_t a2, uintptr_t, void* refcon) {
-        static_cast<MessageLog*>(refcon)->heard.push_back({fourCC(code), a1, a2});
+        HeardMessage message{fourCC(code), a1, a2};
+        if (message.code == "cpli" && a2) message.fields = *reinterpret_cast<const LMBitSet256*>(a2);
+        static_cast<MessageLog*>(refcon)->heard.push_back(message);
     }
 };
 
