@@ -24,6 +24,7 @@
 #include "shell/merchants/KRXMerchant.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 
+#include "tests/support/ArtServer.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
@@ -47,48 +48,8 @@ void turnMainLoop() {
     for (int pass = 0; pass < 20; ++pass) pf::RunLoop::main()->runOnce(0.005);
 }
 
-std::string asString(const pf::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-// Serves pictures by path; anything else is a 404. Paths in `held` never answer.
-class ArtServer {
-public:
-    ArtServer()
-        : server([this](const vtest::HTTPRequestRecord& request) {
-              std::lock_guard lock(mutex);
-              vtest::HTTPReply reply;
-              if (held.count(request.target)) {
-                  reply.hang = true;
-                  return reply;
-              }
-              auto it = bodies.find(request.target);
-              if (it == bodies.end()) {
-                  reply.status = 404;
-                  reply.body = "missing";
-              } else {
-                  reply.body = it->second;
-              }
-              return reply;
-          }) {}
-    void serve(const std::string& path, const pf::Bytes& body) {
-        std::lock_guard lock(mutex);
-        bodies[path] = asString(body);
-    }
-    void hold(const std::string& path) {
-        std::lock_guard lock(mutex);
-        held.insert(path);
-    }
-    std::string url(const std::string& path) const { return server.url(path); }
-    size_t requestsFor(const std::string& path) const {
-        size_t count = 0;
-        for (const auto& request : server.requests()) count += request.target == path;
-        return count;
-    }
-
-    std::mutex mutex;
-    std::map<std::string, std::string> bodies;
-    std::set<std::string> held;
-    vtest::LoopbackHTTPServer server;
-};
+using vtest::ArtServer;
 
 struct Loaded {
     int calls = 0;

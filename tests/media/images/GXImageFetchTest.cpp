@@ -19,6 +19,7 @@
 #include "shell/app/GXApplicationInterface.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 
+#include "tests/support/ArtServer.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
@@ -74,37 +75,10 @@ std::string objectID(const pf::Ref<pf::Object>& object) {
     return id ? id->imageID() : "<none>";
 }
 
-std::string asString(const pf::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-// Serves artwork by path: "/a.jpg" and friends from a table, anything else 404.
-class ArtServer {
-public:
-    ArtServer()
-        : server([this](const vtest::HTTPRequestRecord& request) {
-              std::lock_guard lock(mutex);
-              auto it = bodies.find(request.target);
-              vtest::HTTPReply reply;
-              if (it == bodies.end()) {
-                  reply.status = 404;
-                  reply.body = "missing";
-              } else {
-                  reply.body = it->second;
-              }
-              return reply;
-          }) {}
-    void serve(const std::string& path, const pf::Bytes& body) {
-        std::lock_guard lock(mutex);
-        bodies[path] = asString(body);
-    }
-    void remove(const std::string& path) {
-        std::lock_guard lock(mutex);
-        bodies.erase(path);
-    }
-    pf::URL url(const std::string& path) const { return pf::URL::URLWithString(server.url(path)); }
-
-    std::mutex mutex;
-    std::map<std::string, std::string> bodies;
-    vtest::LoopbackHTTPServer server;
+// Artwork by path, its URLs as the image manager takes them.
+struct ArtServer : vtest::ArtServer {
+    pf::URL url(const std::string& path) const { return pf::URL::URLWithString(vtest::ArtServer::url(path)); }
 };
 
 class GXImageFetchTest : public ::testing::Test {
