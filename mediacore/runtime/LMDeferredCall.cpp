@@ -91,6 +91,10 @@ void LMDeferredCallClearPending() {
 void LMDeferredCallRunPending(int) {
     Queue& q = queue();
     if (q.runs.load() > 0) return;
+    // Draining here makes any wake-up already posted redundant; clearing the mark lets the next
+    // post wake the queue again even when that wake-up is never delivered (an event queue torn
+    // down with it, or a caller draining directly).
+    LMDeferredCallClearPending();
     double deadline = LMUpTimeSeconds() + 1.0;
     q.runs.fetch_add(1);
     std::unique_lock<std::mutex> lock(q.mutex);
