@@ -162,7 +162,7 @@ const KRXSWUpdateEngine::Transition* KRXSWUpdateEngine::stateTransitions(size_t*
          [](E& e) {
              KRXSWUErrorLog("Cancel failed during recheck. Cannot proceed.");
              e.noteStage("assetDownloadFailed");
-             pf::Value info = e.marks(error(KRXSWUErrorRecheckCancelFailed));
+             pf::Value info = e._resultUserInfoWithError(error(KRXSWUErrorRecheckCancelFailed));
              info.setObjectForKey(false, KRXSWUSucceededKey);
              e.post(KRXSWUDownloadFinished, info);
          },
@@ -419,8 +419,6 @@ pf::Value KRXSWUpdateEngine::_resultUserInfoWithError(const pf::Ref<pf::Error>& 
     return info;
 }
 
-pf::Value KRXSWUpdateEngine::marks(const pf::Ref<pf::Error>& error) const { return _resultUserInfoWithError(error); }
-
 pf::Ref<pf::Error> KRXSWUpdateEngine::error(int64_t code) {
     return pf::Error::errorWithDomainCodeUserInfo(KRXSWUErrorDomain, code);
 }
@@ -538,20 +536,20 @@ void KRXSWUpdateEngine::_performCheck() {
     KRXSWULog(true, "Asset Server URL: %@", assetServer);
     KRXSWULog(true, "Personalization Server URL: %@", personalization);
     KRXSWULog(true, "Corvisk credentials entered: %@", credentials ? "YES" : "NO");
-    post(KRXSWUCheckStarted, marks());
+    post(KRXSWUCheckStarted, _resultUserInfoWithError());
 
     pf::Ref<KRXSWUpdateEngine> self(this);
     _determineAssetToApplyAsync([self](pf::Ref<ASAsset> found, pf::Ref<pf::Error> failure) {
         KRXSWUpdateEngine& e = *self;
         if (failure) {
-            pf::Value info = e.marks(failure);
+            pf::Value info = e._resultUserInfoWithError(failure);
             info.setObjectForKey(false, KRXSWUAvailableKey);
             e.post(KRXSWUCheckFinished, info);
             e.postEvent("check-error");
             return;
         }
         if (!found) {
-            pf::Value info = e.marks();
+            pf::Value info = e._resultUserInfoWithError();
             info.setObjectForKey(false, KRXSWUAvailableKey);
             e.post(KRXSWUCheckFinished, info);
             prefs()->setObjectForKey(pf::Clock::currentDate(), "SWU.LastUpdateCheckDate");
@@ -566,14 +564,14 @@ void KRXSWUpdateEngine::_performCheck() {
         e._assetIsLarge = size.isNumber() && !size.isBool() && size.doubleValue() >= double(kLargeUpdateBytes);
         if (e._goodTimeToDownloadUpdate()) {
             KRXSWULog(true, "Reporting update available");
-            pf::Value info = e.marks();
+            pf::Value info = e._resultUserInfoWithError();
             info.setObjectForKey(true, KRXSWUAvailableKey);
             e.post(KRXSWUCheckFinished, info);
             prefs()->setObjectForKey(pf::Clock::currentDate(), "SWU.LastUpdateCheckDate");
             e.postEvent("yes-updates-good-time");
         } else {
             KRXSWULog(true, "Reporting no updates - bad time to update");
-            pf::Value info = e.marks(error(KRXSWUErrorBadTime));
+            pf::Value info = e._resultUserInfoWithError(error(KRXSWUErrorBadTime));
             info.setObjectForKey(false, KRXSWUAvailableKey);
             e.post(KRXSWUCheckFinished, info);
             e.postEvent("yes-updates-bad-time");
@@ -767,7 +765,7 @@ void KRXSWUpdateEngine::_handleProgressCallbackWithState(const pf::Value& state,
             return;
         }
         KRXPerformBlockOnMainThread([self] {
-            pf::Value info = self->marks();
+            pf::Value info = self->_resultUserInfoWithError();
             info.setObjectForKey(true, KRXSWUSucceededKey);
             self->post(KRXSWUDownloadFinished, info);
             self->postEvent("download-ok");
@@ -778,7 +776,7 @@ void KRXSWUpdateEngine::_handleProgressCallbackWithState(const pf::Value& state,
         KRXSWUErrorLog("Operation stalled unexpectedly - canceling.");
         KRXPerformBlockOnMainThread([self] {
             self->_stopSlowUpdateTimer();
-            pf::Value info = self->marks(error(KRXSWUErrorStalled));
+            pf::Value info = self->_resultUserInfoWithError(error(KRXSWUErrorStalled));
             info.setObjectForKey(false, KRXSWUSucceededKey);
             self->post(KRXSWUDownloadFinished, info);
             self->postEvent("download-error");
@@ -807,7 +805,7 @@ void KRXSWUpdateEngine::_handleProgressCallbackError(const pf::Ref<pf::Error>& f
     pf::Ref<KRXSWUpdateEngine> self(this);
     KRXPerformBlockOnMainThread([self, failure, verifying] {
         self->_stopSlowUpdateTimer();
-        pf::Value info = self->marks(failure);
+        pf::Value info = self->_resultUserInfoWithError(failure);
         info.setObjectForKey(false, KRXSWUSucceededKey);
         self->post(verifying ? KRXSWUApplyFailed : KRXSWUDownloadFinished, info);
         self->postEvent(verifying ? "verify-fail" : "download-error");
@@ -834,7 +832,7 @@ void KRXSWUpdateEngine::_cancelUpdatePreDownload() {
 void KRXSWUpdateEngine::_cancelUpdateDuringDownload() {
     pf::Ref<ASAsset> held = asset();
     KRXSWULog(true, "Canceling download asset in state: %ld", static_cast<long>(held ? held->state() : 0));
-    pf::Value info = marks(error(KRXSWUErrorDownloadCancelled));
+    pf::Value info = _resultUserInfoWithError(error(KRXSWUErrorDownloadCancelled));
     info.setObjectForKey(false, KRXSWUSucceededKey);
     post(KRXSWUDownloadFinished, info);
     _cleanUpAsset();
@@ -885,7 +883,7 @@ void KRXSWUpdateEngine::reportNoSpaceOnMain(const char* notification) {
     pf::Ref<KRXSWUpdateEngine> self(this);
     std::string name = notification;
     KRXPerformBlockOnMainThread([self, name] {
-        pf::Value info = self->marks(error(KRXSWUErrorNoSpace));
+        pf::Value info = self->_resultUserInfoWithError(error(KRXSWUErrorNoSpace));
         info.setObjectForKey(false, KRXSWUSucceededKey);
         self->post(name.c_str(), info);
         self->postEvent("no-space");
@@ -905,7 +903,7 @@ void KRXSWUpdateEngine::failApplyOnMain(pf::Ref<pf::Error> failure, const char* 
         self->_stopSlowUpdateTimer();
         pf::Value info;
         if (withMarks) {
-            info = self->marks(failure);
+            info = self->_resultUserInfoWithError(failure);
             info.setObjectForKey(false, KRXSWUSucceededKey);
         } else {
             info = pf::Value::dictionary({{KRXSWUFailedErrorKey, failure}});
@@ -985,7 +983,7 @@ void KRXSWUpdateEngine::_handleBrainDownloadProgressCallbackWithState(const pf::
     } else if (operation == ASOperationCompleted) {
         pf::Ref<KRXSWUpdateEngine> self(this);
         KRXPerformBlockOnMainThread([self] {
-            pf::Value info = self->marks();
+            pf::Value info = self->_resultUserInfoWithError();
             info.setObjectForKey(true, KRXSWUSucceededKey);
             self->postEvent("download-ok", info);
         });

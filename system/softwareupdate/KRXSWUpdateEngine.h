@@ -112,8 +112,7 @@ private:
     void setMarks(bool autoCheck, bool restore, bool redownload);
     void clearAttempt();
     std::string stateName() const;
-    pf::Value marks(const pf::Ref<pf::Error>& error = nullptr) const;
-    pf::Value _resultUserInfoWithError(const pf::Ref<pf::Error>& error) const;
+    pf::Value _resultUserInfoWithError(const pf::Ref<pf::Error>& error = nullptr) const;
     static pf::Ref<pf::Error> error(int64_t code);
     uint64_t requestSpace(uint64_t bytes);
 
