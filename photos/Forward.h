@@ -1,3 +1,7 @@
 #pragma once
 
 class KRXDefaultPhotos;
+class GXPhotoControlFactory;
+class KRXFlickrCollection;
+class KRXFlickrMonitor;
+class KRXFlickrProviderForCollection;

@@ -27,6 +27,7 @@ class GXMediaUtilities;
 class GXRSSMediaAsset;
 class GXStreamingMediaAsset;
 class GXPhotoMediaCollection;
+class GXPhotoProviderForCollection;
 class GXStreamingPhotoCollection;
 class GXXMLImageProxy;
 class GXXMLMediaAsset;

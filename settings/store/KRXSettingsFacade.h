@@ -229,6 +229,9 @@ public:
     std::vector<pf::Ref<KRXScreenSaverTheme>> screensaverThemes();
     pf::Ref<KRXScreenSaverTheme> selectedScreenSaverTheme();
     void setSelectedScreenSaverTheme(const KRXScreenSaverTheme& theme);
+    // None forgets the choice: the getter then answers from its defaults (in store demo mode,
+    // the store demo saver, which no listed theme stands for).
+    void setSelectedScreenSaverTheme(const KRXScreenSaverTheme* theme);
     static bool screenSaverThemeAllowsAlbumArtwork(const std::string& themeKey);
     static bool screenSaverCollectionTypeIsAlbumArtwork(const std::string& archiveType);
     const std::optional<std::vector<pf::Ref<KRXScreenSaverTheme>>>& saverThemes() const { return _saverThemes; }

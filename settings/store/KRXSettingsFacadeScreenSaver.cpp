@@ -305,9 +305,13 @@ pf::Ref<KRXScreenSaverTheme> KRXSettingsFacade::selectedScreenSaverTheme() {
 }
 
 void KRXSettingsFacade::setSelectedScreenSaverTheme(const KRXScreenSaverTheme& theme) {
+    setSelectedScreenSaverTheme(&theme);
+}
+
+void KRXSettingsFacade::setSelectedScreenSaverTheme(const KRXScreenSaverTheme* theme) {
     auto domain = mainDomain();
-    domain->setObjectForKey(pf::Value(theme.slideShowKey()), "ScreenSaverSlideshowTheme");
-    domain->setObjectForKey(pf::Value(theme.screensaverIdentifier()), "ScreenSaverIdentifier");
+    domain->setObjectForKey(theme ? pf::Value(theme->slideShowKey()) : pf::Value(), "ScreenSaverSlideshowTheme");
+    domain->setObjectForKey(theme ? pf::Value(theme->screensaverIdentifier()) : pf::Value(), "ScreenSaverIdentifier");
     domain->setObjectForKey(pf::Value(), kPathKey);
     domain->setObjectForKey(pf::Value(), kRelativePathKey);
 }

@@ -4,9 +4,14 @@
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaType.h"
 #include "media/model/GXPhotoMediaCollection.h"
+#include "media/model/GXPhotoProviderForCollection.h"
 #include "media/model/GXStreamingPhotoCollection.h"
 #include "music/KRXMusicCoversCollection.h"
+#include "photos/GXPhotoControlFactory.h"
 #include "photos/KRXDefaultPhotos.h"
+#include "photos/KRXFlickrCollection.h"
+#include "photos/KRXFlickrMonitor.h"
+#include "photos/KRXFlickrProviderForCollection.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -133,14 +138,20 @@ pf::Value KRXScreenSaverArchiver::archiveForCollection(pf::Object* object) {
     if (!object) return {};
     auto* base = dynamic_cast<GXBaseMediaCollection*>(object);
     auto* covers = dynamic_cast<KRXMusicCoversCollection*>(object);
-    pf::Value info = base ? base->archivableCollectionInfo() : covers ? covers->archivableCollectionInfo() : pf::Value();
+    auto* shared = dynamic_cast<KRXFlickrCollection*>(object);
+    pf::Value info = shared ? shared->archivableCollectionInfo()
+                     : base ? base->archivableCollectionInfo()
+                     : covers ? covers->archivableCollectionInfo()
+                              : pf::Value();
     pf::Value archive;
     auto makeArchive = [&](const char* type) {
         archive = pf::Value::dictionary({{KRXScreenSaverArchiverType, type}});
         if (!info.isNull()) archive.setObjectForKey(info, KRXScreenSaverArchiverCollectionArchive);
     };
 
-    if (auto* streaming = dynamic_cast<GXStreamingPhotoCollection*>(object)) {
+    if (shared) {
+        makeArchive(KRXScreenSaverArchiverTypeFlickr);
+    } else if (auto* streaming = dynamic_cast<GXStreamingPhotoCollection*>(object)) {
         const auto& client = streaming->dataClient();
         auto server = client ? client->dataServer() : nullptr;
         if (client && server == KRXDataServer::defaultServer() && client->clientType() == kKRXDataClientTypeCloudPhotos) {
@@ -374,6 +385,9 @@ void KRXScreenSaverArchiver::requestScreenSaverFromArchiveRefreshData(const pf::
     if (isType(type, KRXScreenSaverArchiverTypeLocal) || isType(type, KRXScreenSaverArchiverTypeLumoraMatch) ||
         isType(type, KRXScreenSaverArchiverTypeAlbumArtLanshare)) {
         query(refresh, refresh);
+    } else if (isType(type, KRXScreenSaverArchiverTypeFlickr)) {
+        _postScreenSaverDataReadyNotificationForCollection(
+            KRXFlickrCollection::collectionWithCollectionInfo(screenSaverCollectionInfoFromArchive(archive)));
     } else if (isType(type, KRXScreenSaverArchiverTypeHalvern)) {
         auto client = KRXDataServer::defaultServer()->dataClientOfType(kKRXDataClientTypeCloudPhotos);
         int32_t status = client ? client->status() : -1;
@@ -400,23 +414,40 @@ void KRXScreenSaverArchiver::requestScreenSaverFromArchiveRefreshData(const pf::
     } else if (isType(type, KRXScreenSaverArchiverTypeStaticPhotos)) {
         query(false, false);
     } else {
-        // The photo-sharing service's collections cannot be reopened here, and a former service's
-        // archive names nothing that still exists: the default stands in.
+        // A former service's archive names nothing that still exists: the default stands in.
         _postScreenSaverDataReadyNotificationForCollection(nullptr);
     }
 }
 
 pf::Value KRXScreenSaverArchiver::_providerForCollection(const pf::Ref<pf::Object>& object) {
-    auto identifier = collectionIDOf(object.get());
-    if (!identifier) return {};
-    if (*identifier == kKRXScreenSaverNaturePhotoCollectionID || *identifier == kKRXScreenSaverAnimalPhotoCollectionID ||
-        *identifier == kKRXScreenSaverFlowerPhotoCollectionID) {
+    auto* collection = asCollection(object.get());
+    if (!collection) return {};
+    auto identifier = collection->collectionID();
+    if (identifier && (*identifier == kKRXScreenSaverNaturePhotoCollectionID ||
+                       *identifier == kKRXScreenSaverAnimalPhotoCollectionID ||
+                       *identifier == kKRXScreenSaverFlowerPhotoCollectionID)) {
         pf::Value assets = pf::Value::array();
-        for (const auto& asset : asCollection(object.get())->mediaAssets())
+        for (const auto& asset : collection->mediaAssets())
             if (asset.object()) assets.append(pf::Value(asset.object()));
         return pf::Value(pf::Ref<pf::Object>(GXImageProxyProvider::providerWithAssets(assets)));
     }
-    return {};
+    // The types are compared as they stand: a photo-sharing photo is a kind of photo too, but its
+    // collection needs the service's own provider.
+    auto hasType = [&](const pf::Ref<GXMediaType>& wanted) {
+        for (const auto& type : collection->mediaTypes())
+            if (type.get() == wanted.get()) return true;
+        return false;
+    };
+    pf::IRef<GXPhotoProviderForCollection> provider;
+    if (hasType(GXMediaType::photo())) {
+        provider = GXPhotoProviderForCollection::providerForCollectionControlFactory(object,
+                                                                                    GXPhotoControlFactory::standardFactory());
+    } else if (hasType(GXMediaType::flickrPhoto())) {
+        if (auto* monitor = KRXFlickrMonitor::sharedInstance()) monitor->registerCollectionForDataMonitoring(object.get());
+        provider = KRXFlickrProviderForCollection::providerForCollection(object);
+        if (provider) provider->setVendPhotoDataOnly(true);
+    }
+    return provider ? pf::Value(provider.object()) : pf::Value();
 }
 
 void KRXScreenSaverArchiver::_postScreenSaverDataReadyNotificationForCollection(const pf::Ref<pf::Object>& given) {

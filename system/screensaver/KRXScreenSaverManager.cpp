@@ -327,6 +327,8 @@ void KRXScreenSaverManager::_screenSaverTimerFired() {
     _rearm();
     GXSayline* sayline = GXSayline::shared();
     if (sayline && sayline->isSpeaking()) return;
+    // A shop box always idles into its demo saver, whatever a visitor chose meanwhile.
+    if (KRXDevice::isStoreDemoMode()) KRXSettingsFacade::sharedInstance()->setSelectedScreenSaverTheme(nullptr);
     if (_showOlventCRDInsteadOfSaver) {
         if (auto* shroud = KRXOlventCRDModeShroud::shared()) shroud->autoshowIfNeeded();
         return;
@@ -460,9 +462,7 @@ pf::IRef<KRXScreenSaverPluginProtocol> KRXScreenSaverManager::_screenSaverPlugIn
     std::string identifier;
     if (auto theme = KRXSettingsFacade::sharedInstance()->selectedScreenSaverTheme())
         identifier = theme->screensaverIdentifier();
-    // The store demo saver plays whatever theme is chosen when the idle timer starts it.
-    if (KRXDevice::isStoreDemoMode() && (identifier.empty() || _screenSaverAutoFired))
-        identifier = kKRXScreenSaverRetailIdentifier;
+    if (identifier.empty() && KRXDevice::isStoreDemoMode()) identifier = kKRXScreenSaverRetailIdentifier;
     // A shop box whose demo movie is still to come shows the floating artwork on the built-in
     // nature photos meanwhile.
     if (KRXDevice::isStoreDemoMode() && identifier == kKRXScreenSaverRetailIdentifier &&

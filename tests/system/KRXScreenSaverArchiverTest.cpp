@@ -1,14 +1,22 @@
 #include "system/screensaver/KRXScreenSaverArchiver.h"
 
+#include "media/model/GXMediaType.h"
 #include "media/model/GXPhotoMediaCollection.h"
+#include "media/model/GXPhotoProviderForCollection.h"
+#include "photos/GXPhotoControlFactory.h"
+#include "photos/KRXFlickrCollection.h"
+#include "photos/KRXFlickrMonitor.h"
+#include "photos/KRXFlickrProviderForCollection.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataServer.h"
+#include "platform/services/KRXDataType.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
@@ -22,6 +30,7 @@
 #include "system/screensaver/KRXMerchantCoordinatorScreenSaverAdditions.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/system/doubles/ScreenSaverSources.h"
+#include "ui/lists/GXControlFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +84,67 @@ pf::Value source(const char* merchantID, const char* name, pf::Value collection,
     return entry;
 }
 
+// A photo-sharing collection held in memory: rebuilt from what it archives, with one photo on the
+// loopback address.
+class SharedPhotoSet final : public GXPhotoMediaCollection, public KRXFlickrCollection {
+public:
+    explicit SharedPhotoSet(pf::Value info) : GXPhotoMediaCollection(info) {
+        if (info["photosetID"].isString()) setCollectionID(info["photosetID"].stringValue());
+        if (info["title"].isString()) setCollectionName(info["title"].stringValue());
+        setMediaAssets({pf::IRef<GXMediaAsset>(pf::make<GXPhotoURLMediaAsset>(pf::URL::URLWithString("http://127.0.0.1:9/p.jpg")))});
+    }
+    static pf::Ref<pf::Object> rebuild(const pf::Value& info) {
+        return info["photosetID"].isString() ? pf::make<SharedPhotoSet>(info) : nullptr;
+    }
+    pf::Value archivableCollectionInfo() const override { return GXPhotoMediaCollection::archivableCollectionInfo(); }
+    std::vector<pf::Ref<GXMediaType>> mediaTypes() const override { return {GXMediaType::flickrPhoto()}; }
+};
+
+// A photo provider that keeps what it was made with.
+class RecordedPhotoProvider final : public pf::Object, public GXPhotoProviderForCollection {
+public:
+    RecordedPhotoProvider(pf::Ref<pf::Object> collection, pf::IRef<GXControlFactory> factory, std::string maker)
+        : factory(std::move(factory)), maker(std::move(maker)), _collection(std::move(collection)) {}
+    int64_t dataCount() const override { return 0; }
+    pf::Value dataAtIndex(int64_t) const override { return {}; }
+    std::string hashForDataAtIndex(int64_t) const override { return {}; }
+    pf::Ref<pf::Object> collection() const override { return _collection; }
+    bool canHaveZeroData() const override { return false; }
+    bool vendPhotoDataOnly() const override { return _photosOnly; }
+    void setVendPhotoDataOnly(bool photosOnly) override { _photosOnly = photosOnly; }
+
+    const pf::IRef<GXControlFactory> factory;
+    // Which maker made it: "photos" (a photo library's) or "sharing" (the photo-sharing service's).
+    const std::string maker;
+
+private:
+    const pf::Ref<pf::Object> _collection;
+    bool _photosOnly = false;
+};
+
+pf::IRef<GXPhotoProviderForCollection> photoProvider(const pf::Ref<pf::Object>& collection,
+                                                     const pf::IRef<GXControlFactory>& factory) {
+    return pf::IRef<GXPhotoProviderForCollection>(pf::make<RecordedPhotoProvider>(collection, factory, "photos"));
+}
+pf::IRef<GXPhotoProviderForCollection> sharingProvider(const pf::Ref<pf::Object>& collection) {
+    return pf::IRef<GXPhotoProviderForCollection>(pf::make<RecordedPhotoProvider>(collection, nullptr, "sharing"));
+}
+class StandardPhotoControls final : public pf::Object, public GXControlFactory {};
+pf::IRef<GXControlFactory> standardPhotoControls() {
+    static pf::Ref<StandardPhotoControls> factory = pf::make<StandardPhotoControls>();
+    return pf::IRef<GXControlFactory>(factory);
+}
+
+class MonitoredCollections final : public KRXFlickrMonitor {
+public:
+    void registerCollectionForDataMonitoring(pf::Object* collection) override { monitored.push_back(collection); }
+    std::vector<pf::Object*> monitored;
+};
+
+RecordedPhotoProvider* providerOf(const pf::Value& userInfo) {
+    return dynamic_cast<RecordedPhotoProvider*>(userInfo[KRXScreenSaverProviderKey].objectValue().get());
+}
+
 class KRXScreenSaverArchiverTest : public vtest::UIHarnessTest {
 protected:
     void SetUp() override {
@@ -82,6 +152,7 @@ protected:
         KRXDefaultPhotos::setShared(&photos);
         GXParentalControlManagerInterface::setShared(&parental);
         KRXScreenSaverArchiver::installShared();
+        KRXFlickrMonitor::setShared(&monitor);
         coordinator = pf::make<KRXMerchantCoordinator>();
         KRXMerchantCoordinator::setSingleton(coordinator);
         // A bundle of this version (vendor bags name the versions they serve) with the shipped
@@ -94,6 +165,11 @@ protected:
     }
     void TearDown() override {
         KRXScreenSaverArchiver::_resetForTesting();
+        KRXFlickrMonitor::setShared(nullptr);
+        KRXFlickrCollection::setMaker(nullptr);
+        KRXFlickrProviderForCollection::setMaker(nullptr);
+        GXPhotoProviderForCollection::setMaker(nullptr);
+        GXPhotoControlFactory::setMaker(nullptr);
         for (auto& client : registered) KRXDataServer::defaultServer()->unregisterDataClient(client);
         KRXMerchantCoordinator::setSingleton(nullptr);
         pf::Bundle::setMainBundlePath(root().path() + "/Applications/Vimmera.app");
@@ -117,6 +193,7 @@ protected:
 
     vtest::BuiltInPhotos photos;
     vtest::ParentalModes parental;
+    MonitoredCollections monitor;
     pf::Ref<KRXMerchantCoordinator> coordinator;
     std::string bundle;
     std::vector<pf::Ref<KRXDataClient>> registered;
@@ -361,4 +438,97 @@ TEST_F(KRXScreenSaverArchiverTest, AComputersLibraryIsConnectedThroughTheSharedL
     EXPECT_EQ(photosClient->queries[0]->filterValueForProperty(kKRXDataPropertyID), pf::Value(int64_t(12)));
     KRXDataServer::removeServer(computer);
     KRXLNSManager::setShared(nullptr);
+}
+
+// Photo-sharing and photo-library sources
+
+TEST_F(KRXScreenSaverArchiverTest, APhotoSharingSetIsStoredWithItsOwnInformationAndReopenedFromIt) {
+    KRXFlickrCollection::setMaker(SharedPhotoSet::rebuild);
+    KRXFlickrProviderForCollection::setMaker(sharingProvider);
+    GXPhotoProviderForCollection::setMaker(photoProvider);
+    pf::Value info = pf::Value::dictionary({{"photosetID", "72157"}, {"title", "Harbour"}, {"nsid", "1234@N01"}});
+    KRXSettingsFacade::sharedInstance()->setScreenSaverPhotoCollection(SharedPhotoSet::rebuild(info));
+    EXPECT_EQ(storedArchive(), pf::Value::dictionary({
+                                   {"KRXScreenSaverArchiverType", "KRXScreenSaverArchiverTypeFlickr"},
+                                   {"KRXScreenSaverArchiverCollectionArchive", info},
+                                   {"KRXScreenSaverArchiverCollectionID", "72157"},
+                                   {"KRXScreenSaverArchiverCollectionName", "Harbour"},
+                               }));
+
+    vtest::DataReadyRecorder ready;
+    KRXScreenSaverArchiver::requestScreenSaverFromArchive(storedArchive());
+    ASSERT_EQ(ready.seen.size(), 1u);
+    EXPECT_TRUE(ready.succeeded(0));
+    EXPECT_EQ(ready.collectionID(0), std::optional<std::string>("72157"));
+    pf::Object* reopened = ready.seen[0].userInfo[KRXScreenSaverCollectionKey].objectValue().get();
+    // Its photos are kept up to date while it is the source, through the service's own provider
+    // (a photo-sharing photo is a kind of photo, but not the library's).
+    EXPECT_EQ(monitor.monitored, std::vector<pf::Object*>{reopened});
+    RecordedPhotoProvider* provider = providerOf(ready.seen[0].userInfo);
+    ASSERT_TRUE(provider);
+    EXPECT_EQ(provider->maker, "sharing");
+    EXPECT_EQ(provider->collection().get(), reopened);
+    EXPECT_TRUE(provider->vendPhotoDataOnly());
+}
+
+TEST_F(KRXScreenSaverArchiverTest, APhotoSharingSetThatCannotBeReopenedOrIsHiddenGivesTheNaturePhotos) {
+    pf::Value flickr = pf::Value::dictionary(
+        {{KRXScreenSaverArchiverType, KRXScreenSaverArchiverTypeFlickr},
+         {KRXScreenSaverArchiverCollectionArchive, pf::Value::dictionary({{"photosetID", "72157"}})},
+         {KRXScreenSaverArchiverCollectionID, "72157"}});
+    struct Case {
+        const char* what;
+        bool rebuildable;
+        int32_t parentalMode;
+        bool succeeded;
+        const char* stored;
+    } cases[] = {
+        {"no photo-sharing layer", false, 0, false, KRXScreenSaverArchiverTypeFlickr},
+        {"hidden by parental controls", true, 1, true, KRXScreenSaverArchiverTypeDefaultNaturePhotos},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KRXFlickrCollection::setMaker(c.rebuildable ? SharedPhotoSet::rebuild : nullptr);
+        parental.categoryModes["flickr"] = c.parentalMode;
+        sharedDorvanePreferences()->setObjectForKey(flickr, "ScreenSaverPrefKey");
+        vtest::DataReadyRecorder ready;
+        KRXScreenSaverArchiver::requestScreenSaverFromArchive(flickr);
+        ASSERT_EQ(ready.seen.size(), 1u);
+        EXPECT_EQ(ready.succeeded(0), c.succeeded);
+        EXPECT_EQ(ready.collectionID(0), std::optional<std::string>(kKRXScreenSaverNaturePhotoCollectionID));
+        EXPECT_EQ(storedArchive()["KRXScreenSaverArchiverType"], pf::Value(c.stored));
+        EXPECT_TRUE(monitor.monitored.empty());
+    }
+}
+
+TEST_F(KRXScreenSaverArchiverTest, AComputersPhotosComeWithTheLibrarysPhotoProvider) {
+    GXPhotoProviderForCollection::setMaker(photoProvider);
+    GXPhotoControlFactory::setMaker(standardPhotoControls);
+    KRXFlickrProviderForCollection::setMaker(sharingProvider);
+    // The box's copies of a computer's photos, as its client of prefetched photos answers them.
+    auto client = clientOnDefaultServer(kKRXDataClientTypePhotoApp, true);
+    client->connect();
+    pf::Value items = pf::Value::array();
+    for (int i = 0; i < 2; ++i) {
+        auto item = pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(client));
+        item->setValueWithoutTransactionForProperty(pf::Value(pf::Ref<pf::Object>(kKRXDataTypePhoto)), kKRXDataPropertyMediaType);
+        items.append(pf::Value(pf::Ref<pf::Object>(item)));
+    }
+    client->results = items;
+    vtest::DataReadyRecorder ready;
+    KRXScreenSaverArchiver::requestScreenSaverFromArchive(pf::Value::dictionary(
+        {{KRXScreenSaverArchiverType, KRXScreenSaverArchiverTypeLocal}, {KRXScreenSaverArchiverCollectionID, "12"}}));
+    for (int i = 0; i < 200 && ready.seen.empty(); ++i) {
+        ui().advance(0.01);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(ready.seen.size(), 1u);
+    EXPECT_TRUE(ready.succeeded(0));
+    RecordedPhotoProvider* provider = providerOf(ready.seen[0].userInfo);
+    ASSERT_TRUE(provider);
+    EXPECT_EQ(provider->maker, "photos");
+    EXPECT_EQ(provider->collection().get(), ready.seen[0].userInfo[KRXScreenSaverCollectionKey].objectValue().get());
+    EXPECT_EQ(provider->factory, standardPhotoControls());
+    EXPECT_FALSE(provider->vendPhotoDataOnly());
+    EXPECT_TRUE(monitor.monitored.empty());
 }

@@ -14,6 +14,7 @@
 #include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "tests/system/doubles/ScreenSaverSources.h"
 #include "system/screensaver/KRXScreenSaverInterstitials.h"
+#include "system/screensaver/KRXScreenSaverTheme.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -601,4 +602,41 @@ TEST_F(KRXScreenSaverManagerTest, AShopBoxShowsItsDemoSaverOrTheNaturePhotosWhil
     sharedDorvanePreferences()->setObjectForKey(pf::Value(), "DownloadRetailDemoMovie");
     ASSERT_TRUE(pf::removeItem(root().pathFor("etc/vimmera/device.plist")));
     KRXDefaultPhotos::setShared(nullptr);
+}
+
+TEST_F(KRXScreenSaverManagerTest, AShopBoxForgetsAVisitorsThemeWhenItIdlesIntoItsDemoSaver) {
+    static std::vector<std::string> made;
+    made.clear();
+    for (const char* identifier : {kKRXScreenSaverRetailIdentifier, kKRXScreenSaverSlideshowIdentifier}) {
+        std::string name = identifier;
+        KRXScreenSaverPlugins::registerPlugin(identifier, [name] {
+            made.push_back(name);
+            return pf::IRef<KRXScreenSaverPluginProtocol>(pf::make<KRXBlackScreenSaver>());
+        });
+    }
+    ASSERT_TRUE(pf::createDirectory(root().pathFor("etc/vimmera"), true, nullptr));
+    ASSERT_TRUE(pf::writePropertyListToFile(pf::Value::dictionary({{"StoreDemoMode", true}}),
+                                            root().pathFor("etc/vimmera/device.plist"), pf::PropertyListFormat::XML));
+    // A visitor picked a slideshow in the settings; started by hand, the saver shows it.
+    pf::Ref<KRXScreenSaverTheme> slideshow;
+    for (auto& theme : facade()->screensaverThemes())
+        if (theme->screensaverIdentifier() == kKRXScreenSaverSlideshowIdentifier) slideshow = theme;
+    ASSERT_TRUE(slideshow);
+    facade()->setSelectedScreenSaverTheme(*slideshow);
+    manager()->_resetForTesting();
+    manager()->enable();
+    showBlackSaver();
+    EXPECT_EQ(made, std::vector<std::string>{kKRXScreenSaverSlideshowIdentifier});
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kGXScreenSaverDismiss, nullptr);
+    ui().advance(1.1);
+    ASSERT_FALSE(manager()->isScreenSaverShowing());
+
+    ui().advance(121.5);
+    ASSERT_TRUE(manager()->isScreenSaverShowing());
+    EXPECT_EQ(made, (std::vector<std::string>{kKRXScreenSaverSlideshowIdentifier, kKRXScreenSaverRetailIdentifier}));
+    EXPECT_FALSE(facade()->selectedScreenSaverTheme());
+    EXPECT_TRUE(sharedDorvanePreferences()->objectForKey("ScreenSaverIdentifier").isNull());
+    EXPECT_TRUE(sharedDorvanePreferences()->objectForKey("ScreenSaverSlideshowTheme").isNull());
+
+    ASSERT_TRUE(pf::removeItem(root().pathFor("etc/vimmera/device.plist")));
 }

@@ -4,4 +4,5 @@ class GXControlFactory;
 class GXInvocationSelectionHandler;
 class GXMediatorProvider;
 class GXMenuItem;
+class GXMenuItemMediator;
 class GXProvider;

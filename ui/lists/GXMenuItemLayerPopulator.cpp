@@ -10,6 +10,7 @@
 #include "media/player/GXMediaPlayer.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/base/Format.h"
+#include "platform/foundation/RunLoop.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/StringGXAdditions.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -40,6 +42,14 @@ constexpr int32_t kPlayerPlaying = 3;
 }  // namespace
 
 // The base.
+
+void GXBaseMenuItemLayerPopulator::setObject(pf::Value object) {
+    pf::Value previous = std::exchange(_object, std::move(object));
+    if (previous.isNull()) return;
+    // The main loop runs queued blocks once the event in hand has been handled; the block owns
+    // the last reference this populator had.
+    pf::RunLoop::main()->perform([previous = std::move(previous)] {});
+}
 
 template <typename F>
 auto GXBaseMenuItemLayerPopulator::withRequest(const pf::Value& object, GXMenuItemLayerPopulatorDelegate* delegate,

@@ -54,7 +54,9 @@ public:
     std::optional<std::string> titleForObjectDelegate(const pf::Value& object, GXMenuItemLayerPopulatorDelegate* delegate);
 
     const pf::Value& object() const { return _object; }
-    void setObject(pf::Value object) { _object = std::move(object); }
+    // The previous datum is let go of when the current event is over, not at once: what a request
+    // answered (a title, a row) may still lean on it while the caller finishes the event.
+    void setObject(pf::Value object);
     GXMenuItemLayerPopulatorDelegate* delegate() const { return _delegate; }
 
     // Hooks; none in the base.

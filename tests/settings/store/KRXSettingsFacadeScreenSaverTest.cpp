@@ -72,6 +72,24 @@ TEST_F(SettingsTest, SelectedThemeComesFromKeyIdentifierOrTheOldCompositionPath)
     EXPECT_FALSE(facade().selectedScreenSaverTheme()) << "store demo mode looks for the retail saver";
 }
 
+TEST_F(SettingsTest, ClearingTheSelectedThemeForgetsKeyIdentifierAndOldPaths) {
+    auto origami = facade().screensaverThemes()[5];
+    ASSERT_EQ(origami->slideShowKey(), "Origami");
+    facade().setSelectedScreenSaverTheme(*origami);
+    dorvane()->setObjectForKey(pf::Value("Screen Savers/Slideshow.qtz"), "ScreenSaverCompositionRelativePath");
+
+    facade().setSelectedScreenSaverTheme(nullptr);
+    for (const char* key : {"ScreenSaverSlideshowTheme", "ScreenSaverIdentifier", "ScreenSaverCompositionPath",
+                            "ScreenSaverCompositionRelativePath"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(dorvane()->objectForKey(key).isNull());
+    }
+    auto selected = facade().selectedScreenSaverTheme();
+    ASSERT_TRUE(selected) << "the defaults answer again";
+    EXPECT_EQ(selected->slideShowKey(), "Floating");
+    EXPECT_EQ(selected->screensaverIdentifier(), kKRXScreenSaverPhotoIdentifier);
+}
+
 TEST_F(SettingsTest, ScreenSaverTimingsHaveTheirDefaultsAndFloors) {
     struct Case {
         const char* key;

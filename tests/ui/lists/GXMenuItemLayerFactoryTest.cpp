@@ -198,3 +198,20 @@ TEST_F(LayerFactoryScreen, CollectionsCountTheirItemsAndMarkTheirKind) {
     EXPECT_EQ(factory().menuItemHeightForObject(wrap(album)), GXThemeInfo::sharedTheme()->textImageRowHeight());
     EXPECT_FALSE(factory().titleForObject(wrap(album)));
 }
+
+TEST_F(LayerFactoryScreen, APopulatorLetsGoOfItsDatumWhenTheEventIsOver) {
+    pf::Weak<GXSimpleMenuItem> datum;
+    pf::Ref<GXMenuItem> row;
+    {
+        auto plain = GXSimpleMenuItem::simpleMenuItemWithTitleTitlePositionMenuItemType("Passing", 0, 1);
+        datum = plain;
+        row = factory().menuItemForObject(wrap(plain));
+    }
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(datum.strongRef()) << "still there for the rest of the event";
+    EXPECT_EQ(factory().titleForObject(wrap(GXSimpleMenuItem::simpleMenuItemWithTitleTitlePositionMenuItemType("Next", 0, 1))),
+              "Next");
+    EXPECT_TRUE(datum.strongRef()) << "a later request in the same event does not end it";
+    ui().runUntilIdle();
+    EXPECT_FALSE(datum.strongRef());
+}

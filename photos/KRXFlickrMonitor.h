@@ -1,0 +1,27 @@
+#pragma once
+
+#include <atomic>
+
+namespace pf {
+class Object;
+}
+
+// What the screen saver asks of the photo-sharing service's monitor: to keep a collection's photos
+// up to date while it is the saver's source. The photo-sharing layer installs its monitor with
+// setShared(); until then nothing is monitored.
+class KRXFlickrMonitor {
+public:
+    virtual ~KRXFlickrMonitor() = default;
+
+    virtual void registerCollectionForDataMonitoring(pf::Object* collection) = 0;
+
+    // Not owned.
+    static KRXFlickrMonitor* sharedInstance() { return sharedSlot().load(std::memory_order_acquire); }
+    static void setShared(KRXFlickrMonitor* monitor) { sharedSlot().store(monitor, std::memory_order_release); }
+
+private:
+    static std::atomic<KRXFlickrMonitor*>& sharedSlot() {
+        static std::atomic<KRXFlickrMonitor*> slot{nullptr};
+        return slot;
+    }
+};
