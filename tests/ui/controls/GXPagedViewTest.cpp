@@ -333,4 +333,14 @@ TEST_F(GXPagedViewTest, LoadsGoToThePageAndCompleteAtOnceWithoutOne) {
     EXPECT_EQ(cells->loading->cancels, 1);
     if (pending) pending(cells->loading.get());
     EXPECT_EQ(completed.size(), 3u);
+
+    // New window bounds drop a pending completion; leaving the screen cancels the page's load.
+    view->loadWithCompletionBlock(record);
+    view->windowMaxBoundsChanged();
+    cells->loading->finish();
+    EXPECT_EQ(completed.size(), 3u);
+    view->loadWithCompletionBlock(record);
+    view->controlWasDeactivated();
+    EXPECT_EQ(cells->loading->cancels, 2);
+    EXPECT_FALSE(cells->loading->pending);
 }
