@@ -15,9 +15,11 @@
 #include "ui/controls/GXButtonControl.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/controls/GXMetadataControl.h"
+#include "ui/controls/GXPagedView.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXZoomTransitionControl.h"
 #include "platform/graphics/PFColor.h"
+#include "platform/graphics/TransitionAnimation.h"
 #include "ui/core/window/GXScreen.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -386,6 +388,70 @@ void BM_MetadataControlLayout(benchmark::State& state) {
     vbench::compareRounds(state, ours, reference, 3.0);
 }
 BENCHMARK(BM_MetadataControlLayout)->Unit(benchmark::kMillisecond);
+
+// Turning a paged view on screen through 40 pages and back, each turn asking the source for the
+// page, swapping the panel's child under its push transition, laying out arrows, dots and page
+// and drawing the frame, against swapping the same pages into a plain control that carries the
+// same transition and drawing that. The ratio is what the paging adds to the swap and its frame.
+class BenchPages final : public pf::Object, public GXPagedViewDataSource {
+public:
+    explicit BenchPages(const std::vector<pf::Ref<GXControl>>& pages) : _pages(pages) {}
+    uint32_t pageCountForPagedView(GXPagedView&) override { return uint32_t(_pages.size()); }
+    pf::Ref<GXControl> pagedViewItemForPage(GXPagedView&, uint32_t page) override { return _pages[page]; }
+
+private:
+    const std::vector<pf::Ref<GXControl>>& _pages;
+};
+
+void BM_PagedViewTurnsPages(benchmark::State& state) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ui_bench.XXXXXX").string();
+    std::string root = mkdtemp(pattern.data());
+    setenv("VIMMERA_ROOT", root.c_str(), 1);
+    {
+        vimmera::UIHarness::Options options;
+        options.bundlePath = root + "/Vimmera.app";
+        vimmera::UIHarness ui(options);
+        std::vector<pf::Ref<GXControl>> pages;
+        for (int i = 0; i < 40; ++i) {
+            auto page = GXControl::control();
+            page->setBackgroundColor(PFColor::colorWithRGBA(0.1 + (i % 8) * 0.1, 0.3, 0.5, 1));
+            pages.push_back(page);
+        }
+        auto source = pf::make<BenchPages>(pages);
+        auto paged = pf::make<GXPagedView>();
+        paged->setFrame({100, 100, 1000, 400});
+        paged->setDatasource(source);
+        auto plain = GXControl::control();
+        plain->setFrame({100, 100, 1000, 392});
+        plain->setActions(pf::Value::dictionary(
+            {{"sublayers", pf::Value(pf::Ref<pf::TransitionAnimation>(paged->nextPageTransition()))}}));
+        auto view = GXControl::control();
+        view->setFrame({0, 0, 1280, 720});
+        view->addSubview(paged);
+        view->addSubview(plain);
+        auto screen = pf::make<GXViewController>();
+        screen->setView(view);
+        ui.pushController(screen);
+        ui.runUntilIdle();
+        auto ours = [&] {
+            while (paged->nextPage()) ui.runUntilIdle();
+            while (paged->prevPage()) ui.runUntilIdle();
+        };
+        auto reference = [&] {
+            auto show = [&](size_t i) {
+                plain->setControls({pages[i]});
+                pages[i]->setFrame({0, 0, 1000, 392});
+                ui.runUntilIdle();
+            };
+            for (size_t i = 1; i < pages.size(); ++i) show(i);
+            for (size_t i = pages.size() - 1; i-- > 0;) show(i);
+        };
+        vbench::compareRounds(state, ours, reference, 1.5);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+BENCHMARK(BM_PagedViewTurnsPages)->Iterations(3)->Unit(benchmark::kMillisecond);
 // A 1920 x 1080 dialog of 200 controls (labels and tiles) zoomed in over its 0.33 s, a frame
 // composited every 60th of a second: animating a snapshot of the dialog (prerenderAnimation)
 // against animating its live control tree. The ratio must stay below 1.

@@ -43,7 +43,7 @@ GXDetailedMediaControl::GXDetailedMediaControl() : _actionShelf(pf::make<GXActio
     addSubview(_coverArtPreviewControl);
     _actionShelf->setCentered(true);
     _actionShelf->setAcceptsFocus(false);
-    _actionShelf->setScrolls(false);
+    _actionShelf->setScrollable(false);
     addSubview(_actionShelf);
     setDetailControlStyle(0);
     setAvoidsCursor(true);
@@ -136,6 +136,7 @@ void GXDetailedMediaControl::setActionProviders(std::vector<pf::IRef<GXProvider>
     adapter->setShowsDividers(false);
     // The shelf holds its adapter, so it lives exactly as long as the shelf.
     _actionShelf->setDataSource(adapter);
+    _actionShelf->setDelegate(adapter.get());
     _actionShelf->reloadData();
     _actionShelf->setAcceptsFocus(anyData);
     if (_actionShelf->active()) _actionShelf->restorePersistentSavedSelection();

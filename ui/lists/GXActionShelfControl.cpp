@@ -10,6 +10,12 @@ void GXActionShelfControl::setDataSource(pf::Ref<GXProviderDataSourceAdapter> so
     _dataSource = std::move(source);
 }
 
+pf::Ref<GXProviderDataSourceAdapter> GXActionShelfControl::delegate() const { return _delegate.strongRef(); }
+
+void GXActionShelfControl::setDelegate(GXProviderDataSourceAdapter* delegate) {
+    _delegate = pf::Weak<GXProviderDataSourceAdapter>(delegate);
+}
+
 void GXActionShelfControl::reloadData() { _calls.push_back("reloadData"); }
 void GXActionShelfControl::updatePersistentSavedSelection() { _calls.push_back("update"); }
 void GXActionShelfControl::restorePersistentSavedSelection() { _calls.push_back("restore"); }

@@ -19,8 +19,8 @@ public:
 
     bool centered() const { return _centered; }
     void setCentered(bool centered) { _centered = centered; }
-    bool scrolls() const { return _scrolls; }
-    void setScrolls(bool scrolls) { _scrolls = scrolls; }
+    bool isScrollable() const { return _scrollable; }
+    void setScrollable(bool scrollable) { _scrollable = scrollable; }
     int32_t columnCount() const { return _columnCount; }
     void setColumnCount(int32_t count) { _columnCount = count; }
     double horizontalGap() const { return _horizontalGap; }
@@ -33,7 +33,11 @@ public:
     void setActionControlStyle(int32_t style) { _actionControlStyle = style; }
 
     GXProviderDataSourceAdapter* dataSource() const { return _dataSource.get(); }
+    // The shelf keeps its data source: the detail screens hand it an adapter no one else holds.
     void setDataSource(pf::Ref<GXProviderDataSourceAdapter> source);
+    // Held weakly, as it is the data source in every use.
+    pf::Ref<GXProviderDataSourceAdapter> delegate() const;
+    void setDelegate(GXProviderDataSourceAdapter* delegate);
     void reloadData();
     void updatePersistentSavedSelection();
     void restorePersistentSavedSelection();
@@ -55,13 +59,14 @@ protected:
 
 private:
     bool _centered = false;
-    bool _scrolls = true;
+    bool _scrollable = true;
     int32_t _columnCount = 0;
     double _horizontalGap = 0;
     double _coverflowMargin = 0;
     double _preferredItemWidth = 0;
     int32_t _actionControlStyle = 0;
     pf::Ref<GXProviderDataSourceAdapter> _dataSource;
+    pf::Weak<GXProviderDataSourceAdapter> _delegate;
     pf::Ref<pf::IndexPath> _focusedIndexPath;
     pf::Ref<GXControl> _selectedControl;
     pf::Ref<GXControl> _focusedAction;

@@ -1,6 +1,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/PFColor.h"
+#include "platform/services/KRXImage.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXCyclerControl.h"
 #include "ui/controls/GXDetailedMediaControl.h"
@@ -9,9 +10,15 @@
 #include "ui/controls/GXDetailedMusicMetadataControl.h"
 #include "ui/controls/GXMetadataControl.h"
 #include "ui/controls/GXMetadataDetailControl.h"
+#include "ui/controls/GXPagedView.h"
+#include "ui/controls/GXTextControl.h"
+#include "ui/controls/GXTumblerControl.h"
 #include "ui/core/controllers/GXViewController.h"
+#include "ui/core/theme/GXTextAttributes.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXMetadataTitleControl.h"
+#include "ui/widgets/KRXImageUtilities.h"
+#include "ui/widgets/KRXMultistateProgressIndicator.h"
 #include "ui/widgets/KRXRoundProgressView.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +37,36 @@ public:
         plate->setBackgroundColor(index == 0 ? PFColor::colorWithRGBA(0.2, 0.4, 0.8, 1)
                                              : PFColor::colorWithRGBA(0.8, 0.4, 0.2, 1));
         return plate;
+    }
+};
+
+pf::Ref<GXControl> plateOfColour(double r, double g, double b) {
+    auto plate = GXControl::control();
+    plate->setBackgroundColor(PFColor::colorWithRGBA(r, g, b, 1));
+    return plate;
+}
+
+// Three coloured pages for the paged view.
+class ColourPages final : public pf::Object, public GXPagedViewDataSource {
+public:
+    uint32_t pageCountForPagedView(GXPagedView&) override { return 3; }
+    pf::Ref<GXControl> pagedViewItemForPage(GXPagedView&, uint32_t page) override {
+        const double shades[3][3] = {{0.3, 0.5, 0.3}, {0.5, 0.3, 0.5}, {0.3, 0.3, 0.6}};
+        return plateOfColour(shades[page][0], shades[page][1], shades[page][2]);
+    }
+};
+
+// Picture sizes for the tumbler.
+class SizeNames final : public pf::Object, public GXTumblerDataSource {
+public:
+    uint32_t itemCountForTumbler(GXTumblerControl&) override { return 3; }
+    pf::Ref<GXControl> tumblerControlItemAtIndex(GXTumblerControl&, uint32_t index) override {
+        const char* names[] = {"Small", "Medium", "Large"};
+        auto label = GXTextControl::textControl();
+        pf::Value attributes = GXThemeInfo::sharedTheme()->metadataTitleAttributes();
+        attributes.setObjectForKey(pf::Value(int64_t(2)), GXTextAlignmentKey);
+        label->setTextWithAttributes(names[index], attributes);
+        return label;
     }
 };
 
@@ -134,6 +171,34 @@ TEST_P(MetadataGallery, TheMetadataDisplays) {
     dots->setActiveDot(1);
     dots->setFrame({1150 * s, 100 * s, 110 * s, 8 * s});
     board->addSubview(dots);
+
+    // Under the detailed metadata: a paged view on its middle page, a multistate bar at 0.5 and a
+    // tumbler.
+    auto colourPages = pf::make<ColourPages>();
+    auto paged = pf::make<GXPagedView>();
+    paged->setFrame({640 * s, 440 * s, 300 * s, 110 * s});
+    paged->setDatasource(colourPages);
+    paged->nextPage();
+    board->addSubview(paged);
+
+    auto bar = pf::make<KRXMultistateProgressIndicator>();
+    std::vector<pf::Ref<KRXImage>> pieces;
+    for (const char* name : {"GrayProgress_LeftCap_ON", "GrayProgress_Center_ON", "GrayProgress_RightCap_ON",
+                             "GrayProgress_LeftCap_OFF", "GrayProgress_Center_OFF", "GrayProgress_RightCap_OFF",
+                             "GrayProgress_CenterCap_ON"})
+        pieces.push_back(imageFromPrimaryBundle(name, "png"));
+    bar->setProgressIndicatorImageBatchForState(pieces, "Normal");
+    bar->setState("Normal");
+    bar->setValue(0.5f);
+    bar->setFrame({960 * s, 450 * s, 300 * s, 16 * s});
+    board->addSubview(bar);
+
+    auto sizeNames = pf::make<SizeNames>();
+    auto tumbler = pf::make<GXTumblerControl>();
+    tumbler->setFrame({960 * s, 490 * s, 300 * s, 40 * s});
+    tumbler->setDataSource(sizeNames);
+    tumbler->setCurrentItemIndex(1);
+    board->addSubview(tumbler);
 
     auto screen = pf::make<GXViewController>();
     screen->setView(board);
