@@ -4,16 +4,19 @@
 // preference file) against one property-list write of the same 10,000 entries. Page pictures: a
 // 600 x 900 poster decorated with a reflection and a border against a plain resample of the same
 // picture to the same size, and requiredURLs of a page with 200 required images against the same
-// eight queries evaluated straight with libxml2.
+// eight queries evaluated straight with libxml2. Resource archives: unpacking a 9 MiB channel
+// archive with the reader's checks against GNU tar's "tar xzf" of the same file.
 
 #include "Compare.h"
 
 #include "channels/screens/KRXImagePosterDecorator.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
+#include "channels/script/KRXResourceArchive.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXJSContext.h"
 #include "platform/base/Digest.h"
 #include "platform/base/Error.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PFColor.h"
@@ -29,6 +32,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <random>
 #include <string>
 
 namespace {
@@ -150,5 +154,42 @@ void RequiredURLsOfALargePage(benchmark::State& state) {
         4.0);
 }
 BENCHMARK(RequiredURLsOfALargePage)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void ResourceArchiveOf9MiB(benchmark::State& state) {
+    // Nine files of 1 MiB that gzip cannot shrink, so the archive itself is about 9 MiB.
+    const std::string base = benchRoot() + "/archive";
+    const std::string source = base + "/src/boot";
+    if (!pf::createDirectory(source, true)) {
+        state.SkipWithError("cannot make the source folder");
+        return;
+    }
+    std::mt19937 random(7);
+    for (int i = 0; i < 9; ++i) {
+        std::string bytes(1 << 20, '\0');
+        for (char& c : bytes) c = static_cast<char>(random());
+        (void)pf::writeFileAtomically(source + "/part" + std::to_string(i) + ".bin", bytes);
+    }
+    const std::string archive = base + "/boot.tgz";
+    if (std::system(("tar czf " + archive + " -C " + base + "/src boot").c_str()) != 0) {
+        state.SkipWithError("tar could not make the archive");
+        return;
+    }
+    const std::string ours = base + "/ours", theirs = base + "/theirs";
+    vbench::compareRounds(
+        state,
+        [&] {
+            (void)pf::removeItem(ours);
+            (void)pf::createDirectory(ours, true);
+            benchmark::DoNotOptimize(KRXExtractResourceArchiveAtPath(archive, ours));
+        },
+        [&] {
+            (void)pf::removeItem(theirs);
+            (void)pf::createDirectory(theirs, true);
+            benchmark::DoNotOptimize(std::system(("tar xzf " + archive + " -C " + theirs).c_str()));
+        },
+        1.5);
+    (void)pf::removeItem(base);
+}
+BENCHMARK(ResourceArchiveOf9MiB)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

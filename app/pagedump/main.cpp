@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     }
 
     if (requiredOnly) {
-        auto xml = KRXXMLDocument::initWithDataError(
+        auto xml = KRXXMLDocumentForPageData(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error);
         if (!xml) return fail(error ? error->domain() : KRXXMLErrorDomain, error ? error->code() : 0);
         for (const std::string& url : requiredURLs(*xml)) std::cout << url << "\n";

@@ -3,6 +3,51 @@
 #include "channels/screens/KRXFeedDisplayHeight.h"
 #include "platform/services/KRXXMLDocument.h"
 #include "platform/services/KRXXMLNode.h"
+#include "platform/base/Error.h"
+#include "platform/foundation/PropertyList.h"
+
+namespace {
+
+// The text with its DOCTYPE declaration taken out; none when there is none or it carries an
+// internal subset.
+std::optional<std::string> withoutDoctype(std::string_view text) {
+    static constexpr std::string_view opening = "<!DOCTYPE";
+    const size_t start = text.find(opening);
+    if (start == std::string_view::npos) return std::nullopt;
+    char quote = 0;
+    for (size_t i = start + opening.size(); i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[') {
+            return std::nullopt;
+        } else if (c == '>') {
+            return std::string(text.substr(0, start)).append(text.substr(i + 1));
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+pf::Ref<KRXXMLDocument> KRXXMLDocumentForPageData(std::string_view text, pf::Ref<pf::Error>* error) {
+    pf::Ref<pf::Error> refusal;
+    pf::Ref<KRXXMLDocument> document = KRXXMLDocument::initWithDataError(text, &refusal);
+    if (document || !refusal || refusal->domain() != KRXXMLErrorDomain || refusal->code() != kKRXXMLErrorDTDRefused) {
+        if (error) *error = refusal;
+        return document;
+    }
+    std::optional<std::string> stripped;
+    if (!pf::propertyListWithData(text).isNull()) stripped = withoutDoctype(text);
+    if (!stripped) {
+        if (error) *error = refusal;
+        return nullptr;
+    }
+    // Whatever the cut left is judged by the XML layer as any page is: a second DOCTYPE is refused.
+    return KRXXMLDocument::initWithDataError(*stripped, error);
+}
 
 const std::vector<std::string>& KRXRequiredURLsTextQueries() {
     static const std::vector<std::string> queries = {
@@ -54,7 +99,7 @@ std::vector<std::string> requiredURLs(const KRXXMLDocument& document) {
 
 std::vector<std::string> KRXRequiredURLsOfPages::requiredURLsForContent(const pf::Bytes& content) {
     std::string_view text(reinterpret_cast<const char*>(content.data()), content.size());
-    pf::Ref<KRXXMLDocument> document = KRXXMLDocument::initWithDataError(text, nullptr);
+    pf::Ref<KRXXMLDocument> document = KRXXMLDocumentForPageData(text, nullptr);
     return document ? requiredURLs(*document) : std::vector<std::string>();
 }
 

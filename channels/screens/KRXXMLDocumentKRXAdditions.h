@@ -1,8 +1,10 @@
 #pragma once
 
 #include "channels/screens/KRXRequiredURLsInterface.h"
+#include "platform/base/Forward.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class KRXXMLDocument;
@@ -12,6 +14,12 @@ class KRXXMLDocument;
 // required="true" (event groups aside), then the image attributes of required image elements,
 // chosen for this display. A URL may come twice.
 std::vector<std::string> requiredURLs(const KRXXMLDocument& document);
+
+// A page's text as an XML document. Property-list pages usually open with the property-list
+// DOCTYPE, which the XML layer refuses; one the property-list reader accepts (it loads no DTD and
+// refuses entity declarations) is read again without that line, through the same strict layer. A
+// DOCTYPE with an internal subset is still refused: a page never needs one.
+pf::Ref<KRXXMLDocument> KRXXMLDocumentForPageData(std::string_view text, pf::Ref<pf::Error>* error);
 
 // The queries behind requiredURLs, in the order they are read: three whose node texts are taken
 // as they stand, then five whose elements give their URL for this display.

@@ -7,3 +7,4 @@ class KRXJSDocument;
 class KRXJSParvelAuthContext;
 class KRXJSRoot;
 class KRXJSStorage;
+class KRXNativeMerchant;

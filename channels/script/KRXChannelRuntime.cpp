@@ -4,6 +4,7 @@
 #include "channels/script/KRXInstallableResourceManager.h"
 #include "channels/script/KRXJSContextFactory.h"
 #include "channels/script/KRXMerchantAppliance.h"
+#include "channels/script/KRXNativeMerchant.h"
 #include "shell/mainmenu/GXApplianceManager.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
 
@@ -12,6 +13,12 @@ void KRXInstallChannelRuntime() {
         "KRXFeedMerchant", [](pf::Ref<GXMerchantInfo> info) -> pf::Ref<KRXMerchant> {
             return pf::make<KRXFeedMerchant>(std::move(info));
         });
+    KRXMerchantCoordinator::registerMerchantClass(
+        "KRXNativeMerchant", [](pf::Ref<GXMerchantInfo> info) -> pf::Ref<KRXMerchant> {
+            return pf::make<KRXNativeMerchant>(std::move(info));
+        });
+    const std::vector<std::string>& native = KRXNativeMerchant::nativeMerchantIdentifiers();
+    KRXMerchantCoordinator::setNativeMerchantIdentifiers(std::set<std::string>(native.begin(), native.end()));
     GXApplianceManager::registerApplianceClass("KRXMerchantAppliance", [](pf::Ref<GXApplianceInfo> info) {
         return pf::IRef<GXAppliance>(pf::make<KRXMerchantAppliance>(std::move(info)));
     });

@@ -25,7 +25,10 @@
 #include "platform/services/KRXStoreAccountManager.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVAccountStore.h"
+#include "ui/controls/GXAlertControl.h"
+#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "ui/widgets/KRXProxyViewController.h"
 #include "ui/widgets/KRXImageUtilities.h"
 
 #include <algorithm>
@@ -145,6 +148,55 @@ GXAccountType* KRXFeedMerchant::accountType() const {
 
 pf::Ref<GXController> KRXFeedMerchant::rootController() {
     return KRXFeedRootController::controllerWithMerchant(pf::Ref<KRXFeedMerchant>(this));
+}
+
+pf::Ref<GXController> KRXFeedMerchant::controllerForScreensaverPhotosSelection() {
+    pf::Weak<KRXFeedMerchant> weak(this);
+    auto tearDown = [weak] {
+        if (pf::Ref<KRXFeedMerchant> self = weak.strongRef()) self->_tearDownApp();
+    };
+    auto load = [weak](KRXProxyViewController& proxy) {
+        pf::Ref<KRXFeedMerchant> self = weak.strongRef();
+        if (!self) return;
+        self->_tearDownApp();
+        pf::Weak<KRXProxyViewController> weakProxy(&proxy);
+        // Any failure leaves nothing running and an alert in the proxy's place.
+        auto fail = [self, weakProxy] {
+            self->_tearDownApp();
+            onMain([self, weakProxy] {
+                pf::Ref<KRXProxyViewController> shown = weakProxy.strongRef();
+                if (!shown) return;
+                shown->setView(GXAlertControl::alertOfTypeTitledPrimaryTextSecondaryText(
+                    2, std::nullopt, self->localizedStringForKey("LumoraMusicStoreCannotProcessRequest"), std::nullopt));
+                shown->loadCompleted();
+            });
+        };
+        self->_installJavascriptWithConfigurationCompletionHandler(
+            kScreensaverSelection, [self, fail](bool success, bool loaded) {
+                if (!success || !loaded) {
+                    fail();
+                    return;
+                }
+                self->_runJavaScriptEntryWithCompletionHandler([fail](bool entered, bool called) {
+                    if (!entered || !called) fail();
+                });
+            });
+    };
+    auto proxy = pf::make<KRXProxyViewController>(load, [](KRXProxyViewController&) {});
+    proxy->setCancelHandler([tearDown](KRXProxyViewController&) { tearDown(); });
+    proxy->setWasPoppedBlock([tearDown](GXController&) { tearDown(); });
+    proxy->setWasExhumedBlock([tearDown](GXController& controller) {
+        tearDown();
+        if (GXControllerStack* stack = controller.stack()) stack->removeController(pf::Ref<GXController>(&controller));
+    });
+    // Buried: the script has pushed its own page, so the placeholder has done its work.
+    proxy->setWasBuriedBlock([](GXController& controller) {
+        auto& buried = static_cast<KRXProxyViewController&>(controller);
+        buried.setView(nullptr);
+        buried.loadCompleted();
+    });
+    proxy->setMerchant(pf::IRef<GXMerchantInterface>(this));
+    return proxy;
 }
 
 pf::Ref<KRXJSContext> KRXFeedMerchant::javaScriptContext() {

@@ -28,6 +28,9 @@ public:
     // The type named by the identifier; a new one when no account type has that name.
     GXAccountType* accountType() const override;
     pf::Ref<GXController> rootController() override;
+    // A placeholder screen that runs the channel's script for choosing screen-saver photos; the
+    // script pushes its own page above it, and an alert stands in when it cannot start.
+    pf::Ref<GXController> controllerForScreensaverPhotosSelection() override;
 
     using StartCompletion = std::function<void(bool success, bool scriptLoaded, bool entryCalled)>;
     // The completion runs once, on the main thread. Main thread.

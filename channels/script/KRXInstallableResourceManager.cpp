@@ -1,6 +1,7 @@
 #include "channels/script/KRXInstallableResourceManager.h"
 
 #include "channels/pages/KRXBundleFeedResource.h"
+#include "channels/script/KRXResourceArchive.h"
 #include "platform/base/Digest.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileSystem.h"
@@ -20,11 +21,6 @@
 #include "shell/merchants/KRXMerchantFolder.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
-
-#include <archive.h>
-#include <archive_entry.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -70,64 +66,6 @@ bool sumRegularFiles(const std::string& folder, uint64_t* total) {
         }
     }
     return true;
-}
-
-struct ArchiveReader {
-    archive* handle = archive_read_new();
-    ~ArchiveReader() {
-        if (handle) archive_read_free(handle);
-    }
-};
-
-// Why an entry's path may not be extracted, or "" when it may.
-std::string refusalForEntryPath(const std::string& path) {
-    if (path.empty()) return "empty path";
-    if (path[0] == '/') return "absolute path " + path;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        if (path.compare(start, end - start, "..") == 0) return "path climbs out of the folder: " + path;
-        start = end + 1;
-    }
-    return "";
-}
-
-bool writeEntryData(archive* reader, const std::string& path, uint64_t* written, std::string* why) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *why = "cannot create " + path;
-        return false;
-    }
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        la_ssize_t count = archive_read_data(reader, buffer, sizeof buffer);
-        if (count == 0) break;
-        if (count < 0) {
-            *why = archive_error_string(reader) ? archive_error_string(reader) : "unreadable data";
-            ok = false;
-            break;
-        }
-        *written += static_cast<uint64_t>(count);
-        if (*written > KRXInstallableResourceManager::kMaximumBytes) {
-            *why = "archive holds more than 10485760 bytes";
-            ok = false;
-            break;
-        }
-        for (la_ssize_t done = 0; done < count;) {
-            ssize_t n = ::write(fd, buffer + done, static_cast<size_t>(count - done));
-            if (n <= 0) {
-                *why = "cannot write " + path;
-                ok = false;
-                break;
-            }
-            done += n;
-        }
-        if (!ok) break;
-    }
-    ::close(fd);
-    return ok;
 }
 
 }  // namespace
@@ -450,69 +388,7 @@ pf::Ref<InstallableResourceRecord> KRXInstallableResourceManager::installDownloa
     const std::string destinationParent = parentPath(destination);
     if (!pf::fileExists(destinationParent) && !pf::createDirectory(destinationParent, true)) return nullptr;
 
-    ArchiveReader reader;
-    if (!reader.handle || archive_read_support_format_tar(reader.handle) != ARCHIVE_OK ||
-        archive_read_support_filter_gzip(reader.handle) != ARCHIVE_OK) {
-        return nullptr;
-    }
-    if (archive_read_open_filename(reader.handle, archivePath.c_str(), 131072) != ARCHIVE_OK) {
-        _KRXLog(3, kKRXFeedParserLog, "Cannot open up resource archive. %s", archive_error_string(reader.handle));
-        return nullptr;
-    }
-    // Only folders and regular files are written, by this code, never through a link, with modes
-    // of our own; nothing the archive says about owners or permissions is applied.
-    archive_entry* entry = nullptr;
-    size_t count = 0;
-    uint64_t written = 0;
-    bool atEnd = false;
-    for (;;) {
-        int status = archive_read_next_header(reader.handle, &entry);
-        if (status == ARCHIVE_EOF) {
-            atEnd = true;
-            break;
-        }
-        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
-            _KRXLog(3, kKRXFeedParserLog, "Error reading entry header. %s", archive_error_string(reader.handle));
-            break;
-        }
-        const char* rawName = archive_entry_pathname(entry);
-        std::string entryPath = rawName ? rawName : "";
-        while (entryPath.size() > 1 && entryPath.back() == '/') entryPath.pop_back();
-        if (entryPath.rfind("./", 0) == 0) entryPath = entryPath.substr(2);
-        std::string why = refusalForEntryPath(entryPath);
-        const mode_t type = archive_entry_filetype(entry);
-        if (why.empty() && ++count > kMaximumEntries) why = "archive holds more than 4096 entries";
-        if (why.empty() && archive_entry_hardlink(entry)) why = "hard link " + entryPath;
-        if (why.empty() && (type == AE_IFLNK || archive_entry_symlink(entry))) why = "symbolic link " + entryPath;
-        if (why.empty() && type != AE_IFREG && type != AE_IFDIR) why = "not a file or folder: " + entryPath;
-        std::string target = extraction + "/" + entryPath;
-        if (why.empty() && entryPath != ".") {
-            // Every folder on the way must already be a real folder inside the extraction folder.
-            const std::string parent = parentPath(target);
-            if (pf::resolvedPathInsideFolder(parent, extraction).empty() && parent != extraction) {
-                if (!pf::createDirectory(parent, true) || pf::resolvedPathInsideFolder(parent, extraction).empty()) {
-                    why = "path leaves the folder: " + entryPath;
-                }
-            }
-        }
-        if (why.empty() && entryPath != ".") {
-            if (type == AE_IFDIR) {
-                bool isDirectory = false;
-                if (pf::fileExists(target, &isDirectory) ? !isDirectory : !pf::createDirectory(target, false)) {
-                    why = "cannot create folder " + entryPath;
-                }
-            } else if (pf::fileExists(target)) {
-                why = "entry repeated: " + entryPath;
-            } else {
-                (void)writeEntryData(reader.handle, target, &written, &why);
-            }
-        }
-        if (!why.empty()) {
-            _KRXLog(3, kKRXFeedParserLog, "Error extracting entry. %s", why);
-            break;
-        }
-    }
-    if (!atEnd) return nullptr;
+    if (!KRXExtractResourceArchiveAtPath(archivePath, extraction)) return nullptr;
 
     std::vector<std::string> items = pf::contentsOfDirectory(extraction).value_or(std::vector<std::string>{});
     if (items.size() != 1) {

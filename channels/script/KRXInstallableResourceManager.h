@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channels/script/KRXInstallableResourcesInterface.h"
+#include "channels/script/KRXResourceArchive.h"
 #include "platform/base/Date.h"
 #include "platform/base/Object.h"
 
@@ -66,8 +67,8 @@ private:
 // least recently used. Installs run one at a time on a queue of the manager's own.
 class KRXInstallableResourceManager final : public pf::Object, public KRXInstallableResourcesInterface {
 public:
-    static constexpr uint64_t kMaximumBytes = 10'485'760;
-    static constexpr size_t kMaximumEntries = 4096;
+    static constexpr uint64_t kMaximumBytes = kKRXResourceArchiveMaximumBytes;
+    static constexpr size_t kMaximumEntries = kKRXResourceArchiveMaximumEntries;
     static constexpr const char* kWorkingFolderName = "com.zelto.InstallableResourceManager-tmp";
 
     // "MerchantResources" in the cache folder; null when that folder cannot be used.

@@ -7,6 +7,7 @@
 #include "accounts/GXAccountManager.h"
 #include "channels/pages/KRXFeedEvaluator.h"
 #include "channels/pages/KRXSystemFeedResourcesInterface.h"
+#include "channels/screens/KRXFeedImageLoader.h"
 #include "channels/script/KRXInstallableResourcesInterface.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/FileSystem.h"
@@ -22,8 +23,8 @@
 #include "ui/core/controllers/GXController.h"
 #include "ui/widgets/KRXImageUtilities.h"
 
-KRXMerchant::KRXMerchant() = default;
-KRXMerchant::KRXMerchant(pf::Ref<GXMerchantInfo> info) : GXMerchant(std::move(info)) {}
+KRXMerchant::KRXMerchant() : _imageLoader(makeImageLoader()) {}
+KRXMerchant::KRXMerchant(pf::Ref<GXMerchantInfo> info) : GXMerchant(std::move(info)), _imageLoader(makeImageLoader()) {}
 KRXMerchant::~KRXMerchant() { removePaymentQueue(); }
 
 namespace {
@@ -81,6 +82,8 @@ void KRXMerchant::removePaymentQueue() {
     std::lock_guard guard(_queueLock);
     _paymentQueue = nullptr;
 }
+
+pf::Ref<KRXFeedImageLoader> KRXMerchant::makeImageLoader() const { return pf::make<KRXFeedImageLoader>(identifier()); }
 
 pf::Ref<GXController> KRXMerchant::rootController() { return nullptr; }
 pf::Ref<GXController> KRXMerchant::controllerForScreensaverPhotosSelection() { return nullptr; }

@@ -8,6 +8,7 @@
 #include <mutex>
 
 class GXController;
+class KRXFeedImageLoader;
 class QVMutableURLRequestProperties;
 class UQPaymentQueue;
 class UQPaymentQueueClient;
@@ -65,6 +66,10 @@ public:
     void setSessionResourceNamed(pf::Value value, const std::string& name);
     void clearSessionResources();
 
+    // The loader of the channel's pictures (photo and video elements, script data items), made
+    // with the merchant and carrying its identifier into the images' keys.
+    const pf::Ref<KRXFeedImageLoader>& imageLoader() const { return _imageLoader; }
+
 protected:
     ~KRXMerchant() override;
 
@@ -80,4 +85,6 @@ private:
     std::mutex _queueLock;
     pf::Ref<UQPaymentQueueClient> _paymentQueueClient;
     pf::Ref<UQPaymentQueue> _paymentQueue;
+    pf::Ref<KRXFeedImageLoader> makeImageLoader() const;
+    pf::Ref<KRXFeedImageLoader> _imageLoader;  // made after the base, so the identifier is known
 };

@@ -1,3 +1,4 @@
+#include "tests/channels/ProgramRun.h"
 #include "tests/channels/pages/PageElementFixtures.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestRoot.h"
@@ -12,21 +13,10 @@
 
 namespace {
 
-struct DumpRun {
-    std::string output;
-    int status;
-};
+using DumpRun = vtest::ProgramRun;
 
 DumpRun pagedump(const std::string& argument) {
-    const std::string command = std::string(VIMMERA_PAGEDUMP) + " '" + argument + "' 2>/dev/null";
-    DumpRun run{{}, -1};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return vtest::runProgram(std::string(VIMMERA_PAGEDUMP) + " '" + argument + "'");
 }
 
 TEST(PageDump, PrintsTheTreeOfAServedPageOrItsError) {

@@ -21,7 +21,9 @@
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXURLImageLoader.h"
 #include "platform/store/QVStoreConfiguration.h"
+#include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXMerchant.h"
+#include "shell/merchants/KRXVendorBag.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 
 #include "tests/support/ArtServer.h"
@@ -374,6 +376,21 @@ TEST_F(KRXImageLoaderTest, FeedLoaderFetchesTheBestFittingAsset) {
     ASSERT_TRUE(other.error);
     EXPECT_EQ(other.error->code(), pf::PFURLErrorBadURL);
     EXPECT_EQ(art.server.requestCount(), 2u);
+}
+
+TEST_F(KRXImageLoaderTest, EveryMerchantOffersOneFeedLoaderWithItsIdentifier) {
+    auto merchantWith = [](pf::Value bag) {
+        return pf::make<KRXMerchant>(GXMerchantInfo::infoWithVendorBag(pf::make<KRXVendorBag>(std::move(bag), false)));
+    };
+    const pf::Value photo = pf::Value::dictionary({{"id", "p"}, {"type", "photo"}});
+    auto named = merchantWith(pf::Value::dictionary({{"merchant", "m"}}));
+    ASSERT_TRUE(named->imageLoader());
+    EXPECT_EQ(named->imageLoader(), named->imageLoader()) << "made once, with the merchant";
+    EXPECT_EQ(named->imageLoader()->merchantIdentifier(), "m");
+    EXPECT_EQ(named->imageLoader()->imageKeyForObject(photo), "m_p");
+    auto anonymous = pf::make<KRXMerchant>();
+    ASSERT_TRUE(anonymous->imageLoader());
+    EXPECT_EQ(anonymous->imageLoader()->imageKeyForObject(photo), "(null)_p");
 }
 
 TEST_F(KRXImageLoaderTest, XMLLoaderTakesThumbnailUpTo100AndReadsOnlyPermittedFiles) {

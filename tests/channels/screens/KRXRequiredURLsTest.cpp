@@ -4,6 +4,7 @@
 #include "platform/services/KRXXMLDocument.h"
 #include "platform/services/KRXXMLNode.h"
 
+#include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/FakeSettingsFacade.h"
 
@@ -82,6 +83,42 @@ TEST(KRXFeedImageRequiredURLsTest, PropertyListPagesListRequiredURLsAndTheDefaul
     EXPECT_TRUE(pages.requiredURLsForContent(pf::Bytes{'{', '}'}).empty()) << "no XML, no URLs";
 }
 
+TEST(KRXFeedImageRequiredURLsTest, PropertyListPagesWithTheirDoctypeAreReadWithoutTheDTD) {
+    FakeSettingsFacade settings;
+    // A DTD on the loopback address: reading the page must never ask for it.
+    vtest::LoopbackHTTPServer dtdServer([](const vtest::HTTPRequestRecord&) { return vtest::HTTPReply{}; });
+    const std::string doctype = "<!DOCTYPE plist PUBLIC \"-//Zelto//DTD PLIST 1.0//EN\" \"" + dtdServer.url("/plist.dtd") + "\">";
+    const std::string body = std::string(kPlistPage);
+    auto bytes = [](const std::string& text) { return pf::Bytes(text.begin(), text.end()); };
+    KRXRequiredURLsOfPages pages;
+    const std::vector<std::string> expected = {"http://h/poster.png", "http://h/default.png"};
+
+    const std::string withDoctype = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + doctype + "\n" + body;
+    EXPECT_EQ(pages.requiredURLsForContent(bytes(withDoctype)), expected);
+    pf::Ref<pf::Error> error;
+    auto document = KRXXMLDocumentForPageData(withDoctype, &error);
+    ASSERT_TRUE(document) << (error ? error->description() : "");
+    EXPECT_EQ(requiredURLs(*document), expected);
+
+    struct Refused {
+        const char* name;
+        std::string text;
+    };
+    const Refused refused[] = {
+        {"an internal subset", "<!DOCTYPE plist [<!ENTITY u \"http://h/poster.png\">]>" + body},
+        {"a second DOCTYPE", doctype + doctype + body},
+        {"a page that is no property list", "<!DOCTYPE krx>" + std::string(kXMLPage)},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        EXPECT_TRUE(pages.requiredURLsForContent(bytes(r.text)).empty());
+        pf::Ref<pf::Error> why;
+        EXPECT_FALSE(KRXXMLDocumentForPageData(r.text, &why));
+        EXPECT_TRUE(why);
+    }
+    EXPECT_EQ(dtdServer.requestCount(), 0u);
+}
+
 TEST(KRXFeedImageRequiredURLsTest, TextQueriesAgreeWithXmllint) {
     vtest::TestRoot root;
     for (const char* page : {kXMLPage, kPlistPage}) {
@@ -139,6 +176,9 @@ TEST(KRXFeedImageRequiredURLsTest, PagedumpPrintsOneURLALine) {
               "http://h/bt.png\nhttp://h/a720.png\nhttp://h/bt.png\n");
     EXPECT_EQ(run(std::string(VIMMERA_PAGEDUMP) + " --required-urls --height 1080 " + path),
               "http://h/bt.png\nhttp://h/a720.png\nhttp://h/b1080.png\n");
+    const std::string plist = root.pathFor("page.plist");
+    ASSERT_TRUE(pf::writeFileAtomically(plist, "<!DOCTYPE plist SYSTEM \"file:///nowhere.dtd\">" + std::string(kPlistPage)));
+    EXPECT_EQ(run(std::string(VIMMERA_PAGEDUMP) + " --required-urls " + plist), "http://h/poster.png\nhttp://h/default.png\n");
 }
 
 }  // namespace

@@ -20,7 +20,16 @@
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/ui/doubles/MainStackScope.h"
 #include "tests/ui/doubles/ManualClockScope.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/URLLoader.h"
+#include "platform/services/KRXStoreAccountManager.h"
+#include "platform/services/KRXStoreFront.h"
+#include "platform/store/QVAccount.h"
+#include "platform/store/QVAccountStore.h"
+#include "store/catalog/KRXStoreFrontStoreAdditions.h"
+#include "ui/controls/GXAlertControl.h"
 #include "ui/controls/GXAlertController.h"
+#include "ui/widgets/KRXProxyViewController.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/controllers/GXControllerStack.h"
 
@@ -282,6 +291,75 @@ TEST_F(KRXFeedMerchantTest, AudioThatPlaysOnKeepsTheApplicationInTheBackground) 
     }
 }
 
+TEST_F(KRXFeedMerchantTest, StoppingSignsOutAStoreAccountThatHasNoPassword) {
+    auto store = QVAccountStore::defaultStore();
+    for (bool passwordSet : {false, true}) {
+        SCOPED_TRACE(passwordSet ? "password set" : "no password");
+        auto account = pf::make<QVAccount>("buyer", 7);
+        account->setPasswordSet(passwordSet);
+        store->setActiveAccount(account);
+        auto m = merchant(pf::Value::dictionary());
+        m->stopApplication();
+        EXPECT_EQ(store->activeAccount() == account, passwordSet);
+        store->setActiveAccount(nullptr);
+    }
+}
+
+TEST_F(KRXFeedMerchantTest, ScreenSaverPhotoSelectionRunsItsOwnScriptBehindAPlaceholder) {
+    struct Case {
+        const char* name;
+        const char* script;
+        bool entered;
+    };
+    const Case cases[] = {
+        {"with an entry", "var entered = 0; krx.onScreensaverPhotosSelectionEntry = function() { entered++; };"
+                          "krx.onScreensaverPhotosSelectionExit = function() { throw new Error('selection-exit'); };"
+                          "krx.onAppEntry = function() { throw new Error('app-entry'); };",
+         true},
+        {"without one", "var entered = 0;", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto m = merchant(pf::Value::dictionary(
+            {{"merchant", "ss" + std::to_string(n)}, {"javascript-url", script("/ss" + std::to_string(n) + ".js", c.script)}}));
+        ++n;
+        pf::Ref<GXController> screen = m->controllerForScreensaverPhotosSelection();
+        auto* proxy = dynamic_cast<KRXProxyViewController*>(screen.get());
+        ASSERT_TRUE(proxy);
+        EXPECT_EQ(proxy->merchant(), static_cast<GXMerchantInterface*>(m.get()));
+        // The main menu below it, so that popping leaves the selection.
+        stackScope.stack()->pushController(pf::make<GXController>());
+        stackScope.stack()->pushController(screen);
+        if (c.entered) {
+            ASSERT_TRUE(runMainUntil([&] { return js(m, "entered") == "1"; }));
+            EXPECT_EQ(m->javaScriptContext()->configuration(), KRXJSContext::kKRXJSContextConfigurationScreensaverPhotosSelection);
+            EXPECT_FALSE(jsLogged("app-entry"));
+            stackScope.stack()->popController();
+            EXPECT_TRUE(runMainUntil([&] { return jsLogged("selection-exit"); })) << "the exit runs before the context goes";
+            EXPECT_FALSE(m->javaScriptContext());
+        } else {
+            ASSERT_TRUE(runMainUntil([&] { return dynamic_cast<GXAlertControl*>(proxy->view()) != nullptr; }));
+            EXPECT_EQ(dynamic_cast<GXAlertControl*>(proxy->view())->type(), 2);
+            EXPECT_FALSE(m->javaScriptContext()) << "a selection that cannot start leaves nothing running";
+        }
+        stackScope.stack()->_removeAllControllersForTesting();
+        pf::RunLoop::main()->runOnce(0);
+    }
+}
+
+TEST_F(KRXFeedMerchantTest, TheConnectingTextComesFromTheStoreTablesWithTheMenuTitle) {
+    const std::string previous = pf::Bundle::mainBundle()->bundlePath();
+    const std::string bundle = root.pathFor("TextsBundle");
+    ASSERT_TRUE(pf::createDirectory(bundle + "/en.lproj", true));
+    ASSERT_TRUE(pf::writeFileAtomically(bundle + "/en.lproj/Localizable.strings",
+                                        std::string("\"FeedConnecting\" = \"Connecting to %@\";\n")));
+    pf::Bundle::setMainBundlePath(bundle);
+    auto m = merchant(pf::Value::dictionary({{"menu-title", "Foo"}}));
+    EXPECT_EQ(m->localizedStringForKey("LumoraMusicStoreConnecting"), "Connecting to Foo");
+    pf::Bundle::setMainBundlePath(previous);
+}
+
 TEST_F(KRXFeedMerchantTest, TextsTakeTheMenuTitleOnceAsPlainText) {
     auto m = merchant(pf::Value::dictionary({{"menu-title", "Foo"},
                                              {"feed-resources", pf::Value::dictionary({{"show", "Show %s, %@ and %@"},
@@ -313,6 +391,38 @@ TEST_F(KRXFeedMerchantTest, TheScriptDecoratesRequestsWhereItCanBeWaitedFor) {
     EXPECT_EQ(worker.timeoutInterval(), 60.0);
     EXPECT_EQ(worker.cachePolicy(), pf::URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData);
     EXPECT_FALSE(thrown.valueForHTTPHeaderField("X-A")) << "a throwing script leaves the request as built";
+
+    // The box's neutral headers sit under the given ones.
+    const pf::Value neutral = krxHeaders(*KRXStoreFront::sharedInstance());
+    ASSERT_TRUE(neutral.isDictionary() && neutral.count() > 0);
+    for (const auto& [name, value] : neutral.dictionaryValue()) {
+        if (name == "X-Given") continue;
+        EXPECT_EQ(worker.valueForHTTPHeaderField(name).value_or("(none)"), value.stringValue()) << name;
+    }
+    const std::string overridden = neutral.dictionaryValue().begin()->first;
+    pf::URLRequest given;
+    offMainThread([&] {
+        given = m->generateRequestForURLHeadersMethodBodyTimeout(url, pf::Value::dictionary({{overridden, "mine"}}), std::nullopt);
+    });
+    EXPECT_EQ(given.valueForHTTPHeaderField(overridden).value_or(""), "mine");
+
+    // What the script set arrives at the server.
+    std::mutex seenLock;
+    std::optional<std::string> seen;
+    vtest::LoopbackHTTPServer server([&](const vtest::HTTPRequestRecord& request) {
+        std::lock_guard guard(seenLock);
+        seen = request.header("X-A");
+        return vtest::HTTPReply{};
+    });
+    offMainThread([&] {
+        pf::URLRequest sent = m->generateRequestForURLHeadersMethodBodyTimeout(server.url("/a"), pf::Value(), std::nullopt);
+        pf::Ref<pf::Error> error;
+        (void)pf::URLLoader::sharedLoader()->sendSynchronousRequest(sent, nullptr, &error);
+    });
+    {
+        std::lock_guard guard(seenLock);
+        EXPECT_EQ(seen.value_or("(none)"), "1");
+    }
 
     pf::URLRequest onMain = m->generateRequestForURLHeadersMethodBodyTimeout(url, pf::Value(), std::string("POST"));
     EXPECT_FALSE(onMain.valueForHTTPHeaderField("X-A"));

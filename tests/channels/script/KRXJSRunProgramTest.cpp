@@ -1,3 +1,4 @@
+#include "tests/channels/ProgramRun.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 
 #include <sys/wait.h>
@@ -10,23 +11,8 @@ using namespace vtest;
 
 namespace {
 
-struct ProgramRun {
-    std::string output;
-    int status;
-};
-
 // jsrun in a process of its own, under the test's box root.
-ProgramRun jsrun(const std::string& arguments) {
-    const std::string command = std::string(VIMMERA_JSRUN) + " " + arguments + " 2>/dev/null";
-    ProgramRun run{{}, -1};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+ProgramRun jsrun(const std::string& arguments) { return runProgram(std::string(VIMMERA_JSRUN) + " " + arguments); }
 
 class KRXJSRunProgramTest : public ScriptContextTest {
 protected:
