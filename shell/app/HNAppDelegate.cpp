@@ -103,7 +103,7 @@ void postUserAction() {
 }  // namespace
 
 HNAppDelegate::HNAppDelegate(GXApplication* application) : _application(application) {
-    if (_application) _application->setDelegate(this);
+    if (application) application->setDelegate(this);
 }
 
 HNAppDelegate::~HNAppDelegate() {
@@ -112,7 +112,10 @@ HNAppDelegate::~HNAppDelegate() {
     if (_appExitObserver) center->removeObserver(_appExitObserver.get());
     if (_waitPromptLatestDismissal) _waitPromptLatestDismissal->invalidate();
     if (_waitPromptEarlyDismissal) _waitPromptEarlyDismissal->invalidate();
-    if (_application && _application->delegate() == this) _application->setDelegate(nullptr);
+    if (auto application = _application.strongRef()) {
+        if (application->delegate() == this) application->setDelegate(nullptr);
+        if (_controller && application->firstGXResponder() == _controller.get()) application->setFirstGXResponder(nullptr);
+    }
     callService<KRXPushNotificationServerInterface>("push-notification server stop",
                                                     [](auto& server) { server.stop(); });
 }
@@ -143,7 +146,7 @@ bool HNAppDelegate::applicationDidFinishLaunchingWithOptions(const pf::Value& la
     _rootViewController = pf::make<KRXControlViewController>();
     _rootViewController->loadView();
 
-    if (_application) _application->setupDisplayManagement();
+    if (auto application = _application.strongRef()) application->setupDisplayManagement();
     callService<KRXHIDSystemClientInterface>("wake display", [](auto& client) { client.wakeDisplay(); });
 
     pf::Weak<HNAppDelegate> weakSelf(this);
@@ -246,7 +249,7 @@ void HNAppDelegate::runFirstRunSetUp() {
 void HNAppDelegate::makeFirstResponderIfNeeded() {
     if (_controller) return;
     _controller = pf::make<HNController>();
-    if (_application) _application->setFirstGXResponder(_controller.get());
+    if (auto application = _application.strongRef()) application->setFirstGXResponder(_controller.get());
 }
 
 // Phase 3: time, caches, observers, the store and the merchants.

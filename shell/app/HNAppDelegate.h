@@ -118,7 +118,7 @@ private:
     void runFirstRunSetUp();
     void observe(const std::string& name, void (HNAppDelegate::*handler)(pf::Notification*));
 
-    GXApplication* _application;  // lives as long as the program
+    pf::Weak<GXApplication> _application;
     pf::Ref<HNController> _controller;
     std::optional<std::vector<IgnoreEntry>> _ignorePlayPauseEventsQueue;
     bool _shouldShowWhatsNew = false;

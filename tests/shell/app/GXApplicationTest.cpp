@@ -214,6 +214,21 @@ TEST_F(GXApplicationTest, DisplayChangeFitsTheScenesOfOtherApplicationsToTheScre
     EXPECT_EQ(settings.frame, GXScreen::drawingBounds());
 }
 
+TEST_F(GXApplicationTest, StackDumpFramesEachControllerAndWindowInTheLog) {
+    ui().pushController(GXController::controllerWithContentControl(pf::make<GXControl>()));
+    ui().captureLog({kKRXSystemLog}, 4);
+    application->performDebugAction("_dumpStackGeometry:");
+    std::vector<std::string> frames;
+    for (const auto& line : ui().logLines())
+        if (line.message.find(" begin ") != std::string::npos || line.message.find(" end ") != std::string::npos)
+            frames.push_back(line.message.substr(0, line.message.find_last_of(' ') + 1) +
+                             std::to_string(line.message.size() - line.message.find_last_of(' ') - 1));
+    ASSERT_GE(frames.size(), 4u);
+    EXPECT_EQ(frames[0], "Controller #0 begin 57");
+    EXPECT_EQ(frames[1], "Controller #0 end 58");
+    EXPECT_EQ(frames[2], "Window #0 begin 57");
+}
+
 TEST_F(GXApplicationTest, LogAppendersComeFromAnArrayPreferenceOnly) {
     auto store = pf::PreferenceStore::sharedInstance();
     const pf::Value cases[] = {pf::Value(), pf::Value("ExtraComponent"), pf::Value::array({"ExtraComponent"})};
