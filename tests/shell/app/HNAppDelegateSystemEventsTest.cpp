@@ -3,6 +3,7 @@
 #include "platform/foundation/HTTPCookie.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SystemNotifications.h"
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXProcessManager.h"
@@ -159,6 +160,17 @@ TEST_F(HNAppDelegateSystemEventsTest, SessionCookiesLeftFromTheLastRunAreEaten) 
     for (const auto& cookie : storage->cookies()) names.push_back(cookie->name());
     EXPECT_EQ(names, (std::vector<std::string>{"l"}));
     storage->deleteCookie(*lasting);
+}
+
+TEST_F(HNAppDelegateSystemEventsTest, SupervisedSetUpRequestOfASetUpBoxIsAnsweredAsFailed) {
+    auto observer = pf::SystemNotifications::create();
+    ASSERT_TRUE(observer);
+    std::vector<std::string> heard;
+    observer->addObserverForName("com.zelto.vimmera.configurator.setup-failed.completed",
+                                 [&heard](const std::string& name) { heard.push_back(name); });
+    delegate->_startSupervisedSetup(nullptr);
+    for (int pass = 0; pass < 50 && heard.empty(); ++pass) ui().advance(0.01);
+    EXPECT_EQ(heard.size(), 1u);
 }
 
 TEST_F(HNAppDelegateSystemEventsTest, DefaultAnimalPhotosBecomeNatureOncePerBox) {
