@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SystemNotifications.h"
 #include "platform/foundation/URLCache.h"
 #include "platform/services/AggregateDictionary.h"
 #include "platform/services/KRXLog.h"
@@ -187,6 +188,19 @@ TEST_F(HNAppDelegateTest, EarlierPhasesReachTheirServicesBeforeTheStore) {
               (std::vector<std::string>{"HNTimeKeeping setUpTime 60.000000"}));
     EXPECT_EQ(delegate->ignorePlayPauseRegistryForTesting(), (std::vector<std::string>{"HNAppDelegate=NO"}));
     EXPECT_EQ(application->firstGXResponder() != nullptr, true);
+}
+
+TEST_F(HNAppDelegateTest, FinishedSupervisedSetUpIsAnnouncedOnceAcrossTheBox) {
+    auto observer = pf::SystemNotifications::create();
+    ASSERT_TRUE(observer);
+    int heard = 0;
+    observer->addObserverForName("com.zelto.vimmera.configurator.setup-succeeded",
+                                 [&heard](const std::string&) { ++heard; });
+    preferences()->setBoolForKey(true, "SupervisedSetupComplete");
+    launch();
+    for (int pass = 0; pass < 50 && heard == 0; ++pass) ui().advance(0.01);
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(preferences()->objectForKey("SupervisedSetupComplete").isNull());
 }
 
 TEST_F(HNAppDelegateTest, FullStartUpCountsTwoBoots) {
