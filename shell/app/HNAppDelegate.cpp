@@ -114,7 +114,8 @@ HNAppDelegate::~HNAppDelegate() {
     if (_waitPromptEarlyDismissal) _waitPromptEarlyDismissal->invalidate();
     if (auto application = _application.strongRef()) {
         if (application->delegate() == this) application->setDelegate(nullptr);
-        if (_controller && application->firstGXResponder() == _controller.get()) application->setFirstGXResponder(nullptr);
+        if (_controller && application->firstGXResponder() == _controller.get())
+            application->setFirstGXResponder(nullptr);
     }
     callService<KRXPushNotificationServerInterface>("push-notification server stop",
                                                     [](auto& server) { server.stop(); });
@@ -168,7 +169,8 @@ void HNAppDelegate::_startNormalApplicationDidFinishLaunching() {
         setStatusLightOnLater();
     }
     bool restored = askService<HNFileSystemUpgradeInterface>(
-        "restore after upgrade", false, [](auto& upgrade) { return upgrade.performRestoreAfterFileSystemUpgradeIfNeeded(); });
+        "restore after upgrade", false,
+        [](auto& upgrade) { return upgrade.performRestoreAfterFileSystemUpgradeIfNeeded(); });
     callService<KRXTimeZoneUtilityInterface>("automatic time zone", [](auto& zones) {
         zones.setAutomaticTimeZoneSelectionEnabled(zones.userAllowedAutomaticTimeZoneSelection());
     });
@@ -345,7 +347,8 @@ void HNAppDelegate::_postMediaHostBootstrap() {
     _registerParentalControls();
     callService<VQLumoraStreamingMediaAssetInterface>("streaming assets",
                                                       [](auto& assets) { assets.installAsImplementationClass(); });
-    callService<KRXLNSManagerInterface>("Lanshare state", [](auto& lanshare) { lanshare.cleanUpOrEnableLanshareState(); });
+    callService<KRXLNSManagerInterface>("Lanshare state",
+                                        [](auto& lanshare) { lanshare.cleanUpOrEnableLanshareState(); });
     callService<KRXKeyValueStoreUtilitiesInterface>("key-value store monitoring",
                                                     [](auto& utilities) { utilities.startMonitoringDefaultStore(); });
     std::string syncFolder = ourApplicationSupportPath() + "/kvstore-sync";
@@ -374,7 +377,9 @@ void HNAppDelegate::_postMediaHostBootstrap() {
     callService<HNTimeKeepingInterface>("network time", [](auto& time) { time.checkNetworkTime(); });
     std::string assetLibrary = cachePath() + "/KRXAssetLibrary";
     callService<KRXAssetLibraryInterface>("asset library",
-                                          [&assetLibrary](auto& library) { library.initializeWithCachePath(assetLibrary); });
+                                          [&assetLibrary](auto& library) {
+                                              library.initializeWithCachePath(assetLibrary);
+                                          });
     callService<KRXStoreBumperInterface>("store bumper configuration",
                                          [](auto& bumper) { bumper.loadStoreBumperConfiguration(); });
 }
@@ -444,7 +449,8 @@ void HNAppDelegate::registerIgnorePlayPauseForClient(bool ignore, const std::str
 void HNAppDelegate::unregisterIgnorePlayPauseForClient(const std::string& client) {
     // Names compare exactly: a client called "a*" is one client, not a pattern.
     if (!_ignorePlayPauseEventsQueue) return;
-    std::erase_if(*_ignorePlayPauseEventsQueue, [&client](const IgnoreEntry& entry) { return entry.clientID == client; });
+    std::erase_if(*_ignorePlayPauseEventsQueue,
+                  [&client](const IgnoreEntry& entry) { return entry.clientID == client; });
 }
 
 std::vector<std::string> HNAppDelegate::ignorePlayPauseRegistryForTesting() const {

@@ -61,7 +61,8 @@ void writeParentalFactoryDefaults(GXParentalControlManagerInterface& parental) {
     for (const char* type : kRatedVideoTypes)
         parental.setMultipleAccessModesForMediaTypeWithRatingSystemIDsWithThresholdRank(
             kAccessModeAskForPasscode, type, ratingSystems, kTVRatingThresholdRank);
-    for (const char* type : kExplicitAudioTypes) parental.setExplicitAccessModeForMediaType(kAccessModeAskForPasscode, type);
+    for (const char* type : kExplicitAudioTypes)
+        parental.setExplicitAccessModeForMediaType(kAccessModeAskForPasscode, type);
 }
 
 // The Duzuraz channel's category was renamed; what the user chose moves with it.

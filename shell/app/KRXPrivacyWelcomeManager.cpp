@@ -54,7 +54,8 @@ void KRXPrivacyWelcomeManager::setPrivacyAcknowledgementForAppliance(bool acknow
     _setDeviceFlagForApplianceID(acknowledged, identifier);
 }
 
-std::optional<std::string> KRXPrivacyWelcomeManager::_applianceIDForAppliance(const pf::Ref<GXApplianceInfo>& appliance) {
+std::optional<std::string> KRXPrivacyWelcomeManager::_applianceIDForAppliance(
+    const pf::Ref<GXApplianceInfo>& appliance) {
     if (!appliance) return std::nullopt;
     auto merchantIdentifier = appliance->merchantIdentifier();
     pf::Ref<KRXMerchant> merchant =
@@ -92,4 +93,6 @@ void KRXPrivacyWelcomeManager::_setDeviceFlagForApplianceID(bool flag, const std
         _KRXLog(3, kKRXSystemLog, "Cannot write %@: %@", path, error);
 }
 
-std::string KRXPrivacyWelcomeManager::_devicePrivacyFlagFilePath() { return ourApplicationSupportPath() + "/privacy-welcome"; }
+std::string KRXPrivacyWelcomeManager::_devicePrivacyFlagFilePath() {
+    return ourApplicationSupportPath() + "/privacy-welcome";
+}

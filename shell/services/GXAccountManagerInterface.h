@@ -3,9 +3,9 @@
 #include <atomic>
 #include <string>
 
-// The account classes by type, the stored accounts, and the names earlier versions archived accounts under.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// The account classes by type, the stored accounts, and the names earlier versions archived
+// accounts under. The owner installs it with setShared() at start-up; while none is, the start-up
+// step that needs it is logged and skipped.
 class GXAccountManagerInterface {
 public:
     virtual ~GXAccountManagerInterface() = default;
@@ -17,7 +17,9 @@ public:
 
     // Not owned.
     static GXAccountManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(GXAccountManagerInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(GXAccountManagerInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<GXAccountManagerInterface*>& sharedSlot() {

@@ -2,9 +2,8 @@
 
 #include <atomic>
 
-// The audio devices.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// The audio devices. The owner installs it with setShared() at start-up; while none is, the start-
+// up step that needs it is logged and skipped.
 class GXAudioDeviceManagerInterface {
 public:
     virtual ~GXAudioDeviceManagerInterface() = default;
@@ -12,7 +11,9 @@ public:
 
     // Not owned.
     static GXAudioDeviceManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(GXAudioDeviceManagerInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(GXAudioDeviceManagerInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<GXAudioDeviceManagerInterface*>& sharedSlot() {

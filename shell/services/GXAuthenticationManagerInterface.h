@@ -3,9 +3,8 @@
 #include <atomic>
 #include <string>
 
-// The authentication managers, by class name.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// The authentication managers, by class name. The owner installs it with setShared() at start-up;
+// while none is, the start-up step that needs it is logged and skipped.
 class GXAuthenticationManagerInterface {
 public:
     virtual ~GXAuthenticationManagerInterface() = default;
@@ -13,7 +12,9 @@ public:
 
     // Not owned.
     static GXAuthenticationManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(GXAuthenticationManagerInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(GXAuthenticationManagerInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<GXAuthenticationManagerInterface*>& sharedSlot() {

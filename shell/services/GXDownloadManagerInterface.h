@@ -2,9 +2,8 @@
 
 #include <atomic>
 
-// The download manager's network download test.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// The download manager's network download test. The owner installs it with setShared() at start-up;
+// while none is, the start-up step that needs it is logged and skipped.
 class GXDownloadManagerInterface {
 public:
     virtual ~GXDownloadManagerInterface() = default;
@@ -12,7 +11,9 @@ public:
 
     // Not owned.
     static GXDownloadManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(GXDownloadManagerInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(GXDownloadManagerInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<GXDownloadManagerInterface*>& sharedSlot() {

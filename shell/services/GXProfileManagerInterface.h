@@ -2,9 +2,8 @@
 
 #include <atomic>
 
-// Configuration profiles.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// Configuration profiles. The owner installs it with setShared() at start-up; while none is, the
+// start-up step that needs it is logged and skipped.
 class GXProfileManagerInterface {
 public:
     virtual ~GXProfileManagerInterface() = default;
@@ -12,7 +11,9 @@ public:
 
     // Not owned.
     static GXProfileManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(GXProfileManagerInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(GXProfileManagerInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<GXProfileManagerInterface*>& sharedSlot() {

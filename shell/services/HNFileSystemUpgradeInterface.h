@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-// What survives a file-system upgrade, and the erase of the box, at start-up.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// What survives a file-system upgrade, and the erase of the box, at start-up. The owner installs it
+// with setShared() at start-up; while none is, the start-up step that needs it is logged and
+// skipped.
 class HNFileSystemUpgradeInterface {
 public:
     virtual ~HNFileSystemUpgradeInterface() = default;
@@ -16,7 +16,9 @@ public:
 
     // Not owned.
     static HNFileSystemUpgradeInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(HNFileSystemUpgradeInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(HNFileSystemUpgradeInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<HNFileSystemUpgradeInterface*>& sharedSlot() {

@@ -2,9 +2,8 @@
 
 #include <atomic>
 
-// The message service.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// The message service. The owner installs it with setShared() at start-up; while none is, the
+// start-up step that needs it is logged and skipped.
 class HNMessagesControllerInterface {
 public:
     virtual ~HNMessagesControllerInterface() = default;
@@ -13,7 +12,9 @@ public:
 
     // Not owned.
     static HNMessagesControllerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(HNMessagesControllerInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(HNMessagesControllerInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<HNMessagesControllerInterface*>& sharedSlot() {

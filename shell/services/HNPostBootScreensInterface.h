@@ -6,8 +6,8 @@
 
 class GXController;
 
-// The screens shown once the box is up: the conference-room display, the privacy notice and what is new.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
+// The screens shown once the box is up: the conference-room display, the privacy notice and what is
+// new. The owner installs it with setShared() at start-up; while none is, the start-up step that
 // needs it is logged and skipped.
 class HNPostBootScreensInterface {
 public:
@@ -19,7 +19,9 @@ public:
 
     // Not owned.
     static HNPostBootScreensInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(HNPostBootScreensInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(HNPostBootScreensInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<HNPostBootScreensInterface*>& sharedSlot() {

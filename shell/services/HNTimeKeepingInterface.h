@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-// The shell's time keeping: the last known good time restored early, the platform's time service set up, the network time checked once the box is up.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// The shell's time keeping: the last known good time restored early, the platform's time service
+// set up, the network time checked once the box is up. The owner installs it with setShared() at
+// start-up; while none is, the start-up step that needs it is logged and skipped.
 class HNTimeKeepingInterface {
 public:
     virtual ~HNTimeKeepingInterface() = default;
@@ -18,7 +18,9 @@ public:
 
     // Not owned.
     static HNTimeKeepingInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(HNTimeKeepingInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(HNTimeKeepingInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<HNTimeKeepingInterface*>& sharedSlot() {

@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-// The home-screen services: their set-up at start-up and the aggregate usage reports sent on request.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// The home-screen services: their set-up at start-up and the aggregate usage reports sent on
+// request. The owner installs it with setShared() at start-up; while none is, the start-up step
+// that needs it is logged and skipped.
 class HNTivorelServicesInterface {
 public:
     virtual ~HNTivorelServicesInterface() = default;
@@ -13,7 +13,9 @@ public:
 
     // Not owned.
     static HNTivorelServicesInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(HNTivorelServicesInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(HNTivorelServicesInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<HNTivorelServicesInterface*>& sharedSlot() {

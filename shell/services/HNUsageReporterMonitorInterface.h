@@ -2,9 +2,8 @@
 
 #include <atomic>
 
-// The usage-report monitor.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// The usage-report monitor. The owner installs it with setShared() at start-up; while none is, the
+// start-up step that needs it is logged and skipped.
 class HNUsageReporterMonitorInterface {
 public:
     virtual ~HNUsageReporterMonitorInterface() = default;
@@ -13,7 +12,9 @@ public:
 
     // Not owned.
     static HNUsageReporterMonitorInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(HNUsageReporterMonitorInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(HNUsageReporterMonitorInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<HNUsageReporterMonitorInterface*>& sharedSlot() {

@@ -3,9 +3,8 @@
 #include <atomic>
 #include <string>
 
-// The asset library.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// The asset library. The owner installs it with setShared() at start-up; while none is, the start-
+// up step that needs it is logged and skipped.
 class KRXAssetLibraryInterface {
 public:
     virtual ~KRXAssetLibraryInterface() = default;
@@ -13,7 +12,9 @@ public:
 
     // Not owned.
     static KRXAssetLibraryInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(KRXAssetLibraryInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(KRXAssetLibraryInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<KRXAssetLibraryInterface*>& sharedSlot() {

@@ -2,9 +2,8 @@
 
 #include <atomic>
 
-// The Lanshare manager.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// The Lanshare manager. The owner installs it with setShared() at start-up; while none is, the
+// start-up step that needs it is logged and skipped.
 class KRXLNSManagerInterface {
 public:
     virtual ~KRXLNSManagerInterface() = default;
@@ -12,7 +11,9 @@ public:
 
     // Not owned.
     static KRXLNSManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(KRXLNSManagerInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(KRXLNSManagerInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<KRXLNSManagerInterface*>& sharedSlot() {

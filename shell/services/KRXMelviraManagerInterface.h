@@ -2,9 +2,8 @@
 
 #include <atomic>
 
-// The wireless speakers.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// The wireless speakers. The owner installs it with setShared() at start-up; while none is, the
+// start-up step that needs it is logged and skipped.
 class KRXMelviraManagerInterface {
 public:
     virtual ~KRXMelviraManagerInterface() = default;
@@ -13,7 +12,9 @@ public:
 
     // Not owned.
     static KRXMelviraManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(KRXMelviraManagerInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(KRXMelviraManagerInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<KRXMelviraManagerInterface*>& sharedSlot() {

@@ -2,9 +2,8 @@
 
 #include <atomic>
 
-// Podcasts.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// Podcasts. The owner installs it with setShared() at start-up; while none is, the start-up step
+// that needs it is logged and skipped.
 class KRXPodcastManagerInterface {
 public:
     virtual ~KRXPodcastManagerInterface() = default;
@@ -13,7 +12,9 @@ public:
 
     // Not owned.
     static KRXPodcastManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(KRXPodcastManagerInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(KRXPodcastManagerInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<KRXPodcastManagerInterface*>& sharedSlot() {

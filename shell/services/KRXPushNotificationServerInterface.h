@@ -2,9 +2,8 @@
 
 #include <atomic>
 
-// The push-notification server.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// The push-notification server. The owner installs it with setShared() at start-up; while none is,
+// the start-up step that needs it is logged and skipped.
 class KRXPushNotificationServerInterface {
 public:
     virtual ~KRXPushNotificationServerInterface() = default;
@@ -13,7 +12,9 @@ public:
 
     // Not owned.
     static KRXPushNotificationServerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(KRXPushNotificationServerInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(KRXPushNotificationServerInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<KRXPushNotificationServerInterface*>& sharedSlot() {

@@ -2,9 +2,8 @@
 
 #include <atomic>
 
-// The radio monitor.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// The radio monitor. The owner installs it with setShared() at start-up; while none is, the start-
+// up step that needs it is logged and skipped.
 class KRXRadioMonitorInterface {
 public:
     virtual ~KRXRadioMonitorInterface() = default;
@@ -13,7 +12,9 @@ public:
 
     // Not owned.
     static KRXRadioMonitorInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(KRXRadioMonitorInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(KRXRadioMonitorInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<KRXRadioMonitorInterface*>& sharedSlot() {

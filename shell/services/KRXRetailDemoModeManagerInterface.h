@@ -2,9 +2,8 @@
 
 #include <atomic>
 
-// Store demo mode.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// Store demo mode. The owner installs it with setShared() at start-up; while none is, the start-up
+// step that needs it is logged and skipped.
 class KRXRetailDemoModeManagerInterface {
 public:
     virtual ~KRXRetailDemoModeManagerInterface() = default;
@@ -12,7 +11,9 @@ public:
 
     // Not owned.
     static KRXRetailDemoModeManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(KRXRetailDemoModeManagerInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(KRXRetailDemoModeManagerInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<KRXRetailDemoModeManagerInterface*>& sharedSlot() {

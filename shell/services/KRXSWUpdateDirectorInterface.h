@@ -2,9 +2,8 @@
 
 #include <atomic>
 
-// Software update.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// Software update. The owner installs it with setShared() at start-up; while none is, the start-up
+// step that needs it is logged and skipped.
 class KRXSWUpdateDirectorInterface {
 public:
     virtual ~KRXSWUpdateDirectorInterface() = default;
@@ -13,7 +12,9 @@ public:
 
     // Not owned.
     static KRXSWUpdateDirectorInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(KRXSWUpdateDirectorInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(KRXSWUpdateDirectorInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<KRXSWUpdateDirectorInterface*>& sharedSlot() {

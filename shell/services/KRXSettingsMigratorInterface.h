@@ -3,9 +3,8 @@
 #include <atomic>
 #include <string>
 
-// The settings migration: its clients by name, then one migration run.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// The settings migration: its clients by name, then one migration run. The owner installs it with
+// setShared() at start-up; while none is, the start-up step that needs it is logged and skipped.
 class KRXSettingsMigratorInterface {
 public:
     virtual ~KRXSettingsMigratorInterface() = default;
@@ -14,7 +13,9 @@ public:
 
     // Not owned.
     static KRXSettingsMigratorInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(KRXSettingsMigratorInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(KRXSettingsMigratorInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<KRXSettingsMigratorInterface*>& sharedSlot() {

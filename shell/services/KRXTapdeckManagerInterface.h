@@ -2,9 +2,8 @@
 
 #include <atomic>
 
-// Network remotes.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// Network remotes. The owner installs it with setShared() at start-up; while none is, the start-up
+// step that needs it is logged and skipped.
 class KRXTapdeckManagerInterface {
 public:
     virtual ~KRXTapdeckManagerInterface() = default;
@@ -13,7 +12,9 @@ public:
 
     // Not owned.
     static KRXTapdeckManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(KRXTapdeckManagerInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(KRXTapdeckManagerInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<KRXTapdeckManagerInterface*>& sharedSlot() {

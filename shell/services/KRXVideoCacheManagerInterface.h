@@ -2,9 +2,8 @@
 
 #include <atomic>
 
-// The video cache.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// The video cache. The owner installs it with setShared() at start-up; while none is, the start-up
+// step that needs it is logged and skipped.
 class KRXVideoCacheManagerInterface {
 public:
     virtual ~KRXVideoCacheManagerInterface() = default;
@@ -12,7 +11,9 @@ public:
 
     // Not owned.
     static KRXVideoCacheManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(KRXVideoCacheManagerInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(KRXVideoCacheManagerInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<KRXVideoCacheManagerInterface*>& sharedSlot() {

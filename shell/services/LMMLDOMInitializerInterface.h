@@ -3,8 +3,8 @@
 #include <atomic>
 #include <string>
 
-// The markup-template framework's DOM, whose nodes are deregistered from the XML layer when they go.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
+// The markup-template framework's DOM, whose nodes are deregistered from the XML layer when they
+// go. The owner installs it with setShared() at start-up; while none is, the start-up step that
 // needs it is logged and skipped.
 class LMMLDOMInitializerInterface {
 public:
@@ -13,7 +13,9 @@ public:
 
     // Not owned.
     static LMMLDOMInitializerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(LMMLDOMInitializerInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(LMMLDOMInitializerInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<LMMLDOMInitializerInterface*>& sharedSlot() {

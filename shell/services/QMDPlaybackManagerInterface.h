@@ -4,9 +4,8 @@
 
 #include <atomic>
 
-// The watch-list play-activity manager.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// The watch-list play-activity manager. The owner installs it with setShared() at start-up; while
+// none is, the start-up step that needs it is logged and skipped.
 class QMDPlaybackManagerInterface {
 public:
     virtual ~QMDPlaybackManagerInterface() = default;
@@ -15,7 +14,9 @@ public:
 
     // Not owned.
     static QMDPlaybackManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(QMDPlaybackManagerInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(QMDPlaybackManagerInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<QMDPlaybackManagerInterface*>& sharedSlot() {

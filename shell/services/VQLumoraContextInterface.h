@@ -2,9 +2,8 @@
 
 #include <atomic>
 
-// The media core's context and its sharing server.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// The media core's context and its sharing server. The owner installs it with setShared() at start-
+// up; while none is, the start-up step that needs it is logged and skipped.
 class VQLumoraContextInterface {
 public:
     virtual ~VQLumoraContextInterface() = default;
@@ -14,7 +13,9 @@ public:
 
     // Not owned.
     static VQLumoraContextInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(VQLumoraContextInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(VQLumoraContextInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<VQLumoraContextInterface*>& sharedSlot() {

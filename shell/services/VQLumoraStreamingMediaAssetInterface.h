@@ -3,8 +3,8 @@
 #include <atomic>
 
 // The media core's streaming asset, made the implementation of the framework's streaming assets.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// The owner installs it with setShared() at start-up; while none is, the start-up step that needs
+// it is logged and skipped.
 class VQLumoraStreamingMediaAssetInterface {
 public:
     virtual ~VQLumoraStreamingMediaAssetInterface() = default;
@@ -12,7 +12,9 @@ public:
 
     // Not owned.
     static VQLumoraStreamingMediaAssetInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(VQLumoraStreamingMediaAssetInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(VQLumoraStreamingMediaAssetInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<VQLumoraStreamingMediaAssetInterface*>& sharedSlot() {

@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-// The media-library utilities the player framework reaches through its access point.
-// The owner installs it with setShared() at start-up; while none is, the start-up step that
-// needs it is logged and skipped.
+// The media-library utilities the player framework reaches through its access point. The owner
+// installs it with setShared() at start-up; while none is, the start-up step that needs it is
+// logged and skipped.
 class VQLumoraUtilitiesInterface {
 public:
     virtual ~VQLumoraUtilitiesInterface() = default;
@@ -12,7 +12,9 @@ public:
 
     // Not owned.
     static VQLumoraUtilitiesInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
-    static void setShared(VQLumoraUtilitiesInterface* service) { sharedSlot().store(service, std::memory_order_release); }
+    static void setShared(VQLumoraUtilitiesInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
 
 private:
     static std::atomic<VQLumoraUtilitiesInterface*>& sharedSlot() {
