@@ -15,6 +15,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/foundation/FileDescriptorSource.h"
+#include "platform/foundation/JavaScriptCoreEntries.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Output.h"
@@ -23,6 +24,9 @@
 #include "platform/services/KRXMainThread.h"
 #include "platform/services/SystemApplicationService.h"
 #include "sharing/library/VQLumoraContext.h"
+#include "shell/app/GXApplication.h"
+#include "shell/app/HNAppDelegate.h"
+#include "shell/services/KRXHIDSystemClientInterface.h"
 #include "ui/core/display/GXSystemDisplayServices.h"
 #include "ui/textentry/GXTextEntryHistory.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
@@ -51,15 +55,23 @@ void setDefaultTemporaryFolder() {
     _KRXLog(1, kKRXSystemLog, "TMPDIR was not set by OS, setting the env manually to /var/tmp/");
 }
 
-void setUpLogging() {
-    KRXLogInitialize("com.zelto.dorvane",
-                     {kKRXSystemLog, "GXLog", "KRXSWU", kKRXPowerManagementLog});
-    pf::Value appenders =
-        pf::PreferenceStore::sharedInstance()->copyAppValue("LogAppenderClasses", "com.zelto.dorvane");
-    if (!appenders.isArray()) return;
-    for (const pf::Value& component : appenders.arrayValue()) {
-        if (component.isString()) KRXLogEnableComponent(component.stringValue());
-    }
+// The application object and its delegate, made in every mode once the UI framework is up, so
+// that input travels the application's queue; they live until the program ends.
+struct Shell {
+    pf::Ref<GXApplication> application;
+    pf::Ref<HNAppDelegate> delegate;
+};
+
+Shell& shell() {
+    static auto* instance = new Shell;
+    return *instance;
+}
+
+void launchShell() {
+    Shell& running = shell();
+    running.application = pf::make<GXApplication>();
+    running.delegate = pf::make<HNAppDelegate>(running.application.get());
+    (void)running.delegate->applicationDidFinishLaunchingWithOptions(pf::Value::dictionary());
 }
 
 // A restart asked for by the box (after an update was applied) starts this program again in
@@ -91,6 +103,8 @@ int refuse(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Collections run on allocation only: no engine timer needs a loop of its own.
+    JSDisableGCTimer();
     std::string message;
     auto options = vimmera::parseProgramOptions(argc, argv, &message);
     if (!options) return refuse(message);
@@ -114,9 +128,13 @@ int main(int argc, char** argv) {
     if (!warning.empty()) std::fprintf(stderr, "vimmera: %s\n", warning.c_str());
 
     auto termination = vimmera::installTerminationHandler();
-    setUpLogging();
+    GXApplication::_setupLogging();
     installRestartHandler(argv);
     setDefaultTemporaryFolder();
+    if (auto* client = KRXHIDSystemClientInterface::shared())
+        client->setSILState_Starting();
+    else
+        _KRXLog(6, kKRXSystemLog, "status light starting: no service");
     GXInstallSystemDisplayServices();
     // Artwork of the media model goes through the general-purpose image cache from now on.
     GXImageManager::installSharedInstances();
@@ -139,11 +157,14 @@ int main(int argc, char** argv) {
     int status = 0;
     if (events) {
         // Scripted runs count idle time on the harness's clock, so the saver is enabled there.
-        status = vimmera::runEvents(*options, *events,
-                                    [](vimmera::UIHarness&) { KRXScreenSaverManager::sharedInstance()->enable(); });
+        status = vimmera::runEvents(*options, *events, [](vimmera::UIHarness&) {
+            KRXScreenSaverManager::sharedInstance()->enable();
+            launchShell();
+        });
     } else {
         auto output = vimmera::showUserInterface(options->output);
         KRXScreenSaverManager::sharedInstance()->enable();
+        launchShell();
         // The set-up turns the main loop to let the framework settle; a signal handled then has
         // already spent its stop, and the program must not start a run that nothing ends.
         if (!vimmera::terminationSignal()) pf::RunLoop::main()->runUntilDate(pf::Date::distantFuture());

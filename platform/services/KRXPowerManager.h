@@ -1,15 +1,29 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
-// The box's power manager. Sleeping is not wired to the hardware on this machine yet: the
-// time-out is remembered for the process and nothing else happens.
+// The box's power manager. Sleeping is not wired to the hardware on this machine: the set-up,
+// the time-out and the notifications that count as activity are remembered for the process, and
+// a request to sleep is only logged.
 namespace KRXPowerManager {
+
+void setupPowerManagement();
+bool isPowerManagementSetUp();
 
 void setSleepTimeout(int64_t minutes);
 // 0 until set.
 int64_t sleepTimeout();
 // NO: nothing puts the box to sleep on this machine yet.
 bool isDeviceAsleep();
+void sleepDevice();
+
+// A notification whose posting restarts the sleep timer (user activity, playback). Registering a
+// name twice keeps one entry.
+void registerNotificationInvalidatingSleepTimer(const std::string& name);
+std::vector<std::string> sleepTimerInvalidatingNotifications();
+
+void resetForTesting();
 
 }  // namespace KRXPowerManager

@@ -5,13 +5,19 @@
 #include <atomic>
 #include <string>
 
-// What other parts ask of the shell's device additions: the box's name as the user set it. The
+// What other parts ask of the shell's device additions: the box's name as the user set it, the
+// status light and the configuration report. The
 // device additions install theirs with setShared(); while none is installed the box is called by
 // the localized default name.
 class PFDeviceInterface {
 public:
     virtual ~PFDeviceInterface() = default;
     virtual std::string hwDeviceName() = 0;
+    // The status light; the device additions pass it to the remote client.
+    virtual void setSILState_On() {}
+    // The box's configuration as one report for the log; it carries no serial number or device
+    // identifier.
+    virtual std::string configurationInfo() { return {}; }
 
     static std::string currentHWDeviceName() {
         auto* device = shared();

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/base/Object.h"
+#include "platform/foundation/RecursiveMutex.h"
+#include "shell/app/GXApplicationInterface.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+
+class GXApplicationDelegate;
+class GXControl;
+class GXEvent;
+class GXHIDEvent;
+class GXResponder;
+namespace pf {
+class RunLoop;
+class RunLoopSource;
+}  // namespace pf
+
+// The process's application object. It owns the shell's event queue: every event, whichever
+// thread made it, is appended here and handled later on the main thread, one at a time, in the
+// order of arrival. Draining is where remote input is routed: to another application in front,
+// back to the shell's main menu, or to the first responder.
+//
+// The queue is open (events accepted), blocked (every posted event dropped, no drain) or
+// flushing (after emptyQueue(), until the first accepted event: events stamped before the flush
+// are dropped).
+//
+// Made once by the program entry, after the UI framework is up; it installs itself as the
+// framework's application (GXApplicationInterface::setShared) and uninstalls itself when it goes.
+class GXApplication final : public pf::Object, public GXApplicationInterface {
+public:
+    GXApplication();
+
+    // The live application object, or null.
+    static GXApplication* sharedApplication();
+    // The logger with the shell's domain and persistent components, then the components the
+    // preference "LogAppenderClasses" names.
+    static void _setupLogging();
+
+    // Any thread.
+    void postEvent(pf::Ref<GXEvent> event) override;
+    // postEvent() on the main thread, without waiting.
+    void dispatchEventOnEventThread(pf::Ref<GXEvent> event);
+    void emptyQueue();
+    void blockEvents();
+    void unblockEvents();
+
+    GXEvent* currentEvent() const override { return _currentEvent.get(); }
+    GXResponder* firstGXResponder() const { return _firstGXResponder; }
+    // Kept by the caller: the first responder lives as long as the application delegate.
+    void setFirstGXResponder(GXResponder* responder) { _firstGXResponder = responder; }
+    bool wantsSpaceCharacters() const { return _wantsSpaceCharacters; }
+    void setWantsSpaceCharacters(bool wants) { _wantsSpaceCharacters = wants; }
+    // Not owned: the delegate lives as long as the program.
+    GXApplicationDelegate* delegate() const { return _delegate; }
+    void setDelegate(GXApplicationDelegate* delegate) { _delegate = delegate; }
+
+    // Brings the main menu back (Top Menu while another application is in front). Until the
+    // appliance manager installs its way, the main stack goes back to its root screen.
+    void showMainMenu();
+    void setShowMainMenuHandler(std::function<void()> handler) { _showMainMenu = std::move(handler); }
+
+    void setupDisplayManagement();
+    void adjustToDisplayChange() override;
+    void performDebugAction(const std::string& action) override;
+    void applicationWillTerminate();
+    void submitAggregateReportingNow();
+
+    // Raw input of the remote before the framework's own handling: with another application in
+    // front, the Menu button goes to it as well. Never consumes the event.
+    bool _interceptHIDEvent(const GXHIDEvent& event);
+    // The hook the first responder calls after every event; the answer is whether it counts as
+    // handled.
+    bool _processForTypeaheadWasHandledAlready(GXEvent& event, bool handled);
+
+    // The drain, the hold filter and the forwarding, as the run-loop source runs them.
+    void _handler();
+    pf::Ref<GXEvent> _willSendEventForHandling(pf::Ref<GXEvent> event);
+    void sendGXEventToTopApplication(const GXEvent& event);
+
+    // Developer dumps: their lines go to the log at level 4.
+    void _dumpControlGeometry();
+    void _dumpAccessibilityTags();
+    void _dumpStackGeometry();
+
+    size_t queuedEventCountForTesting() const;
+
+private:
+    ~GXApplication() override;
+
+    pf::Ref<GXEvent> _currentEvent;
+    std::deque<pf::Ref<GXEvent>> _eventQueue;
+    mutable pf::RecursiveMutex _queueLock;
+    pf::Ref<pf::RunLoopSource> _source;
+    pf::Ref<pf::RunLoop> _mainRunLoop;
+    double _flushBeforeTimeStamp = 0;
+    bool _handlingEvent = false;
+    bool _eventsBlocked = false;
+    bool _wantsSpaceCharacters = false;
+    GXResponder* _firstGXResponder = nullptr;
+    GXApplicationDelegate* _delegate = nullptr;
+    std::function<void()> _showMainMenu;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <atomic>
+
+// The video cache. The owner installs it with setShared() at start-up; while none is, the start-up
+// step that needs it is logged and skipped.
+class KRXVideoCacheManagerInterface {
+public:
+    virtual ~KRXVideoCacheManagerInterface() = default;
+    virtual void setupCacheRepositories() = 0;
+
+    // Not owned.
+    static KRXVideoCacheManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
+    static void setShared(KRXVideoCacheManagerInterface* service) {
+        sharedSlot().store(service, std::memory_order_release);
+    }
+
+private:
+    static std::atomic<KRXVideoCacheManagerInterface*>& sharedSlot() {
+        static std::atomic<KRXVideoCacheManagerInterface*> slot{nullptr};
+        return slot;
+    }
+};
