@@ -136,10 +136,7 @@ void KRXMainMenuButtonGrid::reload() {
 void KRXMainMenuButtonGrid::layoutSubcontrols() {
     std::vector<GXControl*> before;
     for (const auto& child : subviews()) before.push_back(child.get());
-    bool was = _changingControls;
-    _changingControls = true;
     GXGridView::layoutSubcontrols();
-    _changingControls = was;
     std::vector<GXControl*> after;
     for (const auto& child : subviews()) after.push_back(child.get());
     if (before != after) _focusedItemNeedsUpdating = true;

@@ -410,13 +410,15 @@ bool KRXMainMenuController::gxEventActionWithControl(GXEvent& event, GXControl& 
     _suppressShelfReloadFromFocusedAppliance = focused.get() == _mainApplicationsGrid.get();
 
     bool handled = false;
+    // The container plays the focus sound itself when its own search moves the focus.
+    bool soundPlayed = false;
     if (focused && focused->gxEventAction(event)) {
         _internetContentGrid->setDefaultFocus(nullptr);
         handled = true;
     } else {
         if (event.originator() == kNetworkRemoteOriginator) handled = _handleTouchEvent(event);
         if (!handled) handled = _handleRemoteEvent(event);
-        if (!handled) handled = _containerView->gxEventAction(event);
+        if (!handled) handled = soundPlayed = _containerView->gxEventAction(event);
     }
 
     if (handled) {
@@ -430,7 +432,7 @@ bool KRXMainMenuController::gxEventActionWithControl(GXEvent& event, GXControl& 
                 if (GXControl* remembered = _internetContentGrid->defaultFocus())
                     _internetContentGrid->setFocusedControl(remembered);
             }
-            GXSoundHandler::playSound(kFocusMoveSound);
+            if (!soundPlayed) GXSoundHandler::playSound(kFocusMoveSound);
         }
         if (topShelfControllerForApp(_focusedTopShelfAppliance) != dynamic_cast<GXTopShelfController*>(_shelfController.get()))
             scheduleTopShelfReload();
@@ -441,6 +443,8 @@ bool KRXMainMenuController::gxEventActionWithControl(GXEvent& event, GXControl& 
 
     if (event.remoteAction() == kGXRemoteMenuButton && event.value() == 1) {
         if (focused.get() == scroll) {
+            // The grid keeps its item for the way back, unless the move to the row forgets it.
+            _internetContentGrid->setDefaultFocus(gridFocus.get());
             _containerView->setFocusedControl(_mainApplicationsGrid.get());
             if (!_topShelfAppliances.empty()) setFocusedTopShelfAppliance(_topShelfAppliances.front());
             _mainApplicationsGrid->updateBoundFocusedItem();

@@ -180,14 +180,18 @@ KRXMainMenuController::Appliances KRXMainMenuController::_arrangeAppliances(cons
             if (facade->hasCustomOrderedAppIdentifiers()) {
                 if (indexOfKey(ordered, kKRXComputersApplianceKey) < 0) insertAt(take(kKRXComputersApplianceKey), -1);
             } else {
+                // Right after the podcasts channel: its place in this list, since the default
+                // order names only some of the appliances listed here.
+                pf::IRef<GXAppliance> computers = take(kKRXComputersApplianceKey);
                 std::ptrdiff_t after = -1;
                 pf::Ref<KRXMerchant> podcasts = KRXMerchantCoordinator::sharedInstance()->merchantWithIdentifier("internet-podcasts");
                 pf::Value definitions = podcasts ? podcasts->appDefinitions() : pf::Value();
                 if (definitions.isArray() && definitions.count() > 0) {
-                    if (auto info = GXApplianceInfo::infoForApplianceDescription(definitions[size_t(0)]))
-                        after = indexOfKey(ordered, info->key());
+                    if (auto info = GXApplianceInfo::infoForApplianceDescription(definitions[size_t(0)])) {
+                        for (size_t i = 0; i < list.size(); ++i)
+                            if (keyOf(list[i]) == info->key()) after = std::ptrdiff_t(i);
+                    }
                 }
-                pf::IRef<GXAppliance> computers = take(kKRXComputersApplianceKey);
                 insertAt(computers, after < 0 ? -1 : after + 1);
             }
         }

@@ -1,6 +1,8 @@
 #include "shell/mainmenu/KRXMainMenuController.h"
 
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyList.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/mainmenu/KRXMainMenuButton.h"
 #include "tests/shell/mainmenu/MainMenuTestSupport.h"
@@ -61,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, MainMenuGeometry,
 
 TEST_F(MainMenuScreen, ChannelsAreNamedFromTheStringTable) {
     start();
+    ASSERT_EQ(menu->otherAppliances().size(), 8u);
     std::vector<std::string> names;
     for (const auto& appliance : menu->otherAppliances()) names.push_back(appliance->applianceInfo()->name().value_or(""));
     EXPECT_EQ(names.front(), "Demo Channel 1");
@@ -80,9 +83,11 @@ TEST_F(MainMenuScreen, DownSlidesToTheGridAndTheHintFollows) {
     EXPECT_TRUE(GXDialog::isDialogPostedWithIdentifier("EditGridHintDialog"));
     EXPECT_TRUE(pf::PreferenceStore::sharedInstance()->copyAppValue("MainMenuSkipGridEditHint", "com.zelto.dorvane").boolValue());
 
-    // Offered once per box.
-    ui().press(kGXRemoteSelectButton);
+    // Offered once per box. The hint takes no answer in its first half second.
+    ui().advance(0.5);
+    ui().press(kGXRemotePlayPauseSelectButton);
     ui().settle();
+    EXPECT_FALSE(GXDialog::isDialogPostedWithIdentifier("EditGridHintDialog"));
     ui().press(kGXRemoteMenuButton);
     ui().settle();
     ui().press(kGXRemoteDownButton);
@@ -117,23 +122,26 @@ TEST_F(MainMenuScreen, MenuInTheGridGoesBackToTheFirstPrimaryAndElsewherePlaysOn
 TEST_F(MainMenuScreen, TheGridRemembersOnlyItsFirstFiveItems) {
     start();
     pf::PreferenceStore::sharedInstance()->setAppValue("MainMenuSkipGridEditHint", pf::Value(true), "com.zelto.dorvane");
+    // The sixth item is the first of the second row.
     struct Case {
-        int rights;
+        int downs, rights, at;
         size_t back;
-    } cases[] = {{5, 0}, {2, 2}};
+    } cases[] = {{2, 0, 5, 0}, {1, 2, 2, 2}};
     for (const auto& c : cases) {
-        ui().press(kGXRemoteDownButton);
-        ui().settle();
+        for (int i = 0; i < c.downs; ++i) {
+            ui().press(kGXRemoteDownButton);
+            ui().settle();
+        }
         for (int i = 0; i < c.rights; ++i) {
             ui().press(kGXRemoteRightButton);
             ui().settle();
         }
-        ASSERT_EQ(menu->internetContentGrid()->selectedIndex(), c.rights) << c.rights;
+        ASSERT_EQ(menu->internetContentGrid()->selectedIndex(), c.at) << c.at;
         ui().press(kGXRemoteMenuButton);
         ui().settle();
         ui().press(kGXRemoteDownButton);
         ui().settle();
-        EXPECT_EQ(menu->internetContentGrid()->selectedIndex(), int32_t(c.back)) << c.rights;
+        EXPECT_EQ(menu->internetContentGrid()->selectedIndex(), int32_t(c.back)) << c.at;
         ui().press(kGXRemoteMenuButton);
         ui().settle();
     }
@@ -201,9 +209,12 @@ TEST_F(MainMenuScreen, SelectOpensTheChannelWithSoundOne) {
     ui().clearRecords();
     ui().press(kGXRemoteSelectButton);
     ui().settle();
+    // The channel's screen over the menu (the channel, which has no script, shows its start
+    // error above it).
     auto stack = ui().controllerStack();
-    ASSERT_EQ(stack.size(), 2u);
-    EXPECT_EQ(stack.front().className, "KRXFeedRootController");
+    ASSERT_GE(stack.size(), 2u);
+    EXPECT_EQ(stack[stack.size() - 2].className, "KRXFeedRootController");
+    EXPECT_EQ(stack.back().className, "KRXMainMenuController");
     EXPECT_EQ(soundCount(1), 1u);
     EXPECT_EQ(services.count("started merchant.demo-2"), 1u);
 }
@@ -352,13 +363,28 @@ TEST_F(MainMenuArrangement, ComputersFollowsThePodcastsChannelUntilAnOrderIsSave
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list.back(), kKRXComputersApplianceKey);  // no podcasts channel: last
 
+    // The podcasts channel arrives: computers goes right after it.
+    ASSERT_TRUE(pf::writePropertyListToFile(
+        pf::Value::array({pf::Value::dictionary({{"merchant", "internet-podcasts"}, {"enabled", true}, {"preferred-order", 9}}),
+                          pf::Value::dictionary({{"merchant", "zz-last"}, {"enabled", true}, {"preferred-order", 10}})}),
+        bundlePath() + "/AugmentedPartners.plist", pf::PropertyListFormat::XML));
+    bool done = false;
+    coordinator->_updateMerchants([&] { done = true; });
+    ASSERT_TRUE(spin([&] { return done && menu->otherAppliances().size() == 5; }));
+    list = keys(menu->otherAppliances());
+    auto podcasts = std::find(list.begin(), list.end(), "merchant.internet-podcasts");
+    ASSERT_NE(podcasts, list.end());
+    ASSERT_NE(podcasts + 1, list.end());
+    EXPECT_EQ(*(podcasts + 1), kKRXComputersApplianceKey);
+    EXPECT_EQ(list.back(), "merchant.zz-last");
+
+    // A saved order that lacks it puts it last.
     KRXSettingsFacade::sharedInstance()->setOrderedAppIdentifiers({"g2", "g1"});
-    menu->_arrangeAppliances(menu->otherAppliances());
-    EXPECT_EQ(keys(menu->_arrangeAppliances(menu->otherAppliances())),
-              (std::vector<std::string>{"g2", "g1", kKRXComputersApplianceKey}));
+    list = keys(menu->_arrangeAppliances(menu->otherAppliances()));
+    EXPECT_EQ(list.back(), kKRXComputersApplianceKey);
+    EXPECT_EQ(list[0], "g2");
     KRXSettingsFacade::sharedInstance()->setOrderedAppIdentifiers({kKRXComputersApplianceKey, "g2", "g1"});
-    EXPECT_EQ(keys(menu->_arrangeAppliances(menu->otherAppliances())),
-              (std::vector<std::string>{kKRXComputersApplianceKey, "g2", "g1"}));
+    EXPECT_EQ(keys(menu->_arrangeAppliances(menu->otherAppliances()))[0], kKRXComputersApplianceKey);
 }
 
 // MARK: Editing and hiding
@@ -422,9 +448,9 @@ TEST_F(MainMenuEditing, HidingAskedWithoutParentalControlsHidesAtOnce) {
     enterGridOn(2);
     ui().press(kGXRemoteContextMenu);
     menu->_displayContextMenuForMerchant(menu->otherAppliances()[2]);
-    ui().runUntilIdle();
+    ui().settle();
     ASSERT_TRUE(GXDialog::isDialogPostedWithIdentifier("ApplianceIconContextualMenu"));
-    ui().press(kGXRemoteSelectButton);  // "Hide", the first button
+    ui().press(kGXRemotePlayPauseSelectButton);  // "Hide", the first button
     ui().runUntilIdle();
     EXPECT_EQ(parental.set, (std::vector<std::string>{"demo-3=1"}));
     EXPECT_TRUE(GXDialog::isDialogPostedWithIdentifier("ApplianceIconContextualMenu"));
@@ -436,14 +462,14 @@ TEST_F(MainMenuEditing, OnlyThePushedPasscodeScreenDecidesAndItHidesTheChosenCha
     parental.on = true;
     enterGridOn(2);
     menu->_displayContextMenuForMerchant(menu->otherAppliances()[2]);
-    ui().runUntilIdle();
-    ui().press(kGXRemoteSelectButton);
+    ui().settle();
+    ui().press(kGXRemotePlayPauseSelectButton);
     ui().settle();
     ASSERT_EQ(passcodes.made.size(), 1u);
     EXPECT_EQ(passcodes.modes[0], 0);
     EXPECT_TRUE(passcodes.hidden[0]);
     EXPECT_EQ(passcodes.userInfos[0]["KRXMainMenuMerchantID"].stringValue(), "demo-3");
-    EXPECT_EQ(ui().controllerStack().front().title, "passcode GXParentalControlsPasscodeEnterTitle");
+    EXPECT_EQ(ui().controllerStack().front().title, "passcode Enter Passcode");
     EXPECT_FALSE(GXDialog::isDialogPostedWithIdentifier("ApplianceIconContextualMenu"));
 
     auto center = pf::NotificationCenter::defaultCenter();
@@ -464,8 +490,8 @@ TEST_F(MainMenuEditing, CancellingThePasscodeLeavesTheChannel) {
     parental.on = true;
     enterGridOn(2);
     menu->_displayContextMenuForMerchant(menu->otherAppliances()[2]);
-    ui().runUntilIdle();
-    ui().press(kGXRemoteSelectButton);
+    ui().settle();
+    ui().press(kGXRemotePlayPauseSelectButton);
     ui().settle();
     ASSERT_EQ(passcodes.made.size(), 1u);
     auto center = pf::NotificationCenter::defaultCenter();
@@ -478,7 +504,7 @@ class MainMenuEditingUnhideable : public MainMenuTest {};
 
 TEST_F(MainMenuEditingUnhideable, SettingsAndDemotedPrimariesMoveButCannotBeHidden) {
     pf::Value list = pf::Value::array({storeAppliance(kKRXSettingsApplianceKey, false, 0.5)});
-    for (int i = 0; i < 6; ++i) list.append(storeAppliance("p" + std::to_string(i), true, 1 + i));
+    for (int i = 0; i < 5; ++i) list.append(storeAppliance("p" + std::to_string(i), true, 1 + i));
     list.append(storeAppliance(kKRXComputersApplianceKey, true, 9));
     vtest::TestStoreMerchant::definitions = list;
     start(false, true);

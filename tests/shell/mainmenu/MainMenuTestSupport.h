@@ -4,6 +4,7 @@
 #include "channels/script/KRXMerchantAppliance.h"
 #include "media/model/GXMediaTypeLookup.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/services/NetworkUtilities.h"
 #include "settings/parental/GXParentalControlManagerInterface.h"
 #include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
@@ -23,6 +24,7 @@
 #include "ui/core/appliances/GXTopShelfController.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/controllers/GXDialog.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXThemeInfo.h"
 
@@ -175,6 +177,10 @@ protected:
     std::string bundlePath() const { return root().path() + "/Applications/Vimmera.app"; }
 
     void TearDown() override {
+        // Dialogs live beside the stack; none is left for the next test.
+        for (const char* dialog : {"EditGridHintDialog", "ApplianceIconContextualMenu"})
+            GXDialog::dismissDialogWithIdentifier(dialog);
+        if (menu) ui().settle();
         menu = nullptr;
         manager = nullptr;
         coordinator = nullptr;
@@ -202,6 +208,9 @@ protected:
         fs::copy(std::string(VIMMERA_TEST_SOURCE_RESOURCES) + "/strings", bundle,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         fs::remove(bundle / "AugmentedPartners.plist");
+        // The program's version, which vendor bags are checked against.
+        (void)pf::writePropertyListToFile(pf::Value::dictionary({{"PFBundleVersion", VIMMERA_VERSION}}),
+                                    (bundle / "Info.plist").string(), pf::PropertyListFormat::XML);
         if (!withDemo) return;
         for (const auto& entry : fs::directory_iterator(VIMMERA_TEST_DEMO_BUNDLE)) {
             if (entry.is_directory()) continue;
