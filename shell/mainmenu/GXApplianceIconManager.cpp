@@ -8,7 +8,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXImage.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
+#include "settings/store/KRXSettingsFacade.h"
 #include "shell/mainmenu/GXApplianceManager.h"
 #include "shell/merchants/KRXMerchantFolder.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
@@ -32,10 +32,7 @@ pf::Ref<GXApplianceIconManager>& sharedSlot() {
     return slot;
 }
 
-std::string displayHeight() {
-    auto* facade = KRXSettingsFacadeInterface::shared();
-    return facade ? facade->resourceDisplayHeight() : "720";
-}
+std::string displayHeight() { return KRXSettingsFacade::sharedInstance()->resourceDisplayHeight(); }
 
 pf::Ref<KRXImage> resourceImage(const std::string& name) {
     std::string path = pathForImageOfType(*primaryResourceBundle(), name, "png");
