@@ -1,6 +1,8 @@
 #include "shell/mainmenu/KRXMainMenuController.h"
 
+#include "app/vimmera/EventScript.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/services/AggregateDictionary.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "settings/store/KRXSettingsFacade.h"
@@ -236,6 +238,44 @@ TEST_F(MainMenuScreen, ManyIconsArrivingReloadTheButtonsOnceLater) {
     EXPECT_NE(menu->mainApplicationsGrid()->subviews().front().get(), rowButton.get());
 }
 
+TEST_F(MainMenuScreen, TheEventsFileOpensTheSecondChannelPastTheHint) {
+    start();
+    auto& stats = pf::AggregateDictionary::shared();
+    const int64_t visits = stats.scalarValueForKey("com.zelto.vimmera.visit.demo-2");
+    std::string message;
+    auto text = vimmera::readEventScriptFile(VIMMERA_TEST_MAIN_MENU_EVENTS, &message);
+    ASSERT_TRUE(text) << message;
+    auto events = vimmera::parseEventScript(*text, &message);
+    ASSERT_TRUE(events) << message;
+    ui().clearRecords();
+    EXPECT_EQ(vimmera::playEventScript(ui(), *events), 4u);
+    ui().settle();
+    EXPECT_FALSE(GXDialog::isDialogPostedWithIdentifier("EditGridHintDialog"));
+    auto stack = ui().controllerStack();
+    ASSERT_GE(stack.size(), 2u);
+    EXPECT_EQ(stack[stack.size() - 2].className, "KRXFeedRootController");
+    EXPECT_EQ(soundCount(1), 2u);  // the hint's OK, then the channel opening
+    EXPECT_EQ(stats.scalarValueForKey("com.zelto.vimmera.visit.demo-2"), visits + 1);
+}
+
+TEST_F(MainMenuScreen, WithoutANetworkTheChannelsAlertIsPushedAndRecoveryOpensIt) {
+    start();
+    pf::PreferenceStore::sharedInstance()->setAppValue("MainMenuSkipGridEditHint", pf::Value(true), "com.zelto.dorvane");
+    ui().press(kGXRemoteDownButton);
+    ui().settle();
+    pf::NetworkUtilities::setAvailabilityForTesting(false, false);
+    ui().press(kGXRemotePlayPauseSelectButton);
+    ui().settle();
+    ASSERT_EQ(ui().controllerStack().size(), 2u);
+    EXPECT_EQ(ui().controllerStack().front().className, "GXNetworkAlertController");
+    pf::NetworkUtilities::setAvailabilityForTesting(true, true);
+    ui().advance(6);
+    ui().settle();
+    bool opened = false;
+    for (const auto& controller : ui().controllerStack()) opened |= controller.className == "KRXFeedRootController";
+    EXPECT_TRUE(opened);
+}
+
 // MARK: Arrangement with the store's appliances
 
 class MainMenuArrangement : public MainMenuTest {
@@ -285,6 +325,18 @@ TEST_F(MainMenuArrangement, SettingsFloatsAtTheFifthPlaceUntilItIsSaved) {
     auto saved = facade->orderedAppIdentifiers();
     EXPECT_EQ(saved.size(), 7u);
     EXPECT_EQ(std::count(saved.begin(), saved.end(), kKRXSettingsApplianceKey), 0);
+    EXPECT_EQ(keys(menu->otherAppliances())[4], kKRXSettingsApplianceKey);
+
+    // Moved one place on, it is saved where it went and stays there.
+    menu->gridViewDidBeginEditing(*menu->internetContentGrid());
+    ASSERT_TRUE(menu->internetContentGrid()->moveItemAtIndex(4, 5));
+    menu->gridViewDidEndEditing(*menu->internetContentGrid());
+    saved = facade->orderedAppIdentifiers();
+    ASSERT_EQ(saved.size(), 8u);
+    EXPECT_EQ(saved[5], kKRXSettingsApplianceKey);
+    manager->_invalidateArrangedAppliances();
+    ui().runUntilIdle();
+    EXPECT_EQ(keys(menu->otherAppliances())[5], kKRXSettingsApplianceKey);
 }
 
 TEST_F(MainMenuArrangement, SettingsIsLastInAShortGrid) {
@@ -411,6 +463,8 @@ TEST_F(MainMenuEditing, TheOverlayExplainsForFiveSecondsWhileHoldingPlayPause) {
     EXPECT_TRUE(overlayShown());
     EXPECT_EQ(services.count("ignore YES " + client()), 1u);
     EXPECT_EQ(menu->cursor()->alpha(), 0);
+    EXPECT_EQ(menu->didBeginEditingSaylineStringForGrid(*menu->internetContentGrid()),
+              GXLocalizedStringManager::accessibilityLocalizedStringForKey("itemStartedExtendedEditMode"));
 
     ui().advance(4.9);
     EXPECT_EQ(services.count("unignore " + client()), 0u);
