@@ -122,9 +122,11 @@ KRXMainMenuController::~KRXMainMenuController() {
 }
 
 pf::Ref<KRXMainMenuController> KRXMakeMainMenuController(GXControllerStack& stack) {
-    (void)stack;
-    auto menu = pf::make<KRXMainMenuController>();
+    auto manager = GXApplianceManager::sharedInstance();
+    manager->bindMerchantsToCoordinator(KRXMerchantCoordinator::sharedInstance());
+    auto menu = pf::make<KRXMainMenuController>(manager);
     menu->loadView();
+    stack.replaceAllControllersWithController(menu);
     return menu;
 }
 

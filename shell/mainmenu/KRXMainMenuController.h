@@ -203,6 +203,6 @@ private:
     bool _observingContainerFocus = false;
 };
 
-// Makes the main menu for the root of `stack`: its view built, following the shared appliance
-// manager. The start-up pushes it (replacing the whole stack).
+// Makes the main menu the whole of `stack`: its view built, following the shared appliance
+// manager, which follows the shared merchant coordinator's enabled merchants.
 pf::Ref<KRXMainMenuController> KRXMakeMainMenuController(GXControllerStack& stack);

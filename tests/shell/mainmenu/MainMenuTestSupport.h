@@ -264,7 +264,6 @@ protected:
         manager->bindMerchantsToCoordinator(coordinator);
         ASSERT_TRUE(spin([&] { return !manager->arrangedApplianceObjects().empty(); }));
         menu = KRXMakeMainMenuController(ui().stack());
-        ui().pushController(menu);
         ui().runUntilIdle();
         ui().settle();
     }
