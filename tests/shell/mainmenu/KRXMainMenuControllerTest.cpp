@@ -452,6 +452,15 @@ protected:
         ASSERT_EQ(menu->internetContentGrid()->selectedIndex(), index);
     }
     bool overlayShown() const { return menu->contextualMenuOverlay()->superview() != nullptr; }
+    // "Hide" on the third channel's dialog, behind the passcode.
+    void chooseHideWithParentalControlsOn() {
+        parental.on = true;
+        enterGridOn(2);
+        menu->_displayContextMenuForMerchant(menu->otherAppliances()[2]);
+        ui().settle();
+        ui().press(kGXRemotePlayPauseSelectButton);
+        ui().settle();
+    }
     std::string client() const { return menu->uniqueIDForPlayPauseRegistration(); }
 };
 
@@ -513,12 +522,7 @@ TEST_F(MainMenuEditing, HidingAskedWithoutParentalControlsHidesAtOnce) {
 }
 
 TEST_F(MainMenuEditing, OnlyThePushedPasscodeScreenDecidesAndItHidesTheChosenChannel) {
-    parental.on = true;
-    enterGridOn(2);
-    menu->_displayContextMenuForMerchant(menu->otherAppliances()[2]);
-    ui().settle();
-    ui().press(kGXRemotePlayPauseSelectButton);
-    ui().settle();
+    chooseHideWithParentalControlsOn();
     ASSERT_EQ(passcodes.made.size(), 1u);
     EXPECT_EQ(passcodes.modes[0], 0);
     EXPECT_TRUE(passcodes.hidden[0]);
@@ -541,12 +545,7 @@ TEST_F(MainMenuEditing, OnlyThePushedPasscodeScreenDecidesAndItHidesTheChosenCha
 }
 
 TEST_F(MainMenuEditing, CancellingThePasscodeLeavesTheChannel) {
-    parental.on = true;
-    enterGridOn(2);
-    menu->_displayContextMenuForMerchant(menu->otherAppliances()[2]);
-    ui().settle();
-    ui().press(kGXRemotePlayPauseSelectButton);
-    ui().settle();
+    chooseHideWithParentalControlsOn();
     ASSERT_EQ(passcodes.made.size(), 1u);
     auto center = pf::NotificationCenter::defaultCenter();
     center->postNotificationNameObject(GXPasscodeEntryCanceledNotification, passcodes.made[0].get());
