@@ -128,7 +128,7 @@ void KRXMainMenuController::_updateAppliancesIfNeeded() {
         if (_internetContentGrid) _internetContentGrid->reload();
     } else if (_containerView) {
         GXControl* focused = _containerView->focusedControl();
-        if (focused != _mainApplicationsGrid.get() || (_topShelfView && focused == _topShelfView.get())) {
+        if (focused != _mainApplicationsGrid.get() && (!_topShelfView || focused != _topShelfView.get())) {
             _focusedGridAppliance = nullptr;
             _containerView->setFocusedControl(_mainApplicationsGrid.get());
             _gridScrollControl->setAcceptsFocus(false);

@@ -401,6 +401,19 @@ TEST_F(MainMenuArrangement, TheFocusedGridItemKeepsItsPlaceOrTakesTheLast) {
     ui().runUntilIdle();
     ASSERT_EQ(menu->otherAppliances().size(), 2u);
     EXPECT_EQ(menu->focusedGridAppliance(), menu->otherAppliances()[1]);
+
+    // The grid empties under the focus: the focus goes back to the row.
+    pf::PreferenceStore::sharedInstance()->setAppValue("MainMenuSkipGridEditHint", pf::Value(true), "com.zelto.dorvane");
+    ui().press(kGXRemoteDownButton);
+    ui().settle();
+    ASSERT_EQ(containerFocus(), menu->gridScrollControl());
+    vtest::TestStoreMerchant::definitions = pf::Value::array({storeAppliance("p", true, 1)});
+    manager->_invalidateArrangedAppliances();
+    ui().runUntilIdle();
+    EXPECT_TRUE(menu->otherAppliances().empty());
+    EXPECT_FALSE(menu->focusedGridAppliance());
+    EXPECT_EQ(containerFocus(), menu->mainApplicationsGrid());
+    EXPECT_FALSE(menu->gridScrollControl()->acceptsFocus());
 }
 
 TEST_F(MainMenuArrangement, ComputersFollowsThePodcastsChannelUntilAnOrderIsSaved) {

@@ -8,6 +8,7 @@
 #include "platform/services/NetworkUtilities.h"
 #include "settings/parental/GXParentalControlManagerInterface.h"
 #include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
+#include "settings/store/KRXSettingsFacade.h"
 #include "shell/mainmenu/GXApplianceIconManager.h"
 #include "shell/mainmenu/GXApplianceManager.h"
 #include "shell/mainmenu/KRXMainMenuButtonGrid.h"
@@ -194,6 +195,7 @@ protected:
         GXParentalControlsPasscodeControllerInterface::setShared(nullptr);
         KRXMainMenuServices::setShared(nullptr);
         GXFeatureManager::setSingleton(nullptr);
+        KRXSettingsFacadeInterface::setShared(nullptr);
         pf::NetworkUtilities::setAvailabilityForTesting(std::nullopt, std::nullopt);
         UIHarnessTest::TearDown();
     }
@@ -234,6 +236,8 @@ protected:
         GXThemeInfo::sharedTheme()->purgeCache();
         pf::NetworkUtilities::setAvailabilityForTesting(true, true);
         GXMediaTypeLookup::install();
+        // Pictures are looked up for the display height the settings give.
+        KRXSettingsFacade::initializePlatformFacade();
         GXFeatureManager::setSingleton(pf::make<GXFeatureManager>());
         GXParentalControlManagerInterface::setShared(&parental);
         GXParentalControlsPasscodeControllerInterface::setShared(&passcodes);
