@@ -125,14 +125,8 @@ TEST_F(ApplianceIconTest, APrunedIconIsFetchedAgainEvenWithoutAVersion) {
     ASSERT_TRUE(arrivals > 0 || waitForIcon());
     EXPECT_EQ(icons()._versionForAppID("g"), "default");
     ASSERT_EQ(art.requestsFor("/x.png"), 1u);
-    // Pruned from the cache, once it was written there.
-    const std::string folder = icons().imageManager()->cachePath();
-    ASSERT_TRUE(spin([&] {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-            if (entry.is_regular_file()) return true;
-        return false;
-    }));
+    // Pruned from the cache, once the cache counts it as written.
+    ASSERT_TRUE(spin([&] { return icons().imageManager()->cacheCount() >= 1; }));
     for (const auto& entry : std::filesystem::directory_iterator(icons().imageManager()->cachePath()))
         std::filesystem::remove_all(entry.path());
     pf::Ref<KRXImage> shown = icons().menuIconForAppliance(*appliance);
