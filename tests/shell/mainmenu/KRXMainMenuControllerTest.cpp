@@ -352,6 +352,11 @@ TEST_F(MainMenuArrangement, DownFromTheRowWithAnEmptyGridIsRefused) {
     ui().press(kGXRemoteDownButton);
     EXPECT_EQ(soundCount(17), 1u);
     EXPECT_EQ(containerFocus(), menu->mainApplicationsGrid());
+    // Neither has a top shelf: Up has nowhere to go either.
+    EXPECT_FALSE(menu->topShelfView());
+    ui().press(kGXRemoteUpButton);
+    EXPECT_EQ(soundCount(17), 2u);
+    EXPECT_EQ(containerFocus(), menu->mainApplicationsGrid());
 }
 
 TEST_F(MainMenuArrangement, AnApplianceWithoutAScreenPlaysNine) {
