@@ -3,6 +3,8 @@
 #include "app/vimmera/EventScript.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/AggregateDictionary.h"
+#include "platform/services/KRXBackgroundTask.h"
+#include "platform/services/KRXBackgroundTaskManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "settings/store/KRXSettingsFacade.h"
@@ -274,6 +276,34 @@ TEST_F(MainMenuScreen, WithoutANetworkTheChannelsAlertIsPushedAndRecoveryOpensIt
     bool opened = false;
     for (const auto& controller : ui().controllerStack()) opened |= controller.className == "KRXFeedRootController";
     EXPECT_TRUE(opened);
+}
+
+TEST_F(MainMenuScreen, OtherScreensFocusAPrimaryAndTheShelvesRefreshEverySixHours) {
+    start();
+    EXPECT_EQ(KRXMainMenuController::mainMenu().get(), menu.get());
+    EXPECT_EQ(menu->accessibilityLabel(), "Main Menu");
+    pf::PreferenceStore::sharedInstance()->setAppValue("MainMenuSkipGridEditHint", pf::Value(true), "com.zelto.dorvane");
+    ui().press(kGXRemoteDownButton);
+    ui().settle();
+    menu->focusApplianceWithIdentifier("com.zelto.demo.appliance.3");
+    ui().settle();
+    EXPECT_EQ(menu->focusedTopShelfAppliance(), menu->topShelfAppliances()[2]);
+    EXPECT_EQ(containerFocus(), menu->mainApplicationsGrid());
+    menu->focusApplianceWithIdentifier("merchant.demo-1");  // not a primary: nothing
+    EXPECT_EQ(menu->focusedTopShelfAppliance(), menu->topShelfAppliances()[2]);
+
+    KRXBackgroundTask* task = menu->topShelfRefreshTask();
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->type(), 0);
+    EXPECT_EQ(task->interval(), 21600);
+    EXPECT_EQ(task->delay(), 21600);
+    EXPECT_FALSE(task->isAsync());
+    EXPECT_TRUE(KRXBackgroundTaskManager::sharedInstance()->isRegistered(task));
+    auto* shelf = dynamic_cast<vtest::TestTopShelf*>(menu->topShelfControllerForApp(menu->focusedTopShelfAppliance()));
+    ASSERT_TRUE(shelf);
+    const int before = shelf->refreshes;
+    task->perform();
+    EXPECT_EQ(shelf->refreshes, before + 1);
 }
 
 // MARK: Arrangement with the store's appliances
