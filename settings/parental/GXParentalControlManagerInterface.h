@@ -29,6 +29,11 @@ public:
         return 1;
     }
     virtual int32_t accessModeForMerchantIdentifier(const std::string& merchantIdentifier) { return 1; }
+    // Sets the mode of a channel; mode 1 hides it from the main menu.
+    virtual void setAccessModeForMerchantIdentifier(int32_t mode, const std::string& merchantIdentifier) {
+        (void)mode;
+        (void)merchantIdentifier;
+    }
     // Forgets the mode set for the category of the appliance.
     virtual void clearAccessModeforApplianceCategoryIdentifier(const std::string& applianceKey,
                                                                const std::string& categoryIdentifier) {}

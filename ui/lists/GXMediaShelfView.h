@@ -14,6 +14,14 @@ public:
     // Its cells load and show their artwork without waiting for the shelf.
     bool ignoresLoadAndDisplayOnDemand() const { return _ignoreLoadAndDisplayOnDemand; }
     void setIgnoreLoadAndDisplayOnDemand() { _ignoreLoadAndDisplayOnDemand = true; }
+    // How far the shelf is folded away while the main menu switches shelves: 0 open, -1 folded
+    // to the left, +1 to the right. Recorded; a change lays the shelf out again.
+    double collapsedState() const { return _collapsedState; }
+    void setCollapsedState(double state) {
+        if (state == _collapsedState) return;
+        _collapsedState = state;
+        setNeedsLayout();
+    }
 
     void didAddSubview(GXControl& child) override;
 
@@ -23,4 +31,5 @@ protected:
 private:
     bool _antialiasCoverflowPosters = false;
     bool _ignoreLoadAndDisplayOnDemand = false;
+    double _collapsedState = 0;
 };
