@@ -26,6 +26,8 @@
 #include "sharing/library/VQLumoraContext.h"
 #include "shell/app/GXApplication.h"
 #include "shell/app/HNAppDelegate.h"
+#include "shell/mainmenu/KRXMainMenuController.h"
+#include "ui/core/controllers/GXApplicationStackManager.h"
 #include "shell/services/KRXHIDSystemClientInterface.h"
 #include "ui/core/display/GXSystemDisplayServices.h"
 #include "ui/textentry/GXTextEntryHistory.h"
@@ -71,6 +73,11 @@ void launchShell() {
     Shell& running = shell();
     running.application = pf::make<GXApplication>();
     running.delegate = pf::make<HNAppDelegate>(running.application.get());
+    running.delegate->setMainMenuFactory([](HNAppDelegate& delegate) -> pf::Ref<GXController> {
+        pf::Ref<KRXMainMenuController> menu = KRXMakeMainMenuController(*GXApplicationStackManager::sharedInstance()->stack());
+        menu->setDelegate(&delegate);
+        return menu;
+    });
     (void)running.delegate->applicationDidFinishLaunchingWithOptions(pf::Value::dictionary());
 }
 

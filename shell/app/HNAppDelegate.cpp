@@ -22,6 +22,7 @@
 #include "shell/app/KRXControlViewController.h"
 #include "shell/app/NoImageURLCache.h"
 #include "shell/mainmenu/GXApplianceManager.h"
+#include "shell/mainmenu/KRXMainMenuController.h"
 #include "shell/merchants/KRXMerchant.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
 #include "shell/services/GXAudioDeviceManagerInterface.h"
@@ -420,6 +421,10 @@ void HNAppDelegate::_dismissWaitingForMainMenuController() {
     if (!prompt) return;
     // The prompt leaves through its own stack, wherever screens have been pushed above it.
     if (GXControllerStack* stack = prompt->stack()) stack->removeController(prompt);
+}
+
+void HNAppDelegate::didUpdateAvailableAppliancesForMainMenu(KRXMainMenuController& mainMenu) {
+    didUpdateAvailableAppliancesForMainMenu(static_cast<GXController*>(&mainMenu));
 }
 
 void HNAppDelegate::didUpdateAvailableAppliancesForMainMenu(GXController* mainMenu) {

@@ -3,6 +3,7 @@
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 #include "shell/app/GXApplicationDelegate.h"
+#include "shell/mainmenu/KRXMainMenuControllerDelegate.h"
 
 #include <functional>
 #include <optional>
@@ -37,7 +38,7 @@ inline constexpr const char* GXTimeZoneAutoUpdateFailedNotification = "GXTimeZon
 // Services of other features are reached through their interfaces (shell/services/); a step
 // whose service is not installed is logged ("<step>: no service") and skipped.
 // Main thread; lives as long as the program.
-class HNAppDelegate final : public pf::Object, public GXApplicationDelegate {
+class HNAppDelegate final : public pf::Object, public GXApplicationDelegate, public KRXMainMenuControllerDelegate {
 public:
     // Makes the main menu, the root of the controller stack; it reports rearrangements to
     // didUpdateAvailableAppliancesForMainMenu(). Null (or no factory) leaves an empty root.
@@ -69,6 +70,7 @@ public:
     void _dismissWaitingForMainMenuController();
     // After every rearrangement of the main menu's appliances.
     void didUpdateAvailableAppliancesForMainMenu(GXController* mainMenu);
+    void didUpdateAvailableAppliancesForMainMenu(KRXMainMenuController& mainMenu) override;
 
     bool ignorePlayPauseEvents() override;
     void registerIgnorePlayPauseForClient(bool ignore, const std::string& client) override;
