@@ -352,7 +352,11 @@ DZErrors Zado::sendData(std::string& answer, ZadoRequest& request, int32_t& stat
         answer.clear();
     } else {
         status = mStream->getResponseCode();
-        if (status != 200 && status != 206) {
+        if (status / 100 == 3 && mStream->getEffectiveUrl() != url) {
+            // The stream stops at a redirect it may not follow (a signed post towards http).
+            refuseRedirect(url, result);
+            answer.clear();
+        } else if (status != 200 && status != 206) {
             DURAdiroz::Log::error(DURAdiroz::TRACE_ZADO, "HTTP request failed with status code %d", status);
             answer.clear();
             result = DZErr_HTTPErrorCode;
@@ -387,9 +391,7 @@ bool Zado::checkRedirect(const std::string& posted, DZErrors& result) {
     // Following a redirect to another scheme or host would hand the session to whoever answered.
     if (effective.protocol() != "https" || effective.protocol() != current.protocol() ||
         !allowedHost(effective.host())) {
-        DURAdiroz::Log::error(DURAdiroz::TRACE_ZADO, "Invalid ZADO redirect %s => %s", loggable(posted).c_str(),
-                              loggable(effectiveUrl).c_str());
-        result = DZErr_ZADOInvalidRedirect;
+        refuseRedirect(posted, result);
         return false;
     }
     const std::string adopted = effective.protocol() + "://" + effective.host() + ":" +
@@ -401,6 +403,12 @@ bool Zado::checkRedirect(const std::string& posted, DZErrors& result) {
     message.send();
     data->setZadoUrl(adopted);
     return true;
+}
+
+void Zado::refuseRedirect(const std::string& posted, DZErrors& result) {
+    DURAdiroz::Log::error(DURAdiroz::TRACE_ZADO, "Invalid ZADO redirect %s => %s", loggable(posted).c_str(),
+                          loggable(mStream->getEffectiveUrl()).c_str());
+    result = DZErr_ZADOInvalidRedirect;
 }
 
 bool Zado::processResponseHeader(ZadoResponse& response, uint32_t clientTime) {
