@@ -49,9 +49,9 @@ protected:
         rodo::RODOLib::cleanup();
     }
 
-    static bool logged(vaztest::RecordingSink& sink, const std::string& text) {
+    static bool logged(vaztest::RecordingSink& sink, const std::string& start) {
         for (const auto& message : sink.messages())
-            if (message.text == text) return true;
+            if (message.text.rfind(start, 0) == 0) return true;
         return false;
     }
 
@@ -109,6 +109,13 @@ TEST_F(PingRequestTest, OutcomesOfOneAnswer) {
          1, true, 1, ""},
         {"client time + 2", Value::dictionary({{"clientTimeDelta", 2}, {"parameters", installs}}), DZErr_OK, 1,
          false, 0, "Server misreported client time"},
+        {"no loglevel", Value::dictionary({{"parameters", Value::dictionary({{"retrycontrol", 4}, {"loglevel", Value()}})}}),
+         DZErr_OK, 1, false, 1, "Failed to parse response: "},
+        {"unreadable, with a large payload",
+         Value::dictionary({{"body", "<zado:response><zado:responseheader><zado:payload>" + std::string(200000, 'A') +
+                                         "</zado:payload></zado:responseheader></zado:response>"}}),
+         DZErr_OK, 1, false, 1,
+         "Failed to parse response: <zado:response><zado:responseheader><zado:payload>[200000 bytes]</zado:payload>"},
         {"404", Value::dictionary({{"status", 404}}), DZErr_HTTPErrorCode, 0xF000002E, false, 1,
          "HTTP request failed with status code 404"},
         {"tampered X-HMAC", Value::dictionary({{"tamperHmac", true}}), DZErr_ZADOResponseCryptoFailure, 0xF0000024,

@@ -255,6 +255,7 @@ TEST_F(ZadoExchangeTest, UnpinnedServiceIsNotPosted) {
     EmptyResponse response;
     (void)zado.executeRequest(ping, response, -1);
     EXPECT_EQ(response.sendError(), DZErr_Internal);
+    EXPECT_EQ(static_cast<uint32_t>(response.sendError()), 0xF0000032u);
     EXPECT_EQ(plain.requestCount(), 0u);
     EXPECT_FALSE(response.isSuccess());
 }
