@@ -24,6 +24,7 @@
 #include "tests/vaz/support/ManualTime.h"
 #include "tests/vaz/support/RecordingSink.h"
 #include "tests/vaz/support/ZadoHandlers.h"
+#include "tests/vaz/support/VersionedSystemControl.h"
 #include "tests/vaz/support/ZadoStub.h"
 
 #include <atomic>
@@ -75,7 +76,12 @@ struct DeregistrationCounter : util::EventDispatcher::Listener {
 
 class VazLibTest : public vaztest::LibraryLauncher {
 protected:
-    VazLibTest() { ZadoRequestScript::reset(); }
+    VazLibTest() {
+        ZadoRequestScript::reset();
+        // The versions every posted request names, the same as in the exchange tests.
+        host.host->version = vaztest::VersionedSystemControl::kSoftwareVersion;
+        host.host->certification = vaztest::VersionedSystemControl::kCertificationVersion;
+    }
     ~VazLibTest() override {
         ZadoRequestScript::reset();
         http::HttpLib::setFailingShareOptionForTesting(0);

@@ -57,6 +57,9 @@ public:
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             ::dup2(toChild[0], STDIN_FILENO);
             ::dup2(fromChild[1], STDOUT_FILENO);
+            // The test's own sockets (listeners of its servers) stay with the test.
+            if (::close_range(3, ~0u, 0) != 0)
+                for (int fd = 3; fd < 1024; ++fd) ::close(fd);
             ::execlp("python3", "python3", VAZ_ZADO_STUB_SCRIPT, "--cert", chainFile.c_str(), "--key",
                      keyFile.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
@@ -127,6 +130,12 @@ private:
     std::optional<pf::Value> send(const pf::Value& command) {
         std::lock_guard guard(mMutex);
         if (mIn < 0 || !mOut || mPort <= 0) return std::nullopt;
+        // Writing to a service that has gone would end the test program with SIGPIPE.
+        if (const pid_t ended = ::waitpid(mPid, nullptr, WNOHANG); ended != 0) {
+            if (ended == mPid) mPid = -1;
+            mPort = 0;
+            return std::nullopt;
+        }
         std::optional<std::string> text = pf::JSONStringWithObject(command);
         if (!text) return std::nullopt;
         *text += "\n";
