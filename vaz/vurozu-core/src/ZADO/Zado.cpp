@@ -102,8 +102,8 @@ std::mt19937& randomGenerator() {
 }
 
 bool isSecretElement(std::string_view local) {
-    static constexpr std::string_view kSecrets[] = {"payload", "cticket",         "mticket",  "lticket", "duzurazid",
-                                                    "secureduzurazid", "nastoken", "rc",       "rs"};
+    static constexpr std::string_view kSecrets[] = {"payload",   "cticket",         "mticket",  "lticket",
+                                                    "duzurazid", "secureduzurazid", "nastoken", "rc", "rs"};
     for (std::string_view secret : kSecrets)
         if (local == secret) return true;
     constexpr std::string_view kPassword = "password";
