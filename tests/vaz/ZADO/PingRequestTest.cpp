@@ -109,7 +109,8 @@ TEST_F(PingRequestTest, OutcomesOfOneAnswer) {
          1, true, 1, ""},
         {"client time + 2", Value::dictionary({{"clientTimeDelta", 2}, {"parameters", installs}}), DZErr_OK, 1,
          false, 0, "Server misreported client time"},
-        {"no loglevel", Value::dictionary({{"parameters", Value::dictionary({{"retrycontrol", 4}, {"loglevel", Value()}})}}),
+        {"no loglevel",
+         Value::dictionary({{"parameters", Value::dictionary({{"retrycontrol", 4}, {"loglevel", Value()}})}}),
          DZErr_OK, 1, false, 1, "Failed to parse response: "},
         {"unreadable, with a large payload",
          Value::dictionary({{"body", "<zado:response><zado:responseheader><zado:payload>" + std::string(200000, 'A') +
@@ -128,6 +129,7 @@ TEST_F(PingRequestTest, OutcomesOfOneAnswer) {
     for (const Case& c : cases) {
         vaztest::RecordingSink sink;
         systemData().setRetryControl(10);
+        systemData().setServerTime(1000);
         stub.script("ping", {c.answer});
         Zado zado(handler, 0);
         PingRequest ping;
@@ -141,6 +143,7 @@ TEST_F(PingRequestTest, OutcomesOfOneAnswer) {
         EXPECT_EQ(response.isParseSuccess(), c.success) << c.name;
         EXPECT_EQ(returned, c.returned) << c.name;
         EXPECT_EQ(systemData().retryControl(), c.success ? 4u : 10u) << c.name << ": parameters of a rejected answer";
+        EXPECT_EQ(systemData().predictedServerTime() >= 1388534400u, c.success) << c.name << ": the service's clock";
         if (c.log.rfind("Server misreported", 0) == 0) {
             // The request's client time comes back as the expected value, the answer's one above it.
             bool found = false;
