@@ -20,6 +20,16 @@
 #include "bench/Compare.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/vaz/support/ReplyStream.h"
+#include "tests/support/TestRoot.h"
+#include "tests/vaz/support/ZadoStub.h"
+#include "vaz/vurozu-core/src/Configuration/SystemData.h"
+#include "vaz/vurozu-core/src/RODO/RodoCryptoFactory.h"
+#include "vaz/vurozu-core/src/SystemControl/SystemControl.h"
+#include "vaz/vurozu-core/src/ZADO/IZadoHandler.h"
+#include "vaz/vurozu-core/src/ZADO/PingRequest.h"
+#include "vaz/vurozu-core/src/ZADO/Zado.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoResponse.h"
+#include "vaz/vurozu-device/velorn/DeviceLib.h"
 
 #include <curl/curl.h>
 
@@ -448,3 +458,77 @@ static void BM_ExchangeProtection(benchmark::State& state) {
     rodo::RODOLib::cleanup();
 }
 BENCHMARK(BM_ExchangeProtection)->Iterations(2000);
+
+// ---- A ping through the transaction engine against a bare stream POST of the same bytes.
+
+namespace {
+
+struct QuietHandler : zado::IZadoHandler {
+    void startTransaction(zado::IZado*) override {}
+    void stopTransaction(uint32_t, uint32_t, const std::string&, const std::string&) override {}
+    int handleActionId(zado::IZado*, uint32_t, uint32_t, const std::string&, const std::string&, uint32_t,
+                       uint32_t) override {
+        return 0;
+    }
+    void reportNetworkingError() override {}
+};
+
+// The client library's services in a box root of their own, pointed at the service's stand-in,
+// which presents the HTTP benchmarks' leaf under their root.
+struct PingBench {
+    static PingBench& shared() {
+        static PingBench* bench = new PingBench();
+        return *bench;
+    }
+    PingBench() : stub(HttpBench::shared().dir + "/leaf.chain", HttpBench::shared().dir + "/leaf.key") {
+        (void)crypto::OpenSSLLib::init(std::vector<uint8_t>(64, 0x2A));
+        device::DeviceLib::init();
+        systemcontrol::SystemControlRegistry::setSystemControl(std::make_shared<systemcontrol::SystemControl>());
+        config::SystemDataRegistry::instance().reset(std::make_unique<config::SystemData>());
+        (void)crypto::RodoCryptoFactory::init();
+        rodo::RODOLib::init();
+        config::SystemDataRegistry::instance().get()->setZadoUrl(stub.url("/zado/controller"));
+    }
+    vtest::TestRoot root;
+    vaztest::ZadoStub stub;
+};
+
+// The answer read to its end, as the engine reads it.
+size_t postAndRead(http::IHttpStream& stream, const http::IHttpStream::Request& request) {
+    stream.clear();
+    stream.open(request);
+    char block[16384];
+    size_t total = 0;
+    while (stream.read(block, sizeof block) || stream.gcount() > 0) total += static_cast<size_t>(stream.gcount());
+    stream.close();
+    return total;
+}
+
+}  // namespace
+
+// The engine writes, signs and compresses the document, posts it and checks, parses and installs
+// the answer; the reference posts the document it sent once, as it stands, on a stream of its own
+// (in Release the engine takes about 1.5 times as long: compressing, the logged copy and parsing).
+static void BM_PingRoundTrip(benchmark::State& state) {
+    PingBench& bench = PingBench::shared();
+    zado::Zado zado(std::make_shared<QuietHandler>(), 0);
+    if (!zado::PingRequest::execute(zado)->isSuccess()) {
+        state.SkipWithError("the stand-in does not answer the ping");
+        return;
+    }
+    const vaztest::ZadoStub::Record posted = bench.stub.records().back();
+    http::IHttpStream::Request request;
+    request.method = 1;
+    request.url = bench.stub.url(posted.path);
+    for (const auto& [name, value] : posted.headers)
+        if (name.rfind("X-", 0) == 0 || name == "UserAgent" || name == "Content-Encoding")
+            request.headers.push_back(name + ": " + value);
+    std::string compressed;
+    (void)util::StringCompressor::deflateGzip(compressed, posted.body);
+    request.body.assign(compressed.begin(), compressed.end());
+    std::shared_ptr<http::IHttpStream> bare = http::HttpLib::getStream(false);
+    vbench::compareRounds(
+        state, [&] { benchmark::DoNotOptimize(zado::PingRequest::execute(zado)); },
+        [&] { benchmark::DoNotOptimize(postAndRead(*bare, request)); }, 2.0);
+}
+BENCHMARK(BM_PingRoundTrip)->Iterations(300)->Unit(benchmark::kMillisecond);

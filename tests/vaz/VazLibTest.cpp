@@ -19,10 +19,13 @@
 #include "vaz/vurozu-partners/src/HttpClient/HttpLib.h"
 #include "vaz/vurozu-partners/src/HttpClient/IHttpStream.h"
 
+#include "tests/vaz/HttpClient/HttpTestSupport.h"
 #include "tests/vaz/support/LibraryLauncher.h"
 #include "tests/vaz/support/ManualTime.h"
 #include "tests/vaz/support/RecordingSink.h"
 #include "tests/vaz/support/ZadoHandlers.h"
+#include "tests/vaz/support/VersionedSystemControl.h"
+#include "tests/vaz/support/ZadoStub.h"
 
 #include <atomic>
 #include <chrono>
@@ -64,10 +67,6 @@ void stopWhileTicking(VazLib& lib, vaztest::ManualTime& clock) {
     stopper.join();
 }
 
-size_t countOf(const std::vector<std::string>& calls, const std::string& name) {
-    return static_cast<size_t>(std::count(calls.begin(), calls.end(), name));
-}
-
 struct DeregistrationCounter : util::EventDispatcher::Listener {
     DeregistrationCounter() { util::EventDispatcher::listen(this, util::EventDispatcher::Deregistered); }
     ~DeregistrationCounter() override { util::EventDispatcher::ignore(this, util::EventDispatcher::Deregistered); }
@@ -77,20 +76,29 @@ struct DeregistrationCounter : util::EventDispatcher::Listener {
 
 class VazLibTest : public vaztest::LibraryLauncher {
 protected:
-    VazLibTest() { ZadoRequestScript::reset(); }
+    VazLibTest() {
+        ZadoRequestScript::reset();
+        // The versions every posted request names, the same as in the exchange tests.
+        host.host->version = vaztest::VersionedSystemControl::kSoftwareVersion;
+        host.host->certification = vaztest::VersionedSystemControl::kCertificationVersion;
+    }
     ~VazLibTest() override {
         ZadoRequestScript::reset();
         http::HttpLib::setFailingShareOptionForTesting(0);
     }
 
     static std::shared_ptr<config::SystemData> systemData() { return config::SystemDataRegistry::instance().get(); }
+    // The library pings the service when it starts: the stand-in answers, never the real one.
+    void pointAtStub() { systemData()->setZadoUrl(stub.url("/zado/controller")); }
     static device::FileSystem& device() {
         return *std::dynamic_pointer_cast<device::FileSystem>(device::DeviceLib::getSystem());
     }
-    std::string caFile() const { return root.pathFor("zado-ca.pem"); }
+    std::string caFile() const { return ca.rootFile(); }
     std::string activatedFlag() const { return root.pathFor("data/var/vaz/activated"); }
 
     std::shared_ptr<Handler> handler = std::make_shared<Handler>();
+    vaztest::HttpTestCA& ca = vaztest::HttpTestCA::shared();
+    vaztest::ZadoStub stub{ca.path("twoips.chain"), ca.path("twoips.key")};
 };
 
 TEST_F(VazLibTest, ConstructionBringsTheServicesUpAndDestructionTakesThemDownTwice) {
@@ -132,8 +140,9 @@ TEST_F(VazLibTest, HttpStartFailureIsLoggedAndStreamsAnswerUninitialized) {
 }
 
 TEST_F(VazLibTest, StartLogsTheBootRunsOnePingAndInstallsMediaControl) {
-    vaztest::ManualTime clock;
+    vaztest::ManualTime clock(pf::Date::now());
     VazLib lib(caFile());
+    pointAtStub();
     EXPECT_EQ(lib.start(nullptr), DZErr_BadParameter);
     EXPECT_EQ(static_cast<uint32_t>(DZErr_BadParameter), 0xF0000005u);
     EXPECT_FALSE(lib.getMediaControl());
@@ -162,11 +171,12 @@ TEST_F(VazLibTest, StartLogsTheBootRunsOnePingAndInstallsMediaControl) {
 
     EXPECT_TRUE(lib.getMediaControl());
     EXPECT_TRUE(zado::ZadoRegistry::getPlaydataPersistor());
-    ASSERT_TRUE(runUntil(clock, [] { return countOf(ZadoRequestScript::calls(), "PingRequest") == 1; }));
+    ASSERT_TRUE(runUntil(clock, [&] { return stub.count() == 1; }));
+    EXPECT_EQ(stub.records()[0].path, "/zado/controller/2.11/ping");
     EXPECT_EQ(lib.start(handler), DZErr_InvalidStateTransition);
     EXPECT_EQ(static_cast<uint32_t>(DZErr_InvalidStateTransition), 0xF000001Eu);
     for (int i = 0; i < 20; ++i) clock.advance(100);
-    EXPECT_EQ(countOf(ZadoRequestScript::calls(), "PingRequest"), 1u) << "the ping does not repeat";
+    EXPECT_EQ(stub.count(), 1u) << "the ping does not repeat";
 
     EXPECT_EQ(lib.stop(), DZErr_OK);
     EXPECT_FALSE(lib.getMediaControl());
@@ -178,11 +188,12 @@ TEST_F(VazLibTest, StartLogsTheBootRunsOnePingAndInstallsMediaControl) {
 }
 
 TEST_F(VazLibTest, StopAbortsAHangingActionAfterFiveSeconds) {
-    vaztest::ManualTime clock;
-    ZadoRequestScript::setReply("PingRequest", Reply::Hang);
+    vaztest::ManualTime clock(pf::Date::now());
+    stub.script("ping", {pf::Value::dictionary({{"hang", true}})});
     VazLib lib(caFile());
+    pointAtStub();
     ASSERT_EQ(lib.start(handler), DZErr_OK);
-    ASSERT_TRUE(runUntil(clock, [] { return countOf(ZadoRequestScript::calls(), "PingRequest") == 1; }));
+    ASSERT_TRUE(runUntil(clock, [&] { return stub.count() == 1; }));
 
     std::atomic<bool> stopped{false};
     std::thread stopper([&] {
@@ -202,6 +213,7 @@ TEST_F(VazLibTest, StopAbortsAHangingActionAfterFiveSeconds) {
 
 TEST_F(VazLibTest, RegistrationProvisionsByAuthenticationType) {
     VazLib lib(caFile());
+    pointAtStub();
     struct Case {
         uint32_t type;
         Reply provision;
@@ -238,16 +250,19 @@ TEST_F(VazLibTest, RegistrationProvisionsByAuthenticationType) {
     EXPECT_EQ(lib.getDeviceDuzurazID(nullptr), DZErr_BadParameter);
     EXPECT_EQ(lib.pingDuzuraz(nullptr), DZErr_BadParameter);
     EXPECT_TRUE(ZadoRequestScript::calls().empty());
+    EXPECT_EQ(stub.count(), 0u);
 
     EXPECT_EQ(lib.getDeviceDuzurazID(handler), DZErr_ZADOResponseFailed);
     ZadoRequestScript::setReply("DeviceDuzurazIDRequest", Reply::Success);
     EXPECT_EQ(lib.getDeviceDuzurazID(handler), DZErr_OK);
 
     uint32_t serverTime = 7;
-    ZadoRequestScript::setReply("PingRequest", Reply::Failure, 99);
+    device().setAuthenticationTypeForTesting(7);  // no keys: a plain ping, signed with the empty key
+    pf::Value refused = vaztest::ZadoStub::error(3);
+    refused.setObjectForKey(99, "serverTime");
+    stub.script("ping", {refused, pf::Value::dictionary()});
     EXPECT_EQ(lib.pingDuzuraz(handler, &serverTime), DZErr_ZADOResponseFailed);
     EXPECT_EQ(serverTime, 7u);
-    ZadoRequestScript::setReply("PingRequest", Reply::Success, 1388534400);
     EXPECT_EQ(lib.pingDuzuraz(handler, &serverTime), DZErr_OK);
     EXPECT_EQ(serverTime, 1388534400u);
 
@@ -308,6 +323,7 @@ TEST_F(VazLibRegistered, DeactivateForgetsTheCurrentAccountsCredentials) {
 
 TEST_F(VazLibRegistered, DeactivateAllLeavesOnlyTheStoreStamps) {
     VazLib lib(caFile());
+    pointAtStub();
     ASSERT_EQ(lib.start(handler), DZErr_OK);
     registerAccount();
     config::Configuration::getInstance()->set(config::SystemKeys::Playdata, "records", false);

@@ -26,6 +26,12 @@ keyUsage = digitalSignature
 extendedKeyUsage = serverAuth
 subjectAltName = IP:127.0.0.1
 crlDistributionPoints = URI:http://127.0.0.1:@P@/root.crl
+[ v3_two_ips ]
+basicConstraints = CA:FALSE
+keyUsage = digitalSignature
+extendedKeyUsage = serverAuth
+subjectAltName = IP:127.0.0.1,IP:127.0.0.2
+crlDistributionPoints = URI:http://127.0.0.1:@P@/root.crl
 [ v3_name ]
 basicConstraints = CA:FALSE
 keyUsage = digitalSignature
@@ -55,8 +61,10 @@ leaf good root 0x2001 v3_ip
 leaf revoked root 0x2002 v3_ip
 leaf localhost root 0x2003 v3_name
 leaf stranger other 0x2004 v3_ip
+leaf twoips root 0x2005 v3_two_ips
 touch index.txt
 openssl ca -config ca.cnf -name root_ca -valid good.pem 2>/dev/null
+openssl ca -config ca.cnf -name root_ca -valid twoips.pem 2>/dev/null
 openssl ca -config ca.cnf -name root_ca -revoke revoked.pem 2>/dev/null
 openssl ca -config ca.cnf -name root_ca -gencrl -out root.crl 2>/dev/null
 openssl crl -in root.crl -outform DER -out root.crl.der

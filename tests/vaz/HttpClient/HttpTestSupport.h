@@ -10,8 +10,9 @@ namespace vaztest {
 
 // Certificates for the HTTPS tests, made once per process with the openssl command line: a root
 // the client trusts through its CA file; leaves for IP 127.0.0.1 ("good", and "revoked" in the
-// root's CRL) whose CRL lies on a plain loopback server; "localhost", a leaf for that name only;
-// and "stranger", a leaf for 127.0.0.1 under a second root nobody trusts. Each leaf's files
+// root's CRL) whose CRL lies on a plain loopback server; "twoips", a leaf for 127.0.0.1 and
+// 127.0.0.2; "localhost", a leaf for that name only; and "stranger", a leaf for 127.0.0.1 under a
+// second root nobody trusts. Each leaf's files
 // are "<name>.key" and "<name>.chain" (leaf, then its root).
 class HttpTestCA {
 public:

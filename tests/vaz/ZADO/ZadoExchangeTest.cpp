@@ -14,10 +14,12 @@
 #include "tests/vaz/RODO/SignerTestSupport.h"
 #include "tests/vaz/support/RecordingSink.h"
 #include "tests/vaz/support/TestHost.h"
+#include "tests/vaz/support/VersionedSystemControl.h"
 #include "tests/vaz/support/ZadoHandlers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -50,6 +52,7 @@ struct Answer {
 class ZadoExchangeTest : public vaztest::CryptoFixture {
 protected:
     ZadoExchangeTest() {
+        systemcontrol::SystemControlRegistry::setSystemControl(std::make_shared<vaztest::VersionedSystemControl>());
         rodo::RODOLib::init();
         EXPECT_EQ(http::HttpLib::init(vaztest::HttpTestCA::shared().rootFile()), DZErr_OK);
         server = vaztest::HttpTestCA::shared().server("good", [this](const vtest::HTTPRequestRecord& r) {
@@ -252,6 +255,7 @@ TEST_F(ZadoExchangeTest, UnpinnedServiceIsNotPosted) {
     EmptyResponse response;
     (void)zado.executeRequest(ping, response, -1);
     EXPECT_EQ(response.sendError(), DZErr_Internal);
+    EXPECT_EQ(static_cast<uint32_t>(response.sendError()), 0xF0000032u);
     EXPECT_EQ(plain.requestCount(), 0u);
     EXPECT_FALSE(response.isSuccess());
 }
@@ -352,6 +356,18 @@ TEST_F(ZadoExchangeTest, Http500RetriesOnlyWhenTheFacadeAsks) {
 
 // A renewal that is itself told to renew runs once, nested, and the transaction stops.
 TEST_F(ZadoExchangeTest, RenewalRunsNestedOnceAndKeepsTheRetryCount) {
+    // Sees how often the tracker lists the transaction while the service names its action.
+    struct TrackerWatchingHandler : vaztest::RecordingZadoHandler {
+        int handleActionId(zado::IZado* zado, uint32_t actionId, uint32_t reasonCode, const std::string& text,
+                           const std::string& language, uint32_t retryControl, uint32_t retryCount) override {
+            const std::vector<zado::IZado*> listed = zado::ZadoTracker::instance()->transactions();
+            listings.push_back(static_cast<size_t>(std::count(listed.begin(), listed.end(), zado)));
+            return RecordingZadoHandler::handleActionId(zado, actionId, reasonCode, text, language, retryControl,
+                                                        retryCount);
+        }
+        std::vector<size_t> listings;
+    };
+    auto handler = std::make_shared<TrackerWatchingHandler>();
     script({{200, 1, 5, ""}});
     handler->answer = 1;
     int renewals = 0;
@@ -376,6 +392,9 @@ TEST_F(ZadoExchangeTest, RenewalRunsNestedOnceAndKeepsTheRetryCount) {
     EXPECT_EQ(handler->starts.size(), 1u);
     EXPECT_EQ(handler->stops.size(), 1u);
     EXPECT_EQ(handler->retryCounts, (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(handler->listings, (std::vector<size_t>{1, 2})) << "the nested run is listed a second time";
+    EXPECT_EQ(depthSeen, std::vector<size_t>{1}) << "and its entry goes when it ends";
+    EXPECT_TRUE(zado::ZadoTracker::instance()->transactions().empty());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "vaz/vurozu-core/src/ZADO/ZadoPlaydataPersistor.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoRegister.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoRegistry.h"
+#include "vaz/vurozu-core/src/ZADO/PingRequest.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoRequests.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoResponse.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoTracker.h"
@@ -250,7 +251,8 @@ DZErrors VazLib::registerByDuzurazID(const std::string& duzurazId, const std::st
 
 DZErrors VazLib::pingDuzuraz(std::shared_ptr<zado::IZadoHandler> handler, uint32_t* serverTime) {
     Reply reply;
-    const DZErrors result = mImpl->runOne(handler, zado::PingRequest::execute, &reply);
+    const DZErrors result = mImpl->runOne(
+        handler, [](const Transaction& zado) { return zado::PingRequest::execute(*zado); }, &reply);
     if (result == DZErr_OK && serverTime) *serverTime = reply->getServerTime();
     return result;
 }

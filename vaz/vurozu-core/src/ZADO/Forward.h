@@ -8,6 +8,7 @@ class PeriodicPing;
 namespace duzuraz::zado {
 class IZadoHandler;
 class IZadoInternal;
+class PingRequest;
 class Zado;
 class ZadoAuthorizationManager;
 class ZadoDeactivateChecker;

@@ -25,7 +25,7 @@
 #include <cstdio>
 #include <mutex>
 #include <random>
-#include <regex>
+#include <string_view>
 
 namespace duzuraz::zado {
 
@@ -101,21 +101,38 @@ std::mt19937& randomGenerator() {
     return generator;
 }
 
-// Credentials and keys never reach the log: their texts are replaced by their size.
+bool isSecretElement(std::string_view local) {
+    static constexpr std::string_view kSecrets[] = {"payload",   "cticket",         "mticket",  "lticket",
+                                                    "duzurazid", "secureduzurazid", "nastoken", "rc", "rs"};
+    for (std::string_view secret : kSecrets)
+        if (local == secret) return true;
+    constexpr std::string_view kPassword = "password";
+    return local.size() >= kPassword.size() && local.substr(local.size() - kPassword.size()) == kPassword;
+}
+
+// Credentials and keys never reach the log: their texts are replaced by their size. One pass
+// over the text, since an answer that failed to parse may be of any size.
 std::string redacted(const std::string& document) {
-    static const std::regex secret(
-        "<(zado:(payload|cticket|mticket|lticket|duzurazid|secureduzurazid|nastoken|rc|rs|[A-Za-z0-9]*password))"
-        "([^>]*[^/])?>([^<]*)</\\1>");
     std::string out;
-    auto begin = std::sregex_iterator(document.begin(), document.end(), secret);
-    size_t last = 0;
-    for (auto it = begin; it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        out.append(document, last, static_cast<size_t>(m.position(0)) - last);
-        out += "<" + m[1].str() + m[3].str() + ">[" + std::to_string(m[4].length()) + " bytes]</" + m[1].str() + ">";
-        last = static_cast<size_t>(m.position(0) + m.length(0));
+    out.reserve(document.size());
+    size_t at = 0;
+    while (at < document.size()) {
+        const size_t open = document.find('<', at);
+        const size_t nameEnd = open == std::string::npos ? open : document.find_first_of(" \t\r\n/>", open + 1);
+        const size_t close = open == std::string::npos ? open : document.find('>', open);
+        if (nameEnd == std::string::npos || close == std::string::npos) break;
+        const std::string_view name(document.data() + open + 1, nameEnd - open - 1);
+        out.append(document, at, close + 1 - at);
+        at = close + 1;
+        if (document[close - 1] == '/' || name.substr(0, 5) != "zado:" || !isSecretElement(name.substr(5))) continue;
+        const size_t textEnd = document.find('<', at);
+        if (textEnd == std::string::npos) break;
+        const std::string endTag = "</" + std::string(name) + ">";
+        if (document.compare(textEnd, endTag.size(), endTag) != 0) continue;
+        out += "[" + std::to_string(textEnd - at) + " bytes]";
+        at = textEnd;
     }
-    out.append(document, last, std::string::npos);
+    out.append(document, std::min(at, document.size()), std::string::npos);
     return out;
 }
 
@@ -352,7 +369,11 @@ DZErrors Zado::sendData(std::string& answer, ZadoRequest& request, int32_t& stat
         answer.clear();
     } else {
         status = mStream->getResponseCode();
-        if (status != 200 && status != 206) {
+        if (status / 100 == 3 && mStream->getEffectiveUrl() != url) {
+            // The stream stops at a redirect it may not follow (a signed post towards http).
+            refuseRedirect(url, result);
+            answer.clear();
+        } else if (status != 200 && status != 206) {
             DURAdiroz::Log::error(DURAdiroz::TRACE_ZADO, "HTTP request failed with status code %d", status);
             answer.clear();
             result = DZErr_HTTPErrorCode;
@@ -387,9 +408,7 @@ bool Zado::checkRedirect(const std::string& posted, DZErrors& result) {
     // Following a redirect to another scheme or host would hand the session to whoever answered.
     if (effective.protocol() != "https" || effective.protocol() != current.protocol() ||
         !allowedHost(effective.host())) {
-        DURAdiroz::Log::error(DURAdiroz::TRACE_ZADO, "Invalid ZADO redirect %s => %s", loggable(posted).c_str(),
-                              loggable(effectiveUrl).c_str());
-        result = DZErr_ZADOInvalidRedirect;
+        refuseRedirect(posted, result);
         return false;
     }
     const std::string adopted = effective.protocol() + "://" + effective.host() + ":" +
@@ -401,6 +420,12 @@ bool Zado::checkRedirect(const std::string& posted, DZErrors& result) {
     message.send();
     data->setZadoUrl(adopted);
     return true;
+}
+
+void Zado::refuseRedirect(const std::string& posted, DZErrors& result) {
+    DURAdiroz::Log::error(DURAdiroz::TRACE_ZADO, "Invalid ZADO redirect %s => %s", loggable(posted).c_str(),
+                          loggable(mStream->getEffectiveUrl()).c_str());
+    result = DZErr_ZADOInvalidRedirect;
 }
 
 bool Zado::processResponseHeader(ZadoResponse& response, uint32_t clientTime) {

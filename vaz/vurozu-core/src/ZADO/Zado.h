@@ -45,6 +45,7 @@ private:
     bool attempt(ZadoRequest& request, ZadoResponse& response, int delay);
     DZErrors sendData(std::string& answer, ZadoRequest& request, int32_t& status);
     bool checkRedirect(const std::string& posted, DZErrors& result);
+    void refuseRedirect(const std::string& posted, DZErrors& result);
     bool executeErrorAction(uint32_t actionId, uint32_t retryControl, int delay, const std::string& account);
     bool processResponseHeader(ZadoResponse& response, uint32_t clientTime);
     bool takeAbort();

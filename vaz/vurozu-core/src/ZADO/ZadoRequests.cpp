@@ -10,10 +10,6 @@ std::shared_ptr<ZadoResponse> DeviceDuzurazIDRequest::execute(const Transaction&
     return ZadoRequestScript::exchange("DeviceDuzurazIDRequest", *zado);
 }
 
-std::shared_ptr<ZadoResponse> PingRequest::execute(const Transaction& zado) {
-    return ZadoRequestScript::exchange("PingRequest", *zado);
-}
-
 std::shared_ptr<ZadoResponse> X509ProvisionRequest::execute(const Transaction& zado) {
     return ZadoRequestScript::exchange("X509ProvisionRequest", *zado);
 }

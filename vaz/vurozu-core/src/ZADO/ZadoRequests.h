@@ -4,8 +4,8 @@
 #include <string>
 
 // The requests the library facade sends, each one exchange over a transaction object, answering
-// the reply or none when no reply was obtained. Their messages come with the control protocol;
-// until then they exchange through ZadoRequestScript.
+// the reply or none when no reply was obtained. The ping is a real message (PingRequest.h); the
+// others come with their own messages and until then exchange through ZadoRequestScript.
 
 namespace duzuraz::zado {
 
@@ -15,11 +15,6 @@ class ZadoResponse;
 using Transaction = std::shared_ptr<IZadoInternal>;
 
 class DeviceDuzurazIDRequest {
-public:
-    static std::shared_ptr<ZadoResponse> execute(const Transaction& zado);
-};
-
-class PingRequest {
 public:
     static std::shared_ptr<ZadoResponse> execute(const Transaction& zado);
 };

@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""A stand-in control-protocol service for the Duzuraz client's tests (standard library only).
+
+    zado_stub.py --cert CHAIN.pem --key KEY.pem [--hmac-key HEX]
+
+It serves HTTPS on 127.0.0.1 and 127.0.0.2, on one port the system picks, with the certificate it
+is given (whose SANs name both addresses), prints {"port": N} as its first line and then reads
+commands, one JSON object a line, from stdin, answering each with one JSON line on stdout:
+
+    {"cmd": "script", "name": "ping", "answers": [ANSWER, ...]}  answers for that request name,
+                                       taken in order; the last one stays for further posts
+    {"cmd": "records"}                 {"records": [RECORD, ...]}, every post in arrival order
+    {"cmd": "reset"}                   forgets the scripts and the records
+    {"cmd": "quit"}                    ends the service (so does the end of stdin)
+
+An ANSWER may hold:
+    "status"           HTTP status, 200 unless given (206, 404, 500 ...)
+    "location"         with a status of 302 or 307: the redirect target; nothing else is sent
+    "delay"            seconds to wait before answering; "hang": true waits until the end
+    "clientTimeDelta"  added to the request's client time in the answer, 1 unless given
+    "serverTime"       the service's clock, 1388534400 unless given
+    "error"            {"code", "description", "actionid", "reasoncode", "usertext": {"bcp47",
+                       "text"}}: the answer reports failure with the keys given (a key left out is
+                       an element left out); without it the answer reports success
+    "parameters"       children of "parameters" to change or add (null removes one)
+    "tamperHmac"       true: the answer's X-HMAC does not match its body
+    "body"             a document to send in place of the made one (signed all the same)
+
+A RECORD is {"host", "port", "path", "headers": {name: value}, "body64", "hmacOk"}: the address
+the post came to, its target, its header fields, its body after gunzip (Base64) and whether its
+X-HMAC matched that body. A post whose X-HMAC does not match is answered 403.
+"""
+
+import argparse
+import base64
+import gzip
+import hashlib
+import hmac
+import json
+import re
+import ssl
+import sys
+import threading
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+LOCK = threading.Lock()
+STOP = threading.Event()
+SCRIPTS = {}
+RECORDS = []
+HMAC_KEY = b""
+
+DEFAULT_PARAMETERS = [
+    ("retrycontrol", "10"),
+    ("mintimeout", "30"),
+    ("lowfrequencypollinterval", "28800"),
+    ("loginterval", "60"),
+    ("maxlogsize", "8000000"),
+    ("loglevel", "error"),
+    ("supportphone", "0"),
+]
+PLAYBACK = [("sendheartbeats", "false"), ("heartbeatinterval", "0")]
+CERTSTATUS = [("enforce", "false"), ("permissivewindow", "0"), ("vccflushcache", "0")]
+
+
+def mac(data):
+    return base64.b64encode(hmac.new(HMAC_KEY, data, hashlib.sha256).digest()).decode()
+
+
+def element(name, text):
+    return "<zado:%s>%s</zado:%s>" % (name, text, name)
+
+
+def escaped(text):
+    return str(text).replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def next_answer(name):
+    with LOCK:
+        answers = SCRIPTS.get(name)
+        if not answers:
+            return {}
+        return answers.pop(0) if len(answers) > 1 else answers[0]
+
+
+def client_time(document):
+    """The client time inside the request header's plain payload, or 0."""
+    found = re.search(r"<zado:payload[^>]*>([^<]*)</zado:payload>", document)
+    if not found:
+        return 0
+    try:
+        times = base64.b64decode(found.group(1)).decode("utf-8", "replace")
+    except ValueError:
+        return 0
+    found = re.search(r"<zado:clienttime>(\d+)</zado:clienttime>", times)
+    return int(found.group(1)) if found else 0
+
+
+def parameters(changes):
+    def children(pairs):
+        out = ""
+        for name, value in pairs:
+            if name in changes:
+                value = changes[name]
+            if value is not None:
+                out += element(name, escaped(value))
+        return out
+
+    known = {name for name, _ in DEFAULT_PARAMETERS + PLAYBACK + CERTSTATUS}
+    extra = "".join(element(name, escaped(value)) for name, value in changes.items()
+                    if name not in known and value is not None)
+    return element("parameters", children(DEFAULT_PARAMETERS) + element("playbackparameters", children(PLAYBACK)) +
+                   element("certstatusparams", children(CERTSTATUS)) + extra)
+
+
+def status(answer):
+    error = answer.get("error")
+    if error is None:
+        return element("status", element("success", "true"))
+    inner = ""
+    for key in ("code", "description", "actionid", "reasoncode"):
+        if key in error:
+            inner += element(key, escaped(error[key]))
+    if "usertext" in error:
+        text = error["usertext"]
+        inner += element("usertext", element("bcp47", escaped(text.get("bcp47", ""))) +
+                         element("text", escaped(text.get("text", ""))))
+    return element("status", element("success", "false") + element("error", inner))
+
+
+def document(answer, request_time):
+    echoed = (request_time + int(answer.get("clientTimeDelta", 1))) & 0xFFFFFFFF
+    times = element("clientservertimes", element("clienttime", echoed) +
+                    element("servertime", int(answer.get("serverTime", 1388534400))))
+    payload = '<zado:payload encrypted="false">%s</zado:payload>' % base64.b64encode(times.encode()).decode()
+    return ("<zado:response>" + element("result", status(answer)) + element("responseheader", payload) +
+            parameters(answer.get("parameters", {})) + "</zado:response>")
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    # Headers and body go out in separate writes: without this each answer waits for a delayed ACK.
+    disable_nagle_algorithm = True
+
+    def log_message(self, *args):
+        pass
+
+    def do_POST(self):
+        raw = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        body = raw
+        if self.headers.get("Content-Encoding", "").lower() == "gzip":
+            try:
+                body = gzip.decompress(raw)
+            except (OSError, EOFError):
+                body = b""
+        signed = self.headers.get("X-HMAC", "")
+        good = hmac.compare_digest(signed.encode(), mac(body).encode())
+        with LOCK:
+            RECORDS.append({
+                "host": self.server.server_address[0],
+                "port": self.server.server_address[1],
+                "path": self.path,
+                "headers": {name: value for name, value in self.headers.items()},
+                "body64": base64.b64encode(body).decode(),
+                "hmacOk": good,
+            })
+        if not good:
+            self.reply(403, b"bad signature")
+            return
+        answer = next_answer(self.path.rsplit("/", 1)[-1])
+        if answer.get("hang"):
+            STOP.wait()
+            return
+        if answer.get("delay"):
+            STOP.wait(float(answer["delay"]))
+        code = int(answer.get("status", 200))
+        if code in (301, 302, 303, 307, 308):
+            self.reply(code, b"", [("Location", answer.get("location", "/"))])
+            return
+        if code not in (200, 206):
+            self.reply(code, b"not here")
+            return
+        text = answer.get("body", document(answer, client_time(body.decode("utf-8", "replace")))).encode()
+        signature = mac(text)
+        if answer.get("tamperHmac"):
+            signature = ("A" if signature[0] != "A" else "B") + signature[1:]
+        self.reply(code, text, [("Content-Type", "text/xml"), ("X-HMAC", signature)])
+
+    def reply(self, code, body, headers=()):
+        self.send_response(code)
+        for name, value in headers:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = False
+
+
+def listen(address, port, context):
+    server = Server((address, port), Handler)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def command(line):
+    request = json.loads(line)
+    name = request.get("cmd")
+    with LOCK:
+        if name == "script":
+            SCRIPTS[request["name"]] = list(request.get("answers", [])) or [{}]
+            return {"ok": True}
+        if name == "records":
+            return {"records": list(RECORDS)}
+        if name == "reset":
+            SCRIPTS.clear()
+            RECORDS.clear()
+            return {"ok": True}
+    if name == "quit":
+        return None
+    return {"error": "unknown command"}
+
+
+def main():
+    global HMAC_KEY
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cert", required=True)
+    parser.add_argument("--key", required=True)
+    parser.add_argument("--hmac-key", default="")
+    options = parser.parse_args()
+    HMAC_KEY = bytes.fromhex(options.hmac_key)
+
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(options.cert, options.key)
+    # The second address takes the first one's port; should that be taken there, try another.
+    for _ in range(20):
+        first = listen("127.0.0.1", 0, context)
+        port = first.server_address[1]
+        try:
+            listen("127.0.0.2", port, context)
+            break
+        except OSError:
+            first.shutdown()
+            first.server_close()
+    else:
+        sys.exit("no port free on both addresses")
+    print(json.dumps({"port": port}), flush=True)
+
+    for line in sys.stdin:
+        if not line.strip():
+            continue
+        try:
+            answer = command(line)
+        except (ValueError, KeyError, TypeError) as error:
+            answer = {"error": str(error)}
+        if answer is None:
+            break
+        print(json.dumps(answer), flush=True)
+    STOP.set()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "platform/base/Value.h"
+#include "platform/foundation/JSON.h"
+#include "vaz/vurozu-core/src/Base/Base64.h"
+
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef VAZ_ZADO_STUB_SCRIPT
+#error "VAZ_ZADO_STUB_SCRIPT names tests/support/zado/zado_stub.py"
+#endif
+
+namespace vaztest {
+
+// The control-protocol service's stand-in (tests/support/zado/zado_stub.py) as a child process:
+// HTTPS on 127.0.0.1 and 127.0.0.2 on one port, with the certificate and key it is given. It is
+// told what to answer per request name and reports every post it took, over its stdin and stdout.
+class ZadoStub {
+public:
+    struct Record {
+        std::string host;
+        int port = 0;
+        std::string path;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;  // after gunzip
+        bool hmacOk = false;
+
+        std::optional<std::string> header(const std::string& name) const {
+            for (const auto& [key, value] : headers)
+                if (::strcasecmp(key.c_str(), name.c_str()) == 0) return value;
+            return std::nullopt;
+        }
+    };
+
+    ZadoStub(const std::string& chainFile, const std::string& keyFile) {
+        int toChild[2], fromChild[2];
+        if (::pipe2(toChild, O_CLOEXEC) != 0) return;
+        if (::pipe2(fromChild, O_CLOEXEC) != 0) {
+            ::close(toChild[0]);
+            ::close(toChild[1]);
+            return;
+        }
+        mPid = ::fork();
+        if (mPid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::dup2(toChild[0], STDIN_FILENO);
+            ::dup2(fromChild[1], STDOUT_FILENO);
+            // The test's own sockets (listeners of its servers) stay with the test.
+            if (::close_range(3, ~0u, 0) != 0)
+                for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+            ::execlp("python3", "python3", VAZ_ZADO_STUB_SCRIPT, "--cert", chainFile.c_str(), "--key",
+                     keyFile.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        mIn = toChild[1];
+        mOut = ::fdopen(fromChild[0], "r");
+        if (mPid < 0) return;
+        std::optional<pf::Value> hello = readLine();
+        if (hello) mPort = static_cast<int>((*hello)["port"].intValue());
+    }
+
+    ~ZadoStub() {
+        (void)send(pf::Value::dictionary({{"cmd", "quit"}}));
+        if (mIn >= 0) ::close(mIn);
+        if (mOut) ::fclose(mOut);
+        if (mPid > 0) {
+            ::kill(mPid, SIGTERM);
+            ::waitpid(mPid, nullptr, 0);
+        }
+    }
+
+    ZadoStub(const ZadoStub&) = delete;
+    ZadoStub& operator=(const ZadoStub&) = delete;
+
+    bool running() const { return mPort > 0; }
+    int port() const { return mPort; }
+    std::string url(const std::string& path, const std::string& host = "127.0.0.1") const {
+        return "https://" + host + ":" + std::to_string(mPort) + path;
+    }
+
+    // The answers to posts named `name`, in order; the last one stays for further posts.
+    void script(const std::string& name, std::vector<pf::Value> answers) {
+        pf::Value list = pf::Value::array();
+        for (pf::Value& answer : answers) list.append(std::move(answer));
+        (void)send(pf::Value::dictionary({{"cmd", "script"}, {"name", name}, {"answers", list}}));
+    }
+
+    // An answer reporting failure with that action id (code 1, description "d").
+    static pf::Value error(int actionId) {
+        return pf::Value::dictionary(
+            {{"error", pf::Value::dictionary({{"code", 1}, {"description", "d"}, {"actionid", actionId}})}});
+    }
+
+    std::vector<Record> records() {
+        std::vector<Record> out;
+        std::optional<pf::Value> reply = send(pf::Value::dictionary({{"cmd", "records"}}));
+        if (!reply) return out;
+        for (const pf::Value& entry : (*reply)["records"].arrayValue()) {
+            Record record;
+            record.host = entry["host"].stringValue();
+            record.port = static_cast<int>(entry["port"].intValue());
+            record.path = entry["path"].stringValue();
+            const pf::Value& headers = entry["headers"];
+            for (const std::string& name : headers.allKeys()) record.headers.emplace_back(name, headers[name].stringValue());
+            record.body = duzuraz::DURAdiroz::Base64::decode(entry["body64"].stringValue());
+            record.hmacOk = entry["hmacOk"].boolValue();
+            out.push_back(std::move(record));
+        }
+        return out;
+    }
+    size_t count() { return records().size(); }
+
+    void reset() { (void)send(pf::Value::dictionary({{"cmd", "reset"}})); }
+
+private:
+    std::optional<pf::Value> send(const pf::Value& command) {
+        std::lock_guard guard(mMutex);
+        if (mIn < 0 || !mOut || mPort <= 0) return std::nullopt;
+        // Writing to a service that has gone would end the test program with SIGPIPE.
+        if (const pid_t ended = ::waitpid(mPid, nullptr, WNOHANG); ended != 0) {
+            if (ended == mPid) mPid = -1;
+            mPort = 0;
+            return std::nullopt;
+        }
+        std::optional<std::string> text = pf::JSONStringWithObject(command);
+        if (!text) return std::nullopt;
+        *text += "\n";
+        for (size_t done = 0; done < text->size();) {
+            const ssize_t n = ::write(mIn, text->data() + done, text->size() - done);
+            if (n <= 0) return std::nullopt;
+            done += static_cast<size_t>(n);
+        }
+        return readLine();
+    }
+
+    std::optional<pf::Value> readLine() {
+        char* line = nullptr;
+        size_t capacity = 0;
+        const ssize_t length = ::getline(&line, &capacity, mOut);
+        std::optional<pf::Value> value;
+        if (length > 0) value = pf::JSONObjectWithData(std::string_view(line, static_cast<size_t>(length)));
+        ::free(line);
+        return value;
+    }
+
+    std::mutex mMutex;
+    pid_t mPid = -1;
+    int mIn = -1;
+    FILE* mOut = nullptr;
+    int mPort = 0;
+};
+
+}  // namespace vaztest
