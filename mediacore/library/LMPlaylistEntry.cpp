@@ -5,6 +5,8 @@
 #include "mediacore/library/LMLibraryIdentifiers.h"
 #include "mediacore/library/LMPlaylist.h"
 #include "mediacore/library/LMPlaylistInternal.h"
+#include "mediacore/library/LMPlaylistOrder.h"
+#include "mediacore/library/LMSortText.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/runtime/LMFixedAllocator.h"
 
@@ -73,7 +75,10 @@ LMPlaylistGroup* topOf(LMPlaylistGroup* group) {
 
 void rootChanged(LMPlaylist* playlist, bool move) {
     LMPlaylistStamp(playlist);
-    if (!move) {
+    if (move) {
+        LMPlaylistDropOrder(playlist, kLMSortKeyPlaylistOrder);
+    } else {
+        LMPlaylistInvalidateSortCache(playlist);
         playlist->contentsChanged = 1;
         playlist->contentSignature = 0;
     }
@@ -422,6 +427,25 @@ OSStatus LMPlaylistEntryGetName(LMPlaylistEntry* entry, UniChar* ustr) {
     if (LMPlaylistGroup* group = asGroup(entry))
         return group->nameKey ? LMStringPoolGetUStr(&entry->playlist->names, group->nameKey, ustr) : kLMNoErr;
     return LMTrackGetName(entry->track, ustr);
+}
+
+OSStatus LMPlaylistEntryGetSortName(LMPlaylistEntry* entry, UniChar* ustr) {
+    if (!ustr) return kLMParamErr;
+    ustr[0] = 0;
+    if (!LMPlaylistEntryIsValid(entry)) return kLMParamErr;
+    LMPlaylistGroup* group = asGroup(entry);
+    if (!group) return LMTrackGetEffectiveSortText(entry->track, LMTrackSortSlot::name, ustr);
+    LMPlaylist* playlist = entry->playlist;
+    if (!group->sortNameBuilt) {
+        UStr255 name, stripped{};
+        (void)LMPlaylistEntryGetName(entry, name);
+        if (LMSortStringStripPrefix(playlist->context, name + 1, name[0], stripped))
+            (void)LMStringPoolReplaceUStr(&playlist->names, stripped, &group->sortNameKey);
+        group->sortNameBuilt = 1;
+    }
+    if (group->sortNameKey && LMStringPoolGetUStr(&playlist->names, group->sortNameKey, ustr) == kLMNoErr && ustr[0])
+        return kLMNoErr;
+    return LMPlaylistEntryGetName(entry, ustr);
 }
 
 OSStatus LMPlaylistEntrySetName(LMPlaylistEntry* entry, const UniChar* ustr) {
