@@ -8,6 +8,7 @@
 #include "mediacore/library/LMLibraryServices.h"
 #include "mediacore/library/LMPlaylistInternal.h"
 #include "mediacore/library/LMPlaylistOrder.h"
+#include "mediacore/library/LMPlaylistPresentation.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
 #include "mediacore/runtime/LMDate.h"
@@ -477,10 +478,7 @@ bool LMPlaylistIsSharedSpecial(const LMPlaylist* playlist) {
     return (database->flags & kLMDatabaseMainLibrary) || database->kind == LMFourCC("test");
 }
 
-bool LMPlaylistIsVisible(const LMPlaylist* playlist) {
-    return LMPlaylistIsValid(playlist) && !(playlist->flags & kLMPlaylistHidden) &&
-           !(playlist->flags2 & kLMPlaylist2Hidden);
-}
+bool LMPlaylistIsVisible(const LMPlaylist* playlist) { return LMPlaylistIsValid(playlist) && !LMPlaylistIsHidden(playlist); }
 
 LMPlaylistEntry* LMTrackGetBestEntry(LMTrack* track) {
     if (!LMTrackIsValid(track)) return nullptr;

@@ -236,7 +236,7 @@ void LMPlaylistEntryGetRef(const LMPlaylistEntry* entry, LMPlaylistRef* out);
 LMPlaylist* LMContextFindPlaylistByRef(AppContext* context, const LMPlaylistRef* reference);
 LMPlaylistEntry* LMContextFindEntryByRef(AppContext* context, const LMPlaylistRef* reference);
 bool LMPlaylistIsSharedSpecial(const LMPlaylist* playlist);
-// Hidden playlists (flag 0x10 or flags-2 0x2000) are not shown.
+// Whether the user is shown the playlist (LMPlaylistPresentation.h decides).
 bool LMPlaylistIsVisible(const LMPlaylist* playlist);
 LMPlaylistEntry* LMTrackGetBestEntry(LMTrack* track);
 

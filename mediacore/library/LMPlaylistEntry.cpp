@@ -6,6 +6,7 @@
 #include "mediacore/library/LMPlaylist.h"
 #include "mediacore/library/LMPlaylistInternal.h"
 #include "mediacore/library/LMPlaylistOrder.h"
+#include "mediacore/library/LMPlaylistPresentation.h"
 #include "mediacore/library/LMSortText.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/runtime/LMFixedAllocator.h"
@@ -87,6 +88,11 @@ void rootChanged(LMPlaylist* playlist, bool move) {
     playlist->cachedTotalTime = 0;
 }
 
+// The sharing server rebuilds its list of the database's playlists when one it offers changes.
+void noteSharedLists(LMPlaylist* playlist) {
+    if (LMPlaylistAffectsSharedLists(playlist)) playlist->database->sharedLists = 2;
+}
+
 void indexEntry(LMPlaylist* playlist, LMPlaylistEntry* entry, bool add) {
     if (!playlist->entryIndex || entry == playlist->temp) return;
     auto visit = [&](LMPlaylistEntry* e, auto& self) -> void {
@@ -117,6 +123,7 @@ void link(LMPlaylistEntry* entry, LMPlaylistGroup* group, LMPlaylistEntry* after
     countUp(group, tracks, groups);
     indexEntry(playlist, entry, true);
     if (topOf(group) == playlist->root) rootChanged(playlist, move);
+    noteSharedLists(playlist);
 }
 
 void unlink(LMPlaylistEntry* entry, bool move) {
@@ -134,6 +141,7 @@ void unlink(LMPlaylistEntry* entry, bool move) {
     entry->parent = nullptr;
     entry->next = entry->previous = nullptr;
     if (topOf(group) == playlist->root) rootChanged(playlist, move);
+    noteSharedLists(playlist);
 }
 
 bool isInside(const LMPlaylistEntry* entry, const LMPlaylistGroup* group) {
