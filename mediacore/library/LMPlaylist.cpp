@@ -737,6 +737,9 @@ OSStatus LMPlaylistStandardHandler(LMPlaylist* playlist, LMFourCharCode selector
 
 void LMPlaylistResortAndAnnounce(LMPlaylist* playlist) {
     if (!LMPlaylistIsValid(playlist)) return;
+    // The texts may order differently now: the ranks are worked out afresh with the lists.
+    if (playlist->flags & kLMPlaylistLibrary)
+        for (LMTrack* t = playlist->database->firstTrack; t; t = t->next) std::fill(std::begin(t->sortOrdinals), std::end(t->sortOrdinals), 0u);
     LMPlaylistInvalidateSortCache(playlist);
     LMPlaylistNoteContentChanged(playlist);
 }

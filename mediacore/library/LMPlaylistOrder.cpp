@@ -190,6 +190,13 @@ int compareField(AppContext* context, const SortItem& a, const SortItem& b, uint
     default:
         break;
     }
+    // Ranks of one database order as their texts do; long sorts meet them on most comparisons.
+    if (const int slot = LMTrackOrdinalSlot(field); slot >= 0 && a.location && b.location) {
+        const LMTrack* s = x->track;
+        const LMTrack* t = y->track;
+        if (s->database == t->database && s->sortOrdinals[slot] && t->sortOrdinals[slot])
+            return order(s->sortOrdinals[slot], t->sortOrdinals[slot]);
+    }
     return LMTrackLocationCompareByField(context, a.location, b.location, field, 0);
 }
 
@@ -288,43 +295,41 @@ bool sortList(LMPlaylist* playlist, LMItemList* list, uint32_t key, uint32_t fla
 
 // ---- Sort ordinals ----
 
-int ordinalSlot(uint32_t field) {
-    switch (field) {
-    case 2: return 0;
-    case 3: return 1;
-    case 4: return 2;
-    case 8: return 3;
-    case 18: return 4;
-    case 71: return 5;
-    case 147: return 6;
-    default: return -1;
-    }
-}
-
 // After a library playlist's list under a key whose first field has an ordinal, each listed
 // track takes its dense rank by that field, ascending; every other track 0. Nothing else sets
 // them, so they always agree with the texts they stand for.
 void assignOrdinals(LMPlaylist* playlist, LMItemList* list, uint32_t key) {
     if (!(playlist->flags & kLMPlaylistLibrary) || !isFieldKey(key)) return;
     const uint32_t* fields = LMSortKeyGetFieldList(key);
-    const int slot = fields ? ordinalSlot(fields[0]) : -1;
+    const int slot = fields ? LMTrackOrdinalSlot(fields[0]) : -1;
     if (slot < 0) return;
     const uint32_t field = fields[0];
     std::vector<LMTrack*> tracks;
     LMPlaylistEntry** entries = LMItemListItems(list);
     for (uint32_t i = 0; i < list->count; ++i)
         if (!(entries[i]->flags & kLMEntryGroup) && LMTrackIsValid(entries[i]->track)) tracks.push_back(entries[i]->track);
-    for (LMTrack* t = playlist->database->firstTrack; t; t = t->next) t->sortOrdinals[slot] = 0;
-    if (tracks.empty()) return;
+    if (tracks.empty()) {
+        for (LMTrack* t = playlist->database->firstTrack; t; t = t->next) t->sortOrdinals[slot] = 0;
+        return;
+    }
     AppContext* context = playlist->context;
     auto compare = [&](LMTrack* a, LMTrack* b) { return LMTrackCompareByField(context, a, b, field, kLMCompareNoOrdinals); };
+    // Ranks still held agree with the texts (a change of the text clears its rank), so two
+    // neighbours that both hold one need no text comparison.
+    std::vector<uint32_t> held(tracks.size());
+    for (size_t i = 0; i < tracks.size(); ++i) held[i] = tracks[i]->sortOrdinals[slot];
     // The list runs by that field already, one way or the other.
-    if (compare(tracks.front(), tracks.back()) > 0) std::reverse(tracks.begin(), tracks.end());
+    if (compare(tracks.front(), tracks.back()) > 0) {
+        std::reverse(tracks.begin(), tracks.end());
+        std::reverse(held.begin(), held.end());
+    }
     PoolAccess access(playlist);
+    for (LMTrack* t = playlist->database->firstTrack; t; t = t->next) t->sortOrdinals[slot] = 0;
     uint32_t rank = 1;
     tracks[0]->sortOrdinals[slot] = rank;
     for (size_t i = 1; i < tracks.size(); ++i) {
-        if (compare(tracks[i - 1], tracks[i]) != 0) ++rank;
+        const bool differs = held[i - 1] && held[i] ? held[i - 1] != held[i] : compare(tracks[i - 1], tracks[i]) != 0;
+        if (differs) ++rank;
         tracks[i]->sortOrdinals[slot] = rank;
     }
 }

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -28,16 +28,11 @@ double r() { return double(LMRandomIndexNextRandom() & 0x7FFFFFFF) * (1.0 / 2147
 
 uint32_t below(uint32_t n) { return uint32_t(std::floor(r() * n)); }
 
-std::u16string textOf(LMTrack* track, LMTrackText field) {
-    UStr255 text;
-    if (!LMTrackIsValid(track) || LMTrackGetText(track, field, text) != kLMNoErr) return {};
-    return std::u16string(reinterpret_cast<const char16_t*>(text + 1), text[0]);
-}
-
-// Labels values 0, 1, 2 ... in the order they are first seen.
+// Labels values 0, 1, 2 ... in the order they are first seen. Texts are labelled by their keys:
+// the pools of artists, genres and groupings keep one key for each distinct text.
 template <typename Value>
 struct Labels {
-    std::map<Value, int> seen;
+    std::unordered_map<Value, int> seen;
     int of(const Value& value) { return seen.emplace(value, int(seen.size())).first->second; }
 };
 
@@ -139,27 +134,27 @@ int LMPlaylistReshuffle(LMPlaylist* playlist, LMPlaylistEntry* current) {
 
     std::vector<ShuffleGroup> groups;
     try {
-        Labels<std::u16string> genres, artists;
+        Labels<uint32_t> genres, artists;
         Labels<const void*> albums;
-        std::u16string grouping;
+        uint32_t grouping = 0;
         for (uint32_t i = 0; i < count; ++i) {
-            LMTrack* track = entries[i]->track;
-            const void* album = LMTrackIsValid(track) ? track->album : nullptr;
+            LMTrack* track = LMTrackIsValid(entries[i]->track) ? entries[i]->track : nullptr;
+            const void* album = track ? track->album : nullptr;
             bool starts = i == 0 || (!byAlbum && !byGrouping);
             if (i > 0 && (byAlbum || byGrouping)) {
                 LMTrack* before = entries[i - 1]->track;
                 starts = album != (LMTrackIsValid(before) ? before->album : nullptr);
             }
             if (byGrouping) {
-                std::u16string text = textOf(track, LMTrackText::grouping);
-                if (text.empty() || text != grouping) starts = true;
+                const uint32_t text = track ? track->grouping : 0;
+                if (text == 0 || text != grouping) starts = true;
                 grouping = text;
             }
             if (starts) groups.push_back(ShuffleGroup{i, i, {}, false});
             ShuffleGroup& group = groups.back();
             group.last = i;
-            group.keys[0] = genres.of(textOf(track, LMTrackText::genre));
-            group.keys[1] = artists.of(textOf(track, LMTrackText::artist));
+            group.keys[0] = genres.of(track ? track->genre : 0);
+            group.keys[1] = artists.of(track ? track->artist : 0);
             group.keys[2] = albums.of(album);
             if (entries[i] == current) group.holdsCurrent = true;
         }

@@ -129,6 +129,64 @@ TEST_F(LMPlaylistOrderTest, PlaylistOrderWalksTheTreeAndPositionsCountBothWays) 
     EXPECT_EQ(LMPlaylistCopyItems(playlist, 0, 0), nullptr);
 }
 
+TEST_F(LMPlaylistOrderTest, GroupSubtreesStoredListsAndTheServersComparator) {
+    static const char16_t kThe[] = u"The ";
+    context->sortPrefixes = new LMSortPrefix[1]();
+    context->sortPrefixCount = 1;
+    context->sortPrefixes[0].length = 4;
+    std::copy(kThe, kThe + 4, context->sortPrefixes[0].characters);
+    LMPlaylist* playlist = named(u"Groups");
+    LMPlaylistEntry* top = add(playlist, track(u"M"));
+    LMPlaylistGroup* g = LMPlaylistInsertGroup(playlist, UStr(u"The Group"), nullptr, 0, 0);
+    LMPlaylistEntryPosition inG{g, kLMEntryAfterLast};
+    LMPlaylistEntry* z = add(playlist, track(u"Z"), &inG);
+    LMPlaylistGroup* h = LMPlaylistInsertGroup(playlist, UStr(u"Inner"), &inG, 0, 0);
+    LMPlaylistEntryPosition inH{h, kLMEntryAfterLast};
+    LMPlaylistEntry* y = add(playlist, track(u"Y"), &inH);
+
+    LMItemList* subtree = LMPlaylistCopySortedItems(g, 1);
+    EXPECT_EQ(items(subtree), (std::vector<LMPlaylistEntry*>{z, h, y}));
+    LMItemListRelease(subtree);
+    LMItemList* byArtist = LMPlaylistCopySortedItems(g, 7);
+    EXPECT_EQ(items(byArtist), (std::vector<LMPlaylistEntry*>{y, z, h}));  // a group has no artist: last
+    LMItemListRelease(byArtist);
+    EXPECT_EQ(LMPlaylistCopySortedItems(g, 10002), nullptr);
+    LMItemList* whole = LMPlaylistCopySortedItems(playlist->root, 1);
+    EXPECT_EQ(items(whole), (std::vector<LMPlaylistEntry*>{top, g, z, h, y}));
+    LMItemListRelease(whole);
+
+    // A stored list answers for its key until the entries change.
+    LMItemList* mine = LMItemListCreate(1);
+    ASSERT_NE(mine, nullptr);
+    LMItemListItems(mine)[0] = top;
+    mine->count = 1;
+    ASSERT_EQ(LMPlaylistStoreItems(playlist, 9, 0, mine), 0);
+    LMItemList* answered = LMPlaylistCopyItems(playlist, 9, 0);
+    EXPECT_EQ(answered, mine);
+    LMItemListRelease(answered);
+    LMItemListRelease(mine);
+    EXPECT_EQ(ordered(playlist, 9).size(), 1u);  // the cache holds it after the caller let go
+    add(playlist, track(u"N"));
+    EXPECT_EQ(ordered(playlist, 9).size(), 4u);
+
+    // Groups follow tracks by shuffle position, groups' names lose their sort prefix.
+    struct Case {
+        LMPlaylistEntry* a;
+        LMPlaylistEntry* b;
+        uint32_t field;
+        uint32_t flags;
+        int expected;
+    };
+    const Case cases[] = {
+        {g, z, 72, 0, 1}, {z, g, 72, 0, -1}, {z, y, 30, 0, -1}, {z, y, 30, kLMOrderDescending, 1},
+        {g, h, 2, 0, -1},  // "Group" before "Inner"
+        {g, h, 2, kLMOrderPlainGroupNames, 1},  // "The Group" after "Inner"
+        {y, z, 4, 0, -1}, {z, z, 4, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LMPlaylistEntryCompare(context, c.a, c.b, c.field, c.flags), c.expected) << c.field << " " << c.flags;
+}
+
 TEST_F(LMPlaylistOrderTest, RelativeKeysResolveAgainstThePlaylist) {
     LMPlaylist* playlist = named(u"Keys");
     add(playlist, track(u"B"));
