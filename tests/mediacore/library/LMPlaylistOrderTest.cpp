@@ -187,6 +187,28 @@ TEST_F(LMPlaylistOrderTest, GroupSubtreesStoredListsAndTheServersComparator) {
         EXPECT_EQ(LMPlaylistEntryCompare(context, c.a, c.b, c.field, c.flags), c.expected) << c.field << " " << c.flags;
 }
 
+TEST_F(LMPlaylistOrderTest, APlaylistMadeFromATemplateTakesItsMarkedEntriesInItsOrder) {
+    LMPlaylist* from = named(u"Template");
+    for (const char16_t* artist : {u"C", u"A", u"B", u"D"}) {
+        LMPlaylistEntry* e = add(from, track(artist));
+        if (*artist != u'D') LMPlaylistEntrySetMark(e, 1);
+    }
+    from->currentSortKey = 7;
+    struct Case {
+        uint8_t inOwnOrder;
+        std::vector<std::u16string> expected;
+    };
+    for (const Case& c : {Case{0, {u"A", u"B", u"C"}}, Case{1, {u"C", u"A", u"B"}}}) {
+        LMPlaylistCreateBlock block{};
+        block.database = database;
+        block.templatePlaylist = from;
+        block.templateInOwnOrder = c.inOwnOrder;
+        LMPlaylist* made = nullptr;
+        ASSERT_EQ(LMDatabaseCreatePlaylist(&block, &made), 0);
+        EXPECT_EQ(texts(ordered(made, 1), LMTrackText::artist), c.expected) << int(c.inOwnOrder);
+    }
+}
+
 TEST_F(LMPlaylistOrderTest, RelativeKeysResolveAgainstThePlaylist) {
     LMPlaylist* playlist = named(u"Keys");
     add(playlist, track(u"B"));
