@@ -139,7 +139,7 @@ struct SortItem {
     LMTrackLocation* location;  // the track's preferred one; null for a group
 };
 
-struct SortSpec {
+struct SortPlan {
     AppContext* context;
     const uint32_t* fields;
     uint32_t flags;
@@ -203,25 +203,25 @@ int compareField(AppContext* context, const SortItem& a, const SortItem& b, uint
 int compareItems(const void* pa, const void* pb, void* user) {
     const auto& a = *static_cast<const SortItem*>(pa);
     const auto& b = *static_cast<const SortItem*>(pb);
-    const auto& spec = *static_cast<const SortSpec*>(user);
+    const auto& plan = *static_cast<const SortPlan*>(user);
     bool lastDescending = false;
     int result = 0;
-    if (spec.secondaryComposite) {
-        result = compareField(spec.context, a, b, spec.fields[0], spec.flags);
+    if (plan.secondaryComposite) {
+        result = compareField(plan.context, a, b, plan.fields[0], plan.flags);
         if (result == 0 && a.location && b.location)
-            result = LMTrackCompareByAlbum(a.location->track, b.location->track, spec.secondaryComposite);
+            result = LMTrackCompareByAlbum(a.location->track, b.location->track, plan.secondaryComposite);
         if (result) return result;
-    } else if (spec.flags & (kLMOrderDescending | kLMOrderSecondDescending)) {
-        for (int i = 0; spec.fields[i]; ++i) {
-            lastDescending = (i == 0 && (spec.flags & kLMOrderDescending)) ||
-                             (i == 1 && (spec.flags & kLMOrderSecondDescending));
-            result = compareField(spec.context, a, b, spec.fields[i], spec.flags);
+    } else if (plan.flags & (kLMOrderDescending | kLMOrderSecondDescending)) {
+        for (int i = 0; plan.fields[i]; ++i) {
+            lastDescending = (i == 0 && (plan.flags & kLMOrderDescending)) ||
+                             (i == 1 && (plan.flags & kLMOrderSecondDescending));
+            result = compareField(plan.context, a, b, plan.fields[i], plan.flags);
             if (result) return lastDescending ? -result : result;
         }
     } else {
-        for (int i = 0; spec.fields[i]; ++i) {
-            lastDescending = i > 0 && spec.descendingMarker;
-            result = compareField(spec.context, a, b, spec.fields[i], spec.flags);
+        for (int i = 0; plan.fields[i]; ++i) {
+            lastDescending = i > 0 && plan.descendingMarker;
+            result = compareField(plan.context, a, b, plan.fields[i], plan.flags);
             if (result) return lastDescending ? -result : result;
         }
     }
@@ -249,20 +249,20 @@ private:
     std::vector<LMStringPool*> _open;
 };
 
-bool specFor(LMPlaylist* playlist, uint32_t key, uint32_t flags, SortSpec* spec) {
+bool planFor(LMPlaylist* playlist, uint32_t key, uint32_t flags, SortPlan* plan) {
     LMSortKey record;
     LMSortKeyGet(key, &record);
-    spec->fields = LMSortKeyGetFieldList(key);
-    if (!spec->fields) spec->fields = LMSortKeyGetFieldList(5);
-    if (!spec->fields || !spec->fields[0]) return false;
-    spec->context = playlist->context;
-    spec->flags = flags;
-    if (record.direction >= kLMSortFirstDescends) spec->flags |= kLMOrderDescending;
-    if (record.option) spec->flags |= kLMOrderSecondDescending;
-    spec->descendingMarker = (record.direction & 0xFF) != 0;
-    spec->secondaryComposite = key == 61 ? 10020 : (key >= 56 && key <= 58) ? 10002 : 0;
+    plan->fields = LMSortKeyGetFieldList(key);
+    if (!plan->fields) plan->fields = LMSortKeyGetFieldList(5);
+    if (!plan->fields || !plan->fields[0]) return false;
+    plan->context = playlist->context;
+    plan->flags = flags;
+    if (record.direction >= kLMSortFirstDescends) plan->flags |= kLMOrderDescending;
+    if (record.option) plan->flags |= kLMOrderSecondDescending;
+    plan->descendingMarker = (record.direction & 0xFF) != 0;
+    plan->secondaryComposite = key == 61 ? 10020 : (key >= 56 && key <= 58) ? 10002 : 0;
     const uint32_t kind = playlist->specialKind;
-    if ((kind == 10 || kind == 11 || kind == 31 || kind == 34) && spec->fields[0] == 34) spec->descendingMarker = false;
+    if ((kind == 10 || kind == 11 || kind == 31 || kind == 34) && plan->fields[0] == 34) plan->descendingMarker = false;
     return true;
 }
 
@@ -270,8 +270,8 @@ bool specFor(LMPlaylist* playlist, uint32_t key, uint32_t flags, SortSpec* spec)
 // playlist order.
 bool sortList(LMPlaylist* playlist, LMItemList* list, uint32_t key, uint32_t flags) {
     if (!isFieldKey(key) || key == 52 || key == 53 || list->count < 2) return true;
-    SortSpec spec{};
-    if (!specFor(playlist, key, flags, &spec)) return true;
+    SortPlan plan{};
+    if (!planFor(playlist, key, flags, &plan)) return true;
     std::vector<SortItem> items;
     std::vector<void*> pointers;
     try {
@@ -287,7 +287,7 @@ bool sortList(LMPlaylist* playlist, LMItemList* list, uint32_t key, uint32_t fla
     }
     {
         PoolAccess access(playlist);
-        LMSortPointers(pointers.data(), pointers.size(), compareItems, &spec);
+        LMSortPointers(pointers.data(), pointers.size(), compareItems, &plan);
     }
     for (uint32_t i = 0; i < list->count; ++i) entries[i] = static_cast<SortItem*>(pointers[i])->entry;
     return true;
