@@ -175,3 +175,150 @@ static void BM_LibrarySortAgainstSQLite(benchmark::State& state) {
     state.counters["ordinals_vs_order_by"] = q > 0 ? o / q : 0;
 }
 BENCHMARK(BM_LibrarySortAgainstSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- Playlist orders ----
+
+#include "mediacore/library/LMPlaylist.h"
+#include "mediacore/library/LMPlaylistOrder.h"
+
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+// The sort fixture's tracks in its library playlist, and the same rows in a SQLite file of the
+// benchmark's own temporary root: one table without an index and one with an index on
+// (artist, id), both under the fixture's library collation.
+struct PlaylistOrderBench {
+    vbench::LibrarySortFixture fixture;
+    LMPlaylist* library = nullptr;
+    std::filesystem::path root;
+    sqlite3* sql = nullptr;
+
+    PlaylistOrderBench() {
+        static const UniChar kName[] = {7, 'L', 'i', 'b', 'r', 'a', 'r', 'y'};
+        (void)LMDatabaseCreateNamedPlaylist(fixture.database, kName, true, &library);
+        // In creation order, so that ties of artist fall in track-ID order as in SQLite's ORDER BY.
+        for (LMTrack* t : fixture.tracks) (void)LMPlaylistAddTrack(library, t, nullptr, 0);
+        char pattern[] = "/tmp/vimmera-bench-XXXXXX";
+        if (mkdtemp(pattern)) root = pattern;
+        sqlite3_open((root / "library.sqlite").c_str(), &sql);
+        exec("PRAGMA encoding = 'UTF-16'");
+        sqlite3_create_collation(sql, "library", SQLITE_UTF16, fixture.context, &vbench::LibrarySortFixture::collate);
+        exec("CREATE TABLE plain (id INTEGER, artist TEXT COLLATE library)");
+        exec("CREATE TABLE indexed (id INTEGER, artist TEXT COLLATE library)");
+        exec("BEGIN");
+        sqlite3_stmt* insert[2] = {};
+        sqlite3_prepare_v2(sql, "INSERT INTO plain VALUES (?, ?)", -1, &insert[0], nullptr);
+        sqlite3_prepare_v2(sql, "INSERT INTO indexed VALUES (?, ?)", -1, &insert[1], nullptr);
+        for (LMTrack* t : fixture.tracks) {
+            std::u16string artist = vbench::LibrarySortFixture::sortText(t, LMTrackSortSlot::artist);
+            for (sqlite3_stmt* s : insert) {
+                sqlite3_bind_int64(s, 1, t->trackID);
+                sqlite3_bind_text16(s, 2, artist.data(), int(artist.size() * 2), SQLITE_TRANSIENT);
+                sqlite3_step(s);
+                sqlite3_reset(s);
+            }
+        }
+        for (sqlite3_stmt* s : insert) sqlite3_finalize(s);
+        exec("COMMIT");
+        exec("CREATE INDEX byArtist ON indexed (artist, id)");
+    }
+    ~PlaylistOrderBench() {
+        if (sql) sqlite3_close(sql);
+        if (!root.empty()) std::filesystem::remove_all(root);
+    }
+    void exec(const char* statement) { sqlite3_exec(sql, statement, nullptr, nullptr, nullptr); }
+    std::vector<uint32_t> select(const char* statement) {
+        std::vector<uint32_t> ids;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(sql, statement, -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW) ids.push_back(uint32_t(sqlite3_column_int64(s, 0)));
+        sqlite3_finalize(s);
+        return ids;
+    }
+    // The list by artist, as track IDs.
+    std::vector<uint32_t> byArtist() {
+        LMItemList* list = LMPlaylistCopyItems(library, 7, 0);
+        std::vector<uint32_t> ids;
+        for (uint32_t i = 0; i < LMItemListGetCount(list); ++i) ids.push_back(LMItemListGetItemAtIndex(list, i)->track->trackID);
+        LMItemListRelease(list);
+        return ids;
+    }
+    // A cold build: no cached list, no ranks, no kept comparison forms.
+    void forget() {
+        LMPlaylistInvalidateSortCache(library);
+        fixture.clearCaches();
+        for (LMTrack* t : fixture.tracks) t->sortOrdinals[2] = 0;
+    }
+};
+
+double timed(const std::function<void()>& work) { return vbench::secondsOf(work); }
+
+}  // namespace
+
+// The library playlist of 100,000 tracks by artist (key 7): built cold against SQLite sorting
+// the same rows (ORDER BY artist, id without an index); again from the cache, and rebuilt after
+// one track's artist changed (the other tracks keep their ranks), against stepping the indexed
+// ORDER BY; the position of every entry through the list's index against the same stepping; a
+// reshuffle from the kept album order against ORDER BY random() and against std::shuffle of the
+// same pointers.
+static void BM_PlaylistOrdersAgainstSQLite(benchmark::State& state) {
+    static PlaylistOrderBench bench;
+    bench.forget();
+    const std::vector<uint32_t> ours = bench.byArtist();
+    if (ours.size() != bench.fixture.tracks.size() || ours != bench.select("SELECT id FROM plain ORDER BY artist, id") ||
+        ours != bench.select("SELECT id FROM indexed ORDER BY artist, id")) {
+        state.SkipWithError("the playlist's order and SQLite's differ");
+        return;
+    }
+    static const UniChar kRenamed[2][8] = {{7, 'A', 'a', 'r', 'd', 'v', 'a', 'r'}, {7, 'Z', 'y', 'z', 'z', 'v', 'a', 'r'}};
+    LMTrack* changing = bench.fixture.tracks[bench.fixture.tracks.size() / 2];
+    std::vector<void*> pointers(bench.fixture.tracks.begin(), bench.fixture.tracks.end());
+    std::mt19937 random(58);
+    std::vector<double> cold, sortSQL, cached, changed, stepping, positions, shuffle, randomSQL, stdShuffle;
+    int round = 0;
+    for (auto _ : state) {
+        bench.forget();
+        cold.push_back(timed([&] { LMItemListRelease(LMPlaylistCopyItems(bench.library, 7, 0)); }));
+        sortSQL.push_back(timed([&] { benchmark::DoNotOptimize(bench.select("SELECT id FROM plain ORDER BY artist, id")); }));
+        cached.push_back(timed([&] { LMItemListRelease(LMPlaylistCopyItems(bench.library, 7, 0)); }));
+        stepping.push_back(timed([&] { benchmark::DoNotOptimize(bench.select("SELECT id FROM indexed ORDER BY artist, id")); }));
+        (void)LMTrackSetText(changing, LMTrackText::artist, kRenamed[round++ % 2]);
+        LMTrackNoteChangedProperty(changing, 4);
+        changed.push_back(timed([&] { LMItemListRelease(LMPlaylistCopyItems(bench.library, 7, 0)); }));
+        LMItemList* list = LMPlaylistCopyItems(bench.library, 7, 0);
+        positions.push_back(timed([&] {
+            int64_t sum = 0;
+            for (uint32_t i = 0; i < LMItemListGetCount(list); ++i)
+                sum += LMPlaylistGetPositionOfEntry(LMItemListGetItemAtIndex(list, i), 7, false);
+            benchmark::DoNotOptimize(sum);
+        }));
+        LMItemListRelease(list);
+        // The album order a reshuffle starts from is built once and kept, as a library keeps it.
+        LMItemListRelease(LMPlaylistCopyItems(bench.library, 6, 0));
+        shuffle.push_back(timed([&] { benchmark::DoNotOptimize(LMPlaylistReshuffle(bench.library, nullptr)); }));
+        randomSQL.push_back(timed([&] { benchmark::DoNotOptimize(bench.select("SELECT id FROM plain ORDER BY random()")); }));
+        stdShuffle.push_back(timed([&] { std::shuffle(pointers.begin(), pointers.end(), random); }));
+    }
+    auto ms = [](const std::vector<double>& times) { return vbench::median(times) * 1e3; };
+    auto ratio = [&](const std::vector<double>& a, const std::vector<double>& b) {
+        const double reference = vbench::median(b);
+        return reference > 0 ? vbench::median(a) / reference : 0;
+    };
+    state.counters["cold_ms"] = ms(cold);
+    state.counters["sqlite_sort_ms"] = ms(sortSQL);
+    state.counters["cold_vs_sqlite_sort"] = ratio(cold, sortSQL);
+    state.counters["cached_ms"] = ms(cached);
+    state.counters["sqlite_index_ms"] = ms(stepping);
+    state.counters["cached_vs_index"] = ratio(cached, stepping);
+    state.counters["after_change_ms"] = ms(changed);
+    state.counters["after_change_vs_index"] = ratio(changed, stepping);
+    state.counters["positions_ms"] = ms(positions);
+    state.counters["positions_vs_index"] = ratio(positions, stepping);
+    state.counters["reshuffle_ms"] = ms(shuffle);
+    state.counters["reshuffle_vs_sqlite_random"] = ratio(shuffle, randomSQL);
+    state.counters["reshuffle_vs_std_shuffle"] = ratio(shuffle, stdShuffle);
+}
+BENCHMARK(BM_PlaylistOrdersAgainstSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);

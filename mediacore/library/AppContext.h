@@ -71,6 +71,9 @@ struct AppContext {
 
     // Points at userPreferences once the context is created.
     uint8_t* preferenceBlock;
+    // The user preferences' playlist hide flags (nonzero: hidden while empty, always in the main
+    // library), in kLMPlaylistHideFlag order.
+    uint8_t playlistHideFlags[8];
     uint8_t libraryShown;
     uint8_t hideSpecialKind10;
     uint8_t hideRadioDatabase;

@@ -111,6 +111,8 @@ struct LMDatabase {
     LMArtist* firstArtist;
     LMArtist* lastArtist;
     uint32_t artistCount;
+    // 2 when the sharing server must rebuild its list of this database's playlists.
+    uint8_t sharedLists;
 };
 
 // Database flags.

@@ -2,6 +2,7 @@
 
 #include "mediacore/library/AppContext.h"
 #include "mediacore/library/LMDatabase.h"
+#include "mediacore/library/LMDatabasePlugin.h"
 #include "mediacore/library/LMDatabaseUse.h"
 #include "mediacore/library/LMLibraryIdentifiers.h"
 #include "mediacore/library/LMStringPool.h"
@@ -36,7 +37,9 @@ std::string LMLibraryServices::userAgentCopy() {
     return text.getUTF8CString();
 }
 
-OSStatus LMLibraryServices::databasePluginMain(LMFourCharCode, void*, void*) { return kLMNoErr; }
+OSStatus LMLibraryServices::databasePluginMain(LMFourCharCode message, void* block, void* refcon) {
+    return LMDatabasePluginMainEntry(message, block, refcon);
+}
 
 void LMLibraryServices::contentRatingParse(const char*, int32_t* systemID, int32_t* kind, int32_t* rank,
                                            pf::Value* label) {

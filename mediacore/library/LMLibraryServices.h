@@ -27,8 +27,8 @@ public:
     // The client's user-agent text given when the library context was created (cached until
     // LMUserAgentReleaseCaches); empty until then.
     virtual std::string userAgentCopy();
-    // The main entry of the built-in database plug-in, which provides the main library. Built-in:
-    // accepts every message and provides none.
+    // The main entry of the built-in database plug-in, which provides the main library and the
+    // box's own source (LMDatabasePlugin.h).
     virtual OSStatus databasePluginMain(LMFourCharCode message, void* block, void* refcon);
     // Content ratings: a "system|label|rank|..." text parsed into its parts; the movie and TV
     // tables (built-in: empty); the default system (1); a system by name (1 when unknown).

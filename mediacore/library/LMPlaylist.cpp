@@ -7,6 +7,8 @@
 #include "mediacore/library/LMLibraryIdentifiers.h"
 #include "mediacore/library/LMLibraryServices.h"
 #include "mediacore/library/LMPlaylistInternal.h"
+#include "mediacore/library/LMPlaylistOrder.h"
+#include "mediacore/library/LMPlaylistPresentation.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
 #include "mediacore/runtime/LMDate.h"
@@ -15,6 +17,7 @@
 #include "mediacore/runtime/LMStrCompare.h"
 #include "mediacore/runtime/LMStrUtilities.h"
 #include "mediacore/runtime/LMString.h"
+#include "mediacore/store/MusicStorePlaylistTarget.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +28,20 @@ const UniChar kRootName[] = {4, 'R', 'o', 'o', 't'};
 const UniChar kTempName[] = {4, 'T', 'e', 'm', 'p'};
 
 LMPlaylistFileClassSource fileClassSource = nullptr;
+
+// A changed text makes the track's rank by it stale; the next list of the library playlist by
+// that field ranks it again.
+void forgetOrdinals(LMTrack* track, const LMBitSet256* changed) {
+    if (!changed) return;
+    static const uint32_t kSlotFields[7][5] = {{2, 78, 0}, {3, 79, 0}, {4, 80, 0}, {8, 0},
+                                               {18, 82, 0}, {71, 81, 0}, {147, 148, 4, 71, 0}};
+    for (int slot = 0; slot < 7; ++slot) {
+        const uint32_t* fields = kSlotFields[slot];
+        bool stale = LMBitSet256ContainsAnyOf(changed, fields);
+        if (slot == 6) stale = stale || LMBitSet256Contains(changed, 80) || LMBitSet256Contains(changed, 81);
+        if (stale) track->sortOrdinals[slot] = 0;
+    }
+}
 
 void databaseMessage(LMFourCharCode code, uintptr_t a1, uintptr_t a2, uintptr_t a3, void* refcon) {
     auto* playlist = static_cast<LMPlaylist*>(refcon);
@@ -38,9 +55,16 @@ void databaseMessage(LMFourCharCode code, uintptr_t a1, uintptr_t a2, uintptr_t 
         break;
     case LMFourCC("mtri"): {
         auto* track = reinterpret_cast<LMTrack*>(a1);
+        auto* changed = reinterpret_cast<const LMBitSet256*>(a2);
         if (!LMTrackIsValid(track)) break;
-        for (LMPlaylistEntry* entry = track->entries; entry; entry = entry->nextOfTrack)
-            if (entry->playlist == playlist) LMMessageBroadcast(&playlist->sender, LMFourCC("cpli"), reinterpret_cast<uintptr_t>(entry), a2);
+        if (playlist->flags & kLMPlaylistLibrary) forgetOrdinals(track, changed);
+        bool dropped = false;
+        for (LMPlaylistEntry* entry = track->entries; entry; entry = entry->nextOfTrack) {
+            if (entry->playlist != playlist) continue;
+            if (!dropped) LMPlaylistDropOrdersForFields(playlist, changed);
+            dropped = true;
+            LMMessageBroadcast(&playlist->sender, LMFourCC("cpli"), reinterpret_cast<uintptr_t>(entry), a2);
+        }
         break;
     }
     default:
@@ -126,7 +150,13 @@ OSStatus LMPlaylistCreate(LMDatabase* database, LMFourCharCode kindCode, uint32_
     if (createFlags & 0x10) playlist->flags |= kLMPlaylistRenamesEntryOnly;
     if (createFlags & 0x20) playlist->flags |= kLMPlaylistUniqueTracks;
 
-    OSStatus status = LMStringPoolInit(&playlist->names, 0);
+    OSStatus status = LMArrayInit(sizeof(LMPlaylistOrderRecord), nullptr, false, &playlist->orders);
+    if (status == kLMNoErr) {
+        playlist->storeTarget = MusicStorePlaylistTargetCreate();
+        if (!playlist->storeTarget || MusicStorePlaylistTargetSetPlaylist(playlist->storeTarget, playlist) != kLMNoErr)
+            status = kLMMemFullErr;
+    }
+    if (status == kLMNoErr) status = LMStringPoolInit(&playlist->names, 0);
     if (status == kLMNoErr) status = LMFixedAllocatorCreate(sizeof(LMPlaylistEntry), 25, &playlist->trackEntries);
     if (status == kLMNoErr) status = LMFixedAllocatorCreate(sizeof(LMPlaylistGroup), 2, &playlist->groupEntries);
     if (status == kLMNoErr) {
@@ -144,7 +174,9 @@ OSStatus LMPlaylistCreate(LMDatabase* database, LMFourCharCode kindCode, uint32_
         if (LMMessageSenderIsValid(&playlist->sender)) LMMessageSenderDispose(&playlist->sender);
         if (playlist->trackEntries) LMFixedAllocatorDispose(playlist->trackEntries);
         if (playlist->groupEntries) LMFixedAllocatorDispose(playlist->groupEntries);
-        (void)LMStringPoolDispose(&playlist->names);
+        if (playlist->names.tag == kLMStringPoolTag) (void)LMStringPoolDispose(&playlist->names);
+        MusicStorePlaylistTargetDestroy(playlist->storeTarget);
+        LMPlaylistDisposeOrders(playlist);
         playlist->tag = 0;
         LMMemFree(playlist);
         return status == kLMParamErr ? kLMParamErr : kLMMemFullErr;
@@ -190,8 +222,9 @@ OSStatus LMDatabaseCreatePlaylist(const LMPlaylistCreateBlock* block, LMPlaylist
     if (LMPlaylistIsValid(block->templatePlaylist)) {
         LMPlaylist* from = block->templatePlaylist;
         if (from->kindCode == playlist->kindCode) (void)LMPlaylistCopySettings(from, playlist);
-        // The ordering code walks the template's current order; until it stands, tree order.
-        for (LMPlaylistEntry* entry = LMPlaylistFirstTrackEntry(from); entry; entry = LMPlaylistNextTrackEntry(entry)) {
+        LMItemList* order = LMPlaylistCopyItems(from, block->templateInOwnOrder ? 1 : 104, kLMOrderPrivateCopy);
+        for (uint32_t i = 0; i < LMItemListGetCount(order); ++i) {
+            LMPlaylistEntry* entry = LMItemListGetItemAtIndex(order, i);
             if (!LMPlaylistEntryPassesFilter(entry) || LMPlaylistEntryIsUnchecked(entry)) continue;
             if (!LMPlaylistEntryIsMarked(entry, true)) continue;
             LMTrack* track = entry->track;
@@ -199,6 +232,7 @@ OSStatus LMDatabaseCreatePlaylist(const LMPlaylistCreateBlock* block, LMPlaylist
             if ((track->flags & 0x800) && (track->flags & 0x08)) continue;
             (void)LMPlaylistCopyEntry(entry, playlist, nullptr, 0);
         }
+        LMItemListRelease(order);
     }
     playlist->handler = LMPlaylistStandardHandler;
 
@@ -266,6 +300,9 @@ void LMPlaylistDispose(LMPlaylist* playlist, bool detachTracks) {
     if (playlist->handler) (void)LMPlaylistSendMessage(playlist, LMFourCC("plcl"), 0);
     if (LMMessageReceiverIsValid(&playlist->databaseReceiver)) LMMessageReceiverDispose(&playlist->databaseReceiver);
     if (LMMessageSenderIsValid(&playlist->sender)) LMMessageSenderDispose(&playlist->sender);
+    MusicStorePlaylistTargetDestroy(playlist->storeTarget);
+    playlist->storeTarget = nullptr;
+    LMPlaylistDisposeOrders(playlist);
     if (playlist->root) tearDown(playlist, playlist->root, detachTracks && !databaseGoing);
     if (playlist->temp) tearDown(playlist, playlist->temp, detachTracks && !databaseGoing);
     if (playlist->trackEntries) LMFixedAllocatorDispose(playlist->trackEntries);
@@ -441,10 +478,7 @@ bool LMPlaylistIsSharedSpecial(const LMPlaylist* playlist) {
     return (database->flags & kLMDatabaseMainLibrary) || database->kind == LMFourCC("test");
 }
 
-bool LMPlaylistIsVisible(const LMPlaylist* playlist) {
-    return LMPlaylistIsValid(playlist) && !(playlist->flags & kLMPlaylistHidden) &&
-           !(playlist->flags2 & kLMPlaylist2Hidden);
-}
+bool LMPlaylistIsVisible(const LMPlaylist* playlist) { return LMPlaylistIsValid(playlist) && !LMPlaylistIsHidden(playlist); }
 
 LMPlaylistEntry* LMTrackGetBestEntry(LMTrack* track) {
     if (!LMTrackIsValid(track)) return nullptr;
@@ -678,8 +712,10 @@ OSStatus LMPlaylistStandardHandler(LMPlaylist* playlist, LMFourCharCode selector
     case LMFourCC("plam"):
         if (!(playlist->flags & (kLMPlaylistLibrary | kLMPlaylistAddsLikeLibrary))) {
             LMPlaylist* library = LMDatabaseGetLibraryPlaylist(playlist->database);
-            for (LMPlaylistEntry* e = LMPlaylistFirstTrackEntry(playlist); e && library; e = LMPlaylistNextTrackEntry(e)) {
-                if (!LMPlaylistEntryIsMarked(e, true)) continue;
+            LMItemList* order = library ? LMPlaylistCopyItems(playlist, 4, kLMOrderPrivateCopy) : nullptr;
+            for (uint32_t i = 0; i < LMItemListGetCount(order); ++i) {
+                LMPlaylistEntry* e = LMItemListGetItemAtIndex(order, i);
+                if (!LMPlaylistEntryIsValid(e) || !LMPlaylistEntryIsMarked(e, true)) continue;
                 LMTrack* track = e->track;
                 bool local = false;
                 for (LMTrackLocation* l = track->locations; l; l = l->next)
@@ -690,6 +726,7 @@ OSStatus LMPlaylistStandardHandler(LMPlaylist* playlist, LMFourCharCode selector
                     if (other->playlist && (other->playlist->flags & kLMPlaylistLibrary)) inLibrary = true;
                 if (!inLibrary) (void)LMPlaylistAddTrack(library, track, nullptr, 0);
             }
+            LMItemListRelease(order);
         }
         break;
     default:
@@ -698,7 +735,14 @@ OSStatus LMPlaylistStandardHandler(LMPlaylist* playlist, LMFourCharCode selector
     return LMPlaylistDefaultHandler(playlist, selector, data, refcon);
 }
 
-void LMPlaylistResortAndAnnounce(LMPlaylist*) {}
+void LMPlaylistResortAndAnnounce(LMPlaylist* playlist) {
+    if (!LMPlaylistIsValid(playlist)) return;
+    // The texts may order differently now: the ranks are worked out afresh with the lists.
+    if (playlist->flags & kLMPlaylistLibrary)
+        for (LMTrack* t = playlist->database->firstTrack; t; t = t->next) std::fill(std::begin(t->sortOrdinals), std::end(t->sortOrdinals), 0u);
+    LMPlaylistInvalidateSortCache(playlist);
+    LMPlaylistNoteContentChanged(playlist);
+}
 void LMPlaylistNotifyChange(LMPlaylist*, uint32_t) {}
 bool LMDatabaseRefreshSmartPlaylists(LMDatabase*, bool) { return false; }
 

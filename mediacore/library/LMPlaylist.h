@@ -2,6 +2,7 @@
 
 #include "mediacore/library/LMBitSet256.h"
 #include "mediacore/library/LMStringPool.h"
+#include "mediacore/runtime/LMArray.h"
 #include "mediacore/runtime/LMMessageBroadcast.h"
 #include "mediacore/runtime/LMTypes.h"
 
@@ -11,6 +12,9 @@ struct AppContext;
 struct LMDatabase;
 struct LMFixedAllocator;
 struct LMIntHashMap;
+struct LMItemIndex;
+struct LMItemList;
+struct MusicStorePlaylistTarget;
 struct LMPlaylist;
 struct LMPlaylistEntry;
 struct LMPlaylistGroup;
@@ -34,6 +38,16 @@ struct LMPlaylistDisplayRecord {
     uint32_t first;
     uint32_t second;
     uint16_t third;
+};
+
+// One cached order of a playlist: the list under a sort key and the fields it depends on.
+struct LMPlaylistOrderRecord {
+    uint32_t sortKey;
+    uint32_t flags;  // the request flags kept: reverse, descending and include-groups
+    uint8_t includeGroups;
+    LMBitSet256 fields;
+    LMItemList* list;
+    LMItemIndex* index;  // built from the list on the first position lookup
 };
 
 // One list of a database: a tree of entries under the root group. Zero-filled records linked by
@@ -92,6 +106,10 @@ struct LMPlaylist {
     uint32_t field126SortKey;
     uint8_t templateByte;
     LMIntHashMap* entryIndex;  // built on the first lookup by object ID
+    // Cached orders, most recently used first; the front record mirrors the first of them.
+    LMPlaylistOrderRecord frontOrder;
+    LMArray orders;
+    MusicStorePlaylistTarget* storeTarget;  // the store client's command target
 };
 
 inline constexpr uint32_t kLMPlaylistTag = LMFourCC("plst");
@@ -218,7 +236,7 @@ void LMPlaylistEntryGetRef(const LMPlaylistEntry* entry, LMPlaylistRef* out);
 LMPlaylist* LMContextFindPlaylistByRef(AppContext* context, const LMPlaylistRef* reference);
 LMPlaylistEntry* LMContextFindEntryByRef(AppContext* context, const LMPlaylistRef* reference);
 bool LMPlaylistIsSharedSpecial(const LMPlaylist* playlist);
-// Hidden playlists (flag 0x10 or flags-2 0x2000) are not shown.
+// Whether the user is shown the playlist (LMPlaylistPresentation.h decides).
 bool LMPlaylistIsVisible(const LMPlaylist* playlist);
 LMPlaylistEntry* LMTrackGetBestEntry(LMTrack* track);
 
@@ -244,6 +262,8 @@ using LMPlaylistEntryVisitor = OSStatus (*)(LMPlaylistEntry* entry, int phase, v
 OSStatus LMPlaylistEntryWalk(LMPlaylistEntry* entry, LMPlaylistEntryVisitor visitor, void* data);
 OSStatus LMPlaylistEntryGetName(LMPlaylistEntry* entry, UniChar* ustr);
 OSStatus LMPlaylistEntrySetName(LMPlaylistEntry* entry, const UniChar* ustr);
+// A group's name without its sort prefix (its name when nothing is left); a track's sort name.
+OSStatus LMPlaylistEntryGetSortName(LMPlaylistEntry* entry, UniChar* ustr);
 void LMPlaylistEntryNotify(LMPlaylistEntry* entry, uintptr_t data);
 bool LMPlaylistEntryIsUnchecked(const LMPlaylistEntry* entry);
 bool LMPlaylistEntryPassesFilter(LMPlaylistEntry* entry);

@@ -5,6 +5,9 @@
 #include "mediacore/library/LMLibraryIdentifiers.h"
 #include "mediacore/library/LMPlaylist.h"
 #include "mediacore/library/LMPlaylistInternal.h"
+#include "mediacore/library/LMPlaylistOrder.h"
+#include "mediacore/library/LMPlaylistPresentation.h"
+#include "mediacore/library/LMSortText.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/runtime/LMFixedAllocator.h"
 
@@ -73,13 +76,21 @@ LMPlaylistGroup* topOf(LMPlaylistGroup* group) {
 
 void rootChanged(LMPlaylist* playlist, bool move) {
     LMPlaylistStamp(playlist);
-    if (!move) {
+    if (move) {
+        LMPlaylistDropOrder(playlist, kLMSortKeyPlaylistOrder);
+    } else {
+        LMPlaylistInvalidateSortCache(playlist);
         playlist->contentsChanged = 1;
         playlist->contentSignature = 0;
     }
     playlist->cachedTotal = 0;
     playlist->cachedTotalSize = 0;
     playlist->cachedTotalTime = 0;
+}
+
+// The sharing server rebuilds its list of the database's playlists when one it offers changes.
+void noteSharedLists(LMPlaylist* playlist) {
+    if (LMPlaylistAffectsSharedLists(playlist)) playlist->database->sharedLists = 2;
 }
 
 void indexEntry(LMPlaylist* playlist, LMPlaylistEntry* entry, bool add) {
@@ -112,6 +123,7 @@ void link(LMPlaylistEntry* entry, LMPlaylistGroup* group, LMPlaylistEntry* after
     countUp(group, tracks, groups);
     indexEntry(playlist, entry, true);
     if (topOf(group) == playlist->root) rootChanged(playlist, move);
+    noteSharedLists(playlist);
 }
 
 void unlink(LMPlaylistEntry* entry, bool move) {
@@ -129,6 +141,7 @@ void unlink(LMPlaylistEntry* entry, bool move) {
     entry->parent = nullptr;
     entry->next = entry->previous = nullptr;
     if (topOf(group) == playlist->root) rootChanged(playlist, move);
+    noteSharedLists(playlist);
 }
 
 bool isInside(const LMPlaylistEntry* entry, const LMPlaylistGroup* group) {
@@ -422,6 +435,25 @@ OSStatus LMPlaylistEntryGetName(LMPlaylistEntry* entry, UniChar* ustr) {
     if (LMPlaylistGroup* group = asGroup(entry))
         return group->nameKey ? LMStringPoolGetUStr(&entry->playlist->names, group->nameKey, ustr) : kLMNoErr;
     return LMTrackGetName(entry->track, ustr);
+}
+
+OSStatus LMPlaylistEntryGetSortName(LMPlaylistEntry* entry, UniChar* ustr) {
+    if (!ustr) return kLMParamErr;
+    ustr[0] = 0;
+    if (!LMPlaylistEntryIsValid(entry)) return kLMParamErr;
+    LMPlaylistGroup* group = asGroup(entry);
+    if (!group) return LMTrackGetEffectiveSortText(entry->track, LMTrackSortSlot::name, ustr);
+    LMPlaylist* playlist = entry->playlist;
+    if (!group->sortNameBuilt) {
+        UStr255 name, stripped{};
+        (void)LMPlaylistEntryGetName(entry, name);
+        if (LMSortStringStripPrefix(playlist->context, name + 1, name[0], stripped))
+            (void)LMStringPoolReplaceUStr(&playlist->names, stripped, &group->sortNameKey);
+        group->sortNameBuilt = 1;
+    }
+    if (group->sortNameKey && LMStringPoolGetUStr(&playlist->names, group->sortNameKey, ustr) == kLMNoErr && ustr[0])
+        return kLMNoErr;
+    return LMPlaylistEntryGetName(entry, ustr);
 }
 
 OSStatus LMPlaylistEntrySetName(LMPlaylistEntry* entry, const UniChar* ustr) {

@@ -9,3 +9,5 @@ uint32_t LMRandomIndex(uint32_t count);
 // Replaces the random number source (null restores LMRandom); for tests.
 using LMRandomSource = uint32_t (*)();
 void LMSetRandomIndexSource(LMRandomSource source);
+// A random number from the same source (LMRandom unless a test replaced it).
+uint32_t LMRandomIndexNextRandom();

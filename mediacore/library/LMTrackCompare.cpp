@@ -408,19 +408,6 @@ uint32_t kindOf(LMTrack* track) {
     return track->mediaKind ? track->mediaKind : LMTrackGetMediaKind(track, 0);
 }
 
-int ordinalOf(uint32_t field) {
-    switch (field) {
-    case 2: case 78: return 0;
-    case 3: case 79: return 1;
-    case 4: case 80: return 2;
-    case 8: return 3;
-    case 18: case 82: return 4;
-    case 71: case 81: return 5;
-    case 147: case 148: return 6;
-    default: return -1;
-    }
-}
-
 }  // namespace
 
 uint32_t LMSortCollationOptions(const AppContext* context) {
@@ -484,6 +471,19 @@ int LMCompareMediaKinds(uint32_t a, uint32_t b, uint32_t options) {
         return 13;
     };
     return order(rank(a), rank(b));
+}
+
+int LMTrackOrdinalSlot(uint32_t field) {
+    switch (field) {
+    case 2: case 78: return 0;
+    case 3: case 79: return 1;
+    case 4: case 80: return 2;
+    case 8: return 3;
+    case 18: case 82: return 4;
+    case 71: case 81: return 5;
+    case 147: case 148: return 6;
+    default: return -1;
+    }
 }
 
 bool LMTrackNameIsFastComparable(LMTrack* track) { return fastComparable(track, 0, kCacheName); }
@@ -616,7 +616,7 @@ int LMTrackCompareByFields(LMTrack* a, LMTrack* b, const uint32_t* fields, uint3
         } else if (field == 27 || field == 73) {
             result = order(a->trackID, b->trackID);
         } else {
-            const int ordinal = ordinals ? ordinalOf(field) : -1;
+            const int ordinal = ordinals ? LMTrackOrdinalSlot(field) : -1;
             if (ordinal >= 0 && a->sortOrdinals[ordinal] && b->sortOrdinals[ordinal])
                 result = order(a->sortOrdinals[ordinal], b->sortOrdinals[ordinal]);
             else

@@ -40,6 +40,8 @@ int LMTrackLocationCompareByField(AppContext* context, LMTrackLocation* a, LMTra
 // The first field (of a zero-terminated list) that orders the two; disc and track numbers put
 // extras first and zero last.
 int LMTrackCompareByFields(LMTrack* a, LMTrack* b, const uint32_t* fields, uint32_t options);
+// The slot of a track's sortOrdinals that a field's comparison reads, or -1.
+int LMTrackOrdinalSlot(uint32_t field);
 // A sort key's zero-terminated field list, or null for a key without one.
 const uint32_t* LMSortKeyGetFieldList(uint32_t key);
 

@@ -268,7 +268,7 @@ void MusicStoreDestroy() {
     delete store;
 }
 
-int32_t MusicStoreGetSiteMode(AppContext*) { return kMusicStoreSiteModeNormal; }
+int32_t MusicStoreGetSiteMode(AppContext* context) { return MusicStoreCurrentServices().siteMode(context); }
 
 OSStatus SecurityFrameworkMusicStoreSecurityCreate(QVURLBagVerifier** outVerifier) {
     if (!outVerifier) return kLMParamErr;

@@ -79,7 +79,7 @@ private:
 MusicStore* MusicStoreCreate(AppContext* context);
 void MusicStoreDestroy();
 
-// 100 normal; 101 and 102 the education settings, which this box has none of.
+// 100 normal; 101 and 102 the education settings, as the store services answer.
 inline constexpr int32_t kMusicStoreSiteModeNormal = 100;
 int32_t MusicStoreGetSiteMode(AppContext* context);
 

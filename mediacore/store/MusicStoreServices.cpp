@@ -84,3 +84,5 @@ MusicStore* MusicStoreServices::sharedStore() { return nullptr; }
 
 
 bool MusicStoreServices::storeClientAvailable() { return true; }
+
+int32_t MusicStoreServices::siteMode(AppContext*) { return 100; }

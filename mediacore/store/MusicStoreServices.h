@@ -7,6 +7,7 @@
 #include <string>
 
 class MusicStore;
+struct AppContext;
 
 // What the media core runtime asks of the store client. The store client installs its own
 // services when it starts; until then the built-in ones answer from the platform.
@@ -25,6 +26,8 @@ public:
     // Whether a store client may be made now; false makes MusicStoreCreate fail as it does
     // without memory.
     virtual bool storeClientAvailable();
+    // The store's site mode: 100 normal, 101 and 102 the two education settings. Built-in: 100.
+    virtual int32_t siteMode(AppContext* context);
 };
 
 // Installs services (null restores the built-in ones); the caller keeps them alive.
