@@ -18,6 +18,7 @@
 #include "receiver/KRXMelviraManager.h"
 #include "ui/core/foundation/GXStateMachine.h"
 
+#include "tests/media/doubles/HNAVPlayerEngineSupport.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/media/FakeMediaPipeline.h"
 #include "tests/ui/doubles/ManualClockScope.h"
@@ -31,108 +32,7 @@ namespace E = HNAVEvent;
 
 namespace {
 
-// An asset with a media URL that records what the player tells it.
-class EngineAsset final : public GXBaseMediaAsset {
-public:
-    EngineAsset(std::optional<std::string> u, pf::Ref<GXMediaType> t)
-        : GXBaseMediaAsset(nullptr), url(std::move(u)), type(std::move(t)) {}
-    std::optional<std::string> assetID() const override { return std::string("id"); }
-    std::optional<std::string> mediaURL() const override { return url; }
-    pf::Ref<GXMediaType> mediaType() const override { return type; }
-    pf::Value playbackMetadata() const override { return metadata; }
-    bool incrementPlayCount(uint32_t ms) override {
-        playCountPositions.push_back(ms);
-        return countsAsComplete;
-    }
-    uint32_t bookmarkTimeInMS() const override { return bookmarkMS; }
-    void setBookmarkTimeInMS(uint32_t ms) override { bookmarkMS = ms; }
-
-    std::optional<std::string> url;
-    pf::Ref<GXMediaType> type;
-    pf::Value metadata;
-    std::vector<uint32_t> playCountPositions;
-    bool countsAsComplete = false;
-    uint32_t bookmarkMS = 77000;
-};
-
-pf::Ref<EngineAsset> song(std::optional<std::string> url = std::string("http://127.0.0.1:9/a.m4a")) {
-    return pf::make<EngineAsset>(std::move(url), GXMediaType::song());
-}
-
-// The real engine, with its fields open to the test.
-class EnginePlayer final : public HNAVPlayer {
-public:
-    using HNAVPlayer::_cachedDuration;
-    using HNAVPlayer::_currentItemHasBeenPlayed;
-    using HNAVPlayer::_currentItemRef;
-    using HNAVPlayer::_defaultActionAtItemEnd;
-    using HNAVPlayer::_externalPlayerState;
-    using HNAVPlayer::_playerItemStatus;
-    using HNAVPlayer::_playerRef;
-    using HNAVPlayer::_updateCachedPlayerTime;
-    using HNAVPlayer::_lastTimeUpdate;
-};
-
-class RecordingSpeakers final : public KRXMelviraManager {
-public:
-    RecordingSpeakers() { setShared(this); }
-    ~RecordingSpeakers() override { setShared(nullptr); }
-    bool isActivelyUsingAlternateSpeakers() const override { return alternate; }
-    bool areAlternateSpeakersSelected() const override { return alternate; }
-    bool speakerIsDefaultRoute(const pf::Value&) const override { return false; }
-    void enableSelectedRoute() override { calls.push_back("enable"); }
-    void disableSelectedRouteWithDelay(float) override { calls.push_back("disable"); }
-    bool alternate = false;
-    std::vector<std::string> calls;
-};
-
-class RecordingDeviceManager final : public GXAudioDeviceManagerInterface {
-public:
-    RecordingDeviceManager() { setShared(this); }
-    ~RecordingDeviceManager() override { setShared(nullptr); }
-    void setPreferredAudioFormat(int64_t) override {}
-    void setAudioOutputQuality(int64_t) override {}
-    void setConstantAudioOutputEnabled(bool enabled) override { given.push_back(enabled); }
-    std::vector<bool> given;
-};
-
-class StopDelegate final : public pf::Object, public GXPlayerDelegate, public HNAVPlayerDelegate {
-public:
-    void playerWillStopWithAVAssetReason(const pf::Ref<pf::Object>&, const pf::Ref<PFAsset>&, uint32_t reason) override {
-        reasons.push_back(reason);
-    }
-    std::vector<uint32_t> reasons;
-};
-
-// Names (and, for the stop notice, reasons) of the player's notifications in the order they
-// arrive, marking those delivered while the call under test ran as "now:".
-class NotificationLog {
-public:
-    explicit NotificationLog(const pf::Object* sender) {
-        for (const char* name : {GXMPStateChanged, GXMPWillStop, GXMPCurrentPlaylistChanged, GXMPPlaybackProgressChanged,
-                                 GXMediaPlayerStartedBuffering, GXMediaPlayerMediaCued})
-            _tokens.push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
-                name, sender, nullptr, [this](pf::Notification* n) { names.push_back(n->name()); }));
-    }
-    ~NotificationLog() {
-        for (const auto& token : _tokens) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
-    }
-    int count(const std::string& name) const { return int(std::count(names.begin(), names.end(), name)); }
-    std::vector<std::string> names;
-
-private:
-    std::vector<pf::Ref<pf::Object>> _tokens;
-};
-
-pf::Value assetsValue(const std::vector<pf::IRef<GXMediaAsset>>& list) {
-    pf::Value array = pf::Value::array();
-    for (const auto& asset : list) array.append(pf::Value(asset.object()));
-    return array;
-}
-
-void drain() {
-    for (int i = 0; i < 3; ++i) pf::RunLoop::main()->runOnce(0);
-}
+using namespace enginetest;
 
 class HNAVPlayerEngineTest : public testing::Test {
 protected:
@@ -408,4 +308,72 @@ TEST_F(HNAVPlayerEnginePlaybackTest, TheFirstSongPlaysAndTheListMovesOnAtItsEnd)
     EXPECT_TRUE(vtest::runMainLoopUntil([&] { return !assetChangeReasons.empty(); }, 20));
     EXPECT_EQ(assetChangeReasons, std::vector<int64_t>{2});
     center->removeObserver(changed.get());
+}
+
+#include "media/player/GXMediaPlayerManager.h"
+
+namespace {
+
+// The program plays through the manager, and the play list asks the manager's registered video
+// player whether an item may play; the player under test is that registered player here.
+class RegisteredPlayerScope {
+public:
+    explicit RegisteredPlayerScope(const pf::Ref<EnginePlayer>& player) {
+        manager->_resetForTesting();
+        manager->registerPlayerClass<HNAVPlayer>([player] { return pf::Ref<GXMediaPlayer>(player); });
+    }
+    ~RegisteredPlayerScope() { manager->_resetForTesting(); }
+    RegisteredPlayerScope(const RegisteredPlayerScope&) = delete;
+    RegisteredPlayerScope& operator=(const RegisteredPlayerScope&) = delete;
+
+    pf::Ref<GXMediaPlayerManager> manager = GXMediaPlayerManager::sharedInstance();
+};
+
+}  // namespace
+
+TEST_F(HNAVPlayerEnginePlaybackTest, TwoSongsPlayInTurnToTheEndOfTheList) {
+    ASSERT_NE(vtest::TestMedia::m4a(root.path(), "a.m4a", 1, "A"), "");
+    ASSERT_NE(vtest::TestMedia::m4a(root.path(), "b.m4a", 1, "B"), "");
+    vtest::MediaFileServer server(root.path());
+    RegisteredPlayerScope registered(player);
+    auto a = song(server.url("/a.m4a"));
+    auto b = song(server.url("/b.m4a"));
+
+    // Which song is current at each change, and whether the list's end was announced.
+    std::vector<std::string> playedURLs;
+    std::vector<int64_t> reasons;
+    bool ended = false;
+    pf::Ref<pf::Error> reported;
+    auto center = pf::NotificationCenter::defaultCenter();
+    std::vector<pf::Ref<pf::Object>> tokens;
+    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+        GXMPCurrentAssetChanged, player.get(), nullptr, [&](pf::Notification* n) {
+            reasons.push_back(n->userInfo()[GXMediaAssetChangeReasonKey].intValue());
+        }));
+    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+        GXMPStateChanged, player.get(), nullptr, [&](pf::Notification*) {
+            if (player->playerState() != kGXMediaPlayerStatePlaying || !player->media()) return;
+            std::string url = player->media()->mediaURL().value_or("");
+            if (playedURLs.empty() || playedURLs.back() != url) playedURLs.push_back(url);
+        }));
+    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+        GXMPPlaybackEnded, player.get(), nullptr, [&](pf::Notification*) { ended = true; }));
+    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+        GXMediaPlayerPlaybackError, player.get(), nullptr, [&](pf::Notification* n) {
+            reported = pf::dynamicCast<pf::Error>(n->userInfo()[GXMediaPlayerPlaybackErrorErrorKey].objectValue());
+        }));
+
+    pf::Ref<pf::Error> error;
+    ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {a, b}, &error));
+    ASSERT_TRUE(player->cueMediaWithError(&error));
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return ended; }, 40))
+        << player->stateMachine()->currentState().value_or("") << " index " << player->mediaIndex();
+    EXPECT_EQ(playedURLs, (std::vector<std::string>{*a->url, *b->url}));
+    EXPECT_EQ(reasons, std::vector<int64_t>{2});
+    EXPECT_FALSE(reported);
+    // The second song's end is the list's: playback stops there.
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return player->playerState() == kGXMediaPlayerStateStopped; }, 20))
+        << player->stateMachine()->currentState().value_or("");
+    for (const auto& token : tokens) center->removeObserver(token.get());
 }
