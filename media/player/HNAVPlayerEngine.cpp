@@ -5,6 +5,12 @@
 
 #include "media/engine/GXFPRange.h"
 #include "media/engine/KRXPlayerMediaTime.h"
+#include "media/engine/KRXVideoCacheManager.h"
+#include "media/player/HNAVPlaylist.h"
+#include "platform/media/PFPlayerLayer.h"
+#include "platform/media/PFQueuePlayer.h"
+#include "media/model/GXKRXMediaItem.h"
+#include "media/model/GXStreamingMediaAsset.h"
 #include "media/model/GXChapter.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaAssetDerivesMediaURL.h"
@@ -29,6 +35,9 @@
 #include "platform/media/PFPlayerItem.h"
 #include "platform/media/PFQueuePlayer.h"
 #include "platform/media/PFURLAsset.h"
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXLog.h"
 #include "receiver/KRXMelviraManager.h"
 #include "receiver/KRXMelviraNotifications.h"
@@ -36,6 +45,7 @@
 #include "ui/core/foundation/GXStateMachine.h"
 
 #include <cmath>
+#include <functional>
 
 namespace S = HNAVState;
 namespace E = HNAVEvent;
@@ -114,16 +124,6 @@ bool HNAVPlayer::_isStreamingAsset(const pf::IRef<GXMediaAsset>& asset) {
 
 // Creating the queue player.
 
-pf::Ref<PFPlayerItem> HNAVPlayer::_playerItemForAsset(const pf::IRef<GXMediaAsset>& asset) {
-    std::optional<std::string> text = asset ? asset->mediaURL() : std::nullopt;
-    if (!text) return nullptr;
-    pf::URL url = pf::URL::URLWithString(*text);
-    if (!url) return nullptr;
-    pf::Ref<PFURLAsset> platformAsset = PFURLAsset::URLAssetWithURLOptions(url);
-    if (!platformAsset) return nullptr;
-    return PFPlayerItem::playerItemWithAsset(platformAsset);
-}
-
 std::optional<double> HNAVPlayer::delegateSeekTime(double seconds) const {
     pf::IRef<GXPlayerDelegate> delegate = playerDelegate();
     if (!delegate) return std::nullopt;
@@ -149,26 +149,42 @@ std::string HNAVPlayer::_initializePlayer() {
                                                                      &soundCheckError))
         _KRXLog(3, kKRXSystemLog, "HNAVPlayer: setForceSoundCheck failed with error: %@", soundCheckError);
 
-    pf::Ref<PFPlayerItem> item = _playerItemForAsset(asset);
-    if (!item) return S::RemoteMediaLoadingError;
-    if (_startTimeValue != 0) {
-        double target = delegateSeekTime(_startTimeValue).value_or(_startTimeValue);
-        pf::MediaTime time = pf::MediaTime::makeWithSeconds(target, 1000);
-        item->seekToTime(time);
-        _cachedPlayerTimeValue = time;
-        _startTimeValue = 0;
-        _startPositionValue = 0;
+    // A video the cache has been buffering keeps its player: the start is already loaded.
+    KRXVideoCacheManager* cache = KRXVideoCacheManager::sharedInstance();
+    pf::Ref<PFPlayerItem> item;
+    bool ready = false;
+    auto* wrapper = dynamic_cast<GXKRXMediaItem*>(asset.get());
+    pf::Ref<KRXDataItem> dataItem = wrapper ? wrapper->mediaItemRef() : nullptr;
+    if (dataItem && cache->isItemLoading(dataItem.get()) && cache->currentPlayer()) {
+        _playerRef = cache->currentPlayer();
+        item = cache->currentPlayerItem();
+        ready = cache->isItemReadyToPlay(dataItem.get());
+        _cachedPlayerTimeValue = pf::MediaTime::makeWithSeconds(cache->elapsedTime(), 1000);
+        cache->stopCaching();
+    } else {
+        cache->stopCaching();
+        item = _playerItemForAssetIsLookaheadItem(asset, false);
+        if (!item) return S::RemoteMediaLoadingError;
+        if (_startTimeValue != 0) {
+            double target = delegateSeekTime(_startTimeValue).value_or(_startTimeValue);
+            pf::MediaTime time = pf::MediaTime::makeWithSeconds(target, 1000);
+            item->seekToTime(time);
+            _cachedPlayerTimeValue = time;
+            _startTimeValue = 0;
+            _startPositionValue = 0;
+        }
+        _playerRef = pf::make<PFQueuePlayer>();
+        _playerRef->clearAudioPlaybackRateLimits();
+        _playerRef->setMinimumAudioPlaybackRate(1.0f);
+        _playerRef->setMaximumAudioPlaybackRate(1.0f);
+        _playerRef->setMuted(_muted);
+        _playerRef->setAllowsOutOfBandTextTrackRendering(true);
+        if (_volume >= 0) _playerRef->setVolume(_volume);
+        _playerRef->setAppliesMediaSelectionCriteriaAutomatically(true);
     }
-    _playerRef = pf::make<PFQueuePlayer>();
-    _playerRef->clearAudioPlaybackRateLimits();
-    _playerRef->setMinimumAudioPlaybackRate(1.0f);
-    _playerRef->setMaximumAudioPlaybackRate(1.0f);
-    _playerRef->setMuted(_muted);
-    _playerRef->setAllowsOutOfBandTextTrackRendering(true);
-    if (_volume >= 0) _playerRef->setVolume(_volume);
-    _playerRef->setAppliesMediaSelectionCriteriaAutomatically(true);
     _playerRef->setAllowsOlventVideo(false);
     _playerRef->setActionAtItemEnd(_defaultActionAtItemEnd);
+    if (!item) return S::RemoteMediaLoadingError;
 
     _playingBackInitialItem = true;
     pf::Weak<HNAVPlayer> weakSelf(this);
@@ -181,12 +197,7 @@ std::string HNAVPlayer::_initializePlayer() {
     _playerItemBeingLoaded = item;
     _loadKeysAsynchronouslyDuringInitialization(true);
     _sendStartBufferingNotification(pf::MediaTime::zero());
-    return S::WaitingForMediaResourceToLoad;
-}
-
-void HNAVPlayer::_sendStartBufferingNotification(const pf::MediaTime& time) {
-    enqueue(GXMediaPlayerStartedBuffering,
-            pf::Value::dictionary({{GXMediaPlayerBufferingPlayheadLocationKey, pf::Value(time.isNumeric() ? time.seconds() : 0.0)}}));
+    return ready ? S::WaitingForMediaResourceToLoadAssumeSufficientBuffer : S::WaitingForMediaResourceToLoad;
 }
 
 void HNAVPlayer::_fennickMediaFailedToResolve(pf::Notification*) {
@@ -230,13 +241,14 @@ bool HNAVPlayer::_verifyKeysAreLoadedAlwaysPostForceAdvance(const std::vector<st
     return true;
 }
 
-void HNAVPlayer::_finishLoadingBlockingKeysForAssetDuringInitialization(const pf::IRef<GXMediaAsset>&, bool during) {
+void HNAVPlayer::_finishLoadingBlockingKeysForAssetDuringInitialization(const pf::IRef<GXMediaAsset>& asset, bool during) {
     pf::Ref<PFPlayerItem> item = _playerItemBeingLoaded;
     if (during) {
         _updateStartTimeForPlayerItem(item.get());
         _setPlayerItem(item);
         _updateVisuals(false);
     }
+    _applyLoudnessInfoForAssetPlayerItemPriorToEnqueueing(asset, item.get(), true);
     _playerItemBeingLoaded = nullptr;
     if (!during) _updateStartTimeForPlayerItem(item.get());
     if (!_playerRef) return;
@@ -303,6 +315,8 @@ void HNAVPlayer::_stopAndTearDownEverythingWithReasonNotifyListeners(int32_t rea
             GXMPWillStop, this, pf::Value::dictionary({{GXMediaAssetChangeReasonKey, pf::Value(uint32_t(reason))}}));
     }
     _saveBookmarkWithShouldAttemptToUpdatePlaycount(true);
+    // Read before the play list goes: the cache may still be loading this media.
+    pf::IRef<GXMediaAsset> stoppedMedia = media();
     _lookaheadStateMachine->postEventWithContextUserInfo("Cancel event", pf::Value(), pf::Value());
     _setPlayerItem(nullptr);
     setPlayerDelegate(nullptr);
@@ -328,6 +342,7 @@ void HNAVPlayer::_stopAndTearDownEverythingWithReasonNotifyListeners(int32_t rea
     _errorBehavior = 0;
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
     _observingSpeakerSelection = false;
+    if (!KRXVideoCacheManager::sharedInstance()->isAssetLoading(stoppedMedia.get())) _deleteAllDownloadKeyCookies();
     _setConstantAudioOuputEnabled(true);
     pf::RunLoop::current()->performAfterDelay(0, [] { (void)pf::AudioSession::sharedInstance()->setActiveError(false); });
     _cancelMusicScrub();
@@ -538,6 +553,7 @@ void HNAVPlayer::_setPlayerItem(pf::Ref<PFPlayerItem> item) {
         pf::NotificationCenter::defaultCenter()->removeObserverNameObject(this, PFPlayerItemFailedToPlayToEndTimeNotification, old.get());
         pf::NotificationCenter::defaultCenter()->removeObserverNameObject(this, PFPlayerItemPlaybackStalledNotification, old.get());
         _kvoRegistry->unregisterObserversOfObject(old.get());
+        _sendQualityOfServiceReportNotification();
         if (pf::Ref<KRXPlaybackProgressMonitor> monitor =
                 KRXPlaybackProgressMonitor::progressMonitorForPlayerItemAndMediaAssetCreateIfNecessary(old.get(), media(), false))
             monitor->playerDeactivated();
@@ -573,30 +589,20 @@ void HNAVPlayer::_setPlayerItem(pf::Ref<PFPlayerItem> item) {
         center->addObserverSelectorNameObject(this, &HNAVPlayer::_speakerWasSelected,
                                               KRXMelviraSpeakerWasSelectedNotification, nullptr);
     }
+    _configureDAAPTickleTimer();
     pf::Weak<HNAVPlayer> weakSelf(this);
-    auto flag = [](const pf::Value& change) { return change[pf::kKeyValueChangeNewKey].boolValue(); };
-    _kvoRegistry->registerObserverOfObjectForKeyPathOptionsHandler(
-        this, item.get(), "playbackBufferFull", pf::KeyValueObservingOptionNew, [weakSelf, flag](const pf::Value& change) {
-            pf::Ref<HNAVPlayer> player = weakSelf.strongRef();
-            if (player && flag(change)) player->postEvent(E::SufficientBuffer);
-        });
-    _kvoRegistry->registerObserverOfObjectForKeyPathOptionsHandler(
-        this, item.get(), "playbackLikelyToKeepUp", pf::KeyValueObservingOptionNew,
-        [weakSelf, flag](const pf::Value& change) {
-            pf::Ref<HNAVPlayer> player = weakSelf.strongRef();
-            if (!player || !flag(change)) return;
-            if (player->_playbackLikelyToKeepUpTime == 0)
-                player->_playbackLikelyToKeepUpTime = pf::Clock::currentDate().timeIntervalSinceReferenceDate();
-            player->postEvent(E::SufficientBuffer);
-        });
-    _kvoRegistry->registerObserverOfObjectForKeyPathOptionsHandler(
-        this, item.get(), "playbackBufferEmpty", pf::KeyValueObservingOptionNew, [weakSelf, flag](const pf::Value& change) {
-            pf::Ref<HNAVPlayer> player = weakSelf.strongRef();
-            if (!player || !flag(change)) return;
-            if (player->_unexpectedZeroRateTimer) player->_unexpectedZeroRateTimer->invalidate();
-            player->_unexpectedZeroRateTimer = nullptr;
-            player->postEvent(E::BufferEmpty);
-        });
+    // Each observation hands the property's new value to its handler.
+    using Handler = std::function<void(HNAVPlayer&, const pf::Value&)>;
+    auto observeNew = [this, &item, weakSelf](const char* keyPath, Handler handler) {
+        _kvoRegistry->registerObserverOfObjectForKeyPathOptionsHandler(
+            this, item.get(), keyPath, pf::KeyValueObservingOptionNew, [weakSelf, handler](const pf::Value& change) {
+                if (pf::Ref<HNAVPlayer> player = weakSelf.strongRef()) handler(*player, change[pf::kKeyValueChangeNewKey]);
+            });
+    };
+    observeNew("playbackBufferFull", [](HNAVPlayer& p, const pf::Value& v) { p._playbackBufferFullDidChange(v.boolValue()); });
+    observeNew("playbackLikelyToKeepUp",
+               [](HNAVPlayer& p, const pf::Value& v) { p._playbackLikelyToKeepUpDidChange(v.boolValue()); });
+    observeNew("playbackBufferEmpty", [](HNAVPlayer& p, const pf::Value& v) { p._playbackBufferEmptyDidChange(v.boolValue()); });
     _kvoRegistry->registerObserverOfObjectForKeyPathHandler(this, item.get(), "status", [weakSelf](const pf::Value&) {
         if (pf::Ref<HNAVPlayer> player = weakSelf.strongRef()) player->_playerItemStatusDidChange();
     });
@@ -607,6 +613,8 @@ void HNAVPlayer::_setPlayerItem(pf::Ref<PFPlayerItem> item) {
             pf::Value value = change[pf::kKeyValueChangeNewKey];
             player->_cachedDuration = value.isNull() ? pf::MediaTime::zero() : pf::MediaTime::makeFromDictionary(value);
         });
+    observeNew("loadedTimeRanges", [](HNAVPlayer& p, const pf::Value& v) { p._loadedTimeRangesDidChange(v); });
+    observeNew("seekableTimeRanges", [](HNAVPlayer& p, const pf::Value& v) { p._seekableTimeRangesDidChange(v); });
 }
 
 void HNAVPlayer::_disposePlayer() {
@@ -706,4 +714,41 @@ void HNAVPlayer::_postErrorNotificationImmediately(const pf::Ref<pf::Error>& err
         GXMediaPlayerPlaybackError, this,
         error ? pf::Value::dictionary({{GXMediaPlayerPlaybackErrorErrorKey, pf::Value(pf::Ref<pf::Object>(error))}})
               : pf::Value());
+}
+
+// Keeping a shared library's session awake while its media plays.
+
+namespace {
+
+constexpr double kDAAPTickleInterval = 45.0;
+constexpr uint32_t kSharedLibraryClientFlag = 2;
+constexpr int32_t kClientConnectedStatus = 2;
+constexpr int32_t kTickleQueryType = 7;
+constexpr int kTicklePriority = 1;
+
+pf::Ref<KRXDataClient> connectedSharedLibraryClient(const pf::IRef<GXMediaAsset>& asset) {
+    auto* wrapper = asset ? dynamic_cast<GXKRXMediaItem*>(asset.get()) : nullptr;
+    pf::Ref<KRXDataItem> item = wrapper ? wrapper->mediaItemRef() : nullptr;
+    pf::Ref<KRXDataClient> client = item ? item->dataClient() : nullptr;
+    if (!client || !(client->clientType() & kSharedLibraryClientFlag) || client->status() != kClientConnectedStatus)
+        return nullptr;
+    return client;
+}
+
+}  // namespace
+
+void HNAVPlayer::_configureDAAPTickleTimer() {
+    if (_daapTickleTimer || !connectedSharedLibraryClient(media())) return;
+    pf::Weak<HNAVPlayer> weakSelf(this);
+    _daapTickleTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kDAAPTickleInterval, true, [weakSelf](pf::Timer*) {
+        if (pf::Ref<HNAVPlayer> player = weakSelf.strongRef()) player->_tickleLanshareActivity();
+    });
+}
+
+void HNAVPlayer::_tickleLanshareActivity() {
+    pf::IRef<GXMediaAsset> asset = media();
+    if (!asset || !dynamic_cast<GXStreamingMediaAsset*>(asset.get())) return;
+    if (pf::Ref<KRXDataClient> client = connectedSharedLibraryClient(asset))
+        client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(pf::make<KRXDataQuery>(kTickleQueryType),
+                                                                            kTicklePriority, nullptr, nullptr);
 }

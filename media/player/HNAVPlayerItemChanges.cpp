@@ -351,6 +351,7 @@ std::string HNAVPlayer::_itemChangedToNilDueToUserAction(bool dueToUserAction) {
     }
     pf::IRef<GXMediaAsset> previous = media();
     std::optional<std::string> previousID = previous ? previous->externalID() : std::nullopt;
+    _deleteDownloadKeyCookieForAsset(previous);
     _setAVPlayerRate(0);
     if (_playlistEndAction == 1 && !_playlistRef->moreItemsAvailable(_direction))
         enqueue(kRMediaPlayerPlaylistAssetChangedToNil);
@@ -403,7 +404,7 @@ std::string HNAVPlayer::_primeQueue() {
         _postDelayedEvent(E::PlayerItemChangedToNonNil);
         return S::WaitingForQueuePrime;
     }
-    pf::Ref<PFPlayerItem> item = _playerItemForAsset(media());
+    pf::Ref<PFPlayerItem> item = _playerItemForAssetIsLookaheadItem(media(), false);
     if (!item) {
         _postDelayedEventWithContextUserInfo(E::GenericFailureForceAdvance, pf::Value(),
                                              errorInfo(errorWithGXError(300)));
@@ -425,6 +426,7 @@ std::string HNAVPlayer::_itemChangedToNonNilCurrentState(bool primed, const std:
     _playingBackInitialItem = false;
     _setPlayerItem(pf::Ref<PFPlayerItem>(playerCurrent));
     if (!primed && _playlistRef && _playlistRef->moreItemsAvailable(0)) {
+        _deleteDownloadKeyCookieForAsset(previous);
         _playlistRef->changeMedia(0);
         _updateVisuals(false);
         pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
@@ -508,10 +510,6 @@ std::string HNAVPlayer::_handleGenericErrorUnderlyingError(bool forceAdvance, co
     _stopAndTearDownEverythingWithReasonNotifyListeners(1, true);
     return S::InitializedNoMedia;
 }
-
-// Stall recovery through a second player is not available yet: no dummy starts, so the machine
-// keeps its state and waits for the user.
-bool HNAVPlayer::_restartFirehoseByCreatingDummyPlayer() { return false; }
 
 // Interim answers of the look-ahead, chapter and option parts.
 

@@ -62,6 +62,7 @@ public:
     using HNAVPlayer::_playerRef;
     using HNAVPlayer::_updateCachedPlayerTime;
     using HNAVPlayer::_lastTimeUpdate;
+    using HNAVPlayer::_shouldUseWorkaroundForStalledDownload;
 };
 
 class RecordingSpeakers final : public KRXMelviraManager {
