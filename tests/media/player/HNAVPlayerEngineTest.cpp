@@ -377,3 +377,42 @@ TEST_F(HNAVPlayerEnginePlaybackTest, TwoSongsPlayInTurnToTheEndOfTheList) {
         << player->stateMachine()->currentState().value_or("");
     for (const auto& token : tokens) center->removeObserver(token.get());
 }
+
+TEST_F(HNAVPlayerEnginePlaybackTest, AnHLSVideoOnDemandPlaysToItsEndWithProgressOncePerSecond) {
+    std::string folder = root.path() + "/hls";
+    ASSERT_TRUE(pf::createDirectory(folder, true));
+    ASSERT_FALSE(vtest::TestMedia::hls(folder, 6).empty());
+    vtest::MediaFileServer server(folder);
+    RegisteredPlayerScope registered(player);
+    auto video = pf::make<EngineAsset>(server.url("/media.m3u8"), GXMediaType::movie());
+
+    bool ended = false, reachedPlaying = false;
+    double playingDuration = 0;
+    std::vector<double> progressSeconds;
+    auto center = pf::NotificationCenter::defaultCenter();
+    std::vector<pf::Ref<pf::Object>> tokens;
+    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+        GXMPPlaybackProgressChanged, player.get(), nullptr,
+        [&](pf::Notification*) { progressSeconds.push_back(std::floor(player->elapsedTime())); }));
+    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+        GXMPPlaybackEnded, player.get(), nullptr, [&](pf::Notification*) { ended = true; }));
+    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(GXMPStateChanged, player.get(), nullptr, [&](pf::Notification*) {
+        if (player->stateMachine()->currentState().value_or("") != S::Playing) return;
+        reachedPlaying = true;
+        playingDuration = player->duration();
+    }));
+
+    pf::Ref<pf::Error> error;
+    ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {video}, &error));
+    ASSERT_TRUE(player->cueMediaWithError(&error));
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return ended; }, 40))
+        << player->stateMachine()->currentState().value_or("");
+    EXPECT_TRUE(reachedPlaying);
+    EXPECT_NEAR(playingDuration, 6.0, 0.5);
+    // Each new whole second of the play head is announced once.
+    ASSERT_GE(progressSeconds.size(), 4u);
+    for (size_t i = 1; i < progressSeconds.size(); ++i)
+        EXPECT_NE(progressSeconds[i], progressSeconds[i - 1]) << "at " << i;
+    for (const auto& token : tokens) center->removeObserver(token.get());
+}
