@@ -244,6 +244,14 @@ public:
     // "accessLog" and "errorLog": the item's logs as text, each only when it has any.
     static pf::Value _buildQualityOfServiceReport(const PFPlayerItem* item);
 
+    // Called by the trick-play player at each step it takes.
+    void _trickPlayPlayerDidMoveFromTimeToTime(const pf::MediaTime& from, const pf::MediaTime& to);
+
+    // The item's stream: switches, timed metadata and new access-log entries.
+    void _playerItemTracksDidChange(const pf::Value& tracks);
+    void _timedMetadataDidChange();
+    void _playerItemAccessLogChanged(pf::Notification* notification);
+
     // A shared library's session is kept awake while its media plays.
     void _configureDAAPTickleTimer();
     void _tickleLanshareActivity();
@@ -349,6 +357,8 @@ protected:
     pf::Ref<pf::Timer> _dummyPlayerTimeoutTimer;
     uint64_t _dummyPlayerGeneration = 0;
     bool _dummyPlayerSeeking = false;
+    bool _shouldDisplayBitRate = false;
+    int _previousNotedAccessLogEventsCount = 0;
     // Set while the player is being destroyed: nothing may name it as a sender any more.
     bool _deallocating = false;
     // Raised by every teardown; a delayed event posted before one is dropped.

@@ -22,6 +22,7 @@
 #include "media/player/HNAVPlayerDelegate.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
+#include "media/playback-ui/KRXPlayerEventDisplayControl.h"
 #include "media/reporting/KRXPlaybackProgressMonitor.h"
 #include "media/trickplay/HNTrickPlayPlayer.h"
 #include "platform/foundation/Notification.h"
@@ -33,12 +34,15 @@
 #include "platform/media/AudioSession.h"
 #include "platform/media/PFAsset.h"
 #include "platform/media/PFPlayerItem.h"
+#include "platform/media/PFPlayerItemLog.h"
 #include "platform/media/PFQueuePlayer.h"
 #include "platform/media/PFURLAsset.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXLog.h"
+#include "platform/services/KRXPreferences.h"
+#include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "receiver/KRXMelviraManager.h"
 #include "receiver/KRXMelviraNotifications.h"
 #include "ui/core/foundation/GXKeyValueObservingRegistry.h"
@@ -340,6 +344,7 @@ void HNAVPlayer::_stopAndTearDownEverythingWithReasonNotifyListeners(int32_t rea
     _stallCount = 0;
     _reasonForPlayerItemChange = 0;
     _errorBehavior = 0;
+    _previousNotedAccessLogEventsCount = 0;
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
     _observingSpeakerSelection = false;
     if (!KRXVideoCacheManager::sharedInstance()->isAssetLoading(stoppedMedia.get())) _deleteAllDownloadKeyCookies();
@@ -562,6 +567,10 @@ void HNAVPlayer::_setPlayerItem(pf::Ref<PFPlayerItem> item) {
     }
     _currentItemRef = item;
     _playerItemStatus = item ? item->status() : 0;
+    KRXPlayerEventDisplayControl::hidePlaybackEventPopup();
+    _previousNotedAccessLogEventsCount = 0;
+    pf::Ref<KRXPreferences> preferences = sharedDorvanePreferences();
+    _shouldDisplayBitRate = preferences && preferences->boolForKeyDefaultValue("PrintBitRate", false);
     for (pf::Ref<pf::Timer>* timer : {&_daapTickleTimer, &_unexpectedZeroRateTimer}) {
         if (*timer) (*timer)->invalidate();
         *timer = nullptr;
@@ -584,6 +593,8 @@ void HNAVPlayer::_setPlayerItem(pf::Ref<PFPlayerItem> item) {
                                           PFPlayerItemFailedToPlayToEndTimeNotification, item.get());
     center->addObserverSelectorNameObject(this, &HNAVPlayer::_playerItemPlaybackStalled,
                                           PFPlayerItemPlaybackStalledNotification, item.get());
+    center->addObserverSelectorNameObject(this, &HNAVPlayer::_playerItemAccessLogChanged,
+                                          PFPlayerItemNewAccessLogEntryNotification, item.get());
     if (!_observingSpeakerSelection) {
         _observingSpeakerSelection = true;
         center->addObserverSelectorNameObject(this, &HNAVPlayer::_speakerWasSelected,
@@ -613,8 +624,12 @@ void HNAVPlayer::_setPlayerItem(pf::Ref<PFPlayerItem> item) {
             pf::Value value = change[pf::kKeyValueChangeNewKey];
             player->_cachedDuration = value.isNull() ? pf::MediaTime::zero() : pf::MediaTime::makeFromDictionary(value);
         });
+    _kvoRegistry->registerObserverOfObjectForKeyPathHandler(this, item.get(), "timedMetadata", [weakSelf](const pf::Value&) {
+        if (pf::Ref<HNAVPlayer> player = weakSelf.strongRef()) player->_timedMetadataDidChange();
+    });
     observeNew("loadedTimeRanges", [](HNAVPlayer& p, const pf::Value& v) { p._loadedTimeRangesDidChange(v); });
     observeNew("seekableTimeRanges", [](HNAVPlayer& p, const pf::Value& v) { p._seekableTimeRangesDidChange(v); });
+    observeNew("tracks", [](HNAVPlayer& p, const pf::Value& v) { p._playerItemTracksDidChange(v); });
 }
 
 void HNAVPlayer::_disposePlayer() {
@@ -751,4 +766,26 @@ void HNAVPlayer::_tickleLanshareActivity() {
     if (pf::Ref<KRXDataClient> client = connectedSharedLibraryClient(asset))
         client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(pf::make<KRXDataQuery>(kTickleQueryType),
                                                                             kTicklePriority, nullptr, nullptr);
+}
+
+// The item's stream: its bit rate shown on request, its switches and its timed metadata.
+
+void HNAVPlayer::_playerItemTracksDidChange(const pf::Value& tracks) {
+    if (tracks.isNull() || !_currentItemRef) return;
+    pf::Ref<PFPlayerItemAccessLog> log = _currentItemRef->accessLog();
+    int count = log ? int(log->events().size()) : 0;
+    if (_shouldDisplayBitRate && count > 0) KRXPlayerEventDisplayControl::showPlaybackEventPopup(_currentItemRef.get());
+    if (count == _previousNotedAccessLogEventsCount) return;
+    _previousNotedAccessLogEventsCount = count;
+    enqueue(GXMediaPlayerStreamSwitched);
+}
+
+void HNAVPlayer::_timedMetadataDidChange() {
+    pf::IRef<GXMediaAsset> asset = media();
+    enqueue(GXMediaPlayerPeriodicMetadataChanged,
+            asset ? pf::Value::dictionary({{GXMediaAssetKey, pf::Value(asset.object())}}) : pf::Value());
+}
+
+void HNAVPlayer::_playerItemAccessLogChanged(pf::Notification*) {
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(HNTessivarAccessLogChanged, this);
 }

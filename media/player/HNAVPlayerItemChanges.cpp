@@ -224,6 +224,19 @@ double HNAVPlayer::_startOfNextUnskippableRangeInFromTo(const std::vector<pf::Re
     return 0;
 }
 
+// Picture-based forward play stops at an unskippable range: the queue player stands still
+// meanwhile, so the trick-play player reports each step it takes.
+void HNAVPlayer::_trickPlayPlayerDidMoveFromTimeToTime(const pf::MediaTime& from, const pf::MediaTime& to) {
+    std::string state = currentState();
+    if (state != S::FFW1TrickPlayPlayer && state != S::FFW2TrickPlayPlayer && state != S::FFW3TrickPlayPlayer) return;
+    if (!_trickPlayPlayerRef) return;
+    double start = _startOfNextUnskippableRangeInFromTo(unskippableRanges(media()), from.seconds(), to.seconds());
+    if (start <= 0) return;
+    _trickPlayPlayerRef->setRate(0);
+    _trickPlayPlayerRef->seekToTime(pf::MediaTime::makeWithSeconds(start, 1000));
+    postEvent(E::Play);
+}
+
 // Trick play on the queue player alone: its rate does fast forward and rewind.
 
 std::string HNAVPlayer::_startFastForwardFromTimeRate(const pf::MediaTime&, float rate) {

@@ -63,6 +63,7 @@ public:
     using HNAVPlayer::_updateCachedPlayerTime;
     using HNAVPlayer::_lastTimeUpdate;
     using HNAVPlayer::_shouldUseWorkaroundForStalledDownload;
+    using HNAVPlayer::_trickPlayPlayerRef;
 };
 
 class RecordingSpeakers final : public KRXMelviraManager {

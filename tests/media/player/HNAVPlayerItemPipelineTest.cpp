@@ -4,12 +4,15 @@
 // over, and the shared library kept awake.
 #include "media/player/HNAVPlayer.h"
 
+#include "media/engine/GXFPRange.h"
 #include "media/engine/KRXVideoCacheManager.h"
 #include "media/model/GXKRXMediaItem.h"
 #include "media/model/GXMediaAssetMetadataKeys.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
+#include "media/player/HNTessivarDataRetrieval.h"
+#include "media/trickplay/HNTrickPlayPlayer.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/URL.h"
 #include "platform/media/PFAsset.h"
@@ -510,4 +513,69 @@ TEST_F(HNAVPlayerItemPipelineTest, ASharedLibraryIsTickledWhileItsMediaPlays) {
         EXPECT_EQ(library->queryTypes, c.tickled ? std::vector<int32_t>{7} : std::vector<int32_t>{}) << c.type << c.status;
         player->_setPlayerItem(nullptr);
     }
+}
+
+namespace {
+
+class SteppingTrickPlayer final : public pf::Object, public HNTrickPlayPlayer {
+public:
+    float rate() const override { return _rate; }
+    void setRate(float rate) override { _rate = rate; }
+    pf::MediaTime currentTime() const override { return position; }
+    void seekToTime(const pf::MediaTime& time) override { position = time; }
+    float _rate = 8;
+    pf::MediaTime position = pf::MediaTime::zero();
+};
+
+}  // namespace
+
+TEST_F(HNAVPlayerItemPipelineTest, PictureBasedForwardPlayStopsAtAnUnskippableRange) {
+    auto asset = pf::make<ItemAsset>("http://127.0.0.1:9/v.m4v", GXMediaType::movie());
+    asset->metadata = pf::Value::dictionary(
+        {{"UnskippableRanges", pf::Value::array({pf::Value(pf::Ref<pf::Object>(pf::make<GXFPRange>(30.f, 30.f)))})}});
+    play(asset);
+    auto trick = pf::make<SteppingTrickPlayer>();
+    player->_trickPlayPlayerRef = pf::IRef<HNTrickPlayPlayer>(trick);
+    GXStateMachine& machine = *player->stateMachine();
+    int plays = 0;
+    machine.registerHandlerForEventOnStateWithBlock(
+        "Test trick play event", S::InitializedNoMedia,
+        [](GXStateMachine&, const std::string&, const pf::Value&, const pf::Value&) { return S::FFW1TrickPlayPlayer; });
+    machine.registerHandlerForEventOnStateWithBlock(
+        E::Play, S::FFW1TrickPlayPlayer, [&plays](GXStateMachine& m, const std::string&, const pf::Value&, const pf::Value&) {
+            ++plays;
+            return m.currentState();
+        });
+
+    // Outside the trick-play states the step is not looked at.
+    player->_trickPlayPlayerDidMoveFromTimeToTime(pf::MediaTime::makeWithSeconds(25), pf::MediaTime::makeWithSeconds(31));
+    EXPECT_EQ(plays, 0);
+    machine.postEvent("Test trick play event");
+    ASSERT_EQ(machine.currentState().value_or(""), S::FFW1TrickPlayPlayer);
+    player->_trickPlayPlayerDidMoveFromTimeToTime(pf::MediaTime::makeWithSeconds(20), pf::MediaTime::makeWithSeconds(25));
+    EXPECT_EQ(plays, 0);
+    player->_trickPlayPlayerDidMoveFromTimeToTime(pf::MediaTime::makeWithSeconds(25), pf::MediaTime::makeWithSeconds(31));
+    EXPECT_EQ(plays, 1);
+    EXPECT_EQ(trick->rate(), 0);
+    EXPECT_DOUBLE_EQ(trick->currentTime().seconds(), 30);
+    player->_trickPlayPlayerRef = nullptr;
+}
+
+TEST_F(HNAVPlayerItemPipelineTest, TheItemsStreamChangesAreAnnounced) {
+    std::vector<std::string> names;
+    std::vector<pf::Ref<pf::Object>> tokens;
+    for (const char* name : {GXMediaPlayerStreamSwitched, GXMediaPlayerPeriodicMetadataChanged, HNTessivarAccessLogChanged})
+        tokens.push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            name, player.get(), nullptr, [&names](pf::Notification* n) { names.push_back(n->name()); }));
+    auto item = readyItem(pf::make<ItemAsset>("http://127.0.0.1:9/v.m4v", GXMediaType::movie()), 60);
+    drain();
+    names.clear();
+    // Without new access-log events a change of tracks is no switch.
+    player->_playerItemTracksDidChange(pf::Value::array());
+    player->_playerItemTracksDidChange(pf::Value());
+    player->_timedMetadataDidChange();
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(PFPlayerItemNewAccessLogEntryNotification, item.get());
+    drain();
+    EXPECT_EQ(names, (std::vector<std::string>{HNTessivarAccessLogChanged, GXMediaPlayerPeriodicMetadataChanged}));
+    for (const auto& token : tokens) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
 }
