@@ -416,3 +416,57 @@ TEST_F(HNAVPlayerEnginePlaybackTest, AnHLSVideoOnDemandPlaysToItsEndWithProgress
         EXPECT_NE(progressSeconds[i], progressSeconds[i - 1]) << "at " << i;
     for (const auto& token : tokens) center->removeObserver(token.get());
 }
+
+TEST_F(HNAVPlayerEnginePlaybackTest, AMissingItemIsSkippedButAMissingFirstItemStopsWithAnError) {
+    ASSERT_NE(vtest::TestMedia::m4a(root.path(), "a.m4a", 1, "A"), "");
+    ASSERT_NE(vtest::TestMedia::m4a(root.path(), "c.m4a", 1, "C"), "");
+    vtest::MediaFileServer server(root.path());
+    RegisteredPlayerScope registered(player);
+    auto a = song(server.url("/a.m4a"));
+    auto missing = song(server.url("/missing.m4a"));
+    auto c = song(server.url("/c.m4a"));
+
+    std::vector<int64_t> reasons;
+    std::vector<std::string> playedURLs;
+    pf::Ref<pf::Error> reported;
+    bool ended = false;
+    auto center = pf::NotificationCenter::defaultCenter();
+    std::vector<pf::Ref<pf::Object>> tokens;
+    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+        GXMPCurrentAssetChanged, player.get(), nullptr,
+        [&](pf::Notification* n) { reasons.push_back(n->userInfo()[GXMediaAssetChangeReasonKey].intValue()); }));
+    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(GXMPStateChanged, player.get(), nullptr, [&](pf::Notification*) {
+        if (player->playerState() != kGXMediaPlayerStatePlaying || !player->media()) return;
+        std::string url = player->media()->mediaURL().value_or("");
+        if (playedURLs.empty() || playedURLs.back() != url) playedURLs.push_back(url);
+    }));
+    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+        GXMPPlaybackEnded, player.get(), nullptr, [&](pf::Notification*) { ended = true; }));
+    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+        GXMediaPlayerPlaybackError, player.get(), nullptr, [&](pf::Notification* n) {
+            reported = pf::dynamicCast<pf::Error>(n->userInfo()[GXMediaPlayerPlaybackErrorErrorKey].objectValue());
+        }));
+
+    pf::Ref<pf::Error> error;
+    ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {a, missing, c}, &error));
+    ASSERT_TRUE(player->cueMediaWithError(&error));
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return ended; }, 40))
+        << player->stateMachine()->currentState().value_or("") << " index " << player->mediaIndex();
+    EXPECT_EQ(playedURLs, (std::vector<std::string>{*a->url, *c->url}));
+    // Into the missing item at a's end, past it after its failure.
+    EXPECT_EQ(reasons, (std::vector<int64_t>{2, 1}));
+    EXPECT_FALSE(reported);
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return player->playerState() == kGXMediaPlayerStateStopped; }, 20));
+
+    // The first item missing: the playback fails with the framework's loading error.
+    ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {missing, c}, &error));
+    ASSERT_TRUE(player->cueMediaWithError(&error));
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return bool(reported); }, 20));
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(reported->domain(), "GexloErrors");
+    EXPECT_EQ(reported->code(), 361);
+    EXPECT_EQ(player->stateMachine()->currentState().value_or(""), S::InitializedNoMedia);
+    for (const auto& token : tokens) center->removeObserver(token.get());
+}

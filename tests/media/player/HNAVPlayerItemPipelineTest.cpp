@@ -13,6 +13,7 @@
 #include "media/player/HNAVPlaylist.h"
 #include "media/player/HNTessivarDataRetrieval.h"
 #include "media/trickplay/HNTrickPlayPlayer.h"
+#include "platform/foundation/HTTPCookie.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/URL.h"
 #include "platform/media/PFAsset.h"
@@ -578,4 +579,74 @@ TEST_F(HNAVPlayerItemPipelineTest, TheItemsStreamChangesAreAnnounced) {
     drain();
     EXPECT_EQ(names, (std::vector<std::string>{HNTessivarAccessLogChanged, GXMediaPlayerPeriodicMetadataChanged}));
     for (const auto& token : tokens) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+}
+
+// The store's download key, with the fake store's bag naming its hosts.
+
+#include "tests/support/fakestore/FakeStoreTest.h"
+
+namespace {
+
+class HNAVPlayerDownloadKeyTest : public FakeStoreTest {
+protected:
+    void SetUp() override {
+        FakeStoreTest::SetUp();
+        pf::HTTPCookieStorage::sharedHTTPCookieStorage()->removeAllCookies();
+    }
+    void TearDown() override { pf::HTTPCookieStorage::sharedHTTPCookieStorage()->removeAllCookies(); }
+
+    vtest::FakeMediaPipeline::Install fakes;
+    RecordingSpeakers speakers;
+    RecordingDeviceManager devices;
+    pf::Ref<EnginePlayer> player = HNAVPlayer::make<EnginePlayer>();
+};
+
+}  // namespace
+
+TEST_F(HNAVPlayerDownloadKeyTest, TheKeyGoesOnlyWithTheStoresOwnMediaURLAndLeavesWithTheTeardown) {
+    ASSERT_TRUE(QVURLBag::URLBagForContext()->loadSynchronously());
+    auto storage = pf::HTTPCookieStorage::sharedHTTPCookieStorage();
+    std::string port = store.url("").substr(std::string("https://127.0.0.1").size());
+    auto keyed = [](const std::string& url) {
+        auto asset = pf::make<ItemAsset>(url, GXMediaType::movie());
+        asset->metadata = pf::Value::dictionary({{GXMediaAssetMetadataDownloadKey, "K1"}});
+        return asset;
+    };
+    // A host the bag does not name gets no key.
+    auto elsewhere = keyed("https://localhost" + port + "/media/a.m4v");
+    player->_setPlaylist(HNAVPlaylist::initWithIndexInMediaList(0, {elsewhere}));
+    ASSERT_TRUE(player->_playerItemForAssetIsLookaheadItem(elsewhere, false));
+    EXPECT_TRUE(storage->cookies().empty());
+
+    auto own = keyed(store.url("/media/a.m4v?x=1"));
+    pf::Ref<pf::Error> error;
+    ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {own}, &error));
+    ASSERT_TRUE(player->cueMediaWithError(&error));
+    ASSERT_EQ(storage->cookies().size(), 1u);
+    EXPECT_EQ(storage->cookies()[0]->name(), "downloadKey");
+    player->_stopAndTearDownEverythingWithReasonNotifyListeners(7, true);
+    EXPECT_TRUE(storage->cookies().empty());
+}
+
+TEST_F(HNAVPlayerItemPipelineTest, AFailedItemIsLoggedWithoutItsQueryAndReportedWithItsError) {
+    LogCapture logs({kKRXSystemLog});
+    pf::Value reported;
+    player->stateMachine()->registerHandlerForEventOnStateWithBlock(
+        E::GenericFailure, S::InitializedNoMedia,
+        [&reported](GXStateMachine& machine, const std::string&, const pf::Value&, const pf::Value& userInfo) {
+            reported = userInfo;
+            return machine.currentState();
+        });
+    auto asset = pf::make<ItemAsset>("http://127.0.0.1:9/v.m4v", GXMediaType::movie());
+    play(asset);
+    auto item = itemFor(asset);
+    player->_playerRef = PFQueuePlayer::queuePlayerWithItems({item});
+    player->_setPlayerItem(item);
+    auto error = pf::Error::errorWithDomainCodeUserInfo(
+        "PFMediaErrorDomain", 6, pf::Value::dictionary({{pf::PFURLErrorKey, "http://127.0.0.1:9/v.m4v?token=secret"}}));
+    fakes.made().back()->fail(error);
+    EXPECT_TRUE(logs.contains(3, kKRXSystemLog,
+                              "HNAVPlayer: Playback failure error: Error Domain=PFMediaErrorDomain Code=6 "
+                              "URL=http://127.0.0.1:9/v.m4v"));
+    EXPECT_EQ(reported[HNErrorKey].objectValue().get(), error.get());
 }
