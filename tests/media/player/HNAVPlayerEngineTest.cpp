@@ -329,6 +329,44 @@ public:
     pf::Ref<GXMediaPlayerManager> manager = GXMediaPlayerManager::sharedInstance();
 };
 
+// What a play list's playback announced: the songs that played in turn, the reasons of the
+// changes of item, the list's end and an error.
+class PlaybackRecord {
+public:
+    explicit PlaybackRecord(const pf::Ref<EnginePlayer>& player) {
+        auto center = pf::NotificationCenter::defaultCenter();
+        HNAVPlayer* sender = player.get();
+        _tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+            GXMPCurrentAssetChanged, sender, nullptr,
+            [this](pf::Notification* n) { reasons.push_back(n->userInfo()[GXMediaAssetChangeReasonKey].intValue()); }));
+        _tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+            GXMPStateChanged, sender, nullptr, [this, sender](pf::Notification*) {
+                if (sender->playerState() != kGXMediaPlayerStatePlaying || !sender->media()) return;
+                std::string url = sender->media()->mediaURL().value_or("");
+                if (playedURLs.empty() || playedURLs.back() != url) playedURLs.push_back(url);
+            }));
+        _tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+            GXMPPlaybackEnded, sender, nullptr, [this](pf::Notification*) { ended = true; }));
+        _tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+            GXMediaPlayerPlaybackError, sender, nullptr, [this](pf::Notification* n) {
+                reported = pf::dynamicCast<pf::Error>(n->userInfo()[GXMediaPlayerPlaybackErrorErrorKey].objectValue());
+            }));
+    }
+    ~PlaybackRecord() {
+        for (const auto& token : _tokens) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+    }
+    PlaybackRecord(const PlaybackRecord&) = delete;
+    PlaybackRecord& operator=(const PlaybackRecord&) = delete;
+
+    std::vector<std::string> playedURLs;
+    std::vector<int64_t> reasons;
+    bool ended = false;
+    pf::Ref<pf::Error> reported;
+
+private:
+    std::vector<pf::Ref<pf::Object>> _tokens;
+};
+
 }  // namespace
 
 TEST_F(HNAVPlayerEnginePlaybackTest, TwoSongsPlayInTurnToTheEndOfTheList) {
@@ -339,43 +377,20 @@ TEST_F(HNAVPlayerEnginePlaybackTest, TwoSongsPlayInTurnToTheEndOfTheList) {
     auto a = song(server.url("/a.m4a"));
     auto b = song(server.url("/b.m4a"));
 
-    // Which song is current at each change, and whether the list's end was announced.
-    std::vector<std::string> playedURLs;
-    std::vector<int64_t> reasons;
-    bool ended = false;
-    pf::Ref<pf::Error> reported;
-    auto center = pf::NotificationCenter::defaultCenter();
-    std::vector<pf::Ref<pf::Object>> tokens;
-    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
-        GXMPCurrentAssetChanged, player.get(), nullptr, [&](pf::Notification* n) {
-            reasons.push_back(n->userInfo()[GXMediaAssetChangeReasonKey].intValue());
-        }));
-    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
-        GXMPStateChanged, player.get(), nullptr, [&](pf::Notification*) {
-            if (player->playerState() != kGXMediaPlayerStatePlaying || !player->media()) return;
-            std::string url = player->media()->mediaURL().value_or("");
-            if (playedURLs.empty() || playedURLs.back() != url) playedURLs.push_back(url);
-        }));
-    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
-        GXMPPlaybackEnded, player.get(), nullptr, [&](pf::Notification*) { ended = true; }));
-    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
-        GXMediaPlayerPlaybackError, player.get(), nullptr, [&](pf::Notification* n) {
-            reported = pf::dynamicCast<pf::Error>(n->userInfo()[GXMediaPlayerPlaybackErrorErrorKey].objectValue());
-        }));
+    PlaybackRecord record(player);
 
     pf::Ref<pf::Error> error;
     ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {a, b}, &error));
     ASSERT_TRUE(player->cueMediaWithError(&error));
     ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
-    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return ended; }, 40))
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return record.ended; }, 40))
         << player->stateMachine()->currentState().value_or("") << " index " << player->mediaIndex();
-    EXPECT_EQ(playedURLs, (std::vector<std::string>{*a->url, *b->url}));
-    EXPECT_EQ(reasons, std::vector<int64_t>{2});
-    EXPECT_FALSE(reported);
+    EXPECT_EQ(record.playedURLs, (std::vector<std::string>{*a->url, *b->url}));
+    EXPECT_EQ(record.reasons, std::vector<int64_t>{2});
+    EXPECT_FALSE(record.reported);
     // The second song's end is the list's: playback stops there.
     EXPECT_TRUE(vtest::runMainLoopUntil([&] { return player->playerState() == kGXMediaPlayerStateStopped; }, 20))
         << player->stateMachine()->currentState().value_or("");
-    for (const auto& token : tokens) center->removeObserver(token.get());
 }
 
 TEST_F(HNAVPlayerEnginePlaybackTest, AnHLSVideoOnDemandPlaysToItsEndWithProgressOncePerSecond) {
@@ -426,47 +441,27 @@ TEST_F(HNAVPlayerEnginePlaybackTest, AMissingItemIsSkippedButAMissingFirstItemSt
     auto missing = song(server.url("/missing.m4a"));
     auto c = song(server.url("/c.m4a"));
 
-    std::vector<int64_t> reasons;
-    std::vector<std::string> playedURLs;
-    pf::Ref<pf::Error> reported;
-    bool ended = false;
-    auto center = pf::NotificationCenter::defaultCenter();
-    std::vector<pf::Ref<pf::Object>> tokens;
-    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
-        GXMPCurrentAssetChanged, player.get(), nullptr,
-        [&](pf::Notification* n) { reasons.push_back(n->userInfo()[GXMediaAssetChangeReasonKey].intValue()); }));
-    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(GXMPStateChanged, player.get(), nullptr, [&](pf::Notification*) {
-        if (player->playerState() != kGXMediaPlayerStatePlaying || !player->media()) return;
-        std::string url = player->media()->mediaURL().value_or("");
-        if (playedURLs.empty() || playedURLs.back() != url) playedURLs.push_back(url);
-    }));
-    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
-        GXMPPlaybackEnded, player.get(), nullptr, [&](pf::Notification*) { ended = true; }));
-    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
-        GXMediaPlayerPlaybackError, player.get(), nullptr, [&](pf::Notification* n) {
-            reported = pf::dynamicCast<pf::Error>(n->userInfo()[GXMediaPlayerPlaybackErrorErrorKey].objectValue());
-        }));
+    PlaybackRecord record(player);
 
     pf::Ref<pf::Error> error;
     ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {a, missing, c}, &error));
     ASSERT_TRUE(player->cueMediaWithError(&error));
     ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
-    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return ended; }, 40))
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return record.ended; }, 40))
         << player->stateMachine()->currentState().value_or("") << " index " << player->mediaIndex();
-    EXPECT_EQ(playedURLs, (std::vector<std::string>{*a->url, *c->url}));
+    EXPECT_EQ(record.playedURLs, (std::vector<std::string>{*a->url, *c->url}));
     // Into the missing item at a's end, past it after its failure.
-    EXPECT_EQ(reasons, (std::vector<int64_t>{2, 1}));
-    EXPECT_FALSE(reported);
+    EXPECT_EQ(record.reasons, (std::vector<int64_t>{2, 1}));
+    EXPECT_FALSE(record.reported);
     EXPECT_TRUE(vtest::runMainLoopUntil([&] { return player->playerState() == kGXMediaPlayerStateStopped; }, 20));
 
     // The first item missing: the playback fails with the framework's loading error.
     ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {missing, c}, &error));
     ASSERT_TRUE(player->cueMediaWithError(&error));
     ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
-    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return bool(reported); }, 20));
-    ASSERT_TRUE(reported);
-    EXPECT_EQ(reported->domain(), "GexloErrors");
-    EXPECT_EQ(reported->code(), 361);
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return bool(record.reported); }, 20));
+    ASSERT_TRUE(record.reported);
+    EXPECT_EQ(record.reported->domain(), "GexloErrors");
+    EXPECT_EQ(record.reported->code(), 361);
     EXPECT_EQ(player->stateMachine()->currentState().value_or(""), S::InitializedNoMedia);
-    for (const auto& token : tokens) center->removeObserver(token.get());
 }
