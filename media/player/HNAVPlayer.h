@@ -7,8 +7,10 @@
 #include "platform/base/Date.h"
 #include "platform/foundation/Timer.h"
 #include "platform/media/MediaTime.h"
+#include "platform/media/PFAssetResourceLoader.h"
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +38,7 @@ inline constexpr const char* kHNAVPlayerLookaheadIdleState = "Idle state";
 // Main thread.
 class HNAVPlayer : public GXMediaPlayer,
                    public HNAVPlayerMachineOperations,
+                   public PFAssetResourceLoaderDelegate,
                    public GXPeriodicMetadataRetrieval,
                    public HNTessivarDataRetrieval {
 public:
@@ -132,6 +135,11 @@ public:
     bool muted() const override { return _muted; }
     void setMuted(bool muted) override;
     void setVolume(float volume) override;
+
+    // Media requests the platform cannot load go to this object when it handles them.
+    void setFailedURLDelegate(const pf::Ref<pf::Object>& delegate) override;
+    bool resourceLoaderShouldWaitForLoadingOfRequestedResource(PFAssetResourceLoader* loader,
+                                                              PFAssetResourceLoadingRequest* request) override;
 
     // Visuals and diagnostics.
     bool playingVisualContent() const override;
@@ -357,6 +365,9 @@ protected:
     pf::Ref<pf::Timer> _dummyPlayerTimeoutTimer;
     uint64_t _dummyPlayerGeneration = 0;
     bool _dummyPlayerSeeking = false;
+    // Read on the resource loader's queue, hence the lock.
+    pf::Ref<pf::Object> _failedURLHandlingDelegate;
+    mutable std::mutex _failedURLHandlingLock;
     bool _shouldDisplayBitRate = false;
     int _previousNotedAccessLogEventsCount = 0;
     // Set while the player is being destroyed: nothing may name it as a sender any more.

@@ -339,6 +339,8 @@ void HNAVPlayer::_stopAndTearDownEverythingWithReasonNotifyListeners(int32_t rea
     _playlistRef = nullptr;
     _mediaCollection = nullptr;
     _startDate.reset();
+    KRXPlayerEventDisplayControl::hidePlaybackEventPopup();
+    setFailedURLDelegate(nullptr);
     if (_quilsDownloadStalledTimerRef) _quilsDownloadStalledTimerRef->invalidate();
     _quilsDownloadStalledTimerRef = nullptr;
     _playlistEndAction = _mediaAssetEndAction = 0;

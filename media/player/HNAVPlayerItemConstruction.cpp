@@ -13,6 +13,8 @@
 #include "media/model/GXMediaType.h"
 #include "media/model/GXMediaUtilities.h"
 #include "media/model/GXStreamingMediaAsset.h"
+#include "media/player/GXFailedURLHandling.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/HTTPCookie.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/HTTPURLResponse.h"
@@ -191,6 +193,14 @@ pf::Ref<PFPlayerItem> HNAVPlayer::_playerItemForAssetIsLookaheadItem(const pf::I
         platformAsset = PFURLAsset::URLAssetWithURLOptions(url, _URLAssetOptionsForAssetIsLookaheadItem(*asset, isLookaheadItem));
     if (!platformAsset) return nullptr;
     cache->saveCacheKeyForAsset(platformAsset->cacheKey(), asset.get());
+    bool handsOnFailures;
+    {
+        std::lock_guard lock(_failedURLHandlingLock);
+        handsOnFailures = bool(_failedURLHandlingDelegate);
+    }
+    if (handsOnFailures)
+        platformAsset->resourceLoader()->setDelegateQueue(pf::IWeak<PFAssetResourceLoaderDelegate>(this),
+                                                          pf::DispatchQueue::global());
 
     pf::Ref<PFPlayerItem> item = PFPlayerItem::playerItemWithAsset(platformAsset);
     if (!item) return nullptr;
@@ -304,4 +314,22 @@ void HNAVPlayer::_deleteAllDownloadKeyCookies() {
     pf::Ref<pf::HTTPCookieStorage> storage = pf::HTTPCookieStorage::sharedHTTPCookieStorage();
     for (const auto& cookie : storage->cookies())
         if (cookie->name() == kKRXDownloadKeyCookieName) storage->deleteCookie(*cookie);
+}
+
+// Media requests the platform cannot load.
+
+void HNAVPlayer::setFailedURLDelegate(const pf::Ref<pf::Object>& delegate) {
+    std::lock_guard lock(_failedURLHandlingLock);
+    _failedURLHandlingDelegate = delegate;
+}
+
+bool HNAVPlayer::resourceLoaderShouldWaitForLoadingOfRequestedResource(PFAssetResourceLoader*,
+                                                                      PFAssetResourceLoadingRequest* request) {
+    pf::Ref<pf::Object> delegate;
+    {
+        std::lock_guard lock(_failedURLHandlingLock);
+        delegate = _failedURLHandlingDelegate;
+    }
+    auto* handler = dynamic_cast<GXFailedURLHandling*>(delegate.get());
+    return handler && handler->handleFailedURLRequest(request);
 }

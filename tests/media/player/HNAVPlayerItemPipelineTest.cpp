@@ -9,6 +9,7 @@
 #include "media/model/GXKRXMediaItem.h"
 #include "media/model/GXMediaAssetMetadataKeys.h"
 #include "media/model/GXStreamingMediaAsset.h"
+#include "media/player/GXFailedURLHandling.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
 #include "media/player/HNTessivarDataRetrieval.h"
@@ -47,6 +48,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace S = HNAVState;
 namespace E = HNAVEvent;
@@ -618,10 +621,10 @@ TEST_F(HNAVPlayerDownloadKeyTest, TheKeyGoesOnlyWithTheStoresOwnMediaURLAndLeave
     ASSERT_TRUE(player->_playerItemForAssetIsLookaheadItem(elsewhere, false));
     EXPECT_TRUE(storage->cookies().empty());
 
+    // The item is only made, not loaded: nothing of it runs on past the test.
     auto own = keyed(store.url("/media/a.m4v?x=1"));
-    pf::Ref<pf::Error> error;
-    ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {own}, &error));
-    ASSERT_TRUE(player->cueMediaWithError(&error));
+    player->_setPlaylist(HNAVPlaylist::initWithIndexInMediaList(0, {own}));
+    ASSERT_TRUE(player->_playerItemForAssetIsLookaheadItem(own, false));
     ASSERT_EQ(storage->cookies().size(), 1u);
     EXPECT_EQ(storage->cookies()[0]->name(), "downloadKey");
     player->_stopAndTearDownEverythingWithReasonNotifyListeners(7, true);
@@ -649,4 +652,42 @@ TEST_F(HNAVPlayerItemPipelineTest, AFailedItemIsLoggedWithoutItsQueryAndReported
                               "HNAVPlayer: Playback failure error: Error Domain=PFMediaErrorDomain Code=6 "
                               "URL=http://127.0.0.1:9/v.m4v"));
     EXPECT_EQ(reported[HNErrorKey].objectValue().get(), error.get());
+}
+
+namespace {
+
+class RecordingFailedURLHandler final : public pf::Object, public GXFailedURLHandling {
+public:
+    bool handleFailedURLRequest(PFAssetResourceLoadingRequest* request) override {
+        std::lock_guard lock(mutex);
+        urls.push_back(request->request().url().absoluteString());
+        return false;
+    }
+    std::mutex mutex;
+    std::vector<std::string> urls;
+};
+
+}  // namespace
+
+TEST_F(HNAVPlayerItemPipelineTest, RequestsThePlatformCannotLoadGoToTheFailedURLDelegate) {
+    auto asset = pf::make<ItemAsset>("http://127.0.0.1:9/v.m4v", GXMediaType::movie());
+    auto plain = itemFor(asset);
+    EXPECT_FALSE(dynamic_cast<PFURLAsset*>(plain->asset().get())->resourceLoader()->hasDelegate());
+    auto handler = pf::make<RecordingFailedURLHandler>();
+    player->setFailedURLDelegate(handler);
+    auto handed = itemFor(pf::make<ItemAsset>("http://127.0.0.1:9/w.m4v", GXMediaType::movie()));
+    auto* urlAsset = dynamic_cast<PFURLAsset*>(handed->asset().get());
+    ASSERT_TRUE(urlAsset->resourceLoader()->hasDelegate());
+    pf::Ref<PFAssetResourceLoadingRequest> answered;
+    std::thread loader([&] {
+        answered = urlAsset->resourceLoader()->loadResource(pf::URLRequest(pf::URL::URLWithString("zelto-fcup://a")), 5);
+    });
+    loader.join();
+    EXPECT_FALSE(answered) << "the handler declined";
+    std::lock_guard lock(handler->mutex);
+    EXPECT_EQ(handler->urls, std::vector<std::string>{"zelto-fcup://a"});
+    // A teardown lets go of the delegate.
+    player->_stopAndTearDownEverythingWithReasonNotifyListeners(7, false);
+    auto after = itemFor(pf::make<ItemAsset>("http://127.0.0.1:9/x.m4v", GXMediaType::movie()));
+    EXPECT_FALSE(dynamic_cast<PFURLAsset*>(after->asset().get())->resourceLoader()->hasDelegate());
 }
