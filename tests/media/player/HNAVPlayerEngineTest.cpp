@@ -465,3 +465,70 @@ TEST_F(HNAVPlayerEnginePlaybackTest, AMissingItemIsSkippedButAMissingFirstItemSt
     EXPECT_EQ(record.reported->code(), 361);
     EXPECT_EQ(player->stateMachine()->currentState().value_or(""), S::InitializedNoMedia);
 }
+
+// Moving between items on the manual clock, with the player registered as the program has it.
+
+TEST_F(HNAVPlayerEngineTest, UserItemChangesPrimeOnceASecondAfterTheLastAndANaturalOneAtOnce) {
+    RegisteredPlayerScope registered(player);
+    std::vector<double> primes;
+    player->stateMachine()->registerHandlerForEventOnStateWithBlock(
+        E::QueuePrimeDelayExpired, S::InitializedNoMedia,
+        [&primes](GXStateMachine& machine, const std::string&, const pf::Value&, const pf::Value&) {
+            primes.push_back(pf::Clock::currentDate().timeIntervalSinceReferenceDate());
+            return machine.currentState();
+        });
+    // The machine idles in its first state; the calls below act on their own.
+    player->_setPlaylist(HNAVPlaylist::initWithIndexInMediaList(0, {song(), song(), song(), song(), song()}));
+    double start = pf::Clock::currentDate().timeIntervalSinceReferenceDate();
+    for (int press = 0; press < 3; ++press) {
+        EXPECT_EQ(player->_itemChangedToNilDueToUserAction(true), S::WaitingForQueuePrimeDelay);
+        clock.advance(0.4);
+        drain();
+    }
+    EXPECT_TRUE(primes.empty());
+    EXPECT_EQ(player->mediaIndex(), 3);
+    clock.advance(0.6);
+    drain();
+    ASSERT_EQ(primes.size(), 1u);
+    EXPECT_NEAR(primes[0] - start, 1.8, 1e-6);
+
+    EXPECT_EQ(player->_itemChangedToNilDueToUserAction(false), S::WaitingForQueuePrimeDelay);
+    drain();
+    EXPECT_EQ(primes.size(), 2u);
+}
+
+TEST_F(HNAVPlayerEngineTest, NextOnTheLastItemStopsWithTheUsersReason) {
+    RegisteredPlayerScope registered(player);
+    auto delegate = pf::make<StopDelegate>();
+    setMedia(0, {song()});
+    player->setPlayerDelegate(pf::IRef<GXPlayerDelegate>(delegate));
+    EXPECT_EQ(player->_goToNextMediaWithReason(4), S::InitializedNoMedia);
+    EXPECT_EQ(delegate->reasons, std::vector<uint32_t>{4});
+    EXPECT_EQ(player->playerState(), kGXMediaPlayerStateStopped);
+}
+
+TEST_F(HNAVPlayerEngineTest, AStartTimeSeeksTheItemBeforeItIsQueued) {
+    setMedia(0, {song()});
+    player->_setStartTime(90);
+    pf::Ref<pf::Error> error;
+    ASSERT_TRUE(player->cueMediaWithError(&error));
+    EXPECT_EQ(player->_cachedPlayerTime().value, 90000);
+    EXPECT_EQ(player->_cachedPlayerTime().timescale, 1000);
+    EXPECT_EQ(player->_startTime(), 0);
+}
+
+TEST_F(HNAVPlayerEngineTest, ARadioStationNeverAdvancesByHandOnAFailure) {
+    struct Case {
+        pf::Ref<GXMediaType> type;
+        int actionAtEnd;
+        bool expected;
+    };
+    for (const Case& c : {Case{GXMediaType::radioStation(), 1, false}, Case{GXMediaType::song(), 1, true},
+                          Case{GXMediaType::song(), 0, false}}) {
+        setMedia(0, {pf::make<EngineAsset>(std::string("http://127.0.0.1:9/a.m4a"), c.type)});
+        player->_playerRef = pf::make<PFQueuePlayer>();
+        player->_playerRef->setActionAtItemEnd(c.actionAtEnd);
+        EXPECT_EQ(player->_shouldAdvanceManuallyOnError(), c.expected) << c.type->description() << c.actionAtEnd;
+        player->_playerRef = nullptr;
+    }
+}
