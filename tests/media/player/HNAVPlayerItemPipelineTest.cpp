@@ -8,6 +8,7 @@
 #include "media/engine/KRXVideoCacheManager.h"
 #include "media/model/GXKRXMediaItem.h"
 #include "media/model/GXMediaAssetMetadataKeys.h"
+#include "media/model/GXMediaUtilities.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "media/player/GXFailedURLHandling.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
@@ -29,6 +30,7 @@
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQuery.h"
+#include "platform/services/KRXDataType.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
@@ -341,6 +343,27 @@ TEST_F(HNAVPlayerItemPipelineTest, LoudnessFollowsTheKindOfMedia) {
         player->_applyLoudnessInfoForAssetPlayerItemPriorToEnqueueing(asset, item.get(), true);
         EXPECT_EQ(item->loudnessInfoMediaKind(), c.kind);
     }
+
+    // A radio advertisement is levelled as one; its item measured nothing (0 dB), so it gets no
+    // normalisation.
+    auto adItem = itemOfLibrary(0x40);
+    adItem->setValueWithoutTransactionForProperty(pf::Value(true), kKRXDataPropertyRadioAssetIsAd);
+    adItem->setValueWithoutTransactionForProperty(pf::Value(pf::Ref<pf::Object>(kKRXDataTypeSong)), kKRXDataPropertyMediaType);
+    auto ad = pf::make<ItemAsset>("http://127.0.0.1:9/ad.m4a", GXMediaType::radioStation(), adItem);
+    item->setSoundCheckVolumeNormalization(-99);
+    player->_applyLoudnessInfoForAssetPlayerItemPriorToEnqueueing(ad, item.get(), true);
+    EXPECT_EQ(item->loudnessInfoMediaKind(), "audioAdvertisement");
+    EXPECT_EQ(item->soundCheckVolumeNormalization(), -99);
+
+    // A library song with sound-check data is normalised by it before it is queued.
+    auto songItem = itemOfLibrary(0x01);
+    songItem->setValueWithoutTransactionForProperty(pf::Value(int64_t(2000)), kKRXDataPropertySoundCheckData);
+    songItem->setValueWithoutTransactionForProperty(pf::Value(pf::Ref<pf::Object>(kKRXDataTypeSong)), kKRXDataPropertyMediaType);
+    auto librarySong = GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(songItem);
+    ASSERT_TRUE(librarySong);
+    player->_applyLoudnessInfoForAssetPlayerItemPriorToEnqueueing(pf::IRef<GXMediaAsset>(librarySong), item.get(), true);
+    EXPECT_FLOAT_EQ(item->soundCheckVolumeNormalization(), GXMediaUtilities::soundCheckValueForMediaAsset(*librarySong));
+    EXPECT_NE(item->soundCheckVolumeNormalization(), 0);
 }
 
 TEST_F(HNAVPlayerItemPipelineTest, LoadedRangesGrowTheAggregateAndDriveTheStallTimer) {
