@@ -3,7 +3,6 @@
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
-#include <atomic>
 #include <optional>
 #include <string>
 
@@ -18,34 +17,24 @@ class PFQueuePlayer;
 // cache (and tests) install their own with setShared(). Main thread.
 class KRXVideoCacheManager {
 public:
-    virtual ~KRXVideoCacheManager() = default;
+    virtual ~KRXVideoCacheManager();
 
-    virtual bool isItemLoading(const KRXDataItem*) const { return false; }
-    virtual bool isAssetLoading(const GXMediaAsset*) const { return false; }
-    virtual bool isItemReadyToPlay(const KRXDataItem*) const { return false; }
-    virtual pf::Ref<PFQueuePlayer> currentPlayer() const { return nullptr; }
-    virtual pf::Ref<PFPlayerItem> currentPlayerItem() const { return nullptr; }
-    virtual pf::Ref<PFPlayerLayer> currentPlayerLayer() const { return nullptr; }
-    virtual double elapsedTime() const { return 0; }
+    virtual bool isItemLoading(const KRXDataItem* item) const;
+    virtual bool isAssetLoading(const GXMediaAsset* asset) const;
+    virtual bool isItemReadyToPlay(const KRXDataItem* item) const;
+    virtual pf::Ref<PFQueuePlayer> currentPlayer() const;
+    virtual pf::Ref<PFPlayerItem> currentPlayerItem() const;
+    virtual pf::Ref<PFPlayerLayer> currentPlayerLayer() const;
+    virtual double elapsedTime() const;
     // Ends pre-buffering and hands the player over.
-    virtual void stopCaching() {}
+    virtual void stopCaching();
     // URL-asset creation options that place the asset's media in the cache, or null.
-    virtual pf::Value cacheInfoForAsset(const GXMediaAsset*) const { return pf::Value(); }
+    virtual pf::Value cacheInfoForAsset(const GXMediaAsset* asset) const;
     // Remembers the cache key under the asset's identifier; nothing for a missing key or
     // identifier.
-    virtual void saveCacheKeyForAsset(const std::optional<std::string>&, const GXMediaAsset*) {}
+    virtual void saveCacheKeyForAsset(const std::optional<std::string>& key, const GXMediaAsset* asset);
 
     // The installed cache, or one that answers as above. Not owned.
-    static KRXVideoCacheManager* sharedInstance() {
-        static KRXVideoCacheManager idle;
-        KRXVideoCacheManager* installed = sharedSlot().load(std::memory_order_acquire);
-        return installed ? installed : &idle;
-    }
-    static void setShared(KRXVideoCacheManager* cache) { sharedSlot().store(cache, std::memory_order_release); }
-
-private:
-    static std::atomic<KRXVideoCacheManager*>& sharedSlot() {
-        static std::atomic<KRXVideoCacheManager*> slot{nullptr};
-        return slot;
-    }
+    static KRXVideoCacheManager* sharedInstance();
+    static void setShared(KRXVideoCacheManager* cache);
 };
