@@ -714,3 +714,33 @@ TEST_F(HNAVPlayerItemPipelineTest, RequestsThePlatformCannotLoadGoToTheFailedURL
     auto after = itemFor(pf::make<ItemAsset>("http://127.0.0.1:9/x.m4v", GXMediaType::movie()));
     EXPECT_FALSE(dynamic_cast<PFURLAsset*>(after->asset().get())->resourceLoader()->hasDelegate());
 }
+
+TEST_F(HNAVPlayerItemPipelineTest, BufferingNoticesNameThePlayHeadAndTheMedia) {
+    std::vector<pf::Value> started, sufficient;
+    auto center = pf::NotificationCenter::defaultCenter();
+    pf::Ref<pf::Object> a = center->addObserverForNameObjectQueueUsingBlock(
+        GXMediaPlayerStartedBuffering, player.get(), nullptr, [&](pf::Notification* n) { started.push_back(n->userInfo()); });
+    pf::Ref<pf::Object> b = center->addObserverForNameObjectQueueUsingBlock(
+        GXMediaPlayerBufferSufficientToPlay, player.get(), nullptr,
+        [&](pf::Notification* n) { sufficient.push_back(n->userInfo()); });
+    // Without media the sufficient notice carries nothing.
+    player->_sendBufferSufficientToPlayNotification();
+    drain();
+    ASSERT_EQ(sufficient.size(), 1u);
+    EXPECT_TRUE(sufficient[0].isNull());
+
+    auto asset = pf::make<ItemAsset>("http://127.0.0.1:9/v.m4v", GXMediaType::movie());
+    readyItem(asset, 600);
+    drain();
+    started.clear();
+    player->_setElapsedTime(pf::MediaTime::makeWithSeconds(42, 1000));
+    player->_sendBufferSufficientToPlayNotification();
+    drain();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_DOUBLE_EQ(started[0][GXMediaPlayerBufferingPlayheadLocationKey].doubleValue(), 42);
+    EXPECT_EQ(started[0][GXMediaAssetKey].objectValue().get(), asset.get());
+    ASSERT_EQ(sufficient.size(), 2u);
+    EXPECT_EQ(sufficient[1][GXMediaAssetKey].objectValue().get(), asset.get());
+    center->removeObserver(a.get());
+    center->removeObserver(b.get());
+}
