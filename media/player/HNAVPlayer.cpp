@@ -143,6 +143,7 @@ HNAVPlayer::HNAVPlayer()
 }
 
 HNAVPlayer::~HNAVPlayer() {
+    _deallocating = true;
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
     GXStateMachine::deregisterStateMachine(_stateMachine);
     GXStateMachine::deregisterStateMachine(_lookaheadStateMachine);
@@ -153,6 +154,7 @@ HNAVPlayer::~HNAVPlayer() {
     _setChapters({});
     _setPlayerItem(nullptr);
     _disposePlayer();
+    _dropDummyPlayer();
 }
 
 void HNAVPlayer::_initializeStateMachines() {

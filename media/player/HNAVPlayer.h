@@ -7,8 +7,10 @@
 #include "platform/base/Date.h"
 #include "platform/foundation/Timer.h"
 #include "platform/media/MediaTime.h"
+#include "platform/media/PFAssetResourceLoader.h"
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,8 +19,11 @@ class GXFPRange;
 class GXKeyValueObservingRegistry;
 class GXStateMachine;
 class PFMetadataItem;
+class PFPlayer;
+class PFURLAsset;
 namespace pf {
 class Notification;
+class URL;
 }
 
 inline constexpr const char* kHNAVPlayerLookaheadStateMachineName = "HNAVPlayer Lookahead Item";
@@ -33,6 +38,7 @@ inline constexpr const char* kHNAVPlayerLookaheadIdleState = "Idle state";
 // Main thread.
 class HNAVPlayer : public GXMediaPlayer,
                    public HNAVPlayerMachineOperations,
+                   public PFAssetResourceLoaderDelegate,
                    public GXPeriodicMetadataRetrieval,
                    public HNTessivarDataRetrieval {
 public:
@@ -130,10 +136,17 @@ public:
     void setMuted(bool muted) override;
     void setVolume(float volume) override;
 
+    // Media requests the platform cannot load go to this object when it handles them.
+    void setFailedURLDelegate(const pf::Ref<pf::Object>& delegate) override;
+    bool resourceLoaderShouldWaitForLoadingOfRequestedResource(PFAssetResourceLoader* loader,
+                                                              PFAssetResourceLoadingRequest* request) override;
+
     // Visuals and diagnostics.
     bool playingVisualContent() const override;
     pf::Ref<pf::Object> currentVideoFrame() const override;
     pf::Value playbackInfo() const override;
+    // The current item's access log as samples; null while no item is ready.
+    pf::Ref<pf::Object> qualityOfServiceInfo() const override;
 
     // The ready item's timed metadata; null while none is ready.
     pf::Value timedMetadata() const override;
@@ -225,9 +238,45 @@ public:
     void _removeLookAheadPlayerItem() override {}
     void _handleSoundFormatSelectionAfterPause(const pf::Value&) override {}
     void _updateSelectedAudioOptionAndSelectableAudioOptionsForRouteChange() override {}
-    void _sendBufferSufficientToPlayNotification() override {}
+    void _sendBufferSufficientToPlayNotification() override;
     pf::Ref<pf::Timer> _quilsDownloadStalledTimer() const override { return _quilsDownloadStalledTimerRef; }
     void _setQuilsDownloadStalledTimer(pf::Ref<pf::Timer> timer) override;
+
+    // Buffering: the item's flags and ranges, and its report when it stops being current.
+    void _playbackBufferFullDidChange(bool full);
+    void _playbackLikelyToKeepUpDidChange(bool likely);
+    void _playbackBufferEmptyDidChange(bool empty);
+    void _loadedTimeRangesDidChange(const pf::Value& ranges);
+    void _seekableTimeRangesDidChange(const pf::Value& ranges);
+    void _sendQualityOfServiceReportNotification();
+    // "accessLog" and "errorLog": the item's logs as text, each only when it has any.
+    static pf::Value _buildQualityOfServiceReport(const PFPlayerItem* item);
+
+    // Called by the trick-play player at each step it takes.
+    void _trickPlayPlayerDidMoveFromTimeToTime(const pf::MediaTime& from, const pf::MediaTime& to);
+
+    // The item's stream: switches, timed metadata and new access-log entries.
+    void _playerItemTracksDidChange(const pf::Value& tracks);
+    void _timedMetadataDidChange();
+    void _playerItemAccessLogChanged(pf::Notification* notification);
+
+    // A shared library's session is kept awake while its media plays.
+    void _configureDAAPTickleTimer();
+    void _tickleLanshareActivity();
+
+    // Recovery of a stalled download through a second player.
+    void _quilsDownloadStalledTimerFired();
+    void _dummyPlayerItemStatusHasChanged();
+
+    // Item construction.
+    pf::Ref<PFPlayerItem> _playerItemForAssetIsLookaheadItem(const pf::IRef<GXMediaAsset>& asset, bool isLookaheadItem);
+    pf::Value _URLAssetOptionsForAssetIsLookaheadItem(const GXMediaAsset& asset, bool isLookaheadItem) const;
+    pf::Ref<PFURLAsset> _reusableURLAssetForAssetURL(const GXMediaAsset& asset, const pf::URL& url) const;
+    void _deleteDownloadKeyCookieForAsset(const pf::IRef<GXMediaAsset>& asset);
+    void _deleteAllDownloadKeyCookies();
+    void _applySubtitleStylesForAssetPlayerItem(const GXMediaAsset& asset, const pf::Ref<PFPlayerItem>& item);
+    void _applyLoudnessInfoForAssetPlayerItemPriorToEnqueueing(const pf::IRef<GXMediaAsset>& asset, PFPlayerItem* item,
+                                                              bool priorToEnqueueing);
 
     // The periodic time observer's action.
     void _updateCachedPlayerTime(const pf::MediaTime& time);
@@ -309,6 +358,20 @@ protected:
     bool _isPresentable = true;
     bool _observingSpeakerSelection = false;
     pf::MediaTime _lastTimeUpdate;
+    // The second player of a stall recovery, the teardown generation it started in, and the
+    // bound on its wait for readiness.
+    pf::Ref<PFPlayerItem> _dummyPlayerItem;
+    pf::Ref<PFPlayer> _dummyPlayer;
+    pf::Ref<pf::Timer> _dummyPlayerTimeoutTimer;
+    uint64_t _dummyPlayerGeneration = 0;
+    bool _dummyPlayerSeeking = false;
+    // Read on the resource loader's queue, hence the lock.
+    pf::Ref<pf::Object> _failedURLHandlingDelegate;
+    mutable std::mutex _failedURLHandlingLock;
+    bool _shouldDisplayBitRate = false;
+    int _previousNotedAccessLogEventsCount = 0;
+    // Set while the player is being destroyed: nothing may name it as a sender any more.
+    bool _deallocating = false;
     // Raised by every teardown; a delayed event posted before one is dropped.
     uint64_t _teardownGeneration = 0;
     mutable double _lastReportedBandwidth = 0, _lastReportedBandwidthMax = 0, _lastReportedBandwidthMean = 0,
@@ -340,9 +403,12 @@ private:
     void _speakerWasSelected(pf::Notification* notification);
     void _seekTo(const pf::MediaTime& time);
     std::optional<double> delegateSeekTime(double seconds) const;
-    pf::Ref<PFPlayerItem> _playerItemForAsset(const pf::IRef<GXMediaAsset>& asset);
     void enqueue(const char* name, pf::Value userInfo = {});
     void _sendStartBufferingNotification(const pf::MediaTime& time);
+    void _followStalledDownloadFromEdgeToEdge(double oldEnd, double newEnd);
+    void _scheduleQuilsDownloadStalledTimer(double seconds);
+    void _finishDummyPlayer();
+    void _dropDummyPlayer();
     pf::MediaTime _numericTimeForSeekTime(const pf::MediaTime& time) const;
     void _primeQueueAfterDelay(double seconds);
     std::string _eventForError(const pf::Ref<pf::Error>& error) const;

@@ -5,6 +5,12 @@
 
 #include "media/engine/GXFPRange.h"
 #include "media/engine/KRXPlayerMediaTime.h"
+#include "media/engine/KRXVideoCacheManager.h"
+#include "media/player/HNAVPlaylist.h"
+#include "platform/media/PFPlayerLayer.h"
+#include "platform/media/PFQueuePlayer.h"
+#include "media/model/GXKRXMediaItem.h"
+#include "media/model/GXStreamingMediaAsset.h"
 #include "media/model/GXChapter.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaAssetDerivesMediaURL.h"
@@ -16,6 +22,7 @@
 #include "media/player/HNAVPlayerDelegate.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
+#include "media/playback-ui/KRXPlayerEventDisplayControl.h"
 #include "media/reporting/KRXPlaybackProgressMonitor.h"
 #include "media/trickplay/HNTrickPlayPlayer.h"
 #include "platform/foundation/Notification.h"
@@ -27,15 +34,22 @@
 #include "platform/media/AudioSession.h"
 #include "platform/media/PFAsset.h"
 #include "platform/media/PFPlayerItem.h"
+#include "platform/media/PFPlayerItemLog.h"
 #include "platform/media/PFQueuePlayer.h"
 #include "platform/media/PFURLAsset.h"
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXLog.h"
+#include "platform/services/KRXPreferences.h"
+#include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "receiver/KRXMelviraManager.h"
 #include "receiver/KRXMelviraNotifications.h"
 #include "ui/core/foundation/GXKeyValueObservingRegistry.h"
 #include "ui/core/foundation/GXStateMachine.h"
 
 #include <cmath>
+#include <functional>
 
 namespace S = HNAVState;
 namespace E = HNAVEvent;
@@ -59,6 +73,16 @@ bool hasUsableURL(const GXMediaAsset& asset) {
 
 bool resolvesLater(const pf::IRef<GXMediaAsset>& asset) {
     return GXMediaUtilities::isFennickMediaAsset(*asset) || GXMediaUtilities::isGlenvar2AudioAsset(*asset);
+}
+
+// What a log line shows of a playback error: its domain and code and, of the URL that failed,
+// scheme, host and path only (a query may carry a session token).
+std::string loggableError(const pf::Error* error) {
+    if (!error) return "(null)";
+    std::string text = "Error Domain=" + error->domain() + " Code=" + std::to_string(error->code());
+    pf::Value url = error->userInfo()[pf::PFURLErrorKey];
+    if (url.isString()) text += " URL=" + PFLoggableURLString(url.stringValue());
+    return text;
 }
 
 bool isForwardTrickState(int32_t state) {
@@ -114,16 +138,6 @@ bool HNAVPlayer::_isStreamingAsset(const pf::IRef<GXMediaAsset>& asset) {
 
 // Creating the queue player.
 
-pf::Ref<PFPlayerItem> HNAVPlayer::_playerItemForAsset(const pf::IRef<GXMediaAsset>& asset) {
-    std::optional<std::string> text = asset ? asset->mediaURL() : std::nullopt;
-    if (!text) return nullptr;
-    pf::URL url = pf::URL::URLWithString(*text);
-    if (!url) return nullptr;
-    pf::Ref<PFURLAsset> platformAsset = PFURLAsset::URLAssetWithURLOptions(url);
-    if (!platformAsset) return nullptr;
-    return PFPlayerItem::playerItemWithAsset(platformAsset);
-}
-
 std::optional<double> HNAVPlayer::delegateSeekTime(double seconds) const {
     pf::IRef<GXPlayerDelegate> delegate = playerDelegate();
     if (!delegate) return std::nullopt;
@@ -149,26 +163,42 @@ std::string HNAVPlayer::_initializePlayer() {
                                                                      &soundCheckError))
         _KRXLog(3, kKRXSystemLog, "HNAVPlayer: setForceSoundCheck failed with error: %@", soundCheckError);
 
-    pf::Ref<PFPlayerItem> item = _playerItemForAsset(asset);
-    if (!item) return S::RemoteMediaLoadingError;
-    if (_startTimeValue != 0) {
-        double target = delegateSeekTime(_startTimeValue).value_or(_startTimeValue);
-        pf::MediaTime time = pf::MediaTime::makeWithSeconds(target, 1000);
-        item->seekToTime(time);
-        _cachedPlayerTimeValue = time;
-        _startTimeValue = 0;
-        _startPositionValue = 0;
+    // A video the cache has been buffering keeps its player: the start is already loaded.
+    KRXVideoCacheManager* cache = KRXVideoCacheManager::sharedInstance();
+    pf::Ref<PFPlayerItem> item;
+    bool ready = false;
+    auto* wrapper = dynamic_cast<GXKRXMediaItem*>(asset.get());
+    pf::Ref<KRXDataItem> dataItem = wrapper ? wrapper->mediaItemRef() : nullptr;
+    if (dataItem && cache->isItemLoading(dataItem.get()) && cache->currentPlayer()) {
+        _playerRef = cache->currentPlayer();
+        item = cache->currentPlayerItem();
+        ready = cache->isItemReadyToPlay(dataItem.get());
+        _cachedPlayerTimeValue = pf::MediaTime::makeWithSeconds(cache->elapsedTime(), 1000);
+        cache->stopCaching();
+    } else {
+        cache->stopCaching();
+        item = _playerItemForAssetIsLookaheadItem(asset, false);
+        if (!item) return S::RemoteMediaLoadingError;
+        if (_startTimeValue != 0) {
+            double target = delegateSeekTime(_startTimeValue).value_or(_startTimeValue);
+            pf::MediaTime time = pf::MediaTime::makeWithSeconds(target, 1000);
+            item->seekToTime(time);
+            _cachedPlayerTimeValue = time;
+            _startTimeValue = 0;
+            _startPositionValue = 0;
+        }
+        _playerRef = pf::make<PFQueuePlayer>();
+        _playerRef->clearAudioPlaybackRateLimits();
+        _playerRef->setMinimumAudioPlaybackRate(1.0f);
+        _playerRef->setMaximumAudioPlaybackRate(1.0f);
+        _playerRef->setMuted(_muted);
+        _playerRef->setAllowsOutOfBandTextTrackRendering(true);
+        if (_volume >= 0) _playerRef->setVolume(_volume);
+        _playerRef->setAppliesMediaSelectionCriteriaAutomatically(true);
     }
-    _playerRef = pf::make<PFQueuePlayer>();
-    _playerRef->clearAudioPlaybackRateLimits();
-    _playerRef->setMinimumAudioPlaybackRate(1.0f);
-    _playerRef->setMaximumAudioPlaybackRate(1.0f);
-    _playerRef->setMuted(_muted);
-    _playerRef->setAllowsOutOfBandTextTrackRendering(true);
-    if (_volume >= 0) _playerRef->setVolume(_volume);
-    _playerRef->setAppliesMediaSelectionCriteriaAutomatically(true);
     _playerRef->setAllowsOlventVideo(false);
     _playerRef->setActionAtItemEnd(_defaultActionAtItemEnd);
+    if (!item) return S::RemoteMediaLoadingError;
 
     _playingBackInitialItem = true;
     pf::Weak<HNAVPlayer> weakSelf(this);
@@ -181,12 +211,7 @@ std::string HNAVPlayer::_initializePlayer() {
     _playerItemBeingLoaded = item;
     _loadKeysAsynchronouslyDuringInitialization(true);
     _sendStartBufferingNotification(pf::MediaTime::zero());
-    return S::WaitingForMediaResourceToLoad;
-}
-
-void HNAVPlayer::_sendStartBufferingNotification(const pf::MediaTime& time) {
-    enqueue(GXMediaPlayerStartedBuffering,
-            pf::Value::dictionary({{GXMediaPlayerBufferingPlayheadLocationKey, pf::Value(time.isNumeric() ? time.seconds() : 0.0)}}));
+    return ready ? S::WaitingForMediaResourceToLoadAssumeSufficientBuffer : S::WaitingForMediaResourceToLoad;
 }
 
 void HNAVPlayer::_fennickMediaFailedToResolve(pf::Notification*) {
@@ -230,13 +255,14 @@ bool HNAVPlayer::_verifyKeysAreLoadedAlwaysPostForceAdvance(const std::vector<st
     return true;
 }
 
-void HNAVPlayer::_finishLoadingBlockingKeysForAssetDuringInitialization(const pf::IRef<GXMediaAsset>&, bool during) {
+void HNAVPlayer::_finishLoadingBlockingKeysForAssetDuringInitialization(const pf::IRef<GXMediaAsset>& asset, bool during) {
     pf::Ref<PFPlayerItem> item = _playerItemBeingLoaded;
     if (during) {
         _updateStartTimeForPlayerItem(item.get());
         _setPlayerItem(item);
         _updateVisuals(false);
     }
+    _applyLoudnessInfoForAssetPlayerItemPriorToEnqueueing(asset, item.get(), true);
     _playerItemBeingLoaded = nullptr;
     if (!during) _updateStartTimeForPlayerItem(item.get());
     if (!_playerRef) return;
@@ -303,6 +329,8 @@ void HNAVPlayer::_stopAndTearDownEverythingWithReasonNotifyListeners(int32_t rea
             GXMPWillStop, this, pf::Value::dictionary({{GXMediaAssetChangeReasonKey, pf::Value(uint32_t(reason))}}));
     }
     _saveBookmarkWithShouldAttemptToUpdatePlaycount(true);
+    // Read before the play list goes: the cache may still be loading this media.
+    pf::IRef<GXMediaAsset> stoppedMedia = media();
     _lookaheadStateMachine->postEventWithContextUserInfo("Cancel event", pf::Value(), pf::Value());
     _setPlayerItem(nullptr);
     setPlayerDelegate(nullptr);
@@ -311,6 +339,8 @@ void HNAVPlayer::_stopAndTearDownEverythingWithReasonNotifyListeners(int32_t rea
     _playlistRef = nullptr;
     _mediaCollection = nullptr;
     _startDate.reset();
+    KRXPlayerEventDisplayControl::hidePlaybackEventPopup();
+    setFailedURLDelegate(nullptr);
     if (_quilsDownloadStalledTimerRef) _quilsDownloadStalledTimerRef->invalidate();
     _quilsDownloadStalledTimerRef = nullptr;
     _playlistEndAction = _mediaAssetEndAction = 0;
@@ -326,8 +356,10 @@ void HNAVPlayer::_stopAndTearDownEverythingWithReasonNotifyListeners(int32_t rea
     _stallCount = 0;
     _reasonForPlayerItemChange = 0;
     _errorBehavior = 0;
+    _previousNotedAccessLogEventsCount = 0;
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
     _observingSpeakerSelection = false;
+    if (!KRXVideoCacheManager::sharedInstance()->isAssetLoading(stoppedMedia.get())) _deleteAllDownloadKeyCookies();
     _setConstantAudioOuputEnabled(true);
     pf::RunLoop::current()->performAfterDelay(0, [] { (void)pf::AudioSession::sharedInstance()->setActiveError(false); });
     _cancelMusicScrub();
@@ -538,6 +570,7 @@ void HNAVPlayer::_setPlayerItem(pf::Ref<PFPlayerItem> item) {
         pf::NotificationCenter::defaultCenter()->removeObserverNameObject(this, PFPlayerItemFailedToPlayToEndTimeNotification, old.get());
         pf::NotificationCenter::defaultCenter()->removeObserverNameObject(this, PFPlayerItemPlaybackStalledNotification, old.get());
         _kvoRegistry->unregisterObserversOfObject(old.get());
+        _sendQualityOfServiceReportNotification();
         if (pf::Ref<KRXPlaybackProgressMonitor> monitor =
                 KRXPlaybackProgressMonitor::progressMonitorForPlayerItemAndMediaAssetCreateIfNecessary(old.get(), media(), false))
             monitor->playerDeactivated();
@@ -546,6 +579,10 @@ void HNAVPlayer::_setPlayerItem(pf::Ref<PFPlayerItem> item) {
     }
     _currentItemRef = item;
     _playerItemStatus = item ? item->status() : 0;
+    KRXPlayerEventDisplayControl::hidePlaybackEventPopup();
+    _previousNotedAccessLogEventsCount = 0;
+    pf::Ref<KRXPreferences> preferences = sharedDorvanePreferences();
+    _shouldDisplayBitRate = preferences && preferences->boolForKeyDefaultValue("PrintBitRate", false);
     for (pf::Ref<pf::Timer>* timer : {&_daapTickleTimer, &_unexpectedZeroRateTimer}) {
         if (*timer) (*timer)->invalidate();
         *timer = nullptr;
@@ -568,35 +605,27 @@ void HNAVPlayer::_setPlayerItem(pf::Ref<PFPlayerItem> item) {
                                           PFPlayerItemFailedToPlayToEndTimeNotification, item.get());
     center->addObserverSelectorNameObject(this, &HNAVPlayer::_playerItemPlaybackStalled,
                                           PFPlayerItemPlaybackStalledNotification, item.get());
+    center->addObserverSelectorNameObject(this, &HNAVPlayer::_playerItemAccessLogChanged,
+                                          PFPlayerItemNewAccessLogEntryNotification, item.get());
     if (!_observingSpeakerSelection) {
         _observingSpeakerSelection = true;
         center->addObserverSelectorNameObject(this, &HNAVPlayer::_speakerWasSelected,
                                               KRXMelviraSpeakerWasSelectedNotification, nullptr);
     }
+    _configureDAAPTickleTimer();
     pf::Weak<HNAVPlayer> weakSelf(this);
-    auto flag = [](const pf::Value& change) { return change[pf::kKeyValueChangeNewKey].boolValue(); };
-    _kvoRegistry->registerObserverOfObjectForKeyPathOptionsHandler(
-        this, item.get(), "playbackBufferFull", pf::KeyValueObservingOptionNew, [weakSelf, flag](const pf::Value& change) {
-            pf::Ref<HNAVPlayer> player = weakSelf.strongRef();
-            if (player && flag(change)) player->postEvent(E::SufficientBuffer);
-        });
-    _kvoRegistry->registerObserverOfObjectForKeyPathOptionsHandler(
-        this, item.get(), "playbackLikelyToKeepUp", pf::KeyValueObservingOptionNew,
-        [weakSelf, flag](const pf::Value& change) {
-            pf::Ref<HNAVPlayer> player = weakSelf.strongRef();
-            if (!player || !flag(change)) return;
-            if (player->_playbackLikelyToKeepUpTime == 0)
-                player->_playbackLikelyToKeepUpTime = pf::Clock::currentDate().timeIntervalSinceReferenceDate();
-            player->postEvent(E::SufficientBuffer);
-        });
-    _kvoRegistry->registerObserverOfObjectForKeyPathOptionsHandler(
-        this, item.get(), "playbackBufferEmpty", pf::KeyValueObservingOptionNew, [weakSelf, flag](const pf::Value& change) {
-            pf::Ref<HNAVPlayer> player = weakSelf.strongRef();
-            if (!player || !flag(change)) return;
-            if (player->_unexpectedZeroRateTimer) player->_unexpectedZeroRateTimer->invalidate();
-            player->_unexpectedZeroRateTimer = nullptr;
-            player->postEvent(E::BufferEmpty);
-        });
+    // Each observation hands the property's new value to its handler.
+    using Handler = std::function<void(HNAVPlayer&, const pf::Value&)>;
+    auto observeNew = [this, &item, weakSelf](const char* keyPath, Handler handler) {
+        _kvoRegistry->registerObserverOfObjectForKeyPathOptionsHandler(
+            this, item.get(), keyPath, pf::KeyValueObservingOptionNew, [weakSelf, handler](const pf::Value& change) {
+                if (pf::Ref<HNAVPlayer> player = weakSelf.strongRef()) handler(*player, change[pf::kKeyValueChangeNewKey]);
+            });
+    };
+    observeNew("playbackBufferFull", [](HNAVPlayer& p, const pf::Value& v) { p._playbackBufferFullDidChange(v.boolValue()); });
+    observeNew("playbackLikelyToKeepUp",
+               [](HNAVPlayer& p, const pf::Value& v) { p._playbackLikelyToKeepUpDidChange(v.boolValue()); });
+    observeNew("playbackBufferEmpty", [](HNAVPlayer& p, const pf::Value& v) { p._playbackBufferEmptyDidChange(v.boolValue()); });
     _kvoRegistry->registerObserverOfObjectForKeyPathHandler(this, item.get(), "status", [weakSelf](const pf::Value&) {
         if (pf::Ref<HNAVPlayer> player = weakSelf.strongRef()) player->_playerItemStatusDidChange();
     });
@@ -607,6 +636,12 @@ void HNAVPlayer::_setPlayerItem(pf::Ref<PFPlayerItem> item) {
             pf::Value value = change[pf::kKeyValueChangeNewKey];
             player->_cachedDuration = value.isNull() ? pf::MediaTime::zero() : pf::MediaTime::makeFromDictionary(value);
         });
+    _kvoRegistry->registerObserverOfObjectForKeyPathHandler(this, item.get(), "timedMetadata", [weakSelf](const pf::Value&) {
+        if (pf::Ref<HNAVPlayer> player = weakSelf.strongRef()) player->_timedMetadataDidChange();
+    });
+    observeNew("loadedTimeRanges", [](HNAVPlayer& p, const pf::Value& v) { p._loadedTimeRangesDidChange(v); });
+    observeNew("seekableTimeRanges", [](HNAVPlayer& p, const pf::Value& v) { p._seekableTimeRangesDidChange(v); });
+    observeNew("tracks", [](HNAVPlayer& p, const pf::Value& v) { p._playerItemTracksDidChange(v); });
 }
 
 void HNAVPlayer::_disposePlayer() {
@@ -626,7 +661,7 @@ void HNAVPlayer::_playerItemStatusDidChange() {
     _playerItemStatus = _currentItemRef->status();
     if (_playerItemStatus == PFPlayerItemStatusFailed) {
         pf::Ref<pf::Error> error = _currentItemRef->error();
-        _KRXLog(3, kKRXSystemLog, "HNAVPlayer: Playback failure error: %@", error);
+        _KRXLog(3, kKRXSystemLog, "HNAVPlayer: Playback failure error: %@", loggableError(error.get()));
         postEvent(E::GenericFailure,
                   error ? pf::Value::dictionary({{HNErrorKey, pf::Value(pf::Ref<pf::Object>(error))}}) : pf::Value());
     } else if (_playerItemStatus == PFPlayerItemStatusReadyToPlay) {
@@ -670,7 +705,8 @@ void HNAVPlayer::_playerItemDidPlayToEnd(pf::Notification* notification) {
 
 void HNAVPlayer::_playerItemFailedToPlayToEnd(pf::Notification* notification) {
     pf::Value error = notification ? notification->userInfo()[PFPlayerItemFailedToPlayToEndTimeErrorKey] : pf::Value();
-    _KRXLog(3, kKRXSystemLog, "HNAVPlayer: Failed to play to end: %@", error);
+    _KRXLog(3, kKRXSystemLog, "HNAVPlayer: Failed to play to end: %@",
+            loggableError(dynamic_cast<pf::Error*>(error.objectValue().get())));
     postEvent(E::GenericFailureForceAdvance,
               error.isNull() ? pf::Value() : pf::Value::dictionary({{HNErrorKey, error}}));
 }
@@ -706,4 +742,63 @@ void HNAVPlayer::_postErrorNotificationImmediately(const pf::Ref<pf::Error>& err
         GXMediaPlayerPlaybackError, this,
         error ? pf::Value::dictionary({{GXMediaPlayerPlaybackErrorErrorKey, pf::Value(pf::Ref<pf::Object>(error))}})
               : pf::Value());
+}
+
+// Keeping a shared library's session awake while its media plays.
+
+namespace {
+
+constexpr double kDAAPTickleInterval = 45.0;
+constexpr uint32_t kSharedLibraryClientFlag = 2;
+constexpr int32_t kClientConnectedStatus = 2;
+constexpr int32_t kTickleQueryType = 7;
+constexpr int kTicklePriority = 1;
+
+pf::Ref<KRXDataClient> connectedSharedLibraryClient(const pf::IRef<GXMediaAsset>& asset) {
+    auto* wrapper = asset ? dynamic_cast<GXKRXMediaItem*>(asset.get()) : nullptr;
+    pf::Ref<KRXDataItem> item = wrapper ? wrapper->mediaItemRef() : nullptr;
+    pf::Ref<KRXDataClient> client = item ? item->dataClient() : nullptr;
+    if (!client || !(client->clientType() & kSharedLibraryClientFlag) || client->status() != kClientConnectedStatus)
+        return nullptr;
+    return client;
+}
+
+}  // namespace
+
+void HNAVPlayer::_configureDAAPTickleTimer() {
+    if (_daapTickleTimer || !connectedSharedLibraryClient(media())) return;
+    pf::Weak<HNAVPlayer> weakSelf(this);
+    _daapTickleTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kDAAPTickleInterval, true, [weakSelf](pf::Timer*) {
+        if (pf::Ref<HNAVPlayer> player = weakSelf.strongRef()) player->_tickleLanshareActivity();
+    });
+}
+
+void HNAVPlayer::_tickleLanshareActivity() {
+    pf::IRef<GXMediaAsset> asset = media();
+    if (!asset || !dynamic_cast<GXStreamingMediaAsset*>(asset.get())) return;
+    if (pf::Ref<KRXDataClient> client = connectedSharedLibraryClient(asset))
+        client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(pf::make<KRXDataQuery>(kTickleQueryType),
+                                                                            kTicklePriority, nullptr, nullptr);
+}
+
+// The item's stream: its bit rate shown on request, its switches and its timed metadata.
+
+void HNAVPlayer::_playerItemTracksDidChange(const pf::Value& tracks) {
+    if (tracks.isNull() || !_currentItemRef) return;
+    pf::Ref<PFPlayerItemAccessLog> log = _currentItemRef->accessLog();
+    int count = log ? int(log->events().size()) : 0;
+    if (_shouldDisplayBitRate && count > 0) KRXPlayerEventDisplayControl::showPlaybackEventPopup(_currentItemRef.get());
+    if (count == _previousNotedAccessLogEventsCount) return;
+    _previousNotedAccessLogEventsCount = count;
+    enqueue(GXMediaPlayerStreamSwitched);
+}
+
+void HNAVPlayer::_timedMetadataDidChange() {
+    pf::IRef<GXMediaAsset> asset = media();
+    enqueue(GXMediaPlayerPeriodicMetadataChanged,
+            asset ? pf::Value::dictionary({{GXMediaAssetKey, pf::Value(asset.object())}}) : pf::Value());
+}
+
+void HNAVPlayer::_playerItemAccessLogChanged(pf::Notification*) {
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(HNTessivarAccessLogChanged, this);
 }

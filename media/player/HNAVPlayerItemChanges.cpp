@@ -224,6 +224,19 @@ double HNAVPlayer::_startOfNextUnskippableRangeInFromTo(const std::vector<pf::Re
     return 0;
 }
 
+// Picture-based forward play stops at an unskippable range: the queue player stands still
+// meanwhile, so the trick-play player reports each step it takes.
+void HNAVPlayer::_trickPlayPlayerDidMoveFromTimeToTime(const pf::MediaTime& from, const pf::MediaTime& to) {
+    std::string state = currentState();
+    if (state != S::FFW1TrickPlayPlayer && state != S::FFW2TrickPlayPlayer && state != S::FFW3TrickPlayPlayer) return;
+    if (!_trickPlayPlayerRef) return;
+    double start = _startOfNextUnskippableRangeInFromTo(unskippableRanges(media()), from.seconds(), to.seconds());
+    if (start <= 0) return;
+    _trickPlayPlayerRef->setRate(0);
+    _trickPlayPlayerRef->seekToTime(pf::MediaTime::makeWithSeconds(start, 1000));
+    postEvent(E::Play);
+}
+
 // Trick play on the queue player alone: its rate does fast forward and rewind.
 
 std::string HNAVPlayer::_startFastForwardFromTimeRate(const pf::MediaTime&, float rate) {
@@ -351,6 +364,7 @@ std::string HNAVPlayer::_itemChangedToNilDueToUserAction(bool dueToUserAction) {
     }
     pf::IRef<GXMediaAsset> previous = media();
     std::optional<std::string> previousID = previous ? previous->externalID() : std::nullopt;
+    _deleteDownloadKeyCookieForAsset(previous);
     _setAVPlayerRate(0);
     if (_playlistEndAction == 1 && !_playlistRef->moreItemsAvailable(_direction))
         enqueue(kRMediaPlayerPlaylistAssetChangedToNil);
@@ -403,7 +417,7 @@ std::string HNAVPlayer::_primeQueue() {
         _postDelayedEvent(E::PlayerItemChangedToNonNil);
         return S::WaitingForQueuePrime;
     }
-    pf::Ref<PFPlayerItem> item = _playerItemForAsset(media());
+    pf::Ref<PFPlayerItem> item = _playerItemForAssetIsLookaheadItem(media(), false);
     if (!item) {
         _postDelayedEventWithContextUserInfo(E::GenericFailureForceAdvance, pf::Value(),
                                              errorInfo(errorWithGXError(300)));
@@ -425,6 +439,7 @@ std::string HNAVPlayer::_itemChangedToNonNilCurrentState(bool primed, const std:
     _playingBackInitialItem = false;
     _setPlayerItem(pf::Ref<PFPlayerItem>(playerCurrent));
     if (!primed && _playlistRef && _playlistRef->moreItemsAvailable(0)) {
+        _deleteDownloadKeyCookieForAsset(previous);
         _playlistRef->changeMedia(0);
         _updateVisuals(false);
         pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
@@ -508,10 +523,6 @@ std::string HNAVPlayer::_handleGenericErrorUnderlyingError(bool forceAdvance, co
     _stopAndTearDownEverythingWithReasonNotifyListeners(1, true);
     return S::InitializedNoMedia;
 }
-
-// Stall recovery through a second player is not available yet: no dummy starts, so the machine
-// keeps its state and waits for the user.
-bool HNAVPlayer::_restartFirehoseByCreatingDummyPlayer() { return false; }
 
 // Interim answers of the look-ahead, chapter and option parts.
 

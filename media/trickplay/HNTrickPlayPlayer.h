@@ -9,6 +9,8 @@ public:
     virtual float rate() const = 0;
     virtual void setRate(float rate) = 0;
     virtual pf::MediaTime currentTime() const = 0;
+    // Shows the frame at `time`; a player that cannot move does nothing.
+    virtual void seekToTime(const pf::MediaTime&) {}
 
 protected:
     ~HNTrickPlayPlayer() = default;

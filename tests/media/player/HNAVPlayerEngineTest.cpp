@@ -18,6 +18,7 @@
 #include "receiver/KRXMelviraManager.h"
 #include "ui/core/foundation/GXStateMachine.h"
 
+#include "tests/media/doubles/HNAVPlayerEngineSupport.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/media/FakeMediaPipeline.h"
 #include "tests/ui/doubles/ManualClockScope.h"
@@ -31,108 +32,7 @@ namespace E = HNAVEvent;
 
 namespace {
 
-// An asset with a media URL that records what the player tells it.
-class EngineAsset final : public GXBaseMediaAsset {
-public:
-    EngineAsset(std::optional<std::string> u, pf::Ref<GXMediaType> t)
-        : GXBaseMediaAsset(nullptr), url(std::move(u)), type(std::move(t)) {}
-    std::optional<std::string> assetID() const override { return std::string("id"); }
-    std::optional<std::string> mediaURL() const override { return url; }
-    pf::Ref<GXMediaType> mediaType() const override { return type; }
-    pf::Value playbackMetadata() const override { return metadata; }
-    bool incrementPlayCount(uint32_t ms) override {
-        playCountPositions.push_back(ms);
-        return countsAsComplete;
-    }
-    uint32_t bookmarkTimeInMS() const override { return bookmarkMS; }
-    void setBookmarkTimeInMS(uint32_t ms) override { bookmarkMS = ms; }
-
-    std::optional<std::string> url;
-    pf::Ref<GXMediaType> type;
-    pf::Value metadata;
-    std::vector<uint32_t> playCountPositions;
-    bool countsAsComplete = false;
-    uint32_t bookmarkMS = 77000;
-};
-
-pf::Ref<EngineAsset> song(std::optional<std::string> url = std::string("http://127.0.0.1:9/a.m4a")) {
-    return pf::make<EngineAsset>(std::move(url), GXMediaType::song());
-}
-
-// The real engine, with its fields open to the test.
-class EnginePlayer final : public HNAVPlayer {
-public:
-    using HNAVPlayer::_cachedDuration;
-    using HNAVPlayer::_currentItemHasBeenPlayed;
-    using HNAVPlayer::_currentItemRef;
-    using HNAVPlayer::_defaultActionAtItemEnd;
-    using HNAVPlayer::_externalPlayerState;
-    using HNAVPlayer::_playerItemStatus;
-    using HNAVPlayer::_playerRef;
-    using HNAVPlayer::_updateCachedPlayerTime;
-    using HNAVPlayer::_lastTimeUpdate;
-};
-
-class RecordingSpeakers final : public KRXMelviraManager {
-public:
-    RecordingSpeakers() { setShared(this); }
-    ~RecordingSpeakers() override { setShared(nullptr); }
-    bool isActivelyUsingAlternateSpeakers() const override { return alternate; }
-    bool areAlternateSpeakersSelected() const override { return alternate; }
-    bool speakerIsDefaultRoute(const pf::Value&) const override { return false; }
-    void enableSelectedRoute() override { calls.push_back("enable"); }
-    void disableSelectedRouteWithDelay(float) override { calls.push_back("disable"); }
-    bool alternate = false;
-    std::vector<std::string> calls;
-};
-
-class RecordingDeviceManager final : public GXAudioDeviceManagerInterface {
-public:
-    RecordingDeviceManager() { setShared(this); }
-    ~RecordingDeviceManager() override { setShared(nullptr); }
-    void setPreferredAudioFormat(int64_t) override {}
-    void setAudioOutputQuality(int64_t) override {}
-    void setConstantAudioOutputEnabled(bool enabled) override { given.push_back(enabled); }
-    std::vector<bool> given;
-};
-
-class StopDelegate final : public pf::Object, public GXPlayerDelegate, public HNAVPlayerDelegate {
-public:
-    void playerWillStopWithAVAssetReason(const pf::Ref<pf::Object>&, const pf::Ref<PFAsset>&, uint32_t reason) override {
-        reasons.push_back(reason);
-    }
-    std::vector<uint32_t> reasons;
-};
-
-// Names (and, for the stop notice, reasons) of the player's notifications in the order they
-// arrive, marking those delivered while the call under test ran as "now:".
-class NotificationLog {
-public:
-    explicit NotificationLog(const pf::Object* sender) {
-        for (const char* name : {GXMPStateChanged, GXMPWillStop, GXMPCurrentPlaylistChanged, GXMPPlaybackProgressChanged,
-                                 GXMediaPlayerStartedBuffering, GXMediaPlayerMediaCued})
-            _tokens.push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
-                name, sender, nullptr, [this](pf::Notification* n) { names.push_back(n->name()); }));
-    }
-    ~NotificationLog() {
-        for (const auto& token : _tokens) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
-    }
-    int count(const std::string& name) const { return int(std::count(names.begin(), names.end(), name)); }
-    std::vector<std::string> names;
-
-private:
-    std::vector<pf::Ref<pf::Object>> _tokens;
-};
-
-pf::Value assetsValue(const std::vector<pf::IRef<GXMediaAsset>>& list) {
-    pf::Value array = pf::Value::array();
-    for (const auto& asset : list) array.append(pf::Value(asset.object()));
-    return array;
-}
-
-void drain() {
-    for (int i = 0; i < 3; ++i) pf::RunLoop::main()->runOnce(0);
-}
+using namespace enginetest;
 
 class HNAVPlayerEngineTest : public testing::Test {
 protected:
@@ -408,4 +308,227 @@ TEST_F(HNAVPlayerEnginePlaybackTest, TheFirstSongPlaysAndTheListMovesOnAtItsEnd)
     EXPECT_TRUE(vtest::runMainLoopUntil([&] { return !assetChangeReasons.empty(); }, 20));
     EXPECT_EQ(assetChangeReasons, std::vector<int64_t>{2});
     center->removeObserver(changed.get());
+}
+
+#include "media/player/GXMediaPlayerManager.h"
+
+namespace {
+
+// The program plays through the manager, and the play list asks the manager's registered video
+// player whether an item may play; the player under test is that registered player here.
+class RegisteredPlayerScope {
+public:
+    explicit RegisteredPlayerScope(const pf::Ref<EnginePlayer>& player) {
+        manager->_resetForTesting();
+        manager->registerPlayerClass<HNAVPlayer>([player] { return pf::Ref<GXMediaPlayer>(player); });
+    }
+    ~RegisteredPlayerScope() { manager->_resetForTesting(); }
+    RegisteredPlayerScope(const RegisteredPlayerScope&) = delete;
+    RegisteredPlayerScope& operator=(const RegisteredPlayerScope&) = delete;
+
+    pf::Ref<GXMediaPlayerManager> manager = GXMediaPlayerManager::sharedInstance();
+};
+
+// What a play list's playback announced: the songs that played in turn, the reasons of the
+// changes of item, the list's end and an error.
+class PlaybackRecord {
+public:
+    explicit PlaybackRecord(const pf::Ref<EnginePlayer>& player) {
+        auto center = pf::NotificationCenter::defaultCenter();
+        HNAVPlayer* sender = player.get();
+        _tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+            GXMPCurrentAssetChanged, sender, nullptr,
+            [this](pf::Notification* n) { reasons.push_back(n->userInfo()[GXMediaAssetChangeReasonKey].intValue()); }));
+        _tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+            GXMPStateChanged, sender, nullptr, [this, sender](pf::Notification*) {
+                if (sender->playerState() != kGXMediaPlayerStatePlaying || !sender->media()) return;
+                std::string url = sender->media()->mediaURL().value_or("");
+                if (playedURLs.empty() || playedURLs.back() != url) playedURLs.push_back(url);
+            }));
+        _tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+            GXMPPlaybackEnded, sender, nullptr, [this](pf::Notification*) { ended = true; }));
+        _tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+            GXMediaPlayerPlaybackError, sender, nullptr, [this](pf::Notification* n) {
+                reported = pf::dynamicCast<pf::Error>(n->userInfo()[GXMediaPlayerPlaybackErrorErrorKey].objectValue());
+            }));
+    }
+    ~PlaybackRecord() {
+        for (const auto& token : _tokens) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+    }
+    PlaybackRecord(const PlaybackRecord&) = delete;
+    PlaybackRecord& operator=(const PlaybackRecord&) = delete;
+
+    std::vector<std::string> playedURLs;
+    std::vector<int64_t> reasons;
+    bool ended = false;
+    pf::Ref<pf::Error> reported;
+
+private:
+    std::vector<pf::Ref<pf::Object>> _tokens;
+};
+
+}  // namespace
+
+TEST_F(HNAVPlayerEnginePlaybackTest, TwoSongsPlayInTurnToTheEndOfTheList) {
+    ASSERT_NE(vtest::TestMedia::m4a(root.path(), "a.m4a", 1, "A"), "");
+    ASSERT_NE(vtest::TestMedia::m4a(root.path(), "b.m4a", 1, "B"), "");
+    vtest::MediaFileServer server(root.path());
+    RegisteredPlayerScope registered(player);
+    auto a = song(server.url("/a.m4a"));
+    auto b = song(server.url("/b.m4a"));
+
+    PlaybackRecord record(player);
+
+    pf::Ref<pf::Error> error;
+    ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {a, b}, &error));
+    ASSERT_TRUE(player->cueMediaWithError(&error));
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return record.ended; }, 40))
+        << player->stateMachine()->currentState().value_or("") << " index " << player->mediaIndex();
+    EXPECT_EQ(record.playedURLs, (std::vector<std::string>{*a->url, *b->url}));
+    EXPECT_EQ(record.reasons, std::vector<int64_t>{2});
+    EXPECT_FALSE(record.reported);
+    // The second song's end is the list's: playback stops there.
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return player->playerState() == kGXMediaPlayerStateStopped; }, 20))
+        << player->stateMachine()->currentState().value_or("");
+}
+
+TEST_F(HNAVPlayerEnginePlaybackTest, AnHLSVideoOnDemandPlaysToItsEndWithProgressOncePerSecond) {
+    std::string folder = root.path() + "/hls";
+    ASSERT_TRUE(pf::createDirectory(folder, true));
+    ASSERT_FALSE(vtest::TestMedia::hls(folder, 6).empty());
+    vtest::MediaFileServer server(folder);
+    RegisteredPlayerScope registered(player);
+    auto video = pf::make<EngineAsset>(server.url("/media.m3u8"), GXMediaType::movie());
+
+    bool ended = false, reachedPlaying = false;
+    double playingDuration = 0;
+    std::vector<double> progressSeconds;
+    auto center = pf::NotificationCenter::defaultCenter();
+    std::vector<pf::Ref<pf::Object>> tokens;
+    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+        GXMPPlaybackProgressChanged, player.get(), nullptr,
+        [&](pf::Notification*) { progressSeconds.push_back(std::floor(player->elapsedTime())); }));
+    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+        GXMPPlaybackEnded, player.get(), nullptr, [&](pf::Notification*) { ended = true; }));
+    tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(GXMPStateChanged, player.get(), nullptr, [&](pf::Notification*) {
+        if (player->stateMachine()->currentState().value_or("") != S::Playing) return;
+        reachedPlaying = true;
+        playingDuration = player->duration();
+    }));
+
+    pf::Ref<pf::Error> error;
+    ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {video}, &error));
+    ASSERT_TRUE(player->cueMediaWithError(&error));
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return ended; }, 40))
+        << player->stateMachine()->currentState().value_or("");
+    EXPECT_TRUE(reachedPlaying);
+    EXPECT_NEAR(playingDuration, 6.0, 0.5);
+    // Each new whole second of the play head is announced once.
+    ASSERT_GE(progressSeconds.size(), 4u);
+    for (size_t i = 1; i < progressSeconds.size(); ++i)
+        EXPECT_NE(progressSeconds[i], progressSeconds[i - 1]) << "at " << i;
+    for (const auto& token : tokens) center->removeObserver(token.get());
+}
+
+TEST_F(HNAVPlayerEnginePlaybackTest, AMissingItemIsSkippedButAMissingFirstItemStopsWithAnError) {
+    ASSERT_NE(vtest::TestMedia::m4a(root.path(), "a.m4a", 1, "A"), "");
+    ASSERT_NE(vtest::TestMedia::m4a(root.path(), "c.m4a", 1, "C"), "");
+    vtest::MediaFileServer server(root.path());
+    RegisteredPlayerScope registered(player);
+    auto a = song(server.url("/a.m4a"));
+    auto missing = song(server.url("/missing.m4a"));
+    auto c = song(server.url("/c.m4a"));
+
+    PlaybackRecord record(player);
+
+    pf::Ref<pf::Error> error;
+    ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {a, missing, c}, &error));
+    ASSERT_TRUE(player->cueMediaWithError(&error));
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return record.ended; }, 40))
+        << player->stateMachine()->currentState().value_or("") << " index " << player->mediaIndex();
+    EXPECT_EQ(record.playedURLs, (std::vector<std::string>{*a->url, *c->url}));
+    // Into the missing item at a's end, past it after its failure.
+    EXPECT_EQ(record.reasons, (std::vector<int64_t>{2, 1}));
+    EXPECT_FALSE(record.reported);
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return player->playerState() == kGXMediaPlayerStateStopped; }, 20));
+
+    // The first item missing: the playback fails with the framework's loading error.
+    ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {missing, c}, &error));
+    ASSERT_TRUE(player->cueMediaWithError(&error));
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return bool(record.reported); }, 20));
+    ASSERT_TRUE(record.reported);
+    EXPECT_EQ(record.reported->domain(), "GexloErrors");
+    EXPECT_EQ(record.reported->code(), 361);
+    EXPECT_EQ(player->stateMachine()->currentState().value_or(""), S::InitializedNoMedia);
+}
+
+// Moving between items on the manual clock, with the player registered as the program has it.
+
+TEST_F(HNAVPlayerEngineTest, UserItemChangesPrimeOnceASecondAfterTheLastAndANaturalOneAtOnce) {
+    RegisteredPlayerScope registered(player);
+    std::vector<double> primes;
+    player->stateMachine()->registerHandlerForEventOnStateWithBlock(
+        E::QueuePrimeDelayExpired, S::InitializedNoMedia,
+        [&primes](GXStateMachine& machine, const std::string&, const pf::Value&, const pf::Value&) {
+            primes.push_back(pf::Clock::currentDate().timeIntervalSinceReferenceDate());
+            return machine.currentState();
+        });
+    // The machine idles in its first state; the calls below act on their own.
+    player->_setPlaylist(HNAVPlaylist::initWithIndexInMediaList(0, {song(), song(), song(), song(), song()}));
+    double start = pf::Clock::currentDate().timeIntervalSinceReferenceDate();
+    for (int press = 0; press < 3; ++press) {
+        EXPECT_EQ(player->_itemChangedToNilDueToUserAction(true), S::WaitingForQueuePrimeDelay);
+        clock.advance(0.4);
+        drain();
+    }
+    EXPECT_TRUE(primes.empty());
+    EXPECT_EQ(player->mediaIndex(), 3);
+    clock.advance(0.6);
+    drain();
+    ASSERT_EQ(primes.size(), 1u);
+    EXPECT_NEAR(primes[0] - start, 1.8, 1e-6);
+
+    EXPECT_EQ(player->_itemChangedToNilDueToUserAction(false), S::WaitingForQueuePrimeDelay);
+    drain();
+    EXPECT_EQ(primes.size(), 2u);
+}
+
+TEST_F(HNAVPlayerEngineTest, NextOnTheLastItemStopsWithTheUsersReason) {
+    RegisteredPlayerScope registered(player);
+    auto delegate = pf::make<StopDelegate>();
+    setMedia(0, {song()});
+    player->setPlayerDelegate(pf::IRef<GXPlayerDelegate>(delegate));
+    EXPECT_EQ(player->_goToNextMediaWithReason(4), S::InitializedNoMedia);
+    EXPECT_EQ(delegate->reasons, std::vector<uint32_t>{4});
+    EXPECT_EQ(player->playerState(), kGXMediaPlayerStateStopped);
+}
+
+TEST_F(HNAVPlayerEngineTest, AStartTimeSeeksTheItemBeforeItIsQueued) {
+    setMedia(0, {song()});
+    player->_setStartTime(90);
+    pf::Ref<pf::Error> error;
+    ASSERT_TRUE(player->cueMediaWithError(&error));
+    EXPECT_EQ(player->_cachedPlayerTime().value, 90000);
+    EXPECT_EQ(player->_cachedPlayerTime().timescale, 1000);
+    EXPECT_EQ(player->_startTime(), 0);
+}
+
+TEST_F(HNAVPlayerEngineTest, ARadioStationNeverAdvancesByHandOnAFailure) {
+    struct Case {
+        pf::Ref<GXMediaType> type;
+        int actionAtEnd;
+        bool expected;
+    };
+    for (const Case& c : {Case{GXMediaType::radioStation(), 1, false}, Case{GXMediaType::song(), 1, true},
+                          Case{GXMediaType::song(), 0, false}}) {
+        setMedia(0, {pf::make<EngineAsset>(std::string("http://127.0.0.1:9/a.m4a"), c.type)});
+        player->_playerRef = pf::make<PFQueuePlayer>();
+        player->_playerRef->setActionAtItemEnd(c.actionAtEnd);
+        EXPECT_EQ(player->_shouldAdvanceManuallyOnError(), c.expected) << c.type->description() << c.actionAtEnd;
+        player->_playerRef = nullptr;
+    }
 }

@@ -1,0 +1,162 @@
+// The system player's playback against the plain pipeline a user would build instead: the way
+// from a set media request to playing a local HLS presentation beside a bare playbin reaching
+// PLAYING on the same URL, and the 0.2 s time update beside enqueueing its two notifications bare.
+#include "media/engine/GXFPRange.h"
+#include "media/model/GXMediaType.h"
+#include "media/player/GXMediaPlayerManager.h"
+#include "media/player/GXMediaPlayerTypes.h"
+#include "media/player/HNAVPlayerStateMachineTypes.h"
+#include "media/player/HNAVPlaylist.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationQueue.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/PFPlayerItem.h"
+#include "platform/media/PFQueuePlayer.h"
+#include "platform/media/PFURLAsset.h"
+#include "ui/core/foundation/GXStateMachine.h"
+
+#include "bench/Compare.h"
+#include "tests/media/doubles/HNAVPlayerEngineSupport.h"
+#include "tests/support/TestRoot.h"
+#include "tests/support/media/FakeMediaPipeline.h"
+#include "tests/support/media/MediaFileServer.h"
+#include "tests/support/media/TestMedia.h"
+
+#include <gst/gst.h>
+
+#include <memory>
+
+namespace {
+
+using enginetest::EngineAsset;
+using enginetest::EnginePlayer;
+
+// A served six-second presentation of 1 s segments, made once.
+struct LocalHLS {
+    LocalHLS() {
+        folder = root.path() + "/hls";
+        if (!pf::createDirectory(folder, true) || vtest::TestMedia::hls(folder, 6).empty()) return;
+        server = std::make_unique<vtest::MediaFileServer>(folder);
+        url = server->url("/media.m3u8");
+    }
+    vtest::TestRoot root;
+    std::string folder, url;
+    std::unique_ptr<vtest::MediaFileServer> server;
+};
+
+// The plain pipeline: playbin3 lacks a plug-in for HLS on this box (its adaptive demuxers are
+// not installed), so the reference is playbin, which the platform's engine is built on too.
+constexpr const char* kReferenceBin = "playbin";
+
+// The plain pipeline on the URL until it reports PLAYING, then torn down.
+bool playbinReachesPlaying(const std::string& url) {
+    GstElement* playbin = gst_element_factory_make(kReferenceBin, nullptr);
+    if (!playbin) return false;
+    g_object_set(playbin, "uri", url.c_str(), "audio-sink", gst_element_factory_make("fakesink", nullptr), "video-sink",
+                 gst_element_factory_make("fakesink", nullptr), nullptr);
+    gst_element_set_state(playbin, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(playbin);
+    bool playing = false;
+    for (;;) {
+        GstMessage* message = gst_bus_timed_pop_filtered(
+            bus, 20 * GST_SECOND, GstMessageType(GST_MESSAGE_STATE_CHANGED | GST_MESSAGE_ERROR | GST_MESSAGE_EOS));
+        if (!message) break;
+        bool done = GST_MESSAGE_TYPE(message) != GST_MESSAGE_STATE_CHANGED;
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+            GError* error = nullptr;
+            gst_message_parse_error(message, &error, nullptr);
+            fprintf(stderr, "%s: %s\n", kReferenceBin, error ? error->message : "?");
+            if (error) g_error_free(error);
+        }
+        if (!done && GST_MESSAGE_SRC(message) == GST_OBJECT(playbin)) {
+            GstState now;
+            gst_message_parse_state_changed(message, nullptr, &now, nullptr);
+            playing = done = now == GST_STATE_PLAYING;
+        }
+        gst_message_unref(message);
+        if (done) break;
+    }
+    gst_object_unref(bus);
+    gst_element_set_state(playbin, GST_STATE_NULL);
+    gst_object_unref(playbin);
+    return playing;
+}
+
+// Bar: the player's own machinery adds to the pipeline's start what it must: the asset's keys
+// are loaded (a probe of the presentation) before the item is queued.
+void BM_SetMediaToPlayingOnALocalHLSPresentation(benchmark::State& state) {
+    gst_init(nullptr, nullptr);
+    static LocalHLS hls;
+    if (hls.url.empty()) {
+        state.SkipWithError("the presentation could not be made");
+        return;
+    }
+    pf::Ref<EnginePlayer> player = HNAVPlayer::make<EnginePlayer>();
+    // The play list asks the registered video player whether an item may play.
+    pf::Ref<GXMediaPlayerManager> manager = GXMediaPlayerManager::sharedInstance();
+    manager->_resetForTesting();
+    manager->registerPlayerClass<HNAVPlayer>([player] { return pf::Ref<GXMediaPlayer>(player); });
+    auto video = pf::make<EngineAsset>(hls.url, GXMediaType::movie());
+    bool failed = false, ours_failed = false;
+    auto ours = [&] {
+        pf::Ref<pf::Error> error;
+        player->setMediaAtIndexInTrackList(0, {video}, &error);
+        player->cueMediaWithError(&error);
+        player->setStateWithError(kGXMediaPlayerStatePlaying, &error);
+        if (!vtest::runMainLoopUntil([&] { return player->stateMachine()->currentState().value_or("") == HNAVState::Playing; }, 20))
+            ours_failed = true;
+        player->setStateWithError(kGXMediaPlayerStateStopped, &error);
+    };
+    auto reference = [&] {
+        if (!playbinReachesPlaying(hls.url)) failed = true;
+    };
+    vbench::compareRounds(state, ours, reference, 2.5);
+    if (failed || ours_failed) state.SkipWithError(ours_failed ? "ours did not reach playing" : "the reference did not reach playing");
+    manager->_resetForTesting();
+}
+BENCHMARK(BM_SetMediaToPlayingOnALocalHLSPresentation)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+constexpr int kUpdates = 2000;
+
+// Bar: the time update, which looks through the asset's unskippable ranges in forward play,
+// costs little more than the two notifications it enqueues.
+void BM_TimeUpdateWithFiftyUnskippableRanges(benchmark::State& state) {
+    vtest::FakeMediaPipeline::Install fakes;
+    pf::Ref<EnginePlayer> player = HNAVPlayer::make<EnginePlayer>();
+    auto asset = pf::make<EngineAsset>(std::string("http://127.0.0.1:9/bench.m4v"), GXMediaType::movie());
+    pf::Value ranges = pf::Value::array();
+    for (int i = 0; i < 50; ++i)
+        ranges.append(pf::Value(pf::Ref<pf::Object>(pf::make<GXFPRange>(float(10000 + 100 * i), 30.f))));
+    asset->metadata = pf::Value::dictionary({{"UnskippableRanges", ranges}});
+    player->_setPlaylist(HNAVPlaylist::initWithIndexInMediaList(0, {asset}));
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString(*asset->url)));
+    player->_playerRef = PFQueuePlayer::queuePlayerWithItems({item});
+    fakes.made().back()->becomeReady(pf::MediaTime::makeWithSeconds(20000));
+    player->_setPlayerItem(item);
+    player->_externalPlayerState = kGXMediaPlayerStateFastForwardLevel1;
+
+    double position = 0;
+    auto ours = [&] {
+        for (int i = 0; i < kUpdates; ++i) {
+            position += 0.2;
+            player->_updateCachedPlayerTime(pf::MediaTime::makeWithSeconds(position, 1000));
+        }
+        pf::RunLoop::main()->runOnce(0);
+    };
+    pf::Ref<pf::NotificationQueue> queue = pf::NotificationQueue::defaultQueue();
+    auto reference = [&] {
+        for (int i = 0; i < kUpdates; ++i) {
+            queue->enqueueNotification(pf::make<pf::Notification>(GXMediaPlayerHighFrequencyPlaybackProgressChanged,
+                                                                  pf::Ref<pf::Object>(player), pf::Value()));
+            queue->enqueueNotification(
+                pf::make<pf::Notification>(GXMPPlaybackProgressChanged, pf::Ref<pf::Object>(player), pf::Value()));
+        }
+        pf::RunLoop::main()->runOnce(0);
+    };
+    vbench::compareRounds(state, ours, reference, 5.0);
+    player->_setPlayerItem(nullptr);
+}
+BENCHMARK(BM_TimeUpdateWithFiftyUnskippableRanges)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/base/Object.h"
+#include "platform/base/Value.h"
+
+#include <optional>
+#include <string>
+
+class GXMediaAsset;
+class KRXDataItem;
+class PFPlayerItem;
+class PFPlayerLayer;
+class PFQueuePlayer;
+
+// The video cache with its pre-buffering player, as the system player asks it. Until the cache
+// itself exists this answers that nothing is loading and that no asset has cache options; the
+// cache (and tests) install their own with setShared(). Main thread.
+class KRXVideoCacheManager {
+public:
+    virtual ~KRXVideoCacheManager();
+
+    virtual bool isItemLoading(const KRXDataItem* item) const;
+    virtual bool isAssetLoading(const GXMediaAsset* asset) const;
+    virtual bool isItemReadyToPlay(const KRXDataItem* item) const;
+    virtual pf::Ref<PFQueuePlayer> currentPlayer() const;
+    virtual pf::Ref<PFPlayerItem> currentPlayerItem() const;
+    virtual pf::Ref<PFPlayerLayer> currentPlayerLayer() const;
+    virtual double elapsedTime() const;
+    // Ends pre-buffering and hands the player over.
+    virtual void stopCaching();
+    // URL-asset creation options that place the asset's media in the cache, or null.
+    virtual pf::Value cacheInfoForAsset(const GXMediaAsset* asset) const;
+    // Remembers the cache key under the asset's identifier; nothing for a missing key or
+    // identifier.
+    virtual void saveCacheKeyForAsset(const std::optional<std::string>& key, const GXMediaAsset* asset);
+
+    // The installed cache, or one that answers as above. Not owned.
+    static KRXVideoCacheManager* sharedInstance();
+    static void setShared(KRXVideoCacheManager* cache);
+};
