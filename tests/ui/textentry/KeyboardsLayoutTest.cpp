@@ -37,6 +37,13 @@ protected:
             if (entry.path().filename().string().rfind("GXKeyboard", 0) == 0)
                 std::filesystem::copy_file(entry.path(), bundle / entry.path().filename(),
                                            std::filesystem::copy_options::overwrite_existing);
+        // The delete key is a picture: the build's placeholder stands in for it.
+        std::filesystem::create_directories(bundle / "NewUI");
+        for (const char* suffix : {"@720.png", "@1080.png"}) {
+            const std::filesystem::path picture = std::string(VIMMERA_BUILT_RESOURCES) + "/NewUI/KeyboardBackspace" + suffix;
+            std::filesystem::copy_file(picture, bundle / "NewUI" / picture.filename(), std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(picture, bundle / "KeyboardBackspace.png", std::filesystem::copy_options::overwrite_existing);
+        }
     }
     pf::Ref<GXTextEntryControl> entryControl(double fieldHeight = 34) {
         auto control = pf::make<GXTextEntryControl>();
