@@ -129,15 +129,15 @@ pf::Ref<GXControl> GXKeyboard::_controlForData(const pf::Value& glyph) {
         wrapped = label;
         const double prefWidth = attributes["PrefGlyphWidth"].doubleValue();
         const double prefHeight = attributes["PrefGlyphHeight"].doubleValue();
-        size = prefWidth > 0 && prefHeight > 0 ? KRXNormFromSize({prefWidth, prefHeight}, 1)
-                                               : KRXNormFromSize(_preferredGlyphSize(*label), 0);
+        size = prefWidth > 0 && prefHeight > 0 ? KRXNormFromSize({prefWidth, prefHeight}, kKRXReferenceResolution720)
+                                               : KRXNormFromSize(_preferredGlyphSize(*label), kKRXReferenceResolutionScreen);
     } else if (type == kGXGlyphTypeImage) {
         auto image = GXImageControl::imageControl();
         image->setImageAsContents(glyph[kGXGlyphValueKey].objectValueAs<KRXImage>());
         image->setContentMode(4);
         image->setValueForKey(pf::Value(type), kGXGlyphTypeKey);
         wrapped = image;
-        size = KRXNormFromSize(_preferredGlyphSize(*image), 0);
+        size = KRXNormFromSize(_preferredGlyphSize(*image), kKRXReferenceResolutionScreen);
     } else {
         return GXControl::control();
     }
@@ -231,12 +231,12 @@ GXKeyboardControl* GXKeyboard::keyboardControl() {
     if (_mainKeyControls.empty()) return nullptr;
     _mainKeysGrid = pf::make<GXGridView>();
     _mainKeysGrid->setNavigationBehavior(2);
-    _mainKeysGrid->setHorizontalGap(float(KRXNormFromWidth(_mainKeysHorizontalSpacing(), 1)));
-    _mainKeysGrid->setVerticalGap(float(KRXNormFromHeight(_mainKeysVerticalSpacing(), 1)));
+    _mainKeysGrid->setHorizontalGap(float(KRXNormFromWidth(_mainKeysHorizontalSpacing(), kKRXReferenceResolution720)));
+    _mainKeysGrid->setVerticalGap(float(KRXNormFromHeight(_mainKeysVerticalSpacing(), kKRXReferenceResolution720)));
     _mainKeysGrid->setLeftMargin(0.058f);
     _mainKeysGrid->setRightMargin(0.058f);
     _mainKeysGrid->setAcceptsFocus(true);
-    _mainKeysGrid->setColumnWidth(float(KRXNormFromWidth(_preferredColumnWidthForMainKeysGrid(), 1)));
+    _mainKeysGrid->setColumnWidth(float(KRXNormFromWidth(_preferredColumnWidthForMainKeysGrid(), kKRXReferenceResolution720)));
     _mainKeysGrid->setDataSource(pf::IWeak<GXGridViewDataSource>(this));
     _mainKeysGrid->setDelegate(pf::IWeak<GXGridViewDelegate>(this));
 

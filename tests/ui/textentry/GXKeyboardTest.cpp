@@ -235,7 +235,7 @@ TEST_P(GXKeyboardSizes, TheCursorOfAKeyIsItsNaturalWidthAndLower) {
     if (GetParam() == 1080) useSize(1920, 1080);
     ui();
     auto key = pf::make<GXKeyboardActionControl>();
-    key->setCharacterControlSize(KRXNormFromSize({42, 42}, 1));
+    key->setCharacterControlSize(KRXNormFromSize({42, 42}, kKRXReferenceResolution720));
     key->setFrame({100, 200, 60, 42});
     const double w = GXScaleWidthToScreen(42);
     EXPECT_EQ(key->focusCursorFrame(), pf::Rect(100 + std::floor((60 - w) / 2), 200 - GXScaleHeightToScreen(2), w, 42));
