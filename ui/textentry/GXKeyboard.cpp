@@ -168,8 +168,10 @@ void GXKeyboard::buildKeys() {
     if (data.isNull()) return;
 
     pf::Value::Array glyphs;
-    for (const auto& chunk : data[kGXKeyDataChunksKey].arrayValue())
-        for (const auto& glyph : _processGlyphDataChunk(chunk).arrayValue()) glyphs.push_back(glyph);
+    for (const auto& chunk : data[kGXKeyDataChunksKey].arrayValue()) {
+        const pf::Value some = _processGlyphDataChunk(chunk);
+        for (const auto& glyph : some.arrayValue()) glyphs.push_back(glyph);
+    }
     _keyDataDictionaries = pf::Value(glyphs);
     struct Release {
         pf::Value& data;
@@ -219,7 +221,8 @@ float GXKeyboard::_preferredColumnWidthForMainKeysGrid() const {
     double widest = 0;
     for (const auto& key : _mainKeyControls) widest = std::max(widest, key->sizeThatFits({0, 0}).width);
     const double screenWidth = GXScreen::drawingBounds().size.width;
-    const double c = _mainKeyControls.empty() || screenWidth <= 0 ? 0 : std::ceil(widest * 1280 / screenWidth);
+    // Sizes come back from normalised lengths; a rounding error must not add a design pixel.
+    const double c = _mainKeyControls.empty() || screenWidth <= 0 ? 0 : std::ceil(widest * 1280 / screenWidth - 1e-6);
     const double n = _numberOfMainKeyColumns(), g = _mainKeysHorizontalSpacing();
     if (n < 1) return 0;
     return float(std::floor(c + 2 * std::floor(0.058 * (n * c + (n - 1) * g)) / n));
@@ -313,8 +316,8 @@ std::optional<std::set<std::string>> GXKeyboard::allPopupkeyboardsCharacterSet()
     std::set<std::string> characters;
     for (const auto& chunk : file[kGXKeyDataChunksKey].arrayValue()) {
         if (chunk[kGXGlyphTypeKey].stringValue() != kGXGlyphTypeCharacter) continue;
-        for (const auto& glyph : _processGlyphDataChunk(chunk).arrayValue())
-            characters.insert(glyph[kGXGlyphNameKey].stringValue());
+        const pf::Value glyphs = _processGlyphDataChunk(chunk);
+        for (const auto& glyph : glyphs.arrayValue()) characters.insert(glyph[kGXGlyphNameKey].stringValue());
     }
     return characters;
 }

@@ -225,7 +225,9 @@ pf::Rect GXTextFieldControl::cursorFrame() const {
     const pf::Size box = bounds().size;
     double textWidth = 0;
     if (const pf::AttributedString* text = _displayString->attributedString(); text && text->length() > 0)
-        textWidth = pf::make<GXTypesetter>(*text, box)->typographicBounds().width;
+        // Measured unbounded: a text laid out in the field's own width would be truncated and
+        // never reach the end that moves the cursor to the field's edge.
+        textWidth = pf::make<GXTypesetter>(*text, pf::Size{1e6, box.height})->typographicBounds().width;
     const double x = textWidth > box.width ? box.width - w2 : textWidth + w3;
     return {std::round(x), 0, w2, box.height};
 }

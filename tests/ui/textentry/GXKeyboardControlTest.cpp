@@ -1,6 +1,7 @@
 #include "ui/textentry/GXKeyboardControl.h"
 
 #include "platform/foundation/PropertyList.h"
+#include "ui/controls/GXDecorativeControls.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/lists/GXGridView.h"
@@ -71,7 +72,7 @@ TEST_F(GXKeyboardControlTest, TheActionRowSitsBelowTheSpacerAndTheKeys) {
     control->setVerticalSpacing(20);
     control->layoutSubcontrols();
     EXPECT_EQ(control->actionKeysContainer()->frame(), (pf::Rect{75, 0, 250, 40}));
-    EXPECT_EQ(reinterpret_cast<GXControl*>(control->verticalSpacer())->frame(), (pf::Rect{190, 40, 20, 20}));
+    EXPECT_EQ(static_cast<GXControl*>(control->verticalSpacer())->frame(), (pf::Rect{190, 40, 20, 20}));
     EXPECT_EQ(control->mainKeysContainer()->frame(), (pf::Rect{50, 60, 300, 200}));
     EXPECT_EQ(control->sizeThatFits({0, 0}), (pf::Size{300, 260}));
 

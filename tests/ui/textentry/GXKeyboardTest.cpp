@@ -112,12 +112,19 @@ TEST_F(GXKeyboardTest, EdgeMarkersFollowTheGridAndTheActionRow) {
 }
 
 TEST_F(GXKeyboardTest, AShortOrMissingFileBuildsNoKeys) {
+    ui();
     LogCapture log({kKRXSystemLog});
     // Fifteen glyphs for sixteen main keys and two action keys: nothing moves up into the grid.
     writeLayout("TestKeyboard", Value::array({characterChunk("abcdefghijklmno")}));
     auto shortFile = pf::make<TestKeyboard>(3, 6, 4, 2);
     EXPECT_EQ(shortFile->keyboardControl(), nullptr);
-    EXPECT_EQ(log.linesOf(kKRXSystemLog).size(), 1u);
+    auto keyboardLines = [&] {
+        std::vector<std::string> lines;
+        for (const auto& line : log.linesOf(kKRXSystemLog))
+            if (line.rfind("GXKeyboard:", 0) == 0) lines.push_back(line);
+        return lines;
+    };
+    EXPECT_EQ(keyboardLines().size(), 1u);
     // Only the option characters are left to type.
     EXPECT_EQ(shortFile->keyboardCharacterSet().size(), 4u);
 
@@ -125,7 +132,7 @@ TEST_F(GXKeyboardTest, AShortOrMissingFileBuildsNoKeys) {
     auto unreadable = pf::make<TestKeyboard>(3, 6, 4, 2);
     EXPECT_EQ(unreadable->keyboardControl(), nullptr);
     bool logged = false;
-    for (const auto& line : log.linesOf(kKRXSystemLog))
+    for (const auto& line : keyboardLines())
         logged |= line == "GXKeyboard: TEXT ENTRY CONTROL: Unable to read TestKeyboard keyboard data file.";
     EXPECT_TRUE(logged);
     // No rows: no keys, whatever the file holds.
@@ -167,6 +174,7 @@ TEST_F(GXKeyboardTest, KeysHandTheirActionsToTheTextEntryControl) {
 }
 
 TEST_F(GXKeyboardTest, TheLanguageSwitchKeyStaysOnlyWithTwoLanguages) {
+    ui();
     FakeSettingsFacade settings;
     settings.keyboardLanguages = Value::array({"eng", "jpn"});
     Value chunks = Value::array({characterChunk(std::string(36, 'a')), stringChunk({"Space", "Back"}),
@@ -217,10 +225,11 @@ TEST_P(GXKeyboardSizes, KeysMeasureInScreenPixels) {
     auto keyboard = pf::make<GXKeyboardRomanLogIn>();
     ASSERT_NE(keyboard->keyboardControl(), nullptr);
     GXKeyboardActionControl& letter = *keyboard->mainKeyControls()[0];
-    EXPECT_EQ(letter.sizeThatFits({0, 0}), (pf::Size{42 * k, 42 * k}));
+    EXPECT_NEAR(letter.sizeThatFits({0, 0}).width, 42 * k, 1e-6);
+    EXPECT_NEAR(letter.sizeThatFits({0, 0}).height, 42 * k, 1e-6);
     GXKeyboardActionControl& space = *keyboard->actionKeyControls()[0];
     const double label = space.wrappedControl()->sizeThatFits({0, 0}).width;
-    EXPECT_DOUBLE_EQ(space.sizeThatFits({0, 0}).width, label + (lines == 1080 ? 10 : 7));
+    EXPECT_NEAR(space.sizeThatFits({0, 0}).width, label + (lines == 1080 ? 10 : 7), 1e-6);
     EXPECT_FLOAT_EQ(keyboard->_preferredColumnWidthForMainKeysGrid(), 48);
 
     // Without a preferred size a key measures as its label plus 7 design pixels.

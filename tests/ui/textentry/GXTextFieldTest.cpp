@@ -44,6 +44,7 @@ protected:
         screen->setView(view);
         ui().pushController(screen);
         ui().settle();
+        ui().clearRecords();
         return *field;
     }
     bool type(const std::string& characters, uint32_t originator = kOnScreen, int32_t action = kGXKeyEvent) {
@@ -58,7 +59,9 @@ protected:
         return text ? text->string() : std::string();
     }
     double textWidth() const {
-        return pf::make<GXTypesetter>(*field->displayString()->attributedString(), field->bounds().size)->typographicBounds().width;
+        return pf::make<GXTypesetter>(*field->displayString()->attributedString(), pf::Size{1e6, field->bounds().size.height})
+            ->typographicBounds()
+            .width;
     }
 
     pf::Ref<GXTextFieldControl> field;
@@ -140,14 +143,11 @@ TEST_F(GXTextFieldTest, TheCursorFollowsTheTextAndBlinks) {
     EXPECT_EQ(field->accessibilityTraitsList(), (std::vector<std::string>{"TextField", "HasTextCursorTrait"}));
 
     // Typing holds the cursor for a whole blink; then it shows and hides on alternate ticks.
-    ui().advance(0.7);
-    const bool before = field->lastDrawnCursorOpaque();
-    ui().advance(0.1);
+    ui().advance(0.8);
     const bool first = field->lastDrawnCursorOpaque();
     ui().advance(0.75);
     const bool second = field->lastDrawnCursorOpaque();
     EXPECT_NE(first, second);
-    (void)before;
 
     // A text wider than the field keeps the cursor at the field's right end.
     showField(150);

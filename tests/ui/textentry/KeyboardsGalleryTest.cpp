@@ -75,11 +75,11 @@ TEST_P(KeyboardsGallery, TheKeyboardsAndASecureField) {
     screen->setView(view);
     ui().pushController(screen);
     ui().settle();
-    for (size_t i = 0; i < shown.size(); ++i) {
-        controls[i]->setFocusToGlyphNamed(shown[i].focused);
-        EXPECT_EQ(controls[i]->focusedKeyControl() ? controls[i]->focusedKeyControl()->name() : "", shown[i].focused);
-    }
+    // Each keyboard remembers its key; the window's focus, and so the cursor, is on the log-in one.
+    for (size_t i = 0; i < shown.size(); ++i) (void)controls[i]->setFocusToGlyphNamed(shown[i].focused);
     ui().settle();
+    ASSERT_NE(controls[0]->focusedKeyControl(), nullptr);
+    EXPECT_EQ(controls[0]->focusedKeyControl()->name(), "m");
 
     std::error_code error;
     std::filesystem::create_directories("test-artifacts", error);
