@@ -1,4 +1,3 @@
-#include "platform/foundation/Bundle.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/controllers/GXViewController.h"
@@ -29,7 +28,14 @@ TEST_P(KeyboardsGallery, TheKeyboardsAndASecureField) {
     const int lines = GetParam();
     if (lines == 1080) useSize(1920, 1080);
     ui();
-    pf::Bundle::setMainBundlePath(VIMMERA_BUILT_RESOURCES);
+    // The harness's bundle with the shipped layouts, the English tables and the placeholder art.
+    const std::filesystem::path bundle = root().path() + "/Applications/Vimmera.app";
+    const auto overwrite = std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive;
+    std::filesystem::copy(std::string(VIMMERA_BUILT_RESOURCES) + "/NewUI", bundle / "NewUI", overwrite);
+    std::filesystem::copy(std::string(VIMMERA_SOURCE_RESOURCES) + "/strings", bundle, overwrite);
+    for (const auto& entry : std::filesystem::directory_iterator(VIMMERA_SOURCE_RESOURCES))
+        if (entry.path().filename().string().rfind("GXKeyboard", 0) == 0)
+            std::filesystem::copy_file(entry.path(), bundle / entry.path().filename(), overwrite);
     GXThemeInfo::sharedTheme()->purgeCache();
     const double k = lines / 720.0;
 
@@ -38,35 +44,40 @@ TEST_P(KeyboardsGallery, TheKeyboardsAndASecureField) {
     view->setFrame({0, 0, 1280 * k, 720 * k});
     view->setBackgroundColor(pf::Ref<PFColor>(GXColorPageBackground()));
 
+    // Two rows, each keyboard at its natural size from the left.
     struct Shown {
         pf::Ref<GXKeyboard> keyboard;
-        pf::Rect frame;
+        int row;
         const char* focused;
     };
     std::vector<Shown> shown = {
-        {pf::make<GXKeyboardRomanLogIn>(), {20, 250, 400, 440}, "m"},
-        {pf::make<GXKeyboardRomanSearch>(), {440, 300, 428, 400}, "q"},
-        {pf::make<GXKeyboardJapaneseSquareHiragana>(), {860, 330, 420, 360}, "\xE3\x81\x95"},
-        {pf::make<GXKeyboardNumbers>(), {40, 10, 353, 230}, "5"},
-        {pf::make<GXKeyboardHex>(), {420, 20, 458, 207}, "C"},
+        {pf::make<GXKeyboardRomanLogIn>(), 0, "m"},
+        {pf::make<GXKeyboardRomanSearch>(), 0, "q"},
+        {pf::make<GXKeyboardJapaneseSquareHiragana>(), 1, "\xE3\x81\x95"},
+        {pf::make<GXKeyboardNumbers>(), 1, "5"},
+        {pf::make<GXKeyboardHex>(), 1, "C"},
     };
     std::vector<GXKeyboardControl*> controls;
+    double x[2] = {0, 0};
     for (auto& s : shown) {
         GXKeyboardControl* control = s.keyboard->keyboardControl();
         ASSERT_NE(control, nullptr) << s.keyboard->name();
-        control->setFrame({s.frame.origin.x * k, s.frame.origin.y * k, s.frame.size.width * k, s.frame.size.height * k});
+        const pf::Size size = control->sizeThatFits({0, 0});
+        const double y = s.row == 0 ? 720 * k - size.height : 0;
+        control->setFrame({x[s.row], y, size.width, size.height});
+        x[s.row] += size.width + 10 * k;
         view->addSubview(pf::Ref<GXControl>(control));
         controls.push_back(control);
     }
 
     auto field = pf::make<GXTextFieldControl>();
-    field->setFrame({900 * k, 100 * k, 340 * k, 40 * k});
+    field->setFrame({x[0] + 20 * k, 560 * k, 300 * k, 40 * k});
     field->setUseSecureText(true);
     field->setShowCursor(true);
     field->setString("secret");
     auto label = GXTextControl::textControl();
     label->setTextWithAttributes("Password", GXTextAttributesForFontStyle(20 * float(k), 0, nullptr, 0, 3));
-    label->setFrame({900 * k, 150 * k, 340 * k, 30 * k});
+    label->setFrame({x[0] + 20 * k, 610 * k, 300 * k, 30 * k});
     view->addSubview(field);
     view->addSubview(label);
     view->setDefaultFocus(controls[0]);
@@ -85,7 +96,6 @@ TEST_P(KeyboardsGallery, TheKeyboardsAndASecureField) {
     std::filesystem::create_directories("test-artifacts", error);
     std::string path = "test-artifacts/keyboards-gallery-" + std::to_string(lines) + ".png";
     EXPECT_TRUE(ui().writeScreenshot(path));
-    pf::Bundle::setMainBundlePath("");
     GXThemeInfo::sharedTheme()->purgeCache();
 }
 
