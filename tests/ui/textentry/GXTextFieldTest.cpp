@@ -2,6 +2,7 @@
 
 #include "platform/graphics/AttributedString.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/accessibility/GXSayline.h"
 #include "ui/controls/GXMarqueeTextControl.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/core/events/GXEvent.h"
@@ -27,6 +28,12 @@ public:
     void textDidEndEditing(GXTextFieldControl&) override { ++ends; }
     int changes = 0;
     int ends = 0;
+};
+
+class RecordingSayline final : public GXSayline {
+public:
+    void textChanged(GXControl* control) override { changed.push_back(control); }
+    std::vector<GXControl*> changed;
 };
 
 class GXTextFieldTest : public vtest::UIHarnessTest {
@@ -154,6 +161,34 @@ TEST_F(GXTextFieldTest, TheCursorFollowsTheTextAndBlinks) {
     field->setString(std::string(40, 'W'));
     ui().runUntilIdle();
     EXPECT_EQ(field->cursorFrame().origin.x, 148);
+}
+
+TEST_F(GXTextFieldTest, EachShownTextReachesTheReaderAtTheNextDraw) {
+    showField();
+    auto sayline = pf::make<RecordingSayline>();
+    GXSayline::setShared(sayline);
+    field->setString("one");
+    EXPECT_TRUE(sayline->changed.empty());
+    ui().runUntilIdle();
+    EXPECT_EQ(sayline->changed, (std::vector<GXControl*>{field.get()}));
+    EXPECT_EQ(field->accessibilityValue(), field->displayString()->accessibilityLabel());
+    GXSayline::setShared(nullptr);
+}
+
+TEST_F(GXTextFieldTest, TheCursorBlinksAgainWhenTheFieldIsShownAgain) {
+    showField();
+    field->setShowCursor(true);
+    ui().runUntilIdle();
+    ui().advance(0.8);
+    field->controlWasDeactivated();
+    const bool stopped = field->lastDrawnCursorOpaque();
+    ui().advance(0.8);
+    EXPECT_EQ(field->lastDrawnCursorOpaque(), stopped);
+    field->controlWasActivated();
+    ui().advance(0.8);
+    const bool first = field->lastDrawnCursorOpaque();
+    ui().advance(0.75);
+    EXPECT_NE(field->lastDrawnCursorOpaque(), first);
 }
 
 TEST_F(GXTextFieldTest, AnEmptyFieldIsOneLineAndTheCursorRoom) {
