@@ -7,7 +7,9 @@
 #include "ui/lists/GXGridView.h"
 #include "ui/textentry/GXKeyboard.h"
 #include "ui/textentry/GXKeyboardActionControl.h"
+#include "ui/core/events/GXEventTypes.h"
 #include "ui/textentry/GXKeyboardLayoutData.h"
+#include "ui/textentry/GXTextEntryControl.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,13 @@ public:
     int32_t _numberOfMainKeyColumns() const override { return 6; }
     int32_t _numberOfMainKeysInLastRow() const override { return 4; }
     int32_t _numberOfActionKeyColumns() const override { return 2; }
+};
+
+// Records the action dictionaries the keyboard hands over.
+class RecordingTextEntryControl final : public GXTextEntryControl {
+public:
+    void invokeInputActionWithDictionary(const Value& dictionary) override { actions.push_back(dictionary); }
+    std::vector<Value> actions;
 };
 
 class GXKeyboardControlTest : public vtest::UIHarnessTest {
@@ -129,6 +138,23 @@ TEST_F(GXKeyboardControlTest, EdgesAreReadFromTheFocusedKey) {
     auto stranger = GXControl::control();
     control.setFocusedKeyControl(stranger.get());
     EXPECT_EQ(control.focusedKeyControl(), keyboard->actionKeyControls()[1].get());
+}
+
+TEST_F(GXKeyboardControlTest, SelectOnAKeyHandsItsActionOverOnce) {
+    GXKeyboardControl& control = showKeyboard();
+    auto entry = pf::make<RecordingTextEntryControl>();
+    keyboard->setTextEntryControl(entry.get());
+    const std::pair<const char*, const char*> presses[] = {{"c", "c"}, {"Y", "Y"}};
+    for (const auto& [key, typed] : presses) {
+        entry->actions.clear();
+        ASSERT_TRUE(control.setFocusToGlyphNamed(key));
+        ui().runUntilIdle();
+        ASSERT_EQ(ui().focusedControl() ? ui().focusedControl()->name() : "", key);
+        ui().press(kGXRemoteSelectButton);
+        ui().runUntilIdle();
+        ASSERT_EQ(entry->actions.size(), 1u) << key;
+        EXPECT_EQ(entry->actions[0]["Append Text Parameter"], Value(typed));
+    }
 }
 
 TEST_F(GXKeyboardControlTest, TheLastOfSameNamedChildrenKeepsTheFocus) {
