@@ -27,6 +27,9 @@
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/textentry/GXTextEntryHistory.h"
+#include "platform/foundation/PropertyList.h"
+#include "ui/textentry/GXKeyboardControl.h"
+#include "ui/textentry/GXKeyboardRomanLogIn.h"
 
 #include <benchmark/benchmark.h>
 
@@ -552,5 +555,42 @@ void BM_TypingHistoryCachedQueries(benchmark::State& state) {
     std::filesystem::remove_all(root, ignored);
 }
 BENCHMARK(BM_TypingHistoryCachedQueries)->Unit(benchmark::kMicrosecond);
+
+// Building the log-in keyboard's keys and control the first time it is shown, against only
+// reading its layout file: the rest is the price of making forty-five keys and their grid.
+void BM_LogInKeyboardFirstControl(benchmark::State& state) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ui_bench_keys.XXXXXX").string();
+    const std::string root = mkdtemp(pattern.data());
+    {
+        vimmera::UIHarness::Options options;
+        options.bundlePath = root + "/Vimmera.app";
+        vimmera::UIHarness harness(options);
+        const std::string file = options.bundlePath + "/GXKeyboardRomanLogIn.plist";
+        std::filesystem::copy_file(std::string(VIMMERA_SOURCE_RESOURCES) + "/GXKeyboardRomanLogIn.plist", file);
+        std::filesystem::create_directories(options.bundlePath + "/NewUI");
+        for (const char* suffix : {"@720.png", "@1080.png"})
+            std::filesystem::copy_file(std::string(VIMMERA_BUILT_RESOURCES) + "/NewUI/KeyboardBackspace" + suffix,
+                                       options.bundlePath + "/NewUI/KeyboardBackspace" + suffix);
+        using Clock = std::chrono::steady_clock;
+        double buildSeconds = 0, readSeconds = 0;
+        for (auto _ : state) {
+            auto start = Clock::now();
+            benchmark::DoNotOptimize(pf::propertyListWithContentsOfFile(file));
+            auto middle = Clock::now();
+            auto keyboard = pf::make<GXKeyboardRomanLogIn>();
+            benchmark::DoNotOptimize(keyboard->keyboardControl());
+            auto end = Clock::now();
+            readSeconds += std::chrono::duration<double>(middle - start).count();
+            buildSeconds += std::chrono::duration<double>(end - middle).count();
+        }
+        const double rounds = double(state.iterations());
+        state.counters["read_file_us"] = 1e6 * readSeconds / rounds;
+        state.counters["first_control_us"] = 1e6 * buildSeconds / rounds;
+        state.counters["x_read_file"] = readSeconds > 0 ? buildSeconds / readSeconds : 0;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+BENCHMARK(BM_LogInKeyboardFirstControl)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -124,9 +124,9 @@ public:
     void setAllowLocationLookup(bool allow);
     bool isExplicitRadioContentAllowed();
     void setExplicitRadioContentAllowed(bool allowed);
-    std::optional<pf::Value> keyboardLanguageKeys();
+    std::optional<pf::Value> keyboardLanguageKeys() override;
     void setKeyboardLanguageKeys(const std::optional<pf::Value>& keys);
-    bool keyboardLanguageEnabled(const std::string& languageKey);
+    bool keyboardLanguageEnabled(const std::string& languageKey) override;
     void setKeyboardLanguageEnabledEnabled(const std::string& languageKey, bool enabled);
     std::optional<std::string> lastUsedKeyboardLanguage();
     void setLastUsedKeyboardLanguage(const std::optional<std::string>& language);

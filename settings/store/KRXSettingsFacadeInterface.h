@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "platform/base/Value.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 // What the UI framework asks of the settings facade. The facade implements it and installs
@@ -21,6 +23,13 @@ public:
     // Players read these; the facade answers the stored values.
     virtual float musicVolume() { return 1.0f; }
     virtual bool musicVolumeControlEnabled() { return true; }
+    // The keyboard languages the user can switch between, and whether one is switched on;
+    // none known means a single language.
+    virtual std::optional<pf::Value> keyboardLanguageKeys() { return std::nullopt; }
+    virtual bool keyboardLanguageEnabled(const std::string& languageKey) {
+        (void)languageKey;
+        return false;
+    }
 
     // The installed facade, or null before the settings store exists. Not owned: the facade is
     // a singleton that lives until exit.

@@ -3,6 +3,7 @@
 #include "settings/store/KRXSettingsFacadeInterface.h"
 
 #include <functional>
+#include <set>
 
 // A settings facade with fixed answers; installed for its lifetime.
 class FakeSettingsFacade final : public KRXSettingsFacadeInterface {
@@ -15,8 +16,12 @@ public:
         if (soundsWriter) soundsWriter(enabled);
     }
     bool runningAnInternalBuild() override { return internalBuild; }
+    std::optional<pf::Value> keyboardLanguageKeys() override { return keyboardLanguages; }
+    bool keyboardLanguageEnabled(const std::string& key) override { return enabledKeyboardLanguages.count(key) > 0; }
 
     std::string displayHeight = "1080";
     bool internalBuild = false;
     std::function<void(bool)> soundsWriter;
+    std::optional<pf::Value> keyboardLanguages;
+    std::set<std::string> enabledKeyboardLanguages;
 };

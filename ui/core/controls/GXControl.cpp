@@ -355,6 +355,16 @@ void GXControl::setControls(const std::vector<pf::Ref<GXControl>>& controls) {
     if (!_focusedControl) _focusControlTreeWithDefaults();
 }
 
+bool GXControl::setFocusToGlyphNamed(const std::string& name) {
+    bool matched = false;
+    for (const auto& child : std::vector<pf::Ref<GXControl>>(_subviews)) {
+        if (child->name() != name) continue;
+        setFocusedControl(child.get());
+        matched = true;
+    }
+    return matched;
+}
+
 GXControl* GXControl::firstControlNamed(std::string_view name) const {
     return controlForLayer(firstLayerNamed(*_layer, name));
 }

@@ -132,6 +132,9 @@ public:
     virtual void removeFromSuperview();
     virtual void didAddSubview(GXControl& child);
     GXControl* firstControlNamed(std::string_view name) const;
+    // Every child named `name` becomes the focused child in turn, so the last one stays focused;
+    // answers whether any matched. Keyboards focus a key by its glyph name this way.
+    virtual bool setFocusToGlyphNamed(const std::string& name);
     pf::Value inheritedValueForKey(std::string_view key) const;
     void setValueForKeyCascade(const pf::Value& value, const std::string& key, bool cascade);
 

@@ -1,0 +1,4 @@
+#include "ui/textentry/GXTextEntryControl.h"
+
+GXTextEntryControl::GXTextEntryControl() = default;
+GXTextEntryControl::~GXTextEntryControl() = default;
