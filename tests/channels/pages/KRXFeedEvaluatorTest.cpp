@@ -1,6 +1,9 @@
 #include "channels/pages/KRXFeedEvaluator.h"
 
 #include "channels/pages/KRXDictionaryFeedResource.h"
+#include "channels/screens/KRXXMLDocumentKRXAdditions.h"
+#include "platform/foundation/PropertyList.h"
+#include "shell/merchants/KRXURLDocument.h"
 #include "settings/setup/KRXTimeZoneUtilityInterface.h"
 #include "tests/ui/doubles/FakeSettingsFacade.h"
 #include "tests/ui/doubles/LogCapture.h"
@@ -167,4 +170,27 @@ TEST_F(KRXFeedEvaluatorTest, ReportsWhetherAnythingChanged) {
     EXPECT_FALSE(changed);
     (void)KRXFeedEvaluator::evaluatePlistWithFeedResource(pf::Value::array({pf::Value("#lookup \"x\"")}), resource.get(), &changed);
     EXPECT_TRUE(changed);
+}
+
+// Pages loaded through the resource lookup are rewritten only when an expression changed them:
+// the rewrite sorts the keys, and the scan for a page's required images reads "url" before
+// "required" in the page's own order.
+TEST_F(KRXFeedEvaluatorTest, LoadedPageWithoutExpressionsKeepsItsRequiredImages) {
+    const std::string page =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>items</key><array><dict>"
+        "<key>url</key><string>http://127.0.0.1/poster.png</string><key>required</key><true/>"
+        "</dict></array></dict></plist>";
+    const pf::Bytes content(page.begin(), page.end());
+    auto document = pf::make<KRXURLDocument>(nullptr);
+    KRXResourceLookupBehavior lookup;
+    std::optional<pf::Bytes> rewritten = lookup.documentDidFinishLoadingContent(*document, content);
+    EXPECT_FALSE(rewritten);
+    KRXRequiredURLsOfPages pages;
+    EXPECT_EQ(pages.requiredURLsForContent(rewritten.value_or(content)),
+              std::vector<std::string>{"http://127.0.0.1/poster.png"});
+
+    const std::string withExpression = page.substr(0, page.size() - 15) + "<key>t</key><string>#lookup \"x\"</string></dict></plist>";
+    rewritten = lookup.documentDidFinishLoadingContent(*document, pf::Bytes(withExpression.begin(), withExpression.end()));
+    ASSERT_TRUE(rewritten);
+    EXPECT_EQ(pf::propertyListWithData(*rewritten)["t"], pf::Value("x"));
 }
