@@ -4,6 +4,8 @@
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "platform/foundation/PropertyList.h"
 #include "shell/merchants/KRXURLDocument.h"
+#include "platform/foundation/FileSystem.h"
+#include "tests/support/TestRoot.h"
 #include "settings/setup/KRXTimeZoneUtilityInterface.h"
 #include "tests/ui/doubles/FakeSettingsFacade.h"
 #include "tests/ui/doubles/LogCapture.h"
@@ -11,7 +13,9 @@
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sys/wait.h>
 
 namespace {
 
@@ -193,4 +197,40 @@ TEST_F(KRXFeedEvaluatorTest, LoadedPageWithoutExpressionsKeepsItsRequiredImages)
     rewritten = lookup.documentDidFinishLoadingContent(*document, pf::Bytes(withExpression.begin(), withExpression.end()));
     ASSERT_TRUE(rewritten);
     EXPECT_EQ(pf::propertyListWithData(*rewritten)["t"], pf::Value("x"));
+}
+
+namespace {
+
+// The program's standard output and exit status.
+std::pair<std::string, int> runPlisteval(const std::string& arguments) {
+    FILE* pipe = popen((std::string(VIMMERA_PLISTEVAL) + " " + arguments + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return {"", -1};
+    std::string out;
+    char buffer[512];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, read);
+    int status = pclose(pipe);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+}  // namespace
+
+TEST(KRXFeedEvaluatorProgram, EvaluatesAFileAgainstItsResourcesAndPrintsTheLogLines) {
+    vtest::TestRoot root;
+    const std::string page = root.path() + "/page.plist", values = root.path() + "/r.plist";
+    ASSERT_TRUE(pf::writePropertyListToFile(
+        pf::Value::dictionary({{"n", pf::Value("#lookup number(1,5)")}, {"g", pf::Value("#if-else //flag \"yes\" \"no\"")},
+                               {"bad", pf::Value("#lookup")}}),
+        page, pf::PropertyListFormat::XML));
+    ASSERT_TRUE(pf::writePropertyListToFile(pf::Value::dictionary({{"flag", pf::Value(1)}}), values, pf::PropertyListFormat::Binary));
+    auto [out, status] = runPlisteval(page + " --resources " + values + " --merchant demo --locale de_DE");
+    EXPECT_EQ(status, 0);
+    const size_t end = out.find("</plist>");
+    ASSERT_NE(end, std::string::npos) << out;
+    pf::Value result = pf::propertyListWithData(out.substr(0, end + 8));
+    EXPECT_EQ(result["n"], pf::Value(1.5));
+    EXPECT_EQ(result["g"], pf::Value("yes"));
+    EXPECT_NE(out.find("Expected 1 argument to #lookup but got 0", end), std::string::npos) << out;
+    ASSERT_TRUE(pf::writeFileAtomically(page, std::string("not a list")));
+    EXPECT_EQ(runPlisteval(page).second, 1);
 }
