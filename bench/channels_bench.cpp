@@ -9,6 +9,9 @@
 
 #include "Compare.h"
 
+#include "channels/pages/KRXDictionaryFeedResource.h"
+#include "channels/pages/KRXFeedEvaluator.h"
+#include "channels/pages/KRXPreferenceFeedResource.h"
 #include "channels/screens/KRXImagePosterDecorator.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "channels/script/KRXResourceArchive.h"
@@ -18,6 +21,8 @@
 #include "platform/base/Error.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXImage.h"
@@ -191,5 +196,61 @@ void ResourceArchiveOf9MiB(benchmark::State& state) {
     (void)pf::removeItem(base);
 }
 BENCHMARK(ResourceArchiveOf9MiB)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// A page of 10,000 entries, 2,000 of them expressions, against a deep copy of the same page:
+// the evaluation's cost over the walk itself.
+pf::Value deepCopy(const pf::Value& value) {
+    if (value.isDictionary()) {
+        pf::Value copy = pf::Value::dictionary();
+        for (const auto& [key, item] : value.dictionaryValue()) copy.setObjectForKey(deepCopy(item), key);
+        return copy;
+    }
+    if (value.isArray()) {
+        pf::Value copy = pf::Value::array();
+        for (const pf::Value& item : value.arrayValue()) copy.append(deepCopy(item));
+        return copy;
+    }
+    if (value.isString()) return pf::Value(std::string(value.stringValue()));
+    return value;
+}
+
+void PageExpressionsEvaluated(benchmark::State& state) {
+    auto resource = pf::make<KRXDictionaryFeedResource>();
+    resource->setFeedResourceNamed(pf::Value(1), "flag");
+    resource->setFeedResourceNamed(pf::Value("title"), "name");
+    pf::Value page = pf::Value::array();
+    for (int row = 0; row < 1000; ++row) {
+        pf::Value entry = pf::Value::dictionary();
+        for (int column = 0; column < 8; ++column) entry.setObjectForKey(pf::Value("plain text " + std::to_string(column)), "c" + std::to_string(column));
+        entry.setObjectForKey(pf::Value("#if-else //flag \"yes\" \"no\""), "e0");
+        entry.setObjectForKey(pf::Value("resource://name"), "e1");
+        page.append(std::move(entry));
+    }
+    vbench::compareRounds(
+        state, [&] { benchmark::DoNotOptimize(KRXFeedEvaluator::evaluatePlistWithFeedResource(page, resource.get())); },
+        [&] { benchmark::DoNotOptimize(deepCopy(page)); }, 3.0);
+}
+BENCHMARK(PageExpressionsEvaluated)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// 1,000 writes to a preference store (one file write for the burst) against one property-list
+// write of the same dictionary.
+void PreferenceBurstSaved(benchmark::State& state) {
+    const std::string folder = pf::boxPath("/tmp/bench-preferences");
+    (void)pf::createDirectory(folder, true);
+    const std::string path = folder + "/preferences.plist";
+    pf::Value values = pf::Value::dictionary();
+    for (int i = 0; i < 1000; ++i) values.setObjectForKey(pf::Value(i), "name" + std::to_string(i));
+    vbench::compareRounds(
+        state,
+        [&] {
+            auto store = KRXPreferenceFeedResource::initWithPath(path);
+            for (int i = 0; i < 1000; ++i) store->setFeedResourceNamed(pf::Value(i), "name" + std::to_string(i));
+            for (int i = 0; i < 3; ++i) pf::RunLoop::main()->runOnce(0.0);
+            store->prefsWriteQueue()->sync([] {});
+        },
+        [&] { (void)pf::writePropertyListToFile(values, path + ".reference", pf::PropertyListFormat::Binary); }, 4.0);
+    (void)pf::removeItem(folder);
+}
+BENCHMARK(PreferenceBurstSaved)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -22,7 +22,7 @@
 
 void KRXFeedImageElement::readXMLElement(const KRXXMLElement& element) {
     KRXFeedElement::readXMLElement(element);
-    auto* resource = dynamic_cast<KRXReadOnlyFeedResource*>(merchant().get());
+    auto* resource = dynamic_cast<KRXReadWriteFeedResource*>(merchant().get());
     const std::string text = element.textContent();
     if (!text.empty()) {
         const pf::Value value =

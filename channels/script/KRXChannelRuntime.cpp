@@ -1,5 +1,6 @@
 #include "channels/script/KRXChannelRuntime.h"
 
+#include "channels/pages/KRXSystemFeedResources.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXInstallableResourceManager.h"
 #include "channels/script/KRXJSContextFactory.h"
@@ -24,4 +25,5 @@ void KRXInstallChannelRuntime() {
     });
     KRXScriptContextFactoryInterface::setShared(&KRXJSContextFactory::shared());
     (void)KRXInstallableResourceManager::sharedInstance();
+    (void)KRXSystemFeedResources::sharedInstance();
 }

@@ -1,6 +1,11 @@
 #include "platform/services/KRXDevice.h"
 
+#include "platform/base/Digest.h"
+#include "platform/base/Error.h"
 #include "platform/base/Value.h"
+#include "platform/prefs/Keychain.h"
+
+#include <openssl/rand.h>
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -52,6 +57,51 @@ std::pair<std::string, std::string> runningSystem() {
 std::atomic<int> internalOverride{-1};
 
 }  // namespace
+
+namespace {
+
+constexpr const char* kChannelIdentifierService = "com.zelto.vimmera.channel-identifier";
+constexpr const char* kChannelIdentifierAccount = "device";
+constexpr size_t kChannelSecretLength = 32;
+
+std::optional<pf::Bytes> storedChannelSecret(pf::Keychain& keychain, bool* missing) {
+    pf::KeychainQuery query;
+    query.service = kChannelIdentifierService;
+    query.account = kChannelIdentifierAccount;
+    pf::Ref<pf::Error> error;
+    std::optional<pf::KeychainItem> item = keychain.findItem(query, &error);
+    *missing = !item && error && error->domain() == pf::PFKeychainErrorDomain &&
+               error->code() == pf::kPFKeychainItemNotFoundError;
+    if (!item || item->secret.size() != kChannelSecretLength) return std::nullopt;
+    return item->secret;
+}
+
+std::optional<pf::Bytes> channelSecret() {
+    pf::Ref<pf::Keychain> keychain = pf::Keychain::sharedInstance();
+    if (!keychain) return std::nullopt;
+    bool missing = false;
+    if (auto secret = storedChannelSecret(*keychain, &missing)) return secret;
+    if (!missing) return std::nullopt;
+    pf::KeychainItem item;
+    item.service = kChannelIdentifierService;
+    item.account = kChannelIdentifierAccount;
+    item.secret.resize(kChannelSecretLength);
+    if (RAND_bytes(item.secret.data(), int(item.secret.size())) != 1) return std::nullopt;
+    if (keychain->addItem(item)) return item.secret;
+    // Another first use stored its secret in between: both must agree on that one.
+    return storedChannelSecret(*keychain, &missing);
+}
+
+}  // namespace
+
+std::string channelIdentifierForNamespace(const std::string& nameSpace) {
+    std::optional<pf::Bytes> secret = channelSecret();
+    if (!secret) return "";
+    pf::Bytes digest = pf::hmacSHA256(*secret, std::span<const uint8_t>(
+                                                   reinterpret_cast<const uint8_t*>(nameSpace.data()), nameSpace.size()));
+    digest.resize(20);
+    return pf::hexString(digest);
+}
 
 std::string serialNumber() { return stringProperty(kKRXDeviceSerialNumberKey); }
 std::string hardwareModel() { return stringProperty(kKRXDeviceHardwareModelKey); }

@@ -36,6 +36,12 @@ std::string productType();
 // "Customer", "Beta" …; "" counts as missing.
 std::string systemReleaseType();
 bool supports1080pOutput();
+// What a channel is told identifies the box: 40 lower-case hex digits, HMAC-SHA256 of the
+// namespace (the channel's merchant identifier; "" for none) under a device secret of the
+// keychain, cut to 20 bytes. Channels cannot tell one box's identifiers for two namespaces apart
+// or learn its serial. The secret is made on the first use; "" when the keychain fails in any
+// other way than not holding it yet (a new secret would change every channel's identifier).
+std::string channelIdentifierForNamespace(const std::string& nameSpace);
 bool isStoreDemoMode();
 
 // A maker-internal build: fixed when the program is built, never read from a file or a setting.

@@ -63,8 +63,12 @@ std::optional<pf::Bytes> KRXResourceLookupBehavior::documentDidFinishLoadingCont
     pf::Value plist = pf::propertyListWithData(content);
     if (plist.isNull()) return std::nullopt;
     pf::Ref<GXMerchant> merchant = document.merchant();
-    auto* resource = dynamic_cast<KRXReadOnlyFeedResource*>(merchant.get());
-    pf::Value evaluated = KRXFeedEvaluator::evaluatePlistWithFeedResource(plist, resource);
+    auto* resource = dynamic_cast<KRXReadWriteFeedResource*>(merchant.get());
+    bool changed = false;
+    pf::Value evaluated = KRXFeedEvaluator::evaluatePlistWithFeedResource(plist, resource, &changed);
+    // Written out again only when an expression changed it: the rewrite sorts the keys, which
+    // scans that read the page's text in order (its required images) depend on.
+    if (!changed) return std::nullopt;
     pf::Ref<pf::Error> error;
     std::optional<pf::Bytes> data = pf::dataWithPropertyList(evaluated, pf::PropertyListFormat::XML, &error);
     if (!data) {

@@ -1,5 +1,6 @@
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 
+#include "channels/pages/KRXFeedResourceEvaluation.h"
 #include "platform/base/Strings.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXLog.h"
@@ -38,6 +39,7 @@ std::string itemIdentifier(const pf::Value& item) {
 }  // namespace
 
 int64_t KRXMusicStoreCatalogAgent::itemType(const pf::Value& item) {
+    KRXFeedResourceEvaluation::registerOnce();
     static const std::map<std::string, int64_t, std::less<>> types = {
         {"separator", 1},         {"collection", 2},
         {"movie", 3},             {"tv-season", 4},
@@ -151,6 +153,8 @@ void KRXMusicStoreCatalogAgent::augmentPageDictionaryWithPurchasesPurchaseCheckR
 }
 
 pf::Ref<KRXMusicStoreCatalogHandler> KRXMusicStoreCatalogAgent::catalogHandler() {
+    // The pages the agent builds compare feed resources in their rules.
+    KRXFeedResourceEvaluation::registerOnce();
     static pf::Ref<KRXMusicStoreCatalogHandler> handler = pf::make<KRXMusicStoreCatalogHandler>();
     return handler;
 }
