@@ -1,0 +1,6 @@
+#pragma once
+
+class KRXKeyValueStore;
+class KRXLumoraKeyValueStoreAPI;
+class KRXLumoraKeyValueStoreGetItem;
+class KRXLumoraKeyValueStorePutItem;
