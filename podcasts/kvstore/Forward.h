@@ -4,3 +4,6 @@ class KRXKeyValueStore;
 class KRXLumoraKeyValueStoreAPI;
 class KRXLumoraKeyValueStoreGetItem;
 class KRXLumoraKeyValueStorePutItem;
+class KRXKeyValueStoreCleanupTask;
+class KRXKeyValueStoreMigrator;
+class KRXKeyValueStoreUtilities;

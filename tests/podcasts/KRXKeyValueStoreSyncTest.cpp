@@ -3,6 +3,8 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXDevice.h"
 #include "podcasts/kvstore/KRXKeyValueStore.h"
+#include "podcasts/kvstore/KRXKeyValueStoreMigrator.h"
+#include "ui/core/foundation/FileManagerGXAdditions.h"
 #include "tests/podcasts/KeyValueStoreTestSupport.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 
@@ -191,6 +193,29 @@ TEST_F(KRXKeyValueStoreSyncTest, DemoModeSendsNothingAndTakesEveryPutAtItsOldVer
     EXPECT_TRUE(read.newKeys.empty());
     EXPECT_EQ(read.objects["b"], pf::Value("B"));
     EXPECT_TRUE(store.requestsTo("/kvs-").empty());
+}
+
+TEST_F(KRXKeyValueStoreSyncTest, MigratedDirtyRowIsPushedByTheNextSynchronisingRead) {
+    kvs = nullptr;
+    ASSERT_TRUE(pf::removeItem(storeFile()));
+    const std::string legacy = ourApplicationSupportPath() + "/LMRSKeyStoreCache.db";
+    sqliteTool(legacy, "CREATE TABLE schema (version INTEGER NOT NULL); INSERT INTO schema VALUES (2); CREATE TABLE "
+                       "cache (key TEXT PRIMARY KEY, value BLOB, version TEXT, dirty BOOLEAN NOT NULL DEFAULT 1, "
+                       "lastupdated DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP);");
+    insertRow(legacy, "favorites", *KRXKeyValueStore::encodeValue(pf::Value("old box"), false, nullptr), "6", true);
+    pf::make<KRXKeyValueStoreMigrator>()->migrateFromTo("6.9.1", "7.0.0");
+
+    kvs = KRXKeyValueStore::initWithDomain("com.zelto.vimmera");
+    ASSERT_TRUE(kvs);
+    script("kvs-putall", {reply({taken("favorites", "7")})});
+    script("kvs-getall", {reply({})});
+    auto read = readKeys(*kvs, {"favorites"}, 1);
+    EXPECT_EQ(read.objects["favorites"], pf::Value("old box"));
+    auto puts = sentKeys("/kvs-putall");
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(puts[0][0]["key"], pf::Value("favorites"));
+    EXPECT_EQ(puts[0][0]["base-version"], pf::Value("6"));
+    EXPECT_EQ(rows(), "favorites|7|0\n");
 }
 
 }  // namespace
