@@ -8,7 +8,6 @@
 #include "tests/podcasts/KeyValueStoreTestSupport.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 
-#include <atomic>
 
 using namespace kvstest;
 
@@ -137,12 +136,11 @@ TEST_F(KRXKeyValueStoreSyncTest, RepliesThatTakeNothingLeaveTheRowsDirtyAtTheirO
 TEST_F(KRXKeyValueStoreSyncTest, UntilTheServiceAnswersReadsGiveThePreviousValue) {
     seed("a", pf::Value("before"), "3", false);
     script("kvs-putall", {pf::Value::dictionary({{"delay", 1.5}, {"values", pf::Value::array({taken("a", "4")})}})});
-    std::atomic<bool> done{false};
-    kvs->setObjectsForKeysWithConflictResolverCompletionHandler({pf::Value("after")}, {"a"}, nullptr,
-                                                                [&done](std::set<std::string>) { done = true; });
-    EXPECT_EQ(kvs->objectForKey("a"), pf::Value("before"));
-    for (int i = 0; i < 600 && !done; ++i) usleep(100000);
-    ASSERT_TRUE(done);
+    waitForBlock([&](std::function<void()> done) {
+        kvs->setObjectsForKeysWithConflictResolverCompletionHandler({pf::Value("after")}, {"a"}, nullptr,
+                                                                    [done](std::set<std::string>) { done(); });
+        EXPECT_EQ(kvs->objectForKey("a"), pf::Value("before"));
+    });
     EXPECT_EQ(kvs->objectForKey("a"), pf::Value("after"));
 }
 
