@@ -52,3 +52,7 @@ class KRXStoreFrontLocale;
 class KRXStoreMediaToken;
 class KRXStoreMediaTokenService;
 class KRXStoreURLBag;
+class KRXDocumentLoader;
+class KRXDocumentPostProcessor;
+class KRXDocumentPlistDeserializationPostProcessor;
+class KRXLumoraKeyValueStoreAPIUtils;

@@ -24,7 +24,7 @@ FOLDER = None
 PORT = 0
 LOG_LOCK = threading.Lock()
 STATE_LOCK = threading.Lock()
-STATE = {"kvs": {}, "shareAnswers": 0, "purchases": {}}
+STATE = {"kvs": {}, "shareAnswers": 0, "purchases": {}, "kvsAnswers": {}}
 
 
 def openssl(*args):
@@ -202,6 +202,25 @@ class Handler(BaseHTTPRequestHandler):
             items = s.get("lookup", {})
             ids = query.get("id", "").split(",")
             return self.answer({"results": {i: items[i] for i in ids if i in items}})
+        # Scripted key-value answers: script "kvs-getall" / "kvs-putall" is a list used in turn (the
+        # last one repeats), each {"status": HTTP status, "delay": seconds, "values": [{"key",
+        # "version", "value64": base64 of the value's bytes}]}; "values" absent leaves it out.
+        if route in ("/kvs-getall", "/kvs-putall") and route[1:] in s:
+            answers = s[route[1:]]
+            with STATE_LOCK:
+                index = STATE["kvsAnswers"].get(route, 0)
+                STATE["kvsAnswers"][route] = index + 1
+            scripted = answers[min(index, len(answers) - 1)]
+            time.sleep(scripted.get("delay", 0))
+            reply = {"status": 0}
+            if "values" in scripted:
+                reply["values"] = []
+                for entry in scripted["values"]:
+                    item = {k: v for k, v in entry.items() if k != "value64"}
+                    if "value64" in entry:
+                        item["value"] = base64.b64decode(entry["value64"])
+                    reply["values"].append(item)
+            return self.answer(reply, status=scripted.get("status", 200))
         if route == "/kvs-getall":
             with STATE_LOCK:
                 return self.answer({"status": 0, "values": dict(STATE["kvs"])})

@@ -1,0 +1,94 @@
+#include "platform/services/KRXDocumentLoader.h"
+
+#include "platform/foundation/HTTPURLResponse.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/store/JWDataProvider.h"
+#include "platform/store/JWURLOperation.h"
+#include "platform/store/QVURLRequestProperties.h"
+
+#include <atomic>
+
+namespace {
+
+// Keeps the loader's completion until the operation ends; the operation only watches it weakly,
+// so the load holds a strong reference to it.
+class DocumentLoadDelegate final : public pf::Object, public JWURLOperationDelegate {
+public:
+    DocumentLoadDelegate(pf::Ref<KRXDocumentPostProcessor> postprocessor, KRXDocumentLoader::Completion completion)
+        : _postprocessor(std::move(postprocessor)), _completion(std::move(completion)) {}
+
+    void operationDidReceiveResponse(JWURLOperation&, const pf::Ref<pf::HTTPURLResponse>& response) override {
+        if (response) _status.store(response->statusCode());
+    }
+    void operationFinishedWithOutput(JWURLOperation&, const pf::Value& output) override {
+        const int status = _status.load();
+        if (status >= 400) {
+            answer({}, pf::Error::withDescription("KRXDocumentLoaderErrorDomain", status,
+                                                  pf::HTTPURLResponse::localizedStringForStatusCode(status)));
+            return;
+        }
+        if (!_postprocessor) {
+            answer(output, nullptr);
+            return;
+        }
+        pf::Ref<pf::Error> error;
+        pf::Value document = _postprocessor->documentForData(output.dataValue(), &error);
+        answer(document, document.isNull() ? error : nullptr);
+    }
+    void operationFailedWithError(JWURLOperation&, const pf::Ref<pf::Error>& error) override { answer({}, error); }
+    // The operation watches its delegate weakly: the delegate keeps itself until it has answered.
+    void keepUntilAnswered() {
+        std::lock_guard lock(_mutex);
+        _self = pf::Ref<DocumentLoadDelegate>(this);
+    }
+
+private:
+    ~DocumentLoadDelegate() override = default;
+    void answer(pf::Value document, pf::Ref<pf::Error> error) {
+        KRXDocumentLoader::Completion completion;
+        pf::Ref<DocumentLoadDelegate> self;
+        {
+            std::lock_guard lock(_mutex);
+            completion = std::move(_completion);
+            _completion = nullptr;
+            self = std::move(_self);
+        }
+        if (completion) completion(std::move(document), std::move(error));
+    }
+
+    pf::Ref<KRXDocumentPostProcessor> _postprocessor;
+    std::mutex _mutex;
+    KRXDocumentLoader::Completion _completion;
+    std::atomic<int> _status{0};
+    pf::Ref<DocumentLoadDelegate> _self;
+};
+
+}  // namespace
+
+pf::Value KRXDocumentPlistDeserializationPostProcessor::documentForData(const pf::Bytes& data,
+                                                                       pf::Ref<pf::Error>* error) {
+    return pf::propertyListWithData(data, error);
+}
+
+KRXDocumentLoader::KRXDocumentLoader(pf::Ref<QVURLRequestProperties> properties) : _properties(std::move(properties)) {}
+KRXDocumentLoader::~KRXDocumentLoader() = default;
+
+pf::Ref<KRXDocumentLoader> KRXDocumentLoader::documentLoaderWithRequestProperties(
+    pf::Ref<QVURLRequestProperties> properties) {
+    if (!properties) return nullptr;
+    return pf::make<KRXDocumentLoader>(std::move(properties));
+}
+
+void KRXDocumentLoader::loadWithCompletionHandler(Completion completion) {
+    pf::Ref<JWURLOperation> operation = _authenticationType == kAuthenticationStoreAccount
+                                            ? pf::Ref<JWURLOperation>(pf::make<JWAuthenticatingURLOperation>())
+                                            : pf::make<JWURLOperation>();
+    auto delegate = pf::make<DocumentLoadDelegate>(_postprocessor, std::move(completion));
+    operation->setRequestProperties(_properties);
+    operation->setDataProvider(pf::make<JWDataProvider>());
+    operation->setCookiePolicy(JWURLOperation::CookiePolicy::None);
+    operation->setDelegate(pf::IWeak<JWURLOperationDelegate>(delegate));
+    // The operation ends exactly once, also on its watchdog's time-out, which frees the delegate.
+    delegate->keepUntilAnswered();
+    JWOperationQueue::mainQueue()->addOperation(operation);
+}

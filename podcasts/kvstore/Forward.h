@@ -1,0 +1,9 @@
+#pragma once
+
+class KRXKeyValueStore;
+class KRXLumoraKeyValueStoreAPI;
+class KRXLumoraKeyValueStoreGetItem;
+class KRXLumoraKeyValueStorePutItem;
+class KRXKeyValueStoreCleanupTask;
+class KRXKeyValueStoreMigrator;
+class KRXKeyValueStoreUtilities;
