@@ -1,17 +1,24 @@
-// Start-up of the shell headless at 1920 x 1080: from the application object to the first frame
-// of the root screen start-up pushes, against pushing that same screen on the framework alone.
-// The ratio is what the four phases and the wait prompt add to showing the first screen.
+// Start-up of the shell headless at 1920 x 1080 over the demo channels' bundle: from the
+// application object to the first frame of the main menu, against pushing that same menu on the
+// framework alone. The ratio is what the four phases and the wait prompt add to showing the menu.
 
 #include "app/vimmera/UIHarness.h"
 #include "bench/Compare.h"
+#include "channels/script/KRXChannelRuntime.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/services/KRXPreferences.h"
+#include "settings/store/KRXSettingsFacade.h"
 #include "shell/app/GXApplication.h"
 #include "shell/app/HNAppDelegate.h"
-#include "ui/core/controllers/GXContentController.h"
+#include "shell/mainmenu/GXApplianceIconManager.h"
+#include "shell/mainmenu/GXApplianceManager.h"
+#include "shell/mainmenu/KRXMainMenuController.h"
+#include "shell/merchants/KRXMerchantCoordinator.h"
+#include "tests/support/shell/DemoBundle.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/controls/GXControl.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "ui/core/theme/GXThemeInfo.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,14 +29,6 @@
 #include <vector>
 
 namespace {
-
-// The screen start-up makes the root of the stack. The main menu takes its place once the
-// menu's factory is wired; until then a screen of one control stands in.
-pf::Ref<GXController> makeRootScreen() {
-    auto content = pf::make<GXControl>();
-    content->setFrame({0, 0, 1920, 1080});
-    return GXController::controllerWithContentControl(content);
-}
 
 class StartupStage {
 public:
@@ -42,28 +41,47 @@ public:
         options.width = 1920;
         options.height = 1080;
         options.bundlePath = root + "/Vimmera.app";
+        vtest::layDemoBundle(options.bundlePath, true);
         ui = std::make_unique<vimmera::UIHarness>(options);
+        GXLocalizedStringManager::sharedInstance()->resouceBundleHasChangedAtPath(options.bundlePath);
+        GXThemeInfo::sharedTheme()->purgeCache();
+        // The feed merchant the demo bags name, as the program installs it before start-up.
+        KRXInstallChannelRuntime();
     }
     ~StartupStage() {
         delegate = nullptr;
         application = nullptr;
+        // Each stage reads its own root: nothing made over this one outlives it.
+        GXApplianceManager::setSingleton(nullptr);
+        KRXMerchantCoordinator::setSingleton(nullptr);
+        GXApplianceIconManager::setSharedInstanceForTesting(nullptr);
         ui.reset();
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }
 
-    // Until the root screen's first frame: the harness draws it as soon as the work that pushed
-    // it has run.
+    // Until the menu's first frame: the harness draws it as soon as the work that pushed it has
+    // run. The factory is the program's.
     void startShell() {
         application = pf::make<GXApplication>();
         delegate = pf::make<HNAppDelegate>(application.get());
-        delegate->setMainMenuFactory([](HNAppDelegate&) { return makeRootScreen(); });
+        delegate->setMainMenuFactory([this](HNAppDelegate& shell) -> pf::Ref<GXController> {
+            pf::Ref<KRXMainMenuController> menu = KRXMakeMainMenuController(ui->stack());
+            menu->setDelegate(&shell);
+            return menu;
+        });
         (void)delegate->applicationDidFinishLaunchingWithOptions(pf::Value::dictionary());
         ui->runUntilIdle();
     }
-    void pushRootScreen() {
-        ui->stack().pushController(makeRootScreen());
+    // The settings the application object installs are made before the clock starts.
+    void prepareMenu() { KRXSettingsFacade::initializePlatformFacade(); }
+    void pushMenu() {
+        (void)KRXMakeMainMenuController(ui->stack());
         ui->runUntilIdle();
+    }
+    bool showsTheMenu() {
+        auto controllers = ui->stack().controllers();
+        return !controllers.empty() && dynamic_cast<KRXMainMenuController*>(controllers.front().get());
     }
 
     std::string root;
@@ -72,17 +90,19 @@ public:
     pf::Ref<HNAppDelegate> delegate;
 };
 
-void BM_StartUpToTheFirstFrameOfTheRootScreen(benchmark::State& state) {
+void BM_StartUpToTheFirstFrameOfTheMainMenu(benchmark::State& state) {
     std::vector<double> ours, reference;
     for (auto _ : state) {
         {
             StartupStage stage;
             ours.push_back(vbench::secondsOf([&] { stage.startShell(); }));
-            if (stage.ui->stack().controllers().empty()) state.SkipWithError("start-up pushed no root screen");
+            if (!stage.showsTheMenu()) state.SkipWithError("start-up did not push the main menu");
         }
         {
             StartupStage stage;
-            reference.push_back(vbench::secondsOf([&] { stage.pushRootScreen(); }));
+            stage.prepareMenu();
+            reference.push_back(vbench::secondsOf([&] { stage.pushMenu(); }));
+            if (!stage.showsTheMenu()) state.SkipWithError("the main menu was not pushed");
         }
     }
     double o = vbench::median(ours), r = vbench::median(reference);
@@ -93,6 +113,6 @@ void BM_StartUpToTheFirstFrameOfTheRootScreen(benchmark::State& state) {
     // second on the CI machine, whatever the ratio.
     state.counters["target"] = 50;
 }
-BENCHMARK(BM_StartUpToTheFirstFrameOfTheRootScreen)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpToTheFirstFrameOfTheMainMenu)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -130,6 +130,17 @@ TEST(VimmeraProgram, ItsBundleVersionIsTheOneItPrints) {
     EXPECT_EQ(out, "vimmera " + version + "\n");
 }
 
+TEST(VimmeraProgram, ItsBundleHoldsThePicturesTheMainMenuNamesAtBothHeights) {
+    // The menu finds its backgrounds and its placeholder icon only in the program's own bundle.
+    auto bundle = pf::Bundle::bundleWithPath(
+        (std::filesystem::path(VIMMERA_BINARY).parent_path() / "resources").string());
+    ASSERT_TRUE(bundle);
+    for (const char* name : {"MMPlaceholderIcon", "BackgroundGradient", "MainMenuShelfBackground"})
+        for (const char* height : {"720", "1080"})
+            EXPECT_FALSE(bundle->pathForResourceOfTypeInDirectory(std::string(name) + "@" + height, "png", "NewUI").empty())
+                << name << "@" << height;
+}
+
 TEST(VimmeraProgram, RefusesUnknownOptions) {
     int status = -1;
     runAndCapture(std::string(VIMMERA_BINARY) + " --no-such-option 2>/dev/null", &status);

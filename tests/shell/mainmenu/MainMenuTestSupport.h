@@ -18,6 +18,7 @@
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXMerchant.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
+#include "tests/support/shell/DemoBundle.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXTopShelfView.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
@@ -200,27 +201,8 @@ protected:
         UIHarnessTest::TearDown();
     }
 
-    // The program's resources and string tables, then the demo bundle over them (its strings
-    // added to the English table).
-    void layDemoBundle(bool withDemo) {
-        namespace fs = std::filesystem;
-        const fs::path bundle = bundlePath();
-        fs::create_directories(bundle);
-        fs::copy(VIMMERA_TEST_BUILT_RESOURCES, bundle, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        fs::copy(std::string(VIMMERA_TEST_SOURCE_RESOURCES) + "/strings", bundle,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        fs::remove(bundle / "AugmentedPartners.plist");
-        // The program's version, which vendor bags are checked against.
-        (void)pf::writePropertyListToFile(pf::Value::dictionary({{"PFBundleVersion", VIMMERA_VERSION}}),
-                                    (bundle / "Info.plist").string(), pf::PropertyListFormat::XML);
-        if (!withDemo) return;
-        for (const auto& entry : fs::directory_iterator(VIMMERA_TEST_DEMO_BUNDLE)) {
-            if (entry.is_directory()) continue;
-            fs::copy_file(entry.path(), bundle / entry.path().filename(), fs::copy_options::overwrite_existing);
-        }
-        std::ifstream demoStrings(std::string(VIMMERA_TEST_DEMO_BUNDLE) + "/en.lproj/Localizable.strings");
-        std::ofstream(bundle / "en.lproj/Localizable.strings", std::ios::app) << "\n" << demoStrings.rdbuf();
-    }
+    // The demo bundle over a copy of the program's resources, or those resources alone.
+    void layDemoBundle(bool withDemo) { vtest::layDemoBundle(bundlePath(), withDemo); }
 
     // Starts the harness over the bundle, the merchants and appliances, and pushes the menu.
     void start(bool withDemo = true, bool useStoreAppliances = false) {
