@@ -202,6 +202,13 @@ static void scanMedia(State& s, const pf::Bytes& chunk) {
 
 // Opens the resource at s.position (up to s.stop) and reads far enough to know what it is.
 // False with an element error posted.
+// The load in hand. A pulling element downstream (type finding) calls in from its own thread,
+// so the source can be stopped, and its load dropped, while that thread is still reading.
+static std::shared_ptr<pf::Load> currentLoad(State& s) {
+    std::lock_guard lock(s.mutex);
+    return s.load;
+}
+
 static bool openResource(PFURLSrc* src) {
     State& s = *src->state;
     std::string location;
@@ -345,7 +352,8 @@ static bool openResource(PFURLSrc* src) {
         // Playlists are read whole: their text is checked and may be rewritten.
         pf::Bytes text = s.whole ? s.body : pf::Bytes();
         if (!s.whole) {
-            auto load = s.load;
+            auto load = currentLoad(s);
+            if (!load) return false;  // stopped under us
             std::unique_lock lock(load->mutex);
             for (;;) {
                 load->changed.wait_for(lock, std::chrono::duration<double>(pf::kStallTimeout),
@@ -406,7 +414,7 @@ static GstFlowReturn pfurlsrcCreate(GstBaseSrc* base, guint64 offset, guint leng
     auto* src = reinterpret_cast<PFURLSrc*>(base);
     State& s = *src->state;
     if (!s.opened || offset != s.position) {
-        if (s.opened && s.load) s.load->cancel();
+        if (auto load = currentLoad(s); s.opened && load) load->cancel();
         s.opened = false;
         s.position = offset;
         if (!openResource(src)) return s.flushing ? GST_FLOW_FLUSHING : GST_FLOW_ERROR;
@@ -431,7 +439,8 @@ static GstFlowReturn pfurlsrcCreate(GstBaseSrc* base, guint64 offset, guint leng
         chunk.assign(s.body.begin() + std::ptrdiff_t(s.bodyOffset), s.body.begin() + std::ptrdiff_t(s.bodyOffset + n));
         s.bodyOffset += n;
     } else {
-        auto load = s.load;
+        auto load = currentLoad(s);
+        if (!load) return GST_FLOW_FLUSHING;  // stopped under us
         std::unique_lock lock(load->mutex);
         bool progressed = load->changed.wait_for(lock, std::chrono::duration<double>(pf::kStallTimeout), [&] {
             return !load->pieces.empty() || load->complete || s.flushing;
@@ -481,7 +490,7 @@ static GstFlowReturn pfurlsrcCreate(GstBaseSrc* base, guint64 offset, guint leng
     if (s.stop >= 0 && s.position + chunk.size() > uint64_t(s.stop))
         chunk.resize(size_t(uint64_t(s.stop) - std::min<uint64_t>(s.position, uint64_t(s.stop))));
     if (chunk.empty()) {
-        if (!s.whole && s.load) s.load->cancel();
+        if (auto load = currentLoad(s); !s.whole && load) load->cancel();
         finishTransfer(src, nullptr);
         s.eos = true;
         return GST_FLOW_EOS;
@@ -556,7 +565,7 @@ static gboolean pfurlsrcDoSeek(GstBaseSrc* base, GstSegment* segment) {
     State& s = *src->state;
     int64_t stop = segment->stop == guint64(-1) ? -1 : int64_t(segment->stop);
     if (s.opened && segment->start == s.position && stop == s.stop) return TRUE;
-    if (s.opened && s.load) s.load->cancel();
+    if (auto load = currentLoad(s); s.opened && load) load->cancel();
     if (s.opened && !s.eos && !s.whole) finishTransfer(src, nullptr);
     s.opened = false;
     s.position = segment->start;
