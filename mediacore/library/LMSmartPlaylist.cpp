@@ -177,6 +177,28 @@ LMPlaylistEntry* entryIn(LMPlaylist* playlist, LMTrack* track) {
     return nullptr;
 }
 
+// The smart playlists the criteria name are brought up to date before the playlist that reads
+// their contents. Only valid playlists get here, so the names hold no cycle.
+void refreshNamed(SearchCriteriaList* list, LMDatabase* database) {
+    if (SearchCriteriaListBeginAccess(list) != kLMNoErr) return;
+    for (uint32_t i = 0; i < list->count; ++i) {
+        CriterionInfo info;
+        if (SearchCriteriaListGetCriterion(list, i, &info) != kLMNoErr) continue;
+        if (info.isSubList) {
+            refreshNamed(info.subList, database);
+            continue;
+        }
+        int64_t value = 0;
+        if (info.property != 40 || CriterionInfoCopyInteger64Value(&info, &value) != kLMNoErr) continue;
+        LMPlaylist* named = findNamed(database, uint64_t(value));
+        if (!isSmart(named)) continue;
+        const LMPlaylistSmartState& n = named->smart;
+        if (n.live && (n.smartFlags & kLMSmartNeedsRefresh) && !n.frozen && !(n.smartFlags & kLMSmartRefreshing))
+            (void)LMPlaylistRefreshSmartIfNeeded(named, false);
+    }
+    (void)SearchCriteriaListEndAccess(list);
+}
+
 bool anySmartNeedsRefresh(LMDatabase* database) {
     for (LMPlaylist* p = database->rootPlaylist; p; p = LMPlaylistGetNext(p))
         if (isSmart(p) && p->smart.live && (p->smart.smartFlags & kLMSmartNeedsRefresh)) return true;
@@ -280,6 +302,7 @@ int LMPlaylistRefreshSmart(LMPlaylist* playlist) {
     if (!order) order = 7;
     if (s.frozen) return 0;
 
+    for (uint32_t field : {22u, 23u, 68u, 69u}) LMPlaylistDropOrderForField(playlist, field);
     LMItemList* candidates = LMPlaylistCopyItems(library, order == 2 ? kLMSortKeyShufflePosition : order, 0);
     if (!candidates) return 0;
     const uint32_t count = LMItemListGetCount(candidates);
@@ -385,6 +408,12 @@ int LMPlaylistRefreshSmartIfNeeded(LMPlaylist* playlist, bool forced) {
     (void)LMPlaylistCheckSmartValidity(playlist, false);
     LMPlaylistSmartState& s = playlist->smart;
     if (s.validity != kLMSmartValid) return 0;
+    if (s.criteria && !(s.smartFlags & kLMSmartRefreshing)) {
+        s.smartFlags |= kLMSmartRefreshing;
+        refreshNamed(s.criteria, database);
+        if (!LMPlaylistIsValid(playlist)) return 0;
+        s.smartFlags &= ~kLMSmartRefreshing;
+    }
     if (s.frozen) return 0;
     if (!forced && !(s.live && (s.smartFlags & kLMSmartNeedsRefresh))) return 0;
     if (s.smartFlags & kLMSmartRefreshing) return 0;

@@ -325,3 +325,20 @@ TEST_F(SmartPlaylistTest, ANamedPlaylistsAdditionsMarkTheSmartPlaylistNamingIt) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SmartPlaylistTest, NamedSmartPlaylistsRefreshFirst) {
+    LMTrack* t = track(1);
+    LMPlaylist* named = smart(everyTrack(), 0xD00D);
+    SearchCriteriaList* l = list();
+    ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(l, 1, 40, 0xD00D), 0);
+    LMPlaylist* reader = smart(l);
+    named->smart.smartFlags |= kLMSmartNeedsRefresh;
+    EXPECT_EQ(LMPlaylistRefreshSmartIfNeeded(reader, true), 1);
+    EXPECT_EQ(tracksOf(named), (std::vector<LMTrack*>{t}));
+    EXPECT_EQ(tracksOf(reader), (std::vector<LMTrack*>{t}));
+    EXPECT_EQ(named->smart.smartFlags & (kLMSmartNeedsRefresh | kLMSmartRefreshing), 0);
+}
+
+}  // namespace
