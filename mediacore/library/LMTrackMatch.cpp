@@ -220,6 +220,14 @@ OSStatus LMTrackMatchLocationCallback(const CriterionInfo* info, void* item, uin
     case 90: return matchNumber(info, 0, false, context, matched);
     case 91: return matchNumber(info, LMTrackGetField91Date(track), true, context, matched);
     case 136: return matchNumber(info, location->auxiliaryCount, false, context, matched);
+    case 50: return matchNumber(info, track->playInfo->startTime, false, context, matched);
+    case 51: return matchNumber(info, track->playInfo->stopTime, false, context, matched);
+    case 63: return matchNumber(info, track->showInfo->seasonNumber, false, context, matched);
+    case 65: return matchNumber(info, track->showInfo->episodeSort, false, context, matched);
+    case 57: return matchFlag(info, track->flags & 0x80000000u, matched);
+    case 117: return matchFlag(info, track->flags & 0x40000000u, matched);
+    case 70: return matchFlag(info, track->flags & 0x20000u, matched);
+    case 95: return matchFlag(info, track->flags2 & 0x4, matched);
     default: return kLMParamErr;
     }
 }

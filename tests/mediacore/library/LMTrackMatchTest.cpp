@@ -131,6 +131,29 @@ TEST_F(TrackMatchTest, FieldValuesAsMatched) {
     }
 }
 
+TEST_F(TrackMatchTest, TrackFlagsAndNumbers) {
+    struct Case {
+        uint32_t field;
+        int64_t value;
+        bool expected;
+    };
+    const Case cases[] = {{57, 1, true}, {117, 0, true}, {70, 1, false}, {95, 1, true}, {11, 7, true},
+                          {24, 2, true}, {7, 1999, true}, {35, 120, false}, {73, 0, false}, {90, 0, true}};
+    LMPlaylistEntry* entry = add();
+    LMTrack* t = entry->track;
+    t->flags |= 0x80000000u;
+    t->flags2 |= 0x4;
+    t->trackNumber = 7;
+    t->discNumber = 2;
+    t->year = 1999;
+    t->beatsPerMinute = 121;
+    for (const Case& c : cases) {
+        SearchCriteriaList* criteria = list();
+        ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(criteria, 1, c.field, c.value), 0);
+        EXPECT_EQ(LMPlaylistEntryMatchesOnce(entry, criteria), c.expected) << "field " << c.field;
+    }
+}
+
 TEST_F(TrackMatchTest, RangeExcludingItsBoundsThroughTrackNumber) {
     SearchCriteriaList* criteria = list();
     ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(criteria, 0x200, 11, 3), 0);
