@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <cstring>
@@ -322,3 +323,129 @@ static void BM_PlaylistOrdersAgainstSQLite(benchmark::State& state) {
     state.counters["reshuffle_vs_std_shuffle"] = ratio(shuffle, stdShuffle);
 }
 BENCHMARK(BM_PlaylistOrdersAgainstSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- Smart playlists ----
+
+#include "mediacore/library/LMSmartPlaylist.h"
+#include "mediacore/library/LMTrackMatch.h"
+#include "mediacore/library/SearchCriteriaList.h"
+#include "mediacore/runtime/LMSharedList.h"
+
+namespace {
+
+constexpr uint32_t kContainsIgnoringCase = 0x1000002;
+
+// SQL's side of the artist criterion, matched by the same text matcher so that both sides agree
+// on case and accents.
+void sqlContains(sqlite3_context* call, int, sqlite3_value** values) {
+    const auto* value = static_cast<const UniChar*>(sqlite3_value_text16(values[0]));
+    const auto* operand = static_cast<const UniChar*>(sqlite3_value_text16(values[1]));
+    const int n = sqlite3_value_bytes16(values[0]) / 2, m = sqlite3_value_bytes16(values[1]) / 2;
+    bool matched = false;
+    if (value && operand) (void)LMCriteriaMatchString(kContainsIgnoringCase, value, n, operand, m, nullptr, 0, &matched);
+    sqlite3_result_int(call, matched);
+}
+
+// The sort fixture's library with a live smart playlist of three criteria (artist contains "an"
+// ignoring case, disc 1, track below 10), and the same rows with the artist's display text in a
+// table of their own beside the fixture's.
+struct SmartPlaylistBench {
+    vbench::LibrarySortFixture fixture;
+    LMPlaylist* library = nullptr;
+    LMPlaylist* smart = nullptr;
+    SearchCriteriaList* criteria = nullptr;
+
+    SmartPlaylistBench() {
+        static const UniChar kLibrary[] = {7, 'L', 'i', 'b', 'r', 'a', 'r', 'y'};
+        static const UniChar kSmart[] = {5, 'S', 'm', 'a', 'r', 't'};
+        static const UniChar kAn[] = {2, 'a', 'n'};
+        (void)LMDatabaseCreateNamedPlaylist(fixture.database, kLibrary, true, &library);
+        for (LMTrack* t : fixture.tracks) (void)LMPlaylistAddTrack(library, t, nullptr, 0);
+        (void)LMSharedListCreate(0, &criteria);
+        (void)SearchCriteriaListAddStringCriterion(criteria, kContainsIgnoringCase, 4, kAn);
+        (void)SearchCriteriaListAddIntegerCriterion(criteria, 1, 24, 1);
+        (void)SearchCriteriaListAddIntegerCriterion(criteria, 0x40, 11, 10);
+        (void)LMDatabaseCreateNamedPlaylist(fixture.database, kSmart, false, &smart);
+        (void)LMPlaylistSetSmartCriteria(smart, criteria);
+        smart->smart.live = 1;
+        sqlite3_create_function(fixture.sql, "lm_contains", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                &sqlContains, nullptr, nullptr);
+        fixture.exec("CREATE TABLE smart (id INTEGER, artist TEXT, disc INTEGER, track INTEGER)");
+        fixture.exec("BEGIN");
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(fixture.sql, "INSERT INTO smart VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
+        for (LMTrack* t : fixture.tracks) {
+            UStr255 artist;
+            (void)LMTrackGetText(t, LMTrackText::artist, artist);
+            sqlite3_bind_int64(insert, 1, t->trackID);
+            sqlite3_bind_text16(insert, 2, artist + 1, artist[0] * 2, SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert, 3, t->discNumber);
+            sqlite3_bind_int(insert, 4, t->trackNumber);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        fixture.exec("COMMIT");
+    }
+    ~SmartPlaylistBench() { SearchCriteriaListRelease(criteria); }
+    std::vector<uint32_t> scan() {
+        std::vector<uint32_t> ids;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(fixture.sql,
+                           "SELECT id FROM smart WHERE lm_contains(artist, 'an') AND disc = 1 AND track < 10", -1, &s,
+                           nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW) ids.push_back(uint32_t(sqlite3_column_int64(s, 0)));
+        sqlite3_finalize(s);
+        return ids;
+    }
+    std::vector<uint32_t> contents() {
+        std::vector<uint32_t> ids;
+        for (LMPlaylistEntry* e = LMPlaylistFirstTrackEntry(smart); e; e = LMPlaylistNextTrackEntry(e))
+            ids.push_back(e->track->trackID);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    void empty() {
+        for (LMPlaylistEntry* e = LMPlaylistFirstTrackEntry(smart); e; e = LMPlaylistNextTrackEntry(e))
+            LMPlaylistEntrySetMark(e, 1);
+        (void)LMPlaylistNoteModified(smart, 0);
+        fixture.clearCaches();
+    }
+};
+
+}  // namespace
+
+// A live smart playlist over the 100,000 tracks refreshed from empty (cold), again with nothing
+// changed, and after one track's artist changed, against SQLite stepping the same filter through
+// a table without an index.
+static void BM_SmartPlaylistRefreshAgainstSQLite(benchmark::State& state) {
+    static SmartPlaylistBench bench;
+    bench.empty();
+    (void)LMPlaylistRefreshSmart(bench.smart);
+    std::vector<uint32_t> sqlIDs = bench.scan();
+    std::sort(sqlIDs.begin(), sqlIDs.end());
+    if (sqlIDs.empty() || bench.contents() != sqlIDs) {
+        state.SkipWithError("the smart playlist and SQLite's filter differ");
+        return;
+    }
+    static const UniChar kRenamed[2][8] = {{7, 'A', 'n', 'd', 'v', 'a', 'r', 'i'}, {7, 'Z', 'y', 'z', 'z', 'v', 'o', 'r'}};
+    LMTrack* changing = bench.fixture.tracks[bench.fixture.tracks.size() / 2];
+    std::vector<double> cold, unchanged, changed, scan;
+    int round = 0;
+    for (auto _ : state) {
+        bench.empty();
+        cold.push_back(timed([&] { benchmark::DoNotOptimize(LMPlaylistRefreshSmart(bench.smart)); }));
+        unchanged.push_back(timed([&] { benchmark::DoNotOptimize(LMPlaylistRefreshSmart(bench.smart)); }));
+        (void)LMTrackSetText(changing, LMTrackText::artist, kRenamed[round++ % 2]);
+        changed.push_back(timed([&] { benchmark::DoNotOptimize(LMPlaylistRefreshSmart(bench.smart)); }));
+        scan.push_back(timed([&] { benchmark::DoNotOptimize(bench.scan()); }));
+    }
+    auto ms = [](const std::vector<double>& times) { return vbench::median(times) * 1e3; };
+    const double reference = vbench::median(scan);
+    state.counters["cold_ms"] = ms(cold);
+    state.counters["unchanged_ms"] = ms(unchanged);
+    state.counters["after_change_ms"] = ms(changed);
+    state.counters["sqlite_where_ms"] = ms(scan);
+    state.counters["unchanged_vs_sqlite_where"] = reference > 0 ? vbench::median(unchanged) / reference : 0;
+}
+BENCHMARK(BM_SmartPlaylistRefreshAgainstSQLite)->Unit(benchmark::kMillisecond)->Iterations(3);

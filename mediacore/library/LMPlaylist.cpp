@@ -53,7 +53,13 @@ void databaseMessage(LMFourCharCode code, uintptr_t a1, uintptr_t a2, uintptr_t 
     case LMFourCC("PLac"):
         if (a1 == reinterpret_cast<uintptr_t>(playlist)) LMMessageBroadcast(&playlist->sender, code, a1, a2, a3);
         break;
+    case LMFourCC("atri"):
+    case LMFourCC("mtpp"):
+    case LMFourCC("dtri"):
+        LMPlaylistSmartHearDatabase(playlist, code, a1, a2);
+        break;
     case LMFourCC("mtri"): {
+        LMPlaylistSmartHearDatabase(playlist, code, a1, a2);
         auto* track = reinterpret_cast<LMTrack*>(a1);
         auto* changed = reinterpret_cast<const LMBitSet256*>(a2);
         if (!LMTrackIsValid(track)) break;
@@ -309,6 +315,7 @@ void LMPlaylistDispose(LMPlaylist* playlist, bool detachTracks) {
     if (playlist->groupEntries) LMFixedAllocatorDispose(playlist->groupEntries);
     if (playlist->entryIndex) LMIntHashMapDispose(playlist->entryIndex);
     if (playlist->names.tag == kLMStringPoolTag) (void)LMStringPoolDispose(&playlist->names);
+    LMPlaylistReleaseSmartState(&playlist->smart);
     std::memset(static_cast<void*>(playlist), 0, sizeof(LMPlaylist));
     LMMemFree(playlist);
     LMMessageBroadcast(&database->sender, LMFourCC("tdrP"), reinterpret_cast<uintptr_t>(database), objectID);
@@ -654,10 +661,11 @@ OSStatus LMPlaylistDefaultHandler(LMPlaylist* playlist, LMFourCharCode selector,
     case LMFourCC("plde"):
         LMPlaylistDispose(playlist, true);
         return kLMNoErr;
-    case LMFourCC("plsu"):
-        // Smart playlists refresh through the criteria code; nothing changes until it stands.
-        if (data) *reinterpret_cast<uint8_t*>(data) = 0;
+    case LMFourCC("plsu"): {
+        const int changed = LMPlaylistRefreshSmart(playlist);
+        if (data) *reinterpret_cast<uint8_t*>(data) = uint8_t(changed);
         return kLMNoErr;
+    }
     case LMFourCC("gppm"): {
         auto* out = reinterpret_cast<LMPlaylistViewSettings*>(data);
         if (!out) return kLMParamErr;
@@ -744,7 +752,6 @@ void LMPlaylistResortAndAnnounce(LMPlaylist* playlist) {
     LMPlaylistNoteContentChanged(playlist);
 }
 void LMPlaylistNotifyChange(LMPlaylist*, uint32_t) {}
-bool LMDatabaseRefreshSmartPlaylists(LMDatabase*, bool) { return false; }
 
 namespace {
 void (*cloudOnlyRemovalHook)(LMTrack*) = nullptr;

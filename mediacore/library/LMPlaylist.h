@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mediacore/library/LMBitSet256.h"
+#include "mediacore/library/LMSmartPlaylist.h"
 #include "mediacore/library/LMStringPool.h"
 #include "mediacore/runtime/LMArray.h"
 #include "mediacore/runtime/LMMessageBroadcast.h"
@@ -93,7 +94,7 @@ struct LMPlaylist {
     uint64_t cachedTotalSize;
     uint32_t cachedTotalTime;
     uint32_t flags2;
-    void* entryFilter;  // SearchCriteriaList, evaluated by the criteria code
+    void* entryFilter;  // SearchCriteriaList; entries that do not meet it are filtered out
     uint16_t presentationHint;
     uint8_t sharedVisible;
     int32_t revision;
@@ -110,6 +111,7 @@ struct LMPlaylist {
     LMPlaylistOrderRecord frontOrder;
     LMArray orders;
     MusicStorePlaylistTarget* storeTarget;  // the store client's command target
+    LMPlaylistSmartState smart;
 };
 
 inline constexpr uint32_t kLMPlaylistTag = LMFourCC("plst");

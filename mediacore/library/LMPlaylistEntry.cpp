@@ -9,6 +9,7 @@
 #include "mediacore/library/LMPlaylistPresentation.h"
 #include "mediacore/library/LMSortText.h"
 #include "mediacore/library/LMTrack.h"
+#include "mediacore/library/LMTrackMatch.h"
 #include "mediacore/runtime/LMFixedAllocator.h"
 
 #include <algorithm>
@@ -485,8 +486,11 @@ bool LMPlaylistEntryIsUnchecked(const LMPlaylistEntry* entry) {
 
 bool LMPlaylistEntryPassesFilter(LMPlaylistEntry* entry) {
     if (!LMPlaylistEntryIsValid(entry)) return false;
-    // The criteria code evaluates the filter; until it stands every entry passes.
-    if (entry->filterState == 0) entry->filterState = 1;
+    if (entry->filterState == 0) {
+        auto* filter = static_cast<SearchCriteriaList*>(entry->playlist->entryFilter);
+        const bool passes = !filter || (entry->flags & kLMEntryGroup) || LMPlaylistEntryMatchesOnce(entry, filter);
+        entry->filterState = passes ? 1 : 2;
+    }
     return entry->filterState == 1;
 }
 

@@ -508,6 +508,14 @@ OSStatus LMTrackGetTextChars(LMTrack* track, LMTrackText which, const UniChar** 
     return status;
 }
 
+OSStatus LMTrackGetTextKey(LMTrack* track, LMTrackText which, LMStringPool** pool, uint32_t* key) {
+    if (!LMTrackIsValid(track) || !pool || !key) return kLMParamErr;
+    const TextField& field = fieldOf(which);
+    *pool = poolOf(track, field.pool);
+    *key = *keyOf(track, field);
+    return kLMNoErr;
+}
+
 OSStatus LMTrackSetText(LMTrack* track, LMTrackText field, const UniChar* ustr) {
     return replaceText(track, field, ustr, true);
 }
@@ -894,6 +902,13 @@ void LMTrackCopySortTextString(LMString* out, LMTrack* track, LMTrackSortSlot sl
     out->clear();
     UStr255 text;
     if (LMTrackGetSortText(track, slot, text) == kLMNoErr) *out = LMString(text);
+}
+
+OSStatus LMTrackGetSortTextKey(LMTrack* track, LMTrackSortSlot slot, LMStringPool** pool, uint32_t* key) {
+    if (!LMTrackIsValid(track) || !pool || !key) return kLMParamErr;
+    *pool = sortPoolOf(track, slot);
+    *key = sortKeyOf(track, slot);
+    return kLMNoErr;
 }
 
 OSStatus LMTrackGetSortTextChars(LMTrack* track, LMTrackSortSlot slot, const UniChar** characters, int32_t* length) {

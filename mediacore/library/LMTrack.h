@@ -12,6 +12,7 @@ struct LMArtist;
 struct LMDatabase;
 struct LMPlaylistEntry;
 struct LMTrackLocation;
+struct LMStringPool;
 class LMString;
 
 // Extension records start as shared all-zero defaults and are allocated on the first write.
@@ -214,6 +215,8 @@ AppContext* LMTrackGetContext(const LMTrack* track);
 OSStatus LMTrackGetText(LMTrack* track, LMTrackText field, UniChar* ustr);
 // Needs an open access on the field's pool.
 OSStatus LMTrackGetTextChars(LMTrack* track, LMTrackText field, const UniChar** characters, int32_t* length);
+// The pool and key a text field is stored under (key 0: the empty text).
+OSStatus LMTrackGetTextKey(LMTrack* track, LMTrackText field, LMStringPool** pool, uint32_t* key);
 // Records the field's change set; -108 with the track unchanged when an extension record cannot
 // be made.
 OSStatus LMTrackSetText(LMTrack* track, LMTrackText field, const UniChar* ustr);
@@ -239,6 +242,8 @@ OSStatus LMTrackGetEffectiveSortText(LMTrack* track, LMTrackSortSlot slot, UniCh
 void LMTrackCopyEffectiveSortTextString(LMString* out, LMTrack* track, LMTrackSortSlot slot);
 OSStatus LMTrackGetEffectiveSortTextChars(LMTrack* track, LMTrackSortSlot slot, const UniChar** characters,
                                           int32_t* length);
+// The pool and key of the stored sort text, as it stands (no derivation; key 0: none).
+OSStatus LMTrackGetSortTextKey(LMTrack* track, LMTrackSortSlot slot, LMStringPool** pool, uint32_t* key);
 // Stores a sort text of the slot's pool (the sort code's derivation writes through it).
 OSStatus LMTrackSetSortText(LMTrack* track, LMTrackSortSlot slot, const UniChar* ustr);
 // The album artist when it reads non-empty, else the artist, in their effective sort forms.

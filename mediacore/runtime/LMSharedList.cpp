@@ -6,7 +6,7 @@
 
 #include <new>
 
-OSStatus LMSharedListCreate(void* owner, SearchCriteriaList** list) {
+OSStatus LMSharedListCreate(uint32_t flags, SearchCriteriaList** list) {
     if (!list) return kLMParamErr;
     *list = nullptr;
     void* storage = LMMemAllocClear(sizeof(SearchCriteriaList));
@@ -18,7 +18,7 @@ OSStatus LMSharedListCreate(void* owner, SearchCriteriaList** list) {
         LMMemFree(storage);
         return status;
     }
-    created->owner = owner;
+    created->flags = flags;
     created->tag = kLMSearchCriteriaListTag;
     created->referenceCount.store(1);
     *list = created;

@@ -86,10 +86,9 @@ public:
 
 TEST(LMRuntime, CriteriaListsStartWithOneReferenceAndAnEmptyPool) {
     SearchCriteriaList* list = nullptr;
-    int owner = 0;
-    ASSERT_EQ(LMSharedListCreate(&owner, &list), 0);
+    ASSERT_EQ(LMSharedListCreate(kSearchCriteriaMatchAny, &list), 0);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->owner, &owner);
+    EXPECT_EQ(list->flags, kSearchCriteriaMatchAny);
     EXPECT_EQ(list->referenceCount.load(), 1);
     EXPECT_EQ(list->strings.tag, kLMStringPoolTag);
     EXPECT_EQ(list->strings.options, 0u);
@@ -98,12 +97,12 @@ TEST(LMRuntime, CriteriaListsStartWithOneReferenceAndAnEmptyPool) {
     list->tag = 0;
     EXPECT_EQ(LMSharedListRetain(list), kLMParamErr);
     LMMemFree(list);
-    EXPECT_EQ(LMSharedListCreate(&owner, nullptr), kLMParamErr);
+    EXPECT_EQ(LMSharedListCreate(0, nullptr), kLMParamErr);
 
     FailingLibrary failing;
     LMSetLibraryServices(&failing);
     list = reinterpret_cast<SearchCriteriaList*>(1);
-    EXPECT_EQ(LMSharedListCreate(&owner, &list), -108);
+    EXPECT_EQ(LMSharedListCreate(0, &list), -108);
     EXPECT_EQ(list, nullptr);
     LMSetLibraryServices(nullptr);
 }

@@ -1,0 +1,456 @@
+#include "mediacore/library/LMSmartPlaylist.h"
+
+#include "mediacore/library/AppContext.h"
+#include "mediacore/library/LMCommandList.h"
+#include "mediacore/library/LMDatabase.h"
+#include "mediacore/library/LMPlaylist.h"
+#include "mediacore/library/LMPlaylistOrder.h"
+#include "mediacore/library/LMSortKey.h"
+#include "mediacore/library/LMTrack.h"
+#include "mediacore/library/LMTrackLocation.h"
+#include "mediacore/library/LMTrackMatch.h"
+#include "mediacore/library/SearchCriteriaList.h"
+#include "mediacore/runtime/LMSharedList.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kDatabaseSmartRecheck = 0x100000;
+constexpr int kMaximumDepth = 20;
+int suspendCount = 0;
+
+bool isSmart(const LMPlaylist* playlist) {
+    return LMPlaylistIsValid(playlist) && (playlist->smart.smartFlags & kLMSmartPlaylist);
+}
+
+// Live reactions need a smart playlist that refreshes by itself.
+bool reactsLive(const LMPlaylist* playlist) {
+    return isSmart(playlist) && (playlist->smart.smartFlags & (kLMSmartPlaylist | kLMSmartManual)) == kLMSmartPlaylist &&
+           playlist->smart.live;
+}
+
+constexpr uint32_t kAllowedFields[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,  14,  16,  18,  22,
+                                       23, 24, 25, 29, 31, 35, 37, 39, 40, 41, 54, 55,  57,  60,  62,  63,
+                                       68, 69, 71, 78, 79, 80, 81, 82, 83, 90, 133, 134, 135, 144};
+
+bool allowed(uint32_t field) {
+    if (field == 59 || field == 133) return true;
+    for (uint32_t f : kAllowedFields)
+        if (f == field) return true;
+    return false;
+}
+
+void noteFields(SearchCriteriaList* list, LMBitSet256* fields) {
+    for (uint32_t i = 0; i < SearchCriteriaListGetCount(list); ++i) {
+        const SearchCriterion& c = list->criteria[i];
+        if (c.isSubList) noteFields(c.value.subList, fields);
+        else if (c.property < 256) LMBitSet256Add(fields, c.property);
+    }
+}
+
+LMPlaylist* findNamed(LMDatabase* database, uint64_t named) {
+    if (named <= 52) return LMDatabaseFindPlaylistBySpecialKind(database, uint32_t(named), nullptr);
+    return LMDatabaseFindPlaylistByPersistentID(database, named);
+}
+
+void dependencyMessage(LMFourCharCode code, uintptr_t, uintptr_t, uintptr_t, void* refcon) {
+    auto* playlist = static_cast<LMPlaylist*>(refcon);
+    if (code != LMFourCC("apli") && code != LMFourCC("dpli")) return;
+    if (!isSmart(playlist) || playlist->smart.smartFlags != kLMSmartPlaylist) return;
+    playlist->smart.smartFlags |= kLMSmartNeedsRefresh;
+    LMDatabaseMarkSmartRefresh(playlist->database);
+}
+
+uint8_t checkPlaylist(LMPlaylist* playlist, int depth);
+
+uint8_t checkList(SearchCriteriaList* list, LMPlaylist* owner, int depth) {
+    if (depth > kMaximumDepth) return kLMSmartCycle;
+    if (SearchCriteriaListBeginAccess(list) != kLMNoErr) return kLMSmartBadCriterion;
+    uint8_t result = kLMSmartValid;
+    for (uint32_t i = 0; i < list->count && result == kLMSmartValid; ++i) {
+        CriterionInfo info;
+        if (SearchCriteriaListGetCriterion(list, i, &info) != kLMNoErr) {
+            result = kLMSmartBadCriterion;
+            break;
+        }
+        if (info.isSubList) {
+            result = checkList(info.subList, owner, depth + 1);
+            continue;
+        }
+        if (!allowed(info.property)) {
+            result = kLMSmartBadCriterion;
+            continue;
+        }
+        if (info.property != 40) continue;
+        int64_t value = 0;
+        if (CriterionInfoCopyInteger64Value(&info, &value) != kLMNoErr) {
+            result = kLMSmartBadCriterion;
+            continue;
+        }
+        if (uint64_t(value) == owner->persistentID) {
+            result = kLMSmartCycle;
+            continue;
+        }
+        LMPlaylist* named = findNamed(owner->database, uint64_t(value));
+        if (!named) {
+            result = kLMSmartMissingPlaylist;
+            continue;
+        }
+        if (isSmart(named)) {
+            uint8_t r = checkPlaylist(named, depth + 1);
+            result = (r == kLMSmartChecking || r == kLMSmartCycle) ? kLMSmartCycle
+                     : r == kLMSmartValid                        ? kLMSmartValid
+                                                                 : kLMSmartInvalidReference;
+        }
+        if (result == kLMSmartValid)
+            (void)LMMessageSenderAddReceiver(&named->sender, &owner->smart.dependencyReceiver);
+    }
+    (void)SearchCriteriaListEndAccess(list);
+    return result;
+}
+
+// A named playlist's criteria checked within a longer walk: the answer is the walk's, never
+// stored; its own validity comes only from its own check.
+uint8_t checkPlaylist(LMPlaylist* playlist, int depth) {
+    LMPlaylistSmartState& s = playlist->smart;
+    if (s.validity == kLMSmartChecking) return kLMSmartChecking;
+    if (!s.criteria) return kLMSmartValid;
+    const uint8_t stored = s.validity;
+    s.validity = kLMSmartChecking;
+    uint8_t result = checkList(s.criteria, playlist, depth);
+    s.validity = stored;
+    return result;
+}
+
+void resetReceiver(LMPlaylist* playlist) {
+    LMMessageReceiverRecord* receiver = &playlist->smart.dependencyReceiver;
+    if (LMMessageReceiverIsValid(receiver)) LMMessageReceiverDispose(receiver);
+    (void)LMMessageReceiverInit(receiver, dependencyMessage, playlist);
+}
+
+uint64_t limitInUnits(const LMPlaylistSmartState& s, uint64_t* time, uint64_t* size, uint64_t* count) {
+    *time = *size = *count = UINT64_MAX;
+    const uint64_t v = s.limitValue;
+    switch (s.limitUnit) {
+    case kLMSmartLimitMinutes: *time = v * 60; break;
+    case kLMSmartLimitHours: *time = v * 3600; break;
+    case kLMSmartLimitMegabytes: *size = v << 20; break;
+    case kLMSmartLimitGigabytes: *size = v << 30; break;
+    case kLMSmartLimitItems: *count = v; break;
+    default: return 0;
+    }
+    return 1;
+}
+
+uint64_t trackSize(LMTrack* track) { return track->locations ? track->locations->size : 0; }
+uint64_t trackSeconds(LMTrack* track) { return track->locations ? track->locations->duration / 1000 : 0; }
+
+bool passesKindRule(LMTrack* track, uint32_t specialKind) {
+    const uint32_t kind = LMTrackGetMediaKind(track, 0);
+    if (kind & (0x1000 | 0x20000 | 0x40000)) return false;
+    if (kind & (0x4000 | 0x1000000)) return specialKind == 6;
+    if (kind & 0x8000) return specialKind == 7;
+    return true;
+}
+
+// Fields whose zero means "no value" when they order a limited selection.
+bool needsValue(uint32_t order) {
+    switch (order) {
+    case 11: case 22: case 26: case 27: case 29: case 49: case 50: case 54: return true;
+    default: return false;
+    }
+}
+
+bool hasOrderValue(LMTrack* t, uint32_t order) {
+    switch (order) {
+    case 11: return t->trackNumber != 0;
+    case 22: return t->playCount != 0;
+    case 49: return t->discCount != 0;
+    default: return true;
+    }
+}
+
+LMPlaylistEntry* entryIn(LMPlaylist* playlist, LMTrack* track) {
+    for (LMPlaylistEntry* e = track->entries; e; e = e->nextOfTrack)
+        if (e->playlist == playlist) return e;
+    return nullptr;
+}
+
+// The smart playlists the criteria name are brought up to date before the playlist that reads
+// their contents. Only valid playlists get here, so the names hold no cycle.
+void refreshNamed(SearchCriteriaList* list, LMDatabase* database) {
+    if (SearchCriteriaListBeginAccess(list) != kLMNoErr) return;
+    for (uint32_t i = 0; i < list->count; ++i) {
+        CriterionInfo info;
+        if (SearchCriteriaListGetCriterion(list, i, &info) != kLMNoErr) continue;
+        if (info.isSubList) {
+            refreshNamed(info.subList, database);
+            continue;
+        }
+        int64_t value = 0;
+        if (info.property != 40 || CriterionInfoCopyInteger64Value(&info, &value) != kLMNoErr) continue;
+        LMPlaylist* named = findNamed(database, uint64_t(value));
+        if (!isSmart(named)) continue;
+        const LMPlaylistSmartState& n = named->smart;
+        if (n.live && (n.smartFlags & kLMSmartNeedsRefresh) && !n.frozen && !(n.smartFlags & kLMSmartRefreshing))
+            (void)LMPlaylistRefreshSmartIfNeeded(named, false);
+    }
+    (void)SearchCriteriaListEndAccess(list);
+}
+
+bool anySmartNeedsRefresh(LMDatabase* database) {
+    for (LMPlaylist* p = database->rootPlaylist; p; p = LMPlaylistGetNext(p))
+        if (isSmart(p) && p->smart.live && (p->smart.smartFlags & kLMSmartNeedsRefresh)) return true;
+    return false;
+}
+
+}  // namespace
+
+OSStatus LMPlaylistSetSmartCriteria(LMPlaylist* playlist, SearchCriteriaList* criteria) {
+    if (!LMPlaylistIsValid(playlist)) return kLMParamErr;
+    if (criteria && LMSharedListRetain(criteria) != kLMNoErr) return kLMParamErr;
+    LMPlaylistSmartState& s = playlist->smart;
+    if (s.criteria) SearchCriteriaListRelease(s.criteria);
+    s.criteria = criteria;
+    s.criteriaEnabled = criteria != nullptr;
+    s.smartFlags |= kLMSmartPlaylist;
+    s.validity = kLMSmartValidityUnknown;
+    LMBitSet256Clear(&s.criteriaFields);
+    if (criteria) noteFields(criteria, &s.criteriaFields);
+    return kLMNoErr;
+}
+
+void LMPlaylistReleaseSmartState(LMPlaylistSmartState* state) {
+    if (!state) return;
+    if (state->criteria) SearchCriteriaListRelease(state->criteria);
+    if (state->commandList) LMCommandListRelease(state->commandList);
+    if (LMMessageReceiverIsValid(&state->dependencyReceiver)) LMMessageReceiverDispose(&state->dependencyReceiver);
+    std::memset(static_cast<void*>(state), 0, sizeof *state);
+}
+
+void LMSmartRefreshSuspend(bool suspend) { suspendCount += suspend ? 1 : (suspendCount > 0 ? -1 : 0); }
+
+void LMPlaylistSetNeedsRefresh(LMPlaylist* playlist, bool value) {
+    if (!isSmart(playlist)) return;
+    LMPlaylistSmartState& s = playlist->smart;
+    if (bool(s.smartFlags & kLMSmartNeedsRefresh) == value) return;
+    if (value) {
+        s.smartFlags |= kLMSmartNeedsRefresh;
+        LMDatabaseMarkSmartRefresh(playlist->database);
+    } else {
+        s.smartFlags &= ~kLMSmartNeedsRefresh;
+    }
+}
+
+int LMPlaylistCheckSmartValidity(LMPlaylist* playlist, bool forced) {
+    if (!isSmart(playlist)) return 0;
+    LMPlaylistSmartState& s = playlist->smart;
+    if (s.validity != kLMSmartValidityUnknown && s.validity != kLMSmartChecking && !forced) return 0;
+    const uint8_t before = s.validity;
+    uint8_t result = kLMSmartValid;
+    if (s.criteria) {
+        s.validity = kLMSmartChecking;
+        resetReceiver(playlist);
+        result = checkList(s.criteria, playlist, 0);
+        if (result == kLMSmartChecking) result = kLMSmartCycle;
+    }
+    s.validity = result;
+    const bool changed = before != kLMSmartValidityUnknown && before != result;
+    if (changed && playlist->context) LMMessageBroadcast(&playlist->context->sender, LMFourCC("rfsc"));
+    return changed ? 1 : 0;
+}
+
+int LMDatabaseRecheckSmartValidity(LMDatabase* database, bool forced) {
+    if (!LMDatabaseIsValid(database)) return 0;
+    if (!forced && !(database->flags & kDatabaseSmartRecheck)) return 0;
+    database->flags &= ~kDatabaseSmartRecheck;
+    int changed = 0;
+    for (LMPlaylist* p = database->rootPlaylist; p; p = LMPlaylistGetNext(p)) {
+        if (!isSmart(p)) continue;
+        p->smart.previousValidity = p->smart.validity;
+        p->smart.validity = kLMSmartValidityUnknown;
+    }
+    for (LMPlaylist* p = database->rootPlaylist; p; p = LMPlaylistGetNext(p)) {
+        if (!isSmart(p)) continue;
+        (void)LMPlaylistCheckSmartValidity(p, false);
+        if (p->smart.previousValidity != kLMSmartValidityUnknown && p->smart.previousValidity != p->smart.validity)
+            changed = 1;
+    }
+    return changed;
+}
+
+int LMPlaylistRefreshSmart(LMPlaylist* playlist) {
+    if (!isSmart(playlist)) return 0;
+    LMPlaylistSmartState& s = playlist->smart;
+    LMDatabase* database = playlist->database;
+    LMPlaylist* library = LMDatabaseGetLibraryPlaylist(database);
+    if (!library || library == playlist) return 0;
+    LMTrackMatchContext context;
+
+    uint64_t timeLimit = UINT64_MAX, sizeLimit = UINT64_MAX, countLimit = UINT64_MAX;
+    bool limited = false, descending = false, requireValue = false;
+    uint32_t order = s.order;
+    if (s.limitEnabled) {
+        limited = limitInUnits(s, &timeLimit, &sizeLimit, &countLimit);
+        order = s.limitOrder ? s.limitOrder : 7;
+        LMSortKey key{};
+        (void)LMSortKeyGet(order, &key);
+        descending = (key.direction & kLMSortDescending) != s.limitOrderReversed;
+        requireValue = !s.limitOrderReversed && !s.criteriaEnabled && needsValue(order);
+    }
+    if (!order) order = 7;
+    if (s.frozen) return 0;
+
+    for (uint32_t field : {22u, 23u, 68u, 69u}) LMPlaylistDropOrderForField(playlist, field);
+    LMItemList* candidates = LMPlaylistCopyItems(library, order == 2 ? kLMSortKeyShufflePosition : order, 0);
+    if (!candidates) return 0;
+    const uint32_t count = LMItemListGetCount(candidates);
+    SearchCriteriaList* criteria = s.criteriaEnabled ? s.criteria : nullptr;
+    if (criteria) (void)LMSharedListRetain(criteria);
+
+    // Selection.
+    for (uint32_t i = 0; i < count; ++i) {
+        LMPlaylistEntry* e = LMItemListGetItemAtIndex(candidates, i);
+        LMTrack* t = e ? e->track : nullptr;
+        if (!t) continue;
+        bool qualifies = !criteria || LMPlaylistEntryMatches(e, criteria, &context);
+        if (qualifies && s.checkedOnly) qualifies = !LMTrackIsDisabledForPlay(t);
+        if (qualifies && requireValue) qualifies = hasOrderValue(t, order);
+        if (qualifies) qualifies = passesKindRule(t, playlist->specialKind);
+        t->selectionMark = qualifies ? 1 : 0;
+    }
+
+    // Presence: entries whose track is still selected stay; the rest go.
+    bool removing = false;
+    for (LMPlaylistEntry* e = LMPlaylistFirstTrackEntry(playlist); e; e = LMPlaylistNextTrackEntry(e)) {
+        if (e->track && e->track->selectionMark == 1) {
+            e->track->selectionMark = 2;
+        } else {
+            LMPlaylistEntrySetMark(e, 1);
+            removing = true;
+        }
+    }
+
+    uint64_t totalTime = 0, totalSize = 0, totalCount = 0;
+    bool reached = false;
+    auto exceeds = [&] { return totalTime > timeLimit || totalSize > sizeLimit || totalCount > countLimit; };
+    if (order == 2 && limited) {
+        // A random selection keeps what it holds, in its own order, while that fits.
+        for (LMPlaylistEntry* e = LMPlaylistFirstTrackEntry(playlist); e; e = LMPlaylistNextTrackEntry(e)) {
+            if (!e->track || e->track->selectionMark != 2) continue;
+            if (!reached) {
+                totalSize += trackSize(e->track);
+                totalTime += trackSeconds(e->track);
+                totalCount += 1;
+                reached = exceeds();
+            }
+            if (reached) {
+                LMPlaylistEntrySetMark(e, 1);
+                removing = true;
+            } else {
+                e->track->selectionMark = 0;
+            }
+        }
+    }
+
+    bool added = false;
+    if (!reached) {
+        for (uint32_t n = 0; n < count; ++n) {
+            LMPlaylistEntry* e = LMItemListGetItemAtIndex(candidates, descending ? count - 1 - n : n);
+            LMTrack* t = e ? e->track : nullptr;
+            if (!t || !t->selectionMark) continue;
+            if (limited && !reached) {
+                totalSize += trackSize(t);
+                totalTime += trackSeconds(t);
+                totalCount += 1;
+                reached = exceeds();
+            }
+            if (!reached) {
+                if (t->selectionMark == 1) {
+                    added = LMPlaylistCopyEntry(e, playlist, nullptr, 0) != nullptr || added;
+                    t->selectionMark = 2;
+                }
+            } else if (t->selectionMark == 2) {
+                if (LMPlaylistEntry* mine = entryIn(playlist, t)) {
+                    LMPlaylistEntrySetMark(mine, 1);
+                    removing = true;
+                }
+            }
+        }
+    }
+    LMItemListRelease(candidates);
+
+    int changed = added ? 1 : 0;
+    if (removing) {
+        (void)LMPlaylistNoteModified(playlist, 0);
+        changed = 1;
+    }
+    LMDatabaseClearTrackMarks(database);
+    if (criteria) {
+        (void)SearchCriteriaListClearUserData(criteria);
+        SearchCriteriaListRelease(criteria);
+    }
+    if (changed && LMPlaylistIsValid(playlist)) {
+        playlist->contentsChanged = 1;
+        LMPlaylistNoteContentChanged(playlist);
+    }
+    if (LMPlaylistIsValid(playlist)) playlist->smart.smartFlags &= ~kLMSmartNeedsRefresh;
+    return changed;
+}
+
+int LMPlaylistRefreshSmartIfNeeded(LMPlaylist* playlist, bool forced) {
+    if (!isSmart(playlist)) return 0;
+    LMDatabase* database = playlist->database;
+    if (LMDatabaseIsBusy(database) || suspendCount || database->smartRefreshSuspend) return 0;
+    if (LMDatabaseRecheckSmartValidity(database, false) && playlist->context)
+        LMMessageBroadcast(&playlist->context->sender, LMFourCC("rfsc"));
+    (void)LMPlaylistCheckSmartValidity(playlist, false);
+    LMPlaylistSmartState& s = playlist->smart;
+    if (s.validity != kLMSmartValid) return 0;
+    if (s.criteria && !(s.smartFlags & kLMSmartRefreshing)) {
+        s.smartFlags |= kLMSmartRefreshing;
+        refreshNamed(s.criteria, database);
+        if (!LMPlaylistIsValid(playlist)) return 0;
+        s.smartFlags &= ~kLMSmartRefreshing;
+    }
+    if (s.frozen) return 0;
+    if (!forced && !(s.live && (s.smartFlags & kLMSmartNeedsRefresh))) return 0;
+    if (s.smartFlags & kLMSmartRefreshing) return 0;
+    s.smartFlags |= kLMSmartRefreshing;
+    uint8_t changed = 0;
+    (void)LMPlaylistSendMessage(playlist, LMFourCC("plsu"), reinterpret_cast<uintptr_t>(&changed));
+    if (LMPlaylistIsValid(playlist)) playlist->smart.smartFlags &= ~kLMSmartRefreshing;
+    return changed ? 1 : 0;
+}
+
+bool LMDatabaseRefreshSmartPlaylists(LMDatabase* database, bool stopAfterFirst) {
+    if (!LMDatabaseIsValid(database) || !anySmartNeedsRefresh(database)) return false;
+    bool any = false;
+    for (LMPlaylist* p = database->rootPlaylist; p; p = LMPlaylistGetNext(p)) {
+        if (!isSmart(p)) continue;
+        if (LMPlaylistRefreshSmartIfNeeded(p, false)) {
+            any = true;
+            if (stopAfterFirst) break;
+        }
+    }
+    return any;
+}
+
+void LMPlaylistSmartHearDatabase(LMPlaylist* playlist, LMFourCharCode code, uintptr_t, uintptr_t argument2) {
+    if (!reactsLive(playlist)) return;
+    switch (code) {
+    case LMFourCC("atri"):
+    case LMFourCC("mtpp"): LMPlaylistSetNeedsRefresh(playlist, true); break;
+    case LMFourCC("dtri"):
+        if (playlist->smart.limitEnabled) LMPlaylistSetNeedsRefresh(playlist, true);
+        break;
+    case LMFourCC("mtri"): {
+        auto* changed = reinterpret_cast<const LMBitSet256*>(argument2);
+        if (changed && LMBitSet256Intersects(changed, &playlist->smart.criteriaFields))
+            LMPlaylistSetNeedsRefresh(playlist, true);
+        break;
+    }
+    default: break;
+    }
+}

@@ -1,0 +1,269 @@
+#include "mediacore/library/LMTrackMatch.h"
+
+#include "mediacore/library/LMDatabase.h"
+#include "mediacore/library/LMFieldDescriptor.h"
+#include "mediacore/library/LMIntHashMap.h"
+#include "mediacore/library/LMPlaylist.h"
+#include "mediacore/library/LMStringPool.h"
+#include "mediacore/library/LMTrack.h"
+#include "mediacore/library/LMTrackLocation.h"
+#include "mediacore/library/SearchCriteriaList.h"
+#include "mediacore/runtime/LMDate.h"
+#include "mediacore/runtime/LMPlatformStubs.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+
+bool isRemote(const LMTrackLocation* location) {
+    return location->kind == kLMLocationHTTP || location->kind == kLMLocationSHRD;
+}
+
+void prepare(SearchCriteriaList* list, LMTrackMatchContext* context) {
+    uint32_t count = SearchCriteriaListGetCount(list);
+    for (uint32_t i = 0; i < count && context->criterionCount < kLMTrackMatchCacheSlots; ++i) {
+        CriterionInfo info;
+        if (SearchCriteriaListGetCriterion(list, i, &info) != kLMNoErr) continue;
+        if (info.isSubList) {
+            prepare(info.subList, context);
+            continue;
+        }
+        (void)SearchCriteriaListSetUserData(
+            list, i, reinterpret_cast<uintptr_t>(&context->criterionCaches[context->criterionCount++]));
+    }
+}
+
+void ensureToday(LMTrackMatchContext* context) {
+    if (context->todayStart) return;
+    int64_t now = LMGetDateTime();
+    context->todayStart = now - now % kSecondsPerDay;
+    context->todayEnd = context->todayStart + kSecondsPerDay - 1;
+}
+
+const UniChar* skipControls(const UniChar* text, int64_t* length) {
+    while (*length > 0 && *text < 32) {
+        ++text;
+        --*length;
+    }
+    return text;
+}
+
+// Matches a stored text against a text criterion, through the criterion's cache slot.
+OSStatus matchText(const CriterionInfo* info, LMStringPool* pool, uint32_t key, bool* matched) {
+    auto** slot = reinterpret_cast<LMIntHashMap**>(info->userData);
+    const bool cacheable = slot && key && (pool->options & kLMStringPoolCounted);
+    if (cacheable && *slot)
+        if (LMIntHashBucket* bucket = LMIntHashMapFind(*slot, key)) {
+            *matched = bucket->value == 1;
+            return kLMNoErr;
+        }
+    OSStatus status = LMStringPoolBeginAccess(pool);
+    if (status != kLMNoErr) return status;
+    const uint8_t* bytes = nullptr;
+    int32_t byteLength = 0;
+    status = LMStringPoolGetBytesPtr(pool, key, &bytes, &byteLength);
+    static const UniChar none = 0;
+    int64_t n = byteLength / 2;
+    const UniChar* value = skipControls(bytes ? reinterpret_cast<const UniChar*>(bytes) : &none, &n);
+    int64_t m = info->value.length / 2;
+    const UniChar* operand =
+        skipControls(m ? static_cast<const UniChar*>(info->value.pointer) : &none, &m);
+    if (status == kLMNoErr) status = LMCriteriaMatchString(info->operatorWord, value, n, operand, m, nullptr, 0, matched);
+    (void)LMStringPoolEndAccess(pool);
+    if (status != kLMNoErr || !cacheable) return status;
+    if (!*slot) *slot = LMIntHashMapCreate(false);
+    if (*slot) {
+        bool inserted = false;
+        (void)LMIntHashMapFindOrInsert(*slot, key, *matched ? 1 : 2, &inserted);
+    }
+    return kLMNoErr;
+}
+
+OSStatus matchTrackText(const CriterionInfo* info, LMTrack* track, LMTrackText field, bool* matched) {
+    LMStringPool* pool = nullptr;
+    uint32_t key = 0;
+    OSStatus status = LMTrackGetTextKey(track, field, &pool, &key);
+    return status != kLMNoErr ? status : matchText(info, pool, key, matched);
+}
+
+OSStatus matchSortText(const CriterionInfo* info, LMTrack* track, LMTrackSortSlot slot, LMTrackMatchContext* context,
+                       bool* matched) {
+    LMStringPool* pool = nullptr;
+    uint32_t key = 0;
+    OSStatus status = LMTrackGetSortTextKey(track, slot, &pool, &key);
+    if (status != kLMNoErr) return status;
+    if (key || context->noSortFallback) return matchText(info, pool, key, matched);
+    // The plain field's keys belong to another pool: its answers must not enter this cache.
+    CriterionInfo uncached = *info;
+    uncached.userData = 0;
+    return matchTrackText(&uncached, track, LMTrackSortSlotField(slot), matched);
+}
+
+OSStatus matchNumber(const CriterionInfo* info, int64_t value, bool isDate, LMTrackMatchContext* context,
+                     bool* matched) {
+    SearchCriteriaIntegerValue bounds;
+    if (CriterionInfoCopyIntegerValue(info, &bounds) != kLMNoErr) return kLMParamErr;
+    if (isDate && (bounds.lowBase == kSearchCriteriaTodayMarker || bounds.highBase == kSearchCriteriaTodayMarker)) {
+        ensureToday(context);
+        if (bounds.lowBase == kSearchCriteriaTodayMarker) bounds.lowBase = context->todayStart;
+        if (bounds.highBase == kSearchCriteriaTodayMarker) bounds.highBase = context->todayEnd;
+    }
+    return LMCriteriaMatchInteger64(info->operatorWord, value, CriterionInfoResolveLowValue(&bounds),
+                                    CriterionInfoResolveHighValue(&bounds), matched);
+}
+
+OSStatus matchFlag(const CriterionInfo* info, bool value, bool* matched) {
+    SearchCriteriaIntegerValue bounds;
+    if (CriterionInfoCopyIntegerValue(info, &bounds) != kLMNoErr) return kLMParamErr;
+    return LMCriteriaMatchBoolean(info->operatorWord, value, CriterionInfoResolveLowValue(&bounds), matched);
+}
+
+// Membership of a playlist named by persistent ID, or by special kind for small values.
+OSStatus matchMembership(const CriterionInfo* info, LMTrack* track, bool* matched) {
+    SearchCriteriaIntegerValue bounds;
+    if (CriterionInfoCopyIntegerValue(info, &bounds) != kLMNoErr) return kLMParamErr;
+    const uint64_t named = uint64_t(CriterionInfoResolveLowValue(&bounds));
+    bool found = false;
+    if (named) {
+        const bool byKind = named <= 52;
+        for (LMPlaylistEntry* e = track->entries; e && !found; e = e->nextOfTrack)
+            if (LMPlaylist* p = e->playlist)
+                found = byKind ? p->specialKind == named : p->persistentID == named;
+    }
+    *matched = named && found != bool(info->operatorWord & kSearchOptNegate);
+    return kLMNoErr;
+}
+
+uint32_t mediaKind(LMTrack* track, LMTrackMatchContext* context) {
+    if (context->cachedKindTrack != track) {
+        context->cachedKind = LMTrackGetMediaKind(track, 0);
+        context->cachedKindTrack = track;
+    }
+    uint32_t kind = context->cachedKind;
+    if (context->homeVideoAsMovie && kind == 0x400) kind = 0x2;
+    return kind;
+}
+
+}  // namespace
+
+LMTrackMatchContext::~LMTrackMatchContext() {
+    for (LMIntHashMap* map : criterionCaches)
+        if (map) LMIntHashMapDispose(map);
+}
+
+void LMTrackMatchContextPrepare(SearchCriteriaList* list, LMTrackMatchContext* context) {
+    if (!context || SearchCriteriaListBeginAccess(list) != kLMNoErr) return;
+    context->criteria = list;
+    prepare(list, context);
+    (void)SearchCriteriaListEndAccess(list);
+}
+
+OSStatus LMTrackMatchLocationCallback(const CriterionInfo* info, void* item, uint32_t, void* argument, bool* matched) {
+    auto* location = static_cast<LMTrackLocation*>(item);
+    auto* context = static_cast<LMTrackMatchContext*>(argument);
+    if (!info || !location || !context || !matched) return kLMParamErr;
+    LMTrack* track = location->track;
+    if (!LMTrackIsValid(track)) return kLMParamErr;
+    switch (info->property) {
+    case 2: return matchTrackText(info, track, LMTrackText::name, matched);
+    case 3: return matchTrackText(info, track, LMTrackText::albumName, matched);
+    case 4: return matchTrackText(info, track, LMTrackText::artist, matched);
+    case 8: return matchTrackText(info, track, LMTrackText::genre, matched);
+    case 9: return matchTrackText(info, track, LMTrackText::description, matched);
+    case 14: return matchTrackText(info, track, LMTrackText::comment, matched);
+    case 17: return matchTrackText(info, track, LMTrackText::eqPreset, matched);
+    case 18: return matchTrackText(info, track, LMTrackText::composer, matched);
+    case 39: return matchTrackText(info, track, LMTrackText::grouping, matched);
+    case 54: return matchTrackText(info, track, LMTrackText::contentDescription, matched);
+    case 55: return matchTrackText(info, track, LMTrackText::category, matched);
+    case 62: return matchTrackText(info, track, LMTrackText::showName, matched);
+    case 71: return matchTrackText(info, track, LMTrackText::albumArtist, matched);
+    case 78: case 79: case 80: case 81: case 82: case 83:
+        return matchSortText(info, track, LMTrackSortSlot(info->property - 78), context, matched);
+    case 5: return matchNumber(info, location->bitRate, false, context, matched);
+    case 6: return matchNumber(info, int64_t(location->sampleRate), false, context, matched);
+    case 7: return matchNumber(info, track->year, false, context, matched);
+    case 10: return matchNumber(info, location->dateModified, true, context, matched);
+    case 16: return matchNumber(info, location->dateAdded, true, context, matched);
+    case 23: return matchNumber(info, track->datePlayed, true, context, matched);
+    case 69: return matchNumber(info, track->lastSkipDate, true, context, matched);
+    case 11: return matchNumber(info, track->trackNumber, false, context, matched);
+    case 52: return matchNumber(info, track->trackCount, false, context, matched);
+    case 24: return matchNumber(info, track->discNumber, false, context, matched);
+    case 49: return matchNumber(info, track->discCount, false, context, matched);
+    case 12: {
+        uint64_t size = location->size;
+        if (isRemote(location) && size == 0xFFFFFFFFu) size = 0;
+        return matchNumber(info, int64_t(size), false, context, matched);
+    }
+    case 13: {
+        int64_t duration = (int64_t(location->duration) + 500) / 1000 * 1000;
+        if (isRemote(location) && location->duration == 0) duration = 0xFFFFFFFF;
+        return matchNumber(info, duration, false, context, matched);
+    }
+    case 22: return matchNumber(info, track->playCount, false, context, matched);
+    case 68: return matchNumber(info, track->skipCount, false, context, matched);
+    case 25: return matchNumber(info, track->rating, false, context, matched);
+    case 27: return matchNumber(info, location->locationID, false, context, matched);
+    case 28: return matchNumber(info, int64_t(track->persistentID), false, context, matched);
+    case 29: case 125: return matchFlag(info, LMTrackIsDisabledForPlay(track), matched);
+    case 31: return matchFlag(info, track->flags & kLMTrackCompilation, matched);
+    case 35: return matchNumber(info, track->beatsPerMinute, false, context, matched);
+    case 37: return matchNumber(info, LMTrackBoolFlagStub(track) ? 1 : 0, false, context, matched);
+    case 40: return matchMembership(info, track, matched);
+    case 48: return matchNumber(info, location->kind == kLMLocationHTTP, false, context, matched);
+    case 59: return matchFlag(info, location->textHash != 0, matched);
+    case 60: return matchNumber(info, mediaKind(track, context), false, context, matched);
+    case 73: return matchNumber(info, track->trackID, false, context, matched);
+    case 90: return matchNumber(info, 0, false, context, matched);
+    case 91: return matchNumber(info, LMTrackGetField91Date(track), true, context, matched);
+    case 136: return matchNumber(info, location->auxiliaryCount, false, context, matched);
+    case 50: return matchNumber(info, track->playInfo->startTime, false, context, matched);
+    case 51: return matchNumber(info, track->playInfo->stopTime, false, context, matched);
+    case 63: return matchNumber(info, track->showInfo->seasonNumber, false, context, matched);
+    case 65: return matchNumber(info, track->showInfo->episodeSort, false, context, matched);
+    case 57: return matchFlag(info, track->flags & 0x80000000u, matched);
+    case 117: return matchFlag(info, track->flags & 0x40000000u, matched);
+    case 70: return matchFlag(info, track->flags & 0x20000u, matched);
+    case 95: return matchFlag(info, track->flags2 & 0x4, matched);
+    default: return kLMParamErr;
+    }
+}
+
+OSStatus LMTrackMatchEntryCallback(const CriterionInfo* info, void* item, uint32_t callerTag, void* argument,
+                                   bool* matched) {
+    auto* entry = static_cast<LMPlaylistEntry*>(item);
+    if (!info || !LMPlaylistEntryIsValid(entry) || !entry->track || (entry->flags & kLMEntryGroup)) return kLMParamErr;
+    LMTrackLocation* location = entry->track->locations;
+    if (!location) return kLMParamErr;
+    return LMTrackMatchLocationCallback(info, location, callerTag, argument, matched);
+}
+
+bool LMPlaylistEntryMatches(LMPlaylistEntry* entry, SearchCriteriaList* list, LMTrackMatchContext* context) {
+    if (!context || !LMPlaylistEntryIsValid(entry) || !entry->track || (entry->flags & kLMEntryGroup)) return false;
+    if (!context->criteria) LMTrackMatchContextPrepare(list, context);
+    if (context->criteria != list) return false;
+    bool matched = false;
+    OSStatus status =
+        SearchCriteriaListEvaluate(list, entry, kLMTrackMatchCallerTag, LMTrackMatchEntryCallback, context, &matched);
+    return status == kLMNoErr && matched;
+}
+
+bool LMPlaylistEntryMatchesOnce(LMPlaylistEntry* entry, SearchCriteriaList* list) {
+    LMTrackMatchContext context;
+    bool matched = LMPlaylistEntryMatches(entry, list, &context);
+    (void)SearchCriteriaListClearUserData(list);
+    return matched;
+}
+
+bool LMTrackLocationMatches(LMTrackLocation* location, SearchCriteriaList* list, LMTrackMatchContext* context) {
+    if (!context || !location) return false;
+    if (!context->criteria) LMTrackMatchContextPrepare(list, context);
+    if (context->criteria != list) return false;
+    bool matched = false;
+    OSStatus status = SearchCriteriaListEvaluate(list, location, kLMTrackMatchCallerTag, LMTrackMatchLocationCallback,
+                                                 context, &matched);
+    return status == kLMNoErr && matched;
+}

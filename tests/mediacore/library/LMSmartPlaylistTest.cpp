@@ -1,0 +1,344 @@
+#include "mediacore/library/LMPlaylist.h"
+#include "mediacore/library/LMPlaylistOrder.h"
+#include "mediacore/library/LMSmartPlaylist.h"
+#include "mediacore/library/LMTrack.h"
+#include "mediacore/library/LMTrackLocation.h"
+#include "mediacore/library/SearchCriteriaList.h"
+#include "mediacore/runtime/LMSharedList.h"
+
+#include "tests/mediacore/library/LibraryTestSupport.h"
+#include "tests/mediacore/support/UStr.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using mctest::UStr;
+
+namespace {
+
+class SmartPlaylistTest : public mctest::LibraryDatabaseTest {
+protected:
+    void SetUp() override {
+        LibraryDatabaseTest::SetUp();
+        UStr name(u"Library");
+        ASSERT_EQ(LMDatabaseCreateNamedPlaylist(database, name, true, &library), 0);
+    }
+    void TearDown() override {
+        for (SearchCriteriaList* list : lists) SearchCriteriaListRelease(list);
+        LibraryDatabaseTest::TearDown();
+    }
+    SearchCriteriaList* list(uint32_t flags = 0) {
+        SearchCriteriaList* made = nullptr;
+        EXPECT_EQ(LMSharedListCreate(flags, &made), 0);
+        lists.push_back(made);
+        return made;
+    }
+    LMTrack* track(uint32_t number = 1, uint32_t durationMs = 1000, uint64_t size = 1) {
+        LMTrack* t = LMTrackCreate(database, LMFourCC("FILE"), nullptr, nullptr, 0, 0);
+        EXPECT_NE(t, nullptr);
+        t->trackNumber = uint16_t(number);
+        t->locations->duration = durationMs;
+        t->locations->size = size;
+        EXPECT_NE(LMPlaylistAddTrack(library, t, nullptr, 0), nullptr);
+        return t;
+    }
+    LMPlaylist* smart(SearchCriteriaList* criteria, uint64_t persistentID = 0) {
+        LMPlaylist* p = nullptr;
+        UStr name(u"Smart");
+        EXPECT_EQ(LMDatabaseCreateNamedPlaylist(database, name, false, &p), 0);
+        EXPECT_EQ(LMPlaylistSetSmartCriteria(p, criteria), 0);
+        p->smart.live = 1;
+        p->persistentID = persistentID ? persistentID : nextID++;
+        return p;
+    }
+    // Track number at least 1: every track made here qualifies.
+    SearchCriteriaList* everyTrack() {
+        SearchCriteriaList* l = list();
+        EXPECT_EQ(SearchCriteriaListAddIntegerCriterion(l, 0x20, 11, 1), 0);
+        return l;
+    }
+    static std::vector<LMTrack*> tracksOf(LMPlaylist* p) {
+        std::vector<LMTrack*> all;
+        for (LMPlaylistEntry* e = LMPlaylistFirstTrackEntry(p); e; e = LMPlaylistNextTrackEntry(e)) all.push_back(e->track);
+        return all;
+    }
+    void limit(LMPlaylist* p, uint8_t unit, uint32_t value) {
+        p->smart.limitEnabled = 1;
+        p->smart.limitUnit = unit;
+        p->smart.limitValue = value;
+        p->smart.limitOrder = kLMSortKeyPlaylistOrder;
+    }
+    bool allMarksClear() {
+        for (LMTrack* t = database->firstTrack; t; t = t->next)
+            if (t->selectionMark) return false;
+        return true;
+    }
+
+    LMPlaylist* library = nullptr;
+    std::vector<SearchCriteriaList*> lists;
+    uint64_t nextID = 0x5EED0000;
+};
+
+TEST_F(SmartPlaylistTest, LimitsCutTheSelectionInLimitOrder) {
+    struct Case {
+        uint8_t unit;
+        uint32_t value;
+        std::vector<uint32_t> durations;
+        std::vector<uint64_t> sizes;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {kLMSmartLimitItems, 25, std::vector<uint32_t>(30, 1000), std::vector<uint64_t>(30, 1), 25},
+        {kLMSmartLimitMinutes, 1, {30900, 30900, 1000, 0}, {1, 1, 1, 1}, 2},
+        {kLMSmartLimitMegabytes, 1, {1, 1, 1}, {600000, 448576, 1}, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<LMTrack*> made;
+        for (size_t i = 0; i < c.durations.size(); ++i) made.push_back(track(1, c.durations[i], c.sizes[i]));
+        LMPlaylist* p = smart(everyTrack());
+        limit(p, c.unit, c.value);
+        EXPECT_EQ(LMPlaylistRefreshSmart(p), 1);
+        std::vector<LMTrack*> expected(made.begin(), made.begin() + long(c.kept));
+        EXPECT_EQ(tracksOf(p), expected) << "unit " << int(c.unit);
+        EXPECT_TRUE(allMarksClear());
+        LMPlaylistDispose(p, false);
+        for (LMTrack* t : made) LMPlaylistEntryRemove(t->entries);
+        (void)LMPlaylistApplyPendingRemovals(library);
+    }
+}
+
+TEST_F(SmartPlaylistTest, UnchangedRefreshesSayNothingAndRemovalsGoThroughOneMessage) {
+    LMTrack* one = track(1);
+    LMTrack* two = track(2);
+    LMPlaylist* p = smart(everyTrack());
+    EXPECT_EQ(LMPlaylistRefreshSmart(p), 1);
+    EXPECT_EQ(tracksOf(p), (std::vector<LMTrack*>{one, two}));
+    handler.messages.clear();
+    EXPECT_EQ(LMPlaylistRefreshSmart(p), 0);
+    EXPECT_TRUE(handler.messages.empty());
+
+    two->trackNumber = 0;  // no longer qualifies
+    EXPECT_EQ(LMPlaylistRefreshSmart(p), 1);
+    EXPECT_EQ(tracksOf(p), (std::vector<LMTrack*>{one}));
+    EXPECT_EQ(handler.count("tdpp"), 1);  // 'pldm', routed through the database
+    EXPECT_TRUE(allMarksClear());
+}
+
+TEST_F(SmartPlaylistTest, FrozenOrWithoutLibraryNothingChanges) {
+    track(1);
+    LMPlaylist* p = smart(everyTrack());
+    p->smart.frozen = 1;
+    EXPECT_EQ(LMPlaylistRefreshSmart(p), 0);
+    EXPECT_TRUE(tracksOf(p).empty());
+
+    LMDatabase* bare = makeDatabase("lib ");
+    LMPlaylist* q = nullptr;
+    UStr name(u"Q");
+    ASSERT_EQ(LMDatabaseCreateNamedPlaylist(bare, name, false, &q), 0);
+    ASSERT_EQ(LMPlaylistSetSmartCriteria(q, everyTrack()), 0);
+    EXPECT_EQ(LMPlaylistRefreshSmart(q), 0);
+}
+
+TEST_F(SmartPlaylistTest, RandomSelectionKeepsWhatItHoldsThenAdds) {
+    std::vector<LMTrack*> made;
+    for (int i = 0; i < 5; ++i) made.push_back(track(1));
+    LMPlaylist* p = smart(everyTrack());
+    ASSERT_NE(LMPlaylistAddTrack(p, made[3], nullptr, 0), nullptr);
+    ASSERT_NE(LMPlaylistAddTrack(p, made[1], nullptr, 0), nullptr);
+    limit(p, kLMSmartLimitItems, 3);
+    p->smart.limitOrder = 2;
+    EXPECT_EQ(LMPlaylistRefreshSmart(p), 1);
+    std::vector<LMTrack*> now = tracksOf(p);
+    ASSERT_EQ(now.size(), 3u);
+    EXPECT_EQ(now[0], made[3]);
+    EXPECT_EQ(now[1], made[1]);
+    EXPECT_NE(now[2], made[3]);
+    EXPECT_NE(now[2], made[1]);
+}
+
+TEST_F(SmartPlaylistTest, MediaKindsGoOnlyToTheirSpecialPlaylists) {
+    struct Case {
+        uint32_t kind;
+        uint32_t specialKind;
+        bool enters;
+    };
+    const Case cases[] = {{0x8000, 7, true}, {0x8000, 0, false}, {0x8000, 6, false}, {0x4000, 6, true},
+                          {0x4000, 7, false}, {0x1000000, 6, true}, {0x1000000, 0, false}, {0x1000, 0, false},
+                          {0x20000, 6, false}, {0x40000, 7, false}, {0x1, 0, true}};
+    for (const Case& c : cases) {
+        LMTrack* t = track(1);
+        t->mediaKind = c.kind;
+        LMPlaylist* p = smart(everyTrack());
+        p->specialKind = c.specialKind;
+        (void)LMPlaylistRefreshSmart(p);
+        std::vector<LMTrack*> in = tracksOf(p);
+        EXPECT_EQ(std::find(in.begin(), in.end(), t) != in.end(), c.enters) << std::hex << c.kind << " " << c.specialKind;
+        LMPlaylistDispose(p, false);
+        LMPlaylistEntryRemove(t->entries);
+        (void)LMPlaylistApplyPendingRemovals(library);
+    }
+}
+
+TEST_F(SmartPlaylistTest, Validity) {
+    LMPlaylist* plain = nullptr;
+    UStr name(u"Plain");
+    ASSERT_EQ(LMDatabaseCreateNamedPlaylist(database, name, false, &plain), 0);
+    plain->persistentID = 0xBEEF;
+    auto naming = [&](uint64_t id) {
+        SearchCriteriaList* l = list();
+        EXPECT_EQ(SearchCriteriaListAddIntegerCriterion(l, 1, 40, int64_t(id)), 0);
+        return l;
+    };
+    auto validity = [](LMPlaylist* p) {
+        (void)LMPlaylistCheckSmartValidity(p, true);
+        return int(p->smart.validity);
+    };
+
+    EXPECT_EQ(validity(smart(nullptr)), 1);
+    EXPECT_EQ(validity(smart(naming(0x1111), 0x1111)), 4);  // itself
+    EXPECT_EQ(validity(smart(naming(0x9999))), 3);
+    EXPECT_EQ(validity(smart(naming(0xBEEF))), 1);
+    LMPlaylist* a = smart(naming(0x2222), 0x3333);
+    smart(naming(0x3333), 0x2222);
+    EXPECT_EQ(validity(a), 4);  // each names the other
+    LMPlaylist* missing = smart(naming(0x9998), 0x4444);
+    EXPECT_EQ(validity(smart(naming(0x4444))), 5);
+    EXPECT_EQ(missing->smart.validity, 0);  // checked only within the walk
+
+    SearchCriteriaList* bad = list();
+    ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(bad, 1, 1, 0), 0);
+    EXPECT_EQ(validity(smart(bad)), 2);
+    SearchCriteriaList* passing = list();
+    ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(passing, 1, 59, 0), 0);
+    ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(passing, 1, 133, 0), 0);
+    EXPECT_EQ(validity(smart(passing)), 1);
+
+    // Nesting: sub-lists below the top list, and chains of named smart playlists.
+    for (int levels : {20, 21}) {
+        SearchCriteriaList* top = list();
+        SearchCriteriaList* at = top;
+        for (int i = 0; i < levels; ++i) {
+            SearchCriteriaList* sub = list();
+            ASSERT_EQ(SearchCriteriaListAddSubList(at, 1, sub), 0);
+            at = sub;
+        }
+        ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(at, 1, 11, 1), 0);
+        EXPECT_EQ(validity(smart(top)), levels == 20 ? 1 : 4) << levels;
+    }
+    for (int chain : {20, 21}) {
+        const uint64_t base = 0x70000 + uint64_t(chain) * 0x100;
+        LMPlaylist* first = nullptr;
+        for (int i = 1; i <= chain; ++i) {
+            LMPlaylist* member = smart(naming(i == chain ? 0xBEEF : base + uint64_t(i) + 1), base + uint64_t(i));
+            if (i == 1) first = member;
+        }
+        LMPlaylist* head = smart(naming(base + 1));
+        EXPECT_EQ(validity(head), chain == 20 ? 1 : 4) << chain;
+        EXPECT_EQ(validity(first), 1) << chain;
+    }
+}
+
+TEST_F(SmartPlaylistTest, ValidityChangesAndDisposalRechecks) {
+    LMPlaylist* plain = nullptr;
+    UStr name(u"Named");
+    ASSERT_EQ(LMDatabaseCreateNamedPlaylist(database, name, false, &plain), 0);
+    plain->persistentID = 0xCAFE;
+    SearchCriteriaList* l = list();
+    ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(l, 1, 40, 0xCAFE), 0);
+    LMPlaylist* p = smart(l);
+    EXPECT_EQ(LMPlaylistCheckSmartValidity(p, false), 0);  // from unknown: no announcement
+    EXPECT_EQ(p->smart.validity, 1);
+    contextLog.heard.clear();
+    LMPlaylistDispose(plain, false);
+    EXPECT_NE(database->flags & 0x100000, 0u);
+    p->smart.smartFlags |= kLMSmartNeedsRefresh;
+    EXPECT_EQ(LMPlaylistRefreshSmartIfNeeded(p, false), 0);
+    EXPECT_EQ(p->smart.validity, 3);
+    EXPECT_EQ(database->flags & 0x100000, 0u);
+    const std::vector<std::string> heard = contextLog.codes();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "rfsc"), 1);
+}
+
+TEST_F(SmartPlaylistTest, LiveReactions) {
+    LMTrack* t = track(1);
+    SearchCriteriaList* byGenre = list();
+    UStr rock(u"Rock");
+    ASSERT_EQ(SearchCriteriaListAddStringCriterion(byGenre, 0x1000001, 8, rock), 0);
+    LMPlaylist* genre = smart(byGenre);
+    SearchCriteriaList* byArtist = list();
+    ASSERT_EQ(SearchCriteriaListAddStringCriterion(byArtist, 0x1000001, 4, rock), 0);
+    LMPlaylist* artist = smart(byArtist);
+    LMPlaylist* manual = smart(everyTrack());
+    manual->smart.smartFlags |= kLMSmartManual;
+    LMPlaylist* limited = smart(everyTrack());
+    limit(limited, kLMSmartLimitItems, 10);
+
+    auto needs = [](LMPlaylist* p) { return bool(p->smart.smartFlags & kLMSmartNeedsRefresh); };
+    auto clear = [&] {
+        for (LMPlaylist* p : {genre, artist, manual, limited}) p->smart.smartFlags &= ~kLMSmartNeedsRefresh;
+        database->flags &= ~kLMDatabaseSmartRefreshMarked;
+    };
+    LMBitSet256 changed{};
+    LMBitSet256Add(&changed, 8);
+    LMMessageBroadcast(&database->sender, LMFourCC("mtri"), reinterpret_cast<uintptr_t>(t),
+                       reinterpret_cast<uintptr_t>(&changed));
+    EXPECT_TRUE(needs(genre));
+    EXPECT_FALSE(needs(artist));
+    EXPECT_FALSE(needs(manual));
+    clear();
+    LMMessageBroadcast(&database->sender, LMFourCC("dtri"), reinterpret_cast<uintptr_t>(t));
+    EXPECT_FALSE(needs(genre));
+    EXPECT_TRUE(needs(limited));
+    clear();
+    LMMessageBroadcast(&database->sender, LMFourCC("atri"), reinterpret_cast<uintptr_t>(t));
+    EXPECT_TRUE(needs(genre));
+    EXPECT_TRUE(needs(artist));
+    EXPECT_FALSE(needs(manual));
+    EXPECT_NE(database->flags & kLMDatabaseSmartRefreshMarked, 0u);
+
+    // The idle pass refreshes each once.
+    handler.messages.clear();
+    EXPECT_TRUE(LMDatabaseRefreshSmartPlaylists(database, false));
+    EXPECT_FALSE(needs(genre));
+    EXPECT_FALSE(needs(limited));
+    EXPECT_EQ(tracksOf(limited), (std::vector<LMTrack*>{t}));
+    EXPECT_EQ(limited->smart.smartFlags & kLMSmartRefreshing, 0);
+    EXPECT_FALSE(LMDatabaseRefreshSmartPlaylists(database, false));
+}
+
+TEST_F(SmartPlaylistTest, ANamedPlaylistsAdditionsMarkTheSmartPlaylistNamingIt) {
+    LMPlaylist* plain = nullptr;
+    UStr name(u"Named");
+    ASSERT_EQ(LMDatabaseCreateNamedPlaylist(database, name, false, &plain), 0);
+    plain->persistentID = 0xCAFE;
+    SearchCriteriaList* l = list();
+    ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(l, 1, 40, 0xCAFE), 0);
+    LMPlaylist* p = smart(l);
+    ASSERT_EQ(LMPlaylistCheckSmartValidity(p, false), 0);
+    LMTrack* t = track(1);
+    ASSERT_NE(LMPlaylistAddTrack(plain, t, nullptr, 0), nullptr);
+    EXPECT_NE(p->smart.smartFlags & kLMSmartNeedsRefresh, 0);
+    EXPECT_TRUE(LMDatabaseRefreshSmartPlaylists(database, true));
+    EXPECT_EQ(tracksOf(p), (std::vector<LMTrack*>{t}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SmartPlaylistTest, NamedSmartPlaylistsRefreshFirst) {
+    LMTrack* t = track(1);
+    LMPlaylist* named = smart(everyTrack(), 0xD00D);
+    SearchCriteriaList* l = list();
+    ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(l, 1, 40, 0xD00D), 0);
+    LMPlaylist* reader = smart(l);
+    named->smart.smartFlags |= kLMSmartNeedsRefresh;
+    EXPECT_EQ(LMPlaylistRefreshSmartIfNeeded(reader, true), 1);
+    EXPECT_EQ(tracksOf(named), (std::vector<LMTrack*>{t}));
+    EXPECT_EQ(tracksOf(reader), (std::vector<LMTrack*>{t}));
+    EXPECT_EQ(named->smart.smartFlags & (kLMSmartNeedsRefresh | kLMSmartRefreshing), 0);
+}
+
+}  // namespace
