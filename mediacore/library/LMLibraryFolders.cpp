@@ -134,6 +134,12 @@ OSStatus LMLibraryMakeSubfolder(const LMFileRef* parent, const UniChar* name, in
     request.maxLength = limit;
     if (OSStatus status = LMFileNameMakeLegal(&request)) return status;
     LMFileRef existing{};
+    // A child of exactly that name is the folder (a case-sensitive volume may hold both spellings).
+    if (LMFileRefMakeChild(parent, request.result, &existing, nullptr) == kLMNoErr) {
+        if (!LMFileRefIsDirectory(&existing)) return kLMDirNotFoundErr;
+        *folder = existing;
+        return kLMNoErr;
+    }
     OSStatus status = LMFileRefLookupChild(parent, request.result, kLMLookupDirectories | kLMLookupFiles, &existing);
     if (status != kLMNoErr) {
         if (mustExist) return status;

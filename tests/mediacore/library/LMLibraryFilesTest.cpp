@@ -110,6 +110,12 @@ TEST_F(LibraryFilesTest, SubfoldersTakeTheWantedSpellingAndMustBeFolders) {
     EXPECT_TRUE(fs::exists(media + "/The Band/inside"));
     EXPECT_FALSE(fs::exists(media + "/the band"));
 
+    fs::create_directories(media + "/dup");
+    fs::create_directories(media + "/Dup");
+    ASSERT_EQ(LMLibraryMakeSubfolder(&context->mediaFolder, UStr(u"Dup"), 0, false, &folder), 0);
+    EXPECT_EQ(std::string(folder.path), media + "/Dup");
+    EXPECT_TRUE(fs::is_directory(media + "/dup"));
+
     writeFile(media + "/Plain", "not a folder");
     EXPECT_EQ(LMLibraryMakeSubfolder(&context->mediaFolder, UStr(u"Plain"), 0, false, &folder), kLMDirNotFoundErr);
     EXPECT_EQ(readFile(media + "/Plain"), "not a folder");
