@@ -86,6 +86,10 @@ struct AppContext {
     LMFileRef mediaFolder;
     // 1: files are filed in the alternate folder layout (by kind first).
     uint8_t alternateFolderLayout;
+    // Nonzero: files and folders are named from the sort fields (as "file-using-sort-fields" 1).
+    uint8_t sortFieldNaming;
+    // Nonzero: a track's file is moved into place on every metadata change, not only when asked.
+    uint8_t organizeFilesOnChange;
 
     uint8_t artistCollationStrict;  // artist matching compares with options 15, else 11
     uint8_t stringCollationOption;

@@ -449,6 +449,7 @@ TEST_F(LMDatabaseTest, FolderLayoutsUnderTheMediaFolder) {
         {1, 0x1, u"Band", u"Record", u"", 0, false, "/Music/Band/Record"},
         {1, 0x1, u"Band", u"", u"", 0, true, "/Music/Compilations/Unknown Album"},
         {1, 0x40, u"", u"", u"Show", 2, false, "/TV Shows/Show/Season 2"},
+        {1, 0x40, u"", u"", u"Show", 0, false, "/TV Shows/Show"},  // season 0 has no folder
         {1, 0x2, u"", u"", u"", 0, false, "/Movies/Title"},
         {1, 0x8, u"Reader", u"", u"", 0, false, "/Audiobooks/Reader"},
     };
