@@ -60,8 +60,8 @@ protected:
     void TearDown() override {
         KRXPrivacyWelcomeServicesInterface::setShared(nullptr);
         HNTivorelServicesInterface::setShared(nullptr);
-        delegate = nullptr;
         application = nullptr;
+        delegate = nullptr;
         KRXPowerManager::resetForTesting();
         KRXProcessManager::sharedInstance().resetForTesting();
         MainMenuTest::TearDown();
@@ -75,8 +75,9 @@ protected:
         }
         KRXPrivacyWelcomeServicesInterface::setShared(&welcomes);
         HNTivorelServicesInterface::setShared(&notes);
-        application = pf::make<GXApplication>();
-        delegate = pf::make<HNAppDelegate>(application.get());
+        // No application object yet: the harness's presses go straight to the screens, as there
+        // is no first responder without the start-up phases.
+        delegate = pf::make<HNAppDelegate>(nullptr);
         delegate->setMainMenuFactory([this](HNAppDelegate&) -> pf::Ref<GXController> { return menu; });
         delegate->_installMainMenu();
         delegate->_dismissWaitingForMainMenuController();
@@ -155,6 +156,7 @@ TEST_F(MainMenuOverShellServices, TopMenuFromAnotherApplicationComesBackToTheMai
     ui().press(kGXRemoteSelectButton);
     ui().settle();
     ASSERT_EQ(stackTitles().front(), "p");
+    application = pf::make<GXApplication>();
     KRXProcessManager::sharedInstance().setFrontApplicationForTesting("com.zelto.other");
     application->postEvent(pf::make<GXEvent>(kGXRemoteTopMenuButton, 1));
     ui().runUntilIdle();
