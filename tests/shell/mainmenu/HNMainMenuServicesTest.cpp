@@ -104,7 +104,8 @@ TEST_F(MainMenuOverShellServices, TheDelegateInstallsTheServicesWithTheMenuAndTa
 }
 
 TEST_F(MainMenuOverShellServices, ThePrivacyWelcomeComesBeforeTheApplianceUntilAcknowledged) {
-    pf::Value privacy = pf::Value::dictionary({{"privacy", pf::Value::dictionary({{"bundle-identifier", "com.x"}})}});
+    pf::Value privacy = pf::Value::dictionary({{"privacy", pf::Value::dictionary({{"bundle-identifier", "com.x"}})},
+                                               {"DVMerchantIdentifier", "lmrs"}});
     startWithShell(false, pf::Value::array({storeAppliance("p", true, 1, privacy)}));
     ui().press(kGXRemoteSelectButton);
     ui().settle();

@@ -223,13 +223,14 @@ TEST_F(GridScreen, NetworkRemotesMoveAmongTheLaidOutButtonsAndStayAtTheEdge) {
     pf::Value layout = pf::Value::dictionary({{"numberOfColumns", 3}, {"itemHeight", 150}});
     auto grid = makeGrid(layout, 6);
     show(grid, {0, 100, 900, 400});
+    view->setFocusedControl(grid.get());
+    ui().settle();
     struct Case {
         int32_t action;
         int32_t expected;
     } cases[] = {{kGXRemoteDownButton, 4}, {kGXRemoteRightButton, 2}, {kGXRemoteLeftButton, 0}, {kGXRemoteUpButton, 1}};
     for (const auto& c : cases) {
-        grid->focusControlAtIndex(1);
-        ui().settle();
+        grid->setFocusedControl(grid->buttonAtIndex(1));
         GXControl* from = grid->focusedControl();
         ASSERT_TRUE(from);
         pf::Rect frame = from->frame();
