@@ -14,6 +14,7 @@
 #include "platform/services/KRXSceneManager.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/app/HNServiceCalls.h"
+#include "shell/mainmenu/GXApplianceManager.h"
 #include "shell/services/HNTivorelServicesInterface.h"
 #include "shell/services/KRXHIDSystemClientInterface.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
@@ -284,8 +285,7 @@ bool GXApplication::_processForTypeaheadWasHandledAlready(GXEvent& event, bool h
 
 void GXApplication::showMainMenu() {
     if (_showMainMenu) return _showMainMenu();
-    GXControllerStack* stack = GXApplicationStackManager::sharedInstance()->stack();
-    if (GXController* root = stack->rootController()) stack->popToController(pf::Ref<GXController>(root));
+    GXApplianceManager::showMainMenu();
 }
 
 // Display and termination.

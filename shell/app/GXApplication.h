@@ -57,8 +57,8 @@ public:
     GXApplicationDelegate* delegate() const { return _delegate; }
     void setDelegate(GXApplicationDelegate* delegate) { _delegate = delegate; }
 
-    // Brings the main menu back (Top Menu while another application is in front). Until the
-    // appliance manager installs its way, the main stack goes back to its root screen.
+    // Brings the main menu back (Top Menu while another application is in front) through the
+    // appliance manager, which returns the main stack to its root; a handler set here replaces it.
     void showMainMenu();
     void setShowMainMenuHandler(std::function<void()> handler) { _showMainMenu = std::move(handler); }
 

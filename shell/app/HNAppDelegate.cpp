@@ -18,6 +18,7 @@
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/app/GXApplication.h"
 #include "shell/app/HNController.h"
+#include "shell/app/HNMainMenuServices.h"
 #include "shell/app/HNServiceCalls.h"
 #include "shell/app/KRXControlViewController.h"
 #include "shell/app/NoImageURLCache.h"
@@ -388,6 +389,8 @@ void HNAppDelegate::_postMediaHostBootstrap() {
 // The main menu and its wait prompt.
 
 void HNAppDelegate::_installMainMenu() {
+    if (!_mainMenuServices) _mainMenuServices = std::make_unique<HNMainMenuServices>(*this);
+    _mainMenuServices->install();
     pf::Ref<GXController> mainMenu = _mainMenuFactory ? _mainMenuFactory(*this) : nullptr;
     if (!mainMenu) {
         _KRXLog(6, kKRXSystemLog, "main menu: no service");

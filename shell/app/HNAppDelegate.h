@@ -6,6 +6,7 @@
 #include "shell/mainmenu/KRXMainMenuControllerDelegate.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 class GXApplication;
 class GXController;
 class HNController;
+class HNMainMenuServices;
 class KRXControlViewController;
 namespace pf {
 class Notification;
@@ -132,6 +134,8 @@ private:
     pf::Ref<KRXControlViewController> _rootViewController;
 
     MainMenuFactory _mainMenuFactory;
+    // What the main menu asks of the shell; installed with the menu.
+    std::unique_ptr<HNMainMenuServices> _mainMenuServices;
     std::vector<LaunchURLAction> _launchURLActions;
     pf::Ref<pf::Timer> _waitPromptLatestDismissal;
     pf::Ref<pf::Timer> _waitPromptEarlyDismissal;

@@ -19,6 +19,9 @@
 #include "ui/core/appliances/GXAppliance.h"
 #include "ui/core/appliances/GXApplianceCategory.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
+#include "ui/core/controllers/GXApplicationStackManager.h"
+#include "ui/core/controllers/GXController.h"
+#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
@@ -69,6 +72,12 @@ template <typename I> pf::IRef<I> interfaceOf(const pf::Value& value) {
 }
 
 }  // namespace
+
+void GXApplianceManager::showMainMenu() {
+    GXControllerStack* stack = GXApplicationStackManager::sharedInstance()->stack();
+    if (!stack) return;
+    if (GXController* root = stack->rootController()) stack->popToController(pf::Ref<GXController>(root));
+}
 
 pf::Ref<GXApplianceManager> GXApplianceManager::sharedInstance() {
     std::lock_guard guard(managerLock());

@@ -32,6 +32,8 @@ public:
     static pf::Ref<GXApplianceManager> sharedInstance();
     // Tests replace the shared manager (null: the next use makes one).
     static void setSingleton(pf::Ref<GXApplianceManager> manager);
+    // Returns the main controller stack to its root, the main menu.
+    static void showMainMenu();
 
     // The appliance classes that may be made, by name; their owners register them at start-up.
     // A name outside KRXMerchantAppliance, KRXTVShowsAppliance, KRXMoviesAppliance,

@@ -5,6 +5,9 @@
 #include "shell/mainmenu/KRXMainMenuButton.h"
 #include "ui/controls/GXContainerViewDataCache.h"
 #include "ui/controls/GXScrollControl.h"
+#include "ui/core/controls/GXFocusEngine.h"
+#include "ui/core/events/GXEvent.h"
+#include "ui/core/events/GXEventTypes.h"
 #include "ui/core/theme/GXScaling.h"
 
 #include <algorithm>
@@ -184,6 +187,18 @@ GXControl* KRXMainMenuButtonGrid::initialFocus() {
             return subviews()[size_t(child)].get();
     }
     return GXGridView::initialFocus();
+}
+
+GXControl* KRXMainMenuButtonGrid::focusedControlForEventFocusPoint(GXEvent& event, pf::Point& focusPoint) {
+    if (event.originator() != kGXEventOriginatorNetworkRemote)
+        return GXGridView::focusedControlForEventFocusPoint(event, focusPoint);
+    // A phone's remote moves among the buttons that are laid out, from the point it reports; it
+    // neither loads rows beyond them nor re-lays the grid. With nothing that way the focus stays.
+    GXControl* current = focusedControl();
+    pf::Ref<pf::Object> found = GXFocusEngine::newFocusForEdgeCurrentCandidateContainerEvent(
+        {focusPoint, focusPoint}, current ? current->layer() : nullptr, *this, event);
+    auto* control = dynamic_cast<GXControl*>(found.get());
+    return control ? control : current;
 }
 
 pf::Point KRXMainMenuButtonGrid::positionForFocusCandidate(const pf::Object& candidate) const {

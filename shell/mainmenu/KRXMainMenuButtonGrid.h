@@ -71,6 +71,8 @@ public:
     void reload() override;
     void layoutSubcontrols() override;
     GXControl* initialFocus() override;
+    // Network remotes: the focus engine over the laid-out buttons; others: the grid view's search.
+    GXControl* focusedControlForEventFocusPoint(GXEvent& event, pf::Point& focusPoint) override;
     pf::Point positionForFocusCandidate(const pf::Object& candidate) const override;
 
     // The adjuster of the enclosing scroll control: snaps the proposed centre to a row boundary.

@@ -3,6 +3,7 @@
 #include "platform/base/Object.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 class GXApplianceInfo;
@@ -17,6 +18,9 @@ public:
     virtual ~KRXPrivacyWelcomeServicesInterface() = default;
     // A new welcome screen for the appliance, or null.
     virtual pf::Ref<GXController> makePrivacyWelcomeController(const pf::Ref<GXApplianceInfo>& appliance) = 0;
+    // What runs when the user leaves a screen made above: whether they acknowledged the notice.
+    virtual void setDismissalHandlerForWelcomeController(GXController& welcome,
+                                                         std::function<void(bool acknowledged)> handler) = 0;
     // NO without an active account.
     virtual bool accountAcknowledgedPrivacyForIdentifier(const std::string& identifier) = 0;
     // Nothing without an active account.

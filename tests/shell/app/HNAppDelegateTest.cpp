@@ -303,6 +303,29 @@ TEST_F(HNAppDelegateTest, WaitPromptLeavesTwoSecondsAfterTheLastUpdateWithTwoMer
     EXPECT_EQ(stackClasses(), (std::vector<std::string>{"RecordingMainMenu"}));
 }
 
+TEST_F(HNAppDelegateTest, AnUpdateAfterThePromptHasGoneLeavesTheMenuAlone) {
+    // Updates at t+1 and t+5: the first one's dismissal comes at t+3, before the second; there is
+    // no least showing time, and the later updates and the ten-second dismissal find nothing.
+    launch();
+    double installed = ui().now();
+    setEnabledMerchantCount(2);
+    ui().advance(installed + 1 - ui().now());
+    delegate->didUpdateAvailableAppliancesForMainMenu(nullptr);
+    ui().advance(installed + 2.9 - ui().now());
+    EXPECT_NE(delegate->waitingForMainMenuController(), nullptr) << "shown at t+2.9";
+    ui().advance(installed + 3.0 - ui().now() + 1e-6);
+    ui().settle();
+    EXPECT_EQ(delegate->waitingForMainMenuController(), nullptr) << "gone at t+3.0";
+    ui().advance(installed + 5 - ui().now());
+    delegate->didUpdateAvailableAppliancesForMainMenu(nullptr);
+    setEnabledMerchantCount(1);
+    ui().advance(installed + 9 - ui().now());
+    delegate->didUpdateAvailableAppliancesForMainMenu(nullptr);
+    ui().advance(installed + 10.5 - ui().now());
+    ui().settle();
+    EXPECT_EQ(stackClasses(), (std::vector<std::string>{"RecordingMainMenu"}));
+}
+
 TEST_F(HNAppDelegateTest, WaitPromptLeavesAfterTenSecondsAtTheLatest) {
     launch();
     double installed = ui().now();

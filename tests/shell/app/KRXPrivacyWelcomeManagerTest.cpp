@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -28,6 +29,7 @@ public:
     pf::Ref<GXController> makePrivacyWelcomeController(const pf::Ref<GXApplianceInfo>&) override {
         return pf::make<WelcomeScreen>();
     }
+    void setDismissalHandlerForWelcomeController(GXController&, std::function<void(bool)>) override {}
     bool accountAcknowledgedPrivacyForIdentifier(const std::string& identifier) override {
         return account.contains(identifier);
     }

@@ -305,6 +305,9 @@ private:
         void submitAggregateReportingNow() override {
             _owner.record(std::string("HNTivorelServices submitAggregateReportingNow"));
         }
+        void noteApplianceDidStart(const std::string& applianceKey) override {
+            _owner.record("HNTivorelServices noteApplianceDidStart " + applianceKey);
+        }
 
     private:
         RecordingStartupServices& _owner;

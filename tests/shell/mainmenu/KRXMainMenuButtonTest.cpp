@@ -11,6 +11,8 @@
 #include "ui/core/appliances/GXApplianceInfo.h"
 #include "ui/core/appliances/GXBaseAppliance.h"
 #include "ui/core/controllers/GXViewController.h"
+#include "ui/core/events/GXEvent.h"
+#include "ui/core/events/GXEventTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +215,30 @@ TEST_F(GridScreen, BiasLeansVerticalMovesToItsSide) {
     for (const auto& c : cases) {
         grid->setNavigationalBias(c.bias);
         EXPECT_EQ(grid->positionForFocusCandidate(candidate).x, x + c.dx) << c.bias;
+    }
+}
+
+TEST_F(GridScreen, NetworkRemotesMoveAmongTheLaidOutButtonsAndStayAtTheEdge) {
+    // Two rows of three; the phone's remote starts on the middle of the top row.
+    pf::Value layout = pf::Value::dictionary({{"numberOfColumns", 3}, {"itemHeight", 150}});
+    auto grid = makeGrid(layout, 6);
+    show(grid, {0, 100, 900, 400});
+    view->setFocusedControl(grid.get());
+    ui().settle();
+    struct Case {
+        int32_t action;
+        int32_t expected;
+    } cases[] = {{kGXRemoteDownButton, 4}, {kGXRemoteRightButton, 2}, {kGXRemoteLeftButton, 0}, {kGXRemoteUpButton, 1}};
+    for (const auto& c : cases) {
+        grid->setFocusedControl(grid->buttonAtIndex(1));
+        GXControl* from = grid->focusedControl();
+        ASSERT_TRUE(from);
+        pf::Rect frame = from->frame();
+        pf::Point point{frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2};
+        auto event = GXEvent::eventWithActionValueAtTimeOriginator(c.action, 1, 0, kGXEventOriginatorNetworkRemote);
+        GXControl* next = grid->focusedControlForEventFocusPoint(*event, point);
+        ASSERT_TRUE(next) << "action " << c.action << ": nothing that way keeps the focus where it is";
+        EXPECT_EQ(next, grid->buttonAtIndex(c.expected)) << "action " << c.action;
     }
 }
 
