@@ -8,6 +8,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/media/MediaTime.h"
 #include "platform/media/PFAssetResourceLoader.h"
+#include "platform/media/PFMediaSelectionGroup.h"
 
 #include <cstdint>
 #include <mutex>
@@ -257,6 +258,9 @@ public:
 
     // The item's stream: switches, timed metadata and new access-log entries.
     void _playerItemTracksDidChange(const pf::Value& tracks);
+    // A video item's subtitle selection, read again when its video or fast-forward ability
+    // changes; a different one is stored and announced.
+    void _selectedSubtitleOptionMayHaveChanged();
     void _timedMetadataDidChange();
     void _playerItemAccessLogChanged(pf::Notification* notification);
 
@@ -334,6 +338,7 @@ protected:
     mutable int64_t _lastRetrievedChapterIndex = 0;
     bool _hasRealChapters = false;
     int64_t _chapterGroupIndex = 0;
+    pf::Ref<PFMediaSelectionOption> _selectedAVSubtitleOption;
     float _volume = -1;
     bool _muted = false;
     int _externalPlayerState = 0;

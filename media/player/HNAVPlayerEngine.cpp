@@ -33,6 +33,8 @@
 #include "platform/foundation/URL.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/PFAsset.h"
+#include "platform/media/PFAssetTrack.h"
+#include "platform/media/PFMediaSelectionGroup.h"
 #include "platform/media/PFPlayerItem.h"
 #include "platform/media/PFPlayerItemLog.h"
 #include "platform/media/PFQueuePlayer.h"
@@ -587,6 +589,8 @@ void HNAVPlayer::_setPlayerItem(pf::Ref<PFPlayerItem> item) {
         if (*timer) (*timer)->invalidate();
         *timer = nullptr;
     }
+    // A subtitle choice belongs to the item it was made on.
+    _selectedAVSubtitleOption = nullptr;
     _setChapters({});
     _lastReportedBandwidth = _lastReportedBandwidthMax = _lastReportedBandwidthMean = _lastReportedBandwidthStdDev = -1.0;
     _cachedDuration = pf::MediaTime::zero();
@@ -642,6 +646,22 @@ void HNAVPlayer::_setPlayerItem(pf::Ref<PFPlayerItem> item) {
     observeNew("loadedTimeRanges", [](HNAVPlayer& p, const pf::Value& v) { p._loadedTimeRangesDidChange(v); });
     observeNew("seekableTimeRanges", [](HNAVPlayer& p, const pf::Value& v) { p._seekableTimeRangesDidChange(v); });
     observeNew("tracks", [](HNAVPlayer& p, const pf::Value& v) { p._playerItemTracksDidChange(v); });
+    observeNew("hasEnabledVideo", [](HNAVPlayer& p, const pf::Value&) { p._selectedSubtitleOptionMayHaveChanged(); });
+    observeNew("canPlayFastForward", [](HNAVPlayer& p, const pf::Value&) { p._selectedSubtitleOptionMayHaveChanged(); });
+}
+
+void HNAVPlayer::_selectedSubtitleOptionMayHaveChanged() {
+    if (!_currentItemRef || _currentItemRef->status() != PFPlayerItemStatusReadyToPlay || !_currentItemRef->hasEnabledVideo())
+        return;
+    pf::Ref<PFAsset> asset = _currentItemRef->asset();
+    pf::Ref<PFMediaSelectionGroup> legible =
+        asset ? asset->mediaSelectionGroupForMediaCharacteristic(PFMediaCharacteristicLegible) : nullptr;
+    pf::Ref<PFMediaSelectionOption> selected = _currentItemRef->selectedMediaOptionInMediaSelectionGroup(legible.get());
+    if (selected == _selectedAVSubtitleOption ||
+        (selected && _selectedAVSubtitleOption && selected->isEqual(*_selectedAVSubtitleOption)))
+        return;
+    _selectedAVSubtitleOption = selected;
+    enqueue(GXMediaPlayerSelectedSubtitleOptionChanged);
 }
 
 void HNAVPlayer::_disposePlayer() {
@@ -662,7 +682,7 @@ void HNAVPlayer::_playerItemStatusDidChange() {
     if (_playerItemStatus == PFPlayerItemStatusFailed) {
         pf::Ref<pf::Error> error = _currentItemRef->error();
         _KRXLog(3, kKRXSystemLog, "HNAVPlayer: Playback failure error: %@", loggableError(error.get()));
-        postEvent(E::GenericFailure,
+        postEvent(_eventForError(error).c_str(),
                   error ? pf::Value::dictionary({{HNErrorKey, pf::Value(pf::Ref<pf::Object>(error))}}) : pf::Value());
     } else if (_playerItemStatus == PFPlayerItemStatusReadyToPlay) {
         postEvent(E::MediaResourceLoaded);

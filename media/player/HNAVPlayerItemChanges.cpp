@@ -18,6 +18,7 @@
 #include "platform/foundation/NotificationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
+#include "platform/foundation/URLError.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/PFAsset.h"
 #include "platform/media/PFPlayerItem.h"
@@ -36,8 +37,6 @@ namespace {
 
 constexpr double kDefaultSeekDelay = 0.75;
 constexpr double kUserPrimeDelay = 1.0;
-constexpr int64_t kMediaServicesResetCode = -11819;
-constexpr int64_t kNotConnectedToInternetCode = -1009;
 constexpr int32_t kGXErrorRemoteMediaLoading = 361;
 constexpr int32_t kGXErrorOffline = 505;
 constexpr const char* kTrackChangeReason = "GXMediaPlayerStateChangeReasonTrackChange";
@@ -479,7 +478,8 @@ std::string HNAVPlayer::_hitEndWhilePlaying() {
 // Errors.
 
 std::string HNAVPlayer::_eventForError(const pf::Ref<pf::Error>& error) const {
-    const char* event = error && error->code() == kMediaServicesResetCode ? E::MediaServicesReset : E::GenericFailure;
+    bool reset = error && error->domain() == PFMediaErrorDomain && error->code() == PFMediaErrorMediaServicesWereReset;
+    const char* event = reset ? E::MediaServicesReset : E::GenericFailure;
     if (error) _KRXLog(3, kKRXSystemLog, "HNAVPlayer: Returning event for error: %@ %ld", event, long(error->code()));
     return event;
 }
@@ -517,7 +517,7 @@ std::string HNAVPlayer::_handleGenericErrorUnderlyingError(bool forceAdvance, co
     }
     pf::Value userInfo = pf::Value::dictionary();
     if (error) userInfo.setObjectForKey(pf::Value(pf::Ref<pf::Object>(error)), pf::PFUnderlyingErrorKey);
-    bool offline = error && error->code() == kNotConnectedToInternetCode;
+    bool offline = error && error->domain() == pf::PFURLErrorDomain && error->code() == pf::PFURLErrorNotConnectedToInternet;
     _postErrorNotificationImmediately(
         errorWithGXErrorUserInfo(offline ? kGXErrorOffline : kGXErrorRemoteMediaLoading, userInfo));
     _stopAndTearDownEverythingWithReasonNotifyListeners(1, true);

@@ -5,6 +5,7 @@
 #include "platform/media/AudioSession.h"
 #include "platform/media/MediaCaps.h"
 #include "platform/media/MediaRuntime.h"
+#include "platform/media/MediaTransferError.h"
 #include "platform/media/MediaLoadContext.h"
 #include "platform/media/PFAsset.h"
 #include "platform/media/PFPlayerItem.h"
@@ -56,6 +57,11 @@ gint64 toClockTime(const MediaTime& time) {
     return seconds <= 0 ? 0 : gint64(seconds * 1e9 + 0.5);
 }
 
+// The sources that load over the network: the box's own and the stock HTTP ones.
+bool isNetworkSource(const char* factory) {
+    return std::strcmp(factory, "pfurlsrc") == 0 || g_str_has_suffix(factory, "httpsrc");
+}
+
 Ref<Error> errorFromMessage(GstMessage* message) {
     GError* error = nullptr;
     gst_message_parse_error(message, &error, nullptr);
@@ -69,6 +75,14 @@ Ref<Error> errorFromMessage(GstMessage* message) {
                                    : nullptr;
         if (f && g_str_has_suffix(GST_OBJECT_NAME(f), "httpsrc")) code = PFMediaErrorNetwork;
         (void)from;
+        if (f && isNetworkSource(GST_OBJECT_NAME(f))) {
+            bool answered = error->code != GST_RESOURCE_ERROR_OPEN_READ && error->code != GST_RESOURCE_ERROR_READ;
+            Ref<Error> transfer = mediaTransferError(answered, "The media cannot be played: " + why);
+            if (transfer->domain() != PFMediaErrorDomain) {
+                g_error_free(error);
+                return transfer;
+            }
+        }
     } else if (error && error->domain == GST_STREAM_ERROR &&
                (error->code == GST_STREAM_ERROR_CODEC_NOT_FOUND || error->code == GST_STREAM_ERROR_TYPE_NOT_FOUND ||
                 error->code == GST_STREAM_ERROR_WRONG_TYPE)) {
@@ -263,7 +277,8 @@ int GstMediaPipeline::onBusMessage(void*, GstMessage* message, void* data) {
         }
         if (lost) {
             std::string why = error->localizedDescription();
-            error = Error::withDescription(PFMediaErrorDomain, PFMediaErrorDecode, "The audio output was lost: " + why);
+            error = Error::withDescription(PFMediaErrorDomain, PFMediaErrorMediaServicesWereReset,
+                                          "The audio output was lost: " + why);
         }
         break;
     }

@@ -314,7 +314,8 @@ static bool openResource(PFURLSrc* src) {
             if (status == 404 || status == 410)
                 GST_ELEMENT_ERROR(src, RESOURCE, NOT_FOUND, ("The server has no such media (%d).", status), (nullptr));
             else
-                GST_ELEMENT_ERROR(src, RESOURCE, OPEN_READ, ("The server refused the media (%d).", status), (nullptr));
+                // A server's answer, told apart from a transfer that never had one (OPEN_READ).
+                GST_ELEMENT_ERROR(src, RESOURCE, FAILED, ("The server refused the media (%d).", status), (nullptr));
             return false;
         }
         s.playlist = pf::isPlaylistURL(url, load->contentType);

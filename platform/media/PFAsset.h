@@ -33,6 +33,9 @@ inline constexpr int64_t PFMediaErrorUnsupportedKey = 4;
 inline constexpr int64_t PFMediaErrorCancelled = 5;
 inline constexpr int64_t PFMediaErrorNetwork = 6;        // a transfer failed or was refused
 inline constexpr int64_t PFMediaErrorDecode = 7;         // the stream broke while playing
+// The audio output was lost (its sound server went, its device was unplugged): the media
+// services were reset under the player, which must be set up again. The foundation's value.
+inline constexpr int64_t PFMediaErrorMediaServicesWereReset = -11819;
 
 // A timed piece of media that can be played. Its properties are loaded on demand: a caller
 // asks for keys with loadValuesAsynchronouslyForKeysCompletionHandler and reads each key's status

@@ -9,6 +9,7 @@
 #include "platform/media/MediaCaps.h"
 #include "platform/media/MediaLoadContext.h"
 #include "platform/media/MediaSourceElement.h"
+#include "platform/media/MediaTransferError.h"
 #include "platform/media/PFAssetResourceLoader.h"
 #include "platform/media/MediaRuntime.h"
 #include "platform/media/PFAssetTrack.h"
@@ -131,8 +132,13 @@ Discovery discover(const pf::URL& url) {
         int64_t code = result == GST_DISCOVERER_MISSING_PLUGINS ? PFMediaErrorNotPlayable : PFMediaErrorCannotOpen;
         if (result == GST_DISCOVERER_TIMEOUT) why = "opening the media timed out";
         if (url.isHTTPFamilyURL() && code == PFMediaErrorCannotOpen) code = PFMediaErrorNetwork;
-        found.error = mediaError(code, "The media at " + url.URLWithoutFragment().absoluteString() +
-                                           " cannot be opened: " + why + ".");
+        std::string description =
+            "The media at " + url.URLWithoutFragment().absoluteString() + " cannot be opened: " + why + ".";
+        bool unanswered = result == GST_DISCOVERER_TIMEOUT ||
+                          (error && error->domain == GST_RESOURCE_ERROR &&
+                           (error->code == GST_RESOURCE_ERROR_OPEN_READ || error->code == GST_RESOURCE_ERROR_READ));
+        found.error = code == PFMediaErrorNetwork ? pf::mediaTransferError(!unanswered, description)
+                                                  : mediaError(code, description);
     } else {
         GstClockTime duration = gst_discoverer_info_get_duration(info);
         found.duration = GST_CLOCK_TIME_IS_VALID(duration) && !gst_discoverer_info_get_live(info)

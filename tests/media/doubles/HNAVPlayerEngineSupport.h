@@ -60,6 +60,9 @@ public:
     using HNAVPlayer::_externalPlayerState;
     using HNAVPlayer::_playerItemStatus;
     using HNAVPlayer::_playerRef;
+    using HNAVPlayer::_selectedAVSubtitleOption;
+    using HNAVPlayer::_selectedSubtitleOptionMayHaveChanged;
+    using HNAVPlayer::_setPlayerItem;
     using HNAVPlayer::_updateCachedPlayerTime;
     using HNAVPlayer::_lastTimeUpdate;
     using HNAVPlayer::_shouldUseWorkaroundForStalledDownload;

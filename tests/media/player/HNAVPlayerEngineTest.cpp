@@ -466,6 +466,165 @@ TEST_F(HNAVPlayerEnginePlaybackTest, AMissingItemIsSkippedButAMissingFirstItemSt
     EXPECT_EQ(player->stateMachine()->currentState().value_or(""), S::InitializedNoMedia);
 }
 
+#include "platform/foundation/URLError.h"
+#include "platform/media/GstMediaPipeline.h"
+#include "platform/media/PFAssetTrack.h"
+#include "platform/media/PFMediaSelectionGroup.h"
+#include "platform/services/NetworkUtilities.h"
+
+#include <gst/gst.h>
+
+namespace {
+
+// The box's answers about its network, fixed for one test and given back to the system after.
+class NetworkAvailabilityScope {
+public:
+    explicit NetworkAvailabilityScope(bool internet) { pf::NetworkUtilities::setAvailabilityForTesting(true, internet); }
+    ~NetworkAvailabilityScope() { pf::NetworkUtilities::setAvailabilityForTesting(std::nullopt, std::nullopt); }
+    NetworkAvailabilityScope(const NetworkAvailabilityScope&) = delete;
+    NetworkAvailabilityScope& operator=(const NetworkAvailabilityScope&) = delete;
+};
+
+pf::Ref<pf::Error> underlyingError(const pf::Ref<pf::Error>& error) {
+    return error ? pf::dynamicCast<pf::Error>(error->userInfo()[pf::PFUnderlyingErrorKey].objectValue()) : nullptr;
+}
+
+}  // namespace
+
+TEST_F(HNAVPlayerEnginePlaybackTest, AFirstItemThatNeverReachesItsServerOfflineStopsWithTheOfflineError) {
+    enum class Server { Refuses, Drops, Answers404 };
+    struct Case {
+        const char* name;
+        Server server;
+        bool internet;
+        int64_t code;
+        const char* underlyingDomain;
+    };
+    const Case cases[] = {
+        {"refused while offline", Server::Refuses, false, 505, pf::PFURLErrorDomain},
+        {"dropped while offline", Server::Drops, false, 505, pf::PFURLErrorDomain},
+        {"refused while online", Server::Refuses, true, 361, PFMediaErrorDomain},
+        // A server on the home network answers without the internet: its answer is the fault.
+        {"answered 404 while offline", Server::Answers404, false, 361, PFMediaErrorDomain},
+    };
+    RegisteredPlayerScope registered(player);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<vtest::LoopbackHTTPServer> server(std::in_place, [&c](const vtest::HTTPRequestRecord&) {
+            vtest::HTTPReply reply;
+            if (c.server == Server::Drops) reply.raw = "";
+            else reply.status = 404;
+            return reply;
+        });
+        std::string url = server->url("/a.m4a");
+        if (c.server == Server::Refuses) server.reset();  // nothing listens on its port any more
+        NetworkAvailabilityScope network(c.internet);
+        PlaybackRecord record(player);
+
+        pf::Ref<pf::Error> error;
+        ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {song(url), song(url)}, &error));
+        ASSERT_TRUE(player->cueMediaWithError(&error));
+        ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
+        EXPECT_TRUE(vtest::runMainLoopUntil([&] { return bool(record.reported); }, 30))
+            << player->stateMachine()->currentState().value_or("");
+        ASSERT_TRUE(record.reported);
+        EXPECT_EQ(record.reported->domain(), "GexloErrors");
+        EXPECT_EQ(record.reported->code(), c.code);
+        pf::Ref<pf::Error> underlying = underlyingError(record.reported);
+        ASSERT_TRUE(underlying);
+        EXPECT_EQ(underlying->domain(), c.underlyingDomain);
+        if (c.code == 505) {
+            EXPECT_EQ(underlying->code(), pf::PFURLErrorNotConnectedToInternet);
+        }
+        EXPECT_EQ(player->stateMachine()->currentState().value_or(""), S::InitializedNoMedia);
+        EXPECT_TRUE(record.playedURLs.empty());
+    }
+}
+
+TEST_F(HNAVPlayerEnginePlaybackTest, AnAudioOutputLostBeforeTheItemIsReadyResetsThePlayback) {
+    ASSERT_NE(vtest::TestMedia::m4a(root.path(), "a.m4a", 2, "A"), "");
+    vtest::MediaFileServer server(root.path());
+    RegisteredPlayerScope registered(player);
+    // An output whose sound server goes before the first sound is heard.
+    pf::MediaPipeline::setFactory([](PFPlayerItem* item, pf::MediaPipelineClient* client) {
+        auto pipeline = pf::make<pf::GstMediaPipeline>(item, client);
+        pipeline->setAudioSink(gst_parse_bin_from_description("identity error-after=1 ! fakesink", TRUE, nullptr));
+        return pf::Ref<pf::MediaPipeline>(pipeline);
+    });
+    PlaybackRecord record(player);
+    // Where a failed item would only be skipped quietly, a reset still stops and is reported.
+    player->setErrorBehavior(1);
+
+    pf::Ref<pf::Error> error;
+    ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {song(server.url("/a.m4a"))}, &error));
+    ASSERT_TRUE(player->cueMediaWithError(&error));
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
+    bool reported = vtest::runMainLoopUntil([&] { return bool(record.reported); }, 30);
+    pf::MediaPipeline::setFactory({});
+    ASSERT_TRUE(reported) << player->stateMachine()->currentState().value_or("");
+    EXPECT_EQ(record.reported->domain(), "GexloErrors");
+    EXPECT_EQ(record.reported->code(), 361);
+    pf::Ref<pf::Error> underlying = underlyingError(record.reported);
+    ASSERT_TRUE(underlying);
+    EXPECT_EQ(underlying->domain(), PFMediaErrorDomain);
+    EXPECT_EQ(underlying->code(), PFMediaErrorMediaServicesWereReset);
+    // The caller sets the media again: nothing is left playing or queued.
+    EXPECT_EQ(player->stateMachine()->currentState().value_or(""), S::InitializedNoMedia);
+    EXPECT_FALSE(player->_playerRef);
+    EXPECT_TRUE(record.playedURLs.empty());
+}
+
+TEST_F(HNAVPlayerEnginePlaybackTest, AVideoItemsSubtitleChoiceIsReadAgainAndAnnouncedOnlyWhenItChanged) {
+    ASSERT_NE(vtest::TestMedia::mkvWithChoices(root.path(), "choices.mkv"), "");
+    vtest::MediaFileServer server(root.path());
+    RegisteredPlayerScope registered(player);
+    int announced = 0;
+    auto center = pf::NotificationCenter::defaultCenter();
+    pf::Ref<pf::Object> token = center->addObserverForNameObjectQueueUsingBlock(
+        GXMediaPlayerSelectedSubtitleOptionChanged, player.get(), nullptr, [&](pf::Notification*) { ++announced; });
+
+    pf::Ref<pf::Error> error;
+    ASSERT_TRUE(player->setMediaAtIndexInTrackList(
+        0, {pf::make<EngineAsset>(server.url("/choices.mkv"), GXMediaType::movie())}, &error));
+    ASSERT_TRUE(player->cueMediaWithError(&error));
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
+    ASSERT_TRUE(vtest::runMainLoopUntil(
+        [&] { return player->stateMachine()->currentState().value_or("") == S::Playing; }, 20));
+    drain();
+    pf::Ref<PFPlayerItem> item = player->_currentItemRef;
+    ASSERT_TRUE(item && item->hasEnabledVideo());
+    pf::Ref<PFMediaSelectionGroup> legible = item->asset()->mediaSelectionGroupForMediaCharacteristic(PFMediaCharacteristicLegible);
+    ASSERT_TRUE(legible && !legible->options().empty());
+    // The item's video came up: what it shows is what the player holds.
+    EXPECT_EQ(player->_selectedAVSubtitleOption, item->selectedMediaOptionInMediaSelectionGroup(legible.get()));
+
+    struct Step {
+        const char* name;
+        pf::Ref<PFMediaSelectionOption> choice;
+        int announcements;
+    };
+    const Step steps[] = {
+        {"subtitles on", legible->options().front(), 1},
+        {"the same again", legible->options().front(), 0},
+        {"subtitles off", nullptr, 1},
+        {"still off", nullptr, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        item->selectMediaOptionInMediaSelectionGroup(step.choice, legible.get());
+        drain();
+        int before = announced;
+        player->_selectedSubtitleOptionMayHaveChanged();
+        drain();
+        EXPECT_EQ(announced - before, step.announcements);
+        EXPECT_EQ(player->_selectedAVSubtitleOption, step.choice);
+    }
+    // A choice belongs to its item: the next one starts with none.
+    player->_setPlayerItem(nullptr);
+    EXPECT_FALSE(player->_selectedAVSubtitleOption);
+    center->removeObserver(token.get());
+}
+
 // Moving between items on the manual clock, with the player registered as the program has it.
 
 TEST_F(HNAVPlayerEngineTest, UserItemChangesPrimeOnceASecondAfterTheLastAndANaturalOneAtOnce) {
