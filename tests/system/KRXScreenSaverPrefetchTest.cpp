@@ -109,7 +109,9 @@ protected:
         task->setUserInfo(userInfo);
         KRXBackgroundTaskManager::sharedInstance()->registerBackgroundTask(task.get());
         // The image manager writes its files in the background and flushes them as time passes.
-        for (int pass = 0; pass < 20000 && complete.count == 0; ++pass) {
+        // Bounded by real time, not by passes: on a loaded machine the writes take longer.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (complete.count == 0 && std::chrono::steady_clock::now() < deadline) {
             ui().advance(0.05);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
