@@ -4,13 +4,13 @@
 // prints the page's required image URLs instead, one a line, for a 720-line display unless told. On failure one line "error <domain> <code>" and
 // exit status 1. URLs may only name the loopback host.
 
+#include "app/common/FixedDisplayHeight.h"
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXFeedDocumentFactory.h"
 #include "channels/pages/KRXFeedRootElement.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "platform/services/KRXXMLDocument.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/HTTPURLResponse.h"
@@ -59,18 +59,6 @@ bool isLoopback(const pf::URL& url) {
     return (url.scheme() == "http" || url.scheme() == "https") &&
            (host == "127.0.0.1" || host == "localhost");
 }
-
-// The display height the required URLs are chosen for.
-class FixedDisplayHeight final : public KRXSettingsFacadeInterface {
-public:
-    explicit FixedDisplayHeight(std::string height) : _height(std::move(height)) {}
-    std::string resourceDisplayHeight() override { return _height; }
-    void setUISoundsEnabled(bool) override {}
-    bool runningAnInternalBuild() override { return false; }
-
-private:
-    std::string _height;
-};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // system resources in the channel's namespace; prints the result as an XML property list, then
 // the page-parser log lines. Exit status 1 when a file does not parse, 2 on a bad command line.
 
+#include "app/common/FixedDisplayHeight.h"
 #include "channels/pages/KRXDictionaryFeedResource.h"
 #include "channels/pages/KRXFeedEvaluator.h"
 #include "channels/pages/KRXSystemFeedResources.h"
@@ -10,7 +11,6 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXLog.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
 
 #include <unicode/locid.h>
 
@@ -21,17 +21,6 @@
 #include <vector>
 
 namespace {
-
-class FixedDisplayHeight final : public KRXSettingsFacadeInterface {
-public:
-    explicit FixedDisplayHeight(std::string height) : _height(std::move(height)) {}
-    std::string resourceDisplayHeight() override { return _height; }
-    void setUISoundsEnabled(bool) override {}
-    bool runningAnInternalBuild() override { return false; }
-
-private:
-    std::string _height;
-};
 
 // The channel: its own values first, then the box's in its namespace; writes stay in memory.
 class Channel final : public KRXDictionaryFeedResource {
