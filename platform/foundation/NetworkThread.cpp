@@ -270,12 +270,29 @@ NetworkThread& NetworkThread::shared() {
     return *thread;
 }
 
+namespace {
+// Bounded: a transfer stuck in a callback must not hold the process open.
+constexpr auto kExitWait = std::chrono::seconds(2);
+}  // namespace
+
+void NetworkThread::stopAtExit() {
+    if (isCurrent()) return;
+    std::unique_lock lock(_mutex);
+    _stopping = true;
+    curl_multi_wakeup(_multi);
+    _stoppedCondition.wait_for(lock, kExitWait, [this] { return _stopped; });
+}
+
 NetworkThread::NetworkThread() {
     PF_CHECK(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK);
     _multi = curl_multi_init();
     PF_CHECK(_multi);
     _thread = std::thread([this] { run(); });
     _thread.detach();
+    // The TLS library registered its clean-up while libcurl initialised it; handlers run in the
+    // reverse order, so this one runs first and no handshake is under way while it frees its
+    // tables.
+    std::atexit([] { shared().stopAtExit(); });
 }
 
 void NetworkThread::post(std::function<void()> work) {
@@ -314,6 +331,11 @@ void NetworkThread::run() {
         std::deque<std::function<void()>> work;
         {
             std::lock_guard lock(_mutex);
+            if (_stopping) {
+                _stopped = true;
+                _stoppedCondition.notify_all();
+                return;
+            }
             work.swap(_posted);
         }
         for (auto& item : work) item();

@@ -17,7 +17,8 @@ class URLCache;
 class URLTask;
 
 // The one thread on which every URL transfer of the process runs, driving libcurl's multi
-// interface. Other threads only post work to it. It starts on first use and lives until exit.
+// interface. Other threads only post work to it. It starts on first use and lives until exit,
+// where it leaves libcurl before the TLS library below it cleans up.
 class NetworkThread {
 public:
     static NetworkThread& shared();
@@ -39,12 +40,16 @@ private:
     void complete(std::unique_ptr<Transfer> transfer, int64_t errorCode);
     std::unique_ptr<Transfer> detach(void* handle);
     long checkTimeOuts();
+    void stopAtExit();
 
     void* _multi;
     std::mutex _mutex;
     std::deque<std::function<void()>> _posted;
     std::map<void*, std::unique_ptr<Transfer>> _transfers;  // by curl easy handle
     std::thread _thread;
+    bool _stopping = false;  // under _mutex
+    bool _stopped = false;   // under _mutex
+    std::condition_variable _stoppedCondition;
 };
 
 }  // namespace pf
