@@ -109,9 +109,9 @@ void BM_StartUpToTheFirstFrameOfTheMainMenu(benchmark::State& state) {
     state.counters["ours_ms"] = o * 1e3;
     state.counters["reference_ms"] = r * 1e3;
     state.counters["ratio"] = r > 0 ? o / r : 0;
-    // Start-up does a few hundred steps of its own before the frame; the goal is well under a
-    // second on the CI machine, whatever the ratio.
-    state.counters["target"] = 50;
+    // Start-up does a few hundred steps of its own before the frame, so the ratio is large by
+    // nature; the goal is the absolute time: well under a second on the CI machine.
+    state.counters["target_ms"] = 1000;
 }
 BENCHMARK(BM_StartUpToTheFirstFrameOfTheMainMenu)->Iterations(7)->Unit(benchmark::kMillisecond);
 
