@@ -5,6 +5,7 @@
 #include "Compare.h"
 
 #include "app/vimmera/UIHarness.h"
+#include "bench/HeadlessStage.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXScrollControl.h"
@@ -49,15 +50,9 @@ public:
 };
 
 void BM_FocusMoveThroughTextRows(benchmark::State& state) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "controls_bench.XXXXXX").string();
-    std::string root = mkdtemp(pattern.data());
-    setenv("VIMMERA_ROOT", root.c_str(), 1);
     {
-        vimmera::UIHarness::Options options;
-        options.width = 1920;
-        options.height = 1080;
-        options.bundlePath = root + "/Vimmera.app";
-        vimmera::UIHarness ui(options);
+        vbench::HeadlessStage stage("controls_bench");
+        vimmera::UIHarness& ui = *stage.ui;
         auto scroll = GXScrollControl::scrollControl();
         scroll->setFrame({460, 90, 1000, 900});
         auto list = pf::make<List>();
@@ -65,9 +60,7 @@ void BM_FocusMoveThroughTextRows(benchmark::State& state) {
         auto view = GXControl::control();
         view->setAcceptsFocus(true);
         view->addSubview(scroll);
-        auto screen = pf::make<GXViewController>();
-        screen->setView(view);
-        ui.pushController(screen);
+        stage.show(view);
         ui.settle();
         double before = list->frame().origin.y;
         list->setFocusedControl(list->rows[kRows - 1].get());
@@ -84,7 +77,6 @@ void BM_FocusMoveThroughTextRows(benchmark::State& state) {
             },
             [] { std::this_thread::sleep_for(std::chrono::microseconds(16667)); }, 1.0);
     }
-    std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_FocusMoveThroughTextRows)->Iterations(60)->Unit(benchmark::kMillisecond);
 
@@ -111,29 +103,17 @@ private:
 // control, in a temporary box root.
 void withScrollScreen(const pf::Ref<GXControl>& content,
                       const std::function<void(vimmera::UIHarness&, GXScrollControl&)>& body) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "controls_bench.XXXXXX").string();
-    std::string root = mkdtemp(pattern.data());
-    setenv("VIMMERA_ROOT", root.c_str(), 1);
-    {
-        vimmera::UIHarness::Options options;
-        options.width = 1920;
-        options.height = 1080;
-        options.bundlePath = root + "/Vimmera.app";
-        vimmera::UIHarness ui(options);
-        auto scroll = GXScrollControl::scrollControl();
-        scroll->setFrame({460, 90, 1000, 900});
-        scroll->setAnimationMode(2);
-        scroll->setContent(content);
-        auto view = GXControl::control();
-        view->setAcceptsFocus(true);
-        view->addSubview(scroll);
-        auto screen = pf::make<GXViewController>();
-        screen->setView(view);
-        ui.pushController(screen);
-        ui.settle();
-        body(ui, *scroll);
-    }
-    std::filesystem::remove_all(root);
+    vbench::HeadlessStage stage("controls_bench");
+    auto scroll = GXScrollControl::scrollControl();
+    scroll->setFrame({460, 90, 1000, 900});
+    scroll->setAnimationMode(2);
+    scroll->setContent(content);
+    auto view = GXControl::control();
+    view->setAcceptsFocus(true);
+    view->addSubview(scroll);
+    stage.show(view);
+    stage.ui->settle();
+    body(*stage.ui, *scroll);
 }
 
 void BM_GridScrollRows(benchmark::State& state) {

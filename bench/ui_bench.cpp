@@ -1,6 +1,7 @@
 // Costs of the UI framework's most frequent calls: text lookups while screens are built,
 // typed-constant lookups and immediate state-machine events.
 #include "app/vimmera/UIHarness.h"
+#include "bench/HeadlessStage.h"
 #include "bench/Compare.h"
 #include "media/images/GXImageManager.h"
 #include "media/images/GXImageProxy.h"
@@ -159,15 +160,7 @@ private:
 // cache in it, one screen's view, and a 1408 x 792 picture of noise.
 class ArtworkStage {
 public:
-    ArtworkStage(int width, int height) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ui_bench.XXXXXX").string();
-        root = mkdtemp(pattern.data());
-        setenv("VIMMERA_ROOT", root.c_str(), 1);
-        vimmera::UIHarness::Options options;
-        options.width = width;
-        options.height = height;
-        options.bundlePath = root + "/Vimmera.app";
-        ui = std::make_unique<vimmera::UIHarness>(options);
+    ArtworkStage(int width, int height) : stage("ui_bench", width, height), root(stage.root), ui(stage.ui) {
         manager = GXImageManager::create(root + "/Images", false, 500, GXImageManager::kNoCountLimit, 1, 5, false);
         GXImageManagerInterface::setShared(manager.get());
         std::vector<uint32_t> pixels(size_t(1408) * 792);
@@ -175,21 +168,16 @@ public:
         picture = KRXImage::imageWithCGImageRefPreserveAlpha(pf::Image::imageWithPixels(1408, 792, pixels.data()), true);
         view = GXControl::control();
         view->setFrame({0, 0, double(width), double(height)});
-        auto screen = pf::make<GXViewController>();
-        screen->setView(view);
-        ui->pushController(screen);
-        ui->runUntilIdle();
+        stage.show(view);
     }
     ~ArtworkStage() {
         GXImageManagerInterface::setShared(nullptr);
         view = nullptr;
-        ui.reset();
-        std::error_code ignored;  // the cache may still be finishing a write
-        std::filesystem::remove_all(root, ignored);
     }
 
-    std::string root;
-    std::unique_ptr<vimmera::UIHarness> ui;
+    vbench::HeadlessStage stage;
+    const std::string& root;
+    std::unique_ptr<vimmera::UIHarness>& ui;
     pf::Ref<GXImageManager> manager;
     pf::Ref<KRXImage> picture;
     pf::Ref<GXControl> view;
@@ -407,13 +395,9 @@ private:
 };
 
 void BM_PagedViewTurnsPages(benchmark::State& state) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ui_bench.XXXXXX").string();
-    std::string root = mkdtemp(pattern.data());
-    setenv("VIMMERA_ROOT", root.c_str(), 1);
     {
-        vimmera::UIHarness::Options options;
-        options.bundlePath = root + "/Vimmera.app";
-        vimmera::UIHarness ui(options);
+        vbench::HeadlessStage stage("ui_bench", 1280, 720);
+        vimmera::UIHarness& ui = *stage.ui;
         std::vector<pf::Ref<GXControl>> pages;
         for (int i = 0; i < 40; ++i) {
             auto page = GXControl::control();
@@ -432,10 +416,7 @@ void BM_PagedViewTurnsPages(benchmark::State& state) {
         view->setFrame({0, 0, 1280, 720});
         view->addSubview(paged);
         view->addSubview(plain);
-        auto screen = pf::make<GXViewController>();
-        screen->setView(view);
-        ui.pushController(screen);
-        ui.runUntilIdle();
+        stage.show(view);
         auto ours = [&] {
             while (paged->nextPage()) ui.runUntilIdle();
             while (paged->prevPage()) ui.runUntilIdle();
@@ -451,8 +432,6 @@ void BM_PagedViewTurnsPages(benchmark::State& state) {
         };
         vbench::compareRounds(state, ours, reference, 1.5);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
 }
 BENCHMARK(BM_PagedViewTurnsPages)->Iterations(3)->Unit(benchmark::kMillisecond);
 // A 1920 x 1080 dialog of 200 controls (labels and tiles) zoomed in over its 0.33 s, a frame
@@ -483,21 +462,12 @@ private:
 };
 
 void BM_ZoomTransitionOfALargeDialog(benchmark::State& state) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ui_bench.XXXXXX").string();
-    std::string root = mkdtemp(pattern.data());
-    setenv("VIMMERA_ROOT", root.c_str(), 1);
     {
-        vimmera::UIHarness::Options options;
-        options.width = 1920;
-        options.height = 1080;
-        options.bundlePath = root + "/Vimmera.app";
-        vimmera::UIHarness ui(options);
+        vbench::HeadlessStage stage("ui_bench");
+        vimmera::UIHarness& ui = *stage.ui;
         auto view = GXControl::control();
         view->setFrame({0, 0, 1920, 1080});
-        auto screen = pf::make<GXViewController>();
-        screen->setView(view);
-        ui.pushController(screen);
-        ui.runUntilIdle();
+        stage.show(view);
         auto zoomIn = [&](bool prerender) {
             auto zoom = GXZoomTransitionControl::control();
             zoom->setPrerenderAnimation(prerender);
@@ -514,8 +484,6 @@ void BM_ZoomTransitionOfALargeDialog(benchmark::State& state) {
         };
         vbench::compareRounds(state, [&] { zoomIn(true); }, [&] { zoomIn(false); }, 1.0);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
 }
 BENCHMARK(BM_ZoomTransitionOfALargeDialog)->Iterations(5)->Unit(benchmark::kMillisecond);
 
