@@ -188,6 +188,9 @@ TEST_F(CertCacheTest, FullCacheEvictsTheLeastRecentlyTouched) {
 }
 
 TEST(CertCacheEviction, RemovesOneEntryWhateverTheClockSays) {
+    // The clock stands still, so every entry is touched at once and the first in order goes; on
+    // the real clock a second could pass between two of them.
+    vaztest::ManualTime time{vaztest::realNow()};
     CertEntries entries;
     for (int i = 0; i < 3; ++i) {
         CertEntry entry = distinctCertificate(200 + i).createCertEntry();
