@@ -412,6 +412,9 @@ TEST_F(CoordinatorTest, ChannelsGetDataServersAndTheScreenSaverKeepsItsMerchant)
     KRXJSDataClientFactoryInterface::setShared(nullptr);
     KRXScreenSaverArchiverInterface::setShared(nullptr);
     KRXDefaultPhotos::setShared(nullptr);
+    // The servers are the process's: a later run must make its own.
+    for (const char* id : {"chan", "local"})
+        if (auto made = KRXDataServer::findServerWithServerIDComparator(id)) KRXDataServer::removeServer(made);
 }
 
 }  // namespace
