@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unistd.h>
 
 namespace S = HNAVState;
 namespace E = HNAVEvent;
@@ -498,6 +499,34 @@ TEST_F(HNAVPlayerEnginePlaybackTest, TheMediaDiagnosticsSwitchSendsGStreamersLin
     EXPECT_GT(size, 0u);
     playToPlayingAndStop("/b.m4a");
     EXPECT_EQ(sizeOf(log), size);
+}
+
+TEST_F(HNAVPlayerEnginePlaybackTest, TheMediaDiagnosticsLogIsRefusedOutsideItsFolderOrForAnUnknownPreset) {
+    MediaDiagnosticsSwitch diagnostics;
+    const std::string folder = "/var/mobile/Library/Caches/Vimmera";
+    const std::string planted = root.path() + "/elsewhere.txt";
+    ASSERT_TRUE(pf::writeFileAtomically(planted, std::string("keep")));
+    ASSERT_TRUE(pf::createPrivateDirectory(pf::boxPath(folder)));
+    ASSERT_EQ(::symlink(planted.c_str(), pf::boxPath(folder + "/planted.log").c_str()), 0);
+    struct Case {
+        const char* name;
+        std::string preset, path;
+    };
+    const Case cases[] = {
+        {"an unknown preset", "verbose_everything", folder + "/brisalt-krx.log"},
+        {"a path above the box", pf::MediaDiagnosticNotes::kStreamingPreset, "/../../outside.log"},
+        {"a link planted for the log", pf::MediaDiagnosticNotes::kStreamingPreset, folder + "/planted.log"},
+    };
+    for (const Case& c : cases) {
+        // Each starts with the notes on: a refused change leaves them off, not half set.
+        ASSERT_TRUE(pf::MediaDiagnosticNotes::setPresetLogPath(pf::MediaDiagnosticNotes::kStreamingPreset,
+                                                              folder + "/brisalt-krx.log"));
+        pf::Ref<pf::Error> error;
+        EXPECT_FALSE(pf::MediaDiagnosticNotes::setPresetLogPath(c.preset, c.path, &error)) << c.name;
+        EXPECT_TRUE(error) << c.name;
+        EXPECT_FALSE(pf::MediaDiagnosticNotes::preset()) << c.name;
+    }
+    EXPECT_EQ(pf::readTextFile(planted).value_or(""), "keep");
 }
 
 TEST_F(HNAVPlayerEnginePlaybackTest, AMissingItemIsSkippedButAMissingFirstItemStopsWithAnError) {
