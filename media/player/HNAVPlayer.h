@@ -124,6 +124,12 @@ public:
     void nextChapter() override;
     void previousChapter() override;
 
+    // Options. The current item's lists and the channel's subtitle filter belong to that item:
+    // a new item starts without them.
+    std::vector<pf::Ref<pf::Object>> audioOptions() const override { return _selectableAudioOptions; }
+    SubtitleOptionFilter subtitleOptionFilter() const override { return _subtitleOptionFilter; }
+    void setSubtitleOptionFilter(SubtitleOptionFilter filter) override { _subtitleOptionFilter = std::move(filter); }
+
     // Buffering.
     bool supportsBufferedRange() const override { return true; }
     float bufferingProgress() const override { return -1.0f; }
@@ -235,8 +241,8 @@ public:
     void _updateVisuals(bool showVideo) override;
     void _postAssetWillChangeImmediately() override;
     void _postErrorNotificationImmediately(const pf::Ref<pf::Error>& error) override;
-    void _addLookAheadPlayerItem() override {}
-    void _removeLookAheadPlayerItem() override {}
+    void _addLookAheadPlayerItem() override;
+    void _removeLookAheadPlayerItem() override;
     void _handleSoundFormatSelectionAfterPause(const pf::Value&) override {}
     void _updateSelectedAudioOptionAndSelectableAudioOptionsForRouteChange() override {}
     void _sendBufferSufficientToPlayNotification() override;
@@ -305,6 +311,15 @@ public:
     virtual double _previousChapterMark() const;
     virtual bool _useDateForChapterSeeking() const;
     virtual void _audioFormatsDidChange();
+    // A streamed rental's chapters come from its session data.
+    virtual void _fetchHLSChapterInfo() {}
+    // The bookmark timer's: it saves while an item plays; started with playback and with a loaded
+    // item, stopped by a pause and by a change of item.
+    virtual void _startBookmarkTimerIfNeeded() {}
+    virtual void _stopBookmarkTimer() {}
+    void _bookmarkSaverTimerFired() { _saveBookmarkWithShouldAttemptToUpdatePlaycount(false); }
+    // Whether `time` lies within 2 s of the end of what is buffered.
+    bool _isTimeNearForwardEdgeOfBuffer(const pf::MediaTime& time) const;
     virtual void _initializeLookaheadStateMachine(const pf::Ref<GXStateMachine>& machine);
 
     HNAVPlayer();
@@ -339,6 +354,8 @@ protected:
     bool _hasRealChapters = false;
     int64_t _chapterGroupIndex = 0;
     pf::Ref<PFMediaSelectionOption> _selectedAVSubtitleOption;
+    std::vector<pf::Ref<pf::Object>> _selectableAudioOptions, _selectableSubtitleOptions;
+    SubtitleOptionFilter _subtitleOptionFilter;
     float _volume = -1;
     bool _muted = false;
     int _externalPlayerState = 0;
@@ -352,6 +369,8 @@ protected:
     int _stallCount = 0;
     // Engine core.
     pf::Ref<PFPlayerItem> _playerItemBeingLoaded;
+    // The next item, made ahead while its keys load and not yet queued (the look-ahead machine's).
+    pf::Ref<PFPlayerItem> _lookaheadPlayerItemBeingLoaded;
     bool _observersAddedToAVPlayer = false;
     pf::Ref<pf::Object> _timeObserverToken;
     pf::Ref<pf::Timer> _queuePrimeTimer;
@@ -418,6 +437,8 @@ private:
     void _primeQueueAfterDelay(double seconds);
     std::string _eventForError(const pf::Ref<pf::Error>& error) const;
     void _fennickMediaFailedToResolve(pf::Notification* notification);
+    // Logged when an item for the queue is made while the look-ahead machine still loads one.
+    void _noteLookaheadItemBeingLoaded() const;
     // Whether every key loaded; posts the failure event itself when one did not.
     bool _verifyKeysAreLoadedAlwaysPostForceAdvance(const std::vector<std::string>& keys, bool alwaysPostForceAdvance);
 };

@@ -32,6 +32,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/URL.h"
 #include "platform/media/AudioSession.h"
+#include "platform/media/MediaDiagnosticNotes.h"
 #include "platform/media/PFAsset.h"
 #include "platform/media/PFAssetTrack.h"
 #include "platform/media/PFMediaSelectionGroup.h"
@@ -41,6 +42,7 @@
 #include "platform/media/PFURLAsset.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPreferences.h"
@@ -48,6 +50,8 @@
 #include "receiver/KRXMelviraManager.h"
 #include "receiver/KRXMelviraNotifications.h"
 #include "ui/core/foundation/GXKeyValueObservingRegistry.h"
+#include "ui/core/events/GXEvent.h"
+#include "ui/core/events/GXEventClock.h"
 #include "ui/core/foundation/GXStateMachine.h"
 
 #include <cmath>
@@ -87,6 +91,31 @@ std::string loggableError(const pf::Error* error) {
     return text;
 }
 
+// The media framework's own notes on what it does, for diagnosing streams in the field; the
+// switch is one of the shell's logging preferences.
+constexpr const char* kMediaDiagnosticsLoggingKey = "EnableBrisaltLogging";
+constexpr const char* kMediaDiagnosticsLogPath = "/var/mobile/Library/Caches/Vimmera/brisalt-krx.log";
+
+void updateMediaDiagnosticNotes() {
+    pf::Ref<KRXPreferences> preferences = sharedDorvanePreferences();
+    if (!preferences || !isLoggingEnabledForKey(*preferences, kMediaDiagnosticsLoggingKey)) {
+        pf::MediaDiagnosticNotes::clear();
+        return;
+    }
+    pf::Ref<pf::Error> error;
+    if (!pf::MediaDiagnosticNotes::setPresetLogPath(pf::MediaDiagnosticNotes::kStreamingPreset, kMediaDiagnosticsLogPath,
+                                                    &error))
+        _KRXLog(3, kKRXSystemLog, "HNAVPlayer: Unable to start the media diagnostics log: %@", error);
+}
+
+// The option the item plays of its asset's subtitle group; none without an item or a group.
+pf::Ref<PFMediaSelectionOption> selectedLegibleOption(PFPlayerItem* item) {
+    pf::Ref<PFAsset> asset = item ? item->asset() : nullptr;
+    pf::Ref<PFMediaSelectionGroup> legible =
+        asset ? asset->mediaSelectionGroupForMediaCharacteristic(PFMediaCharacteristicLegible) : nullptr;
+    return item ? item->selectedMediaOptionInMediaSelectionGroup(legible.get()) : nullptr;
+}
+
 bool isForwardTrickState(int32_t state) {
     return (state >= kGXMediaPlayerStateFastForwardLevel1 && state <= kGXMediaPlayerStateFastForwardLevel3) ||
            (state >= kGXMediaPlayerStateSlowForwardLevel1 && state <= kGXMediaPlayerStateSlowForwardLevel3);
@@ -105,6 +134,7 @@ void HNAVPlayer::enqueue(const char* name, pf::Value userInfo) {
 
 std::string HNAVPlayer::_setMediaAtIndexInTrackList(int64_t index, const pf::Value& trackList) {
     _playlistRef = nullptr;
+    updateMediaDiagnosticNotes();
     HNAVPlaylist::MediaList list = HNAVPlaylist::assetsOfValue(trackList);
     if (list.empty()) return S::NoContentError;
     if (index == -1) index = 0;
@@ -132,6 +162,9 @@ bool HNAVPlayer::_alreadyPlayingMediaIndexInTrackList(int64_t index, const pf::V
 bool HNAVPlayer::_isStreamingAsset(const pf::IRef<GXMediaAsset>& asset) {
     if (_forceLiveStreaming) return true;
     if (!asset) return false;
+    auto* wrapper = dynamic_cast<GXKRXMediaItem*>(asset.get());
+    if (pf::Ref<KRXDataItem> item = wrapper ? wrapper->mediaItemRef() : nullptr)
+        if (item->valueForProperty(kKRXDataPropertyIsStreaming).boolValue()) return true;
     pf::Ref<GXMediaType> type = asset->mediaType();
     for (const auto& live : GXMediaType::liveStreamingTypes())
         if (type && live && type->isEqual(*live)) return true;
@@ -210,10 +243,17 @@ std::string HNAVPlayer::_initializePlayer() {
         });
     _setExternalPlayerState(kGXMediaPlayerStateLoading);
     _sendStartBufferingNotification(pf::MediaTime::zero());
+    _noteLookaheadItemBeingLoaded();
     _playerItemBeingLoaded = item;
     _loadKeysAsynchronouslyDuringInitialization(true);
     _sendStartBufferingNotification(pf::MediaTime::zero());
     return ready ? S::WaitingForMediaResourceToLoadAssumeSufficientBuffer : S::WaitingForMediaResourceToLoad;
+}
+
+void HNAVPlayer::_noteLookaheadItemBeingLoaded() const {
+    if (!_lookaheadPlayerItemBeingLoaded) return;
+    _KRXLog(3, kKRXSystemLog, "Lookahead player item being loaded non nil.  State: %@  Lookahead: %@", currentState(),
+            _lookaheadStateMachine->currentState().value_or(""));
 }
 
 void HNAVPlayer::_fennickMediaFailedToResolve(pf::Notification*) {
@@ -260,6 +300,10 @@ bool HNAVPlayer::_verifyKeysAreLoadedAlwaysPostForceAdvance(const std::vector<st
 void HNAVPlayer::_finishLoadingBlockingKeysForAssetDuringInitialization(const pf::IRef<GXMediaAsset>& asset, bool during) {
     pf::Ref<PFPlayerItem> item = _playerItemBeingLoaded;
     if (during) {
+        auto* urlAsset = dynamic_cast<PFURLAsset*>(item->asset().get());
+        if (asset && (GXMediaUtilities::isStoreRental(*asset) || GXMediaUtilities::isTovrinMediaAsset(*asset)) &&
+            urlAsset && urlAsset->isStreaming())
+            _fetchHLSChapterInfo();
         _updateStartTimeForPlayerItem(item.get());
         _setPlayerItem(item);
         _updateVisuals(false);
@@ -396,13 +440,19 @@ std::string HNAVPlayer::_startPlayback() {
         }
     }
     _updateActionAtItemEnd();
+    // How long the user waited for the first picture or sound, from the press that asked for it.
+    if (playbackStartupSeconds() == 0)
+        if (pf::Ref<GXEvent> event = initiatingEvent())
+            setPlaybackStartupSeconds(GXCurrentTimeInSeconds() - event->timeStamp());
     _setAVPlayerRate(1.0f);
     _setExternalPlayerState(kGXMediaPlayerStatePlaying);
+    _startBookmarkTimerIfNeeded();
     return S::Playing;
 }
 
 std::string HNAVPlayer::_pause() {
     _saveBookmarkWithShouldAttemptToUpdatePlaycount(false);
+    _stopBookmarkTimer();
     _setAVPlayerRate(0);
     _setExternalPlayerState(kGXMediaPlayerStatePaused);
     pf::AudioSession::sharedInstance()->setSilenced(true);
@@ -423,6 +473,9 @@ void HNAVPlayer::_updateActionAtItemEnd() {
 
 void HNAVPlayer::_configureLoadedPlayerItem() {
     _updateChapters();
+    _applyLoudnessInfoForAssetPlayerItemPriorToEnqueueing(media(), _currentItemRef.get(), false);
+    _startBookmarkTimerIfNeeded();
+    _selectedAVSubtitleOption = selectedLegibleOption(_currentItemRef.get());
     enqueue(GXMediaPlayerSelectedAudioOptionChanged);
     enqueue(GXMediaPlayerSelectedSubtitleOptionChanged);
 }
@@ -589,8 +642,12 @@ void HNAVPlayer::_setPlayerItem(pf::Ref<PFPlayerItem> item) {
         if (*timer) (*timer)->invalidate();
         *timer = nullptr;
     }
-    // A subtitle choice belongs to the item it was made on.
+    _stopBookmarkTimer();
+    // Options, a subtitle choice and a channel's filter belong to the item they were made for.
+    _selectableAudioOptions.clear();
+    _selectableSubtitleOptions.clear();
     _selectedAVSubtitleOption = nullptr;
+    _subtitleOptionFilter = nullptr;
     _setChapters({});
     _lastReportedBandwidth = _lastReportedBandwidthMax = _lastReportedBandwidthMean = _lastReportedBandwidthStdDev = -1.0;
     _cachedDuration = pf::MediaTime::zero();
@@ -653,10 +710,7 @@ void HNAVPlayer::_setPlayerItem(pf::Ref<PFPlayerItem> item) {
 void HNAVPlayer::_selectedSubtitleOptionMayHaveChanged() {
     if (!_currentItemRef || _currentItemRef->status() != PFPlayerItemStatusReadyToPlay || !_currentItemRef->hasEnabledVideo())
         return;
-    pf::Ref<PFAsset> asset = _currentItemRef->asset();
-    pf::Ref<PFMediaSelectionGroup> legible =
-        asset ? asset->mediaSelectionGroupForMediaCharacteristic(PFMediaCharacteristicLegible) : nullptr;
-    pf::Ref<PFMediaSelectionOption> selected = _currentItemRef->selectedMediaOptionInMediaSelectionGroup(legible.get());
+    pf::Ref<PFMediaSelectionOption> selected = selectedLegibleOption(_currentItemRef.get());
     if (selected == _selectedAVSubtitleOption ||
         (selected && _selectedAVSubtitleOption && selected->isEqual(*_selectedAVSubtitleOption)))
         return;

@@ -223,6 +223,11 @@ double HNAVPlayer::_startOfNextUnskippableRangeInFromTo(const std::vector<pf::Re
     return 0;
 }
 
+bool HNAVPlayer::_isTimeNearForwardEdgeOfBuffer(const pf::MediaTime& time) const {
+    GXTimeRange range = bufferedRange();
+    return time.seconds() + 2.0 > range.start + range.duration;
+}
+
 // Picture-based forward play stops at an unskippable range: the queue player stands still
 // meanwhile, so the trick-play player reports each step it takes.
 void HNAVPlayer::_trickPlayPlayerDidMoveFromTimeToTime(const pf::MediaTime& from, const pf::MediaTime& to) {
@@ -422,6 +427,7 @@ std::string HNAVPlayer::_primeQueue() {
                                              errorInfo(errorWithGXError(300)));
         return S::WaitingForQueuePrime;
     }
+    _noteLookaheadItemBeingLoaded();
     _playerItemBeingLoaded = item;
     _loadKeysAsynchronouslyDuringInitialization(false);
     return S::WaitingForQueuePrime;
@@ -525,8 +531,6 @@ std::string HNAVPlayer::_handleGenericErrorUnderlyingError(bool forceAdvance, co
 }
 
 // Interim answers of the look-ahead, chapter and option parts.
-
-void HNAVPlayer::refreshLookaheadItem() {}
 
 void HNAVPlayer::_setChapters(std::vector<pf::Ref<GXChapter>> chapters) {
     for (const auto& old : _chapters)

@@ -35,6 +35,7 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "settings/store/KRXSettingsFacadeInterface.h"
+#include "ui/core/foundation/GXStateMachine.h"
 
 #include <cmath>
 #include <cstring>
@@ -166,6 +167,7 @@ pf::Ref<PFURLAsset> HNAVPlayer::_reusableURLAssetForAssetURL(const GXMediaAsset&
     std::vector<pf::Ref<PFPlayerItem>> candidates;
     if (_playerRef) candidates = _playerRef->items();
     if (_playerItemBeingLoaded) candidates.push_back(_playerItemBeingLoaded);
+    if (_lookaheadPlayerItemBeingLoaded) candidates.push_back(_lookaheadPlayerItemBeingLoaded);
     for (const auto& candidate : candidates) {
         auto* urlAsset = dynamic_cast<PFURLAsset*>(candidate->asset().get());
         if (urlAsset && canShareAsset(asset, urlAsset->URL(), url)) return pf::Ref<PFURLAsset>(urlAsset);
@@ -299,6 +301,35 @@ void HNAVPlayer::_applyLoudnessInfoForAssetPlayerItemPriorToEnqueueing(const pf:
     }
     setLoudnessOnEnabledAudioTracks(*item, pf::Value::dictionary({{kLoudnessMediaKindKey, pf::Value(kind)},
                                                                   {kLoudnessAdjustmentKey, pf::Value(linearGain(decibels))}}));
+}
+
+// The look-ahead item: the next audio item, queued behind the current one so that it follows
+// without a gap. Video never plays through it, and a queue holding two items is left alone.
+
+void HNAVPlayer::_addLookAheadPlayerItem() {
+    if (!_playlistRef || !_playerRef || _playerRef->items().size() != 1) return;
+    HNAVPlaylist::Asset next = _playlistRef->nextMedia();
+    HNAVPlaylist::Asset current = _playlistRef->currentMedia();
+    if (!next || next->hasVideoContent() || (current && current->hasVideoContent())) return;
+    _lookaheadStateMachine->postEventWithContextUserInfo("Add lookahead item event", pf::Value(), pf::Value());
+}
+
+void HNAVPlayer::_removeLookAheadPlayerItem() {
+    HNAVPlaylist::Asset current = _playlistRef ? _playlistRef->currentMedia() : nullptr;
+    HNAVPlaylist::Asset next = _playlistRef ? _playlistRef->nextMedia() : nullptr;
+    // Cancelling deletes the next media's download key, which the current media still needs
+    // when it is its own next (one item on repeat).
+    bool same = current.object() == next.object() || (current && next && current.object()->isEqual(*next.object()));
+    if (!same) _lookaheadStateMachine->postEventWithContextUserInfo("Cancel event", pf::Value(), pf::Value());
+    if (!_playerRef) return;
+    std::vector<pf::Ref<PFPlayerItem>> queued = _playerRef->items();
+    if (queued.size() != 2) return;
+    _playerRef->removeItem(queued[1].get());
+}
+
+void HNAVPlayer::refreshLookaheadItem() {
+    _removeLookAheadPlayerItem();
+    _addLookAheadPlayerItem();
 }
 
 // The store's download keys.

@@ -3,6 +3,7 @@
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXMediaType.h"
 #include "media/player/GXAudioDeviceManagerInterface.h"
+#include "media/player/GXMediaPlayerManager.h"
 #include "media/player/GXMediaPlayerTypes.h"
 #include "media/player/GXPlayerDelegate.h"
 #include "media/player/HNAVPlayer.h"
@@ -67,6 +68,24 @@ public:
     using HNAVPlayer::_lastTimeUpdate;
     using HNAVPlayer::_shouldUseWorkaroundForStalledDownload;
     using HNAVPlayer::_trickPlayPlayerRef;
+    using HNAVPlayer::_lookaheadPlayerItemBeingLoaded;
+    using HNAVPlayer::_selectableAudioOptions;
+    using HNAVPlayer::_selectableSubtitleOptions;
+};
+
+// The program plays through the manager, and the play list asks the manager's registered video
+// player whether an item may play; the player under test is that registered player here.
+class RegisteredPlayerScope {
+public:
+    explicit RegisteredPlayerScope(const pf::Ref<EnginePlayer>& player) {
+        manager->_resetForTesting();
+        manager->registerPlayerClass<HNAVPlayer>([player] { return pf::Ref<GXMediaPlayer>(player); });
+    }
+    ~RegisteredPlayerScope() { manager->_resetForTesting(); }
+    RegisteredPlayerScope(const RegisteredPlayerScope&) = delete;
+    RegisteredPlayerScope& operator=(const RegisteredPlayerScope&) = delete;
+
+    pf::Ref<GXMediaPlayerManager> manager = GXMediaPlayerManager::sharedInstance();
 };
 
 class RecordingSpeakers final : public KRXMelviraManager {

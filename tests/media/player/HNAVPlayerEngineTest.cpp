@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unistd.h>
 
 namespace S = HNAVState;
 namespace E = HNAVEvent;
@@ -229,6 +230,25 @@ TEST_F(HNAVPlayerEngineTest, SeekTargetsNearTheEndAndSkipRules) {
     EXPECT_TRUE(player->_allowedToBeginRewindFromTime(pf::MediaTime::makeWithSeconds(45)));
 }
 
+#include "ui/core/events/GXEvent.h"
+#include "ui/core/events/GXEventClock.h"
+
+TEST_F(HNAVPlayerEngineTest, TheStartupTimeRunsFromTheInitiatingPressAndIsTakenOnce) {
+    setMedia(0, {song()});
+    player->_startPlayback();
+    EXPECT_EQ(player->playbackStartupSeconds(), 0) << "no press, no startup time";
+    player->setInitiatingEvent(GXEvent::eventWithActionValueAtTime(0, 0, GXCurrentTimeInSeconds() - 2.5));
+    player->_startPlayback();
+    double startup = player->playbackStartupSeconds();
+    EXPECT_GE(startup, 2.5);
+    EXPECT_LT(startup, 60.0);
+    // A later start, after a pause, keeps the first one.
+    player->setInitiatingEvent(GXEvent::eventWithActionValueAtTime(0, 0, GXCurrentTimeInSeconds() - 30));
+    player->_pause();
+    player->_startPlayback();
+    EXPECT_EQ(player->playbackStartupSeconds(), startup);
+}
+
 TEST_F(HNAVPlayerEngineTest, BookmarksAndConstantAudioOutput) {
     auto asset = song();
     asset->countsAsComplete = true;
@@ -310,24 +330,7 @@ TEST_F(HNAVPlayerEnginePlaybackTest, TheFirstSongPlaysAndTheListMovesOnAtItsEnd)
     center->removeObserver(changed.get());
 }
 
-#include "media/player/GXMediaPlayerManager.h"
-
 namespace {
-
-// The program plays through the manager, and the play list asks the manager's registered video
-// player whether an item may play; the player under test is that registered player here.
-class RegisteredPlayerScope {
-public:
-    explicit RegisteredPlayerScope(const pf::Ref<EnginePlayer>& player) {
-        manager->_resetForTesting();
-        manager->registerPlayerClass<HNAVPlayer>([player] { return pf::Ref<GXMediaPlayer>(player); });
-    }
-    ~RegisteredPlayerScope() { manager->_resetForTesting(); }
-    RegisteredPlayerScope(const RegisteredPlayerScope&) = delete;
-    RegisteredPlayerScope& operator=(const RegisteredPlayerScope&) = delete;
-
-    pf::Ref<GXMediaPlayerManager> manager = GXMediaPlayerManager::sharedInstance();
-};
 
 // What a play list's playback announced: the songs that played in turn, the reasons of the
 // changes of item, the list's end and an error.
@@ -430,6 +433,100 @@ TEST_F(HNAVPlayerEnginePlaybackTest, AnHLSVideoOnDemandPlaysToItsEndWithProgress
     for (size_t i = 1; i < progressSeconds.size(); ++i)
         EXPECT_NE(progressSeconds[i], progressSeconds[i - 1]) << "at " << i;
     for (const auto& token : tokens) center->removeObserver(token.get());
+}
+
+#include "platform/foundation/FileSystem.h"
+#include "platform/media/MediaDiagnosticNotes.h"
+#include "platform/services/KRXPreferences.h"
+#include "platform/services/KRXPreferencesDorvaneAdditions.h"
+
+namespace {
+
+// The media framework's notes switched by the shell's logging preference; off again at the end
+// whatever the test did.
+class MediaDiagnosticsSwitch {
+public:
+    ~MediaDiagnosticsSwitch() {
+        set(false);
+        pf::MediaDiagnosticNotes::clear();
+    }
+    void set(bool on) {
+        sharedDorvanePreferences()->setObjectForKey(on ? pf::Value::array({pf::Value("media")}) : pf::Value(),
+                                                    "EnableBrisaltLogging");
+    }
+};
+
+uint64_t sizeOf(const std::string& path) {
+    auto attributes = pf::attributesOfItem(path);
+    return attributes ? attributes->size : 0;
+}
+
+}  // namespace
+
+TEST_F(HNAVPlayerEnginePlaybackTest, TheMediaDiagnosticsSwitchSendsGStreamersLinesToAPrivateLogWhileOn) {
+    ASSERT_NE(vtest::TestMedia::m4a(root.path(), "a.m4a", 1, "A"), "");
+    ASSERT_NE(vtest::TestMedia::m4a(root.path(), "b.m4a", 1, "B"), "");
+    vtest::MediaFileServer server(root.path());
+    std::string log = pf::boxPath("/var/mobile/Library/Caches/Vimmera/brisalt-krx.log");
+    // The switch is read when new media is set.
+    auto playToPlayingAndStop = [&](const char* path) {
+        pf::Ref<pf::Error> error;
+        ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {song(server.url(path))}, &error));
+        ASSERT_TRUE(player->cueMediaWithError(&error));
+        ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
+        EXPECT_TRUE(vtest::runMainLoopUntil([&] { return player->stateMachine()->currentState().value_or("") == S::Playing; }, 15));
+        ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStateStopped, &error));
+        vtest::runMainLoopUntil([&] { return player->playerState() == kGXMediaPlayerStateStopped; }, 10);
+    };
+
+    MediaDiagnosticsSwitch diagnostics;
+    diagnostics.set(true);
+    playToPlayingAndStop("/a.m4a");
+    EXPECT_EQ(pf::MediaDiagnosticNotes::preset(), std::string(pf::MediaDiagnosticNotes::kStreamingPreset));
+    std::string text = pf::readTextFile(log).value_or("");
+    // The pipeline's state changes are among the lines the streaming preset takes.
+    EXPECT_NE(text.find(" GST_STATES "), std::string::npos) << text.substr(0, 400);
+    auto folder = pf::attributesOfItem(pf::boxPath("/var/mobile/Library/Caches/Vimmera"));
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->permissions & 0777, 0700);
+
+    // Off with the next media: the file takes no more lines.
+    diagnostics.set(false);
+    pf::Ref<pf::Error> error;
+    ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {song(server.url("/b.m4a"))}, &error));
+    EXPECT_FALSE(pf::MediaDiagnosticNotes::preset());
+    uint64_t size = sizeOf(log);
+    EXPECT_GT(size, 0u);
+    playToPlayingAndStop("/b.m4a");
+    EXPECT_EQ(sizeOf(log), size);
+}
+
+TEST_F(HNAVPlayerEnginePlaybackTest, TheMediaDiagnosticsLogIsRefusedOutsideItsFolderOrForAnUnknownPreset) {
+    MediaDiagnosticsSwitch diagnostics;
+    const std::string folder = "/var/mobile/Library/Caches/Vimmera";
+    const std::string planted = root.path() + "/elsewhere.txt";
+    ASSERT_TRUE(pf::writeFileAtomically(planted, std::string("keep")));
+    ASSERT_TRUE(pf::createPrivateDirectory(pf::boxPath(folder)));
+    ASSERT_EQ(::symlink(planted.c_str(), pf::boxPath(folder + "/planted.log").c_str()), 0);
+    struct Case {
+        const char* name;
+        std::string preset, path;
+    };
+    const Case cases[] = {
+        {"an unknown preset", "verbose_everything", folder + "/brisalt-krx.log"},
+        {"a path above the box", pf::MediaDiagnosticNotes::kStreamingPreset, "/../../outside.log"},
+        {"a link planted for the log", pf::MediaDiagnosticNotes::kStreamingPreset, folder + "/planted.log"},
+    };
+    for (const Case& c : cases) {
+        // Each starts with the notes on: a refused change leaves them off, not half set.
+        ASSERT_TRUE(pf::MediaDiagnosticNotes::setPresetLogPath(pf::MediaDiagnosticNotes::kStreamingPreset,
+                                                              folder + "/brisalt-krx.log"));
+        pf::Ref<pf::Error> error;
+        EXPECT_FALSE(pf::MediaDiagnosticNotes::setPresetLogPath(c.preset, c.path, &error)) << c.name;
+        EXPECT_TRUE(error) << c.name;
+        EXPECT_FALSE(pf::MediaDiagnosticNotes::preset()) << c.name;
+    }
+    EXPECT_EQ(pf::readTextFile(planted).value_or(""), "keep");
 }
 
 TEST_F(HNAVPlayerEnginePlaybackTest, AMissingItemIsSkippedButAMissingFirstItemStopsWithAnError) {

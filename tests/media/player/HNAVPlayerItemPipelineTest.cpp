@@ -210,6 +210,11 @@ TEST_F(HNAVPlayerItemPipelineTest, ItemsShareAURLAssetOnlyForTheSameMedia) {
         cache.savedKeys.clear();
         player->_playerRef = nullptr;
     }
+    // The next item, still loading its keys outside the queue, shares its asset too.
+    auto next = itemFor(pf::make<ItemAsset>("http://127.0.0.1:9/n.m4a", GXMediaType::song()), true);
+    player->_lookaheadPlayerItemBeingLoaded = next;
+    EXPECT_EQ(itemFor(pf::make<ItemAsset>("http://127.0.0.1:9/n.m4a", GXMediaType::song()))->asset(), next->asset());
+    player->_lookaheadPlayerItemBeingLoaded = nullptr;
 }
 
 TEST_F(HNAVPlayerItemPipelineTest, URLAssetOptionsComeFromTheCacheAndTheAssetsMetadata) {
@@ -605,6 +610,135 @@ TEST_F(HNAVPlayerItemPipelineTest, TheItemsStreamChangesAreAnnounced) {
     drain();
     EXPECT_EQ(names, (std::vector<std::string>{HNTessivarAccessLogChanged, GXMediaPlayerPeriodicMetadataChanged}));
     for (const auto& token : tokens) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+}
+
+TEST_F(HNAVPlayerItemPipelineTest, ATimeWithinTwoSecondsOfWhatIsBufferedIsNearItsForwardEdge) {
+    readyItem(pf::make<ItemAsset>("http://127.0.0.1:9/v.m4v", GXMediaType::movie()), 60);
+    player->_loadedTimeRangesDidChange(ranges({{10, 20}}));
+    for (auto [seconds, near] : {std::pair{5.0, false}, {27.9, false}, {28.1, true}, {45.0, true}})
+        EXPECT_EQ(player->_isTimeNearForwardEdgeOfBuffer(pf::MediaTime::makeWithSeconds(seconds, 1000)), near) << seconds;
+}
+
+TEST_F(HNAVPlayerItemPipelineTest, ANewItemStartsWithoutTheOldItemsOptionsAndSubtitleFilter) {
+    auto item = readyItem(pf::make<ItemAsset>("http://127.0.0.1:9/v.m4v", GXMediaType::movie()), 60);
+    auto give = [&] {
+        player->_selectableAudioOptions = {pf::make<pf::Object>()};
+        player->_selectableSubtitleOptions = {pf::make<pf::Object>()};
+        player->setSubtitleOptionFilter([](const pf::Ref<pf::Object>&) { return false; });
+    };
+    give();
+    player->_setPlayerItem(item);  // the same item: its options stay
+    EXPECT_EQ(player->audioOptions().size(), 1u);
+    EXPECT_EQ(player->_selectableSubtitleOptions.size(), 1u);
+    EXPECT_TRUE(player->subtitleOptionFilter());
+
+    auto other = itemFor(pf::make<ItemAsset>("http://127.0.0.1:9/w.m4v", GXMediaType::movie()));
+    for (const auto& next : {other, pf::Ref<PFPlayerItem>()}) {
+        give();
+        player->_setPlayerItem(next);
+        EXPECT_TRUE(player->audioOptions().empty());
+        EXPECT_TRUE(player->_selectableSubtitleOptions.empty());
+        EXPECT_FALSE(player->subtitleOptionFilter()) << "a filter applies to one item only";
+    }
+}
+
+TEST_F(HNAVPlayerItemPipelineTest, TheLookAheadItemIsAskedForOnlyForTwoAudioMediaWithOneItemQueued) {
+    RegisteredPlayerScope registered(player);
+    std::vector<std::string> asked;
+    for (const char* event : {"Add lookahead item event", "Cancel event"})
+        player->lookaheadStateMachine()->registerHandlerForEventOnStateWithBlock(
+            event, kHNAVPlayerLookaheadIdleState,
+            [&asked](GXStateMachine& machine, const std::string& name, const pf::Value&, const pf::Value&) {
+                asked.push_back(name);
+                return machine.currentState();
+            });
+    auto media = [](const char* name, bool video) {
+        auto asset = pf::make<ItemAsset>(std::string("http://127.0.0.1:9/") + name, video ? GXMediaType::movie()
+                                                                                          : GXMediaType::song());
+        asset->video = video;
+        return asset;
+    };
+    struct Case {
+        const char* name;
+        bool currentVideo, nextVideo, hasNext;
+        size_t queued;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"two songs, one queued", false, false, true, 1, true},
+        {"two songs, both queued", false, false, true, 2, false},
+        {"two songs, none queued", false, false, true, 0, false},
+        {"a video next", false, true, true, 1, false},
+        {"a video now", true, false, true, 1, false},
+        {"the last song", false, false, false, 1, false},
+    };
+    for (const Case& c : cases) {
+        asked.clear();
+        std::vector<pf::IRef<GXMediaAsset>> list{media("a", c.currentVideo)};
+        if (c.hasNext) list.emplace_back(media("b", c.nextVideo));
+        player->_setPlaylist(HNAVPlaylist::initWithIndexInMediaList(0, list));
+        std::vector<pf::Ref<PFPlayerItem>> items;
+        for (size_t i = 0; i < c.queued; ++i) items.push_back(itemFor(list[std::min(i, list.size() - 1)]));
+        player->_playerRef = PFQueuePlayer::queuePlayerWithItems(items);
+        player->_addLookAheadPlayerItem();
+        EXPECT_EQ(asked, c.asks ? std::vector<std::string>{"Add lookahead item event"} : std::vector<std::string>{})
+            << c.name;
+    }
+
+    // Taking it off: the machine's work is cancelled and the queued next item goes.
+    std::vector<pf::IRef<GXMediaAsset>> list{media("a", false), media("b", false)};
+    player->_setPlaylist(HNAVPlaylist::initWithIndexInMediaList(0, list));
+    auto current = itemFor(list[0]);
+    player->_playerRef = PFQueuePlayer::queuePlayerWithItems({current, itemFor(list[1])});
+    asked.clear();
+    player->refreshLookaheadItem();
+    EXPECT_EQ(asked, (std::vector<std::string>{"Cancel event", "Add lookahead item event"}));
+    ASSERT_EQ(player->_playerRef->items().size(), 1u);
+    EXPECT_EQ(player->_playerRef->items()[0], current);
+
+    // One song on repeat is its own next: its look-ahead work is left alone.
+    auto only = media("a", false);
+    auto repeated = HNAVPlaylist::initWithIndexInMediaList(0, {only});
+    repeated->setRepeatMode(HNAVPlaylist::kRepeatModeAll);
+    player->_setPlaylist(repeated);
+    asked.clear();
+    player->_removeLookAheadPlayerItem();
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(HNAVPlayerItemPipelineTest, AnItemMadeWhileTheNextIsStillLoadingIsLogged) {
+    LogCapture logs({kKRXSystemLog});
+    auto asset = pf::make<ItemAsset>("http://127.0.0.1:9/a.m4a", GXMediaType::song());
+    play(asset);
+    player->_lookaheadPlayerItemBeingLoaded = itemFor(pf::make<ItemAsset>("http://127.0.0.1:9/b.m4a", GXMediaType::song()));
+    player->_primeQueue();
+    EXPECT_TRUE(logs.contains(3, kKRXSystemLog,
+                              "Lookahead player item being loaded non nil.  State: " + state() + "  Lookahead: Idle state"));
+    player->_lookaheadPlayerItemBeingLoaded = nullptr;
+}
+
+TEST_F(HNAVPlayerItemPipelineTest, AnAssetStreamsWhenItsLibraryItemSaysSoOrItsTypeIsLive) {
+    struct Case {
+        const char* name;
+        pf::Ref<GXMediaType> type;
+        std::optional<bool> itemStreams;  // nullopt: no library item
+        bool streams;
+    };
+    const Case cases[] = {
+        {"a library song", GXMediaType::song(), false, false},
+        {"a streamed library song", GXMediaType::song(), true, true},
+        {"a plain song", GXMediaType::song(), std::nullopt, false},
+        {"a radio station", GXMediaType::radioStation(), std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        pf::Ref<KRXDataItem> item;
+        if (c.itemStreams) {
+            item = itemOfLibrary(kStoreLibrary);
+            item->setValueWithoutTransactionForProperty(pf::Value(*c.itemStreams), kKRXDataPropertyIsStreaming);
+        }
+        EXPECT_EQ(player->_isStreamingAsset(pf::make<ItemAsset>("http://127.0.0.1:9/a.m4a", c.type, item)), c.streams)
+            << c.name;
+    }
 }
 
 // The store's download key, with the fake store's bag naming its hosts.
