@@ -8,6 +8,7 @@
 #include "media/model/GXMediaUtilities.h"
 #include "media/player/GXMediaPlayerTypes.h"
 #include "media/player/HNAVPlayerRates.h"
+#include "media/trickplay/HNVideoVisualControl.h"
 #include "media/player/HNAVPlayerStateMachine.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
@@ -582,6 +583,12 @@ void HNAVPlayer::setVolume(float volume) {
 bool HNAVPlayer::playingVisualContent() const {
     pf::IRef<GXMediaAsset> current = media();
     return current && current->hasVideoContent();
+}
+
+pf::Ref<pf::Object> HNAVPlayer::visuals() const {
+    const std::string state = currentState();
+    if (isTrickPlayPlayerState(state) || state == S::WaitingForSeekAfterTrickPlayExit) return _trickPlayVisuals;
+    return _avPlayerVisuals;
 }
 
 pf::Ref<pf::Object> HNAVPlayer::currentVideoFrame() const {

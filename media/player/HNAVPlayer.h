@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
+class GXControl;
 class GXFPRange;
 class GXKeyValueObservingRegistry;
 class GXStateMachine;
+class HNVideoVisualControl;
 class PFMetadataItem;
 class PFPlayer;
 class PFURLAsset;
@@ -150,6 +152,8 @@ public:
 
     // Visuals and diagnostics.
     bool playingVisualContent() const override;
+    // The trick-play pictures while trick play shows them, else the video; either may be none.
+    pf::Ref<pf::Object> visuals() const override;
     pf::Ref<pf::Object> currentVideoFrame() const override;
     pf::Value playbackInfo() const override;
     // The current item's access log as samples; null while no item is ready.
@@ -320,6 +324,7 @@ public:
     void _bookmarkSaverTimerFired() { _saveBookmarkWithShouldAttemptToUpdatePlaycount(false); }
     // Whether `time` lies within 2 s of the end of what is buffered.
     bool _isTimeNearForwardEdgeOfBuffer(const pf::MediaTime& time) const;
+    void _updateTrickPlayPlayer();
     virtual void _initializeLookaheadStateMachine(const pf::Ref<GXStateMachine>& machine);
 
     HNAVPlayer();
@@ -338,6 +343,8 @@ protected:
     pf::IRef<GXMediaCollection> _mediaCollection;
     pf::Ref<GXKeyValueObservingRegistry> _kvoRegistry;
     pf::IRef<HNTrickPlayPlayer> _trickPlayPlayerRef;
+    pf::Ref<GXControl> _trickPlayVisuals;
+    pf::Ref<HNVideoVisualControl> _avPlayerVisuals;
     mutable pf::MediaTime _cachedDuration;  // fetched on first need
     pf::MediaTime _cachedPlayerTimeValue;
     pf::MediaTime _timeBeingSeekedToValue;

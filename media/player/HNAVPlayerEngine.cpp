@@ -25,6 +25,7 @@
 #include "media/playback-ui/KRXPlayerEventDisplayControl.h"
 #include "media/reporting/KRXPlaybackProgressMonitor.h"
 #include "media/trickplay/HNTrickPlayPlayer.h"
+#include "media/trickplay/HNVideoVisualControl.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/NotificationQueue.h"
@@ -209,6 +210,10 @@ std::string HNAVPlayer::_initializePlayer() {
         item = cache->currentPlayerItem();
         ready = cache->isItemReadyToPlay(dataItem.get());
         _cachedPlayerTimeValue = pf::MediaTime::makeWithSeconds(cache->elapsedTime(), 1000);
+        // The cache's layer already shows the first frames: keep showing it.
+        pf::Ref<PFPlayerLayer> cachedLayer = cache->currentPlayerLayer();
+        _avPlayerVisuals = cachedLayer ? HNVideoVisualControl::controlWithPlayerLayer(cachedLayer)
+                                       : HNVideoVisualControl::controlWithPlayer(_playerRef);
         cache->stopCaching();
     } else {
         cache->stopCaching();
@@ -383,6 +388,8 @@ void HNAVPlayer::_stopAndTearDownEverythingWithReasonNotifyListeners(int32_t rea
     _disposePlayer();
     _playerItemBeingLoaded = nullptr;
     _playlistRef = nullptr;
+    _trickPlayVisuals = nullptr;
+    _avPlayerVisuals = nullptr;
     _mediaCollection = nullptr;
     _startDate.reset();
     KRXPlayerEventDisplayControl::hidePlaybackEventPopup();
@@ -705,6 +712,7 @@ void HNAVPlayer::_setPlayerItem(pf::Ref<PFPlayerItem> item) {
     observeNew("tracks", [](HNAVPlayer& p, const pf::Value& v) { p._playerItemTracksDidChange(v); });
     observeNew("hasEnabledVideo", [](HNAVPlayer& p, const pf::Value&) { p._selectedSubtitleOptionMayHaveChanged(); });
     observeNew("canPlayFastForward", [](HNAVPlayer& p, const pf::Value&) { p._selectedSubtitleOptionMayHaveChanged(); });
+    _updateTrickPlayPlayer();
 }
 
 void HNAVPlayer::_selectedSubtitleOptionMayHaveChanged() {
@@ -796,8 +804,23 @@ void HNAVPlayer::_playerItemPlaybackStalled(pf::Notification*) {
         asset ? pf::Value::dictionary({{GXMediaAssetKey, pf::Value(asset.object())}}) : pf::Value()));
 }
 
-void HNAVPlayer::_updateVisuals(bool showVideo) {
-    if (showVideo) enqueue(kGXMediaPlayerVisualControlChanged);
+void HNAVPlayer::_updateVisuals(bool postEvenWhenUnchanged) {
+    bool video = playingVisualContent();
+    if (video && !_avPlayerVisuals && _playerRef) {
+        _avPlayerVisuals = HNVideoVisualControl::controlWithPlayer(_playerRef);
+        enqueue(kGXMediaPlayerVisualControlChanged);
+    } else if (!video && _avPlayerVisuals) {
+        _avPlayerVisuals = nullptr;
+        enqueue(kGXMediaPlayerVisualControlChanged);
+    } else if (postEvenWhenUnchanged) {
+        enqueue(kGXMediaPlayerVisualControlChanged);
+    }
+}
+
+void HNAVPlayer::_updateTrickPlayPlayer() {
+    _trickPlayVisuals = nullptr;
+    // No media has a trick-play asset yet, so no new trick-play player follows the old one.
+    _trickPlayPlayerRef = nullptr;
 }
 
 void HNAVPlayer::_postAssetWillChangeImmediately() {

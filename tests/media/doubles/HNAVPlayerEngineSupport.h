@@ -68,6 +68,7 @@ public:
     using HNAVPlayer::_lastTimeUpdate;
     using HNAVPlayer::_shouldUseWorkaroundForStalledDownload;
     using HNAVPlayer::_trickPlayPlayerRef;
+    using HNAVPlayer::_updateVisuals;
     using HNAVPlayer::_lookaheadPlayerItemBeingLoaded;
     using HNAVPlayer::_selectableAudioOptions;
     using HNAVPlayer::_selectableSubtitleOptions;

@@ -6,6 +6,7 @@
 
 #include "media/engine/GXFPRange.h"
 #include "media/engine/KRXVideoCacheManager.h"
+#include "media/trickplay/HNVideoVisualControl.h"
 #include "media/model/GXKRXMediaItem.h"
 #include "media/model/GXMediaAssetMetadataKeys.h"
 #include "media/model/GXMediaUtilities.h"
@@ -124,6 +125,7 @@ public:
     bool isItemReadyToPlay(const KRXDataItem* item) const override { return ready && item == loadingItem.get(); }
     pf::Ref<PFQueuePlayer> currentPlayer() const override { return player; }
     pf::Ref<PFPlayerItem> currentPlayerItem() const override { return playerItem; }
+    pf::Ref<PFPlayerLayer> currentPlayerLayer() const override { return layer; }
     double elapsedTime() const override { return 12.5; }
     void stopCaching() override { ++stops; }
     pf::Value cacheInfoForAsset(const GXMediaAsset*) const override { return options; }
@@ -135,6 +137,7 @@ public:
     bool ready = false;
     pf::Ref<PFQueuePlayer> player;
     pf::Ref<PFPlayerItem> playerItem;
+    pf::Ref<PFPlayerLayer> layer;
     pf::Value options;
     int stops = 0;
     std::vector<std::string> savedKeys;
@@ -513,6 +516,7 @@ TEST_F(HNAVPlayerItemPipelineTest, TheVideoCachesPlayerIsTakenOver) {
     cache.playerItem = PFPlayerItem::playerItemWithAsset(
         PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/v.m4v")));
     cache.player = PFQueuePlayer::queuePlayerWithItems({cache.playerItem});
+    cache.layer = PFPlayerLayer::playerLayerWithPlayer(cache.player);
     pf::Ref<pf::Error> error;
     ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {video}, &error));
     ASSERT_TRUE(player->cueMediaWithError(&error));
@@ -520,6 +524,47 @@ TEST_F(HNAVPlayerItemPipelineTest, TheVideoCachesPlayerIsTakenOver) {
     EXPECT_EQ(cache.stops, 1);
     EXPECT_EQ(state(), S::WaitingForMediaResourceToLoadAssumeSufficientBuffer);
     EXPECT_DOUBLE_EQ(player->_cachedPlayerTime().seconds(), 12.5);
+    // The cache's own layer goes on showing the frames it has.
+    auto* shown = dynamic_cast<HNVideoVisualControl*>(player->visuals().get());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->playerLayer(), cache.layer.get());
+}
+
+TEST_F(HNAVPlayerItemPipelineTest, VideoGetsOneControlOverTheQueuePlayerAndAudioNone) {
+    int changes = 0;
+    auto token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        kGXMediaPlayerVisualControlChanged, player.get(), nullptr, [&changes](pf::Notification*) { ++changes; });
+    auto movie = pf::make<ItemAsset>("http://127.0.0.1:9/v.m4v", GXMediaType::movie());
+    movie->video = true;
+    readyItem(movie, 60);
+    drain();
+    changes = 0;
+    player->_updateVisuals(false);
+    drain();
+    auto* video = dynamic_cast<HNVideoVisualControl*>(player->visuals().get());
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->playerLayer()->player(), player->_playerRef.get());
+    EXPECT_EQ(changes, 1);
+    // Unchanged: the same control, announced only when asked to.
+    player->_updateVisuals(false);
+    drain();
+    EXPECT_EQ(player->visuals().get(), video);
+    EXPECT_EQ(changes, 1);
+    player->_updateVisuals(true);
+    drain();
+    EXPECT_EQ(changes, 2);
+    player->_stopAndTearDownEverythingWithReasonNotifyListeners(0, false);
+    EXPECT_FALSE(player->visuals());
+
+    auto song = pf::make<ItemAsset>("http://127.0.0.1:9/a.m4a", GXMediaType::song());
+    readyItem(song, 60);
+    drain();
+    changes = 0;
+    player->_updateVisuals(false);
+    drain();
+    EXPECT_FALSE(player->visuals());
+    EXPECT_EQ(changes, 0);
+    pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
 }
 
 TEST_F(HNAVPlayerItemPipelineTest, ASharedLibraryIsTickledWhileItsMediaPlays) {
