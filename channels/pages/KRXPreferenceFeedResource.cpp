@@ -5,6 +5,8 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/services/KRXLog.h"
 
+#include <optional>
+
 namespace {
 constexpr const char* kFeedLog = "FEED_PARSER";
 }
@@ -24,6 +26,8 @@ KRXPreferenceFeedResource::KRXPreferenceFeedResource(std::string path, pf::Ref<p
     pf::Value saved = pf::propertyListWithContentsOfFile(_path, &error, &format);
     if (!saved.isDictionary()) {
         _KRXLog(3, kFeedLog, "Could not de-serialize preference resource for path %@. Error: %@", _path, error);
+        // Kept aside for a look later; the next save writes a fresh file in its place.
+        (void)pf::moveItem(_path, _path + ".corrupt");
         return;
     }
     _format = format;
@@ -77,15 +81,32 @@ void KRXPreferenceFeedResource::savePrefs() {
     _prefsWriteQueue->async([snapshot, path = _path, format = _format] { writeSnapshot(snapshot, path, format); });
 }
 
-void KRXPreferenceFeedResource::writeSnapshot(const pf::Value& snapshot, const std::string& path,
+bool KRXPreferenceFeedResource::synchronize() {
+    std::optional<pf::Value> snapshot;
+    {
+        std::lock_guard guard(_prefsLock);
+        if (_dirty) snapshot = pf::Value(_prefs);
+        _dirty = false;
+    }
+    // Behind the writes already queued, so this waits for them too.
+    bool written = true;
+    _prefsWriteQueue->sync([&] {
+        if (snapshot) written = writeSnapshot(*snapshot, _path, _format);
+    });
+    return written;
+}
+
+bool KRXPreferenceFeedResource::writeSnapshot(const pf::Value& snapshot, const std::string& path,
                                               pf::PropertyListFormat format) {
     pf::Ref<pf::Error> error;
     std::optional<pf::Bytes> data = pf::dataWithPropertyList(snapshot, format, &error);
     if (!data) {
         _KRXLog(3, kFeedLog, "Could serialize preferences for path %@. Error: %@", path, error);
-        return;
+        return false;
     }
     if (!pf::writeFileAtomically(path, *data, nullptr, 0600)) {
         _KRXLog(3, kFeedLog, "Could not write preferences to path %@.", path);
+        return false;
     }
+    return true;
 }

@@ -16,11 +16,15 @@ class DispatchQueue;
 class KRXPreferenceFeedResource final : public KRXDictionaryFeedResource {
 public:
     // Null for an empty path. A missing file gives an empty store; one that does not parse is
-    // logged and the store starts empty (the next save replaces it).
+    // logged and moved aside (".corrupt" added to its name), and the store starts empty.
     static pf::Ref<KRXPreferenceFeedResource> initWithPath(const std::string& path);
 
     void setFeedResourceNamed(const pf::Value& value, const std::string& name) override;
     void clearFeedResources() override;
+
+    // Writes the changes not yet saved at once and waits until every write so far is on disk,
+    // for callers that promise their values are saved when they return. NO when this write failed.
+    bool synchronize();
 
     const std::string& path() const { return _path; }
     // Binary unless the file read at start was in another form, which is kept.
@@ -34,7 +38,7 @@ private:
     ~KRXPreferenceFeedResource() override;
     void scheduleSave();
     void savePrefs();
-    static void writeSnapshot(const pf::Value& snapshot, const std::string& path, pf::PropertyListFormat format);
+    static bool writeSnapshot(const pf::Value& snapshot, const std::string& path, pf::PropertyListFormat format);
 
     std::string _path;
     bool _dirty = false;  // under _prefsLock

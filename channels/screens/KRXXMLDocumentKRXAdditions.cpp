@@ -52,9 +52,14 @@ pf::Ref<KRXXMLDocument> KRXXMLDocumentForPageData(std::string_view text, pf::Ref
 const std::vector<std::string>& KRXRequiredURLsTextQueries() {
     static const std::vector<std::string> queries = {
         // Property-list pages: the string after a "url" or "image" key whose entry is followed
-        // by "required" set to true.
+        // by "required" set to true; or, since a dictionary's keys have no order and a page the
+        // box has rewritten comes back with its keys sorted ("required" before "url"), the "url"
+        // and "image" strings of a dictionary whose one "required" key is true. A dictionary
+        // with several "required" keys keeps the pairing by position alone.
         "//true/preceding-sibling::*[1][.='required']/preceding-sibling::*[2][.='url' or .='image']"
-        "/following-sibling::*[1]/self::string",
+        "/following-sibling::*[1]/self::string"
+        " | //dict[count(key[.='required']) = 1][key[.='required']/following-sibling::*[1][self::true]]"
+        "/key[.='url' or .='image']/following-sibling::*[1]/self::string",
         "//key[.='default-image']/following-sibling::*[1]/self::string",
         "//*[not(name()='eventGroup')][@required='true']",
     };

@@ -35,7 +35,7 @@ void KRXFeedRootController::wasPushed() {
     if (!_merchant) return;
     const std::string identifier = _merchant->identifier().value_or("");
     GXUsageReporter::incrementScalarKey("com.zelto.vimmera.visit." + identifier);
-    _merchant->clearSessionResources();
+    _merchant->sessionResource()->clearFeedResources();
     if (GXTextEntryHistoryInterface* history = GXTextEntryHistoryInterface::shared()) {
         history->registerClientWithTextEntryBehaviorsMaxItemsPerBehavior(identifier, {"logInUserName"}, 0);
     }

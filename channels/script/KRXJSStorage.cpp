@@ -19,21 +19,6 @@ bool isFunctionName(std::string_view name) {
     return false;
 }
 
-// The session values of a merchant as a read-write resource.
-class SessionResource final : public pf::Object, public KRXReadWriteFeedResource {
-public:
-    explicit SessionResource(pf::Ref<KRXMerchant> merchant) : _merchant(std::move(merchant)) {}
-    pf::Value feedResourceNamed(const std::string& name) override { return _merchant->sessionResourceNamed(name); }
-    void setFeedResourceNamed(const pf::Value& value, const std::string& name) override {
-        _merchant->setSessionResourceNamed(value, name);
-    }
-    void clearFeedResources() override { _merchant->clearSessionResources(); }
-
-private:
-    ~SessionResource() override = default;
-    const pf::Ref<KRXMerchant> _merchant;
-};
-
 KRXJSStorage* storageOf(JSContextRef js, JSObjectRef object) {
     pf::Ref<KRXJSContext> context = KRXJSContext::jsContextFromJSContext(js);
     if (!context) return nullptr;
@@ -164,5 +149,5 @@ pf::IRef<KRXReadWriteFeedResource> KRXJSStorage::localResourceOf(const pf::Ref<K
 
 pf::IRef<KRXReadWriteFeedResource> KRXJSStorage::sessionResourceOf(const pf::Ref<KRXMerchant>& merchant) {
     if (!merchant) return nullptr;
-    return pf::make<SessionResource>(merchant);
+    return pf::IRef<KRXReadWriteFeedResource>(merchant->sessionResource());
 }

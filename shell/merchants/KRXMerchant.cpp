@@ -6,13 +6,11 @@
 #include "accounts/GXAccount.h"
 #include "accounts/GXAccountManager.h"
 #include "channels/pages/KRXFeedEvaluator.h"
+#include "channels/pages/KRXPreferenceFeedResource.h"
 #include "channels/pages/KRXSystemFeedResourcesInterface.h"
 #include "channels/screens/KRXFeedImageLoader.h"
 #include "channels/script/KRXInstallableResourcesInterface.h"
-#include "platform/base/Error.h"
 #include "platform/foundation/FileSystem.h"
-#include "platform/foundation/PropertyList.h"
-#include "platform/services/KRXLog.h"
 #include "platform/store/UQPaymentQueue.h"
 #include "platform/store/UQPaymentQueueClient.h"
 #include "shell/merchants/GXMerchantInfo.h"
@@ -20,12 +18,35 @@
 #include "shell/merchants/KRXVendorBag.h"
 
 #include <cstdlib>
+#include <map>
 #include "ui/core/controllers/GXController.h"
 #include "ui/widgets/KRXImageUtilities.h"
 
 KRXMerchant::KRXMerchant() : _imageLoader(makeImageLoader()) {}
 KRXMerchant::KRXMerchant(pf::Ref<GXMerchantInfo> info) : GXMerchant(std::move(info)), _imageLoader(makeImageLoader()) {}
-KRXMerchant::~KRXMerchant() { removePaymentQueue(); }
+namespace {
+
+// One preference store for each preferences file in the process: two merchant objects of one
+// channel (an old one still held by a script context, a new one after a restart of the channel)
+// share its values and its single writer, so neither's save drops the other's keys.
+std::mutex& preferenceStoresLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::map<std::string, pf::Weak<KRXPreferenceFeedResource>>& preferenceStoresByPath() {
+    static auto* stores = new std::map<std::string, pf::Weak<KRXPreferenceFeedResource>>;
+    return *stores;
+}
+
+}  // namespace
+
+KRXMerchant::~KRXMerchant() {
+    removePaymentQueue();
+    // A last store goes (writing what it still holds) before the next merchant of the channel can
+    // look for it, so that one reads the file whole.
+    std::lock_guard guard(preferenceStoresLock());
+    _preferences = nullptr;
+}
 
 namespace {
 
@@ -102,11 +123,24 @@ std::string KRXMerchant::preferencesPath() {
     return folder.empty() ? "" : folder + "/preferences.plist";
 }
 
-pf::Value KRXMerchant::savedResourceNamed(const std::string& name) {
-    std::string path = preferencesPath();
-    if (path.empty() || !pf::fileExists(path)) return pf::Value();
-    pf::Value saved = pf::propertyListWithContentsOfFile(path);
-    return saved.isDictionary() ? saved[name] : pf::Value();
+pf::Ref<KRXPreferenceFeedResource> KRXMerchant::preferenceResource() {
+    std::lock_guard guard(_preferencesLock);
+    if (_preferences) return _preferences;
+    const std::string path = preferencesPath();
+    if (path.empty()) return nullptr;
+    std::lock_guard stores(preferenceStoresLock());
+    pf::Weak<KRXPreferenceFeedResource>& shared = preferenceStoresByPath()[path];
+    _preferences = shared.strongRef();
+    if (!_preferences) {
+        _preferences = KRXPreferenceFeedResource::initWithPath(path);
+        shared = _preferences;
+    }
+    return _preferences;
+}
+
+bool KRXMerchant::synchronizeFeedResources() {
+    pf::Ref<KRXPreferenceFeedResource> preferences = preferenceResource();
+    return preferences && preferences->synchronize();
 }
 
 pf::Value KRXMerchant::feedResourceNamed(const std::string& name) {
@@ -123,9 +157,8 @@ pf::Value KRXMerchant::feedResourceNamed(const std::string& name) {
         const pf::Value resources = current->feedResources();
         if (resources.isDictionary() && resources.containsKey(name)) return resources[name];
     }
-    {
-        std::lock_guard guard(_resourceLock);
-        pf::Value saved = savedResourceNamed(name);
+    if (pf::Ref<KRXPreferenceFeedResource> preferences = preferenceResource()) {
+        pf::Value saved = preferences->feedResourceNamed(name);
         if (!saved.isNull()) return saved;
     }
     const std::string id = identifier().value_or("");
@@ -137,79 +170,39 @@ pf::Value KRXMerchant::feedResourceNamed(const std::string& name) {
 }
 
 void KRXMerchant::setFeedResourceNamed(const pf::Value& value, const std::string& name) {
-    std::lock_guard guard(_resourceLock);
-    (void)updateSavedPreferences([&](pf::Value& saved) {
-        if (value.isNull()) saved.removeObjectForKey(name);
-        else saved.setObjectForKey(value, name);
-    });
+    if (pf::Ref<KRXPreferenceFeedResource> preferences = preferenceResource()) preferences->setFeedResourceNamed(value, name);
 }
 
 void KRXMerchant::clearFeedResources() {
-    std::lock_guard guard(_resourceLock);
-    std::string path = preferencesPath();
-    if (path.empty() || !pf::fileExists(path)) return;
-    (void)updateSavedPreferences([](pf::Value& saved) {
-        pf::Value storages = saved[kAppDataKey];
-        saved = pf::Value::dictionary();
-        if (storages.isDictionary()) saved.setObjectForKey(storages, kAppDataKey);
-    });
+    pf::Ref<KRXPreferenceFeedResource> preferences = preferenceResource();
+    if (!preferences) return;
+    std::lock_guard guard(_storagesLock);
+    pf::Value storages = preferences->feedResourceNamed(kAppDataKey);
+    // One burst: the store writes the file once, with the storages still in it.
+    preferences->clearFeedResources();
+    if (storages.isDictionary()) preferences->setFeedResourceNamed(storages, kAppDataKey);
 }
 
 pf::Value KRXMerchant::appDataNamed(const std::string& identifier) {
-    std::lock_guard guard(_resourceLock);
-    pf::Value storages = savedResourceNamed(kAppDataKey);
+    pf::Ref<KRXPreferenceFeedResource> preferences = preferenceResource();
+    if (!preferences) return pf::Value();
+    std::lock_guard guard(_storagesLock);
+    pf::Value storages = preferences->feedResourceNamed(kAppDataKey);
     return storages.isDictionary() ? storages[identifier] : pf::Value();
 }
 
 bool KRXMerchant::setAppDataNamed(const pf::Value::Dictionary& values, const std::string& identifier) {
-    std::lock_guard guard(_resourceLock);
-    return updateSavedPreferences([&](pf::Value& saved) {
-        pf::Value storages = saved[kAppDataKey];
+    pf::Ref<KRXPreferenceFeedResource> preferences = preferenceResource();
+    if (!preferences) return false;
+    {
+        std::lock_guard guard(_storagesLock);
+        pf::Value storages = preferences->feedResourceNamed(kAppDataKey);
         if (!storages.isDictionary()) storages = pf::Value::dictionary();
         storages.setObjectForKey(pf::Value(values), identifier);
-        saved.setObjectForKey(storages, kAppDataKey);
-    });
-}
-
-bool KRXMerchant::updateSavedPreferences(const std::function<void(pf::Value&)>& change) {
-    std::string path = preferencesPath();
-    if (path.empty()) return false;
-    pf::Value saved;
-    if (pf::fileExists(path)) {
-        saved = pf::propertyListWithContentsOfFile(path);
-        if (!saved.isDictionary()) {
-            // Kept aside for a look later rather than silently replaced.
-            _KRXLog(2, kKRXSystemLog, "Preferences of merchant %@ do not parse; moved aside", identifier().value_or(""));
-            (void)pf::moveItem(path, path + ".corrupt");
-        }
+        preferences->setFeedResourceNamed(storages, kAppDataKey);
     }
-    if (!saved.isDictionary()) saved = pf::Value::dictionary();
-    change(saved);
-    pf::Ref<pf::Error> error;
-    if (!pf::writePropertyListToFile(saved, path, pf::PropertyListFormat::XML, &error, 0600)) {
-        _KRXLog(2, kKRXSystemLog, "Couldn't save the resources of merchant %@: %@", identifier().value_or(""), error);
-        return false;
-    }
-    return true;
-}
-
-pf::Value KRXMerchant::sessionResourceNamed(const std::string& name) const {
-    std::lock_guard guard(const_cast<std::mutex&>(_resourceLock));
-    return _sessionResource[name];
-}
-
-void KRXMerchant::setSessionResourceNamed(pf::Value value, const std::string& name) {
-    std::lock_guard guard(_resourceLock);
-    if (value.isNull()) {
-        _sessionResource.removeObjectForKey(name);
-        return;
-    }
-    _sessionResource.setObjectForKey(std::move(value), name);
-}
-
-void KRXMerchant::clearSessionResources() {
-    std::lock_guard guard(_resourceLock);
-    _sessionResource = pf::Value::dictionary();
+    // A storage's writes run on its own queue, and it promises they are on disk once they ran.
+    return preferences->synchronize();
 }
 
 std::string KRXMerchant::localizedStringForKey(const std::string& key) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channels/pages/KRXDictionaryFeedResource.h"
 #include "channels/pages/KRXFeedResource.h"
 #include "platform/markupkit/LKAppDataStore.h"
 #include "shell/merchants/GXMerchant.h"
@@ -9,6 +10,7 @@
 
 class GXController;
 class KRXFeedImageLoader;
+class KRXPreferenceFeedResource;
 class QVMutableURLRequestProperties;
 class UQPaymentQueue;
 class UQPaymentQueueClient;
@@ -16,8 +18,8 @@ class UQPaymentQueueClient;
 // A merchant of the box's applications: a folder of its own, resources that its pages and
 // scripts look up by name (its bag's, saved ones, installed ones, the system's), and the root
 // screen its channel opens with (subclasses supply it).
-// Its "preferences.plist" has one writer, the merchant: the markup kit's script storages go through
-// it too (as one dictionary of storages beside the resources), so neither overwrites the other.
+// Its "preferences.plist" has one writer, its preference store: the markup kit's script storages go
+// through it too (as one dictionary of storages beside the resources), so neither overwrites the other.
 class KRXMerchant : public GXMerchant, public KRXReadWriteFeedResource, public LKAppDataStore {
 public:
     KRXMerchant();
@@ -26,7 +28,7 @@ public:
     // First hit of: the bag's feed resources, the saved resources, the installed resources, the
     // system's values in the merchant's namespace. Null when none has the name.
     pf::Value feedResourceNamed(const std::string& name) override;
-    // Saved in the merchant's "preferences.plist".
+    // Saved in the merchant's "preferences.plist" (once per burst of changes, by its store).
     void setFeedResourceNamed(const pf::Value& value, const std::string& name) override;
     // Clears the saved resources; the script storages stay.
     void clearFeedResources() override;
@@ -61,10 +63,13 @@ public:
 
     // "<application support>/Merchants/<folder>"; made on first use; "" without an identifier.
     std::string containerDirectoryPath();
-    // Resources that live as long as the merchant.
-    pf::Value sessionResourceNamed(const std::string& name) const;
-    void setSessionResourceNamed(pf::Value value, const std::string& name);
-    void clearSessionResources();
+    // The values of one visit of the channel (its root screen empties them when pushed).
+    const pf::Ref<KRXDictionaryFeedResource>& sessionResource() const { return _sessionResource; }
+    // The saved resources, on "preferences.plist" in the merchant's folder; made on first use
+    // (shared with every other merchant object of the same folder), null without an identifier.
+    pf::Ref<KRXPreferenceFeedResource> preferenceResource();
+    // Writes the saved resources' pending changes at once and waits for them; NO when that failed.
+    bool synchronizeFeedResources();
 
     // The loader of the channel's pictures (photo and video elements, script data items), made
     // with the merchant and carrying its identifier into the images' keys.
@@ -73,15 +78,14 @@ public:
 protected:
     ~KRXMerchant() override;
 
-    pf::Value savedResourceNamed(const std::string& name);
-
 private:
     std::string preferencesPath();
-    // Reads the saved preferences, lets `change` edit them and writes them back; _resourceLock held.
-    bool updateSavedPreferences(const std::function<void(pf::Value&)>& change);
 
-    std::mutex _resourceLock;
-    pf::Value _sessionResource = pf::Value::dictionary();
+    std::mutex _preferencesLock;  // the store's creation
+    pf::Ref<KRXPreferenceFeedResource> _preferences;
+    // Makes each change of the script storages' dictionary (read, change, write back) whole.
+    std::mutex _storagesLock;
+    const pf::Ref<KRXDictionaryFeedResource> _sessionResource = pf::make<KRXDictionaryFeedResource>();
     std::mutex _queueLock;
     pf::Ref<UQPaymentQueueClient> _paymentQueueClient;
     pf::Ref<UQPaymentQueue> _paymentQueue;

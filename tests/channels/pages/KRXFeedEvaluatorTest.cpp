@@ -199,6 +199,31 @@ TEST_F(KRXFeedEvaluatorTest, LoadedPageWithoutExpressionsKeepsItsRequiredImages)
     EXPECT_EQ(pf::propertyListWithData(*rewritten)["t"], pf::Value("x"));
 }
 
+// A page with expressions is written out again with its keys sorted, so "required" comes before
+// "url", often with other keys between them: its required images must still be found.
+TEST_F(KRXFeedEvaluatorTest, LoadedPageWithExpressionsKeepsItsRequiredImages) {
+    const std::string page =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>items</key><array>"
+        "<dict><key>url</key><string>http://127.0.0.1/poster.png</string><key>required</key><true/>"
+        "<key>title</key><string>#lookup \"Poster\"</string></dict>"
+        "<dict><key>image</key><string>http://127.0.0.1/logo.png</string><key>required</key><true/>"
+        "<key>name</key><string>logo</string></dict>"
+        "<dict><key>url</key><string>http://127.0.0.1/optional.png</string><key>required</key><false/></dict>"
+        "</array><key>default-image</key><string>http://127.0.0.1/default.png</string></dict></plist>";
+    auto document = pf::make<KRXURLDocument>(nullptr);
+    KRXResourceLookupBehavior lookup;
+    std::optional<pf::Bytes> rewritten = lookup.documentDidFinishLoadingContent(*document, pf::Bytes(page.begin(), page.end()));
+    ASSERT_TRUE(rewritten);
+    const std::string text(rewritten->begin(), rewritten->end());
+    ASSERT_LT(text.find("<key>required</key>"), text.find("<key>url</key>")) << "the rewrite sorts the keys:\n" << text;
+    EXPECT_EQ(pf::propertyListWithData(*rewritten)["items"][size_t(0)]["title"], pf::Value("Poster"));
+    KRXRequiredURLsOfPages pages;
+    const std::vector<std::string> expected = {"http://127.0.0.1/poster.png", "http://127.0.0.1/logo.png",
+                                               "http://127.0.0.1/default.png"};
+    EXPECT_EQ(pages.requiredURLsForContent(*rewritten), expected);
+    EXPECT_EQ(pages.requiredURLsForContent(pf::Bytes(page.begin(), page.end())), expected) << "as the page came";
+}
+
 namespace {
 
 // The program's standard output and exit status.

@@ -124,9 +124,29 @@ TEST_F(KRXPreferenceFeedResourceTest, UnparsableFileStartsEmptyAndIsReplaced) {
     auto lines = log.linesOf("FEED_PARSER");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("Could not de-serialize preference resource for path " + path + ". Error: ", 0), 0u) << lines[0];
+    EXPECT_EQ(fileText(path + ".corrupt"), "not a property list") << "kept aside for a look later";
     store->setFeedResourceNamed(pf::Value("v"), "n");
     flush(store);
     EXPECT_EQ(externalRead(path, "n"), "v");
+}
+
+// A caller that promises its values are on disk when it returns (the markup kit's storages)
+// writes at once, without the main queue.
+TEST_F(KRXPreferenceFeedResourceTest, SynchronizeWritesThePendingChangesAtOnce) {
+    auto store = KRXPreferenceFeedResource::initWithPath(path);
+    store->setFeedResourceNamed(pf::Value("now"), "a");
+    EXPECT_TRUE(store->synchronize());
+    EXPECT_EQ(externalRead(path, "a"), "now");
+    std::remove(path.c_str());
+    runMainQueue();
+    EXPECT_FALSE(pf::fileExists(path)) << "the save asked of the main queue found nothing left to write";
+    EXPECT_TRUE(store->synchronize()) << "nothing pending";
+    EXPECT_FALSE(pf::fileExists(path));
+    pf::setFileFaultForTesting(pf::FileOperation::Rename, 1);
+    store->setFeedResourceNamed(pf::Value("later"), "b");
+    EXPECT_FALSE(store->synchronize());
+    pf::clearFileFaultsForTesting();
+    EXPECT_TRUE(log.contains(3, "FEED_PARSER", "Could not write preferences to path " + path + "."));
 }
 
 TEST_F(KRXPreferenceFeedResourceTest, FailedWriteIsLoggedAndTheValuesGoWithTheNextSave) {

@@ -1,5 +1,7 @@
 #include "channels/pages/KRXSystemFeedResources.h"
 
+#include "channels/pages/KRXBundleFeedResource.h"
+
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/services/KRXDevice.h"
@@ -77,6 +79,42 @@ TEST_F(KRXSystemFeedResourcesTest, BundleNamesMustStayInsideTheBundle) {
         EXPECT_TRUE(log.contains(3, "FEED_PARSER",
                                  std::string("Error reading file for resource ") + name + " from " + folder + "/a.resources"))
             << name;
+    }
+}
+
+// A bundle answers pictures by their file, property lists from its own folder only, and any other
+// name (a missing picture too) from its string table.
+TEST_F(KRXSystemFeedResourcesTest, BundleAnswersPicturesListsAndTranslations) {
+    bundle("a.resources", "demo", "\"Missing.png\" = \"translated\";\n\"Title\" = \"Demo\";\n");
+    app.write("FeedResources/a.resources/en.lproj/localised.plist", info(""));
+    app.write("FeedResources/a.resources/broken.plist", "not a property list");
+    const std::string path = folder + "/a.resources";
+    auto resource = KRXBundleFeedResource::initWithBundlePath(path);
+    ASSERT_TRUE(resource);
+    EXPECT_FALSE(KRXBundleFeedResource::initWithBundlePath(path + "/broken.plist")) << "a file is no bundle";
+    struct Case {
+        const char* name;
+        pf::Value expected;
+        std::string line;  // the FEED_PARSER line it logs, from its start
+    } cases[] = {
+        {"Title", pf::Value("Demo"), ""},
+        {"Missing.png", pf::Value("translated"), ""},
+        {"Absent.jpg", pf::Value(), ""},
+        {"Untranslated", pf::Value(), ""},
+        {"localised.plist", pf::Value(), "Error reading file for resource localised.plist from " + path},
+        {"broken.plist", pf::Value(),
+         "Error de-serializing property list for resource broken.plist at path " + path + "/broken.plist. "},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        EXPECT_EQ(resource->feedResourceNamed(c.name), c.expected) << c.name;
+        auto lines = log.linesOf("FEED_PARSER");
+        if (c.line.empty()) {
+            EXPECT_TRUE(lines.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
     }
 }
 

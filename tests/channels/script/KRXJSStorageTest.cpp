@@ -48,7 +48,7 @@ TEST_F(KRXJSStorageTest, SessionValuesLiveAsLongAsTheSession) {
     auto page = make(1);
     EXPECT_EQ(json(page, "krx.sessionStorage.getItem('k')"), "5");
     EXPECT_EQ(json(page, "krx.localStorage.k"), "undefined") << "the two stores are apart";
-    merchant->clearSessionResources();
+    merchant->sessionResource()->clearFeedResources();
     EXPECT_EQ(json(context, "krx.sessionStorage.k"), "undefined");
 }
 

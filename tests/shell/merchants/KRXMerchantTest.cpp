@@ -11,6 +11,9 @@
 #include "platform/base/Digest.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "channels/pages/KRXPreferenceFeedResource.h"
 #include "platform/markupkit/LKAppDataStorage.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -140,7 +143,12 @@ TEST_F(ApplicationMerchantTest, ResourcesResolveInTheirOrderAndAreWrittenToPrefe
                           Case{"installed-only", "installed"}, Case{"system-only", "system:demo"}, Case{"nothing", pf::Value()}}) {
         EXPECT_EQ(merchant->feedResourceNamed(c.name), c.expected) << c.name;
     }
-    pf::Value file = pf::propertyListWithContentsOfFile(merchant->containerDirectoryPath() + "/preferences.plist");
+    // The two writes go out together once the main queue runs.
+    const std::string path = merchant->containerDirectoryPath() + "/preferences.plist";
+    EXPECT_FALSE(pf::fileExists(path));
+    for (int pass = 0; pass < 5; ++pass) pf::RunLoop::main()->runOnce(0);
+    merchant->preferenceResource()->prefsWriteQueue()->sync([] {});
+    pf::Value file = pf::propertyListWithContentsOfFile(path);
     EXPECT_EQ(file, pf::Value::dictionary({{"saved", "saved"}, {"shared", "saved"}}));
     merchant->clearFeedResources();
     EXPECT_EQ(merchant->feedResourceNamed("saved"), pf::Value("installed"));
@@ -170,14 +178,32 @@ TEST_F(ApplicationMerchantTest, ScriptStorageAndSavedResourcesShareOnePreference
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     const auto files = pf::contentsOfDirectory(merchant->containerDirectoryPath());
     EXPECT_EQ(files.value_or(std::vector<std::string>{}), std::vector<std::string>{"preferences.plist"});
+    // A second merchant object of the channel shares the values at once; once every holder is
+    // gone, both writers' keys come back from the file.
+    auto demo = [] {
+        return pf::make<KRXMerchant>(GXMerchantInfo::infoWithVendorBag(bagOf(pf::Value::dictionary({{"merchant", "demo"}}))));
+    };
+    auto second = demo();
+    second->setFeedResourceNamed("second", "other");
+    EXPECT_EQ(merchant->feedResourceNamed("other"), pf::Value("second"));
+    second = nullptr;
+    storage = vendor = reopened = nullptr;
+    merchant = nullptr;
+    merchant = demo();
+    EXPECT_EQ(merchant->feedResourceNamed("later"), pf::Value("after"));
+    EXPECT_EQ(merchant->feedResourceNamed("other"), pf::Value("second"));
+    EXPECT_EQ(LKAppDataStorage::initWithStoreIdentifier(pf::IRef<LKAppDataStore>(merchant), "app")->getItem("k").value_or(""), "5");
 
     // Clearing the saved resources leaves the script storages alone.
     merchant->clearFeedResources();
     EXPECT_TRUE(merchant->feedResourceNamed("saved").isNull());
     EXPECT_EQ(LKAppDataStorage::initWithStoreIdentifier(pf::IRef<LKAppDataStore>(merchant), "app")->getItem("k").value_or(""), "5");
 
-    // A file that does not parse is kept aside; both writers start over in a fresh one.
+    // A file that does not parse is kept aside; both writers start over in a fresh one. The
+    // channel's file is read once, when first needed: the next merchant finds the damage.
+    merchant = nullptr;
     std::ofstream(path) << "not a plist";
+    merchant = demo();
     auto fresh = LKAppDataStorage::initWithStoreIdentifier(pf::IRef<LKAppDataStore>(merchant), "app");
     EXPECT_FALSE(fresh->getItem("k"));
     ASSERT_TRUE(fresh->setItem("n", "2"));
