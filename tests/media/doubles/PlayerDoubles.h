@@ -144,9 +144,15 @@ public:
     bool runningAnInternalBuild() override { return false; }
     float musicVolume() override { return volume; }
     bool musicVolumeControlEnabled() override { return volumeControl; }
+    void saveMusicVolume(float v) override { savedVolumes.push_back(v); }
+    bool screenSaverAllowedOverMusic() override { return saverOverMusic; }
+    int64_t audioFormatSetting() override { return audioFormat; }
+    int64_t audioOutputQuality() override { return outputQuality; }
 
     float volume = 1.0f;
-    bool volumeControl = true;
+    bool volumeControl = true, saverOverMusic = false;
+    int64_t audioFormat = 2, outputQuality = 0;
+    std::vector<float> savedVolumes;
 
 private:
     KRXSettingsFacadeInterface* _previous;
