@@ -362,6 +362,29 @@ TEST_F(GXMediaPlayerNowPlaying, TrackPopUpOnASongStart) {
     pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
 }
 
+TEST_F(GXMediaPlayerNowPlaying, OverThePlayerWindowThePopUpWaitsATenthOfASecond) {
+    auto player = playing(song(), kGXMediaPlayerStatePlaying);
+    manager().presentPlayer(player);
+    ui().runUntilIdle();
+    ASSERT_TRUE(scope.lastController());
+    GXPopUpManager::sharedInstance()->removePopUpWithIdentifier("TrackInfoPopup");
+    ui().runUntilIdle();
+    scope.lastController()->showsTrackPopup = true;
+    post(GXMPCurrentAssetChanged, player.get());
+    ui().advance(0.09);
+    EXPECT_FALSE(popup("TrackInfoPopup"));
+    ui().advance(0.01);
+    EXPECT_TRUE(popup("TrackInfoPopup"));
+
+    // A screen that does not want it has it removed when the delay ends.
+    GXPopUpManager::sharedInstance()->removePopUpWithIdentifier("TrackInfoPopup");
+    ui().runUntilIdle();
+    scope.lastController()->showsTrackPopup = false;
+    post(GXMPCurrentAssetChanged, player.get());
+    ui().advance(0.2);
+    EXPECT_FALSE(popup("TrackInfoPopup"));
+}
+
 TEST_F(GXMediaPlayerNowPlaying, VolumeChangesAreSavedAndShown) {
     auto player = playing(song());
     player->level = 0.5f;
