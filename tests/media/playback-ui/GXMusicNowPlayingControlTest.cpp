@@ -1,3 +1,4 @@
+#include "media/images/GXImageNotifications.h"
 #include "media/playback-ui/GXMusicNowPlayingControl.h"
 #include "media/playback-ui/GXMusicNowPlayingLayer.h"
 #include "media/playback-ui/GXMusicNowPlayingTransportLayer.h"
@@ -139,4 +140,28 @@ TEST_F(GXMusicNowPlayingControlTest, ABufferingRadioStationSaysSo) {
     pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXRadioStreamBufferingEnd, nullptr);
     EXPECT_EQ(layer().currentTrackInfo()["title"], pf::Value("Jazz FM"));
     EXPECT_NE(control->accessibilityScreenContent().find("Jazz FM"), std::string::npos);
+}
+
+TEST_F(GXMusicNowPlayingControlTest, ArtworkOfTheItemReachesTheCoverAndDeactivationStopsFollowing) {
+    auto item = track("one");
+    auto art = pf::make<ArtProxy>();
+    item->art = pf::IRef<GXImageProxy>(art);
+    player->item = item;
+    control->controlWasActivated();
+    art->loaded = picture();
+    auto center = pf::NotificationCenter::defaultCenter();
+    center->postNotificationNameObjectUserInfo(GXImageUpdated, nullptr,
+                                               pf::Value::dictionary({{GXImageIDKey, "art-2"}}));
+    EXPECT_FALSE(layer().currentTrackInfo().containsKey("coverArt"));
+    center->postNotificationNameObjectUserInfo(GXImageUpdated, nullptr,
+                                               pf::Value::dictionary({{GXImageIDKey, "art-4"}}));
+    EXPECT_EQ(layer().currentTrackInfo()["coverArt"].objectValue(), pf::Ref<pf::Object>(art->loaded));
+
+    control->controlWasDeactivated();
+    EXPECT_FALSE(control->flipTimer());
+    changeTo(track("two"));
+    EXPECT_EQ(layer().currentTrackInfo()["title"], pf::Value("Song one"));
+    ui().advance(60);
+    EXPECT_FALSE(layer().isFlipped());
+    control->controlWasActivated();
 }

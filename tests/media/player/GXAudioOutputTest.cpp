@@ -1,4 +1,5 @@
 #include "media/player/GXAudioDeviceManager.h"
+#include "media/player/GXAudioVisualizerControl.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/GXVolumeControl.h"
 #include "media/player/KRXCloudMusicIdleStopMonitor.h"
@@ -222,6 +223,18 @@ TEST_F(GXVolumeControlTest, LaysOutTheBarAndSwapsTheSpeakerAtZero) {
         EXPECT_EQ(control->subviews()[0].get(), c.background) << c.volume;
         EXPECT_EQ(control->subviews()[1].get(), control->percentageIndicatorLayer()) << c.volume;
     }
+}
+
+TEST(GXAudioVisualizerControl, HoldsItsPlayerWeaklyAndWantsEverythingByDefault) {
+    auto control = pf::make<GXAudioVisualizerControl>();
+    EXPECT_TRUE(control->displayTrackPopup());
+    EXPECT_TRUE(control->shouldUseMusicContextMenu());
+    EXPECT_TRUE(control->shouldShowExplanatoryText());
+    auto player = pf::make<ScriptedPlayer>();
+    control->setPlayer(player);
+    EXPECT_EQ(control->player(), player);
+    player = nullptr;
+    EXPECT_EQ(control->player(), nullptr);
 }
 
 class KRXCloudMusicIdleStopMonitorTest : public vtest::UIHarnessTest {
