@@ -12,6 +12,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/NowPlayingInfoCenter.h"
+#include "platform/media/PulseAudioSystemController.h"
 #include "platform/media/SystemAudioController.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"
@@ -35,7 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -422,5 +425,53 @@ TEST_F(GXMediaPlayerNowPlaying, VolumeRemoteActionsStepTheSystemVolume) {
     EXPECT_EQ(speakers.sliderValues.back(), 0.0f);
     EXPECT_FALSE(manager().handleVolumeRemoteAction(kGXRemoteMenuButton));
     settings.volumeControl = false;
+    EXPECT_FALSE(manager().handleVolumeRemoteAction(kGXRemoteVolumeUp));
+}
+
+TEST_F(GXMediaPlayerNowPlaying, VolumeButtonsStepThePulseAudioSink) {
+    vtest::PrivatePulseAudio daemon;
+    VTEST_START_PULSEAUDIO(daemon, root().path() + "/sound");
+    auto sound = pf::make<pf::PulseAudioSystemController>(daemon.server());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!sound->isConnected() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pf::SystemAudioController::setShared(sound);
+    Speakers speakers;
+    speakers.slider = true;
+    auto sinkVolume = [&] {
+        std::string text = daemon.pactl({"get-sink-volume", "vtest"});
+        auto colon = text.find(": ", text.find("front-left"));
+        return colon == std::string::npos ? text : text.substr(colon + 2, text.find(' ', colon + 2) - colon - 2);
+    };
+    auto sinkMute = [&] {
+        std::string text = daemon.pactl({"get-sink-mute", "vtest"});
+        return text.substr(0, text.find('\n'));
+    };
+    struct Case {
+        int32_t action;
+        const char* volume;
+        const char* mute;
+        float shown;
+    } cases[] = {
+        {kGXRemoteVolumeUp, "65536", "Mute: no", 1.0f},
+        {kGXRemoteVolumeDown, "61440", "Mute: no", 0.9375f},
+        {kGXRemoteVolumeMuteToggle, "61440", "Mute: yes", 0.0f},
+        {kGXRemoteVolumeUp, "65536", "Mute: no", 1.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(manager().handleVolumeRemoteAction(c.action)) << c.action;
+        EXPECT_EQ(sinkVolume(), c.volume) << c.action;
+        EXPECT_EQ(sinkMute(), c.mute) << c.action;
+        EXPECT_FLOAT_EQ(speakers.sliderValues.back(), c.shown) << c.action;
+    }
+    daemon.pactl({"set-sink-volume", "vtest", "0"});
+    EXPECT_TRUE(manager().handleVolumeRemoteAction(kGXRemoteVolumeDown));
+    EXPECT_EQ(speakers.sliderValues.back(), 0.0f);
+
+    // Without the server there is no volume to change: the button is someone else's.
+    daemon.stop();
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sound->isConnected() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(manager().handleVolumeRemoteAction(kGXRemoteVolumeUp));
 }
