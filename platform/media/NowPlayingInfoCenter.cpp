@@ -415,7 +415,17 @@ NowPlayingInfoCenter::NowPlayingInfoCenter(std::string busAddress) : _busAddress
 
 NowPlayingInfoCenter::~NowPlayingInfoCenter() {
     if (!_bus) return;
-    g_main_loop_quit(_bus->loop);
+    // Quit from inside the loop: a quit asked for before the loop runs would be lost.
+    GSource* quit = g_idle_source_new();
+    g_source_set_callback(
+        quit,
+        [](gpointer loop) {
+            g_main_loop_quit(static_cast<GMainLoop*>(loop));
+            return G_SOURCE_REMOVE;
+        },
+        _bus->loop, nullptr);
+    g_source_attach(quit, _bus->context);
+    g_source_unref(quit);
     if (_bus->thread.joinable()) _bus->thread.join();
     if (!_bus->artworkPath.empty()) ::unlink(_bus->artworkPath.c_str());
     g_main_loop_unref(_bus->loop);

@@ -214,3 +214,22 @@ TEST(NowPlayingInfoCenter, WithoutABusLogsOnceAndKeepsTheDictionary) {
 }
 
 }  // namespace
+
+namespace {
+
+// A centre that goes while its bus thread is still setting up ends that thread, and gives up
+// its name: the next one owns it.
+TEST(NowPlayingInfoCenterLifetime, EndsEvenBeforeItsBusIsUp) {
+    vtest::TestRoot root;
+    vtest::PrivateSessionBus bus;
+    VTEST_START_SESSION_BUS(bus, root.pathFor("dbus"));
+    for (int i = 0; i < 20; ++i) {
+        auto center = pf::make<pf::NowPlayingInfoCenter>(bus.address());
+        center->setCanBeNowPlayingApplication(true);
+    }
+    auto last = pf::make<pf::NowPlayingInfoCenter>(bus.address());
+    last->setCanBeNowPlayingApplication(true);
+    EXPECT_TRUE(last->waitUntilPublishedForTesting(5));
+}
+
+}  // namespace
