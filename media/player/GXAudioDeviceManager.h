@@ -27,7 +27,7 @@ public:
     // 0 off, 1 AC-3, 2 automatic; other values become 2.
     void setPreferredAudioFormat(int64_t format) override;
     // The format the player should use now.
-    int32_t preferredAudioFormat();
+    int32_t preferredAudioFormat() override;
     void setAudioOutputQuality(int64_t quality) override;
     void setConstantAudioOutputEnabled(bool enabled) override;
 
