@@ -8,6 +8,13 @@
 // object.
 inline constexpr const char* KRXMelviraSpeakerWasSelectedOldSpeakerKey = "KRXMelviraSpeakerWasSelectedOldSpeakerKey";
 
+// The speaker manager's own volume slider, while it shows one.
+class KRXMelviraVolumeSlider {
+public:
+    virtual ~KRXMelviraVolumeSlider() = default;
+    virtual void setValue(float value) = 0;
+};
+
 // What the players ask of the speaker route manager. The manager installs itself with
 // setShared(); without one the box's own output is the only route.
 class KRXMelviraManager {
@@ -22,6 +29,10 @@ public:
     // last of the output drain, and a later disable replaces an earlier one still waiting.
     virtual void enableSelectedRoute() {}
     virtual void disableSelectedRouteWithDelay(float seconds) {}
+    // Whether the audio a sender streams to the box plays on the box's own output.
+    virtual bool destinationIsVimmera() const { return false; }
+    // Not owned; null while the manager shows no slider of its own.
+    virtual KRXMelviraVolumeSlider* onScreenVolumeSlider() const { return nullptr; }
 
     // Not owned; null while no manager exists.
     static KRXMelviraManager* sharedInstance() { return sharedSlot().load(std::memory_order_acquire); }

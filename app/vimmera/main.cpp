@@ -29,6 +29,8 @@
 #include "shell/mainmenu/KRXMainMenuController.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "shell/services/KRXHIDSystemClientInterface.h"
+#include "media/player/GXAudioOutputStartUp.h"
+#include "shell/services/GXAudioDeviceManagerInterface.h"
 #include "ui/core/display/GXSystemDisplayServices.h"
 #include "ui/textentry/GXTextEntryHistory.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
@@ -56,6 +58,12 @@ void setDefaultTemporaryFolder() {
     setenv("TMPDIR", folder.c_str(), 0);
     _KRXLog(1, kKRXSystemLog, "TMPDIR was not set by OS, setting the env manually to /var/tmp/");
 }
+
+// The delegate's audio start-up step, run by the audio device manager.
+class AudioDevices final : public GXAudioDeviceManagerInterface {
+public:
+    void initializeAudio() override { GXInitializeAudioDevices(); }
+};
 
 // The application object and its delegate, made in every mode once the UI framework is up, so
 // that input travels the application's queue; they live until the program ends.
@@ -155,6 +163,10 @@ int main(int argc, char** argv) {
     (void)GXTextEntryHistory::sharedInstance();
     // Every audio and video type plays through the system player.
     HNAVPlayerRegisterWithPlayerManager();
+    // The volume is the sound server's and what plays is published on the session bus.
+    GXInstallAudioOutput();
+    static AudioDevices audioDevices;
+    GXAudioDeviceManagerInterface::setShared(&audioDevices);
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());

@@ -14,6 +14,8 @@ public:
     virtual void setAudioOutputQuality(int64_t quality) = 0;
     // Keeps the audio output running between items, so speakers do not drop the stream.
     virtual void setConstantAudioOutputEnabled(bool enabled) {}
+    // The format the player should ask of the output: 0 decoded, 1 AC-3 passed through.
+    virtual int32_t preferredAudioFormat() { return 0; }
 
     // Not owned.
     static GXAudioDeviceManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

@@ -4,6 +4,7 @@
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaCollection.h"
 #include "media/model/GXMediaType.h"
+#include "media/images/GXImageProxy.h"
 #include "media/model/GXMediaUtilities.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "media/playback-ui/GXMediaPlayerController.h"
@@ -14,6 +15,7 @@
 #include "media/player/GXPlayerDelegate.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
@@ -126,6 +128,14 @@ void GXMediaPlayerManager::_resetForTesting() {
     _screensaverUp = false;
     _savedVolume = storedMusicVolume();
     _hooks = std::make_shared<GXMediaPlayerManagerHooks>();
+    for (pf::Ref<pf::Timer>* timer : {&_popupDelay, &_cloudMusicStopTimer}) {
+        if (*timer) (*timer)->invalidate();
+        *timer = nullptr;
+    }
+    _waitForNowPlayingQueueForTesting();
+    _nowPlayingStarted = false;
+    _nowPlayingImageProxy = nullptr;
+    _playingVisualContent = false;
     _installObservers();
 }
 

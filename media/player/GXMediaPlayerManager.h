@@ -8,6 +8,8 @@
 
 class GXControl;
 class GXControllerStack;
+class GXImageProxy;
+class KRXImage;
 class GXMediaCollection;
 class GXMediaPlayerController;
 class GXMediaPlayerManagerHooks;
@@ -15,10 +17,16 @@ class GXMediaProvider;
 class GXWindow;
 class KRXDataItem;
 namespace pf {
+class DispatchQueue;
 class Error;
 class Notification;
 class Timer;
 }  // namespace pf
+
+// Posted (object: the manager) before the track pop-up is posted.
+inline constexpr const char* GXMediaPlayerTrackPopUpWillShowNotification = "GXMediaPlayerTrackPopUpWillShowNotification";
+inline constexpr const char* GXMediaPlayerTrackPopUpTimeout = "GXMediaPlayerTrackPopUpTimeout";
+inline constexpr const char* GXMediaPlayerTrackPopUpHidesTransport = "GXMediaPlayerTrackPopUpHidesTransport";
 
 // Where a request to play an item becomes a running, visible player: keeps the player classes,
 // makes the player for an item, presents it full screen in a playback screen (in a window of its
@@ -97,6 +105,27 @@ public:
     GXMediaPlayerManagerHooks& hooks() const { return *_hooks; }
     void setHooks(std::shared_ptr<GXMediaPlayerManagerHooks> hooks);
 
+    // The now-playing half. Started once by the application: claims the system's now-playing
+    // information, answers its remote commands and follows the players from then on.
+    void startNowPlaying();
+    // The metadata of `player`'s item: with the flag, under the platform's now-playing keys;
+    // without, under the plain keys the shell's now-playing screens read. A new dictionary.
+    pf::Value copyNowPlayingMetadataForPlayerForSystemNowPlaying(const pf::Ref<GXMediaPlayer>& player,
+                                                                  bool forSystemNowPlaying);
+    pf::IRef<GXImageProxy> nowPlayingImageProxy() const;
+    void setNowPlayingImageProxy(pf::IRef<GXImageProxy> proxy);
+    void showPopupForPlayerTimeoutForceHideTransport(const pf::Ref<GXMediaPlayer>& player, double timeout,
+                                                     bool forceHideTransport);
+    void removeTrackPopup();
+    void showVolumeControl();
+    void showVolumeControlWithVolume(float volume);
+    // Volume up (25), down (26) and mute (29) that no screen handled; whether it was handled.
+    bool handleVolumeRemoteAction(int32_t action);
+    // What the platform's remote command handler runs on the main thread.
+    void _performRemoteCommand(int command);
+    // Tests: waits until the now-playing queue has handed everything to the platform.
+    void _waitForNowPlayingQueueForTesting();
+
     // Tests: no classes, no presentation, no timers, the settings as at start.
     void _resetForTesting();
 
@@ -136,6 +165,23 @@ private:
     void _dataClientStatusChanged(pf::Notification* notification);
     void _physicalNetworkStateChanged(pf::Notification* notification);
 
+    void _installNowPlayingObservers();
+    pf::Value _copyNowPlayingMetaDataTimeForPlayer(const pf::Ref<GXMediaPlayer>& player);
+    void _updateNowPlayingMetaDataWithImage(pf::Ref<KRXImage> image);
+    void _updateNowPlayingMetaDataTime();
+    void _scheduleTimeUpdateAfterOutputLatency();
+    void _nowPlayingPlayerStateChanged(pf::Notification* notification);
+    void _nowPlayingAssetChanged(pf::Notification* notification);
+    void _nowPlayingMediaCued(pf::Notification* notification);
+    void _nowPlayingPeriodicMetadataChanged(pf::Notification* notification);
+    void _nowPlayingTimeSkipped(pf::Notification* notification);
+    void _nowPlayingImageUpdated(pf::Notification* notification);
+    void _playerVolumeChanged(pf::Notification* notification);
+    void _cloudMusicStopTimerFired();
+    void _cancelCloudMusicStopTimer();
+    void _updateTrackPopupForPlayer(const pf::Ref<GXMediaPlayer>& player);
+    void _showTrackPopupForPlayer(const pf::Ref<GXMediaPlayer>& player);
+
     pf::Ref<GXMediaPlayerRegistry> _registry;
     pf::Ref<GXWindow> _playerWindow;
     // The content of a window of the manager's own.
@@ -153,4 +199,11 @@ private:
     float _savedVolume = 1.0f;
     pf::Ref<GXMediaPlayerController> _externallyPresentedPlayerController;
     std::shared_ptr<GXMediaPlayerManagerHooks> _hooks;
+
+    bool _nowPlayingStarted = false;
+    pf::Ref<pf::DispatchQueue> _nowPlayingQueue;
+    pf::IRef<GXImageProxy> _nowPlayingImageProxy;
+    pf::Ref<pf::Timer> _popupDelay;
+    pf::Ref<pf::Timer> _cloudMusicStopTimer;
+    bool _playingVisualContent = false;
 };

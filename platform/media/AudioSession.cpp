@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/MediaRuntime.h"
+#include "platform/media/SystemAudioController.h"
 
 #include <gst/gst.h>
 
@@ -30,9 +31,14 @@ bool AudioSession::setActiveError(bool active, Ref<Error>*) {
     return true;
 }
 
+bool AudioSession::outputAcceptsAC3() const {
+    if (_outputAcceptsAC3 >= 0) return _outputAcceptsAC3 == 1;
+    if (auto sound = SystemAudioController::shared()->outputAcceptsAC3()) return *sound;
+    return MediaRuntime::shared().audioSinkAcceptsAC3();
+}
+
 bool AudioSession::offersAC3() const {
-    bool accepts = _outputAcceptsAC3 >= 0 ? _outputAcceptsAC3 == 1 : MediaRuntime::shared().audioSinkAcceptsAC3();
-    return accepts && _ac3Enabled;
+    return outputAcceptsAC3() && _ac3Enabled;
 }
 
 Value AudioSession::audioFormats() const {
@@ -74,6 +80,7 @@ bool AudioSession::setForceSoundCheckError(bool force, Ref<Error>* error) {
 
 double AudioSession::outputLatency() const {
     if (_latencyForTesting >= 0) return _latencyForTesting;
+    if (auto sound = SystemAudioController::shared()->outputLatency()) return *sound;
     const std::string& sink = MediaRuntime::shared().audioSinkName();
     if (sink == "fakesink") return 0;
     GstElement* probe = gst_element_factory_make(sink.c_str(), nullptr);

@@ -34,6 +34,8 @@ public:
     [[nodiscard]] bool setActiveError(bool active, Ref<Error>* error = nullptr);
 
     Value audioFormats() const;
+    // Whether the output takes AC-3 undecoded, enabled or not.
+    bool outputAcceptsAC3() const;
     bool isAC3Enabled() const { return _ac3Enabled; }
     void setAC3Enabled(bool enabled);
     // Levelling works on decoded samples: refused while AC-3 passes through undecoded.

@@ -44,4 +44,14 @@ void SystemAudioController::setVolumeForCategory(float volume, const std::string
     _volumes[category] = std::clamp(volume, 0.0f, 1.0f);
 }
 
+bool SystemAudioController::isActiveCategoryMuted() {
+    std::lock_guard lock(_lock);
+    return _muted;
+}
+
+void SystemAudioController::setActiveCategoryMuted(bool muted) {
+    std::lock_guard lock(_lock);
+    _muted = muted;
+}
+
 }  // namespace pf

@@ -27,7 +27,13 @@ bool isPowerManagementSetUp() { return setUp.load(std::memory_order_relaxed); }
 void setSleepTimeout(int64_t minutes) { timeoutMinutes.store(minutes, std::memory_order_relaxed); }
 int64_t sleepTimeout() { return timeoutMinutes.load(std::memory_order_relaxed); }
 
-bool isDeviceAsleep() { return false; }
+namespace {
+std::atomic<bool> asleepForTesting{false};
+}  // namespace
+
+bool isDeviceAsleep() { return asleepForTesting.load(std::memory_order_relaxed); }
+
+void setDeviceAsleepForTesting(bool asleep) { asleepForTesting.store(asleep, std::memory_order_relaxed); }
 
 void sleepDevice() { _KRXLog(3, kKRXPowerManagementLog, "Sleep requested; this machine stays awake"); }
 
@@ -42,6 +48,7 @@ std::vector<std::string> sleepTimerInvalidatingNotifications() {
 }
 
 void resetForTesting() {
+    asleepForTesting.store(false, std::memory_order_relaxed);
     setUp.store(false, std::memory_order_relaxed);
     timeoutMinutes.store(0, std::memory_order_relaxed);
     std::lock_guard lock(namesLock());

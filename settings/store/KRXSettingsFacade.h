@@ -87,14 +87,14 @@ public:
     bool musicVolumeControlEnabled() override;
     void setMusicVolumeControlEnabled(bool enabled);
     float musicVolume() override;
-    void saveMusicVolume(float volume);
+    void saveMusicVolume(float volume) override;
     bool musicUseSoundCheck();
     void setMusicUseSoundCheck(bool enabled);
     bool playlistsEverywhereEnabled();
     void setPlaylistsEverywhereEnabled(bool enabled);
-    int64_t audioFormatSetting();
+    int64_t audioFormatSetting() override;
     void setAudioFormatSetting(int64_t format);
-    int64_t audioOutputQuality();
+    int64_t audioOutputQuality() override;
     void setAudioOutputQuality(int64_t quality);
 
     // Video and display. Resolutions: 0 automatic, 1 standard definition, 2 720 lines, 3 1080.
@@ -206,7 +206,7 @@ public:
     void setScreenSaverSecondsPerSlide(int64_t seconds);
     std::string screenSaverTransition();
     void setScreenSaverTransition(const std::string& transition);
-    bool screenSaverAllowedOverMusic();
+    bool screenSaverAllowedOverMusic() override;
     void setScreenSaverAllowedOverMusic(bool allowed);
     bool screenSaverPrefetchComplete();
     void setScreenSaverPrefetchComplete(bool complete);

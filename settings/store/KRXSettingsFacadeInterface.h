@@ -4,6 +4,7 @@
 #include "platform/base/Value.h"
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,11 @@ public:
     // Players read these; the facade answers the stored values.
     virtual float musicVolume() { return 1.0f; }
     virtual bool musicVolumeControlEnabled() { return true; }
+    virtual void saveMusicVolume(float volume) { (void)volume; }
+    virtual bool screenSaverAllowedOverMusic() { return false; }
+    // 0 Dolby Digital off, 1 on, 2 automatic; the output quality code.
+    virtual int64_t audioFormatSetting() { return 2; }
+    virtual int64_t audioOutputQuality() { return 0; }
     // The keyboard languages the user can switch between, and whether one is switched on;
     // none known means a single language.
     virtual std::optional<pf::Value> keyboardLanguageKeys() { return std::nullopt; }

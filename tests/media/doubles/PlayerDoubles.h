@@ -78,7 +78,7 @@ public:
     bool alwaysStopPlaybackWhenPopped() const override { return stopsWhenPopped; }
     bool isErrorPresented() const override { return errorPresented; }
     void stopWithError(const pf::Ref<pf::Error>& e) override { stoppedWith = e; }
-    bool shouldShowTrackPopup() const override { return false; }
+    bool shouldShowTrackPopup() const override { return showsTrackPopup; }
     bool showingPlayerContent() const override { return true; }
     bool presentationCanBeScreenSaver() const override { return false; }
     void setTransportControlDisabled(bool d) override { transportDisabled = d; }
@@ -113,6 +113,7 @@ public:
 
     pf::Value options = pf::Value::dictionary();
     bool stopsWhenPopped = false, errorPresented = false, transportDisabled = false, estimate = false;
+    bool showsTrackPopup = false;
     int clears = 0;
     pf::Ref<pf::Error> stoppedWith;
     std::optional<std::vector<pf::Ref<GXControl>>> overlay;
@@ -144,9 +145,15 @@ public:
     bool runningAnInternalBuild() override { return false; }
     float musicVolume() override { return volume; }
     bool musicVolumeControlEnabled() override { return volumeControl; }
+    void saveMusicVolume(float v) override { savedVolumes.push_back(v); }
+    bool screenSaverAllowedOverMusic() override { return saverOverMusic; }
+    int64_t audioFormatSetting() override { return audioFormat; }
+    int64_t audioOutputQuality() override { return outputQuality; }
 
     float volume = 1.0f;
-    bool volumeControl = true;
+    bool volumeControl = true, saverOverMusic = false;
+    int64_t audioFormat = 2, outputQuality = 0;
+    std::vector<float> savedVolumes;
 
 private:
     KRXSettingsFacadeInterface* _previous;
