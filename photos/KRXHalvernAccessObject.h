@@ -75,15 +75,16 @@ public:
     static std::vector<pf::Ref<KRXHalvernImageFetchRecord>> fetchQueueForTesting();
     static void resetFetchQueueForTesting();
 
-protected:
-    ~KRXHalvernAccessObject() override;
-
+    // Hooks each subclass supplies; the fetch queue calls them.
     virtual void _runSetup() = 0;
     virtual void _tearDown() = 0;
     // The image at hand or null; `canLoad` (may be null) says whether a fetch may start.
     virtual pf::Ref<KRXImage> _imageForAssetIDCanLoad(const std::string& assetID, bool* canLoad) = 0;
     virtual pf::Ref<KRXHalvernAsset> _imageTokenForAssetID(const std::string& assetID) = 0;
     virtual void _loadImageForImageTokens(const std::vector<pf::Ref<KRXHalvernAsset>>& tokens) = 0;
+
+protected:
+    ~KRXHalvernAccessObject() override;
 
 private:
     static void completeTimedOutFetch(const pf::Weak<KRXHalvernImageFetchRecord>& record, uint64_t activation);

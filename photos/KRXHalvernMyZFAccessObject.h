@@ -119,14 +119,14 @@ public:
     // Tests: the daemon the object talks to (the platform's by default).
     static void setDaemonForTesting(pf::Ref<pf::CloudStreamDaemon> daemon);
 
-protected:
-    ~KRXHalvernMyZFAccessObject() override;
-
     void _runSetup() override;
     void _tearDown() override;
     pf::Ref<KRXImage> _imageForAssetIDCanLoad(const std::string& assetID, bool* canLoad) override;
     pf::Ref<KRXHalvernAsset> _imageTokenForAssetID(const std::string& assetID) override;
     void _loadImageForImageTokens(const std::vector<pf::Ref<KRXHalvernAsset>>& tokens) override;
+
+protected:
+    ~KRXHalvernMyZFAccessObject() override;
 
 private:
     pf::Ref<pf::CloudStreamDaemon> daemon() const;
