@@ -3,8 +3,10 @@
 #include "photos/KRXHalvernAOSynchronizer.h"
 #include "photos/KRXHalvernAsset.h"
 #include "photos/KRXHalvernImageFetchRecord.h"
+#include "photos/KRXHalvernMyZFPlatform.h"
 #include "platform/accounts/SystemAccount.h"
 #include "platform/cloudphotos/CloudStreamAsset.h"
+#include "platform/cloudphotos/CloudStreamDaemon.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXDevice.h"
@@ -63,7 +65,17 @@ bool representsVideo(const pf::CloudStreamAsset& asset) {
 }
 
 KRXHalvernAccessObject::KRXHalvernAccessObject(pf::Ref<pf::SystemAccount> zeltoAccount)
-    : _zeltoAccount(std::move(zeltoAccount)) {}
+    : _zeltoAccount(std::move(zeltoAccount)) {
+    initializeStreamFramework();
+}
+
+void KRXHalvernAccessObject::initializeStreamFramework() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!pf::CloudStreamDaemon::platform())
+            pf::CloudStreamDaemon::initializeWithPlatform(pf::make<KRXHalvernMyZFPlatform>());
+    });
+}
 
 KRXHalvernAccessObject::~KRXHalvernAccessObject() = default;
 

@@ -71,6 +71,9 @@ public:
     static pf::Ref<KRXHalvernImageFetchRecord> _imageFetchRecordForAccessObjectImageToken(
         const KRXHalvernAccessObject* accessObject, const pf::Ref<KRXHalvernAsset>& imageToken);
 
+    // The first use of the class hands the framework's stream part its platform object.
+    static void initializeStreamFramework();
+
     // Tests: the queue's records in order, and an empty queue.
     static std::vector<pf::Ref<KRXHalvernImageFetchRecord>> fetchQueueForTesting();
     static void resetFetchQueueForTesting();

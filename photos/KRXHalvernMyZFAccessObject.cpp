@@ -36,15 +36,6 @@ pf::Ref<pf::CloudStreamDaemon>& daemonOverride() {
     return daemon;
 }
 
-// The stream part of the framework is handed its platform object once, on first use.
-void initializeStreamFramework() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (!pf::CloudStreamDaemon::platform())
-            pf::CloudStreamDaemon::initializeWithPlatform(pf::make<KRXHalvernMyZFPlatform>());
-    });
-}
-
 bool earlierContent(const pf::Ref<KRXHalvernMyZFAsset>& a, const pf::Ref<KRXHalvernMyZFAsset>& b) {
     std::optional<pf::Date> left = a->dateContentCreated(), right = b->dateContentCreated();
     if (!right) return false;
@@ -55,9 +46,7 @@ bool earlierContent(const pf::Ref<KRXHalvernMyZFAsset>& a, const pf::Ref<KRXHalv
 }  // namespace
 
 KRXHalvernMyZFAccessObject::KRXHalvernMyZFAccessObject(pf::Ref<pf::SystemAccount> zeltoAccount)
-    : KRXHalvernAccessObject(std::move(zeltoAccount)) {
-    initializeStreamFramework();
-}
+    : KRXHalvernAccessObject(std::move(zeltoAccount)) {}
 
 KRXHalvernMyZFAccessObject::~KRXHalvernMyZFAccessObject() { closeDB(); }
 

@@ -32,6 +32,7 @@ pf::Ref<KRXHalvernSharedZFAccessObject>& currentInstanceSlot() {
 }
 
 void initializeAlbumFramework() {
+    KRXHalvernAccessObject::initializeStreamFramework();
     static std::once_flag once;
     std::call_once(once, [] {
         if (!pf::CloudAlbumSharingDaemon::platform())

@@ -59,10 +59,20 @@ def public_asset(asset):
     return {k: v for k, v in asset.items() if k != "file"}
 
 
-def find_file(hash_hex):
-    data, base = fixture()
+def all_assets(data):
     for collection in data.get("collections", []):
         for asset in [collection.get("master", {})] + collection.get("derived", []):
+            yield asset
+    changes = data.get("sharedstreams", {}).get("changes", {})
+    for collection in changes.get("assetCollections", []):
+        for asset in collection.get("assets", []):
+            yield asset
+
+
+def find_file(hash_hex):
+    data, base = fixture()
+    if True:
+        for asset in all_assets(data):
             if asset.get("hash") == hash_hex and asset.get("file"):
                 path = asset["file"]
                 return path if os.path.isabs(path) else os.path.join(base, path)
@@ -141,7 +151,13 @@ class Handler(BaseHTTPRequestHandler):
             action = self.path.rsplit("/", 1)[-1]
             if self.scripted(action):
                 return
-            self.answer_json(data.get("sharedstreams", {}).get(action, {}))
+            answer = data.get("sharedstreams", {}).get(action, {})
+            if action == "changes":
+                answer = dict(answer)
+                answer["assetCollections"] = [
+                    dict(c, assets=[public_asset(a) for a in c.get("assets", [])])
+                    for c in answer.get("assetCollections", [])]
+            self.answer_json(answer)
         else:
             self.answer(404, b"{}")
 
