@@ -18,6 +18,7 @@
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/cloudphotos/FakeCloud.h"
+#include "tests/ui/doubles/LogCapture.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 
 #include <gtest/gtest.h>
@@ -374,6 +375,70 @@ TEST_F(HalvernPersonalStreamTest, TheTokenIsNeverSentOverPlainHTTPToAnotherHost)
     ASSERT_TRUE(platform);
     platform->theDaemon()->waitUntilQueuedWorkRanForTesting();
     EXPECT_TRUE(cloud.requests().empty());
+}
+
+TEST_F(HalvernPersonalStreamTest, ADownloadNobodyWaitsForIsRevertedAndOneOfNoRecordIsAFailure) {
+    serveThreePhotos();
+    start();
+    ASSERT_TRUE(waitForChanges(1));
+    std::atomic<bool> done{false};
+    sync->queueOperation([&](KRXHalvernAccessObject* object) {
+        object->fetchImageForAssetIDCompletionHandler("c2", [&](pf::Ref<KRXImage>) { done = true; });
+    });
+    ASSERT_TRUE(vtest::spinUntil([&] { return done.load(); }));
+
+    // Delivered again, when no fetch of it waits any more.
+    LogCapture log({"HALVERN"});
+    pf::Ref<pf::CloudStreamAsset> delivered;
+    onQueue([&](KRXHalvernMyZFAccessObject* object) { delivered = object->assets()[2]->asset()->copy(); });
+    std::string file = root.pathFor("c2.jpg");
+    pf::Bytes jpeg = vtest::markedJPEG(64, 48);
+    ASSERT_TRUE(pf::writeFileAtomically(file, jpeg));
+    delivered->setPath(file);
+    stream()->subscriberDidFinishRetrievingAssetError(nullptr, delivered, nullptr);
+    ASSERT_TRUE(vtest::spinUntil([&] { return log.contains(5, "HALVERN", "Reverting fetch form asset c2"); }));
+    std::optional<std::string> cached;
+    onQueue([&](KRXHalvernMyZFAccessObject* object) { cached = object->_imagePathForAssetID("c2"); });
+    EXPECT_FALSE(cached && pf::fileExists(*cached));
+    EXPECT_EQ(recordsWithStates()[2], "c2:2");
+    EXPECT_EQ(rows(databasePath(), "SELECT state FROM asset WHERE id = 'c2'")[0][0], "2");
+
+    auto stranger = pf::make<pf::CloudStreamAsset>();
+    stranger->setMasterAssetHash({9, 9});
+    stranger->setPath(file);
+    stream()->subscriberDidFinishRetrievingAssetError(nullptr, stranger, nullptr);
+    ASSERT_TRUE(vtest::spinUntil([&] {
+        for (const auto& line : log.linesOf("HALVERN"))
+            if (line.rfind("Fetch failed for asset 0909: ", 0) == 0 && line.find("1500") != std::string::npos) return true;
+        return false;
+    }));
+}
+
+TEST_F(HalvernPersonalStreamTest, TheSameAccountKeepsItsObjectAndAnotherOneReplacesIt) {
+    serveThreePhotos();
+    start();
+    ASSERT_TRUE(waitForChanges(1));
+    pf::Ref<KRXHalvernMyZFAccessObject> first = stream();
+    EXPECT_EQ(KRXHalvernMyZFAccessObject::accessObjectWithZeltoAccount(account->zeltoAccount()), first);
+    EXPECT_TRUE(KRXHalvernMyZFAccessObject::subscriberPluginForPersonID("123"));
+    EXPECT_FALSE(KRXHalvernMyZFAccessObject::subscriberPluginForPersonID("456"));
+    EXPECT_FALSE(KRXHalvernMyZFAccessObject::deleterPluginForPersonID("456"));
+    EXPECT_EQ(KRXHalvernMyZFAccessObject::personIDsForPollingTriggeredByPushNotification(),
+              std::vector<std::string>{"123"});
+
+    auto other = vtest::signInCloudAccount(accounts, "456", cloud.url(""));
+    pf::Ref<KRXHalvernMyZFAccessObject> second;
+    KRXHalvernAOSynchronizer::sharedQueue()->sync([&] {
+        second = KRXHalvernMyZFAccessObject::accessObjectWithZeltoAccount(other->zeltoAccount());
+    });
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(pf::fileExists(databasePath()));
+    EXPECT_EQ(KRXHalvernMyZFAccessObject::currentInstance(), second);
+    // The old synchronizer's tear-down no longer touches the new current instance.
+    sync->tearDownWithHandler(nullptr);
+    sync = nullptr;
+    EXPECT_EQ(KRXHalvernMyZFAccessObject::currentInstance(), second);
+    second->tearDown();
 }
 
 }  // namespace
