@@ -8,3 +8,4 @@ class GXAccountManager;
 class GXAccountType;
 class GXUserPasswordAccount;
 struct GXAccountClass;
+class KRXParvelAccount;

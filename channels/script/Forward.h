@@ -8,3 +8,4 @@ class KRXJSParvelAuthContext;
 class KRXJSRoot;
 class KRXJSStorage;
 class KRXNativeMerchant;
+class KRXHalvernMerchant;

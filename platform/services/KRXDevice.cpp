@@ -111,6 +111,29 @@ std::string productType() { return stringProperty(kKRXDeviceProductTypeKey); }
 std::string systemReleaseType() { return stringProperty(kKRXDeviceSystemReleaseTypeKey); }
 std::string firmwareVersion() { return stringProperty(kKRXDeviceFirmwareVersionKey); }
 std::string uniqueIdentifier() { return stringProperty(kKRXDeviceUniqueIdentifierKey); }
+namespace {
+
+std::optional<pf::Bytes> sixteenBytesFromText(std::string text) {
+    std::erase_if(text, [](char c) { return c == '-' || c == '\n' || c == ' '; });
+    std::optional<pf::Bytes> bytes = pf::bytesFromHexString(text);
+    if (!bytes || bytes->size() != 16) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> hostUUID() {
+    pf::Value value = deviceProperty(kKRXDeviceHostUUIDKey);
+    std::optional<pf::Bytes> bytes;
+    if (value.isData() && value.dataValue().size() == 16) bytes = value.dataValue();
+    else if (value.isString()) bytes = sixteenBytesFromText(value.stringValue());
+    if (!bytes && value.isNull()) {
+        if (std::optional<std::string> text = pf::readTextFile("/etc/machine-id")) bytes = sixteenBytesFromText(*text);
+    }
+    if (!bytes) return std::nullopt;
+    return pf::hexString(*bytes);
+}
+
 bool supports1080pOutput() { return boolProperty(kKRXDeviceSupports1080pKey, true); }
 bool isStoreDemoMode() { return boolProperty(kKRXDeviceStoreDemoModeKey, false); }
 

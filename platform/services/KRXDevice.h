@@ -20,6 +20,7 @@ inline constexpr const char* kKRXDeviceFirmwareVersionKey = "FirmwareVersion";
 inline constexpr const char* kKRXDeviceUniqueIdentifierKey = "UniqueIdentifier";
 inline constexpr const char* kKRXDeviceProductTypeKey = "ProductType";
 inline constexpr const char* kKRXDeviceSystemReleaseTypeKey = "SystemReleaseType";
+inline constexpr const char* kKRXDeviceHostUUIDKey = "HostUUID";
 inline constexpr const char* kKRXDevicePath = "/etc/vimmera/device.plist";
 
 std::string serialNumber();
@@ -36,6 +37,10 @@ std::string productType();
 // "Customer", "Beta" …; "" counts as missing.
 std::string systemReleaseType();
 bool supports1080pOutput();
+// The box's host UUID as 32 lower-case hex digits: the device file's "HostUUID" (16 bytes of data,
+// or their hex digits, dashes allowed), else the system's machine id; nullopt when neither holds
+// 16 bytes.
+std::optional<std::string> hostUUID();
 // What a channel is told identifies the box: 40 lower-case hex digits, HMAC-SHA256 of the
 // namespace (the channel's merchant identifier; "" for none) under a device secret of the
 // keychain, cut to 20 bytes. Channels cannot tell one box's identifiers for two namespaces apart
