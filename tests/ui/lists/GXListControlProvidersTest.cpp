@@ -106,6 +106,14 @@ TEST_F(GXListControlDividersTest, DividerRowsShiftTheScrollIndexesAndAreNeverSel
     EXPECT_EQ(list->selection(), 2);
     send(*list, kGXRemoteDownButton, kGXEventValueButtonUp);
 
+    // A control named directly (by the screen reader) selects its data index, not its row.
+    ui().settle();
+    pf::Ref<GXControl> named(grid->visibleControlAtIndex(4));
+    ASSERT_TRUE(named);
+    EXPECT_TRUE(grid->focusDirectlyOnControl(named.get()));
+    EXPECT_EQ(list->selection(), 3);
+    EXPECT_EQ(list->scrollSelection(), 4);
+
     list->setFirstDividerVisible(true);
     EXPECT_EQ(grid->dataCount(), 7);
     EXPECT_EQ(list->scrollIndexForDataIndex(4), 6);

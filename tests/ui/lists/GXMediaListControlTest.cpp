@@ -43,6 +43,13 @@ public:
     float heightForControlForData(const pf::Value&, GXControl*) override { return 40; }
 };
 
+// A mediator provider whose data are not mediators.
+class PlainDataMediators final : public GXMediatorProvider {
+public:
+    int32_t dataCount() const override { return 2; }
+    pf::Value dataAtIndex(int32_t index) const override { return index; }
+};
+
 class GXMediaListControlTest : public UIHarnessTest {
 protected:
     pf::Ref<GXMediaListControl> showPage(int rows = 20) {
@@ -135,6 +142,13 @@ TEST_F(GXMediaListControlTest, PreviewsFollowTheFactoryTheMediatorsAndSharedArtw
     EXPECT_EQ(page->preview(), withPreview->previewControl());
     withPreview->setPreviewControl(nullptr);
     page->updatePreview();
+    EXPECT_EQ(page->preview(), nullptr);
+
+    withPreview->setPreviewControl(GXControl::control());
+    page->updatePreview();
+    ASSERT_NE(page->preview(), nullptr);
+    page->setListProviders({asProvider(pf::make<PlainDataMediators>())});
+    page->setSelection(1);
     EXPECT_EQ(page->preview(), nullptr);
 }
 
