@@ -27,6 +27,16 @@
 #include "ui/core/text/AttributedStringDrawing.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXMenuItem.h"
+#include "platform/base/Value.h"
+#include "ui/controls/GXScrollControl.h"
+#include "ui/core/events/GXEvent.h"
+#include "ui/core/events/GXEventTypes.h"
+#include "ui/lists/GXControlFactory.h"
+#include "ui/lists/GXControlHeightFactory.h"
+#include "ui/lists/GXListControl.h"
+#include "ui/lists/GXListView.h"
+#include "ui/lists/GXProvider.h"
+#include "ui/lists/GXProviderGroup.h"
 #include "ui/textentry/GXTextEntryHistory.h"
 #include "platform/foundation/PropertyList.h"
 #include "ui/textentry/GXKeyboardControl.h"
@@ -560,5 +570,131 @@ void BM_LogInKeyboardFirstControl(benchmark::State& state) {
     std::filesystem::remove_all(root, ignored);
 }
 BENCHMARK(BM_LogInKeyboardFirstControl)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// 100,000 rows "row N", 40 points tall; counts the row controls it makes.
+class HundredThousandRows final : public pf::Object,
+                                  public GXProvider,
+                                  public GXControlFactory,
+                                  public GXControlHeightFactory,
+                                  public GXListViewDataSource {
+public:
+    static constexpr int32_t kRows = 100000;
+    long made = 0;
+    int32_t dataCount() const override { return kRows; }
+    pf::Value dataAtIndex(int32_t index) const override { return index; }
+    std::optional<std::string> hashForDataAtIndex(int32_t index) const override {
+        return "row " + std::to_string(index);
+    }
+    pf::IRef<GXControlFactory> controlFactory() const override {
+        return pf::IRef<GXControlFactory>(const_cast<HundredThousandRows*>(this));
+    }
+    pf::Ref<GXControl> controlForData(const pf::Value&, GXControl*, GXControl*) override { return row(); }
+    float heightForControlForData(const pf::Value&, GXControl*) override { return 40; }
+    std::optional<int32_t> listNumberOfRowsInSection(GXListView&, int32_t) override { return kRows; }
+    std::optional<pf::Ref<GXControl>> listMenuItemForRowAtIndexPath(GXListView&, const pf::IndexPath&) override {
+        return row();
+    }
+
+private:
+    pf::Ref<GXControl> row() {
+        ++made;
+        auto control = GXControl::control();
+        control->setAcceptsFocus(true);
+        control->setFrame({0, 0, 500, 40});
+        return control;
+    }
+};
+
+// A held Down on 100,000 rows once the scroll runs at 10 rows a tick: the provider list against
+// the data-source list doing the same, per 0.025 s tick (time, and row controls made).
+void BM_ListHeldDownAtTenRowsATick(benchmark::State& state) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ui_bench.XXXXXX").string();
+    std::string root = mkdtemp(pattern.data());
+    setenv("VIMMERA_ROOT", root.c_str(), 1);
+    vimmera::UIHarness::Options options;
+    options.bundlePath = root + "/Vimmera.app";
+    {
+        vimmera::UIHarness ui(options);
+        auto rows = pf::make<HundredThousandRows>();
+        auto listRows = pf::make<HundredThousandRows>();
+        auto view = GXControl::control();
+        view->setAcceptsFocus(true);
+        view->setFrame({0, 0, 1280, 720});
+        auto list = GXListControl::listControl();
+        list->setFrame({100, 100, 500, 400});
+        list->setProvider(pf::IRef<GXProvider>(rows));
+        view->addSubview(list);
+        auto reference = pf::make<GXListView>();
+        reference->setDataSource(pf::IWeak<GXListViewDataSource>(listRows.get()));
+        auto scroll = GXScrollControl::scrollControl();
+        scroll->setFrame({700, 100, 500, 400});
+        scroll->setContent(reference);
+        view->addSubview(scroll);
+        auto screen = pf::make<GXViewController>();
+        screen->setView(view);
+        ui.pushController(screen);
+        ui.runUntilIdle();
+        auto down = GXEvent::eventWithActionValue(kGXRemoteDownButton, kGXEventValueButtonDown);
+        auto up = GXEvent::eventWithActionValue(kGXRemoteDownButton, kGXEventValueButtonUp);
+        constexpr int kRounds = 8;
+        constexpr double kRound = 1.0;  // 40 ticks
+        // Holds Down on one list until it runs at full speed, then times rounds of 40 ticks.
+        auto measure = [&](GXControl& held, HundredThousandRows& counted, std::vector<double>& times, long& made) {
+            held.gxEventAction(*down);
+            ui.advance(0.5 + 12.1);
+            for (int i = 0; i < kRounds; ++i) {
+                long before = counted.made;
+                times.push_back(vbench::secondsOf([&] { ui.advance(kRound); }));
+                made += counted.made - before;
+            }
+            held.gxEventAction(*up);
+            ui.runUntilIdle();
+        };
+        std::vector<double> oursTimes, referenceTimes;
+        long oursMade = 0, referenceMade = 0;
+        for (auto _ : state) {
+            measure(*list, *rows, oursTimes, oursMade);
+            measure(*reference, *listRows, referenceTimes, referenceMade);
+        }
+        const double ticks = double(state.iterations()) * kRounds * 40;
+        double o = vbench::median(oursTimes) / 40, r = vbench::median(referenceTimes) / 40;
+        state.counters["ours_us_per_tick"] = o * 1e6;
+        state.counters["reference_us_per_tick"] = r * 1e6;
+        state.counters["ratio"] = r > 0 ? o / r : 0;
+        state.counters["ours_controls_per_tick"] = double(oursMade) / ticks;
+        state.counters["reference_controls_per_tick"] = double(referenceMade) / ticks;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+BENCHMARK(BM_ListHeldDownAtTenRowsATick)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Finding a saved selection's hash among 100,000 data (the last one) through a provider group,
+// against a bare loop over the same hashes already in hand.
+void BM_SavedSelectionFoundByHash(benchmark::State& state) {
+    auto rows = pf::make<HundredThousandRows>();
+    auto group = GXProviderGroup::groupWithProviders({pf::IRef<GXProvider>(rows)});
+    std::vector<std::string> hashes;
+    for (int32_t i = 0; i < HundredThousandRows::kRows; ++i) hashes.push_back("row " + std::to_string(i));
+    const std::string wanted = hashes.back();
+    int32_t found = 0;
+    vbench::compareRounds(
+        state, [&] { found = group->groupIndexForHash(wanted); },
+        [&] {
+            for (size_t i = 0; i < hashes.size(); ++i)
+                if (hashes[i] == wanted) {
+                    found = int32_t(i);
+                    break;
+                }
+        },
+        // The group asks the provider for every hash, which makes each string anew.
+        20);
+    benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_SavedSelectionFoundByHash)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,7 +13,7 @@ pf::Ref<GXImageProxyProvider> GXImageProxyProvider::providerWithAssets(pf::Value
     return pf::make<GXImageProxyProvider>(std::move(assets));
 }
 
-int64_t GXImageProxyProvider::dataCount() const {
+int32_t GXImageProxyProvider::dataCount() const {
     return _images.isArray() ? int64_t(_images.count()) : 0;
 }
 
@@ -26,13 +26,13 @@ pf::IRef<GXImageProxy> GXImageProxyProvider::imageProxyAtIndex(int64_t index) co
     return nullptr;
 }
 
-pf::Value GXImageProxyProvider::dataAtIndex(int64_t index) const {
+pf::Value GXImageProxyProvider::dataAtIndex(int32_t index) const {
     pf::IRef<GXImageProxy> proxy = imageProxyAtIndex(index);
     return proxy ? pf::Value(proxy.object()) : pf::Value();
 }
 
-std::string GXImageProxyProvider::hashForDataAtIndex(int64_t index) const {
+std::optional<std::string> GXImageProxyProvider::hashForDataAtIndex(int32_t index) const {
     pf::IRef<GXImageProxy> proxy = imageProxyAtIndex(index);
-    if (!proxy) return "";
-    return proxy->imageIDForImageSize(GXImageSizeMedium).value_or("");
+    if (!proxy) return std::nullopt;
+    return proxy->imageIDForImageSize(GXImageSizeMedium);
 }

@@ -14,11 +14,12 @@ public:
     static pf::Ref<GXImageProxyProvider> providerWithImageProxies(pf::Value proxies);
     static pf::Ref<GXImageProxyProvider> providerWithAssets(pf::Value assets);
 
-    int64_t dataCount() const override;
+    int32_t dataCount() const override;
     // The element's image proxy (as its object), or null.
-    pf::Value dataAtIndex(int64_t index) const override;
-    // The proxy's id at the medium size, "" without one.
-    std::string hashForDataAtIndex(int64_t index) const override;
+    pf::Value dataAtIndex(int32_t index) const override;
+    // The proxy's id at the medium size, none without one.
+    std::optional<std::string> hashForDataAtIndex(int32_t index) const override;
+    pf::IRef<GXControlFactory> controlFactory() const override { return nullptr; }
 
     pf::IRef<GXImageProxy> imageProxyAtIndex(int64_t index) const;
     // The array passed in: assets stay assets.

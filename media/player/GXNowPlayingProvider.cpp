@@ -7,7 +7,7 @@
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/GXMediaPlayerTypes.h"
 #include "media/player/GXNowPlayingControlFactory.h"
-#include "ui/lists/GXProviderItemsModified.h"
+#include "ui/lists/GXProviderHelpers.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
@@ -44,15 +44,15 @@ pf::Ref<GXNowPlayingProvider> GXNowPlayingProvider::providerForTypes(std::vector
 
 GXNowPlayingProvider::~GXNowPlayingProvider() { pf::NotificationCenter::defaultCenter()->removeObserver(this); }
 
-int64_t GXNowPlayingProvider::dataCount() const { return _playerMediaAssetID ? 1 : 0; }
+int32_t GXNowPlayingProvider::dataCount() const { return _playerMediaAssetID ? 1 : 0; }
 
-pf::Value GXNowPlayingProvider::dataAtIndex(int64_t) const {
+pf::Value GXNowPlayingProvider::dataAtIndex(int32_t) const {
     pf::Ref<GXMediaPlayer> player = GXMediaPlayerManager::sharedInstance()->activeAudioPlayer();
     pf::IRef<GXMediaAsset> item = player ? player->media() : nullptr;
     return item ? pf::Value(item.object()) : pf::Value();
 }
 
-std::string GXNowPlayingProvider::hashForDataAtIndex(int64_t) const { return "GXNowPlayingItem"; }
+std::optional<std::string> GXNowPlayingProvider::hashForDataAtIndex(int32_t) const { return "GXNowPlayingItem"; }
 
 std::optional<std::string> GXNowPlayingProvider::_shownAssetID(bool* shown, bool* olvent) const {
     *shown = false;
@@ -89,13 +89,13 @@ void GXNowPlayingProvider::_checkPlayerState() {
     if (!shown || _playerMediaAssetID == identifier.value_or("")) return;
     _playerMediaAssetID = identifier.value_or("");
     // A wireless sender announces its own track changes; the row follows its metadata instead.
-    if (!olvent) postProviderItemsModifiedNotificationForRangeObject(0, 1, this);
+    if (!olvent) postProviderItemsModifiedNotificationForRangeObject({0, 1}, this);
 }
 
 void GXNowPlayingProvider::_metadataNeedsUpdate(pf::Notification* notification) {
     const pf::Value& display = notification->userInfo()[GXMediaPlayerShouldUpdateMetadataDisplayKey];
     if (!display.isNull() && !display.boolValue()) return;
-    postProviderItemsModifiedNotificationForRangeObject(0, 1, this);
+    postProviderItemsModifiedNotificationForRangeObject({0, 1}, this);
 }
 
 pf::IRef<GXControlFactory> GXNowPlayingProvider::controlFactory() const {

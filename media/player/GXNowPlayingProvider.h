@@ -21,10 +21,10 @@ public:
     static pf::Ref<GXNowPlayingProvider> providerForTypes(std::vector<pf::Ref<GXMediaType>> types);
 
     // 1 while the row is shown.
-    int64_t dataCount() const override;
+    int32_t dataCount() const override;
     // The active audio player's item, whatever the index.
-    pf::Value dataAtIndex(int64_t index) const override;
-    std::string hashForDataAtIndex(int64_t index) const override;
+    pf::Value dataAtIndex(int32_t index) const override;
+    std::optional<std::string> hashForDataAtIndex(int32_t index) const override;
 
     const std::optional<std::string>& playerMediaAssetID() const { return _playerMediaAssetID; }
     pf::IRef<GXControlFactory> controlFactory() const override;

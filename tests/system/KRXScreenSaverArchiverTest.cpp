@@ -105,9 +105,10 @@ class RecordedPhotoProvider final : public pf::Object, public GXPhotoProviderFor
 public:
     RecordedPhotoProvider(pf::Ref<pf::Object> collection, pf::IRef<GXControlFactory> factory, std::string maker)
         : factory(std::move(factory)), maker(std::move(maker)), _collection(std::move(collection)) {}
-    int64_t dataCount() const override { return 0; }
-    pf::Value dataAtIndex(int64_t) const override { return {}; }
-    std::string hashForDataAtIndex(int64_t) const override { return {}; }
+    int32_t dataCount() const override { return 0; }
+    pf::Value dataAtIndex(int32_t) const override { return {}; }
+    std::optional<std::string> hashForDataAtIndex(int32_t) const override { return {}; }
+    pf::IRef<GXControlFactory> controlFactory() const override { return factory; }
     pf::Ref<pf::Object> collection() const override { return _collection; }
     bool canHaveZeroData() const override { return false; }
     bool vendPhotoDataOnly() const override { return _photosOnly; }

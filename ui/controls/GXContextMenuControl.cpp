@@ -64,7 +64,7 @@ void GXContextMenuControl::setProvider(pf::IRef<GXProvider> provider) {
     setProviders(std::move(providers));
 }
 
-void GXContextMenuControl::setDetailProviderInitialSelection(pf::IRef<GXProvider> provider, int64_t selection) {
+void GXContextMenuControl::setDetailProviderInitialSelection(pf::IRef<GXProvider> provider, int32_t selection) {
     if (!_detailContextBox) _detailContextBox = pf::make<GXBoxListControl>();
     _detailContextBox->setProvider(std::move(provider));
     _detailContextBox->setSelectedIndex(selection);

@@ -46,7 +46,7 @@ public:
     const std::vector<pf::IRef<GXProvider>>& providers() const;
     void setProviders(std::vector<pf::IRef<GXProvider>> providers);
     void setProvider(pf::IRef<GXProvider> provider);
-    void setDetailProviderInitialSelection(pf::IRef<GXProvider> provider, int64_t selection);
+    void setDetailProviderInitialSelection(pf::IRef<GXProvider> provider, int32_t selection);
 
     GXControl* startPositionControl() const { return _startPositionControl.get(); }
     void setStartPositionControl(GXControl* control) { _startPositionControl = pf::Ref<GXControl>(control); }

@@ -35,9 +35,9 @@ void GXScrollingTextTextProvider::retypeset() {
     pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXProviderDataSetChangedNotification, this);
 }
 
-int64_t GXScrollingTextTextProvider::dataCount() const { return _typesetter ? int64_t(_typesetter->numLines()) : 0; }
+int32_t GXScrollingTextTextProvider::dataCount() const { return _typesetter ? int32_t(_typesetter->numLines()) : 0; }
 
-pf::Value GXScrollingTextTextProvider::dataAtIndex(int64_t index) const {
+pf::Value GXScrollingTextTextProvider::dataAtIndex(int32_t index) const {
     if (!_typesetter || index < 0 || index >= dataCount()) return pf::Value();
     return pf::Value(pf::Ref<pf::Object>(_typesetter->lineAtIndex(size_t(index))));
 }

@@ -22,9 +22,9 @@ public:
     pf::Size textBoxSize() const { return _boxSize; }
     void setTextBoxSize(pf::Size size);
 
-    int64_t dataCount() const override;
-    pf::Value dataAtIndex(int64_t index) const override;
-    std::string hashForDataAtIndex(int64_t) const override { return {}; }
+    int32_t dataCount() const override;
+    pf::Value dataAtIndex(int32_t index) const override;
+    std::optional<std::string> hashForDataAtIndex(int32_t) const override { return {}; }
     pf::IRef<GXControlFactory> controlFactory() const override;
     GXScrollingTextControlFactory* factory() const { return _factory.get(); }
 

@@ -1,5 +1,7 @@
 #include "ui/lists/GXListView.h"
 
+#include "ui/lists/GXHeldKeyScrolling.h"
+
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
@@ -29,13 +31,11 @@
 
 namespace {
 
-constexpr double kRepeatDelay = 0.5;
-constexpr double kRepeatTick = 0.025;
-constexpr double kPokeInterval = 5.0;
-constexpr double kTurboHeadStart = 1.16637612;
+constexpr double kRepeatDelay = kGXHeldKeyRepeatDelay;
+constexpr double kRepeatTick = kGXHeldKeyRepeatTick;
+constexpr double kPokeInterval = kGXHeldKeyPokeInterval;
+constexpr double kTurboHeadStart = kGXHeldKeyTurboHeadStart;
 constexpr uint32_t kNetworkRemote = 3;
-// Single precision as the rate was first written; the rest up to 10 in double.
-constexpr double kSlowestRate = double(0.1f);
 
 bool isUp(int32_t action) { return action == kGXRemoteUpButton || action == kGXRemoteTouchUp; }
 bool isDown(int32_t action) {
@@ -621,8 +621,7 @@ void GXListView::_startAutoScroll(bool down) {
 }
 
 double GXListView::_calculateRepeatRate() const {
-    double t = std::min(GXCurrentTimeInSeconds() - _repeatStart, 12.0);
-    return kSlowestRate + (10.0 - kSlowestRate) * std::pow(std::max(0.0, t) / 12.0, 1.5);
+    return GXHeldKeyRepeatRate(GXCurrentTimeInSeconds() - _repeatStart);
 }
 
 void GXListView::_repeatTimerFired(bool down) {

@@ -43,9 +43,9 @@ TEST(GXImageProxyProvider, AnswersEachElementsProxyAndCountsEveryElement) {
         {0, assetProxy.get()}, {1, plainProxy.get()}, {2, nullptr}, {3, nullptr}, {-1, nullptr}};
     for (const auto& c : cases) {
         EXPECT_EQ(provider->dataAtIndex(c.index).objectValue().get(), c.proxy) << c.index;
-        std::string hash = provider->hashForDataAtIndex(c.index);
-        if (c.proxy) EXPECT_EQ(hash, *dynamic_cast<GXImageProxy*>(c.proxy)->imageIDForImageSize(GXImageSizeMedium));
-        else EXPECT_EQ(hash, "") << c.index;
+        std::optional<std::string> hash = provider->hashForDataAtIndex(int32_t(c.index));
+        if (c.proxy) EXPECT_EQ(hash, dynamic_cast<GXImageProxy*>(c.proxy)->imageIDForImageSize(GXImageSizeMedium));
+        else EXPECT_EQ(hash, std::nullopt) << c.index;
     }
     EXPECT_EQ(provider->imageProxies()[0].objectValue().get(), asset.get());
 }

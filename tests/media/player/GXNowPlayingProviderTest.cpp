@@ -1,7 +1,7 @@
 #include "media/player/GXNowPlayingProvider.h"
 #include "media/player/GXNowPlayingControlFactory.h"
 
-#include "ui/lists/GXProviderItemsModified.h"
+#include "ui/lists/GXProvider.h"
 #include "platform/foundation/Notification.h"
 
 #include "tests/media/doubles/PlayableAssets.h"

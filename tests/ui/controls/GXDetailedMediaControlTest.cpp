@@ -31,9 +31,9 @@ class TestProvider final : public pf::Object, public GXProvider {
 public:
     TestProvider(int64_t count, pf::Ref<MetadataFactory> factory = nullptr)
         : _count(count), _factory(std::move(factory)) {}
-    int64_t dataCount() const override { return _count; }
-    pf::Value dataAtIndex(int64_t index) const override { return pf::Value(index); }
-    std::string hashForDataAtIndex(int64_t index) const override { return std::to_string(index); }
+    int32_t dataCount() const override { return _count; }
+    pf::Value dataAtIndex(int32_t index) const override { return pf::Value(index); }
+    std::optional<std::string> hashForDataAtIndex(int32_t index) const override { return std::to_string(index); }
     pf::IRef<GXControlFactory> controlFactory() const override { return _factory; }
 
 private:

@@ -83,6 +83,7 @@ TEST_F(GXOptionDialogTest, ChoosingARowSendsTheActionWithASound) {
     ui().settle();
     EXPECT_EQ(focusedRowText(), "One");
     ui().press(kGXRemoteDownButton);
+    ui().advance(0.25);  // the focus enters the row once the lozenge's glide has ended
     EXPECT_EQ(focusedRowText(), "Two");
     auto* row = dynamic_cast<GXMenuItem*>(ui().focusedControl());
     ASSERT_NE(row, nullptr);

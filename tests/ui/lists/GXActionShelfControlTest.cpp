@@ -17,9 +17,9 @@ namespace {
 class Actions final : public pf::Object, public GXProvider {
 public:
     explicit Actions(int64_t count) : _count(count) {}
-    int64_t dataCount() const override { return _count; }
-    pf::Value dataAtIndex(int64_t index) const override { return pf::Value(index); }
-    std::string hashForDataAtIndex(int64_t index) const override { return std::to_string(index); }
+    int32_t dataCount() const override { return _count; }
+    pf::Value dataAtIndex(int32_t index) const override { return pf::Value(index); }
+    std::optional<std::string> hashForDataAtIndex(int32_t index) const override { return std::to_string(index); }
     pf::IRef<GXControlFactory> controlFactory() const override { return nullptr; }
 
 private:

@@ -29,6 +29,8 @@ namespace {
 class TextFactory final : public pf::Object, public GXControlFactory, public GXControlHeightFactory {
 public:
     pf::Ref<GXControl> controlForData(const pf::Value& datum, GXControl*, GXControl*) override {
+        // A datum that is a control is shown as it is.
+        if (auto control = datum.objectValueAs<GXControl>()) return control;
         auto item = GXMenuItem::control();
         item->setText(datum.stringValue());
         return item;
@@ -43,9 +45,9 @@ class Strings final : public pf::Object, public GXProvider {
 public:
     std::vector<pf::Value> data;
     pf::Ref<TextFactory> factory = pf::make<TextFactory>();
-    int64_t dataCount() const override { return int64_t(data.size()); }
-    pf::Value dataAtIndex(int64_t i) const override { return data[size_t(i)]; }
-    std::string hashForDataAtIndex(int64_t i) const override { return std::to_string(i); }
+    int32_t dataCount() const override { return int64_t(data.size()); }
+    pf::Value dataAtIndex(int32_t i) const override { return data[size_t(i)]; }
+    std::optional<std::string> hashForDataAtIndex(int32_t i) const override { return std::to_string(i); }
     pf::IRef<GXControlFactory> controlFactory() const override { return pf::IRef<GXControlFactory>(factory); }
     void changed() {
         pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXProviderDataSetChangedNotification, this);

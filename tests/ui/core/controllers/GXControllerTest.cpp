@@ -74,11 +74,14 @@ TEST(GXController, TheContextMenuEndsWithCancelWhichClosesIt) {
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(screen->contextMenuIsVisible());
     std::vector<std::string> texts;
-    for (const auto& provider : menu->providers())
-        texts.push_back(provider->dataAtIndex(0).objectValueAs<GXMenuItem>()->text());
+    // Each row is what its provider's factory makes of its one datum.
+    auto rowOf = [](const pf::IRef<GXProvider>& provider) {
+        return pf::dynamicCast<GXMenuItem>(provider->controlFactory()->controlForData(provider->dataAtIndex(0), nullptr, nullptr));
+    };
+    for (const auto& provider : menu->providers()) texts.push_back(rowOf(provider)->text());
     EXPECT_EQ(texts, (std::vector<std::string>{"Play", "Delete", "Cancel"}));
 
-    auto cancel = menu->providers().back()->dataAtIndex(0).objectValueAs<GXMenuItem>();
+    auto cancel = rowOf(menu->providers().back());
     EXPECT_EQ(cancel->textAttributes()["GXTextAlignmentKey"].intValue(), 2);
     EXPECT_TRUE(cancel->selectionHandler()->handleSelectionForControl(*cancel));
     EXPECT_EQ(screen->contextMenu(), nullptr);
