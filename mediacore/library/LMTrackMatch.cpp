@@ -98,23 +98,37 @@ OSStatus matchPoolText(const CriterionInfo* info, LMTrack* track, int pool, uint
     return matchText(info, &track->database->stringPools[pool], key, matched);
 }
 
-// The content description, and when that does not match, the long description beside it.
-OSStatus matchDescriptions(const CriterionInfo* info, LMTrack* track, bool* matched) {
-    OSStatus status = matchPoolText(info, track, kDescriptionPool, track->extraInfo->contentDescription, matched);
-    if (status != kLMNoErr || *matched) return status;
-    return matchPoolText(info, track, kDescriptionPool, track->extraInfo->longText86, matched);
+// Criteria over several texts of a track hold when any text meets the criterion's positive
+// form; a negated criterion holds when none does.
+CriterionInfo positiveForm(const CriterionInfo* info) {
+    CriterionInfo positive = *info;
+    positive.operatorWord &= ~kSearchOptNegate;
+    return positive;
 }
 
-// Any one text of the track's list; a track without texts is matched as one empty text, so
-// that a negated criterion holds for it.
+OSStatus finishNegation(const CriterionInfo* info, OSStatus status, bool* matched) {
+    if (status == kLMNoErr && (info->operatorWord & kSearchOptNegate)) *matched = !*matched;
+    return status;
+}
+
+// The content description, and when that does not match, the long description beside it.
+OSStatus matchDescriptions(const CriterionInfo* info, LMTrack* track, bool* matched) {
+    const CriterionInfo positive = positiveForm(info);
+    OSStatus status = matchPoolText(&positive, track, kDescriptionPool, track->extraInfo->contentDescription, matched);
+    if (status == kLMNoErr && !*matched)
+        status = matchPoolText(&positive, track, kDescriptionPool, track->extraInfo->longText86, matched);
+    return finishNegation(info, status, matched);
+}
+
+// Any one text of the track's list; a track without texts is matched as one empty text.
 OSStatus matchTextList(const CriterionInfo* info, LMTrack* track, bool* matched) {
-    if (!track->textList) return matchPoolText(info, track, kTextListPool, 0, matched);
+    const CriterionInfo positive = positiveForm(info);
+    OSStatus status = kLMNoErr;
     *matched = false;
-    for (LMTrackTextNode* node = track->textList; node && !*matched; node = node->next) {
-        OSStatus status = matchPoolText(info, track, kTextListPool, node->key, matched);
-        if (status != kLMNoErr) return status;
-    }
-    return kLMNoErr;
+    if (!track->textList) status = matchPoolText(&positive, track, kTextListPool, 0, matched);
+    for (LMTrackTextNode* node = track->textList; node && !*matched && status == kLMNoErr; node = node->next)
+        status = matchPoolText(&positive, track, kTextListPool, node->key, matched);
+    return finishNegation(info, status, matched);
 }
 
 OSStatus matchSortText(const CriterionInfo* info, LMTrack* track, LMTrackSortSlot slot, LMTrackMatchContext* context,

@@ -349,6 +349,9 @@ TEST_F(TrackMatchTest, DescriptionsTextListsAndCategory) {
         {135, 0x1000001, u"rock", entry, false}, {135, 0x3000002, u"rock", bare, true},
         {135, 0x1000002, u"rock", bare, false},  {156, 0x1000001, u"talk", entry, true},
         {156, 0x1000001, u"talk", bare, false},
+        // Negated, no text may meet it.
+        {135, 0x3000001, u"jazz", entry, false}, {135, 0x3000001, u"rock", entry, true},
+        {54, 0x3000002, u"story", entry, false}, {54, 0x3000002, u"words", entry, true},
     };
     for (const Case& c : cases) {
         SearchCriteriaList* criteria = list();
