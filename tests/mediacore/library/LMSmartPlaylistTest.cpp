@@ -443,11 +443,15 @@ TEST_F(SmartPlaylistTest, RemovingAnEntryOfALiveSmartPlaylistMarksIt) {
 // while the first one is still choosing its tracks.
 struct Reentry {
     LMMessageReceiverRecord receiver{};
+    LMPlaylist* watched = nullptr;
     LMPlaylist* other = nullptr;
     std::vector<int> answers;
+    std::vector<bool> inProgress;
     static void proc(LMFourCharCode code, uintptr_t, uintptr_t, uintptr_t, void* refcon) {
         auto* self = static_cast<Reentry*>(refcon);
-        if (code == LMFourCC("apli")) self->answers.push_back(LMPlaylistRefreshSmartIfNeeded(self->other, true));
+        if (code != LMFourCC("apli")) return;
+        self->inProgress.push_back(self->watched->smart.smartFlags & kLMSmartRefreshing);
+        self->answers.push_back(LMPlaylistRefreshSmartIfNeeded(self->other, true));
     }
 };
 
@@ -459,6 +463,7 @@ TEST_F(SmartPlaylistTest, ARefreshHoldsOffOthersUntilItsMarksAreCleared) {
     ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(low, 0x40, 11, 3), 0);
     LMPlaylist* q = smart(low);
     Reentry reentry;
+    reentry.watched = p;
     reentry.other = q;
     ASSERT_EQ(LMMessageReceiverInit(&reentry.receiver, &Reentry::proc, &reentry), 0);
     ASSERT_EQ(LMMessageSenderAddReceiver(&p->sender, &reentry.receiver), 0);
@@ -466,6 +471,8 @@ TEST_F(SmartPlaylistTest, ARefreshHoldsOffOthersUntilItsMarksAreCleared) {
     EXPECT_EQ(LMPlaylistRefreshSmartIfNeeded(p, true), 1);
     EXPECT_EQ(tracksOf(p), made);
     EXPECT_EQ(reentry.answers, std::vector<int>(4, 0));
+    EXPECT_EQ(reentry.inProgress, std::vector<bool>(4, true));  // set around the handler's refresh
+    EXPECT_EQ(p->smart.smartFlags & kLMSmartRefreshing, 0);
     EXPECT_TRUE(tracksOf(q).empty());
     EXPECT_FALSE(LMSmartRefreshIsSuspended());
     EXPECT_EQ(LMPlaylistRefreshSmartIfNeeded(q, true), 1);
@@ -501,4 +508,23 @@ TEST_F(SmartPlaylistTest, AnUnchangedRefreshLeavesTheInUseHoldAsItFoundIt) {
     }
 }
 
+TEST_F(SmartPlaylistTest, AChangeFromAKnownValidityIsAnnounced) {
+    LMPlaylist* plain = nullptr;
+    ASSERT_EQ(LMDatabaseCreateNamedPlaylist(database, UStr(u"Named"), false, &plain), 0);
+    plain->persistentID = 0xF00D;
+    SearchCriteriaList* l = list();
+    ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(l, 1, 40, 0xF00D), 0);
+    LMPlaylist* p = smart(l);
+    contextLog.heard.clear();
+    EXPECT_EQ(LMPlaylistCheckSmartValidity(p, false), 0);
+    EXPECT_EQ(LMPlaylistCheckSmartValidity(p, true), 0);  // the same answer again
+    plain->persistentID = 0xF00E;
+    EXPECT_EQ(LMPlaylistCheckSmartValidity(p, false), 0);  // known: kept
+    EXPECT_EQ(LMPlaylistCheckSmartValidity(p, true), 1);
+    EXPECT_EQ(p->smart.validity, 3);
+    const std::vector<std::string> heard = contextLog.codes();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "rfsc"), 1);
+}
+
 }  // namespace
+

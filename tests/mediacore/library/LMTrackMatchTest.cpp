@@ -439,4 +439,19 @@ TEST_F(TrackMatchTest, EntryWordsAndRemoteLibraryIDs) {
     SearchCriteriaListClearUserData(location);
 }
 
+TEST_F(TrackMatchTest, HomeVideoIsAMovieWhenTheContextSaysSo) {
+    LMPlaylistEntry* entry = add();
+    entry->track->mediaKind = 0x400;
+    SearchCriteriaList* movies = integer(60, 0x2);
+    SearchCriteriaList* homeVideos = integer(60, 0x400);
+    for (uint8_t asMovie : {0, 1}) {
+        LMTrackMatchContext a, b;
+        a.homeVideoAsMovie = b.homeVideoAsMovie = asMovie;
+        EXPECT_EQ(LMPlaylistEntryMatches(entry, movies, &a), asMovie == 1);
+        EXPECT_EQ(LMPlaylistEntryMatches(entry, homeVideos, &b), asMovie == 0);
+        SearchCriteriaListClearUserData(movies);
+        SearchCriteriaListClearUserData(homeVideos);
+    }
+}
+
 }  // namespace
