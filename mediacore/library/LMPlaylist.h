@@ -287,6 +287,8 @@ void LMPlaylistResortAndAnnounce(LMPlaylist* playlist);
 void LMPlaylistNotifyChange(LMPlaylist* playlist, uint32_t change);
 // Asks the smart playlists of a database to refresh; answers whether one was refreshed.
 bool LMDatabaseRefreshSmartPlaylists(LMDatabase* database, bool stopAfterFirst);
+// Forced, every smart playlist that is not frozen is computed again, needed or not.
+bool LMDatabaseRefreshSmartPlaylists(LMDatabase* database, bool forced, bool stopAfterFirst);
 // A track that became cloud only keeps its entries everywhere: no playlist drops such tracks,
 // so this removes nothing.
 void LMPlaylistsRemoveCloudOnlyTrack(LMTrack* track);

@@ -354,6 +354,8 @@ OSStatus LMPlaylistEntryRemove(LMPlaylistEntry* entry) {
             LMPlaylistEntry* child = group->firstChild;
             if (LMPlaylistEntryRemove(child) != kLMNoErr) break;
         }
+    } else {
+        LMPlaylistSmartNoteEntryRemoved(playlist);
     }
     unlink(entry, false);
     LMPlaylistDetachEntry(entry, true);

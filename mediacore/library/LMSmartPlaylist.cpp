@@ -3,6 +3,7 @@
 #include "mediacore/library/AppContext.h"
 #include "mediacore/library/LMCommandList.h"
 #include "mediacore/library/LMDatabase.h"
+#include "mediacore/library/LMDatabaseUse.h"
 #include "mediacore/library/LMPlaylist.h"
 #include "mediacore/library/LMPlaylistOrder.h"
 #include "mediacore/library/LMSortKey.h"
@@ -19,6 +20,9 @@ namespace {
 constexpr uint32_t kDatabaseSmartRecheck = 0x100000;
 constexpr int kMaximumDepth = 20;
 int suspendCount = 0;
+// The playlist whose refresh is removing its own entries: those removals are the refresh's
+// result, not a reason for another one.
+const LMPlaylist* refreshing = nullptr;
 
 bool isSmart(const LMPlaylist* playlist) {
     return LMPlaylistIsValid(playlist) && (playlist->smart.smartFlags & kLMSmartPlaylist);
@@ -58,6 +62,8 @@ void dependencyMessage(LMFourCharCode code, uintptr_t, uintptr_t, uintptr_t, voi
     auto* playlist = static_cast<LMPlaylist*>(refcon);
     if (code != LMFourCC("apli") && code != LMFourCC("dpli")) return;
     if (!isSmart(playlist) || playlist->smart.smartFlags != kLMSmartPlaylist) return;
+    // While the library is still being loaded, the playlists it fills say nothing.
+    if (!playlist->context || !playlist->context->initialised) return;
     playlist->smart.smartFlags |= kLMSmartNeedsRefresh;
     LMDatabaseMarkSmartRefresh(playlist->database);
 }
@@ -154,7 +160,7 @@ bool passesKindRule(LMTrack* track, uint32_t specialKind) {
     return true;
 }
 
-// Fields whose zero means "no value" when they order a limited selection.
+// Limit orders whose field's zero means "no value": such tracks are not chosen by them.
 bool needsValue(uint32_t order) {
     switch (order) {
     case 11: case 22: case 26: case 27: case 29: case 49: case 50: case 54: return true;
@@ -162,14 +168,47 @@ bool needsValue(uint32_t order) {
     }
 }
 
+// Whether the track has a value of the order's primary field.
 bool hasOrderValue(LMTrack* t, uint32_t order) {
-    switch (order) {
-    case 11: return t->trackNumber != 0;
+    LMSortKey key{};
+    (void)LMSortKeyGet(order, &key);
+    const LMTrackLocation* location = t->locations;
+    switch (key.primary) {
+    case 10: return location && location->dateModified != 0;
+    case 16: return location && location->dateAdded != 0;
     case 22: return t->playCount != 0;
-    case 49: return t->discCount != 0;
+    case 23: return t->datePlayed != 0;
+    case 25: return t->rating != 0;
+    case 68: return t->skipCount != 0;
+    case 69: return t->lastSkipDate != 0;
+    case 90: return false;  // no track carries a computed rating here
     default: return true;
     }
 }
+
+// The library's lists of the play-history orders are kept apart while another order is built,
+// so that building it does not push them out of the cache; only those still pinned by their
+// users go back.
+struct HeldOrders {
+    static constexpr uint32_t kKeys[2] = {26, 27};
+    LMItemList* lists[2] = {};
+
+    void takeOut(LMPlaylist* library, uint32_t building) {
+        for (int i = 0; i < 2; ++i) {
+            if (kKeys[i] == building) continue;
+            lists[i] = LMPlaylistCopyItems(library, kKeys[i], kLMOrderCacheOnly);
+            if (lists[i]) LMPlaylistDropOrder(library, kKeys[i]);
+        }
+    }
+    void putBack(LMPlaylist* library) {
+        for (int i = 0; i < 2; ++i) {
+            if (!lists[i]) continue;
+            if (lists[i]->pin && LMPlaylistIsValid(library)) (void)LMPlaylistStoreItems(library, kKeys[i], 0, lists[i]);
+            LMItemListRelease(lists[i]);
+            lists[i] = nullptr;
+        }
+    }
+};
 
 LMPlaylistEntry* entryIn(LMPlaylist* playlist, LMTrack* track) {
     for (LMPlaylistEntry* e = track->entries; e; e = e->nextOfTrack)
@@ -287,6 +326,7 @@ int LMPlaylistRefreshSmart(LMPlaylist* playlist) {
     LMPlaylist* library = LMDatabaseGetLibraryPlaylist(database);
     if (!library || library == playlist) return 0;
     LMTrackMatchContext context;
+    const bool wasInUse = database->flags & kLMDatabaseInUse;
 
     uint64_t timeLimit = UINT64_MAX, sizeLimit = UINT64_MAX, countLimit = UINT64_MAX;
     bool limited = false, descending = false, requireValue = false;
@@ -302,12 +342,26 @@ int LMPlaylistRefreshSmart(LMPlaylist* playlist) {
     if (!order) order = 7;
     if (s.frozen) return 0;
 
+    LMItemList* candidates = nullptr;
+    if (order == 2) {
+        candidates = LMPlaylistCopyItems(library, kLMSortKeyShufflePosition, 0);
+    } else {
+        HeldOrders held;
+        held.takeOut(library, order);
+        candidates = LMPlaylistCopyItems(library, order, 0);
+        held.putBack(library);
+    }
     for (uint32_t field : {22u, 23u, 68u, 69u}) LMPlaylistDropOrderForField(playlist, field);
-    LMItemList* candidates = LMPlaylistCopyItems(library, order == 2 ? kLMSortKeyShufflePosition : order, 0);
     if (!candidates) return 0;
+    // The selection marks live in the tracks, shared by every smart playlist: no other refresh
+    // may start until this one has cleared them.
+    LMSmartRefreshSuspend(true);
+    const LMPlaylist* outer = refreshing;
+    refreshing = playlist;
     const uint32_t count = LMItemListGetCount(candidates);
     SearchCriteriaList* criteria = s.criteriaEnabled ? s.criteria : nullptr;
-    if (criteria) (void)LMSharedListRetain(criteria);
+    // Opened once for the whole pass, so that each evaluation finds its values in place.
+    if (criteria && LMSharedListRetain(criteria) == kLMNoErr) (void)SearchCriteriaListBeginAccess(criteria);
 
     // Selection.
     for (uint32_t i = 0; i < count; ++i) {
@@ -320,6 +374,8 @@ int LMPlaylistRefreshSmart(LMPlaylist* playlist) {
         if (qualifies) qualifies = passesKindRule(t, playlist->specialKind);
         t->selectionMark = qualifies ? 1 : 0;
     }
+
+    if (criteria) (void)SearchCriteriaListEndAccess(criteria);
 
     // Presence: entries whose track is still selected stay; the rest go.
     bool removing = false;
@@ -386,7 +442,9 @@ int LMPlaylistRefreshSmart(LMPlaylist* playlist) {
         (void)LMPlaylistNoteModified(playlist, 0);
         changed = 1;
     }
+    refreshing = outer;
     LMDatabaseClearTrackMarks(database);
+    LMSmartRefreshSuspend(false);
     if (criteria) {
         (void)SearchCriteriaListClearUserData(criteria);
         SearchCriteriaListRelease(criteria);
@@ -394,6 +452,9 @@ int LMPlaylistRefreshSmart(LMPlaylist* playlist) {
     if (changed && LMPlaylistIsValid(playlist)) {
         playlist->contentsChanged = 1;
         LMPlaylistNoteContentChanged(playlist);
+    } else if (!changed && bool(database->flags & kLMDatabaseInUse) != wasInUse) {
+        // Reading the library may have taken the hold; a refresh that changed nothing gives it back.
+        (void)LMDatabaseHoldInUse(database, wasInUse);
     }
     if (LMPlaylistIsValid(playlist)) playlist->smart.smartFlags &= ~kLMSmartNeedsRefresh;
     return changed;
@@ -402,7 +463,7 @@ int LMPlaylistRefreshSmart(LMPlaylist* playlist) {
 int LMPlaylistRefreshSmartIfNeeded(LMPlaylist* playlist, bool forced) {
     if (!isSmart(playlist)) return 0;
     LMDatabase* database = playlist->database;
-    if (LMDatabaseIsBusy(database) || suspendCount || database->smartRefreshSuspend) return 0;
+    if (LMDatabaseIsBusy(database) || LMSmartRefreshIsSuspended() || database->smartRefreshSuspend) return 0;
     if (LMDatabaseRecheckSmartValidity(database, false) && playlist->context)
         LMMessageBroadcast(&playlist->context->sender, LMFourCC("rfsc"));
     (void)LMPlaylistCheckSmartValidity(playlist, false);
@@ -425,17 +486,28 @@ int LMPlaylistRefreshSmartIfNeeded(LMPlaylist* playlist, bool forced) {
 }
 
 bool LMDatabaseRefreshSmartPlaylists(LMDatabase* database, bool stopAfterFirst) {
-    if (!LMDatabaseIsValid(database) || !anySmartNeedsRefresh(database)) return false;
+    return LMDatabaseRefreshSmartPlaylists(database, false, stopAfterFirst);
+}
+
+bool LMDatabaseRefreshSmartPlaylists(LMDatabase* database, bool forced, bool stopAfterFirst) {
+    if (!LMDatabaseIsValid(database)) return false;
+    if (!forced && !anySmartNeedsRefresh(database)) return false;
     bool any = false;
     for (LMPlaylist* p = database->rootPlaylist; p; p = LMPlaylistGetNext(p)) {
         if (!isSmart(p)) continue;
-        if (LMPlaylistRefreshSmartIfNeeded(p, false)) {
+        if (LMPlaylistRefreshSmartIfNeeded(p, forced)) {
             any = true;
-            if (stopAfterFirst) break;
+            if (stopAfterFirst && !forced) break;
         }
     }
     return any;
 }
+
+void LMPlaylistSmartNoteEntryRemoved(LMPlaylist* playlist) {
+    if (playlist != refreshing && reactsLive(playlist)) LMPlaylistSetNeedsRefresh(playlist, true);
+}
+
+bool LMSmartRefreshIsSuspended() { return suspendCount > 0; }
 
 void LMPlaylistSmartHearDatabase(LMPlaylist* playlist, LMFourCharCode code, uintptr_t, uintptr_t argument2) {
     if (!reactsLive(playlist)) return;

@@ -69,5 +69,8 @@ int LMDatabaseRecheckSmartValidity(LMDatabase* database, bool forced);
 void LMPlaylistReleaseSmartState(LMPlaylistSmartState* state);
 // The live reactions to the database's track broadcasts.
 void LMPlaylistSmartHearDatabase(LMPlaylist* playlist, LMFourCharCode code, uintptr_t argument1, uintptr_t argument2);
-// Process-wide suspension of smart refreshes (nesting).
+// A track entry went from the playlist: a live smart playlist must be computed again.
+void LMPlaylistSmartNoteEntryRemoved(LMPlaylist* playlist);
+// Process-wide suspension of smart refreshes (nesting); a refresh holds it while it runs.
 void LMSmartRefreshSuspend(bool suspend);
+bool LMSmartRefreshIsSuspended();

@@ -1,5 +1,6 @@
 #include "mediacore/library/LMTrackMatch.h"
 
+#include "mediacore/library/LMAlbum.h"
 #include "mediacore/library/LMDatabase.h"
 #include "mediacore/library/LMFieldDescriptor.h"
 #include "mediacore/library/LMIntHashMap.h"
@@ -7,15 +8,20 @@
 #include "mediacore/library/LMStringPool.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
+#include "mediacore/library/LMTrackLocationCodecs.h"
 #include "mediacore/library/SearchCriteriaList.h"
 #include "mediacore/runtime/LMDate.h"
 #include "mediacore/runtime/LMPlatformStubs.h"
+#include "mediacore/sharing/LMShRemoteLibraryInfo.h"
 
 #include <cmath>
 
 namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
+constexpr int kDescriptionPool = 11;
+constexpr int kTextListPool = 23;
+constexpr LMFourCharCode kServerDatabase = LMFourCC("srvr");
 
 bool isRemote(const LMTrackLocation* location) {
     return location->kind == kLMLocationHTTP || location->kind == kLMLocationSHRD;
@@ -88,6 +94,43 @@ OSStatus matchTrackText(const CriterionInfo* info, LMTrack* track, LMTrackText f
     return status != kLMNoErr ? status : matchText(info, pool, key, matched);
 }
 
+OSStatus matchPoolText(const CriterionInfo* info, LMTrack* track, int pool, uint32_t key, bool* matched) {
+    return matchText(info, &track->database->stringPools[pool], key, matched);
+}
+
+// Criteria over several texts of a track hold when any text meets the criterion's positive
+// form; a negated criterion holds when none does.
+CriterionInfo positiveForm(const CriterionInfo* info) {
+    CriterionInfo positive = *info;
+    positive.operatorWord &= ~kSearchOptNegate;
+    return positive;
+}
+
+OSStatus finishNegation(const CriterionInfo* info, OSStatus status, bool* matched) {
+    if (status == kLMNoErr && (info->operatorWord & kSearchOptNegate)) *matched = !*matched;
+    return status;
+}
+
+// The content description, and when that does not match, the long description beside it.
+OSStatus matchDescriptions(const CriterionInfo* info, LMTrack* track, bool* matched) {
+    const CriterionInfo positive = positiveForm(info);
+    OSStatus status = matchPoolText(&positive, track, kDescriptionPool, track->extraInfo->contentDescription, matched);
+    if (status == kLMNoErr && !*matched)
+        status = matchPoolText(&positive, track, kDescriptionPool, track->extraInfo->longText86, matched);
+    return finishNegation(info, status, matched);
+}
+
+// Any one text of the track's list; a track without texts is matched as one empty text.
+OSStatus matchTextList(const CriterionInfo* info, LMTrack* track, bool* matched) {
+    const CriterionInfo positive = positiveForm(info);
+    OSStatus status = kLMNoErr;
+    *matched = false;
+    if (!track->textList) status = matchPoolText(&positive, track, kTextListPool, 0, matched);
+    for (LMTrackTextNode* node = track->textList; node && !*matched && status == kLMNoErr; node = node->next)
+        status = matchPoolText(&positive, track, kTextListPool, node->key, matched);
+    return finishNegation(info, status, matched);
+}
+
 OSStatus matchSortText(const CriterionInfo* info, LMTrack* track, LMTrackSortSlot slot, LMTrackMatchContext* context,
                        bool* matched) {
     LMStringPool* pool = nullptr;
@@ -146,6 +189,48 @@ uint32_t mediaKind(LMTrack* track, LMTrackMatchContext* context) {
     return kind;
 }
 
+// A remote library's own IDs are read only when the context asks for the side of the library's
+// read-only state that the database is on.
+bool readsRemoteIDs(const LMDatabase* database, const LMTrackMatchContext* context) {
+    return database->kind == kServerDatabase && bool(context->sharedReadOnly) == !LMDatabaseIsRemoteReadOnly(database);
+}
+
+// The item a track is filed under for matching: its album, when it has one of its own.
+const LMAlbum* relatedItem(const LMTrack* track) {
+    const LMAlbum* album = track->album;
+    return LMAlbumIsValid(album) && album->kind != kLMAlbumKindRoot ? album : nullptr;
+}
+
+uint64_t relatedItemID(const LMTrack* track, bool second) {
+    const LMAlbum* album = relatedItem(track);
+    if (!album) return 0;
+    return second ? uint64_t(album->words[0]) | uint64_t(album->words[1]) << 32 : album->persistentID;
+}
+
+int64_t remoteCodec(const LMTrackLocation* location) {
+    if (location->kind != kLMLocationSHRD) return 0;
+    LMCodecCode code = 0;
+    LMCodecCodeFromFourCC(location->payload.shared.codecType, location->payload.shared.codecSubtype, &code);
+    return code;
+}
+
+LMPlaylistEntry* firstTrackEntry(LMPlaylistGroup* group) {
+    for (LMPlaylistEntry* child = group->firstChild; child; child = child->next) {
+        if (!(child->flags & kLMEntryGroup)) {
+            if (child->track) return child;
+            continue;
+        }
+        if (LMPlaylistEntry* found = firstTrackEntry(static_cast<LMPlaylistGroup*>(child))) return found;
+    }
+    return nullptr;
+}
+
+// The container words of an entry: its own item word and its parent group's (0 at the top).
+uint32_t parentItemWord(const LMPlaylistEntry* entry) {
+    const LMPlaylistGroup* parent = entry->parent;
+    return parent && parent != entry->playlist->root ? parent->objectID : 0;
+}
+
 }  // namespace
 
 LMTrackMatchContext::~LMTrackMatchContext() {
@@ -176,8 +261,11 @@ OSStatus LMTrackMatchLocationCallback(const CriterionInfo* info, void* item, uin
     case 17: return matchTrackText(info, track, LMTrackText::eqPreset, matched);
     case 18: return matchTrackText(info, track, LMTrackText::composer, matched);
     case 39: return matchTrackText(info, track, LMTrackText::grouping, matched);
-    case 54: return matchTrackText(info, track, LMTrackText::contentDescription, matched);
-    case 55: return matchTrackText(info, track, LMTrackText::category, matched);
+    case 54: return matchDescriptions(info, track, matched);
+    case 55: case 156: return matchTrackText(info, track, LMTrackText::category, matched);
+    case 86: return matchPoolText(info, track, kDescriptionPool, track->extraInfo->longText86, matched);
+    case 127: return matchPoolText(info, track, kDescriptionPool, track->extraInfo->longText127, matched);
+    case 135: return matchTextList(info, track, matched);
     case 62: return matchTrackText(info, track, LMTrackText::showName, matched);
     case 71: return matchTrackText(info, track, LMTrackText::albumArtist, matched);
     case 78: case 79: case 80: case 81: case 82: case 83:
@@ -228,15 +316,102 @@ OSStatus LMTrackMatchLocationCallback(const CriterionInfo* info, void* item, uin
     case 117: return matchFlag(info, track->flags & 0x40000000u, matched);
     case 70: return matchFlag(info, track->flags & 0x20000u, matched);
     case 95: return matchFlag(info, track->flags2 & 0x4, matched);
+    case 32: return matchNumber(info, location->storeInfo->datePurchased, false, context, matched);
+    case 34: return matchNumber(info, location->storeInfo->dateReleased, false, context, matched);
+    case 41: return matchNumber(info, int64_t(location->storeInfo->storeSongID), false, context, matched);
+    case 42: return matchNumber(info, int64_t(location->storeInfo->artistID), false, context, matched);
+    case 43: return matchNumber(info, int64_t(location->storeInfo->playlistID), false, context, matched);
+    case 44: return matchNumber(info, int64_t(location->storeInfo->composerID), false, context, matched);
+    case 45: return matchNumber(info, int64_t(location->storeInfo->genreID), false, context, matched);
+    case 53: return matchNumber(info, int64_t(location->storeInfo->storefrontID), false, context, matched);
+    case 46: case 47: return matchNumber(info, remoteCodec(location), false, context, matched);
+    case 77: return matchNumber(info, int64_t(relatedItemID(track, false)), false, context, matched);
+    case 174: return matchNumber(info, int64_t(relatedItemID(track, true)), false, context, matched);
+    case 141: {
+        const LMAlbum* album = relatedItem(track);
+        return matchFlag(info, album && album->compilation, matched);
+    }
+    case 96: return matchFlag(info, location->mediaInfo->flags & 0x2, matched);
+    case 97: return matchFlag(info, location->mediaInfo->flags & 0x4, matched);
+    case 98: return matchNumber(info, location->mediaInfo->field98, false, context, matched);
+    case 99: return matchNumber(info, location->mediaInfo->field99, false, context, matched);
+    case 100: return matchNumber(info, location->mediaInfo->field100, false, context, matched);
+    case 101: return matchNumber(info, location->mediaInfo->field101, false, context, matched);
+    case 102: return matchNumber(info, location->mediaInfo->field102, false, context, matched);
+    case 103: return matchNumber(info, location->mediaInfo->field103, false, context, matched);
+    case 133: return matchNumber(info, LMTrackGetLocationKinds(track), false, context, matched);
+    case 134: return matchNumber(info, track->cloudStatus, false, context, matched);
+    case 144: return matchNumber(info, track->textListCount, false, context, matched);
+    case 142: return matchNumber(info, int64_t(location->cloudInfo->cloudID), false, context, matched);
+    case 173: return matchNumber(info, int64_t(location->cloudInfo->cloudFlavorID), false, context, matched);
+    case 171: {
+        const bool remote = readsRemoteIDs(track->database, context);
+        return matchNumber(info, remote ? location->locationID : 0, false, context, matched);
+    }
+    case 172: {
+        const bool server = track->database->kind == kServerDatabase;
+        return matchNumber(info, server ? int64_t(track->secondaryID) : 0, false, context, matched);
+    }
+    case 176: return matchNumber(info, LMTrackLocationGetVideoCodec(location), false, context, matched);
     default: return kLMParamErr;
     }
 }
 
+namespace {
+
+// A group stands for its name, its container words and, where the playlist shows groups, the
+// first track filed under it.
+OSStatus matchGroupEntry(const CriterionInfo* info, LMPlaylistGroup* group, LMTrackMatchContext* context,
+                         bool* matched) {
+    LMPlaylist* playlist = group->playlist;
+    const uint32_t field = info->property;
+    switch (field) {
+    case 2: {
+        // The playlist's own pool: its keys must not enter the criterion's cache of track texts.
+        CriterionInfo uncached = *info;
+        uncached.userData = 0;
+        return matchText(&uncached, &playlist->names, group->nameKey, matched);
+    }
+    case 27: case 30: return matchNumber(info, group->objectID, false, context, matched);
+    case 36: return matchNumber(info, parentItemWord(group), false, context, matched);
+    default: break;
+    }
+    if (field < 27 || field > 163 || !(playlist->flags & kLMPlaylistKeepsGroups)) return kLMParamErr;
+    LMPlaylistEntry* first = firstTrackEntry(group);
+    if (!first || !first->track->locations) return kLMParamErr;
+    return LMTrackMatchLocationCallback(info, first->track->locations, kLMTrackMatchCallerTag, context, matched);
+}
+
+}  // namespace
+
 OSStatus LMTrackMatchEntryCallback(const CriterionInfo* info, void* item, uint32_t callerTag, void* argument,
                                    bool* matched) {
     auto* entry = static_cast<LMPlaylistEntry*>(item);
-    if (!info || !LMPlaylistEntryIsValid(entry) || !entry->track || (entry->flags & kLMEntryGroup)) return kLMParamErr;
-    LMTrackLocation* location = entry->track->locations;
+    auto* context = static_cast<LMTrackMatchContext*>(argument);
+    if (!info || !matched || !context || !LMPlaylistEntryIsValid(entry)) return kLMParamErr;
+    LMPlaylist* playlist = entry->playlist;
+    if (info->property == 164) return matchNumber(info, playlist->containerID, false, context, matched);
+    if (entry->flags & kLMEntryGroup)
+        return matchGroupEntry(info, static_cast<LMPlaylistGroup*>(entry), context, matched);
+    LMTrack* track = entry->track;
+    if (!LMTrackIsValid(track)) return kLMParamErr;
+    LMTrackLocation* location = track->locations;
+    switch (info->property) {
+    case 27: case 30: return matchNumber(info, entry->objectID, false, context, matched);
+    case 36: {
+        // A remote library's entry names the remote container it came from.
+        if (readsRemoteIDs(track->database, context))
+            return matchNumber(info, int64_t(playlist->remoteID), false, context, matched);
+        return matchNumber(info, parentItemWord(entry), false, context, matched);
+    }
+    case 171: {
+        int64_t remote = 0;
+        if (readsRemoteIDs(track->database, context) && location && location->kind == kLMLocationSHRD)
+            remote = int64_t(location->payload.shared.remoteItemID);
+        return matchNumber(info, remote, false, context, matched);
+    }
+    default: break;
+    }
     if (!location) return kLMParamErr;
     return LMTrackMatchLocationCallback(info, location, callerTag, argument, matched);
 }

@@ -1,3 +1,4 @@
+#include "mediacore/library/LMDatabaseUse.h"
 #include "mediacore/library/LMPlaylist.h"
 #include "mediacore/library/LMPlaylistOrder.h"
 #include "mediacore/library/LMSmartPlaylist.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -317,11 +319,17 @@ TEST_F(SmartPlaylistTest, ANamedPlaylistsAdditionsMarkTheSmartPlaylistNamingIt) 
     ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(l, 1, 40, 0xCAFE), 0);
     LMPlaylist* p = smart(l);
     ASSERT_EQ(LMPlaylistCheckSmartValidity(p, false), 0);
+    LMTrack* early = track(2);
     LMTrack* t = track(1);
+    p->smart.smartFlags &= ~kLMSmartNeedsRefresh;  // the library's own additions marked it
+    ASSERT_NE(LMPlaylistAddTrack(plain, early, nullptr, 0), nullptr);  // still loading
+    EXPECT_EQ(p->smart.smartFlags & kLMSmartNeedsRefresh, 0);
+    context->initialised = 1;
     ASSERT_NE(LMPlaylistAddTrack(plain, t, nullptr, 0), nullptr);
     EXPECT_NE(p->smart.smartFlags & kLMSmartNeedsRefresh, 0);
     EXPECT_TRUE(LMDatabaseRefreshSmartPlaylists(database, true));
-    EXPECT_EQ(tracksOf(p), (std::vector<LMTrack*>{t}));
+    std::vector<LMTrack*> in = tracksOf(p);
+    EXPECT_TRUE(std::is_permutation(in.begin(), in.end(), std::vector<LMTrack*>{early, t}.begin()) && in.size() == 2);
 }
 
 }  // namespace
@@ -342,3 +350,181 @@ TEST_F(SmartPlaylistTest, NamedSmartPlaylistsRefreshFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SmartPlaylistTest, HistoryOrdersAdmitOnlyTracksWithAValue) {
+    struct Case {
+        uint32_t order;
+        void (*give)(LMTrack*);
+    };
+    const Case cases[] = {
+        {26, [](LMTrack* t) { t->playCount = 3; }},
+        {27, [](LMTrack* t) { t->datePlayed = 1000; }},
+        {29, [](LMTrack* t) { t->rating = 60; }},
+        {49, [](LMTrack* t) { t->skipCount = 2; }},
+        {50, [](LMTrack* t) { t->lastSkipDate = 1000; }},
+        {11, [](LMTrack* t) { t->locations->dateModified = 1000; }},
+        {22, [](LMTrack* t) { t->locations->dateAdded = 1000; }},
+    };
+    for (const Case& c : cases) {
+        LMTrack* with = track(1);
+        LMTrack* without = track(1);
+        without->locations->dateAdded = 0;
+        c.give(with);
+        for (int variant = 0; variant < 3; ++variant) {
+            LMPlaylist* p = smart(everyTrack());
+            limit(p, kLMSmartLimitItems, 10);
+            p->smart.limitOrder = c.order;
+            // Only without criteria and without a reversed order must a track have the value.
+            p->smart.criteriaEnabled = variant == 1;
+            p->smart.limitOrderReversed = variant == 2;
+            (void)LMPlaylistRefreshSmart(p);
+            std::vector<LMTrack*> in = tracksOf(p);
+            const bool restricted = variant == 0;
+            EXPECT_EQ(std::find(in.begin(), in.end(), with) != in.end(), true) << c.order << " " << variant;
+            EXPECT_EQ(std::find(in.begin(), in.end(), without) != in.end(), !restricted) << c.order << " " << variant;
+            LMPlaylistDispose(p, false);
+        }
+        for (LMTrack* t : {with, without}) LMPlaylistEntryRemove(t->entries);
+        (void)LMPlaylistApplyPendingRemovals(library);
+    }
+    // Order 54 reads the computed rating, which no track has here: nothing qualifies.
+    track(1);
+    LMPlaylist* p = smart(everyTrack());
+    limit(p, kLMSmartLimitItems, 10);
+    p->smart.limitOrder = 54;
+    p->smart.criteriaEnabled = 0;
+    EXPECT_EQ(LMPlaylistRefreshSmart(p), 0);
+    EXPECT_TRUE(tracksOf(p).empty());
+}
+
+TEST_F(SmartPlaylistTest, PinnedHistoryOrdersOfTheLibrarySurviveARefresh) {
+    track(1);
+    track(2);
+    LMItemList* played = LMPlaylistCopyItems(library, 26, 0);
+    LMItemList* recent = LMPlaylistCopyItems(library, 27, 0);
+    ASSERT_NE(played, nullptr);
+    ASSERT_NE(recent, nullptr);
+    played->pin = 1;
+    LMItemListRelease(played);
+    LMItemListRelease(recent);
+
+    LMPlaylist* p = smart(everyTrack());
+    p->smart.order = 5;
+    EXPECT_EQ(LMPlaylistRefreshSmart(p), 1);
+    LMItemList* kept = LMPlaylistCopyItems(library, 26, kLMOrderCacheOnly);
+    EXPECT_EQ(kept, played);
+    LMItemListRelease(kept);
+    EXPECT_EQ(LMPlaylistCopyItems(library, 27, kLMOrderCacheOnly), nullptr);
+}
+
+TEST_F(SmartPlaylistTest, RemovingAnEntryOfALiveSmartPlaylistMarksIt) {
+    LMTrack* one = track(1);
+    track(2);
+    LMPlaylist* live = smart(everyTrack());
+    LMPlaylist* still = smart(everyTrack());
+    still->smart.live = 0;
+    for (LMPlaylist* p : {live, still}) ASSERT_EQ(LMPlaylistRefreshSmart(p), 1);
+    database->flags &= ~kLMDatabaseSmartRefreshMarked;
+
+    one->trackNumber = 0;  // the refresh takes it out itself: that is no reason for another one
+    EXPECT_EQ(LMPlaylistRefreshSmart(live), 1);
+    EXPECT_EQ(live->smart.smartFlags & kLMSmartNeedsRefresh, 0);
+    EXPECT_EQ(database->flags & kLMDatabaseSmartRefreshMarked, 0u);
+
+    for (LMPlaylist* p : {live, still}) ASSERT_EQ(LMPlaylistEntryRemove(LMPlaylistFirstTrackEntry(p)), 0);
+    EXPECT_NE(live->smart.smartFlags & kLMSmartNeedsRefresh, 0);
+    EXPECT_EQ(still->smart.smartFlags & kLMSmartNeedsRefresh, 0);
+    EXPECT_NE(database->flags & kLMDatabaseSmartRefreshMarked, 0u);
+}
+
+// What a listener to a smart playlist's additions could do: refresh another smart playlist
+// while the first one is still choosing its tracks.
+struct Reentry {
+    LMMessageReceiverRecord receiver{};
+    LMPlaylist* watched = nullptr;
+    LMPlaylist* other = nullptr;
+    std::vector<int> answers;
+    std::vector<bool> inProgress;
+    static void proc(LMFourCharCode code, uintptr_t, uintptr_t, uintptr_t, void* refcon) {
+        auto* self = static_cast<Reentry*>(refcon);
+        if (code != LMFourCC("apli")) return;
+        self->inProgress.push_back(self->watched->smart.smartFlags & kLMSmartRefreshing);
+        self->answers.push_back(LMPlaylistRefreshSmartIfNeeded(self->other, true));
+    }
+};
+
+TEST_F(SmartPlaylistTest, ARefreshHoldsOffOthersUntilItsMarksAreCleared) {
+    std::vector<LMTrack*> made;
+    for (uint32_t n = 1; n <= 4; ++n) made.push_back(track(n));
+    LMPlaylist* p = smart(everyTrack());
+    SearchCriteriaList* low = list();
+    ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(low, 0x40, 11, 3), 0);
+    LMPlaylist* q = smart(low);
+    Reentry reentry;
+    reentry.watched = p;
+    reentry.other = q;
+    ASSERT_EQ(LMMessageReceiverInit(&reentry.receiver, &Reentry::proc, &reentry), 0);
+    ASSERT_EQ(LMMessageSenderAddReceiver(&p->sender, &reentry.receiver), 0);
+
+    EXPECT_EQ(LMPlaylistRefreshSmartIfNeeded(p, true), 1);
+    EXPECT_EQ(tracksOf(p), made);
+    EXPECT_EQ(reentry.answers, std::vector<int>(4, 0));
+    EXPECT_EQ(reentry.inProgress, std::vector<bool>(4, true));  // set around the handler's refresh
+    EXPECT_EQ(p->smart.smartFlags & kLMSmartRefreshing, 0);
+    EXPECT_TRUE(tracksOf(q).empty());
+    EXPECT_FALSE(LMSmartRefreshIsSuspended());
+    EXPECT_EQ(LMPlaylistRefreshSmartIfNeeded(q, true), 1);
+    EXPECT_EQ(tracksOf(q), (std::vector<LMTrack*>{made[0], made[1]}));
+    LMMessageReceiverDispose(&reentry.receiver);
+}
+
+TEST_F(SmartPlaylistTest, AForcedPassComputesEveryPlaylistThatIsNotFrozen) {
+    LMTrack* t = track(1);
+    LMPlaylist* quiet = smart(everyTrack());
+    quiet->smart.live = 0;
+    LMPlaylist* frozen = smart(everyTrack());
+    frozen->smart.frozen = 1;
+    EXPECT_FALSE(LMDatabaseRefreshSmartPlaylists(database, false, false));
+    EXPECT_TRUE(tracksOf(quiet).empty());
+    EXPECT_TRUE(LMDatabaseRefreshSmartPlaylists(database, true, true));
+    EXPECT_EQ(tracksOf(quiet), (std::vector<LMTrack*>{t}));
+    EXPECT_TRUE(tracksOf(frozen).empty());
+}
+
+TEST_F(SmartPlaylistTest, AnUnchangedRefreshLeavesTheInUseHoldAsItFoundIt) {
+    track(1);
+    LMPlaylist* p = smart(everyTrack());
+    EXPECT_EQ(LMPlaylistRefreshSmart(p), 1);
+    for (bool held : {false, true}) {
+        ASSERT_EQ(LMDatabaseHoldInUse(database, held), 0);
+        const uint16_t count = database->inUseCount;
+        handler.messages.clear();
+        EXPECT_EQ(LMPlaylistRefreshSmart(p), 0);
+        EXPECT_EQ(bool(database->flags & kLMDatabaseInUse), held);
+        EXPECT_EQ(database->inUseCount, count);
+        EXPECT_TRUE(handler.messages.empty());
+    }
+}
+
+TEST_F(SmartPlaylistTest, AChangeFromAKnownValidityIsAnnounced) {
+    LMPlaylist* plain = nullptr;
+    ASSERT_EQ(LMDatabaseCreateNamedPlaylist(database, UStr(u"Named"), false, &plain), 0);
+    plain->persistentID = 0xF00D;
+    SearchCriteriaList* l = list();
+    ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(l, 1, 40, 0xF00D), 0);
+    LMPlaylist* p = smart(l);
+    contextLog.heard.clear();
+    EXPECT_EQ(LMPlaylistCheckSmartValidity(p, false), 0);
+    EXPECT_EQ(LMPlaylistCheckSmartValidity(p, true), 0);  // the same answer again
+    plain->persistentID = 0xF00E;
+    EXPECT_EQ(LMPlaylistCheckSmartValidity(p, false), 0);  // known: kept
+    EXPECT_EQ(LMPlaylistCheckSmartValidity(p, true), 1);
+    EXPECT_EQ(p->smart.validity, 3);
+    const std::vector<std::string> heard = contextLog.codes();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "rfsc"), 1);
+}
+
+}  // namespace
+

@@ -1,10 +1,13 @@
+#include "mediacore/library/LMAlbum.h"
 #include "mediacore/library/LMIntHashMap.h"
 #include "mediacore/library/LMPlaylist.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
+#include "mediacore/library/LMTrackLocationCodecs.h"
 #include "mediacore/library/LMTrackMatch.h"
 #include "mediacore/library/SearchCriteriaList.h"
 #include "mediacore/runtime/LMDate.h"
+#include "mediacore/runtime/LMFoundationWrappers.h"
 #include "mediacore/runtime/LMSharedList.h"
 #include "platform/foundation/Clock.h"
 
@@ -48,6 +51,23 @@ protected:
     }
     static void addText(SearchCriteriaList* l, uint32_t op, uint32_t field, const char16_t* text) {
         ASSERT_EQ(SearchCriteriaListAddStringCriterion(l, op, field, UStr(text)), 0);
+    }
+    SearchCriteriaList* integer(uint32_t field, int64_t value, uint32_t op = 1) {
+        SearchCriteriaList* l = list();
+        EXPECT_EQ(SearchCriteriaListAddIntegerCriterion(l, op, field, value), 0);
+        return l;
+    }
+    // The callback's own answer for the list's one criterion.
+    static OSStatus callback(LMPlaylistEntry* entry, SearchCriteriaList* l, bool* matched,
+                             LMTrackMatchContext* context = nullptr) {
+        LMTrackMatchContext own;
+        EXPECT_EQ(SearchCriteriaListBeginAccess(l), 0);
+        CriterionInfo info{};
+        EXPECT_EQ(SearchCriteriaListGetCriterion(l, 0, &info), 0);
+        OSStatus status =
+            LMTrackMatchEntryCallback(&info, entry, kLMTrackMatchCallerTag, context ? context : &own, matched);
+        EXPECT_EQ(SearchCriteriaListEndAccess(l), 0);
+        return status;
     }
 
     LMPlaylist* library = nullptr;
@@ -237,6 +257,201 @@ TEST_F(TrackMatchTest, MembershipAndUnknownFields) {
     EXPECT_EQ(LMTrackMatchEntryCallback(&info, inside, kLMTrackMatchCallerTag, &context, &matched), kLMParamErr);
     ASSERT_EQ(SearchCriteriaListEndAccess(unknown), 0);
     EXPECT_FALSE(LMPlaylistEntryMatchesOnce(inside, unknown));  // the error, not the negation, decides
+}
+
+TEST_F(TrackMatchTest, StoreCloudAlbumAndMediaFactsFields) {
+    LMAlbum* album = nullptr;
+    const uint32_t words[2] = {5, 1};
+    ASSERT_EQ(LMAlbumCreate(database, 0, 0, 0, true, 0xA1B0, 0, words, &album), 0);
+    LMTrack* t = LMTrackCreate(database, LMFourCC("SHRD"), album, nullptr, 0, 0);
+    ASSERT_NE(t, nullptr);
+    LMAlbumRelease(album);
+    LMPlaylistEntry* entry = LMPlaylistAddTrack(library, t, nullptr, 0);
+    LMTrackLocation* l = t->locations;
+    ASSERT_TRUE(LMTrackLocationEnsureStoreInfo(l));
+    ASSERT_TRUE(LMTrackLocationEnsureMediaInfo(l));
+    ASSERT_TRUE(LMTrackLocationEnsureCloudInfo(l));
+    LMTrackLocationStoreInfo* store = l->storeInfo;
+    store->datePurchased = 3000000000u;
+    store->dateReleased = 2000000000u;
+    store->storeSongID = 0x100000041;
+    store->artistID = 42;
+    store->playlistID = 43;
+    store->composerID = 44;
+    store->genreID = 45;
+    store->storefrontID = 53;
+    l->mediaInfo->flags |= 0x4;
+    l->mediaInfo->field98 = -3;
+    l->mediaInfo->field103 = 103;
+    l->cloudInfo->cloudID = 0x200000142;
+    l->cloudInfo->cloudFlavorID = 173;
+    t->cloudStatus = 5;
+    l->payload.shared.codecType = LMFourCC("mp4a");
+    l->payload.shared.codecSubtype = 2;
+    LMCodecCode codec = 0;
+    LMCodecCodeFromFourCC(LMFourCC("mp4a"), 2, &codec);
+    ASSERT_GT(codec, 1u);
+    pf::Value texts = LMPFArrayCreateMutable();
+    for (const char* text : {"a", "b"}) LMPFArrayAppendValue(&texts, pf::Value(std::string(text)));
+    ASSERT_EQ(LMTrackSetTextList(t, texts), 0);
+
+    struct Case {
+        uint32_t field;
+        int64_t value;
+        bool expected;
+    };
+    const Case cases[] = {
+        {32, 3000000000, true}, {34, 2000000000, true}, {34, 0, false}, {41, 0x100000041, true},
+        {41, 0x41, false},      {42, 42, true},         {43, 43, true},  {44, 44, true},
+        {45, 45, true},         {53, 53, true},         {46, codec, true}, {47, codec, true},
+        {77, 0xA1B0, true},     {174, 0x100000005, true}, {141, 1, true}, {141, 0, false},
+        {96, 0, true},          {97, 1, true},          {98, -3, true},  {103, 103, true},
+        {133, 0x10, true},      {134, 5, true},         {144, 2, true},  {142, 0x200000142, true},
+        {173, 173, true},       {172, 0, true},         {171, 0, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LMPlaylistEntryMatchesOnce(entry, integer(c.field, c.value)), c.expected)
+            << "field " << c.field << " value " << c.value;
+
+    // A track filed nowhere yet has no album to be matched by.
+    LMPlaylistEntry* loose = add();
+    EXPECT_TRUE(LMPlaylistEntryMatchesOnce(loose, integer(77, 0)));
+    EXPECT_TRUE(LMPlaylistEntryMatchesOnce(loose, integer(141, 0)));
+    EXPECT_TRUE(LMPlaylistEntryMatchesOnce(loose, integer(46, 0)));  // not a shared location
+    bool matched = true;
+    EXPECT_EQ(callback(loose, integer(143, 0), &matched), kLMParamErr);
+}
+
+TEST_F(TrackMatchTest, DescriptionsTextListsAndCategory) {
+    LMPlaylistEntry* entry = add();
+    LMTrack* t = entry->track;
+    ASSERT_EQ(LMTrackSetText(t, LMTrackText::contentDescription, UStr(u"short")), 0);
+    ASSERT_EQ(LMTrackSetLongText86(t, reinterpret_cast<const UniChar*>(u"a long story")), 0);
+    ASSERT_EQ(LMTrackSetLongText127(t, reinterpret_cast<const UniChar*>(u"other words")), 0);
+    ASSERT_EQ(LMTrackSetText(t, LMTrackText::category, UStr(u"Talk")), 0);
+    pf::Value texts = LMPFArrayCreateMutable();
+    for (const char* text : {"Jazz", "Live"}) LMPFArrayAppendValue(&texts, pf::Value(std::string(text)));
+    ASSERT_EQ(LMTrackSetTextList(t, texts), 0);
+    LMPlaylistEntry* bare = add();
+
+    struct Case {
+        uint32_t field;
+        uint32_t op;
+        const char16_t* text;
+        LMPlaylistEntry* entry;
+        bool expected;
+    };
+    const Case cases[] = {
+        {54, 0x1000002, u"short", entry, true},  {54, 0x1000002, u"story", entry, true},  // the second text
+        {54, 0x1000002, u"words", entry, false}, {86, 0x1000002, u"story", entry, true},
+        {127, 0x1000002, u"words", entry, true}, {127, 0x1000002, u"story", entry, false},
+        {135, 0x1000001, u"live", entry, true},  {135, 0x1000001, u"jazz", entry, true},
+        {135, 0x1000001, u"rock", entry, false}, {135, 0x3000002, u"rock", bare, true},
+        {135, 0x1000002, u"rock", bare, false},  {156, 0x1000001, u"talk", entry, true},
+        {156, 0x1000001, u"talk", bare, false},
+        // Negated, no text may meet it.
+        {135, 0x3000001, u"jazz", entry, false}, {135, 0x3000001, u"rock", entry, true},
+        {54, 0x3000002, u"story", entry, false}, {54, 0x3000002, u"words", entry, true},
+    };
+    for (const Case& c : cases) {
+        SearchCriteriaList* criteria = list();
+        addText(criteria, c.op, c.field, c.text);
+        LMTrackMatchContext context;
+        // Twice through one context: the second answer comes from the criterion's cache.
+        EXPECT_EQ(LMPlaylistEntryMatches(c.entry, criteria, &context), c.expected) << "field " << c.field;
+        EXPECT_EQ(LMPlaylistEntryMatches(c.entry, criteria, &context), c.expected) << "field " << c.field;
+        SearchCriteriaListClearUserData(criteria);
+    }
+}
+
+TEST_F(TrackMatchTest, EntryWordsAndRemoteLibraryIDs) {
+    LMPlaylist* p = nullptr;
+    ASSERT_EQ(LMDatabaseCreateNamedPlaylist(database, UStr(u"P"), false, &p), 0);
+    p->flags |= kLMPlaylistKeepsGroups;
+    LMPlaylistGroup* group = LMPlaylistInsertGroup(p, UStr(u"Side A"), nullptr, 0, 0);
+    ASSERT_NE(group, nullptr);
+    LMPlaylistEntry* top = add(u"", LMFourCC("FILE"), p);
+    LMTrack* grouped = LMTrackCreate(database, LMFourCC("FILE"), nullptr, nullptr, 0, 0);
+    grouped->beatsPerMinute = 9;
+    const LMPlaylistEntryPosition inGroup{group, kLMEntryAfterLast};
+    LMPlaylistEntry* inside = LMPlaylistAddTrack(p, grouped, &inGroup, 0);
+    ASSERT_NE(inside, nullptr);
+    ASSERT_NE(top->objectID, top->track->locations->locationID);
+
+    struct Case {
+        LMPlaylistEntry* entry;
+        uint32_t field;
+        int64_t value;
+        bool expected;
+    };
+    const Case cases[] = {
+        {top, 27, top->objectID, true},     {top, 27, top->track->locations->locationID, false},
+        {top, 30, top->objectID, true},     {top, 36, 0, true},
+        {inside, 36, group->objectID, true}, {top, 164, p->containerID, true},
+        {group, 164, p->containerID, true}, {group, 30, group->objectID, true},
+        {group, 35, 9, true},               {group, 35, 0, false},  // its first track's
+    };
+    for (const Case& c : cases) {
+        bool matched = !c.expected;
+        EXPECT_EQ(callback(c.entry, integer(c.field, c.value), &matched), 0) << "field " << c.field;
+        EXPECT_EQ(matched, c.expected) << "field " << c.field << " value " << c.value;
+    }
+    bool matched = false;
+    SearchCriteriaList* name = list();
+    addText(name, 0x1000001, 2, u"side a");
+    EXPECT_EQ(callback(group, name, &matched), 0);
+    EXPECT_TRUE(matched);
+    for (uint32_t field : {11u, 171u}) EXPECT_EQ(callback(group, integer(field, 0), &matched), kLMParamErr) << field;
+    p->flags &= ~kLMPlaylistKeepsGroups;
+    EXPECT_EQ(callback(group, integer(35, 9), &matched), kLMParamErr);
+
+    // A remote library's IDs, read only from the side of its read-only state the context asks for.
+    LMDatabase* server = makeDatabase("srvr");
+    LMPlaylist* shared = nullptr;
+    ASSERT_EQ(LMDatabaseCreateNamedPlaylist(server, UStr(u"Shared"), true, &shared), 0);
+    shared->remoteID = 77;
+    LMTrack* remote = LMTrackCreate(server, LMFourCC("SHRD"), nullptr, nullptr, 0, 0);
+    remote->secondaryID = 0x5EC0;
+    remote->locations->payload.shared.remoteItemID = 4242;
+    LMPlaylistEntry* item = LMPlaylistAddTrack(shared, remote, nullptr, 0);
+    ASSERT_NE(item, nullptr);
+    struct Remote {
+        uint8_t sharedReadOnly;
+        uint32_t field;
+        int64_t value;
+    };
+    const Remote remoteCases[] = {
+        {1, 171, 4242}, {0, 171, 0}, {1, 36, 77}, {0, 36, 0}, {1, 172, 0x5EC0}, {0, 172, 0x5EC0},
+    };
+    for (const Remote& c : remoteCases) {
+        LMTrackMatchContext context;
+        context.sharedReadOnly = c.sharedReadOnly;
+        matched = false;
+        EXPECT_EQ(callback(item, integer(c.field, c.value), &matched, &context), 0);
+        EXPECT_TRUE(matched) << "field " << c.field << " read-only side " << int(c.sharedReadOnly);
+    }
+    LMTrackMatchContext context;
+    context.sharedReadOnly = 1;
+    EXPECT_EQ(LMTrackMatchLocationCallback(nullptr, remote->locations, kLMTrackMatchCallerTag, &context, &matched),
+              kLMParamErr);
+    SearchCriteriaList* location = integer(171, remote->locations->locationID);
+    EXPECT_TRUE(LMTrackLocationMatches(remote->locations, location, &context));
+    SearchCriteriaListClearUserData(location);
+}
+
+TEST_F(TrackMatchTest, HomeVideoIsAMovieWhenTheContextSaysSo) {
+    LMPlaylistEntry* entry = add();
+    entry->track->mediaKind = 0x400;
+    SearchCriteriaList* movies = integer(60, 0x2);
+    SearchCriteriaList* homeVideos = integer(60, 0x400);
+    for (uint8_t asMovie : {0, 1}) {
+        LMTrackMatchContext a, b;
+        a.homeVideoAsMovie = b.homeVideoAsMovie = asMovie;
+        EXPECT_EQ(LMPlaylistEntryMatches(entry, movies, &a), asMovie == 1);
+        EXPECT_EQ(LMPlaylistEntryMatches(entry, homeVideos, &b), asMovie == 0);
+        SearchCriteriaListClearUserData(movies);
+        SearchCriteriaListClearUserData(homeVideos);
+    }
 }
 
 }  // namespace
