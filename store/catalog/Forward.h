@@ -7,6 +7,7 @@ class KRXEpisodeBlueDotParameters;
 class KRXMusicStoreCatalogAgent;
 class KRXMusicStoreCatalogFlows;
 class KRXMusicStoreCatalogHandler;
+class KRXMusicStoreCatalogScreens;
 class KRXMusicStoreShowInfo;
 class KRXRedDotCachingTask;
 class KRXRedDotFavoritesSource;

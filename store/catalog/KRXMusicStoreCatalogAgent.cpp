@@ -13,6 +13,8 @@
 #include "platform/store/QVURLConnectionRequest.h"
 #include "platform/store/QVURLRequestProperties.h"
 #include "store/catalog/KRXEpisodeBlueDotParameters.h"
+#include "store/catalog/KRXMusicStoreCatalogScreens.h"
+#include "ui/core/controllers/GXController.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 
@@ -222,6 +224,34 @@ std::vector<pf::Ref<GXURLImageProxy>> KRXMusicStoreCatalogAgent::coverArtForItem
     appendArtworkProxies(item["artwork-urls"], proxies);
     if (proxies.empty()) appendArtworkProxies(item[KRXMusicStoreParentCollection]["artwork-urls"], proxies);
     return proxies;
+}
+
+pf::Ref<pf::Object> KRXMusicStoreCatalogAgent::controlForObjectMerchant(const pf::Value& object,
+                                                                       const pf::Ref<GXMerchant>& merchant) {
+    auto* screens = KRXMusicStoreCatalogScreens::shared();
+    return screens ? screens->controlForObjectMerchant(object, merchant) : nullptr;
+}
+
+void KRXMusicStoreCatalogAgent::processResponseDocument(const pf::Ref<KRXURLDocument>& document) {
+    auto* screens = KRXMusicStoreCatalogScreens::shared();
+    if (screens && document) screens->processResponseDocument(document);
+}
+
+void KRXMusicStoreCatalogAgent::playStoreItem(const pf::Value& item) {
+    auto* screens = KRXMusicStoreCatalogScreens::shared();
+    if (screens && item.isDictionary()) screens->playStoreItem(item);
+}
+
+void KRXMusicStoreCatalogAgent::playItem(const pf::Value& item) {
+    auto* screens = KRXMusicStoreCatalogScreens::shared();
+    if (screens && item.isDictionary()) screens->playItem(item);
+}
+
+pf::Ref<GXController> KRXMusicStoreCatalogAgent::extrasPageForStoreItemIgnoreParentalControls(
+    const pf::Value& item, bool ignoreParentalControls) {
+    auto* screens = KRXMusicStoreCatalogScreens::shared();
+    if (!screens || !item.isDictionary()) return nullptr;
+    return screens->extrasPageForStoreItemIgnoreParentalControls(item, ignoreParentalControls);
 }
 
 pf::Ref<KRXMusicStoreCatalogHandler> KRXMusicStoreCatalogAgent::catalogHandler() {

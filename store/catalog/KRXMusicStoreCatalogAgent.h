@@ -11,8 +11,11 @@
 #include "platform/store/QVURLRequestProperties.h"
 #include "ui/core/controls/GXResponder.h"
 
+class GXController;
 class GXMediaAsset;
+class GXMerchant;
 class GXURLImageProxy;
+class KRXURLDocument;
 
 // Posted after a purchase or a rental succeeded; the object is the first acquired data item.
 inline constexpr const char* KRXMusicStorePurchaseAcquired = "KRXMusicStorePurchaseAcquired";
@@ -137,6 +140,15 @@ public:
     // Image proxies of the web URLs of the item's "artwork-urls" (dictionaries with "url"), in
     // the store's order; when it has none, those of its parent collection; empty when neither has.
     static std::vector<pf::Ref<GXURLImageProxy>> coverArtForItem(const pf::Value& item);
+
+    // The store's pages and playback, through the installed store screens: without them no page
+    // loads (null), nothing plays, and no item has extras.
+    static pf::Ref<pf::Object> controlForObjectMerchant(const pf::Value& object, const pf::Ref<GXMerchant>& merchant);
+    static void processResponseDocument(const pf::Ref<KRXURLDocument>& document);
+    static void playStoreItem(const pf::Value& item);
+    static void playItem(const pf::Value& item);
+    static pf::Ref<GXController> extrasPageForStoreItemIgnoreParentalControls(const pf::Value& item,
+                                                                              bool ignoreParentalControls);
 
     // The store catalog's handler of row selections, made on first use.
     static pf::Ref<KRXMusicStoreCatalogHandler> catalogHandler();

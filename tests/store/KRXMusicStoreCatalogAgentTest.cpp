@@ -2,14 +2,18 @@
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaType.h"
 #include "platform/services/KRXStoreFront.h"
-#include "ui/core/controls/GXControl.h"
 #include "platform/store/QVDevice.h"
 #include "platform/store/QVURLRequestProperties.h"
+#include "shell/merchants/GXMerchant.h"
+#include "shell/merchants/KRXURLDocument.h"
 #include "store/catalog/KRXBlueDotUtilities.h"
 #include "store/catalog/KRXEpisodeBlueDotParameters.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
+#include "store/catalog/KRXMusicStoreCatalogScreens.h"
 #include "store/catalog/KRXStoreFrontStoreAdditions.h"
 #include "tests/support/TestRoot.h"
+#include "ui/core/controllers/GXController.h"
+#include "ui/core/controls/GXControl.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +238,50 @@ TEST(KRXMusicStoreCatalogAgentTest, CoverArtIsTheItemsArtworkElseItsParents) {
     EXPECT_EQ(urls(KRXMusicStoreCatalogAgent::coverArtForItem(child)), (std::vector<std::string>{"https://art.example/show.jpg"}));
     EXPECT_TRUE(KRXMusicStoreCatalogAgent::coverArtForItem(pf::Value::dictionary({{"title", "x"}})).empty());
     EXPECT_TRUE(KRXMusicStoreCatalogAgent::coverArtForItem(pf::Value()).empty());
+}
+
+// Stands in for the store's screens: records what the agent passed on.
+class RecordingScreens final : public KRXMusicStoreCatalogScreens {
+public:
+    pf::Ref<pf::Object> controlForObjectMerchant(const pf::Value& object, const pf::Ref<GXMerchant>&) override {
+        calls.push_back(pf::Value::array({"page", object}));
+        return handle;
+    }
+    void processResponseDocument(const pf::Ref<KRXURLDocument>&) override { calls.push_back(pf::Value::array({"document"})); }
+    void playStoreItem(const pf::Value& item) override { calls.push_back(pf::Value::array({"play store item", item["type"]})); }
+    void playItem(const pf::Value& item) override { calls.push_back(pf::Value::array({"play", item["type"]})); }
+    pf::Ref<GXController> extrasPageForStoreItemIgnoreParentalControls(const pf::Value& item, bool ignore) override {
+        calls.push_back(pf::Value::array({"extras", item["type"], ignore}));
+        return nullptr;
+    }
+    std::vector<pf::Value> calls;
+    pf::Ref<pf::Object> handle = pf::make<pf::Object>();
+};
+
+TEST(KRXMusicStoreCatalogAgentTest, PagesAndPlaybackGoToTheStoreScreens) {
+    const pf::Value movie = item("movie");
+    EXPECT_FALSE(KRXMusicStoreCatalogAgent::controlForObjectMerchant(pf::Value("https://store.example/p"), nullptr));
+    KRXMusicStoreCatalogAgent::playItem(movie);  // no screens: nothing happens
+    EXPECT_FALSE(KRXMusicStoreCatalogAgent::extrasPageForStoreItemIgnoreParentalControls(movie, false));
+
+    RecordingScreens screens;
+    KRXMusicStoreCatalogScreens::setShared(&screens);
+    EXPECT_EQ(KRXMusicStoreCatalogAgent::controlForObjectMerchant(pf::Value("https://store.example/p"), nullptr),
+              screens.handle);
+    KRXMusicStoreCatalogAgent::playStoreItem(movie);
+    KRXMusicStoreCatalogAgent::playItem(item("tv-episode"));
+    KRXMusicStoreCatalogAgent::playItem(pf::Value("not an item"));
+    KRXMusicStoreCatalogAgent::processResponseDocument(nullptr);
+    (void)KRXMusicStoreCatalogAgent::extrasPageForStoreItemIgnoreParentalControls(movie, true);
+    KRXMusicStoreCatalogScreens::setShared(nullptr);
+
+    const std::vector<pf::Value> expected = {
+        pf::Value::array({"page", "https://store.example/p"}),
+        pf::Value::array({"play store item", "movie"}),
+        pf::Value::array({"play", "tv-episode"}),
+        pf::Value::array({"extras", "movie", true}),
+    };
+    EXPECT_EQ(screens.calls, expected);
 }
 
 TEST(KRXStoreFrontStoreAdditionsTest, NeutralHeadersCarryNoIdentity) {
