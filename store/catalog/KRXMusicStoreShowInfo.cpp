@@ -15,6 +15,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 
 namespace {
@@ -43,6 +44,7 @@ struct ShowInfoRegistry {
     std::recursive_mutex bulkLock;  // held from beginBulkUpdate to commitBulkUpdate
     std::mutex lock;                // the map and every record's state
     std::map<std::string, pf::Ref<KRXMusicStoreShowInfo>> records;
+    std::set<std::string> readFromFile;  // keys the key-value store's file was asked for once
     pf::Ref<KRXKeyValueStore> store;
 
     static ShowInfoRegistry& shared() {
@@ -114,6 +116,7 @@ void KRXMusicStoreShowInfo::resetForTesting() {
     auto& registry = ShowInfoRegistry::shared();
     std::lock_guard guard(registry.lock);
     registry.records.clear();
+    registry.readFromFile.clear();
 }
 
 std::optional<bool> KRXMusicStoreShowInfo::isMarkedUnwatched() const {
@@ -135,8 +138,23 @@ pf::Ref<KRXMusicStoreShowInfo> KRXMusicStoreShowInfo::lookupShowInfoForItemIDMed
     const std::string& itemID, const pf::Ref<GXMediaType>& mediaType, bool initIfNotFound) {
     if (itemID.empty() || !dataTypeForMediaType(mediaType.get())) return nullptr;
     auto& registry = ShowInfoRegistry::shared();
+    const std::string key = keyValueStoreKey(itemID, *mediaType);
+    bool readFile = false;
+    {
+        std::lock_guard guard(registry.lock);
+        if (auto found = registry.recordLocked(itemID, mediaType, false)) return found;
+        readFile = registry.readFromFile.insert(key).second;
+    }
+    // A mark made before the shell last started is in the file, not yet in memory. The file is
+    // read once per record; the service is not asked here.
+    pf::Value stored;
+    if (readFile)
+        if (auto store = registry.keyValueStore()) stored = store->objectForKey(key);
     std::lock_guard guard(registry.lock);
-    return registry.recordLocked(itemID, mediaType, initIfNotFound);
+    const bool known = stored.isDictionary() && stored[kWatchedKey].isNumber();
+    auto record = registry.recordLocked(itemID, mediaType, initIfNotFound || known);
+    if (record && known && !record->_unwatched) record->_unwatched = !stored[kWatchedKey].boolValue();
+    return record;
 }
 
 namespace {

@@ -37,8 +37,10 @@ public:
                                                                        double timeout, FetchHandler handler);
 
     static void beginBulkUpdate();
-    // The episode's record; a new one without a mark when there is none and `initIfNotFound`,
-    // else null. Null for a media type that has no watch records, or an empty id.
+    // The episode's record, from memory or else from the key-value store's file (the service is
+    // not asked); a new one without a mark when there is none and `initIfNotFound`, else null.
+    // Null for a media type that has no watch records, or an empty id. Not from a completion
+    // of the key-value store's own queue.
     static pf::Ref<KRXMusicStoreShowInfo> lookupShowInfoForItemIDMediaTypeInitIfNotFound(
         const std::string& itemID, const pf::Ref<GXMediaType>& mediaType, bool initIfNotFound);
     static void commitBulkUpdate(std::function<void()> completion);
@@ -58,7 +60,7 @@ public:
     static pf::Ref<KRXDataType> dataTypeForMediaType(const GXMediaType* type);
     // The key of a record in the key-value store.
     static std::string keyValueStoreKey(const std::string& itemID, const GXMediaType& mediaType);
-    // Forgets every record held in memory (not those kept in the key-value store).
+    // Forgets every record held in memory (not those kept in the key-value store's file).
     static void resetForTesting();
 
     KRXMusicStoreShowInfo(std::string itemID, pf::Ref<GXMediaType> mediaType);

@@ -108,6 +108,15 @@ TEST_F(KRXMusicStoreShowInfoTest, ACommitWritesTheMarksToTheKeyValueStoreAndTheB
     }
     EXPECT_EQ(store.requestsTo("/kvs-putall").size(), 1u);
     EXPECT_EQ(changes.load(), 1);
+
+    // After a restart the marks come back from the file, without asking the service.
+    KRXMusicStoreShowInfo::resetForTesting();
+    const size_t asked = store.requests().size();
+    EXPECT_EQ(record("e1", false)->isMarkedUnwatched(), std::optional(true));
+    EXPECT_EQ(record("e2", false)->isMarkedUnwatched(), std::optional(false));
+    EXPECT_FALSE(record("e3", false));
+    EXPECT_FALSE(record("e3", true)->isMarkedUnwatched());
+    EXPECT_EQ(store.requests().size(), asked);
 }
 
 TEST_F(KRXMusicStoreShowInfoTest, RemoteRecordsArriveButAnUncommittedMarkStands) {
