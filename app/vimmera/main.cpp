@@ -35,6 +35,7 @@
 #include "ui/textentry/GXTextEntryHistory.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
+#include "store/catalog/KRXRedDotCachingTask.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -167,6 +168,8 @@ int main(int argc, char** argv) {
     GXInstallAudioOutput();
     static AudioDevices audioDevices;
     GXAudioDeviceManagerInterface::setShared(&audioDevices);
+    // The store's favourites keep their new-episode counts fresh once the shell has started.
+    KRXRedDotCachingTask::installStartupService();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());

@@ -45,3 +45,9 @@ std::string KRXPFUserNotification::description() const {
     return pf::format("<KRXPFUserNotification %@ type %lld token %lld>", _source, (long long)notificationType(),
                       (long long)token());
 }
+
+std::optional<int64_t> KRXPFUserNotification::failureType() const {
+    const pf::Value& type = _message["failureType"];
+    if (!type.isInteger()) return std::nullopt;
+    return type.intValue();
+}

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
     bool isSecureTextField(size_t index) const;
     std::string accountName() const { return _message["accountName"].stringValue(); }
     int64_t attemptNumber() const { return _message["attempt"].intValue(); }
+    // The kind of failure the service reports ("failureType"), none for a plain question.
+    std::optional<int64_t> failureType() const;
 
     // Entered values go with the button that follows.
     void setTextFieldEnteredValues(std::vector<std::string> values);

@@ -127,6 +127,42 @@ void KRXUserNotificationCenter::acceptLoop(int listener, int wake) {
     close(listener);
 }
 
+void KRXUserNotificationCenter::registerOperationClassForFailureType(OperationClass operationClass,
+                                                                     int64_t failureType) {
+    std::lock_guard lock(_mutex);
+    if (operationClass) _operationClasses[failureType] = std::move(operationClass);
+    else _operationClasses.erase(failureType);
+}
+
+void KRXUserNotificationCenter::deliver(const pf::Ref<KRXPFUserNotification>& notification) {
+    pf::IWeak<KRXUserNotificationDelegate> delegate;
+    OperationClass operationClass;
+    const auto failureType = notification->failureType();
+    {
+        std::lock_guard lock(_mutex);
+        delegate = _delegate;
+        if (failureType) {
+            auto found = _operationClasses.find(*failureType);
+            if (found != _operationClasses.end()) operationClass = found->second;
+        }
+    }
+    if (!failureType) {
+        KRXPerformBlockOnMainThread([delegate, notification] {
+            if (auto strong = delegate.strongRef()) strong->userNotificationCenterDidReceivePFNotification(notification);
+        });
+        return;
+    }
+    KRXPerformBlockOnMainThread([operationClass, notification] {
+        auto operation = operationClass ? operationClass(notification) : nullptr;
+        // Nobody can resolve it: the service hears so instead of waiting.
+        if (!operation) {
+            notification->cancel();
+            return;
+        }
+        operation->start();
+    });
+}
+
 void KRXUserNotificationCenter::serve(int fd) {
     auto connection = std::make_shared<Connection>(fd);
     std::vector<pf::Ref<KRXPFUserNotification>> open;
@@ -145,14 +181,7 @@ void KRXUserNotificationCenter::serve(int fd) {
             auto notification = pf::make<KRXPFUserNotification>(
                 *message, [connection](const pf::Value& answer) { connection->send(answer); });
             open.push_back(notification);
-            pf::IWeak<KRXUserNotificationDelegate> delegate;
-            {
-                std::lock_guard lock(_mutex);
-                delegate = _delegate;
-            }
-            KRXPerformBlockOnMainThread([delegate, notification] {
-                if (auto strong = delegate.strongRef()) strong->userNotificationCenterDidReceivePFNotification(notification);
-            });
+            deliver(notification);
         }
         if (buffer.size() > kMaximumMessageLength) break;
     }

@@ -1,11 +1,16 @@
 #pragma once
 
+class KRXBlueDotStoreFavorite;
 class KRXBlueDotUtilities;
 class KRXDataItemAcquisitionMonitor;
 class KRXEpisodeBlueDotParameters;
 class KRXMusicStoreCatalogAgent;
+class KRXMusicStoreCatalogFlows;
 class KRXMusicStoreCatalogHandler;
+class KRXMusicStoreCatalogScreens;
 class KRXMusicStoreShowInfo;
+class KRXRedDotCachingTask;
+class KRXRedDotFavoritesSource;
 
 // The store's screens, controls, appliances, providers and factories: named here so that callers
 // can hold them; they are built with the store catalog's screens.
@@ -27,7 +32,6 @@ class KRXMusicStoreSearchAgent;
 class KRXMusicStoreUberConfig;
 class KRXPodcastSubscriptionSelectionHandler;
 class KRXRateControl;
-class KRXRedDotCachingTask;
 class KRXTVShowsAppliance;
 class KRXVerifyPaymentOperation;
 class MOVTopShelfController;

@@ -51,10 +51,3 @@ private:
     std::string _podcastGUID;
     pf::URL _podcastURL;
 };
-
-// New-episode marks of store favourites.
-class KRXBlueDotUtilities {
-public:
-    // What a podcast favourite with any unwatched episode counts: the largest 32-bit value.
-    static constexpr int64_t kPodcastRedDotCount = 2147483647;
-};

@@ -1,6 +1,9 @@
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 
 #include "channels/pages/KRXFeedResourceEvaluation.h"
+#include "media/images/GXURLImageProxy.h"
+#include "media/model/GXBaseMediaAsset.h"
+#include "media/model/GXMediaType.h"
 #include "platform/base/Strings.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXLog.h"
@@ -9,12 +12,20 @@
 #include "platform/store/QVDevice.h"
 #include "platform/store/QVURLConnectionRequest.h"
 #include "platform/store/QVURLRequestProperties.h"
+#include "store/catalog/KRXEpisodeBlueDotParameters.h"
+#include "store/catalog/KRXMusicStoreCatalogScreens.h"
+#include "ui/core/controllers/GXController.h"
+#include "ui/core/controls/GXControl.h"
+#include "ui/core/foundation/GXSoundHandler.h"
 
 #include <map>
 #include <mutex>
 #include <set>
 
 namespace {
+
+constexpr int32_t kSelectionSound = 1;
+constexpr int32_t kRefusedSound = 16;
 
 // Ids of one purchase check; the store answers larger pages in several.
 constexpr size_t kPurchaseCheckBatch = 50;
@@ -34,6 +45,48 @@ std::string itemIdentifier(const pf::Value& item) {
     if (id.isString()) return id.stringValue();
     if (id.isInteger()) return std::to_string(id.intValue());
     return {};
+}
+
+// The preview clip of a store offer, played without buying it.
+class KRXStoreOfferPreviewAsset final : public GXBaseMediaAsset {
+public:
+    KRXStoreOfferPreviewAsset(std::string url, pf::Ref<GXMediaType> type, std::optional<std::string> title,
+                              int32_t durationSeconds)
+        : GXBaseMediaAsset(nullptr), _url(std::move(url)), _type(std::move(type)), _title(std::move(title)),
+          _duration(durationSeconds) {}
+
+    std::optional<std::string> assetID() const override { return _url; }
+    pf::Ref<GXMediaType> mediaType() const override { return _type; }
+    std::optional<std::string> title() const override { return _title; }
+    std::optional<std::string> mediaURL() const override { return _url; }
+    std::optional<std::string> previewURL() const override { return _url; }
+    int32_t duration() const override { return _duration; }
+    bool hasVideoContent() const override { return _type != GXMediaType::songPreview(); }
+    bool hasBeenPlayed() const override { return false; }
+
+private:
+    ~KRXStoreOfferPreviewAsset() override = default;
+    const std::string _url;
+    const pf::Ref<GXMediaType> _type;
+    const std::optional<std::string> _title;
+    const int32_t _duration;
+};
+
+pf::Ref<GXMediaType> previewTypeForStoreMediaType(const std::string& mediaType) {
+    if (mediaType == "movie") return GXMediaType::moviePreview();
+    if (mediaType == "tv-episode") return GXMediaType::TVShowPreview();
+    if (mediaType == "song") return GXMediaType::songPreview();
+    if (mediaType == "music-video") return GXMediaType::musicVideoPreview();
+    return nullptr;
+}
+
+// Store artwork comes from the web; a page naming a file or another scheme gets no picture.
+void appendArtworkProxies(const pf::Value& artwork, std::vector<pf::Ref<GXURLImageProxy>>& proxies) {
+    for (const auto& entry : artwork.arrayValue()) {
+        const pf::Value& string = entry["url"];
+        pf::URL url = string.isString() ? pf::URL::URLWithString(string.stringValue()) : pf::URL();
+        if (url && url.isHTTPFamilyURL()) proxies.push_back(GXURLImageProxy::proxyWithURL(url));
+    }
 }
 
 }  // namespace
@@ -152,6 +205,55 @@ void KRXMusicStoreCatalogAgent::augmentPageDictionaryWithPurchasesPurchaseCheckR
     visit(page);
 }
 
+pf::IRef<GXMediaAsset> KRXMusicStoreCatalogAgent::mediaAssetForStoreOffer(const pf::Value& offer) {
+    if (!offer.isDictionary()) return nullptr;
+    auto type = previewTypeForStoreMediaType(offer["mediaType"].stringValue());
+    const pf::Value& preview = offer["preview-url"];
+    pf::URL url = preview.isString() ? pf::URL::URLWithString(preview.stringValue()) : pf::URL();
+    if (!type || !url || !url.isHTTPFamilyURL()) return nullptr;
+    // The store gives the preview's length in milliseconds.
+    const double milliseconds = offer["preview-duration"].doubleValue();
+    const int32_t seconds = milliseconds > 0 && milliseconds < 2e12 ? int32_t(milliseconds / 1000) : 0;
+    const pf::Value& title = offer["title"];
+    return pf::make<KRXStoreOfferPreviewAsset>(
+        url.absoluteString(), type, title.isString() ? std::optional(title.stringValue()) : std::nullopt, seconds);
+}
+
+std::vector<pf::Ref<GXURLImageProxy>> KRXMusicStoreCatalogAgent::coverArtForItem(const pf::Value& item) {
+    std::vector<pf::Ref<GXURLImageProxy>> proxies;
+    appendArtworkProxies(item["artwork-urls"], proxies);
+    if (proxies.empty()) appendArtworkProxies(item[KRXMusicStoreParentCollection]["artwork-urls"], proxies);
+    return proxies;
+}
+
+pf::Ref<pf::Object> KRXMusicStoreCatalogAgent::controlForObjectMerchant(const pf::Value& object,
+                                                                       const pf::Ref<GXMerchant>& merchant) {
+    auto* screens = KRXMusicStoreCatalogScreens::shared();
+    return screens ? screens->controlForObjectMerchant(object, merchant) : nullptr;
+}
+
+void KRXMusicStoreCatalogAgent::processResponseDocument(const pf::Ref<KRXURLDocument>& document) {
+    auto* screens = KRXMusicStoreCatalogScreens::shared();
+    if (screens && document) screens->processResponseDocument(document);
+}
+
+void KRXMusicStoreCatalogAgent::playStoreItem(const pf::Value& item) {
+    auto* screens = KRXMusicStoreCatalogScreens::shared();
+    if (screens && item.isDictionary()) screens->playStoreItem(item);
+}
+
+void KRXMusicStoreCatalogAgent::playItem(const pf::Value& item) {
+    auto* screens = KRXMusicStoreCatalogScreens::shared();
+    if (screens && item.isDictionary()) screens->playItem(item);
+}
+
+pf::Ref<GXController> KRXMusicStoreCatalogAgent::extrasPageForStoreItemIgnoreParentalControls(
+    const pf::Value& item, bool ignoreParentalControls) {
+    auto* screens = KRXMusicStoreCatalogScreens::shared();
+    if (!screens || !item.isDictionary()) return nullptr;
+    return screens->extrasPageForStoreItemIgnoreParentalControls(item, ignoreParentalControls);
+}
+
 pf::Ref<KRXMusicStoreCatalogHandler> KRXMusicStoreCatalogAgent::catalogHandler() {
     // The pages the agent builds compare feed resources in their rules.
     KRXFeedResourceEvaluation::registerOnce();
@@ -169,22 +271,43 @@ void KRXMusicStoreCatalogHandler::setApplicationContext(pf::Value context) {
     _context = std::move(context);
 }
 
-void KRXMusicStoreCatalogHandler::setSelectionHandler(SelectionHandler handler) {
+void KRXMusicStoreCatalogHandler::setFlows(KRXMusicStoreCatalogFlows* flows) {
     std::lock_guard lock(_mutex);
-    _handler = std::move(handler);
+    _flows = flows;
+}
+
+KRXMusicStoreCatalogFlows* KRXMusicStoreCatalogHandler::flows() const {
+    std::lock_guard lock(_mutex);
+    return _flows;
 }
 
 bool KRXMusicStoreCatalogHandler::handleSelectionOfItem(const pf::Value& item) {
-    SelectionHandler handler;
-    pf::Value context;
-    {
-        std::lock_guard lock(_mutex);
-        handler = _handler;
-        context = _context;
-    }
-    if (!handler) return false;
-    handler(item, context);
-    return true;
+    auto* installed = flows();
+    return installed && item.isDictionary() && installed->openItem(item, applicationContext());
+}
+
+bool KRXMusicStoreCatalogHandler::handleStoreOfferItemSelection(const pf::Value& offer) {
+    auto* installed = flows();
+    const bool started = installed && offer.isDictionary() && installed->startOfferAction(offer, applicationContext());
+    GXSoundHandler::playSound(started ? kSelectionSound : kRefusedSound);
+    return started;
+}
+
+bool KRXMusicStoreCatalogHandler::handleStoreOfferItemPlay(const pf::Value& offer) {
+    auto* installed = flows();
+    return installed && offer.isDictionary() && installed->playOffer(offer);
+}
+
+bool KRXMusicStoreCatalogHandler::handleSelectionForControl(GXControl& control) {
+    pf::Value item = control.object();
+    if (!item.isDictionary()) return false;
+    if (KRXMusicStoreCatalogAgent::itemType(item) == KRXMusicStoreItemTypeStoreOffer)
+        return handleStoreOfferItemSelection(item);
+    return handleSelectionOfItem(item);
+}
+
+bool KRXMusicStoreCatalogHandler::handlePlayForControl(GXControl& control) {
+    return handleStoreOfferItemPlay(control.object());
 }
 
 int64_t textAlignmentFromString(const std::optional<std::string>& alignment) {

@@ -9,6 +9,13 @@
 #include <vector>
 
 #include "platform/store/QVURLRequestProperties.h"
+#include "ui/core/controls/GXResponder.h"
+
+class GXController;
+class GXMediaAsset;
+class GXMerchant;
+class GXURLImageProxy;
+class KRXURLDocument;
 
 // Posted after a purchase or a rental succeeded; the object is the first acquired data item.
 inline constexpr const char* KRXMusicStorePurchaseAcquired = "KRXMusicStorePurchaseAcquired";
@@ -44,9 +51,34 @@ enum KRXMusicStoreItemType : int64_t {
     KRXMusicStoreItemTypeMovieBundle = 25,
 };
 
-// Handles the selection of catalog rows within the application context of the running store flow.
-// The store's screens install what a selection does.
-class KRXMusicStoreCatalogHandler final : public pf::Object {
+// Keys of the catalog handler's application context.
+inline constexpr const char* KRXCatalogApplicationContextApplication = "KRXCatalogApplicationContextApplication";
+// The application value of a store flow the radio opened.
+inline constexpr const char* KRXCatalogApplicationContextApplicationQuenby = "KRXCatalogApplicationContextApplicationQuenby";
+// The reporting string purchases of the flow send.
+inline constexpr const char* KRXCatalogApplicationContextReportingParam = "KRXCatalogApplicationContextReportingParam";
+// YES: the album page opens with its collection-offer row highlighted; the page removes the key
+// when it reads it.
+inline constexpr const char* KRXCatalogApplicationContextHighlightCollectionOfferRow =
+    "KRXCatalogApplicationContextHighlightCollectionOfferRow";
+
+// What the store's screens do with a chosen store item or offer. They install it with
+// KRXMusicStoreCatalogHandler::setFlows(); until they do, the handler handles nothing.
+class KRXMusicStoreCatalogFlows {
+public:
+    virtual ~KRXMusicStoreCatalogFlows() = default;
+    // Opens what a chosen catalog item leads to; false when it leads nowhere.
+    virtual bool openItem(const pf::Value& item, const pf::Value& applicationContext) = 0;
+    // Starts the buy, rent or re-download flow that the offer's "KRXMusicStoreItemActionType"
+    // names; false when no purchase is possible now.
+    virtual bool startOfferAction(const pf::Value& offer, const pf::Value& applicationContext) = 0;
+    // Plays the offer's item; false when it cannot be played.
+    virtual bool playOffer(const pf::Value& offer) = 0;
+};
+
+// Handles chosen catalog rows and store offers within the application context of the running
+// store flow. Controls made from store items carry the item dictionary as their object.
+class KRXMusicStoreCatalogHandler final : public pf::Object, public GXSelectionHandler {
 public:
     KRXMusicStoreCatalogHandler() = default;
 
@@ -54,16 +86,30 @@ public:
     pf::Value applicationContext() const;
     void setApplicationContext(pf::Value context);
 
-    using SelectionHandler = std::function<void(const pf::Value& item, const pf::Value& context)>;
-    void setSelectionHandler(SelectionHandler handler);
-    // False when no handler is installed.
+    // Not owned; null removes them.
+    void setFlows(KRXMusicStoreCatalogFlows* flows);
+
+    // False when no flows are installed or the item leads nowhere.
     bool handleSelectionOfItem(const pf::Value& item);
+    // Runs the offer's store action with the selection sound; the refusal sound when none can
+    // run. Answers whether it ran.
+    bool handleStoreOfferItemSelection(const pf::Value& offer);
+    // True when the offer was played.
+    bool handleStoreOfferItemPlay(const pf::Value& offer);
+
+    // GXSelectionHandler, for controls whose object is a store item or offer: an offer runs its
+    // action, any other item opens.
+    bool handleSelectionForControl(GXControl& control) override;
+    bool implementsHandlePlayForControl() const override { return true; }
+    bool handlePlayForControl(GXControl& control) override;
 
 private:
     ~KRXMusicStoreCatalogHandler() override = default;
+    KRXMusicStoreCatalogFlows* flows() const;
+
     mutable std::mutex _mutex;
     pf::Value _context;
-    SelectionHandler _handler;
+    KRXMusicStoreCatalogFlows* _flows = nullptr;
 };
 
 // What the shell asks of the store catalog about its page and item dictionaries.
@@ -87,6 +133,22 @@ public:
     static void augmentPageDictionaryWithPurchasesPurchaseCheckResponseAddAllOffers(pf::Value& page,
                                                                                    const pf::Value& response,
                                                                                    bool addAllOffers);
+
+    // A preview of a store offer ("preview-url", of a movie, TV episode, song or music video),
+    // as the player plays it; null for any other offer.
+    static pf::IRef<GXMediaAsset> mediaAssetForStoreOffer(const pf::Value& offer);
+    // Image proxies of the web URLs of the item's "artwork-urls" (dictionaries with "url"), in
+    // the store's order; when it has none, those of its parent collection; empty when neither has.
+    static std::vector<pf::Ref<GXURLImageProxy>> coverArtForItem(const pf::Value& item);
+
+    // The store's pages and playback, through the installed store screens: without them no page
+    // loads (null), nothing plays, and no item has extras.
+    static pf::Ref<pf::Object> controlForObjectMerchant(const pf::Value& object, const pf::Ref<GXMerchant>& merchant);
+    static void processResponseDocument(const pf::Ref<KRXURLDocument>& document);
+    static void playStoreItem(const pf::Value& item);
+    static void playItem(const pf::Value& item);
+    static pf::Ref<GXController> extrasPageForStoreItemIgnoreParentalControls(const pf::Value& item,
+                                                                              bool ignoreParentalControls);
 
     // The store catalog's handler of row selections, made on first use.
     static pf::Ref<KRXMusicStoreCatalogHandler> catalogHandler();

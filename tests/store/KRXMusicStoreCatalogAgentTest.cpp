@@ -1,11 +1,19 @@
+#include "media/images/GXURLImageProxy.h"
+#include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaType.h"
 #include "platform/services/KRXStoreFront.h"
 #include "platform/store/QVDevice.h"
 #include "platform/store/QVURLRequestProperties.h"
+#include "shell/merchants/GXMerchant.h"
+#include "shell/merchants/KRXURLDocument.h"
+#include "store/catalog/KRXBlueDotUtilities.h"
 #include "store/catalog/KRXEpisodeBlueDotParameters.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
-#include "store/catalog/KRXMusicStoreShowInfo.h"
+#include "store/catalog/KRXMusicStoreCatalogScreens.h"
 #include "store/catalog/KRXStoreFrontStoreAdditions.h"
 #include "tests/support/TestRoot.h"
+#include "ui/core/controllers/GXController.h"
+#include "ui/core/controls/GXControl.h"
 
 #include <gtest/gtest.h>
 
@@ -83,19 +91,66 @@ TEST(KRXMusicStoreCatalogAgentTest, PurchaseChecksNeedAnAccountAndMarkOwnedItems
     EXPECT_TRUE(page["items"][1]["is-purchased"].boolValue());
 }
 
+// Records what the store's screens were asked to do, with the context they saw.
+class RecordingFlows final : public KRXMusicStoreCatalogFlows {
+public:
+    bool openItem(const pf::Value& item, const pf::Value& context) override { return note("open", item, context); }
+    bool startOfferAction(const pf::Value& offer, const pf::Value& context) override {
+        return note("action", offer, context) && purchasesPossible;
+    }
+    bool playOffer(const pf::Value& offer) override { return note("play", offer, pf::Value()); }
+    bool note(const char* what, const pf::Value& item, const pf::Value& context) {
+        calls.push_back(pf::Value::array({what, item["type"], context}));
+        return true;
+    }
+    std::vector<pf::Value> calls;
+    bool purchasesPossible = true;
+};
+
 TEST(KRXMusicStoreCatalogAgentTest, TheCatalogHandlerSelectsWithinItsApplicationContext) {
+    vtest::TestRoot root;
     auto handler = KRXMusicStoreCatalogAgent::catalogHandler();
     EXPECT_EQ(handler, KRXMusicStoreCatalogAgent::catalogHandler());
-    EXPECT_FALSE(handler->handleSelectionOfItem(item("movie")));
-    pf::Value context = pf::Value::dictionary({{"flow", "buy"}});
+    const pf::Value offer = item("dorvane-item-store-offer");
+    EXPECT_FALSE(handler->handleSelectionOfItem(item("movie")));  // no store screens yet
+    EXPECT_FALSE(handler->handleStoreOfferItemSelection(offer));
+    EXPECT_FALSE(handler->handleStoreOfferItemPlay(offer));
+
+    RecordingFlows flows;
+    handler->setFlows(&flows);
+    pf::Value context = pf::Value::dictionary({{KRXCatalogApplicationContextApplication, KRXCatalogApplicationContextApplicationQuenby}});
     handler->setApplicationContext(context);
-    std::vector<pf::Value> seen;
-    handler->setSelectionHandler([&](const pf::Value&, const pf::Value& c) { seen.push_back(c); });
     EXPECT_TRUE(handler->handleSelectionOfItem(item("movie")));
+    EXPECT_TRUE(handler->handleStoreOfferItemSelection(offer));
     handler->setApplicationContext(pf::Value());
     EXPECT_TRUE(handler->handleSelectionOfItem(item("movie")));
-    EXPECT_EQ(seen, (std::vector<pf::Value>{context, pf::Value()}));
-    handler->setSelectionHandler(nullptr);
+    EXPECT_TRUE(handler->handleStoreOfferItemPlay(offer));
+    flows.purchasesPossible = false;
+    EXPECT_FALSE(handler->handleStoreOfferItemSelection(offer));
+    EXPECT_FALSE(handler->handleSelectionOfItem(pf::Value("no item")));
+
+    // Controls carry their item: an offer runs its action, another item opens, no item is not handled.
+    auto control = pf::make<GXControl>();
+    EXPECT_FALSE(handler->handleSelectionForControl(*control));
+    control->setObject(item("tv-episode"));
+    EXPECT_TRUE(handler->handleSelectionForControl(*control));
+    flows.purchasesPossible = true;
+    control->setObject(offer);
+    EXPECT_TRUE(handler->handleSelectionForControl(*control));
+    EXPECT_TRUE(handler->handlePlayForControl(*control));
+    handler->setFlows(nullptr);
+
+    const std::vector<pf::Value> expected = {
+        pf::Value::array({"open", "movie", context}),
+        pf::Value::array({"action", "dorvane-item-store-offer", context}),
+        pf::Value::array({"open", "movie", pf::Value()}),
+        pf::Value::array({"play", "dorvane-item-store-offer", pf::Value()}),
+        pf::Value::array({"action", "dorvane-item-store-offer", pf::Value()}),
+        pf::Value::array({"open", "tv-episode", pf::Value()}),
+        pf::Value::array({"action", "dorvane-item-store-offer", pf::Value()}),
+        pf::Value::array({"play", "dorvane-item-store-offer", pf::Value()}),
+    };
+    EXPECT_EQ(flows.calls, expected);
 }
 
 TEST(KRXEpisodeBlueDotParametersTest, PodcastEpisodesCarryTheirPodcast) {
@@ -118,25 +173,115 @@ TEST(KRXEpisodeBlueDotParametersTest, PodcastEpisodesCarryTheirPodcast) {
     EXPECT_EQ(KRXBlueDotUtilities::kPodcastRedDotCount, 2147483647);
 }
 
-TEST(KRXMusicStoreShowInfoTest, ACommitWithoutChangesCompletesAtOnce) {
-    int writes = 0;
-    KRXMusicStoreShowInfo::setWriter([&](std::function<void()> written) {
-        ++writes;
-        written();
+TEST(KRXMusicStoreCatalogAgentTest, StoreOffersWithAPreviewMakeAPreviewAsset) {
+    const pf::Value movieOffer = pf::Value::dictionary({
+        {"KRXMusicStoreItemActionStoreOffer", "HDBUY"},
+        {"KRXMusicStoreItemActionType", 1},
+        {"GXMerchantID", "lmrs"},
+        {"mediaType", "movie"},
+        {"preview-duration", 146355},
+        {"preview-url", "http://content.example/previews/movie-1280.m4v"},
+        {"type", "dorvane-item-store-offer"},
     });
-    bool completed = false;
-    KRXMusicStoreShowInfo::beginBulkUpdate();
-    KRXMusicStoreShowInfo::commitBulkUpdate([&] { completed = true; });
-    EXPECT_TRUE(completed);
-    EXPECT_EQ(writes, 0);
+    auto asset = KRXMusicStoreCatalogAgent::mediaAssetForStoreOffer(movieOffer);
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->mediaType(), GXMediaType::moviePreview());
+    EXPECT_EQ(asset->mediaURL(), std::optional<std::string>("http://content.example/previews/movie-1280.m4v"));
+    EXPECT_EQ(asset->duration(), 146);
+    EXPECT_TRUE(asset->hasVideoContent());
 
-    completed = false;
-    KRXMusicStoreShowInfo::beginBulkUpdate();
-    KRXMusicStoreShowInfo::noteChange();
-    KRXMusicStoreShowInfo::commitBulkUpdate([&] { completed = true; });
-    EXPECT_TRUE(completed);
-    EXPECT_EQ(writes, 1);
-    KRXMusicStoreShowInfo::setWriter(nullptr);
+    auto with = [&](const char* key, pf::Value value) {
+        pf::Value offer = movieOffer;
+        offer.setObjectForKey(std::move(value), key);
+        return offer;
+    };
+    pf::Value withoutPreview = movieOffer;
+    withoutPreview.removeObjectForKey("preview-url");
+    struct Case {
+        const char* what;
+        pf::Value offer;
+        pf::Ref<GXMediaType> type;  // null: no asset
+    };
+    const Case cases[] = {
+        {"an episode", with("mediaType", "tv-episode"), GXMediaType::TVShowPreview()},
+        {"a song", with("mediaType", "song"), GXMediaType::songPreview()},
+        {"no preview", withoutPreview, nullptr},
+        {"a preview that is no web URL", with("preview-url", "file:///etc/passwd"), nullptr},
+        {"a preview that is no string", with("preview-url", 7), nullptr},
+        {"a kind without previews", with("mediaType", "pdf"), nullptr},
+        {"no dictionary", pf::Value("movie"), nullptr},
+    };
+    for (const auto& c : cases) {
+        auto made = KRXMusicStoreCatalogAgent::mediaAssetForStoreOffer(c.offer);
+        EXPECT_EQ(made ? made->mediaType() : nullptr, c.type) << c.what;
+    }
+}
+
+TEST(KRXMusicStoreCatalogAgentTest, CoverArtIsTheItemsArtworkElseItsParents) {
+    auto artwork = [](std::vector<pf::Value> urls) {
+        pf::Value list = pf::Value::array();
+        for (auto& url : urls) list.append(pf::Value::dictionary({{"url", std::move(url)}}));
+        return list;
+    };
+    auto urls = [](const std::vector<pf::Ref<GXURLImageProxy>>& proxies) {
+        std::vector<std::string> result;
+        for (const auto& proxy : proxies) result.push_back(proxy->url().absoluteString());
+        return result;
+    };
+    pf::Value parent = pf::Value::dictionary({{"artwork-urls", artwork({"https://art.example/show.jpg"})}});
+    pf::Value own = pf::Value::dictionary(
+        {{"artwork-urls", artwork({"https://art.example/big.jpg", 5, "file:///etc/hosts", "https://art.example/small.jpg"})},
+         {KRXMusicStoreParentCollection, parent}});
+    EXPECT_EQ(urls(KRXMusicStoreCatalogAgent::coverArtForItem(own)),
+              (std::vector<std::string>{"https://art.example/big.jpg", "https://art.example/small.jpg"}));
+    pf::Value child = pf::Value::dictionary({{"artwork-urls", pf::Value::array()}, {KRXMusicStoreParentCollection, parent}});
+    EXPECT_EQ(urls(KRXMusicStoreCatalogAgent::coverArtForItem(child)), (std::vector<std::string>{"https://art.example/show.jpg"}));
+    EXPECT_TRUE(KRXMusicStoreCatalogAgent::coverArtForItem(pf::Value::dictionary({{"title", "x"}})).empty());
+    EXPECT_TRUE(KRXMusicStoreCatalogAgent::coverArtForItem(pf::Value()).empty());
+}
+
+// Stands in for the store's screens: records what the agent passed on.
+class RecordingScreens final : public KRXMusicStoreCatalogScreens {
+public:
+    pf::Ref<pf::Object> controlForObjectMerchant(const pf::Value& object, const pf::Ref<GXMerchant>&) override {
+        calls.push_back(pf::Value::array({"page", object}));
+        return handle;
+    }
+    void processResponseDocument(const pf::Ref<KRXURLDocument>&) override { calls.push_back(pf::Value::array({"document"})); }
+    void playStoreItem(const pf::Value& item) override { calls.push_back(pf::Value::array({"play store item", item["type"]})); }
+    void playItem(const pf::Value& item) override { calls.push_back(pf::Value::array({"play", item["type"]})); }
+    pf::Ref<GXController> extrasPageForStoreItemIgnoreParentalControls(const pf::Value& item, bool ignore) override {
+        calls.push_back(pf::Value::array({"extras", item["type"], ignore}));
+        return nullptr;
+    }
+    std::vector<pf::Value> calls;
+    pf::Ref<pf::Object> handle = pf::make<pf::Object>();
+};
+
+TEST(KRXMusicStoreCatalogAgentTest, PagesAndPlaybackGoToTheStoreScreens) {
+    const pf::Value movie = item("movie");
+    EXPECT_FALSE(KRXMusicStoreCatalogAgent::controlForObjectMerchant(pf::Value("https://store.example/p"), nullptr));
+    KRXMusicStoreCatalogAgent::playItem(movie);  // no screens: nothing happens
+    EXPECT_FALSE(KRXMusicStoreCatalogAgent::extrasPageForStoreItemIgnoreParentalControls(movie, false));
+
+    RecordingScreens screens;
+    KRXMusicStoreCatalogScreens::setShared(&screens);
+    EXPECT_EQ(KRXMusicStoreCatalogAgent::controlForObjectMerchant(pf::Value("https://store.example/p"), nullptr),
+              screens.handle);
+    KRXMusicStoreCatalogAgent::playStoreItem(movie);
+    KRXMusicStoreCatalogAgent::playItem(item("tv-episode"));
+    KRXMusicStoreCatalogAgent::playItem(pf::Value("not an item"));
+    KRXMusicStoreCatalogAgent::processResponseDocument(nullptr);
+    (void)KRXMusicStoreCatalogAgent::extrasPageForStoreItemIgnoreParentalControls(movie, true);
+    KRXMusicStoreCatalogScreens::setShared(nullptr);
+
+    const std::vector<pf::Value> expected = {
+        pf::Value::array({"page", "https://store.example/p"}),
+        pf::Value::array({"play store item", "movie"}),
+        pf::Value::array({"play", "tv-episode"}),
+        pf::Value::array({"extras", "movie", true}),
+    };
+    EXPECT_EQ(screens.calls, expected);
 }
 
 TEST(KRXStoreFrontStoreAdditionsTest, NeutralHeadersCarryNoIdentity) {
