@@ -174,7 +174,10 @@ void LKAppContext::loadScript() {
 void LKAppContext::runScript(std::string script) {
     pf::Ref<LKAppContext> self(this);
     std::string sourceURL = _application->appJSURL().absoluteString();
-    _context->evaluate([self, script = std::move(script), sourceURL](JSContextRef js) {
+    // The block runs on the script thread, where a stop on the main thread may already have let
+    // go of the context: it keeps its own reference.
+    auto context = _context;
+    context->evaluate([self, context, script = std::move(script), sourceURL](JSContextRef js) {
         JSValueRef exception = nullptr;
         KRXJSEvaluateScript(js, script, sourceURL, &exception);
         if (exception) {
@@ -189,7 +192,7 @@ void LKAppContext::runScript(std::string script) {
             self->fail(kLKAppContextErrorScript, KRXYXStringFromException(js, exception));
             return;
         }
-        self->_context->addPostEvaluateBlock([self, launchOptions] {
+        context->addPostEvaluateBlock([self, launchOptions] {
             if (!self->_running.load() || self->_stopping.load()) return;
             if (auto delegate = self->_delegate.strongRef()) delegate->appContextDidStartWithOptions(self.get(), launchOptions);
         });

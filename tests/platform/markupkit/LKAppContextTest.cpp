@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -199,6 +201,17 @@ TEST_F(LKAppContextTest, StopRunsOnStopBeforeTheDelegateHearsOfIt) {
     EXPECT_EQ(storage->getItem("stopped").value_or(""), "yes");
     EXPECT_EQ(shell->calls().back(), "didStop");
     EXPECT_FALSE(context->jsContext());
+}
+
+TEST_F(LKAppContextTest, AStopWhileOnStartRunsEndsTheApplicationWithoutItsStart) {
+    // The script thread is still inside onStart when the main thread stops the application.
+    auto context = startApp("kit.onStart = function () { var t = Date.now(); while (Date.now() - t < 600) {} };");
+    ASSERT_TRUE(runMainUntil([&] { return server.requestCount() >= 1; }));
+    const auto served = std::chrono::steady_clock::now();
+    ASSERT_TRUE(runMainUntil([&] { return std::chrono::steady_clock::now() - served > std::chrono::milliseconds(200); }));
+    context->stop();
+    ASSERT_TRUE(runMainUntil([&] { return shell->stopped; }));
+    EXPECT_FALSE(shell->started);
 }
 
 TEST_F(LKAppContextTest, ScriptStorageIsAPrivatePropertyListWithAQuota) {
