@@ -37,11 +37,6 @@ namespace {
 
 // How long a script may take to show its first document before the user sees that it waits.
 constexpr double kWaitPromptDelay = 1.5;
-constexpr const char* kAppDocumentErrorDomain = "KRXAppDocumentErrorDomain";
-
-bool detailsShownFor(const GXMerchantInfo* info) {
-    return KRXSettingsFacade::sharedInstance()->runningAnInternalBuild() || (info && info->isLoadedByAddSite());
-}
 
 std::string storeMerchantIdentifier() {
     pf::Ref<GXMerchant> store = GXMerchant::lmrs();
@@ -152,18 +147,7 @@ void KRXAppController::appContextDidFailWithError(LKAppContext*, const pf::Ref<p
 }
 
 void KRXAppController::showFailureWithError(const pf::Ref<pf::Error>& error) {
-    const GXMerchantInfo* info = _appInfo->merchantInfo().get();
-    const std::optional<std::string> title = info ? info->menuTitle() : std::nullopt;
-    std::optional<std::string> primary;
-    if (title && !title->empty()) {
-        primary = pf::format(GXLocalizedString("FeedCannotProcessRequest"), *title);
-    } else {
-        primary = GXLocalizedString("LumoraMusicStoreCannotProcessRequest");
-    }
-    std::optional<std::string> secondary;
-    if (detailsShownFor(info) && error) secondary = error->localizedDescription();
-    if (primary->empty() && !secondary) return;
-    setView(GXAlertController::alertOfTypeTitledPrimaryTextSecondaryText(3, std::nullopt, primary, secondary));
+    if (auto alert = KRXAppDocumentController::alertForAppInfoError(_appInfo.get(), error)) setView(alert);
 }
 
 void KRXAppController::appContextDidStopWithOptions(LKAppContext*, const pf::Value&) {
@@ -191,7 +175,7 @@ bool KRXAppController::appContextValidateDOMDocumentInContextError(LKAppContext*
         // Without the schema nothing is known to be safe to build: refuse, and say so once.
         static std::once_flag logged;
         std::call_once(logged, [] { _KRXLog(1, kKRXSystemLog, "The document schema CPSDKBase.xsd is missing or unusable"); });
-        auto failure = pf::Error::withDescription(kAppDocumentErrorDomain, 2, "The document schema is missing");
+        auto failure = pf::Error::withDescription(KRXAppDocumentErrorDomain, kKRXAppDocumentErrorNoSchema, "The document schema is missing");
         if (error) *error = failure;
         showFailureWithError(failure);
         return false;

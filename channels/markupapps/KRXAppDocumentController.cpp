@@ -93,7 +93,12 @@ void KRXAppDocumentController::finishConfiguringWithUpdate(bool update) {
 }
 
 pf::Ref<GXControl> KRXAppDocumentController::_alertViewWithError(const pf::Ref<pf::Error>& error) const {
-    const GXMerchantInfo* info = _appInfo ? _appInfo->merchantInfo().get() : nullptr;
+    return alertForAppInfoError(_appInfo.get(), error);
+}
+
+pf::Ref<GXAlertController> KRXAppDocumentController::alertForAppInfoError(const KRXAppInfo* appInfo,
+                                                                          const pf::Ref<pf::Error>& error) {
+    const GXMerchantInfo* info = appInfo ? appInfo->merchantInfo().get() : nullptr;
     const std::optional<std::string> title = info ? info->menuTitle() : std::nullopt;
     std::optional<std::string> primary;
     if (title && !title->empty()) {

@@ -3,6 +3,7 @@
 #include "platform/markupkit/LKAppDocument.h"
 #include "ui/core/controllers/GXViewController.h"
 
+class GXAlertController;
 class KRXAppBackgroundPlayer;
 class KRXAppInfo;
 class KRXAppViewController;
@@ -10,6 +11,8 @@ class KRXAppViewController;
 // The local error of a document whose template makes no screen.
 inline constexpr const char* KRXAppDocumentErrorDomain = "KRXAppDocumentErrorDomain";
 inline constexpr int64_t kKRXAppDocumentErrorNoControl = 1;
+// The shell's document schema is missing or unusable, so no document is shown.
+inline constexpr int64_t kKRXAppDocumentErrorNoSchema = 2;
 
 // One document of a markup application on the application's stack: it shows the template
 // screen the control factory makes of the document's template, keeps the application's
@@ -39,6 +42,10 @@ public:
 
     // LKAppDocumentDelegate
     void documentDidUpdate(LKAppDocument* document) override;
+
+    // The alert an application shows when it cannot: the channel's name in the text, the error's
+    // description only on internal builds and for the user's own sites; none without any text.
+    static pf::Ref<GXAlertController> alertForAppInfoError(const KRXAppInfo* appInfo, const pf::Ref<pf::Error>& error);
 
 private:
     ~KRXAppDocumentController() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/markupkit/LKAppContext.h"
 #include "platform/markupkit/LKJSLumoraStore.h"
 
 #include <string>

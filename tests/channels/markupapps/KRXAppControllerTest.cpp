@@ -68,11 +68,12 @@ TEST_F(KRXAppControllerTest, TheFirstControllerRegistersTheElementTableOnce) {
 }
 
 TEST_F(KRXAppControllerTest, AScriptThatShowsNothingGetsTheWaitPromptAtOneAndAHalfSeconds) {
-    auto app = channelApp("kit.onStart = function () {};");
+    auto app = channelApp(kStartsQuietly);
     ASSERT_TRUE(app);
     ui().pushController(app);
     ui().runUntilIdle();
     EXPECT_TRUE(app->appContext()->isRunning());
+    waitForStart(app);
     ui().advance(1.4);
     EXPECT_FALSE(app->view());
     ui().advance(0.1);
@@ -184,11 +185,11 @@ TEST_F(KRXAppControllerTest, NavigationFollowsTheApplicationsStack) {
 }
 
 TEST_F(KRXAppControllerTest, PoppingTheLastDocumentEndsTheApplication) {
-    auto app = channelApp("kit.onStart = function () {};");
+    auto app = channelApp(kStartsQuietly);
     auto below = pf::make<GXController>();
     ui().pushController(below);
     ui().pushController(app);
-    ui().runUntilIdle();
+    waitForStart(app);
     app->pushDocumentOptions(document("<document><listTemplate id=\"only\"/></document>"), {});
     auto only = pf::Ref<GXController>(app->appStack()->peekController());
     app->popDocument();
@@ -219,11 +220,34 @@ TEST_F(KRXAppControllerTest, PoppingARunningApplicationUnloadsItsDocumentsAndSto
     EXPECT_TRUE(spinUntil([&] { return !weakApp.strongRef(); }));
 }
 
+TEST_F(KRXAppControllerTest, AtMostOneApplicationOfTheStoreStaysOpenBelowANewOne) {
+    server.serve("/extras.js", kStartsQuietly);
+    auto extras = [&] {
+        return KRXAppController::initWithAppInfo(
+            KRXAppInfo::initWithExtrasLaunchURLLaunchParams(pf::URL::URLWithString(server.url("/extras.js")), {}));
+    };
+    auto channel = channelApp(kStartsQuietly);
+    auto first = extras();
+    auto second = extras();
+    ui().pushController(pf::make<GXController>());
+    ui().pushController(channel);
+    waitForStart(channel);
+    ui().pushController(first);
+    waitForStart(first);
+    ui().pushController(second);
+    waitForStart(second);
+    const auto controllers = ui().stack().controllers();
+    EXPECT_EQ(controllers.size(), 3u);
+    EXPECT_EQ(controllers.back(), second);
+    EXPECT_NE(std::find(controllers.begin(), controllers.end(), channel), controllers.end()) << "a channel stays";
+    EXPECT_EQ(std::find(controllers.begin(), controllers.end(), first), controllers.end()) << "the older one goes";
+}
+
 TEST_F(KRXAppControllerTest, TheKitStoppingTheContextTakesTheControllerOffItsStack) {
-    auto app = channelApp("kit.onStart = function () {};");
+    auto app = channelApp(kStartsQuietly);
     ui().pushController(pf::make<GXController>());
     ui().pushController(app);
-    ui().runUntilIdle();
+    waitForStart(app);
     app->appContextDidStopWithOptions(app->appContext().get(), {});
     ui().runUntilIdle();
     EXPECT_FALSE(app->appContext());

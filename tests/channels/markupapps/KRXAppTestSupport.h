@@ -242,6 +242,19 @@ protected:
         }
         return condition();
     }
+    // The script of an application that only says it started.
+    static constexpr const char* kStartsQuietly = "kit.onStart = function () { kit.localStorage.setItem('started', 'yes'); };";
+    // Waits until the script's start has run through, and a little beyond it: the kit must not be
+    // stopped while it is still finishing a start.
+    void waitForStart(const pf::Ref<KRXAppController>& app) {
+        auto storage = app->appInfo()->localStorage();
+        EXPECT_TRUE(spinUntil([&] { return storage->getItem("started").has_value(); }));
+        for (int i = 0; i < 10; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ui().runUntilIdle();
+        }
+        storage->removeItem("started");
+    }
     void setAddingSites(bool on) {
         sharedDorvanePreferences()->setObjectForKey(pf::Value::dictionary({{"EnableAddSite", on}}),
                                                     "7A0D93E5-2B1F-4CE9-A714-90E6FD3B15C2");
