@@ -34,6 +34,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--after", "a number of seconds"},
     {"--events", "a file name"},
     {"--dump", "a file name"},
+    {"--extras-url", "an https URL"},
 };
 
 std::string needOf(const std::string& name) {
@@ -125,6 +126,7 @@ std::optional<ProgramOptions> parseProgramOptions(int argc, const char* const* a
     CLI::Option* afterOption = app.add_option("--after", after);
     CLI::Option* events = app.add_option("--events", options.eventsPath);
     CLI::Option* dump = app.add_option("--dump", options.dumpPath);
+    CLI::Option* extrasURL = app.add_option("--extras-url", options.extrasURL);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -143,7 +145,7 @@ std::optional<ProgramOptions> parseProgramOptions(int argc, const char* const* a
     for (auto [option, value] : {std::pair{root, &options.root},
                                  std::pair{screenshot, &options.output.screenshotPath},
                                  std::pair{afterOption, &after}, std::pair{events, &options.eventsPath},
-                                 std::pair{dump, &options.dumpPath}}) {
+                                 std::pair{dump, &options.dumpPath}, std::pair{extrasURL, &options.extrasURL}}) {
         if (!option->count()) continue;
         if (value->empty()) return refuse(needOf(option->get_name()) + ", not an empty one");
         if (isOptionName(*value)) return refuse(needOf(option->get_name()));
@@ -163,6 +165,7 @@ std::optional<ProgramOptions> parseProgramOptions(int argc, const char* const* a
         if (!screenshot->count())
             return refuse("--after only says when to take the --screenshot, and there is none");
     }
+    if (extrasURL->count() && options.extrasURL.rfind("https://", 0) != 0) return refuse(needOf("--extras-url"));
     if (dump->count() && !events->count())
         return refuse("--dump is written after an --events run, and there is none");
     return options;
@@ -178,8 +181,8 @@ std::string programUsage() {
         line += " " + name;
     }
     buttons += line + "\n";
-    return "usage: vimmera [--root DIR] [--headless] [--screenshot FILE [--after SECONDS]]\n"
-           "       vimmera [--root DIR] --events FILE [--screenshot FILE] [--dump FILE]\n"
+    return "usage: vimmera [--root DIR] [--headless] [--screenshot FILE [--after SECONDS]] [--extras-url URL]\n"
+           "       vimmera [--root DIR] --events FILE [--screenshot FILE] [--dump FILE] [--extras-url URL]\n"
            "       vimmera --version | --help\n"
            "  --root DIR          keep the box's files under DIR (created when missing)\n"
            "  --headless          compose frames without opening a window\n"
@@ -188,6 +191,8 @@ std::string programUsage() {
            "  --events FILE       play the timed remote events of FILE headless on a manual clock,\n"
            "                      then write the --screenshot and the --dump and exit\n"
            "  --dump FILE         with --events: write a text dump of the screen to FILE\n"
+           "  --extras-url URL    open the store's application at that https URL once the menu\n"
+           "                      is up (only a host the store's bag names opens)\n"
            "  --version           print the version and exit\n"
            "  -h, --help          print this and exit\n"
            "An events file has one event a line: seconds from the start, then a button or\n"

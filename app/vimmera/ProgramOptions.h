@@ -16,6 +16,7 @@ struct ProgramOptions {
     pf::OutputOptions output;  // --headless, --screenshot FILE, --after SECONDS
     std::string eventsPath;    // --events FILE
     std::string dumpPath;      // --dump FILE
+    std::string extrasURL;     // --extras-url URL: an application of the store, opened at start
 
     bool playsEvents() const { return !eventsPath.empty(); }
 };

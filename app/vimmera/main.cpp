@@ -6,6 +6,7 @@
 #include "app/vimmera/Termination.h"
 #include "app/vimmera/UserInterface.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
+#include "channels/markupapps/KRXAppJSLumoraStore.h"
 #include "channels/script/KRXChannelRuntime.h"
 #include "media/images/GXImageManager.h"
 #include "media/player/HNAVPlayerRegistration.h"
@@ -78,7 +79,7 @@ Shell& shell() {
     return *instance;
 }
 
-void launchShell() {
+void launchShell(const std::string& extrasURL) {
     Shell& running = shell();
     running.application = pf::make<GXApplication>();
     running.delegate = pf::make<HNAppDelegate>(running.application.get());
@@ -88,6 +89,10 @@ void launchShell() {
         return menu;
     });
     (void)running.delegate->applicationDidFinishLaunchingWithOptions(pf::Value::dictionary());
+    // Once the main menu is up: the same road as a script's launchExtras, bag check included.
+    if (!extrasURL.empty()) {
+        KRXPerformBlockOnMainThread([extrasURL] { (void)KRXAppJSLumoraConnect::launchExtras(extrasURL, pf::Value()); });
+    }
 }
 
 // A restart asked for by the box (after an update was applied) starts this program again in
@@ -179,14 +184,14 @@ int main(int argc, char** argv) {
     int status = 0;
     if (events) {
         // Scripted runs count idle time on the harness's clock, so the saver is enabled there.
-        status = vimmera::runEvents(*options, *events, [](vimmera::UIHarness&) {
+        status = vimmera::runEvents(*options, *events, [extrasURL = options->extrasURL](vimmera::UIHarness&) {
             KRXScreenSaverManager::sharedInstance()->enable();
-            launchShell();
+            launchShell(extrasURL);
         });
     } else {
         auto output = vimmera::showUserInterface(options->output);
         KRXScreenSaverManager::sharedInstance()->enable();
-        launchShell();
+        launchShell(options->extrasURL);
         // The set-up turns the main loop to let the framework settle; a signal handled then has
         // already spent its stop, and the program must not start a run that nothing ends.
         if (!vimmera::terminationSignal()) pf::RunLoop::main()->runUntilDate(pf::Date::distantFuture());

@@ -16,6 +16,8 @@ class KRXCatalogApplianceControllerInterface {
 public:
     virtual void setStoreObjectFromMerchant(const pf::Ref<QVURLRequestProperties>& request,
                                             const pf::Ref<GXMerchant>& merchant) = 0;
+    // Plays the page's item as soon as it is loaded; a screen that cannot ignores it.
+    virtual void setAutoPlay(bool autoPlay) { (void)autoPlay; }
 
     // A new screen that answers this interface.
     using Maker = pf::Ref<GXController> (*)();

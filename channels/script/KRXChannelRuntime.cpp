@@ -1,5 +1,6 @@
 #include "channels/script/KRXChannelRuntime.h"
 
+#include "channels/markupapps/KRXAppMerchant.h"
 #include "channels/pages/KRXSystemFeedResources.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXInstallableResourceManager.h"
@@ -18,6 +19,7 @@ void KRXInstallChannelRuntime() {
         "KRXNativeMerchant", [](pf::Ref<GXMerchantInfo> info) -> pf::Ref<KRXMerchant> {
             return pf::make<KRXNativeMerchant>(std::move(info));
         });
+    KRXAppMerchant::registerWithCoordinator();
     const std::vector<std::string>& native = KRXNativeMerchant::nativeMerchantIdentifiers();
     KRXMerchantCoordinator::setNativeMerchantIdentifiers(std::set<std::string>(native.begin(), native.end()));
     GXApplianceManager::registerApplianceClass("KRXMerchantAppliance", [](pf::Ref<GXApplianceInfo> info) {

@@ -234,9 +234,13 @@ TEST(VimmeraProgram, ReadsItsOptionsInOnePlace) {
         bool headless;
         std::string root;
         std::string events;
+        std::string extrasURL = "";
     };
     const Case cases[] = {
         {{"vimmera"}, true, "", 0, false, "", ""},
+        {{"vimmera", "--extras-url", "https://127.0.0.1:8443/app.js"}, true, "", 0, false, "", "", "https://127.0.0.1:8443/app.js"},
+        {{"vimmera", "--extras-url", "http://127.0.0.1/app.js"}, false, "", 0, false, "", ""},
+        {{"vimmera", "--extras-url"}, false, "", 0, false, "", ""},
         {{"vimmera", "--screenshot", "out.png"}, true, "out.png", 0, false, "", ""},
         {{"vimmera", "--screenshot", "out.png", "--after", "1.5"}, true, "out.png", 1.5, false, "", ""},
         {{"vimmera", "--headless", "--root=/tmp/box"}, true, "", 0, true, "/tmp/box", ""},
@@ -261,6 +265,7 @@ TEST(VimmeraProgram, ReadsItsOptionsInOnePlace) {
         EXPECT_EQ(options->output.headless, c.headless);
         EXPECT_EQ(options->root, c.root);
         EXPECT_EQ(options->eventsPath, c.events);
+        EXPECT_EQ(options->extrasURL, c.extrasURL);
     }
 }
 
@@ -294,6 +299,8 @@ TEST(VimmeraProgram, RefusesBadCommandLinesWithOneLineSayingWhy) {
         {{"--events", events, "--screenshot", "x.png", "--after", "1"},
          "vimmera: --after does not go with --events: the events file's times say when the frame is taken"},
         {{"--dump", "x.txt"}, "vimmera: --dump is written after an --events run, and there is none"},
+        {{"--extras-url", "http://127.0.0.1/app.js"}, "vimmera: --extras-url needs an https URL"},
+        {{"--extras-url", ""}, "vimmera: --extras-url needs an https URL, not an empty one"},
         {{"--root", box, "--events", events, "--dump", box}, "vimmera: cannot write " + box + ": Is a directory"},
         {{"--root", box, "--screenshot", box + "/missing/x.png"},
          "vimmera: cannot write " + box + "/missing/x.png: No such file or directory"},
@@ -317,7 +324,7 @@ TEST(VimmeraProgram, HelpListsEveryOptionAndTheButtons) {
     int status = -1;
     std::string out = runAndCapture(std::string(VIMMERA_BINARY) + " --help", &status);
     EXPECT_EQ(status, 0);
-    for (const char* word : {"--root", "--headless", "--screenshot", "--after", "--events", "--dump",
+    for (const char* word : {"--root", "--headless", "--screenshot", "--after", "--events", "--dump", "--extras-url",
                              "--version", "--help", " Right", " Select", " Menu", " PlayPause", "text:"})
         EXPECT_NE(out.find(word), std::string::npos) << word << "\n" << out;
 }
