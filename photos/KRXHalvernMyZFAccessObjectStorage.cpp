@@ -9,7 +9,6 @@
 #include "platform/cloudphotos/CloudStreamAsset.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileSystem.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXImage.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 
@@ -34,24 +33,8 @@ constexpr const char* kDelete = "DELETE FROM asset WHERE id = ?";
 constexpr uint64_t kImageCacheSizeInMB = 280;
 constexpr uint64_t kImageCacheCount = 1000;
 
-// The stored form's keys.
-constexpr const char* kMasterHashKey = "masterAssetHash";
-constexpr const char* kFileHashKey = "fileHash";
-constexpr const char* kFileSizeKey = "fileSize";
-constexpr const char* kPixelWidthKey = "pixelWidth";
-constexpr const char* kPixelHeightKey = "pixelHeight";
-constexpr const char* kMediaAssetTypeKey = "mediaAssetType";
-constexpr const char* kContentDateKey = "contentDate";
-constexpr const char* kFileNameKey = "fileName";
-constexpr const char* kTypeKey = "type";
-
 bool privateFolder(const std::string& path) {
     return pf::createDirectory(path, true, nullptr, 0700) && pf::createPrivateDirectory(path);
-}
-
-std::optional<uint64_t> storedCount(const pf::Value& value, uint64_t limit) {
-    if (!value.isInteger() || value.intValue() < 0 || uint64_t(value.intValue()) > limit) return std::nullopt;
-    return uint64_t(value.intValue());
 }
 
 std::string randomName() {
@@ -98,57 +81,12 @@ std::optional<pf::Date> KRXHalvernMyZFAccessObject::parseDatabaseDate(const std:
 
 std::optional<pf::Bytes> KRXHalvernMyZFAccessObject::encodeStreamAsset(const pf::CloudStreamAsset& asset,
                                                                        const std::string& streamFolder) {
-    pf::Value stored = pf::Value::dictionary({
-        {kMasterHashKey, asset.masterAssetHash()},
-        {kFileHashKey, asset.fileHash()},
-        {kFileSizeKey, int64_t(std::min<uint64_t>(asset.fileSize(), uint64_t(std::numeric_limits<int64_t>::max())))},
-        {kPixelWidthKey, int64_t(asset.pixelWidth())},
-        {kPixelHeightKey, int64_t(asset.pixelHeight())},
-        {kMediaAssetTypeKey, int64_t(asset.mediaAssetType())},
-        {kTypeKey, asset.type()},
-    });
-    if (asset.contentDate()) stored.setObjectForKey(*asset.contentDate(), kContentDateKey);
-    // Only a file of the stream folder is named, and only by its name there.
-    if (!asset.path().empty() && !streamFolder.empty()) {
-        std::string prefix = streamFolder + "/";
-        if (asset.path().rfind(prefix, 0) == 0 && pf::isSafeFileName(asset.path().substr(prefix.size())))
-            stored.setObjectForKey(asset.path().substr(prefix.size()), kFileNameKey);
-    }
-    return pf::dataWithPropertyList(stored, pf::PropertyListFormat::Binary);
+    return asset.storedData(streamFolder);
 }
 
 pf::Ref<pf::CloudStreamAsset> KRXHalvernMyZFAccessObject::decodeStreamAsset(const pf::Bytes& blob,
                                                                             const std::string& streamFolder) {
-    pf::Value stored = pf::propertyListWithData(blob);
-    if (!stored.isDictionary()) return nullptr;
-    const pf::Value& master = stored[kMasterHashKey];
-    const pf::Value& file = stored[kFileHashKey];
-    auto size = storedCount(stored[kFileSizeKey], uint64_t(std::numeric_limits<int64_t>::max()));
-    auto width = storedCount(stored[kPixelWidthKey], std::numeric_limits<uint32_t>::max());
-    auto height = storedCount(stored[kPixelHeightKey], std::numeric_limits<uint32_t>::max());
-    auto mediaType = storedCount(stored[kMediaAssetTypeKey], 1000);
-    const pf::Value& type = stored[kTypeKey];
-    const pf::Value& date = stored[kContentDateKey];
-    const pf::Value& fileName = stored[kFileNameKey];
-    if (!master.isData() || master.dataValue().empty() || !file.isData() || !size || !width || !height ||
-        !mediaType || !type.isString() || !(date.isNull() || date.isDate()) ||
-        !(fileName.isNull() || fileName.isString()))
-        return nullptr;
-    std::string path;
-    if (fileName.isString()) {
-        path = pf::childPath(streamFolder, fileName.stringValue());
-        if (path.empty()) return nullptr;
-    }
-    auto asset = pf::make<pf::CloudStreamAsset>();
-    asset->setMasterAssetHash(master.dataValue());
-    asset->setFileHash(file.dataValue());
-    asset->setFileSize(*size);
-    asset->setPixelSize(uint32_t(*width), uint32_t(*height));
-    asset->setMediaAssetType(int(*mediaType));
-    asset->setType(type.stringValue());
-    if (date.isDate()) asset->setContentDate(date.dateValue());
-    asset->setPath(path);
-    return asset;
+    return pf::CloudStreamAsset::assetWithStoredData(blob, streamFolder);
 }
 
 void KRXHalvernMyZFAccessObject::_createOrOpenDB() {

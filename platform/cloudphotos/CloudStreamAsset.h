@@ -31,6 +31,19 @@ public:
     static Ref<CloudStreamAsset> assetWithJSON(const Value& json, const std::optional<Bytes>& masterAssetHash);
     Ref<CloudStreamAsset> copy() const;
 
+    // The stored form, a dictionary of fixed keys: the hashes, sizes, kind, content date and type,
+    // and the downloaded file only by its name inside `streamFolder` (a file anywhere else is not
+    // recorded). Reading it back checks every value and puts the file in `streamFolder` again;
+    // null when a value has the wrong type, is out of range or names no file of that folder.
+    Value storedDictionary(const std::string& streamFolder) const;
+    static Ref<CloudStreamAsset> assetWithStoredDictionary(const Value& stored, const std::string& streamFolder);
+    // The same as a binary property list.
+    std::optional<Bytes> storedData(const std::string& streamFolder) const;
+    static Ref<CloudStreamAsset> assetWithStoredData(const Bytes& data, const std::string& streamFolder);
+    // Whether a stored form can hold the date: whole seconds within 32 bits of the reference date
+    // (1933 to 2069). Dates outside it are refused on the way in, so nothing read fails to store.
+    static bool isStorableDate(const Date& date);
+
     uint32_t pixelWidth() const { return _pixelWidth; }
     uint32_t pixelHeight() const { return _pixelHeight; }
     void setPixelSize(uint32_t width, uint32_t height) {

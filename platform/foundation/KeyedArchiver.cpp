@@ -112,6 +112,10 @@ void KeyedArchiver::encodeStringForKey(const std::string& value, std::string_vie
     _values.setObjectForKey(value, key);
 }
 
+void KeyedArchiver::encodeDateForKey(const Date& value, std::string_view key) {
+    _values.setObjectForKey(value, key);
+}
+
 void KeyedArchiver::encodeDictionaryForKey(const Value& dictionary, std::string_view key) {
     if (!dictionary.isDictionary()) _invalid = true;
     _values.setObjectForKey(dictionary, key);
@@ -173,6 +177,16 @@ std::optional<std::string> KeyedUnarchiver::decodeStringForKey(std::string_view 
         return std::nullopt;
     }
     return value.stringValue();
+}
+
+std::optional<Date> KeyedUnarchiver::decodeDateForKey(std::string_view key) {
+    const Value& value = _values[key];
+    if (value.isNull()) return std::nullopt;
+    if (!value.isDate()) {
+        markCorrupt(key, "a date");
+        return std::nullopt;
+    }
+    return value.dateValue();
 }
 
 Value KeyedUnarchiver::decodeDictionaryForKey(std::string_view key) {

@@ -73,6 +73,7 @@ public:
     void encodeBoolForKey(bool value, std::string_view key);
     void encodeInt32ForKey(int32_t value, std::string_view key);
     void encodeStringForKey(const std::string& value, std::string_view key);
+    void encodeDateForKey(const Date& value, std::string_view key);
     // A property-list dictionary; anything else is refused when the archive is finished.
     void encodeDictionaryForKey(const Value& dictionary, std::string_view key);
 
@@ -95,6 +96,7 @@ public:
     bool decodeBoolForKey(std::string_view key);
     int32_t decodeInt32ForKey(std::string_view key);
     std::optional<std::string> decodeStringForKey(std::string_view key);
+    std::optional<Date> decodeDateForKey(std::string_view key);
     // A dictionary, or null when the key is missing.
     Value decodeDictionaryForKey(std::string_view key);
     // True once a value of the wrong type was asked for: the object will not be handed out.

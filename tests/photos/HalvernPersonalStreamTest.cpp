@@ -119,6 +119,19 @@ protected:
         for (const auto& entry : recordsWithStates()) result.push_back(entry.substr(0, entry.rfind(':')));
         return result;
     }
+    // A retrieval request of `count` photos of `size` bytes, a minute apart ("<prefix>1000" the
+    // oldest), handed over newest first so that the order kept is the content date's.
+    void offerPhotos(const std::string& prefix, int count, int64_t size) {
+        std::vector<pf::Ref<pf::CloudAssetCollection>> collections;
+        for (int i = count - 1; i >= 0; --i) {
+            char date[32];
+            snprintf(date, sizeof date, "2013-01-01T%02d:%02d:00Z", i / 60, i % 60);
+            std::string id = prefix + std::to_string(1000 + i);
+            collections.push_back(pf::CloudAssetCollection::collectionWithJSON(
+                vtest::fixtureCollection(id, vtest::fixtureAsset(hashOf(id), 64, 48, size, date))));
+        }
+        stream()->subscriberDidRequestAssetRetrievalForAssetCollectionsStreamID(nullptr, collections, "123");
+    }
     bool waitForChanges(int count) { return vtest::spinUntil([&] { return delegate->changes.load() >= count; }); }
     std::string databasePath(const std::string& name = "123") { return cachePath() + "/HalvernDB/" + name + ".db"; }
 
@@ -233,15 +246,7 @@ TEST_F(HalvernPersonalStreamTest, AFetchBeforeTheSubscriberIsAssignedFailsAtOnce
 TEST_F(HalvernPersonalStreamTest, TheListKeepsTheNewestWithinTwoHundredEightyMebibytes) {
     start();
     ASSERT_TRUE(vtest::spinUntil([&] { return cloud.requestsEndingWith("/poll").size() == 1; }));
-    std::vector<pf::Ref<pf::CloudAssetCollection>> collections;
-    for (int i = 0; i < 700; ++i) {
-        char date[32];
-        snprintf(date, sizeof date, "2013-01-01T%02d:%02d:00Z", i / 60, i % 60);
-        std::string id = "t" + std::to_string(1000 + i);
-        collections.push_back(pf::CloudAssetCollection::collectionWithJSON(
-            vtest::fixtureCollection(id, vtest::fixtureAsset(hashOf(id), 64, 48, 489336, date))));
-    }
-    stream()->subscriberDidRequestAssetRetrievalForAssetCollectionsStreamID(nullptr, collections, "123");
+    offerPhotos("t", 700, 489336);
     ASSERT_TRUE(waitForChanges(1));
 
     std::vector<std::string> kept = recordIDs();
@@ -250,6 +255,20 @@ TEST_F(HalvernPersonalStreamTest, TheListKeepsTheNewestWithinTwoHundredEightyMeb
     EXPECT_EQ(kept.back(), "t1699");
     EXPECT_EQ(rows(databasePath(), "SELECT id FROM asset").size(), 599u);
     EXPECT_TRUE(rows(databasePath(), "SELECT id FROM asset WHERE id = 't1100'").empty());
+}
+
+TEST_F(HalvernPersonalStreamTest, TheListKeepsTheNewestThousandOfSmallFiles) {
+    start();
+    ASSERT_TRUE(vtest::spinUntil([&] { return cloud.requestsEndingWith("/poll").size() == 1; }));
+    offerPhotos("s", 1005, 1000);
+    ASSERT_TRUE(waitForChanges(1));
+
+    std::vector<std::string> kept = recordIDs();
+    ASSERT_EQ(kept.size(), 1000u);
+    EXPECT_EQ(kept.front(), "s1005");
+    EXPECT_EQ(kept.back(), "s2004");
+    EXPECT_EQ(rows(databasePath(), "SELECT id FROM asset").size(), 1000u);
+    EXPECT_TRUE(rows(databasePath(), "SELECT id FROM asset WHERE id IN ('s1000', 's1004')").empty());
 }
 
 TEST_F(HalvernPersonalStreamTest, ARestartLoadsTheStoredRowsAndDropsTheOnesThatFailTheChecks) {
