@@ -108,6 +108,8 @@ public:
     bool shouldHideExplicitContentControls() const;
     // The period of the automatic synchronisation.
     static double autoSyncInterval();
+    // The one automatic synchronisation task of the process, made at first use.
+    static pf::Ref<KRXBackgroundTask> _periodicSyncTask();
 
     // Playback, skips, advertising.
     void startPlaybackWithStationStartupTracksCompletionHandler(const pf::Ref<KRXDataCollection>& station,

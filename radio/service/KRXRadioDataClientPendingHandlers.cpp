@@ -1,0 +1,35 @@
+// The query handlers not built yet: each ends its query failed, so that no caller waits for an
+// answer that cannot come. Each moves to its own file as it is built.
+#include "radio/service/KRXRadioDataClient.h"
+
+#include "platform/services/KRXDataNotifications.h"
+
+void KRXRadioDataClient::handleItemQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
+                                                                         const Handler& handler) {
+    _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
+}
+
+void KRXRadioDataClient::handleStationsQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
+                                                                             const Handler& handler) {
+    _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
+}
+
+void KRXRadioDataClient::handleAddStationQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
+                                                                               const Handler& handler) {
+    _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
+}
+
+void KRXRadioDataClient::handleDeleteQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
+                                                                           const Handler& handler) {
+    _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
+}
+
+void KRXRadioDataClient::handleStationsSortQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
+                                                                                 const Handler& handler) {
+    _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
+}
+
+void KRXRadioDataClient::handleUpdateQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
+                                                                           const Handler& handler) {
+    _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
+}
