@@ -134,6 +134,7 @@ KRXRadioDataClient::KRXRadioDataClient()
       _metricsController(KRXRadioMetricsController::make()),
       _visualEngagementController(KRXRadioVisualEngagementController::make()) {
     _explicitContentWasAllowed = isExplicitContentAllowed();
+    _skipLimiter = pf::make<KRXRadioSkipLimiter>(pf::Ref<KRXRadioDataClient>(this));
     auto center = pf::NotificationCenter::defaultCenter();
     center->addObserverSelectorNameObject(this, &KRXRadioDataClient::_radioModelUpdated, RadioModelDidChangeNotification, nullptr);
     center->addObserverSelectorNameObject(this, &KRXRadioDataClient::_lumoraAccountActivity,
@@ -625,6 +626,13 @@ void KRXRadioDataClient::optOut() {
 void KRXRadioDataClient::startPlaybackWithStationStartupTracksCompletionHandler(
     const pf::Ref<KRXDataCollection>& station, std::optional<Items> startupTracks, PlaybackCompletion completion) {
     _startPlaybackWithStationStartupTracksCompletionHandler(station, std::move(startupTracks), std::move(completion));
+}
+
+bool KRXRadioDataClient::canSkipTrackWithElapsedTimeDuration(const pf::Ref<KRXDataItem>& track, double elapsed,
+                                                             double duration) {
+    if (!_playbackStation) return false;
+    return _skipLimiter->resultForAttemptToSkipTrackWithStationElapsedTimeDurationSkippedCountSkipLimit(
+               track, _playbackStation, elapsed, duration, nullptr, nullptr) == KRXRadioSkipLimiter::kSkipAllowed;
 }
 
 void KRXRadioDataClient::purgeCachedTracksForStation(const pf::Ref<KRXDataCollection>& station) {
