@@ -149,7 +149,7 @@ public:
     const std::vector<pf::Ref<KRXDataItem>>& jinglePlayEventsQueue() const { return _jinglePlayEventsQueue; }
 
     // The records of a station's tracks (stream, clip and plain tracks).
-    Items krxTracksForStationWithTracksForPreview(const pf::Ref<KRXDataCollection>& station,
+    Items krxTracksForStationWithTracksForPreview(const pf::Ref<RadioStation>& station,
                                                   const std::vector<pf::Ref<RadioTrack>>& tracks, bool preview);
 
     // The push server.
@@ -178,6 +178,10 @@ public:
                                                                  const Handler& handler);
     void handleUpdateQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
                                                            const Handler& handler);
+
+    // Ends a query with the status, then hands the caller's block to its queue.
+    void _completeQueryWithStatusQueueCompletionHandler(const QueryRef& query, int32_t status, const Queue& queue,
+                                                        const Handler& handler);
 
     // Playback, play events and advertising of the station player (the player's own files).
     void _startPlaybackWithStationStartupTracksCompletionHandler(const pf::Ref<KRXDataCollection>& station,
@@ -232,10 +236,6 @@ private:
     void _internetAvailabilityChanged(pf::Notification* notification);
     bool _parentalAccessRestricted() const;
     double _idleTimeForKey(const char* key) const;
-
-    // Ends a query with the status, then hands the caller's block to its queue.
-    void _completeQueryWithStatusQueueCompletionHandler(const QueryRef& query, int32_t status, const Queue& queue,
-                                                        const Handler& handler);
 
     bool _explicitContentWasAllowed = false;
     pf::IRef<KRXRadioMetricsController> _metricsController;

@@ -4,11 +4,6 @@
 
 #include "platform/services/KRXDataNotifications.h"
 
-void KRXRadioDataClient::handleItemQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
-                                                                         const Handler& handler) {
-    _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
-}
-
 void KRXRadioDataClient::handleStationsQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
                                                                              const Handler& handler) {
     _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
@@ -31,5 +26,20 @@ void KRXRadioDataClient::handleStationsSortQueryCompletionQueueCompletionHandler
 
 void KRXRadioDataClient::handleUpdateQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
                                                                            const Handler& handler) {
+    _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
+}
+
+void KRXRadioDataClient::handleHistoryItemsQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
+                                                                 const Handler& handler) {
+    _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
+}
+
+void KRXRadioDataClient::handleWishListItemsQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
+                                                                 const Handler& handler) {
+    _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
+}
+
+void KRXRadioDataClient::handleLikesBansQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
+                                                                 const Handler& handler) {
     _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
 }

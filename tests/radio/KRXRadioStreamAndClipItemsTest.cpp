@@ -44,7 +44,9 @@ protected:
     }
     void refresh(const pf::Ref<KRXRadioStreamingItem>& item) {
         item->updateValuesWithPeriodicMetadataSource(stream);
-        for (int i = 0; i < 100 && item->metadataRequest(); ++i) pf::RunLoop::main()->runOnce(0.01);
+        // A new store identifier is looked up; the refresh is over once that has answered.
+        bool lookingUp = stream.values.count(GXPeriodicMetadataTypeStoreItemID) != 0;
+        for (int i = 0; i < 500 && lookingUp && !item->platformLookupItem(); ++i) pf::RunLoop::main()->runOnce(0.01);
         for (int i = 0; i < 5; ++i) pf::RunLoop::main()->runOnce(0);
     }
 
