@@ -261,11 +261,6 @@ void KRXRadioDataClient::executeQueryWithCompletionQueueCompletionHandler(const 
     });
 }
 
-void KRXRadioDataClient::_completeQueryWithStatusQueueCompletionHandler(const QueryRef& query, int32_t status,
-                                                                        const Queue& queue, const Handler& handler) {
-    completeQuery(query.get(), status, queue, handler);
-}
-
 std::optional<std::string> KRXRadioDataClient::imageKeyForObject(const KRXDataObject& object) const {
     pf::Value identifier = object.valueForProperty(kKRXDataPropertyID);
     if (!identifier.isNull()) return pf::format("Radio_%@", identifier);

@@ -28,6 +28,10 @@ class DispatchQueue;
 class Notification;
 }  // namespace pf
 class KRXDataObject;
+class KRXRadioStation;
+class KRXStoreGenreRadioStation;
+class RadioHistoryCategory;
+class RadioLikeBanItem;
 class KRXRadioMetricsController;
 class KRXRadioVisualEngagementController;
 class RadioPlayEventCollection;
@@ -183,6 +187,21 @@ public:
     void _completeQueryWithStatusQueueCompletionHandler(const QueryRef& query, int32_t status, const Queue& queue,
                                                         const Handler& handler);
 
+    // The parts of the library queries.
+    void _handleGlobalHistoryItemsQueryStationIncludingAdsCompletionQueueCompletionHandler(
+        const QueryRef& query, const pf::Ref<KRXDataCollection>& station, bool includingAds, const Queue& queue,
+        const Handler& handler);
+    void _handleFeaturedStationsQueryExcludeFeaturedStationsCompletionQueueCompletionHandler(
+        const QueryRef& query, bool excludeFeatured, const Queue& queue, const Handler& handler);
+    void _handleSearchStationsQueryWithSearchTermExcludeStationsCompletionQueueCompletionHandler(
+        const QueryRef& query, const std::string& term, bool excludeFeatured, const Queue& queue, const Handler& handler);
+    void _handleGenreStationsQueryWithGenreIdentifierCompletionQueueCompletionHandler(
+        const QueryRef& query, const pf::Value& genreIdentifier, const Queue& queue, const Handler& handler);
+    std::vector<pf::Ref<KRXRadioStation>> _personalizedStations();
+    std::vector<pf::Ref<KRXStoreGenreRadioStation>> _stationsForGenreDictionariesGenreIdentifierRequired(
+        const pf::Value& nodes, bool identifierRequired);
+    static pf::Value _itemDataDictWithLikeBanItem(const RadioLikeBanItem& item);
+
     // Playback, play events and advertising of the station player (the player's own files).
     void _startPlaybackWithStationStartupTracksCompletionHandler(const pf::Ref<KRXDataCollection>& station,
                                                                  std::optional<Items> startupTracks,
@@ -236,6 +255,8 @@ private:
     void _internetAvailabilityChanged(pf::Notification* notification);
     bool _parentalAccessRestricted() const;
     double _idleTimeForKey(const char* key) const;
+    void _loadHistory(const QueryRef& query, const std::vector<pf::Ref<RadioHistoryCategory>>& categories,
+                      const Queue& queue, const Handler& handler);
 
     bool _explicitContentWasAllowed = false;
     pf::IRef<KRXRadioMetricsController> _metricsController;

@@ -4,10 +4,6 @@
 
 #include "platform/services/KRXDataNotifications.h"
 
-void KRXRadioDataClient::handleStationsQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
-                                                                             const Handler& handler) {
-    _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
-}
 
 void KRXRadioDataClient::handleAddStationQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
                                                                                const Handler& handler) {
@@ -29,17 +25,10 @@ void KRXRadioDataClient::handleUpdateQueryCompletionQueueCompletionHandler(const
     _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
 }
 
-void KRXRadioDataClient::handleHistoryItemsQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
-                                                                 const Handler& handler) {
-    _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
-}
 
-void KRXRadioDataClient::handleWishListItemsQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
-                                                                 const Handler& handler) {
-    _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
-}
 
-void KRXRadioDataClient::handleLikesBansQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
-                                                                 const Handler& handler) {
+
+void KRXRadioDataClient::_handleSearchStationsQueryWithSearchTermExcludeStationsCompletionQueueCompletionHandler(
+    const QueryRef& query, const std::string&, bool, const Queue& queue, const Handler& handler) {
     _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
 }
