@@ -201,6 +201,8 @@ public:
     std::vector<pf::Ref<KRXStoreGenreRadioStation>> _stationsForGenreDictionariesGenreIdentifierRequired(
         const pf::Value& nodes, bool identifierRequired);
     static pf::Value _itemDataDictWithLikeBanItem(const RadioLikeBanItem& item);
+    // The dictionary that seeds a station from a song of the user's library.
+    static pf::Value _trackDictFromDataItem(const KRXDataObject& item);
 
     // Playback, play events and advertising of the station player (the player's own files).
     void _startPlaybackWithStationStartupTracksCompletionHandler(const pf::Ref<KRXDataCollection>& station,
@@ -255,6 +257,7 @@ private:
     void _internetAvailabilityChanged(pf::Notification* notification);
     bool _parentalAccessRestricted() const;
     double _idleTimeForKey(const char* key) const;
+    void _completeEditQuery(const QueryRef& query, bool succeeded, const Queue& queue, const Handler& handler);
     void _loadHistory(const QueryRef& query, const std::vector<pf::Ref<RadioHistoryCategory>>& categories,
                       const Queue& queue, const Handler& handler);
 

@@ -5,25 +5,9 @@
 #include "platform/services/KRXDataNotifications.h"
 
 
-void KRXRadioDataClient::handleAddStationQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
-                                                                               const Handler& handler) {
-    _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
-}
 
-void KRXRadioDataClient::handleDeleteQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
-                                                                           const Handler& handler) {
-    _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
-}
 
-void KRXRadioDataClient::handleStationsSortQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
-                                                                                 const Handler& handler) {
-    _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
-}
 
-void KRXRadioDataClient::handleUpdateQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
-                                                                           const Handler& handler) {
-    _completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFailed, queue, handler);
-}
 
 
 
