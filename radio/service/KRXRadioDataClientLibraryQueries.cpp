@@ -15,6 +15,7 @@
 #include "radio/service/KRXRadioAdItem.h"
 #include "radio/service/KRXRadioHistoryItem.h"
 #include "radio/service/KRXRadioItem.h"
+#include "radio/service/KRXRadioSearchResultsSection.h"
 #include "radio/service/KRXRadioStation.h"
 #include "radio/service/KRXRadioUtilites.h"
 #include "radio/service/KRXStoreGenreRadioStation.h"
@@ -356,6 +357,32 @@ void KRXRadioDataClient::_handleGenreStationsQueryWithGenreIdentifierCompletionQ
             }
             _KRXLog(5, kLog, "Radio client executed genre request with result count [%lu].", (unsigned long)query->results().count());
             self->_completeQueryWithStatusQueueCompletionHandler(query, status, queue, handler);
+        });
+    });
+}
+
+void KRXRadioDataClient::_handleSearchStationsQueryWithSearchTermExcludeStationsCompletionQueueCompletionHandler(
+    const QueryRef& query, const std::string& term, bool excludeFeatured, const Queue& queue, const Handler& handler) {
+    auto request = pf::make<RadioSearchRequest>(term);
+    request->setExcludeFeaturedStations(excludeFeatured);
+    pf::Date start = pf::Date::now();
+    _KRXLog(5, kLog, "Radio client started executing search for [%@].", term);
+    pf::Ref<KRXRadioDataClient> self(this);
+    request->startWithSearchCompletionHandler([=](const pf::Value& sections, const pf::Ref<pf::Error>& error) {
+        KRXPerformBlockOnMainThread([=] {
+            _KRXLog(5, kLog, "Radio client finished executing search for [%@] with error [%@].", term, error);
+            if (query->status() == kKRXDataQueryStatusCancelled) {
+                if (queue && handler) queue->async(handler);
+                return;
+            }
+            auto results = pf::make<KRXRadioSearchResults>();
+            results->searchTerm = term;
+            results->startDate = start;
+            results->unparsedResponseDictionary = request->unparsedResponseDictionary();
+            for (const auto& section : sections.arrayValue())
+                results->sections.push_back(pf::make<KRXRadioSearchResultsSection>(self, request, section));
+            query->setResults(pf::Value::array({pf::Value(results)}));
+            self->_completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFinished, queue, handler);
         });
     });
 }
