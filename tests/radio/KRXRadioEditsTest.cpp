@@ -11,6 +11,7 @@
 #include "platform/services/KRXDataQueryFilter.h"
 #include "radio/service/KRXRadioItem.h"
 #include "radio/service/KRXRadioStation.h"
+#include "tests/radio/RadioTestSupport.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +22,8 @@ using V = pf::Value;
 
 class KRXRadioEdits : public testing::Test {
 protected:
-    KRXRadioEdits() {
-        pf::RadioServiceStandIn::shared().reset();
-        EXPECT_TRUE(pf::RadioServiceStandIn::shared().loadFixture(VIMMERA_RADIO_FIXTURES "/radio.json"));
-    }
-    ~KRXRadioEdits() override { pf::RadioServiceStandIn::shared().reset(); }
-
     pf::Ref<KRXDataQuery> query(int32_t type, std::initializer_list<std::pair<const char*, V>> filters) {
-        auto made = pf::make<KRXDataQuery>(type);
-        for (const auto& [property, value] : filters)
-            made->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue(property, 0, value));
-        return made;
+        return radiotest::makeQuery(type, filters);
     }
     void run(const pf::Ref<KRXDataQuery>& q) {
         bool done = false;
@@ -39,12 +31,7 @@ protected:
         for (int i = 0; i < 500 && !done; ++i) pf::RunLoop::main()->runOnce(0.01);
         ASSERT_TRUE(done);
     }
-    V lastRequest(const char* requestClass) const {
-        V found;
-        for (const auto& entry : pf::RadioServiceStandIn::shared().journal())
-            if (entry["class"].stringValue() == requestClass) found = entry;
-        return found;
-    }
+    V lastRequest(const char* requestClass) const { return radiotest::lastRequestOf(requestClass); }
     pf::Ref<KRXDataItem> librarySong() {
         auto song = pf::make<KRXDataItem>(pf::make<KRXDataClient>("Library", 32));
         song->setObjectForKey("Hello", kKRXDataPropertyName);
@@ -57,6 +44,7 @@ protected:
     }
 
     vtest::TestRoot root;
+    radiotest::RadioServiceScope service;
     pf::Ref<KRXRadioDataClient> client = pf::make<KRXRadioDataClient>();
 };
 

@@ -13,6 +13,7 @@
 #include "radio/service/KRXRadioStation.h"
 #include "radio/service/KRXRadioUtilites.h"
 #include "radio/service/KRXStoreGenreRadioStation.h"
+#include "tests/radio/RadioTestSupport.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 
@@ -27,14 +28,7 @@ using V = pf::Value;
 
 class KRXRadioItemQueries : public testing::Test {
 protected:
-    KRXRadioItemQueries() {
-        pf::RadioServiceStandIn::shared().reset();
-        EXPECT_TRUE(pf::RadioServiceStandIn::shared().loadFixture(VIMMERA_RADIO_FIXTURES "/radio.json"));
-    }
-    ~KRXRadioItemQueries() override {
-        KRXRadioUtilites::setDialogPresenter(nullptr);
-        pf::RadioServiceStandIn::shared().reset();
-    }
+    ~KRXRadioItemQueries() override { KRXRadioUtilites::setDialogPresenter(nullptr); }
 
     pf::Ref<KRXDataCollection> station17() {
         return pf::make<KRXRadioStation>(client, pf::make<RadioStation>(V::dictionary({{"stationID", 17}, {"stationHash", "h17"},
@@ -58,14 +52,10 @@ protected:
         }
         ASSERT_TRUE(done);
     }
-    std::vector<V> trackRequests() const {
-        std::vector<V> requests;
-        for (const auto& entry : pf::RadioServiceStandIn::shared().journal())
-            if (entry["class"].stringValue() == "RadioGetTracksRequest") requests.push_back(entry);
-        return requests;
-    }
+    std::vector<V> trackRequests() const { return radiotest::requestsOf("RadioGetTracksRequest"); }
 
     vtest::TestRoot root;
+    radiotest::RadioServiceScope service;
     pf::Ref<KRXRadioDataClient> client = pf::make<KRXRadioDataClient>();
 };
 

@@ -11,6 +11,7 @@
 #include "platform/store/QVAccountStore.h"
 #include "platform/store/QVURLBag.h"
 #include "radio/service/KRXRadioStation.h"
+#include "tests/radio/RadioTestSupport.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 
@@ -25,15 +26,8 @@ using V = pf::Value;
 
 class KRXRadioLibraryQueries : public FakeStoreTest {
 protected:
-    KRXRadioLibraryQueries() {
-        pf::RadioServiceStandIn::shared().reset();
-        EXPECT_TRUE(pf::RadioServiceStandIn::shared().loadFixture(VIMMERA_RADIO_FIXTURES "/radio.json"));
-        pf::AdmoraStandIn::shared().reset();
-    }
-    ~KRXRadioLibraryQueries() override {
-        pf::RadioServiceStandIn::shared().reset();
-        pf::AdmoraStandIn::shared().reset();
-    }
+    KRXRadioLibraryQueries() { pf::AdmoraStandIn::shared().reset(); }
+    ~KRXRadioLibraryQueries() override { pf::AdmoraStandIn::shared().reset(); }
 
     void loadBag(V radio) {
         store.setScript(V::dictionary({{"bag", V::dictionary({{"radio", radio}})}}));
@@ -50,10 +44,7 @@ protected:
         ASSERT_EQ(client->status(), 2);
     }
     pf::Ref<KRXDataQuery> query(int32_t type, std::initializer_list<std::pair<const char*, V>> filters) {
-        auto made = pf::make<KRXDataQuery>(type);
-        for (const auto& [property, value] : filters)
-            made->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue(property, 0, value));
-        return made;
+        return radiotest::makeQuery(type, filters);
     }
     // Submits and spins the main loop until the handler ran; with a clock, advances it by `step`
     // between spins until `until` clock seconds have passed.
@@ -76,6 +67,7 @@ protected:
         return classes;
     }
 
+    radiotest::RadioServiceScope service;
     pf::Ref<KRXRadioDataClient> client = pf::make<KRXRadioDataClient>();
 };
 

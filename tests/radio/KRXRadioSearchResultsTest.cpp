@@ -8,6 +8,7 @@
 #include "platform/services/KRXDataQueryFilter.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "radio/service/KRXRadioMetricsController.h"
+#include "tests/radio/RadioTestSupport.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -43,25 +44,16 @@ protected:
         RecordingMetrics::events.clear();
         KRXRadioMetricsController::setMaker([] { return pf::IRef<KRXRadioMetricsController>(pf::make<RecordingMetrics>()); });
         client = pf::make<KRXRadioDataClient>();
-        pf::RadioServiceStandIn::shared().reset();
-        EXPECT_TRUE(pf::RadioServiceStandIn::shared().loadFixture(VIMMERA_RADIO_FIXTURES "/radio.json"));
     }
-    ~KRXRadioSearch() override {
-        KRXRadioMetricsController::setMaker(nullptr);
-        pf::RadioServiceStandIn::shared().reset();
-    }
+    ~KRXRadioSearch() override { KRXRadioMetricsController::setMaker(nullptr); }
     void spinUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 500 && !done(); ++i) pf::RunLoop::main()->runOnce(0.01);
         ASSERT_TRUE(done());
     }
-    V lastSearch() const {
-        V found;
-        for (const auto& entry : pf::RadioServiceStandIn::shared().journal())
-            if (entry["class"].stringValue() == "RadioSearchRequest") found = entry;
-        return found;
-    }
+    V lastSearch() const { return radiotest::lastRequestOf("RadioSearchRequest"); }
 
     vtest::TestRoot root;
+    radiotest::RadioServiceScope service;
     pf::Ref<KRXRadioDataClient> client;
 };
 

@@ -8,6 +8,7 @@
 #include "radio/service/KRXRadioDataClient.h"
 #include "radio/service/KRXRadioItem.h"
 #include "radio/service/KRXRadioStreamingItem.h"
+#include "tests/radio/RadioTestSupport.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +31,6 @@ public:
 
 class KRXRadioStreamItems : public testing::Test {
 protected:
-    KRXRadioStreamItems() {
-        pf::RadioServiceStandIn::shared().reset();
-        EXPECT_TRUE(pf::RadioServiceStandIn::shared().loadFixture(VIMMERA_RADIO_FIXTURES "/radio.json"));
-    }
-    ~KRXRadioStreamItems() override { pf::RadioServiceStandIn::shared().reset(); }
-
     pf::Ref<KRXRadioStreamingItem> streamItem(V trackFields = V::dictionary()) {
         trackFields.setObjectForKey("stream", "kind");
         trackFields.setObjectForKey("https://a.test/live", "contentURL");
@@ -51,6 +46,7 @@ protected:
     }
 
     vtest::TestRoot root;
+    radiotest::RadioServiceScope service;
     pf::Ref<KRXRadioDataClient> client = pf::make<KRXRadioDataClient>();
     pf::Ref<RadioStation> station = pf::make<RadioStation>(V::dictionary({{"stationID", 30}, {"name", "Live Station"}}));
     StreamDouble stream;
