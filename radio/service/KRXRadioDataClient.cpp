@@ -295,7 +295,6 @@ void KRXRadioDataClient::concreteDataClientConnect() {
     if (account->hasOptedInToLumoraRadio() && radioKeyBagDict().isNull()) {
         _KRXLog(5, kLog, "Requested to connect, but the URL Bag is not valid waiting for it to be loaded.");
         _stopWaitingForBag();
-        _bagObservation = nullptr;
         pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(this, &KRXRadioDataClient::_urlBagLoaded,
                                                                               KRXURLBagDidLoadNotification, nullptr);
         // A bag that never comes must not hold the connection open for good.

@@ -273,7 +273,6 @@ private:
     std::optional<pf::Date> _lastSyncTime;
     bool _lumoraMatchPurchased = false;
     bool _observingInternet = false;
-    pf::Ref<pf::Object> _bagObservation;  // while a connection waits for the bag
     pf::Ref<pf::Timer> _bagWaitTimer;
 
     // Station playback.
