@@ -167,6 +167,9 @@ RadioRequest::Answer RadioGetTracksRequest::execute(pf::RadioServiceStandIn& ser
     RadioTracks tracks = tracksFrom(service.nextTracks(stationID, count));
     std::lock_guard lock(_mutex);
     _tracks = std::move(tracks);
+    // A dialog or skip of an earlier start is not part of this answer.
+    _dialog = pf::Value();
+    _incrementSkip = false;
     return {};
 }
 

@@ -29,6 +29,8 @@ public:
         return 1;
     }
     virtual int32_t accessModeForMerchantIdentifier(const std::string& merchantIdentifier) { return 1; }
+    // The mode of explicit content of a media type ("song" …); non-zero restricts it.
+    virtual int32_t explicitAccessModeForMediaType(const std::string& mediaType) { return 1; }
     // Sets the mode of a channel; mode 1 hides it from the main menu.
     virtual void setAccessModeForMerchantIdentifier(int32_t mode, const std::string& merchantIdentifier) {
         (void)mode;

@@ -1,0 +1,13 @@
+#pragma once
+
+class KRXRadioAdItem;
+class KRXRadioDataClient;
+class KRXRadioHistoryItem;
+class KRXRadioItem;
+class KRXRadioMetricsController;
+class KRXRadioSkipLimiter;
+class KRXRadioStation;
+class KRXRadioUtilites;
+class KRXRadioVisualEngagementController;
+class KRXStoreGenreRadioStation;
+class KRXStoreRadioStation;

@@ -1,0 +1,292 @@
+#pragma once
+
+#include "media/player/HNAVPlayerDelegate.h"
+#include "platform/base/Date.h"
+#include "platform/base/Error.h"
+#include "platform/base/Geometry.h"
+#include "platform/base/Object.h"
+#include "platform/base/Value.h"
+#include "platform/foundation/Timer.h"
+#include "platform/radio/RadioModel.h"
+#include "platform/services/KRXBackgroundTask.h"
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataCollection.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataQuery.h"
+#include "platform/services/KRXPushNotificationListener.h"
+#include "platform/services/KRXURLImageLoader.h"
+#include "radio/service/KRXRadioSkipLimiter.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pf {
+class DispatchQueue;
+class Notification;
+}  // namespace pf
+class KRXDataObject;
+class KRXRadioStation;
+class KRXStoreGenreRadioStation;
+class RadioHistoryCategory;
+class RadioLikeBanItem;
+class KRXRadioMetricsController;
+class KRXRadioVisualEngagementController;
+class RadioPlayEventCollection;
+class RadioStation;
+class RadioTrack;
+
+// Names the radio defines for the whole radio; each one's text is its name.
+inline constexpr const char* KRXDataPropertyRadioAssetDebugMessage = "KRXDataPropertyRadioAssetDebugMessage";
+inline constexpr const char* KRXDataPropertyRadioSeedName = "KRXDataPropertyRadioSeedName";
+inline constexpr const char* KRXDataPropertyRadioPurchaseName = "KRXDataPropertyRadioPurchaseName";
+inline constexpr const char* KRXDataPropertyRadioPurchaseContentRating = "KRXDataPropertyRadioPurchaseContentRating";
+inline constexpr const char* KRXRadioPlaybackWillStopDueToInactivityNotification =
+    "KRXRadioPlaybackWillStopDueToInactivityNotification";
+inline constexpr const char* KRXRadioPlaybackWillPauseDueToInactivityNotification =
+    "KRXRadioPlaybackWillPauseDueToInactivityNotification";
+inline constexpr const char* KRXRadioWillAddStationNotification = "KRXRadioWillAddStationNotification";
+inline constexpr const char* KRXRadioHistoryClearedNotification = "KRXRadioHistoryClearedNotification";
+inline constexpr const char* KRXRadioSkipNotification = "KRXRadioSkipNotification";
+inline constexpr const char* KRXRadioSkipResultKey = "KRXRadioSkipResultKey";
+inline constexpr const char* KRXRadioSkipRemainingSkipCountKey = "KRXRadioSkipRemainingSkipCountKey";
+inline constexpr const char* kKRXRadioLogComponent = "QUENBY";
+inline constexpr const char* kKRXRadioTextEntryClientIdentifier = "com.zelto.vimmera.quenby";
+inline constexpr const char* kKRXRadioPushTopic = "com.zelto.quenby";
+inline constexpr const char* kKRXRadioReportingNowPlaying = "reporting=quenbynowplaying";
+inline constexpr const char* kKRXRadioReportingHistory = "reporting=quenbyhistory";
+inline constexpr const char* kKRXRadioReportingWishList = "reporting=quenbywishlist";
+inline constexpr const char* kKRXRadioReportingStore = "reporting=quenbystore";
+
+// Query types only the radio answers.
+inline constexpr int32_t kKRXRadioQueryTypeAddStation = 13;
+inline constexpr int32_t kKRXRadioQueryTypeDelete = 14;
+inline constexpr int32_t kKRXRadioQueryTypeUpdate = 15;
+
+// The radio service's client: one per process (client type 64, "Merrow Radio"), registered with
+// the default data server. It connects through the radio framework, keeps the user's radio model
+// in sync, answers the radio's data queries with its records and plays stations. Main thread: the
+// radio framework's completions are brought there before they touch the client; a query's
+// completion block still goes to the caller's queue.
+class KRXRadioDataClient final : public KRXDataClient,
+                                 public KRXPushNotificationListener,
+                                 public HNAVPlayerDelegate {
+public:
+    using PlaybackCompletion = std::function<void(int64_t status, const pf::Ref<pf::Error>& error)>;
+    using Handler = KRXDataClient::CompletionHandler;
+    using Queue = pf::Ref<pf::DispatchQueue>;
+    using QueryRef = pf::Ref<KRXDataQuery>;
+    using Items = std::vector<pf::Ref<KRXDataItem>>;
+
+    // Made once per process at first use, registered with the default data server and installed
+    // where other parts look the radio client up.
+    static pf::Ref<KRXRadioDataClient> radioDataClient();
+    // The bag's "radio" dictionary; null when it has none.
+    static pf::Value radioKeyBagDict();
+    static void purchaseRadioTrackReporting(const pf::Ref<KRXDataObject>& track, const std::string& reporting);
+    static std::string purchaseReportingStringWithTrackStationBaseReportingString(
+        const pf::Ref<KRXDataObject>& track, const pf::Ref<KRXDataObject>& station, const std::string& base);
+
+    // Tests make clients of their own; the process-wide one comes from radioDataClient().
+    KRXRadioDataClient();
+
+    // The data client.
+    bool supportsProperty(const std::string& property) const override;
+    bool processQueryAsync(KRXDataQuery* query) const override;
+    void connectionCompletedWithStatus(int32_t status) override;
+    // "Radio_<id>", else the artwork URL (cut before its download key) made safe as a file name.
+    std::optional<std::string> imageKeyForObject(const KRXDataObject& object) const;
+    pf::Ref<pf::Object> loadImageForObjectSizeCropCompletionHandler(const KRXDataObject& object, pf::Size size,
+                                                                     bool crop, KRXImageLoadCompletion handler);
+    void cancelLoad(const pf::Ref<pf::Object>& token);
+
+    // Settings of the bag's "radio" dictionary, in seconds.
+    double serverDurationToCountAsPlayed() const;
+    double dismissDialogTime() const;
+    double playerIdlePlayingStopTime() const;
+    double playerPausedStopTime() const;
+    double thresholdDuration() const;
+    uint64_t maxGetTracksRetryCount() const;
+    bool shouldHideExplicitContentControls() const;
+    // The period of the automatic synchronisation.
+    static double autoSyncInterval();
+    // The one automatic synchronisation task of the process, made at first use.
+    static pf::Ref<KRXBackgroundTask> _periodicSyncTask();
+
+    // Playback, skips, advertising.
+    void startPlaybackWithStationStartupTracksCompletionHandler(const pf::Ref<KRXDataCollection>& station,
+                                                                std::optional<Items> startupTracks,
+                                                                PlaybackCompletion completion);
+    pf::Ref<KRXDataCollection> currentPlayingStation() const { return _playbackStation; }
+    bool canSkipTrackWithElapsedTimeDuration(const pf::Ref<KRXDataItem>& track, double elapsed, double duration);
+    void purgeCachedTracksForStation(const pf::Ref<KRXDataCollection>& station);
+    void reportTileImpressionWithStationTimeStamp(const pf::Ref<KRXDataCollection>& station, pf::Date timeStamp);
+    void updateAdActivity();
+    bool admoraOptInStatus() const { return _admoraAdsOptedInStatus; }
+    void setAdmoraOptInStatus(bool optedIn);
+    bool admoraEngineEnabled() const { return _admoraEngineEnabledInternal; }
+    void setAdmoraEngineEnabled(bool enabled);
+    std::optional<std::string> admoraID();
+    void resetAdvertisingIdentifier();
+    void optOut();
+    bool isExplicitContentAllowed() const;
+
+    // The client's records and state.
+    pf::IRef<KRXRadioMetricsController> metricsController() const { return _metricsController; }
+    pf::Ref<KRXRadioSkipLimiter> skipLimiter() const { return _skipLimiter; }
+    pf::IRef<KRXRadioVisualEngagementController> visualEngagementController() const {
+        return _visualEngagementController;
+    }
+    pf::Ref<RadioModel> radioModel() const { return _radioModel; }
+    uint64_t radioModelUpdateGlobalVersion() const { return _radioModelUpdateGlobalVersion; }
+    std::optional<int64_t> accountDSID() const { return _accountDSID; }
+    pf::Ref<KRXBackgroundTask> radioPushNotificationTask() const { return _radioPushNotificationTask; }
+    std::optional<pf::Date> lastSyncTime() const { return _lastSyncTime; }
+    // A synchronisation request was started now.
+    void noteSyncStarted();
+    bool lumoraMatchPurchased() const { return _lumoraMatchPurchased; }
+    bool explicitContentWasAllowed() const { return _explicitContentWasAllowed; }
+    pf::Ref<KRXDataQuery> playbackItemsQuery() const { return _playbackItemsQuery; }
+    pf::Ref<KRXDataCollection> playbackStation() const { return _playbackStation; }
+    const std::vector<pf::Ref<KRXDataItem>>& jinglePlayEventsQueue() const { return _jinglePlayEventsQueue; }
+
+    // The records of a station's tracks (stream, clip and plain tracks).
+    Items krxTracksForStationWithTracksForPreview(const pf::Ref<RadioStation>& station,
+                                                  const std::vector<pf::Ref<RadioTrack>>& tracks, bool preview);
+
+    // The push server.
+    void pushNotificationServerDidReceiveMessageForTopicUserInfo(KRXPushNotificationServer* server,
+                                                                const std::string& topic,
+                                                                const pf::Value& userInfo) override;
+    void pushNotificationServerTokenDidChange(KRXPushNotificationServer* server) override;
+
+    // Query handlers, each ending its query with _completeQuery…
+    void handleItemQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue, const Handler& handler);
+    void handleStationItemsQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
+                                                                 const Handler& handler);
+    void handleLikesBansQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
+                                                              const Handler& handler);
+    void handleHistoryItemsQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
+                                                                 const Handler& handler);
+    void handleWishListItemsQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
+                                                                  const Handler& handler);
+    void handleStationsQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
+                                                             const Handler& handler);
+    void handleAddStationQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
+                                                               const Handler& handler);
+    void handleDeleteQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
+                                                           const Handler& handler);
+    void handleStationsSortQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
+                                                                 const Handler& handler);
+    void handleUpdateQueryCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
+                                                           const Handler& handler);
+
+    // Ends a query with the status, then hands the caller's block to its queue.
+    void _completeQueryWithStatusQueueCompletionHandler(const QueryRef& query, int32_t status, const Queue& queue,
+                                                        const Handler& handler);
+
+    // The parts of the library queries.
+    void _handleGlobalHistoryItemsQueryStationIncludingAdsCompletionQueueCompletionHandler(
+        const QueryRef& query, const pf::Ref<KRXDataCollection>& station, bool includingAds, const Queue& queue,
+        const Handler& handler);
+    void _handleFeaturedStationsQueryExcludeFeaturedStationsCompletionQueueCompletionHandler(
+        const QueryRef& query, bool excludeFeatured, const Queue& queue, const Handler& handler);
+    void _handleSearchStationsQueryWithSearchTermExcludeStationsCompletionQueueCompletionHandler(
+        const QueryRef& query, const std::string& term, bool excludeFeatured, const Queue& queue, const Handler& handler);
+    void _handleGenreStationsQueryWithGenreIdentifierCompletionQueueCompletionHandler(
+        const QueryRef& query, const pf::Value& genreIdentifier, const Queue& queue, const Handler& handler);
+    std::vector<pf::Ref<KRXRadioStation>> _personalizedStations();
+    std::vector<pf::Ref<KRXStoreGenreRadioStation>> _stationsForGenreDictionariesGenreIdentifierRequired(
+        const pf::Value& nodes, bool identifierRequired);
+    static pf::Value _itemDataDictWithLikeBanItem(const RadioLikeBanItem& item);
+    // The dictionary that seeds a station from a song of the user's library.
+    static pf::Value _trackDictFromDataItem(const KRXDataObject& item);
+
+    // Playback, play events and advertising of the station player (the player's own files).
+    void _startPlaybackWithStationStartupTracksCompletionHandler(const pf::Ref<KRXDataCollection>& station,
+                                                                 std::optional<Items> startupTracks,
+                                                                 PlaybackCompletion completion);
+    void _setActivePlaybackStation(const pf::Ref<KRXDataCollection>& station);
+    void _shutDownPlayback();
+    void _purgeCachedTracksForStation(const pf::Ref<KRXDataCollection>& station);
+    void _unscheduleUpcomingItemsWithoutCorrespondingDescriptors();
+    std::optional<pf::Bytes> _heartBeatTokenData();
+    pf::Ref<RadioPlayEventCollection> _pendingPlayEventsByClearingQueue();
+    void _recordJinglePlayEventWithItemEndReason(const pf::Ref<KRXDataItem>& item, int64_t endReason);
+    void _reportJinglePlayEventsWithReason(const std::string& reason);
+    void _initializeAdEngine();
+    void _setAdmoraEngineEnabledForceOperation(bool enabled, bool force);
+    void _reportTileImpressionWithStationTimeStamp(const pf::Ref<KRXDataCollection>& station, pf::Date timeStamp);
+    void _updateAdActivity();
+    void _setAdOptInStatus(bool optedIn);
+    std::optional<std::string> _admoraIdentifier();
+    void _resetAdmoraIdentifier();
+    void _updateUserData();
+
+    // "currentPlayingStation" is observable.
+    pf::Value valueForKey(const std::string& key) const override;
+    std::string description() const override;
+
+protected:
+    ~KRXRadioDataClient() override;
+
+    void concreteDataClientConnect() override;
+    void concreteDataClientDisconnect() override;
+    void executeQueryWithCompletionQueueCompletionHandler(const QueryRef& query, const Queue& queue,
+                                                          const Handler& handler) override;
+
+private:
+    // Connection and synchronisation.
+    bool _initRadioClient();
+    void _performInitialSync();
+    void _syncToServer(pf::Notification* notification);
+    void _startSync();
+    void _startPeriodicSyncTask();
+    void _stopPeriodicSyncTask();
+    void _registerPushForUser(int64_t accountDSID);
+    void _unregisterPush();
+    void _urlBagLoaded(pf::Notification* notification);
+    void _stopWaitingForBag();
+    void _radioModelUpdated(pf::Notification* notification);
+    void _lumoraAccountActivity(pf::Notification* notification);
+    void _lumoraAccountChanged();
+    void _lumoraAccountReauthenticated();
+    void _parentalControlAccessChanged(pf::Notification* notification);
+    void _internetAvailabilityChanged(pf::Notification* notification);
+    bool _parentalAccessRestricted() const;
+    double _idleTimeForKey(const char* key) const;
+    void _completeEditQuery(const QueryRef& query, bool succeeded, const Queue& queue, const Handler& handler);
+    void _loadHistory(const QueryRef& query, const std::vector<pf::Ref<RadioHistoryCategory>>& categories,
+                      const Queue& queue, const Handler& handler);
+
+    bool _explicitContentWasAllowed = false;
+    pf::IRef<KRXRadioMetricsController> _metricsController;
+    pf::Ref<KRXRadioSkipLimiter> _skipLimiter;
+    pf::IRef<KRXRadioVisualEngagementController> _visualEngagementController;
+    std::vector<pf::Ref<KRXDataItem>> _jinglePlayEventsQueue;
+    pf::Ref<RadioModel> _radioModel;
+    uint64_t _radioModelUpdateGlobalVersion = 0;
+    std::optional<int64_t> _accountDSID;
+    pf::Ref<KRXBackgroundTask> _radioPushNotificationTask;
+    std::optional<pf::Date> _lastSyncTime;
+    bool _lumoraMatchPurchased = false;
+    bool _observingInternet = false;
+    pf::Ref<pf::Timer> _bagWaitTimer;
+
+    // Station playback.
+    pf::Ref<KRXDataQuery> _playbackItemsQuery;
+    PlaybackCompletion _playbackCompletionHandler;
+    pf::Ref<KRXDataCollection> _playbackStation;
+    std::optional<Items> _playbackStationInitialTracks;
+    bool _pausingDueToInactivity = false;
+    bool _stoppingDueToInactivity = false;
+    bool _trackDidPlayToEnd = false;
+    pf::Ref<pf::Object> _currentAdSlot;
+    pf::Ref<pf::Object> _lastWillChangeItem;
+    // Play events and advertising.
+    pf::Weak<pf::Timer> _jinglePlayEventsFlushTimer;
+    bool _admoraEngineEnabledInternal = false;
+    bool _admoraAdsOptedInStatus = false;
+};

@@ -1,0 +1,54 @@
+#include "radio/service/KRXRadioDataClient.h"
+
+#include "platform/foundation/KeyValueObserver.h"
+#include "platform/services/KRXDataCollection.h"
+#include "platform/services/KRXDataQuery.h"
+#include "platform/radio/RadioRecords.h"
+#include "tests/support/TestRoot.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KeyRecorder final : public pf::Object, public pf::KeyValueObserver {
+public:
+    void observeValueForKeyPathOfObjectChangeContext(const std::string& keyPath, pf::Object*, const pf::Value& change,
+                                                     void*) override {
+        keys.push_back(change[pf::kKeyValueChangeNotificationIsPriorKey].boolValue() ? "will " + keyPath : keyPath);
+    }
+    std::vector<std::string> keys;
+};
+
+TEST(KRXRadioDataClientStandIns, PlaybackCompletesOnceAndTheStationIsAnnounced) {
+    vtest::TestRoot root;
+    auto client = pf::make<KRXRadioDataClient>();
+    auto station = pf::make<KRXDataCollection>(client);
+
+    int calls = 0;
+    client->startPlaybackWithStationStartupTracksCompletionHandler(station, std::nullopt,
+                                                                   [&](int64_t status, const pf::Ref<pf::Error>& error) {
+                                                                       ++calls;
+                                                                       EXPECT_EQ(status, 0);
+                                                                       EXPECT_FALSE(error);
+                                                                   });
+    EXPECT_EQ(calls, 1);
+
+    auto recorder = pf::make<KeyRecorder>();
+    client->addObserverForKeyPathOptionsContext(pf::IWeak<pf::KeyValueObserver>(recorder), "currentPlayingStation",
+                                                pf::KeyValueObservingOptionPrior, nullptr);
+    client->_setActivePlaybackStation(station);
+    EXPECT_EQ(client->currentPlayingStation(), station);
+    client->_setActivePlaybackStation(station);  // the same station: no change
+    client->_shutDownPlayback();
+    EXPECT_FALSE(client->currentPlayingStation());
+    EXPECT_EQ(recorder->keys, (std::vector<std::string>{"will currentPlayingStation", "currentPlayingStation",
+                                                        "will currentPlayingStation", "currentPlayingStation"}));
+    client->removeObserverForKeyPath(recorder.get(), "currentPlayingStation");
+
+    EXPECT_FALSE(client->_heartBeatTokenData());
+    EXPECT_EQ(client->_pendingPlayEventsByClearingQueue()->count(), 0u);
+    EXPECT_FALSE(client->_admoraIdentifier());
+    EXPECT_FALSE(client->admoraOptInStatus());
+}
+
+}  // namespace
