@@ -674,7 +674,7 @@ void KRXRadioDataClient::purchaseRadioTrackReporting(const pf::Ref<KRXDataObject
                                               {"type", "song"},
                                               {"KRXMusicStoreItemActionStoreOffer", "PLUS"}});
     if (rating.intValue() > 0) action.setObjectForKey(pf::Value::dictionary({{"label", "Explicit"}}), "rating");
-    KRXMusicStoreCatalogAgent::catalogHandler()->handleSelectionOfItem(action);
+    KRXMusicStoreCatalogAgent::catalogHandler()->handleStoreOfferItemSelection(action);
 }
 
 pf::Value KRXRadioDataClient::valueForKey(const std::string& key) const {

@@ -317,9 +317,22 @@ TEST_F(KRXRadioConnection, CompletionsAfterADisconnectTouchNothing) {
     EXPECT_FALSE(client->radioModel());
 }
 
+// The store's flows, recording the offers they are asked to start.
+class RecordingStoreFlows final : public KRXMusicStoreCatalogFlows {
+public:
+    bool openItem(const V&, const V&) override { return false; }
+    bool startOfferAction(const V& offer, const V&) override {
+        started = offer;
+        return true;
+    }
+    bool playOffer(const V&) override { return false; }
+    V started;
+};
+
 TEST_F(KRXRadioConnection, ThePurchaseGoesToTheStoreWithItsReporting) {
-    V selected;
-    KRXMusicStoreCatalogAgent::catalogHandler()->setSelectionHandler([&](const V& item, const V&) { selected = item; });
+    RecordingStoreFlows flows;
+    V& selected = flows.started;
+    KRXMusicStoreCatalogAgent::catalogHandler()->setFlows(&flows);
     auto track = pf::make<KRXDataCollection>(client);
     track->setObjectForKey("Song", kKRXDataPropertyName);
     track->setObjectForKey("p=1", kKRXDataPropertyBuyParameters);
@@ -333,7 +346,7 @@ TEST_F(KRXRadioConnection, ThePurchaseGoesToTheStoreWithItsReporting) {
                                        {"type", "song"},
                                        {"KRXMusicStoreItemActionStoreOffer", "PLUS"},
                                        {"rating", V::dictionary({{"label", "Explicit"}})}}));
-    KRXMusicStoreCatalogAgent::catalogHandler()->setSelectionHandler(nullptr);
+    KRXMusicStoreCatalogAgent::catalogHandler()->setFlows(nullptr);
 
     auto station = pf::make<KRXDataCollection>(client);
     station->setObjectForKey(17, kKRXDataPropertyID);
