@@ -935,3 +935,42 @@ TEST_F(HNAVPlayerItemPipelineTest, BufferingNoticesNameThePlayHeadAndTheMedia) {
     center->removeObserver(a.get());
     center->removeObserver(b.get());
 }
+
+#include "receiver/KRXMelviraNotifications.h"
+
+TEST_F(HNAVPlayerItemPipelineTest, ASpeakerChoiceIsHeardOnceWhateverTheItemsAndAStallOnlyWhilePlaying) {
+    auto asset = pf::make<ItemAsset>("http://127.0.0.1:9/a.m4a", GXMediaType::song());
+    auto item = readyItem(asset, 60);
+    for (const char* other : {"http://127.0.0.1:9/b.m4a", "http://127.0.0.1:9/c.m4a"})
+        player->_setPlayerItem(itemFor(pf::make<ItemAsset>(other, GXMediaType::song())));
+    player->_setPlayerItem(item);
+    int routeChanges = 0;
+    player->stateMachine()->registerHandlerForEventOnStateWithBlock(
+        E::ActiveAudioRouteChanged, state(),
+        [&routeChanges](GXStateMachine& machine, const std::string&, const pf::Value&, const pf::Value&) {
+            ++routeChanges;
+            return machine.currentState();
+        });
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(KRXMelviraSpeakerWasSelectedNotification, nullptr);
+    EXPECT_EQ(routeChanges, 1);
+
+    int stalls = 0;
+    pf::Ref<pf::Object> token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        GXMediaAssetStalledDuringPlaybackNotification, nullptr, nullptr, [&stalls](pf::Notification*) { ++stalls; });
+    struct Case {
+        int32_t state, resume;
+        int announced;
+    };
+    for (const Case& c : {Case{kGXMediaPlayerStatePaused, kGXMediaPlayerStatePlaying, 0},
+                          Case{kGXMediaPlayerStatePlaying, kGXMediaPlayerStatePaused, 1},
+                          Case{kGXMediaPlayerStateLoading, kGXMediaPlayerStatePlaying, 1},
+                          Case{kGXMediaPlayerStateLoading, kGXMediaPlayerStatePaused, 0}}) {
+        stalls = 0;
+        player->_externalPlayerState = c.state;
+        player->_setResumeState(c.resume);
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(PFPlayerItemPlaybackStalledNotification, item.get());
+        drain();
+        EXPECT_EQ(stalls, c.announced) << c.state << " resuming " << c.resume;
+    }
+    pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+}

@@ -3,6 +3,7 @@
 // replaceable styles loader.
 #include "media/player/HNAVPlayer.h"
 
+#include "media/model/GXMediaAssetDerivesMediaURL.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
 #include "media/player/HNSubtitleStylesLoader.h"
@@ -104,9 +105,22 @@ TEST_F(HNAVPlayerSettingsNoticesTest, TheNoticesRunTheirHandlersFromTheCueUntilT
     EXPECT_TRUE(postBoth().empty()) << "the teardown stops following them";
 }
 
-TEST_F(HNAVPlayerSettingsNoticesTest, CreatingTheQueuePlayerAgainFollowsEachNoticeOnce) {
-    // An asset without a URL stops the creation after the notices are followed.
-    player->_setPlaylist(HNAVPlaylist::initWithIndexInMediaList(0, {song(std::nullopt)}));
+namespace {
+
+// A podcast that finds its media address later, and has none yet.
+class ResolvingPodcast final : public GXBaseMediaAsset, public GXMediaAssetDerivesMediaURL {
+public:
+    ResolvingPodcast() : GXBaseMediaAsset(nullptr) {}
+    pf::Ref<GXMediaType> mediaType() const override { return GXMediaType::podcast(); }
+    void resolveMediaURL(Completion) override {}
+};
+
+}  // namespace
+
+TEST_F(HNAVPlayerSettingsNoticesTest, CueingAgainFollowsEachNoticeOnceAndAnUnresolvedURLIsNoContent) {
+    auto podcast = pf::make<ResolvingPodcast>();
+    // Setting the media waits for the address; cueing without one has nothing to play.
+    EXPECT_EQ(player->_setMediaAtIndexInTrackList(0, assetsValue({podcast})), S::InitializedWithMediaWaitingForCue);
     EXPECT_EQ(player->_initializePlayer(), S::NoContentError);
     EXPECT_EQ(player->_initializePlayer(), S::NoContentError);
     EXPECT_EQ(postBoth(), kVideoDescriptionSteps);
