@@ -10,6 +10,7 @@
 #include "channels/script/KRXChannelRuntime.h"
 #include "media/images/GXImageManager.h"
 #include "media/player/HNAVPlayerRegistration.h"
+#include "shell/merchants/KRXSubtitleStylesDocumentLoader.h"
 #include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/base/Date.h"
@@ -169,6 +170,8 @@ int main(int argc, char** argv) {
     (void)GXTextEntryHistory::sharedInstance();
     // Every audio and video type plays through the system player.
     HNAVPlayerRegisterWithPlayerManager();
+    // Its subtitle styles load as the shell's URL documents.
+    KRXSubtitleStylesDocumentLoader::install();
     // The volume is the sound server's and what plays is published on the session bus.
     GXInstallAudioOutput();
     static AudioDevices audioDevices;

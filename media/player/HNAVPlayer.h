@@ -278,6 +278,18 @@ public:
     void _configureDAAPTickleTimer();
     void _tickleLanshareActivity();
 
+    // The settings' subtitle and video-description notices, followed from the queue player's
+    // creation until the teardown.
+    void _subtitleSettingsChanged(pf::Notification* notification);
+    void _videoDescriptionsSettingsChanged(pf::Notification* notification);
+    // The audio and subtitle options of the current item. They do nothing until the options
+    // are built.
+    virtual void _updateAudioOptions() {}
+    virtual void _updateSubtitleOptions() {}
+    // Null returns the audible group to the platform's automatic choice.
+    virtual void _selectAVAudioOption(const pf::Ref<PFMediaSelectionOption>& option) { (void)option; }
+    virtual bool _currentMediaAssetIsDuzurazAsset() const { return false; }
+
     // Recovery of a stalled download through a second player.
     void _quilsDownloadStalledTimerFired();
     void _dummyPlayerItemStatusHasChanged();

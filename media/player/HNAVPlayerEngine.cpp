@@ -20,6 +20,7 @@
 #include "media/player/GXMediaPlayerTypes.h"
 #include "media/player/GXPlayerDelegate.h"
 #include "media/player/HNAVPlayerDelegate.h"
+#include "media/player/KRXApplyPreferredAudioSelectionCriteria.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
 #include "media/playback-ui/KRXPlayerEventDisplayControl.h"
@@ -50,6 +51,7 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "receiver/KRXMelviraManager.h"
 #include "receiver/KRXMelviraNotifications.h"
+#include "settings/store/KRXSettingsFacadeInterface.h"
 #include "ui/core/foundation/GXKeyValueObservingRegistry.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventClock.h"
@@ -182,6 +184,14 @@ std::optional<double> HNAVPlayer::delegateSeekTime(double seconds) const {
 
 std::string HNAVPlayer::_initializePlayer() {
     _cachedPlayerTimeValue = pf::MediaTime::zero();
+    // Removed first: a second cue before a teardown must not run the handlers twice.
+    pf::Ref<pf::NotificationCenter> center = pf::NotificationCenter::defaultCenter();
+    center->removeObserverNameObject(this, KRXSettingsFacadeSubtitleSettingsChangedNotification, nullptr);
+    center->removeObserverNameObject(this, KRXSettingsFacadeVideoDescriptionsChangedNotification, nullptr);
+    center->addObserverSelectorNameObject(this, &HNAVPlayer::_subtitleSettingsChanged,
+                                          KRXSettingsFacadeSubtitleSettingsChangedNotification, nullptr);
+    center->addObserverSelectorNameObject(this, &HNAVPlayer::_videoDescriptionsSettingsChanged,
+                                          KRXSettingsFacadeVideoDescriptionsChangedNotification, nullptr);
     pf::IRef<GXMediaAsset> asset = media();
     if (!asset) return S::NoContentError;
     if (!hasUsableURL(*asset)) {
@@ -234,6 +244,7 @@ std::string HNAVPlayer::_initializePlayer() {
         _playerRef->setMuted(_muted);
         _playerRef->setAllowsOutOfBandTextTrackRendering(true);
         if (_volume >= 0) _playerRef->setVolume(_volume);
+        KRXApplyPreferredAudioSelectionCriteria(_playerRef.get(), false, nullptr);
         _playerRef->setAppliesMediaSelectionCriteriaAutomatically(true);
     }
     _playerRef->setAllowsOlventVideo(false);
@@ -479,6 +490,8 @@ void HNAVPlayer::_updateActionAtItemEnd() {
 }
 
 void HNAVPlayer::_configureLoadedPlayerItem() {
+    _updateAudioOptions();
+    _updateSubtitleOptions();
     _updateChapters();
     _applyLoudnessInfoForAssetPlayerItemPriorToEnqueueing(media(), _currentItemRef.get(), false);
     _startBookmarkTimerIfNeeded();
@@ -523,6 +536,18 @@ void HNAVPlayer::_saveBookmarkWithShouldAttemptToUpdatePlaycount(bool updatePlay
 
 void HNAVPlayer::_speakerWasSelected(pf::Notification* notification) {
     postEvent(E::ActiveAudioRouteChanged, notification ? notification->userInfo() : pf::Value());
+}
+
+void HNAVPlayer::_subtitleSettingsChanged(pf::Notification*) {
+    if (_currentItemRef && _currentItemRef->status() == PFPlayerItemStatusReadyToPlay) _updateSubtitleOptions();
+}
+
+void HNAVPlayer::_videoDescriptionsSettingsChanged(pf::Notification*) {
+    _updateAudioOptions();
+    KRXApplyPreferredAudioSelectionCriteria(_playerRef.get(), _currentMediaAssetIsDuzurazAsset(),
+                                            _currentItemRef ? _currentItemRef->asset().get() : nullptr);
+    // Back to the automatic choice, which follows the criteria just applied.
+    _selectAVAudioOption(nullptr);
 }
 
 // State posting.
@@ -628,9 +653,8 @@ void HNAVPlayer::_setPlayerItem(pf::Ref<PFPlayerItem> item) {
     _seekDelayTimer = nullptr;
     pf::Ref<PFPlayerItem> old = _currentItemRef;
     if (old) {
-        pf::NotificationCenter::defaultCenter()->removeObserverNameObject(this, PFPlayerItemDidPlayToEndTimeNotification, old.get());
-        pf::NotificationCenter::defaultCenter()->removeObserverNameObject(this, PFPlayerItemFailedToPlayToEndTimeNotification, old.get());
-        pf::NotificationCenter::defaultCenter()->removeObserverNameObject(this, PFPlayerItemPlaybackStalledNotification, old.get());
+        // Every notice of the old item, whatever its name.
+        pf::NotificationCenter::defaultCenter()->removeObserverNameObject(this, "", old.get());
         _kvoRegistry->unregisterObserversOfObject(old.get());
         _sendQualityOfServiceReportNotification();
         if (pf::Ref<KRXPlaybackProgressMonitor> monitor =

@@ -117,9 +117,9 @@ void HNAVPlayer::_setTimeOrDateWithDelayedSeek(const pf::Value& userInfo) {
     const pf::Value& delayValue = userInfo[HNSeekDelayKey];
     double delay = delayValue.isNull() ? kDefaultSeekDelay : delayValue.doubleValue();
     pf::MediaTime target;
-    if (std::optional<pf::Date> date = userInfo[HNDateKey].dateValue()) {
-        _dateBeingSeekedTo = date;
-        target = _numericTimeForSeekTime(_timeCorrespondingToDate(*date));
+    if (const pf::Value& date = userInfo[HNDateKey]; date.isDate()) {
+        _dateBeingSeekedTo = date.dateValue();
+        target = _numericTimeForSeekTime(_timeCorrespondingToDate(date.dateValue()));
     } else {
         const pf::Value& value = userInfo[HNElapsedTimeKey];
         target = _numericTimeForSeekTime(value.isNull() ? pf::MediaTime::invalid()
@@ -370,11 +370,15 @@ std::string HNAVPlayer::_itemChangedToNilDueToUserAction(bool dueToUserAction) {
     std::optional<std::string> previousID = previous ? previous->externalID() : std::nullopt;
     _deleteDownloadKeyCookieForAsset(previous);
     _setAVPlayerRate(0);
-    if (_playlistEndAction == 1 && !_playlistRef->moreItemsAvailable(_direction))
-        enqueue(kRMediaPlayerPlaylistAssetChangedToNil);
+    bool wraps = _playlistEndAction == 1 && !_playlistRef->moreItemsAvailable(_direction);
+    if (wraps) enqueue(kRMediaPlayerPlaylistAssetChangedToNil);
     auto completed = std::make_shared<bool>(false);
     pf::Weak<HNAVPlayer> weakSelf(this);
     uint64_t generation = _teardownGeneration;
+    // The play list moves past its end only under its own repeat; the player's end action
+    // wraps it all the same, for this one move.
+    int32_t repeatMode = _playlistRef->repeatMode();
+    if (wraps) _playlistRef->setRepeatMode(1);
     _playlistRef->changeMediaWithCompletionHandler(_direction, [weakSelf, completed, reason, dueToUserAction,
                                                                 generation](HNAVPlaylist::Asset) {
         *completed = true;
@@ -387,6 +391,7 @@ std::string HNAVPlayer::_itemChangedToNilDueToUserAction(bool dueToUserAction) {
         pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
             GXMPCurrentAssetChanged, player.get(), pf::Value::dictionary({{GXMediaAssetChangeReasonKey, pf::Value(reason)}}));
     });
+    if (wraps) _playlistRef->setRepeatMode(repeatMode);
     std::string next = S::WaitingForPlaylistItem;
     if (*completed) {
         _performPostMediaAssetChangedActions(dueToUserAction);

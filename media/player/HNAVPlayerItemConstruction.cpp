@@ -14,14 +14,11 @@
 #include "media/model/GXMediaUtilities.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "media/player/GXFailedURLHandling.h"
+#include "media/player/HNSubtitleStylesLoader.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/HTTPCookie.h"
 #include "platform/foundation/HTTPCookieStorage.h"
-#include "platform/foundation/HTTPURLResponse.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/URL.h"
-#include "platform/foundation/URLLoader.h"
-#include "platform/foundation/URLRequest.h"
 #include "platform/media/PFAsset.h"
 #include "platform/media/PFAssetTrack.h"
 #include "platform/media/PFPlayerItem.h"
@@ -248,11 +245,9 @@ void HNAVPlayer::_applySubtitleStylesForAssetPlayerItem(const GXMediaAsset& asse
     // The item keeps the platform's default styles until (and unless) the rules arrive; it may
     // be playing by then.
     pf::Weak<PFPlayerItem> weakItem(item.get());
-    pf::URLLoader::sharedLoader()->loadRequest(
-        pf::URLRequest(url), [weakItem](pf::Bytes data, pf::Ref<pf::HTTPURLResponse> response, pf::Ref<pf::Error> error) {
-            pf::Value rules;
-            if (!error && response && response->statusCode() < 400) rules = pf::propertyListWithData(data, &error);
-            if (error || !response || response->statusCode() >= 400 || !rules.isArray()) {
+    HNSubtitleStylesLoader::sharedInstance()->loadStylesAtURLCompletion(
+        url, [weakItem](pf::Value rules, pf::Ref<pf::Error> error) {
+            if (error || !rules.isArray()) {
                 _KRXLog(3, kKRXSystemLog, "Unable to fetch styles");
                 return;
             }

@@ -33,10 +33,8 @@ inline constexpr const char* EnableMelvira = "EnableMelvira";
 inline constexpr const char* GXOlventSettingsChanged = "GXOlventSettingsChanged";
 inline constexpr const char* GXPlaybackResolutionPreferenceChangedKey = "GXPlaybackResolutionPreferenceChangedKey";
 inline constexpr const char* KRXSettingsFacadeAutomaticallyApplySoftwareUpdatesChanged = "SWU.AutoApply";
-inline constexpr const char* KRXSettingsFacadeSubtitleSettingsChangedNotification =
-    "KRXSettingsFacadeSubtitleSettingsChangedNotification";
-inline constexpr const char* KRXSettingsFacadeVideoDescriptionsChangedNotification =
-    "KRXSettingsFacadeVideoDescriptionsChangedNotification";
+// KRXSettingsFacadeSubtitleSettingsChangedNotification and
+// KRXSettingsFacadeVideoDescriptionsChangedNotification come with KRXSettingsFacadeInterface.h.
 inline constexpr const char* KRXParvelPhotosSettingsLockDidChange = "KRXParvelPhotosSettingsLockDidChange";
 inline constexpr const char* KRXParvelPhotosSettingsDidChange = "KRXParvelPhotosSettingsDidChange";
 inline constexpr const char* KRXSettingsFacadeScreenSaverArchiveChangedNotification =

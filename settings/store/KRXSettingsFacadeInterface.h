@@ -8,6 +8,14 @@
 #include <optional>
 #include <string>
 
+// Posted by the facade (sender: the facade) when a subtitle setting, or the preference for video
+// descriptions, changed. Declared here, beside what the players read of the facade, because the
+// players follow them and see only this header.
+inline constexpr const char* KRXSettingsFacadeSubtitleSettingsChangedNotification =
+    "KRXSettingsFacadeSubtitleSettingsChangedNotification";
+inline constexpr const char* KRXSettingsFacadeVideoDescriptionsChangedNotification =
+    "KRXSettingsFacadeVideoDescriptionsChangedNotification";
+
 // What the UI framework asks of the settings facade. The facade implements it and installs
 // itself with setShared() when it is created; the framework, which sits below the settings
 // store, only sees this interface.

@@ -72,6 +72,7 @@ public:
     using HNAVPlayer::_lookaheadPlayerItemBeingLoaded;
     using HNAVPlayer::_selectableAudioOptions;
     using HNAVPlayer::_selectableSubtitleOptions;
+    using HNAVPlayer::_playlistEndAction;
 };
 
 // The program plays through the manager, and the play list asks the manager's registered video

@@ -788,3 +788,161 @@ TEST_F(HNAVPlayerEngineTest, ARadioStationNeverAdvancesByHandOnAFailure) {
         player->_playerRef = nullptr;
     }
 }
+
+namespace {
+
+// A delegate that moves every seek somewhere else, or has no say (none).
+class SeekDelegate final : public pf::Object, public GXPlayerDelegate {
+public:
+    explicit SeekDelegate(std::optional<double> answer) : _answer(answer) {}
+    std::optional<double> playerWillSeekToTime(const pf::Ref<pf::Object>&, double) override { return _answer; }
+
+private:
+    std::optional<double> _answer;
+};
+
+// The events named that reach the machine in its present state.
+std::vector<std::string>& recordEvents(GXStateMachine& machine, std::initializer_list<const char*> events) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    std::string state = machine.currentState().value_or("");
+    for (const char* event : events)
+        machine.registerHandlerForEventOnStateWithBlock(
+            event, state, [](GXStateMachine& m, const std::string& name, const pf::Value&, const pf::Value&) {
+                seen.push_back(name);
+                return m.currentState();
+            });
+    return seen;
+}
+
+}  // namespace
+
+TEST_F(HNAVPlayerEngineTest, AnExactSeekStopsShortOfTheEndAsksTheDelegateAndReportsOnlyAFinishedSeek) {
+    setMedia(0, {song()});
+    auto item = PFPlayerItem::playerItemWithAsset(
+        PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/a.m4a")));
+    player->_playerRef = PFQueuePlayer::queuePlayerWithItems({item});
+    fakes.made().back()->becomeReady(pf::MediaTime::makeWithSeconds(1800));
+    player->_setPlayerItem(item);
+    item->setForwardPlaybackEndTime(pf::MediaTime::makeWithSeconds(1700));
+    struct Case {
+        std::optional<double> answer;
+        double expected;
+    };
+    // A delegate's own answer wins; one that keeps the asked time leaves the end's margin.
+    for (const Case& c : {Case{std::nullopt, 1695}, Case{100, 100}, Case{3600, 1695}}) {
+        auto delegate = pf::make<SeekDelegate>(c.answer);
+        player->setPlayerDelegate(pf::IRef<GXPlayerDelegate>(delegate));
+        player->_setElapsedTime(pf::MediaTime::makeWithSeconds(3600));
+        EXPECT_DOUBLE_EQ(player->_timeBeingSeekedTo().seconds(), c.expected) << c.answer.value_or(-1);
+    }
+    player->setPlayerDelegate(nullptr);
+
+    // The live edge is sought as the end of what is buffered.
+    player->_setElapsedTime(pf::MediaTime::positiveInfinity());
+    GXTimeRange buffered = player->bufferedRange();
+    EXPECT_TRUE(player->_timeBeingSeekedTo().isNumeric());
+    EXPECT_NEAR(player->_timeBeingSeekedTo().seconds(), buffered.start + buffered.duration, 1e-3);
+
+    std::vector<std::string>& seen = recordEvents(*player->stateMachine(), {E::SeekCompleted});
+    player->_setElapsedTime(pf::MediaTime::makeWithSeconds(10));
+    item->cancelPendingSeeks();
+    drain();
+    EXPECT_TRUE(seen.empty()) << "an interrupted seek reports nothing";
+    player->_setElapsedTime(pf::MediaTime::makeWithSeconds(20));
+    fakes.made().back()->finishSeek();
+    drain();
+    EXPECT_EQ(seen, std::vector<std::string>{E::SeekCompleted});
+}
+
+TEST_F(HNAVPlayerEngineTest, DelayedSkipsMoveThePositionAtOnceAndSeekOnceAfterTheLast) {
+    setMedia(0, {song()});
+    std::vector<double> expiries;
+    player->stateMachine()->registerHandlerForEventOnStateWithBlock(
+        E::SeekDelayExpired, player->stateMachine()->currentState().value_or(""),
+        [&expiries](GXStateMachine& machine, const std::string&, const pf::Value&, const pf::Value&) {
+            expiries.push_back(pf::Clock::currentDate().timeIntervalSinceReferenceDate());
+            return machine.currentState();
+        });
+    double start = pf::Clock::currentDate().timeIntervalSinceReferenceDate();
+    for (double target : {40.0, 50.0, 60.0}) {
+        player->_setTimeOrDateWithDelayedSeek(pf::Value::dictionary(
+            {{HNElapsedTimeKey, pf::MediaTime::makeWithSeconds(target, 1000).dictionaryRepresentation()}}));
+        EXPECT_DOUBLE_EQ(player->_timeBeingSeekedTo().seconds(), target);
+        clock.advance(0.2);
+        drain();
+    }
+    clock.advance(0.5);
+    drain();
+    EXPECT_TRUE(expiries.empty()) << "each request restarts the delay";
+    clock.advance(0.05);
+    drain();
+    ASSERT_EQ(expiries.size(), 1u);
+    EXPECT_NEAR(expiries[0] - start, 1.15, 1e-6);
+}
+
+TEST_F(HNAVPlayerEngineTest, TheEndActionOfRepeatWrapsTheListAndAnnouncesIt) {
+    RegisteredPlayerScope registered(player);
+    auto first = song(std::string("http://127.0.0.1:9/1.m4a"));
+    player->_setPlaylist(HNAVPlaylist::initWithIndexInMediaList(1, {first, song(std::string("http://127.0.0.1:9/2.m4a"))}));
+    player->_playlistEndAction = 1;
+    int wrapped = 0;
+    pf::Ref<pf::Object> token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        kRMediaPlayerPlaylistAssetChangedToNil, player.get(), nullptr, [&wrapped](pf::Notification*) { ++wrapped; });
+    EXPECT_EQ(player->_itemChangedToNilDueToUserAction(true), S::WaitingForQueuePrimeDelay);
+    EXPECT_EQ(player->mediaIndex(), 0);
+    EXPECT_EQ(player->media().object().get(), static_cast<pf::Object*>(first.get()));
+    EXPECT_EQ(player->_playlist()->repeatMode(), 0) << "the list's own repeat is left as it was";
+    drain();
+    EXPECT_EQ(wrapped, 1);
+    pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+}
+
+TEST_F(HNAVPlayerEngineTest, PrimingWithAnItemStillQueuedLoadsNothing) {
+    setMedia(0, {song()});
+    auto queued = PFPlayerItem::playerItemWithAsset(
+        PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/q.m4a")));
+    player->_playerRef = PFQueuePlayer::queuePlayerWithItems({queued});
+    size_t made = fakes.made().size();
+    std::vector<std::string>& seen = recordEvents(*player->stateMachine(), {E::PlayerItemChangedToNonNil});
+    EXPECT_EQ(player->_primeQueue(), S::WaitingForQueuePrime);
+    drain();
+    EXPECT_EQ(seen, std::vector<std::string>{E::PlayerItemChangedToNonNil});
+    EXPECT_EQ(fakes.made().size(), made);
+    EXPECT_EQ(player->_playerRef->items().size(), 1u);
+}
+
+namespace {
+
+class RefusingDelegate final : public pf::Object, public GXPlayerDelegate {
+public:
+    bool playerShouldHandleEvent(const pf::Ref<pf::Object>&, const std::string& event, double) override {
+        asked.push_back(event);
+        return false;
+    }
+    std::vector<std::string> asked;
+};
+
+}  // namespace
+
+TEST_F(HNAVPlayerEngineTest, ALiveAudioStreamAndARefusingDelegateStopTrickPlay) {
+    setMedia(0, {song()});
+    auto item = PFPlayerItem::playerItemWithAsset(
+        PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/live.aac")));
+    player->_playerRef = PFQueuePlayer::queuePlayerWithItems({item});
+    fakes.made().back()->becomeReady(pf::MediaTime::indefinite());
+    player->_setPlayerItem(item);
+    ASSERT_TRUE(std::isnan(player->duration()));
+    pf::MediaTime at = pf::MediaTime::makeWithSeconds(5);
+    // No pictures to move through: neither direction.
+    EXPECT_FALSE(player->_allowedToBeginFastForwardFromTime(at));
+    EXPECT_FALSE(player->_allowedToBeginRewindFromTime(at));
+    EXPECT_TRUE(player->_allowedToPauseAtTime(at));
+
+    auto delegate = pf::make<RefusingDelegate>();
+    player->setPlayerDelegate(pf::IRef<GXPlayerDelegate>(delegate));
+    EXPECT_FALSE(player->_allowedToBeginFastForwardFromTime(at));
+    EXPECT_FALSE(player->_allowedToBeginRewindFromTime(at));
+    EXPECT_FALSE(player->_allowedToPauseAtTime(at));
+    EXPECT_EQ(delegate->asked, (std::vector<std::string>{"FFwd", "Rew", "Pause"}));
+}

@@ -80,6 +80,7 @@ private:
 
 constexpr uint32_t kStoreLibrary = 0x02;
 constexpr uint32_t kHalvernLibrary = 0x10;
+constexpr uint32_t kFennickLibrary = 0x20;
 
 // An asset that may wrap a library's item, with the values item construction reads.
 class ItemAsset final : public GXBaseMediaAsset, public GXKRXMediaItem {
@@ -199,10 +200,15 @@ TEST_F(HNAVPlayerItemPipelineTest, ItemsShareAURLAssetOnlyForTheSameMedia) {
         {"store, path differs", kStoreLibrary, "http://127.0.0.1:9/a.m4a?t=1", "http://127.0.0.1:9/b.m4a?t=1", false},
         {"plain, query differs", 0, "http://127.0.0.1:9/a.m4a?t=1", "http://127.0.0.1:9/a.m4a?t=2", false},
         {"plain, equal", 0, "http://127.0.0.1:9/a.m4a", "http://127.0.0.1:9/a.m4a", true},
+        {"music store song, equal", kFennickLibrary, "http://127.0.0.1:9/a.m4a", "http://127.0.0.1:9/a.m4a", false},
     };
     for (const Case& c : cases) {
         auto make = [&](const std::string& url) {
-            return pf::make<ItemAsset>(url, GXMediaType::song(), c.library ? itemOfLibrary(c.library) : nullptr);
+            pf::Ref<KRXDataItem> item = c.library ? itemOfLibrary(c.library) : nullptr;
+            if (item)
+                item->setValueWithoutTransactionForProperty(pf::Value(pf::Ref<pf::Object>(kKRXDataTypeSong)),
+                                                            kKRXDataPropertyMediaType);
+            return pf::make<ItemAsset>(url, GXMediaType::song(), item);
         };
         auto first = itemFor(make(c.first));
         player->_playerRef = PFQueuePlayer::queuePlayerWithItems({first});
@@ -654,6 +660,12 @@ TEST_F(HNAVPlayerItemPipelineTest, TheItemsStreamChangesAreAnnounced) {
     pf::NotificationCenter::defaultCenter()->postNotificationNameObject(PFPlayerItemNewAccessLogEntryNotification, item.get());
     drain();
     EXPECT_EQ(names, (std::vector<std::string>{HNTessivarAccessLogChanged, GXMediaPlayerPeriodicMetadataChanged}));
+    // An item that stopped being current is heard no more.
+    player->_setPlayerItem(nullptr);
+    names.clear();
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(PFPlayerItemNewAccessLogEntryNotification, item.get());
+    drain();
+    EXPECT_TRUE(names.empty());
     for (const auto& token : tokens) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
 }
 
@@ -922,4 +934,43 @@ TEST_F(HNAVPlayerItemPipelineTest, BufferingNoticesNameThePlayHeadAndTheMedia) {
     EXPECT_EQ(sufficient[1][GXMediaAssetKey].objectValue().get(), asset.get());
     center->removeObserver(a.get());
     center->removeObserver(b.get());
+}
+
+#include "receiver/KRXMelviraNotifications.h"
+
+TEST_F(HNAVPlayerItemPipelineTest, ASpeakerChoiceIsHeardOnceWhateverTheItemsAndAStallOnlyWhilePlaying) {
+    auto asset = pf::make<ItemAsset>("http://127.0.0.1:9/a.m4a", GXMediaType::song());
+    auto item = readyItem(asset, 60);
+    for (const char* other : {"http://127.0.0.1:9/b.m4a", "http://127.0.0.1:9/c.m4a"})
+        player->_setPlayerItem(itemFor(pf::make<ItemAsset>(other, GXMediaType::song())));
+    player->_setPlayerItem(item);
+    int routeChanges = 0;
+    player->stateMachine()->registerHandlerForEventOnStateWithBlock(
+        E::ActiveAudioRouteChanged, state(),
+        [&routeChanges](GXStateMachine& machine, const std::string&, const pf::Value&, const pf::Value&) {
+            ++routeChanges;
+            return machine.currentState();
+        });
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(KRXMelviraSpeakerWasSelectedNotification, nullptr);
+    EXPECT_EQ(routeChanges, 1);
+
+    int stalls = 0;
+    pf::Ref<pf::Object> token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        GXMediaAssetStalledDuringPlaybackNotification, nullptr, nullptr, [&stalls](pf::Notification*) { ++stalls; });
+    struct Case {
+        int32_t state, resume;
+        int announced;
+    };
+    for (const Case& c : {Case{kGXMediaPlayerStatePaused, kGXMediaPlayerStatePlaying, 0},
+                          Case{kGXMediaPlayerStatePlaying, kGXMediaPlayerStatePaused, 1},
+                          Case{kGXMediaPlayerStateLoading, kGXMediaPlayerStatePlaying, 1},
+                          Case{kGXMediaPlayerStateLoading, kGXMediaPlayerStatePaused, 0}}) {
+        stalls = 0;
+        player->_externalPlayerState = c.state;
+        player->_setResumeState(c.resume);
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(PFPlayerItemPlaybackStalledNotification, item.get());
+        drain();
+        EXPECT_EQ(stalls, c.announced) << c.state << " resuming " << c.resume;
+    }
+    pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
 }
