@@ -518,8 +518,29 @@ std::vector<pf::Ref<pf::Object>> GXListControl::visibleRowsAndRange(GXIndexRange
     if (due) self->layoutSubcontrols();
     GXIndexRange shown;
     const auto& controls = _list->visibleControlsWithRange(&shown);
-    if (range) *range = shown;
-    return {controls.begin(), controls.end()};
+    // The grid's rows count the divider rows; the callers count data, so the dividers are left
+    // out and the range is in data indexes. The data rows in view are consecutive data.
+    std::vector<pf::Ref<pf::Object>> rows;
+    rows.reserve(controls.size());
+    int32_t first = GXNotFound;
+    for (size_t i = 0; i < controls.size(); ++i) {
+        int32_t row = int32_t(shown.location + i);
+        if (isDividerRow(row)) continue;
+        if (first == GXNotFound) first = dataIndexForScrollIndex(row);
+        rows.push_back(controls[i]);
+    }
+    if (range) *range = {first == GXNotFound ? 0 : size_t(first), rows.size()};
+    return rows;
+}
+
+bool GXListControl::isDividerRow(int32_t scrollIndex) const {
+    if (GXLegacyProvider* provider = legacyProvider())
+        return provider->datasourceIndexForProviderIndex(scrollIndex) == GXNotFound;
+    if (!_showsDividers) return false;
+    int32_t local = 0;
+    pf::IRef<GXProvider> provider = _list->providerForDataAtIndex(scrollIndex, &local);
+    auto* divider = dynamic_cast<GXDividerProvider*>(provider.get());
+    return divider && divider->dividerVisible() && local == 0;
 }
 
 // MARK: Appearance
