@@ -339,6 +339,29 @@ TEST_F(GXListControlSettlingTest, WithoutTheSelectionWidgetTheListHandlesNoEvent
     EXPECT_EQ(list->selection(), 0);
 }
 
+// The lozenge.
+
+TEST_F(GXListControlSettlingTest, EveryStyleButThreeDrawsTheBlueGlowAroundTheScroller) {
+    auto list = showList({asProvider(rows(5, "a"))});
+    for (int32_t style : {0, 1, 2}) {
+        list->setSelectionLozengeStyle(style);
+        GXSelectionLozengeLayer* top = list->selectionLozenge();
+        GXSelectionLozengeLayer* backing = list->selectionLozengeBacking();
+        ASSERT_TRUE(dynamic_cast<GXBlueGlowSelectionLozengeLayer*>(top)) << style;
+        ASSERT_TRUE(dynamic_cast<GXBlueGlowSelectionLozengeLayerBacking*>(backing)) << style;
+        std::vector<GXControl*> order;
+        for (const auto& child : list->subviews()) order.push_back(child.get());
+        EXPECT_THAT(order, ElementsAre(backing, list->scrollControl(), top)) << style;
+    }
+    list->setShowsWidgetBackingLayer(false);
+    EXPECT_EQ(list->selectionLozengeBacking(), nullptr);
+    ASSERT_NE(list->selectionLozenge(), nullptr);
+    EXPECT_EQ(list->selectionLozengeStyle(), 2);
+    list->setSelectionLozengeStyle(kGXListControlNoLozenge);
+    EXPECT_EQ(list->selectionLozenge(), nullptr);
+    EXPECT_EQ(list->subviews().size(), 1u);
+}
+
 // Held keys.
 
 TEST_F(GXListControlHeldKeysTest, HoldingDownAcceleratesOverTwelveSeconds) {
@@ -390,7 +413,10 @@ TEST_F(GXListControlHeldKeysTest, ATurboPressMovesNoRowFirstAndStartsFaster) {
     ui().clearRecords();
     EXPECT_TRUE(send(*list, kGXRemoteTouchTurbo));
     EXPECT_EQ(list->selection(), 1);
-    ui().advance(0.5);
+    ui().advance(0.45);
+    EXPECT_EQ(list->selection(), 1);  // the same delay as a held button
+    EXPECT_TRUE(list->scrollTimersRunning());
+    ui().advance(0.05);
     EXPECT_NEAR(list->repeatRate(), 0.4, 0.01);
     ui().advance(0.1);
     EXPECT_GE(list->selection(), 2);
