@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/PFBasicAnimation.h"
+#include "platform/graphics/PFLayer.h"
 #include "platform/graphics/TimingFunction.h"
 #include "platform/graphics/Transaction.h"
 #include "ui/controls/GXDecorativeControls.h"
@@ -514,8 +515,11 @@ void GXListControl::updateSavedSelection() { _updatePersistentSavedSelection(); 
 
 std::vector<pf::Ref<pf::Object>> GXListControl::visibleRowsAndRange(GXIndexRange* range) const {
     auto* self = const_cast<GXListControl*>(this);
-    bool due = bounds().size.width > 0 && _list->bounds().size == pf::Size();
-    if (due) self->layoutSubcontrols();
+    // A layout that is due comes first, so that the rows answered are the ones about to show.
+    if (bounds().size.width > 0) {
+        if (_list->bounds().size == pf::Size()) self->layoutSubcontrols();
+        else if (_list->layer()->needsLayout()) self->layoutIfNeeded();
+    }
     GXIndexRange shown;
     const auto& controls = _list->visibleControlsWithRange(&shown);
     // The grid's rows count the divider rows; the callers count data, so the dividers are left

@@ -231,6 +231,14 @@ TEST_F(GXListControlDividersTest, TheRowsInViewAreTheDataRowsInDataIndexes) {
     EXPECT_THAT(rowNames(rows), ElementsAre("row 0", "row 1", "row 2", "row 3", "row 4"));
 }
 
+TEST_F(GXListControlSettlingTest, TheRowsInViewFollowAMoveNotYetLaidOut) {
+    auto list = showList({asProvider(TestProvider::counting(100, "d", pf::make<LoadingRows>()))});
+    list->setSelection(60);
+    GXIndexRange range;
+    list->visibleRowsAndRange(&range);
+    EXPECT_TRUE(range.contains(60)) << range.location << " " << range.length;
+}
+
 TEST_F(GXListControlDividersTest, TheArtworkWatcherLoadsTheTenDataAroundTheSelectionPastADivider) {
     auto factory = pf::make<LoadingRows>();
     auto a = TestProvider::counting(2, "a", factory), b = TestProvider::counting(40, "b", factory);
