@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/PFBasicAnimation.h"
+#include "platform/graphics/PFLayer.h"
 #include "platform/graphics/TimingFunction.h"
 #include "platform/graphics/Transaction.h"
 #include "ui/controls/GXDecorativeControls.h"
@@ -514,12 +515,36 @@ void GXListControl::updateSavedSelection() { _updatePersistentSavedSelection(); 
 
 std::vector<pf::Ref<pf::Object>> GXListControl::visibleRowsAndRange(GXIndexRange* range) const {
     auto* self = const_cast<GXListControl*>(this);
-    bool due = bounds().size.width > 0 && _list->bounds().size == pf::Size();
-    if (due) self->layoutSubcontrols();
+    // A layout that is due comes first, so that the rows answered are the ones about to show.
+    if (bounds().size.width > 0) {
+        if (_list->bounds().size == pf::Size()) self->layoutSubcontrols();
+        else if (_list->layer()->needsLayout()) self->layoutIfNeeded();
+    }
     GXIndexRange shown;
     const auto& controls = _list->visibleControlsWithRange(&shown);
-    if (range) *range = shown;
-    return {controls.begin(), controls.end()};
+    // The grid's rows count the divider rows; the callers count data, so the dividers are left
+    // out and the range is in data indexes. The data rows in view are consecutive data.
+    std::vector<pf::Ref<pf::Object>> rows;
+    rows.reserve(controls.size());
+    int32_t first = GXNotFound;
+    for (size_t i = 0; i < controls.size(); ++i) {
+        int32_t row = int32_t(shown.location + i);
+        if (isDividerRow(row)) continue;
+        if (first == GXNotFound) first = dataIndexForScrollIndex(row);
+        rows.push_back(controls[i]);
+    }
+    if (range) *range = {first == GXNotFound ? 0 : size_t(first), rows.size()};
+    return rows;
+}
+
+bool GXListControl::isDividerRow(int32_t scrollIndex) const {
+    if (GXLegacyProvider* provider = legacyProvider())
+        return provider->datasourceIndexForProviderIndex(scrollIndex) == GXNotFound;
+    if (!_showsDividers) return false;
+    int32_t local = 0;
+    pf::IRef<GXProvider> provider = _list->providerForDataAtIndex(scrollIndex, &local);
+    auto* divider = dynamic_cast<GXDividerProvider*>(provider.get());
+    return divider && divider->dividerVisible() && local == 0;
 }
 
 // MARK: Appearance

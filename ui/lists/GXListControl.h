@@ -111,6 +111,8 @@ public:
     void controlWasUnfocused() override;
     GXControl* initialFocus() override;
 
+    // The data rows in view in data order and their range of data indexes; divider rows are
+    // left out.
     std::vector<pf::Ref<pf::Object>> visibleRowsAndRange(GXIndexRange* range) const override;
     const pf::Object* notificationObject() const override { return this; }
 
@@ -129,6 +131,7 @@ private:
     void _updateProviders();
     void hideFirstDivider();
     int32_t rowCount() const;
+    bool isDividerRow(int32_t scrollIndex) const;
     bool rowAcceptsFocus(int32_t scrollIndex) const;
     int32_t _forwardIndexForRowCount(int32_t count, bool* hitBoundary) const;
     int32_t _backwardIndexForRowCount(int32_t count, bool* hitBoundary) const;

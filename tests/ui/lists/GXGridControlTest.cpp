@@ -17,6 +17,25 @@ using testing::ElementsAre;
 
 namespace {
 
+// Controls that measure `fitting` points high; no height factory.
+class MeasuredRows : public CountingFactory {
+public:
+    explicit MeasuredRows(double fitting) : fitting(fitting) {}
+    pf::Ref<GXControl> controlForData(const pf::Value& datum, GXControl* current, GXControl* requester) override {
+        pf::Ref<GXControl> control = CountingFactory::controlForData(datum, current, requester);
+        control->setFrame({0, 0, 10, fitting});
+        return control;
+    }
+    double fitting;
+};
+
+// The same controls from a height factory that gives no height.
+class NoHeights final : public MeasuredRows, public GXControlHeightFactory {
+public:
+    using MeasuredRows::MeasuredRows;
+    float heightForControlForData(const pf::Value&, GXControl*) override { return 0; }
+};
+
 class GXGridControlTest : public UIHarnessTest {
 protected:
     void SetUp() override { ui(); }
@@ -121,6 +140,16 @@ TEST(GXGridControlScreenTest, TheTopMarginFollowsTheInterfaceHeight) {
     auto grid = GXGridControl::gridControl();
     grid->setTopMargin(10);
     EXPECT_FLOAT_EQ(grid->topMargin(), 15);
+}
+
+TEST_F(GXGridControlTest, WithoutAHeightARowTakesItsControlsFittingHeightRoundedUp) {
+    for (bool heightFactory : {false, true}) {
+        pf::Ref<MeasuredRows> rows = heightFactory ? pf::make<NoHeights>(43.2) : pf::make<MeasuredRows>(43.2);
+        auto grid = GXGridControl::gridControl();
+        grid->setProvider(asProvider(TestProvider::counting(3, "d", rows)));
+        EXPECT_FLOAT_EQ(grid->heightOfControlAtIndex(1), 44) << heightFactory;
+        EXPECT_NEAR(grid->naturalHeight(), 3 * 44, 1e-9) << heightFactory;
+    }
 }
 
 TEST_F(GXGridControlTest, OnlyTheVisibleRowsAreBuiltAndMovingKeepsThoseStillInRange) {
@@ -244,6 +273,11 @@ TEST_F(GXGridControlTest, WrappingNavigationRunsOnIntoTheNextRowOnAPress) {
     pf::Point point;
     auto press = GXEvent::eventWithActionValue(kGXRemoteRightButton, kGXEventValueButtonDown);
     EXPECT_EQ(grid->focusedControlForEventFocusPoint(*press, point), grid->visibleControlAtIndex(3));
+    // A held Right does not run on into the next row.
+    auto repeat = GXEvent::eventWithActionValue(kGXRemoteRightButton, kGXEventValueRepeat);
+    pf::Rect last = grid->visibleControlAtIndex(2)->frame();
+    pf::Point atLast{last.origin.x + last.size.width / 2, last.origin.y + last.size.height / 2};
+    EXPECT_NE(grid->focusedControlForEventFocusPoint(*repeat, atLast), grid->visibleControlAtIndex(3));
     grid->focusControlAtIndex(5);
     EXPECT_EQ(grid->focusedControlForEventFocusPoint(*press, point), grid->visibleControlAtIndex(5));
     auto left = GXEvent::eventWithActionValue(kGXRemoteLeftButton, kGXEventValueButtonDown);

@@ -2,9 +2,12 @@
 
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/lists/ProviderTestSupport.h"
+#include "platform/graphics/Animation.h"
+#include "platform/graphics/TimingFunction.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/controls/GXScrollControl.h"
 #include "ui/core/controllers/GXViewController.h"
+#include "ui/core/controls/GXListControlMonitor.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventClock.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -82,6 +85,34 @@ public:
         return item;
     }
 };
+
+// A row that counts how often it was told to load its artwork.
+class LoadingRow final : public GXControl, public GXListRowDisplayInfoLoading {
+public:
+    int loads = 0;
+    void loadDisplayInfo() override { ++loads; }
+    void cancelLoadDisplayInfo() override {}
+
+private:
+    ~LoadingRow() override = default;
+};
+
+class LoadingRows final : public pf::Object, public GXControlFactory, public GXControlHeightFactory {
+public:
+    pf::Ref<GXControl> controlForData(const pf::Value& datum, GXControl*, GXControl*) override {
+        auto row = pf::make<LoadingRow>();
+        row->setAcceptsFocus(true);
+        row->setName(datum.stringValue());
+        return row;
+    }
+    float heightForControlForData(const pf::Value&, GXControl*) override { return 20; }
+};
+
+std::vector<std::string> rowNames(const std::vector<pf::Ref<pf::Object>>& rows) {
+    std::vector<std::string> names;
+    for (const auto& row : rows) names.push_back(static_cast<GXControl*>(row.get())->name());
+    return names;
+}
 
 }  // namespace
 
@@ -179,6 +210,53 @@ TEST_F(GXListControlDividersTest, ANewControlOnAMediatorRebuildsOnlyItsRow) {
     EXPECT_EQ(list->rowAtIndex(2), two);
 }
 
+TEST_F(GXListControlDividersTest, TheRowsInViewAreTheDataRowsInDataIndexes) {
+    auto factory = pf::make<LoadingRows>();
+    auto a = TestProvider::counting(2, "a", factory), b = TestProvider::counting(3, "b", factory);
+    auto list = showList({asProvider(a), asProvider(b)}, true);
+    ASSERT_EQ(list->gridControl()->visibleRange(), (GXIndexRange{0, 6}));
+    GXIndexRange range;
+    auto rows = list->visibleRowsAndRange(&range);
+    EXPECT_EQ(range, (GXIndexRange{0, 5}));
+    EXPECT_THAT(rowNames(rows), ElementsAre("a0", "a1", "b0", "b1", "b2"));
+
+    // A data source's divider rows are left out the same way.
+    auto source = pf::make<FiveRows>();
+    list->setDatasource(pf::IWeak<GXMenuListItemProvider>(source.get()));
+    list->addDividerAtIndexWithLabel(0, "top");
+    list->addDividerAtIndexWithLabel(3, "three");
+    list->layoutSubcontrols();
+    rows = list->visibleRowsAndRange(&range);
+    EXPECT_EQ(range, (GXIndexRange{0, 5}));
+    EXPECT_THAT(rowNames(rows), ElementsAre("row 0", "row 1", "row 2", "row 3", "row 4"));
+}
+
+TEST_F(GXListControlSettlingTest, TheRowsInViewFollowAMoveNotYetLaidOut) {
+    auto list = showList({asProvider(TestProvider::counting(100, "d", pf::make<LoadingRows>()))});
+    list->setSelection(60);
+    GXIndexRange range;
+    list->visibleRowsAndRange(&range);
+    EXPECT_TRUE(range.contains(60)) << range.location << " " << range.length;
+}
+
+TEST_F(GXListControlDividersTest, TheArtworkWatcherLoadsTheTenDataAroundTheSelectionPastADivider) {
+    auto factory = pf::make<LoadingRows>();
+    auto a = TestProvider::counting(2, "a", factory), b = TestProvider::counting(40, "b", factory);
+    auto list = showList({asProvider(a), asProvider(b)}, true);
+    auto monitor = pf::make<GXListControlMonitor>();
+    monitor->setListControl(pf::IWeak<GXListControlInterface>(list.get()));
+    list->setSelection(12);
+    ui().advance(0.1);  // the selection settles and is announced
+    EXPECT_EQ(monitor->loadingRange(), (GXIndexRange{7, 10}));
+    std::vector<std::string> loaded;
+    GXIndexRange range;
+    for (const auto& row : list->visibleRowsAndRange(&range))
+        if (auto* loading = dynamic_cast<LoadingRow*>(row.get()); loading && loading->loads > 0)
+            loaded.push_back(loading->name());
+    // Data 7 to 16: b5 to b14.
+    EXPECT_THAT(loaded, ElementsAre("b5", "b6", "b7", "b8", "b9", "b10", "b11", "b12", "b13", "b14"));
+}
+
 // Saved selections.
 
 TEST_F(GXListControlSavedSelectionTest, ALeftListComesBackOnItsDatumWhereverItMoved) {
@@ -248,6 +326,17 @@ TEST_F(GXListControlSettlingTest, TheFocusEntersTheNewRowOnceTheGlideHasEnded) {
     EXPECT_EQ(ui().notificationCount(ListControlSelectionFinalizedNotification), 0u);
     ui().advance(0.011);
     EXPECT_EQ(ui().notificationCount(ListControlSelectionFinalizedNotification), 1u);
+
+    // Both widgets glide on "position" and "bounds", 0.2 s, linearly.
+    for (GXSelectionLozengeLayer* widget : {list->selectionLozenge(), list->selectionLozengeBacking()}) {
+        ASSERT_NE(widget, nullptr);
+        for (const char* key : {"position", "bounds"}) {
+            auto* glide = dynamic_cast<pf::Animation*>(widget->actionForKey(key).get());
+            ASSERT_NE(glide, nullptr) << key;
+            EXPECT_DOUBLE_EQ(glide->duration(), 0.2) << key;
+            EXPECT_TRUE(glide->timingFunction()->isEqual(*pf::TimingFunction::linear())) << key;
+        }
+    }
 }
 
 TEST_F(GXListControlSettlingTest, WithoutTheSelectionWidgetTheListHandlesNoEvent) {
@@ -256,6 +345,29 @@ TEST_F(GXListControlSettlingTest, WithoutTheSelectionWidgetTheListHandlesNoEvent
     EXPECT_TRUE(list->selectionLozenge()->isHidden());
     EXPECT_FALSE(send(*list, kGXRemoteDownButton));
     EXPECT_EQ(list->selection(), 0);
+}
+
+// The lozenge.
+
+TEST_F(GXListControlSettlingTest, EveryStyleButThreeDrawsTheBlueGlowAroundTheScroller) {
+    auto list = showList({asProvider(rows(5, "a"))});
+    for (int32_t style : {0, 1, 2}) {
+        list->setSelectionLozengeStyle(style);
+        GXSelectionLozengeLayer* top = list->selectionLozenge();
+        GXSelectionLozengeLayer* backing = list->selectionLozengeBacking();
+        ASSERT_TRUE(dynamic_cast<GXBlueGlowSelectionLozengeLayer*>(top)) << style;
+        ASSERT_TRUE(dynamic_cast<GXBlueGlowSelectionLozengeLayerBacking*>(backing)) << style;
+        std::vector<GXControl*> order;
+        for (const auto& child : list->subviews()) order.push_back(child.get());
+        EXPECT_THAT(order, ElementsAre(backing, list->scrollControl(), top)) << style;
+    }
+    list->setShowsWidgetBackingLayer(false);
+    EXPECT_EQ(list->selectionLozengeBacking(), nullptr);
+    ASSERT_NE(list->selectionLozenge(), nullptr);
+    EXPECT_EQ(list->selectionLozengeStyle(), 2);
+    list->setSelectionLozengeStyle(kGXListControlNoLozenge);
+    EXPECT_EQ(list->selectionLozenge(), nullptr);
+    EXPECT_EQ(list->subviews().size(), 1u);
 }
 
 // Held keys.
@@ -309,7 +421,10 @@ TEST_F(GXListControlHeldKeysTest, ATurboPressMovesNoRowFirstAndStartsFaster) {
     ui().clearRecords();
     EXPECT_TRUE(send(*list, kGXRemoteTouchTurbo));
     EXPECT_EQ(list->selection(), 1);
-    ui().advance(0.5);
+    ui().advance(0.45);
+    EXPECT_EQ(list->selection(), 1);  // the same delay as a held button
+    EXPECT_TRUE(list->scrollTimersRunning());
+    ui().advance(0.05);
     EXPECT_NEAR(list->repeatRate(), 0.4, 0.01);
     ui().advance(0.1);
     EXPECT_GE(list->selection(), 2);

@@ -39,7 +39,9 @@ constexpr const char* kSoundFiles[GXSoundHandler::kSoundCount] = {
 
 GXSoundHandler::GXSoundHandler(SingletonKey) { _reloadSoundPreference(); }
 
-GXSoundHandler::~GXSoundHandler() {
+GXSoundHandler::~GXSoundHandler() { _disposeSounds(); }
+
+void GXSoundHandler::_disposeSounds() {
     std::lock_guard lock(_lock);
     for (uint32_t& id : _soundIDs) {
         pf::AudioServices::disposeSystemSoundID(id);

@@ -33,6 +33,10 @@ public:
     // index. Null removes it.
     static void setPlayObserver(std::function<void(int32_t index)> observer);
 
+    // Test hook: lets go of every sound made so far; the next use of an index looks for its file
+    // again.
+    void _disposeSounds();
+
     bool _allowedToPlaySound() const;
     // 0 when the sound cannot be made; a missing file is tried again next time.
     uint32_t _actionIDForAlertSound(int32_t index);

@@ -46,6 +46,9 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(VIMMERA_TEST_SOUNDS_DIR))
             std::filesystem::copy_file(entry.path(), bundle.bundlePath() + "/" + entry.path().filename().string());
         GXSoundHandler::setSoundSuppressed(false);
+        // The handler outlives every test; what earlier tests (of any suite) made it load must
+        // not answer for this test's bundle.
+        GXSoundHandler::sharedInstance()->_disposeSounds();
     }
 
     ResourceBundleFixture bundle;
