@@ -13,6 +13,7 @@
 #include "platform/foundation/URLTask.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <chrono>
@@ -332,6 +333,10 @@ void NetworkThread::run() {
         {
             std::lock_guard lock(_mutex);
             if (_stopping) {
+                // This thread's handshake state (random generator, error queue) is freed here,
+                // while the TLS library still stands: once the exit handler below returns, the
+                // library's own clean-up runs and a thread still ending after it leaks that state.
+                OPENSSL_thread_stop();
                 _stopped = true;
                 _stoppedCondition.notify_all();
                 return;

@@ -1,5 +1,7 @@
 #include "ui/controls/GXAsyncImageControl.h"
 
+#include <memory>
+
 #include "media/images/GXImageManager.h"
 #include "media/images/GXImageNotifications.h"
 #include "media/images/GXImageProxy.h"
@@ -461,8 +463,10 @@ TEST_F(GXAsyncImageScreen, ANewMaximumSizeReleasesTheImageAndFetchesAfterTheNext
     proxy->ids = {{2, "resized"}};
     proxy->images["resized"] = solidImage(200, 200);
     auto ctl = control(proxy, {0, 0, 200, 200});
-    int disposed = 0;
-    ctl->setWillDisposeImageBlock([&](GXAsyncImageControl&, KRXImage&) { ++disposed; });
+    // Shared: the control may still dispose of an image when it goes, after this frame is gone.
+    auto disposedCount = std::make_shared<int>(0);
+    int& disposed = *disposedCount;
+    ctl->setWillDisposeImageBlock([disposedCount](GXAsyncImageControl&, KRXImage&) { ++*disposedCount; });
     show(ctl);
     ASSERT_NE(ctl->image(), nullptr);
     ctl->windowMaxBoundsChanged();

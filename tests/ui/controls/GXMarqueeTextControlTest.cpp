@@ -168,7 +168,8 @@ TEST_F(GXMarqueeScreen, TextChangesLayoutAndBindings) {
     fits->layoutIfNeeded();
     EXPECT_EQ(fits->attributedString()->attributesAtIndex(0).objectForKey(GXTextAlignmentKey).intValue(), 2);
     EXPECT_EQ(fits->fadeMask(), nullptr);
-    auto* fade = dynamic_cast<pf::TransitionAnimation*>(fits->preferredActionForKey("sublayers").get());
+    auto action = fits->preferredActionForKey("sublayers");  // held: the control keeps none
+    auto* fade = dynamic_cast<pf::TransitionAnimation*>(action.get());
     ASSERT_NE(fade, nullptr);
     EXPECT_EQ(fade->duration(), 0.5);
     EXPECT_EQ(fade->type(), "fade");

@@ -236,7 +236,8 @@ TEST_F(GXMetadataTest, LikesBadgeIsMadeOnlyForCountsAndGivesWayToOtherBadges) {
     control->layoutSubcontrols();
     EXPECT_EQ(control->likesRatingLayer()->frame().size, pf::Size(0, 0));
 
-    auto* old = control->likesRatingLayer();
+    // Held: the control lets go of the layer it no longer shows.
+    pf::Ref old(control->likesRatingLayer());
     control->setNumberOfLikesNumberOfDislikes(0, 0);
     EXPECT_EQ(control->likesRatingLayer(), nullptr);
     EXPECT_EQ(old->superview(), nullptr);

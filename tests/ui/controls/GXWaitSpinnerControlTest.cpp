@@ -77,7 +77,8 @@ TEST_F(GXWaitSpinnerScreen, TheSpokePictureFollowsTheScreenHeight) {
 TEST_F(GXWaitSpinnerScreen, TheSpokePictureAt1080Lines) {
     useSize(1920, 1080);
     (void)ui();
-    auto image = pf::make<GXWaitSpinnerControl>()->spinnerImage();
+    auto spinner = pf::make<GXWaitSpinnerControl>();  // held: the picture is the control's
+    auto image = spinner->spinnerImage();
     EXPECT_EQ(image->width(), 237);
     EXPECT_EQ(image->height(), 237);
 }

@@ -285,9 +285,10 @@ TEST_F(GXGridViewScreen, TheFocusedRowStaysLoadedWithItsNeighbours) {
     int made = data->made;
     grid->reloadItemAtIndex(3);
     EXPECT_EQ(data->made, made);
-    GXControl* old = grid->visibleControlAtIndex(16);
+    // Held: the reload lets the list drop its own reference to the old control.
+    pf::Ref<GXControl> old(grid->visibleControlAtIndex(16));
     grid->reloadItemAtIndex(16);
-    EXPECT_NE(grid->visibleControlAtIndex(16), old);
+    EXPECT_NE(grid->visibleControlAtIndex(16), old.get());
     EXPECT_EQ(grid->focusedControl(), grid->visibleControlAtIndex(16));
     EXPECT_EQ(old->superview(), nullptr);
 }
