@@ -152,7 +152,8 @@ std::string versionSoftware() {
 std::optional<std::string> versionSoftwareBuild() {
     auto bundle = pf::Bundle::mainBundle();
     if (!bundle) return std::nullopt;
-    const std::string& source = bundle->infoDictionary()["PFBundleSourceVersion"].stringValue();
+    // A copy: the dictionary is a temporary that goes at the end of the statement.
+    const std::string source = bundle->infoDictionary()["PFBundleSourceVersion"].stringValue();
     if (source.empty()) return std::nullopt;
     return source;
 }
