@@ -144,15 +144,23 @@ std::string PrivateDaemon::run(const std::vector<std::string>& argv, int* status
     return text;
 }
 
-bool PrivateSessionBus::start(const std::string& folder, std::string* reason) {
+bool PrivateSessionBus::start(const std::string& folder, std::string* reason, bool everyUser) {
     _folder = folder;
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    chmod(folder.c_str(), 0700);
+    chmod(folder.c_str(), everyUser ? 0711 : 0700);
     unlink((folder + "/bus").c_str());
     _environment = {"DBUS_SESSION_BUS_ADDRESS=" + address()};
     std::vector<std::string> daemon = {"dbus-daemon", "--session", "--nofork", "--address=" + address(),
                                        "--print-address"};
+    if (everyUser) {
+        const std::string config = folder + "/bus.conf";
+        std::ofstream(config) << "<busconfig><type>session</type><listen>" << address()
+                              << "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
+                                 "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                                 "<allow own=\"*\"/></policy></busconfig>\n";
+        daemon = {"dbus-daemon", "--config-file=" + config, "--nofork", "--print-address"};
+    }
     if (!spawn(daemon, reason)) return false;
     return waitUntil("dbus-daemon", [](const PrivateDaemon& d) {
         return access((d.folder() + "/bus").c_str(), F_OK) == 0;
