@@ -32,6 +32,7 @@
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "shell/services/KRXHIDSystemClientInterface.h"
 #include "media/player/GXAudioOutputStartUp.h"
+#include "media/playback-ui/GXAudioPlaybackController.h"
 #include "shell/services/GXAudioDeviceManagerInterface.h"
 #include "ui/core/display/GXSystemDisplayServices.h"
 #include "ui/textentry/GXTextEntryHistory.h"
@@ -176,6 +177,8 @@ int main(int argc, char** argv) {
     GXInstallAudioOutput();
     static AudioDevices audioDevices;
     GXAudioDeviceManagerInterface::setShared(&audioDevices);
+    // Music played through the player manager shows the music now-playing screen.
+    GXAudioPlaybackController::install();
     // The store's favourites keep their new-episode counts fresh once the shell has started.
     KRXRedDotCachingTask::installStartupService();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");

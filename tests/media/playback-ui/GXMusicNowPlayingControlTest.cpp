@@ -165,3 +165,59 @@ TEST_F(GXMusicNowPlayingControlTest, ArtworkOfTheItemReachesTheCoverAndDeactivat
     EXPECT_FALSE(layer().isFlipped());
     control->controlWasActivated();
 }
+
+TEST_F(GXMusicNowPlayingControlTest, TheSameStationAgainAndASendersItemAreNotAnimated) {
+    auto station = [](const char* id) {
+        auto item = pf::make<SongItem>(GXMediaType::internetRadioStation(), id);
+        item->name = "Station", item->length = -1;
+        return item;
+    };
+    player->item = station("jazz");
+    control->controlWasActivated();
+    // The internet station announcing itself again is no track change; another station is.
+    changeTo(station("jazz"));
+    EXPECT_EQ(layer().scheduledAnimationCount(), 0);
+    ui().advance(2.1);
+    changeTo(station("blues"));
+    EXPECT_EQ(layer().scheduledAnimationCount(), 1);
+    ui().advance(2.1);
+
+    // A wireless sender's item neither animates nor starts a blocking period.
+    auto sent = track("sent");
+    sent->olvent = true;
+    changeTo(sent);
+    EXPECT_EQ(layer().scheduledAnimationCount(), 0);
+    EXPECT_FALSE(control->assetChangeAnimationBlocked());
+    changeTo(track("next"));
+    EXPECT_EQ(layer().scheduledAnimationCount(), 1);
+}
+
+TEST_F(GXMusicNowPlayingControlTest, TheFirstItemAfterAnEmptyActivationIsNotAnimated) {
+    player->item = nullptr;
+    control->controlWasActivated();
+    ui().advance(2.1);
+    changeTo(track("first"));
+    EXPECT_EQ(layer().scheduledAnimationCount(), 0);
+    EXPECT_EQ(layer().currentTrackInfo()["title"], pf::Value("Song first"));
+}
+
+TEST_F(GXMusicNowPlayingControlTest, ATrackChangeInAStreamsMetadataIsAnimatedOutsideABlockingPeriod) {
+    control->controlWasActivated();
+    auto announce = [&](bool trackChange) {
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
+            GXMediaPlayerPeriodicMetadataChanged, player.get(),
+            pf::Value::dictionary({{GXMediaPlayerShouldTriggerTrackChangeKey, trackChange}}));
+    };
+    announce(false);
+    EXPECT_EQ(layer().scheduledAnimationCount(), 0);
+    EXPECT_FALSE(control->assetChangeAnimationBlocked());
+    announce(true);
+    EXPECT_EQ(layer().scheduledAnimationCount(), 1);
+    EXPECT_TRUE(control->assetChangeAnimationBlocked());
+    ui().advance(1.5);
+    announce(true);  // within the 2 s after the last one
+    EXPECT_EQ(layer().scheduledAnimationCount(), 0);
+    ui().advance(2.1);
+    announce(true);
+    EXPECT_EQ(layer().scheduledAnimationCount(), 1);
+}

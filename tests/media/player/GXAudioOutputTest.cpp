@@ -3,6 +3,7 @@
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/GXVolumeControl.h"
 #include "media/player/KRXCloudMusicIdleStopMonitor.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemNotifications.h"
 #include "platform/foundation/Timer.h"
@@ -125,6 +126,31 @@ TEST_F(GXAudioDeviceManagerTest, StartUpAppliesTheSettingsAndKeepsTheOutputOn) {
     pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kKRXPowerManagerDeviceWillWakeNotification,
                                                                         nullptr);
     EXPECT_EQ(pf::SystemNotifications::stateForName(kGXAudioStartNotification), 1u);
+}
+
+// A state the notification service could not keep is logged with its error number and not
+// posted; the next call tries again.
+TEST_F(GXAudioDeviceManagerTest, AStateThatCannotBeKeptIsLoggedAndNotPosted) {
+    manager->setConstantAudioOutputEnabled(false);
+    receive();
+    posts.clear();
+    ui().captureLog({kKRXSystemLog}, 3);
+    ui().clearRecords();
+    pf::setFileFaultForTesting(pf::FileOperation::Rename, 1);
+    manager->setConstantAudioOutputEnabled(true);
+    pf::clearFileFaultsForTesting();
+    receive();
+    EXPECT_EQ(pf::SystemNotifications::stateForName(kGXAudioStartNotification), 0u);
+    EXPECT_EQ(postsOf(kGXAudioStartNotification), 0u);
+    std::vector<std::string> lines;
+    for (const auto& line : ui().logLines())
+        if (line.message.rfind("PM: ", 0) == 0) lines.push_back(line.message);
+    EXPECT_EQ(lines, std::vector<std::string>({"PM: Call to notify_set_state failed with error 5"}));
+
+    manager->setConstantAudioOutputEnabled(true);
+    receive();
+    EXPECT_EQ(pf::SystemNotifications::stateForName(kGXAudioStartNotification), 1u);
+    EXPECT_EQ(postsOf(kGXAudioStartNotification), 1u);
 }
 
 TEST_F(GXAudioDeviceManagerTest, PreferredFormatFollowsTheSettingTheSpeakersAndTheSink) {

@@ -110,6 +110,19 @@ protected:
         return nullptr;
     }
 
+    // Where and for how long the pop-up manager was asked to show it.
+    struct Placement {
+        int64_t position;
+        double width, height, seconds;
+        bool speaks;
+    };
+    static Placement placementOf(const GXControl& control) {
+        const pf::Value size = control.valueForKey(kGXProportionalSizeKey);
+        return {control.valueForKey(kGXPopUpLayoutPreferredPositionKey).intValue(-1), size["width"].doubleValue(),
+                size["height"].doubleValue(), control.valueForKey(kGXPopUpDisplayDurationKey).doubleValue(),
+                control.valueForKey(kGXPopUpShouldSpeakControlAfterPostingKey).boolValue(true)};
+    }
+
     MainStackScope mainStack;
     MusicSettings settings;
     ManagerScope scope;
@@ -250,17 +263,37 @@ TEST_F(GXMediaPlayerNowPlaying, PublishesOnChangesAndArtworkWhenItArrives) {
 
 TEST_F(GXMediaPlayerNowPlaying, RemoteCommandsBecomeEventsOfThePlayer) {
     auto player = playing(song());
+    constexpr int32_t playing = kGXMediaPlayerStatePlaying, paused = kGXMediaPlayerStatePaused;
+    constexpr int32_t forward = kGXMediaPlayerStateFastForwardLevel1, rewind = kGXMediaPlayerStateRewindLevel1;
+    // Each from the state given: the ends of fast forward and rewind are releases, which never
+    // step the speed up as a second press would.
     struct Case {
         int command;
-        int32_t stateAfter;
-    } cases[] = {{2, kGXMediaPlayerStatePaused}, {0, kGXMediaPlayerStatePlaying}, {1, kGXMediaPlayerStatePaused},
-                 {6, kGXMediaPlayerStatePaused}, {4, kGXMediaPlayerStatePaused}};
+        int32_t from, to;
+    } cases[] = {{2, playing, paused}, {0, paused, playing}, {1, playing, paused}, {8, playing, forward},
+                 {9, forward, forward}, {10, playing, rewind}, {11, rewind, rewind}, {6, playing, playing},
+                 {7, paused, paused}, {3, playing, kGXMediaPlayerStateStopped}};
     for (const Case& c : cases) {
+        player->state = c.from;
         EXPECT_EQ(pf::NowPlayingInfoCenter::defaultCenter()->performCommand(c.command), pf::Value::array({0}));
         ui().runUntilIdle();
-        EXPECT_EQ(player->state, c.stateAfter) << c.command;
+        EXPECT_EQ(player->state, c.to) << c.command;
     }
+    player->state = playing;
+    EXPECT_EQ(pf::NowPlayingInfoCenter::defaultCenter()->performCommand(4), pf::Value::array({0}));
+    ui().runUntilIdle();
     EXPECT_EQ(player->nextChapters + player->nextItems, 1);
+    player->elapsed = 30;
+    EXPECT_EQ(pf::NowPlayingInfoCenter::defaultCenter()->performCommand(5), pf::Value::array({0}));
+    ui().runUntilIdle();
+    // Back goes to the previous item or to the start of this one.
+    EXPECT_TRUE(player->previousChapters + player->previousItems == 1 || player->elapsed == 0);
+
+    // Without an active player a command is still answered, and nothing happens.
+    player->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
+    EXPECT_EQ(pf::NowPlayingInfoCenter::defaultCenter()->performCommand(0), pf::Value::array({0}));
+    ui().runUntilIdle();
+    EXPECT_EQ(player->state, kGXMediaPlayerStateStopped);
 }
 
 TEST_F(GXMediaPlayerNowPlaying, OverTheBusPlayerctlSeesTheSongAndDrivesThePlayer) {
@@ -354,6 +387,12 @@ TEST_F(GXMediaPlayerNowPlaying, TrackPopUpOnASongStart) {
     EXPECT_FALSE(hides);
     ASSERT_TRUE(popup("TrackInfoPopup"));
     EXPECT_TRUE(dynamic_cast<GXTrackInfoControl*>(popup("TrackInfoPopup")));
+    Placement track = placementOf(*popup("TrackInfoPopup"));
+    EXPECT_EQ(track.position, 6);
+    EXPECT_DOUBLE_EQ(track.width, 0.9);
+    EXPECT_DOUBLE_EQ(track.height, 0.15);
+    EXPECT_DOUBLE_EQ(track.seconds, 8.0);
+    EXPECT_FALSE(track.speaks);
 
     // An item that declines removes it instead.
     timeout = -1;
@@ -399,6 +438,24 @@ TEST_F(GXMediaPlayerNowPlaying, VolumeChangesAreSavedAndShown) {
     auto* shown = dynamic_cast<GXVolumeControl*>(popup("VolumeControl"));
     ASSERT_TRUE(shown);
     EXPECT_FLOAT_EQ(shown->volume(), 0.5f);
+    Placement volume = placementOf(*shown);
+    EXPECT_EQ(volume.position, 0);
+    EXPECT_DOUBLE_EQ(volume.width, 0.44135803);
+    EXPECT_DOUBLE_EQ(volume.height, 0.39814815);
+    EXPECT_DOUBLE_EQ(volume.seconds, 1.25);
+
+    // Another player's change is saved but shows nothing; with the control off, neither shows.
+    GXPopUpManager::sharedInstance()->removePopUpWithIdentifier("VolumeControl");
+    ui().runUntilIdle();
+    auto other = pf::make<ScriptedPlayer>();
+    post(GXMPVolumeChanged, other.get());
+    EXPECT_EQ(settings.savedVolumes, std::vector<float>({0.5f, 1.0f}));
+    settings.volumeControl = false;
+    player->level = 0.25f;
+    post(GXMPVolumeChanged, player.get());
+    ui().runUntilIdle();
+    EXPECT_FALSE(popup("VolumeControl"));
+    EXPECT_EQ(settings.savedVolumes.back(), 0.25f);
 }
 
 TEST_F(GXMediaPlayerNowPlaying, VolumeRemoteActionsStepTheSystemVolume) {
@@ -474,4 +531,32 @@ TEST_F(GXMediaPlayerNowPlaying, VolumeButtonsStepThePulseAudioSink) {
     while (sound->isConnected() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(manager().handleVolumeRemoteAction(kGXRemoteVolumeUp));
+}
+
+// Besides item changes, the time entries follow a start (again once the output latency has
+// passed), a skip and the cueing of the media.
+TEST_F(GXMediaPlayerNowPlaying, TimeEntriesFollowAStartTheOutputLatencyASkipAndTheCue) {
+    auto item = song();
+    auto player = playing(item, kGXMediaPlayerStatePaused);
+    player->elapsed = 10;
+    post(GXMPCurrentAssetChanged, player.get());
+    player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
+    EXPECT_EQ(published()[pf::kNowPlayingInfoElapsedTime].doubleValue(), 10.0);
+
+    // The output's latency (0.05 s here) later the time is published once more.
+    player->elapsed = 10.5;
+    ui().advance(0.04);
+    EXPECT_EQ(published()[pf::kNowPlayingInfoElapsedTime].doubleValue(), 10.0);
+    ui().advance(0.02);
+    EXPECT_EQ(published()[pf::kNowPlayingInfoElapsedTime].doubleValue(), 10.5);
+
+    player->elapsed = 42;
+    post(kGXMediaPlayerTimeSkipped, player.get());
+    pf::Value info = published();
+    EXPECT_EQ(info[pf::kNowPlayingInfoElapsedTime].doubleValue(), 42.0);
+    EXPECT_EQ(info[pf::kNowPlayingInfoTitle], pf::Value("T"));
+
+    item->name = "T2";
+    post(GXMediaPlayerMediaCued, player.get());
+    EXPECT_EQ(published()[pf::kNowPlayingInfoTitle], pf::Value("T2"));
 }

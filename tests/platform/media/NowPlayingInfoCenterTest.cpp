@@ -6,7 +6,10 @@
 #include "tests/support/media/PrivateSessionDaemons.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -230,6 +233,72 @@ TEST(NowPlayingInfoCenterLifetime, EndsEvenBeforeItsBusIsUp) {
     auto last = pf::make<pf::NowPlayingInfoCenter>(bus.address());
     last->setCanBeNowPlayingApplication(true);
     EXPECT_TRUE(last->waitUntilPublishedForTesting(5));
+}
+
+}  // namespace
+
+namespace {
+
+// A program of another user on the bus reads what plays but does not drive the box's player.
+// The caller is run as "nobody" (65534), which only root may do.
+TEST(NowPlayingInfoCenterPeers, AnotherUsersCallsAreRefusedAndNeverReachTheHandler) {
+    if (geteuid() != 0) GTEST_SKIP() << "D-Bus daemon not available: a caller of another user needs root";
+    char pattern[] = "/tmp/vimmera-bus-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const std::string folder = pattern;
+    struct Cleanup {
+        std::string path;
+        ~Cleanup() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } cleanup{folder};
+    ASSERT_EQ(chmod(folder.c_str(), 0711), 0);
+    vtest::PrivateSessionBus bus;
+    VTEST_START_SESSION_BUS(bus, folder + "/dbus", true);
+    std::mutex lock;
+    std::vector<int> commands;
+    auto center = pf::make<pf::NowPlayingInfoCenter>(bus.address());
+    center->setCommandHandler([&](int command) {
+        std::lock_guard guard(lock);
+        commands.push_back(command);
+        return pf::Value::array({0});
+    });
+    center->setCanBeNowPlayingApplication(true);
+    ASSERT_TRUE(center->waitUntilPublishedForTesting(5));
+    center->setNowPlayingInfo(pf::Value::dictionary({{pf::kNowPlayingInfoTitle, "T"}}),
+                              pf::kNowPlayingInfoMergePolicyReplace);
+
+    const std::vector<std::string> asNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    auto call = [&](const std::vector<std::string>& command, int* status) {
+        std::vector<std::string> argv = asNobody;
+        argv.insert(argv.end(), command.begin(), command.end());
+        return trimmed(bus.run(argv, status));
+    };
+    int status = -1;
+    EXPECT_EQ(call({"gdbus", "call", "--session", "--dest", "org.mpris.MediaPlayer2.vimmera", "--object-path",
+                    "/org/mpris/MediaPlayer2", "--method", "org.freedesktop.DBus.Properties.Get",
+                    "org.mpris.MediaPlayer2", "Identity"},
+                   &status),
+              "(<'Vimmera'>,)");
+    EXPECT_EQ(status, 0);
+    for (const char* method : {"org.mpris.MediaPlayer2.Player.PlayPause", "org.mpris.MediaPlayer2.Player.Next",
+                               "com.zelto.vimmera.NowPlaying.BeginFastForward"}) {
+        status = -1;
+        call({"gdbus", "call", "--session", "--dest", "org.mpris.MediaPlayer2.vimmera", "--object-path",
+              "/org/mpris/MediaPlayer2", "--method", method},
+             &status);
+        EXPECT_NE(status, 0) << method;
+    }
+    // The same call of this process's own user is performed.
+    bus.run({"gdbus", "call", "--session", "--dest", "org.mpris.MediaPlayer2.vimmera", "--object-path",
+             "/org/mpris/MediaPlayer2", "--method", "org.mpris.MediaPlayer2.Player.PlayPause"},
+            &status);
+    EXPECT_EQ(status, 0);
+    center = nullptr;
+    bus.stop();
+    std::lock_guard guard(lock);
+    EXPECT_EQ(commands, std::vector<int>({2}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/support/dnssd/PrivateAvahiDaemon.h"
 
+#include "tests/support/ChildProcesses.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -41,19 +43,6 @@ const std::string& processFolder() {
         return path;
     }();
     return *folder;
-}
-
-std::string findProgram(const std::string& name) {
-    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    path += ":/usr/sbin:/sbin:/usr/bin:/bin";
-    std::stringstream dirs(path);
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        if (dir.empty()) continue;
-        std::string candidate = dir + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
 }
 
 bool writeFile(const std::string& path, const std::string& text) {
@@ -156,21 +145,7 @@ bool PrivateAvahiDaemon::waitFor(const std::string& what, pid_t pid, const std::
     return true;
 }
 
-void PrivateAvahiDaemon::end(pid_t& pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        pause();
-    }
-    pid = -1;
-}
+void PrivateAvahiDaemon::end(pid_t& pid) { endChild(pid); }
 
 bool PrivateAvahiDaemon::start(std::string* reason) {
     for (const char* program : kPrograms) {

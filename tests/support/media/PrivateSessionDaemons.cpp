@@ -1,5 +1,7 @@
 #include "tests/support/media/PrivateSessionDaemons.h"
 
+#include "tests/support/ChildProcesses.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -21,19 +23,6 @@ namespace vtest {
 namespace {
 
 constexpr double kReadySeconds = 5;
-
-std::string findProgram(const std::string& name) {
-    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    path += ":/usr/sbin:/usr/bin:/bin";
-    std::stringstream dirs(path);
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        if (dir.empty()) continue;
-        std::string candidate = dir + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
@@ -84,21 +73,7 @@ void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
 }  // namespace
 
-void PrivateDaemon::stop() {
-    if (_pid <= 0) return;
-    kill(_pid, SIGTERM);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int status = 0;
-    while (waitpid(_pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, &status, 0);
-            break;
-        }
-        pause();
-    }
-    _pid = -1;
-}
+void PrivateDaemon::stop() { endChild(_pid); }
 
 std::string PrivateDaemon::log() const {
     std::string text = readFile(_folder + "/daemon.log");
@@ -169,15 +144,24 @@ std::string PrivateDaemon::run(const std::vector<std::string>& argv, int* status
     return text;
 }
 
-bool PrivateSessionBus::start(const std::string& folder, std::string* reason) {
+bool PrivateSessionBus::start(const std::string& folder, std::string* reason, bool everyUser) {
     _folder = folder;
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    chmod(folder.c_str(), 0700);
+    chmod(folder.c_str(), everyUser ? 0711 : 0700);
     unlink((folder + "/bus").c_str());
     _environment = {"DBUS_SESSION_BUS_ADDRESS=" + address()};
-    if (!spawn({"dbus-daemon", "--session", "--nofork", "--address=" + address(), "--print-address"}, reason))
-        return false;
+    std::vector<std::string> daemon = {"dbus-daemon", "--session", "--nofork", "--address=" + address(),
+                                       "--print-address"};
+    if (everyUser) {
+        const std::string config = folder + "/bus.conf";
+        std::ofstream(config) << "<busconfig><type>session</type><listen>" << address()
+                              << "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
+                                 "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                                 "<allow own=\"*\"/></policy></busconfig>\n";
+        daemon = {"dbus-daemon", "--config-file=" + config, "--nofork", "--print-address"};
+    }
+    if (!spawn(daemon, reason)) return false;
     return waitUntil("dbus-daemon", [](const PrivateDaemon& d) {
         return access((d.folder() + "/bus").c_str(), F_OK) == 0;
     }, reason);

@@ -37,10 +37,11 @@ private:
     pid_t _pid = -1;
 };
 
-// dbus-daemon --session on "unix:path=FOLDER/bus".
+// dbus-daemon --session on "unix:path=FOLDER/bus". With `everyUser` its policy admits every user
+// and FOLDER is opened to them (0711), so that a caller of another uid can reach it.
 class PrivateSessionBus : public PrivateDaemon {
 public:
-    [[nodiscard]] bool start(const std::string& folder, std::string* reason);
+    [[nodiscard]] bool start(const std::string& folder, std::string* reason, bool everyUser = false);
     std::string address() const { return "unix:path=" + _folder + "/bus"; }
 };
 
@@ -56,10 +57,11 @@ public:
 
 }  // namespace vtest
 
-#define VTEST_START_SESSION_BUS(bus, folder)                                                      \
-    do {                                                                                          \
-        std::string vtestReason_;                                                                 \
-        if (!(bus).start((folder), &vtestReason_)) GTEST_SKIP() << "D-Bus daemon not available: " << vtestReason_; \
+#define VTEST_START_SESSION_BUS(bus, folder, ...)                                                    \
+    do {                                                                                             \
+        std::string vtestReason_;                                                                    \
+        if (!(bus).start((folder), &vtestReason_, ##__VA_ARGS__))                                    \
+            GTEST_SKIP() << "D-Bus daemon not available: " << vtestReason_;                          \
     } while (0)
 
 #define VTEST_START_PULSEAUDIO(daemon, folder, ...)                                                  \
