@@ -307,8 +307,10 @@ int32_t HNOlventAgent::_setVideoRate(float rate) {
     if (!_isAudioPlaybackSession) olventUIActivity();
     _videoPlaybackEnded = false;
     pf::Ref<pf::Error> error;
-    if (!_videoPlayer->setStateWithError(stateForRate(rate), &error) && error)
-        return error->code() ? int32_t(error->code()) : code(HNOlventStatus::Failed);
+    const int32_t state = stateForRate(rate);
+    if (!_videoPlayer->setStateWithError(state, &error))
+        return error && error->code() ? int32_t(error->code()) : code(HNOlventStatus::Failed);
+    _KRXForceLog(5, kLog, "Olvent set rate to %f (%d)", double(rate), state);
     return code(HNOlventStatus::Success);
 }
 
@@ -323,6 +325,7 @@ std::optional<int32_t> HNOlventAgent::olventUIPerformInputParamsOutputParams(con
 }
 
 int32_t HNOlventAgent::_perform(const std::string& request, const pf::Value& input) {
+    if (request == "failedURLResponse") return _failedURLResponse(input);
     if (request == "playlistInsert") return _playlistInsert(input);
     if (request == "playlistRemove") return _playlistRemove(input);
     _KRXForceLog(5, kLog, "### Unsupported error: %@", request);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/base/Value.h"
+#include "media/player/GXFailedURLHandling.h"
 #include "platform/receiver/OlventReceiverUIDelegate.h"
 #include "ui/core/foundation/GXSingleton.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -49,7 +51,9 @@ inline constexpr const char* kHNOlventCloudConnectivityNotification = "com.zelto
 // It answers property reads and writes and perform requests with their status codes, keeps the
 // session state, decides whether a sender may interrupt what is on screen and publishes the
 // cloud-connectivity state. Main thread.
-class HNOlventAgent final : public GXSingleton<HNOlventAgent>, public OlventReceiverUIDelegate {
+class HNOlventAgent final : public GXSingleton<HNOlventAgent>,
+                            public OlventReceiverUIDelegate,
+                            public GXFailedURLHandling {
 public:
     // Registers with the receiver service and publishes the connectivity state at once.
     explicit HNOlventAgent(SingletonKey);
@@ -64,6 +68,9 @@ public:
     bool olventUIActivity() override;
     std::optional<int32_t> olventUIStartVideoOutputParams(const pf::Value& parameters, pf::Value* output) override;
     std::optional<int32_t> olventUIStopVideo(const pf::Value& parameters) override;
+
+    // GXFailedURLHandling: any thread. The request waits for the sender's "failedURLResponse".
+    bool handleFailedURLRequest(PFAssetResourceLoadingRequest* request) override;
 
     // With the flag the screen saver goes and the user counts as active; the box wakes either way.
     void olventUIActivity(bool userActivity);
@@ -124,6 +131,7 @@ private:
     int32_t _setEndTime(const pf::Value& value, bool forward);
     int32_t _setMetaData(const pf::Value& value);
 
+    int32_t _failedURLResponse(const pf::Value& input);
     int32_t _playlistInsert(const pf::Value& input);
     int32_t _playlistRemove(const pf::Value& input);
     int32_t _videoPlayerFirstItemRemovedDuringInitialization();
@@ -162,4 +170,6 @@ private:
     bool _isAudioPlaybackSession = false;
     bool _videoPlaybackEnded = false;
     pf::Ref<pf::Object> _internetObserver;
+    // Resource requests of the player waiting for the sender, by request ID.
+    std::map<std::string, pf::Ref<PFAssetResourceLoadingRequest>> _failedURLRequests;
 };

@@ -15,6 +15,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/media/MediaTime.h"
+#include "platform/media/PFAssetResourceLoader.h"
 #include "platform/receiver/OlventReceiverUIXPCServer.h"
 #include "platform/services/KRXLog.h"
 #include "ui/controls/GXAlertController.h"
@@ -223,6 +224,9 @@ std::optional<int32_t> HNOlventAgent::olventUIStopVideo(const pf::Value& paramet
     if (_videoPlayerWaitingForNextItemTimer) _videoPlayerWaitingForNextItemTimer->invalidate();
     _videoPlayerWaitingForNextItemTimer = nullptr;
     _videoPlayerPlaybackOptions = pf::Value();
+    // Requests still waiting for the sender end with the session; a later answer finds none.
+    for (auto& [id, request] : _failedURLRequests) request->cancel();
+    _failedURLRequests.clear();
     _updatePlayerStateObserving();
     if (auto cache = KRXVideoCacheManager::sharedInstance()) cache->stopCaching();
 

@@ -1,7 +1,11 @@
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaType.h"
 #include "media/player/GXMediaPlayerManager.h"
+#include "platform/foundation/HTTPURLResponse.h"
+#include "platform/foundation/URL.h"
+#include "platform/foundation/URLRequest.h"
 #include "platform/media/MediaTime.h"
+#include "platform/media/PFAssetResourceLoader.h"
 #include "tests/receiver/OlventAgentFixture.h"
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controllers/GXControllerStack.h"
@@ -171,4 +175,69 @@ TEST_F(HNOlventVideo, AnInsertWhileWaitingRestartsWithIt) {
                                                                               {"Content-Location", "http://h/c.m4a"}})}})),
               0);
     EXPECT_EQ(player->items.size(), 2u) << "a later insert is appended";
+}
+
+TEST_F(HNOlventVideo, ResourceRequestsWaitForTheSendersAnswer) {
+    ASSERT_EQ(startAudio(), 0);
+    auto makeRequest = [&] {
+        auto request = pf::make<PFAssetResourceLoadingRequest>(
+            pf::URLRequest(pf::URL::URLWithString("http://127.0.0.1:1/key?token=x")));
+        EXPECT_TRUE(agent->handleFailedURLRequest(request.get()));
+        EXPECT_TRUE(olventtest::runUntil([&] {
+            for (const auto& e : events)
+                if (e.rfind("failedURLRequest", 0) == 0 && e.find(request->requestID()) != std::string::npos) return true;
+            return false;
+        }));
+        EXPECT_FALSE(request->isFinished()) << "the player waits";
+        return request;
+    };
+    auto answer = [&](const pf::Ref<PFAssetResourceLoadingRequest>& request, pf::Value fields) {
+        fields.setObjectForKey(request->requestID(), "FCUP_Response_RequestID");
+        fields.setObjectForKey("http://elsewhere.example/other", "FCUP_Response_URL");
+        return perform("failedURLResponse", fields);
+    };
+
+    auto notModified = makeRequest();
+    EXPECT_EQ(answer(notModified, pf::Value::dictionary({{"FCUP_Response_StatusCode", 304},
+                                                         {"FCUP_Response_Data", pf::Value(pf::Bytes{1, 2, 3})}})),
+              0);
+    ASSERT_TRUE(notModified->isFinished());
+    EXPECT_EQ(notModified->data(), (pf::Bytes{1, 2, 3}));
+    ASSERT_TRUE(notModified->response());
+    EXPECT_EQ(notModified->response()->statusCode(), 304);
+    EXPECT_EQ(notModified->response()->url().host(), "127.0.0.1") << "answered under the request's own URL";
+
+    struct Case {
+        pf::Value fields;
+        int64_t code;
+    };
+    const Case failures[] = {
+        {pf::Value::dictionary({{"FCUP_Response_StatusCode", 302}}), 302},
+        {pf::Value::dictionary(), -1},
+        {pf::Value::dictionary({{"FCUP_Response_StatusCode", 302},
+                                {"FCUP_Response_Headers", pf::Value::dictionary({{"Location", "file:///etc/passwd"}})}}),
+         302},
+    };
+    for (const auto& c : failures) {
+        auto request = makeRequest();
+        EXPECT_EQ(answer(request, c.fields), 0);
+        ASSERT_TRUE(request->isFinished());
+        ASSERT_TRUE(request->error()) << c.fields.description();
+        EXPECT_EQ(request->error()->code(), c.code);
+        EXPECT_FALSE(request->redirect());
+    }
+
+    auto moved = makeRequest();
+    EXPECT_EQ(answer(moved, pf::Value::dictionary({{"FCUP_Response_StatusCode", 302},
+                                                   {"FCUP_Response_Headers",
+                                                    pf::Value::dictionary({{"Location", "https://cdn.example/k"}})}})),
+              0);
+    ASSERT_TRUE(moved->redirect());
+    EXPECT_EQ(moved->redirect()->url().absoluteString(), "https://cdn.example/k");
+
+    EXPECT_EQ(perform("failedURLResponse", pf::Value::dictionary()), -6708);
+    EXPECT_EQ(perform("failedURLResponse", pf::Value::dictionary({{"FCUP_Response_RequestID", "nobody"}})), -6727);
+    auto dropped = makeRequest();
+    agent->olventUIStopVideo(pf::Value::dictionary());
+    EXPECT_TRUE(dropped->isCancelled()) << "pending requests end with the session";
 }
