@@ -97,6 +97,8 @@ HNOlventAgent::~HNOlventAgent() {
     center->removeObserver(this);
 }
 
+void HNOlventAgent::setVideoPlayer(pf::Ref<GXMediaPlayer> player) { _videoPlayer = std::move(player); }
+
 // MARK: Cloud connectivity
 
 void HNOlventAgent::_internetAvailabilityChanged(pf::Notification*) { _updateCloudConnectivityState(); }
@@ -326,6 +328,8 @@ std::optional<int32_t> HNOlventAgent::olventUIPerformInputParamsOutputParams(con
 
 int32_t HNOlventAgent::_perform(const std::string& request, const pf::Value& input) {
     if (request == "failedURLResponse") return _failedURLResponse(input);
+    if (request == "showStatus") return _showStatus(input);
+    if (request == "hideStatus") return _hideStatus();
     if (request == "playlistInsert") return _playlistInsert(input);
     if (request == "playlistRemove") return _playlistRemove(input);
     _KRXForceLog(5, kLog, "### Unsupported error: %@", request);

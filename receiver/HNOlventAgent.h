@@ -77,7 +77,7 @@ public:
 
     // Session state.
     const pf::Ref<GXMediaPlayer>& videoPlayer() const { return _videoPlayer; }
-    void setVideoPlayer(pf::Ref<GXMediaPlayer> player) { _videoPlayer = std::move(player); }
+    void setVideoPlayer(pf::Ref<GXMediaPlayer> player);
     const pf::Value& sessionStartupMetrics() const { return _sessionStartupMetrics; }
     void setSessionStartupMetrics(pf::Value metrics) { _sessionStartupMetrics = std::move(metrics); }
     bool sessionStartupMetricsAvailable() const { return _sessionStartupMetricsAvailable; }
@@ -132,6 +132,8 @@ private:
     int32_t _setMetaData(const pf::Value& value);
 
     int32_t _failedURLResponse(const pf::Value& input);
+    int32_t _showStatus(const pf::Value& input);
+    int32_t _hideStatus();
     int32_t _playlistInsert(const pf::Value& input);
     int32_t _playlistRemove(const pf::Value& input);
     int32_t _videoPlayerFirstItemRemovedDuringInitialization();
