@@ -134,6 +134,7 @@ private:
     int32_t _failedURLResponse(const pf::Value& input);
     int32_t _showStatus(const pf::Value& input);
     int32_t _hideStatus();
+    int32_t _incompatibleSender();
     int32_t _playlistInsert(const pf::Value& input);
     int32_t _playlistRemove(const pf::Value& input);
     int32_t _videoPlayerFirstItemRemovedDuringInitialization();
@@ -152,6 +153,7 @@ private:
     void _videoPlayerCurrentAssetChanged(pf::Notification* notification);
     void _videoPlayerMediaCued(pf::Notification* notification);
     void _videoMetadataChanged(pf::Notification* notification);
+    void _updateStartupMetrics(pf::Notification* notification);
 
     void _internetAvailabilityChanged(pf::Notification* notification);
     void _olventSettingsChanged(pf::Notification* notification);

@@ -14,6 +14,7 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
+#include "platform/foundation/URL.h"
 #include "platform/media/MediaTime.h"
 #include "platform/media/PFAssetResourceLoader.h"
 #include "platform/receiver/OlventReceiverUIXPCServer.h"
@@ -101,8 +102,10 @@ std::optional<int32_t> HNOlventAgent::olventUIStartVideoOutputParams(const pf::V
         _KRXForceLog(5, kLog, "Olvent interruption for video denied: %d", denied);
         return denied;
     }
-    const std::string& location = parameters["Content-Location"].stringValue();
-    _KRXForceLog(5, kLog, "Olvent starting video: %@", pf::Value(location.substr(0, location.find('?'))));
+    // Only scheme, host and path: queries and user parts may carry the sender's credentials.
+    pf::URL location = pf::URL::URLWithString(parameters["Content-Location"].stringValue());
+    _KRXForceLog(5, kLog, "Olvent starting video: %@",
+                 pf::Value(location.scheme() + "://" + location.host() + location.path()));
     if (parameters["audioOnly"].boolValue() || parameters["purchasedMediaKind"].stringValue() == "music")
         _isAudioPlaybackSession = true;
     olventUIActivity(!_isAudioPlaybackSession);
@@ -166,6 +169,8 @@ void HNOlventAgent::_startVideoPlaybackWithPlayerOptions(const pf::Ref<GXMediaPl
                                           kRMediaPlayerPlaylistAssetChangedToNil, player.get());
     center->addObserverSelectorNameObject(this, &HNOlventAgent::_videoPlayerMediaCued, GXMediaPlayerMediaCued,
                                           player.get());
+    center->addObserverSelectorNameObject(this, &HNOlventAgent::_updateStartupMetrics,
+                                          GXMediaPlayerBufferSufficientToPlay, player.get());
     player->setPlaylistEndAction(1);
 
     auto manager = GXMediaPlayerManager::sharedInstance();
@@ -350,7 +355,37 @@ void HNOlventAgent::_videoPlayerCurrentAssetChanged(pf::Notification* notificati
         pf::Value::dictionary({{GXMediaPlayerShouldUpdateMetadataDisplayKey, false}}));
 }
 
-void HNOlventAgent::_videoPlayerMediaCued(pf::Notification*) { _videoPlayerFirstItemReady = true; }
+void HNOlventAgent::_videoPlayerMediaCued(pf::Notification* notification) {
+    _videoPlayerFirstItemReady = true;
+    _updateStartupMetrics(notification);
+}
+
+void HNOlventAgent::_updateStartupMetrics(pf::Notification* notification) {
+    auto center = pf::NotificationCenter::defaultCenter();
+    const std::string& name = notification->name();
+    if (!_sessionStartupMetrics.isDictionary()) return;
+    if (name == GXMediaPlayerMediaCued) {
+        // The first cue of the session ends the start-up's cue phase; later cues are other items.
+        _sessionStartupMetrics.setObjectForKey(now(), "HXStartupEndCueMediaKey");
+        _sessionStartupMetrics.setObjectForKey(now(), "HXStartupBeginBufferMediaKey");
+        center->removeObserverNameObject(this, GXMediaPlayerMediaCued, nullptr);
+        return;
+    }
+    if (name != GXMediaPlayerBufferSufficientToPlay) return;
+    center->removeObserverNameObject(this, GXMediaPlayerBufferSufficientToPlay, nullptr);
+    _sessionStartupMetrics.setObjectForKey(now(), "HXStartupEndBufferMediaKey");
+    _sessionStartupMetrics.setObjectForKey(now(), "HXStartupEndKey");
+    const pf::Value& m = _sessionStartupMetrics;
+    auto span = [&m](const char* end, const char* begin) { return m[end].doubleValue() - m[begin].doubleValue(); };
+    _sessionStartupMetrics = pf::Value::dictionary({
+        {"total", span("HXStartupEndKey", "HXStartupBeginKey")},
+        {"acquisition", span("HXStartupEndAcquisitionKey", "HXStartupBeginAcquisitionKey")},
+        {"cue", span("HXStartupEndCueMediaKey", "HXStartupBeginCueMediaKey")},
+        {"buffer", span("HXStartupEndBufferMediaKey", "HXStartupBeginBufferMediaKey")},
+    });
+    _sessionStartupMetricsAvailable = true;
+    _KRXLog(5, kLog, "PERF:  Olvent Startup:\n%@", _sessionStartupMetrics);
+}
 
 void HNOlventAgent::_videoMetadataChanged(pf::Notification*) { post("metaDataChanged"); }
 
@@ -377,7 +412,9 @@ int32_t HNOlventAgent::_playlistInsert(const pf::Value& input) {
     if (error) return statusOf(error);
     if (!asset) return kOlventStatusFailed;
     _videoPlaybackEnded = false;
-    _KRXLog(5, kLog, "Olvent-Playlist (Action) INSERT : %@ : %@", item["uuid"], pf::Value(asset.object()));
+    // The asset by its ID: its description would show the media URL's query.
+    _KRXLog(5, kLog, "Olvent-Playlist (Action) INSERT : %@ : %@", item["uuid"],
+            pf::Value(asset->assetID().value_or("")));
     if (_videoPlayerWaitingForNextItemState) {
         _videoPlayerWaitingForNextItemState = false;
         _KRXLog(5, kLog, "Olvent-Playlist RE-START : %@", item["uuid"]);

@@ -2,6 +2,7 @@
 #include "receiver/HNOlventStatusControl.h"
 #include "tests/receiver/OlventAgentFixture.h"
 #include "tests/ui/doubles/WindowScope.h"
+#include "ui/core/controllers/GXDialog.h"
 #include "ui/core/controllers/GXPopPanelControl.h"
 #include "ui/core/controllers/GXPopUpManager.h"
 
@@ -65,4 +66,18 @@ TEST_F(HNOlventStatusPopUp, MalformedRequestsShowNothing) {
         EXPECT_EQ(perform("showStatus", c.input), c.status) << c.input.description();
         EXPECT_EQ(shown(), nullptr) << c.input.description();
     }
+}
+
+TEST_F(HNOlventStatusPopUp, AnIncompatibleSenderIsToldOnce) {
+    EXPECT_EQ(perform("incompatibleSender"), 0);
+    EXPECT_TRUE(GXDialog::isDialogPostedWithIdentifier("OlventIncompatibleSenderDialogIdentifier"));
+    EXPECT_EQ(perform("incompatibleSender"), 0);
+    EXPECT_TRUE(logHolds("### Incompatible sender"));
+    GXDialog::dismissDialogWithIdentifier("OlventIncompatibleSenderDialogIdentifier");
+    olventtest::runUntil([] { return false; }, 0.05);
+    EXPECT_FALSE(GXDialog::isDialogPostedWithIdentifier("OlventIncompatibleSenderDialogIdentifier"))
+        << "a second dialog was posted";
+    EXPECT_EQ(perform("incompatibleSender"), 0);
+    EXPECT_EQ(agent->_allowInterruption(), 0) << "the dialog gives way to a sender";
+    EXPECT_FALSE(GXDialog::isDialogPostedWithIdentifier("OlventIncompatibleSenderDialogIdentifier"));
 }

@@ -5,6 +5,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLRequest.h"
 #include "platform/media/MediaTime.h"
+#include "platform/services/KRXDevice.h"
 #include "platform/media/PFAssetResourceLoader.h"
 #include "tests/receiver/OlventAgentFixture.h"
 #include "ui/core/controllers/GXContentController.h"
@@ -240,4 +241,23 @@ TEST_F(HNOlventVideo, ResourceRequestsWaitForTheSendersAnswer) {
     auto dropped = makeRequest();
     agent->olventUIStopVideo(pf::Value::dictionary());
     EXPECT_TRUE(dropped->isCancelled()) << "pending requests end with the session";
+}
+
+TEST_F(HNOlventVideo, StartUpTimesBecomeDurationsOnceTheBufferSuffices) {
+    clock.advance(10);
+    ASSERT_EQ(startAudio(), 0);
+    auto center = pf::NotificationCenter::defaultCenter();
+    clock.advance(2);
+    center->postNotificationNameObject(GXMediaPlayerMediaCued, player.get());
+    clock.advance(3);
+    center->postNotificationNameObject(GXMediaPlayerBufferSufficientToPlay, player.get());
+    ASSERT_TRUE(agent->sessionStartupMetricsAvailable());
+
+    KRXDevice::setInternalBuildOverrideForTesting(true);
+    auto metrics = get("playbackInfo").value["HXV_StartupMetrics"];
+    KRXDevice::setInternalBuildOverrideForTesting(std::nullopt);
+    EXPECT_DOUBLE_EQ(metrics["total"].doubleValue(), 5);
+    EXPECT_DOUBLE_EQ(metrics["cue"].doubleValue(), 2);
+    EXPECT_DOUBLE_EQ(metrics["buffer"].doubleValue(), 3);
+    EXPECT_DOUBLE_EQ(metrics["acquisition"].doubleValue(), 0);
 }
