@@ -39,6 +39,7 @@
 #include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
 #include "store/catalog/KRXRedDotCachingTask.h"
+#include "receiver/HNOlventAgent.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -181,6 +182,8 @@ int main(int argc, char** argv) {
     GXAudioPlaybackController::install();
     // The store's favourites keep their new-episode counts fresh once the shell has started.
     KRXRedDotCachingTask::installStartupService();
+    // Senders reach the shell through the receiver service from now on.
+    (void)HNOlventAgent::sharedInstance();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());

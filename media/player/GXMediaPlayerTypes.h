@@ -37,6 +37,8 @@ inline constexpr const char* GXMediaPlayerPlaylistAssetPlayedToEndTime = "GXMedi
 inline constexpr const char* GXMediaPlayerPlaylistAssetRemoved = "GXMediaPlayerPlaylistAssetRemoved";
 inline constexpr const char* kRMediaPlayerPlaylistAssetChangedToNil = "kRMediaPlayerPlaylistAssetChangedToNil";
 inline constexpr const char* GXMediaPlayerPlaybackError = "GXMediaPlayerPlaybackError";
+// A player could not get at its item's media (user info: the error under PFUnderlyingErrorKey).
+inline constexpr const char* GXMediaPlayerContentAcquisitionError = "GXMediaPlayerContentAcquisitionError";
 inline constexpr const char* kGXMediaPlayerTimeSkipped = "kGXMediaPlayerTimeSkipped";
 inline constexpr const char* kGXMediaPlayerRepeatModeChanged = "kGXMediaPlayerRepeatModeChanged";
 inline constexpr const char* kGXMediaPlayerShuffleModeChanged = "kGXMediaPlayerShuffleModeChanged";

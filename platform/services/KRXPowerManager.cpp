@@ -1,5 +1,6 @@
 #include "platform/services/KRXPowerManager.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXLog.h"
 
 #include <algorithm>
@@ -36,6 +37,12 @@ bool isDeviceAsleep() { return asleepForTesting.load(std::memory_order_relaxed);
 void setDeviceAsleepForTesting(bool asleep) { asleepForTesting.store(asleep, std::memory_order_relaxed); }
 
 void sleepDevice() { _KRXLog(3, kKRXPowerManagementLog, "Sleep requested; this machine stays awake"); }
+
+void wakeDevice() {
+    if (!asleepForTesting.exchange(false, std::memory_order_relaxed)) return;
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kKRXPowerManagerDeviceWillWakeNotification,
+                                                                        nullptr);
+}
 
 void registerNotificationInvalidatingSleepTimer(const std::string& name) {
     std::lock_guard lock(namesLock());

@@ -23,6 +23,9 @@ int64_t sleepTimeout();
 bool isDeviceAsleep();
 void setDeviceAsleepForTesting(bool asleep);
 void sleepDevice();
+// Brings an asleep box back: posts kKRXPowerManagerDeviceWillWakeNotification first. An awake box
+// is left alone.
+void wakeDevice();
 
 // A notification whose posting restarts the sleep timer (user activity, playback). Registering a
 // name twice keeps one entry.

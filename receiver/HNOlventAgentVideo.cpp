@@ -1,0 +1,489 @@
+// Video sessions: a sender's movie, video or audio item played by the player framework, and the
+// player's doings relayed back to the sender.
+#include "receiver/HNOlventAgent.h"
+
+#include "media/engine/KRXVideoCacheManager.h"
+#include "media/model/GXMediaAsset.h"
+#include "media/model/GXXMLMediaAsset.h"
+#include "media/player/GXMediaPlayer.h"
+#include "media/player/GXMediaPlayerManager.h"
+#include "media/player/GXMediaPlayerTypes.h"
+#include "media/player/HNTessivarDataRetrieval.h"
+#include "platform/base/Date.h"
+#include "platform/base/Error.h"
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
+#include "platform/foundation/URL.h"
+#include "platform/media/MediaTime.h"
+#include "platform/media/PFAssetResourceLoader.h"
+#include "platform/receiver/OlventReceiverUIXPCServer.h"
+#include "platform/services/KRXLog.h"
+#include "ui/controls/GXAlertController.h"
+#include "ui/core/controllers/GXApplicationStackManager.h"
+#include "ui/core/controllers/GXControllerStack.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kLog = "Olvent";
+
+pf::Ref<pf::Error> wrongType() {
+    return pf::Error::errorWithDomainCodeUserInfo(pf::PFOSStatusErrorDomain, kOlventStatusWrongType);
+}
+
+int32_t statusOf(const pf::Ref<pf::Error>& error) {
+    return error && error->code() ? int32_t(error->code()) : kOlventStatusFailed;
+}
+
+double now() { return pf::Date::now().timeIntervalSinceReferenceDate(); }
+
+void post(const char* event, const pf::Value& payload = {}) { OlventReceiverUIXPCServer_PostEvent(event, payload); }
+
+pf::Value uuidPayload(const pf::IRef<GXMediaAsset>& asset) {
+    auto id = asset ? asset->externalID() : std::nullopt;
+    return id ? pf::Value::dictionary({{"uuid", *id}}) : pf::Value();
+}
+
+}  // namespace
+
+// MARK: Options
+
+pf::Value HNOlventAgent::_playbackOptionsForParametersError(const pf::Value& parameters, pf::Ref<pf::Error>* error) {
+    pf::Value options = pf::Value::dictionary({{"resumeMenuDisabled", true}});
+    if (auto agent = HNOlventAgent::existingInstance()) options.setObjectForKey(pf::Value(pf::Ref<HNOlventAgent>(agent)), "failedURLDelegate");
+    auto refuse = [&] {
+        if (error) *error = wrongType();
+        return options;
+    };
+    const pf::Value& position = parameters["Start-Position"];
+    if (!position.isNull()) {
+        if (!position.isNumber()) return refuse();
+        options.setObjectForKey(position, "startPosition");
+    }
+    const pf::Value& date = parameters["Start-Date"];
+    if (!date.isNull()) {
+        if (!date.isDate()) return refuse();
+        options.setObjectForKey(date, "startDate");
+    }
+    const pf::Value& estimated = parameters["Start-Estimated-Date"];
+    if (!estimated.isNull()) {
+        if (!estimated.isDate()) return refuse();
+        options.setObjectForKey(estimated, "startDate");
+        options.setObjectForKey(true, "dateIsEstimate");
+    }
+    const pf::Value& rate = parameters["rate"];
+    if (!rate.isNull()) {
+        if (!rate.isNumber()) return refuse();
+        if (rate.doubleValue() == 0) options.setObjectForKey(false, "shouldBeginPlaybackImmediately");
+    }
+    for (auto [parameter, key] : {std::pair{"forwardEndTime", "forwardPlaybackEndTime"},
+                                  std::pair{"reverseEndTime", "reversePlaybackEndTime"}}) {
+        const pf::Value& time = parameters[parameter];
+        if (time.isNull()) continue;
+        if (!time.isDictionary()) return refuse();
+        pf::MediaTime media = pf::MediaTime::makeFromDictionary(time);
+        if (media.isValid()) options.setObjectForKey(media.seconds(), key);
+    }
+    for (const char* key : {"muted", "volume"}) {
+        const pf::Value& value = parameters[key];
+        if (value.isNull()) continue;
+        if (!value.isNumber()) return refuse();
+        options.setObjectForKey(value, key);
+    }
+    return options;
+}
+
+// MARK: Start and stop
+
+std::optional<int32_t> HNOlventAgent::olventUIStartVideoOutputParams(const pf::Value& parameters, pf::Value*) {
+    if (int32_t denied = _allowInterruption()) {
+        _KRXForceLog(5, kLog, "Olvent interruption for video denied: %d", denied);
+        return denied;
+    }
+    // Only scheme, host and path: queries and user parts may carry the sender's credentials.
+    pf::URL location = pf::URL::URLWithString(parameters["Content-Location"].stringValue());
+    _KRXForceLog(5, kLog, "Olvent starting video: %@",
+                 pf::Value(location.scheme() + "://" + location.host() + location.path()));
+    if (parameters["audioOnly"].boolValue() || parameters["purchasedMediaKind"].stringValue() == "music")
+        _isAudioPlaybackSession = true;
+    olventUIActivity(!_isAudioPlaybackSession);
+    _sessionStartupMetrics = pf::Value::dictionary({{"HXStartupBeginKey", now()}});
+    _sessionStartupMetricsAvailable = false;
+    _videoPlayerWaitingForNextItemState = false;
+    _videoPlayerFirstItemReady = false;
+
+    auto manager = GXMediaPlayerManager::sharedInstance();
+    auto active = manager->activePlayer();
+    if (!active || active != manager->melviraAudioPlayer()) manager->endPresentation();
+
+    pf::Ref<pf::Error> error;
+    _videoPlayerPlaybackOptions = _playbackOptionsForParametersError(parameters, &error);
+    if (error) return statusOf(error);
+
+    _currentArtworkUID = pf::Value();
+    _sessionPlaybackMetaData = pf::Value::dictionary();
+    _sessionXmlPlaybackMetaData = pf::Value::dictionary();
+    pf::IRef<GXMediaAsset> asset = _assetForParametersError(parameters, &error);
+    if (error) return statusOf(error);
+    if (!asset) return kOlventStatusFailed;
+    _KRXForceLog(5, kLog, "Olvent-Playlist START : %@", pf::Value(asset->externalID().value_or("")));
+    _KRXLog(5, kLog, pf::dynamicCast<GXXMLMediaAsset>(asset.object()) ? "Olvent-Video start URL playback"
+                                                                      : "Olvent-Video start *cloud* audio");
+
+    auto player = manager->playerForMediaAsset(asset, &error);
+    if (!player) {
+        if (error) {
+            if (auto stack = GXApplicationStackManager::sharedInstance()->stack())
+                stack->pushController(GXAlertController::alertForError(*error));
+        }
+        return statusOf(error);
+    }
+    _sessionStartupMetrics.setObjectForKey(now(), "HXStartupBeginCueMediaKey");
+    _startVideoPlaybackWithPlayerOptions(player, _videoPlayerPlaybackOptions);
+    return kOlventStatusSuccess;
+}
+
+void HNOlventAgent::_startVideoPlaybackWithPlayerOptions(const pf::Ref<GXMediaPlayer>& player, const pf::Value& options) {
+    _videoPlaybackEnded = false;
+    _videoPlayerWaitingForNextItemState = false;
+    if (_videoPlayerWaitingForNextItemTimer) _videoPlayerWaitingForNextItemTimer->invalidate();
+    _videoPlayerWaitingForNextItemTimer = nullptr;
+    _videoPlayer = player;
+    _videoStarted = true;
+    _updatePlayerStateObserving();
+
+    auto center = pf::NotificationCenter::defaultCenter();
+    center->addObserverSelectorNameObject(this, &HNOlventAgent::_videoMetadataChanged,
+                                          GXMediaPlayerPeriodicMetadataChanged, player.get());
+    center->addObserverSelectorNameObject(this, &HNOlventAgent::_videoPlaybackEndedNotification, GXMPPlaybackEnded,
+                                          player.get());
+    center->addObserverSelectorNameObject(this, &HNOlventAgent::_videoPlaybackError, GXMediaPlayerPlaybackError,
+                                          player.get());
+    center->addObserverSelectorNameObject(this, &HNOlventAgent::_videoContentAcquisitionError,
+                                          GXMediaPlayerContentAcquisitionError, player.get());
+    center->addObserverSelectorNameObject(this, &HNOlventAgent::_videoPlayerCurrentAssetChanged,
+                                          GXMPCurrentAssetChanged, player.get());
+    center->addObserverSelectorNameObject(this, &HNOlventAgent::_videoPlayerCurrentAssetChanged,
+                                          kRMediaPlayerPlaylistAssetChangedToNil, player.get());
+    center->addObserverSelectorNameObject(this, &HNOlventAgent::_videoPlayerMediaCued, GXMediaPlayerMediaCued,
+                                          player.get());
+    center->addObserverSelectorNameObject(this, &HNOlventAgent::_updateStartupMetrics,
+                                          GXMediaPlayerBufferSufficientToPlay, player.get());
+    player->setPlaylistEndAction(1);
+
+    auto manager = GXMediaPlayerManager::sharedInstance();
+    manager->dismissErrorsIfNeeded();
+    auto streamedAudio = manager->melviraAudioPlayer();
+    const bool presentAudio = streamedAudio && manager->activePlayer() == streamedAudio && manager->playerBeingPresented();
+    if (!_isAudioPlaybackSession || presentAudio)
+        manager->presentPlayer(player, options);
+    else
+        _prepareBackgroundPlaybackWithOptions(options);
+}
+
+void HNOlventAgent::_prepareBackgroundPlaybackWithOptions(const pf::Value& options) {
+    if (!_videoPlayer) return;
+    const pf::Value& date = options["startDate"];
+    if (date.isDate()) _videoPlayer->setStartDate(date.dateValue(), options["dateIsEstimate"].boolValue());
+    const pf::Value& position = options["startPosition"];
+    if (position.isNumber()) _videoPlayer->setStartPosition(float(std::clamp(position.doubleValue(), 0.0, 1.0)));
+    if (options["failedURLDelegate"].isObject()) _videoPlayer->setFailedURLDelegate(options["failedURLDelegate"].objectValue());
+    if (options["forwardPlaybackEndTime"].isNumber())
+        _videoPlayer->setForwardPlaybackEndTime(options["forwardPlaybackEndTime"].doubleValue());
+    if (options["reversePlaybackEndTime"].isNumber())
+        _videoPlayer->setReversePlaybackEndTime(options["reversePlaybackEndTime"].doubleValue());
+    if (options["muted"].isNumber()) _videoPlayer->setMuted(options["muted"].boolValue());
+    if (options["volume"].isNumber()) _videoPlayer->setVolume(float(options["volume"].doubleValue()));
+    const bool playNow = options["shouldBeginPlaybackImmediately"].boolValue(true);
+    (void)_videoPlayer->setStateWithError(playNow ? kGXMediaPlayerStatePlaying : kGXMediaPlayerStatePaused, nullptr);
+    _cueBackgroundAudioPlayback();
+}
+
+void HNOlventAgent::_cueBackgroundAudioPlayback() {
+    if (!_videoPlayer) return;
+    pf::Ref<pf::Error> error;
+    if (_videoPlayer->cueMediaWithError(&error)) return;
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
+        GXMediaPlayerContentAcquisitionError, _videoPlayer.get(),
+        pf::Value::dictionary({{pf::PFUnderlyingErrorKey, pf::Value(error)}}));
+}
+
+void HNOlventAgent::_stopObservingVideoPlayer(GXMediaPlayer* player) {
+    if (player) pf::NotificationCenter::defaultCenter()->removeObserverNameObject(this, "", player);
+}
+
+std::optional<int32_t> HNOlventAgent::olventUIStopVideo(const pf::Value& parameters) {
+    _KRXForceLog(5, kLog, "Olvent stopping video");
+    auto center = pf::NotificationCenter::defaultCenter();
+    center->removeObserverNameObject(this, GXMediaPlayerMediaCued, nullptr);
+    pf::Ref<GXMediaPlayer> former = std::move(_videoPlayer);
+    _videoPlayer = nullptr;
+    _stopObservingVideoPlayer(former.get());
+    _isAudioPlaybackSession = false;
+    _videoPlaybackEnded = false;
+    _videoStarted = false;
+    _videoPlayerFirstItemReady = false;
+    _videoPlayerWaitingForNextItemState = false;
+    if (_videoPlayerWaitingForNextItemTimer) _videoPlayerWaitingForNextItemTimer->invalidate();
+    _videoPlayerWaitingForNextItemTimer = nullptr;
+    _videoPlayerPlaybackOptions = pf::Value();
+    // Requests still waiting for the sender end with the session; a later answer finds none.
+    for (auto& [id, request] : _failedURLRequests) request->cancel();
+    _failedURLRequests.clear();
+    _updatePlayerStateObserving();
+    if (auto cache = KRXVideoCacheManager::sharedInstance()) cache->stopCaching();
+
+    auto manager = GXMediaPlayerManager::sharedInstance();
+    if (former) {
+        auto active = manager->activePlayer();
+        if (active == former || (!active && parameters["closeAll"].boolValue()))
+            (void)former->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
+    }
+    _sessionPlaybackMetaData = pf::Value();
+    _sessionXmlPlaybackMetaData = pf::Value();
+    _sessionStartupMetrics = pf::Value();
+    _sessionStartupMetricsAvailable = false;
+    return kOlventStatusSuccess;
+}
+
+// MARK: Player state
+
+void HNOlventAgent::_updatePlayerStateObserving() {
+    auto center = pf::NotificationCenter::defaultCenter();
+    const bool wanted = _audioStarted || _videoStarted;
+    if (wanted && !_playerStateObserving)
+        center->addObserverSelectorNameObject(this, &HNOlventAgent::_playerStateChanged, GXMPStateChanged, nullptr);
+    if (!wanted && _playerStateObserving) center->removeObserverNameObject(this, GXMPStateChanged, nullptr);
+    _playerStateObserving = wanted;
+}
+
+void HNOlventAgent::_playerStateChanged(pf::Notification* notification) {
+    auto* player = dynamic_cast<GXMediaPlayer*>(notification->object());
+    if (!player) return;
+    if (player == _videoPlayer.get() && _videoStarted) return _videoPlayerStateChanged(notification);
+    const int32_t state = player->playerState();
+    if (player == GXMediaPlayerManager::sharedInstance()->melviraAudioPlayer().get()) {
+        if (state == kGXMediaPlayerStateStopped) post(kHNOlventEventStopAudio);
+        return;
+    }
+    if (_audioStarted && player->stopsActiveAudioPlayer() && state != kGXMediaPlayerStateStopped &&
+        state != kGXMediaPlayerStatePaused)
+        post(kHNOlventEventStopAudio);
+}
+
+void HNOlventAgent::_videoPlayerStateChanged(pf::Notification* notification) {
+    pf::Ref<HNOlventAgent> keepAlive(this);
+    auto* player = dynamic_cast<GXMediaPlayer*>(notification->object());
+    const int32_t state = player->playerState();
+    if (_videoPlaybackEnded && state != kGXMediaPlayerStateStopped) return;
+    _videoPlaybackEnded = false;
+    GXMediaPlayerManager::sharedInstance()->setTransportControlDisabled(false);
+    if (state == kGXMediaPlayerStateStopped) {
+        _stopObservingVideoPlayer(player);
+        if (_videoPlayer) {
+            _videoPlayer = nullptr;
+            post(kHNOlventEventStopped);
+        }
+        return;
+    }
+    if (!_videoPlayer) return;
+    if (state == kGXMediaPlayerStatePaused) post(kHNOlventEventPaused);
+    if (state == kGXMediaPlayerStateLoading) post(kHNOlventEventLoading, uuidPayload(player->media()));
+    if (state >= kGXMediaPlayerStatePlaying && state < kGXMediaPlayerStateCount) {
+        pf::Value info = player->playbackInfo();
+        post(kHNOlventEventPlaying, info.isDictionary() ? info : pf::Value::dictionary());
+    }
+}
+
+void HNOlventAgent::_postForCurrentAsset(const char* event) {
+    post(event, uuidPayload(_videoPlayer ? _videoPlayer->media() : nullptr));
+}
+
+void HNOlventAgent::_videoPlaybackEndedNotification(pf::Notification*) {
+    if (_isAudioPlaybackSession) {
+        _KRXForceLog(5, kLog, "Will not end playback for infinite playlist");
+        return;
+    }
+    _KRXForceLog(5, kLog, "Olvent playback ended");
+    _videoPlaybackEnded = true;
+    if (_videoPlayer) _postForCurrentAsset(kHNOlventEventEnded);
+    GXMediaPlayerManager::sharedInstance()->setTransportControlDisabled(true);
+}
+
+void HNOlventAgent::_videoPlaybackError(pf::Notification* notification) {
+    if (!_videoPlayer) return;
+    _videoPlaybackEnded = false;
+    auto error = notification->userInfo()[GXMediaPlayerPlaybackErrorErrorKey].objectValueAs<pf::Error>();
+    if (error) {
+        if (auto underlying = error->userInfo()[pf::PFUnderlyingErrorKey].objectValueAs<pf::Error>()) error = underlying;
+    }
+    _KRXForceLog(5, kLog, "### Olvent player error: %@", pf::Value(error));
+    pf::Value payload = _errorToDictionary(error);
+    if (payload.isNull()) payload = pf::Value::dictionary();
+    if (auto id = _videoPlayer->media() ? _videoPlayer->media()->externalID() : std::nullopt)
+        payload.setObjectForKey(*id, "uuid");
+    post(kHNOlventEventError, payload);
+}
+
+void HNOlventAgent::_videoContentAcquisitionError(pf::Notification* notification) {
+    auto error = notification->userInfo()[pf::PFUnderlyingErrorKey].objectValueAs<pf::Error>();
+    _KRXForceLog(5, kLog, "### Olvent acquisition error: %@", pf::Value(error));
+    pf::Value payload = _errorToDictionary(error);
+    if (payload.isNull()) payload = pf::Value::dictionary();
+    if (auto id = _videoPlayer && _videoPlayer->media() ? _videoPlayer->media()->externalID() : std::nullopt)
+        payload.setObjectForKey(*id, "uuid");
+    post(kHNOlventEventError, payload);
+}
+
+void HNOlventAgent::_videoPlayerCurrentAssetChanged(pf::Notification* notification) {
+    if (notification->name() == kRMediaPlayerPlaylistAssetChangedToNil) {
+        post("currentItemChanged", pf::Value::dictionary());
+        return;
+    }
+    auto asset = _videoPlayer ? _videoPlayer->media() : nullptr;
+    auto id = asset ? asset->externalID() : std::nullopt;
+    if (!id) {
+        _KRXLog(5, kLog, "!!!Olvent-Playlist CURRENT ASSET CHANGED (no UUID)!!!");
+        return;
+    }
+    post("currentItemChanged", pf::Value::dictionary({{"uuid", *id}}));
+    _updateVideoPlayerMetadata();
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
+        GXMediaPlayerPeriodicMetadataChanged, _videoPlayer.get(),
+        pf::Value::dictionary({{GXMediaPlayerShouldUpdateMetadataDisplayKey, false}}));
+}
+
+void HNOlventAgent::_videoPlayerMediaCued(pf::Notification* notification) {
+    _videoPlayerFirstItemReady = true;
+    _updateStartupMetrics(notification);
+}
+
+void HNOlventAgent::_updateStartupMetrics(pf::Notification* notification) {
+    auto center = pf::NotificationCenter::defaultCenter();
+    const std::string& name = notification->name();
+    if (!_sessionStartupMetrics.isDictionary()) return;
+    if (name == GXMediaPlayerMediaCued) {
+        // The first cue of the session ends the start-up's cue phase; later cues are other items.
+        _sessionStartupMetrics.setObjectForKey(now(), "HXStartupEndCueMediaKey");
+        _sessionStartupMetrics.setObjectForKey(now(), "HXStartupBeginBufferMediaKey");
+        center->removeObserverNameObject(this, GXMediaPlayerMediaCued, nullptr);
+        return;
+    }
+    if (name != GXMediaPlayerBufferSufficientToPlay) return;
+    center->removeObserverNameObject(this, GXMediaPlayerBufferSufficientToPlay, nullptr);
+    _sessionStartupMetrics.setObjectForKey(now(), "HXStartupEndBufferMediaKey");
+    _sessionStartupMetrics.setObjectForKey(now(), "HXStartupEndKey");
+    const pf::Value& m = _sessionStartupMetrics;
+    auto span = [&m](const char* end, const char* begin) { return m[end].doubleValue() - m[begin].doubleValue(); };
+    _sessionStartupMetrics = pf::Value::dictionary({
+        {"total", span("HXStartupEndKey", "HXStartupBeginKey")},
+        {"acquisition", span("HXStartupEndAcquisitionKey", "HXStartupBeginAcquisitionKey")},
+        {"cue", span("HXStartupEndCueMediaKey", "HXStartupBeginCueMediaKey")},
+        {"buffer", span("HXStartupEndBufferMediaKey", "HXStartupBeginBufferMediaKey")},
+    });
+    _sessionStartupMetricsAvailable = true;
+    _KRXLog(5, kLog, "PERF:  Olvent Startup:\n%@", _sessionStartupMetrics);
+}
+
+void HNOlventAgent::_videoMetadataChanged(pf::Notification*) { post("metaDataChanged"); }
+
+// MARK: Playlist
+
+int32_t HNOlventAgent::_restartWithAsset(const pf::IRef<GXMediaAsset>& asset, const pf::Value& options) {
+    pf::Ref<pf::Error> error;
+    auto player = GXMediaPlayerManager::sharedInstance()->playerForMediaAsset(asset, &error);
+    if (!player) {
+        _KRXForceLog(5, kLog, "### Olvent stop on error: %@", pf::Value(error));
+        post(kHNOlventEventStopped);
+        return statusOf(error);
+    }
+    post("currentItemChanged", uuidPayload(asset).isNull() ? pf::Value::dictionary() : uuidPayload(asset));
+    _startVideoPlaybackWithPlayerOptions(player, options);
+    return kOlventStatusSuccess;
+}
+
+int32_t HNOlventAgent::_playlistInsert(const pf::Value& input) {
+    const pf::Value& item = input["item"];
+    if (!item.isDictionary()) return kOlventStatusBadParameter;
+    pf::Ref<pf::Error> error;
+    pf::IRef<GXMediaAsset> asset = _assetForParametersError(item, &error);
+    if (error) return statusOf(error);
+    if (!asset) return kOlventStatusFailed;
+    _videoPlaybackEnded = false;
+    // The asset by its ID: its description would show the media URL's query.
+    _KRXLog(5, kLog, "Olvent-Playlist (Action) INSERT : %@ : %@", item["uuid"],
+            pf::Value(asset->assetID().value_or("")));
+    if (_videoPlayerWaitingForNextItemState) {
+        _videoPlayerWaitingForNextItemState = false;
+        _KRXLog(5, kLog, "Olvent-Playlist RE-START : %@", item["uuid"]);
+        return _restartWithAsset(asset, _videoPlayerPlaybackOptions);
+    }
+    if (!_videoPlayer) return kOlventStatusNoPlayer;
+    _videoPlayer->appendMediaList({asset});
+    return kOlventStatusSuccess;
+}
+
+int32_t HNOlventAgent::_playlistRemove(const pf::Value& input) {
+    if (!_videoPlayer) {
+        _KRXLog(5, kLog, "Olvent-Playlist (Action) REMOVE :  No Player!");
+        return kOlventStatusNotFound;
+    }
+    const std::string& uuid = input["item"]["uuid"].stringValue();
+    const auto list = _videoPlayer->trackList();
+    long index = -1;
+    for (size_t i = 0; i < list.size() && index < 0; ++i)
+        if (list[i] && list[i]->externalID() == uuid) index = long(i);
+    if (index < 0) {
+        _KRXLog(5, kLog, "!!!Olvent-Playlist (Action) REMOVE (not found) : %@ @ (%ld)!!!", pf::Value(uuid), index);
+        return kOlventStatusNotFound;
+    }
+    _KRXLog(5, kLog, "Olvent-Playlist (Action) REMOVE : %@ @ (%ld)", pf::Value(uuid), index);
+    if (index != 0 || _videoPlayerFirstItemReady) {
+        _videoPlayer->removeMedia(list[size_t(index)]);
+        return kOlventStatusSuccess;
+    }
+    return _videoPlayerFirstItemRemovedDuringInitialization();
+}
+
+int32_t HNOlventAgent::_videoPlayerFirstItemRemovedDuringInitialization() {
+    _KRXForceLog(5, kLog, "### Olvent removing current item while player is initializing");
+    if (!_videoPlayer || !_videoStarted) return kOlventStatusSuccess;
+    auto remaining = _videoPlayer->trackList();
+    if (!remaining.empty()) remaining.erase(remaining.begin());
+    pf::Ref<GXMediaPlayer> former = std::move(_videoPlayer);
+    _videoPlayer = nullptr;
+    _videoStarted = false;
+    _stopObservingVideoPlayer(former.get());
+    (void)former->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
+    // The start position and date belonged to the removed item.
+    pf::Value reduced = pf::Value::dictionary();
+    for (const char* key : {"failedURLDelegate", "shouldBeginPlaybackImmediately", "muted", "volume"})
+        if (!_videoPlayerPlaybackOptions[key].isNull()) reduced.setObjectForKey(_videoPlayerPlaybackOptions[key], key);
+    _videoPlayerPlaybackOptions = reduced;
+    _updatePlayerStateObserving();
+
+    if (!remaining.empty()) {
+        _KRXLog(5, kLog, "Olvent-Playlist RE-START : %@", pf::Value(remaining.front()->externalID().value_or("")));
+        return _restartWithAsset(remaining.front(), reduced);
+    }
+    _videoPlayerWaitingForNextItemState = true;
+    if (!_videoPlayerWaitingForNextItemTimer) {
+        pf::Weak<HNOlventAgent> weakThis(this);
+        _videoPlayerWaitingForNextItemTimer =
+            pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(2.5, false, [weakThis](pf::Timer* timer) {
+                if (auto self = weakThis.strongRef()) self->_videoPlayerWaitingForNextItemTimeout(timer);
+            });
+    }
+    _KRXLog(5, kLog, "Olvent waiting for next item");
+    return kOlventStatusSuccess;
+}
+
+void HNOlventAgent::_videoPlayerWaitingForNextItemTimeout(pf::Timer*) {
+    if (_videoPlayerWaitingForNextItemTimer) _videoPlayerWaitingForNextItemTimer->invalidate();
+    _videoPlayerWaitingForNextItemTimer = nullptr;
+    if (!_videoPlayerWaitingForNextItemState) return;
+    _KRXForceLog(5, kLog, "### Olvent waited too long for item, timed out");
+    post(kHNOlventEventStopped);
+}

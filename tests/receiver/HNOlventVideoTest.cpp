@@ -1,0 +1,263 @@
+#include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaType.h"
+#include "media/player/GXMediaPlayerManager.h"
+#include "platform/foundation/HTTPURLResponse.h"
+#include "platform/foundation/URL.h"
+#include "platform/foundation/URLRequest.h"
+#include "platform/media/MediaTime.h"
+#include "platform/services/KRXDevice.h"
+#include "platform/media/PFAssetResourceLoader.h"
+#include "tests/receiver/OlventAgentFixture.h"
+#include "ui/core/controllers/GXContentController.h"
+#include "ui/core/controllers/GXControllerStack.h"
+
+using namespace olventagenttest;
+
+namespace {
+
+// The player class the manager hands out for songs and movies: always the test's instance.
+class SessionPlayer final : public RecordingPlayer {
+public:
+    static std::vector<pf::Ref<GXMediaType>> contentTypesOfClass() { return {GXMediaType::song(), GXMediaType::movie()}; }
+};
+
+}  // namespace
+
+class HNOlventVideo : public OlventAgentTest {
+protected:
+    void SetUp() override {
+        OlventAgentTest::SetUp();
+        player = pf::make<SessionPlayer>();
+        GXMediaPlayerManager::sharedInstance()->registerPlayerClass<SessionPlayer>([this] {
+            return pf::Ref<GXMediaPlayer>(player);
+        });
+    }
+    void TearDown() override {
+        agent->olventUIStopVideo(pf::Value::dictionary());
+        GXMediaPlayerManager::sharedInstance()->_resetForTesting();
+        OlventAgentTest::TearDown();
+    }
+    int32_t startAudio(pf::Value extra = pf::Value::dictionary()) {
+        pf::Value parameters = pf::Value::dictionary(
+            {{"uuid", "a1"}, {"Content-Location", "http://127.0.0.1:1/a.m4a"}, {"audioOnly", true}});
+        for (const auto& [key, value] : extra.dictionaryValue()) parameters.setObjectForKey(value, key);
+        return call(pf::kOlventStartVideo, {parameters, pf::Value::dictionary()}).status;
+    }
+    bool heardEvent(const std::string& event) {
+        return olventtest::runUntil([&] { return std::find(events.begin(), events.end(), event) != events.end(); });
+    }
+
+    pf::Ref<SessionPlayer> player;
+};
+
+TEST_F(HNOlventVideo, OptionsFollowTheStartParameters) {
+    auto valid = pf::MediaTime::make(12000, 1000).dictionaryRepresentation();
+    auto invalid = pf::Value::dictionary({{"value", 5000}, {"timescale", 1000}, {"flags", 0}, {"epoch", 0}});
+    pf::Date date(1000), estimate(2000);
+    pf::Ref<pf::Error> error;
+    auto options = HNOlventAgent::_playbackOptionsForParametersError(
+        pf::Value::dictionary({{"rate", 0},
+                               {"Start-Position", 0.5},
+                               {"Start-Date", pf::Value(date)},
+                               {"Start-Estimated-Date", pf::Value(estimate)},
+                               {"forwardEndTime", valid},
+                               {"reverseEndTime", invalid},
+                               {"muted", true}}),
+        &error);
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(options["resumeMenuDisabled"].boolValue());
+    EXPECT_EQ(options["shouldBeginPlaybackImmediately"].boolValue(true), false);
+    EXPECT_DOUBLE_EQ(options["startPosition"].doubleValue(), 0.5);
+    EXPECT_EQ(options["startDate"].dateValue().timeIntervalSinceReferenceDate(), 2000);
+    EXPECT_TRUE(options["dateIsEstimate"].boolValue());
+    EXPECT_DOUBLE_EQ(options["forwardPlaybackEndTime"].doubleValue(), 12);
+    EXPECT_TRUE(options["reversePlaybackEndTime"].isNull()) << "a time without its valid flag sets nothing";
+    EXPECT_TRUE(options["muted"].boolValue());
+    EXPECT_TRUE(options["parentalControlsDisabled"].isNull());
+
+    auto playing = HNOlventAgent::_playbackOptionsForParametersError(pf::Value::dictionary({{"rate", 1}}), &error);
+    EXPECT_TRUE(playing["shouldBeginPlaybackImmediately"].isNull());
+
+    auto partial = HNOlventAgent::_playbackOptionsForParametersError(
+        pf::Value::dictionary({{"Start-Position", 3}, {"volume", "loud"}}), &error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), -6756);
+    EXPECT_EQ(partial["startPosition"].intValue(), 3) << "what was built before the fault stays";
+}
+
+TEST_F(HNOlventVideo, APurchaseOnScreenDeniesAVideo) {
+    mainStack.stack()->pushController(pf::make<KRXMusicStoreAcquisitionController>());
+    EXPECT_EQ(startAudio(), 200453);
+    EXPECT_TRUE(logHolds("Olvent interruption for video denied: 200453"));
+    EXPECT_FALSE(agent->videoPlayer());
+    EXPECT_EQ(player->state, kGXMediaPlayerStateStopped);
+}
+
+TEST_F(HNOlventVideo, AnAudioItemPlaysWithoutAScreenAndReportsItsStates) {
+    EXPECT_EQ(startAudio(pf::Value::dictionary({{"rate", 0}, {"Start-Position", 1.5}})), 0);
+    EXPECT_EQ(agent->videoPlayer().get(), player.get());
+    EXPECT_EQ(player->state, kGXMediaPlayerStatePaused) << "rate 0 starts paused";
+    EXPECT_FLOAT_EQ(player->startPositionSet.value_or(-1), 1.0f);
+    EXPECT_EQ(player->playlistEnd, 1);
+    EXPECT_TRUE(heardEvent("paused"));
+
+    player->info = pf::Value::dictionary({{"rate", 1}});
+    player->setStateWithError(kGXMediaPlayerStateLoading, nullptr);
+    EXPECT_TRUE(heardEvent("loading {\"uuid\":\"a1\"}"));
+    player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
+    EXPECT_TRUE(heardEvent("playing {\"rate\":1}"));
+
+    player->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
+    EXPECT_TRUE(heardEvent("stopped"));
+    EXPECT_FALSE(agent->videoPlayer());
+}
+
+TEST_F(HNOlventVideo, ANegativeStartPositionBecomesTheStart) {
+    EXPECT_EQ(startAudio(pf::Value::dictionary({{"Start-Position", -0.2}})), 0);
+    EXPECT_FLOAT_EQ(player->startPositionSet.value_or(-1), 0.0f);
+    EXPECT_EQ(player->state, kGXMediaPlayerStatePlaying);
+}
+
+TEST_F(HNOlventVideo, AnItemWithoutAWebLocationIsRefused) {
+    EXPECT_EQ(call(pf::kOlventStartVideo,
+                   {pf::Value::dictionary({{"Content-Location", "file:///etc/passwd"}}), pf::Value::dictionary()})
+                  .status,
+              -6705);
+    EXPECT_FALSE(agent->videoPlayer());
+}
+
+TEST_F(HNOlventVideo, StoppingEverythingStopsTheSessionPlayerAndDropsTheSession) {
+    ASSERT_EQ(startAudio(), 0);
+    ASSERT_EQ(player->state, kGXMediaPlayerStatePlaying);
+    EXPECT_TRUE(agent->sessionPlaybackMetaData().isDictionary());
+    EXPECT_EQ(call(pf::kOlventStopVideo, {pf::Value::dictionary({{"closeAll", true}})}).status, 0);
+    EXPECT_EQ(player->state, kGXMediaPlayerStateStopped);
+    EXPECT_FALSE(agent->videoPlayer());
+    EXPECT_TRUE(agent->sessionPlaybackMetaData().isNull());
+    EXPECT_TRUE(agent->sessionStartupMetrics().isNull());
+}
+
+TEST_F(HNOlventVideo, RemovingTheFirstItemBeforeItsCueWaitsForTheNext) {
+    ASSERT_EQ(startAudio(), 0);
+    EXPECT_EQ(perform("playlistRemove", pf::Value::dictionary({{"item", pf::Value::dictionary({{"uuid", "zz"}})}})),
+              -6727);
+    EXPECT_EQ(perform("playlistRemove", pf::Value::dictionary({{"item", pf::Value::dictionary({{"uuid", "a1"}})}})), 0);
+    EXPECT_FALSE(agent->videoPlayer());
+    EXPECT_EQ(player->state, kGXMediaPlayerStateStopped);
+    events.clear();
+
+    clock.advance(2.4);
+    olventtest::runUntil([] { return false; }, 0.05);
+    EXPECT_TRUE(std::find(events.begin(), events.end(), "stopped") == events.end()) << "not before 2.5 s";
+    clock.advance(0.1);
+    EXPECT_TRUE(heardEvent("stopped"));
+}
+
+TEST_F(HNOlventVideo, AnInsertWhileWaitingRestartsWithIt) {
+    ASSERT_EQ(startAudio(), 0);
+    ASSERT_EQ(perform("playlistRemove", pf::Value::dictionary({{"item", pf::Value::dictionary({{"uuid", "a1"}})}})), 0);
+    clock.advance(1);
+    EXPECT_EQ(perform("playlistInsert",
+                      pf::Value::dictionary({{"item", pf::Value::dictionary({{"uuid", "b2"},
+                                                                              {"audioOnly", true},
+                                                                              {"Content-Location", "http://h/b.m4a"}})}})),
+              0);
+    EXPECT_TRUE(heardEvent("currentItemChanged {\"uuid\":\"b2\"}"));
+    EXPECT_EQ(agent->videoPlayer().get(), player.get());
+    EXPECT_EQ(player->current->externalID().value_or(""), "b2");
+    events.clear();
+    clock.advance(2);
+    olventtest::runUntil([] { return false; }, 0.05);
+    EXPECT_TRUE(std::find(events.begin(), events.end(), "stopped") == events.end()) << "the wait has ended";
+
+    EXPECT_EQ(perform("playlistInsert",
+                      pf::Value::dictionary({{"item", pf::Value::dictionary({{"uuid", "c3"},
+                                                                              {"audioOnly", true},
+                                                                              {"Content-Location", "http://h/c.m4a"}})}})),
+              0);
+    EXPECT_EQ(player->items.size(), 2u) << "a later insert is appended";
+}
+
+TEST_F(HNOlventVideo, ResourceRequestsWaitForTheSendersAnswer) {
+    ASSERT_EQ(startAudio(), 0);
+    auto makeRequest = [&] {
+        auto request = pf::make<PFAssetResourceLoadingRequest>(
+            pf::URLRequest(pf::URL::URLWithString("http://127.0.0.1:1/key?token=x")));
+        EXPECT_TRUE(agent->handleFailedURLRequest(request.get()));
+        EXPECT_TRUE(olventtest::runUntil([&] {
+            for (const auto& e : events)
+                if (e.rfind("failedURLRequest", 0) == 0 && e.find(request->requestID()) != std::string::npos) return true;
+            return false;
+        }));
+        EXPECT_FALSE(request->isFinished()) << "the player waits";
+        return request;
+    };
+    auto answer = [&](const pf::Ref<PFAssetResourceLoadingRequest>& request, pf::Value fields) {
+        fields.setObjectForKey(request->requestID(), "FCUP_Response_RequestID");
+        fields.setObjectForKey("http://elsewhere.example/other", "FCUP_Response_URL");
+        return perform("failedURLResponse", fields);
+    };
+
+    auto notModified = makeRequest();
+    EXPECT_EQ(answer(notModified, pf::Value::dictionary({{"FCUP_Response_StatusCode", 304},
+                                                         {"FCUP_Response_Data", pf::Value(pf::Bytes{1, 2, 3})}})),
+              0);
+    ASSERT_TRUE(notModified->isFinished());
+    EXPECT_EQ(notModified->data(), (pf::Bytes{1, 2, 3}));
+    ASSERT_TRUE(notModified->response());
+    EXPECT_EQ(notModified->response()->statusCode(), 304);
+    EXPECT_EQ(notModified->response()->url().host(), "127.0.0.1") << "answered under the request's own URL";
+
+    struct Case {
+        pf::Value fields;
+        int64_t code;
+    };
+    const Case failures[] = {
+        {pf::Value::dictionary({{"FCUP_Response_StatusCode", 302}}), 302},
+        {pf::Value::dictionary(), -1},
+        {pf::Value::dictionary({{"FCUP_Response_StatusCode", 302},
+                                {"FCUP_Response_Headers", pf::Value::dictionary({{"Location", "file:///etc/passwd"}})}}),
+         302},
+    };
+    for (const auto& c : failures) {
+        auto request = makeRequest();
+        EXPECT_EQ(answer(request, c.fields), 0);
+        ASSERT_TRUE(request->isFinished());
+        ASSERT_TRUE(request->error()) << c.fields.description();
+        EXPECT_EQ(request->error()->code(), c.code);
+        EXPECT_FALSE(request->redirect());
+    }
+
+    auto moved = makeRequest();
+    EXPECT_EQ(answer(moved, pf::Value::dictionary({{"FCUP_Response_StatusCode", 302},
+                                                   {"FCUP_Response_Headers",
+                                                    pf::Value::dictionary({{"Location", "https://cdn.example/k"}})}})),
+              0);
+    ASSERT_TRUE(moved->redirect());
+    EXPECT_EQ(moved->redirect()->url().absoluteString(), "https://cdn.example/k");
+
+    EXPECT_EQ(perform("failedURLResponse", pf::Value::dictionary()), -6708);
+    EXPECT_EQ(perform("failedURLResponse", pf::Value::dictionary({{"FCUP_Response_RequestID", "nobody"}})), -6727);
+    auto dropped = makeRequest();
+    agent->olventUIStopVideo(pf::Value::dictionary());
+    EXPECT_TRUE(dropped->isCancelled()) << "pending requests end with the session";
+}
+
+TEST_F(HNOlventVideo, StartUpTimesBecomeDurationsOnceTheBufferSuffices) {
+    clock.advance(10);
+    ASSERT_EQ(startAudio(), 0);
+    auto center = pf::NotificationCenter::defaultCenter();
+    clock.advance(2);
+    center->postNotificationNameObject(GXMediaPlayerMediaCued, player.get());
+    clock.advance(3);
+    center->postNotificationNameObject(GXMediaPlayerBufferSufficientToPlay, player.get());
+    ASSERT_TRUE(agent->sessionStartupMetricsAvailable());
+
+    KRXDevice::setInternalBuildOverrideForTesting(true);
+    auto metrics = get("playbackInfo").value["HXV_StartupMetrics"];
+    KRXDevice::setInternalBuildOverrideForTesting(std::nullopt);
+    EXPECT_DOUBLE_EQ(metrics["total"].doubleValue(), 5);
+    EXPECT_DOUBLE_EQ(metrics["cue"].doubleValue(), 2);
+    EXPECT_DOUBLE_EQ(metrics["buffer"].doubleValue(), 3);
+    EXPECT_DOUBLE_EQ(metrics["acquisition"].doubleValue(), 0);
+}
