@@ -19,13 +19,28 @@ constexpr int32_t kLimitSound = 18;
 // A height of the 1920 x 1080 design in points of this screen.
 double designHeight(double length) { return KRXNormToHeight(KRXNormFromHeight(length, 2)); }
 
+// The scroll button's handler. The footer owns the button and the button owns its handler, so the
+// handler holds the footer weakly: an owning reference back would keep both alive for ever.
+class FooterButtonHandler final : public pf::Object, public GXSelectionHandler {
+public:
+    explicit FooterButtonHandler(GXTextFooterControl* footer) : _footer(footer) {}
+    bool handleSelectionForControl(GXControl& control) override {
+        pf::Ref<GXTextFooterControl> footer = _footer.strongRef();
+        return footer && footer->handleSelectionForControl(control);
+    }
+
+private:
+    pf::Weak<GXTextFooterControl> _footer;
+};
+
 }  // namespace
 
 GXTextFooterControl::GXTextFooterControl() : _scrollButton(pf::make<KRXImageHeaderViewButton>()) {
     _scrollButton->setTitle(GXLocalizedString("ScrollToTopButtonTitle"));
     _scrollButton->setPadding(KRXNormFromWidth(18, 2));
     _scrollButton->setAcceptsFocus(true);
-    _scrollButton->setSelectionHandler(pf::IRef<GXSelectionHandler>(pf::Ref<pf::Object>(this), this));
+    auto handler = pf::make<FooterButtonHandler>(this);
+    _scrollButton->setSelectionHandler(pf::IRef<GXSelectionHandler>(pf::Ref<pf::Object>(handler), handler.get()));
     addSubview(_scrollButton);
 }
 

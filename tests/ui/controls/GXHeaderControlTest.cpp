@@ -214,10 +214,19 @@ TEST_F(GXHeaderScreen, TheFooterButtonTakesAGridPageBackToItsTop) {
     EXPECT_EQ(ui().soundsPlayed(), (std::vector<int32_t>{3}));
     EXPECT_EQ(grid->focusedControl(), grid->visibleControlAtIndex(0));
 
-    // Anywhere else the button only says it cannot.
+    // Anywhere else the button only says it cannot; its own handler reaches the footer.
     auto loose = pf::make<GXTextFooterControl>();
     view->addSubview(loose);
     ui().clearRecords();
-    EXPECT_TRUE(loose->handleSelectionForControl(*loose->scrollButton()));
+    pf::IRef<GXSelectionHandler> handler = loose->scrollButton()->selectionHandler();
+    ASSERT_TRUE(handler);
+    EXPECT_TRUE(handler->handleSelectionForControl(*loose->scrollButton()));
     EXPECT_EQ(ui().soundsPlayed(), (std::vector<int32_t>{18}));
+
+    // The button does not keep its footer alive.
+    loose->removeFromSuperview();
+    pf::Weak<GXTextFooterControl> gone(loose);
+    loose = nullptr;
+    EXPECT_FALSE(gone.strongRef());
+    EXPECT_FALSE(handler->handleSelectionForControl(*pf::make<KRXImageHeaderViewButton>()));
 }
