@@ -33,7 +33,6 @@
 #include "shell/services/KRXHIDSystemClientInterface.h"
 #include "media/player/GXAudioOutputStartUp.h"
 #include "media/playback-ui/GXAudioPlaybackController.h"
-#include "shell/services/GXAudioDeviceManagerInterface.h"
 #include "ui/core/display/GXSystemDisplayServices.h"
 #include "ui/textentry/GXTextEntryHistory.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
@@ -63,12 +62,6 @@ void setDefaultTemporaryFolder() {
     setenv("TMPDIR", folder.c_str(), 0);
     _KRXLog(1, kKRXSystemLog, "TMPDIR was not set by OS, setting the env manually to /var/tmp/");
 }
-
-// The delegate's audio start-up step, run by the audio device manager.
-class AudioDevices final : public GXAudioDeviceManagerInterface {
-public:
-    void initializeAudio() override { GXInitializeAudioDevices(); }
-};
 
 // The application object and its delegate, made in every mode once the UI framework is up, so
 // that input travels the application's queue; they live until the program ends.
@@ -176,8 +169,6 @@ int main(int argc, char** argv) {
     KRXSubtitleStylesDocumentLoader::install();
     // The volume is the sound server's and what plays is published on the session bus.
     GXInstallAudioOutput();
-    static AudioDevices audioDevices;
-    GXAudioDeviceManagerInterface::setShared(&audioDevices);
     // Music played through the player manager shows the music now-playing screen.
     GXAudioPlaybackController::install();
     // The store's favourites keep their new-episode counts fresh once the shell has started.

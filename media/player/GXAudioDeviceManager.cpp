@@ -132,4 +132,3 @@ void GXInstallAudioOutput() {
     GXMediaPlayerManager::sharedInstance()->startNowPlaying();
 }
 
-void GXInitializeAudioDevices() { GXAudioDeviceManager::sharedInstance()->initializeAudio(); }

@@ -22,7 +22,7 @@ public:
     GXAudioDeviceManager();
 
     // At start-up: the session, the stored format and quality, the output kept on.
-    void initializeAudio();
+    void initializeAudio() override;
 
     // 0 off, 1 AC-3, 2 automatic; other values become 2.
     void setPreferredAudioFormat(int64_t format) override;

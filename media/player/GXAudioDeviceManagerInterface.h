@@ -3,13 +3,15 @@
 #include <atomic>
 #include <cstdint>
 
-// What the settings ask of the audio device manager: the preferred audio format and the output
-// quality the user chose. GXAudioDeviceManager implements it and installs itself with
-// setShared(); until then the values are only stored.
+// The audio device manager as the shell's start-up, the settings and the player see it: the
+// audio set-up at start, the preferred audio format and the output quality the user chose.
+// GXAudioDeviceManager implements it and installs itself with setShared(); until then the
+// start-up step that needs it is logged and skipped and the values are only stored.
 class GXAudioDeviceManagerInterface {
 public:
     virtual ~GXAudioDeviceManagerInterface() = default;
 
+    virtual void initializeAudio() = 0;
     virtual void setPreferredAudioFormat(int64_t format) = 0;
     virtual void setAudioOutputQuality(int64_t quality) = 0;
     // Keeps the audio output running between items, so speakers do not drop the stream.

@@ -2,7 +2,6 @@
 
 class GXAccessibilityManagerInterface;
 class GXAccountManagerInterface;
-class GXAudioDeviceManagerInterface;
 class GXAuthenticationManagerInterface;
 class GXDownloadManagerInterface;
 class GXIPConfigurationInterface;
@@ -44,7 +43,6 @@ class KRXSettingsMigratorInterface;
 class KRXStoreBumperInterface;
 class KRXSyncingKeyValueStoreInterface;
 class KRXTapdeckManagerInterface;
-class KRXTimeZoneUtilityInterface;
 class KRXVideoCacheManagerInterface;
 class KRXYDDeviceSetupManagerInterface;
 class LMMLDOMInitializerInterface;

@@ -46,6 +46,7 @@ namespace vtest {
 
 class FakeAudioDeviceManager final : public GXAudioDeviceManagerInterface {
 public:
+    void initializeAudio() override {}
     void setPreferredAudioFormat(int64_t format) override { formats.push_back(format); }
     void setAudioOutputQuality(int64_t quality) override { qualities.push_back(quality); }
     std::vector<int64_t> formats, qualities;

@@ -25,6 +25,8 @@ public:
     ~FixedTimeZoneUtility() override { setShared(nullptr); }
     bool isTimeZoneSet() override { return set; }
     std::string timeZone() override { return "UTC"; }
+    bool userAllowedAutomaticTimeZoneSelection() override { return false; }
+    void setAutomaticTimeZoneSelectionEnabled(bool) override {}
     bool set = true;
 };
 

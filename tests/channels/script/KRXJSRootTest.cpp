@@ -46,6 +46,8 @@ class ZoneUtility final : public KRXTimeZoneUtilityInterface {
 public:
     bool isTimeZoneSet() override { return set; }
     std::string timeZone() override { return zone; }
+    bool userAllowedAutomaticTimeZoneSelection() override { return false; }
+    void setAutomaticTimeZoneSelectionEnabled(bool) override {}
     bool set = false;
     std::string zone = "Pacific/Auckland";
 };

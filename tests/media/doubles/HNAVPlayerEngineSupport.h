@@ -107,6 +107,7 @@ class RecordingDeviceManager final : public GXAudioDeviceManagerInterface {
 public:
     RecordingDeviceManager() { setShared(this); }
     ~RecordingDeviceManager() override { setShared(nullptr); }
+    void initializeAudio() override {}
     void setPreferredAudioFormat(int64_t) override {}
     void setAudioOutputQuality(int64_t) override {}
     void setConstantAudioOutputEnabled(bool enabled) override { given.push_back(enabled); }

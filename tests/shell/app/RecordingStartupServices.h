@@ -2,7 +2,7 @@
 
 #include "platform/base/Object.h"
 #include "shell/services/GXAccountManagerInterface.h"
-#include "shell/services/GXAudioDeviceManagerInterface.h"
+#include "media/player/GXAudioDeviceManagerInterface.h"
 #include "shell/services/GXAuthenticationManagerInterface.h"
 #include "shell/services/GXDownloadManagerInterface.h"
 #include "shell/services/GXIPConfigurationInterface.h"
@@ -42,7 +42,7 @@
 #include "shell/services/KRXStoreBumperInterface.h"
 #include "shell/services/KRXSyncingKeyValueStoreInterface.h"
 #include "shell/services/KRXTapdeckManagerInterface.h"
-#include "shell/services/KRXTimeZoneUtilityInterface.h"
+#include "settings/setup/KRXTimeZoneUtilityInterface.h"
 #include "shell/services/KRXVideoCacheManagerInterface.h"
 #include "shell/services/KRXYDDeviceSetupManagerInterface.h"
 #include "shell/services/LMMLDOMInitializerInterface.h"
@@ -372,6 +372,8 @@ private:
         void setAutomaticTimeZoneSelectionEnabled(bool enabled) override {
             _owner.record(std::string("KRXTimeZoneUtility setAutomaticTimeZoneSelectionEnabled") + " " + (enabled ? "YES" : "NO"));
         }
+        bool isTimeZoneSet() override { return false; }
+        std::string timeZone() override { return {}; }
 
     private:
         RecordingStartupServices& _owner;
@@ -448,6 +450,8 @@ private:
         void initializeAudio() override {
             _owner.record(std::string("GXAudioDeviceManager initializeAudio"));
         }
+        void setPreferredAudioFormat(int64_t) override {}
+        void setAudioOutputQuality(int64_t) override {}
 
     private:
         RecordingStartupServices& _owner;
