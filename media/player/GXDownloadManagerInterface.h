@@ -2,14 +2,19 @@
 
 #include <atomic>
 
-// What the UI framework asks of the download managers. GXDownloadManager implements it and
-// installs itself with setShared(); the framework, below the media layer, sees only this.
+// The download managers as the UI framework and the shell's start-up see them: whether anything
+// is downloading, and the store's download test registered at start-up. GXDownloadManager
+// implements it and installs itself with setShared(); the framework, below the media layer, sees
+// only this. While none is installed nothing is downloading and the start-up step that needs it
+// is logged and skipped.
 class GXDownloadManagerInterface {
 public:
     virtual ~GXDownloadManagerInterface() = default;
 
     // Whether any download of any registered manager is downloading now.
     virtual bool downloadsInProgress() = 0;
+    // Registers the store's network download test as the download test manager.
+    virtual void registerLumoraDownloadTestManager() = 0;
 
     // The installed manager, or null while none exists (then nothing is downloading). Not owned.
     static GXDownloadManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

@@ -27,7 +27,7 @@
 #include "shell/merchants/KRXMerchant.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
 #include "media/player/GXAudioDeviceManagerInterface.h"
-#include "shell/services/GXDownloadManagerInterface.h"
+#include "media/player/GXDownloadManagerInterface.h"
 #include "shell/services/GXIPConfigurationInterface.h"
 #include "shell/services/GXProfileManagerInterface.h"
 #include "shell/services/GXSaylineInterface.h"

@@ -3,7 +3,6 @@
 class GXAccessibilityManagerInterface;
 class GXAccountManagerInterface;
 class GXAuthenticationManagerInterface;
-class GXDownloadManagerInterface;
 class GXIPConfigurationInterface;
 class GXMediaPlayerRegistrationInterface;
 class GXParentalControlManagerInterface;

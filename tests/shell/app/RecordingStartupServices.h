@@ -4,7 +4,7 @@
 #include "shell/services/GXAccountManagerInterface.h"
 #include "media/player/GXAudioDeviceManagerInterface.h"
 #include "shell/services/GXAuthenticationManagerInterface.h"
-#include "shell/services/GXDownloadManagerInterface.h"
+#include "media/player/GXDownloadManagerInterface.h"
 #include "shell/services/GXIPConfigurationInterface.h"
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
 #include "shell/services/GXParentalControlManagerInterface.h"
@@ -625,6 +625,7 @@ private:
         void registerLumoraDownloadTestManager() override {
             _owner.record(std::string("GXDownloadManager registerLumoraDownloadTestManager"));
         }
+        bool downloadsInProgress() override { return false; }
 
     private:
         RecordingStartupServices& _owner;

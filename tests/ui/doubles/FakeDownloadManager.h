@@ -9,5 +9,6 @@ public:
     ~FakeDownloadManager() override { setShared(nullptr); }
 
     bool downloadsInProgress() override { return downloading; }
+    void registerLumoraDownloadTestManager() override {}
     bool downloading = false;
 };
