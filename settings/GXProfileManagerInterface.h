@@ -3,13 +3,15 @@
 #include <atomic>
 #include <string>
 
-// What the merchant coordinator asks of the configuration profiles: whether one is installed.
+// The configuration profiles as the merchant coordinator and the shell's start-up see them:
+// whether one is installed, and watching for configuration changes from start-up on.
 // GXProfileManager implements it and installs itself with setShared(); while none is installed no
-// profile is.
+// profile is and the start-up step that needs it is logged and skipped.
 class GXProfileManagerInterface {
 public:
     virtual ~GXProfileManagerInterface() = default;
     virtual bool hasProfileWithUUID(const std::string& uuid) = 0;
+    virtual void startWatchingForConfigurationChanges() = 0;
 
     // Not owned.
     static GXProfileManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

@@ -29,7 +29,7 @@
 #include "media/player/GXAudioDeviceManagerInterface.h"
 #include "media/player/GXDownloadManagerInterface.h"
 #include "shell/services/GXIPConfigurationInterface.h"
-#include "shell/services/GXProfileManagerInterface.h"
+#include "settings/GXProfileManagerInterface.h"
 #include "shell/services/GXSaylineInterface.h"
 #include "shell/services/HNFileSystemUpgradeInterface.h"
 #include "shell/services/HNMessagesControllerInterface.h"

@@ -6,7 +6,6 @@ class GXAuthenticationManagerInterface;
 class GXIPConfigurationInterface;
 class GXMediaPlayerRegistrationInterface;
 class GXParentalControlManagerInterface;
-class GXProfileManagerInterface;
 class GXSaylineInterface;
 class GXVolumeControlInterface;
 class HNFileSystemUpgradeInterface;

@@ -8,7 +8,7 @@
 #include "shell/services/GXIPConfigurationInterface.h"
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
 #include "shell/services/GXParentalControlManagerInterface.h"
-#include "shell/services/GXProfileManagerInterface.h"
+#include "settings/GXProfileManagerInterface.h"
 #include "shell/services/GXSaylineInterface.h"
 #include "shell/services/HNFileSystemUpgradeInterface.h"
 #include "shell/services/HNMessagesControllerInterface.h"
@@ -551,6 +551,7 @@ private:
         void startWatchingForConfigurationChanges() override {
             _owner.record(std::string("GXProfileManager startWatchingForConfigurationChanges"));
         }
+        bool hasProfileWithUUID(const std::string&) override { return false; }
 
     private:
         RecordingStartupServices& _owner;

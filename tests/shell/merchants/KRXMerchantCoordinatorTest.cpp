@@ -60,6 +60,7 @@ public:
 class Profiles final : public GXProfileManagerInterface {
 public:
     bool hasProfileWithUUID(const std::string& uuid) override { return installed.count(uuid) > 0; }
+    void startWatchingForConfigurationChanges() override {}
     std::set<std::string> installed;
 };
 
