@@ -45,7 +45,7 @@
 #include "shell/services/KRXHIDSystemClientInterface.h"
 #include "shell/services/KRXHalvernDataClientInterface.h"
 #include "shell/services/KRXKeyValueStoreUtilitiesInterface.h"
-#include "shell/services/KRXLNSManagerInterface.h"
+#include "sharing/library/KRXLNSManagerInterface.h"
 #include "shell/services/KRXMelviraManagerInterface.h"
 #include "shell/services/KRXPFUserNotificationCenterInterface.h"
 #include "shell/services/KRXPodcastManagerInterface.h"

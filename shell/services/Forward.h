@@ -23,7 +23,6 @@ class KRXFavoritesManagerInterface;
 class KRXHIDSystemClientInterface;
 class KRXHalvernDataClientInterface;
 class KRXKeyValueStoreUtilitiesInterface;
-class KRXLNSManagerInterface;
 class KRXMelviraManagerInterface;
 class KRXPFUserNotificationCenterInterface;
 class KRXPodcastManagerInterface;

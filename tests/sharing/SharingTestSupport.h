@@ -211,6 +211,7 @@ public:
     LNSManagerDouble() { setShared(this); }
     ~LNSManagerDouble() override { setShared(nullptr); }
     std::optional<std::string> lnsGroupID() override { return groupID; }
+    void cleanUpOrEnableLanshareState() override {}
     std::optional<std::string> groupID;
 };
 

@@ -25,7 +25,7 @@
 #include "shell/services/KRXHIDSystemClientInterface.h"
 #include "shell/services/KRXHalvernDataClientInterface.h"
 #include "shell/services/KRXKeyValueStoreUtilitiesInterface.h"
-#include "shell/services/KRXLNSManagerInterface.h"
+#include "sharing/library/KRXLNSManagerInterface.h"
 #include "shell/services/KRXMelviraManagerInterface.h"
 #include "shell/services/KRXPFUserNotificationCenterInterface.h"
 #include "shell/services/KRXPodcastManagerInterface.h"
@@ -417,6 +417,7 @@ private:
         void cleanUpOrEnableLanshareState() override {
             _owner.record(std::string("KRXLNSManager cleanUpOrEnableLanshareState"));
         }
+        std::optional<std::string> lnsGroupID() override { return std::nullopt; }
 
     private:
         RecordingStartupServices& _owner;
