@@ -5,15 +5,16 @@
 
 #include <atomic>
 
-
-
-// What the request handlers ask of the Tapdeck manager: the player that remote-control requests
-// read and drive. KRXTapdeckManager installs itself with setShared(); while none is installed
-// there is no such player.
+// The Tapdeck manager (network remotes) as the request handlers and the shell's start-up see it:
+// the player that remote-control requests read and drive, and the manager's start.
+// KRXTapdeckManager installs itself with setShared(); while none is installed there is no such
+// player and the start-up step that needs it is logged and skipped.
 class KRXTapdeckManagerInterface {
 public:
     virtual ~KRXTapdeckManagerInterface() = default;
     virtual pf::Ref<GXMediaPlayer> touchablePlayer() = 0;
+    // Makes the shared instance.
+    virtual void start() = 0;
 
     static pf::Ref<GXMediaPlayer> sharedTouchablePlayer() {
         auto* manager = shared();

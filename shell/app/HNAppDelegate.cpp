@@ -60,7 +60,7 @@
 #include "shell/services/KRXSettingsMigratorInterface.h"
 #include "shell/services/KRXStoreBumperInterface.h"
 #include "shell/services/KRXSyncingKeyValueStoreInterface.h"
-#include "shell/services/KRXTapdeckManagerInterface.h"
+#include "sharing/server/KRXTapdeckManagerInterface.h"
 #include "settings/setup/KRXTimeZoneUtilityInterface.h"
 #include "shell/services/KRXVideoCacheManagerInterface.h"
 #include "shell/services/KRXYDDeviceSetupManagerInterface.h"

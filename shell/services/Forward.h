@@ -39,7 +39,6 @@ class KRXServerRequestHandlerInterface;
 class KRXSettingsMigratorInterface;
 class KRXStoreBumperInterface;
 class KRXSyncingKeyValueStoreInterface;
-class KRXTapdeckManagerInterface;
 class KRXVideoCacheManagerInterface;
 class KRXYDDeviceSetupManagerInterface;
 class LMMLDOMInitializerInterface;

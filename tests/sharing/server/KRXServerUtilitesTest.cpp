@@ -80,6 +80,7 @@ protected:
     KRXServerUtilitesTest() { setShared(this); }
     ~KRXServerUtilitesTest() override { setShared(nullptr); }
     pf::Ref<GXMediaPlayer> touchablePlayer() override { return player; }
+    void start() override {}
 
     static pf::IRef<GXMediaAsset> itemOfClientType(uint32_t type, pf::Ref<KRXDataClient>& client) {
         client = pf::make<KRXDataClient>("library", type);

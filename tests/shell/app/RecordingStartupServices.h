@@ -41,7 +41,7 @@
 #include "shell/services/KRXSettingsMigratorInterface.h"
 #include "shell/services/KRXStoreBumperInterface.h"
 #include "shell/services/KRXSyncingKeyValueStoreInterface.h"
-#include "shell/services/KRXTapdeckManagerInterface.h"
+#include "sharing/server/KRXTapdeckManagerInterface.h"
 #include "settings/setup/KRXTimeZoneUtilityInterface.h"
 #include "shell/services/KRXVideoCacheManagerInterface.h"
 #include "shell/services/KRXYDDeviceSetupManagerInterface.h"
@@ -597,6 +597,7 @@ private:
         void start() override {
             _owner.record(std::string("KRXTapdeckManager start"));
         }
+        pf::Ref<GXMediaPlayer> touchablePlayer() override { return nullptr; }
 
     private:
         RecordingStartupServices& _owner;
