@@ -54,7 +54,7 @@
 #include "shell/services/KRXRadioMonitorInterface.h"
 #include "shell/services/KRXRedDotCachingTaskInterface.h"
 #include "shell/services/KRXRetailDemoModeManagerInterface.h"
-#include "shell/services/KRXSWUpdateDirectorInterface.h"
+#include "system/softwareupdate/KRXSWUNeighbours.h"
 #include "shell/services/KRXScreenSaverManagerInterface.h"
 #include "shell/services/KRXServerRequestHandlerInterface.h"
 #include "shell/services/KRXSettingsMigratorInterface.h"

@@ -32,7 +32,6 @@ class KRXPushNotificationServerInterface;
 class KRXRadioMonitorInterface;
 class KRXRedDotCachingTaskInterface;
 class KRXRetailDemoModeManagerInterface;
-class KRXSWUpdateDirectorInterface;
 class KRXScreenSaverManagerInterface;
 class KRXScreenSaverPhotosInterface;
 class KRXServerRequestHandlerInterface;

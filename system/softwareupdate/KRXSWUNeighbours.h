@@ -5,7 +5,8 @@
 
 // What the update engine asks of its neighbours: the director that owns it, the check scheduler
 // and the stage monitor. Each installs itself with setShared() when it is made; until then the
-// engine goes on without it (checks are never held off, nothing is scheduled or noted).
+// engine goes on without it (checks are never held off, nothing is scheduled or noted) and the
+// shell's start-up step that starts the director is logged and skipped.
 
 template <typename Interface>
 class KRXSWUSharedSlot {
@@ -25,6 +26,8 @@ class KRXSWUpdateDirectorInterface : public KRXSWUSharedSlot<KRXSWUpdateDirector
 public:
     virtual ~KRXSWUpdateDirectorInterface() = default;
     virtual bool areUpdateChecksHeldOff() = 0;
+    // At start-up: makes the shared instance.
+    virtual void start() = 0;
 };
 
 class KRXSWUCheckerInterface : public KRXSWUSharedSlot<KRXSWUCheckerInterface> {

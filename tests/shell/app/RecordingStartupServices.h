@@ -34,7 +34,7 @@
 #include "shell/services/KRXRadioMonitorInterface.h"
 #include "shell/services/KRXRedDotCachingTaskInterface.h"
 #include "shell/services/KRXRetailDemoModeManagerInterface.h"
-#include "shell/services/KRXSWUpdateDirectorInterface.h"
+#include "system/softwareupdate/KRXSWUNeighbours.h"
 #include "shell/services/KRXScreenSaverManagerInterface.h"
 #include "shell/services/KRXScreenSaverPhotosInterface.h"
 #include "shell/services/KRXServerRequestHandlerInterface.h"
@@ -804,6 +804,7 @@ private:
         void start() override {
             _owner.record(std::string("KRXSWUpdateDirector start"));
         }
+        bool areUpdateChecksHeldOff() override { return false; }
 
     private:
         RecordingStartupServices& _owner;
