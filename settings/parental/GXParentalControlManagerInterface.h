@@ -3,12 +3,15 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class GXMediaAsset;
 
-// What the media model asks of parental controls. GXParentalControlManager implements it and
-// installs itself with setShared(). Access modes: 0 allowed, 1 hidden, 2 allowed after the
-// passcode.
+// Parental controls as the media model, the menus and the shell's start-up see them: the access
+// decisions, and the rating database and factory defaults written at start-up.
+// GXParentalControlManager implements it and installs itself with setShared(); while none is, the
+// start-up step that needs it is logged and skipped. Access modes: 0 allowed, 1 hidden, 2 allowed
+// after the passcode.
 class GXParentalControlManagerInterface {
 public:
     virtual ~GXParentalControlManagerInterface() = default;
@@ -39,6 +42,19 @@ public:
     // Forgets the mode set for the category of the appliance.
     virtual void clearAccessModeforApplianceCategoryIdentifier(const std::string& applianceKey,
                                                                const std::string& categoryIdentifier) {}
+
+    // What start-up writes. A manager without a rating database has no rating systems and keeps
+    // nothing of what is set.
+    virtual void installRatingDatabase() {}
+    virtual std::vector<int64_t> ratingSystemIDs() { return {}; }
+    // An empty category sets the mode of the whole appliance.
+    virtual void setAccessModeForApplianceCategoryIdentifier(int32_t mode, const std::string& applianceKey,
+                                                             const std::string& categoryIdentifier) {}
+    virtual void setAccessModeForPurchase(int32_t mode) {}
+    virtual void setDefaultRatingSystemID(int64_t identifier) {}
+    virtual void setMultipleAccessModesForMediaTypeWithRatingSystemIDsWithThresholdRank(
+        int32_t mode, const std::string& mediaType, const std::vector<int64_t>& ratingSystemIDs, int thresholdRank) {}
+    virtual void setExplicitAccessModeForMediaType(int32_t mode, const std::string& mediaType) {}
 
     // The installed manager, or null while none exists. Not owned.
     static GXParentalControlManagerInterface* shared() {

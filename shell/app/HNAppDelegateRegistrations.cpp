@@ -14,7 +14,7 @@
 #include "shell/services/GXAccountManagerInterface.h"
 #include "shell/services/GXAuthenticationManagerInterface.h"
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
-#include "shell/services/GXParentalControlManagerInterface.h"
+#include "settings/parental/GXParentalControlManagerInterface.h"
 #include "shell/services/KRXHIDSystemClientInterface.h"
 #include "shell/services/PFDeviceInterface.h"
 #include "shell/services/VQLumoraContextInterface.h"
@@ -67,9 +67,9 @@ void writeParentalFactoryDefaults(GXParentalControlManagerInterface& parental) {
 
 // The Duzuraz channel's category was renamed; what the user chose moves with it.
 void moveDuzurazCategory(GXParentalControlManagerInterface& parental) {
-    if (auto mode = parental.accessModeForApplianceCategoryIdentifier(kInternetAppliance, "internet-duzuraz"))
-        parental.setAccessModeForApplianceCategoryIdentifier(*mode, kInternetAppliance, "duzuraz");
-    parental.clearAccessModeForApplianceCategoryIdentifier(kInternetAppliance, "internet-duzuraz");
+    int32_t mode = parental.accessModeForApplianceCategoryIdentifier(kInternetAppliance, "internet-duzuraz");
+    parental.setAccessModeForApplianceCategoryIdentifier(mode, kInternetAppliance, "duzuraz");
+    parental.clearAccessModeforApplianceCategoryIdentifier(kInternetAppliance, "internet-duzuraz");
 }
 
 }  // namespace

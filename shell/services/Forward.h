@@ -5,7 +5,6 @@ class GXAccountManagerInterface;
 class GXAuthenticationManagerInterface;
 class GXIPConfigurationInterface;
 class GXMediaPlayerRegistrationInterface;
-class GXParentalControlManagerInterface;
 class GXSaylineInterface;
 class GXVolumeControlInterface;
 class HNFileSystemUpgradeInterface;

@@ -7,7 +7,7 @@
 #include "media/player/GXDownloadManagerInterface.h"
 #include "shell/services/GXIPConfigurationInterface.h"
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
-#include "shell/services/GXParentalControlManagerInterface.h"
+#include "settings/parental/GXParentalControlManagerInterface.h"
 #include "settings/GXProfileManagerInterface.h"
 #include "shell/services/GXSaylineInterface.h"
 #include "shell/services/HNFileSystemUpgradeInterface.h"
@@ -692,6 +692,9 @@ private:
     class GXParentalControlManagerDouble final : public GXParentalControlManagerInterface {
     public:
         explicit GXParentalControlManagerDouble(RecordingStartupServices& owner) : _owner(owner) {}
+        // Access control is off, so what start-up shows is not restricted.
+        bool accessControlEnabled() override { return false; }
+        int32_t computeAccessModeForAsset(const GXMediaAsset&) override { return 0; }
         void installRatingDatabase() override {
             _owner.record(std::string("GXParentalControlManager installRatingDatabase"));
         }
@@ -699,28 +702,29 @@ private:
             _owner.record(std::string("GXParentalControlManager ratingSystemIDs"));
             return _owner.ratingSystems;
         }
-        void setAccessModeForApplianceCategoryIdentifier(int mode, const std::string& appliance, const std::string& category) override {
+        void setAccessModeForApplianceCategoryIdentifier(int32_t mode, const std::string& appliance, const std::string& category) override {
             _owner.record(std::string("GXParentalControlManager setAccessModeForApplianceCategoryIdentifier") + " " + std::to_string(mode) + " " + appliance + " " + category);
             _owner.accessModes[{appliance, category}] = mode;
         }
-        std::optional<int> accessModeForApplianceCategoryIdentifier(const std::string& appliance, const std::string& category) override {
+        // Nothing stored answers 0, as for a category no channel gives a default.
+        int32_t accessModeForApplianceCategoryIdentifier(const std::string& appliance, const std::string& category) override {
             _owner.record(std::string("GXParentalControlManager accessModeForApplianceCategoryIdentifier") + " " + appliance + " " + category);
-            return _owner.storedAccessMode(appliance, category);
+            return _owner.storedAccessMode(appliance, category).value_or(0);
         }
-        void clearAccessModeForApplianceCategoryIdentifier(const std::string& appliance, const std::string& category) override {
-            _owner.record(std::string("GXParentalControlManager clearAccessModeForApplianceCategoryIdentifier") + " " + appliance + " " + category);
+        void clearAccessModeforApplianceCategoryIdentifier(const std::string& appliance, const std::string& category) override {
+            _owner.record(std::string("GXParentalControlManager clearAccessModeforApplianceCategoryIdentifier") + " " + appliance + " " + category);
             _owner.accessModes.erase({appliance, category});
         }
-        void setAccessModeForPurchase(int mode) override {
+        void setAccessModeForPurchase(int32_t mode) override {
             _owner.record(std::string("GXParentalControlManager setAccessModeForPurchase") + " " + std::to_string(mode));
         }
         void setDefaultRatingSystemID(int64_t identifier) override {
             _owner.record(std::string("GXParentalControlManager setDefaultRatingSystemID") + " " + std::to_string(identifier));
         }
-        void setMultipleAccessModesForMediaTypeWithRatingSystemIDsWithThresholdRank(int mode, const std::string& mediaType, const std::vector<int64_t>& ratingSystemIDs, int thresholdRank) override {
+        void setMultipleAccessModesForMediaTypeWithRatingSystemIDsWithThresholdRank(int32_t mode, const std::string& mediaType, const std::vector<int64_t>& ratingSystemIDs, int thresholdRank) override {
             _owner.record(std::string("GXParentalControlManager setMultipleAccessModesForMediaTypeWithRatingSystemIDsWithThresholdRank") + " " + std::to_string(mode) + " " + mediaType + " " + joinNumbers(ratingSystemIDs) + " " + std::to_string(thresholdRank));
         }
-        void setExplicitAccessModeForMediaType(int mode, const std::string& mediaType) override {
+        void setExplicitAccessModeForMediaType(int32_t mode, const std::string& mediaType) override {
             _owner.record(std::string("GXParentalControlManager setExplicitAccessModeForMediaType") + " " + std::to_string(mode) + " " + mediaType);
         }
 
