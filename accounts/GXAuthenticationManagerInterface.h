@@ -4,6 +4,7 @@
 #include "platform/base/Object.h"
 
 #include <atomic>
+#include <string>
 
 class GXAccount;
 class GXAccountType;
@@ -18,9 +19,11 @@ inline constexpr int kGXAuthenticationManagerAccountActivityAccountChanged = 0;
 inline constexpr int kGXAuthenticationManagerAccountActivityEnded = 1;
 inline constexpr int kGXAuthenticationManagerAccountActivityCancelled = 2;
 
-// What assets ask of the authentication managers: the manager of an account type makes the
-// authenticator that signs its account in. The accounts layer installs its lookup with
-// setManagerLookup(); without one there is no manager and nothing asks for a sign-in.
+// The authentication managers. Assets ask the manager of an account type for the authenticator
+// that signs its account in; the accounts layer installs its lookup with setManagerLookup(), and
+// without one there is no manager and nothing asks for a sign-in. The shell's start-up registers
+// the managers by class name with the one installed with setShared(); while none is, that step is
+// logged and skipped.
 class GXAuthenticationManagerInterface {
 public:
     virtual ~GXAuthenticationManagerInterface() = default;
@@ -32,6 +35,9 @@ public:
     virtual void removeCurrentAccount() {}
     // The object the manager posts its notifications with.
     virtual const pf::Object* notificationObject() const { return nullptr; }
+    // Makes a manager of the named class the one for its account type. Only the installed
+    // registry registers; a manager of one account type has nothing to register with.
+    virtual void registerManager(const std::string& className) {}
 
     using ManagerLookup = GXAuthenticationManagerInterface* (*)(GXAccountType* accountType);
     // Managers live as long as the process; not owned.
@@ -43,9 +49,19 @@ public:
         lookupSlot().store(lookup, std::memory_order_release);
     }
 
+    // The registry start-up registers the managers with. Not owned.
+    static GXAuthenticationManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
+    static void setShared(GXAuthenticationManagerInterface* registry) {
+        sharedSlot().store(registry, std::memory_order_release);
+    }
+
 private:
     static std::atomic<ManagerLookup>& lookupSlot() {
         static std::atomic<ManagerLookup> slot{nullptr};
+        return slot;
+    }
+    static std::atomic<GXAuthenticationManagerInterface*>& sharedSlot() {
+        static std::atomic<GXAuthenticationManagerInterface*> slot{nullptr};
         return slot;
     }
 };

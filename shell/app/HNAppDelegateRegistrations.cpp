@@ -12,7 +12,7 @@
 #include "shell/app/HNServiceCalls.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
 #include "shell/services/GXAccountManagerInterface.h"
-#include "shell/services/GXAuthenticationManagerInterface.h"
+#include "accounts/GXAuthenticationManagerInterface.h"
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
 #include "settings/parental/GXParentalControlManagerInterface.h"
 #include "shell/services/KRXHIDSystemClientInterface.h"

@@ -2,7 +2,6 @@
 
 class GXAccessibilityManagerInterface;
 class GXAccountManagerInterface;
-class GXAuthenticationManagerInterface;
 class GXIPConfigurationInterface;
 class GXMediaPlayerRegistrationInterface;
 class GXSaylineInterface;

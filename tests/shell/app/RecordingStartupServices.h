@@ -3,7 +3,7 @@
 #include "platform/base/Object.h"
 #include "shell/services/GXAccountManagerInterface.h"
 #include "media/player/GXAudioDeviceManagerInterface.h"
-#include "shell/services/GXAuthenticationManagerInterface.h"
+#include "accounts/GXAuthenticationManagerInterface.h"
 #include "media/player/GXDownloadManagerInterface.h"
 #include "shell/services/GXIPConfigurationInterface.h"
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
@@ -532,6 +532,7 @@ private:
         void registerManager(const std::string& className) override {
             _owner.record(std::string("GXAuthenticationManager registerManager") + " " + className);
         }
+        pf::IRef<GXAuthenticator> authenticatorWithAccount(GXAccount*) override { return nullptr; }
 
     private:
         RecordingStartupServices& _owner;
