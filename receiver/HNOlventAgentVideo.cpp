@@ -186,6 +186,9 @@ void HNOlventAgent::_startVideoPlaybackWithPlayerOptions(const pf::Ref<GXMediaPl
     _videoPlayerWaitingForNextItemState = false;
     if (_videoPlayerWaitingForNextItemTimer) _videoPlayerWaitingForNextItemTimer->invalidate();
     _videoPlayerWaitingForNextItemTimer = nullptr;
+    // A sender that starts again gets the one player again: its doings are to be heard once.
+    _stopObservingVideoPlayer(_videoPlayer.get());
+    _stopObservingVideoPlayer(player.get());
     _videoPlayer = player;
     _videoStarted = true;
     _updatePlayerStateObserving();

@@ -11,6 +11,7 @@
 #include "platform/media/PFQueuePlayer.h"
 #include "ui/core/foundation/GXStateMachine.h"
 #include "tests/receiver/OlventAgentFixture.h"
+#include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/media/MediaFileServer.h"
 #include "tests/support/media/TestMedia.h"
 
@@ -109,7 +110,7 @@ protected:
 }  // namespace
 
 TEST_F(HNOlventClip, AClipSentByURLPlaysFullScreenToItsEnd) {
-    ASSERT_NE(vtest::TestMedia::mp4(folder, "clip.mp4", 2), "");
+    ASSERT_NE(vtest::TestMedia::mp4(folder, "clip.mp4", 3), "");
     vtest::MediaFileServer server(folder);
 
     auto reply = call(pf::kOlventStartVideo,
@@ -123,12 +124,20 @@ TEST_F(HNOlventClip, AClipSentByURLPlaysFullScreenToItsEnd) {
     EXPECT_TRUE(logHolds("Olvent starting video: " + server.url("/clip.mp4")));
     EXPECT_FALSE(logHolds("secret")) << "the query stays out of the log";
 
+    // The sender pauses once it hears the clip play, and plays on.
+    ASSERT_TRUE(olventtest::runUntil([&] { return indexOf("playing") < events.size(); }, 60))
+        << "heard: " << ::testing::PrintToString(events);
+    EXPECT_EQ(set("rate", 0), 0);
+    ASSERT_TRUE(olventtest::runUntil([&] { return indexOf("paused") < events.size(); }, 30));
+    EXPECT_EQ(set("rate", 1), 0);
     ASSERT_TRUE(olventtest::runUntil([&] { return indexOf("ended") < events.size(); }, 60))
         << "heard: " << ::testing::PrintToString(events) << " engine: "
         << pf::dynamicCast<HNAVPlayer>(pf::Ref<pf::Object>(player))->stateMachine()->currentState().value_or("");
-    const size_t loading = indexOf("loading"), playing = indexOf("playing"), ended = indexOf("ended");
+    const size_t loading = indexOf("loading"), playing = indexOf("playing"), paused = indexOf("paused");
+    const size_t ended = indexOf("ended");
     EXPECT_LT(loading, playing);
-    EXPECT_LT(playing, ended);
+    EXPECT_LT(playing, paused);
+    EXPECT_LT(paused, ended);
     EXPECT_EQ(events[loading], "loading {\"uuid\":\"clip-1\"}");
     EXPECT_EQ(events[ended], "ended {\"uuid\":\"clip-1\"}");
     EXPECT_NE(events[playing].find("\"uuid\":\"clip-1\""), std::string::npos) << events[playing];
@@ -143,4 +152,41 @@ TEST_F(HNOlventClip, AClipSentByURLPlaysFullScreenToItsEnd) {
             EXPECT_NE(events[i].rfind(state, 0), 0u) << events[i];
     EXPECT_EQ(call(pf::kOlventStopVideo, {pf::Value::dictionary()}).status, 0);
     EXPECT_EQ(player->playerState(), kGXMediaPlayerStateStopped) << "the sender's stop ends the playback";
+}
+
+TEST_F(HNOlventClip, ARedirectIsFollowedOnlyToTheWeb) {
+    const std::string clip = vtest::TestMedia::mp4(folder, "clip.mp4", 1);
+    ASSERT_NE(clip, "");
+    vtest::MediaFileServer files(folder);
+    struct Case {
+        std::string location;
+        bool plays;
+    };
+    const Case cases[] = {
+        {files.url("/clip.mp4"), true},
+        {"file://" + clip, false},
+    };
+    for (const auto& c : cases) {
+        vtest::LoopbackHTTPServer mover([&](const vtest::HTTPRequestRecord&) {
+            vtest::HTTPReply reply;
+            reply.status = 302;
+            reply.headers.push_back({"Location", c.location});
+            return reply;
+        });
+        events.clear();
+        ASSERT_EQ(call(pf::kOlventStartVideo,
+                       {pf::Value::dictionary({{"uuid", "moved"}, {"Content-Location", mover.url("/moved.mp4")}}),
+                        pf::Value::dictionary()})
+                      .status,
+                  0);
+        ASSERT_TRUE(olventtest::runUntil(
+            [&] { return indexOf("playing") < events.size() || indexOf("stopped") < events.size(); }, 60))
+            << c.location;
+        EXPECT_EQ(indexOf("playing") < events.size(), c.plays) << c.location << ": " << ::testing::PrintToString(events);
+        if (!c.plays) {
+            EXPECT_LT(indexOf("error"), indexOf("stopped")) << "the sender hears why";
+        }
+        agent->olventUIStopVideo(pf::Value::dictionary({{"closeAll", true}}));
+        GXMediaPlayerManager::sharedInstance()->endPresentation();
+    }
 }

@@ -1,5 +1,6 @@
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaType.h"
+#include "media/model/GXXMLMediaAsset.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/URL.h"
@@ -9,6 +10,7 @@
 #include "platform/media/PFAssetResourceLoader.h"
 #include "platform/media/PFMediaSelectionGroup.h"
 #include "platform/media/PFMetadataItem.h"
+#include "platform/foundation/Notification.h"
 #include "tests/receiver/OlventAgentFixture.h"
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controllers/GXControllerStack.h"
@@ -457,4 +459,42 @@ TEST_F(HNOlventVideo, TheSenderReadsAndPicksTheRenditions) {
     EXPECT_EQ(choices->chosenAudio.get(), choices->audio[1].get());
     EXPECT_EQ(choices->chosenSubtitle.get(), choices->subtitles[0].get());
     EXPECT_EQ(get("selectedMediaArray").value.count(), 2u);
+}
+
+TEST_F(HNOlventVideo, TheNextItemTakesThePendingMetadata) {
+    ASSERT_EQ(startAudio(), 0);
+    EXPECT_EQ(set("metaData", pf::Value::dictionary({{"artist", "Band"}})), 0);
+    std::vector<bool> displayUpdates;
+    auto center = pf::NotificationCenter::defaultCenter();
+    auto token = center->addObserverForNameObjectQueueUsingBlock(
+        GXMediaPlayerPeriodicMetadataChanged, player.get(), nullptr, [&](pf::Notification* n) {
+            displayUpdates.push_back(n->userInfo()[GXMediaPlayerShouldUpdateMetadataDisplayKey].boolValue(true));
+        });
+    auto next = pf::make<GXXMLMediaAsset>();
+    next->setObjectForKey("b2", "id");
+    player->current = next;
+    events.clear();
+    center->postNotificationNameObject(GXMPCurrentAssetChanged, player.get());
+    EXPECT_TRUE(heardEvent("currentItemChanged {\"uuid\":\"b2\"}"));
+    EXPECT_EQ(next->artist().value_or(""), "Band");
+    EXPECT_EQ(displayUpdates, std::vector<bool>{false});
+
+    center->postNotificationNameObject(kRMediaPlayerPlaylistAssetChangedToNil, player.get());
+    EXPECT_TRUE(heardEvent("currentItemChanged {}"));
+    player->current = pf::make<GXXMLMediaAsset>();
+    center->postNotificationNameObject(GXMPCurrentAssetChanged, player.get());
+    EXPECT_TRUE(olventtest::runUntil([&] { return logHolds("!!!Olvent-Playlist CURRENT ASSET CHANGED (no UUID)!!!"); }));
+    center->removeObserver(token.get());
+    EXPECT_EQ(displayUpdates.size(), 1u) << "an item without an ID takes nothing";
+}
+
+TEST_F(HNOlventVideo, ASecondStartHearsThePlayerOnce) {
+    ASSERT_EQ(startAudio(), 0);
+    ASSERT_EQ(startAudio(), 0);
+    events.clear();
+    auto center = pf::NotificationCenter::defaultCenter();
+    center->postNotificationNameObject(kGXMediaPlayerTimeSkipped, player.get());
+    center->postNotificationNameObject(GXMediaPlayerEventWantsPreviousRemoteMedia, player.get());
+    ASSERT_TRUE(heardEvent("userPrevious"));
+    EXPECT_EQ(events, (std::vector<std::string>{"timeJumped {\"uuid\":\"a1\"}", "userPrevious"}));
 }
