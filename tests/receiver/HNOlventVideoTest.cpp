@@ -1,5 +1,8 @@
 #include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaAssetDerivesMediaURL.h"
 #include "media/model/GXMediaType.h"
+#include "media/model/GXStreamingMediaAsset.h"
+#include "platform/services/KRXDataItem.h"
 #include "media/model/GXXMLMediaAsset.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/foundation/HTTPURLResponse.h"
@@ -12,6 +15,8 @@
 #include "platform/media/PFMetadataItem.h"
 #include "platform/foundation/Notification.h"
 #include "tests/receiver/OlventAgentFixture.h"
+
+#include <thread>
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controllers/GXControllerStack.h"
 
@@ -27,9 +32,20 @@ public:
     pf::Value timedMetadata() const override { return metadataItems; }
     void purgeTrackList() override { ++purges; }
     bool playingVisualContent() const override { return visual; }
+    bool cueMediaWithError(pf::Ref<pf::Error>*) override { return ++cues, true; }
+    int cues = 0;
     pf::Value metadataItems;
     int purges = 0;
     bool visual = false;
+};
+
+// A store item whose media address the store resolves when asked; the test answers for it.
+class ResolvingAsset final : public GXStreamingMediaAsset, public GXMediaAssetDerivesMediaURL {
+public:
+    explicit ResolvingAsset(pf::Ref<KRXDataItem> item) : GXStreamingMediaAsset(std::move(item)) { made.push_back(this); }
+    void resolveMediaURL(Completion completion) override { pending = std::move(completion); }
+    Completion pending;
+    static inline std::vector<ResolvingAsset*> made;
 };
 
 // A player with audio and subtitle renditions to choose from.
@@ -497,4 +513,42 @@ TEST_F(HNOlventVideo, ASecondStartHearsThePlayerOnce) {
     center->postNotificationNameObject(GXMediaPlayerEventWantsPreviousRemoteMedia, player.get());
     ASSERT_TRUE(heardEvent("userPrevious"));
     EXPECT_EQ(events, (std::vector<std::string>{"timeJumped {\"uuid\":\"a1\"}", "userPrevious"}));
+}
+
+TEST_F(HNOlventVideo, AStoreSongIsCuedOnceTheStoreNamesItsAddress) {
+    GXStreamingMediaAsset::setImplementationClass(GXStreamingMediaAsset::implementationClass<ResolvingAsset>());
+    pf::Value song = pf::Value::dictionary({{"uuid", "s1"},
+                                            {"purchasedMediaKind", "music"},
+                                            {"itemType", "purchased"},
+                                            {"buyParams", "id=3"},
+                                            {"storeSessionToken", pf::Value(pf::Bytes{1, 2})}});
+    auto center = pf::NotificationCenter::defaultCenter();
+    for (bool fails : {false, true}) {
+        ResolvingAsset::made.clear();
+        const int cuesBefore = player->cues;
+        ASSERT_EQ(call(pf::kOlventStartVideo, {song, pf::Value::dictionary()}).status, 0) << fails;
+        ASSERT_EQ(ResolvingAsset::made.size(), 1u);
+        ResolvingAsset* asset = ResolvingAsset::made.front();
+        ASSERT_TRUE(asset->pending) << "the store is asked for the address";
+        EXPECT_EQ(player->state, kGXMediaPlayerStatePlaying);
+        EXPECT_EQ(player->cues, cuesBefore) << "nothing is cued before the address is known";
+        EXPECT_TRUE(agent->sessionStartupMetrics()["HXStartupBeginAcquisitionKey"].isNumber());
+        center->postNotificationNameObject("KRXMusicStoreFennickMediaResolutionComplete", nullptr);
+        EXPECT_TRUE(agent->sessionStartupMetrics()["HXStartupEndAcquisitionKey"].isNumber());
+
+        events.clear();
+        // Answered on another thread, as the store does.
+        std::thread([completion = asset->pending, fails] {
+            completion(fails ? pf::Error::errorWithDomainCodeUserInfo("StoreErrors", 7) : nullptr);
+        }).join();
+        if (fails) {
+            EXPECT_TRUE(heardEvent("error {\"code\":7,\"domain\":\"StoreErrors\"}"));
+            EXPECT_EQ(player->cues, cuesBefore);
+        } else {
+            EXPECT_TRUE(olventtest::runUntil([&] { return player->cues == cuesBefore + 1; }));
+            EXPECT_TRUE(agent->sessionStartupMetrics()["HXStartupBeginCueMediaKey"].isNumber());
+        }
+        agent->olventUIStopVideo(pf::Value::dictionary());
+    }
+    GXStreamingMediaAsset::setImplementationClass(nullptr);
 }
