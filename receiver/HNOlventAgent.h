@@ -213,7 +213,8 @@ private:
     void _videoPlayerItemRemoved(pf::Notification* notification);
     void _videoAccessLogChanged(pf::Notification* notification);
 
-    // A pending cloud acquisition; its completion knows it by the generation.
+    // A pending cloud acquisition; its completion knows it by the generation, which a newer
+    // start moves on.
     pf::Ref<pf::Object> _currentRequestToken;
     uint64_t _cloudRequestGeneration = 0;
     // Resource requests of the player waiting for the sender, by request ID.

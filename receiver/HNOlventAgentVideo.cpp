@@ -141,6 +141,12 @@ std::optional<int32_t> HNOlventAgent::olventUIStartVideoOutputParams(const pf::V
     std::string port = location.port() >= 0 ? ":" + std::to_string(location.port()) : "";
     _KRXForceLog(5, kLog, "Olvent starting video: %@",
                  pf::Value(location.scheme() + "://" + location.host() + port + location.path()));
+    if (_currentRequestToken) {
+        // The new session replaces the one still waiting for the store; that one ends unheard.
+        ++_cloudRequestGeneration;
+        KRXCloudDataClient::cloudDataClient()->cancelAcquisition(_currentRequestToken);
+        _currentRequestToken = nullptr;
+    }
     if (parameters["audioOnly"].boolValue() || parameters["purchasedMediaKind"].stringValue() == "music")
         _isAudioPlaybackSession = true;
     olventUIActivity(!_isAudioPlaybackSession);
@@ -555,8 +561,8 @@ void HNOlventAgent::_reportCloudFailure(const pf::Value& parameters, const pf::R
 void HNOlventAgent::_cloudAcquisitionCompleted(uint64_t generation, int32_t status, const pf::Value& items,
                                                const pf::Value& parameters) {
     pf::Ref<HNOlventAgent> keepAlive(this);
-    // A completion of an acquisition the session already gave up leaves a newer one alone.
-    if (generation == _cloudRequestGeneration) _currentRequestToken = nullptr;
+    if (generation != _cloudRequestGeneration) return;
+    _currentRequestToken = nullptr;
     if (_sessionStartupMetrics.isDictionary()) _sessionStartupMetrics.setObjectForKey(now(), "HXStartupEndAcquisitionKey");
     _KRXLog(5, kLog, "### Olvent-Video store request completed");
 

@@ -172,6 +172,25 @@ TEST_F(HNOlventCloud, StoppingWhileTheStoreIsAskedCancelsTheAcquisition) {
     EXPECT_FALSE(agent->videoPlayer());
 }
 
+TEST_F(HNOlventCloud, ANewStartReplacesTheAcquisitionStillWaiting) {
+    registerPlayer();
+    auto item = storeItem();
+    cloud->setAcquisitionResult(KRXCloudDataClient::kAcquisitionDone, pf::Value::array({pf::Value(item)}), false);
+    pf::Value first = purchasedMovie();
+    first.setObjectForKey("old", "uuid");
+    ASSERT_EQ(start(first), 0);
+    events.clear();
+    ASSERT_EQ(start(), 0);
+    settle();
+    cloud->finishAcquisitions();
+    EXPECT_TRUE(olventtest::runUntil([&] { return bool(agent->videoPlayer()); }));
+    settle();
+    EXPECT_EQ(playersMade, 1) << "only the newer acquisition plays";
+    EXPECT_EQ(item->valueForProperty(kKRXDataPropertyOlventID).stringValue(), "m1");
+    EXPECT_TRUE(std::find(events.begin(), events.end(), "stopped") == events.end())
+        << "the replaced one ends unheard: " << ::testing::PrintToString(events);
+}
+
 TEST_F(HNOlventCloud, APlayerThatCannotBeHadAfterTheStoreAnsweredEndsTheSession) {
     // No player class plays movies.
     cloud->setAcquisitionResult(KRXCloudDataClient::kAcquisitionDone, pf::Value::array({pf::Value(storeItem())}));
