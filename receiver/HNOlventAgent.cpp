@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -316,7 +317,8 @@ std::optional<int32_t> HNOlventAgent::olventUIPerformInputParamsOutputParams(con
                                                                              const pf::Value& input,
                                                                              pf::Value*) {
     int32_t status = _perform(request, input);
-    if (status != 0) _KRXForceLog(5, kLog, "### Olvent perform action '%@' failed: %d", request, status);
+    const bool reported = std::exchange(_performFailureReported, false);
+    if (status != 0 && !reported) _KRXForceLog(5, kLog, "### Olvent perform action '%@' failed: %d", request, status);
     return status;
 }
 

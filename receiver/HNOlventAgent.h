@@ -217,6 +217,9 @@ private:
     // start moves on.
     pf::Ref<pf::Object> _currentRequestToken;
     uint64_t _cloudRequestGeneration = 0;
+    // The perform request's failure was told to the sender already ("stopped"), so it is not
+    // logged again as a failed request.
+    bool _performFailureReported = false;
     // Resource requests of the player waiting for the sender, by request ID.
     std::map<std::string, pf::Ref<PFAssetResourceLoadingRequest>> _failedURLRequests;
 };

@@ -667,7 +667,9 @@ int32_t HNOlventAgent::_playlistInsert(const pf::Value& input) {
     if (_videoPlayerWaitingForNextItemState) {
         _videoPlayerWaitingForNextItemState = false;
         _KRXLog(5, kLog, "Olvent-Playlist RE-START : %@", item["uuid"]);
-        return _restartWithAsset(asset, _videoPlayerPlaybackOptions);
+        int32_t status = _restartWithAsset(asset, _videoPlayerPlaybackOptions);
+        _performFailureReported = status != kOlventStatusSuccess;
+        return status;
     }
     if (!_videoPlayer) return kOlventStatusNoPlayer;
     _videoPlayer->appendMediaList({asset});

@@ -552,3 +552,20 @@ TEST_F(HNOlventVideo, AStoreSongIsCuedOnceTheStoreNamesItsAddress) {
     }
     GXStreamingMediaAsset::setImplementationClass(nullptr);
 }
+
+TEST_F(HNOlventVideo, ARestartWithoutAPlayerStopsTheSession) {
+    ASSERT_EQ(startAudio(), 0);
+    ASSERT_EQ(perform("playlistRemove", pf::Value::dictionary({{"item", pf::Value::dictionary({{"uuid", "a1"}})}})), 0);
+    GXMediaPlayerManager::sharedInstance()->_resetForTesting();  // no player plays songs now
+    events.clear();
+    EXPECT_EQ(perform("playlistInsert",
+                      pf::Value::dictionary({{"item", pf::Value::dictionary({{"uuid", "b2"},
+                                                                              {"audioOnly", true},
+                                                                              {"Content-Location", "http://h/b.m4a"}})}})),
+              100);
+    EXPECT_TRUE(heardEvent("stopped"));
+    EXPECT_TRUE(logHolds("### Olvent stop on error"));
+    EXPECT_FALSE(logHolds("### Olvent perform action 'playlistInsert' failed")) << "the sender heard it already";
+    EXPECT_EQ(perform("playlistInsert", pf::Value::dictionary({{"item", pf::Value::dictionary()}})), -6705);
+    EXPECT_TRUE(logHolds("### Olvent perform action 'playlistInsert' failed: -6705"));
+}
