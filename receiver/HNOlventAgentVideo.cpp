@@ -266,10 +266,14 @@ void HNOlventAgent::_prepareBackgroundPlaybackWithOptions(const pf::Value& optio
     if (_sessionStartupMetrics.isDictionary()) _sessionStartupMetrics.setObjectForKey(now(), "HXStartupBeginAcquisitionKey");
     pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(this, &HNOlventAgent::_updateStartupMetrics,
                                                                            kFennickResolutionComplete, nullptr);
+    // The asset may keep its completion until it is called: held weakly, it keeps no cycle.
     pf::Weak<HNOlventAgent> weakThis(this);
-    derives->resolveMediaURL([weakThis, asset](pf::Ref<pf::Error> error) {
-        pf::DispatchQueue::main()->async([weakThis, asset, error] {
-            if (auto self = weakThis.strongRef()) self->_mediaURLResolved(asset, error);
+    pf::IWeak<GXMediaAsset> weakAsset(asset);
+    derives->resolveMediaURL([weakThis, weakAsset](pf::Ref<pf::Error> error) {
+        pf::DispatchQueue::main()->async([weakThis, weakAsset, error] {
+            auto self = weakThis.strongRef();
+            auto resolved = weakAsset.strongRef();
+            if (self && resolved) self->_mediaURLResolved(resolved, error);
         });
     });
 }
