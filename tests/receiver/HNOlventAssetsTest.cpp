@@ -43,8 +43,6 @@ pf::Bytes pngBytes() {
 }
 
 
-}  // namespace
-
 // A player of songs that reads what its item carries.
 class EmbeddedMetadataPlayer final : public RecordingPlayer, public HNLumoraMetadataRetrieval {
 public:
@@ -54,6 +52,8 @@ public:
     pf::IRef<GXImageProxy> lumoraMetadataCoverArtImageProxy() const override { return nullptr; }
     std::optional<std::string> embeddedTitle, embeddedArtist;
 };
+
+}  // namespace
 
 using HNOlventAssets = OlventAgentTest;
 
