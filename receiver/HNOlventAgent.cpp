@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -189,19 +190,14 @@ pf::Value HNOlventAgent::_getProperty(const std::string& name, const pf::Value& 
                           : name == "playbackErrorLog" ? retrieval->errorLogArray()
                                                        : retrieval->timedMetadata();
         if (value.isNull()) return fail(HNOlventStatus::NotFound);
-        return value;
+        return name == "timedMetadataArray" ? _timedMetadataFromAVTimedMetadata(value) : value;
     }
     if (name == "enableTrack") {
         if (!_videoPlayer) return fail(HNOlventStatus::NoPlayer);
         if (!qualifier.isNumber()) return fail(HNOlventStatus::WrongType);
         return pf::Value(_videoPlayer->isTrackEnabled(int32_t(qualifier.intValue())));
     }
-    if (name == "selectedMediaArray") {
-        if (!_videoPlayer) return fail(HNOlventStatus::NoPlayer);
-        auto selected = _videoPlayer->selectedMedia();
-        if (!selected) return fail(HNOlventStatus::NotFound);
-        return pf::Value(selected.object());
-    }
+    if (name == "selectedMediaArray") return _selectedMediaArray(status);
     return fail(HNOlventStatus::Unsupported);
 }
 
@@ -254,8 +250,7 @@ int32_t HNOlventAgent::_setProperty(const std::string& name, const pf::Value& qu
     }
     if (name == "selectedMediaArray") {
         if (auto refused = needs(value.isArray())) return *refused;
-        // The player framework selects one asset, not a list of media selections.
-        return code(HNOlventStatus::Unsupported);
+        return _setSelectedMediaArray(value);
     }
     if (name == "muted") {
         if (auto refused = needs(value.isNumber())) return *refused;
@@ -322,7 +317,8 @@ std::optional<int32_t> HNOlventAgent::olventUIPerformInputParamsOutputParams(con
                                                                              const pf::Value& input,
                                                                              pf::Value*) {
     int32_t status = _perform(request, input);
-    if (status != 0) _KRXForceLog(5, kLog, "### Olvent perform action '%@' failed: %d", request, status);
+    const bool reported = std::exchange(_performFailureReported, false);
+    if (status != 0 && !reported) _KRXForceLog(5, kLog, "### Olvent perform action '%@' failed: %d", request, status);
     return status;
 }
 

@@ -20,6 +20,18 @@ class Notification;
 class Timer;
 }  // namespace pf
 
+// Video session support
+// What the agent asks of the screen showing a sender's presentation while a video session plays
+// over it: suspended, it lets the player screen cover it without reporting a user stop.
+class HNOlventSuspendablePresentation {
+public:
+    virtual void suspend() = 0;
+    virtual void resume() = 0;
+
+protected:
+    ~HNOlventSuspendablePresentation() = default;
+};
+
 // Result codes the agent answers the receiver service with; 0 is success.
 enum class HNOlventStatus : int32_t {
     Success = kOlventStatusSuccess,
@@ -174,6 +186,40 @@ private:
     bool _isAudioPlaybackSession = false;
     bool _videoPlaybackEnded = false;
     pf::Ref<pf::Object> _internetObserver;
+
+    // Video session support
+public:
+    // The player's timed metadata as the sender reads it: one dictionary per item with "key",
+    // "keyspace", "locale", "timestamp" (a media-time dictionary) and "value" when present, and
+    // the item's extra attributes.
+    static pf::Value _timedMetadataFromAVTimedMetadata(const pf::Value& items);
+    const pf::Ref<pf::Object>& currentRequestToken() const { return _currentRequestToken; }
+
+private:
+    // The renditions the player plays (audio, subtitles), each as {"mediaType", "languageTag",
+    // "name"}; a write picks the renditions it names.
+    pf::Value _selectedMediaArray(int32_t* status) const;
+    int32_t _setSelectedMediaArray(const pf::Value& selection);
+    int32_t _startCloudVideo(const pf::Value& parameters);
+    void _cloudAcquisitionCompleted(uint64_t generation, int32_t status, const pf::Value& items,
+                                    const pf::Value& parameters);
+    void _reportCloudFailure(const pf::Value& parameters, const pf::Ref<pf::Error>& error);
+    void _mediaURLResolved(const pf::IRef<GXMediaAsset>& asset, const pf::Ref<pf::Error>& error);
+    HNOlventSuspendablePresentation* _presentationScreen() const;
+    void _videoPlaybackTimeSkipped(pf::Notification* notification);
+    void _videoPlaybackPreviousAction(pf::Notification* notification);
+    void _videoPlaybackNextAction(pf::Notification* notification);
+    void _playlistItemHitEnd(pf::Notification* notification);
+    void _videoPlayerItemRemoved(pf::Notification* notification);
+    void _videoAccessLogChanged(pf::Notification* notification);
+
+    // A pending cloud acquisition; its completion knows it by the generation, which a newer
+    // start moves on.
+    pf::Ref<pf::Object> _currentRequestToken;
+    uint64_t _cloudRequestGeneration = 0;
+    // The perform request's failure was told to the sender already ("stopped"), so it is not
+    // logged again as a failed request.
+    bool _performFailureReported = false;
     // Resource requests of the player waiting for the sender, by request ID.
     std::map<std::string, pf::Ref<PFAssetResourceLoadingRequest>> _failedURLRequests;
 };

@@ -145,6 +145,13 @@ public:
     void setMuted(bool muted) override;
     void setVolume(float volume) override;
 
+    // What the player does at the end of its list and of each item (the engine reads both; a
+    // new list starts again from 0).
+    int32_t playlistEndAction() const override { return _playlistEndAction; }
+    void setPlaylistEndAction(int32_t action) override { _playlistEndAction = action; }
+    int32_t mediaAssetEndAction() const override { return _mediaAssetEndAction; }
+    void setMediaAssetEndAction(int32_t action) override { _mediaAssetEndAction = action; }
+
     // Media requests the platform cannot load go to this object when it handles them.
     void setFailedURLDelegate(const pf::Ref<pf::Object>& delegate) override;
     bool resourceLoaderShouldWaitForLoadingOfRequestedResource(PFAssetResourceLoader* loader,

@@ -3,6 +3,8 @@
 #include "media/model/GXMediaType.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "media/model/GXXMLMediaAsset.h"
+#include "media/player/GXMediaPlayerManager.h"
+#include "media/player/HNLumoraMetadataRetrieval.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Notification.h"
 #include "platform/graphics/Image.h"
@@ -40,6 +42,16 @@ pf::Bytes pngBytes() {
     return *pf::Image::imageWithPixels(2, 2, pixels)->pngData();
 }
 
+
+// A player of songs that reads what its item carries.
+class EmbeddedMetadataPlayer final : public RecordingPlayer, public HNLumoraMetadataRetrieval {
+public:
+    static std::vector<pf::Ref<GXMediaType>> contentTypesOfClass() { return {GXMediaType::song()}; }
+    std::optional<std::string> lumoraMetadataTitle() const override { return embeddedTitle; }
+    std::optional<std::string> lumoraMetadataArtist() const override { return embeddedArtist; }
+    pf::IRef<GXImageProxy> lumoraMetadataCoverArtImageProxy() const override { return nullptr; }
+    std::optional<std::string> embeddedTitle, embeddedArtist;
+};
 
 }  // namespace
 
@@ -80,6 +92,31 @@ TEST_F(HNOlventAssets, URLItemsNeedAWebLocation) {
     EXPECT_FALSE(badKind);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), -6756);
+}
+
+TEST_F(HNOlventAssets, AVideoPlayingShowsTheTitleItCarries) {
+    auto manager = GXMediaPlayerManager::sharedInstance();
+    auto player = pf::make<EmbeddedMetadataPlayer>();
+    manager->registerPlayerClass<EmbeddedMetadataPlayer>([player] { return pf::Ref<GXMediaPlayer>(player); });
+    auto video = pf::make<HNOlventAsset>();
+    video->setObjectForKey("v1", "id");
+    video->setObjectForKey("Sender's title", "title");
+    video->setObjectForKey("Sender's artist", "artist");
+    auto other = pf::make<HNOlventAsset>();
+    other->setObjectForKey("v2", "id");
+    other->setObjectForKey("Other", "title");
+
+    player->embeddedTitle = "Embedded";
+    EXPECT_EQ(video->title().value_or(""), "Sender's title") << "no player plays it yet";
+    ASSERT_EQ(manager->audioPlayer().get(), player.get());
+    player->current = video;
+    player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
+    ASSERT_EQ(manager->activePlayer().get(), player.get());
+    EXPECT_EQ(video->title().value_or(""), "Embedded");
+    EXPECT_EQ(video->artist().value_or(""), "Sender's artist") << "what the media lacks comes from the sender";
+    EXPECT_EQ(other->title().value_or(""), "Other") << "another asset keeps its own";
+    player->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
+    manager->_resetForTesting();
 }
 
 TEST_F(HNOlventAssets, StoreItemsBecomeDataItemsOfTheirKind) {
