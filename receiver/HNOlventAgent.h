@@ -71,26 +71,6 @@ public:
     std::optional<int32_t> olventUIStartVideoOutputParams(const pf::Value& parameters, pf::Value* output) override;
     std::optional<int32_t> olventUIStopVideo(const pf::Value& parameters) override;
 
-    // Audio and presentation support
-    std::optional<int32_t> olventUIStartAudioOutputParams(const pf::Value& parameters, pf::Value* output) override;
-    std::optional<int32_t> olventUIStopAudio(const pf::Value& parameters) override;
-    std::optional<int32_t> olventUIUpdateAudioMetaData(const pf::Value& metadata) override;
-    std::optional<int32_t> olventUIUpdateAudioProgressDuration(double elapsed, double duration) override;
-    std::optional<int32_t> olventUIStartPresentationOutputParams(const pf::Value& parameters,
-                                                                 pf::Value* output) override;
-    std::optional<int32_t> olventUIStopPresentation(const pf::Value& parameters) override;
-    std::optional<int32_t> olventUIShowProgress() override;
-    std::optional<int32_t> olventUIHideProgress() override;
-    // The presentation screen on the application's stack (the last one labelled as such), or null.
-    static pf::Ref<HNOlventPresentationController> _presentationController();
-    // The PIN a sender's user types to pair, in a dialog that goes after 30 s; the same PIN and
-    // name again leave the dialog and its time alone.
-    void _showPINDeviceName(const std::string& pin, const std::optional<std::string>& deviceName);
-    void _dismissOnScreenCode(pf::Notification* notification);
-    void _autoDismissOnScreenCode(pf::Timer* timer);
-    // The PIN control of the dialog on screen, or null.
-    pf::Ref<HNOlventPINControl> _onScreenCodeControl() const;
-
     // GXFailedURLHandling: any thread. The request waits for the sender's "failedURLResponse".
     bool handleFailedURLRequest(PFAssetResourceLoadingRequest* request) override;
 
@@ -157,8 +137,6 @@ private:
     int32_t _showStatus(const pf::Value& input);
     int32_t _hideStatus();
     int32_t _incompatibleSender();
-    int32_t _showPIN(const pf::Value& input);
-    int32_t _hidePIN();
     int32_t _playlistInsert(const pf::Value& input);
     int32_t _playlistRemove(const pf::Value& input);
     int32_t _videoPlayerFirstItemRemovedDuringInitialization();
@@ -198,8 +176,33 @@ private:
     bool _isAudioPlaybackSession = false;
     bool _videoPlaybackEnded = false;
     pf::Ref<pf::Object> _internetObserver;
-    pf::Weak<HNOlventPINControl> _dialog;
-    pf::Weak<pf::Timer> _dialogTimer;
     // Resource requests of the player waiting for the sender, by request ID.
     std::map<std::string, pf::Ref<PFAssetResourceLoadingRequest>> _failedURLRequests;
+
+    // Audio and presentation support
+public:
+    std::optional<int32_t> olventUIStartAudioOutputParams(const pf::Value& parameters, pf::Value* output) override;
+    std::optional<int32_t> olventUIStopAudio(const pf::Value& parameters) override;
+    std::optional<int32_t> olventUIUpdateAudioMetaData(const pf::Value& metadata) override;
+    std::optional<int32_t> olventUIUpdateAudioProgressDuration(double elapsed, double duration) override;
+    std::optional<int32_t> olventUIStartPresentationOutputParams(const pf::Value& parameters,
+                                                                 pf::Value* output) override;
+    std::optional<int32_t> olventUIStopPresentation(const pf::Value& parameters) override;
+    std::optional<int32_t> olventUIShowProgress() override;
+    std::optional<int32_t> olventUIHideProgress() override;
+    // The presentation screen on the application's stack (the last one labelled as such), or null.
+    static pf::Ref<HNOlventPresentationController> _presentationController();
+    // The PIN a sender's user types to pair, in a dialog that goes after 30 s; the same PIN and
+    // name again leave the dialog and its time alone.
+    void _showPINDeviceName(const std::string& pin, const std::optional<std::string>& deviceName);
+    void _dismissOnScreenCode(pf::Notification* notification);
+    void _autoDismissOnScreenCode(pf::Timer* timer);
+    // The PIN control of the dialog on screen, or null.
+    pf::Ref<HNOlventPINControl> _onScreenCodeControl() const;
+
+private:
+    int32_t _showPIN(const pf::Value& input);
+    int32_t _hidePIN();
+    pf::Weak<HNOlventPINControl> _dialog;
+    pf::Weak<pf::Timer> _dialogTimer;
 };

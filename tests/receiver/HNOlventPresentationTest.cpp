@@ -129,6 +129,29 @@ TEST_F(HNOlventPresentation, HasAudioStopsTheBoxsOwnSoundButNotTheSendersOrTheSe
     }
 }
 
+TEST_F(HNOlventPresentation, ASlideshowWithMusicGivesWayToAPresentationWithSound) {
+    SessionPlayers players;
+    for (bool hasAudio : {false, true}) {
+        SCOPED_TRACE(hasAudio ? "with sound" : "without sound");
+        auto music = players.playing<SongPlayer>(GXMediaType::song());
+        auto slideshow = players.playing<SlideshowPlayer>(GXMediaType::photo());
+        slideshow->visual = true;
+        players.scope.manager->presentPlayer(slideshow);
+        ui().settle();
+        ASSERT_NE(players.scope.lastController(), nullptr);
+        // A slideshow's screen ends its player when it goes.
+        players.scope.lastController()->stopsWhenPopped = true;
+
+        start(pf::Value::dictionary({{"hasAudio", hasAudio}}));
+        EXPECT_FALSE(players.scope.manager->playerBeingPresented());
+        EXPECT_EQ(slideshow->state, kGXMediaPlayerStateStopped);
+        EXPECT_EQ(music->state, hasAudio ? kGXMediaPlayerStateStopped : kGXMediaPlayerStatePlaying);
+        EXPECT_NE(screen(), nullptr);
+        agent->olventUIStopPresentation(pf::Value());
+        ui().settle();
+    }
+}
+
 TEST_F(HNOlventPresentation, ThePresentationsSoundComesBackFromTheChosenSpeakers) {
     Speakers speakers;
     start();
