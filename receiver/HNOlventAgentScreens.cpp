@@ -66,12 +66,12 @@ void HNOlventAgent::_showPINDeviceName(const std::string& pin, const std::option
                                                              false);
         _dialog = control;
     }
+    // The run loop keeps the timer until it fires; the agent only watches it.
     pf::Weak<HNOlventAgent> weakThis(this);
-    auto timer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(kOnScreenCodeSeconds, false,
-                                                                       [weakThis](pf::Timer* fired) {
-        if (auto self = weakThis.strongRef()) self->_autoDismissOnScreenCode(fired);
-    });
-    _dialogTimer = timer;
+    _dialogTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+        kOnScreenCodeSeconds, false, [weakThis](pf::Timer* fired) {
+            if (auto self = weakThis.strongRef()) self->_autoDismissOnScreenCode(fired);
+        });
 }
 
 void HNOlventAgent::_autoDismissOnScreenCode(pf::Timer*) { _dismissOnScreenCode(nullptr); }
