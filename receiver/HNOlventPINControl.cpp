@@ -38,9 +38,6 @@ pf::Ref<GXImageControl> imageNamed(const char* name) {
     return control;
 }
 
-// The fitted size, asked of a control that may not have been laid out yet.
-pf::Size fitted(const GXControl& control, pf::Size space) { return control.sizeThatFits(space); }
-
 }  // namespace
 
 HNOlventPINControl::HNOlventPINControl(std::string pin, std::optional<std::string> deviceName)
@@ -100,7 +97,8 @@ bool HNOlventPINControl::gxEventAction(GXEvent&) {
 pf::Size HNOlventPINControl::sizeThatFits(pf::Size proposed) const {
     const double widest = GXScaleWidthToScreen(kWidth);
     const double width = proposed.width != 0 && proposed.width < widest ? proposed.width : widest;
-    const double nameHeight = std::min<double>(fitted(*_deviceNameText, {width, kLongestName}).height, kLongestName);
+    const double nameHeight =
+        std::min<double>(_deviceNameText->sizeThatFits({width, kLongestName}).height, kLongestName);
     return {width, nameHeight + GXScaleHeightToScreen(kHeightWithoutName)};
 }
 
@@ -110,24 +108,24 @@ void HNOlventPINControl::layoutSubcontrols() {
     const double width = box.size.width, top = box.size.height;
     auto centredX = [width](double elementWidth) { return std::round((width - elementWidth) / 2); };
 
-    const pf::Size icon = fitted(*_olventImage, box.size);
-    const pf::Size title = fitted(*_olventText, {width - icon.width - GXScaleWidthToScreen(kIconTitleGap), top});
     const double gap = GXScaleWidthToScreen(kIconTitleGap);
+    const pf::Size icon = _olventImage->sizeThatFits(box.size);
+    const pf::Size title = _olventText->sizeThatFits({width - icon.width - gap, top});
     const double rowX = centredX(icon.width + gap + title.width);
     const double rowTop = top - GXScaleHeightToScreen(kIconTop);
     _olventImage->setFrame({rowX, rowTop - icon.height, icon.width, icon.height});
     _olventText->setFrame({std::round(rowX + icon.width + gap), rowTop - title.height, title.width, title.height});
 
-    const pf::Size divider = fitted(*_dividerImage, box.size);
+    const pf::Size divider = _dividerImage->sizeThatFits(box.size);
     const double dividerBottom = top - GXScaleHeightToScreen(kDividerBottom);
     _dividerImage->setFrame({centredX(divider.width), dividerBottom, divider.width, divider.height});
 
     const double lineGap = GXScaleHeightToScreen(kLineGap);
-    const pf::Size pin = fitted(*_pinText, box.size);
+    const pf::Size pin = _pinText->sizeThatFits(box.size);
     const double pinTop = dividerBottom - lineGap;
     _pinText->setFrame({centredX(pin.width), pinTop - pin.height, pin.width, pin.height});
 
-    const pf::Size name = fitted(*_deviceNameText, {width, kLongestName});
+    const pf::Size name = _deviceNameText->sizeThatFits({width, kLongestName});
     const double nameTop = pinTop - pin.height - lineGap;
     _deviceNameText->setFrame({centredX(name.width), nameTop - name.height, name.width, name.height});
 }
