@@ -78,6 +78,7 @@ void HNOlventPresentationController::hideProgress() {
 }
 
 void HNOlventPresentationController::controlWasActivated() {
+    _senderToldOfStop = false;
     auto manager = GXMediaPlayerManager::sharedInstance();
     _savedAutoPresentTimeout = manager->autoPresentTimeout();
     if (_savedAutoPresentTimeout != 0) manager->setAutoPresentTimeout(0);
@@ -95,7 +96,7 @@ void HNOlventPresentationController::controlWasDeactivated() {
     _backgroundTaskHoldoffTimer = nullptr;
     if (auto* application = GXApplicationInterface::shared())
         application->unregisterIgnorePlayPauseForClient(kPlayPauseClient);
-    if (_stopCount == 0 && !_suspended) post("userStop");
+    if (_stopCount == 0 && !_suspended) _tellSenderOfStop();
     if (_savedAutoPresentTimeout != 0)
         GXMediaPlayerManager::sharedInstance()->setAutoPresentTimeout(_savedAutoPresentTimeout);
     GXController::controlWasDeactivated();
@@ -103,8 +104,15 @@ void HNOlventPresentationController::controlWasDeactivated() {
 
 void HNOlventPresentationController::wasPopped() {
     pf::Ref<HNOlventPresentationController> protectedThis(this);
-    if (_stopCount == 0) post("userStop");
+    if (_stopCount == 0) _tellSenderOfStop();
     GXController::wasPopped();
+}
+
+// A screen that is popped is also deactivated; the sender hears of one leave once.
+void HNOlventPresentationController::_tellSenderOfStop() {
+    if (_senderToldOfStop) return;
+    _senderToldOfStop = true;
+    post("userStop");
 }
 
 bool HNOlventPresentationController::gxEventAction(GXEvent& event) {

@@ -39,6 +39,7 @@ public:
 
 private:
     ~HNOlventPresentationController() override;
+    void _tellSenderOfStop();
 
     pf::Ref<GXControl> _presentationControl;
     pf::Ref<GXWaitPromptControl> _waitPrompt;
@@ -46,4 +47,6 @@ private:
     double _savedAutoPresentTimeout = 0;
     pf::Ref<pf::Timer> _backgroundTaskHoldoffTimer;
     bool _suspended = false;
+    // Since the screen last showed.
+    bool _senderToldOfStop = false;
 };

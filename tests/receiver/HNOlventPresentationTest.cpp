@@ -268,3 +268,25 @@ TEST_F(HNOlventPresentationScreen, ScreensTakingOverTellTheSenderUnlessAVideoPla
     ui().settle();
     EXPECT_EQ(takeEvents(), std::vector<std::string>{"userStop"});
 }
+
+TEST_F(HNOlventPresentationScreen, LeavingTheStackTellsTheSenderOnce) {
+    for (bool suspended : {false, true}) {
+        SCOPED_TRACE(suspended ? "under a video" : "on its own");
+        start();
+        takeEvents();
+        if (suspended) screen()->suspend();
+        stack().popController();
+        ui().settle();
+        EXPECT_EQ(screen(), nullptr);
+        EXPECT_EQ(takeEvents(), std::vector<std::string>{"userStop"});
+    }
+    start();
+    takeEvents();
+    stack().pushController(pf::make<GXContentController>());
+    ui().settle();
+    EXPECT_EQ(takeEvents(), std::vector<std::string>{"userStop"}) << "covered";
+    stack().removeController(screens().back());
+    ui().settle();
+    EXPECT_TRUE(screens().empty());
+    EXPECT_EQ(takeEvents(), std::vector<std::string>{}) << "already told when it was covered";
+}
