@@ -326,6 +326,8 @@ int32_t HNOlventAgent::_perform(const std::string& request, const pf::Value& inp
     if (request == "failedURLResponse") return _failedURLResponse(input);
     if (request == "showStatus") return _showStatus(input);
     if (request == "hideStatus") return _hideStatus();
+    if (request == "showPIN") return _showPIN(input);
+    if (request == "hidePIN") return _hidePIN();
     if (request == "incompatibleSender") return _incompatibleSender();
     if (request == "playlistInsert") return _playlistInsert(input);
     if (request == "playlistRemove") return _playlistRemove(input);

@@ -4,6 +4,7 @@
 #include "media/player/GXFailedURLHandling.h"
 #include "platform/receiver/OlventReceiverUIDelegate.h"
 #include "ui/core/foundation/GXSingleton.h"
+#include "receiver/HNOlventSuspendablePresentation.h"
 
 #include <cstdint>
 #include <map>
@@ -12,6 +13,8 @@
 
 class GXMediaAsset;
 class GXMediaPlayer;
+class HNOlventPINControl;
+class HNOlventPresentationController;
 class KRXAcquisitionProperties;
 class KRXDataItem;
 namespace pf {
@@ -20,17 +23,6 @@ class Notification;
 class Timer;
 }  // namespace pf
 
-// Video session support
-// What the agent asks of the screen showing a sender's presentation while a video session plays
-// over it: suspended, it lets the player screen cover it without reporting a user stop.
-class HNOlventSuspendablePresentation {
-public:
-    virtual void suspend() = 0;
-    virtual void resume() = 0;
-
-protected:
-    ~HNOlventSuspendablePresentation() = default;
-};
 
 // Result codes the agent answers the receiver service with; 0 is success.
 enum class HNOlventStatus : int32_t {
@@ -222,4 +214,31 @@ private:
     bool _performFailureReported = false;
     // Resource requests of the player waiting for the sender, by request ID.
     std::map<std::string, pf::Ref<PFAssetResourceLoadingRequest>> _failedURLRequests;
+
+    // Audio and presentation support
+public:
+    std::optional<int32_t> olventUIStartAudioOutputParams(const pf::Value& parameters, pf::Value* output) override;
+    std::optional<int32_t> olventUIStopAudio(const pf::Value& parameters) override;
+    std::optional<int32_t> olventUIUpdateAudioMetaData(const pf::Value& metadata) override;
+    std::optional<int32_t> olventUIUpdateAudioProgressDuration(double elapsed, double duration) override;
+    std::optional<int32_t> olventUIStartPresentationOutputParams(const pf::Value& parameters,
+                                                                 pf::Value* output) override;
+    std::optional<int32_t> olventUIStopPresentation(const pf::Value& parameters) override;
+    std::optional<int32_t> olventUIShowProgress() override;
+    std::optional<int32_t> olventUIHideProgress() override;
+    // The presentation screen on the application's stack (the last one labelled as such), or null.
+    static pf::Ref<HNOlventPresentationController> _presentationController();
+    // The PIN a sender's user types to pair, in a dialog that goes after 30 s; the same PIN and
+    // name again leave the dialog and its time alone.
+    void _showPINDeviceName(const std::string& pin, const std::optional<std::string>& deviceName);
+    void _dismissOnScreenCode(pf::Notification* notification);
+    void _autoDismissOnScreenCode(pf::Timer* timer);
+    // The PIN control of the dialog on screen, or null.
+    pf::Ref<HNOlventPINControl> _onScreenCodeControl() const;
+
+private:
+    int32_t _showPIN(const pf::Value& input);
+    int32_t _hidePIN();
+    pf::Weak<HNOlventPINControl> _dialog;
+    pf::Weak<pf::Timer> _dialogTimer;
 };

@@ -1,13 +1,17 @@
-// What the receiver shows of its own on the sender's request: status pop-ups and the dialog about
-// a sender that failed the security check.
+// What the receiver shows of its own on the sender's request: the PIN to pair with, status
+// pop-ups and the dialog about a sender that failed the security check.
 #include "receiver/HNOlventAgent.h"
 
 #include "media/player/GXMediaPlayer.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXLog.h"
+#include "receiver/HNOlventPINControl.h"
 #include "receiver/HNOlventStatusControl.h"
 #include "ui/controls/GXOptionDialog.h"
 #include "ui/core/controllers/GXDialog.h"
+#include "ui/core/controllers/GXPopupDialogControl.h"
 #include "ui/core/controllers/GXPopUpManager.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
@@ -17,8 +21,78 @@ constexpr const char* kStatusIdentifier = "OlventStatus";
 constexpr uint32_t kStatusPosition = 5;
 constexpr double kDefaultStatusSeconds = 5.0;
 constexpr const char* kIncompatibleSenderIdentifier = "OlventIncompatibleSenderDialogIdentifier";
+constexpr const char* kOnScreenCodeIdentifier = "OlventOnScreenCodeDialogIdentifier";
+constexpr int64_t kOnScreenCodeStyle = kGXDialogStyleZoom;
+constexpr double kOnScreenCodeSeconds = 30;
 
 }  // namespace
+
+// MARK: The PIN
+
+int32_t HNOlventAgent::_showPIN(const pf::Value& input) {
+    const pf::Value& pin = input["pin"];
+    const pf::Value& clientName = input["clientName"];
+    if (!pin.isString() || !(clientName.isNull() || clientName.isString())) return kOlventStatusWrongType;
+    std::optional<std::string> deviceName;
+    if (clientName.isString()) deviceName = clientName.stringValue();
+    _showPINDeviceName(pin.stringValue(), deviceName);
+    return kOlventStatusSuccess;
+}
+
+pf::Ref<HNOlventPINControl> HNOlventAgent::_onScreenCodeControl() const { return _dialog.strongRef(); }
+
+void HNOlventAgent::_showPINDeviceName(const std::string& pin, const std::optional<std::string>& deviceName) {
+    olventUIActivity();
+    pf::Ref<HNOlventPINControl> shown = _onScreenCodeControl();
+    auto center = pf::NotificationCenter::defaultCenter();
+    if (shown && GXDialog::isDialogPostedWithIdentifier(kOnScreenCodeIdentifier)) {
+        if (shown->pin() == pin && shown->deviceName() == deviceName) return;
+        if (auto timer = _dialogTimer.strongRef()) timer->invalidate();
+        shown->setPin(pin);
+        shown->setDeviceName(deviceName);
+    } else {
+        // A dialog some other screen took away leaves its timer and observation behind.
+        if (auto timer = _dialogTimer.strongRef()) timer->invalidate();
+        center->removeObserverNameObject(this, kHNOlventDismissOnScreenCodeNotification, nullptr);
+        auto control = pf::make<HNOlventPINControl>(pin, deviceName);
+        const pf::Size size = control->sizeThatFits({0, 0});
+        control->setFrame({0, 0, size.width, size.height});
+        auto popup = pf::make<GXPopupDialogControl>(kOnScreenCodeIdentifier);
+        popup->setExtraInsetSize({0, 0});
+        popup->setContentView(control);
+        center->addObserverSelectorNameObject(
+            this, &HNOlventAgent::_dismissOnScreenCode, kHNOlventDismissOnScreenCodeNotification, control.get());
+        GXDialog::postDialogWithControlIdentifierStyleOpaque(popup, kOnScreenCodeIdentifier, kOnScreenCodeStyle,
+                                                             false);
+        _dialog = control;
+    }
+    // The run loop keeps the timer until it fires; the agent only watches it.
+    pf::Weak<HNOlventAgent> weakThis(this);
+    _dialogTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+        kOnScreenCodeSeconds, false, [weakThis](pf::Timer* fired) {
+            if (auto self = weakThis.strongRef()) self->_autoDismissOnScreenCode(fired);
+        });
+}
+
+void HNOlventAgent::_autoDismissOnScreenCode(pf::Timer*) { _dismissOnScreenCode(nullptr); }
+
+void HNOlventAgent::_dismissOnScreenCode(pf::Notification*) {
+    pf::Ref<HNOlventAgent> protectedThis(this);
+    if (pf::Ref<HNOlventPINControl> shown = _onScreenCodeControl())
+        pf::NotificationCenter::defaultCenter()->removeObserverNameObject(
+            this, kHNOlventDismissOnScreenCodeNotification, shown.get());
+    if (auto timer = _dialogTimer.strongRef()) timer->invalidate();
+    _dialogTimer = nullptr;
+    GXDialog::dismissDialogWithIdentifier(kOnScreenCodeIdentifier);
+    _dialog = nullptr;
+}
+
+int32_t HNOlventAgent::_hidePIN() {
+    _dismissOnScreenCode(nullptr);
+    return kOlventStatusSuccess;
+}
+
+// MARK: Status and the incompatible sender
 
 int32_t HNOlventAgent::_showStatus(const pf::Value& input) {
     if (!input.isDictionary()) return kOlventStatusWrongType;

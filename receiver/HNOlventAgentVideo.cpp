@@ -1,6 +1,7 @@
 // Video sessions: a sender's movie, video or audio item played by the player framework, and the
 // player's doings relayed back to the sender.
 #include "receiver/HNOlventAgent.h"
+#include "receiver/HNOlventPresentationController.h"
 
 #include "media/engine/KRXVideoCacheManager.h"
 #include "media/model/GXMediaAsset.h"
@@ -42,7 +43,6 @@
 namespace {
 
 constexpr const char* kLog = "Olvent";
-constexpr const char* kPresentationLabel = "kOlventPresentationControllerLabel";
 // Posted by the store's media resolution when a cloud item's media address is known.
 constexpr const char* kFennickResolutionComplete = "KRXMusicStoreFennickMediaResolutionComplete";
 // The sender's store session cookie (a credential: never logged, gone with the session).
@@ -531,7 +531,7 @@ void HNOlventAgent::_videoPlayerItemRemoved(pf::Notification* notification) {
 HNOlventSuspendablePresentation* HNOlventAgent::_presentationScreen() const {
     GXControllerStack* stack = GXApplicationStackManager::sharedInstance()->stack();
     if (!stack) return nullptr;
-    auto labelled = stack->controllersLabeled(kPresentationLabel);
+    auto labelled = stack->controllersLabeled(kHNOlventPresentationControllerLabel);
     for (auto it = labelled.rbegin(); it != labelled.rend(); ++it)
         if (auto* presentation = dynamic_cast<HNOlventSuspendablePresentation*>(it->get())) return presentation;
     return nullptr;

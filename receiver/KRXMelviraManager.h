@@ -29,6 +29,8 @@ public:
     // last of the output drain, and a later disable replaces an earlier one still waiting.
     virtual void enableSelectedRoute() {}
     virtual void disableSelectedRouteWithDelay(float seconds) {}
+    // Back to the box's own output at once (a sender's presentation plays its sound there).
+    virtual void disableSelectedRoute() {}
     // Whether the audio a sender streams to the box plays on the box's own output.
     virtual bool destinationIsVimmera() const { return false; }
     // Not owned; null while the manager shows no slider of its own.

@@ -13,6 +13,7 @@
 #include "platform/services/KRXProcessManager.h"
 #include "platform/services/KRXSceneManager.h"
 #include "settings/store/KRXSettingsFacade.h"
+#include "shell/app/GXApplicationDelegate.h"
 #include "shell/app/HNServiceCalls.h"
 #include "shell/mainmenu/GXApplianceManager.h"
 #include "shell/services/HNTivorelServicesInterface.h"
@@ -286,6 +287,14 @@ bool GXApplication::_processForTypeaheadWasHandledAlready(GXEvent& event, bool h
 void GXApplication::showMainMenu() {
     if (_showMainMenu) return _showMainMenu();
     GXApplianceManager::showMainMenu();
+}
+
+void GXApplication::registerIgnorePlayPauseForClient(bool ignore, const std::string& client) {
+    if (_delegate) _delegate->registerIgnorePlayPauseForClient(ignore, client);
+}
+
+void GXApplication::unregisterIgnorePlayPauseForClient(const std::string& client) {
+    if (_delegate) _delegate->unregisterIgnorePlayPauseForClient(client);
 }
 
 // Display and termination.

@@ -48,6 +48,9 @@ public:
     void unblockEvents();
 
     GXEvent* currentEvent() const override { return _currentEvent.get(); }
+    // Handed to the delegate.
+    void registerIgnorePlayPauseForClient(bool ignore, const std::string& client) override;
+    void unregisterIgnorePlayPauseForClient(const std::string& client) override;
     GXResponder* firstGXResponder() const { return _firstGXResponder; }
     // Kept by the caller: the first responder lives as long as the application delegate.
     void setFirstGXResponder(GXResponder* responder) { _firstGXResponder = responder; }

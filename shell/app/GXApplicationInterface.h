@@ -25,6 +25,10 @@ public:
     virtual void performDebugAction(const std::string& action) { (void)action; }
     // The event being dispatched (alive while it is), or null.
     virtual GXEvent* currentEvent() const { return nullptr; }
+    // Keeps the Play/Pause button away from the background audio player while any client asks
+    // for it (a screen that uses the button itself); the application delegate keeps the clients.
+    virtual void registerIgnorePlayPauseForClient(bool ignore, const std::string& client) {}
+    virtual void unregisterIgnorePlayPauseForClient(const std::string& client) {}
 
     static GXApplicationInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
     static void setShared(GXApplicationInterface* application) {

@@ -93,10 +93,12 @@ public:
 };
 
 // The agent against the receiver core in this process, with one sender let in. Replies and
-// events the sender hears are kept; log lines of the receiver's component too.
-class OlventAgentTest : public ::testing::Test {
+// events the sender hears are kept; log lines of the receiver's component too. `Base` is the
+// test's own fixture: a plain one, or the headless harness for tests of screens.
+template <typename Base> class OlventAgentTestOn : public Base {
 protected:
     void SetUp() override {
+        Base::SetUp();
         previousLevel = KRXLogLevel();
         KRXLogSetLevel(6);
         KRXLogEnableComponent("Olvent", [this](const std::string& line) { log.push_back(line); });
@@ -133,6 +135,7 @@ protected:
         pf::NetworkUtilities::setAvailabilityForTesting(std::nullopt, std::nullopt);
         KRXLogEnableComponent("Olvent", [](const std::string&) {});
         KRXLogSetLevel(previousLevel);
+        Base::TearDown();
     }
 
     struct Reply {
@@ -174,9 +177,6 @@ protected:
     }
 
     int previousLevel = 0;
-    vtest::TestRoot root;
-    ManualClockScope clock;
-    MainStackScope mainStack;
     std::vector<std::string> log;
     pf::Ref<pf::OlventReceiverService> service;
     pf::Ref<HNOlventAgent> agent;
@@ -185,6 +185,13 @@ protected:
     std::map<int64_t, Reply> replies;
     std::vector<std::string> events;
     std::vector<std::string> notices;
+};
+
+class OlventAgentTest : public OlventAgentTestOn<::testing::Test> {
+protected:
+    vtest::TestRoot root;
+    ManualClockScope clock;
+    MainStackScope mainStack;
 };
 
 }  // namespace olventagenttest

@@ -1,4 +1,5 @@
 #include "shell/app/GXApplication.h"
+#include "shell/app/GXApplicationDelegate.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -244,3 +245,36 @@ TEST_F(GXApplicationTest, LogAppendersComeFromAnArrayPreferenceOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The application delegate's Play/Pause registry as the application hands it on.
+class PlayPauseRegistry final : public GXApplicationDelegate {
+public:
+    void completeNormalApplicationDidFinishLaunching() override {}
+    bool ignorePlayPauseEvents() override { return !clients.empty(); }
+    void registerIgnorePlayPauseForClient(bool ignore, const std::string& client) override {
+        calls.push_back((ignore ? "ignore " : "heed ") + client);
+        clients.push_back(client);
+    }
+    void unregisterIgnorePlayPauseForClient(const std::string& client) override {
+        calls.push_back("forget " + client);
+        std::erase(clients, client);
+    }
+    std::vector<std::string> calls, clients;
+};
+
+}  // namespace
+
+TEST_F(GXApplicationTest, ScreensAskTheDelegateToKeepPlayPause) {
+    GXApplicationInterface* framework = GXApplicationInterface::shared();
+    framework->registerIgnorePlayPauseForClient(true, "Screen");
+    framework->unregisterIgnorePlayPauseForClient("Screen");  // nobody to tell yet
+
+    PlayPauseRegistry registry;
+    application->setDelegate(&registry);
+    framework->registerIgnorePlayPauseForClient(true, "Screen");
+    framework->unregisterIgnorePlayPauseForClient("Screen");
+    application->setDelegate(nullptr);
+    EXPECT_EQ(registry.calls, (std::vector<std::string>{"ignore Screen", "forget Screen"}));
+}
