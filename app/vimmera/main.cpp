@@ -32,7 +32,7 @@
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "shell/services/KRXHIDSystemClientInterface.h"
 #include "media/player/GXAudioOutputStartUp.h"
-#include "media/playback-ui/GXAudioPlaybackController.h"
+#include "media/playback-ui/GXVideoPlaybackController.h"
 #include "ui/core/display/GXSystemDisplayServices.h"
 #include "ui/textentry/GXTextEntryHistory.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
@@ -169,8 +169,9 @@ int main(int argc, char** argv) {
     KRXSubtitleStylesDocumentLoader::install();
     // The volume is the sound server's and what plays is published on the session bus.
     GXInstallAudioOutput();
-    // Music played through the player manager shows the music now-playing screen.
-    GXAudioPlaybackController::install();
+    // What plays through the player manager shows full screen: the picture of a video, the music
+    // now-playing display of other items.
+    GXVideoPlaybackController::install();
     // The store's favourites keep their new-episode counts fresh once the shell has started.
     KRXRedDotCachingTask::installStartupService();
     // Senders reach the shell through the receiver service from now on.

@@ -1,9 +1,11 @@
 #include "media/playback-ui/GXAudioPlaybackController.h"
+#include "media/playback-ui/GXVideoPlaybackController.h"
 #include "media/playback-ui/GXMusicNowPlayingControl.h"
 #include "media/playback-ui/GXMusicNowPlayingLayer.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/media/SystemAudioController.h"
+#include "ui/core/controls/GXControl.h"
 #include "ui/core/events/GXEventTypes.h"
 
 #include "tests/media/doubles/NowPlayingDoubles.h"
@@ -116,4 +118,70 @@ TEST_F(GXAudioPlaybackControllerTest, AnItemHandedOverStoppedStartsWhenItsScreen
     ASSERT_TRUE(screen());
     EXPECT_EQ(player->statesSet, std::vector<int32_t>({kGXMediaPlayerStatePlaying}));
     EXPECT_EQ(player->state, kGXMediaPlayerStatePlaying);
+}
+
+namespace {
+
+// A video player whose picture is a plain control, there once the item has cued.
+class VideoPlayer final : public ScriptedPlayer {
+public:
+    static std::vector<pf::Ref<GXMediaType>> contentTypesOfClass() { return {GXMediaType::movie()}; }
+    static bool allowMultiplePlayers() { return false; }
+    static bool handlesVideoForType(const pf::Ref<GXMediaType>&) { return true; }
+    bool cueMediaWithError(pf::Ref<pf::Error>*) override { return cued = true; }
+    pf::Ref<pf::Object> visuals() const override { return cued ? picture : nullptr; }
+    bool cued = false;
+    pf::Ref<GXControl> picture = pf::make<GXControl>();
+};
+
+class GXVideoPlaybackControllerTest : public GXAudioPlaybackControllerTest {
+protected:
+    void SetUp() override {
+        GXAudioPlaybackControllerTest::SetUp();
+        manager->registerPlayerClass<VideoPlayer>();
+        GXVideoPlaybackController::install();
+    }
+    pf::Ref<VideoPlayer> present(const pf::Value& options = {}) {
+        auto movie = song(GXMediaType::movie());
+        movie->video = true;
+        auto player = pf::dynamicCast<VideoPlayer>(manager->playerForMediaAsset(pf::IRef<GXMediaAsset>(movie), nullptr));
+        if (!player) return nullptr;
+        player->item = pf::IRef<GXMediaAsset>(movie);
+        player->list = {player->item};
+        player->visual = true;
+        manager->presentPlayer(player, options);
+        ui().settle();
+        return player;
+    }
+};
+
+}  // namespace
+
+TEST_F(GXVideoPlaybackControllerTest, AVideoShowsItsPictureFullScreenAndStartsOrWaitsAsAsked) {
+    auto player = present();
+    ASSERT_TRUE(player);
+    auto* shown = dynamic_cast<GXVideoPlaybackController*>(manager->presentedController());
+    ASSERT_TRUE(shown) << "a video gets the video screen";
+    EXPECT_EQ(player->statesSet, std::vector<int32_t>({kGXMediaPlayerStatePlaying}));
+    EXPECT_EQ(player->picture->superview(), shown);
+    EXPECT_EQ(player->picture->frame().size.width, 1280);
+    EXPECT_EQ(player->picture->frame().size.height, 720);
+    ui().press(kGXRemotePlayPauseButton);
+    ui().settle();
+    EXPECT_EQ(player->state, kGXMediaPlayerStatePaused) << "the remote drives the player";
+
+    manager->endPresentation();
+    ui().settle();
+    manager->_resetForTesting();
+    manager->registerPlayerClass<VideoPlayer>();
+    player = present(pf::Value::dictionary({{"shouldBeginPlaybackImmediately", false}}));
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->statesSet, std::vector<int32_t>({kGXMediaPlayerStatePaused}));
+
+    // Items without video still get the music display, and no item no screen.
+    auto music = pf::make<ScriptedPlayer>();
+    music->item = pf::IRef<GXMediaAsset>(song());
+    EXPECT_TRUE(dynamic_cast<GXAudioPlaybackController*>(GXMediaPlayerController::controllerForPlayer(music).get()));
+    music->item = nullptr;
+    EXPECT_FALSE(GXMediaPlayerController::controllerForPlayer(music));
 }

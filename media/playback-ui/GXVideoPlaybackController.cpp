@@ -1,0 +1,24 @@
+#include "media/playback-ui/GXVideoPlaybackController.h"
+
+#include "media/model/GXMediaAsset.h"
+#include "media/playback-ui/GXAudioPlaybackController.h"
+#include "media/player/GXMediaPlayer.h"
+
+GXVideoPlaybackController::GXVideoPlaybackController(pf::Ref<GXMediaPlayer> player)
+    : GXSimplePlaybackController(std::move(player)) {}
+
+GXVideoPlaybackController::~GXVideoPlaybackController() = default;
+
+void GXVideoPlaybackController::install() {
+    GXMediaPlayerController::setFactory([](const pf::Ref<GXMediaPlayer>& player) -> pf::Ref<GXMediaPlayerController> {
+        pf::IRef<GXMediaAsset> item = player ? player->media() : nullptr;
+        if (!item) return nullptr;
+        if (item->hasVideoContent()) return pf::make<GXVideoPlaybackController>(player);
+        return pf::make<GXAudioPlaybackController>(player);
+    });
+}
+
+GXControl* GXVideoPlaybackController::content() const {
+    pf::Ref<GXMediaPlayer> shown = player();
+    return shown ? dynamic_cast<GXControl*>(shown->visuals().get()) : nullptr;
+}
