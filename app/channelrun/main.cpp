@@ -15,6 +15,7 @@
 #include "channels/script/KRXJSContext.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "platform/base/Error.h"
+#include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXLog.h"

@@ -8,6 +8,7 @@
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXJSContext.h"
 #include "platform/base/Error.h"
+#include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileSystem.h"

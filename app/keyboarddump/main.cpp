@@ -2,6 +2,7 @@
 // resource folder on a headless screen and prints each key (glyph name and type, frame, edge
 // markers, action dictionary) and the characters it types. Exit 1 when it builds no keys.
 #include "app/vimmera/UIHarness.h"
+#include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/foundation/Bundle.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/textentry/GXKeyboardActionControl.h"

@@ -6,6 +6,7 @@
 //
 // LMMLDUMP_CA_FILE names a PEM file trusted beside the system's certificates (test servers).
 
+#include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/RunLoop.h"

@@ -10,6 +10,7 @@
 #include "channels/pages/KRXFeedRootElement.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "channels/script/KRXFeedMerchant.h"
+#include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/services/KRXXMLDocument.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"

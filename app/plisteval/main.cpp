@@ -8,6 +8,7 @@
 #include "channels/pages/KRXFeedEvaluator.h"
 #include "channels/pages/KRXSystemFeedResources.h"
 #include "platform/base/Error.h"
+#include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXLog.h"

@@ -65,6 +65,11 @@ struct HistoryLoad {
             if (tracks.count() == 0) continue;
             results.append(pf::Value::dictionary({{"name", categories[c].first}, {"tracks", tracks}}));
         }
+        // The results hold the entries they show. An entry still waiting for its ad holds this load
+        // through its completion handler, so letting it go here (which cancels its request) is what
+        // frees both.
+        categories.clear();
+        loaded.clear();
         query->setResults(results);
         client->_completeQueryWithStatusQueueCompletionHandler(query, kKRXDataQueryStatusFinished, queue, handler);
     }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -100,6 +101,11 @@ TEST_F(KRXRadioLibraryQueries, HistoryWaitsForItsAdsAtMostFifteenSeconds) {
         } else {
             EXPECT_LT(took, 0.5);
         }
+        // The ad that came too late is not waited for any more: its request is given up.
+        const auto journal = pf::AdmoraStandIn::shared().journal();
+        EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                                [](const std::string& call) { return call.rfind("PXAdServerCancelRequest ", 0) == 0; }),
+                  slowOne ? 1 : 0);
     }
 }
 

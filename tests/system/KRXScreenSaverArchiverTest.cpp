@@ -44,10 +44,17 @@ namespace {
 // thread of its own with the given results.
 class ScriptedClient final : public KRXDataClient {
 public:
+    // What a query asked for. The query itself is not kept: the archiver puts the client in some
+    // queries' own dictionaries, and the client holding those would keep both alive.
+    struct Asked {
+        int32_t type;
+        pf::Value identifier;
+    };
+
     ScriptedClient(uint32_t type, bool answersConnect) : KRXDataClient("scripted", type), _answersConnect(answersConnect) {}
     void setConnected() { setStatus(2); }
     pf::Value results = pf::Value::array({pf::Value("photo")});
-    std::vector<pf::Ref<KRXDataQuery>> queries;
+    std::vector<Asked> queries;
 
 protected:
     ~ScriptedClient() override = default;
@@ -57,7 +64,7 @@ protected:
     void executeQueryWithCompletionQueueCompletionHandler(const pf::Ref<KRXDataQuery>& query,
                                                           const pf::Ref<pf::DispatchQueue>& queue,
                                                           const CompletionHandler& handler) override {
-        queries.push_back(query);
+        queries.push_back({query->queryType(), query->filterValueForProperty(kKRXDataPropertyID)});
         pf::Ref<ScriptedClient> self(this);
         std::thread([self, query, queue, handler] {
             query->setResults(self->results);
@@ -318,8 +325,8 @@ TEST_F(KRXScreenSaverArchiverTest, ACloudClientThatConnectsIsQueriedThen) {
     }
     ASSERT_EQ(ready.seen.size(), 1u);
     ASSERT_EQ(client->queries.size(), 1u);
-    EXPECT_EQ(client->queries[0]->queryType(), kKRXDataQueryTypeCollections);
-    EXPECT_EQ(client->queries[0]->filterValueForProperty(kKRXDataPropertyID), pf::Value("album"));
+    EXPECT_EQ(client->queries[0].type, kKRXDataQueryTypeCollections);
+    EXPECT_EQ(client->queries[0].identifier, pf::Value("album"));
 }
 
 TEST_F(KRXScreenSaverArchiverTest, AQueryAnsweredOnAnotherThreadIsAnnouncedOnTheMainThread) {
@@ -338,7 +345,7 @@ TEST_F(KRXScreenSaverArchiverTest, AQueryAnsweredOnAnotherThreadIsAnnouncedOnThe
     EXPECT_TRUE(ready.succeeded(0));
     ASSERT_EQ(client->queries.size(), 1u);
     // Without refreshing, the box's own copies are read: the prefetched photos' client.
-    EXPECT_EQ(client->queries[0]->filterValueForProperty(kKRXDataPropertyID), pf::Value("c1"));
+    EXPECT_EQ(client->queries[0].identifier, pf::Value("c1"));
 }
 
 TEST_F(KRXScreenSaverArchiverTest, ReopeningsThatFailAnnounceTheDefaultOnce) {
@@ -435,8 +442,8 @@ TEST_F(KRXScreenSaverArchiverTest, AComputersLibraryIsConnectedThroughTheSharedL
     ASSERT_EQ(ready.seen.size(), 1u);
     EXPECT_TRUE(ready.succeeded(0));
     ASSERT_EQ(photosClient->queries.size(), 1u);
-    EXPECT_EQ(photosClient->queries[0]->queryType(), kKRXDataQueryTypeItems);
-    EXPECT_EQ(photosClient->queries[0]->filterValueForProperty(kKRXDataPropertyID), pf::Value(int64_t(12)));
+    EXPECT_EQ(photosClient->queries[0].type, kKRXDataQueryTypeItems);
+    EXPECT_EQ(photosClient->queries[0].identifier, pf::Value(int64_t(12)));
     KRXDataServer::removeServer(computer);
     KRXLNSManager::setShared(nullptr);
 }
