@@ -148,6 +148,20 @@ public:
     std::vector<std::string> savedKeys;
 };
 
+// A movie of which only one scene plays.
+class SceneAsset final : public GXBaseMediaAsset {
+public:
+    SceneAsset(double start, double end) : GXBaseMediaAsset(nullptr), _start(start), _end(end) {}
+    std::optional<std::string> assetID() const override { return std::string("scene"); }
+    std::optional<std::string> mediaURL() const override { return std::string("http://127.0.0.1:9/scene.m4v"); }
+    pf::Ref<GXMediaType> mediaType() const override { return GXMediaType::movie(); }
+    double sceneStartTime() const override { return _start; }
+    double sceneEndTime() const override { return _end; }
+
+private:
+    double _start, _end;
+};
+
 class HNAVPlayerItemPipelineTest : public testing::Test {
 protected:
     void SetUp() override { pf::NetworkUtilities::setAvailabilityForTesting(true, true); }
@@ -526,6 +540,32 @@ TEST_F(HNAVPlayerItemPipelineTest, ASpanAfterASeekAheadLeavesTheStallTimerAndALi
     clock.advance(200);
     drain();
     EXPECT_EQ(stalls, 1);
+}
+
+TEST_F(HNAVPlayerItemPipelineTest, AScenesEndLoadedIsEnoughToPlayEachTimeItIsReported) {
+    int sufficient = 0;
+    player->stateMachine()->registerHandlerForEventOnStateWithBlock(
+        E::SufficientBuffer, S::InitializedNoMedia,
+        [&sufficient](GXStateMachine& machine, const std::string&, const pf::Value&, const pf::Value&) {
+            ++sufficient;
+            return machine.currentState();
+        });
+    struct Case {
+        const char* name;
+        double sceneStart, sceneEnd, loadedTo;
+        int events;  // over two reports
+    };
+    for (const Case& c : {Case{"the whole movie", 0, 0, 50, 0}, Case{"a scene without an end", 10, 0, 50, 0},
+                          Case{"past the scene's end", 10, 40, 50, 2}, Case{"up to the scene's end", 10, 40, 40, 2},
+                          Case{"short of the scene's end", 10, 40, 30, 0}}) {
+        SCOPED_TRACE(c.name);
+        readyItem(pf::IRef<GXMediaAsset>(pf::make<SceneAsset>(c.sceneStart, c.sceneEnd)), 600);
+        drain();
+        sufficient = 0;
+        player->_loadedTimeRangesDidChange(ranges({{0, c.loadedTo}}));
+        player->_loadedTimeRangesDidChange(ranges({{0, c.loadedTo}}));
+        EXPECT_EQ(sufficient, c.events);
+    }
 }
 
 TEST_F(HNAVPlayerItemPipelineTest, ALeavingItemSendsItsQualityReport) {
