@@ -593,11 +593,15 @@ TEST_F(HNAVPlayerItemPipelineTest, ALeavingItemSendsItsQualityReport) {
 TEST_F(HNAVPlayerItemPipelineTest, AStalledDownloadIsRestartedThroughASecondPlayerOnlyOnline) {
     LogCapture logs({kKRXSystemLog});
     std::vector<std::string> events;
+    std::vector<double> seekTargets;
     for (const char* event : {E::QUILSDownloadStalled, E::SetElapsedTime})
         player->stateMachine()->registerHandlerForEventOnStateWithBlock(
             event, S::InitializedNoMedia,
-            [&events](GXStateMachine& machine, const std::string& name, const pf::Value&, const pf::Value&) {
+            [&events, &seekTargets](GXStateMachine& machine, const std::string& name, const pf::Value&,
+                                    const pf::Value& userInfo) {
                 events.push_back(name);
+                if (name == E::SetElapsedTime)
+                    seekTargets.push_back(pf::MediaTime::makeFromDictionary(userInfo[HNElapsedTimeKey]).seconds());
                 return machine.currentState();
             });
     // Nothing for an item that is not ready.
@@ -625,6 +629,7 @@ TEST_F(HNAVPlayerItemPipelineTest, AStalledDownloadIsRestartedThroughASecondPlay
     dummy->finishSeek();
     drain();
     EXPECT_EQ(events, (std::vector<std::string>{E::QUILSDownloadStalled, E::SetElapsedTime}));
+    EXPECT_EQ(seekTargets, std::vector<double>{1234}) << "the queue player is sought to where it is";
     EXPECT_TRUE(dummy->isDetached());
 
     // A dummy that never becomes ready goes after 30 s with the re-seek; none after a teardown.
