@@ -1052,6 +1052,36 @@ TEST_F(HNAVPlayerItemPipelineTest, AFailedItemIsLoggedWithoutItsQueryAndReported
     EXPECT_EQ(reported[HNErrorKey].objectValue().get(), error.get());
 }
 
+TEST_F(HNAVPlayerItemPipelineTest, AFailedItemsErrorNamesItsEvent) {
+    struct Case {
+        int64_t code;
+        const char* event;
+    };
+    for (const Case& c : {Case{PFMediaErrorMediaServicesWereReset, E::MediaServicesReset},
+                          Case{PFMediaErrorDecode, E::GenericFailure}}) {
+        SCOPED_TRACE(c.code);
+        LogCapture logs({kKRXSystemLog});
+        std::vector<std::string> seen;
+        for (const char* event : {E::MediaServicesReset, E::GenericFailure})
+            player->stateMachine()->registerHandlerForEventOnStateWithBlock(
+                event, S::InitializedNoMedia,
+                [&seen](GXStateMachine& machine, const std::string& name, const pf::Value&, const pf::Value&) {
+                    seen.push_back(name);
+                    return machine.currentState();
+                });
+        auto asset = pf::make<ItemAsset>("http://127.0.0.1:9/v.m4v", GXMediaType::movie());
+        play(asset);
+        auto item = itemFor(asset);
+        player->_playerRef = PFQueuePlayer::queuePlayerWithItems({item});
+        player->_setPlayerItem(item);
+        fakes.made().back()->fail(pf::Error::withDescription(PFMediaErrorDomain, c.code, "scripted"));
+        EXPECT_EQ(seen, std::vector<std::string>{c.event});
+        EXPECT_TRUE(logs.contains(3, kKRXSystemLog,
+                                  "HNAVPlayer: Returning event for error: " + std::string(c.event) + " " + std::to_string(c.code)));
+        player->_setPlayerItem(nullptr);
+    }
+}
+
 namespace {
 
 class RecordingFailedURLHandler final : public pf::Object, public GXFailedURLHandling {
