@@ -427,6 +427,9 @@ protected:
     mutable double _lastReportedBandwidth = 0, _lastReportedBandwidthMax = 0, _lastReportedBandwidthMean = 0,
                    _lastReportedBandwidthStdDev = 0;
 
+    // Loads the keys of _playerItemBeingLoaded; the item is queued when they have loaded.
+    void _loadKeysAsynchronouslyDuringInitialization(bool during);
+
 private:
     void _initializeStateMachines();
     void postEvent(const char* event, pf::Value userInfo = {});
@@ -436,7 +439,6 @@ private:
     pf::Value playbackMetrics() const;
 
     // Engine core.
-    void _loadKeysAsynchronouslyDuringInitialization(bool during);
     void _finishLoadingBlockingKeysForAssetDuringInitialization(const pf::IRef<GXMediaAsset>& asset, bool during);
     void _updateStartTimeForPlayerItem(PFPlayerItem* item);
     void _addObserversForAVPlayerIfNecessary();

@@ -282,11 +282,15 @@ void HNAVPlayer::_loadKeysAsynchronouslyDuringInitialization(bool during) {
     pf::IRef<GXMediaAsset> asset = media();
     pf::Ref<PFAsset> platformAsset = _playerItemBeingLoaded->asset();
     pf::Weak<HNAVPlayer> weakSelf(this);
+    // A completion may outlive its item: a teardown or an item change drops it and may start
+    // loading another, whose keys are not this completion's to judge.
+    pf::Weak<PFPlayerItem> weakItem(_playerItemBeingLoaded);
     const std::vector<std::string>& keys = KRXPlayerAssetKeysToLoad();
-    platformAsset->loadValuesAsynchronouslyForKeysCompletionHandler(keys, [weakSelf, asset, during] {
-        pf::RunLoop::performOnMainThread([weakSelf, asset, during] {
+    platformAsset->loadValuesAsynchronouslyForKeysCompletionHandler(keys, [weakSelf, weakItem, asset, during] {
+        pf::RunLoop::performOnMainThread([weakSelf, weakItem, asset, during] {
             pf::Ref<HNAVPlayer> player = weakSelf.strongRef();
-            if (!player || !player->_playerItemBeingLoaded) return;
+            pf::Ref<PFPlayerItem> item = weakItem.strongRef();
+            if (!player || !item || player->_playerItemBeingLoaded.get() != item.get()) return;
             if (!player->_verifyKeysAreLoadedAlwaysPostForceAdvance(KRXPlayerAssetKeysToLoad(), !during)) {
                 player->_playerItemBeingLoaded = nullptr;
                 return;

@@ -85,6 +85,7 @@ void PFAsset::finishLoading(const std::vector<std::string>& keys, LoadResult res
         if (key == "duration") _duration = result.duration;
         else if (key == "tracks") _tracks = result.tracks;
         else if (key == "playable") _playable = result.playable;
+        else if (key == "preferredSoundCheckVolumeNormalization") _soundCheckNormalization = result.soundCheckNormalization;
         else if (key == "metadata") _metadata = result.metadata;
         else if (key == "availableMetadataFormats") _availableMetadataFormats = result.metadataFormats;
         else if (key == "availableChapterLocales") {

@@ -91,6 +91,7 @@ protected:
         pf::MediaTime duration;
         std::vector<pf::Ref<PFAssetTrack>> tracks;
         bool playable = false;
+        float soundCheckNormalization = 0;  // decibels
         pf::Value metadata = pf::Value::array();
         pf::Value metadataFormats = pf::Value::array();
         pf::Value chapterLocales = pf::Value::array();

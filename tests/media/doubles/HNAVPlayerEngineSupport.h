@@ -73,6 +73,8 @@ public:
     using HNAVPlayer::_selectableAudioOptions;
     using HNAVPlayer::_selectableSubtitleOptions;
     using HNAVPlayer::_playlistEndAction;
+    using HNAVPlayer::_playerItemBeingLoaded;
+    using HNAVPlayer::_loadKeysAsynchronouslyDuringInitialization;
 };
 
 // The program plays through the manager, and the play list asks the manager's registered video
@@ -98,9 +100,13 @@ public:
     bool areAlternateSpeakersSelected() const override { return alternate; }
     bool speakerIsDefaultRoute(const pf::Value&) const override { return false; }
     void enableSelectedRoute() override { calls.push_back("enable"); }
-    void disableSelectedRouteWithDelay(float) override { calls.push_back("disable"); }
+    void disableSelectedRouteWithDelay(float delay) override {
+        calls.push_back("disable");
+        delays.push_back(delay);
+    }
     bool alternate = false;
     std::vector<std::string> calls;
+    std::vector<float> delays;
 };
 
 class RecordingDeviceManager final : public GXAudioDeviceManagerInterface {

@@ -12,6 +12,7 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioSession.h"
 #include "platform/media/PFPlayerItem.h"
 #include "platform/media/PFQueuePlayer.h"
 #include "platform/media/PFURLAsset.h"
@@ -116,6 +117,39 @@ TEST_F(HNAVPlayerEngineTest, ANotifyingTeardownTellsEveryoneAndAQuietOneKeepsThe
     EXPECT_EQ(player->playerState(), kGXMediaPlayerStateLoading);
 }
 
+TEST_F(HNAVPlayerEngineTest, ANotifyingTeardownSavesThePlayedItemAndLetsTheRouteGoAfterTheOutputLatency) {
+    auto asset = song();
+    setMedia(0, {asset});
+    auto item = PFPlayerItem::playerItemWithAsset(
+        PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/a.m4a")));
+    pf::Ref<PFQueuePlayer> queue = PFQueuePlayer::queuePlayerWithItems({item});
+    player->_playerRef = queue;
+    fakes.made().back()->becomeReady(pf::MediaTime::makeWithSeconds(1800));
+    player->_setPlayerItem(item);
+    player->_setAVPlayerRate(1);
+    player->_currentItemHasBeenPlayed = true;
+    player->_updateCachedPlayerTime(pf::MediaTime::makeWithSeconds(600.7));
+    pf::Ref<pf::AudioSession> session = pf::AudioSession::sharedInstance();
+    session->setOutputLatencyForTesting(0.25);
+    std::vector<pf::Value> stopReasons;
+    pf::Ref<pf::Object> token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        GXMPWillStop, player.get(), nullptr,
+        [&stopReasons](pf::Notification* n) { stopReasons.push_back(n->userInfo()[GXMediaAssetChangeReasonKey]); });
+
+    player->_stopAndTearDownEverythingWithReasonNotifyListeners(4, true);
+    pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+    session->setOutputLatencyForTesting(-1);
+    EXPECT_EQ(stopReasons, std::vector<pf::Value>{pf::Value(uint32_t(4))});
+    // The play counts up to where it stopped, and the bookmark keeps the whole seconds.
+    EXPECT_EQ(asset->playCountPositions, std::vector<uint32_t>{600700});
+    EXPECT_EQ(asset->bookmarkMS, 600000u);
+    // The queue player is emptied, stopped and let go.
+    EXPECT_FALSE(player->_playerRef);
+    EXPECT_TRUE(queue->items().empty());
+    EXPECT_EQ(queue->rate(), 0);
+    EXPECT_EQ(speakers.delays, std::vector<float>{0.25f});
+}
+
 TEST_F(HNAVPlayerEngineTest, AnnouncingTheStatePostsChangesOnlyAndAReasonAtOnce) {
     NotificationLog log(player.get());
     player->_setExternalPlayerState(kGXMediaPlayerStatePlaying);
@@ -177,6 +211,38 @@ TEST_F(HNAVPlayerEngineTest, ProgressIsQueuedOnANewWholeSecondAndRangesStopForwa
         player->_updateCachedPlayerTime(pf::MediaTime::makeWithSeconds(31));
         EXPECT_EQ(seen, c.expected) << c.state;
     }
+}
+
+TEST_F(HNAVPlayerEngineTest, LoadingIsAnnouncedAtOnceOnlyWithAReason) {
+    struct Case {
+        std::optional<std::string> reason;
+        int atOnce;
+    };
+    for (const Case& c : {Case{std::nullopt, 0}, Case{std::string("GXMediaPlayerStateChangeReasonTrackChange"), 1}}) {
+        player->_setExternalPlayerState(kGXMediaPlayerStatePlaying);
+        drain();
+        NotificationLog log(player.get());
+        player->_setExternalPlayerStateReason(kGXMediaPlayerStateLoading, c.reason);
+        EXPECT_EQ(log.count(GXMPStateChanged), c.atOnce) << c.reason.value_or("no reason");
+        drain();
+        EXPECT_EQ(log.count(GXMPStateChanged), 1) << c.reason.value_or("no reason");
+    }
+}
+
+TEST_F(HNAVPlayerEngineTest, UrgentDelayedEventsArriveInTheOrderPosted) {
+    std::vector<std::string> seen;
+    for (const char* event : {E::PlayerItemWillChange, E::PlayerItemChangedToNil})
+        player->stateMachine()->registerHandlerForEventOnStateWithBlock(
+            event, S::InitializedNoMedia,
+            [&seen](GXStateMachine& machine, const std::string& name, const pf::Value&, const pf::Value&) {
+                seen.push_back(name);
+                return machine.currentState();
+            });
+    player->_postDelayedEventWithHighPriority(E::PlayerItemWillChange);
+    player->_postDelayedEventWithHighPriority(E::PlayerItemChangedToNil);
+    EXPECT_TRUE(seen.empty()) << "never inside the poster's call";
+    drain();
+    EXPECT_EQ(seen, (std::vector<std::string>{E::PlayerItemWillChange, E::PlayerItemChangedToNil}));
 }
 
 TEST_F(HNAVPlayerEngineTest, ADelayedEventFromBeforeATeardownIsDropped) {
@@ -763,6 +829,20 @@ TEST_F(HNAVPlayerEngineTest, NextOnTheLastItemStopsWithTheUsersReason) {
     EXPECT_EQ(player->playerState(), kGXMediaPlayerStateStopped);
 }
 
+TEST_F(HNAVPlayerEngineTest, PreviousTakesTheLookAheadItemOffBeforeTheQueuePlayerMoves) {
+    RegisteredPlayerScope registered(player);
+    setMedia(1, {song(std::string("http://127.0.0.1:9/1.m4a")), song(std::string("http://127.0.0.1:9/2.m4a"))});
+    auto current = PFPlayerItem::playerItemWithAsset(
+        PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/2.m4a")));
+    auto lookahead = PFPlayerItem::playerItemWithAsset(
+        PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/3.m4a")));
+    player->_playerRef = PFQueuePlayer::queuePlayerWithItems({current, lookahead});
+    EXPECT_EQ(player->_goToPreviousMediaWithReason(5), S::WaitingForPlayerItemToChangeDueToUserAction);
+    EXPECT_EQ(player->_playerRef->items(), std::vector<pf::Ref<PFPlayerItem>>{current});
+    drain();
+    EXPECT_TRUE(player->_playerRef->items().empty()) << "then the queue player leaves the current item";
+}
+
 TEST_F(HNAVPlayerEngineTest, AStartTimeSeeksTheItemBeforeItIsQueued) {
     setMedia(0, {song()});
     player->_setStartTime(90);
@@ -771,6 +851,21 @@ TEST_F(HNAVPlayerEngineTest, AStartTimeSeeksTheItemBeforeItIsQueued) {
     EXPECT_EQ(player->_cachedPlayerTime().value, 90000);
     EXPECT_EQ(player->_cachedPlayerTime().timescale, 1000);
     EXPECT_EQ(player->_startTime(), 0);
+}
+
+TEST_F(HNAVPlayerEngineTest, AListThatKeepsItsEndHoldsOnlyItsLastItemAtTheEnd) {
+    RegisteredPlayerScope registered(player);
+    struct Case {
+        int64_t index;
+        int expected;
+    };
+    for (const Case& c : {Case{0, PFPlayerActionAtItemEndAdvance}, Case{1, PFPlayerActionAtItemEndNone}}) {
+        setMedia(c.index, {song(std::string("http://127.0.0.1:9/1.m4a")), song(std::string("http://127.0.0.1:9/2.m4a"))});
+        player->_playlistEndAction = 2;
+        player->_playerRef = pf::make<PFQueuePlayer>();
+        player->_startPlayback();
+        EXPECT_EQ(player->_playerRef->actionAtItemEnd(), c.expected) << "item " << c.index;
+    }
 }
 
 TEST_F(HNAVPlayerEngineTest, ARadioStationNeverAdvancesByHandOnAFailure) {

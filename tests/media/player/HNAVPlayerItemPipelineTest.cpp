@@ -15,8 +15,11 @@
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
 #include "media/player/HNTessivarDataRetrieval.h"
+#include "media/reporting/KRXQualityOfServiceInfo.h"
 #include "media/trickplay/HNTrickPlayPlayer.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/HTTPCookie.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/URL.h"
 #include "platform/media/PFAsset.h"
@@ -39,6 +42,7 @@
 #include "ui/core/foundation/GXStateMachine.h"
 
 #include "tests/media/doubles/HNAVPlayerEngineSupport.h"
+#include "tests/media/doubles/KeyLoadingAsset.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/media/FakeMediaPipeline.h"
@@ -142,6 +146,20 @@ public:
     pf::Value options;
     int stops = 0;
     std::vector<std::string> savedKeys;
+};
+
+// A movie of which only one scene plays.
+class SceneAsset final : public GXBaseMediaAsset {
+public:
+    SceneAsset(double start, double end) : GXBaseMediaAsset(nullptr), _start(start), _end(end) {}
+    std::optional<std::string> assetID() const override { return std::string("scene"); }
+    std::optional<std::string> mediaURL() const override { return std::string("http://127.0.0.1:9/scene.m4v"); }
+    pf::Ref<GXMediaType> mediaType() const override { return GXMediaType::movie(); }
+    double sceneStartTime() const override { return _start; }
+    double sceneEndTime() const override { return _end; }
+
+private:
+    double _start, _end;
 };
 
 class HNAVPlayerItemPipelineTest : public testing::Test {
@@ -380,6 +398,53 @@ TEST_F(HNAVPlayerItemPipelineTest, LoudnessFollowsTheKindOfMedia) {
     EXPECT_NE(item->soundCheckVolumeNormalization(), 0);
 }
 
+TEST_F(HNAVPlayerItemPipelineTest, ARadioAdvertisementIsLevelledByTheLoudnessItsAssetMeasured) {
+    auto adItem = itemOfLibrary(0x40);
+    adItem->setValueWithoutTransactionForProperty(pf::Value(true), kKRXDataPropertyRadioAssetIsAd);
+    adItem->setValueWithoutTransactionForProperty(pf::Value(pf::Ref<pf::Object>(kKRXDataTypeSong)), kKRXDataPropertyMediaType);
+    auto ad = pf::make<ItemAsset>("http://127.0.0.1:9/ad.m4a", GXMediaType::radioStation(), adItem);
+    constexpr float kUnset = -99;
+    struct Case {
+        float decibels;
+        bool priorToEnqueueing;
+        float normalisation;      // the item's, afterwards
+        double adjustment;        // on its audio track; NaN: none
+    };
+    // 0 dB means nothing was measured: neither a normalisation nor an adjustment.
+    for (const Case& c : {Case{0, true, kUnset, NAN}, Case{0, false, kUnset, NAN}, Case{-6, true, -6, NAN},
+                          Case{-6, false, kUnset, 0.501187}}) {
+        SCOPED_TRACE(testing::Message() << c.decibels << " dB, prior " << c.priorToEnqueueing);
+        auto asset = pf::make<KeyLoadingAsset>();
+        asset->addAudioTrack();
+        asset->values.soundCheckNormalization = c.decibels;
+        bool loaded = false;
+        asset->loadValuesAsynchronouslyForKeysCompletionHandler({"tracks", "preferredSoundCheckVolumeNormalization"},
+                                                                [&] { loaded = true; });
+        asset->finishLoadingKeys();
+        drain();
+        ASSERT_TRUE(loaded);
+        auto item = PFPlayerItem::playerItemWithAsset(asset);
+        auto queue = PFQueuePlayer::queuePlayerWithItems({item});  // its pipeline finds the tracks
+        fakes.made().back()->becomeReady(pf::MediaTime::makeWithSeconds(30), {{PFMediaTypeAudio, "mp4a", "en"}});
+        ASSERT_EQ(item->tracks().size(), 1u);
+        item->setSoundCheckVolumeNormalization(kUnset);
+
+        player->_applyLoudnessInfoForAssetPlayerItemPriorToEnqueueing(ad, item.get(), c.priorToEnqueueing);
+        EXPECT_EQ(item->soundCheckVolumeNormalization(), c.normalisation);
+        const pf::Value& info = item->tracks()[0]->loudnessInfo();
+        if (c.priorToEnqueueing) {
+            EXPECT_EQ(item->loudnessInfoMediaKind(), "audioAdvertisement");
+            EXPECT_TRUE(info.isNull()) << "a track is levelled only once its item is queued";
+            continue;
+        }
+        EXPECT_EQ(info["mediaKind"].stringValue(), "audioAdvertisement");
+        if (std::isnan(c.adjustment))
+            EXPECT_TRUE(info["precalculatedSoundCheckAdjustment"].isNull());
+        else
+            EXPECT_NEAR(info["precalculatedSoundCheckAdjustment"].doubleValue(), c.adjustment, 1e-6);
+    }
+}
+
 TEST_F(HNAVPlayerItemPipelineTest, LoadedRangesGrowTheAggregateAndDriveTheStallTimer) {
     LogCapture logs({kKRXSystemLog});
     player->_shouldUseWorkaroundForStalledDownload = true;
@@ -432,6 +497,77 @@ TEST_F(HNAVPlayerItemPipelineTest, LoadedRangesGrowTheAggregateAndDriveTheStallT
     pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
 }
 
+TEST_F(HNAVPlayerItemPipelineTest, ASpanAfterASeekAheadLeavesTheStallTimerAndALiveItemStopsIt) {
+    player->_shouldUseWorkaroundForStalledDownload = true;
+    int stalls = 0;
+    player->stateMachine()->registerHandlerForEventOnStateWithBlock(
+        E::QUILSDownloadStalled, S::InitializedNoMedia,
+        [&stalls](GXStateMachine& machine, const std::string&, const pf::Value&, const pf::Value&) {
+            ++stalls;
+            return machine.currentState();
+        });
+    readyItem(pf::make<ItemAsset>("http://127.0.0.1:9/v.m4v", GXMediaType::movie()), 600);
+    player->_loadedTimeRangesDidChange(ranges({{0, 10}}));
+    player->_loadedTimeRangesDidChange(ranges({{0, 10}}));
+    pf::Ref<pf::Timer> armed = player->_quilsDownloadStalledTimer();
+    ASSERT_TRUE(armed);
+    clock.advance(20);
+    drain();
+    // Far ahead, touching nothing loaded: a new aggregate, and the running timer is not touched.
+    player->_loadedTimeRangesDidChange(ranges({{300, 10}}));
+    EXPECT_EQ(player->_quilsDownloadStalledTimer(), armed);
+    EXPECT_TRUE(armed->isValid());
+    clock.advance(25);
+    drain();
+    EXPECT_EQ(stalls, 1) << "45 s after it was armed";
+
+    // A live item has no end to load up to: a report that grows or not stops the timer.
+    auto live = pf::make<ItemAsset>("http://127.0.0.1:9/live.m3u8", GXMediaType::liveVideo());
+    play(live);
+    auto item = itemFor(live);
+    player->_playerRef = PFQueuePlayer::queuePlayerWithItems({item});
+    fakes.made().back()->becomeReady(pf::MediaTime::indefinite());
+    player->_setPlayerItem(item);
+    ASSERT_TRUE(std::isnan(player->duration()));
+    player->_loadedTimeRangesDidChange(ranges({{0, 10}}));  // starts the aggregate
+    for (double length : {10.0, 20.0}) {                    // not grown, grown
+        auto running = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(45, false, [](pf::Timer*) {});
+        player->_setQuilsDownloadStalledTimer(running);
+        player->_loadedTimeRangesDidChange(ranges({{0, length}}));
+        EXPECT_FALSE(running->isValid()) << length;
+        EXPECT_FALSE(player->_quilsDownloadStalledTimer()) << length;
+    }
+    clock.advance(200);
+    drain();
+    EXPECT_EQ(stalls, 1);
+}
+
+TEST_F(HNAVPlayerItemPipelineTest, AScenesEndLoadedIsEnoughToPlayEachTimeItIsReported) {
+    int sufficient = 0;
+    player->stateMachine()->registerHandlerForEventOnStateWithBlock(
+        E::SufficientBuffer, S::InitializedNoMedia,
+        [&sufficient](GXStateMachine& machine, const std::string&, const pf::Value&, const pf::Value&) {
+            ++sufficient;
+            return machine.currentState();
+        });
+    struct Case {
+        const char* name;
+        double sceneStart, sceneEnd, loadedTo;
+        int events;  // over two reports
+    };
+    for (const Case& c : {Case{"the whole movie", 0, 0, 50, 0}, Case{"a scene without an end", 10, 0, 50, 0},
+                          Case{"past the scene's end", 10, 40, 50, 2}, Case{"up to the scene's end", 10, 40, 40, 2},
+                          Case{"short of the scene's end", 10, 40, 30, 0}}) {
+        SCOPED_TRACE(c.name);
+        readyItem(pf::IRef<GXMediaAsset>(pf::make<SceneAsset>(c.sceneStart, c.sceneEnd)), 600);
+        drain();
+        sufficient = 0;
+        player->_loadedTimeRangesDidChange(ranges({{0, c.loadedTo}}));
+        player->_loadedTimeRangesDidChange(ranges({{0, c.loadedTo}}));
+        EXPECT_EQ(sufficient, c.events);
+    }
+}
+
 TEST_F(HNAVPlayerItemPipelineTest, ALeavingItemSendsItsQualityReport) {
     std::vector<pf::Value> reports;
     pf::Ref<pf::Object> token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
@@ -439,7 +575,9 @@ TEST_F(HNAVPlayerItemPipelineTest, ALeavingItemSendsItsQualityReport) {
         [&](pf::Notification* n) { reports.push_back(n->userInfo()); });
     EXPECT_FALSE(player->qualityOfServiceInfo());
     auto item = readyItem(pf::make<ItemAsset>("http://127.0.0.1:9/v.m4v", GXMediaType::movie()), 60);
-    EXPECT_TRUE(player->qualityOfServiceInfo());
+    auto info = pf::dynamicCast<KRXQualityOfServiceInfo>(player->qualityOfServiceInfo());
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->samples().empty()) << "nothing in the access log yet";
     player->_setPlayerItem(item);  // the same item again resets nothing
     drain();
     EXPECT_TRUE(reports.empty());
@@ -455,11 +593,15 @@ TEST_F(HNAVPlayerItemPipelineTest, ALeavingItemSendsItsQualityReport) {
 TEST_F(HNAVPlayerItemPipelineTest, AStalledDownloadIsRestartedThroughASecondPlayerOnlyOnline) {
     LogCapture logs({kKRXSystemLog});
     std::vector<std::string> events;
+    std::vector<double> seekTargets;
     for (const char* event : {E::QUILSDownloadStalled, E::SetElapsedTime})
         player->stateMachine()->registerHandlerForEventOnStateWithBlock(
             event, S::InitializedNoMedia,
-            [&events](GXStateMachine& machine, const std::string& name, const pf::Value&, const pf::Value&) {
+            [&events, &seekTargets](GXStateMachine& machine, const std::string& name, const pf::Value&,
+                                    const pf::Value& userInfo) {
                 events.push_back(name);
+                if (name == E::SetElapsedTime)
+                    seekTargets.push_back(pf::MediaTime::makeFromDictionary(userInfo[HNElapsedTimeKey]).seconds());
                 return machine.currentState();
             });
     // Nothing for an item that is not ready.
@@ -487,6 +629,7 @@ TEST_F(HNAVPlayerItemPipelineTest, AStalledDownloadIsRestartedThroughASecondPlay
     dummy->finishSeek();
     drain();
     EXPECT_EQ(events, (std::vector<std::string>{E::QUILSDownloadStalled, E::SetElapsedTime}));
+    EXPECT_EQ(seekTargets, std::vector<double>{1234}) << "the queue player is sought to where it is";
     EXPECT_TRUE(dummy->isDetached());
 
     // A dummy that never becomes ready goes after 30 s with the re-seek; none after a teardown.
@@ -611,6 +754,47 @@ public:
 };
 
 }  // namespace
+
+TEST_F(HNAVPlayerItemPipelineTest, TheFineProgressIsQuietWhileTheTrickPlayPlayerMoves) {
+    struct Case {
+        const char* name;
+        std::optional<float> trickPlayRate;  // none: no trick-play player
+        int notices;
+    };
+    for (const Case& c : {Case{"no trick play", std::nullopt, 1}, Case{"trick play standing", 0.f, 1},
+                          Case{"trick play moving", 8.f, 0}}) {
+        SCOPED_TRACE(c.name);
+        readyItem(pf::make<ItemAsset>("http://127.0.0.1:9/v.m4v", GXMediaType::movie()), 60);
+        if (c.trickPlayRate) {
+            auto trick = pf::make<SteppingTrickPlayer>();
+            trick->_rate = *c.trickPlayRate;
+            player->_trickPlayPlayerRef = pf::IRef<HNTrickPlayPlayer>(trick);
+        }
+        drain();
+        int notices = 0;
+        pf::Ref<pf::Object> token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            GXMediaPlayerHighFrequencyPlaybackProgressChanged, player.get(), nullptr,
+            [&notices](pf::Notification*) { ++notices; });
+        player->_lastTimeUpdate = pf::MediaTime::makeWithSeconds(4.0);
+        player->_updateCachedPlayerTime(pf::MediaTime::makeWithSeconds(4.2));
+        drain();
+        pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+        EXPECT_EQ(notices, c.notices);
+        player->_trickPlayPlayerRef = nullptr;
+    }
+}
+
+TEST_F(HNAVPlayerItemPipelineTest, TheFirstTimeTheItemIsLikelyToKeepUpIsKept) {
+    readyItem(pf::make<ItemAsset>("http://127.0.0.1:9/v.m4v", GXMediaType::movie()), 60);
+    EXPECT_TRUE(player->playbackInfo()["playbackLikelyToKeepUpTime"].isNull());
+    clock.advance(100);  // the manual clock starts at the reference date itself, the field's "not yet"
+    double first = pf::Clock::currentDate().timeIntervalSinceReferenceDate();
+    player->_playbackLikelyToKeepUpDidChange(true);
+    clock.advance(30);
+    player->_playbackLikelyToKeepUpDidChange(false);
+    player->_playbackLikelyToKeepUpDidChange(true);
+    EXPECT_DOUBLE_EQ(player->playbackInfo()["playbackLikelyToKeepUpTime"].doubleValue(), first);
+}
 
 TEST_F(HNAVPlayerItemPipelineTest, PictureBasedForwardPlayStopsAtAnUnskippableRange) {
     auto asset = pf::make<ItemAsset>("http://127.0.0.1:9/v.m4v", GXMediaType::movie());
@@ -866,6 +1050,36 @@ TEST_F(HNAVPlayerItemPipelineTest, AFailedItemIsLoggedWithoutItsQueryAndReported
                               "HNAVPlayer: Playback failure error: Error Domain=PFMediaErrorDomain Code=6 "
                               "URL=http://127.0.0.1:9/v.m4v"));
     EXPECT_EQ(reported[HNErrorKey].objectValue().get(), error.get());
+}
+
+TEST_F(HNAVPlayerItemPipelineTest, AFailedItemsErrorNamesItsEvent) {
+    struct Case {
+        int64_t code;
+        const char* event;
+    };
+    for (const Case& c : {Case{PFMediaErrorMediaServicesWereReset, E::MediaServicesReset},
+                          Case{PFMediaErrorDecode, E::GenericFailure}}) {
+        SCOPED_TRACE(c.code);
+        LogCapture logs({kKRXSystemLog});
+        std::vector<std::string> seen;
+        for (const char* event : {E::MediaServicesReset, E::GenericFailure})
+            player->stateMachine()->registerHandlerForEventOnStateWithBlock(
+                event, S::InitializedNoMedia,
+                [&seen](GXStateMachine& machine, const std::string& name, const pf::Value&, const pf::Value&) {
+                    seen.push_back(name);
+                    return machine.currentState();
+                });
+        auto asset = pf::make<ItemAsset>("http://127.0.0.1:9/v.m4v", GXMediaType::movie());
+        play(asset);
+        auto item = itemFor(asset);
+        player->_playerRef = PFQueuePlayer::queuePlayerWithItems({item});
+        player->_setPlayerItem(item);
+        fakes.made().back()->fail(pf::Error::withDescription(PFMediaErrorDomain, c.code, "scripted"));
+        EXPECT_EQ(seen, std::vector<std::string>{c.event});
+        EXPECT_TRUE(logs.contains(3, kKRXSystemLog,
+                                  "HNAVPlayer: Returning event for error: " + std::string(c.event) + " " + std::to_string(c.code)));
+        player->_setPlayerItem(nullptr);
+    }
 }
 
 namespace {

@@ -730,3 +730,16 @@ TEST(HNAVPlayerStateMachine, PositionsBecomeMillisecondMediaTimes) {
         EXPECT_EQ(t.flags, c.flags) << c.seconds;
     }
 }
+
+// A range that may not be passed at slow speed ends slow motion with a pause: the pause must
+// leave it paused, whichever slow level it was at.
+TEST(HNAVPlayerStateMachine, APauseInSlowMotionEndsPaused) {
+    for (const char* slow : {S::SlowForward1, S::SlowForward2, S::SlowForward3, S::SlowRewind1, S::SlowRewind2,
+                             S::SlowRewind3}) {
+        Wired w;
+        w.reach(slow);
+        w.post(E::Pause);
+        EXPECT_EQ(w.ops->calls, (std::vector<std::string>{"_handleSoundFormatSelectionAfterPause", "_pause"})) << slow;
+        EXPECT_EQ(w.state(), S::Paused) << slow;
+    }
+}

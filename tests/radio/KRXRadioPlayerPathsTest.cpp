@@ -1,0 +1,270 @@
+// What the radio does to the player that plays it when a station's tracks cannot come: a
+// station gone from the service stops it, terms to accept pause it until they are answered, a
+// station deleted from the model stops it, and a request the service asks to repeat is sent
+// again three seconds later.
+#include "radio/service/KRXRadioDataClient.h"
+
+#include "media/model/GXMediaType.h"
+#include "media/player/GXMediaPlayer.h"
+#include "media/player/GXMediaPlayerManager.h"
+#include "media/player/GXMediaPlayerTypes.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/radio/RadioModel.h"
+#include "platform/radio/RadioRecords.h"
+#include "platform/radio/RadioServiceStandIn.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataQueryFilter.h"
+#include "radio/service/KRXRadioConnectionController.h"
+#include "radio/service/KRXRadioStation.h"
+#include "tests/radio/RadioTestSupport.h"
+#include "tests/support/TestRoot.h"
+#include "tests/ui/doubles/ManualClockScope.h"
+#include "tests/ui/doubles/WindowScope.h"
+#include "ui/core/controllers/GXContentController.h"
+#include "ui/core/controllers/GXDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using V = pf::Value;
+
+// The song player the radio plays through: it records the states the radio sets.
+class RadioPlayer final : public GXMediaPlayer {
+public:
+    static std::vector<pf::Ref<GXMediaType>> contentTypesOfClass() { return {GXMediaType::song()}; }
+    static bool allowMultiplePlayers() { return false; }
+    static bool handlesVideoForType(const pf::Ref<GXMediaType>&) { return false; }
+
+    bool setStateWithError(int32_t s, pf::Ref<pf::Error>*) override {
+        state = s;
+        statesSet.push_back(s);
+        return true;
+    }
+    int32_t playerState() const override { return state; }
+
+    int32_t state = kGXMediaPlayerStatePlaying;
+    std::vector<int32_t> statesSet;
+
+private:
+    ~RadioPlayer() override = default;
+};
+
+// The shared player manager with a playing RadioPlayer as its song player, for one test.
+class PlayerScope {
+public:
+    PlayerScope() {
+        manager->_resetForTesting();
+        manager->registerPlayerClass<RadioPlayer>([p = player] { return pf::Ref<GXMediaPlayer>(p); });
+    }
+    ~PlayerScope() { manager->_resetForTesting(); }
+    PlayerScope(const PlayerScope&) = delete;
+    PlayerScope& operator=(const PlayerScope&) = delete;
+
+    pf::Ref<GXMediaPlayerManager> manager = GXMediaPlayerManager::sharedInstance();
+    pf::Ref<RadioPlayer> player = pf::make<RadioPlayer>();
+};
+
+// The terms screen: the user answers as soon as it shows, and it goes away.
+class TermsScreen final : public GXContentController {
+private:
+    ~TermsScreen() override = default;
+};
+
+struct TermsAnswer {
+    static std::optional<bool>& accepts() {
+        static std::optional<bool> value;
+        return value;
+    }
+    static std::vector<std::string>& shown() {
+        static std::vector<std::string> log;
+        return log;
+    }
+    static pf::Ref<GXController> make(KRXRadioConnectionController::TermsCompletion completion) {
+        bool accepted = accepts().value_or(false);
+        pf::RunLoop::main()->perform([completion = std::move(completion), accepted] {
+            shown().push_back(GXDialog::isDialogPostedWithIdentifier("RadioTermsController") ? "shown" : "not shown");
+            completion(accepted);
+            GXDialog::dismissDialogWithIdentifier("RadioTermsController");
+        });
+        return pf::make<TermsScreen>();
+    }
+};
+
+// Ends a modal loop that would otherwise never end, and fails the test.
+class HangGuard {
+public:
+    HangGuard() {
+        _timer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(20, false, [](pf::Timer*) {
+            ADD_FAILURE() << "the terms screen was never answered";
+            GXDialog::setIsInModalLoop(false);
+            pf::RunLoop::current()->stop();
+        });
+    }
+    ~HangGuard() { _timer->invalidate(); }
+
+private:
+    pf::Ref<pf::Timer> _timer;
+};
+
+class KRXRadioPlayerPaths : public testing::Test {
+protected:
+    ~KRXRadioPlayerPaths() override {
+        KRXRadioConnectionController::setTermsCheckMaker(nullptr);
+        TermsAnswer::accepts().reset();
+        TermsAnswer::shown().clear();
+    }
+
+    pf::Ref<RadioStation> radioStation17() const {
+        return pf::make<RadioStation>(V::dictionary({{"stationID", 17}, {"stationHash", "h17"}, {"name", "Seventeen"}}));
+    }
+    pf::Ref<KRXDataQuery> nextTrackQuery() {
+        auto query = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
+        query->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue(
+            kKRXDataPropertyStation, 0, V(pf::make<KRXRadioStation>(client, radioStation17()))));
+        query->setRange(KRXDataQueryMakeRange(0, 1));
+        query->setObjectForKey(true, "RadioNextItem");
+        return query;
+    }
+    // Turns the main loop, with real time passing for the stand-in's answers, until `done`.
+    static bool pumpUntil(const std::function<bool()>& done, int turns = 3000) {
+        for (int i = 0; i < turns && !done(); ++i) {
+            pf::RunLoop::main()->runOnce(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    // Submits the query and waits for its handler.
+    void run(const pf::Ref<KRXDataQuery>& query) {
+        bool done = false;
+        client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(query, 0, pf::DispatchQueue::main(),
+                                                                           [&] { done = true; });
+        ASSERT_TRUE(pumpUntil([&] { return done; }));
+    }
+    static size_t trackRequests() { return radiotest::requestsOf("RadioGetTracksRequest").size(); }
+
+    vtest::TestRoot root;
+    radiotest::RadioServiceScope service;
+    PlayerScope players;
+    pf::Ref<KRXRadioDataClient> client = pf::make<KRXRadioDataClient>();
+};
+
+}  // namespace
+
+TEST_F(KRXRadioPlayerPaths, ATracksRequestThatCannotBeAnsweredStopsOrPausesThePlayer) {
+    WindowScope windows;
+    HangGuard guard;
+    struct Case {
+        const char* name;
+        int64_t errorCode;
+        std::optional<bool> termsAnswer;  // none: no terms screen can be made
+        std::vector<int32_t> states;
+        int32_t status;
+        std::optional<int64_t> error;     // of a failed query
+        size_t requests;
+        bool updateRequested;
+    };
+    const Case cases[] = {
+        {"station gone", 130, std::nullopt, {kGXMediaPlayerStateStopped}, kKRXDataQueryStatusFailed, 602, 1, true},
+        {"station unknown", 132, std::nullopt, {kGXMediaPlayerStateStopped}, kKRXDataQueryStatusFailed, 602, 1, true},
+        // Accepted terms play on and ask for the tracks again, which come this time.
+        {"terms accepted", 134, true, {kGXMediaPlayerStatePaused, kGXMediaPlayerStatePlaying},
+         kKRXDataQueryStatusFinished, std::nullopt, 2, false},
+        {"terms refused", 134, false, {kGXMediaPlayerStatePaused, kGXMediaPlayerStateStopped},
+         kKRXDataQueryStatusFailed, 601, 1, false},
+        {"no terms screen", 134, std::nullopt, {kGXMediaPlayerStatePaused, kGXMediaPlayerStateStopped},
+         kKRXDataQueryStatusFailed, 601, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pf::RadioServiceStandIn::shared().reset();
+        ASSERT_TRUE(pf::RadioServiceStandIn::shared().loadFixture(VIMMERA_RADIO_FIXTURES "/radio.json"));
+        pf::RadioServiceStandIn::shared().scriptOutcome("RadioGetTracksRequest",
+                                                        V::dictionary({{"status", 3}, {"errorCode", c.errorCode}}));
+        players.player->state = kGXMediaPlayerStatePlaying;
+        players.player->statesSet.clear();
+        TermsAnswer::shown().clear();
+        TermsAnswer::accepts() = c.termsAnswer;
+        KRXRadioConnectionController::setTermsCheckMaker(c.termsAnswer ? &TermsAnswer::make : nullptr);
+        int updates = 0;
+        auto observer = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            kKRXDataClientUpdateRequestNotification, client.get(), nullptr, [&](pf::Notification*) { ++updates; });
+
+        auto query = nextTrackQuery();
+        run(query);
+        pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
+        EXPECT_EQ(players.player->statesSet, c.states);
+        EXPECT_EQ(query->status(), c.status);
+        if (c.error) {
+            ASSERT_TRUE(query->error());
+            EXPECT_EQ(query->error()->code(), *c.error);
+        } else {
+            EXPECT_GT(query->results().count(), 0u);
+        }
+        EXPECT_EQ(trackRequests(), c.requests);
+        EXPECT_EQ(updates > 0, c.updateRequested);
+        EXPECT_EQ(TermsAnswer::shown(), c.termsAnswer ? std::vector<std::string>{"shown"} : std::vector<std::string>{});
+        EXPECT_FALSE(GXDialog::isDialogPostedWithIdentifier("RadioTermsController"));
+    }
+}
+
+TEST_F(KRXRadioPlayerPaths, DeletingThePlayingStationFromTheModelStopsThePlayer) {
+    client->_setActivePlaybackStation(pf::make<KRXRadioStation>(client, radioStation17()));
+    auto stationWithID = [](int id) {
+        return V(pf::make<RadioStation>(V::dictionary({{"stationID", id}, {"stationHash", "h" + std::to_string(id)}})));
+    };
+    struct Case {
+        const char* name;
+        V change;
+        std::vector<int32_t> states;
+    };
+    const Case cases[] = {
+        {"another station deleted", V::dictionary({{"deleted", V::array({stationWithID(18)})}}), {}},
+        {"the playing station updated", V::dictionary({{"updated", V::array({stationWithID(17)})}}), {}},
+        {"the playing station deleted", V::dictionary({{"deleted", V::array({stationWithID(18), stationWithID(17)})}}),
+         {kGXMediaPlayerStateStopped}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        players.player->state = kGXMediaPlayerStatePlaying;
+        players.player->statesSet.clear();
+        pf::NotificationCenter::defaultCenter()->postNotification(
+            pf::Notification::notificationWithNameObjectUserInfo(RadioModelDidChangeNotification, nullptr, c.change));
+        for (int i = 0; i < 5; ++i) pf::RunLoop::main()->runOnce(0);
+        EXPECT_EQ(players.player->statesSet, c.states);
+    }
+}
+
+TEST_F(KRXRadioPlayerPaths, ARequestTheServiceAsksToRepeatIsSentAgainThreeSecondsLater) {
+    ManualClockScope clock;
+    for (int i = 0; i < 2; ++i)
+        pf::RadioServiceStandIn::shared().scriptOutcome("RadioGetTracksRequest",
+                                                        V::dictionary({{"status", 3}, {"errorCode", 135}}));
+    bool done = false;
+    auto query = nextTrackQuery();
+    client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(query, 0, pf::DispatchQueue::main(),
+                                                                       [&] { done = true; });
+    // The first answer has come when the query carries its error.
+    ASSERT_TRUE(pumpUntil([&] { return bool(query->error()); }));
+    clock.advance(2.9);
+    pumpUntil([] { return false; }, 50);
+    EXPECT_EQ(trackRequests(), 1u);
+    EXPECT_FALSE(done);
+    clock.advance(0.1);
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    EXPECT_EQ(trackRequests(), 2u);
+    EXPECT_EQ(query->status(), kKRXDataQueryStatusFailed);
+    EXPECT_EQ(query->error()->code(), 601);
+    EXPECT_EQ(players.player->statesSet, std::vector<int32_t>{}) << "a repeat leaves the player alone";
+}
