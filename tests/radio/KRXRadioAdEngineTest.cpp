@@ -408,6 +408,28 @@ TEST_F(KRXRadioAdEngineTest, TheHeartbeatTokenIsReadOnlyWithAUser) {
     EXPECT_TRUE(client->_heartBeatTokenData());
 }
 
+TEST_F(KRXRadioAdEngineTest, TheFrameworkIsStillAnsweredAfterTheClientHasGone) {
+    loadBag();
+    connect();
+    ASSERT_TRUE(spin([&] { return !calls("PXRequestOptedInStatusForDSID").empty(); }));
+    client->disconnect();
+    pf::Weak<KRXRadioDataClient> watched(client.get());
+    client = nullptr;
+    ASSERT_TRUE(spin([&] { return !watched.strongRef(); }));
+
+    // A request waiting for its properties, a store request and an opt-in answer reach nobody,
+    // and the framework still hears back where it waits.
+    PXAdServer_RequestAd(0, KRXRadioDataClient::_clientBundleID(), "none", 5, [](auto...) {}, nullptr, 0, 0);
+    uint64_t token = admora().triggerJingleRequest("partiality-get", std::nullopt, V::dictionary());
+    PXSetOptedInStatusForDSID(std::to_string(kDSID), true);
+    ASSERT_TRUE(spin([&] {
+        return !calls("PXAdServer_SetPropertiesForAdRequest").empty() && !calls("PXAdServerJingleRequestCompleted").empty();
+    }));
+    EXPECT_EQ(calls("PXAdServer_SetPropertiesForAdRequest")[0].find("{"), std::string::npos);
+    EXPECT_EQ(calls("PXAdServerJingleRequestCompleted")[0], std::to_string(token) + " nil nil The radio client is gone.");
+    for (int i = 0; i < 20; ++i) pf::RunLoop::main()->runOnce(0);
+}
+
 // ---- Identity -------------------------------------------------------------------------------
 
 TEST_F(KRXRadioAdEngineTest, NoLogLineOfAConnectedRunNamesTheUserTheIdentifierOrTheToken) {
