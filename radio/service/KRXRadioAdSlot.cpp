@@ -118,7 +118,9 @@ void KRXRadioAdSlot::startFetchingAdsWithCompletionHandler(FetchCompletionHandle
     PXAdPolicyEngine_RequestAdsForSlot(
         _bundleID(), slotIdentifier, _stationData(), _previousSongData(), _followingSongData(), stationEntry,
         [context](const std::string&, const pf::Value& engaged, const pf::Value& disengaged, void*) mutable {
+            // The hold goes with the first answer; a second one finds nothing to finish.
             KRXPerformBlockOnMainThread([context = std::move(context), engaged, disengaged]() mutable {
+                if (!context) return;
                 context->finishFetchWithVisuallyEngagedAdsVisuallyDisengagedAds(engaged, disengaged);
                 context = nullptr;
             });

@@ -82,6 +82,8 @@ bool isJingleHeaderField(const std::string& name) {
                        [&](const char* field) { return pf::HTTPHeaderFields::namesEqual(name, field); });
 }
 
+std::string dsidStringOf(const std::optional<int64_t>& dsid) { return dsid ? std::to_string(*dsid) : std::string(); }
+
 // What a log line says of an account: that there is one, never which.
 std::string accountText(const std::string& dsid) { return dsid.empty() ? "(null)" : "<account>"; }
 
@@ -133,12 +135,6 @@ void KRXRadioDataClient::_forgetAdServerSetUpForTesting() {
     std::lock_guard lock(setUpMutex);
     adServerSetUp = false;
 }
-
-namespace {
-
-std::string dsidStringOf(const std::optional<int64_t>& dsid) { return dsid ? std::to_string(*dsid) : std::string(); }
-
-}  // namespace
 
 // ---- Starting the engine --------------------------------------------------------------------
 
