@@ -1,6 +1,8 @@
 #pragma once
 
 class KRXRadioAdItem;
+class KRXRadioAdSlot;
+class KRXRadioAdSlotFetchContext;
 class KRXRadioDataClient;
 class KRXRadioHistoryItem;
 class KRXRadioItem;

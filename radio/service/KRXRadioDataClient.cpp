@@ -30,6 +30,7 @@
 #include "platform/services/StringKRXAdditions.h"
 #include "platform/store/QVAccount.h"
 #include "radio/KRXRadioKeyBagInterface.h"
+#include "radio/KRXRadioScreenSaverInterstitials.h"
 #include "radio/service/KRXRadioDataClientInterface.h"
 #include "radio/service/KRXRadioMetricsController.h"
 #include "radio/service/KRXRadioStation.h"
@@ -125,6 +126,7 @@ pf::Ref<KRXRadioDataClient> KRXRadioDataClient::radioDataClient() {
         if (!KRXRadioDataClientInterface::radioDataClient()) KRXRadioDataClientInterface::setRadioDataClient(shared);
         static KeyBag keyBag;
         if (!KRXRadioKeyBagInterface::shared()) KRXRadioKeyBagInterface::setShared(&keyBag);
+        KRXRadioScreenSaverInterstitials::installMaker();
     });
     return shared;
 }

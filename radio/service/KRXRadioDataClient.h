@@ -289,4 +289,22 @@ private:
     pf::Weak<pf::Timer> _jinglePlayEventsFlushTimer;
     bool _admoraEngineEnabledInternal = false;
     bool _admoraAdsOptedInStatus = false;
+
+    // Advertising state
+public:
+    // The identifier every advertising call of the radio is made under, read once per process.
+    static std::string _clientBundleID();
+    void _handleOptInStatusForUser(int status, const std::string& dsid);
+    void _optInStatusChangedNotification(pf::Notification* notification);
+    void _heartBeatTokenChangedNotification(pf::Notification* notification);
+    void _heartBeatTokenUpdateNotification();
+    // On the main thread; the framework waits for PXAdServer_SetPropertiesForAdRequest.
+    void _handleAdRequestPropertiesWithTokenAdTypeHeadersRequestProperties(uint64_t token, int adType,
+                                                                          pf::Value headers, pf::Value properties);
+    // On the framework's thread; answered exactly once with PXAdServerJingleRequestCompleted.
+    void _handleJingleRequestWithTokenUrlKeyInBagRequestBodyRequestHeaders(uint64_t token, const std::string& bagKey,
+                                                                           const std::optional<pf::Bytes>& body,
+                                                                           const pf::Value& headers);
+    // Tests only: the ad server counts as never set up, as in a new process.
+    static void _forgetAdServerSetUpForTesting();
 };

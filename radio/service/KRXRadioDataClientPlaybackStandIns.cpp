@@ -27,25 +27,9 @@ void KRXRadioDataClient::_shutDownPlayback() {
 void KRXRadioDataClient::_purgeCachedTracksForStation(const pf::Ref<KRXDataCollection>& station) {}
 void KRXRadioDataClient::_unscheduleUpcomingItemsWithoutCorrespondingDescriptors() {}
 
-std::optional<pf::Bytes> KRXRadioDataClient::_heartBeatTokenData() { return std::nullopt; }
-
 pf::Ref<RadioPlayEventCollection> KRXRadioDataClient::_pendingPlayEventsByClearingQueue() {
     return pf::make<RadioPlayEventCollection>(std::string());
 }
 
 void KRXRadioDataClient::_recordJinglePlayEventWithItemEndReason(const pf::Ref<KRXDataItem>& item, int64_t endReason) {}
 void KRXRadioDataClient::_reportJinglePlayEventsWithReason(const std::string& reason) {}
-
-void KRXRadioDataClient::_initializeAdEngine() {}
-
-void KRXRadioDataClient::_setAdmoraEngineEnabledForceOperation(bool enabled, bool force) {
-    _admoraEngineEnabledInternal = enabled;
-}
-
-void KRXRadioDataClient::_reportTileImpressionWithStationTimeStamp(const pf::Ref<KRXDataCollection>& station,
-                                                                   pf::Date timeStamp) {}
-void KRXRadioDataClient::_updateAdActivity() {}
-void KRXRadioDataClient::_setAdOptInStatus(bool optedIn) { _admoraAdsOptedInStatus = optedIn; }
-std::optional<std::string> KRXRadioDataClient::_admoraIdentifier() { return std::nullopt; }
-void KRXRadioDataClient::_resetAdmoraIdentifier() {}
-void KRXRadioDataClient::_updateUserData() {}

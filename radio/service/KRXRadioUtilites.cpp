@@ -101,3 +101,6 @@ void KRXRadioUtilites::setDialogPresenter(DialogPresenter presenter) {
     std::lock_guard lock(presenterMutex);
     presenterSlot() = std::move(presenter);
 }
+
+void KRXRadioUtilites::displayFailureDialogForError(const pf::Ref<pf::Error>&) {}
+void KRXRadioUtilites::teardownServiceUnavailableDialog() {}

@@ -44,4 +44,9 @@ public:
     using DialogPresenter = std::function<void(const pf::Value& dictionary, DialogCompletion completion)>;
     static void displayDialogWithDictionaryCompletionHandler(const pf::Value& dictionary, DialogCompletion completion);
     static void setDialogPresenter(DialogPresenter presenter);
+
+    // The radio's failure and service-unavailable dialogs. Until the radio's dialogs exist these
+    // do nothing.
+    static void displayFailureDialogForError(const pf::Ref<pf::Error>& error);
+    static void teardownServiceUnavailableDialog();
 };

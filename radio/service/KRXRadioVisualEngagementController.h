@@ -4,9 +4,10 @@
 
 #include <atomic>
 
-// Whether the user is watching while radio ads play (the screen saver's visuals). The client
-// keeps one for its life; the real controller installs its maker with setMaker(), and until then
-// the client gets one that only remembers the flag.
+// Whether the user is watching while radio ads play: the screen saver's coming up means not, its
+// going away means watching again; every change is told to the advertising engine. The client
+// keeps one for its life, made by make(): the one a test installed with setMaker(), else the
+// controller that follows the screen saver.
 class KRXRadioVisualEngagementController {
 public:
     virtual ~KRXRadioVisualEngagementController() = default;

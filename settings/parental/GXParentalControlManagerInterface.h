@@ -34,6 +34,14 @@ public:
     virtual int32_t accessModeForMerchantIdentifier(const std::string& merchantIdentifier) { return 1; }
     // The mode of explicit content of a media type ("song" …); non-zero restricts it.
     virtual int32_t explicitAccessModeForMediaType(const std::string& mediaType) { return 1; }
+    // The rating system the box rates by, and the highest rank allowed for a media type (its type
+    // string) in a rating system. A manager that does not answer allows no rank (0).
+    virtual int64_t defaultRatingSystemID() { return 0; }
+    virtual int64_t thresholdForMediaTypeWithRatingSystemID(const std::string& mediaType, int64_t ratingSystemID) {
+        (void)mediaType;
+        (void)ratingSystemID;
+        return 0;
+    }
     // Sets the mode of a channel; mode 1 hides it from the main menu.
     virtual void setAccessModeForMerchantIdentifier(int32_t mode, const std::string& merchantIdentifier) {
         (void)mode;
