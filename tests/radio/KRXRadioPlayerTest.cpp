@@ -58,6 +58,18 @@ private:
     pf::Ref<pf::Object> _token;
 };
 
+// Counts the changes of an observed key.
+class ChangeCounter final : public pf::Object, public pf::KeyValueObserver {
+public:
+    void observeValueForKeyPathOfObjectChangeContext(const std::string&, pf::Object*, const pf::Value&, void*) override {
+        ++changes;
+    }
+    int changes = 0;
+
+protected:
+    ~ChangeCounter() override = default;
+};
+
 // Previews and ads played from clips ffmpeg makes, served over TLS by a server whose certificate
 // the fake store's test CA signed, on the host the store's bag names. The shared player is a
 // scripted song player.
@@ -136,7 +148,12 @@ TEST_F(KRXRadioPlayerTest, AReadyPreviewPausesTheSharedPlayerAndPlaysToItsEnd) {
     shared->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
     auto player = pf::make<KRXRadioPlayer>(track(clip("song.m4a", 1)));
     StateRecorder recorder(player->stateMachine().get());
+    auto progress = pf::make<ChangeCounter>();
+    player->addObserverForKeyPathOptionsContext(pf::IWeak<pf::KeyValueObserver>(progress), "progress",
+                                                pf::KeyValueObservingOptionNew, nullptr);
     EXPECT_EQ(play(player), std::vector<bool>{true});
+    EXPECT_GT(progress->changes, 0) << "the progress views bound to it follow it";
+    player->removeObserverForKeyPath(progress.get(), "progress");
     ASSERT_GE(recorder.states.size(), 3u);
     EXPECT_EQ(recorder.states.front(), KRXRadioPlayer::kLoadingAssetTracksState);
     EXPECT_EQ(recorder.states.back(), KRXRadioPlayer::kCompletedState);
@@ -200,8 +217,10 @@ TEST_F(KRXRadioPlayerTest, AStopFinishesNoOnceAndResumesTheSharedPlayerWhenAsked
         std::vector<bool> outcomes;
         player->playWithCompletionBlock([&](bool finished) { outcomes.push_back(finished); });
         ASSERT_TRUE(waitForState(player, KRXRadioPlayer::kPlayingState));
-        player->togglePlayPause();
-        EXPECT_EQ(player->currentState(), KRXRadioPlayer::kPausedState);
+        for (const char* state : {KRXRadioPlayer::kPausedState, KRXRadioPlayer::kPlayingState, KRXRadioPlayer::kPausedState}) {
+            player->togglePlayPause();
+            EXPECT_EQ(player->currentState(), state);
+        }
         player->stop();
         player->stop();
         player->togglePlayPause();
@@ -210,10 +229,12 @@ TEST_F(KRXRadioPlayerTest, AStopFinishesNoOnceAndResumesTheSharedPlayerWhenAsked
         EXPECT_EQ(player->currentState(), KRXRadioPlayer::kCompletedState);
         EXPECT_EQ(shared->state, resume ? kGXMediaPlayerStatePlaying : kGXMediaPlayerStatePaused);
         std::vector<std::string> lines = adJournal();
-        ASSERT_GE(lines.size(), 2u);
-        EXPECT_EQ(lines[lines.size() - 2], "PXAdServerDidHideAd ad-1");
-        EXPECT_EQ(lines.back(), "PXAdPolicyEngine_AdFailed com.zelto.vimmera ad-1 " + url);
-        EXPECT_NE(std::find(lines.begin(), lines.end(), "PXAdPolicyEngine_AdPaused com.zelto.vimmera ad-1"), lines.end());
+        EXPECT_EQ(lines, (std::vector<std::string>{
+                             "PXAdPolicyEngine_AdStarted com.zelto.vimmera ad-1", "PXAdServerDidShowAd ad-1",
+                             "PXAdPolicyEngine_AdPaused com.zelto.vimmera ad-1",
+                             "PXAdPolicyEngine_AdResumed com.zelto.vimmera ad-1",
+                             "PXAdPolicyEngine_AdPaused com.zelto.vimmera ad-1", "PXAdServerDidHideAd ad-1",
+                             "PXAdPolicyEngine_AdFailed com.zelto.vimmera ad-1 " + url}));
         pf::AdmoraStandIn::shared().reset();
     }
 }
