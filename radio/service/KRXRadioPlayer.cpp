@@ -21,7 +21,7 @@
 #include "radio/service/KRXRadioServiceSupport.h"
 #include "ui/core/foundation/GXStateMachine.h"
 
-#include <cmath>
+#include <algorithm>
 
 // One item, played once:
 //
@@ -236,7 +236,8 @@ void KRXRadioPlayer::_addPlaybackObserver() {
         pf::MediaTime::make(200, 1000), pf::DispatchQueue::main(), [weakThis](pf::MediaTime time) {
             pf::Ref<KRXRadioPlayer> player = weakThis.strongRef();
             if (!player || !time.isNumeric() || player->_itemDuration <= 0) return;
-            player->_setProgress(float(time.seconds() / player->_itemDuration));
+            // The last observation may come a little past the item's stated end.
+            player->_setProgress(float(std::clamp(time.seconds() / player->_itemDuration, 0.0, 1.0)));
         });
 }
 
