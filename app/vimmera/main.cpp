@@ -39,6 +39,7 @@
 #include "system/screensaver/KRXScreenSaverManager.h"
 #include "store/catalog/KRXRedDotCachingTask.h"
 #include "receiver/HNOlventAgent.h"
+#include "radio/service/KRXRadioMonitor.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -176,6 +177,8 @@ int main(int argc, char** argv) {
     KRXRedDotCachingTask::installStartupService();
     // Senders reach the shell through the receiver service from now on.
     (void)HNOlventAgent::sharedInstance();
+    // The media host's start-up makes the radio monitor (and with it the radio data client).
+    KRXRadioMonitor::installStartupService();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());

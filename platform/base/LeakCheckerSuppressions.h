@@ -19,6 +19,9 @@ extern "C" const char* __lsan_default_suppressions() {
         "leak:libglib-2.0.so\n"
         // GStreamer's registry and plugin caches, and the main context of the audio thread,
         // live for the process.
-        "leak:libgstreamer-1.0.so\n";
+        "leak:libgstreamer-1.0.so\n"
+        // The SRT library a GStreamer plug-in links sets up its process-wide state when the
+        // registry loads the plug-in, and keeps it until exit.
+        "leak:libsrt-gnutls.so\n";
 }
 #endif

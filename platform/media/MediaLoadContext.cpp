@@ -99,6 +99,21 @@ Value parsePlaylistAttributes(std::string_view text) {
     return attributes;
 }
 
+namespace {
+std::mutex trustAnchorMutex;
+std::string extraTrustAnchors;
+}  // namespace
+
+void MediaLoadContext::setExtraTrustAnchorFile(std::string path) {
+    std::lock_guard lock(trustAnchorMutex);
+    extraTrustAnchors = std::move(path);
+}
+
+std::string MediaLoadContext::extraTrustAnchorFile() {
+    std::lock_guard lock(trustAnchorMutex);
+    return extraTrustAnchors;
+}
+
 MediaLoadContext::MediaLoadContext(URL url, Options options) : _url(std::move(url)), _options(std::move(options)) {
     _origins.push_back(originOf(_url));
 }

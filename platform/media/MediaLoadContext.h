@@ -84,6 +84,10 @@ public:
     static void registerContext(const Ref<MediaLoadContext>& context);
     static void unregisterContext(const MediaLoadContext* context);
     static Ref<MediaLoadContext> contextForURL(const URL& url);
+    // A PEM file every media load over https trusts in place of the system's certificates (a
+    // test server's own CA); empty, the default, for none.
+    static void setExtraTrustAnchorFile(std::string path);
+    static std::string extraTrustAnchorFile();
 
     // Reads a fetched playlist (facts, the origins it names) and answers the text the demuxer
     // gets: with query inheritance on, every URI without a query takes the playlist's.

@@ -251,6 +251,7 @@ static bool openResource(PFURLSrc* src) {
             }
         }
         pf::URLRequest request(url);
+        request.setExtraTrustAnchorFile(pf::MediaLoadContext::extraTrustAnchorFile());
         for (const std::string& name : options.headerFields.allKeys())
             if (options.headerFields[name].isString())
                 request.setValueForHTTPHeaderField(options.headerFields[name].stringValue(), name);

@@ -179,6 +179,7 @@ Discovery discover(const pf::URL& url) {
 
 std::optional<pf::Bytes> fetch(const pf::URL& url, const pf::Value& headerFields, pf::Ref<pf::Error>* error) {
     pf::URLRequest request(url);
+    request.setExtraTrustAnchorFile(pf::MediaLoadContext::extraTrustAnchorFile());
     for (const std::string& name : headerFields.allKeys())
         if (headerFields[name].isString()) request.setValueForHTTPHeaderField(headerFields[name].stringValue(), name);
     pf::Ref<pf::HTTPURLResponse> response;

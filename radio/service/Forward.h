@@ -7,6 +7,8 @@ class KRXRadioDataClient;
 class KRXRadioHistoryItem;
 class KRXRadioItem;
 class KRXRadioMetricsController;
+class KRXRadioMonitor;
+class KRXRadioPlayer;
 class KRXRadioSkipLimiter;
 class KRXRadioStation;
 class KRXRadioUtilites;

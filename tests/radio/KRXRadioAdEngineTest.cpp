@@ -56,6 +56,8 @@ class ZoneDouble final : public KRXTimeZoneUtilityInterface {
 public:
     bool isTimeZoneSet() override { return true; }
     std::string timeZone() override { return zone; }
+    bool userAllowedAutomaticTimeZoneSelection() override { return false; }
+    void setAutomaticTimeZoneSelectionEnabled(bool) override {}
     std::string zone;
 };
 

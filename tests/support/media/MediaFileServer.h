@@ -18,6 +18,10 @@ class MediaFileServer {
 public:
     explicit MediaFileServer(std::string folder)
         : _folder(std::move(folder)), _server([this](const vtest::HTTPRequestRecord& r) { return serve(r); }) {}
+    // The same over TLS with that certificate chain (PEM, leaf first) and key.
+    MediaFileServer(std::string folder, const std::string& chainFile, const std::string& keyFile)
+        : _folder(std::move(folder)),
+          _server([this](const vtest::HTTPRequestRecord& r) { return serve(r); }, chainFile, keyFile) {}
 
     std::string url(const std::string& path) const { return _server.url(path); }
     std::vector<vtest::HTTPRequestRecord> requests() const { return _server.requests(); }
