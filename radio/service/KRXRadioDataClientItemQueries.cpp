@@ -111,6 +111,9 @@ void KRXRadioTracksQuery::answered(const pf::Ref<RadioGetTracksResponse>& respon
             return;
         }
         query->setResults(results);
+        // An answer after the terms were accepted or a repeated request is a success; the error
+        // of the first answer no longer holds.
+        query->setError(nullptr);
         finish(kKRXDataQueryStatusFinished);
         return;
     }

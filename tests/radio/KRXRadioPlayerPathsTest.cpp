@@ -211,6 +211,7 @@ TEST_F(KRXRadioPlayerPaths, ATracksRequestThatCannotBeAnsweredStopsOrPausesThePl
             EXPECT_EQ(query->error()->code(), *c.error);
         } else {
             EXPECT_GT(query->results().count(), 0u);
+            EXPECT_FALSE(query->error()) << "a query that found its tracks reports no failure";
         }
         EXPECT_EQ(trackRequests(), c.requests);
         EXPECT_EQ(updates > 0, c.updateRequested);
