@@ -53,7 +53,8 @@ void GXSimplePlaybackController::wasPushed() {
     pf::Ref<GXSimplePlaybackController> protect(this);
     GXMediaPlayerController::wasPushed();
     pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMediaPlayerControllerWasPushed, this);
-    if (_player && _player->playerState() == kGXMediaPlayerStateStopped && _player->cueMediaWithError(nullptr))
+    const bool cue = _player && (!cuesOnlyAStoppedPlayer() || _player->playerState() == kGXMediaPlayerStateStopped);
+    if (cue && _player->cueMediaWithError(nullptr))
         (void)_player->setStateWithError(_beginPlaybackImmediately ? kGXMediaPlayerStatePlaying : kGXMediaPlayerStatePaused,
                                          nullptr);
     // The player's visuals exist once it has cued.

@@ -51,6 +51,9 @@ protected:
 
     // The control filling the screen now; none leaves the screen black.
     virtual GXControl* content() const = 0;
+    // Whether the screen cues only a player handed over stopped; otherwise it cues whatever it
+    // was given, as a video handed over by a caller that set it up is.
+    virtual bool cuesOnlyAStoppedPlayer() const { return true; }
     // Lets the content see every press before the player acts on it.
     virtual bool contentHandlesEvent(GXEvent& event) { return GXMediaPlayerController::gxEventAction(event); }
     // Puts `content()` on screen if it changed, focused.

@@ -3,11 +3,21 @@
 #include "media/model/GXMediaAsset.h"
 #include "media/playback-ui/GXAudioPlaybackController.h"
 #include "media/player/GXMediaPlayer.h"
+#include "media/player/GXMediaPlayerTypes.h"
+#include "platform/foundation/NotificationCenter.h"
 
 GXVideoPlaybackController::GXVideoPlaybackController(pf::Ref<GXMediaPlayer> player)
-    : GXSimplePlaybackController(std::move(player)) {}
+    : GXSimplePlaybackController(player) {
+    pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
+        this, &GXVideoPlaybackController::_playerStateChanged, GXMPStateChanged, player.get());
+}
 
-GXVideoPlaybackController::~GXVideoPlaybackController() = default;
+GXVideoPlaybackController::~GXVideoPlaybackController() { pf::NotificationCenter::defaultCenter()->removeObserver(this); }
+
+void GXVideoPlaybackController::_playerStateChanged(pf::Notification*) {
+    showContent();
+    setNeedsLayout();
+}
 
 void GXVideoPlaybackController::install() {
     GXMediaPlayerController::setFactory([](const pf::Ref<GXMediaPlayer>& player) -> pf::Ref<GXMediaPlayerController> {

@@ -2,6 +2,10 @@
 
 #include "media/playback-ui/GXSimplePlaybackController.h"
 
+namespace pf {
+class Notification;
+}
+
 // The playback screen of a player with visuals: the player's picture fills the screen, a player
 // handed over stopped is cued and started or left paused as the presentation asked, and the
 // remote's buttons go to the player's event handler. Menu leaves the screen; the player manager
@@ -16,7 +20,10 @@ public:
 
 protected:
     GXControl* content() const override;
+    bool cuesOnlyAStoppedPlayer() const override { return false; }
 
 private:
     ~GXVideoPlaybackController() override;
+    // The player makes its picture as the item loads and swaps it while it scrubs.
+    void _playerStateChanged(pf::Notification* notification);
 };

@@ -1,6 +1,6 @@
 // A sender's clip played for real: made with ffmpeg, served on the loopback, played by the
 // system player through GStreamer, its doings heard by the sender.
-#include "media/playback-ui/GXMediaPlayerController.h"
+#include "media/playback-ui/GXVideoPlaybackController.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/HNAVPlayer.h"
 #include "media/player/HNAVPlayerRegistration.h"
@@ -19,60 +19,6 @@ using namespace olventagenttest;
 
 namespace {
 
-// The playback screen as the player manager drives it: once on screen it starts the player it
-// was given, as the options ask.
-class ClipScreen final : public GXMediaPlayerController {
-public:
-    explicit ClipScreen(pf::Ref<GXMediaPlayer> player) : _player(std::move(player)) {}
-
-    pf::Ref<GXMediaPlayer> player() const override { return _player; }
-    void clearPlayer() override { _player = nullptr; }
-    bool alwaysStopPlaybackWhenPopped() const override { return true; }
-    bool isErrorPresented() const override { return false; }
-    void stopWithError(const pf::Ref<pf::Error>&) override {}
-    bool shouldShowTrackPopup() const override { return false; }
-    bool showingPlayerContent() const override { return true; }
-    bool presentationCanBeScreenSaver() const override { return false; }
-    void setTransportControlDisabled(bool disabled) override { transportDisabled = disabled; }
-    void setJavascriptOverlay(std::optional<std::vector<pf::Ref<GXControl>>>) override {}
-    void setStartDateIsEstimate(std::optional<pf::Date>, bool) override {}
-    void setRepeatMode(int32_t) override {}
-    void setResumeMenuDisabled(bool) override {}
-    void setParentalControlsDisabled(bool) override {}
-    void setAlwaysStopPlaybackWhenPopped(bool) override {}
-    void setPlayerDelegate(pf::IRef<GXPlayerDelegate>) override {}
-    void setStartPosition(float) override {}
-    void setStartTime(double) override {}
-    void setFailedURLDelegate(pf::Ref<pf::Object>) override {}
-    void setForwardPlaybackEndTime(double) override {}
-    void setReversePlaybackEndTime(double) override {}
-    void setShouldBeginPlaybackImmediately(bool begin) override { _begin = begin; }
-    void setOfferMetadata(pf::Value) override {}
-    void setIgnoreParentalControlSettings(bool) override {}
-    void setMuted(bool) override {}
-    void setVolume(float) override {}
-    void setRelatedPlaybackViewController(pf::Ref<GXController>) override {}
-
-    void wasPushed() override {
-        pf::Ref<ClipScreen> protect(this);
-        GXMediaPlayerController::wasPushed();
-        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMediaPlayerControllerWasPushed, this);
-        if (_player && _player->cueMediaWithError(nullptr))
-            (void)_player->setStateWithError(_begin ? kGXMediaPlayerStatePlaying : kGXMediaPlayerStatePaused, nullptr);
-    }
-    void wasPopped() override {
-        pf::Ref<ClipScreen> protect(this);
-        GXMediaPlayerController::wasPopped();
-        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMediaPlayerControllerWasPopped, this);
-    }
-
-    bool transportDisabled = false;
-
-private:
-    pf::Ref<GXMediaPlayer> _player;
-    bool _begin = true;
-};
-
 // The clip plays in real time, so the fixture's manual clock gives way to the system's.
 class HNOlventClip : public OlventAgentTest {
 protected:
@@ -83,10 +29,7 @@ protected:
         ASSERT_TRUE(pf::createDirectory(folder, true));
         GXMediaPlayerManager::sharedInstance()->_resetForTesting();
         HNAVPlayerRegisterWithPlayerManager();
-        GXMediaPlayerController::setFactory([this](const pf::Ref<GXMediaPlayer>& player) {
-            screen = pf::make<ClipScreen>(player);
-            return pf::Ref<GXMediaPlayerController>(screen);
-        });
+        GXVideoPlaybackController::install();
     }
     void TearDown() override {
         agent->olventUIStopVideo(pf::Value::dictionary({{"closeAll", true}}));
@@ -94,7 +37,6 @@ protected:
         olventtest::runUntil([] { return false; }, 0.1);
         GXMediaPlayerController::setFactory(nullptr);
         GXMediaPlayerManager::sharedInstance()->_resetForTesting();
-        screen = nullptr;
         OlventAgentTest::TearDown();
     }
     size_t indexOf(const std::string& prefix) const {
@@ -104,7 +46,9 @@ protected:
     }
 
     std::string folder;
-    pf::Ref<ClipScreen> screen;
+    GXVideoPlaybackController* screen() const {
+        return dynamic_cast<GXVideoPlaybackController*>(GXMediaPlayerManager::sharedInstance()->presentedController());
+    }
 };
 
 }  // namespace
@@ -119,14 +63,16 @@ TEST_F(HNOlventClip, AClipSentByURLPlaysFullScreenToItsEnd) {
     ASSERT_EQ(reply.status, 0);
     auto player = agent->videoPlayer();
     ASSERT_TRUE(pf::dynamicCast<HNAVPlayer>(pf::Ref<pf::Object>(player))) << "the system player plays it";
-    ASSERT_TRUE(screen) << "presented full screen";
-    EXPECT_EQ(screen->player(), player);
+    pf::Ref<GXVideoPlaybackController> shown(screen());
+    ASSERT_TRUE(shown) << "presented full screen";
+    EXPECT_EQ(shown->player(), player);
     EXPECT_TRUE(logHolds("Olvent starting video: " + server.url("/clip.mp4")));
     EXPECT_FALSE(logHolds("secret")) << "the query stays out of the log";
 
     // The sender pauses once it hears the clip play, and plays on.
     ASSERT_TRUE(olventtest::runUntil([&] { return indexOf("playing") < events.size(); }, 60))
         << "heard: " << ::testing::PrintToString(events);
+    EXPECT_EQ(shown->subviews().size(), 1u) << "the player's picture fills the screen";
     EXPECT_EQ(set("rate", 0), 0);
     ASSERT_TRUE(olventtest::runUntil([&] { return indexOf("paused") < events.size(); }, 30));
     EXPECT_EQ(set("rate", 1), 0);
@@ -141,7 +87,7 @@ TEST_F(HNOlventClip, AClipSentByURLPlaysFullScreenToItsEnd) {
     EXPECT_EQ(events[loading], "loading {\"uuid\":\"clip-1\"}");
     EXPECT_EQ(events[ended], "ended {\"uuid\":\"clip-1\"}");
     EXPECT_NE(events[playing].find("\"uuid\":\"clip-1\""), std::string::npos) << events[playing];
-    EXPECT_TRUE(screen->transportDisabled) << "the transport waits for the sender at the end";
+    EXPECT_TRUE(shown->transportControlDisabled()) << "the transport waits for the sender at the end";
     EXPECT_FALSE(server.requests().empty());
 
     // The player takes the list from the start again; the sender, told of the end, hears no
