@@ -3,6 +3,7 @@
 #include "platform/base/Format.h"
 #include "platform/base/Strings.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/AttributedString.h"
 #include "platform/services/KRXImage.h"
 #include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXImageControl.h"
@@ -30,7 +31,12 @@ constexpr float kIconTitleGap = 20;
 constexpr float kDividerBottom = 69;
 constexpr float kLineGap = 4;
 
-pf::Value pinAttributes() { return GXTextAttributesForFontStyle(72, 0, nullptr, kCentred, kTruncateTail); }
+// The digits stand apart so that they read one by one from across the room.
+pf::Value pinAttributes() {
+    pf::Value attributes = GXTextAttributesForFontStyle(72, 0, nullptr, kCentred, kTruncateTail);
+    attributes.setObjectForKey(8.0, pf::kTextKernAttribute);
+    return attributes;
+}
 
 pf::Ref<GXImageControl> imageNamed(const char* name) {
     auto control = GXImageControl::imageControl();

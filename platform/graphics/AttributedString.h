@@ -19,6 +19,7 @@ inline constexpr const char* kTextLineBreakModeAttribute = "GXLineBreakModeKey";
 inline constexpr const char* kTextShadowOffsetAttribute = "GXShadowOffset";
 inline constexpr const char* kTextShadowColorAttribute = "GXShadowColor";
 inline constexpr const char* kTextShadowBlurAttribute = "GXShadowBlurAmountKey";
+inline constexpr const char* kTextKernAttribute = "PFKern";                   // number: points added between characters
 inline constexpr const char* kTextStrokeColorAttribute = "PFStrokeColor";     // PFColor
 // Percent of the point size; positive strokes the outline only, negative strokes and fills.
 inline constexpr const char* kTextStrokeWidthAttribute = "PFStrokeWidth";

@@ -41,6 +41,8 @@ PangoLayout* createLayout(const AttributedString& text, size_t location, size_t 
             insert(pango_attr_foreground_new(channel(color->red()), channel(color->green()), channel(color->blue())));
             insert(pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(color->alpha()))));
         }
+        if (double kern = run.attributes[kTextKernAttribute].doubleValue(0); kern != 0)
+            insert(pango_attr_letter_spacing_new(int(kern * PANGO_SCALE)));
     }
     pango_layout_set_attributes(layout, list);
     pango_attr_list_unref(list);

@@ -32,6 +32,12 @@ protected:
         OlventScreenTest::SetUp();
         start = ui().now();
     }
+    // The agent is one for the process: a code left up would be the next test's.
+    void TearDown() override {
+        perform("hidePIN");
+        ui().settle();
+        OlventScreenTest::TearDown();
+    }
     double start = 0;
 };
 

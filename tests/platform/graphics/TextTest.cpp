@@ -237,3 +237,11 @@ TEST(Text, CaretPositionsAndLineRangesFollowTheCharacters) {
     EXPECT_EQ(layout->lineRange(1).length, 5u);
     EXPECT_EQ(layout->lineRange(2).length, 0u);
 }
+
+TEST(Text, KerningAddsItsSpaceBetweenTheCharacters) {
+    auto plain = line("1234");
+    Value spaced = attributes();
+    spaced.setObjectForKey(8.0, pf::kTextKernAttribute);
+    auto kerned = line("1234", spaced);
+    EXPECT_NEAR(kerned->typographicWidth() - plain->typographicWidth(), 3 * 8.0, 1.0);
+}
