@@ -101,3 +101,18 @@ void KRXRadioUtilites::setDialogPresenter(DialogPresenter presenter) {
     std::lock_guard lock(presenterMutex);
     presenterSlot() = std::move(presenter);
 }
+
+namespace {
+KRXRadioUtilites::FailureDialogPresenter& failurePresenterSlot() {
+    static auto* presenter = new KRXRadioUtilites::FailureDialogPresenter;
+    return *presenter;
+}
+}  // namespace
+
+void KRXRadioUtilites::displayFailureDialogForError(const pf::Ref<pf::Error>& error) {
+    if (FailureDialogPresenter presenter = failurePresenterSlot()) presenter(error);
+}
+
+void KRXRadioUtilites::setFailureDialogPresenter(FailureDialogPresenter presenter) {
+    failurePresenterSlot() = std::move(presenter);
+}

@@ -44,4 +44,10 @@ public:
     using DialogPresenter = std::function<void(const pf::Value& dictionary, DialogCompletion completion)>;
     static void displayDialogWithDictionaryCompletionHandler(const pf::Value& dictionary, DialogCompletion completion);
     static void setDialogPresenter(DialogPresenter presenter);
+
+    // The failure dialog of station playback. Until the radio's dialogs install theirs with
+    // setFailureDialogPresenter() nothing is shown. Main thread.
+    using FailureDialogPresenter = std::function<void(const pf::Ref<pf::Error>& error)>;
+    static void displayFailureDialogForError(const pf::Ref<pf::Error>& error);
+    static void setFailureDialogPresenter(FailureDialogPresenter presenter);
 };
