@@ -257,8 +257,9 @@ void KRXRadioDataClient::_adPlayerDidPlayToEnd(pf::Notification*) {
     GXControllerStack* stack = GXApplicationStackManager::sharedInstance()->stack();
     if (stack) stack->pushController(placeholder);
     pf::DispatchQueue::main()->async([startStream] { startStream(true); });
+    // The stack takes changes in order, so the removal finds the push done.
     pf::DispatchQueue::main()->async([placeholder] {
-        if (GXControllerStack* stack = placeholder->stack()) stack->removeController(placeholder);
+        if (GXControllerStack* stack = GXApplicationStackManager::sharedInstance()->stack()) stack->removeController(placeholder);
     });
 }
 

@@ -125,6 +125,7 @@ public:
         moveOn(2);
     }
     void stop(uint32_t reason) {
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMPWillStop, this);
         if (auto* delegate = avDelegate()) delegate->playerWillStopWithAVAssetReason(pf::Ref<pf::Object>(this), nullptr, reason);
         setStateWithError(kGXMediaPlayerStateStopped, nullptr);
     }
