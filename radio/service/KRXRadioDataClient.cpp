@@ -155,6 +155,7 @@ KRXRadioDataClient::~KRXRadioDataClient() {
     if (_radioPushNotificationTask) KRXBackgroundTaskManager::sharedInstance()->unregisterBackgroundTask(_radioPushNotificationTask.get());
     KRXPushNotificationServer::sharedInstance()->removeListener(this);
     if (_playbackItemsQuery) _playbackItemsQuery->cancelProcessing();
+    if (auto timer = _jinglePlayEventsFlushTimer.strongRef()) timer->invalidate();
 }
 
 // ---- Settings -------------------------------------------------------------------------------

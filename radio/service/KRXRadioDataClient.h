@@ -376,5 +376,9 @@ private:
     std::vector<pf::Ref<KRXRadioPlayEvent>> _takeClosedPlayEvents();
     pf::Ref<RadioPlayEventCollection> _playEventCollectionWithEvents(const std::vector<pf::Ref<KRXRadioPlayEvent>>& events);
 
+    // The player last set up for the station (or its entry ads), so that the end of station
+    // playback can hand it back without the radio as its delegate.
+    void _releaseStationPlayer();
+    pf::Weak<GXMediaPlayer> _stationPlayer;
     mutable std::recursive_mutex _jinglePlayEventsQueueLock;
 };

@@ -229,6 +229,7 @@ void KRXRadioDataClient::_initiateStreamingStationPlaybackWithInitialAds(const A
     player->setRepeatMode(0);
     manager()->presentPlayer(player, pf::Value::dictionary({{"nonWindowedMode", true}}));
     player->setPlayerDelegate(pf::IRef<GXPlayerDelegate>(this));
+    _stationPlayer = player;
     auto center = pf::NotificationCenter::defaultCenter();
     center->addObserverSelectorNameObject(this, &KRXRadioDataClient::_adPlayerWillStop, GXMPWillStop, player.get());
     center->addObserverSelectorNameObject(this, &KRXRadioDataClient::_adPlayerDidPlayToEnd,
@@ -268,6 +269,7 @@ void KRXRadioDataClient::_adPlayerWillStop(pf::Notification*) {
     changeValueForKey("currentPlayingStation", [&] { _playbackStation = nullptr; });
     _playbackStationInitialTracks.reset();
     _removeObservers();
+    _releaseStationPlayer();
 }
 
 void KRXRadioDataClient::_initiateStationPlaybackWithTracksPresentPlayer(const Items& tracks, bool presentPlayer) {
@@ -292,6 +294,7 @@ void KRXRadioDataClient::_initiateStationPlaybackWithTracksPresentPlayer(const I
         player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
 
     player->setPlayerDelegate(pf::IRef<GXPlayerDelegate>(this));
+    _stationPlayer = player;
     auto center = pf::NotificationCenter::defaultCenter();
     using C = KRXRadioDataClient;
     center->addObserverSelectorNameObject(this, &C::_itemPlaybackWillPauseDueToInactivity,
@@ -560,6 +563,8 @@ void KRXRadioDataClient::_shutDownPlayback() {
 }
 
 void KRXRadioDataClient::_cleanupPlayback() {
+    // A start still waiting learns that it will not play, as a superseded one does.
+    _sendPlaybackStartedWithError(kStartSuperseded, nullptr);
     if (pf::Ref<KRXDataQuery> query = std::move(_playbackItemsQuery)) query->cancelProcessing();
     _playbackItemsQuery = nullptr;
     if (_playbackStation) {
@@ -567,6 +572,15 @@ void KRXRadioDataClient::_cleanupPlayback() {
         changeValueForKey("currentPlayingStation", [&] { _playbackStation = nullptr; });
     }
     _removeObservers();
+    _releaseStationPlayer();
+}
+
+void KRXRadioDataClient::_releaseStationPlayer() {
+    // The shared player plays other media next; the radio's rules (no scanning, rationed skips)
+    // must not follow it there.
+    pf::Ref<GXMediaPlayer> player = _stationPlayer.strongRef();
+    _stationPlayer = nullptr;
+    if (player && player->playerDelegate().get() == static_cast<GXPlayerDelegate*>(this)) player->setPlayerDelegate(nullptr);
 }
 
 void KRXRadioDataClient::_removeObservers() {

@@ -279,4 +279,39 @@ TEST_F(KRXRadioPlaybackTest, AnEditedStationReplacesOnlyAPlayingOne) {
     EXPECT_EQ(client->currentPlayingStation(), pf::Ref<KRXDataCollection>(edited));
 }
 
+// ---- The end of playback -------------------------------------------------------------------------
+
+TEST_F(KRXRadioPlaybackTest, TheEndOfPlaybackHandsThePlayerBack) {
+    playStation(s17, items({a, b, c}));
+    ASSERT_TRUE(player->playerDelegate());
+    EXPECT_FALSE(player->playerDelegate()->playerShouldHandleEvent(player, "FFwd", 0));
+    player->stop(0);
+    EXPECT_FALSE(player->playerDelegate());
+    EXPECT_FALSE(client->currentAdSlot());
+}
+
+TEST_F(KRXRadioPlaybackTest, AnswersAfterTheEndOfPlaybackChangeNothing) {
+    Completion pending;
+    start(s17, std::nullopt, pending);
+    client->_shutDownPlayback();
+    ASSERT_TRUE(spinMainUntil([&] { return !pending.calls.empty(); }));
+    EXPECT_EQ(pending.calls[0].first, 2);
+
+    // Ads and tracks asked for before the stop arrive after it.
+    V spot = V::dictionary({{"PXAdIdentifier", "late"}, {"PXCreativeType", 5}});
+    pf::AdmoraStandIn::shared().scriptSlotAnswer(V::array({spot}), V::array(), 0);
+    playStation(s17, items({a, b, c}));
+    client->_fetchAndAppendTracks();
+    player->stop(0);
+    int listsSet = player->listsSet;
+    size_t listSize = player->list.size();
+    int turns = 0;
+    spinMainUntil([&] { return ++turns > 20; });
+    EXPECT_EQ(player->listsSet, listsSet);
+    EXPECT_EQ(player->list.size(), listSize);
+    EXPECT_FALSE(client->currentPlayingStation());
+    EXPECT_TRUE(pf::AdmoraStandIn::shared().claimedAds().empty());
+    EXPECT_EQ(pending.calls.size(), 1u);
+}
+
 }  // namespace
