@@ -547,7 +547,7 @@ void KRXRadioDataClient::_purgeCachedTracksForStation(const pf::Ref<KRXDataColle
 // ---- The end ------------------------------------------------------------------------------------------
 
 void KRXRadioDataClient::_setActivePlaybackStation(const pf::Ref<KRXDataCollection>& station) {
-    if (!station || !_playbackStation) return;
+    if (!station || !_playbackStation || station == _playbackStation) return;
     pf::Ref<KRXRadioDataClient> keepAlive(this);
     changeValueForKey("currentPlayingStation", [&] { _playbackStation = station; });
 }

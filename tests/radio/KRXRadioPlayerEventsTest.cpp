@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using V = pf::Value;
@@ -279,6 +282,22 @@ TEST_F(KRXRadioPlayerEventsTest, TheFlushIntervalFallsBackTo180Seconds) {
         EXPECT_FALSE(timer->isValid());
         player->stop(0);
     }
+}
+
+TEST_F(KRXRadioPlayerEventsTest, TheFlushTimerSendsTheClosedEventsWhilePlaying) {
+    ManualClockScope clock;
+    playStation(s17, items({a, b, c}));
+    client->_recordJinglePlayEventWithItemEndReason(a, 7);
+    clock.advance(179);
+    drain();
+    EXPECT_TRUE(radiotest::requestsOf("RadioPlayEventsRequest").empty());
+    clock.advance(2);
+    // The request starts on the framework's own queue.
+    for (int i = 0; i < 2000 && radiotest::requestsOf("RadioPlayEventsRequest").empty(); ++i) {
+        pf::RunLoop::main()->runOnce(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(reportedEndReasons(1001, 1), std::vector<int64_t>{7});
 }
 
 TEST_F(KRXRadioPlayerEventsTest, AStreamsPingsGoToTheQueueAndTheEngineWithTheirArrivalTime) {
