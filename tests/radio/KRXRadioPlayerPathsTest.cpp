@@ -20,6 +20,7 @@
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQueryFilter.h"
 #include "radio/service/KRXRadioConnectionController.h"
+#include "radio/service/KRXRadioItem.h"
 #include "radio/service/KRXRadioStation.h"
 #include "tests/radio/RadioTestSupport.h"
 #include "tests/support/TestRoot.h"
@@ -121,6 +122,7 @@ private:
 class KRXRadioPlayerPaths : public testing::Test {
 protected:
     ~KRXRadioPlayerPaths() override {
+        client->_shutDownPlayback();
         KRXRadioConnectionController::setTermsCheckMaker(nullptr);
         TermsAnswer::accepts().reset();
         TermsAnswer::shown().clear();
@@ -151,6 +153,19 @@ protected:
         client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(query, 0, pf::DispatchQueue::main(),
                                                                            [&] { done = true; });
         ASSERT_TRUE(pumpUntil([&] { return done; }));
+    }
+    // Station 17 starts from its first track, as the screens start a station, and plays.
+    void playStation17() {
+        auto first = pf::make<KRXRadioItem>(
+            client, RadioTrack::trackWithDictionary(V::dictionary(
+                        {{"storeID", 1701}, {"title", "First"}, {"duration", 200}, {"trackInfo", V::dictionary({{"t", 1701}})}})));
+        std::optional<int64_t> started;
+        client->startPlaybackWithStationStartupTracksCompletionHandler(
+            pf::make<KRXRadioStation>(client, radioStation17()), KRXRadioDataClient::Items{first},
+            [&started](int64_t status, const pf::Ref<pf::Error>&) { started = status; });
+        ASSERT_TRUE(pumpUntil([&] { return started.has_value() && !client->playbackItemsQuery(); }));
+        ASSERT_EQ(*started, 1);
+        ASSERT_TRUE(client->currentPlayingStation());
     }
     static size_t trackRequests() { return radiotest::requestsOf("RadioGetTracksRequest").size(); }
 
@@ -220,7 +235,7 @@ TEST_F(KRXRadioPlayerPaths, ATracksRequestThatCannotBeAnsweredStopsOrPausesThePl
 }
 
 TEST_F(KRXRadioPlayerPaths, DeletingThePlayingStationFromTheModelStopsThePlayer) {
-    client->_setActivePlaybackStation(pf::make<KRXRadioStation>(client, radioStation17()));
+    ASSERT_NO_FATAL_FAILURE(playStation17());
     auto stationWithID = [](int id) {
         return V(pf::make<RadioStation>(V::dictionary({{"stationID", id}, {"stationHash", "h" + std::to_string(id)}})));
     };
