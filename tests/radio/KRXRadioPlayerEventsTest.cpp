@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -148,7 +149,13 @@ TEST_F(KRXRadioPlayerEventsTest, TheSameChangeReportedTwiceActsOnce) {
 
 TEST_F(KRXRadioPlayerEventsTest, AnAdCountsAsFinishedWithItsAssetOnlyFromThreeQuarters) {
     playStation(s17, items({a, b, c}));
-    auto asset = PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/ad.m4a"));
+    // The slot reports a finished ad with its asset's digest, so the asset must be one that loads.
+    std::string adPath = root.path() + "/ad.m4a";
+    {
+        std::ofstream file(adPath, std::ios::binary);
+        file << "an ad's bytes";
+    }
+    auto asset = PFURLAsset::URLAssetWithURLOptions(pf::URL::fileURLWithPath(adPath));
     struct {
         double elapsed;
         size_t finished;
@@ -166,8 +173,14 @@ TEST_F(KRXRadioPlayerEventsTest, AnAdCountsAsFinishedWithItsAssetOnlyFromThreeQu
         player->length = 200;
         player->elapsed = c.elapsed;
         player->moveOn(4, asset);
-        EXPECT_EQ(engineCalls("PXAdPolicyEngine_AdFinished").size(), c.finished);
+        // Closed at the move; a tracks request sent meanwhile may carry it off to the service.
         EXPECT_TRUE(closedEventOf(spot));
+        // Finished or failed, the engine hears of the ad once its asset's digest is in (or not wanted).
+        ASSERT_TRUE(spinMainUntil([&] {
+            return !engineCalls("PXAdPolicyEngine_AdFinished").empty() || !engineCalls("PXAdPolicyEngine_AdFailed").empty();
+        }));
+        EXPECT_EQ(engineCalls("PXAdPolicyEngine_AdFinished").size(), c.finished);
+        EXPECT_EQ(engineCalls("PXAdPolicyEngine_AdFailed").size(), 1 - c.finished);
     }
 }
 
@@ -240,7 +253,9 @@ TEST_F(KRXRadioPlayerEventsTest, MovingOnFromABannedTrackDropsTheSlot) {
         SCOPED_TRACE(c.name);
         auto spot = V::dictionary({{"PXAdIdentifier", std::string("m-") + c.name}, {"PXCreativeType", 5}});
         pf::AdmoraStandIn::shared().scriptSlotAnswer(V::array({spot}), V::array({spot}));
-        auto first = track(7001, V::dictionary({{"likeStatus", c.like}})), second = track(7002);
+        // The slot before the second track has an identifier, so the engine is asked for its ads.
+        auto first = track(7001, V::dictionary({{"likeStatus", c.like}}));
+        auto second = track(7002, V::dictionary({{"adInfo", V::dictionary({{"slotIdentifier", "s7002"}})}}));
         playStation(s17, items({first, second}));
         ASSERT_TRUE(client->currentAdSlot());
         ASSERT_TRUE(spinMainUntil([&] { return !engineCalls("PXAdPolicyEngine_RequestAdsForSlot").empty(); }));
