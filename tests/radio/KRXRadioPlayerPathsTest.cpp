@@ -33,6 +33,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -159,12 +160,13 @@ protected:
         auto first = pf::make<KRXRadioItem>(
             client, RadioTrack::trackWithDictionary(V::dictionary(
                         {{"storeID", 1701}, {"title", "First"}, {"duration", 200}, {"trackInfo", V::dictionary({{"t", 1701}})}})));
-        std::optional<int64_t> started;
+        // Shared with the completion: a start that never reports keeps it past this call.
+        auto started = std::make_shared<std::optional<int64_t>>();
         client->startPlaybackWithStationStartupTracksCompletionHandler(
             pf::make<KRXRadioStation>(client, radioStation17()), KRXRadioDataClient::Items{first},
-            [&started](int64_t status, const pf::Ref<pf::Error>&) { started = status; });
-        ASSERT_TRUE(pumpUntil([&] { return started.has_value() && !client->playbackItemsQuery(); }));
-        ASSERT_EQ(*started, 1);
+            [started](int64_t status, const pf::Ref<pf::Error>&) { *started = status; });
+        ASSERT_TRUE(pumpUntil([&] { return started->has_value() && !client->playbackItemsQuery(); }));
+        ASSERT_EQ(*started, std::optional<int64_t>(1));
         ASSERT_TRUE(client->currentPlayingStation());
     }
     static size_t trackRequests() { return radiotest::requestsOf("RadioGetTracksRequest").size(); }

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,11 +120,12 @@ public:
                 client, RadioTrack::trackWithDictionary(pf::Value::dictionary(
                             {{"storeID", 1701}, {"title", "First"}, {"duration", 600}, {"trackInfo", pf::Value::dictionary({{"t", 1701}})}})));
         }
-        std::optional<int64_t> started;
+        // Shared with the completion: a start that never reports keeps it past this call.
+        auto started = std::make_shared<std::optional<int64_t>>();
         client->startPlaybackWithStationStartupTracksCompletionHandler(
-            station, KRXRadioDataClient::Items{first}, [&started](int64_t status, const pf::Ref<pf::Error>&) { started = status; });
-        for (int i = 0; i < 50 && !started; ++i) pf::RunLoop::main()->runOnce(0);
-        ASSERT_EQ(started, std::optional<int64_t>(1)) << "the station did not start";
+            station, KRXRadioDataClient::Items{first}, [started](int64_t status, const pf::Ref<pf::Error>&) { *started = status; });
+        for (int i = 0; i < 50 && !*started; ++i) pf::RunLoop::main()->runOnce(0);
+        ASSERT_EQ(*started, std::optional<int64_t>(1)) << "the station did not start";
         ASSERT_EQ(client->currentPlayingStation(), pf::Ref<KRXDataCollection>(station));
         setState(kGXMediaPlayerStatePlaying);
     }
