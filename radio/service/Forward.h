@@ -9,6 +9,7 @@ class KRXRadioItem;
 class KRXRadioMetricsController;
 class KRXRadioMonitor;
 class KRXRadioPlayer;
+class KRXRadioPlayEvent;
 class KRXRadioSkipLimiter;
 class KRXRadioStation;
 class KRXRadioUtilites;

@@ -31,8 +31,10 @@
 #include "platform/store/QVAccount.h"
 #include "radio/KRXRadioKeyBagInterface.h"
 #include "radio/KRXRadioScreenSaverInterstitials.h"
+#include "radio/service/KRXRadioAdSlot.h"
 #include "radio/service/KRXRadioDataClientInterface.h"
 #include "radio/service/KRXRadioMetricsController.h"
+#include "radio/service/KRXRadioPlayEvent.h"
 #include "radio/service/KRXRadioStation.h"
 #include "radio/service/KRXRadioSyncRequest.h"
 #include "radio/service/KRXRadioVisualEngagementController.h"
@@ -155,6 +157,7 @@ KRXRadioDataClient::~KRXRadioDataClient() {
     if (_radioPushNotificationTask) KRXBackgroundTaskManager::sharedInstance()->unregisterBackgroundTask(_radioPushNotificationTask.get());
     KRXPushNotificationServer::sharedInstance()->removeListener(this);
     if (_playbackItemsQuery) _playbackItemsQuery->cancelProcessing();
+    if (auto timer = _jinglePlayEventsFlushTimer.strongRef()) timer->invalidate();
 }
 
 // ---- Settings -------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/player/GXPlayerDelegate.h"
 #include "media/player/HNAVPlayerDelegate.h"
 #include "platform/base/Date.h"
 #include "platform/base/Error.h"
@@ -19,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +29,13 @@ namespace pf {
 class DispatchQueue;
 class Notification;
 }  // namespace pf
+class GXMediaPlayer;
 class KRXDataObject;
+class KRXRadioAdItem;
+class KRXRadioAdSlot;
+class KRXRadioPlayEvent;
+class PFAsset;
+class RadioTrackPlaybackDescriptor;
 class KRXRadioStation;
 class KRXStoreGenreRadioStation;
 class RadioHistoryCategory;
@@ -72,6 +80,7 @@ inline constexpr int32_t kKRXRadioQueryTypeUpdate = 15;
 // completion block still goes to the caller's queue.
 class KRXRadioDataClient final : public KRXDataClient,
                                  public KRXPushNotificationListener,
+                                 public GXPlayerDelegate,
                                  public HNAVPlayerDelegate {
 public:
     using PlaybackCompletion = std::function<void(int64_t status, const pf::Ref<pf::Error>& error)>;
@@ -150,7 +159,8 @@ public:
     bool explicitContentWasAllowed() const { return _explicitContentWasAllowed; }
     pf::Ref<KRXDataQuery> playbackItemsQuery() const { return _playbackItemsQuery; }
     pf::Ref<KRXDataCollection> playbackStation() const { return _playbackStation; }
-    const std::vector<pf::Ref<KRXDataItem>>& jinglePlayEventsQueue() const { return _jinglePlayEventsQueue; }
+    // A copy, taken under the queue's lock.
+    std::vector<pf::Ref<KRXRadioPlayEvent>> jinglePlayEventsQueue() const;
 
     // The records of a station's tracks (stream, clip and plain tracks).
     Items krxTracksForStationWithTracksForPreview(const pf::Ref<RadioStation>& station,
@@ -265,7 +275,7 @@ private:
     pf::IRef<KRXRadioMetricsController> _metricsController;
     pf::Ref<KRXRadioSkipLimiter> _skipLimiter;
     pf::IRef<KRXRadioVisualEngagementController> _visualEngagementController;
-    std::vector<pf::Ref<KRXDataItem>> _jinglePlayEventsQueue;
+    std::vector<pf::Ref<KRXRadioPlayEvent>> _jinglePlayEventsQueue;
     pf::Ref<RadioModel> _radioModel;
     uint64_t _radioModelUpdateGlobalVersion = 0;
     std::optional<int64_t> _accountDSID;
@@ -283,7 +293,7 @@ private:
     bool _pausingDueToInactivity = false;
     bool _stoppingDueToInactivity = false;
     bool _trackDidPlayToEnd = false;
-    pf::Ref<pf::Object> _currentAdSlot;
+    pf::Ref<KRXRadioAdSlot> _currentAdSlot;
     pf::Ref<pf::Object> _lastWillChangeItem;
     // Play events and advertising.
     pf::Weak<pf::Timer> _jinglePlayEventsFlushTimer;
@@ -307,4 +317,85 @@ public:
                                                                            const pf::Value& headers);
     // Tests only: the ad server counts as never set up, as in a new process.
     static void _forgetAdServerSetUpForTesting();
+    // Playback scheduling state: the station player's set-up, its events and the play events.
+public:
+    using Descriptors = std::vector<pf::Ref<RadioTrackPlaybackDescriptor>>;
+    using AdItems = std::vector<pf::Ref<KRXRadioAdItem>>;
+
+    // The player's delegate.
+    bool playerShouldHandleEvent(const pf::Ref<pf::Object>& player, const std::string& event, double playerTime) override;
+    void playerCurrentAssetWillChangeWithAVAssetReason(const pf::Ref<pf::Object>& player, const pf::Ref<PFAsset>& asset,
+                                                       uint32_t reason) override;
+    void playerWillStopWithAVAssetReason(const pf::Ref<pf::Object>& player, const pf::Ref<PFAsset>& asset,
+                                         uint32_t reason) override;
+
+    pf::Ref<KRXRadioAdSlot> currentAdSlot() const;
+    std::optional<Items> playbackStationInitialTracks() const { return _playbackStationInitialTracks; }
+    pf::Ref<pf::Timer> jinglePlayEventsFlushTimer() const { return _jinglePlayEventsFlushTimer.strongRef(); }
+
+    void _sendPlaybackStartedWithError(int64_t status, const pf::Ref<pf::Error>& error);
+    void _initiatePlayerWithTracksStation(const Items& tracks, const pf::Ref<KRXDataCollection>& station);
+    void _updatePlayerWithTracksStation(const Items& tracks, const pf::Ref<KRXDataCollection>& station);
+    void _updateAdPolicyEngineWithStationTracks(const pf::Ref<KRXDataCollection>& station, const Items& tracks);
+    void _initiateStationPlaybackWithInitialAds(const AdItems& ads);
+    void _initiateStreamingStationPlaybackWithInitialAds(const AdItems& ads);
+    void _initiateStationPlaybackWithTracksPresentPlayer(const Items& tracks, bool presentPlayer);
+    void _initiateStationPlaybackWithTracks(const Items& tracks) { _initiateStationPlaybackWithTracksPresentPlayer(tracks, true); }
+    void _initiateHiddenStationPlaybackWithTracks(const Items& tracks) {
+        _initiateStationPlaybackWithTracksPresentPlayer(tracks, false);
+    }
+    static Descriptors _trackPlaybackDescriptorsWithItems(const Items& items);
+    static pf::Ref<RadioTrackPlaybackDescriptor> _correspondingDescriptorForItemWithDescriptors(
+        const pf::Ref<KRXDataItem>& item, const Descriptors& descriptors);
+    pf::Ref<KRXDataQuery> _newItemsQueryWithStationForInitialPlayback(const pf::Ref<KRXDataCollection>& station,
+                                                                      bool initial);
+    Handler _completionHandlerForItemsQueryAttemptCount(const pf::Ref<KRXDataQuery>& query, uint64_t attempt);
+    void _fetchAndAppendTracks();
+    void _appendTracks(const Items& items);
+    void _removeItemFromTracksForPlayback(const pf::Ref<KRXDataItem>& item);
+    void _updateCurrentAdSlotWithPlayer(const pf::Ref<GXMediaPlayer>& player);
+    void _cleanupPlayback();
+    void _removeObservers();
+    bool _isCurrentItemAd();
+    bool _canPlayerSkipTrack();
+    void _scheduleAdsWithReason(uint64_t reason);
+    void _schedulePolicyEngineAds(const AdItems& ads);
+
+    void _addPlayEventToQueue(const pf::Ref<KRXRadioPlayEvent>& event);
+    void _insertPlayEventForItemWithTimedMetadata(const pf::Ref<KRXDataItem>& item, const pf::Value& timedMetadata);
+    void _jinglePlayEventsFlushTimerFired(pf::Timer* timer);
+
+private:
+    void _playerAssetChanged(pf::Notification* notification);
+    void _adPlayerWillStop(pf::Notification* notification);
+    void _adPlayerDidPlayToEnd(pf::Notification* notification);
+    void _playerStateChanged(pf::Notification* notification);
+    void _playerNextMediaAssetAction(pf::Notification* notification);
+    void _playerPlaylistAssetPlayedToEndTime(pf::Notification* notification);
+    void _periodicMetadataChanged(pf::Notification* notification);
+    void _itemPlaybackWillPauseDueToInactivity(pf::Notification* notification);
+    void _itemPlaybackWillStopDueToInactivity(pf::Notification* notification);
+    // The active player's item when it wraps a data item.
+    pf::Ref<KRXDataItem> _currentItem() const;
+    // The framework's station of currentPlayingStation; null when it is not one of the user's.
+    pf::Ref<RadioStation> _playingRadioStation() const;
+    void _storeQueueForPlayingStation(const Descriptors& queue);
+    bool _isPlaybackStationStreaming() const;
+    // Fetches ahead when at most one item is left at or after the current one.
+    void _fetchTracksIfRunningLow(const pf::Ref<GXMediaPlayer>& player);
+    void _openPlayEventForItemAtTime(const pf::Ref<KRXDataItem>& item, double startTime, const char* logFormat);
+    void _markItemPausedInQueue(const pf::Ref<KRXDataItem>& item, double elapsed);
+    void _postHistoryChanged();
+    void _stopFlushTimer();
+    // Events of a request that failed, put back in front of the queue for the next batch.
+    void _requeuePlayEvents(const std::vector<pf::Ref<KRXRadioPlayEvent>>& events);
+    // The queue's closed events, taken out in order.
+    std::vector<pf::Ref<KRXRadioPlayEvent>> _takeClosedPlayEvents();
+    pf::Ref<RadioPlayEventCollection> _playEventCollectionWithEvents(const std::vector<pf::Ref<KRXRadioPlayEvent>>& events);
+
+    // The player last set up for the station (or its entry ads), so that the end of station
+    // playback can hand it back without the radio as its delegate.
+    void _releaseStationPlayer();
+    pf::Weak<GXMediaPlayer> _stationPlayer;
+    mutable std::recursive_mutex _jinglePlayEventsQueueLock;
 };

@@ -11,6 +11,7 @@
 #include "media/model/GXMediaType.h"
 #include "platform/advertising/PXAdmora.h"
 #include "platform/base/Format.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/HTTPHeaderFields.h"
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/Notification.h"
@@ -31,7 +32,6 @@
 #include "platform/store/QVURLConnectionRequest.h"
 #include "platform/store/QVURLRequestProperties.h"
 #include "radio/service/KRXRadioAdItem.h"
-#include "radio/service/KRXRadioServiceSupport.h"
 #include "radio/service/KRXRadioUtilites.h"
 #include "settings/parental/GXParentalControlManagerInterface.h"
 #include "settings/setup/KRXTimeZoneUtilityInterface.h"
@@ -127,7 +127,10 @@ bool isAcceptableServerOverride(const pf::URL& url, const pf::Value& admora) {
 }  // namespace
 
 std::string KRXRadioDataClient::_clientBundleID() {
-    static const std::string identifier = KRXRadioBundleIdentifier();
+    static const std::string identifier = [] {
+        pf::Value named = pf::Bundle::mainBundle()->infoDictionary()["CFBundleIdentifier"];
+        return named.isString() && !named.stringValue().empty() ? named.stringValue() : std::string("com.zelto.vimmera");
+    }();
     return identifier;
 }
 

@@ -8,7 +8,6 @@
 #include "radio/service/KRXRadioAdItem.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "radio/service/KRXRadioItem.h"
-#include "radio/service/KRXRadioServiceSupport.h"
 
 KRXRadioHistoryItem::KRXRadioHistoryItem(const pf::Ref<KRXDataClient>& dataClient, pf::Ref<RadioHistoryItem> historyItem,
                                          pf::Ref<RadioHistoryCategory> category)
@@ -16,7 +15,7 @@ KRXRadioHistoryItem::KRXRadioHistoryItem(const pf::Ref<KRXDataClient>& dataClien
 
 KRXRadioHistoryItem::~KRXRadioHistoryItem() {
     if (_adRequestToken) PXAdServerCancelRequest(_adRequestToken);
-    if (_adItem) PXAdPolicyEngine_ReturnAd(KRXRadioBundleIdentifier(), PXAdData_AdIdentifier(_adItem->adData()));
+    if (_adItem) PXAdPolicyEngine_ReturnAd(KRXRadioDataClient::_clientBundleID(), PXAdData_AdIdentifier(_adItem->adData()));
 }
 
 pf::Value KRXRadioHistoryItem::adData() const { return _adItem ? _adItem->adData() : pf::Value(); }
@@ -34,7 +33,7 @@ void KRXRadioHistoryItem::loadWithCompletionHandler(std::function<void(bool load
     _completionHandler = std::move(handler);
     pf::Weak<KRXRadioHistoryItem> weakThis(this);
     _adRequestToken = PXAdServer_RequestAd(
-        0, KRXRadioBundleIdentifier(), _historyItem->externalIdentifier(), adType(),
+        0, KRXRadioDataClient::_clientBundleID(), _historyItem->externalIdentifier(), adType(),
         [weakThis](PXAdRequestToken token, void*, const PXAdData& ad, const pf::Ref<pf::Error>& error) {
             pf::DispatchQueue::main()->async([weakThis, token, ad, error] {
                 if (auto item = weakThis.strongRef()) item->_didReceiveAdForTokenWithError(ad, token, error);

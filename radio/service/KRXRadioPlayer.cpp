@@ -18,7 +18,6 @@
 #include "platform/services/KRXMainThread.h"
 #include "radio/service/KRXRadioAdItem.h"
 #include "radio/service/KRXRadioDataClient.h"
-#include "radio/service/KRXRadioServiceSupport.h"
 #include "ui/core/foundation/GXStateMachine.h"
 
 #include <algorithm>
@@ -121,7 +120,7 @@ void KRXRadioPlayer::_initializeStateMachine() {
     on(kPlaybackRequestedEvent, {kIdleState}, [](KRXRadioPlayer& player) {
         player._completionHandler = std::move(player._requestedCompletion);
         if (player._isItemAd()) {
-            PXAdPolicyEngine_AdStarted(KRXRadioBundleIdentifier(), player._adIdentifier());
+            PXAdPolicyEngine_AdStarted(KRXRadioDataClient::_clientBundleID(), player._adIdentifier());
             PXAdServerDidShowAd(player._adIdentifier());
         }
         return player._startLoadingAssetTracks();
@@ -138,12 +137,12 @@ void KRXRadioPlayer::_initializeStateMachine() {
        [](KRXRadioPlayer& player) { return player._callCompletionHandlerFinished(true); });
     on(kTogglePlayPauseRequestedEvent, {kPlayingState}, [](KRXRadioPlayer& player) {
         player._player->pause();
-        if (player._isItemAd()) PXAdPolicyEngine_AdPaused(KRXRadioBundleIdentifier(), player._adIdentifier());
+        if (player._isItemAd()) PXAdPolicyEngine_AdPaused(KRXRadioDataClient::_clientBundleID(), player._adIdentifier());
         return std::string(kPausedState);
     });
     on(kTogglePlayPauseRequestedEvent, {kPausedState}, [](KRXRadioPlayer& player) {
         player._player->play();
-        if (player._isItemAd()) PXAdPolicyEngine_AdResumed(KRXRadioBundleIdentifier(), player._adIdentifier());
+        if (player._isItemAd()) PXAdPolicyEngine_AdResumed(KRXRadioDataClient::_clientBundleID(), player._adIdentifier());
         return std::string(kPlayingState);
     });
     on(kPlayerItemFailedToLoadEvent, {kLoadingPlayerItemState, kWaitingForSufficientBufferState, kPlayingState},
@@ -266,7 +265,7 @@ std::string KRXRadioPlayer::_callCompletionHandlerFinished(bool finished) {
     pf::URL url = _playbackURL();
     if (_isItemAd()) {
         std::string adIdentifier = _adIdentifier();
-        std::string bundle = KRXRadioBundleIdentifier();
+        std::string bundle = KRXRadioDataClient::_clientBundleID();
         PXAdServerDidHideAd(adIdentifier);
         pf::Value playbackURL = url ? pf::Value(url.absoluteString()) : pf::Value();
         if (finished && _asset) {

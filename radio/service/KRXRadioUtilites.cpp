@@ -102,5 +102,19 @@ void KRXRadioUtilites::setDialogPresenter(DialogPresenter presenter) {
     presenterSlot() = std::move(presenter);
 }
 
-void KRXRadioUtilites::displayFailureDialogForError(const pf::Ref<pf::Error>&) {}
+namespace {
+KRXRadioUtilites::FailureDialogPresenter& failurePresenterSlot() {
+    static auto* presenter = new KRXRadioUtilites::FailureDialogPresenter;
+    return *presenter;
+}
+}  // namespace
+
+void KRXRadioUtilites::displayFailureDialogForError(const pf::Ref<pf::Error>& error) {
+    if (FailureDialogPresenter presenter = failurePresenterSlot()) presenter(error);
+}
+
+void KRXRadioUtilites::setFailureDialogPresenter(FailureDialogPresenter presenter) {
+    failurePresenterSlot() = std::move(presenter);
+}
+
 void KRXRadioUtilites::teardownServiceUnavailableDialog() {}

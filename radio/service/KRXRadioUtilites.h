@@ -45,8 +45,11 @@ public:
     static void displayDialogWithDictionaryCompletionHandler(const pf::Value& dictionary, DialogCompletion completion);
     static void setDialogPresenter(DialogPresenter presenter);
 
-    // The radio's failure and service-unavailable dialogs. Until the radio's dialogs exist these
-    // do nothing.
+    // The failure dialog of station playback. Until the radio's dialogs install theirs with
+    // setFailureDialogPresenter() nothing is shown. Main thread.
+    using FailureDialogPresenter = std::function<void(const pf::Ref<pf::Error>& error)>;
     static void displayFailureDialogForError(const pf::Ref<pf::Error>& error);
+    static void setFailureDialogPresenter(FailureDialogPresenter presenter);
+    // The service-unavailable dialog; until the radio's dialogs exist this does nothing.
     static void teardownServiceUnavailableDialog();
 };

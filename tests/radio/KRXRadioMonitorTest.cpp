@@ -59,7 +59,9 @@ TEST_F(KRXRadioMonitorTest, LeavingTheRadioScreensSwitchesTheEngineOffOnlyWhenNo
         rig.client->setAdmoraEngineEnabled(false);
         rig.monitor->setRadioAppActive(true);
         EXPECT_TRUE(rig.engineEnabled());
-        if (c.stationPlaysOnExit) rig.playStation();
+        if (c.stationPlaysOnExit) {
+            ASSERT_NO_FATAL_FAILURE(rig.playStation());
+        }
         rig.monitor->setRadioAppActive(false);
         EXPECT_EQ(rig.monitor->isAdmoraEngineDisableScheduled(), !c.stationPlaysOnExit);
         advance(300);
@@ -69,8 +71,7 @@ TEST_F(KRXRadioMonitorTest, LeavingTheRadioScreensSwitchesTheEngineOffOnlyWhenNo
         advance(2);
         EXPECT_EQ(rig.engineEnabled(), c.enabledAt601);
         rig.monitor = nullptr;
-        rig.client->_setActivePlaybackStation(nullptr);
-        rig.setState(kGXMediaPlayerStateStopped);
+        rig.stopStation();
     }
     EXPECT_TRUE(log.contains(5, kKRXRadioLogComponent, "[AdmoraEngine] Disabling Admora engine on [Radio app exit]"));
     // The start found the engine on and only called the pending disable off.
@@ -119,7 +120,9 @@ TEST_F(KRXRadioMonitorTest, PlayerStatesAndPowerSwitchTheEngineOutsideTheRadioSc
         rig.start();
         rig.monitor = nullptr;
         rig.client->setAdmoraEngineEnabled(c.engineOn);
-        if (c.radioStation) rig.playStation();
+        if (c.radioStation) {
+            ASSERT_NO_FATAL_FAILURE(rig.playStation());
+        }
         rig.monitor = pf::make<KRXRadioMonitor>(rig.client, pf::Ref<GXMediaPlayer>(rig.player));
         if (c.state == -1)
             pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kKRXPowerManagerDeviceWillSleepNotification, nullptr);
@@ -129,8 +132,7 @@ TEST_F(KRXRadioMonitorTest, PlayerStatesAndPowerSwitchTheEngineOutsideTheRadioSc
             rig.setState(c.state);
         EXPECT_EQ(rig.engineEnabled(), c.enabledAfter);
         EXPECT_EQ(rig.monitor->isAdmoraEngineDisableScheduled(), c.scheduledAfter);
-        rig.client->_setActivePlaybackStation(nullptr);
-        rig.setState(kGXMediaPlayerStateStopped);
+        rig.stopStation();
     }
 }
 
@@ -149,7 +151,7 @@ TEST_F(KRXRadioMonitorTest, ARadioPausedForTheLimitIsStoppedUnlessResumedFirst) 
         SCOPED_TRACE(c.name);
         radiotest::NotificationCounter posted({KRXRadioPlaybackWillStopDueToInactivityNotification});
         rig.start(V::dictionary({{"paused-playback-timeout-in-seconds", c.limit}}));
-        rig.playStation();
+        ASSERT_NO_FATAL_FAILURE(rig.playStation());
         rig.setState(kGXMediaPlayerStatePaused);
         EXPECT_EQ(bool(rig.monitor->playbackPausedTimer()), c.limit > 0);
         advance(60);
@@ -161,8 +163,7 @@ TEST_F(KRXRadioMonitorTest, ARadioPausedForTheLimitIsStoppedUnlessResumedFirst) 
         EXPECT_EQ(rig.player->state, c.stopsAt120 ? kGXMediaPlayerStateStopped
                                                    : (c.resumeAt60 ? kGXMediaPlayerStatePlaying : kGXMediaPlayerStatePaused));
         EXPECT_FALSE(rig.monitor->playbackPausedTimer());
-        rig.client->_setActivePlaybackStation(nullptr);
-        rig.setState(kGXMediaPlayerStateStopped);
+        rig.stopStation();
     }
 }
 
@@ -171,7 +172,7 @@ TEST_F(KRXRadioMonitorTest, ThePauseLimitIsCountedOnTheMonotonicClock) {
     pf::Clock::setCurrent(jumping);
     radiotest::NotificationCounter posted({KRXRadioPlaybackWillStopDueToInactivityNotification});
     rig.start(V::dictionary({{"paused-playback-timeout-in-seconds", 120}}));
-    rig.playStation();
+    ASSERT_NO_FATAL_FAILURE(rig.playStation());
     rig.setState(kGXMediaPlayerStatePaused);
     // The box sets its date an hour ahead: the wall-date timer fires, the limit has not passed.
     jumping->jumpWallDate(3600);
@@ -206,7 +207,7 @@ TEST_F(KRXRadioMonitorTest, TheShutdownDelayIsOnlyReadOnAnInternalBuild) {
 TEST_F(KRXRadioMonitorTest, AFreedMonitorLeavesNoTimerThatActs) {
     radiotest::NotificationCounter posted({KRXRadioPlaybackWillStopDueToInactivityNotification});
     rig.start(V::dictionary({{"paused-playback-timeout-in-seconds", 30}}));
-    rig.playStation();
+    ASSERT_NO_FATAL_FAILURE(rig.playStation());
     rig.setState(kGXMediaPlayerStatePaused);
     pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kKRXDataClientStatusDidChangeNotification,
                                                                         rig.client.get());

@@ -20,6 +20,7 @@
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQueryFilter.h"
 #include "radio/service/KRXRadioConnectionController.h"
+#include "radio/service/KRXRadioItem.h"
 #include "radio/service/KRXRadioStation.h"
 #include "tests/radio/RadioTestSupport.h"
 #include "tests/support/TestRoot.h"
@@ -32,6 +33,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -121,6 +123,7 @@ private:
 class KRXRadioPlayerPaths : public testing::Test {
 protected:
     ~KRXRadioPlayerPaths() override {
+        client->_shutDownPlayback();
         KRXRadioConnectionController::setTermsCheckMaker(nullptr);
         TermsAnswer::accepts().reset();
         TermsAnswer::shown().clear();
@@ -151,6 +154,20 @@ protected:
         client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(query, 0, pf::DispatchQueue::main(),
                                                                            [&] { done = true; });
         ASSERT_TRUE(pumpUntil([&] { return done; }));
+    }
+    // Station 17 starts from its first track, as the screens start a station, and plays.
+    void playStation17() {
+        auto first = pf::make<KRXRadioItem>(
+            client, RadioTrack::trackWithDictionary(V::dictionary(
+                        {{"storeID", 1701}, {"title", "First"}, {"duration", 200}, {"trackInfo", V::dictionary({{"t", 1701}})}})));
+        // Shared with the completion: a start that never reports keeps it past this call.
+        auto started = std::make_shared<std::optional<int64_t>>();
+        client->startPlaybackWithStationStartupTracksCompletionHandler(
+            pf::make<KRXRadioStation>(client, radioStation17()), KRXRadioDataClient::Items{first},
+            [started](int64_t status, const pf::Ref<pf::Error>&) { *started = status; });
+        ASSERT_TRUE(pumpUntil([&] { return started->has_value() && !client->playbackItemsQuery(); }));
+        ASSERT_EQ(*started, std::optional<int64_t>(1));
+        ASSERT_TRUE(client->currentPlayingStation());
     }
     static size_t trackRequests() { return radiotest::requestsOf("RadioGetTracksRequest").size(); }
 
@@ -221,7 +238,7 @@ TEST_F(KRXRadioPlayerPaths, ATracksRequestThatCannotBeAnsweredStopsOrPausesThePl
 }
 
 TEST_F(KRXRadioPlayerPaths, DeletingThePlayingStationFromTheModelStopsThePlayer) {
-    client->_setActivePlaybackStation(pf::make<KRXRadioStation>(client, radioStation17()));
+    ASSERT_NO_FATAL_FAILURE(playStation17());
     auto stationWithID = [](int id) {
         return V(pf::make<RadioStation>(V::dictionary({{"stationID", id}, {"stationHash", "h" + std::to_string(id)}})));
     };

@@ -36,7 +36,7 @@ protected:
         rig->monitor->startingPlaybackOperation("Starting station playback");
         rig->player->length = 600;
         rig->player->elapsed = 0;
-        rig->playStation();
+        ASSERT_NO_FATAL_FAILURE(rig->playStation());
         rig->post(GXMediaPlayerMediaCued);
     }
     bool dialogUp() const {
@@ -44,7 +44,7 @@ protected:
     }
     // The idle limit passes within the first track.
     void askNow() {
-        playSongs(100);
+        ASSERT_NO_FATAL_FAILURE(playSongs(100));
         ui().advance(101);
         ui().settle();
         ASSERT_TRUE(dialogUp());
@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(KRXRadioStillListeningDialogTest, ASongStationAsksAtTheCueAfterTheLimitHasPassed) {
-    playSongs(900);
+    ASSERT_NO_FATAL_FAILURE(playSongs(900));
     EXPECT_FALSE(rig->monitor->stillListeningPresentationTimer()) << "the limit ends after this track";
     ui().advance(950);
     EXPECT_FALSE(dialogUp());
@@ -88,7 +88,7 @@ TEST_F(KRXRadioStillListeningDialogTest, TheTimerRunsWhenTheLimitEndsWithinTheTr
         rig->start(V::dictionary({{"idle-play-timeout-in-seconds", c.limit}}));
         rig->player->length = 600;
         rig->player->elapsed = 0;
-        rig->playStation(c.streaming);
+        ASSERT_NO_FATAL_FAILURE(rig->playStation(c.streaming));
         if (c.streaming)
             rig->userAction();
         else
@@ -102,13 +102,13 @@ TEST_F(KRXRadioStillListeningDialogTest, TheTimerRunsWhenTheLimitEndsWithinTheTr
         rig->setState(kGXMediaPlayerStateStopped);
         ui().settle();
         EXPECT_FALSE(dialogUp()) << "a stop takes the question away";
-        rig->client->_setActivePlaybackStation(nullptr);
+        rig->stopStation();
     }
 }
 
 TEST_F(KRXRadioStillListeningDialogTest, WhileTheDialogIsUpTheTrackHoldsAtItsEndAndTheDialogGoes) {
     radiotest::NotificationCounter posted({KRXRadioPlaybackWillPauseDueToInactivityNotification});
-    askNow();
+    ASSERT_NO_FATAL_FAILURE(askNow());
     rig->post(GXMediaPlayerPlaylistAssetPlayedToEndTime);
     EXPECT_EQ(posted.count(KRXRadioPlaybackWillPauseDueToInactivityNotification), 1);
     ASSERT_TRUE(rig->monitor->stillListeningDismissalTimer());
@@ -140,7 +140,7 @@ TEST_F(KRXRadioStillListeningDialogTest, TheAnswersResumeStopOrOnlyClose) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         radiotest::NotificationCounter posted({KRXRadioPlaybackWillStopDueToInactivityNotification});
-        askNow();
+        ASSERT_NO_FATAL_FAILURE(askNow());
         // Held at the end of the track, the player pauses there.
         rig->setState(kGXMediaPlayerStatePaused);
         ui().advance(1);
@@ -150,9 +150,10 @@ TEST_F(KRXRadioStillListeningDialogTest, TheAnswersResumeStopOrOnlyClose) {
         EXPECT_FALSE(dialogUp());
         EXPECT_EQ(rig->player->state, c.stateAfter);
         EXPECT_EQ(posted.count(KRXRadioPlaybackWillStopDueToInactivityNotification), c.stops);
+        ASSERT_FALSE(rig->player->endActions.empty());
         EXPECT_EQ(rig->player->endActions.back(), 0);
         rig->setState(kGXMediaPlayerStateStopped);
-        rig->client->_setActivePlaybackStation(nullptr);
+        rig->stopStation();
         rig->player->endActions.clear();
     }
 }
@@ -161,8 +162,11 @@ TEST_F(KRXRadioStillListeningDialogTest, TheScreenSaverGoesOrIsHeldOffWhileTheDi
     for (bool allowedOverMusic : {true, false}) {
         SCOPED_TRACE(allowedOverMusic ? "allowed over music" : "held off");
         KRXSettingsFacade::sharedInstance()->setScreenSaverAllowedOverMusic(allowedOverMusic);
-        radiotest::NotificationCounter posted({kGXScreenSaverDismiss, KRXScreenSaverHoldOff});
-        askNow();
+        // The monitor's own; presenting the station's player dismisses the screen saver too.
+        radiotest::NotificationCounter posted({kGXScreenSaverDismiss, KRXScreenSaverHoldOff}, [this](pf::Notification* n) {
+            return rig->monitor && n->object() == rig->monitor.get();
+        });
+        ASSERT_NO_FATAL_FAILURE(askNow());
         EXPECT_EQ(posted.count(kGXScreenSaverDismiss), allowedOverMusic ? 1 : 0);
         EXPECT_EQ(posted.count(KRXScreenSaverHoldOff), allowedOverMusic ? 0 : 1);
         if (!allowedOverMusic) {
@@ -176,7 +180,7 @@ TEST_F(KRXRadioStillListeningDialogTest, TheScreenSaverGoesOrIsHeldOffWhileTheDi
         EXPECT_EQ(posted.count(KRXScreenSaverHoldOff), allowedOverMusic ? 0 : 3) << "not once the dialog is gone";
         EXPECT_FALSE(rig->monitor->holdOffScreenSaverTimer());
         rig->setState(kGXMediaPlayerStateStopped);
-        rig->client->_setActivePlaybackStation(nullptr);
+        rig->stopStation();
     }
 }
 

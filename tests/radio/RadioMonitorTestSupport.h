@@ -7,9 +7,12 @@
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/store/QVAccountStore.h"
 #include "platform/store/QVURLBag.h"
+#include "platform/foundation/RunLoop.h"
 #include "radio/service/KRXRadioDataClient.h"
+#include "radio/service/KRXRadioItem.h"
 #include "radio/service/KRXRadioMonitor.h"
 #include "radio/service/KRXRadioStation.h"
+#include "radio/service/KRXRadioStreamingItem.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/fakestore/FakeStore.h"
 #include "tests/ui/doubles/LogCapture.h"
@@ -17,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,14 +39,17 @@ public:
     std::vector<int32_t> endActions;
 };
 
-// Counts the notifications of some names, whoever posts them.
+// Counts the notifications of some names, whoever posts them, or only those `counts` accepts
+// (others, such as the player manager presenting a player, post some of the same names).
 class NotificationCounter {
 public:
-    explicit NotificationCounter(std::vector<std::string> names) {
+    using Filter = std::function<bool(pf::Notification*)>;
+    explicit NotificationCounter(std::vector<std::string> names, Filter counts = nullptr) {
         auto center = pf::NotificationCenter::defaultCenter();
         for (const std::string& name : names)
             _tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
-                name, nullptr, nullptr, [this, name](pf::Notification* notification) {
+                name, nullptr, nullptr, [this, name, counts](pf::Notification* notification) {
+                    if (counts && !counts(notification)) return;
                     ++_counts[name];
                     _last[name] = notification->userInfo();
                 }));
@@ -75,7 +84,7 @@ public:
     }
     ~MonitorRig() {
         monitor = nullptr;
-        client->_setActivePlaybackStation(nullptr);
+        client->_shutDownPlayback();
         QVURLBag::setVerifier(nullptr);
         QVAccountStore::defaultStore()->resetForTesting();
     }
@@ -94,12 +103,36 @@ public:
         monitor = pf::make<KRXRadioMonitor>(client, pf::Ref<GXMediaPlayer>(player));
     }
 
-    // A station of the user's becomes the playing one; a stream when `streaming`.
+    // A station of the user's is started as the screens start one, and plays once the client
+    // has put its first track on the player; a stream when `streaming`.
     void playStation(bool streaming = false) {
         pf::Value fields = pf::Value::dictionary({{"stationID", 17}, {"stationHash", "h17"}, {"name", "Seventeen"}});
         if (streaming) fields.setObjectForKey("https://stream.test/live.m3u8", "streamURL");
-        client->_setActivePlaybackStation(pf::make<KRXRadioStation>(client, pf::make<RadioStation>(fields)));
+        auto station = pf::make<KRXRadioStation>(client, pf::make<RadioStation>(fields));
+        pf::Ref<KRXDataItem> first;
+        if (streaming) {
+            pf::Value stream = pf::Value::dictionary({{"kind", "stream"}, {"storeID", 3001}, {"title", "On air"},
+                                                      {"contentURL", "https://stream.test/live.m3u8"}});
+            first = pf::make<KRXRadioStreamingItem>(client, station->radioStation(),
+                                                    pf::dynamicCast<RadioStreamTrack>(RadioTrack::trackWithDictionary(stream)));
+        } else {
+            first = pf::make<KRXRadioItem>(
+                client, RadioTrack::trackWithDictionary(pf::Value::dictionary(
+                            {{"storeID", 1701}, {"title", "First"}, {"duration", 600}, {"trackInfo", pf::Value::dictionary({{"t", 1701}})}})));
+        }
+        // Shared with the completion: a start that never reports keeps it past this call.
+        auto started = std::make_shared<std::optional<int64_t>>();
+        client->startPlaybackWithStationStartupTracksCompletionHandler(
+            station, KRXRadioDataClient::Items{first}, [started](int64_t status, const pf::Ref<pf::Error>&) { *started = status; });
+        for (int i = 0; i < 50 && !*started; ++i) pf::RunLoop::main()->runOnce(0);
+        ASSERT_EQ(*started, std::optional<int64_t>(1)) << "the station did not start";
+        ASSERT_EQ(client->currentPlayingStation(), pf::Ref<KRXDataCollection>(station));
         setState(kGXMediaPlayerStatePlaying);
+    }
+    // The station's playback ends as a stop from the screens ends it.
+    void stopStation() {
+        client->_shutDownPlayback();
+        setState(kGXMediaPlayerStateStopped);
     }
     void setState(int32_t state) { player->setStateWithError(state, nullptr); }
     void post(const char* name) { pf::NotificationCenter::defaultCenter()->postNotificationNameObject(name, player.get()); }

@@ -1,0 +1,185 @@
+#include "platform/radio/RadioRecords.h"
+#include "radio/service/KRXRadioClipItem.h"
+#include "radio/service/KRXRadioStreamingItem.h"
+#include "tests/radio/RadioPlaybackSupport.h"
+#include "tests/ui/doubles/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using V = pf::Value;
+
+class KRXRadioPlayEventsTest : public radiotest::PlaybackTest {
+protected:
+    // The station plays with the player at `elapsed` seconds of a 200 s track.
+    void playing(double elapsed) {
+        playStation(s17, items({a, b, c}));
+        player->elapsed = elapsed;
+        player->length = 200;
+    }
+    std::vector<V> sentEvents(size_t request) const {
+        auto requests = radiotest::requestsOf("RadioPlayEventsRequest");
+        if (request >= requests.size()) return {};
+        return requests[request]["playEvents"]["stations"]["17"].arrayValue();
+    }
+
+    pf::Ref<KRXRadioStation> s17 = station(17);
+    pf::Ref<KRXRadioItem> a = track(1001), b = track(1002), c = track(1003);
+};
+
+TEST_F(KRXRadioPlayEventsTest, EventsDescribeTheirItemByKind) {
+    auto stream = pf::make<KRXRadioStreamingItem>(
+        client, s17->radioStation(),
+        pf::dynamicCast<RadioStreamTrack>(RadioTrack::trackWithDictionary(V::dictionary({{"kind", "stream"}, {"storeID", 7}}))));
+    auto clipTrack = RadioTrack::trackWithDictionary(V::dictionary({{"storeID", 9}, {"trackInfo", V::dictionary({{"t", 9}})}}));
+    auto clip = pf::make<KRXRadioClipItem>(
+        client, pf::dynamicCast<RadioAudioClip>(RadioTrack::trackWithDictionary(V::dictionary({{"kind", "clip"}, {"storeID", 9}}))),
+        clipTrack);
+    struct {
+        const char* name;
+        pf::Ref<KRXDataItem> item;
+        V metadata;
+        int64_t type;
+        const char* described;
+    } cases[] = {
+        {"song", a, V(), 1, "Song"},
+        {"clip", clip, V(), 2, "Audio Clip"},
+        {"audio ad", ad("x", KRXRadioAdItem::kAudioAd), V(), 5, "Unknown"},
+        {"video ad", ad("y", KRXRadioAdItem::kVideoAd), V(), 6, "Unknown"},
+        {"other ad", ad("z", 3), V(), 3, "Ad"},
+        {"stream", stream, V(), 4, "Unknown"},
+        {"stream ping", stream, V(pf::Bytes{1, 2}), 7, "Timed Metadata Ping"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto event = KRXRadioPlayEvent::initWithDataItemTimedMetadata(c.item, c.metadata);
+        ASSERT_TRUE(event);
+        EXPECT_EQ(event->radioPlayEvent()->type, c.type);
+        EXPECT_EQ(event->_trackTypeStr(), c.described);
+        EXPECT_FALSE(event->isClosed());
+    }
+    EXPECT_EQ(KRXRadioPlayEvent::initWithDataItem(a)->radioPlayEvent()->storeID, 1001u);
+    EXPECT_EQ(KRXRadioPlayEvent::initWithDataItem(ad("y", 8))->radioPlayEvent()->externalIdentifier, "u-y");
+    EXPECT_FALSE(KRXRadioPlayEvent::initWithDataItem(pf::make<KRXDataItem>(client)));
+}
+
+TEST_F(KRXRadioPlayEventsTest, DurationsAndEndReasonsReadAsText) {
+    auto event = KRXRadioPlayEvent::initWithDataItem(a);
+    struct {
+        double duration;
+        const char* text;
+    } durations[] = {{125.5, "02:05 (125.500000)"}, {0, "00:00 (0.000000)"}, {3725, "02:05 (3725.000000)"}};
+    for (const auto& d : durations) {
+        event->setTrackDuration(d.duration);
+        EXPECT_EQ(event->_formatedDuration(), d.text);
+    }
+    struct {
+        int64_t reason;
+        V text;
+    } reasons[] = {{1, V("Other")}, {7, V("PlayedToEnd")}, {10, V("Failed To Load")}, {0, V()}, {11, V()}};
+    for (const auto& r : reasons) {
+        event->radioPlayEvent()->endReason = r.reason;
+        EXPECT_EQ(event->_endReasonStr(), r.text) << r.reason;
+    }
+}
+
+TEST_F(KRXRadioPlayEventsTest, ClosingTheLastEventTwiceKeepsTheFirstReason) {
+    playing(42);
+    LogCapture log({kKRXRadioLogComponent});
+    client->_recordJinglePlayEventWithItemEndReason(a, 3);
+    client->_recordJinglePlayEventWithItemEndReason(a, 7);
+    auto queue = client->jinglePlayEventsQueue();
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0]->radioPlayEvent()->endReason, 3);
+    EXPECT_EQ(queue[0]->radioPlayEvent()->endTimeInTrack, 42);
+    EXPECT_EQ(queue[0]->trackDuration(), 200);
+    EXPECT_TRUE(log.contains(5, kKRXRadioLogComponent,
+                             pf::format("[Reporting] Ignored play event with end reason [%lu] Event [%@]", 7ul, queue[0])));
+}
+
+TEST_F(KRXRadioPlayEventsTest, AnItemsOwnStartTimeWinsOverTheOpeners) {
+    playing(90);
+    auto late = track(1004, V::dictionary({{"startTime", 30}}));  // 30000 ms on the item
+    ASSERT_EQ(late->valueForProperty(kKRXDataPropertyStartTime), V(30000.0));
+    auto opened = KRXRadioPlayEvent::initWithDataItem(late);
+    opened->radioPlayEvent()->startTimeInTrack = 12;
+    client->_addPlayEventToQueue(opened);
+    client->_recordJinglePlayEventWithItemEndReason(late, 7);
+    // Without an open event the closing makes a complete one from 0.
+    client->_recordJinglePlayEventWithItemEndReason(b, 2);
+    auto queue = client->jinglePlayEventsQueue();
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_EQ(queue[0]->radioPlayEvent()->startTimeInTrack, 30);
+    EXPECT_EQ(queue[0]->radioPlayEvent()->endTimeInTrack, 90);
+    EXPECT_EQ(queue[1]->radioPlayEvent()->startTimeInTrack, 0);
+    EXPECT_TRUE(queue[1]->isClosed());
+}
+
+TEST_F(KRXRadioPlayEventsTest, PingsGoInFrontOfTheFirstOpenEventWithoutMetadata) {
+    auto stream = pf::make<KRXRadioStreamingItem>(
+        client, s17->radioStation(),
+        pf::dynamicCast<RadioStreamTrack>(RadioTrack::trackWithDictionary(V::dictionary({{"kind", "stream"}, {"storeID", 7}}))));
+    auto closed = KRXRadioPlayEvent::initWithDataItem(a);
+    closed->radioPlayEvent()->datePlayed = pf::Date::now();
+    client->_addPlayEventToQueue(closed);
+    client->_insertPlayEventForItemWithTimedMetadata(stream, V(pf::Bytes{1}));  // no open event: at the end
+    client->_addPlayEventToQueue(KRXRadioPlayEvent::initWithDataItem(c));
+    client->_insertPlayEventForItemWithTimedMetadata(stream, V(pf::Bytes{2}));
+    auto queue = client->jinglePlayEventsQueue();
+    ASSERT_EQ(queue.size(), 4u);
+    EXPECT_EQ(queue[0], closed);
+    EXPECT_TRUE(queue[1]->radioPlayEvent()->timedMetadata == V(pf::Bytes{1}));
+    EXPECT_TRUE(queue[2]->radioPlayEvent()->timedMetadata == V(pf::Bytes{2}));
+    EXPECT_EQ(queue[2]->radioPlayEvent()->type, 7);
+    EXPECT_EQ(queue[3]->dataItem(), pf::Ref<KRXDataItem>(c));
+}
+
+TEST_F(KRXRadioPlayEventsTest, ABatchTakesTheClosedEventsAndLeavesTheOpenOnes) {
+    playing(10);
+    client->_recordJinglePlayEventWithItemEndReason(a, 7);
+    auto open = KRXRadioPlayEvent::initWithDataItem(b);
+    client->_addPlayEventToQueue(open);
+    auto batch = client->_pendingPlayEventsByClearingQueue();
+    EXPECT_EQ(batch->count(), 1u);
+    ASSERT_EQ(batch->eventsByStation().size(), 1u);
+    EXPECT_EQ(batch->eventsByStation()[0].first, "17");
+    EXPECT_EQ(batch->eventsByStation()[0].second[0]["storeID"], V(1001));
+    EXPECT_EQ(client->jinglePlayEventsQueue(), std::vector<pf::Ref<KRXRadioPlayEvent>>{open});
+    EXPECT_EQ(client->_pendingPlayEventsByClearingQueue()->count(), 0u);
+}
+
+TEST_F(KRXRadioPlayEventsTest, AFailedRequestsEventsGoWithTheNextBatch) {
+    playing(10);
+    pf::RadioServiceStandIn::shared().scriptOutcome("RadioPlayEventsRequest", V::dictionary({{"status", 3}, {"errorCode", 7}}));
+    client->_recordJinglePlayEventWithItemEndReason(a, 7);
+    client->_reportJinglePlayEventsWithReason("Timer");
+    ASSERT_TRUE(spinMainUntil([&] { return client->jinglePlayEventsQueue().size() == 1; }));
+    EXPECT_TRUE(client->jinglePlayEventsQueue()[0]->isClosed());
+
+    client->_recordJinglePlayEventWithItemEndReason(b, 2);
+    client->_reportJinglePlayEventsWithReason("Timer");
+    ASSERT_TRUE(spinMainUntil([&] { return radiotest::requestsOf("RadioPlayEventsRequest").size() == 2; }));
+    std::vector<V> second = sentEvents(1);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0]["storeID"], V(1001));
+    EXPECT_EQ(second[1]["storeID"], V(1002));
+    EXPECT_EQ(second[0]["datePlayed"], sentEvents(0)[0]["datePlayed"]);
+    drain();
+    EXPECT_TRUE(client->jinglePlayEventsQueue().empty());
+}
+
+TEST_F(KRXRadioPlayEventsTest, RequeuedEventsAreCapped) {
+    playing(10);
+    for (int round = 0; round < 3; ++round) {
+        pf::RadioServiceStandIn::shared().scriptOutcome("RadioPlayEventsRequest", V::dictionary({{"status", 3}, {"errorCode", 7}}));
+        for (int i = 0; i < 200; ++i) client->_recordJinglePlayEventWithItemEndReason(track(uint64_t(5000 + round * 200 + i)), 7);
+        client->_reportJinglePlayEventsWithReason("Timer");
+        size_t expected = std::min<size_t>(500, size_t(200 * (round + 1)));
+        ASSERT_TRUE(spinMainUntil([&] { return client->jinglePlayEventsQueue().size() == expected; }));
+    }
+    // The oldest went first.
+    EXPECT_EQ(client->jinglePlayEventsQueue().front()->radioPlayEvent()->storeID, 5100u);
+}
+
+}  // namespace
