@@ -49,6 +49,8 @@ TEST_F(KRXRadioSystemPlayerTest, TheSystemPlayerPlaysTheStationUnderTheRadiosRul
     EXPECT_TRUE(system->delegateAllowsEvent("Pause"));
     EXPECT_FALSE(system->delegateAllowsEvent("FFwd"));
     EXPECT_FALSE(system->delegateAllowsEvent("SkipPrevious"));
+    EXPECT_EQ(system->errorBehavior(), 1u) << "a track that fails is passed over";
+    EXPECT_EQ(system->playlistEndAction(), 1) << "the list waits for more tracks";
     // The player is the shell's: nothing else of the radio's recording double was used.
     EXPECT_EQ(player->listsSet, 0);
 }
