@@ -1,5 +1,6 @@
 #include "radio/service/KRXRadioDataClient.h"
 
+#include "platform/advertising/AdmoraStandIn.h"
 #include "platform/foundation/KeyValueObserver.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXDataCollection.h"
@@ -22,6 +23,9 @@ public:
 
 TEST(KRXRadioDataClientStandIns, AStartWithoutARadioStationFailsOnceAndAnnouncesNothing) {
     vtest::TestRoot root;
+    // A framework earlier tests of this process have not set up: no token, no identifier.
+    pf::AdmoraStandIn::shared().reset();
+    KRXRadioDataClient::_forgetAdServerSetUpForTesting();
     auto client = pf::make<KRXRadioDataClient>();
     auto station = pf::make<KRXDataCollection>(client);
 

@@ -175,6 +175,8 @@ TEST_F(KRXRadioRecords, AdsAnswerByTheirType) {
                                           KRXRadioAdItem::kVideoAd);
     for (auto [height, expected] : {std::pair{1080, "https://a.test/1080"}, std::pair{720, "https://a.test/720"}}) {
         SCOPED_TRACE(height);
+        // An earlier test of this process may have detached the screen.
+        GXScreen::setHasMainScreen(true);
         GXScreen::setDrawingBounds(pf::Rect{{0, 0}, {height * 16.0 / 9, double(height)}});
         EXPECT_EQ(video->valueForProperty(kKRXDataPropertyMediaItemPlaybackURL), V(expected));
     }
