@@ -43,7 +43,12 @@ Bytes publicValueOf(const std::string& text) {
             for (char c : line)
                 if (std::isxdigit(static_cast<unsigned char>(c))) hex += c;
     }
-    return fromHex(hex);
+    // The tool prints the integer: a sign byte before a high first byte, and no leading zero
+    // bytes (one key in 256 starts with one). The group's values are 128 bytes.
+    Bytes value = fromHex(hex);
+    while (value.size() > 128 && value.front() == 0) value.erase(value.begin());
+    if (value.size() < 128) value.insert(value.begin(), 128 - value.size(), 0);
+    return value;
 }
 
 // Our public value as a PEM public key in the group, for the openssl tool.
