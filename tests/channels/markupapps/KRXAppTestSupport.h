@@ -31,6 +31,7 @@
 #include "shell/merchants/KRXVendorBag.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "tests/platform/markupkit/AppContextDoubles.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
@@ -134,47 +135,6 @@ public:
         calls.push_back(!item ? "play none" : item.get() == KRXAppNullAudio().get() ? "play null-marker" : "play " + item->description());
     }
     void stop() override { calls.push_back("stop"); }
-};
-
-// An https server on 127.0.0.1 with a certificate made for the test and trusted by the kit.
-class AppScriptServer {
-public:
-    explicit AppScriptServer(const TestRoot& root) {
-        const std::string key = root.path() + "/script-key.pem";
-        _certificate = root.path() + "/script-cert.pem";
-        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                                 "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + _certificate +
-                                 " >/dev/null 2>&1";
-        EXPECT_EQ(std::system(make.c_str()), 0);
-        _server = std::make_unique<LoopbackHTTPServer>(
-            [this](const HTTPRequestRecord& request) {
-                std::lock_guard lock(_lock);
-                HTTPReply reply;
-                auto it = _files.find(request.target);
-                if (it == _files.end()) {
-                    reply.status = 404;
-                    reply.body = "missing";
-                } else {
-                    reply.headers = {{"Content-Type", "text/javascript"}};
-                    reply.body = it->second;
-                }
-                return reply;
-            },
-            _certificate, key);
-        LKAppContext::setExtraTrustAnchorFile(_certificate);
-    }
-    ~AppScriptServer() { LKAppContext::setExtraTrustAnchorFile(""); }
-    void serve(const std::string& path, const std::string& body) {
-        std::lock_guard lock(_lock);
-        _files[path] = body;
-    }
-    std::string url(const std::string& path) const { return _server->url(path); }
-
-private:
-    std::string _certificate;
-    std::mutex _lock;
-    std::map<std::string, std::string> _files;
-    std::unique_ptr<LoopbackHTTPServer> _server;
 };
 
 inline pf::Ref<GXMerchantInfo> merchantInfo(pf::Value bag) {
@@ -284,7 +244,7 @@ protected:
     pf::Ref<KRXMerchantCoordinator> coordinator;
     RecordingFactory factory;
     std::vector<pf::Ref<RecordingPlayer>> players;
-    AppScriptServer server{root()};
+    vtest::ScriptServer server{root()};
 
 private:
     int _scripts = 0;

@@ -133,7 +133,7 @@ private:
 // An https server on 127.0.0.1 with a certificate made for the test, trusted by the kit's loads.
 class ScriptServer {
 public:
-    explicit ScriptServer(vtest::TestRoot& root) {
+    explicit ScriptServer(const vtest::TestRoot& root) {
         const std::string key = root.pathFor("key.pem");
         _certificate = root.pathFor("cert.pem");
         const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
