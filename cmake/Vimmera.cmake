@@ -8,9 +8,14 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND VIMMERA_WARNINGS -Wno-maybe-uninitialized -Wno-restrict -Wno-stringop-overflow)
 endif()
 
-# One static library per top-level folder: every .cpp below DIR.
-function(vimmera_library name dir)
-  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+# One static library: every .cpp below each DIR given (a library may span several folders, and a
+# folder may be split between libraries by naming its sub-folders).
+function(vimmera_library name)
+  set(_sources)
+  foreach(_dir ${ARGN})
+    file(GLOB_RECURSE _found CONFIGURE_DEPENDS "${_dir}/*.cpp")
+    list(APPEND _sources ${_found})
+  endforeach()
   add_library(${name} STATIC ${_sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${VIMMERA_WARNINGS})
