@@ -1,7 +1,6 @@
 #include "media/model/GXXMLMediaAsset.h"
 
 #include "accounts/GXAuthenticationManagerInterface.h"
-#include "accounts/GXAuthenticator.h"
 #include "media/images/GXImageManagerInterface.h"
 #include "media/images/ImageFileAccess.h"
 #include "media/model/FeedDateParsing.h"
@@ -11,6 +10,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXImage.h"
 #include "shell/merchants/GXMerchantInterface.h"
+#include "ui/core/foundation/GXAuthenticator.h"
 #include "ui/core/foundation/GXResolution.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPowerManager.h"
 #include "receiver/KRXMelviraManager.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include <mutex>
 

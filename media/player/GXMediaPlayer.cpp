@@ -7,8 +7,8 @@
 #include "media/player/GXPlayerDelegate.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationQueue.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
 #include "ui/core/events/GXEvent.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include <array>
 

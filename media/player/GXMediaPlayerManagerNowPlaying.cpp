@@ -30,12 +30,12 @@
 #include "platform/media/SystemAudioController.h"
 #include "platform/services/KRXImage.h"
 #include "receiver/KRXMelviraManager.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
 #include "system/screensaver/GXScreenSaverNotifications.h"
 #include "ui/core/controllers/GXPopUpManager.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 #include "ui/core/window/GXWindow.h"
 
 #include <climits>

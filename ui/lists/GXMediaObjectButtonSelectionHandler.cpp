@@ -5,7 +5,7 @@
 #include "media/player/GXDownload.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/services/KRXDataItem.h"
-#include "shell/mainmenu/GXApplianceManagerInterface.h"
+#include "ui/core/appliances/GXApplianceManagerInterface.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 

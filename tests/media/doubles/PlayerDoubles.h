@@ -8,7 +8,7 @@
 #include "media/player/GXMediaPlayerTypes.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include <cmath>
 #include <memory>

@@ -1,6 +1,4 @@
-#include "accounts/GXAuthenticationController.h"
 #include "accounts/GXAuthenticationManagerInterface.h"
-#include "accounts/GXAuthenticator.h"
 #include "media/model/FeedDateParsing.h"
 #include "media/model/GXMediaType.h"
 #include "media/model/GXRSSMediaAsset.h"
@@ -9,7 +7,9 @@
 #include "platform/foundation/URL.h"
 #include "platform/graphics/Image.h"
 #include "shell/merchants/GXMerchantInterface.h"
+#include "ui/core/controllers/GXAuthenticationController.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
+#include "ui/core/foundation/GXAuthenticator.h"
 
 #include "tests/media/doubles/FakeImageManager.h"
 #include "tests/ui/doubles/ResourceBundleFixture.h"

@@ -16,7 +16,6 @@
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXNormalization.h"
-#include "shell/app/GXApplicationInterface.h"
 #include "tests/ui/controls/PosterTestSupport.h"
 #include "ui/controls/GXAutoScrollingTextControl.h"
 #include "ui/controls/GXFadeMaskLayer.h"
@@ -26,11 +25,12 @@
 #include "ui/controls/GXPosterReflectionControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
+#include "ui/core/events/GXApplicationInterface.h"
 #include "ui/core/events/GXEventTypes.h"
-#include "ui/lists/GXCursorControl.h"
 #include "ui/core/foundation/GXAsyncTask.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/theme/GXTextAttributes.h"
+#include "ui/lists/GXCursorControl.h"
 
 #include <gtest/gtest.h>
 

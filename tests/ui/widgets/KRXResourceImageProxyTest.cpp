@@ -9,9 +9,9 @@
 #include "shell/merchants/GXStoreMerchantInterface.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/ResourceBundleFixture.h"
-#include "ui/controls/GXImageLoaderInterface.h"
-#include "ui/core/theme/GXThemeInfo.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
+#include "ui/core/theme/GXImageLoaderInterface.h"
+#include "ui/core/theme/GXThemeInfo.h"
 #include "ui/widgets/KRXBlockNotificationHandler.h"
 #include "ui/widgets/KRXImageUtilities.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXImage.h"
-#include "ui/controls/GXImageLoaderInterface.h"
+#include "ui/core/theme/GXImageLoaderInterface.h"
 
 GXRoundCursorLayer::GXRoundCursorLayer() { setCornerRadius(0); }
 
