@@ -13,7 +13,7 @@
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXImage.h"
-#include "ui/core/controls/GXTrackInfoLayer.h"
+#include "ui/controls/GXTrackInfoLayer.h"
 
 #include <cmath>
 #include <vector>

@@ -1,6 +1,6 @@
+#include "shell/mainmenu/GXBaseAppliance.h"
 #include "ui/core/appliances/GXApplianceCategory.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
-#include "ui/core/appliances/GXBaseAppliance.h"
 
 #include "media/model/GXMediaType.h"
 #include "media/model/GXMediaTypeLookup.h"

@@ -7,6 +7,7 @@
 #include "platform/services/NetworkUtilities.h"
 #include "settings/parental/GXParentalControlManagerInterface.h"
 #include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
+#include "shell/mainmenu/GXBaseAppliance.h"
 #include "shell/merchants/GXFeatureManager.h"
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXMerchant.h"
@@ -16,7 +17,6 @@
 #include "ui/controls/GXAlertController.h"
 #include "ui/controls/GXNetworkAlertController.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
-#include "ui/core/appliances/GXBaseAppliance.h"
 #include "ui/core/controllers/GXController.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "ui/core/controls/GXRoundCursorLayer.h"
+#include "ui/lists/GXRoundCursorLayer.h"
 
 #include "platform/graphics/Image.h"
-#include "ui/core/controls/GXOverlayPanelControl.h"
+#include "ui/controls/GXOverlayPanelControl.h"
 #include "ui/core/theme/GXImageLoaderInterface.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ui/core/appliances/GXBaseAppliance.h"
+#include "shell/mainmenu/GXBaseAppliance.h"
 
 #include "media/model/GXMediaTypeLookupInterface.h"
 #include "platform/base/Format.h"

@@ -1,4 +1,4 @@
-#include "ui/core/controls/GXRoundCursorLayer.h"
+#include "ui/lists/GXRoundCursorLayer.h"
 
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXImage.h"
