@@ -4,11 +4,11 @@
 #include "media/model/GXMediaCollection.h"
 #include "media/model/GXMediaProvider.h"
 #include "media/model/GXMediaType.h"
+#include "media/model/GXMerchantInterface.h"
 #include "media/player/GXMediaPlayer.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/base/Format.h"
 #include "platform/base/Strings.h"
-#include "shell/merchants/GXMerchantInterface.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXResolution.h"
 

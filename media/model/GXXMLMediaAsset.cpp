@@ -5,11 +5,11 @@
 #include "media/images/ImageFileAccess.h"
 #include "media/model/FeedDateParsing.h"
 #include "media/model/GXMediaType.h"
+#include "media/model/GXMerchantInterface.h"
 #include "media/model/GXXMLImageProxy.h"
 #include "platform/base/Strings.h"
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXImage.h"
-#include "shell/merchants/GXMerchantInterface.h"
 #include "ui/core/foundation/GXAuthenticator.h"
 #include "ui/core/foundation/GXResolution.h"
 

@@ -44,7 +44,6 @@
 #include "shell/services/KRXBackgroundTasksInterface.h"
 #include "shell/services/KRXCloudClientsInterface.h"
 #include "shell/services/KRXFavoritesManagerInterface.h"
-#include "shell/services/KRXHIDSystemClientInterface.h"
 #include "shell/services/KRXHalvernDataClientInterface.h"
 #include "shell/services/KRXKeyValueStoreUtilitiesInterface.h"
 #include "shell/services/KRXMelviraManagerInterface.h"
@@ -81,6 +80,7 @@
 #include "ui/core/foundation/GXDownloadManagerInterface.h"
 #include "ui/core/foundation/GXTolvarNotificationTranslator.h"
 #include "ui/core/window/GXWindow.h"
+#include "ui/widgets/KRXHIDSystemClientInterface.h"
 
 #include <algorithm>
 

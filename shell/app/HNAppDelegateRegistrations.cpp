@@ -4,22 +4,22 @@
 
 #include "shell/app/HNAppDelegate.h"
 
+#include "accounts/GXAuthenticationManagerInterface.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
 #include "platform/services/KRXPowerManager.h"
 #include "platform/services/KRXPreferences.h"
+#include "settings/parental/GXParentalControlManagerInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/app/HNServiceCalls.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
 #include "shell/services/GXAccountManagerInterface.h"
-#include "accounts/GXAuthenticationManagerInterface.h"
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
-#include "shell/services/KRXHIDSystemClientInterface.h"
 #include "shell/services/PFDeviceInterface.h"
 #include "shell/services/VQLumoraContextInterface.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/foundation/GXUsageReporter.h"
+#include "ui/widgets/KRXHIDSystemClientInterface.h"
 
 #include <algorithm>
 #include <utility>

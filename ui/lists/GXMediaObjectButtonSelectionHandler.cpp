@@ -1,8 +1,8 @@
 #include "ui/lists/GXMediaObjectButtonSelectionHandler.h"
 
+#include "media/model/GXDownload.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/GXDownload.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/services/KRXDataItem.h"
 #include "ui/core/appliances/GXApplianceManagerInterface.h"

@@ -1,12 +1,12 @@
 #include "ui/lists/GXMenuItemLayerPopulator.h"
 
+#include "media/model/GXDownload.h"
 #include "media/model/GXMediaAccessUtilities.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaAssetDigitalExtraInfo.h"
 #include "media/model/GXMediaCollection.h"
 #include "media/model/GXMediaCollectionType.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/GXDownload.h"
 #include "media/player/GXMediaPlayer.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/base/Format.h"

@@ -24,7 +24,6 @@
 #include "shell/services/KRXBackgroundTasksInterface.h"
 #include "shell/services/KRXCloudClientsInterface.h"
 #include "shell/services/KRXFavoritesManagerInterface.h"
-#include "shell/services/KRXHIDSystemClientInterface.h"
 #include "shell/services/KRXHalvernDataClientInterface.h"
 #include "shell/services/KRXKeyValueStoreUtilitiesInterface.h"
 #include "shell/services/KRXMelviraManagerInterface.h"
@@ -53,6 +52,7 @@
 #include "system/softwareupdate/KRXSWUNeighbours.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/foundation/GXDownloadManagerInterface.h"
+#include "ui/widgets/KRXHIDSystemClientInterface.h"
 
 #include <functional>
 #include <map>

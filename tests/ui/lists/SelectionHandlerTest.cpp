@@ -2,7 +2,7 @@
 #include "ui/lists/GXMainMenuSelectionHandler.h"
 #include "ui/lists/GXMediaObjectButtonSelectionHandler.h"
 
-#include "media/player/GXDownload.h"
+#include "media/model/GXDownload.h"
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/ui/UIHarnessTest.h"

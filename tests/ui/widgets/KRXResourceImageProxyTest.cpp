@@ -6,12 +6,12 @@
 #include "platform/foundation/URL.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXImage.h"
-#include "shell/merchants/GXStoreMerchantInterface.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/ResourceBundleFixture.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
 #include "ui/core/theme/GXImageLoaderInterface.h"
 #include "ui/core/theme/GXThemeInfo.h"
+#include "ui/widgets/GXStoreMerchantInterface.h"
 #include "ui/widgets/KRXBlockNotificationHandler.h"
 #include "ui/widgets/KRXImageUtilities.h"
 
