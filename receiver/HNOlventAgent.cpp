@@ -1,7 +1,7 @@
 #include "receiver/HNOlventAgent.h"
 
-#include "media/player/GXMediaPlayer.h"
-#include "media/player/GXMediaPlayerTypes.h"
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/player/HNAVPlayer.h"
 #include "media/player/HNAVPlaylist.h"
 #include "media/player/HNTessivarDataRetrieval.h"

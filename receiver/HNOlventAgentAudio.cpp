@@ -3,9 +3,9 @@
 #include "receiver/HNOlventAgent.h"
 
 #include "media/model/GXMediaAsset.h"
-#include "media/player/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/player/GXMediaPlayerManager.h"
-#include "media/player/GXMediaPlayerTypes.h"
 #include "photos/HNOstrelPhotoPlayerOptions.h"
 #include "platform/graphics/PFLayer.h"
 #include "platform/services/KRXLog.h"

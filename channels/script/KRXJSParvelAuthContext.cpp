@@ -2,9 +2,9 @@
 
 #include "accounts/GXAccount.h"
 #include "accounts/GXAccountType.h"
-#include "accounts/GXAuthenticationManagerInterface.h"
 #include "accounts/KRXChannelTokenIssuerInterface.h"
 #include "channels/script/KRXJSContext.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/JSProtectedValue.h"
 #include "platform/services/KRXJavaScriptValue.h"

@@ -1,9 +1,9 @@
 #include "media/model/GXXMLMediaAsset.h"
 
-#include "accounts/GXAuthenticationManagerInterface.h"
 #include "media/images/GXImageManagerInterface.h"
 #include "media/images/ImageFileAccess.h"
 #include "media/model/FeedDateParsing.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
 #include "media/model/GXMediaType.h"
 #include "media/model/GXMerchantInterface.h"
 #include "media/model/GXXMLImageProxy.h"

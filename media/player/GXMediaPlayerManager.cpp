@@ -4,16 +4,16 @@
 #include "media/model/GXKRXMediaItem.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaCollection.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
 #include "media/model/GXMediaUtilities.h"
 #include "media/model/GXMerchantInterface.h"
+#include "media/model/GXPlayerDelegate.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "media/playback-ui/GXMediaPlayerController.h"
 #include "media/player/GXMediaPlayerManagerHooks.h"
 #include "media/player/GXMediaPlayerPresentationOptions.h"
-#include "media/player/GXMediaPlayerTypes.h"
 #include "media/player/GXMusicContextMenuUtility.h"
-#include "media/player/GXPlayerDelegate.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -85,6 +85,8 @@ GXMediaPlayerManager::GXMediaPlayerManager(SingletonKey)
       _savedVolume(storedMusicVolume()),
       _hooks(std::make_shared<GXMediaPlayerManagerHooks>()) {
     _installObservers();
+    // The model and the rows reach the manager through its seam from now on.
+    GXMediaPlayerManagerInterface::setShared(this);
 }
 
 GXMediaPlayerManager::~GXMediaPlayerManager() = default;

@@ -2,8 +2,8 @@
 
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaAssetDerivesMediaURL.h"
-#include "media/player/GXMediaPlayerTypes.h"
-#include "media/player/GXPlayerDelegate.h"
+#include "media/model/GXMediaPlayerTypes.h"
+#include "media/model/GXPlayerDelegate.h"
 #include "media/player/HNAVPlayerMachineOperations.h"
 #include "media/player/HNAVPlayerRates.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"

@@ -2,8 +2,8 @@
 #include "radio/service/KRXRadioDataClient.h"
 
 #include "accounts/GXAccountType.h"
-#include "accounts/GXAuthenticationManagerInterface.h"
-#include "media/player/GXMediaPlayer.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
+#include "media/model/GXMediaPlayer.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -1,7 +1,7 @@
 #include "sharing/library/VQLumoraStreamingMediaAsset.h"
 
 #include "accounts/GXAccountType.h"
-#include "accounts/GXAuthenticationManagerInterface.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
 #include "media/model/GXMediaUtilities.h"
 #include "mediacore/runtime/LMServerInterface.h"
 #include "platform/base/Strings.h"

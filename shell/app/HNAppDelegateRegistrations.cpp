@@ -4,12 +4,12 @@
 
 #include "shell/app/HNAppDelegate.h"
 
-#include "accounts/GXAuthenticationManagerInterface.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
 #include "platform/services/KRXPowerManager.h"
 #include "platform/services/KRXPreferences.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/app/HNServiceCalls.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/GXMediaPlayerTypes.h"
 #include "photos/HNOstrelPhotoPlayerOptions.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/NotificationCenter.h"

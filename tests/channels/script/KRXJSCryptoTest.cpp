@@ -1,8 +1,8 @@
 #include "channels/script/KRXJSCrypto.h"
 
 #include "accounts/GXAccount.h"
-#include "accounts/GXAuthenticationManagerInterface.h"
 #include "accounts/KRXChannelTokenIssuerInterface.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/ui/doubles/MainStackScope.h"

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
 #include "media/playback-ui/GXMediaPlayerController.h"
-#include "media/player/GXMediaPlayer.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/GXMediaPlayerManagerHooks.h"
-#include "media/player/GXMediaPlayerTypes.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "ui/core/foundation/KRXSettingsFacadeInterface.h"

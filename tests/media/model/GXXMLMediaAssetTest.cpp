@@ -1,5 +1,5 @@
-#include "accounts/GXAuthenticationManagerInterface.h"
 #include "media/model/FeedDateParsing.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
 #include "media/model/GXMediaType.h"
 #include "media/model/GXMerchantInterface.h"
 #include "media/model/GXRSSMediaAsset.h"

@@ -2,10 +2,10 @@
 
 #include "media/engine/GXFPRange.h"
 #include "media/model/GXBaseMediaAsset.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
+#include "media/model/GXPlayerDelegate.h"
 #include "media/player/GXAudioDeviceManagerInterface.h"
-#include "media/player/GXMediaPlayerTypes.h"
-#include "media/player/GXPlayerDelegate.h"
 #include "media/player/HNAVPlayerDelegate.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"

@@ -1,5 +1,5 @@
 #include "media/model/GXMediaAssetDerivesMediaURL.h"
-#include "media/player/GXMediaPlayerTypes.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/player/HNAVPlayerRates.h"
 #include "media/player/HNAVPlayerStateMachine.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"

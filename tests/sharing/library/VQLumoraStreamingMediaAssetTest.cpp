@@ -1,7 +1,7 @@
 #include "sharing/library/VQLumoraStreamingMediaAsset.h"
 
 #include "accounts/GXAccountType.h"
-#include "accounts/GXAuthenticationManagerInterface.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
 #include "mediacore/library/LMLibraryServices.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "accounts/GXAuthenticationManagerInterface.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "media/player/GXAudioDeviceManagerInterface.h"
 #include "platform/base/Object.h"
 #include "settings/GXProfileManagerInterface.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
 #include "settings/setup/KRXTimeZoneUtilityInterface.h"
 #include "sharing/library/KRXLNSManagerInterface.h"
 #include "sharing/server/KRXTapdeckManagerInterface.h"

@@ -4,10 +4,10 @@
 
 #include "media/model/GXMediaType.h"
 #include "media/model/GXMediaTypeLookup.h"
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXStoreFront.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
 #include "shell/merchants/GXFeatureManagerInterface.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/fakestore/FakeStoreTest.h"

@@ -1,11 +1,11 @@
 #include "shell/mainmenu/GXApplianceManager.h"
 
 #include "media/model/GXMediaTypeLookup.h"
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXStoreFront.h"
 #include "platform/services/NetworkUtilities.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
 #include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
 #include "shell/mainmenu/GXBaseAppliance.h"
 #include "shell/merchants/GXFeatureManager.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "accounts/GXAccount.h"
 #include "platform/base/Object.h"
 
 #include <atomic>
