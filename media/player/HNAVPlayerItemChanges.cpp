@@ -11,6 +11,7 @@
 #include "media/model/GXPlayerDelegate.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
+#include "media/player/KRXMelviraManager.h"
 #include "media/trickplay/HNTrickPlayPlayer.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/Notification.h"
@@ -24,7 +25,6 @@
 #include "platform/media/PFPlayerItem.h"
 #include "platform/media/PFQueuePlayer.h"
 #include "platform/services/KRXLog.h"
-#include "receiver/KRXMelviraManager.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
 #include "ui/core/foundation/GXStateMachine.h"
 

@@ -8,10 +8,10 @@
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/HNAVPlayer.h"
 #include "media/player/HNAVPlayerDelegate.h"
+#include "media/player/KRXMelviraManager.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "receiver/KRXMelviraManager.h"
 
 #include <algorithm>
 #include <optional>

@@ -9,6 +9,7 @@
 #include "media/player/HNAVPlayerDelegate.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
+#include "media/player/KRXMelviraManager.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -16,7 +17,6 @@
 #include "platform/media/PFPlayerItem.h"
 #include "platform/media/PFQueuePlayer.h"
 #include "platform/media/PFURLAsset.h"
-#include "receiver/KRXMelviraManager.h"
 #include "ui/core/foundation/GXStateMachine.h"
 
 #include "tests/media/doubles/HNAVPlayerEngineSupport.h"

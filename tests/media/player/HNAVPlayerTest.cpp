@@ -5,6 +5,7 @@
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "media/player/HNAVPlaylist.h"
+#include "media/player/KRXMelviraManager.h"
 #include "media/reporting/KRXPlaybackProgressMonitor.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/NotificationQueue.h"
@@ -16,7 +17,6 @@
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
-#include "receiver/KRXMelviraManager.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
 #include "ui/core/foundation/GXStateMachine.h"
 
