@@ -9,6 +9,7 @@ Every stand-in is started on 127.0.0.1 only; nothing here reaches any other addr
 import http.client
 import json
 import os
+import plistlib
 import re
 import signal
 import ssl
@@ -139,6 +140,14 @@ class RunBoxTest(unittest.TestCase):
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                 env=environment, **kwargs)
 
+    def service_preferences(self):
+        try:
+            with open(os.path.join(self.root, "var/mobile/Library/Preferences/com.zelto.vimmera.services.plist"),
+                      "rb") as f:
+                return plistlib.load(f)
+        except FileNotFoundError:
+            return {}
+
     def written_pids(self):
         """The pids run-box wrote, read while its stand-ins run."""
         pids = {}
@@ -204,13 +213,30 @@ class RunBoxTest(unittest.TestCase):
         self.assertIn("making the stand-ins' CA", out)
         ca = read(os.path.join(self.root, "etc", "trust", "anchors.pem"))
         self.assertIn("BEGIN CERTIFICATE", ca)
+        # The update stand-in's catalogue (nothing newer) verifies under the root's own key.
+        www = os.path.join(self.folder("updates"), "www")
+        verified = subprocess.run(["openssl", "pkeyutl", "-verify", "-pubin", "-rawin", "-inkey",
+                                   os.path.join(self.root, "etc", "trust", "update-signing.pem"),
+                                   "-in", os.path.join(www, "catalogue.plist"),
+                                   "-sigfile", os.path.join(www, "catalogue.plist.sig")], capture_output=True)
+        self.assertEqual(verified.returncode, 0, verified.stdout + verified.stderr)
+        with open(os.path.join(www, "catalogue.plist"), "rb") as f:
+            self.assertEqual(plistlib.load(f), {"Assets": []})
 
+        # The second run finds the photo stand-in unable to write its port file: it is reported
+        # with its log's last lines and the program starts without it (and without its URL).
+        os.makedirs(os.path.join(self.folder("photos"), "port.tmp"))
         second = self.run_box("--headless", "--screenshot", png, "--after", "0")
         out, _ = second.communicate(timeout=PATIENCE)
         out = out.decode(errors="replace")
         self.assertEqual(second.returncode, 0, out)
         self.assertNotIn("making the stand-ins' CA", out)
         self.assertEqual(read(os.path.join(self.root, "etc", "trust", "anchors.pem")), ca)
+        report = out[out.index("run-box: photos did not start; the last lines of"):]
+        self.assertIn("IsADirectoryError", report)
+        self.assertIn("store: bag https://", out, "the program started without the photo stand-in")
+        self.assertNotIn("services: CloudPhotosURL", out, "the program was told of no photo service")
+        self.assertEqual(self.service_preferences(), {}, "no service is named once the stand-ins are gone")
 
     def test_sigint_to_run_box_ends_the_program_and_every_stand_in(self):
         process = self.run_box("--headless")
@@ -231,6 +257,7 @@ class RunBoxTest(unittest.TestCase):
         self.assertEqual(process.returncode, 0, out)
         self.assert_none_alive(pids, out)
         self.assertEqual(self.written_pids(), {}, "run-box leaves no pid file behind")
+        self.assertEqual(self.service_preferences(), {}, "no service is named once the stand-ins are gone")
 
     def test_choosing_a_demo_channel_opens_its_first_page_from_the_stand_in(self):
         # Down to the channels' row, Left to its first entry (a press at the row's end does nothing).
@@ -250,7 +277,8 @@ class RunBoxTest(unittest.TestCase):
         self.assertEqual(status, 0, out)
         self.assertIn("/bag", paths())
         self.assertIn("/channels/demo-1/app.js", paths(), out)
-        self.assertFalse(any(p.startswith("/channels/demo-2/") for p in paths()), "only the chosen channel loads")
+        scripts = [p for p in paths() if p.endswith("/app.js")]
+        self.assertEqual(set(scripts), {"/channels/demo-1/app.js"}, "only the chosen channel starts")
 
 
 if __name__ == "__main__":
