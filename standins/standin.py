@@ -91,16 +91,17 @@ def server(handler, port=0, tls=None):
 
 
 def serve_until_signal(*servers):
-    """Serves every server on threads of its own until SIGTERM or SIGINT, then closes them."""
-    done = threading.Event()
-    for number in (signal.SIGTERM, signal.SIGINT):
-        signal.signal(number, lambda *_: done.set())
+    """Serves every server on threads of its own until SIGTERM or SIGINT, then closes them.
+
+    The two signals are blocked before any thread starts and taken by the main thread with
+    sigwait: a handler runs only in the main thread, and a signal the kernel hands to a serving
+    thread would otherwise never wake it."""
+    signals = {signal.SIGTERM, signal.SIGINT}
+    signal.pthread_sigmask(signal.SIG_BLOCK, signals)
     for httpd in servers:
         threading.Thread(target=httpd.serve_forever, daemon=True).start()
-    while not done.wait(3600):
-        pass
+    signal.sigwait(signals)
     for httpd in servers:
-        httpd.shutdown()
         httpd.server_close()
 
 

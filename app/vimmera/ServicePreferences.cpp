@@ -40,11 +40,15 @@ pf::URL serviceURL(const char* key) {
     return url;
 }
 
-// The root's trust anchors: the file the preferences name (a path under the root), else the
-// root's own trust material, else none.
+// The root's trust anchors: the file the preferences name, else the root's own, else none. Only
+// a file of the root's trust material counts: a preference alone never adds a CA.
 std::string trustAnchorFile() {
     std::string named = preference(pf::services::kTrustAnchorFile);
     if (!named.empty()) {
+        if (named.rfind(pf::services::kRootTrustFolder, 0) != 0 || named.find("..") != std::string::npos) {
+            _KRXLog(3, kKRXSystemLog, "services: trust anchors %@ are not the root's trust material", named);
+            return {};
+        }
         std::string path = pf::services::rootTrustFile(named);
         if (!path.empty()) return path;
         _KRXLog(3, kKRXSystemLog, "services: trust anchors %@ not found under the root", named);

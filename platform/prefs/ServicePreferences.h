@@ -14,7 +14,8 @@ namespace pf::services {
 inline constexpr const char* kDomain = "com.zelto.vimmera.services";
 
 inline constexpr const char* kStoreBagURL = "StoreBagURL";              // https URL of the signed URL bag
-inline constexpr const char* kTrustAnchorFile = "TrustAnchorFile";      // PEM CA(s) the services' TLS chains end at
+inline constexpr const char* kTrustAnchorFile = "TrustAnchorFile";      // PEM CA(s) the services' TLS chains end at,
+                                                                        // a file under kRootTrustFolder
 inline constexpr const char* kCloudPhotosURL = "CloudPhotosURL";        // base URL of the cloud photo service
 inline constexpr const char* kControlServiceURL = "ControlServiceURL";  // base URL of the Duzuraz control service
 inline constexpr const char* kUpdateCatalogueURL = "UpdateCatalogueURL";  // the software-update catalogue
@@ -23,6 +24,7 @@ inline constexpr const char* kRadioStationsFile = "RadioStationsFile";  // the r
 // The root's own trust material, beside the system's files of the root: present only on a root
 // whose services carry a CA of their own. Without a file the program trusts what it was built
 // with for that purpose.
+inline constexpr const char* kRootTrustFolder = "/etc/trust/";
 inline constexpr const char* kRootTrustAnchors = "/etc/trust/anchors.pem";
 inline constexpr const char* kRootStoreIssuers = "/etc/trust/store-issuers.pem";
 inline constexpr const char* kRootUpdateSigningKey = "/etc/trust/update-signing.pem";
