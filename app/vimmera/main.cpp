@@ -3,6 +3,7 @@
 
 #include "app/vimmera/EventsRun.h"
 #include "app/vimmera/ProgramOptions.h"
+#include "app/vimmera/ServicePreferences.h"
 #include "app/vimmera/Termination.h"
 #include "app/vimmera/UserInterface.h"
 #include "channels/markupapps/KRXAppJSLumoraStore.h"
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
     GXApplication::_setupLogging();
     installRestartHandler(argv);
     setDefaultTemporaryFolder();
+    vimmera::applyServicePreferences();
     if (auto* client = KRXHIDSystemClientInterface::shared())
         client->setSILState_Starting();
     else
