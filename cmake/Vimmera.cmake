@@ -28,9 +28,8 @@ function(vimmera_test name dir)
   add_executable(${name} ${_sources})
   target_compile_options(${name} PRIVATE ${VIMMERA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARGN} vimmera_test_support GTest::gtest GTest::gmock)
-  # Suites named "…Port3689" bind the library-sharing port itself and never run side by side.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Port3689.*"
+  # No test binds a fixed port (each takes port 0, or one it holds itself), so any two run side
+  # by side, also beside another test run on the machine.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 ENVIRONMENT "VIMMERA_TEST=1")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*Port3689.*"
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "VIMMERA_TEST=1" RESOURCE_LOCK port3689)
 endfunction()

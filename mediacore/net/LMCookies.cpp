@@ -228,9 +228,14 @@ pf::Value LMLegacyCookieProperties(const LMLegacyCookie& c) {
     return properties;
 }
 
+namespace {
+std::atomic<bool> legacyCookiesMigrated{false};
+}
+
+void LMCookieResetLegacyMigrationForTesting() { legacyCookiesMigrated.store(false); }
+
 void LMCookieMigrateLegacy() {
-    static std::atomic<bool> loaded{false};
-    if (loaded.exchange(true)) return;
+    if (legacyCookiesMigrated.exchange(true)) return;
     std::string application = LMPrefGetApplicationID();
     auto store = pf::PreferenceStore::sharedInstance();
     pf::Value list = store->copyAppValue("cookies", application);

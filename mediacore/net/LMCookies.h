@@ -47,5 +47,7 @@ pf::Value LMLegacyCookieProperties(const LMLegacyCookie& cookie);
 // Moves the cookies of the legacy "cookies" preference into the shared storage, once per
 // process, and removes the preference.
 void LMCookieMigrateLegacy();
+// Tests: the next LMCookieMigrateLegacy() migrates again, as the first of a process does.
+void LMCookieResetLegacyMigrationForTesting();
 // Installs the migration as the preferences' legacy cookie step.
 void LMCookieInstallLegacyMigration();

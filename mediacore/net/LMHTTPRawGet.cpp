@@ -226,11 +226,11 @@ OSStatus LMHTTPRawGet(const char* url, uint32_t length, uint32_t readAheadBytes,
     }
     if (parts.host.length == 0) return kLMParamErr;
     std::string scheme = lowered(textOf(parts.scheme));
-    bool libraryScheme = scheme == "daap" || scheme == "daa6";
+    bool libraryScheme = LMURLIsLibraryScheme(parts);
     bool socketMode = !(flags & kLMRawGetURLStream) && ((flags & kLMRawGetSocket) || libraryScheme);
     // A socket speaks plain HTTP; https would go out unencrypted.
     if (socketMode && scheme == "https") return kLMParamErr;
-    uint16_t port = parts.port ? parts.port : libraryScheme ? 3689 : 80;
+    uint16_t port = LMURLConnectionPort(parts);
 
     LMStream* stream = nullptr;
     OSStatus status = socketMode

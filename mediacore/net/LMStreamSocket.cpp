@@ -28,14 +28,6 @@ constexpr uint32_t kBackendRead = LMFourCC("read");
 constexpr uint32_t kBackendWrite = LMFourCC("writ");
 constexpr int kConnectPollMilliseconds = 50;
 
-bool startsWithIgnoringCase(const LMURLText& text, const char* prefix) {
-    size_t n = std::strlen(prefix);
-    if (text.length != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(uint8_t(text.text[i])) != prefix[i]) return false;
-    return true;
-}
-
 // One TCP connection served by a worker thread of its own: the worker resolves and connects,
 // then carries out the stream's requests with blocking calls. Closing shuts the socket down so
 // that a blocked call returns at once.
@@ -242,8 +234,7 @@ OSStatus LMStreamSocketOpen(const char* address, uint32_t length, uint32_t flags
     LMURLComponents parts;
     LMURLParse(text.c_str(), &parts);
     if (parts.host.length == 0) return kLMParamErr;
-    bool libraryScheme = startsWithIgnoringCase(parts.scheme, "daap") || startsWithIgnoringCase(parts.scheme, "daa6");
-    uint16_t port = parts.port ? parts.port : libraryScheme ? 3689 : 80;
+    uint16_t port = LMURLConnectionPort(parts);
     auto* socketBackend = new (std::nothrow) SocketBackend(std::string(parts.host.text, parts.host.length), port,
                                                            parts.zoneIndex, parts.isIPv6, flags & kLMStreamShutdownBeforeClose);
     if (!socketBackend) return kLMMemFullErr;

@@ -1,5 +1,7 @@
 #include "mediacore/net/LMURLParse.h"
 
+#include <atomic>
+#include <cctype>
 #include <cstring>
 #include <string_view>
 
@@ -108,3 +110,26 @@ void LMURLParse(const char* url, LMURLComponents* c) {
         }
     }
 }
+
+namespace {
+constexpr uint16_t kLibrarySharingPort = 3689;
+std::atomic<uint16_t> libraryDefaultPort{kLibrarySharingPort};
+
+bool isIgnoringCase(const LMURLText& text, std::string_view word) {
+    if (text.length != word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (std::tolower(uint8_t(text.text[i])) != word[i]) return false;
+    return true;
+}
+}  // namespace
+
+bool LMURLIsLibraryScheme(const LMURLComponents& components) {
+    return isIgnoringCase(components.scheme, "daap") || isIgnoringCase(components.scheme, "daa6");
+}
+
+uint16_t LMURLConnectionPort(const LMURLComponents& components) {
+    if (components.port) return components.port;
+    return LMURLIsLibraryScheme(components) ? libraryDefaultPort.load() : 80;
+}
+
+void LMURLSetLibraryDefaultPort(uint16_t port) { libraryDefaultPort.store(port ? port : kLibrarySharingPort); }

@@ -26,3 +26,12 @@ struct LMURLComponents {
 
 // Zeroes the components first; a null or empty text leaves them zero.
 void LMURLParse(const char* url, LMURLComponents* components);
+
+// Whether the URL is of the library-sharing schemes (daap, daa6), in any case.
+bool LMURLIsLibraryScheme(const LMURLComponents& components);
+// The port a connection for the URL goes to: its own, else the library-sharing port for those
+// schemes, else 80.
+uint16_t LMURLConnectionPort(const LMURLComponents& components);
+// The port library-sharing URLs without one go to: 3689 unless set (0 puts 3689 back), so that a
+// test points them at a port it holds.
+void LMURLSetLibraryDefaultPort(uint16_t port);

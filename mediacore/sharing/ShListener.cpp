@@ -82,12 +82,21 @@ OSStatus ShListenerStart(ShListener* listener) {
         return status;
     };
     if (ShSocketOpen(&listener->socket, listener->ipv6) != 0) return fail(kShErrListenerOpen);
+    const ShServerSettings defaults;
+    const ShServerSettings& settings = listener->server ? listener->server->settings() : defaults;
     for (;;) {
         setPort(listener, listener->port);
         OSStatus status = ShSocketBind(listener->socket, &listener->address);
         if (status == 0) break;
-        if (status != EADDRINUSE || listener->port == 65535) return fail(kShErrListenerOpen);
-        listener->port = listener->port < 49152 ? 49152 : uint16_t(listener->port + 1);
+        if (status != EADDRINUSE || settings.fallbackPortFirst > settings.fallbackPortLast) return fail(kShErrListenerOpen);
+        const uint16_t port = listener->port;
+        if (port < settings.fallbackPortFirst || port > settings.fallbackPortLast) {
+            listener->port = settings.fallbackPortFirst;
+        } else if (port < settings.fallbackPortLast) {
+            listener->port = uint16_t(port + 1);
+        } else {
+            return fail(kShErrListenerOpen);
+        }
     }
     if (ShSocketListen(listener->socket, kBacklog) != 0) return fail(kShErrListenerOpen);
     listener->port = boundPort(listener->socket);

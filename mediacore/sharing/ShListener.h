@@ -29,7 +29,8 @@ struct ShListener {
 };
 
 // 0, 18001 when the socket cannot be opened, bound or listened on, -50 with a thread running.
-// A port in use moves to 49152 and up; port 0 takes what the system gives.
+// A port in use moves through the server's fallback range (49152 and up unless its settings say
+// otherwise); port 0 takes what the system gives.
 OSStatus ShListenerStart(ShListener* listener);
 // 0, or 18000 unless listening.
 OSStatus ShListenerStop(ShListener* listener);

@@ -27,7 +27,12 @@ inline constexpr uint16_t kShServerDefaultPort = 3689;
 
 // The limits that keep one peer or one request from tying the server up; tests shorten them.
 struct ShServerSettings {
+    // The port tried first; 0 takes what the system gives.
     uint16_t port = kShServerDefaultPort;
+    // When `port` is taken, the ports tried after it, in turn (from the one after `port` when
+    // that lies inside the range).
+    uint16_t fallbackPortFirst = 49152;
+    uint16_t fallbackPortLast = 65535;
     // Wildcard addresses on the box; 127.0.0.1 and ::1 when set.
     bool loopbackOnly = false;
     uint16_t libraryClientLimit = 5;

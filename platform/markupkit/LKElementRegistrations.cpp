@@ -64,12 +64,24 @@ const std::vector<LKElementRegistration>& LKShellElementRegistrations() {
     return rows;
 }
 
+namespace {
+std::mutex shellElementsLock;
+bool shellElementsRegistered = false;  // under shellElementsLock
+}  // namespace
+
 void LKRegisterShellElements() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        auto factory = LKViewElementFactory::sharedInstance();
-        for (const auto& row : LKShellElementRegistrations()) {
-            factory->registerClassForElementNameElementType(row.cls, row.name, row.type);
-        }
-    });
+    std::lock_guard guard(shellElementsLock);
+    if (shellElementsRegistered) return;
+    shellElementsRegistered = true;
+    auto factory = LKViewElementFactory::sharedInstance();
+    for (const auto& row : LKShellElementRegistrations()) {
+        factory->registerClassForElementNameElementType(row.cls, row.name, row.type);
+    }
+}
+
+void LKResetShellElementsForTesting() {
+    std::lock_guard guard(shellElementsLock);
+    shellElementsRegistered = false;
+    auto factory = LKViewElementFactory::sharedInstance();
+    for (const auto& row : LKShellElementRegistrations()) factory->removeRegistrationForElementName(row.name);
 }

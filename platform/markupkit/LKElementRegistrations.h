@@ -16,3 +16,6 @@ const std::vector<LKElementRegistration>& LKShellElementRegistrations();
 
 // Registers the table with the shared factory; later calls change nothing.
 void LKRegisterShellElements();
+// Tests: the table's names are unregistered and the next LKRegisterShellElements() registers
+// them again, as the first of a process does.
+void LKResetShellElementsForTesting();

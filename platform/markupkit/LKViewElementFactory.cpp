@@ -45,6 +45,11 @@ void LKViewElementFactory::registerClassForElementNameElementType(const LKViewEl
     _registrations[name] = {&cls, type};
 }
 
+void LKViewElementFactory::removeRegistrationForElementName(const std::string& name) {
+    std::lock_guard lock(_lock);
+    _registrations.erase(name);
+}
+
 const LKViewElementClass& LKViewElementFactory::classForElementName(const std::string& name) const {
     std::lock_guard lock(_lock);
     auto it = _registrations.find(name);

@@ -25,6 +25,8 @@ public:
 
     void registerClassForElementNameElementType(const LKViewElementClass& cls, const std::string& name,
                                                 int64_t type);
+    // Tests: the name is unregistered again.
+    void removeRegistrationForElementName(const std::string& name);
     const LKViewElementClass& classForElementName(const std::string& name) const;
     int64_t elementTypeForElementName(const std::string& name) const;
 

@@ -7,6 +7,7 @@
 #include "channels/screens/KRXRequiredURLsInterface.h"
 #include "shell/merchants/KRXRemoteImageCacher.h"
 #include "platform/base/Error.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/PropertyList.h"
@@ -79,11 +80,7 @@ std::optional<pf::Bytes> KRXResourceLookupBehavior::documentDidFinishLoadingCont
 }
 
 namespace {
-std::atomic<double> requiredImageWaitLimit{30.0};
-}
-
-void KRXLoadRequiredURLsBehavior::setWaitLimitForTesting(double seconds) {
-    requiredImageWaitLimit.store(seconds < 0 ? 30.0 : seconds);
+constexpr double kRequiredImageWaitLimit = 30;
 }
 
 std::optional<pf::Bytes> KRXLoadRequiredURLsBehavior::documentDidFinishLoadingContent(KRXURLDocument&,
@@ -93,23 +90,34 @@ std::optional<pf::Bytes> KRXLoadRequiredURLsBehavior::documentDidFinishLoadingCo
     if (!pages || KRXIsMainThread()) return std::nullopt;
     std::vector<std::string> urls = pages->requiredURLsForContent(content);
     if (urls.empty()) return std::nullopt;
+    // The limit counts from the moment the main thread starts the walk: a busy main thread that
+    // takes the request late would otherwise release the page before its images were asked for.
     struct Wait {
-        std::mutex lock;
-        std::condition_variable done;
+        pf::ClockCondition condition;
+        bool started = false;
+        double deadline = 0;
         bool finished = false;
     };
     auto wait = std::make_shared<Wait>();
     auto cacher = pf::make<KRXRemoteImageCacher>();
     KRXPerformBlockOnMainThread([cacher, urls, wait] {
+        {
+            std::lock_guard guard(wait->condition.mutex());
+            wait->started = true;
+            wait->deadline = pf::Clock::currentUptime() + kRequiredImageWaitLimit;
+        }
+        wait->condition.notifyAll();
         cacher->cacheImageURLsCompletionHandler(urls, [wait](bool) {
-            std::lock_guard guard(wait->lock);
-            wait->finished = true;
-            wait->done.notify_all();
+            {
+                std::lock_guard guard(wait->condition.mutex());
+                wait->finished = true;
+            }
+            wait->condition.notifyAll();
         });
     });
-    std::unique_lock guard(wait->lock);
-    const auto limit = std::chrono::duration<double>(requiredImageWaitLimit.load());
-    if (!wait->done.wait_for(guard, limit, [&] { return wait->finished; })) {
+    std::unique_lock guard(wait->condition.mutex());
+    wait->condition.wait(guard, [&] { return wait->started; });
+    if (!wait->condition.waitUntil(guard, wait->deadline, [&] { return wait->finished; })) {
         // An image that never comes releases the page, as it is, after the limit.
         guard.unlock();
         cacher->cancel();

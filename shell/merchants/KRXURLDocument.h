@@ -38,14 +38,12 @@ public:
     std::optional<pf::Bytes> documentDidFinishLoadingContent(KRXURLDocument& document, const pf::Bytes& content) override;
 };
 
-// Holds a page back until the images it needs are in the cache, for at most 30 s; the content is
-// kept as it is either way.
+// Holds a page back until the images it needs are in the cache, for at most 30 s of the current
+// clock from the moment their loading starts; the content is kept as it is either way.
 class KRXLoadRequiredURLsBehavior final : public KRXURLDocumentBehavior {
 public:
     std::string behaviorName() const override { return "KRXLoadRequiredURLsBehavior"; }
     std::optional<pf::Bytes> documentDidFinishLoadingContent(KRXURLDocument& document, const pf::Bytes& content) override;
-    // Tests only: a shorter wait (seconds); a negative value goes back to 30 s.
-    static void setWaitLimitForTesting(double seconds);
 };
 
 // The store operation for requests of merchants other than the media store: its cookies go to

@@ -48,6 +48,13 @@ def make_certificates():
     standin.openssl("x509", "-in", path("signer.pem"), "-outform", "DER", "-out", path("signer.der"))
 
 
+def wait_for_release(name):
+    """Until FOLDER/released-NAME exists (FakeStore::release), a minute at most."""
+    deadline = time.monotonic() + 60
+    while not os.path.exists(path("released-" + name)) and time.monotonic() < deadline:
+        time.sleep(0.01)
+
+
 def read_json(name):
     try:
         with open(path(name)) as f:
@@ -217,8 +224,9 @@ class Handler(BaseHTTPRequestHandler):
             ids = query.get("id", "").split(",")
             return self.answer({"results": {i: items[i] for i in ids if i in items}})
         # Scripted key-value answers: script "kvs-getall" / "kvs-putall" is a list used in turn (the
-        # last one repeats), each {"status": HTTP status, "delay": seconds, "values": [{"key",
-        # "version", "value64": base64 of the value's bytes}]}; "values" absent leaves it out.
+        # last one repeats), each {"status": HTTP status, "delay": seconds, "hold": NAME (the
+        # answer waits until the test releases NAME), "values": [{"key", "version", "value64":
+        # base64 of the value's bytes}]}; "values" absent leaves it out.
         if route in ("/kvs-getall", "/kvs-putall") and route[1:] in s:
             answers = s[route[1:]]
             with STATE_LOCK:
@@ -226,6 +234,8 @@ class Handler(BaseHTTPRequestHandler):
                 STATE["kvsAnswers"][route] = index + 1
             scripted = answers[min(index, len(answers) - 1)]
             time.sleep(scripted.get("delay", 0))
+            if "hold" in scripted:
+                wait_for_release(scripted["hold"])
             reply = {"status": 0}
             if "values" in scripted:
                 reply["values"] = []

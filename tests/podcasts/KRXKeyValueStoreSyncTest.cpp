@@ -135,11 +135,13 @@ TEST_F(KRXKeyValueStoreSyncTest, RepliesThatTakeNothingLeaveTheRowsDirtyAtTheirO
 
 TEST_F(KRXKeyValueStoreSyncTest, UntilTheServiceAnswersReadsGiveThePreviousValue) {
     seed("a", pf::Value("before"), "3", false);
-    script("kvs-putall", {pf::Value::dictionary({{"delay", 1.5}, {"values", pf::Value::array({taken("a", "4")})}})});
+    // The service keeps its answer until the test has read.
+    script("kvs-putall", {pf::Value::dictionary({{"hold", "put"}, {"values", pf::Value::array({taken("a", "4")})}})});
     waitForBlock([&](std::function<void()> done) {
         kvs->setObjectsForKeysWithConflictResolverCompletionHandler({pf::Value("after")}, {"a"}, nullptr,
                                                                     [done](std::set<std::string>) { done(); });
         EXPECT_EQ(kvs->objectForKey("a"), pf::Value("before"));
+        store.release("put");
     });
     EXPECT_EQ(kvs->objectForKey("a"), pf::Value("after"));
 }

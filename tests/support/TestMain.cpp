@@ -2,18 +2,48 @@
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+
+namespace {
+
+// The folder at `relative` below the root, made, and `name` pointed at it.
+void pointInto(const vtest::TestRoot& root, const char* name, const std::string& relative, mode_t mode = 0755) {
+    const std::string path = root.pathFor(relative);
+    std::error_code ignored;
+    std::filesystem::create_directories(path, ignored);
+    chmod(path.c_str(), mode);
+    setenv(name, path.c_str(), 1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    // Every test program runs under a box root of its own, so nothing it writes reaches the home
-    // folder; a test that wants the default root points HOME or XDG_DATA_HOME elsewhere itself.
+    // Every test program runs under a box root of its own, and the home folder and the per-user
+    // folders that libraries write into (sound server state, caches, runtime sockets) are inside it,
+    // so a test run leaves nothing in the user's home. A test that wants the default root points
+    // HOME or XDG_DATA_HOME elsewhere itself.
     vtest::TestRoot root;
-    // Libraries keep caches under the home folder too (GStreamer's plugin registry): one shared
-    // folder in the build tree keeps them out of it without rebuilding them for every test.
-    if (!std::getenv("XDG_CACHE_HOME")) setenv("XDG_CACHE_HOME", VIMMERA_TEST_CACHE_DIR, 1);
+    pointInto(root, "HOME", "home");
+    pointInto(root, "XDG_CONFIG_HOME", "home/.config");
+    pointInto(root, "XDG_CACHE_HOME", "home/.cache");
+    pointInto(root, "XDG_DATA_HOME", "home/.local/share");
+    pointInto(root, "XDG_RUNTIME_DIR", "run", 0700);
+    pointInto(root, "PULSE_RUNTIME_PATH", "run/pulse", 0700);
+    pointInto(root, "PULSE_STATE_PATH", "home/.config/pulse", 0700);
+    pointInto(root, "PULSE_CONFIG_PATH", "home/.config/pulse", 0700);
+    setenv("PULSE_COOKIE", root.pathFor("home/.config/pulse/cookie").c_str(), 1);
+    // No test reaches the user's sound server by accident: the private daemons of
+    // tests/support/media hand their own server to whoever they start.
+    setenv("PULSE_SERVER", ("unix:" + root.pathFor("run/no-sound-server")).c_str(), 1);
+    // GStreamer's plugin registry is one shared file in the build tree, so that it is not rebuilt
+    // for every test process.
+    if (!std::getenv("GST_REGISTRY"))
+        setenv("GST_REGISTRY", VIMMERA_TEST_CACHE_DIR "/gstreamer-1.0/registry.bin", 1);
     // No test reaches the machine's system bus by accident: only the private daemons of
     // tests/support/dnssd point the address at a bus of their own.
     std::string noBus = "unix:path=" + root.path() + "/no-system-bus";

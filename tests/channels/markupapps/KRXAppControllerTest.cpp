@@ -56,6 +56,8 @@ TEST_F(KRXAppControllerTest, TheFirstControllerRegistersTheElementTableOnce) {
     }
     EXPECT_EQ(images, 4u);
     EXPECT_EQ(texts, 6u);
+    // As the first controller of a process finds it, whatever ran before in this one.
+    LKResetShellElementsForTesting();
     EXPECT_EQ(factory->elementTypeForElementName("activityIndicator"), 0) << "nothing registered before";
 
     ASSERT_TRUE(channelApp(""));
@@ -65,6 +67,7 @@ TEST_F(KRXAppControllerTest, TheFirstControllerRegistersTheElementTableOnce) {
     factory->registerClassForElementNameElementType(LKViewElement::elementClass(), "title", 999);
     ASSERT_TRUE(channelApp(""));
     EXPECT_EQ(factory->elementTypeForElementName("title"), 999);
+    LKResetShellElementsForTesting();  // the later tests of the process get the shell's table
 }
 
 TEST_F(KRXAppControllerTest, AScriptThatShowsNothingGetsTheWaitPromptAtOneAndAHalfSeconds) {

@@ -366,8 +366,28 @@ TEST_F(KRXFeedMerchantTest, TextsTakeTheMenuTitleOnceAsPlainText) {
                                                                                        {"plain", "100%"}})}}));
     EXPECT_EQ(m->localizedStringForKey("show"), "Show %s, Foo and %@");
     EXPECT_EQ(m->localizedStringForKey("plain"), "100%");
-    EXPECT_NE(m->accountType(), nullptr);
-    EXPECT_EQ(m->accountType(), m->accountType());
+}
+
+TEST_F(KRXFeedMerchantTest, TheAccountTypeIsTheOneOfTheChannelsIdentifier) {
+    // A channel of its own kind gets a type of its own name, one a known kind the known type.
+    struct Case { const char* identifier; pf::Ref<GXAccountType> expected; } cases[] = {
+        {"demo", nullptr},
+        {"other-demo", nullptr},
+        {"Lanshare", GXAccountType::lanshare()},
+    };
+    for (const auto& c : cases) {
+        auto m = merchant(pf::Value::dictionary({{"merchant", c.identifier}}));
+        GXAccountType* type = m->accountType();
+        ASSERT_NE(type, nullptr) << c.identifier;
+        EXPECT_EQ(type->typeString(), c.identifier);
+        EXPECT_EQ(type, GXAccountType::typeForString(c.identifier).get()) << "registered under the identifier";
+        if (c.expected) {
+            EXPECT_EQ(type, c.expected.get()) << c.identifier;
+        }
+        EXPECT_EQ(m->accountType(), type) << "kept";
+    }
+    EXPECT_NE(merchant(pf::Value::dictionary({{"merchant", "demo"}}))->accountType(),
+              merchant(pf::Value::dictionary({{"merchant", "other-demo"}}))->accountType());
 }
 
 TEST_F(KRXFeedMerchantTest, TheScriptDecoratesRequestsWhereItCanBeWaitedFor) {

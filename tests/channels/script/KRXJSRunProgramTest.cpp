@@ -39,6 +39,9 @@ TEST_F(KRXJSRunProgramTest, PrintsTheLogLinesAndFailsWithTheEvaluation) {
 TEST_F(KRXJSRunProgramTest, ASecondProcessReadsWhatLocalStorageKept) {
     auto context = make(0);
     ASSERT_TRUE(run(context, "krx.localStorage.k = 5;"));
+    // The value reaches the file on the store's own write queue, after the script has finished:
+    // the other process can read it only once it is there.
+    ASSERT_TRUE(merchant->synchronizeFeedResources());
     ProgramRun ran = jsrun("--merchant m " + script("read.js", "if (krx.localStorage.getItem('k') !== 5) throw new Error('read ' + krx.localStorage.k);"));
     EXPECT_EQ(ran.status, 0) << ran.output;
     ran = jsrun("--merchant other " + script("other.js", "if (krx.localStorage.k !== undefined) throw new Error('shared');"));

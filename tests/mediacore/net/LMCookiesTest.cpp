@@ -75,6 +75,9 @@ TEST(LMCookies, MigrationMovesValidCookiesOnceAndRemovesThePreference) {
     auto storage = pf::HTTPCookieStorage::sharedHTTPCookieStorage();
     storage->removeAllCookies();
     LMPrefSetApplicationID("com.zelto.Lumora");
+    // Whatever ran earlier in this process (a context's preferences start the migration) has
+    // used up the process's one migration: this test's is the first.
+    LMCookieResetLegacyMigrationForTesting();
     pf::Value future(pf::Date::now().dateByAddingTimeInterval(3600));
     pf::Value past(pf::Date::now().dateByAddingTimeInterval(-3600));
     pf::Value list = pf::Value::array({

@@ -1,6 +1,7 @@
 #include "mediacore/net/LMHTTPRawGet.h"
 
 #include "mediacore/net/LMStream.h"
+#include "mediacore/net/LMURLParse.h"
 #include "mediacore/runtime/LMMemory.h"
 #include "mediacore/runtime/LMString.h"
 #include "tests/mediacore/support/RawTCPPeer.h"
@@ -44,14 +45,28 @@ std::string urlFor(const vtest::RawTCPPeer& peer, const std::string& path = "fil
 
 }  // namespace
 
-TEST(LMHTTPRawGetPort3689, DaapWithoutAPortConnectsTo3689) {
-    vtest::RawTCPPeer peer("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok", true, "127.0.0.1", 3689);
-    ASSERT_TRUE(peer.isBound()) << "port 3689 is taken";
+TEST(LMHTTPRawGet, LibraryURLsWithoutAPortGoToTheLibrarySharingPort) {
+    // The library-sharing port is one the test holds, not 3689 itself, which another program (or
+    // another test run on the machine) may hold.
+    vtest::RawTCPPeer peer("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    ASSERT_TRUE(peer.isBound());
+    LMURLSetLibraryDefaultPort(uint16_t(peer.port()));
     GetResult result = rawGet("daap://127.0.0.1/p", 0);
+    LMURLSetLibraryDefaultPort(0);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.body, "ok");
-    EXPECT_EQ(peer.request().rfind("GET daap://127.0.0.1:3689/p HTTP/1.0\r\nHost: 127.0.0.1:3689\r\n", 0), 0u)
+    std::string hostPort = "127.0.0.1:" + std::to_string(peer.port());
+    EXPECT_EQ(peer.request().rfind("GET daap://" + hostPort + "/p HTTP/1.0\r\nHost: " + hostPort + "\r\n", 0), 0u)
         << peer.request();
+
+    struct Case { const char* url; uint16_t port; } cases[] = {
+        {"daap://box/p", 3689}, {"DAA6://[::1]/p", 3689}, {"daap://box:81/p", 81}, {"http://box/p", 80},
+    };
+    for (const auto& c : cases) {
+        LMURLComponents parts;
+        LMURLParse(c.url, &parts);
+        EXPECT_EQ(LMURLConnectionPort(parts), c.port) << c.url;
+    }
 }
 
 TEST(LMHTTPRawGet, RequestTextCarriesRangeHostAndNoCredentials) {

@@ -3,80 +3,113 @@
 
 #include <arpa/inet.h>
 
+#include <vector>
+
 namespace {
 
-// A socket listening on one address and port, so that the server finds the port taken.
-class PortBlocker {
+// A port this test holds on 127.0.0.1 and ::1, both, so that no other program (nor another test
+// run on the machine) takes it meanwhile: taken (listening, so the server finds it in use), or only
+// reserved (bound, not listening, so only a socket that reuses addresses, as the server's do,
+// binds it beside the test's).
+class HeldPort {
 public:
-    PortBlocker(const char* address, uint16_t port) {
-        bool ipv6 = std::string(address).find(':') != std::string::npos;
-        _socket = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+    enum Use { Taken, Reserved };
+    explicit HeldPort(Use use) {
+        for (int attempt = 0; attempt < 20 && !_port; ++attempt) {
+            closeAll();
+            uint16_t port = bindTo(false, 0);
+            if (port && bindTo(true, port) == port) _port = port;
+        }
+        if (use == Taken)
+            for (int socket : _sockets)
+                if (::listen(socket, 1) != 0) _port = 0;
+    }
+    ~HeldPort() { closeAll(); }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+    // 0 when the system gave none free on both addresses.
+    uint16_t port() const { return _port; }
+
+private:
+    uint16_t bindTo(bool ipv6, uint16_t port) {
+        int socket = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+        if (socket < 0) return 0;
+        _sockets.push_back(socket);
         int on = 1;
-        setsockopt(_socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
         sockaddr_storage storage{};
         socklen_t length;
         if (ipv6) {
-            setsockopt(_socket, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof(on));
+            setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof(on));
             auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
             in6->sin6_family = AF_INET6;
             in6->sin6_port = htons(port);
-            inet_pton(AF_INET6, address, &in6->sin6_addr);
+            in6->sin6_addr = in6addr_loopback;
             length = sizeof(*in6);
         } else {
             auto* in4 = reinterpret_cast<sockaddr_in*>(&storage);
             in4->sin_family = AF_INET;
             in4->sin_port = htons(port);
-            inet_pton(AF_INET, address, &in4->sin_addr);
+            in4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             length = sizeof(*in4);
         }
-        _bound = ::bind(_socket, reinterpret_cast<sockaddr*>(&storage), length) == 0 && ::listen(_socket, 1) == 0;
+        if (::bind(socket, reinterpret_cast<sockaddr*>(&storage), length) != 0) return 0;
+        if (getsockname(socket, reinterpret_cast<sockaddr*>(&storage), &length) != 0) return 0;
+        return ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port
+                          : reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
     }
-    ~PortBlocker() { ::close(_socket); }
-    PortBlocker(const PortBlocker&) = delete;
-    PortBlocker& operator=(const PortBlocker&) = delete;
-    bool bound() const { return _bound; }
+    void closeAll() {
+        for (int socket : _sockets) ::close(socket);
+        _sockets.clear();
+    }
 
-private:
-    int _socket = -1;
-    bool _bound = false;
+    std::vector<int> _sockets;
+    uint16_t _port = 0;
 };
 
-class ShListenersPort3689 : public mctest::SharingServerHarness {
+class ShListeners : public mctest::SharingServerHarness {
 protected:
     std::string fetch(const std::string& url) {
         return pumpUntil(std::async(std::launch::async, [url] { return mctest::runCommand("curl -s -g " + url); }));
     }
+    std::string fetchBoth(uint16_t port) {
+        return fetch("http://127.0.0.1:" + std::to_string(port) + "/v4") + fetch("http://[::1]:" + std::to_string(port) + "/v6");
+    }
 };
 
-TEST_F(ShListenersPort3689, TheSharingPortWhenFreeAndTheDynamicRangeWhenTaken) {
-    settings.port = kShServerDefaultPort;
-    bool portWasFree = PortBlocker("127.0.0.1", kShServerDefaultPort).bound();
-    if (portWasFree) {
-        ASSERT_EQ(startServer(), 0);
-        EXPECT_EQ(server->port(), kShServerDefaultPort);
-        EXPECT_EQ(fetch("http://127.0.0.1:3689/v4"), "/v4");
-        EXPECT_EQ(fetch("http://[::1]:3689/v6"), "/v6");
-        server.reset();
-    }
-    // Taken by the blocker, or already by a program outside this test run.
-    PortBlocker blocker("0.0.0.0", kShServerDefaultPort);
+TEST_F(ShListeners, TheSettingsPortWhenFreeAndTheFallbackRangeWhenTaken) {
+    HeldPort preferred(HeldPort::Reserved);
+    ASSERT_NE(preferred.port(), 0);
+    settings.port = preferred.port();
     ASSERT_EQ(startServer(), 0);
-    uint16_t port = server->port();
-    EXPECT_GE(port, 49152);
-    EXPECT_EQ(fetch("http://127.0.0.1:" + std::to_string(port) + "/v4"), "/v4");
-    // The IPv6 listener was offered the port the IPv4 one found.
-    EXPECT_EQ(fetch("http://[::1]:" + std::to_string(port) + "/v6"), "/v6");
+    EXPECT_EQ(server->port(), preferred.port());
+    EXPECT_EQ(fetchBoth(server->port()), "/v4/v6");
+    server.reset();
+
+    // Taken: the server moves into its fallback range, and the IPv6 listener is offered the port
+    // the IPv4 one found.
+    HeldPort taken(HeldPort::Taken);
+    HeldPort fallback(HeldPort::Reserved);
+    ASSERT_NE(taken.port(), 0);
+    ASSERT_NE(fallback.port(), 0);
+    settings.port = taken.port();
+    settings.fallbackPortFirst = settings.fallbackPortLast = fallback.port();
+    ASSERT_EQ(startServer(), 0);
+    EXPECT_EQ(server->port(), fallback.port());
+    EXPECT_EQ(fetchBoth(server->port()), "/v4/v6");
 }
 
-TEST_F(ShListenersPort3689, TheLastPortTakenFailsToOpen) {
-    PortBlocker ipv4("127.0.0.1", 65535);
-    PortBlocker ipv6("::1", 65535);
-    // Either blocker may find the port held by a program outside this test run; taken is taken.
-    settings.port = 65535;
+TEST_F(ShListeners, TheLastPortOfTheRangeTakenFailsToOpen) {
+    HeldPort taken(HeldPort::Taken);
+    HeldPort last(HeldPort::Taken);
+    ASSERT_NE(taken.port(), 0);
+    ASSERT_NE(last.port(), 0);
+    settings.port = taken.port();
+    settings.fallbackPortFirst = settings.fallbackPortLast = last.port();
     EXPECT_EQ(startServer(), kShErrListenerOpen);
 }
 
-TEST_F(ShListenersPort3689, PortZeroReportsTheBoundPortAndStopEndsAccepting) {
+TEST_F(ShListeners, PortZeroReportsTheBoundPortAndStopEndsAccepting) {
     ASSERT_EQ(startServer(), 0);
     uint16_t port = server->port();
     EXPECT_NE(port, 0);

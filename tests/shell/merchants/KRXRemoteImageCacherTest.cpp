@@ -15,6 +15,7 @@
 #include "shell/merchants/KRXVendorBag.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
+#include "tests/ui/doubles/ManualClockScope.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,6 @@ protected:
         KRXMerchantCoordinator::setSingleton(pf::make<KRXMerchantCoordinator>());
     }
     ~RequiredImagesTest() override {
-        KRXLoadRequiredURLsBehavior::setWaitLimitForTesting(-1);
         KRXRequiredURLsInterface::setShared(nullptr);
         GXURLImageProxyFactory::setShared(nullptr);
         KRXMerchantCoordinator::setSingleton(nullptr);
@@ -118,18 +118,26 @@ protected:
 };
 
 TEST_F(RequiredImagesTest, AnImageThatNeverComesReleasesThePageAfterTheLimit) {
-    KRXLoadRequiredURLsBehavior::setWaitLimitForTesting(0.3);
+    // The limit runs on a clock the test steps, once the image has been asked for.
+    ManualClockScope clock;
     pages.urls = {"https://i.example/never.png"};
     auto merchant = pf::make<KRXMerchant>(GXMerchantInfo::infoWithVendorBag(
         pf::make<KRXVendorBag>(pf::Value::dictionary({{"merchant", "demo"}}), false)));
     auto document = KRXURLDocument::documentWithRequestPropertiesForMerchant(
         pf::make<QVMutableURLRequestProperties>(pf::URL::URLWithString(store.url("/echo"))), merchant);
     std::atomic<bool> done{false};
-    document->loadWithReponseBlock([&] { done = true; });
+    document->loadWithReponseBlock([&] {
+        done = true;
+        pf::RunLoop::main()->perform([] {});  // the main loop waits for work, not for time
+    });
+    ASSERT_TRUE(spinMainUntil([&] { return !proxies.asked.empty(); }));
+    EXPECT_EQ(proxies.asked, std::vector<std::string>{"https://i.example/never.png"});
+    clock.advance(29.5);
+    for (int pass = 0; pass < 10; ++pass) pf::RunLoop::main()->runOnce(0);
+    EXPECT_FALSE(done.load()) << "still waiting for its image";
+    clock.advance(1);
     ASSERT_TRUE(spinMainUntil([&] { return done.load(); }));
     EXPECT_EQ(document->propertyList()["path"].stringValue().rfind("/echo", 0), 0u);
-    // The page waited for its image before it was released.
-    EXPECT_EQ(proxies.asked, std::vector<std::string>{"https://i.example/never.png"});
 }
 
 }  // namespace

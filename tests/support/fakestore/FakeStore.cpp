@@ -95,6 +95,8 @@ void FakeStore::setScript(const pf::Value& script) {
     std::filesystem::rename(temporary, _folder + "/script.json");
 }
 
+void FakeStore::release(const std::string& name) { std::ofstream(_folder + "/released-" + name) << name; }
+
 std::string FakeStore::Request::header(const std::string& name) const {
     for (const auto& key : headers.allKeys())
         if (strcasecmp(key.c_str(), name.c_str()) == 0) return headers[key].stringValue();

@@ -28,6 +28,8 @@ public:
 
     // What the service answers from now on (see fakestore.py): a JSON object.
     void setScript(const pf::Value& script);
+    // Lets the answers scripted with {"hold": name} go.
+    void release(const std::string& name);
 
     struct Request {
         std::string method;

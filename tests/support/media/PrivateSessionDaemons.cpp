@@ -172,7 +172,11 @@ bool PrivatePulseAudio::start(const std::string& folder, std::string* reason, co
     std::error_code ignored;
     for (const char* sub : {"/pulse", "/home", "/run"}) std::filesystem::create_directories(folder + sub, ignored);
     chmod((folder + "/run").c_str(), 0700);
+    // Its state and runtime files in its own folder, not in those the test program's sound clients use.
     _environment = {"HOME=" + folder + "/home", "XDG_RUNTIME_DIR=" + folder + "/run", "PULSE_SERVER=" + server(),
+                    "PULSE_RUNTIME_PATH=" + folder + "/run/pulse", "PULSE_STATE_PATH=" + folder + "/home/.config/pulse",
+                    "PULSE_CONFIG_PATH=" + folder + "/home/.config/pulse",
+                    "PULSE_COOKIE=" + folder + "/home/.config/pulse/cookie",
                     // A daemon of the test never looks for the user's bus.
                     "DBUS_SESSION_BUS_ADDRESS=unix:path=" + folder + "/no-bus"};
     std::string sink = "module-null-sink sink_name=vtest";

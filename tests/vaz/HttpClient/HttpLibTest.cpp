@@ -71,17 +71,36 @@ TEST_F(HttpLibTest, InitBuildsThePoolAndCleanupReleasesOnlyWhatItHolds) {
 
 TEST_F(HttpLibTest, ThePoolHandsOutTheLastBuiltStreamFirst) {
     startHttp("");
-    HttpStreamManager manager(3);
+    std::vector<IHttpStream*> built;
+    HttpStreamManager manager(3, [&built] {
+        auto stream = std::make_shared<HttpStream>();
+        built.push_back(stream.get());
+        return stream;
+    });
     manager.init();
+    ASSERT_EQ(built.size(), 3u);
     EXPECT_EQ(manager.pooled(), 3u);
-    auto first = manager.get();
+    auto third = manager.get();
     auto second = manager.get();
-    EXPECT_NE(first, second);
+    EXPECT_EQ(third.get(), built[2]);
+    EXPECT_EQ(second.get(), built[1]);
     EXPECT_EQ(manager.pooled(), 1u);
+    auto first = manager.get();
+    EXPECT_EQ(first.get(), built[0]);
+    // An empty pool builds a new stream for each request; none comes back to it.
+    auto fresh = manager.get();
+    ASSERT_EQ(built.size(), 4u);
+    EXPECT_EQ(fresh.get(), built[3]);
+    EXPECT_EQ(manager.pooled(), 0u);
+
+    manager.init();
+    ASSERT_EQ(built.size(), 7u);
     manager.cleanup();
     EXPECT_EQ(manager.pooled(), 0u);
-    EXPECT_TRUE(manager.get());
-    EXPECT_EQ(first.use_count(), 1);
+    auto afterCleanup = manager.get();
+    ASSERT_EQ(built.size(), 8u);
+    EXPECT_EQ(afterCleanup.get(), built[7]) << "after cleanup each request builds its own";
+    EXPECT_EQ(first.use_count(), 1) << "the pool keeps nothing it handed out";
 }
 
 TEST_F(HttpLibTest, StreamsWithoutLibraryStateFailUninitialized) {

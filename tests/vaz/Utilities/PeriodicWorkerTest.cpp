@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -156,6 +157,41 @@ TEST_F(PeriodicWorkerTest, ShutdownAbortsAHangingTransactionAfterItsLimit) {
 
     worker.reset();
     EXPECT_EQ(transaction->abortCount(), 2);
+}
+
+TEST_F(PeriodicWorkerTest, WaitingUntilIdleLetsTheRunningActionFinishAndNeverWaitsForItself) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> started{false};
+    auto upload = std::make_shared<RecordingAction>("upload", 0, false, &log, [&](const std::shared_ptr<zado::IZadoInternal>&) {
+        started = true;
+        released.wait();
+    });
+    auto worker = std::make_unique<PeriodicWorker>(handler);
+    worker->submitAction(upload);
+    ASSERT_TRUE(runUntil([&] { return started.load(); }));
+
+    std::atomic<bool> returned{false};
+    bool idle = false;
+    std::thread waiter([&] {
+        idle = worker->waitUntilIdle(5);
+        returned = true;
+    });
+    ASSERT_TRUE(eventually([&] { return clock.waiters() > 0; }));
+    EXPECT_FALSE(returned);
+    release.set_value();
+    waiter.join();
+    EXPECT_TRUE(idle);
+    EXPECT_EQ(worker->transaction()->abortCount(), 0) << "the action ran to its end";
+
+    std::atomic<int> fromItsOwnThread{-1};
+    auto inner = std::make_shared<RecordingAction>("inner", 0, false, &log, [&](const std::shared_ptr<zado::IZadoInternal>&) {
+        fromItsOwnThread = worker->waitUntilIdle(5) ? 1 : 0;
+    });
+    worker->submitAction(inner);
+    ASSERT_TRUE(runUntil([&] { return fromItsOwnThread.load() != -1; }));
+    EXPECT_EQ(fromItsOwnThread.load(), 0);
+    EXPECT_EQ(worker->waitUntilIdle(5), true);
 }
 
 TEST_F(PeriodicWorkerTest, ShutdownWithNothingRunningAndDestructionWhileAsleepAreImmediate) {

@@ -166,6 +166,9 @@ void VazLib::VazLibImpl::deactivate() {
 void VazLib::VazLibImpl::deactivateAll() {
     std::shared_ptr<SystemData> systemData = SystemDataRegistry::instance().get();
     if (!systemData) return;
+    // A background exchange still running (the start-up log upload) would otherwise write what it
+    // learnt (the certificate caches) after the wipe.
+    if (mWorker) (void)mWorker->waitUntilIdle(kWorkerShutdownSeconds);
     std::shared_ptr<Configuration> configuration = Configuration::getInstance();
     ScopedReadWriteLock auth(systemData->mAuthLock, true);
     ScopedLock configurationHold(*configuration);

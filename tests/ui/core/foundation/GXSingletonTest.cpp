@@ -30,6 +30,16 @@ private:
     ~OtherManager() override = default;
 };
 
+// Made only by the test that compares it with OtherManager, so that RacingManager's first
+// instance is made by the racing threads whatever order the tests run in.
+class ThirdManager final : public GXSingleton<ThirdManager> {
+public:
+    explicit ThirdManager(SingletonKey) {}
+
+private:
+    ~ThirdManager() override = default;
+};
+
 }  // namespace
 
 TEST(GXSingleton, TwoThreadsGetOneInstanceMadeOnce) {
@@ -53,7 +63,7 @@ TEST(GXSingleton, TwoThreadsGetOneInstanceMadeOnce) {
 
 TEST(GXSingleton, EachSubclassHasItsOwnInstanceThatOutlivesItsUsers) {
     pf::Object* other = OtherManager::sharedInstance().get();
-    EXPECT_NE(other, static_cast<pf::Object*>(RacingManager::sharedInstance().get()));
+    EXPECT_NE(other, static_cast<pf::Object*>(ThirdManager::sharedInstance().get()));
     // Every Ref handed out is gone; the leaked first reference keeps the instance.
     EXPECT_GE(OtherManager::sharedInstance()->refCount(), 2u);
     EXPECT_EQ(OtherManager::sharedInstance().get(), other);

@@ -72,21 +72,29 @@ void PeriodicWorker::notifyActionChanged() {
     mWakeUp.broadcast();
 }
 
-void PeriodicWorker::shutdown(int seconds) {
-    ScopedLock guard(mTransactionLock);
-    if (!mBusy) return;
+bool PeriodicWorker::waitWhileBusy(int seconds) {
     const uint64_t limitMs = seconds > 0 ? static_cast<uint64_t>(seconds) * 1000 : 0;
     const uint64_t deadline = DURAdiroz::Clock::monoMs() + limitMs;
     while (mBusy) {
         const uint64_t now = DURAdiroz::Clock::monoMs();
-        if (now >= deadline) {
-            DURAdiroz::Log::info(DURAdiroz::TRACE_PERIODIC_WORKER,
-                                 "Aborting periodc worker transaction taking too long: %d seconds", seconds);
-            mZado->abortTransaction();
-            return;
-        }
+        if (now >= deadline) return false;
         (void)mTransactionDone.wait(&mTransactionLock, Time::fromMs(deadline - now));
     }
+    return true;
+}
+
+void PeriodicWorker::shutdown(int seconds) {
+    ScopedLock guard(mTransactionLock);
+    if (waitWhileBusy(seconds)) return;
+    DURAdiroz::Log::info(DURAdiroz::TRACE_PERIODIC_WORKER,
+                         "Aborting periodc worker transaction taking too long: %d seconds", seconds);
+    mZado->abortTransaction();
+}
+
+bool PeriodicWorker::waitUntilIdle(int seconds) {
+    if (std::this_thread::get_id() == mRunner.load()) return false;
+    ScopedLock guard(mTransactionLock);
+    return waitWhileBusy(seconds);
 }
 
 std::shared_ptr<PeriodicAction> PeriodicWorker::chooseNext() const {
@@ -97,6 +105,7 @@ std::shared_ptr<PeriodicAction> PeriodicWorker::chooseNext() const {
 }
 
 void PeriodicWorker::Run() {
+    mRunner.store(std::this_thread::get_id());
     for (;;) {
         std::shared_ptr<PeriodicAction> action;
         {

@@ -4,7 +4,9 @@
 #include "vaz/vurozu-partners/src/Kernel/Mutex.h"
 #include "vaz/vurozu-partners/src/Kernel/Thread.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace duzuraz::zado {
@@ -28,6 +30,9 @@ public:
     void notifyActionChanged();
     // Waits at most `seconds` for a pending or running action, then aborts its transaction.
     void shutdown(int seconds);
+    // Waits at most `seconds` for a pending or running action to end, without aborting it; false
+    // when one still runs then, and at once on the worker's own thread, which would wait for itself.
+    bool waitUntilIdle(int seconds);
 
     std::shared_ptr<zado::Zado> transaction() const { return mZado; }
 
@@ -39,9 +44,12 @@ private:
     friend class PeriodicAction;
 
     std::shared_ptr<PeriodicAction> chooseNext() const;
+    // With mTransactionLock held: true once no action is pending or running, false after `seconds`.
+    bool waitWhileBusy(int seconds);
 
     bool mDone = false;
     bool mBusy = false;
+    std::atomic<std::thread::id> mRunner{};
     DURAdiroz::Mutex mActionLock;
     DURAdiroz::Mutex mTransactionLock;
     DURAdiroz::ConditionVariable mWakeUp;

@@ -6,18 +6,19 @@ namespace duzuraz::http {
 
 using DURAdiroz::ScopedLock;
 
-HttpStreamManager::HttpStreamManager(int32_t capacity) : capacity(capacity) {}
+HttpStreamManager::HttpStreamManager(int32_t capacity, Factory build)
+    : capacity(capacity), build(build ? std::move(build) : Factory([] { return std::make_shared<HttpStream>(); })) {}
 
 HttpStreamManager::~HttpStreamManager() = default;
 
 void HttpStreamManager::init() {
     ScopedLock guard(lock);
-    while (static_cast<int32_t>(streams.size()) < capacity) streams.push_back(std::make_shared<HttpStream>());
+    while (static_cast<int32_t>(streams.size()) < capacity) streams.push_back(build());
 }
 
 std::shared_ptr<IHttpStream> HttpStreamManager::get() {
     ScopedLock guard(lock);
-    if (streams.empty()) return std::make_shared<HttpStream>();
+    if (streams.empty()) return build();
     std::shared_ptr<IHttpStream> stream = std::move(streams.back());
     streams.pop_back();
     return stream;

@@ -3,6 +3,7 @@
 #include "vaz/vurozu-partners/src/Kernel/Mutex.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,7 +15,9 @@ class IHttpStream;
 // empty every request builds a new one.
 class HttpStreamManager {
 public:
-    explicit HttpStreamManager(int32_t capacity);
+    using Factory = std::function<std::shared_ptr<IHttpStream>()>;
+    // `build` makes each stream, pooled or not (an HttpStream unless given).
+    explicit HttpStreamManager(int32_t capacity, Factory build = nullptr);
     ~HttpStreamManager();
     HttpStreamManager(const HttpStreamManager&) = delete;
     HttpStreamManager& operator=(const HttpStreamManager&) = delete;
@@ -27,6 +30,7 @@ public:
 
 private:
     int32_t capacity;
+    Factory build;
     std::vector<std::shared_ptr<IHttpStream>> streams;
     DURAdiroz::Mutex lock;
 };
