@@ -270,10 +270,11 @@ void PFURLAsset::startLoadingKeys(const std::vector<std::string>& keys) {
     bool wantsMetadata = std::any_of(keys.begin(), keys.end(),
                                      [](const std::string& k) { return k == "metadata" || k == "availableMetadataFormats"; });
     bool wantsMedia = std::any_of(keys.begin(), keys.end(), [](const std::string& k) { return k != "SHA1Digest"; });
+    bool wantsSoundCheck = std::find(keys.begin(), keys.end(), "preferredSoundCheckVolumeNormalization") != keys.end();
     pf::Weak<PFURLAsset> weakThis(this);
     pf::Ref<pf::MediaLoadContext> context = makeLoadContext();
     pf::DispatchQueue::global()->async([weakThis, keys, url = _url, headers = HTTPHeaderFields(), wantsDigest,
-                                        wantsMedia, wantsMetadata, cancelled = _cancelled, context] {
+                                        wantsMedia, wantsMetadata, wantsSoundCheck, cancelled = _cancelled, context] {
         LoadResult result;
         if (wantsMedia && !cancelled->load()) {
             pf::MediaLoadContext::registerContext(context);
@@ -289,6 +290,9 @@ void PFURLAsset::startLoadingKeys(const std::vector<std::string>& keys) {
             result.playable = !found.error && std::any_of(found.tracks.begin(), found.tracks.end(), [](const auto& t) {
                 return t->mediaType() == PFMediaTypeAudio || t->mediaType() == PFMediaTypeVideo;
             });
+            // What the file's tags ask for; a stream or an untagged file plays as it is.
+            if (wantsSoundCheck && url.isFileURL())
+                result.soundCheckNormalization = pf::readTrackGainOfFile(url.path()).value_or(0.0f);
             if (wantsMetadata) {
                 pf::MetadataReading reading = readMetadata(url, headers);
                 for (const auto& item : reading.items) result.metadata.append(pf::Ref<pf::Object>(item));
