@@ -32,7 +32,7 @@
 #include "settings/parental/GXParentalControlManagerInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "sharing/library/VQLumoraServerIDConversion.h"
-#include "sharing/library/KRXLNSManager.h"
+#include "sharing/library/KRXLNSManagerInterface.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
 #include "system/screensaver/GXPhotoURLMediaAsset.h"
 #include "system/screensaver/KRXMerchantCoordinatorScreenSaverAdditions.h"
@@ -328,7 +328,7 @@ bool KRXScreenSaverArchiver::_queryScreenSaverDataForArchiveRefreshDataConnect(c
         _waitForClientConnection();
         if (isType(type, KRXScreenSaverArchiverTypeFeed) || isType(type, KRXScreenSaverArchiverTypeHalvern)) {
             if (client) client->connect();
-        } else if (auto* lns = KRXLNSManager::shared()) {
+        } else if (auto* lns = KRXLNSManagerInterface::shared()) {
             lns->connectToServer(server.get());
         }
         return true;
