@@ -17,7 +17,7 @@ inline constexpr const char* PFMetadataKeySpaceID3 = "org.id3";
 inline constexpr const char* PFMetadataKeySpaceStore = "itsk";
 inline constexpr const char* PFMetadataKeySpaceCommon = "comn";
 inline constexpr const char* PFMetadataFormatID3Metadata = "org.id3";
-inline constexpr const char* PFMetadataFormatStoreMetadata = "com.zelto.itunes";
+inline constexpr const char* PFMetadataFormatStoreMetadata = "com.zelto.storemetadata";
 
 inline constexpr const char* PFMetadataCommonKeyTitle = "title";
 inline constexpr const char* PFMetadataCommonKeyArtist = "artist";

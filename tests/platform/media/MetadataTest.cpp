@@ -71,6 +71,8 @@ TEST(Metadata, AnM4ATitleIsAStoreFormatItem) {
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_EQ(titles[0]->stringValue(), "Song Title");
     EXPECT_EQ(titles[0]->commonKey(), PFMetadataCommonKeyTitle);
+    // The format's name is this system's own.
+    EXPECT_EQ(pf::readMetadataOfFile(path).formats, std::vector<std::string>{"com.zelto.storemetadata"});
 }
 
 TEST(Metadata, ATrackGainInTheTagsIsTheAssetsSoundCheckNormalization) {
