@@ -6,6 +6,7 @@
 #include "mediacore/library/LMDatabaseUse.h"
 #include "mediacore/library/LMIndexKeys.h"
 #include "mediacore/library/LMLibraryIdentifiers.h"
+#include "mediacore/library/LMPlaylist.h"
 #include "mediacore/library/LMSort.h"
 #include "mediacore/library/LMSortKey.h"
 #include "mediacore/library/LMStringPool.h"
@@ -766,6 +767,14 @@ int LMTrackCompareByAlbum(LMTrack* a, LMTrack* b, uint32_t key, uint32_t options
     if (a->album != b->album) return LMAlbumCompare(a->album, b->album, key, options);
     if (a->album && a->album->kind == kLMAlbumKindPodcast) return sortNewestFirst(a, b, nullptr);
     return sortByTrackOrder(a, b, nullptr);
+}
+
+int LMEntryCompareByAlbum(LMPlaylistEntry* a, LMPlaylistEntry* b, uint32_t key, uint32_t options) {
+    auto trackOf = [](LMPlaylistEntry* entry) -> LMTrack* {
+        if (!entry || !LMPlaylistIsValid(entry->playlist) || (entry->flags & kLMEntryGroup)) return nullptr;
+        return LMTrackIsValid(entry->track) ? entry->track : nullptr;
+    };
+    return LMTrackCompareByAlbum(trackOf(a), trackOf(b), key, options);
 }
 
 const LMBitSet256* LMAlbumGroupingFieldSet() {

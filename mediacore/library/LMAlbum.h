@@ -7,6 +7,7 @@
 struct LMBitSet256;
 struct LMDatabase;
 struct LMStringPool;
+struct LMPlaylistEntry;
 struct LMTrack;
 
 // One album entry of a database: a music or movie album, a podcast or Lumora U collection, a TV
@@ -113,6 +114,9 @@ void LMDatabaseRegroupAlbums(LMDatabase* database);
 int LMAlbumCompare(LMAlbum* a, LMAlbum* b, uint32_t key, uint32_t options = 0);
 // Tracks of different albums by their albums, tracks of one album by their places in it.
 int LMTrackCompareByAlbum(LMTrack* a, LMTrack* b, uint32_t key, uint32_t options = 0);
+// Playlist entries by their tracks as above; an entry that left its playlist, a group and an
+// entry without a track go last.
+int LMEntryCompareByAlbum(LMPlaylistEntry* a, LMPlaylistEntry* b, uint32_t key, uint32_t options = 0);
 
 const LMBitSet256* LMAlbumGroupingFieldSet();
 const LMBitSet256* LMAlbumGroupingFieldSetWithYear();

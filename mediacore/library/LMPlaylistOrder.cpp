@@ -48,7 +48,7 @@ uint32_t resolveKey(LMPlaylist* playlist, uint32_t key, uint32_t* flags) {
         return playlist->currentSortKey;
     case 100: case 103: case 104:
         if (playlist->reverse) *flags ^= kLMOrderReverse;
-        return playlist->currentSortKey ? playlist->currentSortKey : 1;
+        return playlist->currentSortKey;  // 0, no order, gives no list
     case 101: return 4;
     case 102: return (playlist->flags & kLMPlaylistDefaultOrder4) ? 4 : 1;
     case 105: return 1;
@@ -208,8 +208,7 @@ int compareItems(const void* pa, const void* pb, void* user) {
     int result = 0;
     if (plan.secondaryComposite) {
         result = compareField(plan.context, a, b, plan.fields[0], plan.flags);
-        if (result == 0 && a.location && b.location)
-            result = LMTrackCompareByAlbum(a.location->track, b.location->track, plan.secondaryComposite);
+        if (result == 0) result = LMEntryCompareByAlbum(a.entry, b.entry, plan.secondaryComposite);
         if (result) return result;
     } else if (plan.flags & (kLMOrderDescending | kLMOrderSecondDescending)) {
         for (int i = 0; plan.fields[i]; ++i) {

@@ -87,6 +87,7 @@ void LMPlaylistDisposeOrders(LMPlaylist* playlist);
 // The sharing server's order of two entries by one field; flag bit 6 descends.
 int LMPlaylistEntryCompare(AppContext* context, LMPlaylistEntry* a, LMPlaylistEntry* b, uint32_t field, uint32_t flags);
 
-// 1 when shuffled; 0 for a playlist that is never shuffled, an empty one or a failure.
+// 1 when shuffled; 0 for a playlist that is never shuffled or an empty one; kLMMemFullErr, with the
+// order left as it was, when memory runs out.
 int LMPlaylistReshuffle(LMPlaylist* playlist, LMPlaylistEntry* current);
 void LMPlaylistShuffle(LMPlaylist* playlist);

@@ -128,7 +128,8 @@ int LMPlaylistReshuffle(LMPlaylist* playlist, LMPlaylistEntry* current) {
     const LMSmartShuffleOptions options = context ? context->smartShuffle : LMSmartShuffleOptions{};
     const bool byGrouping = !byAlbum && (options.flags & kGroupByGrouping);
     LMItemList* base = LMPlaylistCopyItems(playlist, byAlbum ? 10001 : 6, kLMOrderPrivateCopy);
-    if (!base) return 0;
+    // A playlist with entries always has this list; only memory can keep it from being made.
+    if (!base) return kLMMemFullErr;
     LMPlaylistEntry** entries = LMItemListItems(base);
     const uint32_t count = base->count;
 
@@ -175,7 +176,7 @@ int LMPlaylistReshuffle(LMPlaylist* playlist, LMPlaylistEntry* current) {
         }
     } catch (const std::bad_alloc&) {
         LMItemListRelease(base);
-        return 0;
+        return kLMMemFullErr;
     }
     for (ShuffleGroup& group : groups) {
         if (!group.holdsCurrent) continue;

@@ -198,7 +198,7 @@ pf::Value LMString::copyPFString() const {
 }
 
 pf::Value LMString::copyPFStringWithAllocator(const void*) const { return copyPFString(); }
-pf::Value LMString::autoreleasedNSString() const { return copyPFString(); }
+pf::Value LMString::autoreleasedPFString() const { return copyPFString(); }
 
 bool LMString::getSInt64(int64_t* value) const {
     if (isEmpty()) return false;

@@ -52,7 +52,7 @@ public:
     pf::Value copyPFString() const;
     pf::Value copyPFStringWithAllocator(const void* allocator) const;
     // The same platform string; there are no autorelease pools here, the value owns itself.
-    pf::Value autoreleasedNSString() const;
+    pf::Value autoreleasedPFString() const;
     // Decimal, or hexadecimal after "0x"; trailing characters are ignored.
     bool getSInt64(int64_t* value) const;
 

@@ -27,16 +27,37 @@ Ref<Timer> Timer::scheduledTimerWithTimeIntervalRepeatsBlock(double interval, bo
     return timer;
 }
 
+Ref<Timer> Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(double interval, bool repeats, Block block) {
+    auto timer = timerWithTimeIntervalRepeatsBlock(interval, repeats, std::move(block));
+    timer->_monotonic = true;
+    timer->_fireUptime = Clock::currentUptime() + interval;
+    RunLoop::current()->addTimer(timer.get(), kRunLoopDefaultMode);
+    return timer;
+}
+
 Date Timer::fireDate() const {
+    // The loops compare fire dates with the wall date; a monotonic timer's is worked out afresh
+    // from the monotonic time left, so a jump of the wall date carries it along.
+    if (!_monotonic) {
+        std::lock_guard lock(_mutex);
+        return _fireDate;
+    }
+    const auto clock = Clock::current();
+    const Date now = clock->date();
+    const double uptime = clock->uptime();
     std::lock_guard lock(_mutex);
-    return _fireDate;
+    return now.dateByAddingTimeInterval(_fireUptime - uptime);
 }
 
 void Timer::setFireDate(Date date) {
+    const auto clock = Clock::current();
+    const double uptime = clock->uptime();
+    const double fromNow = date.timeIntervalSinceDate(clock->date());
     {
         std::lock_guard lock(_mutex);
         if (!_valid) return;
         _fireDate = date;
+        _fireUptime = uptime + fromNow;
         ++_fireDateGeneration;
     }
     _loops.wakeAll();
@@ -58,21 +79,29 @@ void Timer::fireFromLoop(Date now) {
     Ref<Timer> protectedThis(this);
     uint64_t generation;
     Date scheduled;
+    double scheduledUptime;
     {
         std::lock_guard lock(_mutex);
         if (!_valid) return;
         generation = _fireDateGeneration;
         scheduled = _fireDate;
+        scheduledUptime = _fireUptime;
     }
     if (_block) _block(this);
     if (!_repeats) {
         invalidate();
         return;
     }
+    const double uptime = _monotonic ? Clock::currentUptime() : 0;
     std::lock_guard lock(_mutex);
     // A block that moved its own fire date wins over the interval.
     if (!_valid || generation != _fireDateGeneration) return;
     // Firings missed while the loop was busy (or the clock jumped) are skipped, not caught up.
+    if (_monotonic) {
+        double missed = std::floor((uptime - scheduledUptime) / _interval);
+        _fireUptime = scheduledUptime + (std::max(missed, 0.0) + 1) * _interval;
+        return;
+    }
     double missed = std::floor(now.timeIntervalSinceDate(scheduled) / _interval);
     _fireDate = scheduled.dateByAddingTimeInterval((std::max(missed, 0.0) + 1) * _interval);
 }

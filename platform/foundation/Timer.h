@@ -28,6 +28,10 @@ public:
     // Made and added to the current loop in the default mode.
     static Ref<Timer> scheduledTimerWithTimeIntervalRepeatsBlock(double interval, bool repeats,
                                                                 Block block);
+    // As above, but counted on the clock's monotonic seconds: a change of the wall date neither
+    // hastens nor delays it. Its fire date is where the wall date stands when it will fire.
+    static Ref<Timer> scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(double interval, bool repeats,
+                                                                         Block block);
     template <typename T>
     static Ref<Timer> scheduledTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
         double interval, T* target, void (T::*selector)(Timer*), Value userInfo, bool repeats) {
@@ -70,6 +74,8 @@ private:
     const Value _userInfo;
     mutable std::mutex _mutex;
     Date _fireDate;
+    bool _monotonic = false;  // set before the timer is scheduled, never changed
+    double _fireUptime = 0;  // when monotonic, stands for the fire date
     uint64_t _fireDateGeneration = 0;
     bool _valid = true;
     LoopSet _loops;

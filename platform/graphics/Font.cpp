@@ -16,7 +16,23 @@ struct FontSystem {
     FcConfig* config = nullptr;
     PangoFontMap* fontMap = nullptr;
     PangoContext* context = nullptr;
+    PangoContext* smoothedContext = nullptr;
 };
+
+// Grey-scale edges without hinting: what a scaled television picture wants. Smoothed text takes
+// the display's sub-pixel order and light hinting. Metrics are never hinted, so both lay out alike.
+PangoContext* makeContext(PangoFontMap* fontMap, bool smoothed) {
+    PangoContext* context = pango_font_map_create_context(fontMap);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, smoothed ? CAIRO_HINT_STYLE_SLIGHT : CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options, smoothed ? CAIRO_ANTIALIAS_SUBPIXEL : CAIRO_ANTIALIAS_GRAY);
+    if (smoothed) cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_RGB);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context, FALSE);
+    return context;
+}
 
 FontSystem& fontSystem() {
     static FontSystem system;
@@ -28,13 +44,8 @@ FontSystem& fontSystem() {
         (void)FcConfigParseAndLoad(system.config, reinterpret_cast<const FcChar8*>(aliases.c_str()), FcFalse);
         system.fontMap = pango_cairo_font_map_new();
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(system.fontMap), system.config);
-        system.context = pango_font_map_create_context(system.fontMap);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        pango_cairo_context_set_font_options(system.context, options);
-        cairo_font_options_destroy(options);
-        pango_context_set_round_glyph_positions(system.context, FALSE);
+        system.context = makeContext(system.fontMap, false);
+        system.smoothedContext = makeContext(system.fontMap, true);
     });
     return system;
 }
@@ -72,6 +83,8 @@ std::string Font::aliasFilePath() {
 }
 
 PangoContext* Font::sharedPangoContext() { return fontSystem().context; }
+
+PangoContext* Font::smoothedPangoContext() { return fontSystem().smoothedContext; }
 
 Font::Font(std::string name, double pointSize, PangoFontDescription* description)
     : _name(std::move(name)), _pointSize(pointSize), _description(description) {

@@ -37,6 +37,8 @@ public:
 
     // The context every text layout of the process is made in.
     static PangoContext* sharedPangoContext();
+    // The same with font smoothing (GraphicsContext::setShouldSmoothFonts), for drawing only.
+    static PangoContext* smoothedPangoContext();
     // Where the alias file lives: $VIMMERA_RESOURCES/fonts/fonts.conf, else the build's copy of the resources.
     static std::string aliasFilePath();
 

@@ -17,11 +17,19 @@ Ref<Font> fontForAttributes(const Value& attributes) {
     return Font::fontWithName("HelveticaNeue", size > 0 ? size : 12);
 }
 
-PangoLayout* createLayout(const AttributedString& text, size_t location, size_t length) {
+bool drawsSmoothedFonts(cairo_t* cr) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_get_font_options(cr, options);
+    const bool smoothed = cairo_font_options_get_antialias(options) == CAIRO_ANTIALIAS_SUBPIXEL;
+    cairo_font_options_destroy(options);
+    return smoothed;
+}
+
+PangoLayout* createLayout(const AttributedString& text, size_t location, size_t length, PangoContext* context) {
     location = std::min(location, text.length());
     size_t end = std::min(text.length(), location + length);
     size_t byteStart = text.byteOffset(location), byteEnd = text.byteOffset(end);
-    PangoLayout* layout = pango_layout_new(Font::sharedPangoContext());
+    PangoLayout* layout = pango_layout_new(context ? context : Font::sharedPangoContext());
     pango_layout_set_text(layout, text.string().data() + byteStart, int(byteEnd - byteStart));
     PangoAttrList* list = pango_attr_list_new();
     size_t runStart = 0;

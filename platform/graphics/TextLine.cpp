@@ -65,15 +65,20 @@ Ref<TextLine> TextLine::lineWithAttributedString(Ref<AttributedString> text) {
     return lineWithAttributedString(std::move(text), 0, length);
 }
 
-void TextLine::measure() {
+PangoLayout* TextLine::layoutIn(PangoContext* context) const {
     size_t end = visibleEnd(*_text, _location, _length);
-    _layout = createLayout(*_text, _location, end - _location);
-    pango_layout_set_single_paragraph_mode(_layout, TRUE);
+    PangoLayout* layout = createLayout(*_text, _location, end - _location, context);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
     if (_justifyTo > 0) {
-        pango_layout_set_width(_layout, int(_justifyTo * PANGO_SCALE));
-        pango_layout_set_justify(_layout, TRUE);
-        pango_layout_set_justify_last_line(_layout, TRUE);
+        pango_layout_set_width(layout, int(_justifyTo * PANGO_SCALE));
+        pango_layout_set_justify(layout, TRUE);
+        pango_layout_set_justify_last_line(layout, TRUE);
     }
+    return layout;
+}
+
+void TextLine::measure() {
+    _layout = layoutIn(nullptr);
     PangoLayoutLine* line = pango_layout_get_line_readonly(_layout, 0);
     auto font = fontForAttributes(_text->attributesAtIndex(_location));
     if (font) {
@@ -185,9 +190,15 @@ size_t TextLine::stringIndexForPosition(double x) const {
 }
 
 void TextLine::drawAtPoint(GraphicsContext& context, Point point) const {
-    PangoLayoutLine* line = pango_layout_get_line_readonly(_layout, 0);
-    if (!line) return;
     cairo_t* cr = context.cairo();
+    // The fonts of a layout follow its pango context, not the cairo context's font options: a
+    // smoothed drawing lays the same line out again in the smoothing context.
+    PangoLayout* smoothed = drawsSmoothedFonts(cr) ? layoutIn(Font::smoothedPangoContext()) : nullptr;
+    PangoLayoutLine* line = pango_layout_get_line_readonly(smoothed ? smoothed : _layout, 0);
+    if (!line) {
+        if (smoothed) g_object_unref(smoothed);
+        return;
+    }
     context.withShadow([&] {
         cairo_save(cr);
         cairo_translate(cr, point.x, point.y);
@@ -196,6 +207,7 @@ void TextLine::drawAtPoint(GraphicsContext& context, Point point) const {
         showLayoutLine(cr, line, *_text, _location);
         cairo_restore(cr);
     });
+    if (smoothed) g_object_unref(smoothed);
 }
 
 }  // namespace pf

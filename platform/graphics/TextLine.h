@@ -4,6 +4,7 @@
 #include "platform/base/Object.h"
 
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoContext PangoContext;
 
 namespace pf {
 
@@ -55,6 +56,8 @@ private:
     ~TextLine() override;
     template <typename T, typename... Args> friend Ref<T> make(Args&&... args);
     void measure();
+    // A layout of the line's characters as measure() makes it, in the given pango context.
+    PangoLayout* layoutIn(PangoContext* context) const;
 
     Ref<AttributedString> _text;
     size_t _location;

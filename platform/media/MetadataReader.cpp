@@ -1,6 +1,8 @@
 #include "platform/media/PFMetadataItem.h"
 
 #include <taglib/attachedpictureframe.h>
+#include <taglib/fileref.h>
+#include <taglib/tpropertymap.h>
 #include <taglib/id3v2frame.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mp4file.h>
@@ -14,6 +16,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -136,6 +140,22 @@ MetadataReading readMetadataOfBytes(const Bytes& bytes, const std::string& nameH
     TagLib::ByteVector vector(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()));
     TagLib::ByteVectorStream stream(vector);
     return readStream(&stream, nameHint);
+}
+
+
+std::optional<float> readTrackGainOfFile(const std::string& path) {
+    TagLib::FileRef file(path.c_str(), false);
+    if (file.isNull() || !file.file()) return std::nullopt;
+    // TagLib gives the ID3 user text frame, the Vorbis comment and the MP4 atom under one name.
+    const TagLib::PropertyMap properties = file.file()->properties();
+    auto found = properties.find("REPLAYGAIN_TRACK_GAIN");
+    if (found == properties.end() || found->second.isEmpty()) return std::nullopt;
+    // "-6.50 dB"; the unit is optional.
+    const std::string text = found->second.front().to8Bit(true);
+    char* end = nullptr;
+    const double gain = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(gain)) return std::nullopt;
+    return float(gain);
 }
 
 }  // namespace pf

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ inline constexpr const char* PFMetadataKeySpaceID3 = "org.id3";
 inline constexpr const char* PFMetadataKeySpaceStore = "itsk";
 inline constexpr const char* PFMetadataKeySpaceCommon = "comn";
 inline constexpr const char* PFMetadataFormatID3Metadata = "org.id3";
-inline constexpr const char* PFMetadataFormatStoreMetadata = "com.zelto.itunes";
+inline constexpr const char* PFMetadataFormatStoreMetadata = "com.zelto.storemetadata";
 
 inline constexpr const char* PFMetadataCommonKeyTitle = "title";
 inline constexpr const char* PFMetadataCommonKeyArtist = "artist";
@@ -117,5 +118,8 @@ MetadataReading readMetadataOfFile(const std::string& path);
 MetadataReading readMetadataOfBytes(const Bytes& bytes, const std::string& nameHint);
 // The frames of one ID3v2 tag (the tags a stream carries in its segments).
 MetadataReading readID3Tag(const Bytes& tag);
+// The gain in decibels a file's tags ask for to play at the common loudness (its ReplayGain
+// track gain), or nothing when the file has none or cannot be read.
+std::optional<float> readTrackGainOfFile(const std::string& path);
 
 }  // namespace pf

@@ -6,6 +6,7 @@
 #include "platform/foundation/URLLoader.h"
 #include "platform/foundation/URLRequest.h"
 #include "platform/media/AssetCache.h"
+#include "platform/media/FileChapters.h"
 #include "platform/media/MediaCaps.h"
 #include "platform/media/MediaLoadContext.h"
 #include "platform/media/MediaSourceElement.h"
@@ -33,11 +34,7 @@ pf::Ref<pf::Error> mediaError(int64_t code, const std::string& description) {
     return pf::Error::withDescription(PFMediaErrorDomain, code, description);
 }
 
-struct Chapter {
-    std::string title;
-    int64_t start = 0;  // nanoseconds
-    int64_t stop = -1;
-};
+using Chapter = pf::FileChapter;
 
 struct Discovery {
     pf::Ref<pf::Error> error;
@@ -170,6 +167,9 @@ Discovery discover(const pf::URL& url) {
         }
         gst_discoverer_stream_info_list_free(streams);
         if (const GstToc* toc = gst_discoverer_info_get_toc(info)) collectChapters(gst_toc_get_entries(toc), found.chapters);
+        // GStreamer gives no table of contents for MP4 files, whose chapters sit in a chapter
+        // list or a chapter track.
+        if (found.chapters.empty() && url.isFileURL()) found.chapters = pf::readFileChapters(url.path());
     }
     g_clear_error(&error);
     if (info) gst_discoverer_info_unref(info);
@@ -270,10 +270,11 @@ void PFURLAsset::startLoadingKeys(const std::vector<std::string>& keys) {
     bool wantsMetadata = std::any_of(keys.begin(), keys.end(),
                                      [](const std::string& k) { return k == "metadata" || k == "availableMetadataFormats"; });
     bool wantsMedia = std::any_of(keys.begin(), keys.end(), [](const std::string& k) { return k != "SHA1Digest"; });
+    bool wantsSoundCheck = std::find(keys.begin(), keys.end(), "preferredSoundCheckVolumeNormalization") != keys.end();
     pf::Weak<PFURLAsset> weakThis(this);
     pf::Ref<pf::MediaLoadContext> context = makeLoadContext();
     pf::DispatchQueue::global()->async([weakThis, keys, url = _url, headers = HTTPHeaderFields(), wantsDigest,
-                                        wantsMedia, wantsMetadata, cancelled = _cancelled, context] {
+                                        wantsMedia, wantsMetadata, wantsSoundCheck, cancelled = _cancelled, context] {
         LoadResult result;
         if (wantsMedia && !cancelled->load()) {
             pf::MediaLoadContext::registerContext(context);
@@ -289,6 +290,9 @@ void PFURLAsset::startLoadingKeys(const std::vector<std::string>& keys) {
             result.playable = !found.error && std::any_of(found.tracks.begin(), found.tracks.end(), [](const auto& t) {
                 return t->mediaType() == PFMediaTypeAudio || t->mediaType() == PFMediaTypeVideo;
             });
+            // What the file's tags ask for; a stream or an untagged file plays as it is.
+            if (wantsSoundCheck && url.isFileURL())
+                result.soundCheckNormalization = pf::readTrackGainOfFile(url.path()).value_or(0.0f);
             if (wantsMetadata) {
                 pf::MetadataReading reading = readMetadata(url, headers);
                 for (const auto& item : reading.items) result.metadata.append(pf::Ref<pf::Object>(item));

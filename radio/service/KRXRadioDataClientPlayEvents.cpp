@@ -42,6 +42,7 @@ std::vector<pf::Ref<KRXRadioPlayEvent>> KRXRadioDataClient::jinglePlayEventsQueu
 
 void KRXRadioDataClient::_addPlayEventToQueue(const pf::Ref<KRXRadioPlayEvent>& event) {
     if (!event) return;
+    if (!event->station()) event->setStation(_playingRadioStation());
     std::lock_guard lock(_jinglePlayEventsQueueLock);
     _jinglePlayEventsQueue.push_back(event);
 }
@@ -61,7 +62,10 @@ void KRXRadioDataClient::_recordJinglePlayEventWithItemEndReason(const pf::Ref<K
     double elapsed = player ? player->elapsedTime() : 0;
     double duration = player ? player->duration() : 0;
     pf::Value startTime = item->valueForProperty(kKRXDataPropertyStartTime);
+    pf::Ref<RadioStation> station = _playingRadioStation();
     auto close = [&](KRXRadioPlayEvent& event) {
+        // A ping is filed off the main thread without its station; it learns it here.
+        if (!event.station()) event.setStation(station);
         RadioMutablePlayEvent& record = *event.radioPlayEvent();
         // The item's own start (milliseconds) wins over where the opener thought it started.
         if (startTime.isNumber()) record.startTimeInTrack = startTime.doubleValue() / 1000;
@@ -101,11 +105,14 @@ void KRXRadioDataClient::_insertPlayEventForItemWithTimedMetadata(const pf::Ref<
 
 std::vector<pf::Ref<KRXRadioPlayEvent>> KRXRadioDataClient::_takeClosedPlayEvents() {
     std::vector<pf::Ref<KRXRadioPlayEvent>> closed;
-    // Events are filed under the station playing; with none they wait for one.
-    if (!_playingRadioStation()) return closed;
+    // Each event goes with the station it was heard on; one that never learnt it goes with the
+    // station playing, and with none it waits for one.
+    pf::Ref<RadioStation> playing = _playingRadioStation();
     std::lock_guard lock(_jinglePlayEventsQueueLock);
+    for (const auto& event : _jinglePlayEventsQueue)
+        if (event->isClosed() && !event->station()) event->setStation(playing);
     auto open = std::stable_partition(_jinglePlayEventsQueue.begin(), _jinglePlayEventsQueue.end(),
-                                      [](const auto& event) { return event->isClosed(); });
+                                      [](const auto& event) { return event->isClosed() && event->station(); });
     closed.assign(_jinglePlayEventsQueue.begin(), open);
     _jinglePlayEventsQueue.erase(_jinglePlayEventsQueue.begin(), open);
     return closed;
@@ -114,12 +121,8 @@ std::vector<pf::Ref<KRXRadioPlayEvent>> KRXRadioDataClient::_takeClosedPlayEvent
 pf::Ref<RadioPlayEventCollection> KRXRadioDataClient::_playEventCollectionWithEvents(
     const std::vector<pf::Ref<KRXRadioPlayEvent>>& events) {
     auto collection = RadioMutablePlayEventCollection::initWithDeviceName(PFDeviceInterface::currentHWDeviceName());
-    pf::Ref<RadioStation> station = _playingRadioStation();
-    if (station && !events.empty()) {
-        std::vector<pf::Ref<RadioMutablePlayEvent>> records;
-        for (const auto& event : events) records.push_back(event->radioPlayEvent());
-        collection->addPlayEventsForStation(records, *station);
-    }
+    for (const auto& event : events)
+        if (event->station()) collection->addPlayEventsForStation({event->radioPlayEvent()}, *event->station());
     return collection->copy();
 }
 

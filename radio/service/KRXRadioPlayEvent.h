@@ -7,6 +7,7 @@
 
 class KRXDataItem;
 class RadioMutablePlayEvent;
+class RadioStation;
 
 // One stretch of listening to one radio item, as the radio service learns of it: where in the
 // item it started and ended, why it ended and when. Open while its play date is unset.
@@ -27,6 +28,9 @@ public:
     void setRadioPlayEvent(pf::Ref<RadioMutablePlayEvent> event) { _radioPlayEvent = std::move(event); }
     double trackDuration() const { return _trackDuration; }
     void setTrackDuration(double seconds) { _trackDuration = seconds; }
+    // The station the item was heard on, whose batch the event goes with; null until queued.
+    const pf::Ref<RadioStation>& station() const { return _station; }
+    void setStation(pf::Ref<RadioStation> station) { _station = std::move(station); }
 
     bool isClosed() const;
     std::string description() const override;
@@ -42,4 +46,5 @@ private:
     pf::Ref<KRXDataItem> _dataItem;
     pf::Ref<RadioMutablePlayEvent> _radioPlayEvent;
     double _trackDuration = 0;
+    pf::Ref<RadioStation> _station;
 };

@@ -4,15 +4,19 @@
 #include <optional>
 #include <string>
 
-// The Lanshare manager as the media core's handle and the shell's start-up see it: the Lanshare
-// group identifier (none while Lanshare is off), and the Lanshare state tidied or enabled at
-// start-up. KRXLNSManager installs itself with setShared(); while none is installed Lanshare
-// counts as off and the start-up step that needs it is logged and skipped.
+class KRXDataServer;
+
+// The Lanshare manager as the media core's handle, the shell's start-up and the screen saver see
+// it: the Lanshare group identifier (none while Lanshare is off), the Lanshare state tidied or
+// enabled at start-up, and connecting to a computer's library (the manager makes and connects
+// its clients). KRXLNSManager installs itself with setShared(); while none is installed Lanshare
+// counts as off, nothing is connected, and the start-up step that needs it is logged and skipped.
 class KRXLNSManagerInterface {
 public:
     virtual ~KRXLNSManagerInterface() = default;
     virtual std::optional<std::string> lnsGroupID() = 0;
     virtual void cleanUpOrEnableLanshareState() = 0;
+    virtual void connectToServer(KRXDataServer* server) = 0;
 
     static std::optional<std::string> sharedLNSGroupID() {
         auto* manager = shared();

@@ -197,8 +197,14 @@ void GXFeatureManager::_markFeatureNamedEnabledInTable(const std::string& name, 
 void GXFeatureManager::_notifyEnabledStateChangedForFeatureNamed(const std::string& name) {
     const char* notification =
         isFeatureEnabled(name) ? GXFeatureEnabledNotification : GXFeatureDisabledNotification;
-    KRXPostNotificationOnMainThread(notification, pf::Ref<pf::Object>(this),
-                                    pf::Value::dictionary({{kGXFeatureNameKey, name}}));
+    KRXPostNotificationOnMainThread(notification, featureNameObject(name), pf::Value::dictionary({{kGXFeatureNameKey, name}}));
+}
+
+pf::Ref<GXFeatureNameObject> GXFeatureManager::featureNameObject(const std::string& name) {
+    std::lock_guard guard(_tablesLock);
+    pf::Ref<GXFeatureNameObject>& object = _nameObjects[name];
+    if (!object) object = pf::make<GXFeatureNameObject>(name);
+    return object;
 }
 
 void GXFeatureManager::_loadSavedCodes() {

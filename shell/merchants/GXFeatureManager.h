@@ -5,13 +5,15 @@
 #include "shell/merchants/GXFeatureManagerInterface.h"
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-// Posted on the main thread when a switch changes; the object is the manager and the user info
-// holds the switch's name under kGXFeatureNameKey.
+// Posted on the main thread when a switch changes; the object is the switch's name (a
+// GXFeatureNameObject, one for each name: GXFeatureManager::featureNameObject), and the user info
+// holds the name under kGXFeatureNameKey too.
 inline constexpr const char* GXFeatureEnabledNotification = "GXFeatureEnabledNotification";
 inline constexpr const char* GXFeatureDisabledNotification = "GXFeatureDisabledNotification";
 inline constexpr const char* kGXFeatureNameKey = "GXFeatureName";
@@ -20,6 +22,18 @@ inline constexpr const char* kGXFeatureCodesDomain = "com.zelto.dorvane.enableFe
 inline constexpr const char* kGXFeatureCodesKey = "featureCodes";
 inline constexpr const char* kGXFeatureManagerHistoryClient = "com.zelto.vimmera.featuremanager";
 inline constexpr const char* kGXFeatureCodeHistoryBehavior = "com.zelto.vimmera.featurecode";
+
+// A switch's name as the object of its notifications.
+class GXFeatureNameObject final : public pf::Object {
+public:
+    explicit GXFeatureNameObject(std::string name) : _name(std::move(name)) {}
+    const std::string& name() const { return _name; }
+    std::string description() const override { return _name; }
+
+private:
+    ~GXFeatureNameObject() override = default;
+    const std::string _name;
+};
 
 // Named switches of hidden and experimental behaviours, and of merchants that only a switch
 // enables. Switches set in code live until exit; switches toggled by a typed code are saved in
@@ -50,6 +64,10 @@ public:
 
     static bool isApplianceBundleIdentifier(const std::string& name);
 
+    // The object the switch's notifications carry, the same for every notification of the name,
+    // so that an observer can watch one switch.
+    pf::Ref<GXFeatureNameObject> featureNameObject(const std::string& name);
+
     // The decimal key a typed code is looked up by.
     static std::string codeKeyForCode(const std::string& code);
 
@@ -73,4 +91,5 @@ private:
     pf::Value _featureDatabase = pf::Value::dictionary();
     pf::Value _featureDatabaseOverrides = pf::Value::dictionary();
     pf::Value _featureCodeLookupTable = pf::Value::dictionary();
+    std::map<std::string, pf::Ref<GXFeatureNameObject>> _nameObjects;
 };

@@ -31,7 +31,7 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "sharing/library/KRXLNSManager.h"
+#include "sharing/library/KRXLNSManagerInterface.h"
 #include "sharing/library/VQLumoraServerIDConversion.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
 #include "system/screensaver/GXPhotoURLMediaAsset.h"
@@ -328,7 +328,7 @@ bool KRXScreenSaverArchiver::_queryScreenSaverDataForArchiveRefreshDataConnect(c
         _waitForClientConnection();
         if (isType(type, KRXScreenSaverArchiverTypeFeed) || isType(type, KRXScreenSaverArchiverTypeHalvern)) {
             if (client) client->connect();
-        } else if (auto* lns = KRXLNSManager::shared()) {
+        } else if (auto* lns = KRXLNSManagerInterface::shared()) {
             lns->connectToServer(server.get());
         }
         return true;

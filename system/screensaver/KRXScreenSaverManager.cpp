@@ -267,7 +267,7 @@ void KRXScreenSaverManager::scheduleIdleTimer(double seconds) {
     _fireUptime = uptime() + seconds;
     if (_timer) _timer->invalidate();
     pf::Weak<KRXScreenSaverManager> weakThis(this);
-    _timer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(seconds, false, [weakThis](pf::Timer*) {
+    _timer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(seconds, false, [weakThis](pf::Timer*) {
         if (auto manager = weakThis.strongRef()) manager->idleTimerFired();
     });
 }
@@ -359,6 +359,8 @@ void KRXScreenSaverManager::showScreenSaver() {
     window->setLevel(2);
     auto content = pf::make<GXControl>();
     content->setAcceptsFocus(true);
+    // The saver speaks for itself; what it shows is not read out as a list of ranges.
+    content->setAccessibilityOutputsRangeForChildren(false);
     auto black = pf::make<GXControl>();
     black->setName("blackout");
     black->setBackgroundColor(pf::Ref<PFColor>(GXColorBlack()));
@@ -408,7 +410,7 @@ void KRXScreenSaverManager::_showOlventCRDMode() {
         }
     }
     pf::Weak<KRXScreenSaverManager> weakThis(this);
-    _olventCRDModeTimer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(
+    _olventCRDModeTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
         kConferenceRoomPopUpInterval, true, [weakThis](pf::Timer*) {
             if (auto manager = weakThis.strongRef()) manager->_olventCRDModeTimerFired();
         });

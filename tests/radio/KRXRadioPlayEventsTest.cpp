@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using V = pf::Value;
@@ -167,6 +169,35 @@ TEST_F(KRXRadioPlayEventsTest, AFailedRequestsEventsGoWithTheNextBatch) {
     EXPECT_EQ(second[0]["datePlayed"], sentEvents(0)[0]["datePlayed"]);
     drain();
     EXPECT_TRUE(client->jinglePlayEventsQueue().empty());
+}
+
+TEST_F(KRXRadioPlayEventsTest, ClosedEventsGoWithTheStationTheyWereHeardOn) {
+    // Station 17 plays until it stops; the stop's request fails, so its events wait.
+    playing(50);
+    pf::RadioServiceStandIn::shared().scriptOutcome("RadioPlayEventsRequest", V::dictionary({{"status", 3}, {"errorCode", 7}}));
+    player->stop(0);
+    ASSERT_TRUE(spinMainUntil([&] {
+        auto queue = client->jinglePlayEventsQueue();
+        return !queue.empty() && queue.front()->isClosed();
+    }));
+    const size_t before = pf::RadioServiceStandIn::shared().journal().size();
+    // Then station 18 plays a track to its end, and the events are sent, with whatever request
+    // carries them.
+    auto d = track(1004);
+    playStation(station(18), items({d}));
+    client->_recordJinglePlayEventWithItemEndReason(d, 7);
+    client->_reportJinglePlayEventsWithReason("Timer");
+    std::map<std::string, std::vector<V>> sent;  // station: store IDs
+    ASSERT_TRUE(spinMainUntil([&] {
+        sent.clear();
+        auto journal = pf::RadioServiceStandIn::shared().journal();
+        for (size_t i = before; i < journal.size(); ++i)
+            for (const auto& [key, events] : journal[i]["playEvents"]["stations"].dictionaryValue())
+                for (const V& event : events.arrayValue()) sent[key].push_back(event["storeID"]);
+        return sent.size() == 2;
+    }));
+    EXPECT_EQ(sent["17"], std::vector<V>{V(1001)});
+    EXPECT_EQ(sent["18"], std::vector<V>{V(1004)});
 }
 
 TEST_F(KRXRadioPlayEventsTest, RequeuedEventsAreCapped) {

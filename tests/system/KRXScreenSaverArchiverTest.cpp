@@ -21,7 +21,7 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "sharing/library/KRXLNSManager.h"
+#include "sharing/library/KRXLNSManagerInterface.h"
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXMerchant.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
@@ -413,12 +413,14 @@ TEST_F(KRXScreenSaverArchiverTest, ChannelSourcesMergeVendorBagsWithTheShippedLi
 }
 
 TEST_F(KRXScreenSaverArchiverTest, AComputersLibraryIsConnectedThroughTheSharedLibraryManagerAndThenQueried) {
-    class Connector final : public KRXLNSManager {
+    class Connector final : public KRXLNSManagerInterface {
     public:
+        std::optional<std::string> lnsGroupID() override { return std::nullopt; }
+        void cleanUpOrEnableLanshareState() override {}
         void connectToServer(KRXDataServer* server) override { asked.push_back(server); }
         std::vector<KRXDataServer*> asked;
     } connector;
-    KRXLNSManager::setShared(&connector);
+    KRXLNSManagerInterface::setShared(&connector);
     auto computer = pf::make<KRXDataServer>("Den", pf::Value("den"), kKRXDataServerTypeLibrary);
     KRXDataServer::addServer(computer);
     pf::Value local = pf::Value::dictionary({{KRXScreenSaverArchiverType, KRXScreenSaverArchiverTypeLocal},
@@ -445,7 +447,7 @@ TEST_F(KRXScreenSaverArchiverTest, AComputersLibraryIsConnectedThroughTheSharedL
     EXPECT_EQ(photosClient->queries[0].type, kKRXDataQueryTypeItems);
     EXPECT_EQ(photosClient->queries[0].identifier, pf::Value(int64_t(12)));
     KRXDataServer::removeServer(computer);
-    KRXLNSManager::setShared(nullptr);
+    KRXLNSManagerInterface::setShared(nullptr);
 }
 
 // Photo-sharing and photo-library sources

@@ -138,6 +138,10 @@ TEST_F(KRXScreenSaverManagerTest, AfterTheIdleTimeTheSaverFadesInThroughBlack) {
     EXPECT_EQ(manager()->window()->level(), 2);
     EXPECT_EQ(childNames(), std::vector<std::string>{"blackout"});
     EXPECT_EQ(ui().notificationCount(kGXScreenSaverWillActivate), 0u);
+    // What the screen reader asks of the window's content: its children are no list to count.
+    const GXAccessibilityObject& spoken = *content();
+    EXPECT_FALSE(spoken.accessibilityOutputsRangeForChildren());
+    EXPECT_TRUE(spoken.accessibilityOutputsRange());
 
     ui().advance(0.5);
     EXPECT_EQ(childNames(), (std::vector<std::string>{"screensaver", "blackout"}));
@@ -234,25 +238,29 @@ TEST_F(KRXScreenSaverManagerTest, WhileTheScreenReaderSpeaksADueTimerOnlyRearms)
 }
 
 TEST_F(KRXScreenSaverManagerTest, AWallClockJumpNeitherFiresNorDelaysTheSaver) {
-    auto clock = std::make_shared<JumpingClock>();
-    pf::Clock::setCurrent(clock);
     auto run = [] {
         while (pf::RunLoop::main()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
         }
     };
-    manager()->enable();
-    clock->advance(10);
-    clock->jumpWallDate(3600);
-    run();
-    EXPECT_FALSE(manager()->isScreenSaverShowing());
-    clock->advance(289);
-    run();
-    EXPECT_FALSE(manager()->isScreenSaverShowing());
-    clock->advance(1);
-    run();
-    EXPECT_TRUE(manager()->isScreenSaverShowing());
-    manager()->_resetForTesting();
-    pf::Clock::setCurrent(nullptr);
+    // An hour forward, and an hour back (as when the box first learns the date from the network).
+    for (double jump : {3600.0, -3600.0}) {
+        SCOPED_TRACE(jump);
+        auto clock = std::make_shared<JumpingClock>();
+        pf::Clock::setCurrent(clock);
+        manager()->enable();
+        clock->advance(10);
+        clock->jumpWallDate(jump);
+        run();
+        EXPECT_FALSE(manager()->isScreenSaverShowing());
+        clock->advance(289);
+        run();
+        EXPECT_FALSE(manager()->isScreenSaverShowing());
+        clock->advance(1);
+        run();
+        EXPECT_TRUE(manager()->isScreenSaverShowing());
+        manager()->_resetForTesting();
+        pf::Clock::setCurrent(nullptr);
+    }
 }
 
 TEST_F(KRXScreenSaverManagerTest, TopMenuFadesTheSaverOutThenSendsTopMenuOn) {

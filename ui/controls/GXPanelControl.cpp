@@ -2,6 +2,7 @@
 
 #include "platform/services/KRXMainThread.h"
 #include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/window/GXScreen.h"
@@ -227,6 +228,9 @@ bool GXPanelControl::focusDirectlyOnControl(GXControl* control) {
 std::string GXPanelControl::accessibilityLabel() const {
     std::vector<const GXControl*> parts;
     const auto& children = subviews();
+    // A panel that holds a header is named by it.
+    for (const auto& child : children)
+        if (dynamic_cast<GXHeaderControl*>(child.get())) parts.push_back(child.get());
     if (children.size() == 1 && typeid(*children[0]) == typeid(GXControl)) {
         const auto& inner = children[0]->subviews();
         if (!inner.empty() && dynamic_cast<GXTextControl*>(inner.back().get()))

@@ -14,6 +14,8 @@
 #include "platform/services/KRXJavaScriptValue.h"
 #include "platform/store/QVURLRequestProperties.h"
 #include "tests/channels/script/ScriptTestSupport.h"
+#include "tests/media/doubles/PlayableAssets.h"
+#include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/ui/doubles/MainStackScope.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controllers/GXControllerStack.h"
@@ -186,6 +188,49 @@ TEST_F(KRXJSRootScreensTest, LeavingTheChannelPopsToTheRootUnlessItRunsInTheBack
     merchant->backgrounded = false;
     ASSERT_TRUE(run(context, "krx.exitApp()"));
     EXPECT_TRUE(stackIs({"root"}));
+}
+
+namespace {
+
+struct ChannelAudioTag {
+    static std::vector<pf::Ref<GXMediaType>> types() { return {GXMediaType::song()}; }
+    static constexpr bool multiple = false, video = false;
+};
+
+}  // namespace
+
+TEST_F(KRXJSRootScreensTest, LeavingTheChannelStopsThePlayerOnlyWhenItPlaysTheChannelsMedia) {
+    ManagerScope players;
+    players.manager->registerPlayerClass<TaggedPlayer<ChannelAudioTag>>();
+    auto player = pf::dynamicCast<ScriptedPlayer>(players.manager->audioPlayer());
+    ASSERT_TRUE(player);
+    scope.stack()->pushController(pf::make<Screen>("root"));
+    auto context = make(0);
+    pf::Ref<vtest::ScriptTestMerchant> other = vtest::makeScriptMerchant("other");
+    struct Row {
+        const char* name;
+        pf::IRef<GXMerchantInterface> owner;
+        bool backgrounded;
+        int32_t after;
+    } rows[] = {
+        {"the channel's own media", pf::IRef<GXMerchantInterface>(merchant), false, kGXMediaPlayerStateStopped},
+        {"its own media, played on in the background", pf::IRef<GXMerchantInterface>(merchant), true, kGXMediaPlayerStateStopped},
+        {"another channel's media", pf::IRef<GXMerchantInterface>(other), false, kGXMediaPlayerStatePlaying},
+        {"media of no channel", nullptr, false, kGXMediaPlayerStatePlaying},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto item = pf::make<PlayableAsset>(GXMediaType::song());
+        item->channel = row.owner;
+        player->item = item;
+        ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr));
+        ASSERT_EQ(players.manager->activePlayer(), player);
+        merchant->backgrounded = row.backgrounded;
+        ASSERT_TRUE(run(context, "krx.exitApp()"));
+        pf::RunLoop::main()->runOnce(0);
+        EXPECT_EQ(player->state, row.after);
+    }
+    merchant->backgrounded = false;
 }
 
 namespace {

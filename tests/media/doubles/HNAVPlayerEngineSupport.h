@@ -57,6 +57,7 @@ public:
     using HNAVPlayer::_cachedDuration;
     using HNAVPlayer::_currentItemHasBeenPlayed;
     using HNAVPlayer::_currentItemRef;
+    using HNAVPlayer::_kvoRegistry;
     using HNAVPlayer::_defaultActionAtItemEnd;
     using HNAVPlayer::_externalPlayerState;
     using HNAVPlayer::_playerItemStatus;

@@ -26,7 +26,7 @@
 
 namespace {
 
-struct AVTag {
+struct EveryMediaTag {
     static std::vector<pf::Ref<GXMediaType>> types() {
         return {GXMediaType::movie(), GXMediaType::song(), GXMediaType::musicVideo(), GXMediaType::podcast(),
                 GXMediaType::movieTrailer()};
@@ -41,7 +41,7 @@ struct MovieTag {
     static std::vector<pf::Ref<GXMediaType>> types() { return {GXMediaType::movie()}; }
     static constexpr bool multiple = false, video = true;
 };
-using AVPlayer = TaggedPlayer<AVTag>;
+using EveryMediaPlayer = TaggedPlayer<EveryMediaTag>;
 using SongPlayer = TaggedPlayer<SongTag>;
 using MoviePlayer = TaggedPlayer<MovieTag>;
 
@@ -87,7 +87,7 @@ protected:
 }  // namespace
 
 TEST_F(GXMediaPlayerManagerTest, PresentsInAWindowOfItsOwn) {
-    manager().registerPlayerClass<AVPlayer>();
+    manager().registerPlayerClass<EveryMediaPlayer>();
     auto trailer = asset(GXMediaType::movieTrailer(), true);
     trailer->hd = true;
     const int64_t hdBefore = counter("com.zelto.vimmera.play.hdtrailer");
@@ -121,7 +121,7 @@ TEST_F(GXMediaPlayerManagerTest, PresentsInAWindowOfItsOwn) {
 
 TEST_F(GXMediaPlayerManagerTest, CountsEachKindOfPresentationOnce) {
     manager().registerPlayerClass<MoviePlayer>();
-    manager().registerPlayerClass<TaggedPlayer<AVTag>>();
+    manager().registerPlayerClass<TaggedPlayer<EveryMediaTag>>();
     auto merchant = pf::make<TestMerchant>();
     GXMerchantInterface::setCarrow(merchant.get());
     struct Case {
@@ -147,7 +147,7 @@ TEST_F(GXMediaPlayerManagerTest, CountsEachKindOfPresentationOnce) {
 
 TEST_F(GXMediaPlayerManagerTest, NonWindowedModeUsesTheApplicationStack) {
     ui().stack().pushController(pf::make<GXController>());
-    manager().registerPlayerClass<AVPlayer>();
+    manager().registerPlayerClass<EveryMediaPlayer>();
     auto player = playerFor(manager(), asset(GXMediaType::movie(), true));
     manager().presentPlayer(player, pf::Value::dictionary({{"nonWindowedMode", true}}));
     ui().runUntilIdle();
@@ -215,7 +215,7 @@ TEST_F(GXMediaPlayerManagerTest, RemovalFadesOutAndANewPresentationCancelsIt) {
 }
 
 TEST_F(GXMediaPlayerManagerTest, EndingStopsAPlayerWhoseScreenAsksForIt) {
-    manager().registerPlayerClass<AVPlayer>();
+    manager().registerPlayerClass<EveryMediaPlayer>();
     for (bool stops : {false, true}) {
         auto player = playerFor(manager(), asset(GXMediaType::movie(), true));
         manager().presentPlayer(player, pf::Value::dictionary({{"alwaysStopPlaybackWhenPopped", stops}}));
@@ -228,7 +228,7 @@ TEST_F(GXMediaPlayerManagerTest, EndingStopsAPlayerWhoseScreenAsksForIt) {
 }
 
 TEST_F(GXMediaPlayerManagerTest, OptionsReachTheScreenOnlyThroughTheirSetters) {
-    manager().registerPlayerClass<AVPlayer>();
+    manager().registerPlayerClass<EveryMediaPlayer>();
     ui().captureLog({"GXMediaPlayerManager"}, 3);
     auto player = playerFor(manager(), asset(GXMediaType::movie(), true));
     pf::Value options = pf::Value::dictionary({{"startTime", 42.5},
@@ -261,7 +261,7 @@ TEST_F(GXMediaPlayerManagerTest, OptionsReachTheScreenOnlyThroughTheirSetters) {
 }
 
 TEST_F(GXMediaPlayerManagerTest, ExtrasAndUnplayableItemsPresentNothing) {
-    manager().registerPlayerClass<AVPlayer>();
+    manager().registerPlayerClass<EveryMediaPlayer>();
     ui().captureLog({"GXMediaPlayerManager"}, 3);
     manager().presentMediaAsset(asset(GXMediaType::lumoraExtras(), true));
     ui().runUntilIdle();
@@ -351,7 +351,7 @@ TEST_F(GXMediaPlayerManagerTest, MusicStartingUnderTheScreenSaverTakesTheScreen)
 
 TEST_F(GXMediaPlayerManagerTest, PoppedScreenClearsTheAlbumOfferMark) {
     ui().stack().pushController(pf::make<GXController>());
-    manager().registerPlayerClass<AVPlayer>();
+    manager().registerPlayerClass<EveryMediaPlayer>();
     auto player = playerFor(manager(), asset(GXMediaType::movie(), true));
     manager().presentPlayer(player, pf::Value::dictionary({{"nonWindowedMode", true}}));
     ui().runUntilIdle();
@@ -364,7 +364,7 @@ TEST_F(GXMediaPlayerManagerTest, PoppedScreenClearsTheAlbumOfferMark) {
 }
 
 TEST_F(GXMediaPlayerManagerTest, PlayersStopWhenTheirSourceGoes) {
-    manager().registerPlayerClass<AVPlayer>();
+    manager().registerPlayerClass<EveryMediaPlayer>();
     auto server = pf::make<KRXDataServer>("Den", pf::Value("den"), kKRXDataServerTypeLibrary);
     server->setServerStatus(kKRXDataServerStatusAvailable);
     auto client = pf::make<TestDataClient>(kKRXDataClientTypeSharedLibrary);

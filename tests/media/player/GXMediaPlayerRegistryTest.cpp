@@ -35,7 +35,7 @@ public:
     float volumeSet = -1;
 };
 
-struct AVTag {
+struct EveryMediaTag {
     static std::vector<pf::Ref<GXMediaType>> types() {
         return {GXMediaType::movie(), GXMediaType::song(), GXMediaType::musicVideo(), GXMediaType::podcast()};
     }
@@ -55,7 +55,7 @@ struct AudioOnlyTag {
     static constexpr bool multiple = true, video = false;
 };
 
-using AVPlayer = RecordingPlayer<AVTag>;
+using EveryMediaPlayer = RecordingPlayer<EveryMediaTag>;
 using PhotoPlayer = RecordingPlayer<PhotoTag>;
 using MelviraPlayer = RecordingPlayer<MelviraTag>;
 using AudioOnlyPlayer = RecordingPlayer<AudioOnlyTag>;
@@ -78,7 +78,7 @@ pf::IRef<GXMediaAsset> item(pf::Ref<GXMediaType> type, bool video = false) {
 // The start-up order of the shell.
 pf::Ref<GXMediaPlayerRegistry> shellRegistry() {
     auto registry = pf::make<GXMediaPlayerRegistry>();
-    registry->registerPlayerClass<AVPlayer>();
+    registry->registerPlayerClass<EveryMediaPlayer>();
     registry->registerPlayerClass<PhotoPlayer>();
     registry->registerPlayerClass<MelviraPlayer>();
     return registry;
@@ -93,7 +93,7 @@ TEST(GXMediaPlayerRegistry, ChoosesTheClassByTypeNewestFirst) {
     pf::Ref<pf::Error> error;
     EXPECT_TRUE(isA<MelviraPlayer>(registry->playerForAsset(item(GXMediaType::melvira()), 1, &error)));
     EXPECT_TRUE(isA<PhotoPlayer>(registry->playerForAsset(item(GXMediaType::photo()), 1, &error)));
-    EXPECT_TRUE(isA<AVPlayer>(registry->playerForAsset(item(GXMediaType::movie(), true), 1, &error)));
+    EXPECT_TRUE(isA<EveryMediaPlayer>(registry->playerForAsset(item(GXMediaType::movie(), true), 1, &error)));
     EXPECT_FALSE(error);
 
     // A cd song is a kind of song, but membership is by identity.
@@ -110,12 +110,12 @@ TEST(GXMediaPlayerRegistry, ChoosesTheClassByTypeNewestFirst) {
 
 TEST(GXMediaPlayerRegistry, SecondRegistrationAndVideoRefusal) {
     auto registry = shellRegistry();
-    registry->registerPlayerClass<AVPlayer>();
+    registry->registerPlayerClass<EveryMediaPlayer>();
     EXPECT_EQ(registry->classCount(), 3u);
     EXPECT_TRUE(isA<MelviraPlayer>(registry->playerForAsset(item(GXMediaType::melvira()), 1, nullptr)));
 
     registry->registerPlayerClass<AudioOnlyPlayer>();
-    EXPECT_TRUE(isA<AVPlayer>(registry->playerForAsset(item(GXMediaType::movie(), true), 1, nullptr)));
+    EXPECT_TRUE(isA<EveryMediaPlayer>(registry->playerForAsset(item(GXMediaType::movie(), true), 1, nullptr)));
     EXPECT_TRUE(isA<AudioOnlyPlayer>(registry->playerForAsset(item(GXMediaType::movie(), false), 1, nullptr)));
 }
 
@@ -124,7 +124,7 @@ TEST(GXMediaPlayerRegistry, SharedInstancesAndVolume) {
     pf::Ref<GXMediaPlayer> first = registry->playerForType(GXMediaType::song(), 0.5f);
     pf::Ref<GXMediaPlayer> second = registry->playerForType(GXMediaType::movie(), 0.75f);
     EXPECT_EQ(first.get(), second.get());
-    EXPECT_FLOAT_EQ(static_cast<AVPlayer*>(second.get())->volumeSet, 0.75f);
+    EXPECT_FLOAT_EQ(static_cast<EveryMediaPlayer*>(second.get())->volumeSet, 0.75f);
     EXPECT_NE(registry->playerForType(GXMediaType::photo(), 1).get(),
               registry->playerForType(GXMediaType::photo(), 1).get());
     EXPECT_FALSE(registry->playerForType(GXMediaType::lumoraExtras(), 1));
@@ -154,9 +154,9 @@ TEST(GXMediaPlayerRegistry, IndexChoosesTheItemAndIsHandedOnUnchanged) {
             EXPECT_EQ(error->code(), 100);
             continue;
         }
-        auto* av = static_cast<AVPlayer*>(player.get());
-        EXPECT_EQ(av->handedIndex, c.index);
-        EXPECT_EQ(av->handed.size(), list.size());
+        auto* every = static_cast<EveryMediaPlayer*>(player.get());
+        EXPECT_EQ(every->handedIndex, c.index);
+        EXPECT_EQ(every->handed.size(), list.size());
     }
 }
 
@@ -177,7 +177,7 @@ TEST(GXMediaPlayerRegistry, ActiveAudioPlayerByStatesAndWhatIsShown) {
     for (const Case& c : cases) {
         auto registry = shellRegistry();
         auto* melvira = static_cast<MelviraPlayer*>(registry->playerForType(GXMediaType::melvira(), 1).get());
-        auto* audio = static_cast<AVPlayer*>(registry->playerForType(GXMediaType::song(), 1).get());
+        auto* audio = static_cast<EveryMediaPlayer*>(registry->playerForType(GXMediaType::song(), 1).get());
         melvira->state = c.melviraState;
         audio->state = c.audioState;
         audio->visual = c.visual;

@@ -24,6 +24,8 @@
 #include "tests/support/media/FakeMediaPipeline.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 
+#include "ui/core/foundation/GXKeyValueObservingRegistry.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -1019,6 +1021,32 @@ public:
 };
 
 }  // namespace
+
+TEST_F(HNAVPlayerEngineTest, ADurationChangeWithoutANewValueForgetsTheCachedDuration) {
+    setMedia(0, {song()});
+    auto item = PFPlayerItem::playerItemWithAsset(
+        PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/two.m4a")));
+    player->_playerRef = PFQueuePlayer::queuePlayerWithItems({item});
+    fakes.made().back()->becomeReady(pf::MediaTime::makeWithSeconds(2));
+    player->_setPlayerItem(item);
+    ASSERT_EQ(player->duration(), 2);
+    // A change as the item's observation hands it to the player.
+    auto changeDuration = [&](const pf::Value& change) {
+        int delivered = 0;
+        for (const auto& entry : *player->_kvoRegistry->observationEntries()) {
+            if (entry->keyPath() != "duration" || entry->hasBeenRemoved()) continue;
+            player->_kvoRegistry->observeValueForKeyPathOfObjectChangeContext("duration", item.get(), change, entry.get());
+            ++delivered;
+        }
+        ASSERT_EQ(delivered, 1);
+    };
+    changeDuration(pf::Value::dictionary(
+        {{pf::kKeyValueChangeNewKey, pf::MediaTime::makeWithSeconds(9).dictionaryRepresentation()}}));
+    EXPECT_EQ(player->duration(), 9);
+    changeDuration(pf::Value::dictionary());
+    EXPECT_EQ(player->_cachedDuration, pf::MediaTime::zero());
+    EXPECT_EQ(player->duration(), 2) << "asked of the item again";
+}
 
 TEST_F(HNAVPlayerEngineTest, ALiveAudioStreamAndARefusingDelegateStopTrickPlay) {
     setMedia(0, {song()});

@@ -53,8 +53,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -80,6 +83,60 @@ public:
 
 private:
     ~Library() override = default;
+};
+
+// A library that runs its queries one at a time, in the order of their priorities, and holds the
+// query of type kHeld open until the test lets it go.
+class QueuedLibrary final : public KRXDataClient {
+public:
+    static constexpr int32_t kHeld = 50;
+    QueuedLibrary() : KRXDataClient("Queued library", 0x02) {
+        setMaxConcurrentQueryCount(1);
+        setStatus(2);
+    }
+    bool processQueryAsync(KRXDataQuery*) const override { return true; }
+    void executeQueryWithCompletionQueueCompletionHandler(const pf::Ref<KRXDataQuery>& query,
+                                                          const pf::Ref<pf::DispatchQueue>& queue,
+                                                          const CompletionHandler& handler) override {
+        {
+            std::lock_guard lock(_mutex);
+            _ran.push_back(query->queryType());
+            if (query->queryType() == kHeld) {
+                _held = query;
+                _heldQueue = queue;
+                _heldHandler = handler;
+            }
+        }
+        _changed.notify_all();
+        if (query->queryType() != kHeld) completeQuery(query.get(), 0, queue, handler);
+    }
+    void letGo() {
+        pf::Ref<KRXDataQuery> query;
+        {
+            std::lock_guard lock(_mutex);
+            query = std::move(_held);
+        }
+        completeQuery(query.get(), 0, _heldQueue, _heldHandler);
+    }
+    // The query types run so far, once `count` have run (or what ran when it takes far too long).
+    std::vector<int32_t> ranOnceThereAre(size_t count, const std::function<void()>& meanwhile) {
+        for (int round = 0; round < 1200; ++round) {
+            meanwhile();
+            std::unique_lock lock(_mutex);
+            if (_changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return _ran.size() >= count; })) break;
+        }
+        std::lock_guard lock(_mutex);
+        return _ran;
+    }
+
+private:
+    ~QueuedLibrary() override = default;
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::vector<int32_t> _ran;
+    pf::Ref<KRXDataQuery> _held;
+    pf::Ref<pf::DispatchQueue> _heldQueue;
+    CompletionHandler _heldHandler;
 };
 
 constexpr uint32_t kStoreLibrary = 0x02;
@@ -739,6 +796,26 @@ TEST_F(HNAVPlayerItemPipelineTest, ASharedLibraryIsTickledWhileItsMediaPlays) {
         EXPECT_EQ(library->queryTypes, c.tickled ? std::vector<int32_t>{7} : std::vector<int32_t>{}) << c.type << c.status;
         player->_setPlayerItem(nullptr);
     }
+}
+
+TEST_F(HNAVPlayerItemPipelineTest, ATickleWaitsBehindUrgentQueriesAndGoesBeforeOrdinaryOnes) {
+    auto library = pf::make<QueuedLibrary>();
+    auto asset = GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(library)));
+    ASSERT_TRUE(asset);
+    play(pf::IRef<GXMediaAsset>(asset));
+    player->_setPlayerItem(PFPlayerItem::playerItemWithAsset(
+        PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("http://127.0.0.1:9/a.m4a"))));
+    // One query holds the library; an ordinary one (priority 0) and an urgent one (2) wait.
+    library->submitDataQueryPriorityWithCompletionQueueCompletionHandler(pf::make<KRXDataQuery>(QueuedLibrary::kHeld), 0,
+                                                                        nullptr, nullptr);
+    ASSERT_EQ(library->ranOnceThereAre(1, [] {}), std::vector<int32_t>{QueuedLibrary::kHeld});
+    library->submitDataQueryPriorityWithCompletionQueueCompletionHandler(pf::make<KRXDataQuery>(60), 0, nullptr, nullptr);
+    library->submitDataQueryPriorityWithCompletionQueueCompletionHandler(pf::make<KRXDataQuery>(62), 2, nullptr, nullptr);
+    clock.advance(45);
+    drain();
+    library->letGo();
+    EXPECT_EQ(library->ranOnceThereAre(4, [&] { drain(); }), (std::vector<int32_t>{QueuedLibrary::kHeld, 62, 7, 60}));
+    player->_setPlayerItem(nullptr);
 }
 
 namespace {

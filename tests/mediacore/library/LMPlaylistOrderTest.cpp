@@ -12,11 +12,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 using mctest::MessageLog;
 using mctest::UStr;
+
+namespace {
+bool newFailsHere();
+}
+
+// The test program's own allocation, so that a test can make it fail.
+void* operator new(std::size_t size) {
+    if (newFailsHere()) throw std::bad_alloc();
+    if (void* block = std::malloc(size ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -221,6 +236,11 @@ TEST_F(LMPlaylistOrderTest, RelativeKeysResolveAgainstThePlaylist) {
         LMItemListRelease(y);
         return shared;
     };
+    // Without an order of its own, the keys that follow the playlist's order give no list.
+    playlist->currentSortKey = 0;
+    for (uint32_t key : {100u, 103u, 104u}) EXPECT_EQ(LMPlaylistCopyItems(playlist, key, 0), nullptr) << key;
+    playlist->currentSortKey = 4;
+    for (uint32_t key : {100u, 103u, 104u}) EXPECT_TRUE(same(key, 4)) << key;
     playlist->currentSortKey = 0;
     EXPECT_TRUE(same(99, 1));
     EXPECT_EQ(playlist->currentSortKey, 1u);
@@ -356,6 +376,69 @@ TEST_F(LMPlaylistOrderTest, ShuffleFollowsTheRandomSourceAndTheCurrentEntry) {
         EXPECT_EQ(log.heard[0].argument1, reinterpret_cast<uintptr_t>(playlist));
         EXPECT_EQ(log.heard[0].argument2, reinterpret_cast<uintptr_t>(k.current));
     }
+}
+
+// Allocations through new fail on this thread while one is alive.
+thread_local bool newFails = false;
+bool newFailsHere() { return newFails; }
+struct FailingNew {
+    FailingNew() { newFails = true; }
+    ~FailingNew() { newFails = false; }
+};
+
+TEST_F(LMPlaylistOrderTest, AShuffleWithoutMemoryFailsAndLeavesTheOrder) {
+    LMPlaylist* playlist = named(u"Short");
+    std::vector<LMPlaylistEntry*> entries;
+    for (const char16_t* album : {u"A", u"B", u"C"}) entries.push_back(add(playlist, track(u"", album)));
+    LMSetRandomIndexSource(walkingRandom);
+    ASSERT_EQ(LMPlaylistReshuffle(playlist, nullptr), 1);
+    std::vector<uint32_t> positions;
+    for (LMPlaylistEntry* e : entries) positions.push_back(e->shufflePosition);
+    MessageLog log;
+    log.listen(&playlist->sender);
+    const int32_t generation = playlist->shuffleGeneration;
+    // Once while the base order is still to be sorted, once with it cached.
+    for (bool cached : {false, true}) {
+        if (cached) LMItemListRelease(LMPlaylistCopyItems(playlist, 6, 0));
+        else LMPlaylistInvalidateSortCache(playlist);
+        int result = 0;
+        {
+            FailingNew failing;
+            result = LMPlaylistReshuffle(playlist, nullptr);
+        }
+        EXPECT_EQ(result, kLMMemFullErr) << cached;
+        for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i]->shufflePosition, positions[i]) << cached;
+        EXPECT_EQ(playlist->shuffleGeneration, generation);
+        EXPECT_TRUE(log.heard.empty());
+    }
+}
+
+TEST_F(LMPlaylistOrderTest, EntriesCompareByTheirAlbumsThenTheirPlacesInThem) {
+    LMPlaylist* playlist = named(u"Albums");
+    LMTrack* second = track(u"X", u"Blue");
+    LMTrack* first = track(u"X", u"Blue");
+    second->trackNumber = 2;
+    first->trackNumber = 1;
+    LMPlaylistEntry* b2 = add(playlist, second);
+    LMPlaylistEntry* a = add(playlist, track(u"X", u"Amber"));
+    LMPlaylistEntry* b1 = add(playlist, first);
+    LMPlaylistGroup* group = LMPlaylistInsertGroup(playlist, UStr(u"G"), nullptr, 0, 0);
+    LMDatabaseRegroupAlbums(database);
+    LMPlaylistEntry left = *a;  // as an entry is once removed from its playlist
+    left.playlist = nullptr;
+    struct Row {
+        LMPlaylistEntry* x;
+        LMPlaylistEntry* y;
+        int expected;
+    };
+    for (const Row& row : {Row{a, b1, -1}, Row{b1, b2, -1}, Row{b2, b1, 1}, Row{b1, b1, 0}, Row{b2, group, -1},
+                           Row{group, a, 1}, Row{&left, b2, 1}, Row{b2, &left, -1}, Row{&left, group, 0}}) {
+        const int result = LMEntryCompareByAlbum(row.x, row.y, 10002);
+        EXPECT_EQ((result > 0) - (result < 0), row.expected) << (row.x == &left ? 99 : int(row.x->objectID)) << " "
+                                                               << (row.y == &left ? 99 : int(row.y->objectID));
+    }
+    // Equal first fields fall back on it.
+    EXPECT_EQ(ordered(playlist, 58), (std::vector<LMPlaylistEntry*>{a, b1, b2}));
 }
 
 TEST_F(LMPlaylistOrderTest, AnAlbumShuffleKeepsEachAlbumTogether) {

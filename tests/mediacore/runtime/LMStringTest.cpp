@@ -76,6 +76,13 @@ TEST(LMString, CopiesShareBuffersAndChangesDoNotLeak) {
     EXPECT_EQ(LMString(lying.units).getLength(), 255);
 }
 
+TEST(LMString, PlatformStringsGoBothWays) {
+    const LMString text("Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(text.autoreleasedPFString(), pf::Value("Gr\xC3\xBC\xC3\x9F" "e"));
+    EXPECT_EQ(text.autoreleasedPFString(), text.copyPFString());
+    EXPECT_STREQ(LMString(pf::Value("back")).getUTF8CString(), "back");
+}
+
 TEST(LMString, ReadsNumbersAndSearches) {
     struct Case { const char* text; bool ok; int64_t value; } cases[] = {
         {"0x1F", true, 31}, {"-12", true, -12}, {"12abc", true, 12}, {"", false, 0}, {"abc", false, 0},

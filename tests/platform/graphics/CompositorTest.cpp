@@ -162,6 +162,23 @@ TEST_F(CompositorTest, StretchesNinePartContentAndKeepsPicturesUpright) {
     expectColor(*image, 15, 635, {0, 255, 0, 255}, "just past the corner is edge");
 }
 
+TEST_F(CompositorTest, APictureDrawnSmallerThanItsPixelsIsFilteredNotSampled) {
+    // A 64 x 64 picture of columns black, white, white, black, ... in a layer of 16 x 16: each
+    // output pixel stands for four columns, half black and half white. A sampling filter reads
+    // the two white ones in the middle.
+    std::vector<uint32_t> pixels(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) pixels[size_t(y) * 64 + x] = x % 4 == 1 || x % 4 == 2 ? 0xffffffff : 0xff000000;
+    auto icon = PFLayer::layer();
+    icon->setFrame({100, 100, 16, 16});
+    icon->setContents(pf::Image::imageWithPixels(64, 64, pixels.data()));
+    root->addSublayer(icon);
+    auto image = frame();
+    // The layer spans output rows 604..620 and columns 100..116.
+    for (int y = 606; y < 618; y += 3)
+        for (int x = 102; x < 114; x += 3) expectColor(*image, x, y, {128, 128, 128, 255}, "averaged", 24);
+}
+
 TEST_F(CompositorTest, RedrawsOnlyTheDamagedRegion) {
     std::vector<Ref<PFLayer>> tiles;
     for (int i = 0; i < 10; ++i) tiles.push_back(box({i * 120.0, 0, 100, 100}, rgb(0, 0, 1)));

@@ -245,3 +245,30 @@ TEST(Text, KerningAddsItsSpaceBetweenTheCharacters) {
     auto kerned = line("1234", spaced);
     EXPECT_NEAR(kerned->typographicWidth() - plain->typographicWidth(), 3 * 8.0, 1.0);
 }
+
+TEST(Text, SmoothedFontsTakeColouredEdgesAndUnsmoothedOnesStayGrey) {
+    Value black = Value::dictionary({{pf::kTextFontNameAttribute, "HelveticaNeue"},
+                                     {pf::kTextFontSizeAttribute, 27},
+                                     {pf::kTextForegroundColorAttribute, Value(PFColor::colorWithRGBA(0, 0, 0, 1))}});
+    auto words = line("Wavy lines", black);
+    for (bool smooth : {false, true}) {
+        auto context = pf::GraphicsContext::bitmapContext(200, 40, false);
+        context->setFillColor(PFColor::colorWithRGBA(1, 1, 1, 1).get());
+        context->fillRect({0, 0, 200, 40});
+        context->setShouldSmoothFonts(smooth);
+        words->drawAtPoint(*context, {4, 30});
+        auto image = context->makeImage();
+        int inked = 0, coloured = 0;
+        for (int y = 0; y < image->height(); ++y) {
+            for (int x = 0; x < image->width(); ++x) {
+                const uint32_t pixel = image->pixelAt(x, y);
+                const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+                inked += r < 128;
+                coloured += std::abs(r - b) > 8 || std::abs(r - g) > 8;
+            }
+        }
+        EXPECT_GT(inked, 50) << smooth;
+        if (smooth) EXPECT_GT(coloured, 20);
+        else EXPECT_EQ(coloured, 0);
+    }
+}

@@ -71,6 +71,42 @@ TEST(Metadata, AnM4ATitleIsAStoreFormatItem) {
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_EQ(titles[0]->stringValue(), "Song Title");
     EXPECT_EQ(titles[0]->commonKey(), PFMetadataCommonKeyTitle);
+    // The format's name is this system's own.
+    EXPECT_EQ(pf::readMetadataOfFile(path).formats, std::vector<std::string>{"com.zelto.storemetadata"});
+}
+
+TEST(Metadata, ATrackGainInTheTagsIsTheAssetsSoundCheckNormalization) {
+    vtest::TestRoot root;
+    const std::string mp3 = vtest::TestMedia::mp3(root.path(), "gain.mp3", 1);
+    const std::string ogg = root.path() + "/gain.ogg";
+    const std::string plain = vtest::TestMedia::mp3(root.path(), "plain.mp3", 1);
+    std::string out;
+    ASSERT_TRUE(vtest::TestMedia::run("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=1 -c:a libvorbis '" +
+                                      ogg + "'", &out)) << out;
+    // An independent tagger writes the gains: an ID3 user text frame, a Vorbis comment.
+    const std::string script =
+        "from mutagen.id3 import ID3, TXXX\n"
+        "from mutagen.oggvorbis import OggVorbis\n"
+        "t = ID3()\n"
+        "t.add(TXXX(encoding=3, desc='REPLAYGAIN_TRACK_GAIN', text='-6.50 dB'))\n"
+        "t.save('" + mp3 + "')\n"
+        "v = OggVorbis('" + ogg + "')\n"
+        "v['REPLAYGAIN_TRACK_GAIN'] = '+2.25 dB'\n"
+        "v.save()\n";
+    ASSERT_TRUE(vtest::TestMedia::run("/usr/bin/python3 -c \"" + script + "\"", &out)) << out;
+    struct {
+        std::string path;
+        float decibels;
+    } cases[] = {{mp3, -6.5f}, {ogg, 2.25f}, {plain, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto asset = PFURLAsset::URLAssetWithURLOptions(pf::URL::fileURLWithPath(c.path));
+        bool done = false;
+        asset->loadValuesAsynchronouslyForKeysCompletionHandler({"preferredSoundCheckVolumeNormalization"}, [&] { done = true; });
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return done; }));
+        EXPECT_EQ(asset->statusOfValueForKeyError("preferredSoundCheckVolumeNormalization"), PFKeyValueStatusLoaded);
+        EXPECT_FLOAT_EQ(asset->preferredSoundCheckVolumeNormalization(), c.decibels);
+    }
 }
 
 TEST(Metadata, TypedReadingsOfAValueAreNullForValuesOfOtherTypes) {

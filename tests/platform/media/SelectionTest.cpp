@@ -55,3 +55,27 @@ TEST(MediaSelection, AFilesTracksBecomeAudibleAndLegibleOptionsAndItsChaptersGro
     item->selectMediaOptionAutomaticallyInMediaSelectionGroup(audible.get());
     EXPECT_EQ(item->selectedMediaOptionInMediaSelectionGroup(audible.get()).get(), audible->defaultOption());
 }
+
+TEST(MediaSelection, AnMP4sChaptersAreReadWithTheirTitlesAndTimes) {
+    vtest::TestRoot root;
+    std::string path = vtest::TestMedia::mp4WithChapters(root.path(), "chapters.mp4");
+    ASSERT_FALSE(path.empty());
+    auto asset = PFURLAsset::URLAssetWithURLOptions(pf::URL::fileURLWithPath(path));
+    bool done = false;
+    asset->loadValuesAsynchronouslyForKeysCompletionHandler({"availableChapterLocales"}, [&] { done = true; });
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return done; }));
+    EXPECT_EQ(asset->availableChapterLocales(), pf::Value::array({"und"}));
+    auto chapters = asset->chapterMetadataGroupsWithTitleLocaleContainingItemsWithCommonKeys("und", {PFMetadataCommonKeyTitle});
+    ASSERT_EQ(chapters.size(), 2u);
+    struct {
+        const char* title;
+        double start, length;
+    } expected[] = {{"Intro", 0, 1.2}, {"Main part", 1.2, 0.8}};
+    for (size_t i = 0; i < chapters.size(); ++i) {
+        SCOPED_TRACE(expected[i].title);
+        ASSERT_EQ(chapters[i]->items().size(), 1u);
+        EXPECT_EQ(chapters[i]->items()[0]->stringValue(), expected[i].title);
+        EXPECT_NEAR(chapters[i]->timeRange().start.seconds(), expected[i].start, 0.001);
+        EXPECT_NEAR(chapters[i]->timeRange().duration.seconds(), expected[i].length, 0.001);
+    }
+}

@@ -169,7 +169,7 @@ public:
     bool canInitWithRequest(const pf::URLRequest& request) const override {
         std::string scheme = request.url().scheme();
         for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
-        return scheme == "nfhls";
+        return scheme == "dzhls";
     }
     pf::Ref<pf::URLProtocol> protocolForRequest(pf::URLRequest request,
                                                 std::shared_ptr<pf::URLProtocolClient> client) const override {
@@ -252,7 +252,7 @@ TEST_F(StreamingTest, ARegisteredProtocolServesAByteRangePlaylistAndUnknownSchem
     PlaylistProtocolClass protocol;
     protocol.playlist = playlist;
     ASSERT_TRUE(pf::URLProtocolRegistry::registerClass(&protocol));
-    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("nfhls:/ABC.m3u8")));
+    auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(pf::URL::URLWithString("dzhls:/ABC.m3u8")));
     bool played = playToEnd(item);
     pf::URLProtocolRegistry::unregisterClass(&protocol);
     ASSERT_TRUE(played) << (item->error() ? item->error()->description() : "timed out");

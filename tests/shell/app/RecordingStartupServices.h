@@ -418,6 +418,7 @@ private:
             _owner.record(std::string("KRXLNSManager cleanUpOrEnableLanshareState"));
         }
         std::optional<std::string> lnsGroupID() override { return std::nullopt; }
+        void connectToServer(KRXDataServer*) override {}
 
     private:
         RecordingStartupServices& _owner;

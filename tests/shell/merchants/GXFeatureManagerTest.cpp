@@ -155,6 +155,24 @@ TEST_F(FeatureManagerTest, AMerchantsCodeTogglesItsSwitch) {
     EXPECT_EQ(announced.size(), 1u);
 }
 
+TEST_F(FeatureManagerTest, NoticesCarryTheSwitchsNameAsTheirObject) {
+    auto manager = pf::make<GXFeatureManager>();
+    auto center = pf::NotificationCenter::defaultCenter();
+    std::vector<std::pair<std::string, std::string>> heard;  // the object's name, the user info's
+    pf::Ref<pf::Object> token = center->addObserverForNameObjectQueueUsingBlock(
+        "", manager->featureNameObject("x").get(), nullptr, [&](pf::Notification* n) {
+            auto* object = dynamic_cast<GXFeatureNameObject*>(n->object());
+            heard.emplace_back(object ? object->name() : "", n->userInfo()[kGXFeatureNameKey].stringValue());
+        });
+    manager->enableFeatureNamed("y");
+    manager->enableFeatureNamed("x");
+    manager->disableFeatureNamed("x");
+    center->removeObserver(token.get());
+    using Heard = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(heard, (Heard{{"x", "x"}, {"x", "x"}}));
+    EXPECT_EQ(announced.size(), 3u);
+}
+
 class RecordingHistory final : public GXTextEntryHistoryInterface {
 public:
     void registerClientWithTextEntryBehaviorsMaxItemsPerBehavior(const std::string& client,

@@ -5,6 +5,8 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
+#include <tuple>
 
 namespace vtest {
 
@@ -22,6 +24,19 @@ std::string make(const std::string& folder, const std::string& name, const std::
     if (!TestMedia::run("ffmpeg -nostdin -v error -y " + arguments + " " + quoted(path), &output)) {
         std::fprintf(stderr, "ffmpeg failed for %s: %s\n", name.c_str(), output.c_str());
         return "";
+    }
+    return path;
+}
+
+// An ffmpeg metadata file of chapters, each {start ms, end ms, title}, beside the file to make.
+std::string chaptersFile(const std::string& folder, const std::string& name,
+                         std::initializer_list<std::tuple<int, int, const char*>> chapters) {
+    std::string path = folder + "/" + name + ".chapters";
+    if (FILE* f = std::fopen(path.c_str(), "w")) {
+        std::fputs(";FFMETADATA1\n", f);
+        for (const auto& [start, end, title] : chapters)
+            std::fprintf(f, "[CHAPTER]\nTIMEBASE=1/1000\nSTART=%d\nEND=%d\ntitle=%s\n", start, end, title);
+        std::fclose(f);
     }
     return path;
 }
@@ -78,13 +93,8 @@ std::string TestMedia::hls(const std::string& folder, double seconds, bool singl
 }
 
 std::string TestMedia::mkvWithChoices(const std::string& folder, const std::string& name) {
-    std::string chapters = folder + "/" + name + ".chapters";
+    std::string chapters = chaptersFile(folder, name, {{0, 1000, "Opening"}, {1000, 2000, "Second"}});
     std::string subtitles = folder + "/" + name + ".srt";
-    if (FILE* f = std::fopen(chapters.c_str(), "w")) {
-        std::fputs(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=Opening\n"
-                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Second\n", f);
-        std::fclose(f);
-    }
     if (FILE* f = std::fopen(subtitles.c_str(), "w")) {
         std::fputs("1\n00:00:00,000 --> 00:00:01,500\nHello\n", f);
         std::fclose(f);
@@ -95,6 +105,14 @@ std::string TestMedia::mkvWithChoices(const std::string& folder, const std::stri
                 " -map 0:v -map 1:a -map 2:a -map 3:s -map_metadata 4 -map_chapters 4 -c:v libx264 -preset ultrafast"
                 " -pix_fmt yuv420p -c:a aac -c:s srt -metadata:s:a:0 language=eng -metadata:s:a:1 language=fra"
                 " -metadata:s:s:0 language=eng");
+}
+
+std::string TestMedia::mp4WithChapters(const std::string& folder, const std::string& name) {
+    std::string chapters = chaptersFile(folder, name, {{0, 1200, "Intro"}, {1200, 2000, "Main part"}});
+    return make(folder, name,
+                "-f lavfi -i testsrc=size=160x120:rate=25:duration=2 -f lavfi -i sine=frequency=440:duration=2 -i " +
+                    quoted(chapters) + " -map 0:v -map 1:a -map_metadata 2 -map_chapters 2 -c:v libx264 -preset ultrafast"
+                    " -pix_fmt yuv420p -c:a aac");
 }
 
 bool runMainLoopUntil(const std::function<bool()>& done, double seconds) {

@@ -28,6 +28,10 @@ struct TestMedia {
     // subtitles and two chapters, "Opening" (0-1 s) and "Second" (1-2 s).
     static std::string mkvWithChoices(const std::string& folder, const std::string& name);
 
+    // An MP4 of test pattern and sine, 2 s, with two chapters, "Intro" (0-1.2 s) and "Main part"
+    // (1.2-2 s).
+    static std::string mp4WithChapters(const std::string& folder, const std::string& name);
+
     // Runs a shell command; its output is kept for the failure message.
     static bool run(const std::string& command, std::string* output = nullptr);
 };

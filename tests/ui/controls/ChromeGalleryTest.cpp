@@ -58,8 +58,10 @@ TEST_P(ChromeGallery, TheChromeOfAScreenStandsOut) {
     bar->setFrame({0, 720 * k - barSize.height, barSize.width, barSize.height});
 
     auto header = pf::make<GXHeaderControl>();
-    header->setTitle("Chrome");
-    header->setSubtitle("Buttons, tabs and bars");
+    // The icon stands before the title, centred in the header's height: beside a title wider than
+    // the subtitle it keeps clear of the subtitle too.
+    header->setTitle("Screen chrome");
+    header->setSubtitle("Buttons and bars");
     header->setIconPositionEdgeSpace(picture(0xff3a7bd5), GXHeaderIconBeforeTitle, 0);
     header->setIconKerningFactor(0.3f);
     header->setFrame({80 * k, 540 * k, 600 * k, 70 * k});
@@ -98,6 +100,8 @@ TEST_P(ChromeGallery, TheChromeOfAScreenStandsOut) {
     EXPECT_DOUBLE_EQ(action->backgroundImageControl()->alpha(), 1.0);
     EXPECT_DOUBLE_EQ(dashed->backgroundImageControl()->alpha(), 0.0);
     EXPECT_EQ(tabs->tabItems()[0]->tabImages().size(), 3u);
+    EXPECT_FALSE(header->iconFrame().intersects(header->subtitleControl()->frame()));
+    EXPECT_FALSE(header->iconFrame().intersects(header->titleControl()->frame()));
 
     std::error_code error;
     std::filesystem::create_directories("test-artifacts", error);

@@ -5,7 +5,10 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Thread.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controls/GXHeaderControl.h"
+#include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXPreviewBrowserControl.h"
+#include "ui/controls/GXTextControl.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -203,6 +206,48 @@ TEST_F(GXPanelScreen, PanelsWaitingOnSilentChildrenLeaveTheTaskPoolFree) {
     pf::DispatchQueue::global()->async([&] { ran.set_value(); });
     // A guard against hanging the suite, not a measurement.
     EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+}
+
+TEST_F(GXPanelScreen, TheScreenReaderNamesAPanelByItsHeadersAndItsTextAndPicture) {
+    auto header = [](const std::string& title, const std::string& subtitle) {
+        auto h = pf::make<GXHeaderControl>();
+        h->setTitle(title);
+        h->setSubtitle(subtitle);
+        return pf::Ref<GXControl>(h);
+    };
+    auto text = [](const std::string& words) {
+        auto t = GXTextControl::textControl();
+        t->setText(words);
+        return pf::Ref<GXControl>(t);
+    };
+    auto picture = [] {
+        auto image = pf::make<GXImageControl>();
+        image->setAccessibilityLabel("Poster");
+        return pf::Ref<GXControl>(image);
+    };
+    auto wrapping = [&](pf::Ref<GXControl> inner) {
+        auto plain = GXControl::control();
+        plain->addSubview(block(1, 1));
+        plain->addSubview(inner);
+        return plain;
+    };
+    struct Row {
+        const char* name;
+        std::vector<pf::Ref<GXControl>> children;
+        std::string label;
+    } rows[] = {
+        {"a header among other children", {block(10, 10), header("Movies", "New this week"), block(10, 10)}, "Movies, New this week"},
+        {"two headers in order", {header("One", ""), block(10, 10), header("Two", "")}, "One, Two"},
+        {"a header beside a text and a picture", {header("Title", ""), text("Words")}, "Title"},
+        {"a text and a picture", {text("Words"), picture()}, "Words, Poster"},
+        {"a plain control ending in a text", {wrapping(text("Inside"))}, "Inside"},
+        {"nothing to speak", {block(10, 10), block(10, 10)}, ""},
+    };
+    for (const Row& row : rows) {
+        auto panel = pf::make<GXPanelControl>();
+        for (const auto& child : row.children) panel->addSubview(child);
+        EXPECT_EQ(panel->accessibilityLabel(), row.label) << row.name;
+    }
 }
 
 TEST_F(GXPanelScreen, ThePreviewBrowserTurnsLeftAndRightIntoNotifications) {

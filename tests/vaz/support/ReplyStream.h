@@ -34,8 +34,8 @@ public:
     void disableCompression() override {}
     void abort() override {}
     int64_t size() override { return 0; }
-    nfistream& seekgp(int64_t) override { return *this; }
-    nfistream& seekgp(int64_t, std::ios_base::seekdir) override { return *this; }
+    dzistream& seekgp(int64_t) override { return *this; }
+    dzistream& seekgp(int64_t, std::ios_base::seekdir) override { return *this; }
     int64_t tellgp() override { return 0; }
 
 private:

@@ -25,7 +25,7 @@ class IHttpStream;
 }  // namespace duzuraz::http
 
 namespace duzuraz::io {
-class infstreambuf;
-class nfistream;
-class nfstreambuf;
+class idzstreambuf;
+class dzistream;
+class dzstreambuf;
 }  // namespace duzuraz::io

@@ -672,7 +672,7 @@ void HttpStream::abort() {
     setstate(std::ios_base::eofbit);
 }
 
-io::nfistream& HttpStream::seekgp(int64_t offset, std::ios_base::seekdir direction) {
+io::dzistream& HttpStream::seekgp(int64_t offset, std::ios_base::seekdir direction) {
     if (mBuf->seek(offset, direction, std::ios_base::in | std::ios_base::out) == -1) setstate(std::ios_base::failbit);
     return *this;
 }

@@ -32,7 +32,7 @@ int64_t contentRangeSize(const std::string& value);
 // read pumps the transfer forward, waiting on libcurl's sockets and on a wake-up pipe that abort
 // writes to. Bytes land in the caller's memory during a block read, else in one delivery's
 // buffer; when the caller does not keep up, the transfer is paused.
-class HttpStreamBuf : public io::nfstreambuf {
+class HttpStreamBuf : public io::dzstreambuf {
 public:
     HttpStreamBuf();
     ~HttpStreamBuf() override;
@@ -129,8 +129,8 @@ public:
     void close() override;
     void abort() override;
     int64_t size() override { return mBuf->size(); }
-    io::nfistream& seekgp(int64_t position) override { return seekgp(position, std::ios_base::beg); }
-    io::nfistream& seekgp(int64_t offset, std::ios_base::seekdir direction) override;
+    io::dzistream& seekgp(int64_t position) override { return seekgp(position, std::ios_base::beg); }
+    io::dzistream& seekgp(int64_t offset, std::ios_base::seekdir direction) override;
     int64_t tellgp() override { return mBuf->gpos(); }
     void setTimeout(uint64_t milliseconds) override { mBuf->setTimeout(milliseconds); }
     std::string getEffectiveUrl() override;

@@ -233,7 +233,7 @@ HttpStreamReaderBuf::pos_type HttpStreamReaderBuf::seekpos(pos_type position, st
 HttpStreamReader::HttpStreamReader() : HttpStreamReader(std::make_unique<HttpStreamReaderBuf>()) {}
 
 HttpStreamReader::HttpStreamReader(std::unique_ptr<HttpStreamReaderBuf> buffer)
-    : io::nfistream(buffer.get()), mBuf(std::move(buffer)) {
+    : io::dzistream(buffer.get()), mBuf(std::move(buffer)) {
     imbue(std::locale::classic());
     mBuf->setTimeout(8000);
 }
@@ -253,7 +253,7 @@ void HttpStreamReader::abort() {
     setstate(std::ios_base::eofbit);
 }
 
-io::nfistream& HttpStreamReader::seekgp(int64_t offset, std::ios_base::seekdir direction) {
+io::dzistream& HttpStreamReader::seekgp(int64_t offset, std::ios_base::seekdir direction) {
     if (mBuf->seek(offset, direction, std::ios_base::in | std::ios_base::out) == -1) setstate(std::ios_base::failbit);
     return *this;
 }

@@ -2,7 +2,7 @@
 
 #include "vaz/vurozu-core/src/Base/DZErr.h"
 #include "vaz/vurozu-partners/src/HttpClient/ConnectionStatData.h"
-#include "vaz/vurozu-partners/src/HttpClient/NfStream.h"
+#include "vaz/vurozu-partners/src/HttpClient/DzStream.h"
 #include "vaz/vurozu-partners/src/Kernel/ConditionVariable.h"
 #include "vaz/vurozu-partners/src/Kernel/Mutex.h"
 #include "vaz/vurozu-partners/src/Kernel/Time.h"
@@ -18,7 +18,7 @@ class IHttpStream;
 // One byte range of a media file from a content delivery network: retries with a growing
 // back-off while the connection cannot be opened, reconnection for the rest when a read breaks,
 // and one "dlreq" record per attempt. Read in blocks only; single bytes are not served.
-class HttpStreamReaderBuf : public io::nfstreambuf {
+class HttpStreamReaderBuf : public io::dzstreambuf {
 public:
     HttpStreamReaderBuf();
     ~HttpStreamReaderBuf() override;
@@ -82,15 +82,15 @@ private:
     bool mNoRangeHeader = false;
 };
 
-class HttpStreamReader : public io::nfistream {
+class HttpStreamReader : public io::dzistream {
 public:
     HttpStreamReader();
     ~HttpStreamReader() override;
 
     void abort() override;
     int64_t size() override { return mBuf->size(); }
-    io::nfistream& seekgp(int64_t position) override { return seekgp(position, std::ios_base::beg); }
-    io::nfistream& seekgp(int64_t offset, std::ios_base::seekdir direction) override;
+    io::dzistream& seekgp(int64_t position) override { return seekgp(position, std::ios_base::beg); }
+    io::dzistream& seekgp(int64_t offset, std::ios_base::seekdir direction) override;
     int64_t tellgp() override { return mBuf->gpos(); }
     virtual void close() { mBuf->close(); }
     virtual void retryOnError() { mBuf->retryOnError(); }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vaz/vurozu-core/src/Base/DZErr.h"
-#include "vaz/vurozu-partners/src/HttpClient/NfStream.h"
+#include "vaz/vurozu-partners/src/HttpClient/DzStream.h"
 
 #include <cstdint>
 #include <string>
@@ -11,7 +11,7 @@ namespace duzuraz::http {
 
 // One HTTP request at a time is opened on the stream; its body is then read like any input
 // stream. An HTTP error status is no failure of the stream: the caller reads the status.
-class IHttpStream : public io::nfistream {
+class IHttpStream : public io::dzistream {
 public:
     struct Request {
         // 0 GET, 1 POST, 2 HEAD; anything else sends nothing.
@@ -26,7 +26,7 @@ public:
         int64_t rangeEnd = -1;
     };
 
-    explicit IHttpStream(std::streambuf* buffer) : io::nfistream(buffer) { init(buffer); }
+    explicit IHttpStream(std::streambuf* buffer) : io::dzistream(buffer) { init(buffer); }
 
     virtual bool open(const Request& request) = 0;
     // With `noRangeHeader` the range only sets the starting position: the URL names the range.
