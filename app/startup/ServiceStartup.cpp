@@ -1,5 +1,6 @@
 #include "app/startup/ServiceStartup.h"
 
+#include "app/startup/SettingsMigration.h"
 #include "accounts/GXAccountType.h"
 #include "accounts/GXAuthenticationManagerInterface.h"
 #include "accounts/KRXParvelAccount.h"
@@ -246,6 +247,7 @@ struct Services {
     MediaLibrary mediaLibrary;
     CloudPhotos cloudPhotos;
     SoftwareUpdate softwareUpdate;
+    SettingsMigration settingsMigration;
 };
 
 Services& services() {
@@ -263,6 +265,7 @@ void installStartedServices() {
     VQLumoraContextInterface::setShared(&s.mediaLibrary);
     KRXHalvernDataClientInterface::setShared(&s.cloudPhotos);
     KRXSWUpdateDirectorInterface::setShared(&s.softwareUpdate);
+    KRXSettingsMigratorInterface::setShared(&s.settingsMigration);
 }
 
 void uninstallStartedServicesForTesting() {
@@ -273,6 +276,7 @@ void uninstallStartedServicesForTesting() {
     VQLumoraContextInterface::setShared(nullptr);
     KRXHalvernDataClientInterface::setShared(nullptr);
     KRXSWUpdateDirectorInterface::setShared(nullptr);
+    KRXSettingsMigratorInterface::setShared(nullptr);
     s.keyValueStores.reset();
     s.cloudPhotos.reset();
     s.softwareUpdate.reset();

@@ -38,6 +38,8 @@
 #include "tests/support/fakestore/FakeStore.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/core/controllers/GXController.h"
+#include "ui/core/foundation/FileManagerGXAdditions.h"
+#include "ui/widgets/KRXVersionInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +75,7 @@ public:
 const std::vector<std::string>& wiredSteps() {
     static const std::vector<std::string> steps = {
         "push-notification server", "cloud and radio clients", "key-value store monitoring",
-        "media-library server",     "cloud photo data client", "software update"};
+        "media-library server",     "cloud photo data client", "software update", "settings migration"};
     return steps;
 }
 
@@ -175,6 +177,25 @@ TEST_F(ServiceStartup, TheDefaultKeyValueStoreIsMonitoredAndFollowsTheActiveStor
     QVAccountStore::defaultStore()->setActiveAccount(pf::make<QVAccount>("alice", 4242));
     EXPECT_TRUE(spin([&] { return utilities->isKeyValueStoreAvailable(); }));
     QVAccountStore::defaultStore()->resetForTesting();
+}
+
+TEST_F(ServiceStartup, AnOlderReleasesSettingsAreMigratedOnceWithTheKeyValueStoresCacheFile) {
+    auto preferences = KRXPreferences::preferencesForDomain("com.zelto.dorvane");
+    preferences->setObjectForKey(V("4.4.0"), "LastUpdatedFromKRX");
+    const std::string legacy = ourApplicationSupportPath() + "/LMRSKeyStoreCache.db";
+    ASSERT_TRUE(pf::createDirectory(ourApplicationSupportPath(), true));
+    ASSERT_TRUE(pf::writeFileAtomically(legacy, "an older layout"));
+
+    launch();
+    EXPECT_FALSE(pf::fileExists(legacy));
+    EXPECT_TRUE(pf::fileExists(ourApplicationSupportPath() + "/kvstore/LMRSKeyStoreCache.db.old"));
+    EXPECT_EQ(preferences->stringForKey("KRXLastMigratedVersion"), KRXVersionInfo::versionSoftware());
+    EXPECT_EQ(lines("Migration complete.").size(), 1u);
+    // The clients whose owners have not landed are named, once each.
+    EXPECT_EQ(lines("settings migration: no client "),
+              (std::vector<std::string>{"settings migration: no client KRXLNSManager",
+                                        "settings migration: no client GXParentalControlManager"}));
+    EXPECT_TRUE(lines("settings migration: no service").empty());
 }
 
 TEST_F(ServiceStartup, TheMediaLibraryIsMadeAndItsSharingServerTriedOnce) {
