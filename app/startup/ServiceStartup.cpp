@@ -7,6 +7,7 @@
 #include "mediacore/runtime/LMContextInterface.h"
 #include "photos/KRXHalvernAOSynchronizer.h"
 #include "photos/KRXHalvernMyZFAccessObject.h"
+#include "photos/KRXHalvernSharedZFAccessObject.h"
 #include "platform/accounts/SystemAccount.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
@@ -24,7 +25,9 @@
 #include "shell/services/KRXHalvernDataClientInterface.h"
 #include "shell/services/KRXKeyValueStoreUtilitiesInterface.h"
 #include "shell/services/KRXPushNotificationServerInterface.h"
+#include "shell/services/KRXScreenSaverManagerInterface.h"
 #include "shell/services/VQLumoraContextInterface.h"
+#include "system/screensaver/KRXScreenSaverManager.h"
 #include "system/softwareupdate/KRXSWUNeighbours.h"
 #include "system/softwareupdate/KRXSWUpdateEngine.h"
 
@@ -120,6 +123,14 @@ public:
     }
 };
 
+// MARK: The screen saver
+
+// The idle timer is armed once; the program's own set-up may have armed it already.
+class ScreenSaver final : public KRXScreenSaverManagerInterface {
+public:
+    void enable() override { KRXScreenSaverManager::sharedInstance()->enable(); }
+};
+
 // MARK: Cloud photos
 
 // Tells once that the personal stream has answered.
@@ -135,8 +146,9 @@ private:
     std::atomic<bool> _told{false};
 };
 
-// Until the cloud photo data client exists, its start-up step makes the personal stream's
-// synchronizer for the signed-in cloud account, which polls the stream and keeps its records.
+// Until the cloud photo data client exists, its start-up step makes the synchronizers of the
+// signed-in cloud account's access objects: the personal stream (polled, its records kept) and
+// the shared albums (the account's server-side model). Their screens set their own delegates.
 class CloudPhotos final : public KRXHalvernDataClientInterface {
 public:
     void registerWithDefaultServerAndConnect() override {
@@ -149,43 +161,51 @@ public:
             return;
         }
         std::lock_guard lock(_mutex);
-        if (_synchronizer || _starting) return;
+        if (_stream || _starting) return;
         _starting = true;
         auto watcher = pf::make<StreamWatcher>();
         _watcher = watcher;
         // The set-up opens the stream's database: off the main thread, so that the menu never waits.
         pf::DispatchQueue::global()->async([this, record, watcher] {
-            auto synchronizer = KRXHalvernAOSynchronizer::syncAccessObjectWithFactory([record, watcher] {
+            auto stream = KRXHalvernAOSynchronizer::syncAccessObjectWithFactory([record, watcher] {
                 auto object = KRXHalvernMyZFAccessObject::accessObjectWithZeltoAccount(record);
                 if (object) object->setDelegate(pf::IWeak<KRXHalvernMyZFAccessObjectDelegate>(watcher));
                 return pf::Ref<KRXHalvernAccessObject>(object);
             });
+            if (!stream->accessObject()) _KRXLog(kServiceLogLevel, kKRXSystemLog, "photos: cannot open the personal stream");
+            auto albums = KRXHalvernAOSynchronizer::syncAccessObjectWithFactory([record] {
+                return pf::Ref<KRXHalvernAccessObject>(KRXHalvernSharedZFAccessObject::accessObjectWithZeltoAccount(record));
+            });
+            _KRXLog(kServiceLogLevel, kKRXSystemLog,
+                    albums->accessObject() ? "photos: shared albums open" : "photos: cannot open the shared albums");
             std::lock_guard lock(_mutex);
             _starting = false;
-            if (!synchronizer->accessObject())
-                _KRXLog(kServiceLogLevel, kKRXSystemLog, "photos: cannot open the personal stream");
-            _synchronizer = std::move(synchronizer);
+            _stream = std::move(stream);
+            _albums = std::move(albums);
         });
     }
 
     // Waits for a set-up under way, then takes the stream down.
     void reset() {
-        pf::Ref<KRXHalvernAOSynchronizer> synchronizer;
+        pf::Ref<KRXHalvernAOSynchronizer> stream, albums;
         for (;;) {
             std::lock_guard lock(_mutex);
             if (!_starting) {
-                synchronizer = std::move(_synchronizer);
+                stream = std::move(_stream);
+                albums = std::move(_albums);
                 _watcher = nullptr;
                 break;
             }
         }
-        if (synchronizer) synchronizer->tearDownWithHandler(nullptr);
+        for (const auto& synchronizer : {stream, albums})
+            if (synchronizer) synchronizer->tearDownWithHandler(nullptr);
     }
 
 private:
     std::mutex _mutex;
     bool _starting = false;
-    pf::Ref<KRXHalvernAOSynchronizer> _synchronizer;
+    pf::Ref<KRXHalvernAOSynchronizer> _stream;
+    pf::Ref<KRXHalvernAOSynchronizer> _albums;
     pf::Ref<StreamWatcher> _watcher;
 };
 
@@ -248,6 +268,7 @@ struct Services {
     CloudPhotos cloudPhotos;
     SoftwareUpdate softwareUpdate;
     SettingsMigration settingsMigration;
+    ScreenSaver screenSaver;
 };
 
 Services& services() {
@@ -266,6 +287,7 @@ void installStartedServices() {
     KRXHalvernDataClientInterface::setShared(&s.cloudPhotos);
     KRXSWUpdateDirectorInterface::setShared(&s.softwareUpdate);
     KRXSettingsMigratorInterface::setShared(&s.settingsMigration);
+    KRXScreenSaverManagerInterface::setShared(&s.screenSaver);
 }
 
 void uninstallStartedServicesForTesting() {
@@ -277,6 +299,7 @@ void uninstallStartedServicesForTesting() {
     KRXHalvernDataClientInterface::setShared(nullptr);
     KRXSWUpdateDirectorInterface::setShared(nullptr);
     KRXSettingsMigratorInterface::setShared(nullptr);
+    KRXScreenSaverManagerInterface::setShared(nullptr);
     s.keyValueStores.reset();
     s.cloudPhotos.reset();
     s.softwareUpdate.reset();

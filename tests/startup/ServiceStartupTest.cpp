@@ -75,7 +75,7 @@ public:
 const std::vector<std::string>& wiredSteps() {
     static const std::vector<std::string> steps = {
         "push-notification server", "cloud and radio clients", "key-value store monitoring",
-        "media-library server",     "cloud photo data client", "software update", "settings migration"};
+        "media-library server",     "cloud photo data client", "software update", "settings migration", "screen saver"};
     return steps;
 }
 
@@ -259,7 +259,7 @@ TEST_F(ServiceStartup, TheUpdateEngineChecksTheCatalogueSoonAfterStartUp) {
     KRXDevice::reloadForTesting();
 }
 
-TEST_F(ServiceStartup, ASignedInCloudAccountGetsItsPersonalStreamSynchronised) {
+TEST_F(ServiceStartup, ASignedInCloudAccountGetsItsPersonalStreamSynchronisedAndItsSharedAlbumsOpened) {
     vtest::FakeCloud cloud;
     ASSERT_TRUE(cloud.isRunning());
     cloud.writeFile("0a1b2c3d4e5f6a7b.jpg", vtest::markedJPEG(64, 48));
@@ -271,8 +271,9 @@ TEST_F(ServiceStartup, ASignedInCloudAccountGetsItsPersonalStreamSynchronised) {
     vtest::signInCloudAccount(accounts, "123", cloud.url(""));
 
     launch();
-    EXPECT_TRUE(logged("photos: stream synchronised"));
-    EXPECT_EQ(lines("photos: ").size(), 1u);
+    EXPECT_TRUE(logged("photos: stream synchronised (1 assets)"));
+    EXPECT_TRUE(logged("photos: shared albums open"));
+    EXPECT_EQ(lines("photos: ").size(), 2u);
     accounts.setCurrentAccount(nullptr);
 }
 
