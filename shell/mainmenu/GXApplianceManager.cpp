@@ -172,10 +172,11 @@ void GXApplianceManager::loadAppliances() {
             if (appliance) appliance->invalidateCategories();
             else if (info) appliance = _loadApplianceWithInfo(info);
             if (!appliance) {
-                // Refused again at every load until its class is registered: told once.
+                // Refused again at every load until its class is registered: told once, in one
+                // line naming its key (its whole description only when it has none).
                 if (_reportedRefusals.insert(info ? info->key() : description.description()).second) {
                     if (info) _KRXLog(3, kKRXSystemLog, "Failed to allow loading of appliance %@", info->key());
-                    _KRXLog(3, kKRXSystemLog, "couldn't load appliance info for dictionary %@", description);
+                    else _KRXLog(3, kKRXSystemLog, "couldn't load appliance info for dictionary %@", description);
                 }
                 continue;
             }

@@ -72,6 +72,8 @@ TEST_F(BuiltInAppliances, WithNoClassRegisteredNoneIsShownAndEachIsRefusedInOneL
     for (const char* key : {kComputers, kInternet, kMovies, kMusic, kSettings, kTV})
         expected.push_back(std::string("Failed to allow loading of appliance ") + key);
     EXPECT_EQ(lines, expected);
+    for (const auto& line : ui().logLines())
+        EXPECT_NE(line.message.rfind("couldn't load appliance info", 0), 0u) << "a second line for one refusal";
     // Every later load refuses them again without a word.
     manager->loadAppliances();
     EXPECT_EQ(refusals().size(), 6u);
