@@ -37,7 +37,14 @@
 #include "tests/support/cloudphotos/FakeCloud.h"
 #include "tests/support/fakestore/FakeStore.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "shell/mainmenu/KRXMainMenuController.h"
+#include "ui/core/appliances/GXApplianceInfo.h"
+#include "ui/core/appliances/GXBaseAppliance.h"
+#include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXController.h"
+#include "ui/core/events/GXEventTypes.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "ui/core/theme/GXThemeInfo.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 #include "ui/widgets/KRXVersionInfo.h"
 
@@ -45,6 +52,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -68,6 +76,10 @@ public:
     int32_t computeAccessModeForAsset(const GXMediaAsset&) override { return 0; }
     int32_t accessModeForMerchantIdentifier(const std::string&) override { return 0; }
     int32_t explicitAccessModeForMediaType(const std::string&) override { return 0; }
+    int32_t accessModeForApplianceCategoryIdentifier(const std::string&, const std::string&) override { return 0; }
+    int32_t computeAccessModeForApplianceWithCategoryIdentifier(const std::string&, const std::string&) override {
+        return 0;
+    }
 };
 
 // The start-up steps whose services this program installs, as the application delegate names
@@ -122,11 +134,14 @@ protected:
     }
     bool menuIsUp() {
         auto stack = ui().controllerStack();
-        return std::any_of(stack.begin(), stack.end(), [](const auto& c) { return c.className == "StartedMenu"; });
+        return std::any_of(stack.begin(), stack.end(), [](const auto& c) {
+            return c.className == "StartedMenu" || c.className == "KRXMainMenuController";
+        });
     }
     // Runs the main loop (and lets workers answer) until `done` holds; a minute at most.
     bool spin(const std::function<bool()>& done) {
-        for (int pass = 0; pass < 30000 && !done(); ++pass) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
             ui().runUntilIdle();
             if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -275,6 +290,51 @@ TEST_F(ServiceStartup, ASignedInCloudAccountGetsItsPersonalStreamSynchronisedAnd
     EXPECT_TRUE(logged("photos: shared albums open"));
     EXPECT_EQ(lines("photos: ").size(), 2u);
     accounts.setCurrentAccount(nullptr);
+}
+
+// A small screen of one built-in appliance, as the issue that builds its screens registers it.
+class MoviesScreen final : public GXController {
+public:
+    MoviesScreen() { setTitle("movies screen"); }
+};
+class SmallMoviesAppliance final : public GXBaseAppliance {
+public:
+    using GXBaseAppliance::GXBaseAppliance;
+    pf::Ref<GXController> applianceController() override { return pf::make<MoviesScreen>(); }
+};
+
+TEST_F(ServiceStartup, TheProgramsMenuListsTheBuiltInAppliancesWhoseClassesAreRegisteredAndOpensThem) {
+    namespace fs = std::filesystem;
+    const std::string bundle = root().path() + "/Applications/Vimmera.app";
+    fs::copy(VIMMERA_PROGRAM_BUNDLE, bundle, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    GXLocalizedStringManager::sharedInstance()->resouceBundleHasChangedAtPath(bundle);
+    GXThemeInfo::sharedTheme()->purgeCache();
+    GXApplianceManager::registerApplianceClass("KRXMoviesAppliance", [](pf::Ref<GXApplianceInfo> info) {
+        return pf::IRef<GXAppliance>(pf::make<SmallMoviesAppliance>(std::move(info)));
+    });
+    delegate->setMainMenuFactory([](HNAppDelegate& owner) -> pf::Ref<GXController> {
+        pf::Ref<KRXMainMenuController> menu = KRXMakeMainMenuController(*GXApplicationStackManager::sharedInstance()->stack());
+        menu->setDelegate(&owner);
+        return menu;
+    });
+
+    launch();
+    pf::Ref<KRXMainMenuController> menu = KRXMainMenuController::mainMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(spin([&] { return !menu->topShelfAppliances().empty(); }));
+    ASSERT_EQ(menu->topShelfAppliances().size(), 1u);
+    EXPECT_EQ(menu->topShelfAppliances().front()->applianceInfo()->key(), "com.zelto.dorvane.appliance.movies");
+    EXPECT_EQ(menu->topShelfAppliances().front()->applianceInfo()->name(), "Movies");
+    EXPECT_TRUE(menu->otherAppliances().empty());
+    EXPECT_EQ(lines("Failed to allow loading of appliance ").size(), 5u);
+
+    ui().advance(11);  // past the wait prompt
+    ui().settle();
+    ui().press(kGXRemotePlayPauseSelectButton);
+    ui().settle();
+    ASSERT_FALSE(ui().controllerStack().empty());
+    EXPECT_EQ(ui().controllerStack().front().title, "movies screen");
+    GXApplianceManager::unregisterAllApplianceClassesForTesting();
 }
 
 }  // namespace
