@@ -226,8 +226,10 @@ public:
             KRXSWUCheckFinished, nullptr, nullptr, [](pf::Notification* notification) {
                 const pf::Value& info = notification->userInfo();
                 auto error = info[KRXSWUFailedErrorKey].objectValueAs<pf::Error>();
+                // A box without the network or a catalogue fails every check: that stays out of
+                // the default log, which already says the engine started.
                 if (error)
-                    _KRXLog(kServiceLogLevel, kKRXSystemLog, "software update: check failed: %@", error);
+                    _KRXLog(5, kKRXSystemLog, "software update: check failed: %@", error);
                 else
                     _KRXLog(kServiceLogLevel, kKRXSystemLog, "software update: checked, %@",
                             std::string(info[KRXSWUAvailableKey].boolValue() ? "a newer version is available"
