@@ -4,7 +4,7 @@
 #include "platform/base/Value.h"
 #include "platform/foundation/KeyValueObserver.h"
 #include "platform/foundation/KeyValueObserving.h"
-#include "shell/mainmenu/GXApplianceManagerInterface.h"
+#include "ui/core/appliances/GXApplianceManagerInterface.h"
 
 #include <atomic>
 #include <functional>

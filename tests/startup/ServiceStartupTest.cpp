@@ -39,7 +39,7 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "shell/mainmenu/KRXMainMenuController.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
-#include "ui/core/appliances/GXBaseAppliance.h"
+#include "shell/mainmenu/GXBaseAppliance.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/events/GXEventTypes.h"
