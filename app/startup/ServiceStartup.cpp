@@ -1,9 +1,9 @@
 #include "app/startup/ServiceStartup.h"
 
-#include "app/startup/SettingsMigration.h"
 #include "accounts/GXAccountType.h"
-#include "accounts/GXAuthenticationManagerInterface.h"
 #include "accounts/KRXParvelAccount.h"
+#include "app/startup/SettingsMigration.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
 #include "mediacore/runtime/LMContextInterface.h"
 #include "photos/KRXHalvernAOSynchronizer.h"
 #include "photos/KRXHalvernMyZFAccessObject.h"
@@ -119,7 +119,7 @@ public:
         if (LMContextServerStarted())
             _KRXLog(kServiceLogLevel, kKRXSystemLog, "library sharing: server started, services published");
         else
-            _KRXLog(kServiceLogLevel, kKRXSystemLog, "library sharing: server did not start");
+            _KRXLog(kServiceLogLevel, kKRXSystemLog, "library sharing: no sharing server to start");
     }
 };
 

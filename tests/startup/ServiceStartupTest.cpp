@@ -2,6 +2,7 @@
 // each through its seam, against the stand-ins of tests/support and the platform's in-process ones.
 #include "app/startup/ServiceStartup.h"
 
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "mediacore/runtime/LMContextInterface.h"
 #include "mediacore/sharing/ShSharingServices.h"
 #include "platform/assets/ASCatalogue.h"
@@ -25,11 +26,12 @@
 #include "podcasts/kvstore/KRXKeyValueStoreUtilities.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "radio/service/KRXRadioMetricsController.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "shell/app/GXApplication.h"
 #include "shell/app/HNAppDelegate.h"
 #include "shell/mainmenu/GXApplianceManager.h"
+#include "shell/mainmenu/GXBaseAppliance.h"
+#include "shell/mainmenu/KRXMainMenuController.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
 #include "tests/photos/HalvernTestSupport.h"
 #include "tests/support/TestImages.h"
@@ -37,15 +39,13 @@
 #include "tests/support/cloudphotos/FakeCloud.h"
 #include "tests/support/fakestore/FakeStore.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "shell/mainmenu/KRXMainMenuController.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
-#include "shell/mainmenu/GXBaseAppliance.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "ui/core/foundation/FileManagerGXAdditions.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXThemeInfo.h"
-#include "ui/core/foundation/FileManagerGXAdditions.h"
 #include "ui/widgets/KRXVersionInfo.h"
 
 #include <gtest/gtest.h>
@@ -217,7 +217,7 @@ TEST_F(ServiceStartup, TheMediaLibraryIsMadeAndItsSharingServerTriedOnce) {
     launch();
     EXPECT_TRUE(VQLumoraContext::lumoraContext());
     // Until the sharing server's core is installed, no server can be made and nothing is published.
-    EXPECT_EQ(lines("library sharing: "), (std::vector<std::string>{"library sharing: server did not start"}));
+    EXPECT_EQ(lines("library sharing: "), (std::vector<std::string>{"library sharing: no sharing server to start"}));
     EXPECT_FALSE(LMContextServerStarted());
     EXPECT_FALSE(ShServerIsServiceAdvertised(VQLumoraContext::lumoraContext(), kShServiceRemoteControl));
 }
