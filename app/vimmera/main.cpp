@@ -1,6 +1,7 @@
 // The shell's program entry. With no options it starts the shell as the box starts it; the options
 // are for developers only (vimmera --help).
 
+#include "app/startup/ServiceStartup.h"
 #include "app/vimmera/EventsRun.h"
 #include "app/vimmera/ProgramOptions.h"
 #include "app/vimmera/ServicePreferences.h"
@@ -181,6 +182,8 @@ int main(int argc, char** argv) {
     (void)HNOlventAgent::sharedInstance();
     // The media host's start-up makes the radio monitor (and with it the radio data client).
     KRXRadioMonitor::installStartupService();
+    // The other features' services, which the start-up phases start through their seams.
+    vimmera::installStartedServices();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
 
     _KRXLog(3, kKRXSystemLog, "vimmera %@ starting, root %@", VIMMERA_VERSION, pf::boxRoot());

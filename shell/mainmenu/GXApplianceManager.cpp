@@ -172,9 +172,15 @@ void GXApplianceManager::loadAppliances() {
             if (appliance) appliance->invalidateCategories();
             else if (info) appliance = _loadApplianceWithInfo(info);
             if (!appliance) {
-                _KRXLog(3, kKRXSystemLog, "couldn't load appliance info for dictionary %@", description);
+                // Refused again at every load until its class is registered: told once, in one
+                // line naming its key (its whole description only when it has none).
+                if (_reportedRefusals.insert(info ? info->key() : description.description()).second) {
+                    if (info) _KRXLog(3, kKRXSystemLog, "Failed to allow loading of appliance %@", info->key());
+                    else _KRXLog(3, kKRXSystemLog, "couldn't load appliance info for dictionary %@", description);
+                }
                 continue;
             }
+            _reportedRefusals.erase(info->key());
             if (!appliance->applianceCategories().empty() || !appliance->applianceInfo()->hideIfNoCategories()) {
                 enabled.push_back(appliance);
                 if (_appPassesRestrictionsCheck(appliance)) arranged.push_back(appliance);
@@ -213,9 +219,8 @@ pf::IRef<GXAppliance> GXApplianceManager::_loadApplianceWithInfo(const pf::Ref<G
         auto it = applianceRegistry().classes.find(className);
         if (it != applianceRegistry().classes.end()) factory = it->second;
     }
-    pf::IRef<GXAppliance> appliance = factory ? factory(info) : nullptr;
-    if (!appliance) _KRXLog(3, kKRXSystemLog, "Failed to allow loading of appliance %@", info->key());
-    return appliance;
+    // A refusal is logged by the load that asked.
+    return factory ? factory(info) : nullptr;
 }
 
 bool GXApplianceManager::_appPassesRestrictionsCheck(const pf::IRef<GXAppliance>& appliance) {

@@ -1,8 +1,10 @@
 #include "app/vimmera/ProgramOptions.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/graphics/Image.h"
 #include "tests/support/TestRoot.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/widgets/KRXVersionInfo.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +141,58 @@ TEST(VimmeraProgram, ItsBundleHoldsThePicturesTheMainMenuNamesAtBothHeights) {
         for (const char* height : {"720", "1080"})
             EXPECT_FALSE(bundle->pathForResourceOfTypeInDirectory(std::string(name) + "@" + height, "png", "NewUI").empty())
                 << name << "@" << height;
+}
+
+TEST(VimmeraProgram, ItsBundleShipsTheBuiltInAppliancesWithTheirIconsAndEnglishTitles) {
+    auto bundle = pf::Bundle::bundleWithPath(
+        (std::filesystem::path(VIMMERA_BINARY).parent_path() / "resources").string());
+    ASSERT_TRUE(bundle);
+    struct Case { const char* file; const char* key; const char* title; };
+    for (Case c : {Case{"Movies", "movies", "Movies"}, Case{"TVShows", "tv", "TV Shows"}, Case{"Music", "music", "Music"},
+                   Case{"Computers", "computers", "Computers"}, Case{"Internet", "internet", "Internet"},
+                   Case{"Settings", "settings", "Settings"}}) {
+        pf::Value description = pf::propertyListWithContentsOfFile(bundle->bundlePath() + "/" + c.file + ".appliance");
+        EXPECT_EQ(description["DVApplianceIdentifier"].stringValue(), std::string("com.zelto.dorvane.appliance.") + c.key);
+        const std::string titleKey = description["DVApplianceLocalizableNameKey"].stringValue();
+        EXPECT_EQ(GXLocalizedStringManager::localizedStringForKeyInFileFromBundle(titleKey, std::nullopt, *bundle), c.title)
+            << c.file;
+        for (const char* height : {"720", "1080"})
+            EXPECT_FALSE(bundle->pathForResourceOfTypeInDirectory(
+                                   std::string("com_zelto_dorvane_appliance_") + c.key + "@" + height, "png", "NewUI")
+                             .empty())
+                << c.key << "@" << height;
+    }
+}
+
+TEST(VimmeraProgram, ItsStartLeavesAppliancesWithoutAClassOffTheMenuAndNamesTheServicesItStarted) {
+    vtest::TestRoot root;
+    std::string events = root.pathFor("wait.events");
+    ASSERT_TRUE(pf::writeFileAtomically(events, "3 Right\n"));
+    std::string dump = root.pathFor("screen.txt");
+    int status = -1;
+    std::string out = runAndCapture(std::string(VIMMERA_BINARY) + " --root " + root.path() + " --headless --events " +
+                                        events + " --dump " + dump + " 2>&1",
+                                    &status);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    auto log = pf::readTextFile(root.pathFor("var/mobile/Library/Logs/com.zelto.dorvane.log"));
+    ASSERT_TRUE(log);
+    auto count = [&](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = log->find(text); at != std::string::npos; at = log->find(text, at + 1)) ++n;
+        return n;
+    };
+    // No screen of the box's own appliances has its class yet: each is refused, and the menu stands.
+    for (const char* key : {"movies", "tv", "music", "computers", "internet", "settings"})
+        EXPECT_GE(count(std::string("Failed to allow loading of appliance com.zelto.dorvane.appliance.") + key), 1u) << key;
+    auto text = pf::readTextFile(dump);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("KRXMainMenuController"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("\"Movies\""), std::string::npos) << *text;
+    // The services the start-up starts say so, once each.
+    for (const char* line : {"push notifications: server started", "key-value store: monitoring com.zelto.vimmera",
+                             "software update: engine started", "photos: no cloud account signed in"})
+        EXPECT_EQ(count(line), 1u) << line << "\n" << *log;
 }
 
 TEST(VimmeraProgram, RefusesUnknownOptions) {

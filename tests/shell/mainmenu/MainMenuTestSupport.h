@@ -228,8 +228,7 @@ protected:
         auto makeTestAppliance = [](pf::Ref<GXApplianceInfo> info) {
             return pf::IRef<GXAppliance>(pf::make<TestAppliance>(std::move(info)));
         };
-        for (const char* name : {"KRXMusicAppliance", "COMPUTERSAppliance", "SETTINGSAppliance"})
-            GXApplianceManager::registerApplianceClass(name, makeTestAppliance);
+        for (const auto& name : applianceClasses) GXApplianceManager::registerApplianceClass(name, makeTestAppliance);
         if (useStoreAppliances) {
             KRXMerchantCoordinator::registerMerchantClass("KRXMerchant_LMRS", [](pf::Ref<GXMerchantInfo> info) {
                 return pf::Ref<KRXMerchant>(pf::make<TestStoreMerchant>(std::move(info)));
@@ -248,11 +247,14 @@ protected:
         manager = pf::make<GXApplianceManager>();
         GXApplianceManager::setSingleton(manager);
         manager->bindMerchantsToCoordinator(coordinator);
-        ASSERT_TRUE(spin([&] { return !manager->arrangedApplianceObjects().empty(); }));
+        ASSERT_TRUE(spin([&] { return appliancesLoaded(); }));
         menu = KRXMakeMainMenuController(ui().stack());
         ui().runUntilIdle();
         ui().settle();
     }
+
+    // Whether the appliance manager has loaded what the menu is to show.
+    virtual bool appliancesLoaded() { return !manager->arrangedApplianceObjects().empty(); }
 
     // Runs the main thread's work until `done` holds; the user-added sites load on a worker.
     bool spin(const std::function<bool()>& done) {
@@ -274,6 +276,8 @@ protected:
         return size_t(std::count(sounds.begin(), sounds.end(), sound));
     }
 
+    // The appliance classes start() registers, each making a TestAppliance.
+    std::vector<std::string> applianceClasses = {"KRXMusicAppliance", "COMPUTERSAppliance", "SETTINGSAppliance"};
     TestParental parental;
     TestPasscodes passcodes;
     RecordingServices services;

@@ -1,0 +1,311 @@
+#include "app/startup/ServiceStartup.h"
+
+#include "accounts/GXAccountType.h"
+#include "accounts/KRXParvelAccount.h"
+#include "app/startup/SettingsMigration.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
+#include "mediacore/runtime/LMContextInterface.h"
+#include "photos/KRXHalvernAOSynchronizer.h"
+#include "photos/KRXHalvernMyZFAccessObject.h"
+#include "photos/KRXHalvernSharedZFAccessObject.h"
+#include "platform/accounts/SystemAccount.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
+#include "platform/services/KRXCloudDataClient.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXLog.h"
+#include "platform/services/KRXPushNotificationServer.h"
+#include "podcasts/kvstore/KRXKeyValueStore.h"
+#include "podcasts/kvstore/KRXKeyValueStoreUtilities.h"
+#include "radio/service/KRXRadioDataClient.h"
+#include "sharing/library/VQLumoraContext.h"
+#include "shell/services/KRXCloudClientsInterface.h"
+#include "shell/services/KRXHalvernDataClientInterface.h"
+#include "shell/services/KRXKeyValueStoreUtilitiesInterface.h"
+#include "shell/services/KRXPushNotificationServerInterface.h"
+#include "shell/services/KRXScreenSaverManagerInterface.h"
+#include "shell/services/VQLumoraContextInterface.h"
+#include "system/screensaver/KRXScreenSaverManager.h"
+#include "system/softwareupdate/KRXSWUNeighbours.h"
+#include "system/softwareupdate/KRXSWUpdateEngine.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace vimmera {
+namespace {
+
+// Lines of this file go to the system log at the level the box logs by default.
+constexpr int kServiceLogLevel = 3;
+
+// MARK: Data clients
+
+// Connects a data client and writes one line when the connection has ended either way.
+void connectAndReport(const pf::Ref<KRXDataClient>& client, const std::string& name) {
+    if (!client) return;
+    if (client->status() == 2) {
+        _KRXLog(kServiceLogLevel, kKRXSystemLog, "%@: connected", name);
+        return;
+    }
+    auto center = pf::NotificationCenter::defaultCenter();
+    auto token = std::make_shared<pf::Ref<pf::Object>>();
+    *token = center->addObserverForNameObjectQueueUsingBlock(
+        kKRXDataClientStatusDidChangeNotification, client.get(), nullptr, [token, name](pf::Notification* notification) {
+            const int64_t status = notification->userInfo()[kKRXDataClientStatusChangeToInfo].intValue();
+            if (status != 2 && status != 3) return;
+            _KRXLog(kServiceLogLevel, kKRXSystemLog, status == 2 ? "%@: connected" : "%@: cannot connect", name);
+            if (*token) pf::NotificationCenter::defaultCenter()->removeObserver(token->get());
+            token->reset();
+        });
+    client->connect();
+}
+
+// The start-up calls these only with the internet up and a store account signed in.
+class CloudClients final : public KRXCloudClientsInterface {
+public:
+    // The cloud library's stand-in plays every item in the one resolution it has.
+    void updateCloudClientPlaybackResolution() override {}
+    void connectCloudDataClient() override { connectAndReport(KRXCloudDataClient::cloudDataClient(), "cloud library"); }
+    void connectRadioDataClient() override { connectAndReport(KRXRadioDataClient::radioDataClient(), "radio"); }
+};
+
+// MARK: Push notifications
+
+class PushServer final : public KRXPushNotificationServerInterface {
+public:
+    void startWithQAEnvironment(bool qaEnvironment) override {
+        auto server = KRXPushNotificationServer::sharedInstance();
+        if (server->isRunning()) return;
+        server->start(qaEnvironment);
+        _KRXLog(kServiceLogLevel, kKRXSystemLog, "push notifications: server started%@",
+                std::string(qaEnvironment ? " (QA environment)" : ""));
+    }
+    void stop() override { KRXPushNotificationServer::sharedInstance()->stop(); }
+};
+
+// MARK: Key-value stores
+
+class KeyValueStores final : public KRXKeyValueStoreUtilitiesInterface {
+public:
+    void startMonitoringDefaultStore() override {
+        if (_monitoring.exchange(true)) return;
+        pf::Ref<KRXKeyValueStore> store = KRXKeyValueStore::defaultStore();
+        if (!store) {
+            _KRXLog(kServiceLogLevel, kKRXSystemLog, "key-value store: cannot open the default store");
+            return;
+        }
+        KRXKeyValueStoreUtilities::sharedInstance()->startMonitoringStore(store);
+        _KRXLog(kServiceLogLevel, kKRXSystemLog, "key-value store: monitoring %@", store->domain());
+    }
+    void reset() { _monitoring = false; }
+
+private:
+    std::atomic<bool> _monitoring{false};
+};
+
+// MARK: The media library and its published services
+
+class MediaLibrary final : public VQLumoraContextInterface {
+public:
+    void lumoraContext() override { (void)VQLumoraContext::lumoraContext(); }
+    void initializeServer() override {
+        if (LMContextServerStarted()) return;
+        VQLumoraContext::sharedInstance()->initializeServer();
+        // The sharing server registers its services with DNS-SD as it starts.
+        if (LMContextServerStarted())
+            _KRXLog(kServiceLogLevel, kKRXSystemLog, "library sharing: server started, services published");
+        else
+            _KRXLog(kServiceLogLevel, kKRXSystemLog, "library sharing: no sharing server to start");
+    }
+};
+
+// MARK: The screen saver
+
+// The idle timer is armed once; the program's own set-up may have armed it already.
+class ScreenSaver final : public KRXScreenSaverManagerInterface {
+public:
+    void enable() override { KRXScreenSaverManager::sharedInstance()->enable(); }
+};
+
+// MARK: Cloud photos
+
+// Tells once that the personal stream has answered.
+class StreamWatcher final : public pf::Object, public KRXHalvernMyZFAccessObjectDelegate {
+public:
+    void assetsDidChangeForMyZFAccessObject(KRXHalvernMyZFAccessObject* accessObject) override {
+        if (_told.exchange(true)) return;
+        _KRXLog(kServiceLogLevel, kKRXSystemLog, "photos: stream synchronised (%d assets)",
+                int(accessObject ? accessObject->assets().size() : 0));
+    }
+
+private:
+    std::atomic<bool> _told{false};
+};
+
+// Until the cloud photo data client exists, its start-up step makes the synchronizers of the
+// signed-in cloud account's access objects: the personal stream (polled, its records kept) and
+// the shared albums (the account's server-side model). Their screens set their own delegates.
+class CloudPhotos final : public KRXHalvernDataClientInterface {
+public:
+    void registerWithDefaultServerAndConnect() override {
+        auto* manager = GXAuthenticationManagerInterface::managerForAccountType(GXAccountType::halvern().get());
+        pf::Ref<KRXParvelAccount> account =
+            manager ? pf::dynamicCast<KRXParvelAccount>(manager->currentAccount()) : nullptr;
+        pf::Ref<pf::SystemAccount> record = account ? account->zeltoAccount() : nullptr;
+        if (!record) {
+            _KRXLog(kServiceLogLevel, kKRXSystemLog, "photos: no cloud account signed in");
+            return;
+        }
+        std::lock_guard lock(_mutex);
+        if (_stream || _starting) return;
+        _starting = true;
+        auto watcher = pf::make<StreamWatcher>();
+        _watcher = watcher;
+        // The set-up opens the stream's database: off the main thread, so that the menu never waits.
+        pf::DispatchQueue::global()->async([this, record, watcher] {
+            auto stream = KRXHalvernAOSynchronizer::syncAccessObjectWithFactory([record, watcher] {
+                auto object = KRXHalvernMyZFAccessObject::accessObjectWithZeltoAccount(record);
+                if (object) object->setDelegate(pf::IWeak<KRXHalvernMyZFAccessObjectDelegate>(watcher));
+                return pf::Ref<KRXHalvernAccessObject>(object);
+            });
+            if (!stream->accessObject()) _KRXLog(kServiceLogLevel, kKRXSystemLog, "photos: cannot open the personal stream");
+            auto albums = KRXHalvernAOSynchronizer::syncAccessObjectWithFactory([record] {
+                return pf::Ref<KRXHalvernAccessObject>(KRXHalvernSharedZFAccessObject::accessObjectWithZeltoAccount(record));
+            });
+            _KRXLog(kServiceLogLevel, kKRXSystemLog,
+                    albums->accessObject() ? "photos: shared albums open" : "photos: cannot open the shared albums");
+            std::lock_guard lock(_mutex);
+            _starting = false;
+            _stream = std::move(stream);
+            _albums = std::move(albums);
+        });
+    }
+
+    // Waits for a set-up under way, then takes the stream down.
+    void reset() {
+        pf::Ref<KRXHalvernAOSynchronizer> stream, albums;
+        for (;;) {
+            std::lock_guard lock(_mutex);
+            if (!_starting) {
+                stream = std::move(_stream);
+                albums = std::move(_albums);
+                _watcher = nullptr;
+                break;
+            }
+        }
+        for (const auto& synchronizer : {stream, albums})
+            if (synchronizer) synchronizer->tearDownWithHandler(nullptr);
+    }
+
+private:
+    std::mutex _mutex;
+    bool _starting = false;
+    pf::Ref<KRXHalvernAOSynchronizer> _stream;
+    pf::Ref<KRXHalvernAOSynchronizer> _albums;
+    pf::Ref<StreamWatcher> _watcher;
+};
+
+// MARK: Software update
+
+// Until the update director exists, its start-up step makes the update engine and runs its
+// automatic check a little after start-up and then once a day; nothing holds checks off.
+class SoftwareUpdate final : public KRXSWUpdateDirectorInterface {
+public:
+    static constexpr double kFirstCheckDelay = 10;
+    static constexpr double kCheckInterval = 24 * 60 * 60;
+
+    bool areUpdateChecksHeldOff() override { return false; }
+    void start() override {
+        if (_engine) return;
+        _engine = pf::make<KRXSWUpdateEngine>();
+        _finished = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            KRXSWUCheckFinished, nullptr, nullptr, [](pf::Notification* notification) {
+                const pf::Value& info = notification->userInfo();
+                auto error = info[KRXSWUFailedErrorKey].objectValueAs<pf::Error>();
+                // A box without the network or a catalogue fails every check: that stays out of
+                // the default log, which already says the engine started.
+                if (error)
+                    _KRXLog(5, kKRXSystemLog, "software update: check failed: %@", error);
+                else
+                    _KRXLog(kServiceLogLevel, kKRXSystemLog, "software update: checked, %@",
+                            std::string(info[KRXSWUAvailableKey].boolValue() ? "a newer version is available"
+                                                                              : "no newer version"));
+            });
+        _engine->processEvent("init");
+        _KRXLog(kServiceLogLevel, kKRXSystemLog, "software update: engine started");
+        scheduleCheck(kFirstCheckDelay);
+    }
+    void reset() {
+        if (_timer) _timer->invalidate();
+        _timer = nullptr;
+        if (_finished) pf::NotificationCenter::defaultCenter()->removeObserver(_finished.get());
+        _finished = nullptr;
+        _engine = nullptr;
+    }
+
+private:
+    void scheduleCheck(double delay) {
+        _timer = pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(delay, false, [this](pf::Timer*) {
+            // A check, a download or an installation already under way is left to finish.
+            if (_engine && _engine->currentState() == std::optional<std::string>("idle"))
+                _engine->processEvent("auto-check-fired");
+            scheduleCheck(kCheckInterval);
+        });
+    }
+
+    pf::Ref<KRXSWUpdateEngine> _engine;
+    pf::Ref<pf::Timer> _timer;
+    pf::Ref<pf::Object> _finished;
+};
+
+struct Services {
+    CloudClients cloudClients;
+    PushServer pushServer;
+    KeyValueStores keyValueStores;
+    MediaLibrary mediaLibrary;
+    CloudPhotos cloudPhotos;
+    SoftwareUpdate softwareUpdate;
+    SettingsMigration settingsMigration;
+    ScreenSaver screenSaver;
+};
+
+Services& services() {
+    static auto* made = new Services;  // lives until exit: the interfaces do not own what they reach
+    return *made;
+}
+
+}  // namespace
+
+void installStartedServices() {
+    Services& s = services();
+    KRXCloudClientsInterface::setShared(&s.cloudClients);
+    KRXPushNotificationServerInterface::setShared(&s.pushServer);
+    KRXKeyValueStoreUtilitiesInterface::setShared(&s.keyValueStores);
+    VQLumoraContextInterface::setShared(&s.mediaLibrary);
+    KRXHalvernDataClientInterface::setShared(&s.cloudPhotos);
+    KRXSWUpdateDirectorInterface::setShared(&s.softwareUpdate);
+    KRXSettingsMigratorInterface::setShared(&s.settingsMigration);
+    KRXScreenSaverManagerInterface::setShared(&s.screenSaver);
+}
+
+void uninstallStartedServicesForTesting() {
+    Services& s = services();
+    KRXCloudClientsInterface::setShared(nullptr);
+    KRXPushNotificationServerInterface::setShared(nullptr);
+    KRXKeyValueStoreUtilitiesInterface::setShared(nullptr);
+    VQLumoraContextInterface::setShared(nullptr);
+    KRXHalvernDataClientInterface::setShared(nullptr);
+    KRXSWUpdateDirectorInterface::setShared(nullptr);
+    KRXSettingsMigratorInterface::setShared(nullptr);
+    KRXScreenSaverManagerInterface::setShared(nullptr);
+    s.keyValueStores.reset();
+    s.cloudPhotos.reset();
+    s.softwareUpdate.reset();
+    KRXPushNotificationServer::sharedInstance()->stop();
+}
+
+}  // namespace vimmera

@@ -1,0 +1,125 @@
+// The box's own appliances as the program ships them: the store merchant offers their
+// descriptors from the main bundle, and each reaches the main menu once its class is registered.
+#include "platform/services/KRXLog.h"
+#include "shell/mainmenu/GXApplianceIconManager.h"
+#include "ui/core/appliances/GXApplianceCategory.h"
+#include "tests/shell/mainmenu/MainMenuTestSupport.h"
+#include "ui/core/events/GXEventTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+
+constexpr const char* kMovies = "com.zelto.dorvane.appliance.movies";
+constexpr const char* kTV = "com.zelto.dorvane.appliance.tv";
+constexpr const char* kMusic = "com.zelto.dorvane.appliance.music";
+constexpr const char* kComputers = "com.zelto.dorvane.appliance.computers";
+constexpr const char* kInternet = "com.zelto.dorvane.appliance.internet";
+constexpr const char* kSettings = "com.zelto.dorvane.appliance.settings";
+
+const std::vector<std::string>& allClasses() {
+    static const std::vector<std::string> names = {"KRXMoviesAppliance", "KRXTVShowsAppliance", "KRXMusicAppliance",
+                                                   "COMPUTERSAppliance", "SETTINGSAppliance", "KRXInternetAppliance"};
+    return names;
+}
+
+// The main menu over the program's resources (pictures, English string tables and the built-in
+// appliances), with only the appliance classes a test registers.
+class BuiltInAppliances : public vtest::MainMenuTest {
+protected:
+    // `extra` descriptors are written beside the built-in ones.
+    void start(const std::vector<std::string>& classes, const std::vector<pf::Value>& extra = {}) {
+        namespace fs = std::filesystem;
+        fs::create_directories(bundlePath());
+        for (const auto& entry : fs::directory_iterator(VIMMERA_TEST_BUILTIN_APPLIANCES))
+            fs::copy_file(entry.path(), fs::path(bundlePath()) / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        for (size_t i = 0; i < extra.size(); ++i)
+            ASSERT_TRUE(pf::writePropertyListToFile(extra[i], bundlePath() + "/Extra" + std::to_string(i) + ".appliance",
+                                                    pf::PropertyListFormat::XML));
+        ui().captureLog({kKRXSystemLog}, 3);
+        applianceClasses = classes;
+        MainMenuTest::start(false);
+    }
+    // Every built-in appliance either made or refused.
+    bool appliancesLoaded() override { return refusals().size() + manager->arrangedApplianceObjects().size() >= 6; }
+
+    // The appliance manager's lines for appliances whose class it could not make.
+    std::vector<std::string> refusals() {
+        std::vector<std::string> lines;
+        for (const auto& line : ui().logLines())
+            if (line.message.rfind("Failed to allow loading of appliance ", 0) == 0) lines.push_back(line.message);
+        return lines;
+    }
+    static std::vector<std::string> titles(const KRXMainMenuController::Appliances& list) {
+        std::vector<std::string> out;
+        for (const auto& appliance : list) out.push_back(appliance->applianceInfo()->name().value_or(""));
+        return out;
+    }
+};
+
+TEST_F(BuiltInAppliances, WithNoClassRegisteredNoneIsShownAndEachIsRefusedInOneLine) {
+    start({});
+    EXPECT_TRUE(menu->topShelfAppliances().empty());
+    EXPECT_TRUE(menu->otherAppliances().empty());
+    std::vector<std::string> lines = refusals();
+    std::sort(lines.begin(), lines.end());
+    std::vector<std::string> expected;
+    for (const char* key : {kComputers, kInternet, kMovies, kMusic, kSettings, kTV})
+        expected.push_back(std::string("Failed to allow loading of appliance ") + key);
+    EXPECT_EQ(lines, expected);
+    for (const auto& line : ui().logLines())
+        EXPECT_NE(line.message.rfind("couldn't load appliance info", 0), 0u) << "a second line for one refusal";
+    // Every later load refuses them again without a word.
+    manager->loadAppliances();
+    EXPECT_EQ(refusals().size(), 6u);
+    // The menu stands: its root is shown and the cursor has nothing to point at.
+    EXPECT_EQ(ui().controllerStack(), (std::vector<vtest::ControllerInfo>{{"KRXMainMenuController", ""}}));
+}
+
+TEST_F(BuiltInAppliances, EveryRegisteredClassShowsItsApplianceInTheMenusOrderWithItsEnglishTitle) {
+    start(allClasses());
+    EXPECT_EQ(keys(menu->topShelfAppliances()), (std::vector<std::string>{kMovies, kTV, kMusic, kComputers, kSettings}));
+    EXPECT_EQ(titles(menu->topShelfAppliances()),
+              (std::vector<std::string>{"Movies", "TV Shows", "Music", "Computers", "Settings"}));
+    // The Internet appliance's class is not one the manager may make.
+    EXPECT_TRUE(menu->otherAppliances().empty());
+    EXPECT_EQ(refusals(), (std::vector<std::string>{std::string("Failed to allow loading of appliance ") + kInternet}));
+    // Each has a drawn icon of its own, not the placeholder brick.
+    auto icons = GXApplianceIconManager::sharedInstance();
+    for (const auto& appliance : menu->topShelfAppliances()) {
+        auto icon = icons->menuIconForAppliance(*appliance);
+        ASSERT_TRUE(icon) << appliance->applianceInfo()->key();
+        EXPECT_NE(icon.get(), icons->blackBrickImage().get()) << appliance->applianceInfo()->key();
+    }
+}
+
+TEST_F(BuiltInAppliances, ASixthPrimaryApplianceSendsComputersToTheGridFirst) {
+    pf::Value extra = vtest::storeAppliance("com.zelto.test.extra", true, 0.5);
+    start(allClasses(), {extra});
+    EXPECT_EQ(keys(menu->topShelfAppliances()),
+              (std::vector<std::string>{"com.zelto.test.extra", kMovies, kTV, kMusic, kSettings}));
+    EXPECT_EQ(keys(menu->otherAppliances()), (std::vector<std::string>{kComputers}));
+}
+
+TEST_F(BuiltInAppliances, ARegisteredClassBringsItsApplianceWhichOpensItsScreenOnSelect) {
+    start({"SETTINGSAppliance"});
+    ASSERT_EQ(keys(menu->topShelfAppliances()), (std::vector<std::string>{kSettings}));
+    EXPECT_EQ(refusals().size(), 5u);
+    ui().press(kGXRemotePlayPauseSelectButton);
+    ui().settle();
+    ASSERT_EQ(ui().controllerStack().size(), 2u);
+    EXPECT_EQ(ui().controllerStack().front().title, kSettings);
+    // Its categories come from its descriptor, named from its own table.
+    auto categories = menu->topShelfAppliances().front()->applianceCategories();
+    ASSERT_EQ(categories.size(), 9u);
+    EXPECT_EQ(categories.front()->identifier(), "settings-general");
+    EXPECT_EQ(categories.front()->name(), "General");
+    EXPECT_TRUE(categories.front()->isDefaultCategory());
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+// The program's start-up with the services it installs: the application delegate's phases start
+// each through its seam, against the stand-ins of tests/support and the platform's in-process ones.
+#include "app/startup/ServiceStartup.h"
+
+#include "media/model/GXParentalControlManagerInterface.h"
+#include "mediacore/runtime/LMContextInterface.h"
+#include "mediacore/sharing/ShSharingServices.h"
+#include "platform/assets/ASCatalogue.h"
+#include "platform/assets/ASConstants.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/URLCache.h"
+#include "platform/radio/RadioServiceStandIn.h"
+#include "platform/services/KRXCloudDataClient.h"
+#include "platform/services/KRXDevice.h"
+#include "platform/services/KRXDiskSpaceUtility.h"
+#include "platform/services/KRXLog.h"
+#include "platform/services/KRXPowerManager.h"
+#include "platform/services/KRXPreferences.h"
+#include "platform/services/KRXProcessManager.h"
+#include "platform/services/KRXPushNotificationServer.h"
+#include "platform/services/NetworkUtilities.h"
+#include "platform/store/QVAccount.h"
+#include "platform/store/QVAccountStore.h"
+#include "platform/store/QVURLBag.h"
+#include "podcasts/kvstore/KRXKeyValueStoreUtilities.h"
+#include "radio/service/KRXRadioDataClient.h"
+#include "radio/service/KRXRadioMetricsController.h"
+#include "sharing/library/VQLumoraContext.h"
+#include "shell/app/GXApplication.h"
+#include "shell/app/HNAppDelegate.h"
+#include "shell/mainmenu/GXApplianceManager.h"
+#include "shell/mainmenu/GXBaseAppliance.h"
+#include "shell/mainmenu/KRXMainMenuController.h"
+#include "shell/merchants/KRXMerchantCoordinator.h"
+#include "tests/photos/HalvernTestSupport.h"
+#include "tests/support/TestImages.h"
+#include "tests/support/assets/UpdateServer.h"
+#include "tests/support/cloudphotos/FakeCloud.h"
+#include "tests/support/fakestore/FakeStore.h"
+#include "tests/support/ui/UIHarnessTest.h"
+#include "ui/core/appliances/GXApplianceInfo.h"
+#include "ui/core/controllers/GXApplicationStackManager.h"
+#include "ui/core/controllers/GXController.h"
+#include "ui/core/events/GXEventTypes.h"
+#include "ui/core/foundation/FileManagerGXAdditions.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "ui/core/theme/GXThemeInfo.h"
+#include "ui/widgets/KRXVersionInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using V = pf::Value;
+
+// The root screen the main menu factory makes here.
+class StartedMenu final : public GXController {};
+
+class RadioMetrics final : public pf::Object, public KRXRadioMetricsController {
+public:
+    void reportSignedOut() override {}
+};
+
+class Parental final : public GXParentalControlManagerInterface {
+public:
+    bool accessControlEnabled() override { return false; }
+    int32_t computeAccessModeForAsset(const GXMediaAsset&) override { return 0; }
+    int32_t accessModeForMerchantIdentifier(const std::string&) override { return 0; }
+    int32_t explicitAccessModeForMediaType(const std::string&) override { return 0; }
+    int32_t accessModeForApplianceCategoryIdentifier(const std::string&, const std::string&) override { return 0; }
+    int32_t computeAccessModeForApplianceWithCategoryIdentifier(const std::string&, const std::string&) override {
+        return 0;
+    }
+};
+
+// The start-up steps whose services this program installs, as the application delegate names
+// them when a service is missing.
+const std::vector<std::string>& wiredSteps() {
+    static const std::vector<std::string> steps = {
+        "push-notification server", "cloud and radio clients", "key-value store monitoring",
+        "media-library server",     "cloud photo data client", "software update", "settings migration", "screen saver"};
+    return steps;
+}
+
+class ServiceStartup : public vtest::UIHarnessTest {
+protected:
+    void SetUp() override {
+        KRXPowerManager::resetForTesting();
+        KRXProcessManager::sharedInstance().resetForTesting();
+        KRXMerchantCoordinator::setSingleton(pf::make<KRXMerchantCoordinator>());
+        KRXRadioMetricsController::setMaker([] { return pf::IRef<KRXRadioMetricsController>(pf::make<RadioMetrics>()); });
+        GXParentalControlManagerInterface::setShared(&parental);
+        _urlCache = pf::URLCache::sharedURLCache();
+        // The program's version, which the media core is made with.
+        const std::string bundle = root().path() + "/Applications/Vimmera.app";
+        ASSERT_TRUE(pf::createDirectory(bundle, true));
+        ASSERT_TRUE(pf::writePropertyListToFile(V::dictionary({{"PFBundleVersion", VIMMERA_VERSION}}),
+                                                bundle + "/Info.plist", pf::PropertyListFormat::XML));
+        ui().captureLog({kKRXSystemLog}, 6);
+        vimmera::installStartedServices();
+        application = pf::make<GXApplication>();
+        delegate = pf::make<HNAppDelegate>(application.get());
+        delegate->setMainMenuFactory([](HNAppDelegate&) -> pf::Ref<GXController> { return pf::make<StartedMenu>(); });
+        ui().runUntilIdle();
+    }
+    void TearDown() override {
+        delegate = nullptr;
+        application = nullptr;
+        vimmera::uninstallStartedServicesForTesting();
+        KRXMerchantCoordinator::setSingleton(nullptr);
+        GXApplianceManager::setSingleton(nullptr);
+        GXParentalControlManagerInterface::setShared(nullptr);
+        KRXRadioMetricsController::setMaker(nullptr);
+        pf::NetworkUtilities::setAvailabilityForTesting(std::nullopt, std::nullopt);
+        pf::URLCache::setSharedURLCache(_urlCache);
+        KRXPowerManager::resetForTesting();
+        vtest::UIHarnessTest::TearDown();
+    }
+
+    // Starts the program's shell as main() does and runs until its main menu is up.
+    void launch() {
+        KRXPreferences::preferencesForDomain("com.zelto.dorvane")->setBoolForKey(true, "KRXSetupDone");
+        ASSERT_TRUE(delegate->applicationDidFinishLaunchingWithOptions(V::dictionary()));
+        ASSERT_TRUE(spin([&] { return menuIsUp(); }));
+    }
+    bool menuIsUp() {
+        auto stack = ui().controllerStack();
+        return std::any_of(stack.begin(), stack.end(), [](const auto& c) {
+            return c.className == "StartedMenu" || c.className == "KRXMainMenuController";
+        });
+    }
+    // Runs the main loop (and lets workers answer) until `done` holds; a minute at most.
+    bool spin(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            ui().runUntilIdle();
+            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+    std::vector<std::string> lines(const std::string& prefix) {
+        std::vector<std::string> found;
+        for (const auto& line : ui().logLines())
+            if (line.message.rfind(prefix, 0) == 0) found.push_back(line.message);
+        return found;
+    }
+    bool logged(const std::string& prefix) { return spin([&] { return !lines(prefix).empty(); }); }
+
+    Parental parental;
+    pf::Ref<GXApplication> application;
+    pf::Ref<HNAppDelegate> delegate;
+
+private:
+    pf::Ref<pf::URLCache> _urlCache;
+};
+
+TEST_F(ServiceStartup, WithNothingReachableTheMenuComesUpAndEachServiceSaysOneLineAtMost) {
+    pf::NetworkUtilities::setAvailabilityForTesting(false, false);
+    launch();
+    for (const auto& step : wiredSteps()) EXPECT_TRUE(lines(step + ": no service").empty()) << step;
+    for (const char* prefix : {"push notifications: ", "key-value store: ", "library sharing: ", "photos: ",
+                               "software update: ", "radio: ", "cloud library: "})
+        EXPECT_LE(lines(prefix).size(), 1u) << prefix;
+    EXPECT_EQ(lines("photos: "), (std::vector<std::string>{"photos: no cloud account signed in"}));
+    // Without the internet nothing connects.
+    EXPECT_TRUE(lines("radio: ").empty());
+    EXPECT_EQ(KRXRadioDataClient::radioDataClient()->status(), 0);
+}
+
+TEST_F(ServiceStartup, ThePushServerRunsFromTheSecondPhaseUntilTheDelegateGoes) {
+    launch();
+    EXPECT_TRUE(KRXPushNotificationServer::sharedInstance()->isRunning());
+    EXPECT_EQ(lines("push notifications: "), (std::vector<std::string>{"push notifications: server started"}));
+    delegate = nullptr;
+    EXPECT_FALSE(KRXPushNotificationServer::sharedInstance()->isRunning());
+}
+
+TEST_F(ServiceStartup, TheDefaultKeyValueStoreIsMonitoredAndFollowsTheActiveStoreAccount) {
+    launch();
+    EXPECT_EQ(lines("key-value store: "), (std::vector<std::string>{"key-value store: monitoring com.zelto.vimmera"}));
+    auto utilities = KRXKeyValueStoreUtilities::sharedInstance();
+    EXPECT_TRUE(spin([&] { return !utilities->isKeyValueStoreAvailable(); }));
+    QVAccountStore::defaultStore()->setActiveAccount(pf::make<QVAccount>("alice", 4242));
+    EXPECT_TRUE(spin([&] { return utilities->isKeyValueStoreAvailable(); }));
+    QVAccountStore::defaultStore()->resetForTesting();
+}
+
+TEST_F(ServiceStartup, AnOlderReleasesSettingsAreMigratedOnceWithTheKeyValueStoresCacheFile) {
+    auto preferences = KRXPreferences::preferencesForDomain("com.zelto.dorvane");
+    preferences->setObjectForKey(V("4.4.0"), "LastUpdatedFromKRX");
+    const std::string legacy = ourApplicationSupportPath() + "/LMRSKeyStoreCache.db";
+    ASSERT_TRUE(pf::createDirectory(ourApplicationSupportPath(), true));
+    ASSERT_TRUE(pf::writeFileAtomically(legacy, "an older layout"));
+
+    launch();
+    EXPECT_FALSE(pf::fileExists(legacy));
+    EXPECT_TRUE(pf::fileExists(ourApplicationSupportPath() + "/kvstore/LMRSKeyStoreCache.db.old"));
+    EXPECT_EQ(preferences->stringForKey("KRXLastMigratedVersion"), KRXVersionInfo::versionSoftware());
+    EXPECT_EQ(lines("Migration complete.").size(), 1u);
+    // The clients whose owners have not landed are named, once each.
+    EXPECT_EQ(lines("settings migration: no client "),
+              (std::vector<std::string>{"settings migration: no client KRXLNSManager",
+                                        "settings migration: no client GXParentalControlManager"}));
+    EXPECT_TRUE(lines("settings migration: no service").empty());
+}
+
+TEST_F(ServiceStartup, TheMediaLibraryIsMadeAndItsSharingServerTriedOnce) {
+    launch();
+    EXPECT_TRUE(VQLumoraContext::lumoraContext());
+    // Until the sharing server's core is installed, no server can be made and nothing is published.
+    EXPECT_EQ(lines("library sharing: "), (std::vector<std::string>{"library sharing: no sharing server to start"}));
+    EXPECT_FALSE(LMContextServerStarted());
+    EXPECT_FALSE(ShServerIsServiceAdvertised(VQLumoraContext::lumoraContext(), kShServiceRemoteControl));
+}
+
+TEST_F(ServiceStartup, WithTheInternetAndAnOptedInAccountTheRadioAndTheCloudLibraryConnect) {
+    vtest::FakeStore store;
+    ASSERT_TRUE(store.isRunning());
+    vtest::TestBagVerifier verifier(store.caPath());
+    QVURLBag::setVerifier(&verifier);
+    store.setScript(V::dictionary({{"bag", V::dictionary({{"radio", V::dictionary({{"base-url", "https://r.test/"}})}})}}));
+    QVURLBag::URLBagForContext()->invalidate();
+    ASSERT_TRUE(QVURLBag::URLBagForContext()->loadSynchronously());
+    pf::RadioServiceStandIn::shared().reset();
+    ASSERT_TRUE(pf::RadioServiceStandIn::shared().loadFixture(VIMMERA_RADIO_FIXTURES "/radio.json"));
+    auto account = pf::make<QVAccount>("alice", 424242);
+    account->setHasOptedInToLumoraRadio(true);
+    QVAccountStore::defaultStore()->setActiveAccount(account);
+    pf::NetworkUtilities::setAvailabilityForTesting(true, true);
+
+    launch();
+    EXPECT_TRUE(logged("radio: connected"));
+    EXPECT_EQ(KRXRadioDataClient::radioDataClient()->status(), 2);
+    EXPECT_TRUE(logged("cloud library: connected"));
+    EXPECT_EQ(lines("radio: ").size(), 1u);
+
+    KRXRadioDataClient::radioDataClient()->disconnect();
+    KRXCloudDataClient::cloudDataClient()->disconnect();
+    pf::RadioServiceStandIn::shared().reset();
+    QVAccountStore::defaultStore()->resetForTesting();
+    QVURLBag::setVerifier(nullptr);
+}
+
+TEST_F(ServiceStartup, TheUpdateEngineChecksTheCatalogueSoonAfterStartUp) {
+    vtest::UpdateServer server;
+    KRXDevice::reloadForTesting();
+    ASSERT_TRUE(pf::createDirectory(root().pathFor("etc/vimmera"), true));
+    ASSERT_TRUE(pf::writePropertyListToFile(V::dictionary({{"SystemVersion", "7.0"}, {"SystemBuildVersion", "12A100"},
+                                                           {"ProductType", "Box4,1"}, {"SystemReleaseType", "Customer"}}),
+                                            root().pathFor("etc/vimmera/device.plist"), pf::PropertyListFormat::XML));
+    as::setSigningKeyForTesting(server.publicKeyPEM());
+    as::setExtraTrustAnchorFileForTesting(server.caFile());
+    ASSetAssetServerURLForAssetType(server.url("catalogue.xml"), kASAssetTypeSoftwareUpdate);
+    server.publishCatalogue("catalogue.xml", V::array());
+    pf::NetworkUtilities::setAvailabilityForTesting(true, true);
+
+    launch();
+    EXPECT_EQ(lines("software update: "), (std::vector<std::string>{"software update: engine started"}));
+    ui().advance(11);
+    EXPECT_TRUE(logged("software update: checked"));
+    EXPECT_EQ(lines("software update: checked"), (std::vector<std::string>{"software update: checked, no newer version"}));
+
+    as::setSigningKeyForTesting(std::nullopt);
+    as::setExtraTrustAnchorFileForTesting("");
+    KRXDevice::reloadForTesting();
+}
+
+TEST_F(ServiceStartup, ASignedInCloudAccountGetsItsPersonalStreamSynchronisedAndItsSharedAlbumsOpened) {
+    vtest::FakeCloud cloud;
+    ASSERT_TRUE(cloud.isRunning());
+    cloud.writeFile("0a1b2c3d4e5f6a7b.jpg", vtest::markedJPEG(64, 48));
+    cloud.setFixture(V::dictionary({{"collections", V::array({vtest::fixtureCollection(
+                                        "c1", vtest::fixtureAsset("0a1b2c3d4e5f6a7b", 64, 48, 1000,
+                                                                  "2013-05-05T08:00:00Z"))})}}));
+    vtest::writeDeviceFile(true);
+    vtest::CloudAccountManager accounts;
+    vtest::signInCloudAccount(accounts, "123", cloud.url(""));
+
+    launch();
+    EXPECT_TRUE(logged("photos: stream synchronised (1 assets)"));
+    EXPECT_TRUE(logged("photos: shared albums open"));
+    EXPECT_EQ(lines("photos: ").size(), 2u);
+    accounts.setCurrentAccount(nullptr);
+}
+
+// A small screen of one built-in appliance, as the issue that builds its screens registers it.
+class MoviesScreen final : public GXController {
+public:
+    MoviesScreen() { setTitle("movies screen"); }
+};
+class SmallMoviesAppliance final : public GXBaseAppliance {
+public:
+    using GXBaseAppliance::GXBaseAppliance;
+    pf::Ref<GXController> applianceController() override { return pf::make<MoviesScreen>(); }
+};
+
+TEST_F(ServiceStartup, TheProgramsMenuListsTheBuiltInAppliancesWhoseClassesAreRegisteredAndOpensThem) {
+    namespace fs = std::filesystem;
+    const std::string bundle = root().path() + "/Applications/Vimmera.app";
+    fs::copy(VIMMERA_PROGRAM_BUNDLE, bundle, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    GXLocalizedStringManager::sharedInstance()->resouceBundleHasChangedAtPath(bundle);
+    GXThemeInfo::sharedTheme()->purgeCache();
+    GXApplianceManager::registerApplianceClass("KRXMoviesAppliance", [](pf::Ref<GXApplianceInfo> info) {
+        return pf::IRef<GXAppliance>(pf::make<SmallMoviesAppliance>(std::move(info)));
+    });
+    delegate->setMainMenuFactory([](HNAppDelegate& owner) -> pf::Ref<GXController> {
+        pf::Ref<KRXMainMenuController> menu = KRXMakeMainMenuController(*GXApplicationStackManager::sharedInstance()->stack());
+        menu->setDelegate(&owner);
+        return menu;
+    });
+
+    launch();
+    pf::Ref<KRXMainMenuController> menu = KRXMainMenuController::mainMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(spin([&] { return !menu->topShelfAppliances().empty(); }));
+    ASSERT_EQ(menu->topShelfAppliances().size(), 1u);
+    EXPECT_EQ(menu->topShelfAppliances().front()->applianceInfo()->key(), "com.zelto.dorvane.appliance.movies");
+    EXPECT_EQ(menu->topShelfAppliances().front()->applianceInfo()->name(), "Movies");
+    EXPECT_TRUE(menu->otherAppliances().empty());
+    EXPECT_EQ(lines("Failed to allow loading of appliance ").size(), 5u);
+
+    ui().advance(11);  // past the wait prompt
+    ui().settle();
+    ui().press(kGXRemotePlayPauseSelectButton);
+    ui().settle();
+    ASSERT_FALSE(ui().controllerStack().empty());
+    EXPECT_EQ(ui().controllerStack().front().title, "movies screen");
+    GXApplianceManager::unregisterAllApplianceClassesForTesting();
+}
+
+}  // namespace
