@@ -7,7 +7,7 @@
 #include "app/vimmera/UserInterface.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "channels/markupapps/KRXAppJSLumoraStore.h"
-#include "channels/script/KRXChannelRuntime.h"
+#include "shell/app/KRXChannelRuntime.h"
 #include "media/images/GXImageManager.h"
 #include "media/player/HNAVPlayerRegistration.h"
 #include "shell/merchants/KRXSubtitleStylesDocumentLoader.h"

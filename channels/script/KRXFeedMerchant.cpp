@@ -11,7 +11,7 @@
 #include "platform/services/KRXJavaScriptValue.h"
 #include "platform/store/QVURLRequestProperties.h"
 #include "platform/services/KRXStoreFront.h"
-#include "store/catalog/KRXStoreFrontStoreAdditions.h"
+#include "shell/merchants/KRXStoreFrontStoreAdditions.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/player/GXMediaPlayer.h"
 #include "media/player/GXMediaPlayerManager.h"

@@ -3,7 +3,7 @@
 
 #include "media/model/GXStreamingPhotoCollection.h"
 #include "music/KRXMusicCoversCollection.h"
-#include "photos/KRXDefaultPhotos.h"
+#include "settings/store/KRXDefaultPhotos.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataCollection.h"
@@ -18,7 +18,7 @@
 #include "settings/store/GXOstrelSlideshowMusicSetting.h"
 #include "sharing/library/VQLumoraServerIDConversion.h"
 #include "shell/merchants/GXFeatureManagerInterface.h"
-#include "system/screensaver/KRXScreenSaverArchiverInterface.h"
+#include "settings/store/KRXScreenSaverArchiverInterface.h"
 #include "system/screensaver/KRXScreenSaverTheme.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXController.h"

@@ -8,7 +8,7 @@
 #include "media/model/GXStreamingPhotoCollection.h"
 #include "music/KRXMusicCoversCollection.h"
 #include "photos/GXPhotoControlFactory.h"
-#include "photos/KRXDefaultPhotos.h"
+#include "settings/store/KRXDefaultPhotos.h"
 #include "photos/KRXFlickrCollection.h"
 #include "photos/KRXFlickrMonitor.h"
 #include "photos/KRXFlickrProviderForCollection.h"
@@ -551,6 +551,14 @@ public:
     std::optional<std::string> screenSaverCollectionIDFromArchive(const pf::Value& archive) override {
         pf::Value id = KRXScreenSaverArchiver::screenSaverCollectionIDFromArchive(archive);
         return id.isString() ? std::optional<std::string>(id.stringValue()) : std::nullopt;
+    }
+    pf::Value screenSaverCollectionInfoFromArchive(const pf::Value& archive) override {
+        return KRXScreenSaverArchiver::screenSaverCollectionInfoFromArchive(archive);
+    }
+    pf::Ref<pf::Object> collectionForScreenSaverNameCollectionInfoImageURLs(const std::string& name,
+                                                                         const pf::Value& collectionInfo,
+                                                                         const std::vector<pf::URL>& imageURLs) override {
+        return KRXScreenSaverArchiver::collectionForScreenSaverNameCollectionInfoImageURLs(name, collectionInfo, imageURLs);
     }
 };
 

@@ -13,7 +13,7 @@
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaCollection.h"
 #include "media/model/GXMediaType.h"
-#include "photos/KRXDefaultPhotos.h"
+#include "settings/store/KRXDefaultPhotos.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "media/player/GXAudioDeviceManagerInterface.h"
-#include "photos/KRXDefaultPhotos.h"
+#include "settings/store/KRXDefaultPhotos.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -30,7 +30,7 @@
 #include "sharing/library/VQLumoraServerIDConversion.h"
 #include "shell/mainmenu/GXApplianceManagerInterface.h"
 #include "shell/merchants/GXFeatureManagerInterface.h"
-#include "system/screensaver/KRXScreenSaverArchiverInterface.h"
+#include "settings/store/KRXScreenSaverArchiverInterface.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
