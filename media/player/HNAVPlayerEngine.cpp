@@ -16,7 +16,7 @@
 #include "media/model/GXMediaAssetDerivesMediaURL.h"
 #include "media/model/GXMediaType.h"
 #include "media/model/GXMediaUtilities.h"
-#include "media/player/GXAudioDeviceManagerInterface.h"
+#include "settings/store/GXAudioDeviceManagerInterface.h"
 #include "media/player/GXMediaPlayerTypes.h"
 #include "media/player/GXPlayerDelegate.h"
 #include "media/player/HNAVPlayerDelegate.h"

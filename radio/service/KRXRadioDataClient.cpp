@@ -42,7 +42,6 @@
 #include "media/player/GXMediaPlayerManager.h"
 #include "settings/parental/GXParentalControlManagerInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "shell/mainmenu/GXApplianceManager.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 #include "ui/textentry/GXTextEntryHistory.h"
 

@@ -16,7 +16,7 @@
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
 #include "settings/parental/GXParentalControlManagerInterface.h"
 #include "shell/services/KRXHIDSystemClientInterface.h"
-#include "shell/services/PFDeviceInterface.h"
+#include "radio/service/PFDeviceInterface.h"
 #include "shell/services/VQLumoraContextInterface.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/foundation/GXUsageReporter.h"

@@ -31,7 +31,7 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "settings/parental/GXParentalControlManagerInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "sharing/library/VQLumoraServerIDConversion.h"
+#include "settings/store/VQLumoraServerIDConversion.h"
 #include "sharing/library/KRXLNSManager.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
 #include "system/screensaver/GXPhotoURLMediaAsset.h"

@@ -16,7 +16,7 @@
 #include "platform/services/KRXDataNotifications.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "radio/KRXRadioScreenSaverInterstitials.h"
-#include "system/screensaver/KRXScreenSaverInterstitials.h"
+#include "radio/KRXScreenSaverInterstitials.h"
 #include "system/screensaver/GXScreenSaverNotifications.h"
 #include "system/screensaver/KRXBlackScreenSaver.h"
 #include "ui/core/events/GXEvent.h"

@@ -35,7 +35,7 @@
 #include "system/screensaver/GXScreenSaverNotifications.h"
 #include "system/screensaver/KRXBlackScreenSaver.h"
 #include "system/screensaver/KRXScreenSaverControl.h"
-#include "system/screensaver/KRXScreenSaverTheme.h"
+#include "settings/store/KRXScreenSaverTheme.h"
 #include "ui/accessibility/GXSayline.h"
 #include "ui/core/controllers/GXPopUpManager.h"
 #include "ui/core/controls/GXControl.h"
@@ -73,6 +73,7 @@ public:
 }  // namespace
 
 KRXScreenSaverManager::KRXScreenSaverManager(SingletonKey) {
+    KRXScreenSaverStateInterface::setShared(this);
     _setTimerInterval();
     observe(GXUserActionNotification, [this](pf::Notification*) { _updateActivity(); });
     observe(KRXScreenSaverHoldOff, [this](pf::Notification* n) { _holdOffScreenSaver(n); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/player/GXAudioDeviceManagerInterface.h"
+#include "settings/store/GXAudioDeviceManagerInterface.h"
 #include "settings/store/KRXDefaultPhotos.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Notification.h"
@@ -27,7 +27,7 @@
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQuery.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "sharing/library/VQLumoraServerIDConversion.h"
+#include "settings/store/VQLumoraServerIDConversion.h"
 #include "shell/mainmenu/GXApplianceManagerInterface.h"
 #include "shell/merchants/GXFeatureManagerInterface.h"
 #include "settings/store/KRXScreenSaverArchiverInterface.h"

@@ -2,7 +2,7 @@
 
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/GXAudioDeviceManagerInterface.h"
+#include "settings/store/GXAudioDeviceManagerInterface.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/GXMediaPlayerTypes.h"
 #include "media/player/GXPlayerDelegate.h"

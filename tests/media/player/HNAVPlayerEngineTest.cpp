@@ -3,7 +3,7 @@
 #include "media/engine/GXFPRange.h"
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/GXAudioDeviceManagerInterface.h"
+#include "settings/store/GXAudioDeviceManagerInterface.h"
 #include "media/player/GXMediaPlayerTypes.h"
 #include "media/player/GXPlayerDelegate.h"
 #include "media/player/HNAVPlayerDelegate.h"
