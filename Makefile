@@ -1,4 +1,5 @@
-# make run    install deps, build, start vimmera
+# make run    install deps, build, start vimmera against local stand-ins of its services
+#             (scripts/run-box; RUN_ARGS are its options); OFFLINE=1 starts vimmera alone
 # make test   install deps, build, run every test through ctest in parallel
 # make bench  build and run the benchmarks
 # make fuzz   build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
@@ -22,8 +23,15 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+RUN_ARGS ?=
+OFFLINE ?=
+
 run: build
-	$(BUILD)/app/vimmera/vimmera
+ifeq ($(OFFLINE),)
+	BUILD=$(BUILD) scripts/run-box $(RUN_ARGS)
+else
+	$(BUILD)/app/vimmera/vimmera $(RUN_ARGS)
+endif
 
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300

@@ -1,6 +1,7 @@
 #include "accounts/GXAccount.h"
 
 #include "accounts/GXAccountType.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
 #include "platform/base/Error.h"
 #include "platform/base/UUID.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -265,3 +266,5 @@ void GXAccount::_setVersion(int32_t version) {
     std::lock_guard lock(_lock);
     _versionNumber = version;
 }
+
+pf::Ref<GXAccount> GXAuthenticationManagerInterface::currentAccount() { return nullptr; }

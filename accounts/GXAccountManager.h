@@ -3,8 +3,8 @@
 #include "accounts/GXAccountClass.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
-#include "settings/store/KRXSettingsSaver.h"
 #include "ui/core/foundation/GXSingleton.h"
+#include "ui/textentry/KRXSettingsSaver.h"
 
 #include <map>
 #include <mutex>

@@ -2,9 +2,9 @@
 // from a set media request to playing a local HLS presentation beside a bare playbin reaching
 // PLAYING on the same URL, and the 0.2 s time update beside enqueueing its two notifications bare.
 #include "media/engine/GXFPRange.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
 #include "media/player/GXMediaPlayerManager.h"
-#include "media/player/GXMediaPlayerTypes.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
 #include "platform/foundation/FileSystem.h"

@@ -1,8 +1,8 @@
 #include "photos/KRXHalvernCloudAccount.h"
 
 #include "accounts/GXAccountType.h"
-#include "accounts/GXAuthenticationManagerInterface.h"
 #include "accounts/KRXParvelAccount.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
 #include "platform/accounts/SystemAccount.h"
 
 namespace KRXHalvernCloudAccount {

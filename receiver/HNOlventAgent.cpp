@@ -1,7 +1,8 @@
 #include "receiver/HNOlventAgent.h"
 
-#include "media/player/GXMediaPlayer.h"
-#include "media/player/GXMediaPlayerTypes.h"
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerTypes.h"
+#include "media/player/GXScreenSaverNotifications.h"
 #include "media/player/HNAVPlayer.h"
 #include "media/player/HNAVPlaylist.h"
 #include "media/player/HNTessivarDataRetrieval.h"
@@ -18,7 +19,6 @@
 #include "platform/services/KRXPowerManager.h"
 #include "platform/services/NetworkUtilities.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "system/screensaver/GXScreenSaverNotifications.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controllers/GXControllerStack.h"

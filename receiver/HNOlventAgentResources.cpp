@@ -1,7 +1,7 @@
 // Media requests the player cannot load itself: handed to the sender, answered by it.
 #include "receiver/HNOlventAgent.h"
 
-#include "media/player/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayer.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/HTTPHeaderFields.h"

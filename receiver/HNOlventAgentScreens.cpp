@@ -2,7 +2,7 @@
 // pop-ups and the dialog about a sender that failed the security check.
 #include "receiver/HNOlventAgent.h"
 
-#include "media/player/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayer.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/services/KRXImage.h"
@@ -11,8 +11,8 @@
 #include "receiver/HNOlventStatusControl.h"
 #include "ui/controls/GXOptionDialog.h"
 #include "ui/core/controllers/GXDialog.h"
-#include "ui/core/controllers/GXPopupDialogControl.h"
 #include "ui/core/controllers/GXPopUpManager.h"
+#include "ui/core/controllers/GXPopupDialogControl.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 namespace {

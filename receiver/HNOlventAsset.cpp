@@ -1,7 +1,7 @@
 #include "receiver/HNOlventAsset.h"
 
 #include "media/images/GXImageProxy.h"
-#include "media/player/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayer.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/HNLumoraMetadataRetrieval.h"
 

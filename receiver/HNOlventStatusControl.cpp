@@ -1,7 +1,7 @@
 #include "receiver/HNOlventStatusControl.h"
 
 #include "platform/services/KRXImage.h"
-#include "ui/core/controls/GXTrackInfoLayer.h"
+#include "ui/controls/GXTrackInfoLayer.h"
 #include "ui/widgets/KRXImageUtilities.h"
 
 namespace {

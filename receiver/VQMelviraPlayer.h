@@ -1,7 +1,7 @@
 #pragma once
 
+#include "media/model/GXMediaPlayer.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/GXMediaPlayer.h"
 
 #include <vector>
 

@@ -1,6 +1,8 @@
 #include "app/vimmera/ControlSnapshot.h"
 
 #include "platform/base/Value.h"
+#include "platform/graphics/AttributedString.h"
+#include "ui/controls/GXMarqueeTextControl.h"
 #include "ui/core/controls/GXControl.h"
 
 #include <cxxabi.h>
@@ -110,6 +112,9 @@ std::string controlText(const GXControl& control) {
     std::string text;
     for (const auto& reader : list)
         if (reader(control, &text)) return text;
+    // The one-line titles (the main menu's among them) hold their text as an attributed string.
+    if (const auto* marquee = dynamic_cast<const GXMarqueeTextControl*>(&control))
+        return marquee->attributedString() ? marquee->attributedString()->string() : std::string();
     pf::Value value = control.valueForKey("text");
     return value.isString() ? value.stringValue() : std::string();
 }

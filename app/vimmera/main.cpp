@@ -3,43 +3,44 @@
 
 #include "app/vimmera/EventsRun.h"
 #include "app/vimmera/ProgramOptions.h"
+#include "app/vimmera/ServicePreferences.h"
 #include "app/vimmera/Termination.h"
 #include "app/vimmera/UserInterface.h"
-#include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "channels/markupapps/KRXAppJSLumoraStore.h"
 #include "shell/app/KRXChannelRuntime.h"
+#include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "media/images/GXImageManager.h"
+#include "media/playback-ui/GXVideoPlaybackController.h"
+#include "media/player/GXAudioOutputStartUp.h"
 #include "media/player/HNAVPlayerRegistration.h"
-#include "shell/merchants/KRXSubtitleStylesDocumentLoader.h"
-#include "platform/foundation/ApplicationNotifications.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/base/Date.h"
 #include "platform/base/Error.h"
 #include "platform/base/LeakCheckerSuppressions.h"
+#include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/FileDescriptorSource.h"
-#include "platform/foundation/JavaScriptCoreEntries.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/JavaScriptCoreEntries.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Output.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
 #include "platform/services/SystemApplicationService.h"
+#include "radio/service/KRXRadioMonitor.h"
+#include "receiver/HNOlventAgent.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "shell/app/GXApplication.h"
 #include "shell/app/HNAppDelegate.h"
 #include "shell/mainmenu/KRXMainMenuController.h"
-#include "ui/core/controllers/GXApplicationStackManager.h"
-#include "shell/services/KRXHIDSystemClientInterface.h"
-#include "media/player/GXAudioOutputStartUp.h"
-#include "media/playback-ui/GXVideoPlaybackController.h"
-#include "ui/core/display/GXSystemDisplayServices.h"
-#include "ui/textentry/GXTextEntryHistory.h"
+#include "shell/merchants/KRXSubtitleStylesDocumentLoader.h"
+#include "store/catalog/KRXRedDotCachingTask.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
-#include "store/catalog/KRXRedDotCachingTask.h"
-#include "receiver/HNOlventAgent.h"
-#include "radio/service/KRXRadioMonitor.h"
+#include "ui/core/controllers/GXApplicationStackManager.h"
+#include "ui/core/display/GXSystemDisplayServices.h"
+#include "ui/textentry/GXTextEntryHistory.h"
+#include "ui/widgets/KRXHIDSystemClientInterface.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
     GXApplication::_setupLogging();
     installRestartHandler(argv);
     setDefaultTemporaryFolder();
+    vimmera::applyServicePreferences();
     if (auto* client = KRXHIDSystemClientInterface::shared())
         client->setSILState_Starting();
     else

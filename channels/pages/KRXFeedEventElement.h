@@ -1,8 +1,8 @@
 #pragma once
 
 #include "channels/pages/KRXFeedElement.h"
-#include "channels/pages/KRXFeedEventElementInterface.h"
 #include "channels/pages/KRXFeedImageElement.h"
+#include "media/model/KRXFeedEventElementInterface.h"
 #include "platform/base/Date.h"
 
 // One event, that is one chapter, of a live broadcast; it describes itself by its eventDescription.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "channels/pages/KRXFeedEventElement.h"
-#include "channels/pages/KRXFeedEventGroupElementInterface.h"
 #include "channels/pages/KRXFeedRootElement.h"
+#include "media/model/KRXFeedEventGroupElementInterface.h"
 #include "platform/base/Date.h"
 #include "platform/services/KRXXMLNode.h"
 

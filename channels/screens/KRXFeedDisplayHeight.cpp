@@ -1,6 +1,6 @@
 #include "channels/screens/KRXFeedDisplayHeight.h"
 
-#include "settings/store/KRXSettingsFacadeInterface.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include <charconv>
 #include <string_view>

@@ -9,7 +9,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXLog.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 #include "ui/core/theme/GXThemeInfo.h"
 
 #include <cmath>

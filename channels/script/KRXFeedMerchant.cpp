@@ -13,9 +13,9 @@
 #include "platform/services/KRXStoreFront.h"
 #include "shell/merchants/KRXStoreFrontStoreAdditions.h"
 #include "media/model/GXMediaAsset.h"
-#include "media/player/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/player/GXMediaPlayerManager.h"
-#include "media/player/GXMediaPlayerTypes.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Notification.h"
@@ -28,8 +28,8 @@
 #include "ui/controls/GXAlertControl.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
-#include "ui/widgets/KRXProxyViewController.h"
 #include "ui/widgets/KRXImageUtilities.h"
+#include "ui/widgets/KRXProxyViewController.h"
 
 #include <algorithm>
 #include <cctype>

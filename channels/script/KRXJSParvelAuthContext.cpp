@@ -2,17 +2,17 @@
 
 #include "accounts/GXAccount.h"
 #include "accounts/GXAccountType.h"
-#include "accounts/GXAuthenticationController.h"
-#include "accounts/GXAuthenticationManagerInterface.h"
-#include "accounts/GXAuthenticator.h"
 #include "accounts/KRXChannelTokenIssuerInterface.h"
 #include "channels/script/KRXJSContext.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/JSProtectedValue.h"
 #include "platform/services/KRXJavaScriptValue.h"
 #include "shell/merchants/KRXMerchant.h"
+#include "ui/core/controllers/GXAuthenticationController.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/foundation/GXAuthenticator.h"
 
 namespace {
 

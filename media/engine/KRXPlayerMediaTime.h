@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/player/GXTransportDataProvider.h"
+#include "media/model/GXTransportDataProvider.h"
 #include "platform/media/MediaTime.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 #include "media/images/GXInitialImage.h"
 #include "media/images/GXURLImageProxy.h"
 #include "media/images/GXZeltoIDImageLoadJob.h"
-#include "shell/app/GXApplicationInterface.h"
+#include "ui/core/events/GXApplicationInterface.h"
 
 #include "platform/base/Digest.h"
 #include "platform/base/Error.h"
@@ -14,8 +14,8 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/URL.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/URL.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageSource.h"
 #include "platform/services/FileManagerKRXAdditions.h"

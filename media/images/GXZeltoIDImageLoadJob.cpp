@@ -7,7 +7,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXLog.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include <charconv>
 

@@ -2,13 +2,13 @@
 
 #include "media/images/GXImageProxy.h"
 #include "media/model/GXMediaCollection.h"
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerManagerInterface.h"
 #include "media/model/GXMediaProvider.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/GXMediaPlayer.h"
-#include "media/player/GXMediaPlayerManager.h"
+#include "media/model/GXMerchantInterface.h"
 #include "platform/base/Format.h"
 #include "platform/base/Strings.h"
-#include "shell/merchants/GXMerchantInterface.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXResolution.h"
 
@@ -103,7 +103,7 @@ bool GXBaseMediaAsset::isPlayingOrPaused() const { return isThePlayingItem(true)
 
 bool GXBaseMediaAsset::isThePlayingItem(bool acceptPaused) const {
     // Without a manager nothing plays.
-    GXMediaPlayerManager* manager = GXMediaPlayerManager::existingInstance();
+    GXMediaPlayerManagerInterface* manager = GXMediaPlayerManagerInterface::shared();
     if (!manager) return false;
     pf::Ref<GXMediaPlayer> player = manager->activePlayer();
     if (!player) return false;

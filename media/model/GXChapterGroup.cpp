@@ -1,8 +1,8 @@
 #include "media/model/GXChapterGroup.h"
 
-#include "channels/pages/KRXFeedEventElementInterface.h"
-#include "channels/pages/KRXFeedEventGroupElementInterface.h"
 #include "media/model/GXEventChapter.h"
+#include "media/model/KRXFeedEventElementInterface.h"
+#include "media/model/KRXFeedEventGroupElementInterface.h"
 #include "platform/base/UUID.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "media/images/GXImageProxy.h"
 #include "media/model/GXMediaCollection.h"
-#include "shell/merchants/GXMerchantInterface.h"
+#include "media/model/GXMerchantInterface.h"
 #include "ui/core/controls/GXControl.h"
 
 pf::IRef<GXMerchantInterface> GXMediaAsset::merchant() const { return nullptr; }

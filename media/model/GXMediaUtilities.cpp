@@ -3,16 +3,16 @@
 #include "media/model/GXKRXMediaItem.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaAssetMetadataKeys.h"
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerManagerInterface.h"
 #include "media/model/GXMediaType.h"
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "media/model/GXStreamingMediaAsset.h"
-#include "media/player/GXMediaPlayer.h"
-#include "media/player/GXMediaPlayerManager.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXImage.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -243,7 +243,7 @@ bool GXMediaUtilities::isAssetValidForPlayback(const GXMediaAsset& asset) {
 bool GXMediaUtilities::isAssetValidForPlaybackWithPlayer(const GXMediaAsset& asset,
                                                          pf::Ref<GXMediaPlayer> player) {
     if (!player) {
-        GXMediaPlayerManager* manager = GXMediaPlayerManager::existingInstance();
+        GXMediaPlayerManagerInterface* manager = GXMediaPlayerManagerInterface::shared();
         if (manager) player = manager->videoPlayer();
     }
     // Without a player nothing can play the item.

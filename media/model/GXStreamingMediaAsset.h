@@ -1,8 +1,8 @@
 #pragma once
 
-#include "accounts/GXSecureResource.h"
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXKRXMediaItem.h"
+#include "ui/core/foundation/GXSecureResource.h"
 
 #include <functional>
 

@@ -1,16 +1,16 @@
 #include "media/model/GXXMLMediaAsset.h"
 
-#include "accounts/GXAuthenticationManagerInterface.h"
-#include "accounts/GXAuthenticator.h"
 #include "media/images/GXImageManagerInterface.h"
 #include "media/images/ImageFileAccess.h"
 #include "media/model/FeedDateParsing.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
 #include "media/model/GXMediaType.h"
+#include "media/model/GXMerchantInterface.h"
 #include "media/model/GXXMLImageProxy.h"
 #include "platform/base/Strings.h"
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXImage.h"
-#include "shell/merchants/GXMerchantInterface.h"
+#include "ui/core/foundation/GXAuthenticator.h"
 #include "ui/core/foundation/GXResolution.h"
 
 #include <algorithm>

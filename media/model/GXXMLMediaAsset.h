@@ -1,7 +1,7 @@
 #pragma once
 
-#include "accounts/GXSecureResource.h"
 #include "media/model/GXBaseMediaAsset.h"
+#include "ui/core/foundation/GXSecureResource.h"
 
 #include <mutex>
 

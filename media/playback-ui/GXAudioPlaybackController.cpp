@@ -1,8 +1,8 @@
 #include "media/playback-ui/GXAudioPlaybackController.h"
 
 #include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaPlayer.h"
 #include "media/playback-ui/GXMusicNowPlayingControl.h"
-#include "media/player/GXMediaPlayer.h"
 
 GXAudioPlaybackController::GXAudioPlaybackController(pf::Ref<GXMediaPlayer> player)
     : GXSimplePlaybackController(player), _audioVisualizer(pf::make<GXMusicNowPlayingControl>()) {

@@ -1,6 +1,6 @@
 #include "media/playback-ui/GXMediaPlayerController.h"
 
-#include "media/player/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayer.h"
 
 namespace {
 

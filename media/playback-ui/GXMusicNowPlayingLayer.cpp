@@ -1,6 +1,8 @@
 #include "media/playback-ui/GXMusicNowPlayingLayer.h"
 
 #include "media/playback-ui/GXMusicNowPlayingTransportLayer.h"
+#include "media/player/KRXMelviraManager.h"
+#include "media/player/KRXMelviraNotifications.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/AnimationDelegate.h"
@@ -12,8 +14,6 @@
 #include "platform/graphics/Transaction.h"
 #include "platform/graphics/TransitionAnimation.h"
 #include "platform/services/KRXImage.h"
-#include "receiver/KRXMelviraManager.h"
-#include "receiver/KRXMelviraNotifications.h"
 #include "ui/accessibility/GXAXFocusContext.h"
 #include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXDecorativeControls.h"

@@ -1,8 +1,8 @@
 #include "media/playback-ui/GXSimplePlaybackController.h"
 
-#include "media/player/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/player/GXMediaPlayerEventHandler.h"
-#include "media/player/GXMediaPlayerTypes.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEvent.h"

@@ -4,16 +4,16 @@
 #include "media/images/GXImageProxy.h"
 #include "media/model/GXKRXMediaItem.h"
 #include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
 #include "media/model/GXMediaUtilities.h"
-#include "media/player/GXMediaPlayer.h"
-#include "media/player/GXMediaPlayerTypes.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXImage.h"
-#include "ui/core/controls/GXTrackInfoLayer.h"
+#include "ui/controls/GXTrackInfoLayer.h"
 
 #include <cmath>
 #include <vector>

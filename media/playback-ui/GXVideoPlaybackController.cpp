@@ -1,9 +1,9 @@
 #include "media/playback-ui/GXVideoPlaybackController.h"
 
 #include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/playback-ui/GXAudioPlaybackController.h"
-#include "media/player/GXMediaPlayer.h"
-#include "media/player/GXMediaPlayerTypes.h"
 #include "platform/foundation/NotificationCenter.h"
 
 GXVideoPlaybackController::GXVideoPlaybackController(pf::Ref<GXMediaPlayer> player)

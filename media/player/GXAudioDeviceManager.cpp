@@ -5,6 +5,7 @@
 #include "media/player/KRXCloudMusicIdleStopMonitor.h"
 #include "platform/media/PulseAudioSystemController.h"
 
+#include "media/player/KRXMelviraManager.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -13,8 +14,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPowerManager.h"
-#include "receiver/KRXMelviraManager.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include <mutex>
 

@@ -1,18 +1,20 @@
 #include "media/player/GXMediaPlayerManager.h"
 
+#include "media/images/GXImageProxy.h"
 #include "media/model/GXKRXMediaItem.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaCollection.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
-#include "media/images/GXImageProxy.h"
 #include "media/model/GXMediaUtilities.h"
+#include "media/model/GXMerchantInterface.h"
+#include "media/model/GXPlayerDelegate.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "media/playback-ui/GXMediaPlayerController.h"
 #include "media/player/GXMediaPlayerManagerHooks.h"
 #include "media/player/GXMediaPlayerPresentationOptions.h"
-#include "media/player/GXMediaPlayerTypes.h"
 #include "media/player/GXMusicContextMenuUtility.h"
-#include "media/player/GXPlayerDelegate.h"
+#include "media/player/GXScreenSaverNotifications.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -29,16 +31,14 @@
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPhysicalNetwork.h"
 #include "platform/services/NetworkUtilities.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
-#include "shell/app/GXApplicationInterface.h"
-#include "shell/merchants/GXMerchantInterface.h"
-#include "system/screensaver/GXScreenSaverNotifications.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controls/KRXBlockAnimationDelegate.h"
+#include "ui/core/events/GXApplicationInterface.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/foundation/GXUsageReporter.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 #include "ui/core/window/GXWindow.h"
 
 namespace {
@@ -85,6 +85,8 @@ GXMediaPlayerManager::GXMediaPlayerManager(SingletonKey)
       _savedVolume(storedMusicVolume()),
       _hooks(std::make_shared<GXMediaPlayerManagerHooks>()) {
     _installObservers();
+    // The model and the rows reach the manager through its seam from now on.
+    GXMediaPlayerManagerInterface::setShared(this);
 }
 
 GXMediaPlayerManager::~GXMediaPlayerManager() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/model/GXMediaPlayerManagerInterface.h"
 #include "media/player/GXMediaPlayerRegistry.h"
 #include "platform/base/Value.h"
 #include "ui/core/foundation/GXSingleton.h"
@@ -33,7 +34,7 @@ inline constexpr const char* GXMediaPlayerTrackPopUpHidesTransport = "GXMediaPla
 // own above the main screens, or on the application's stack), knows which player is active,
 // brings a playing player back to the screen after a spell without user activity and stops
 // players whose source went away. Main thread.
-class GXMediaPlayerManager final : public GXSingleton<GXMediaPlayerManager> {
+class GXMediaPlayerManager final : public GXSingleton<GXMediaPlayerManager>, public GXMediaPlayerManagerInterface {
 public:
     explicit GXMediaPlayerManager(SingletonKey);
 
@@ -56,21 +57,21 @@ public:
     // The players of songs, movies and wirelessly received audio (a new one each call for a class
     // that allows several).
     pf::Ref<GXMediaPlayer> audioPlayer();
-    pf::Ref<GXMediaPlayer> videoPlayer();
+    pf::Ref<GXMediaPlayer> videoPlayer() override;
     pf::Ref<GXMediaPlayer> melviraAudioPlayer();
     // The presented player while it is not stopped, else the audio player playing in the
     // background.
-    pf::Ref<GXMediaPlayer> activePlayer();
+    pf::Ref<GXMediaPlayer> activePlayer() override;
     pf::Ref<GXMediaPlayer> activeAudioPlayer();
 
     // Options: GXMediaPlayerPresentationOptions' keys.
     void presentPlayer(const pf::Ref<GXMediaPlayer>& player, const pf::Value& options = {});
-    void presentMediaAsset(const pf::IRef<GXMediaAsset>& asset, const pf::Value& options = {});
+    void presentMediaAsset(const pf::IRef<GXMediaAsset>& asset, const pf::Value& options = {}) override;
     void presentMediaAssetAtIndexInTrackList(int64_t index, const GXMediaPlayer::AssetList& list,
                                              const pf::Value& options = {});
     void presentMediaAssetAtIndexInCollection(int64_t index, const pf::IRef<GXMediaCollection>& collection,
                                               const pf::Value& options = {});
-    void presentKRXMediaAsset(const pf::Ref<KRXDataItem>& item, const pf::Value& options = {});
+    void presentKRXMediaAsset(const pf::Ref<KRXDataItem>& item, const pf::Value& options = {}) override;
     void presentKRXMediaAssetAtIndexInItemList(int64_t index, const std::vector<pf::Ref<KRXDataItem>>& items,
                                                const pf::Value& options = {});
 

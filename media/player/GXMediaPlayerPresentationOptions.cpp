@@ -1,7 +1,7 @@
 #include "media/player/GXMediaPlayerPresentationOptions.h"
 
+#include "media/model/GXPlayerDelegate.h"
 #include "media/playback-ui/GXMediaPlayerController.h"
-#include "media/player/GXPlayerDelegate.h"
 #include "platform/services/KRXLog.h"
 
 #include <functional>

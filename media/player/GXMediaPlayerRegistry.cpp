@@ -2,7 +2,7 @@
 
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaCollection.h"
-#include "media/player/GXMediaPlayerTypes.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "platform/base/Error.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
 

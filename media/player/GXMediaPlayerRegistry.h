@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/player/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayer.h"
 
 #include <concepts>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "media/player/GXMusicContextMenuUtility.h"
 
+#include "ui/core/controls/GXProvider.h"
 #include "ui/lists/GXMenuItem.h"
-#include "ui/lists/GXProvider.h"
 
 #include <atomic>
 #include <mutex>

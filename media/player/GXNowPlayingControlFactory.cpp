@@ -1,6 +1,6 @@
 #include "media/player/GXNowPlayingControlFactory.h"
 
-#include "media/player/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayer.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 

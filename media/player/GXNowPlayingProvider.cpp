@@ -1,16 +1,16 @@
 #include "media/player/GXNowPlayingProvider.h"
 
 #include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
 #include "media/model/GXMediaUtilities.h"
-#include "media/player/GXMediaPlayer.h"
 #include "media/player/GXMediaPlayerManager.h"
-#include "media/player/GXMediaPlayerTypes.h"
 #include "media/player/GXNowPlayingControlFactory.h"
-#include "ui/lists/GXProviderHelpers.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
+#include "ui/lists/GXProviderHelpers.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/player/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayer.h"
 #include "media/player/GXPeriodicMetadataRetrieval.h"
 #include "media/player/HNAVPlayerMachineOperations.h"
 #include "media/player/HNTessivarDataRetrieval.h"

@@ -4,9 +4,6 @@
 #include "media/player/HNAVPlayer.h"
 
 #include "media/engine/KRXVideoCacheManager.h"
-#include "media/player/HNAVPlaylist.h"
-#include "platform/media/PFPlayerLayer.h"
-#include "platform/media/PFQueuePlayer.h"
 #include "media/model/GXKRXMediaItem.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaAssetMetadataKeys.h"
@@ -14,6 +11,7 @@
 #include "media/model/GXMediaUtilities.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "media/player/GXFailedURLHandling.h"
+#include "media/player/HNAVPlaylist.h"
 #include "media/player/HNSubtitleStylesLoader.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/HTTPCookie.h"
@@ -22,6 +20,8 @@
 #include "platform/media/PFAsset.h"
 #include "platform/media/PFAssetTrack.h"
 #include "platform/media/PFPlayerItem.h"
+#include "platform/media/PFPlayerLayer.h"
+#include "platform/media/PFQueuePlayer.h"
 #include "platform/media/PFQueuePlayer.h"
 #include "platform/media/PFURLAsset.h"
 #include "platform/services/HTTPCookieStorageDownloadKey.h"
@@ -31,8 +31,8 @@
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
 #include "ui/core/foundation/GXStateMachine.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,12 +2,13 @@
 
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaAssetDerivesMediaURL.h"
-#include "media/player/GXMediaPlayerTypes.h"
-#include "media/player/GXPlayerDelegate.h"
+#include "media/model/GXMediaPlayerTypes.h"
+#include "media/model/GXPlayerDelegate.h"
 #include "media/player/HNAVPlayerMachineOperations.h"
 #include "media/player/HNAVPlayerRates.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
+#include "media/player/KRXMelviraManager.h"
 #include "media/trickplay/HNTrickPlayPlayer.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
@@ -16,7 +17,6 @@
 #include "platform/media/AudioSession.h"
 #include "platform/media/PFPlayerItem.h"
 #include "platform/media/PFQueuePlayer.h"
-#include "receiver/KRXMelviraManager.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
 #include "ui/core/foundation/GXStateMachine.h"
 

@@ -11,6 +11,7 @@
 #include "platform/foundation/URLLoader.h"
 #include "platform/foundation/URLRequest.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/prefs/ServicePreferences.h"
 #include "platform/services/KRXLog.h"
 
 #include <openssl/evp.h>
@@ -22,7 +23,8 @@ namespace {
 
 constexpr const char* kAssetsDomain = "com.zelto.assets";
 
-// The key given at configure time (VIMMERA_UPDATE_SIGNING_KEY), empty without one.
+// The key given at configure time (VIMMERA_UPDATE_SIGNING_KEY), empty without one. A root with
+// an update-signing key of its own trusts that key in its place.
 constexpr const char* kBuiltInSigningKey =
 #include "platform/assets/ASBuiltInSigningKey.inc"
     ;
@@ -32,8 +34,18 @@ std::optional<std::string> testSigningKey;
 std::string testTrustAnchorFile;
 
 std::string signingKeyPEM() {
-    std::lock_guard lock(hooksMutex);
-    return testSigningKey ? *testSigningKey : std::string(kBuiltInSigningKey);
+    {
+        std::lock_guard lock(hooksMutex);
+        if (testSigningKey) return *testSigningKey;
+    }
+    std::string rootKey = pf::services::rootTrustFile(pf::services::kRootUpdateSigningKey);
+    if (!rootKey.empty()) {
+        auto pem = pf::readTextFile(rootKey);
+        if (pem && !pem->empty()) return *pem;
+        _KRXLog(3, kKRXSystemLog, "Update catalogues: cannot read the root's signing key %@", rootKey);
+        return "";
+    }
+    return kBuiltInSigningKey;
 }
 
 pf::Ref<pf::Error> refuse(int64_t code, const std::string& reason) {
@@ -149,8 +161,13 @@ pf::Ref<pf::URLLoader> loader() {
 
 pf::URLRequest requestForURL(const pf::URL& url) {
     pf::URLRequest request(url);
-    std::lock_guard lock(hooksMutex);
-    if (!testTrustAnchorFile.empty()) request.setExtraTrustAnchorFile(testTrustAnchorFile);
+    std::string anchors;
+    {
+        std::lock_guard lock(hooksMutex);
+        anchors = testTrustAnchorFile;
+    }
+    if (anchors.empty()) anchors = pf::services::rootTrustFile(pf::services::kRootTrustAnchors);
+    if (!anchors.empty()) request.setExtraTrustAnchorFile(anchors);
     return request;
 }
 

@@ -21,8 +21,9 @@ void ASSetAssetServerURLForAssetType(std::string_view url, std::string_view asse
 
 // A catalogue is the XML property list {"Assets": [attribute dictionaries]} at the server URL,
 // with its Ed25519 signature (raw, 64 bytes) at the same URL plus ".sig". It counts only when the
-// signature verifies under the key built in at configure time; payloads are fetched over https
-// only and count only when their SHA-256 matches the entry.
+// signature verifies under the key built in at configure time (or the root's own update-signing
+// key, when the root has one); payloads are fetched over https only, trusting the root's own
+// trust anchors beside the system's, and count only when their SHA-256 matches the entry.
 namespace as {
 
 bool hasSigningKey();

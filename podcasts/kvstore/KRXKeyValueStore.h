@@ -3,7 +3,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
-#include "settings/store/KRXSettingsSaver.h"
+#include "ui/textentry/KRXSettingsSaver.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "radio/screens/KRXRadioNPAdView.h"
 
-#include "media/player/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayer.h"
 
 pf::Ref<KRXRadioNPAdView> KRXRadioNPAdView::make() {
     if (Maker maker = makerSlot().load(std::memory_order_acquire)) return maker();

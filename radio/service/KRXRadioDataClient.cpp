@@ -1,5 +1,8 @@
 #include "radio/service/KRXRadioDataClient.h"
 
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXParentalControlManagerInterface.h"
+#include "media/player/GXMediaPlayerManager.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
@@ -38,9 +41,6 @@
 #include "radio/service/KRXRadioStation.h"
 #include "radio/service/KRXRadioSyncRequest.h"
 #include "radio/service/KRXRadioVisualEngagementController.h"
-#include "media/player/GXMediaPlayer.h"
-#include "media/player/GXMediaPlayerManager.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 #include "ui/textentry/GXTextEntryHistory.h"

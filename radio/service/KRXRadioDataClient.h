@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/player/GXPlayerDelegate.h"
+#include "media/model/GXPlayerDelegate.h"
 #include "media/player/HNAVPlayerDelegate.h"
 #include "platform/base/Date.h"
 #include "platform/base/Error.h"

@@ -9,6 +9,7 @@
 #include "radio/service/KRXRadioDataClient.h"
 
 #include "media/model/GXMediaType.h"
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "platform/advertising/PXAdmora.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/Bundle.h"
@@ -33,7 +34,6 @@
 #include "platform/store/QVURLRequestProperties.h"
 #include "radio/service/KRXRadioAdItem.h"
 #include "radio/service/KRXRadioUtilites.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
 #include "settings/setup/KRXTimeZoneUtilityInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"

@@ -2,9 +2,8 @@
 #include "radio/service/KRXRadioDataClient.h"
 
 #include "accounts/GXAccountType.h"
-#include "accounts/GXAuthenticationManagerInterface.h"
-#include "accounts/GXAuthenticator.h"
-#include "media/player/GXMediaPlayer.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
+#include "media/model/GXMediaPlayer.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -24,6 +23,7 @@
 #include "radio/service/KRXStoreGenreRadioStation.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controllers/GXDialog.h"
+#include "ui/core/foundation/GXAuthenticator.h"
 
 #include <memory>
 

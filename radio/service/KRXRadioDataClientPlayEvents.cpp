@@ -3,7 +3,7 @@
 // pings are filed from whatever thread their metadata loaded on.
 #include "radio/service/KRXRadioDataClient.h"
 
-#include "media/player/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayer.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/radio/RadioRecords.h"
 #include "platform/radio/RadioRequests.h"

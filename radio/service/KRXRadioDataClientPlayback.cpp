@@ -12,10 +12,10 @@
 
 #include "media/model/GXKRXMediaItem.h"
 #include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaUtilities.h"
-#include "media/player/GXMediaPlayer.h"
 #include "media/player/GXMediaPlayerManager.h"
-#include "media/player/GXMediaPlayerTypes.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -1,8 +1,8 @@
 #include "radio/service/KRXRadioPlayer.h"
 
-#include "media/player/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/player/GXMediaPlayerManager.h"
-#include "media/player/GXMediaPlayerTypes.h"
 #include "platform/advertising/PXAdmora.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/HTTPCookieStorage.h"

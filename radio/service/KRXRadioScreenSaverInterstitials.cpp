@@ -1,7 +1,7 @@
 #include "radio/KRXRadioScreenSaverInterstitials.h"
 
+#include "media/model/GXMediaPlayer.h"
 #include "media/model/GXStreamingMediaAsset.h"
-#include "media/player/GXMediaPlayer.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataType.h"

@@ -1,11 +1,11 @@
 #include "radio/service/KRXRadioVisualEngagementController.h"
 
+#include "media/player/GXScreenSaverNotifications.h"
 #include "platform/advertising/PXAdmora.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXLog.h"
 #include "radio/service/KRXRadioDataClient.h"
-#include "system/screensaver/GXScreenSaverNotifications.h"
 
 namespace {
 

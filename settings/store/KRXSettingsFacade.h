@@ -2,10 +2,10 @@
 
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
 #include "settings/store/KRXSettingsMigration.h"
-#include "settings/store/KRXSettingsSaver.h"
 #include "ui/core/foundation/GXSingleton.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
+#include "ui/textentry/KRXSettingsSaver.h"
 
 #include <cstdint>
 #include <functional>

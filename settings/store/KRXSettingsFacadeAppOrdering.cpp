@@ -5,8 +5,8 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/KRXStoreFront.h"
-#include "shell/mainmenu/GXApplianceManagerInterface.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
+#include "ui/core/appliances/GXApplianceManagerInterface.h"
 
 #include <algorithm>
 #include <map>

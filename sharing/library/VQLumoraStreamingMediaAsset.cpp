@@ -1,8 +1,7 @@
 #include "sharing/library/VQLumoraStreamingMediaAsset.h"
 
 #include "accounts/GXAccountType.h"
-#include "accounts/GXAuthenticationManagerInterface.h"
-#include "accounts/GXAuthenticator.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
 #include "media/model/GXMediaUtilities.h"
 #include "mediacore/runtime/LMServerInterface.h"
 #include "platform/base/Strings.h"
@@ -11,6 +10,7 @@
 #include "platform/services/KRXDataProperties.h"
 #include "sharing/library/StringLumoraAdditions.h"
 #include "shell/merchants/GXMerchant.h"
+#include "ui/core/foundation/GXAuthenticator.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "shell/app/GXApplication.h"
 
-#include "platform/base/Format.h"
 #include "platform/base/Error.h"
+#include "platform/base/Format.h"
 #include "platform/base/Strings.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopSource.h"
@@ -17,10 +17,9 @@
 #include "shell/app/HNServiceCalls.h"
 #include "shell/mainmenu/GXApplianceManager.h"
 #include "shell/services/HNTivorelServicesInterface.h"
-#include "shell/services/KRXHIDSystemClientInterface.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
-#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/GXController.h"
+#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/GXDialog.h"
 #include "ui/core/controls/GXResponder.h"
 #include "ui/core/display/GXDisplayManager.h"
@@ -32,6 +31,7 @@
 #include "ui/core/foundation/GXUsageReporter.h"
 #include "ui/core/window/GXScreen.h"
 #include "ui/core/window/GXWindow.h"
+#include "ui/widgets/KRXHIDSystemClientInterface.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "platform/base/Object.h"
 #include "platform/foundation/RecursiveMutex.h"
-#include "shell/app/GXApplicationInterface.h"
+#include "ui/core/events/GXApplicationInterface.h"
 
 #include <deque>
 #include <functional>

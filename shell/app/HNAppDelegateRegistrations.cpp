@@ -4,6 +4,8 @@
 
 #include "shell/app/HNAppDelegate.h"
 
+#include "media/model/GXAuthenticationManagerInterface.h"
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
 #include "platform/services/KRXPowerManager.h"
@@ -12,10 +14,8 @@
 #include "shell/app/HNServiceCalls.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
 #include "shell/services/GXAccountManagerInterface.h"
-#include "accounts/GXAuthenticationManagerInterface.h"
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
-#include "shell/services/KRXHIDSystemClientInterface.h"
+#include "ui/widgets/KRXHIDSystemClientInterface.h"
 #include "radio/service/PFDeviceInterface.h"
 #include "shell/services/VQLumoraContextInterface.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"

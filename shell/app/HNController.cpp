@@ -1,6 +1,6 @@
 #include "shell/app/HNController.h"
 
-#include "media/player/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayer.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "shell/app/GXApplication.h"

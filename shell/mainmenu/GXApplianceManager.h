@@ -4,8 +4,8 @@
 #include "platform/base/Value.h"
 #include "platform/foundation/KeyValueObserver.h"
 #include "platform/foundation/KeyValueObserving.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
-#include "shell/mainmenu/GXApplianceManagerInterface.h"
+#include "media/model/GXParentalControlManagerInterface.h"
+#include "ui/core/appliances/GXApplianceManagerInterface.h"
 
 #include <atomic>
 #include <functional>

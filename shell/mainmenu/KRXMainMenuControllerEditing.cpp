@@ -1,6 +1,7 @@
 // Rearranging the grid and hiding channels from it: the overlay shown while editing, the hide
 // dialog behind the parental passcode, saving the order when editing ends, and the one-time hint.
 
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
@@ -11,7 +12,6 @@
 #include "platform/graphics/PFLayer.h"
 #include "platform/graphics/Transaction.h"
 #include "platform/prefs/PreferenceStore.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
 #include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/mainmenu/KRXMainMenuButtonGrid.h"

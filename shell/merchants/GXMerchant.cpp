@@ -1,5 +1,6 @@
 #include "shell/merchants/GXMerchant.h"
 
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "platform/base/Error.h"
 #include "platform/base/Format.h"
 #include "platform/base/Strings.h"
@@ -7,7 +8,6 @@
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXStoreFront.h"
 #include "platform/store/QVURLRequestProperties.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXMerchant.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"

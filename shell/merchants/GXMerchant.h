@@ -1,9 +1,9 @@
 #pragma once
 
+#include "media/model/GXMerchantInterface.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 #include "platform/foundation/URLRequest.h"
-#include "shell/merchants/GXMerchantInterface.h"
 
 #include <mutex>
 #include <optional>

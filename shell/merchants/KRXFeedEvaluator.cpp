@@ -6,7 +6,7 @@
 #include "platform/base/Strings.h"
 #include "platform/services/KRXLog.h"
 #include "settings/setup/KRXTimeZoneUtilityInterface.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include <unicode/dtptngen.h>
 #include <unicode/numfmt.h>

@@ -1,8 +1,8 @@
 #include "shell/merchants/KRXMerchantCoordinator.h"
 
 #include "accounts/GXAccount.h"
-#include "accounts/GXAccountManager.h"
 #include "accounts/GXAccountClass.h"
+#include "accounts/GXAccountManager.h"
 #include "accounts/GXAccountType.h"
 #include "accounts/GXUserPasswordAccount.h"
 #include "shell/merchants/KRXAddSiteServiceInterface.h"
@@ -12,7 +12,7 @@
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/NetworkUtilities.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
 #include "settings/store/KRXScreenSaverArchiverInterface.h"
 #include "ui/controls/GXAlertController.h"
@@ -37,13 +37,13 @@
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/merchants/GXFeatureManager.h"
 #include "shell/merchants/GXMerchantInfo.h"
-#include "shell/merchants/GXStoreMerchantInterface.h"
 #include "shell/merchants/KRXMerchant.h"
 #include "shell/merchants/KRXMerchant_LMRS.h"
 #include "shell/merchants/KRXVendorBag.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "ui/widgets/GXStoreMerchantInterface.h"
 
 #include <algorithm>
 

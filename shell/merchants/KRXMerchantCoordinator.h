@@ -3,7 +3,7 @@
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 #include "platform/foundation/KeyValueObserving.h"
-#include "settings/store/KRXSettingsSaver.h"
+#include "ui/textentry/KRXSettingsSaver.h"
 
 #include <atomic>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/merchants/GXStoreMerchantInterface.h"
 #include "shell/merchants/KRXMerchant.h"
+#include "ui/widgets/GXStoreMerchantInterface.h"
 
 #include <functional>
 #include <memory>

@@ -1,5 +1,12 @@
 #include "shell/merchants/KRXTrustMaterial.h"
 
+#include "platform/foundation/FileSystem.h"
+#include "platform/prefs/ServicePreferences.h"
+#include "platform/services/KRXLog.h"
+
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
 #include <mutex>
 
 namespace KRXTrustMaterial {
@@ -31,6 +38,24 @@ std::optional<std::vector<pf::Bytes>>& testCertificates() {
     return certificates;
 }
 
+// Every certificate of the PEM file, as DER.
+std::vector<pf::Bytes> certificatesInPEMFile(const std::string& path) {
+    std::vector<pf::Bytes> certificates;
+    auto text = pf::readTextFile(path);
+    if (!text) return certificates;
+    BIO* bio = BIO_new_mem_buf(text->data(), int(text->size()));
+    if (!bio) return certificates;
+    while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+        unsigned char* der = nullptr;
+        int length = i2d_X509(certificate, &der);
+        if (length > 0) certificates.emplace_back(der, der + length);
+        OPENSSL_free(der);
+        X509_free(certificate);
+    }
+    BIO_free(bio);
+    return certificates;
+}
+
 }  // namespace
 
 pf::Bytes vendorBagPublicKey() {
@@ -43,9 +68,15 @@ std::string storeClientCapabilityTag() { return kStoreClientCapabilityTag; }
 std::string cloudAccountCapabilityTag() { return kCloudAccountCapabilityTag; }
 
 std::vector<pf::Bytes> storeIssuingCertificates() {
-    std::lock_guard guard(testLock());
-    if (testCertificates()) return *testCertificates();
-    return builtInIssuingCertificates();
+    {
+        std::lock_guard guard(testLock());
+        if (testCertificates()) return *testCertificates();
+    }
+    std::string rootIssuers = pf::services::rootTrustFile(pf::services::kRootStoreIssuers);
+    if (rootIssuers.empty()) return builtInIssuingCertificates();
+    std::vector<pf::Bytes> certificates = certificatesInPEMFile(rootIssuers);
+    if (certificates.empty()) _KRXLog(3, kKRXSystemLog, "No certificate in the root's store issuers %@", rootIssuers);
+    return certificates;
 }
 
 void setTrustMaterialForTesting(std::optional<pf::Bytes> key, std::optional<std::vector<pf::Bytes>> certificates) {

@@ -1,8 +1,8 @@
 #include "system/screensaver/KRXMerchantCoordinatorScreenSaverAdditions.h"
 
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXMerchant.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"

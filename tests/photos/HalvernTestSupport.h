@@ -1,7 +1,7 @@
 #pragma once
 
-#include "accounts/GXAuthenticationManagerInterface.h"
 #include "accounts/KRXParvelAccount.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
 #include "platform/base/Value.h"
 
 #include <chrono>

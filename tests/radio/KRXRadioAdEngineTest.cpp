@@ -1,6 +1,7 @@
 #include "radio/service/KRXRadioDataClient.h"
 
 #include "media/model/GXMediaType.h"
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "platform/advertising/AdmoraStandIn.h"
 #include "platform/advertising/PXAdmora.h"
 #include "platform/base/Digest.h"
@@ -16,7 +17,6 @@
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVAccountStore.h"
 #include "platform/store/QVURLBag.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
 #include "settings/setup/KRXTimeZoneUtilityInterface.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 #include "tests/ui/doubles/LogCapture.h"

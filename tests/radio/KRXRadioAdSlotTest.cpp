@@ -1,5 +1,6 @@
 #include "radio/service/KRXRadioAdSlot.h"
 
+#include "media/player/GXScreenSaverNotifications.h"
 #include "platform/advertising/AdmoraStandIn.h"
 #include "platform/advertising/PXAdmora.h"
 #include "platform/base/Digest.h"
@@ -16,7 +17,6 @@
 #include "radio/service/KRXRadioAdItem.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "radio/service/KRXRadioVisualEngagementController.h"
-#include "system/screensaver/GXScreenSaverNotifications.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/LogCapture.h"
 #include "tests/ui/doubles/ManualClockScope.h"

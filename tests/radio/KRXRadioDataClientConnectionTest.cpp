@@ -1,5 +1,6 @@
 #include "radio/service/KRXRadioDataClient.h"
 
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -24,7 +25,6 @@
 #include "radio/service/KRXRadioDataClientInterface.h"
 #include "radio/service/KRXRadioMetricsController.h"
 #include "radio/service/KRXRadioStation.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 #include "tests/ui/doubles/LogCapture.h"

@@ -4,10 +4,10 @@
 // again three seconds later.
 #include "radio/service/KRXRadioDataClient.h"
 
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/GXMediaPlayer.h"
 #include "media/player/GXMediaPlayerManager.h"
-#include "media/player/GXMediaPlayerTypes.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -1,8 +1,8 @@
 #include "radio/service/KRXRadioMonitor.h"
 
+#include "media/player/GXScreenSaverNotifications.h"
 #include "platform/foundation/Timer.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "system/screensaver/GXScreenSaverNotifications.h"
 #include "tests/radio/RadioMonitorTestSupport.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXMessagePopupOptionContentControl.h"

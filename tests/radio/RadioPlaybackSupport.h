@@ -2,9 +2,9 @@
 
 #include "media/model/GXKRXMediaItem.h"
 #include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
 #include "media/player/GXMediaPlayerManager.h"
-#include "media/player/GXMediaPlayerTypes.h"
 #include "media/player/GXPeriodicMetadataRetrieval.h"
 #include "media/player/HNAVPlayerDelegate.h"
 #include "platform/advertising/AdmoraStandIn.h"

@@ -1,5 +1,5 @@
+#include "media/player/GXScreenSaverNotifications.h"
 #include "receiver/HNOlventPINControl.h"
-#include "system/screensaver/GXScreenSaverNotifications.h"
 #include "tests/receiver/OlventScreenFixture.h"
 #include "ui/controls/GXZoomTransitionControl.h"
 #include "ui/core/controllers/GXDialog.h"

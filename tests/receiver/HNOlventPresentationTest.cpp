@@ -1,7 +1,7 @@
 #include "media/player/GXMediaPlayerManager.h"
+#include "media/player/GXScreenSaverNotifications.h"
 #include "platform/graphics/PFLayer.h"
 #include "receiver/HNOlventPresentationController.h"
-#include "system/screensaver/GXScreenSaverNotifications.h"
 #include "tests/receiver/OlventScreenFixture.h"
 #include "tests/receiver/OlventSessionPlayers.h"
 #include "ui/controls/GXWaitSpinnerControl.h"

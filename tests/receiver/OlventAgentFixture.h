@@ -1,7 +1,7 @@
 #pragma once
 
-#include "media/player/GXMediaPlayer.h"
-#include "media/player/GXMediaPlayerTypes.h"
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/player/HNTessivarDataRetrieval.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -16,9 +16,9 @@
 #include "tests/platform/receiver/OlventTestSupport.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/MainStackScope.h"
+#include "tests/ui/doubles/ManualClockScope.h"
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controllers/GXController.h"
-#include "tests/ui/doubles/ManualClockScope.h"
 
 #include <gtest/gtest.h>
 

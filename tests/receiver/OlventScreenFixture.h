@@ -1,9 +1,9 @@
 #pragma once
 
-#include "shell/app/GXApplicationInterface.h"
-#include "ui/core/events/GXEvent.h"
 #include "tests/receiver/OlventAgentFixture.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/core/events/GXApplicationInterface.h"
+#include "ui/core/events/GXEvent.h"
 #include "ui/core/window/GXWindow.h"
 
 #include <filesystem>

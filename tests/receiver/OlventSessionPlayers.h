@@ -1,11 +1,11 @@
 #pragma once
 
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/GXMediaPlayerTypes.h"
+#include "media/player/KRXMelviraManager.h"
 #include "photos/HNOstrelPhotoPlayerOptions.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "receiver/KRXMelviraManager.h"
 #include "receiver/VQMelviraPlayer.h"
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PlayerDoubles.h"

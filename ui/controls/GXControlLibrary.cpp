@@ -2,14 +2,14 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXImage.h"
-#include "ui/controls/GXImageLoaderInterface.h"
 #include "ui/controls/GXOptionAlertControlInterface.h"
 #include "ui/controls/GXOptionDialog.h"
 #include "ui/controls/GXScrollingTextControl.h"
 #include "ui/controls/GXScrollingTextControlInterface.h"
+#include "ui/core/theme/GXImageLoaderInterface.h"
+#include "ui/core/theme/KRXResourceImageProxyInterface.h"
 #include "ui/widgets/KRXImageUtilities.h"
 #include "ui/widgets/KRXResourceImageProxy.h"
-#include "ui/widgets/KRXResourceImageProxyInterface.h"
 
 namespace {
 

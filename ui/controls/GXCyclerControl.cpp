@@ -5,8 +5,8 @@
 #include "platform/graphics/TimingFunction.h"
 #include "platform/graphics/TransitionAnimation.h"
 #include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/core/controls/GXProvider.h"
 #include "ui/lists/GXControlFactory.h"
-#include "ui/lists/GXProvider.h"
 
 #include <vector>
 

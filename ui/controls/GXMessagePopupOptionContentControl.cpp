@@ -2,8 +2,8 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/services/KRXNormalization.h"
-#include "system/messages/GXMessageButton.h"
 #include "ui/accessibility/GXAXJoinLabels.h"
+#include "ui/controls/GXMessageButton.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"

@@ -1,6 +1,5 @@
 #include "ui/controls/GXMetadataControl.h"
 
-#include "photos/GXLikesBadgeMakerInterface.h"
 #include "platform/base/Strings.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/services/KRXImage.h"
@@ -8,6 +7,7 @@
 #include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/controls/GXImageControl.h"
+#include "ui/controls/GXLikesBadgeMakerInterface.h"
 #include "ui/controls/GXMetadataLinesLayer.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/foundation/GXValueTransformer.h"

@@ -2,7 +2,7 @@
 
 #include "platform/base/Geometry.h"
 #include "platform/base/Object.h"
-#include "ui/lists/GXProvider.h"
+#include "ui/core/controls/GXProvider.h"
 
 class GXScrollingTextControlFactory;
 class GXTypesetter;

@@ -1,8 +1,8 @@
 #include "ui/controls/GXTextFooterControl.h"
 
-#include "channels/screens/KRXImageHeaderViewButton.h"
 #include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXScrollControl.h"
+#include "ui/controls/KRXImageHeaderViewButton.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/core/window/GXScreen.h"

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "ui/core/controls/GXControl.h"
-#include "ui/lists/GXProvider.h"
+#include "ui/core/controls/GXProvider.h"
 #include "ui/lists/GXProviderGroup.h"
 
 pf::Ref<GXControlMediator> GXControlMediator::mediator() { return pf::make<GXControlMediator>(); }

@@ -12,10 +12,10 @@
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXHorizontalSegmentedWidget.h"
-#include "ui/core/controls/GXRoundCursorLayer.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/window/GXWindow.h"
 #include "ui/lists/GXCursorLayer.h"
+#include "ui/lists/GXRoundCursorLayer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "platform/graphics/PFBasicAnimation.h"
 #include "platform/graphics/TimingFunction.h"
 #include "platform/services/KRXImage.h"
-#include "shell/app/GXApplicationInterface.h"
+#include "ui/core/events/GXApplicationInterface.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/theme/GXThemeInfo.h"

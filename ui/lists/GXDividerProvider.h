@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "ui/core/controls/GXProvider.h"
 #include "ui/lists/GXControlFactory.h"
 #include "ui/lists/GXControlHeightFactory.h"
-#include "ui/lists/GXProvider.h"
 
 class GXHorizontalDividerControl;
 

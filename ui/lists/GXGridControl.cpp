@@ -5,6 +5,7 @@
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXScrollControl.h"
+#include "ui/core/controls/GXProvider.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXSoundHandler.h"
@@ -13,7 +14,6 @@
 #include "ui/lists/GXControlFactory.h"
 #include "ui/lists/GXControlHeightFactory.h"
 #include "ui/lists/GXListControl.h"
-#include "ui/lists/GXProvider.h"
 #include "ui/lists/GXProviderGroup.h"
 #include "ui/lists/GXProviderHelpers.h"
 

@@ -8,6 +8,7 @@
 #include "platform/graphics/Transaction.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/controls/GXScrollControl.h"
+#include "ui/core/controls/GXProvider.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventClock.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -19,7 +20,6 @@
 #include "ui/lists/GXLegacyProvider.h"
 #include "ui/lists/GXMenuListItemProvider.h"
 #include "ui/lists/GXMenuSavedState.h"
-#include "ui/lists/GXProvider.h"
 #include "ui/lists/GXProviderGroup.h"
 #include "ui/lists/GXSelectionLozengeLayer.h"
 

@@ -3,18 +3,18 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/services/KRXImage.h"
+#include "ui/controls/GXDecorativeControls.h"
 #include "ui/controls/GXHeaderControl.h"
+#include "ui/core/controls/GXProvider.h"
 #include "ui/core/foundation/TimerGXAdditions.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXControlFactory.h"
-#include "ui/controls/GXDecorativeControls.h"
 #include "ui/lists/GXControlMediator.h"
 #include "ui/lists/GXLegacyProvider.h"
 #include "ui/lists/GXListControl.h"
 #include "ui/lists/GXMediatorProvider.h"
 #include "ui/lists/GXMenuListItemProvider.h"
-#include "ui/lists/GXProvider.h"
 
 #include <cmath>
 

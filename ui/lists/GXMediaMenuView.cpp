@@ -1,6 +1,5 @@
 #include "ui/lists/GXMediaMenuView.h"
 
-#include "channels/screens/KRXImageHeaderView.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXNormalization.h"
@@ -9,6 +8,7 @@
 #include "ui/controls/GXTabControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
+#include "ui/controls/KRXImageHeaderView.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/theme/GXColors.h"

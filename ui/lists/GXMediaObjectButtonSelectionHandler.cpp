@@ -1,11 +1,11 @@
 #include "ui/lists/GXMediaObjectButtonSelectionHandler.h"
 
+#include "media/model/GXDownload.h"
 #include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaPlayerManagerInterface.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/GXDownload.h"
-#include "media/player/GXMediaPlayerManager.h"
 #include "platform/services/KRXDataItem.h"
-#include "shell/mainmenu/GXApplianceManagerInterface.h"
+#include "ui/core/appliances/GXApplianceManagerInterface.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 
@@ -29,11 +29,13 @@ bool GXMediaObjectButtonSelectionHandler::_handlePlaySelectionForControl(GXContr
             GXApplianceManagerInterface* manager = GXApplianceManagerInterface::shared();
             return manager && manager->handlePlayUserInfo(control.object(), pf::Value());
         }
-        GXMediaPlayerManager::sharedInstance()->presentMediaAsset(pf::IRef<GXMediaAsset>(object, asset));
+        if (GXMediaPlayerManagerInterface* manager = GXMediaPlayerManagerInterface::shared())
+            manager->presentMediaAsset(pf::IRef<GXMediaAsset>(object, asset), pf::Value());
         return true;
     }
     if (auto item = pf::dynamicCast<KRXDataItem>(object)) {
-        GXMediaPlayerManager::sharedInstance()->presentKRXMediaAsset(item);
+        if (GXMediaPlayerManagerInterface* manager = GXMediaPlayerManagerInterface::shared())
+            manager->presentKRXMediaAsset(item, pf::Value());
         return true;
     }
     return false;

@@ -2,7 +2,7 @@
 
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
-#include "ui/lists/GXProvider.h"
+#include "ui/core/controls/GXProvider.h"
 
 #include <optional>
 #include <string>

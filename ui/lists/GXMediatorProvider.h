@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "ui/core/controls/GXProvider.h"
 #include "ui/lists/GXControlFactory.h"
-#include "ui/lists/GXProvider.h"
 
 #include <optional>
 #include <string>

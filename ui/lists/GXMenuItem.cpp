@@ -1,6 +1,5 @@
 #include "ui/lists/GXMenuItem.h"
 
-#include "channels/pages/KRXProgressBarView.h"
 #include "media/images/GXImageProxy.h"
 #include "media/images/KRXImageTinting.h"
 #include "platform/base/Format.h"
@@ -22,6 +21,7 @@
 #include "ui/controls/GXMarqueeTextControl.h"
 #include "ui/controls/GXScrollControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
+#include "ui/controls/KRXProgressBarView.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/text/AttributedStringDrawing.h"
 #include "ui/core/theme/GXColors.h"

@@ -1,14 +1,14 @@
 #include "ui/lists/GXMenuItemLayerPopulator.h"
 
+#include "media/model/GXDownload.h"
 #include "media/model/GXMediaAccessUtilities.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaAssetDigitalExtraInfo.h"
 #include "media/model/GXMediaCollection.h"
 #include "media/model/GXMediaCollectionType.h"
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerManagerInterface.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/GXDownload.h"
-#include "media/player/GXMediaPlayer.h"
-#include "media/player/GXMediaPlayerManager.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/RunLoop.h"
 #include "ui/controls/GXDecorativeControls.h"
@@ -151,7 +151,8 @@ pf::Ref<GXMenuItem> GXSongMenuItemPopulator::menuItem() {
     GXMediaAsset* asset = assetOf(object());
     if (!asset) return row;
     if (asset->playable()) {
-        pf::Ref<GXMediaPlayer> player = GXMediaPlayerManager::sharedInstance()->activePlayer();
+        GXMediaPlayerManagerInterface* manager = GXMediaPlayerManagerInterface::shared();
+        pf::Ref<GXMediaPlayer> player = manager ? manager->activePlayer() : nullptr;
         int32_t state = player ? player->playerState() : 0;
         pf::IRef<GXMediaAsset> current = player ? player->media() : nullptr;
         bool iconForType = delegate() && delegate()->shouldShowMediaTypeIconInsteadOfDuration().value_or(false);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/base/Object.h"
-#include "ui/lists/GXProvider.h"
+#include "ui/core/controls/GXProvider.h"
 
 // The shared empty provider: no data, no factory, no notices.
 class GXNullProvider final : public pf::Object, public GXProvider {

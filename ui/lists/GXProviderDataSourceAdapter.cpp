@@ -3,11 +3,11 @@
 #include "platform/graphics/AttributedString.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/core/controls/GXProvider.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXControlFactory.h"
 #include "ui/lists/GXControlHeightFactory.h"
 #include "ui/lists/GXMediaShelfView.h"
-#include "ui/lists/GXProvider.h"
 #include "ui/lists/GXProviderGroup.h"
 #include "ui/lists/IndexPathGXAdditions.h"
 

@@ -1,8 +1,8 @@
 #include "ui/lists/GXProviderGroup.h"
 
 #include "ui/core/controls/GXControl.h"
+#include "ui/core/controls/GXProvider.h"
 #include "ui/lists/GXControlFactory.h"
-#include "ui/lists/GXProvider.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "platform/base/Value.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "ui/lists/GXProvider.h"
+#include "ui/core/controls/GXProvider.h"
 
 void postProviderItemsModifiedNotificationForRangeObject(GXIndexRange range, const pf::Object* provider) {
     postProviderItemsModifiedNotificationForRangesObject(std::vector<GXIndexRange>{range}, provider);

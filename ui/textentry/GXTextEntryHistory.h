@@ -1,8 +1,8 @@
 #pragma once
 
-#include "settings/store/KRXSettingsSaver.h"
 #include "ui/core/foundation/GXSingleton.h"
 #include "ui/textentry/GXTextEntryHistoryInterface.h"
+#include "ui/textentry/KRXSettingsSaver.h"
 
 #include <cstdint>
 #include <memory>

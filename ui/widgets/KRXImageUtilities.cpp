@@ -2,9 +2,9 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/services/KRXImage.h"
-#include "shell/merchants/GXStoreMerchantInterface.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "ui/widgets/GXStoreMerchantInterface.h"
 
 pf::Ref<KRXImage> imageFromPrimaryBundle(const std::string& name, const std::string& type) {
     auto bundle = primaryResourceBundle();

@@ -1,9 +1,9 @@
 #include "ui/widgets/KRXNavigationBarController.h"
 
-#include "accounts/GXAuthenticationController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/GeometryValue.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/core/controllers/GXAuthenticationController.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/core/theme/GXTextAttributes.h"

@@ -1,14 +1,14 @@
 #include "ui/widgets/KRXProxyViewController.h"
 
+#include "media/model/GXMerchantInterface.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/Timer.h"
-#include "shell/merchants/GXMerchantInterface.h"
+#include "platform/graphics/AttributedString.h"
 #include "ui/accessibility/GXSayline.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/theme/GXThemeInfo.h"
-#include "platform/graphics/AttributedString.h"
 
 #include <algorithm>
 

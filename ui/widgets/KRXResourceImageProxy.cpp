@@ -6,7 +6,7 @@
 #include "platform/services/KRXImage.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
 #include "ui/core/theme/GXThemeInfo.h"
-#include "ui/widgets/KRXResourceImageProxyInterface.h"
+#include "ui/core/theme/KRXResourceImageProxyInterface.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXLog.h"
-#include "shell/services/KRXHIDSystemClientInterface.h"
+#include "ui/widgets/KRXHIDSystemClientInterface.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,14 +1,14 @@
 #include "channels/script/KRXJSCrypto.h"
 
 #include "accounts/GXAccount.h"
-#include "accounts/GXAuthenticationController.h"
-#include "accounts/GXAuthenticationManagerInterface.h"
-#include "accounts/GXAuthenticator.h"
 #include "accounts/KRXChannelTokenIssuerInterface.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/ui/doubles/MainStackScope.h"
+#include "ui/core/controllers/GXAuthenticationController.h"
 #include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/foundation/GXAuthenticator.h"
 
 #include <cstdio>
 

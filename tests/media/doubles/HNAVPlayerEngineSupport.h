@@ -1,17 +1,17 @@
 #pragma once
 
 #include "media/model/GXBaseMediaAsset.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
 #include "settings/store/GXAudioDeviceManagerInterface.h"
+#include "media/model/GXPlayerDelegate.h"
 #include "media/player/GXMediaPlayerManager.h"
-#include "media/player/GXMediaPlayerTypes.h"
-#include "media/player/GXPlayerDelegate.h"
 #include "media/player/HNAVPlayer.h"
 #include "media/player/HNAVPlayerDelegate.h"
+#include "media/player/KRXMelviraManager.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "receiver/KRXMelviraManager.h"
 
 #include <algorithm>
 #include <optional>

@@ -4,6 +4,7 @@
 #include "media/model/GXKRXMediaItem.h"
 #include "media/model/GXMediaType.h"
 #include "media/player/GXPeriodicMetadataRetrieval.h"
+#include "media/player/KRXMelviraManager.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"
@@ -11,7 +12,6 @@
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXImage.h"
-#include "receiver/KRXMelviraManager.h"
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 

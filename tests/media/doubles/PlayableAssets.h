@@ -2,11 +2,11 @@
 
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXKRXMediaItem.h"
-#include "media/model/GXMediaProvider.h"
 #include "media/model/GXMediaAssetMetadataKeys.h"
+#include "media/model/GXMediaProvider.h"
 #include "media/model/GXMediaType.h"
+#include "media/model/GXMerchantInterface.h"
 #include "platform/services/KRXDataItem.h"
-#include "shell/merchants/GXMerchantInterface.h"
 
 #include <optional>
 #include <string>

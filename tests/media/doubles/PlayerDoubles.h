@@ -1,14 +1,14 @@
 #pragma once
 
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
 #include "media/playback-ui/GXMediaPlayerController.h"
-#include "media/player/GXMediaPlayer.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/GXMediaPlayerManagerHooks.h"
-#include "media/player/GXMediaPlayerTypes.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include <cmath>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "media/model/GXMediaAsset.h"
+#include "media/model/GXPlayerDelegate.h"
 #include "media/player/HNAVPlayerMachineOperations.h"
 #include "media/player/HNAVPlaylist.h"
-#include "media/model/GXMediaAsset.h"
-#include "media/player/GXPlayerDelegate.h"
 #include "media/trickplay/HNTrickPlayPlayer.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/RunLoop.h"

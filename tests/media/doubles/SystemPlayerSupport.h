@@ -2,7 +2,7 @@
 
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/GXPlayerDelegate.h"
+#include "media/model/GXPlayerDelegate.h"
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"

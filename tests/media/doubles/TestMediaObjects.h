@@ -2,8 +2,8 @@
 
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXBaseMediaCollection.h"
+#include "media/model/GXMediaPlayer.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/GXMediaPlayer.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "ui/core/foundation/GXResolution.h"
 

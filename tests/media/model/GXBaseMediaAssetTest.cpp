@@ -2,7 +2,7 @@
 #include "media/model/GXBaseMediaCollection.h"
 #include "media/model/GXMediaCollectionType.h"
 #include "media/model/GXMediaType.h"
-#include "shell/merchants/GXMerchantInterface.h"
+#include "media/model/GXMerchantInterface.h"
 #include "ui/core/foundation/GXResolution.h"
 
 #include "tests/media/doubles/TestMediaObjects.h"

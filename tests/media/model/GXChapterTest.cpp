@@ -1,5 +1,3 @@
-#include "channels/pages/KRXFeedEventElementInterface.h"
-#include "channels/pages/KRXFeedEventGroupElementInterface.h"
 #include "media/images/GXImageProxy.h"
 #include "media/images/GXURLImageProxyFactory.h"
 #include "media/model/GXChapter.h"
@@ -7,6 +5,8 @@
 #include "media/model/GXChapterGroupProvider.h"
 #include "media/model/GXChapterUtilities.h"
 #include "media/model/GXEventChapter.h"
+#include "media/model/KRXFeedEventElementInterface.h"
+#include "media/model/KRXFeedEventGroupElementInterface.h"
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXImage.h"
 

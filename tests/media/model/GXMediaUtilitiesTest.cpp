@@ -3,7 +3,7 @@
 #include "media/model/GXMediaAssetSkipInfo.h"
 #include "media/model/GXMediaType.h"
 #include "media/model/GXMediaUtilities.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
+#include "media/model/GXParentalControlManagerInterface.h"
 
 #include "tests/media/doubles/TestMediaObjects.h"
 

@@ -1,7 +1,7 @@
 #include "media/images/GXImageNotifications.h"
 #include "media/playback-ui/GXTrackInfoControl.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "ui/core/controls/GXTrackInfoLayer.h"
+#include "ui/controls/GXTrackInfoLayer.h"
 
 #include "tests/media/doubles/NowPlayingDoubles.h"
 #include "tests/support/ui/UIHarnessTest.h"

@@ -2,6 +2,7 @@
 
 #include "media/player/GXMediaPlayerPresentationOptions.h"
 #include "media/player/GXMusicContextMenuUtility.h"
+#include "media/player/GXScreenSaverNotifications.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/AggregateDictionary.h"
@@ -11,7 +12,6 @@
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXPhysicalNetwork.h"
 #include "platform/services/NetworkUtilities.h"
-#include "system/screensaver/GXScreenSaverNotifications.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"

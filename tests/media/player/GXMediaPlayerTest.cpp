@@ -1,12 +1,12 @@
-#include "media/player/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayer.h"
 
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/GXMediaPlayerTypes.h"
-#include "media/player/GXPlayerDelegate.h"
+#include "media/model/GXPlayerDelegate.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include "tests/media/doubles/TestMediaObjects.h"
 

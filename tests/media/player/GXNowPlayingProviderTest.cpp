@@ -1,8 +1,8 @@
-#include "media/player/GXNowPlayingProvider.h"
 #include "media/player/GXNowPlayingControlFactory.h"
+#include "media/player/GXNowPlayingProvider.h"
 
-#include "ui/lists/GXProvider.h"
 #include "platform/foundation/Notification.h"
+#include "ui/core/controls/GXProvider.h"
 
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PlayerDoubles.h"

@@ -6,7 +6,6 @@
 
 #include "media/engine/GXFPRange.h"
 #include "media/engine/KRXVideoCacheManager.h"
-#include "media/trickplay/HNVideoVisualControl.h"
 #include "media/model/GXKRXMediaItem.h"
 #include "media/model/GXMediaAssetMetadataKeys.h"
 #include "media/model/GXMediaUtilities.h"
@@ -17,10 +16,11 @@
 #include "media/player/HNTessivarDataRetrieval.h"
 #include "media/reporting/KRXQualityOfServiceInfo.h"
 #include "media/trickplay/HNTrickPlayPlayer.h"
+#include "media/trickplay/HNVideoVisualControl.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/HTTPCookie.h"
-#include "platform/foundation/Timer.h"
 #include "platform/foundation/HTTPCookieStorage.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/URL.h"
 #include "platform/media/PFAsset.h"
 #include "platform/media/PFAssetTrack.h"
@@ -1150,7 +1150,7 @@ TEST_F(HNAVPlayerItemPipelineTest, BufferingNoticesNameThePlayHeadAndTheMedia) {
     center->removeObserver(b.get());
 }
 
-#include "receiver/KRXMelviraNotifications.h"
+#include "media/player/KRXMelviraNotifications.h"
 
 TEST_F(HNAVPlayerItemPipelineTest, ASpeakerChoiceIsHeardOnceWhateverTheItemsAndAStallOnlyWhilePlaying) {
     auto asset = pf::make<ItemAsset>("http://127.0.0.1:9/a.m4a", GXMediaType::song());

@@ -15,8 +15,8 @@
 #include "platform/media/PFQueuePlayer.h"
 #include "platform/media/PFURLAsset.h"
 #include "platform/services/KRXLog.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
 #include "ui/core/foundation/GXStateMachine.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include "tests/media/doubles/HNAVPlayerEngineSupport.h"
 #include "tests/support/LoopbackHTTPServer.h"

@@ -3,9 +3,9 @@
 // log has something to show.
 #include "media/player/HNAVPlayer.h"
 
-#include "media/player/GXMediaPlayerTypes.h"
-#include "media/player/HNAVPlaylist.h"
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/playback-ui/KRXPlayerEventDisplayControl.h"
+#include "media/player/HNAVPlaylist.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/MediaLoadContext.h"

@@ -8,6 +8,7 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/prefs/ServicePreferences.h"
 #include "platform/services/KRXDiskSpaceUtility.h"
 #include "platform/services/KRXLog.h"
 #include "tests/support/TestRoot.h"
@@ -211,6 +212,34 @@ TEST_F(ASAssetTest, CataloguesThatDoNotCountAreRefusedWithTheirOwnCodes) {
         EXPECT_EQ(error->code(), c.code);
         if (c.logLine) {
             EXPECT_TRUE(logged(c.logLine));
+        }
+    }
+}
+
+// A root whose services carry keys of their own trusts its own update-signing key and TLS
+// anchors in place of what the program was built with; the same catalogue under another key
+// stays refused.
+TEST_F(ASAssetTest, ARootsOwnTrustMaterialVerifiesItsCatalogues) {
+    as::setSigningKeyForTesting(std::nullopt);
+    as::setExtraTrustAnchorFileForTesting("");
+    _server.publishCatalogue("catalogue.xml", Value::array({}));
+    ASSERT_TRUE(pf::createDirectory(_root.pathFor("etc/trust"), true));
+    auto ca = pf::readTextFile(_server.caFile());
+    ASSERT_TRUE(ca);
+    ASSERT_TRUE(pf::writeFileAtomically(pf::boxPath(pf::services::kRootTrustAnchors), *ca));
+    for (bool rightKey : {true, false}) {
+        SCOPED_TRACE(rightKey ? "the root's key" : "another key");
+        std::string key = rightKey ? _server.publicKeyPEM() : _server.otherPublicKeyPEM();
+        ASSERT_TRUE(pf::writeFileAtomically(pf::boxPath(pf::services::kRootUpdateSigningKey), key));
+        EXPECT_TRUE(as::hasSigningKey());
+        pf::Ref<pf::Error> error;
+        auto assets = runQuery(pf::make<ASAssetQuery>(kASAssetTypeSoftwareUpdate), &error);
+        EXPECT_TRUE(assets.empty());
+        if (rightKey) {
+            EXPECT_FALSE(error) << error->description();
+        } else {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->code(), kASErrorCatalogueSignatureRefused);
         }
     }
 }

@@ -1,15 +1,15 @@
 #include "sharing/library/VQLumoraStreamingMediaAsset.h"
 
 #include "accounts/GXAccountType.h"
-#include "accounts/GXAuthenticationManagerInterface.h"
-#include "accounts/GXAuthenticationController.h"
-#include "accounts/GXAuthenticator.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
 #include "mediacore/library/LMLibraryServices.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataType.h"
 #include "tests/support/TestRoot.h"
+#include "ui/core/controllers/GXAuthenticationController.h"
+#include "ui/core/foundation/GXAuthenticator.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXChapter.h"
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXPlayerDelegate.h"
 #include "media/model/GXStreamingMediaAsset.h"
-#include "media/player/GXMediaPlayer.h"
-#include "media/player/GXPlayerDelegate.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"
 #include "sharing/server/KRXTapdeckManagerInterface.h"

@@ -1,12 +1,13 @@
 #include "shell/mainmenu/GXApplianceManager.h"
 
 #include "media/model/GXMediaTypeLookup.h"
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXStoreFront.h"
 #include "platform/services/NetworkUtilities.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
 #include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
+#include "shell/mainmenu/GXBaseAppliance.h"
 #include "shell/merchants/GXFeatureManager.h"
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXMerchant.h"
@@ -16,7 +17,6 @@
 #include "ui/controls/GXAlertController.h"
 #include "ui/controls/GXNetworkAlertController.h"
 #include "ui/core/appliances/GXApplianceInfo.h"
-#include "ui/core/appliances/GXBaseAppliance.h"
 #include "ui/core/controllers/GXController.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,9 @@
 #include "shell/merchants/GXSentinel.h"
 #include "shell/merchants/KRXTrustMaterial.h"
 
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/prefs/ServicePreferences.h"
 #include "platform/store/QVURLBag.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/shell/TrustFixtures.h"
@@ -45,6 +47,29 @@ TEST_F(SentinelTest, ABagSignedUnderTheProgramsAuthorityIsAccepted) {
         signedBag(pf::Value::array({made.leafCertificate("store")}), made.signWithLeafKey("store", message)));
     EXPECT_EQ(bag["storeFronts"], pf::Value("https://store.example/fronts"));
     EXPECT_FALSE(log.contains(kAuthenticityLine));
+}
+
+// A root set up against services of its own CA names that CA as its store's issuer; a root
+// without one trusts only what the program carries (nothing here), and a root's issuer never
+// vouches for a chain another CA issued.
+TEST_F(SentinelTest, ARootsOwnIssuersStandInForTheProgramsAndOnlyOnThatRoot) {
+    auto& made = fixtures();
+    const pf::Value bag = signedBag(pf::Value::array({made.leafCertificate("store")}), made.signWithLeafKey("store", message));
+    (void)made.authorityCertificate("elsewhere");
+    struct Case {
+        const char* issuers;  // the CA file laid in the root's trust material; null: none
+        bool accepted;
+    } cases[] = {{nullptr, false}, {"store-ca.crt", true}, {"elsewhere-ca.crt", false}};
+    for (const auto& c : cases) {
+        vtest::TestRoot root;
+        if (c.issuers) {
+            auto pem = pf::readTextFile(made.folder() + "/" + c.issuers);
+            ASSERT_TRUE(pem);
+            ASSERT_TRUE(pf::createDirectory(root.pathFor("etc/trust"), true));
+            ASSERT_TRUE(pf::writeFileAtomically(pf::boxPath(pf::services::kRootStoreIssuers), *pem));
+        }
+        EXPECT_EQ(!sentinel->urlBagFromStoreBag(bag).isNull(), c.accepted) << (c.issuers ? c.issuers : "no issuers");
+    }
 }
 
 TEST_F(SentinelTest, BagsThatCannotBeVerifiedAreRefused) {

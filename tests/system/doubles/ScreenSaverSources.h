@@ -1,14 +1,14 @@
 #pragma once
 
 #include "media/images/GXImageManager.h"
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "media/model/GXPhotoMediaCollection.h"
 #include "settings/store/KRXDefaultPhotos.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Thread.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
-#include "system/screensaver/GXPhotoURLMediaAsset.h"
 #include "settings/store/KRXSettingsFacade.h"
+#include "system/screensaver/GXPhotoURLMediaAsset.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
 #include "tests/support/ui/UIHarnessTest.h"

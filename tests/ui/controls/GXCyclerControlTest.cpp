@@ -4,7 +4,7 @@
 #include "platform/graphics/TransitionAnimation.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/core/controllers/GXViewController.h"
-#include "ui/lists/GXProvider.h"
+#include "ui/core/controls/GXProvider.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 #include "ui/controls/GXCoverArtPreviewControl.h"
 #include "ui/controls/GXDetailedMetadataControl.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/core/controls/GXProvider.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXActionShelfControl.h"
 #include "ui/lists/GXControlFactory.h"
-#include "ui/lists/GXProvider.h"
 
 #include <gtest/gtest.h>
 

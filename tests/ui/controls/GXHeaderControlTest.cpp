@@ -7,13 +7,13 @@
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXImageWithHeaderControl.h"
 #include "ui/controls/GXScrollControl.h"
-#include "ui/controls/GXTextFooterControl.h"
-#include "channels/screens/KRXImageHeaderViewButton.h"
-#include "ui/core/controllers/GXViewController.h"
-#include "ui/lists/GXGridView.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/controls/GXTextFooterControl.h"
+#include "ui/controls/KRXImageHeaderViewButton.h"
+#include "ui/core/controllers/GXViewController.h"
 #include "ui/core/text/AttributedStringDrawing.h"
 #include "ui/core/theme/GXTextAttributes.h"
+#include "ui/lists/GXGridView.h"
 
 #include <gtest/gtest.h>
 

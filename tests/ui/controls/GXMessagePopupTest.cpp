@@ -1,7 +1,7 @@
 #include "ui/controls/GXMessagePopupOptionContentControl.h"
 
-#include "system/messages/GXMessageButton.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controls/GXMessageButton.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"

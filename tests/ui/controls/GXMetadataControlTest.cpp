@@ -1,11 +1,11 @@
 #include "ui/controls/GXMetadataControl.h"
 
-#include "photos/GXLikesBadgeMakerInterface.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXImage.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/controls/GXImageControl.h"
+#include "ui/controls/GXLikesBadgeMakerInterface.h"
 #include "ui/controls/GXMetadataLineLayer.h"
 #include "ui/controls/GXMetadataLinesLayer.h"
 #include "ui/controls/GXTextControl.h"

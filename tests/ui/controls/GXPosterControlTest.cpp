@@ -1,7 +1,5 @@
 #include "ui/controls/GXPosterControl.h"
 
-#include "channels/pages/GXPosterOverlayControl.h"
-#include "channels/pages/KRXPillView.h"
 #include "media/images/GXImageNotifications.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -16,21 +14,23 @@
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXNormalization.h"
-#include "shell/app/GXApplicationInterface.h"
 #include "tests/ui/controls/PosterTestSupport.h"
 #include "ui/controls/GXAutoScrollingTextControl.h"
 #include "ui/controls/GXFadeMaskLayer.h"
 #include "ui/controls/GXHorizontalSegmentedWidget.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXPosterImageControl.h"
+#include "ui/controls/GXPosterOverlayControl.h"
 #include "ui/controls/GXPosterReflectionControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
+#include "ui/controls/KRXPillView.h"
+#include "ui/core/events/GXApplicationInterface.h"
 #include "ui/core/events/GXEventTypes.h"
-#include "ui/lists/GXCursorControl.h"
 #include "ui/core/foundation/GXAsyncTask.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/theme/GXTextAttributes.h"
+#include "ui/lists/GXCursorControl.h"
 
 #include <gtest/gtest.h>
 

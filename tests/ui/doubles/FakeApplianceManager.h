@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/mainmenu/GXApplianceManagerInterface.h"
+#include "ui/core/appliances/GXApplianceManagerInterface.h"
 
 #include <map>
 

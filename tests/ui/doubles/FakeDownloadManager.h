@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/player/GXDownloadManagerInterface.h"
+#include "ui/core/foundation/GXDownloadManagerInterface.h"
 
 // A download manager whose "downloading" answer the test sets; installed for its lifetime.
 class FakeDownloadManager final : public GXDownloadManagerInterface {

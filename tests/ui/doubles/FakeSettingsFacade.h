@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/store/KRXSettingsFacadeInterface.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include <functional>
 #include <set>

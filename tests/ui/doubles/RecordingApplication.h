@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "shell/app/GXApplicationInterface.h"
+#include "ui/core/events/GXApplicationInterface.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXGlobalGestureRecognizerManager.h"
 

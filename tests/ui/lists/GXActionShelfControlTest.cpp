@@ -3,8 +3,8 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXDetailedMediaControl.h"
 #include "ui/core/controllers/GXViewController.h"
+#include "ui/core/controls/GXProvider.h"
 #include "ui/lists/GXMetadataTitleControl.h"
-#include "ui/lists/GXProvider.h"
 #include "ui/lists/GXProviderDataSourceAdapter.h"
 
 #include <gtest/gtest.h>

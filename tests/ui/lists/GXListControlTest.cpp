@@ -6,14 +6,14 @@
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/controllers/GXMenuController.h"
+#include "ui/core/controls/GXProvider.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXControlFactory.h"
 #include "ui/lists/GXControlHeightFactory.h"
-#include "ui/lists/GXMenuListItemProvider.h"
 #include "ui/lists/GXMenuItem.h"
-#include "ui/lists/GXProvider.h"
+#include "ui/lists/GXMenuListItemProvider.h"
 #include "ui/lists/GXSelectionLozengeLayer.h"
 
 #include <gmock/gmock.h>

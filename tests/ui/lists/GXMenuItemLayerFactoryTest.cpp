@@ -1,8 +1,8 @@
 #include "ui/lists/GXMenuItemLayerFactory.h"
 
 #include "media/model/GXBaseMediaCollection.h"
+#include "media/model/GXDownload.h"
 #include "media/model/GXMediaCollectionType.h"
-#include "media/player/GXDownload.h"
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/ui/doubles/MainStackScope.h"

@@ -1,6 +1,5 @@
 #include "ui/lists/GXMenuItem.h"
 
-#include "channels/pages/KRXProgressBarView.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/LayerFilter.h"
@@ -14,6 +13,7 @@
 #include "ui/controls/GXAsyncImageControl.h"
 #include "ui/controls/GXMarqueeTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
+#include "ui/controls/KRXProgressBarView.h"
 #include "ui/core/theme/GXTextAttributes.h"
 #include "ui/lists/GXDisplayInfoLoader.h"
 #include "ui/widgets/KRXRoundProgressView.h"

@@ -3,9 +3,9 @@
 #include "platform/base/Value.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "ui/core/controls/GXControl.h"
+#include "ui/core/controls/GXProvider.h"
 #include "ui/lists/GXControlFactory.h"
 #include "ui/lists/GXControlHeightFactory.h"
-#include "ui/lists/GXProvider.h"
 #include "ui/lists/GXProviderHelpers.h"
 
 #include <optional>

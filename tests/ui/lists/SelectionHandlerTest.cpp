@@ -2,12 +2,12 @@
 #include "ui/lists/GXMainMenuSelectionHandler.h"
 #include "ui/lists/GXMediaObjectButtonSelectionHandler.h"
 
-#include "media/player/GXDownload.h"
-#include "shell/mainmenu/GXApplianceManagerInterface.h"
+#include "media/model/GXDownload.h"
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/MainStackScope.h"
+#include "ui/core/appliances/GXApplianceManagerInterface.h"
 #include "ui/core/controls/GXControl.h"
 
 #include <gtest/gtest.h>

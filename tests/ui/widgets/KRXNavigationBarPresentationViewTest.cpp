@@ -1,11 +1,11 @@
 #include "ui/widgets/KRXNavigationBarPresentationView.h"
 
-#include "accounts/GXAuthenticationController.h"
 #include "platform/graphics/PFLayer.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXFadeMaskLayer.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/core/controllers/GXAsynchronousControllerViewLoading.h"
+#include "ui/core/controllers/GXAuthenticationController.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/core/events/GXEvent.h"

@@ -1,7 +1,9 @@
 #include "ui/widgets/KRXProxyViewController.h"
 
+#include "media/model/GXMerchantInterface.h"
 #include "platform/foundation/Thread.h"
-#include "shell/merchants/GXMerchantInterface.h"
+#include "platform/graphics/Image.h"
+#include "platform/services/KRXImage.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/accessibility/GXSayline.h"
 #include "ui/controls/GXIconPreviewController.h"
@@ -10,8 +12,6 @@
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controllers/GXControllerStack.h"
-#include "platform/graphics/Image.h"
-#include "platform/services/KRXImage.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

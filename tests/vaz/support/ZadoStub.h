@@ -19,12 +19,12 @@
 #include <unistd.h>
 
 #ifndef VAZ_ZADO_STUB_SCRIPT
-#error "VAZ_ZADO_STUB_SCRIPT names tests/support/zado/zado_stub.py"
+#error "VAZ_ZADO_STUB_SCRIPT names standins/zado/zado_stub.py"
 #endif
 
 namespace vaztest {
 
-// The control-protocol service's stand-in (tests/support/zado/zado_stub.py) as a child process:
+// The control-protocol service's stand-in (standins/zado/zado_stub.py) as a child process:
 // HTTPS on 127.0.0.1 and 127.0.0.2 on one port, with the certificate and key it is given. It is
 // told what to answer per request name and reports every post it took, over its stdin and stdout.
 class ZadoStub {

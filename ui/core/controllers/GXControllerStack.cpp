@@ -1,8 +1,5 @@
 #include "ui/core/controllers/GXControllerStack.h"
 
-#include "accounts/GXAuthenticationController.h"
-#include "accounts/GXAuthenticator.h"
-#include "accounts/GXSecureResource.h"
 #include "platform/base/Check.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/KeyframeAnimation.h"
@@ -12,10 +9,13 @@
 #include "platform/graphics/Transaction.h"
 #include "platform/services/NetworkUtilities.h"
 #include "ui/controls/GXNetworkAlertController.h"
+#include "ui/core/controllers/GXAuthenticationController.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controllers/GXViewHosting.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "ui/core/foundation/GXAuthenticator.h"
+#include "ui/core/foundation/GXSecureResource.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/core/theme/GXColors.h"
 

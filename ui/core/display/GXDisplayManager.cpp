@@ -9,10 +9,10 @@
 #include "platform/graphics/PFDisplayMode.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXLog.h"
-#include "shell/app/GXApplicationInterface.h"
 #include "ui/core/display/GXDisplayMode.h"
 #include "ui/core/display/GXDisplayServices.h"
 #include "ui/core/display/GXShellPreferences.h"
+#include "ui/core/events/GXApplicationInterface.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXUsageReporter.h"
 

@@ -2,14 +2,14 @@
 
 #include "platform/base/Strings.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
-#include "shell/app/GXApplicationInterface.h"
+#include "platform/graphics/KeyCommand.h"
+#include "ui/core/events/GXApplicationInterface.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventClock.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/events/GXKeyCommandControl.h"
 #include "ui/core/events/GXRemoteEventRecognizers.h"
-#include "platform/graphics/KeyCommand.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include <cmath>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/GestureRecognizer.h"
 #include "platform/graphics/KeyCommand.h"
-#include "shell/app/GXApplicationInterface.h"
+#include "ui/core/events/GXApplicationInterface.h"
 #include "ui/core/events/GXEventClock.h"
 #include "ui/core/events/GXGlobalGestureRecognizerManager.h"
 

@@ -7,8 +7,8 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXLog.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include <set>
 

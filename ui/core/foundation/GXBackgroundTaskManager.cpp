@@ -1,6 +1,5 @@
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 
-#include "media/player/GXDownloadManagerInterface.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Notification.h"
@@ -10,6 +9,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/BackgroundTaskScheduler.h"
 #include "platform/services/KRXLog.h"
+#include "ui/core/foundation/GXDownloadManagerInterface.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/Internationalization.h"
-#include "shell/mainmenu/GXApplianceManagerInterface.h"
+#include "ui/core/appliances/GXApplianceManagerInterface.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
 #include "ui/core/foundation/GXStringsTable.h"
 

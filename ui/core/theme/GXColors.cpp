@@ -1,7 +1,7 @@
 #include "ui/core/theme/GXColors.h"
 
 #include "platform/prefs/PreferenceStore.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include <charconv>
 #include <regex>

@@ -11,16 +11,16 @@
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/ResolutionNormalization.h"
-#include "ui/controls/GXImageLoaderInterface.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/text/AttributedStringDrawing.h"
 #include "ui/core/theme/GXColors.h"
+#include "ui/core/theme/GXImageLoaderInterface.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/theme/GXTextAttributes.h"
+#include "ui/core/theme/KRXResourceImageProxyInterface.h"
 #include "ui/core/window/GXScreen.h"
 #include "ui/core/window/GXWindow.h"
-#include "ui/widgets/KRXResourceImageProxyInterface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,5 @@
 #include "ui/core/controllers/GXControllerStack.h"
 
-#include "accounts/GXAuthenticationController.h"
-#include "accounts/GXAuthenticator.h"
-#include "accounts/GXSecureResource.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/KeyframeAnimation.h"
 #include "platform/graphics/PFLayer.h"
@@ -10,9 +7,12 @@
 #include "tests/ui/doubles/RecordingController.h"
 #include "tests/ui/doubles/SoundRecorder.h"
 #include "ui/controls/GXNetworkAlertController.h"
+#include "ui/core/controllers/GXAuthenticationController.h"
 #include "ui/core/controllers/GXViewHosting.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "ui/core/foundation/GXAuthenticator.h"
+#include "ui/core/foundation/GXSecureResource.h"
 
 #include <gtest/gtest.h>
 

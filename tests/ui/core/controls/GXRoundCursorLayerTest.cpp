@@ -1,8 +1,8 @@
-#include "ui/core/controls/GXRoundCursorLayer.h"
+#include "ui/lists/GXRoundCursorLayer.h"
 
 #include "platform/graphics/Image.h"
-#include "ui/controls/GXImageLoaderInterface.h"
-#include "ui/core/controls/GXOverlayPanelControl.h"
+#include "ui/controls/GXOverlayPanelControl.h"
+#include "ui/core/theme/GXImageLoaderInterface.h"
 
 #include <gtest/gtest.h>
 

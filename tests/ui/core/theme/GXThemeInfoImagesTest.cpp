@@ -7,14 +7,14 @@
 #include "platform/services/KRXImage.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/ResourceBundleFixture.h"
-#include "ui/controls/GXImageLoaderInterface.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/text/AttributedStringDrawing.h"
+#include "ui/core/theme/GXImageLoaderInterface.h"
 #include "ui/core/theme/GXTextAttributes.h"
+#include "ui/core/theme/KRXResourceImageProxyInterface.h"
 #include "ui/core/window/GXScreen.h"
 #include "ui/core/window/GXWindow.h"
-#include "ui/widgets/KRXResourceImageProxyInterface.h"
 
 #include <gtest/gtest.h>
 

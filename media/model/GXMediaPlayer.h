@@ -3,7 +3,7 @@
 #include "media/model/GXChapter.h"
 #include "media/model/GXChapterGroup.h"
 #include "media/model/GXMediaType.h"
-#include "media/player/GXTransportDataProvider.h"
+#include "media/model/GXTransportDataProvider.h"
 #include "platform/base/Date.h"
 #include "platform/base/Value.h"
 

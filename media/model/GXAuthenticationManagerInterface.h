@@ -1,6 +1,5 @@
 #pragma once
 
-#include "accounts/GXAccount.h"
 #include "platform/base/Object.h"
 
 #include <atomic>
@@ -31,7 +30,9 @@ public:
     // A null account means the manager's current account.
     virtual pf::IRef<GXAuthenticator> authenticatorWithAccount(GXAccount* account) = 0;
     // The account the manager signs in now; null when none.
-    virtual pf::Ref<GXAccount> currentAccount() { return nullptr; }
+    // Defined beside the account's class (accounts/GXAccount.cpp): the media model, which asks
+    // for authenticators only, never sees that class.
+    virtual pf::Ref<GXAccount> currentAccount();
     virtual void removeCurrentAccount() {}
     // The object the manager posts its notifications with.
     virtual const pf::Object* notificationObject() const { return nullptr; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""A stand-in cloud photo service for tests: plain HTTP on 127.0.0.1.
+"""The stand-in cloud photo service: plain HTTP on 127.0.0.1.
 
+  fake_cloud.py --dir FOLDER [--port N]
   fake_cloud.py --fixture FIXTURE.json [--dir FOLDER] [--port N]
 
 The fixture is a JSON object:
@@ -11,11 +12,13 @@ The fixture is a JSON object:
   ASSET = {"hash": "<hex>", "width": 4000, "height": 3000, "size": 489336,
            "mediaType": 1, "date": "2013-05-04T12:30:00Z", "type": "public.jpeg",
            "file": "relative/or/absolute/path.jpg"}
-A file path is read relative to the fixture's folder. FOLDER (a temporary folder by default)
+A file path is read relative to the fixture's folder, and never outside it. FOLDER (a temporary
+folder by default)
 receives "port" once the service listens, and "requests.log", one JSON line per request
 (method, path, headers, body as base64). FOLDER/script.json, read on each request, scripts
 failures: {"poll": {"status": 401}, "download": {"hang": true}, "delete": {"status": 500}}.
-FOLDER/fixture.json, when present, replaces the fixture given on the command line.
+FOLDER/fixture.json, when present, replaces the fixture given on the command line; without
+--fixture it is the fixture.
 
 Endpoints: POST <base>/poll {"personID"} -> {"collections", "deleted"};
 GET <content>/<person>/<hash> -> the file; POST <base>/delete {"personID", "hashes"} -> {};
@@ -26,10 +29,14 @@ import argparse
 import base64
 import json
 import os
+import sys
 import tempfile
 import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import standin  # noqa: E402
 
 FOLDER = None
 FIXTURE_PATH = None
@@ -46,7 +53,7 @@ def read_json(path, default):
 
 def fixture():
     override = os.path.join(FOLDER, "fixture.json")
-    if os.path.exists(override):
+    if os.path.exists(override) or not FIXTURE_PATH:
         return read_json(override, {}), FOLDER
     return read_json(FIXTURE_PATH, {}), os.path.dirname(os.path.abspath(FIXTURE_PATH))
 
@@ -71,11 +78,9 @@ def all_assets(data):
 
 def find_file(hash_hex):
     data, base = fixture()
-    if True:
-        for asset in all_assets(data):
-            if asset.get("hash") == hash_hex and asset.get("file"):
-                path = asset["file"]
-                return path if os.path.isabs(path) else os.path.join(base, path)
+    for asset in all_assets(data):
+        if asset.get("hash") == hash_hex and asset.get("file"):
+            return standin.file_inside(base, asset["file"])
     return None
 
 
@@ -119,6 +124,9 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_GET(self):
         self.record(b"")
+        if standin.leaves_folder(self.path):
+            self.answer(404, b"{}")
+            return
         name = self.path.rstrip("/").rsplit("/", 1)[-1]
         if self.scripted("download"):
             return
@@ -132,6 +140,9 @@ class Handler(BaseHTTPRequestHandler):
     def do_POST(self):
         body = self.body()
         self.record(body)
+        if standin.leaves_folder(self.path):
+            self.answer(404, b"{}")
+            return
         data, _ = fixture()
         if self.path.endswith("/poll"):
             if self.scripted("poll"):
@@ -165,21 +176,18 @@ class Handler(BaseHTTPRequestHandler):
 def main():
     global FOLDER, FIXTURE_PATH
     parser = argparse.ArgumentParser()
-    parser.add_argument("--fixture", required=True)
-    parser.add_argument("--dir")
-    parser.add_argument("--port", type=int, default=0)
-    args = parser.parse_args()
+    parser.add_argument("--fixture")
+    standin.add_arguments(parser, dir_required=False)
+    args = standin.parse(parser)
+    if not args.fixture and not args.dir:
+        parser.error("--dir or --fixture is needed")
     FIXTURE_PATH = args.fixture
     FOLDER = args.dir or tempfile.mkdtemp(prefix="vimmera-fakecloud-")
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
-    server.daemon_threads = True
+    server = standin.server(Handler, args.port)
     port = server.server_address[1]
-    temporary = os.path.join(FOLDER, "port.tmp")
-    with open(temporary, "w") as f:
-        f.write("%d\n" % port)
-    os.rename(temporary, os.path.join(FOLDER, "port"))
+    standin.write_port(FOLDER, port)
     print("http://127.0.0.1:%d" % port, flush=True)
-    server.serve_forever()
+    standin.serve_until_signal(server)
 
 
 if __name__ == "__main__":

@@ -1,11 +1,11 @@
-#include "ui/core/appliances/GXBaseAppliance.h"
+#include "shell/mainmenu/GXBaseAppliance.h"
 
 #include "media/model/GXMediaTypeLookupInterface.h"
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXStoreFront.h"
-#include "settings/parental/GXParentalControlManagerInterface.h"
 #include "shell/merchants/GXFeatureManagerInterface.h"
 #include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXAlertController.h"

@@ -1,7 +1,13 @@
 #!/usr/bin/env python3
-"""A stand-in control-protocol service for the Duzuraz client's tests (standard library only).
+"""The stand-in control-protocol service of the Duzuraz client (standard library only).
 
+    zado_stub.py --dir FOLDER [--port N]
     zado_stub.py --cert CHAIN.pem --key KEY.pem [--hmac-key HEX]
+
+With --dir it serves HTTPS on 127.0.0.1 only with FOLDER/server.pem and server.key (made, with a
+CA of its own as FOLDER/ca.pem, when missing) and the HMAC key in FOLDER/hmac-key (hex, empty
+when missing), answers every post with success, writes its port to FOLDER/port and stops on
+SIGTERM. The rest of this describes the second form, which the client's tests drive.
 
 It serves HTTPS on 127.0.0.1 and 127.0.0.2, on one port the system picks, with the certificate it
 is given (whose SANs name both addresses), prints {"port": N} as its first line and then reads
@@ -37,11 +43,15 @@ import gzip
 import hashlib
 import hmac
 import json
+import os
 import re
 import ssl
 import sys
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import standin  # noqa: E402
 
 LOCK = threading.Lock()
 STOP = threading.Event()
@@ -144,8 +154,14 @@ class Handler(BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def do_GET(self):
+        self.reply(404, b"not here")
+
     def do_POST(self):
         raw = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        if standin.leaves_folder(self.path):
+            self.reply(404, b"not here")
+            return
         body = raw
         if self.headers.get("Content-Encoding", "").lower() == "gzip":
             try:
@@ -224,13 +240,35 @@ def command(line):
     return {"error": "unknown command"}
 
 
+def serve_folder(options):
+    global HMAC_KEY
+    folder = options.dir
+    p = lambda name: os.path.join(folder, name)
+    if not (os.path.exists(p("server.pem")) and os.path.exists(p("server.key"))):
+        standin.make_test_certificates(folder, "Vimmera Test Control CA")
+    try:
+        with open(p("hmac-key")) as f:
+            HMAC_KEY = bytes.fromhex(f.read().strip())
+    except OSError:
+        HMAC_KEY = b""
+    server = standin.server(Handler, options.port, (p("server.pem"), p("server.key")))
+    standin.write_port(folder, server.server_address[1])
+    print("control: https://127.0.0.1:%d" % server.server_address[1], flush=True)
+    standin.serve_until_signal(server)
+
+
 def main():
     global HMAC_KEY
     parser = argparse.ArgumentParser()
-    parser.add_argument("--cert", required=True)
-    parser.add_argument("--key", required=True)
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
     parser.add_argument("--hmac-key", default="")
-    options = parser.parse_args()
+    standin.add_arguments(parser, dir_required=False)
+    options = standin.parse(parser)
+    if options.dir:
+        return serve_folder(options)
+    if not options.cert or not options.key:
+        parser.error("--dir, or --cert and --key, are needed")
     HMAC_KEY = bytes.fromhex(options.hmac_key)
 
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

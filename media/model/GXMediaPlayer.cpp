@@ -1,14 +1,14 @@
-#include "media/player/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayer.h"
 
 #include "media/model/GXChapter.h"
 #include "media/model/GXChapterGroup.h"
 #include "media/model/GXMediaCollection.h"
-#include "media/player/GXMediaPlayerTypes.h"
-#include "media/player/GXPlayerDelegate.h"
+#include "media/model/GXMediaPlayerTypes.h"
+#include "media/model/GXPlayerDelegate.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationQueue.h"
-#include "settings/store/KRXSettingsFacadeInterface.h"
 #include "ui/core/events/GXEvent.h"
+#include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 #include <array>
 

@@ -1,10 +1,17 @@
 #!/usr/bin/env python3
-"""A stand-in store service for tests: HTTPS on 127.0.0.1 with a CA of its own.
+"""The stand-in store service: HTTPS on 127.0.0.1 (bags, vendor bags, accounts, purchases and the
+key-value service).
 
-Started with --dir FOLDER. It makes its CA, server and bag-signing certificates there with the
-openssl tool, writes the CA as ca.pem and its port as port, and then answers. Each request reads
-FOLDER/script.json (what the test wants answered) and is appended to FOLDER/requests.log as one
-JSON line. Nothing outside FOLDER is read or written.
+    fakestore.py --dir FOLDER [--port N]
+
+FOLDER may hold server.pem, server.key (its TLS certificate chain and key), signer.key and
+signer.der (the bag-signing key and certificate); without them it makes a CA of its own, writes it
+as ca.pem and signs both with it (openssl). It writes "PORT PLAINPORT" to FOLDER/port: the https
+port and a plain-http twin's. What it answers comes from FOLDER/storefront.json (what a user sees:
+"vendorBags", "menus", ...), with FOLDER/script.json (what a test wants answered) over it, both
+read at each request; "{base}" in their strings is the service's own https address. Other paths
+are files of FOLDER/www. Each request is appended to FOLDER/requests.log as one JSON line.
+Nothing outside FOLDER is read or written.
 """
 
 import argparse
@@ -13,12 +20,15 @@ import json
 import os
 import plistlib
 import socket
-import ssl
 import subprocess
+import sys
 import threading
 import time
 import urllib.parse
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import standin  # noqa: E402
 
 FOLDER = None
 PORT = 0
@@ -27,37 +37,29 @@ STATE_LOCK = threading.Lock()
 STATE = {"kvs": {}, "shareAnswers": 0, "purchases": {}, "kvsAnswers": {}}
 
 
-def openssl(*args):
-    subprocess.run(["openssl", *args], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
 def path(name):
     return os.path.join(FOLDER, name)
 
 
 def make_certificates():
-    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", path("ca.key"), "-out", path("ca.pem"),
-            "-days", "2", "-subj", "/CN=Vimmera Test Store CA")
-    ext = path("server.ext")
-    with open(ext, "w") as f:
-        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n")
-    for name, subject, extfile in (("server", "/CN=127.0.0.1", ext), ("signer", "/CN=Vimmera Test Bag Signer", None)):
-        openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", path(name + ".key"), "-out", path(name + ".csr"),
-                "-subj", subject)
-        args = ["x509", "-req", "-in", path(name + ".csr"), "-CA", path("ca.pem"), "-CAkey", path("ca.key"),
-                "-CAcreateserial", "-days", "2", "-out", path(name + ".pem")]
-        if extfile:
-            args += ["-extfile", extfile]
-        openssl(*args)
-    openssl("x509", "-in", path("signer.pem"), "-outform", "DER", "-out", path("signer.der"))
+    if all(os.path.exists(path(name)) for name in ("server.pem", "server.key", "signer.key", "signer.der")):
+        return
+    standin.make_test_certificates(FOLDER, "Vimmera Test Store CA", [("signer", "/CN=Vimmera Test Bag Signer")])
+    standin.openssl("x509", "-in", path("signer.pem"), "-outform", "DER", "-out", path("signer.der"))
 
 
-def script():
+def read_json(name):
     try:
-        with open(path("script.json")) as f:
+        with open(path(name)) as f:
             return json.load(f)
     except (OSError, ValueError):
         return {}
+
+
+def script():
+    answers = read_json("storefront.json")
+    answers.update(read_json("script.json"))
+    return standin.with_base(answers, base_url())
 
 
 def base_url(scheme="https", host="127.0.0.1"):
@@ -176,9 +178,21 @@ class Handler(BaseHTTPRequestHandler):
                 return {}
         return {k: v[0] for k, v in urllib.parse.parse_qs(raw.decode(errors="replace")).items()}
 
+    def static_file(self, route):
+        found = standin.file_inside(path("www"), route)
+        if not found:
+            return self.answer({"status": 404}, status=404)
+        with open(found, "rb") as f:
+            data = f.read()
+        kinds = {".js": "text/javascript", ".xml": "text/xml", ".png": "image/png", ".json": "application/json",
+                 ".plist": "application/x-plist", ".jpg": "image/jpeg"}
+        self.answer(data, content_type=kinds.get(os.path.splitext(found)[1], "application/octet-stream"))
+
     def handle_any(self):
         raw = self.body()
         self.record(raw)
+        if standin.leaves_folder(self.path):
+            return self.answer({"status": 404}, status=404)
         s = script()
         url = urllib.parse.urlsplit(self.path)
         query = {k: v[0] for k, v in urllib.parse.parse_qs(url.query).items()}
@@ -305,7 +319,7 @@ class Handler(BaseHTTPRequestHandler):
         if route == "/slow":
             time.sleep(float(query.get("seconds", s.get("slowSeconds", 0.3))))
             return self.answer({"status": 0})
-        self.answer({"status": 404}, status=404)
+        self.static_file(route)
 
     do_GET = handle_any
     do_POST = handle_any
@@ -314,24 +328,17 @@ class Handler(BaseHTTPRequestHandler):
 def main():
     global FOLDER, PORT
     parser = argparse.ArgumentParser()
-    parser.add_argument("--dir", required=True)
-    args = parser.parse_args()
-    FOLDER = os.path.abspath(args.dir)
+    standin.add_arguments(parser)
+    args = standin.parse(parser)
+    FOLDER = args.dir
     make_certificates()
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
+    server = standin.server(Handler, args.port, (path("server.pem"), path("server.key")))
     PORT = server.server_address[1]
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(path("server.pem"), path("server.key"))
-    server.socket = context.wrap_socket(server.socket, server_side=True)
     # A plain-http twin on another port, for requests the store identity must never reach.
-    plain = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    plain.daemon_threads = True
-    threading.Thread(target=plain.serve_forever, daemon=True).start()
-    with open(path("port.tmp"), "w") as f:
-        f.write("%d %d\n" % (PORT, plain.server_address[1]))
-    os.rename(path("port.tmp"), path("port"))
-    server.serve_forever()
+    plain = standin.server(Handler)
+    standin.write_port(FOLDER, PORT, plain.server_address[1])
+    print("store: https://127.0.0.1:%d" % PORT, flush=True)
+    standin.serve_until_signal(server, plain)
 
 
 if __name__ == "__main__":

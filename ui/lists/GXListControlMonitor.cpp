@@ -1,4 +1,4 @@
-#include "ui/core/controls/GXListControlMonitor.h"
+#include "ui/lists/GXListControlMonitor.h"
 
 #include "platform/foundation/NotificationCenter.h"
 

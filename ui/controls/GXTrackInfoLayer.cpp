@@ -1,4 +1,4 @@
-#include "ui/core/controls/GXTrackInfoLayer.h"
+#include "ui/controls/GXTrackInfoLayer.h"
 
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXImage.h"

@@ -1,8 +1,8 @@
-#include "ui/core/controls/GXRoundCursorLayer.h"
+#include "ui/lists/GXRoundCursorLayer.h"
 
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXImage.h"
-#include "ui/controls/GXImageLoaderInterface.h"
+#include "ui/core/theme/GXImageLoaderInterface.h"
 
 GXRoundCursorLayer::GXRoundCursorLayer() { setCornerRadius(0); }
 

@@ -1,0 +1,2 @@
+// Demo Channel 4: its first page is the root page named in its vendor bag.
+krx.config = { doesJavaScriptLoadRoot: false };

@@ -1,0 +1,139 @@
+"""What every stand-in service shares: its folder, its address, its port file and its end.
+
+A stand-in runs with --dir FOLDER [--port N] [--bind ADDRESS]. It listens on 127.0.0.1 only (any
+other --bind is refused before anything is opened), on port N (0: one the system picks), writes
+the port it took to FOLDER/port once it answers, reads and writes nothing outside FOLDER, answers
+404 for a request path that would leave its folder, and ends on SIGTERM or SIGINT.
+"""
+
+import argparse
+import os
+import signal
+import ssl
+import subprocess
+import sys
+import threading
+import urllib.parse
+from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
+
+LOOPBACK = "127.0.0.1"
+
+
+def add_arguments(parser, dir_required=True):
+    parser.add_argument("--dir", required=dir_required)
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--bind", default=LOOPBACK)
+
+
+def check_bind(address):
+    """Ends the program when asked to listen anywhere but the loopback address."""
+    if address != LOOPBACK:
+        sys.stderr.write("%s: refusing to listen on %s: a stand-in answers on %s only\n"
+                         % (os.path.basename(sys.argv[0]), address, LOOPBACK))
+        sys.exit(2)
+
+
+def parse(parser, argv=None):
+    args = parser.parse_args(argv)
+    check_bind(args.bind)
+    if args.dir:
+        args.dir = os.path.abspath(args.dir)
+        os.makedirs(args.dir, exist_ok=True)
+    return args
+
+
+def write_port(folder, *ports):
+    """FOLDER/port holds the ports, space-separated, written whole or not at all."""
+    temporary = os.path.join(folder, "port.tmp")
+    with open(temporary, "w") as f:
+        f.write(" ".join(str(p) for p in ports) + "\n")
+    os.rename(temporary, os.path.join(folder, "port"))
+
+
+def leaves_folder(request_path):
+    """True for a request path with a ".." segment (also percent-encoded) or a NUL byte."""
+    path = urllib.parse.unquote(urllib.parse.urlsplit(request_path).path)
+    return "\0" in path or any(part == ".." for part in path.replace("\\", "/").split("/"))
+
+
+def file_inside(folder, relative):
+    """The file `relative` names inside `folder`, or None when it would lie outside it."""
+    base = os.path.realpath(folder)
+    target = os.path.realpath(os.path.join(base, relative.lstrip("/")))
+    if target != base and not target.startswith(base + os.sep):
+        return None
+    return target if os.path.isfile(target) else None
+
+
+class FilesHandler(SimpleHTTPRequestHandler):
+    """Serves the files of its `directory` (functools.partial(FilesHandler, directory=...)): no
+    listings, nothing a ".." or a link leads out to, no log lines."""
+
+    def log_message(self, *args):
+        pass
+
+    def send_head(self):
+        if leaves_folder(self.path) or not file_inside(self.directory, self.path.split("?")[0]):
+            self.send_error(404)
+            return None
+        return super().send_head()
+
+
+def server(handler, port=0, tls=None):
+    """A threading HTTP server on the loopback address; `tls` is (certificate chain, key)."""
+    httpd = ThreadingHTTPServer((LOOPBACK, port), handler)
+    httpd.daemon_threads = True
+    if tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(*tls)
+        httpd.socket = context.wrap_socket(httpd.socket, server_side=True)
+    return httpd
+
+
+def serve_until_signal(*servers):
+    """Serves every server on threads of its own until SIGTERM or SIGINT, then closes them.
+
+    The two signals are blocked before any thread starts and taken by the main thread with
+    sigwait: a handler runs only in the main thread, and a signal the kernel hands to a serving
+    thread would otherwise never wake it."""
+    signals = {signal.SIGTERM, signal.SIGINT}
+    signal.pthread_sigmask(signal.SIG_BLOCK, signals)
+    for httpd in servers:
+        threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    signal.sigwait(signals)
+    for httpd in servers:
+        httpd.server_close()
+
+
+def openssl(*args):
+    subprocess.run(["openssl", *args], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def make_test_certificates(folder, ca_name, signers=()):
+    """A CA of its own (FOLDER/ca.pem) and a server certificate for 127.0.0.1 (server.pem), plus a
+    certificate per (name, subject) in `signers`, all valid for two days."""
+    p = lambda name: os.path.join(folder, name)
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", p("ca.key"), "-out", p("ca.pem"),
+            "-days", "2", "-subj", "/CN=" + ca_name)
+    with open(p("server.ext"), "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n")
+    for name, subject, extfile in (("server", "/CN=127.0.0.1", p("server.ext")),) + tuple(
+            (n, s, None) for n, s in signers):
+        openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", p(name + ".key"), "-out", p(name + ".csr"),
+                "-subj", subject)
+        args = ["x509", "-req", "-in", p(name + ".csr"), "-CA", p("ca.pem"), "-CAkey", p("ca.key"),
+                "-CAcreateserial", "-days", "2", "-out", p(name + ".pem")]
+        if extfile:
+            args += ["-extfile", extfile]
+        openssl(*args)
+
+
+def with_base(value, base):
+    """`value` (a JSON value) with "{base}" in each of its strings replaced by `base`."""
+    if isinstance(value, str):
+        return value.replace("{base}", base)
+    if isinstance(value, list):
+        return [with_base(v, base) for v in value]
+    if isinstance(value, dict):
+        return {k: with_base(v, base) for k, v in value.items()}
+    return value

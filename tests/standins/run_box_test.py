@@ -1,0 +1,286 @@
+#!/usr/bin/env python3
+"""The stand-in services of standins/ and scripts/run-box, which starts the program against them.
+
+    run_box_test.py SOURCE BUILD
+
+Every stand-in is started on 127.0.0.1 only; nothing here reaches any other address.
+"""
+
+import http.client
+import json
+import os
+import plistlib
+import re
+import signal
+import ssl
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SOURCE = BUILD = None
+STANDINS = ["store/fakestore.py", "cloudphotos/fake_cloud.py", "zado/zado_stub.py", "updates/updateserver.py",
+            "radio/radioserver.py"]
+TLS = {"store/fakestore.py", "zado/zado_stub.py", "updates/updateserver.py"}
+DEMO_TITLES = ["Demo Channel 1", "Demo Channel 2", "Demo Channel 3", "Demo Channel 4"]
+SERVICES = ["store", "radio", "photos", "control", "updates"]
+# Longest a step may take before the test gives up on the event it waits for (a machine under
+# load makes keys and starts the program slowly); never a wait for time itself.
+PATIENCE = 240
+
+
+def wait_for(condition, what, process=None):
+    deadline = time.monotonic() + PATIENCE
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        if process is not None and process.poll() is not None:
+            raise AssertionError("%s: the process ended (%s) first" % (what, process.returncode))
+        time.sleep(0.05)
+    raise AssertionError("gave up waiting for " + what)
+
+
+def read(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def alive(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def raw_get(port, path, tls, ca=None):
+    """The status of GET `path` sent as it stands (no client tidies its dots away)."""
+    connection_class = http.client.HTTPSConnection if tls else http.client.HTTPConnection
+    kwargs = {}
+    if tls:
+        context = ssl.create_default_context(cafile=ca) if ca else ssl._create_unverified_context()
+        kwargs["context"] = context
+    connection = connection_class("127.0.0.1", port, timeout=30, **kwargs)
+    try:
+        connection.putrequest("GET", path, skip_accept_encoding=True)
+        connection.endheaders()
+        return connection.getresponse().status
+    finally:
+        connection.close()
+
+
+class StandInTest(unittest.TestCase):
+    def start(self, script, folder, *extra, stderr=subprocess.DEVNULL):
+        process = subprocess.Popen([sys.executable, os.path.join(SOURCE, "standins", script), "--dir", folder,
+                                    "--port", "0", *extra], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=stderr)
+
+        def end():
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        self.addCleanup(end)
+        return process
+
+    def test_each_refuses_to_listen_anywhere_but_loopback(self):
+        for script in STANDINS:
+            for address in ("0.0.0.0", "::", "192.0.2.1", "localhost"):
+                with self.subTest(script=script, address=address), tempfile.TemporaryDirectory() as folder:
+                    process = self.start(script, folder, "--bind", address, stderr=subprocess.PIPE)
+                    _, error = process.communicate(timeout=PATIENCE)
+                    self.assertEqual(process.returncode, 2, error)
+                    self.assertIn(b"refusing to listen on " + address.encode(), error)
+                    self.assertFalse(os.path.exists(os.path.join(folder, "port")))
+
+    def test_each_answers_404_outside_its_folder_and_ends_on_sigterm(self):
+        for script in STANDINS:
+            with self.subTest(script=script), tempfile.TemporaryDirectory() as folder:
+                # A file beside the folder that a ".." would reach.
+                with open(os.path.join(folder, "secret"), "w") as f:
+                    f.write("not to be served")
+                os.makedirs(os.path.join(folder, "www"), exist_ok=True)
+                process = self.start(script, folder)
+                port_file = os.path.join(folder, "port")
+                port = int(wait_for(lambda: read(port_file).split(), script + "'s port", process)[0])
+                for path in ("/../secret", "/%2e%2e/secret", "/www/../../secret", "/../../../../etc/passwd"):
+                    self.assertEqual(raw_get(port, path, script in TLS), 404, path)
+                process.send_signal(signal.SIGTERM)
+                self.assertIsNotNone(process.wait(timeout=PATIENCE))
+
+
+class RunBoxTest(unittest.TestCase):
+    # One root serves the runs that do not look at its first run: making its keys and media is
+    # the slow part of a run.
+    @classmethod
+    def setUpClass(cls):
+        cls.shared_root = tempfile.mkdtemp(prefix="vimmera-run-box-")
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["rm", "-rf", cls.shared_root])
+
+    def setUp(self):
+        self.root = self.shared_root
+
+    def use_fresh_root(self):
+        self.root = tempfile.mkdtemp(prefix="vimmera-run-box-")
+        self.addCleanup(lambda: subprocess.run(["rm", "-rf", self.root]))
+
+    def folder(self, service):
+        return os.path.join(self.root, "var", "run", "standins", service)
+
+    def run_box(self, *args, **kwargs):
+        environment = dict(os.environ, BUILD=BUILD)
+        return subprocess.Popen([os.path.join(SOURCE, "scripts", "run-box"), "--root", self.root, *args],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                env=environment, **kwargs)
+
+    def service_preferences(self):
+        try:
+            with open(os.path.join(self.root, "var/mobile/Library/Preferences/com.zelto.vimmera.services.plist"),
+                      "rb") as f:
+                return plistlib.load(f)
+        except FileNotFoundError:
+            return {}
+
+    def written_pids(self):
+        """The pids run-box wrote, read while its stand-ins run."""
+        pids = {}
+        for service in SERVICES:
+            text = read(os.path.join(self.folder(service), "pid")).strip()
+            if text:
+                pids[service] = int(text)
+        return pids
+
+    def events_run_until(self, events, shows, what):
+        """Plays `events` until a run's outcome `shows` what the test needs. The events play on the
+        program's manual clock, which does not wait for the stand-ins' answers: a run that was
+        over before the store front answered is played again (run-box reuses the root)."""
+        runs = []
+        for _ in range(6):
+            outcome = self.events_run(events)
+            runs.append(outcome)
+            if outcome[0] != 0 or shows(*outcome):
+                return outcome
+        self.fail("no run showed %s\n%s" % (what, runs[-1][1]))
+
+    def events_run(self, events):
+        path = os.path.join(self.root, "walk.events")
+        with open(path, "w") as f:
+            f.write(events)
+        dump = os.path.join(self.root, "screen.txt")
+        png = os.path.join(self.root, "frame.png")
+        process = self.run_box("--headless", "--events", path, "--dump", dump, "--screenshot", png)
+        # The pids are read while the program runs: run-box removes their files at the end.
+        pids = wait_for(lambda: len(self.written_pids()) == len(SERVICES) and self.written_pids(),
+                        "every stand-in's pid", process)
+        out, _ = process.communicate(timeout=PATIENCE)
+        return process.returncode, out.decode(errors="replace"), read(dump), pids
+
+    def assert_none_alive(self, pids, out):
+        for service, pid in pids.items():
+            self.assertFalse(alive(pid), "%s (pid %d) still runs\n%s" % (service, pid, out))
+
+    def test_the_main_menu_lists_the_demo_channels_and_each_service_is_named_once(self):
+        menu_lists_them = lambda status, out, dump, pids: all('"%s"' % t in dump for t in DEMO_TITLES)
+        status, out, dump, pids = self.events_run_until("0 wait\n8 wait\n", menu_lists_them, "the demo channels")
+        self.assertEqual(status, 0, out)
+        for title in DEMO_TITLES:
+            self.assertIn('"%s"' % title, dump, "the main menu lacks " + title + "\n" + out)
+        for service in SERVICES:
+            self.assertEqual(len(re.findall(r"^run-box: %s: started " % service, out, re.M)), 1, out)
+        self.assertIn("store: bag https://127.0.0.1:", out)
+        self.assertNotIn("did not start", out)
+        self.assert_none_alive(pids, out)
+
+    def test_a_screenshot_run_ends_every_stand_in_and_a_second_run_reuses_the_root(self):
+        self.use_fresh_root()
+        png = os.path.join(self.root, "menu.png")
+        first = self.run_box("--headless", "--screenshot", png, "--after", "5")
+        pids = wait_for(lambda: len(self.written_pids()) == len(SERVICES) and self.written_pids(),
+                        "every stand-in's pid", first)
+        out, _ = first.communicate(timeout=PATIENCE)
+        out = out.decode(errors="replace")
+        self.assertEqual(first.returncode, 0, out)
+        with open(png, "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        self.assert_none_alive(pids, out)
+        self.assertIn("making the stand-ins' CA", out)
+        ca = read(os.path.join(self.root, "etc", "trust", "anchors.pem"))
+        self.assertIn("BEGIN CERTIFICATE", ca)
+        # The update stand-in's catalogue (nothing newer) verifies under the root's own key.
+        www = os.path.join(self.folder("updates"), "www")
+        verified = subprocess.run(["openssl", "pkeyutl", "-verify", "-pubin", "-rawin", "-inkey",
+                                   os.path.join(self.root, "etc", "trust", "update-signing.pem"),
+                                   "-in", os.path.join(www, "catalogue.plist"),
+                                   "-sigfile", os.path.join(www, "catalogue.plist.sig")], capture_output=True)
+        self.assertEqual(verified.returncode, 0, verified.stdout + verified.stderr)
+        with open(os.path.join(www, "catalogue.plist"), "rb") as f:
+            self.assertEqual(plistlib.load(f), {"Assets": []})
+
+        # The second run finds the photo stand-in unable to write its port file: it is reported
+        # with its log's last lines and the program starts without it (and without its URL).
+        os.makedirs(os.path.join(self.folder("photos"), "port.tmp"))
+        second = self.run_box("--headless", "--screenshot", png, "--after", "0")
+        out, _ = second.communicate(timeout=PATIENCE)
+        out = out.decode(errors="replace")
+        self.assertEqual(second.returncode, 0, out)
+        self.assertNotIn("making the stand-ins' CA", out)
+        self.assertEqual(read(os.path.join(self.root, "etc", "trust", "anchors.pem")), ca)
+        report = out[out.index("run-box: photos did not start; the last lines of"):]
+        self.assertIn("IsADirectoryError", report)
+        self.assertIn("store: bag https://", out, "the program started without the photo stand-in")
+        self.assertNotIn("services: CloudPhotosURL", out, "the program was told of no photo service")
+        self.assertEqual(self.service_preferences(), {}, "no service is named once the stand-ins are gone")
+
+    def test_sigint_to_run_box_ends_the_program_and_every_stand_in(self):
+        process = self.run_box("--headless")
+        pids = wait_for(lambda: len(self.written_pids()) == len(SERVICES) and self.written_pids(),
+                        "every stand-in's pid", process)
+        # The program is up once its start-up has pointed the store at its stand-in.
+        log = []
+
+        def started():
+            line = process.stdout.readline().decode(errors="replace")
+            log.append(line)
+            return "store: bag https://" in line or not line
+
+        wait_for(started, "the program's start")
+        process.send_signal(signal.SIGINT)
+        out, _ = process.communicate(timeout=PATIENCE)
+        out = "".join(log) + out.decode(errors="replace")
+        self.assertEqual(process.returncode, 0, out)
+        self.assert_none_alive(pids, out)
+        self.assertEqual(self.written_pids(), {}, "run-box leaves no pid file behind")
+        self.assertEqual(self.service_preferences(), {}, "no service is named once the stand-ins are gone")
+
+    def test_choosing_a_demo_channel_opens_its_first_page_from_the_stand_in(self):
+        # Down to the channels' row, Left to its first entry (a press at the row's end does nothing).
+        events = "0 wait\n8 Down\n8.5 Left\n9 Left\n9.5 Left\n10 Left\n12 Select\n18 wait\n"
+        log = os.path.join(self.folder("store"), "requests.log")
+        if os.path.exists(log):
+            os.remove(log)
+
+        def paths():
+            return [json.loads(line)["path"] for line in read(log).splitlines()]
+
+        def opened(status, out, dump, pids):
+            return "KRXFeedRootController" in dump.split("Screen:")[0] and any(
+                p.startswith("/channels/demo-1/") for p in paths())
+
+        status, out, dump, _ = self.events_run_until(events, opened, "the first channel's page")
+        self.assertEqual(status, 0, out)
+        self.assertIn("/bag", paths())
+        self.assertIn("/channels/demo-1/app.js", paths(), out)
+        scripts = [p for p in paths() if p.endswith("/app.js")]
+        self.assertEqual(set(scripts), {"/channels/demo-1/app.js"}, "only the chosen channel starts")
+
+
+if __name__ == "__main__":
+    SOURCE, BUILD = sys.argv[1], sys.argv[2]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
