@@ -1,6 +1,7 @@
 #pragma once
 
 class GXAudioDeviceManagerInterface;
+class GXFeatureManagerInterface;
 class GXOstrelSlideshowMusicSetting;
 class KRXDefaultPhotos;
 class KRXKeychainSecret;

@@ -17,7 +17,7 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "settings/store/GXOstrelSlideshowMusicSetting.h"
 #include "settings/store/VQLumoraServerIDConversion.h"
-#include "shell/merchants/GXFeatureManagerInterface.h"
+#include "settings/store/GXFeatureManagerInterface.h"
 #include "settings/store/KRXScreenSaverArchiverInterface.h"
 #include "settings/store/KRXScreenSaverTheme.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"

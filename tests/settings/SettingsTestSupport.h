@@ -29,7 +29,7 @@
 #include "settings/store/KRXSettingsFacade.h"
 #include "settings/store/VQLumoraServerIDConversion.h"
 #include "ui/core/appliances/GXApplianceManagerInterface.h"
-#include "shell/merchants/GXFeatureManagerInterface.h"
+#include "settings/store/GXFeatureManagerInterface.h"
 #include "settings/store/KRXScreenSaverArchiverInterface.h"
 #include "tests/support/TestRoot.h"
 
