@@ -9,9 +9,9 @@
 
 #include "Compare.h"
 
-#include "channels/pages/KRXDictionaryFeedResource.h"
-#include "channels/pages/KRXFeedEvaluator.h"
-#include "channels/pages/KRXPreferenceFeedResource.h"
+#include "shell/merchants/KRXDictionaryFeedResource.h"
+#include "shell/merchants/KRXFeedEvaluator.h"
+#include "shell/merchants/KRXPreferenceFeedResource.h"
 #include "channels/screens/KRXImagePosterDecorator.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "channels/script/KRXResourceArchive.h"

@@ -4,7 +4,7 @@
 
 #include "app/vimmera/UIHarness.h"
 #include "bench/Compare.h"
-#include "channels/script/KRXChannelRuntime.h"
+#include "shell/app/KRXChannelRuntime.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/services/KRXPreferences.h"
 #include "settings/store/KRXSettingsFacade.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-class KRXDefaultPhotos;
 class GXPhotoControlFactory;
 class KRXFlickrCollection;
 class KRXFlickrMonitor;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/base/Object.h"
-#include "system/screensaver/KRXScreenSaverInterstitials.h"
+#include "radio/KRXScreenSaverInterstitials.h"
 
 #include <atomic>
 

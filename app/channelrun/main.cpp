@@ -9,7 +9,7 @@
 // for a bad command line or an unreadable bag.
 
 #include "app/vimmera/UIHarness.h"
-#include "channels/script/KRXChannelRuntime.h"
+#include "shell/app/KRXChannelRuntime.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXInstallableResourceManager.h"
 #include "channels/script/KRXJSContext.h"

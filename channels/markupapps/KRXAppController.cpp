@@ -23,10 +23,10 @@
 #include "platform/services/KRXStoreFront.h"
 #include "settings/setup/KRXTimeZoneUtilityInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
+#include "settings/store/KRXScreenSaverArchiverInterface.h"
 #include "shell/merchants/GXMerchant.h"
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
-#include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "ui/controls/GXOptionDialog.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
@@ -314,8 +314,10 @@ void KRXAppController::installScreenSaverFunctions(const pf::Ref<LKScriptContext
                     for (const auto& url : urls.arrayValue()) imageURLs.push_back(pf::URL::URLWithString(url.stringValue()));
                     pf::Value collectionInfo = pf::Value::dictionary({{"ID", identifier}});
                     if (info.isDictionary()) collectionInfo.setObjectForKey(info, "Info");
-                    auto collection = KRXScreenSaverArchiver::collectionForScreenSaverNameCollectionInfoImageURLs(
-                        name, collectionInfo, imageURLs);
+                    auto* archiver = KRXScreenSaverArchiverInterface::shared();
+                    if (!archiver) return;
+                    auto collection =
+                        archiver->collectionForScreenSaverNameCollectionInfoImageURLs(name, collectionInfo, imageURLs);
                     KRXSettingsFacade::sharedInstance()->setScreenSaverPhotoCollection(collection);
                 });
             });
@@ -331,7 +333,8 @@ void KRXAppController::installScreenSaverFunctions(const pf::Ref<LKScriptContext
             auto lock = std::make_shared<std::mutex>();
             const bool ran = context->evaluateDelegateBlockSync([identifier, result, lock](LKAppContext*) {
                 const pf::Value archive = KRXSettingsFacade::sharedInstance()->screenSaverCollectionArchive();
-                const pf::Value info = KRXScreenSaverArchiver::screenSaverCollectionInfoFromArchive(archive);
+                auto* archiver = KRXScreenSaverArchiverInterface::shared();
+                const pf::Value info = archiver ? archiver->screenSaverCollectionInfoFromArchive(archive) : pf::Value();
                 std::lock_guard guard(*lock);
                 if (info.isDictionary() && info["ID"].isString() && info["ID"].stringValue() == identifier) *result = info["Info"];
             });

@@ -1,7 +1,7 @@
 #include "channels/pages/KRXFeedResourceEvaluation.h"
 
-#include "channels/pages/KRXFeedResource.h"
-#include "channels/pages/KRXFeedValueKind.h"
+#include "shell/merchants/KRXFeedResource.h"
+#include "shell/merchants/KRXFeedValueKind.h"
 #include "platform/services/KRXLog.h"
 
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "channels/pages/KRXSystemFeedResourcesInterface.h"
+#include "shell/merchants/KRXSystemFeedResourcesInterface.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 

@@ -4,6 +4,7 @@
 #include "channels/pages/KRXFeedVideoElement.h"
 #include "channels/screens/KRXFeedImages.h"
 #include "platform/base/Format.h"
+#include "shell/merchants/KRXMerchant.h"
 
 namespace {
 pf::Value arrayOfElements(const std::optional<std::vector<pf::Ref<KRXFeedElement>>>& elements) {
@@ -42,4 +43,10 @@ pf::Ref<pf::Object> KRXFeedImageLoader::loadImageForObjectSizeCropCompletionHand
 
 void KRXFeedImageLoader::cancelLoad(const pf::Ref<pf::Object>& token) {
     KRXURLImageLoader::sharedInstance()->cancelLoad(token);
+}
+
+void KRXFeedImageLoader::installMaker() {
+    KRXMerchant::setImageLoaderMaker([](const std::optional<std::string>& merchantIdentifier) {
+        return pf::IRef<KRXFeedImageLoader>(pf::make<KRXFeedImageLoader>(merchantIdentifier));
+    });
 }

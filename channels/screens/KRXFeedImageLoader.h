@@ -22,6 +22,9 @@ public:
     // element or "video" dictionary; an empty array for anything else.
     static pf::Value imageAssetsOfObject(const pf::Value& object);
 
+    // Every merchant made from now on gets a loader of this kind (see KRXMerchant::imageLoader()).
+    static void installMaker();
+
 private:
     ~KRXFeedImageLoader() override = default;
     const std::optional<std::string> _merchantIdentifier;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "channels/screens/KRXRequiredURLsInterface.h"
+#include "shell/merchants/KRXRequiredURLsInterface.h"
 #include "platform/base/Forward.h"
 
 #include <string>

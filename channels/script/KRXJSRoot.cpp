@@ -5,7 +5,7 @@
 #include "accounts/GXAccountType.h"
 #include "channels/pages/KRXCatalogApplianceControllerInterface.h"
 #include "channels/pages/KRXFeedDocument.h"
-#include "channels/pages/KRXFeedEvaluator.h"
+#include "shell/merchants/KRXFeedEvaluator.h"
 #include "channels/screens/KRXFeedItemDetailControllerTemplateInterface.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXJSContext.h"

@@ -1,6 +1,6 @@
 #include "channels/script/KRXJSStorage.h"
 
-#include "channels/pages/KRXFeedResource.h"
+#include "shell/merchants/KRXFeedResource.h"
 #include "channels/script/KRXJSContext.h"
 #include "platform/services/KRXJavaScriptValue.h"
 #include "shell/merchants/KRXMerchant.h"

@@ -7,6 +7,9 @@
 
 class GXMediaAsset;
 
+// Posted when the parental controls change which appliances may be opened.
+inline constexpr const char* GXParentalControlAppliancesAccessChanged = "GXParentalControlAppliancesAccessChanged";
+
 // Parental controls as the media model, the menus and the shell's start-up see them: the access
 // decisions, and the rating database and factory defaults written at start-up.
 // GXParentalControlManager implements it and installs itself with setShared(); while none is, the

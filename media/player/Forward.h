@@ -1,6 +1,5 @@
 #pragma once
 
-class GXAudioDeviceManagerInterface;
 class GXDownloadManagerInterface;
 class GXMediaPlayer;
 class GXPlayerDelegate;

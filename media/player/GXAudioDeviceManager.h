@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/player/GXAudioDeviceManagerInterface.h"
+#include "settings/store/GXAudioDeviceManagerInterface.h"
 #include "platform/base/Object.h"
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXLog.h"
 #include "radio/service/KRXRadioDataClient.h"
+#include "radio/service/KRXScreenSaverStateInterface.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "system/screensaver/KRXScreenSaverManager.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ pf::Value KRXRadioAdItem::audioValue(const std::string& p) const {
     }
     if (p == kKRXDataPropertyMediaType) return pf::Value(kKRXDataTypeSong);
     if (p == kKRXDataPropertyShouldShowTrackPopup)
-        return KRXScreenSaverManager::sharedInstance()->isScreenSaverShowing() ? pf::Value(false) : pf::Value();
+        return KRXScreenSaverStateInterface::screenSaverIsShowing() ? pf::Value(false) : pf::Value();
     return {};
 }
 

@@ -32,7 +32,7 @@
 #include "platform/services/NetworkUtilities.h"
 #include "platform/services/StringKRXAdditions.h"
 #include "platform/store/QVAccount.h"
-#include "radio/KRXRadioKeyBagInterface.h"
+#include "shell/merchants/KRXRadioKeyBagInterface.h"
 #include "radio/KRXRadioScreenSaverInterstitials.h"
 #include "radio/service/KRXRadioAdSlot.h"
 #include "radio/service/KRXRadioDataClientInterface.h"
@@ -42,7 +42,6 @@
 #include "radio/service/KRXRadioSyncRequest.h"
 #include "radio/service/KRXRadioVisualEngagementController.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "shell/mainmenu/GXApplianceManager.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 #include "ui/textentry/GXTextEntryHistory.h"
 

@@ -12,7 +12,7 @@
 #include "platform/services/KRXMainThread.h"
 #include "radio/service/KRXRadioPlayEvent.h"
 #include "radio/service/KRXRadioStation.h"
-#include "shell/services/PFDeviceInterface.h"
+#include "radio/service/PFDeviceInterface.h"
 
 #include <algorithm>
 

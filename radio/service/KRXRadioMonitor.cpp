@@ -17,7 +17,7 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "shell/services/KRXRadioMonitorInterface.h"
+#include "radio/service/KRXRadioMonitorInterface.h"
 #include "ui/controls/GXMessagePopupOptionContentControl.h"
 #include "ui/core/controllers/GXDialog.h"
 #include "ui/core/controllers/GXPopupDialogControl.h"

@@ -1,6 +1,6 @@
 #include "settings/store/KRXSettingsFacade.h"
 
-#include "media/player/GXAudioDeviceManagerInterface.h"
+#include "settings/store/GXAudioDeviceManagerInterface.h"
 #include "platform/base/Error.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -22,7 +22,7 @@
 #include "platform/services/KRXStoreAccountManager.h"
 #include "settings/parental/KRXParentalPasscodeStore.h"
 #include "settings/store/KRXKeychainSecret.h"
-#include "system/screensaver/KRXScreenSaverTheme.h"
+#include "settings/store/KRXScreenSaverTheme.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/core/foundation/GXUsageReporter.h"
 #include "ui/core/window/GXScreen.h"

@@ -7,6 +7,5 @@ class KRXServerInfoResponse;
 class VQLumoraContext;
 class VQLumoraNotificationObject;
 class VQLumoraPhotoDatabase;
-class VQLumoraServerIDConversion;
 class VQLumoraStreamingMediaAsset;
 class VQLumoraUtilities;

@@ -2,7 +2,7 @@
 
 #include "platform/base/Date.h"
 #include "platform/services/KRXDMAPBuffer.h"
-#include "shell/services/PFDeviceInterface.h"
+#include "radio/service/PFDeviceInterface.h"
 
 #include <cmath>
 #include <cstdlib>

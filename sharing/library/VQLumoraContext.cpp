@@ -22,7 +22,7 @@
 #include "sharing/library/VQLumoraDataClientFactories.h"
 #include "sharing/library/VQLumoraNotifications.h"
 #include "sharing/library/VQLumoraPhotoDatabase.h"
-#include "shell/services/PFDeviceInterface.h"
+#include "radio/service/PFDeviceInterface.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/foundation/TimerGXAdditions.h"

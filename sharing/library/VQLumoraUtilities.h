@@ -1,7 +1,7 @@
 #pragma once
 
 #include "media/player/GXLumoraUtilities.h"
-#include "sharing/library/VQLumoraServerIDConversion.h"
+#include "settings/store/VQLumoraServerIDConversion.h"
 
 // The media library's rules for the UI and media layers (collation, sort strings, random
 // playlist index, playback URLs), installed on GXLumoraLibraryUtilitiesAccess at start-up, and

@@ -15,11 +15,11 @@
 #include "shell/merchants/KRXMerchantCoordinator.h"
 #include "shell/services/GXAccountManagerInterface.h"
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
-#include "shell/services/PFDeviceInterface.h"
+#include "ui/widgets/KRXHIDSystemClientInterface.h"
+#include "radio/service/PFDeviceInterface.h"
 #include "shell/services/VQLumoraContextInterface.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/foundation/GXUsageReporter.h"
-#include "ui/widgets/KRXHIDSystemClientInterface.h"
 
 #include <algorithm>
 #include <utility>

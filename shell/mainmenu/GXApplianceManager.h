@@ -4,6 +4,7 @@
 #include "platform/base/Value.h"
 #include "platform/foundation/KeyValueObserver.h"
 #include "platform/foundation/KeyValueObserving.h"
+#include "media/model/GXParentalControlManagerInterface.h"
 #include "ui/core/appliances/GXApplianceManagerInterface.h"
 
 #include <atomic>
@@ -18,8 +19,6 @@ class GXAppliance;
 class GXApplianceInfo;
 class GXController;
 class KRXMerchantCoordinator;
-
-inline constexpr const char* GXParentalControlAppliancesAccessChanged = "GXParentalControlAppliancesAccessChanged";
 
 // Turns the enabled merchants' appliance descriptions into the appliances of the main menu, and
 // opens them behind parental controls and the network. Publishes "arrangedAppliances" (what the

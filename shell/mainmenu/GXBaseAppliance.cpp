@@ -6,7 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXStoreFront.h"
-#include "shell/merchants/GXFeatureManagerInterface.h"
+#include "settings/store/GXFeatureManagerInterface.h"
 #include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/core/appliances/GXApplianceCategory.h"

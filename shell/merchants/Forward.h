@@ -1,3 +1,2 @@
 #pragma once
 
-class GXFeatureManagerInterface;

@@ -2,7 +2,7 @@
 
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
-#include "shell/merchants/GXFeatureManagerInterface.h"
+#include "settings/store/GXFeatureManagerInterface.h"
 
 #include <functional>
 #include <map>

@@ -13,7 +13,7 @@
 #include "shell/merchants/KRXMerchantCoordinator.h"
 #include "shell/merchants/KRXURLDocument.h"
 #include "shell/merchants/KRXVendorBag.h"
-#include "store/catalog/KRXStoreFrontStoreAdditions.h"
+#include "shell/merchants/KRXStoreFrontStoreAdditions.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/ObjectGXAdditions.h"

@@ -5,11 +5,10 @@
 
 #include "accounts/GXAccount.h"
 #include "accounts/GXAccountManager.h"
-#include "channels/pages/KRXFeedEvaluator.h"
-#include "channels/pages/KRXPreferenceFeedResource.h"
-#include "channels/pages/KRXSystemFeedResourcesInterface.h"
-#include "channels/screens/KRXFeedImageLoader.h"
-#include "channels/script/KRXInstallableResourcesInterface.h"
+#include "shell/merchants/KRXFeedEvaluator.h"
+#include "shell/merchants/KRXPreferenceFeedResource.h"
+#include "shell/merchants/KRXSystemFeedResourcesInterface.h"
+#include "shell/merchants/KRXInstallableResourcesInterface.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/store/UQPaymentQueue.h"
 #include "platform/store/UQPaymentQueueClient.h"
@@ -17,6 +16,7 @@
 #include "shell/merchants/KRXMerchantFolder.h"
 #include "shell/merchants/KRXVendorBag.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include "ui/core/controllers/GXController.h"
@@ -104,7 +104,21 @@ void KRXMerchant::removePaymentQueue() {
     _paymentQueue = nullptr;
 }
 
-pf::Ref<KRXFeedImageLoader> KRXMerchant::makeImageLoader() const { return pf::make<KRXFeedImageLoader>(identifier()); }
+namespace {
+std::atomic<KRXMerchant::ImageLoaderMaker>& imageLoaderMakerSlot() {
+    static std::atomic<KRXMerchant::ImageLoaderMaker> slot{nullptr};
+    return slot;
+}
+}  // namespace
+
+void KRXMerchant::setImageLoaderMaker(ImageLoaderMaker maker) {
+    imageLoaderMakerSlot().store(maker, std::memory_order_release);
+}
+
+pf::IRef<KRXFeedImageLoader> KRXMerchant::makeImageLoader() const {
+    ImageLoaderMaker maker = imageLoaderMakerSlot().load(std::memory_order_acquire);
+    return maker ? maker(identifier()) : nullptr;
+}
 
 pf::Ref<GXController> KRXMerchant::rootController() { return nullptr; }
 pf::Ref<GXController> KRXMerchant::controllerForScreensaverPhotosSelection() { return nullptr; }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "channels/pages/KRXDictionaryFeedResource.h"
-#include "channels/pages/KRXFeedResource.h"
+#include "shell/merchants/KRXDictionaryFeedResource.h"
+#include "shell/merchants/KRXFeedResource.h"
 #include "platform/markupkit/LKAppDataStore.h"
 #include "shell/merchants/GXMerchant.h"
 
@@ -72,8 +72,11 @@ public:
     bool synchronizeFeedResources();
 
     // The loader of the channel's pictures (photo and video elements, script data items), made
-    // with the merchant and carrying its identifier into the images' keys.
-    const pf::Ref<KRXFeedImageLoader>& imageLoader() const { return _imageLoader; }
+    // with the merchant and carrying its identifier into the images' keys. The channel screens
+    // install its maker (KRXFeedImageLoader::installMaker()); a merchant made before has none.
+    const pf::IRef<KRXFeedImageLoader>& imageLoader() const { return _imageLoader; }
+    using ImageLoaderMaker = pf::IRef<KRXFeedImageLoader> (*)(const std::optional<std::string>& merchantIdentifier);
+    static void setImageLoaderMaker(ImageLoaderMaker maker);
 
 protected:
     ~KRXMerchant() override;
@@ -89,6 +92,6 @@ private:
     std::mutex _queueLock;
     pf::Ref<UQPaymentQueueClient> _paymentQueueClient;
     pf::Ref<UQPaymentQueue> _paymentQueue;
-    pf::Ref<KRXFeedImageLoader> makeImageLoader() const;
-    pf::Ref<KRXFeedImageLoader> _imageLoader;  // made after the base, so the identifier is known
+    pf::IRef<KRXFeedImageLoader> makeImageLoader() const;
+    pf::IRef<KRXFeedImageLoader> _imageLoader;  // made after the base, so the identifier is known
 };

@@ -1,8 +1,8 @@
 #include "shell/merchants/KRXMerchant_LMRS.h"
 
 #include "accounts/GXAccountType.h"
-#include "channels/script/KRXInstallableResourcesInterface.h"
-#include "channels/script/KRXScriptContextInterface.h"
+#include "shell/merchants/KRXInstallableResourcesInterface.h"
+#include "shell/merchants/KRXScriptContextInterface.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/HTTPHeaderFields.h"
@@ -16,7 +16,7 @@
 #include "platform/store/QVURLRequestProperties.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/merchants/GXMerchantInfo.h"
-#include "store/catalog/KRXStoreFrontStoreAdditions.h"
+#include "shell/merchants/KRXStoreFrontStoreAdditions.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
 
 #include <regex>

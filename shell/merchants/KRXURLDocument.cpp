@@ -2,9 +2,9 @@
 
 #include "shell/merchants/KRXMerchant.h"
 
-#include "channels/pages/KRXFeedEvaluator.h"
-#include "channels/pages/KRXFeedResource.h"
-#include "channels/screens/KRXRequiredURLsInterface.h"
+#include "shell/merchants/KRXFeedEvaluator.h"
+#include "shell/merchants/KRXFeedResource.h"
+#include "shell/merchants/KRXRequiredURLsInterface.h"
 #include "shell/merchants/KRXRemoteImageCacher.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/Clock.h"

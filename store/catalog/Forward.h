@@ -10,6 +10,7 @@ class KRXMusicStoreCatalogHandler;
 class KRXMusicStoreCatalogScreens;
 class KRXMusicStoreShowInfo;
 class KRXRedDotCachingTask;
+class KRXRedDotCachingTaskInterface;
 class KRXRedDotFavoritesSource;
 
 // The store's screens, controls, appliances, providers and factories: named here so that callers

@@ -3,7 +3,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/services/KRXBackgroundTaskManager.h"
 #include "platform/services/KRXMainThread.h"
-#include "shell/services/KRXRedDotCachingTaskInterface.h"
+#include "store/catalog/KRXRedDotCachingTaskInterface.h"
 #include "store/catalog/KRXBlueDotUtilities.h"
 
 #include <algorithm>

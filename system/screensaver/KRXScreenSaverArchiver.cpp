@@ -9,7 +9,7 @@
 #include "media/model/GXStreamingPhotoCollection.h"
 #include "music/KRXMusicCoversCollection.h"
 #include "photos/GXPhotoControlFactory.h"
-#include "photos/KRXDefaultPhotos.h"
+#include "settings/store/KRXDefaultPhotos.h"
 #include "photos/KRXFlickrCollection.h"
 #include "photos/KRXFlickrMonitor.h"
 #include "photos/KRXFlickrProviderForCollection.h"
@@ -31,8 +31,8 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "settings/store/KRXSettingsFacade.h"
+#include "settings/store/VQLumoraServerIDConversion.h"
 #include "sharing/library/KRXLNSManagerInterface.h"
-#include "sharing/library/VQLumoraServerIDConversion.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
 #include "system/screensaver/GXPhotoURLMediaAsset.h"
 #include "system/screensaver/KRXMerchantCoordinatorScreenSaverAdditions.h"
@@ -551,6 +551,14 @@ public:
     std::optional<std::string> screenSaverCollectionIDFromArchive(const pf::Value& archive) override {
         pf::Value id = KRXScreenSaverArchiver::screenSaverCollectionIDFromArchive(archive);
         return id.isString() ? std::optional<std::string>(id.stringValue()) : std::nullopt;
+    }
+    pf::Value screenSaverCollectionInfoFromArchive(const pf::Value& archive) override {
+        return KRXScreenSaverArchiver::screenSaverCollectionInfoFromArchive(archive);
+    }
+    pf::Ref<pf::Object> collectionForScreenSaverNameCollectionInfoImageURLs(const std::string& name,
+                                                                         const pf::Value& collectionInfo,
+                                                                         const std::vector<pf::URL>& imageURLs) override {
+        return KRXScreenSaverArchiver::collectionForScreenSaverNameCollectionInfoImageURLs(name, collectionInfo, imageURLs);
     }
 };
 

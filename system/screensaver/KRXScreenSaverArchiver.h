@@ -2,7 +2,7 @@
 
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
-#include "system/screensaver/KRXScreenSaverArchiverInterface.h"
+#include "settings/store/KRXScreenSaverArchiverInterface.h"
 
 #include <string>
 #include <vector>

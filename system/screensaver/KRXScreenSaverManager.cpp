@@ -4,9 +4,9 @@
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaCollection.h"
 #include "media/model/GXMediaType.h"
+#include "settings/store/KRXDefaultPhotos.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/GXScreenSaverNotifications.h"
-#include "photos/KRXDefaultPhotos.h"
 #include "platform/base/Strings.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileSystem.h"
@@ -32,8 +32,8 @@
 #include "system/screensaver/KRXMerchantCoordinatorScreenSaverAdditions.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "system/screensaver/KRXScreenSaverControl.h"
+#include "settings/store/KRXScreenSaverTheme.h"
 #include "system/screensaver/KRXScreenSaverPrefetchTask.h"
-#include "system/screensaver/KRXScreenSaverTheme.h"
 #include "ui/accessibility/GXSayline.h"
 #include "ui/core/controllers/GXPopUpManager.h"
 #include "ui/core/controls/GXControl.h"
@@ -73,6 +73,7 @@ public:
 }  // namespace
 
 KRXScreenSaverManager::KRXScreenSaverManager(SingletonKey) {
+    KRXScreenSaverStateInterface::setShared(this);
     _setTimerInterval();
     observe(GXUserActionNotification, [this](pf::Notification*) { _updateActivity(); });
     observe(KRXScreenSaverHoldOff, [this](pf::Notification* n) { _holdOffScreenSaver(n); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "radio/service/KRXScreenSaverStateInterface.h"
 #include "ui/core/foundation/GXSingleton.h"
 
 #include "platform/base/Value.h"
@@ -27,7 +28,7 @@ class Timer;
 // A dismissal during the fade-in (state 0 with the window up) goes to 2 as well. The idle deadline
 // is counted on the clock's uptime, so setting the wall clock neither brings the saver nor holds
 // it back. Main thread only.
-class KRXScreenSaverManager final : public GXSingleton<KRXScreenSaverManager> {
+class KRXScreenSaverManager final : public GXSingleton<KRXScreenSaverManager>, public KRXScreenSaverStateInterface {
 public:
     explicit KRXScreenSaverManager(SingletonKey);
 
@@ -35,7 +36,7 @@ public:
     void enable();
     // Starts a saver now, unless one is already up.
     void showScreenSaver();
-    bool isScreenSaverShowing() const { return static_cast<bool>(_window); }
+    bool isScreenSaverShowing() const override { return static_cast<bool>(_window); }
 
     // Whether the stored photo source must be copied to the box before the saver can show it.
     bool screenSaverRequiresPrefetch() const;

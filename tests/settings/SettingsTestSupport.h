@@ -1,9 +1,9 @@
 #pragma once
 
+#include "settings/store/GXAudioDeviceManagerInterface.h"
+#include "settings/store/KRXDefaultPhotos.h"
 #include "media/model/GXStreamingPhotoCollection.h"
-#include "media/player/GXAudioDeviceManagerInterface.h"
 #include "music/KRXMusicCoversCollection.h"
-#include "photos/KRXDefaultPhotos.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Notification.h"
@@ -27,11 +27,11 @@
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVAccountStore.h"
 #include "settings/store/KRXSettingsFacade.h"
-#include "sharing/library/VQLumoraServerIDConversion.h"
-#include "shell/merchants/GXFeatureManagerInterface.h"
-#include "system/screensaver/KRXScreenSaverArchiverInterface.h"
-#include "tests/support/TestRoot.h"
+#include "settings/store/VQLumoraServerIDConversion.h"
 #include "ui/core/appliances/GXApplianceManagerInterface.h"
+#include "settings/store/GXFeatureManagerInterface.h"
+#include "settings/store/KRXScreenSaverArchiverInterface.h"
+#include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "sharing/library/VQLumoraNotifications.h"
 #include "sharing/server/KRXServerDAAPRequestHandler.h"
 #include "sharing/server/KRXServerDACPRequestHandler.h"
-#include "shell/services/PFDeviceInterface.h"
+#include "radio/service/PFDeviceInterface.h"
 #include "ui/controls/GXOptionAlertControlInterface.h"
 #include "ui/controls/GXScrollingTextControlInterface.h"
 #include "ui/textentry/GXTextEntryDialogInterface.h"

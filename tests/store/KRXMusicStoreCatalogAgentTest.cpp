@@ -10,7 +10,7 @@
 #include "store/catalog/KRXEpisodeBlueDotParameters.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 #include "store/catalog/KRXMusicStoreCatalogScreens.h"
-#include "store/catalog/KRXStoreFrontStoreAdditions.h"
+#include "shell/merchants/KRXStoreFrontStoreAdditions.h"
 #include "tests/support/TestRoot.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controls/GXControl.h"

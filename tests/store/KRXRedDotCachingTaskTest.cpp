@@ -1,6 +1,6 @@
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXBackgroundTaskManager.h"
-#include "shell/services/KRXRedDotCachingTaskInterface.h"
+#include "store/catalog/KRXRedDotCachingTaskInterface.h"
 #include "store/catalog/KRXBlueDotUtilities.h"
 #include "store/catalog/KRXEpisodeBlueDotParameters.h"
 #include "store/catalog/KRXRedDotCachingTask.h"

@@ -1,6 +1,6 @@
 #include "system/screensaver/KRXScreenSaverManager.h"
 
-#include "system/screensaver/KRXScreenSaverTheme.h"
+#include "settings/store/KRXScreenSaverTheme.h"
 
 #include <gtest/gtest.h>
 

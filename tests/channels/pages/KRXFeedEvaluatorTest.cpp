@@ -1,6 +1,6 @@
-#include "channels/pages/KRXFeedEvaluator.h"
+#include "shell/merchants/KRXFeedEvaluator.h"
 
-#include "channels/pages/KRXDictionaryFeedResource.h"
+#include "shell/merchants/KRXDictionaryFeedResource.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "platform/foundation/PropertyList.h"
 #include "shell/merchants/KRXURLDocument.h"

@@ -337,7 +337,13 @@ TEST_F(GXURLImageProxyHelperTest, AStringThatIsNoURLCallsBackAtOnce) {
                              "Failed to create proxy helper. Calling back completion block immediately. URL is (null)"));
 }
 
-class KRXImageLoaderTest : public KRXFeedImageTest {};
+class KRXImageLoaderTest : public KRXFeedImageTest {
+protected:
+    void SetUp() override {
+        KRXFeedImageTest::SetUp();
+        KRXFeedImageLoader::installMaker();
+    }
+};
 
 TEST_F(KRXImageLoaderTest, FeedLoaderFetchesTheBestFittingAsset) {
     ArtServer art;

@@ -26,7 +26,7 @@
 #include "platform/services/KRXStoreFront.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVAccountStore.h"
-#include "store/catalog/KRXStoreFrontStoreAdditions.h"
+#include "shell/merchants/KRXStoreFrontStoreAdditions.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/widgets/KRXProxyViewController.h"

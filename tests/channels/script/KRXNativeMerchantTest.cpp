@@ -1,6 +1,6 @@
 #include "channels/script/KRXNativeMerchant.h"
 
-#include "channels/script/KRXChannelRuntime.h"
+#include "shell/app/KRXChannelRuntime.h"
 #include "channels/script/KRXFeedRootController.h"
 #include "channels/script/KRXMerchantAppliance.h"
 #include "platform/foundation/PropertyList.h"

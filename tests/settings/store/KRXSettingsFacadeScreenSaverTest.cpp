@@ -3,7 +3,7 @@
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXLog.h"
 #include "settings/store/GXOstrelSlideshowMusicSetting.h"
-#include "system/screensaver/KRXScreenSaverTheme.h"
+#include "settings/store/KRXScreenSaverTheme.h"
 #include "tests/settings/SettingsTestSupport.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXController.h"

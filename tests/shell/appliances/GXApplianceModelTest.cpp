@@ -8,7 +8,7 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXStoreFront.h"
-#include "shell/merchants/GXFeatureManagerInterface.h"
+#include "settings/store/GXFeatureManagerInterface.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "channels/script/KRXChannelRuntime.h"
+#include "shell/app/KRXChannelRuntime.h"
 #include "channels/script/KRXMerchantAppliance.h"
 #include "media/model/GXMediaTypeLookup.h"
 #include "media/model/GXParentalControlManagerInterface.h"

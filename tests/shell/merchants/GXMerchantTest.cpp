@@ -7,7 +7,7 @@
 #include "platform/services/KRXStoreFront.h"
 #include "platform/store/QVURLRequestProperties.h"
 #include "shell/merchants/GXFeatureManager.h"
-#include "store/catalog/KRXStoreFrontStoreAdditions.h"
+#include "shell/merchants/KRXStoreFrontStoreAdditions.h"
 #include "tests/shell/ShellTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "shell/merchants/KRXRemoteImageCacher.h"
 #include "shell/merchants/KRXURLDocument.h"
 
-#include "channels/screens/KRXRequiredURLsInterface.h"
+#include "shell/merchants/KRXRequiredURLsInterface.h"
 #include "media/images/GXImageNotifications.h"
 #include "media/images/GXURLImageProxyFactory.h"
 #include "platform/foundation/NotificationCenter.h"

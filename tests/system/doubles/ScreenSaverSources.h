@@ -3,7 +3,7 @@
 #include "media/images/GXImageManager.h"
 #include "media/model/GXParentalControlManagerInterface.h"
 #include "media/model/GXPhotoMediaCollection.h"
-#include "photos/KRXDefaultPhotos.h"
+#include "settings/store/KRXDefaultPhotos.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Thread.h"

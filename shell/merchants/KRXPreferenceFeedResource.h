@@ -1,6 +1,6 @@
 #pragma once
 
-#include "channels/pages/KRXDictionaryFeedResource.h"
+#include "shell/merchants/KRXDictionaryFeedResource.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "channels/pages/KRXFeedValueKind.h"
+#include "shell/merchants/KRXFeedValueKind.h"
 
 #include "platform/base/Value.h"
 

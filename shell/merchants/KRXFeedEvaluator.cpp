@@ -1,7 +1,7 @@
-#include "channels/pages/KRXFeedEvaluator.h"
+#include "shell/merchants/KRXFeedEvaluator.h"
 
-#include "channels/pages/KRXFeedResource.h"
-#include "channels/pages/KRXFeedValueKind.h"
+#include "shell/merchants/KRXFeedResource.h"
+#include "shell/merchants/KRXFeedValueKind.h"
 #include "platform/base/Date.h"
 #include "platform/base/Strings.h"
 #include "platform/services/KRXLog.h"

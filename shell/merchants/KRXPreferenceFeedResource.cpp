@@ -1,4 +1,4 @@
-#include "channels/pages/KRXPreferenceFeedResource.h"
+#include "shell/merchants/KRXPreferenceFeedResource.h"
 
 #include "platform/base/Error.h"
 #include "platform/foundation/DispatchQueue.h"

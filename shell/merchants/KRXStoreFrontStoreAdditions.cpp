@@ -1,4 +1,4 @@
-#include "store/catalog/KRXStoreFrontStoreAdditions.h"
+#include "shell/merchants/KRXStoreFrontStoreAdditions.h"
 
 #include "platform/base/Format.h"
 #include "platform/services/Internationalization.h"

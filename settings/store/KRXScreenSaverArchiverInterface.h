@@ -2,10 +2,12 @@
 
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/URL.h"
 
 #include <atomic>
 #include <optional>
 #include <string>
+#include <vector>
 
 class KRXDataQuery;
 
@@ -14,9 +16,9 @@ inline constexpr const char* KRXScreenSaverArchiverTypeHalvern = "KRXScreenSaver
 inline constexpr const char* KRXScreenSaverArchiverTypeLumoraMatch = "KRXScreenSaverArchiverTypeLumoraMatch";
 inline constexpr const char* KRXScreenSaverArchiverTypeAlbumArtLanshare = "KRXScreenSaverArchiverTypeAlbumArtLanshare";
 
-// What the settings and the merchants ask of the screen saver's archiver (KRXScreenSaverArchiver):
-// a photo source turned into the dictionary kept in the preferences, and the kind an archive
-// describes. KRXScreenSaverArchiver::installShared() puts the real one in place; until then
+// What the settings, the merchants and the markup applications ask of the screen saver's archiver
+// (KRXScreenSaverArchiver): a photo source turned into the dictionary kept in the preferences, and
+// the kind an archive describes. KRXScreenSaverArchiver::installShared() puts the real one in place; until then
 // nothing can be archived.
 class KRXScreenSaverArchiverInterface {
 public:
@@ -32,6 +34,14 @@ public:
     // The server (or merchant) and the collection an archive names; none when it names none.
     virtual std::optional<std::string> screenSaverServerIDFromArchive(const pf::Value& archive) { return std::nullopt; }
     virtual std::optional<std::string> screenSaverCollectionIDFromArchive(const pf::Value& archive) { return std::nullopt; }
+    // The application's own entries ("ID", "Info") an archive keeps; null when it keeps none.
+    virtual pf::Value screenSaverCollectionInfoFromArchive(const pf::Value& archive) { return {}; }
+    // Photos a template application names by URL, as a collection to archive; null without one.
+    virtual pf::Ref<pf::Object> collectionForScreenSaverNameCollectionInfoImageURLs(const std::string& name,
+                                                                                 const pf::Value& collectionInfo,
+                                                                                 const std::vector<pf::URL>& imageURLs) {
+        return nullptr;
+    }
 
     // Not owned.
     static KRXScreenSaverArchiverInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

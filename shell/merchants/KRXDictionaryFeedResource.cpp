@@ -1,4 +1,4 @@
-#include "channels/pages/KRXDictionaryFeedResource.h"
+#include "shell/merchants/KRXDictionaryFeedResource.h"
 
 pf::Value KRXDictionaryFeedResource::feedResourceNamed(const std::string& name) {
     if (name.empty()) return pf::Value();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "channels/pages/KRXFeedResource.h"
+#include "shell/merchants/KRXFeedResource.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 

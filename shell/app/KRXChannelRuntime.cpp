@@ -1,4 +1,4 @@
-#include "channels/script/KRXChannelRuntime.h"
+#include "shell/app/KRXChannelRuntime.h"
 
 #include "channels/markupapps/KRXAppMerchant.h"
 #include "channels/pages/KRXSystemFeedResources.h"
@@ -7,10 +7,12 @@
 #include "channels/script/KRXJSContextFactory.h"
 #include "channels/script/KRXMerchantAppliance.h"
 #include "channels/script/KRXNativeMerchant.h"
+#include "channels/screens/KRXFeedImageLoader.h"
 #include "shell/mainmenu/GXApplianceManager.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
 
 void KRXInstallChannelRuntime() {
+    KRXFeedImageLoader::installMaker();
     KRXMerchantCoordinator::registerMerchantClass(
         "KRXFeedMerchant", [](pf::Ref<GXMerchantInfo> info) -> pf::Ref<KRXMerchant> {
             return pf::make<KRXFeedMerchant>(std::move(info));
