@@ -5,9 +5,10 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import textwrap
 import unittest
+
+from source_tree import SourceTreeTestCase
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'check-layers')
 
@@ -24,20 +25,7 @@ TABLE = """\
     """
 
 
-class CheckLayersTest(unittest.TestCase):
-    def setUp(self):
-        self._folder = tempfile.TemporaryDirectory()
-        self.root = self._folder.name
-
-    def tearDown(self):
-        self._folder.cleanup()
-
-    def write(self, path, text):
-        full = os.path.join(self.root, path)
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, 'w') as f:
-            f.write(textwrap.dedent(text))
-
+class CheckLayersTest(SourceTreeTestCase):
     def table(self, rows=TABLE):
         self.write('docs/layers.md', '# Layers\n\nSome words first.\n\n' + textwrap.dedent(rows) + '\nMore words.\n')
 
