@@ -4,27 +4,14 @@
 import os
 import subprocess
 import sys
-import tempfile
-import textwrap
 import unittest
+
+from source_tree import SourceTreeTestCase
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'check-unique-classes')
 
 
-class CheckUniqueClassesTest(unittest.TestCase):
-    def setUp(self):
-        self._folder = tempfile.TemporaryDirectory()
-        self.root = self._folder.name
-
-    def tearDown(self):
-        self._folder.cleanup()
-
-    def write(self, path, text):
-        full = os.path.join(self.root, path)
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, 'w') as f:
-            f.write(textwrap.dedent(text))
-
+class CheckUniqueClassesTest(SourceTreeTestCase):
     def check(self, folder=''):
         run = subprocess.run([sys.executable, SCRIPT, os.path.join(self.root, folder)], capture_output=True, text=True)
         names = [line for line in run.stdout.splitlines() if line and not line.startswith(' ')]
