@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!decoder) return 0;
     size_t i = 2 + descriptorLength;
     while (i < size) {
-        size_t length = std::min<size_t>(data[i++], size - i);
+        size_t length = std::min<size_t>(data[i], size - i - 1);
+        ++i;
         (void)decoder->decode(std::span<const uint8_t>(data + i, length), 0);
         i += length;
     }

@@ -6,21 +6,24 @@
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() {
     return
-        // fontconfig: matched font sets and patterns cached for the life of the process.
+        // libfontconfig: matched font sets and patterns cached for the life of the process.
         "leak:libfontconfig.so\n"
-        // SDL's video start-up talks to the session bus, whose connection lives until exit.
+        // libdbus: SDL's video start-up talks to the session bus, whose connection lives until exit.
         "leak:libdbus-1.so\n"
-        // The JavaScript engine keeps process-wide tables (atoms, JIT stubs) until exit.
-        "leak:libjavascriptcoregtk\n"
+        // SDL2: what that start-up allocates on the bus's behalf (its D-Bus and input helpers) is
+        // kept with the connection until exit.
         "leak:libSDL2\n"
-        // glib: once its quark table outgrows a block (the media framework's plug-ins name
+        // The JavaScript engine (javascriptcoregtk) keeps process-wide tables (atoms, JIT stubs)
+        // until exit.
+        "leak:libjavascriptcoregtk\n"
+        // libglib: once its quark table outgrows a block (the media framework's plug-ins name
         // thousands), the old block is kept, never freed, so that lookups need no lock. The
         // allocation's stack ends inside glib, which has no frame pointers to follow further.
         "leak:libglib-2.0.so\n"
-        // GStreamer's registry and plugin caches, and the main context of the audio thread,
-        // live for the process.
+        // libgstreamer: GStreamer's registry and plugin caches, and the main context of the audio
+        // thread, live for the process.
         "leak:libgstreamer-1.0.so\n"
-        // The SRT library a GStreamer plug-in links sets up its process-wide state when the
+        // libsrt: the SRT library a GStreamer plug-in links sets up its process-wide state when the
         // registry loads the plug-in, and keeps it until exit.
         "leak:libsrt-gnutls.so\n";
 }

@@ -46,6 +46,12 @@ template <typename T> bool isSoleOwner(const std::shared_ptr<T>& storage) {
 #endif
 }
 
+// The content of storage a temporary value holds: moved out when no other value shares it.
+template <typename T> T takeContent(std::shared_ptr<T>& storage) {
+    if (isSoleOwner(storage)) return std::move(*storage);
+    return *storage;
+}
+
 // The integer a real number stands for exactly, if there is one.
 std::optional<int64_t> integralValue(double d) {
     if (!(d == std::floor(d)) || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18)
@@ -214,9 +220,14 @@ double Value::doubleValue(double fallback) const {
     }
 }
 
-const std::string& Value::stringValue() const {
+const std::string& Value::stringValue() const& {
     if (auto s = std::get_if<std::string>(&_v)) return *s;
     return emptyString();
+}
+
+std::string Value::stringValue() && {
+    if (auto s = std::get_if<std::string>(&_v)) return std::move(*s);
+    return std::string();
 }
 
 std::string Value::stringValue(std::string_view fallback) const {
@@ -224,9 +235,14 @@ std::string Value::stringValue(std::string_view fallback) const {
     return std::string(fallback);
 }
 
-const Bytes& Value::dataValue() const {
+const Bytes& Value::dataValue() const& {
     if (auto d = std::get_if<std::shared_ptr<Bytes>>(&_v)) return **d;
     return emptyBytes();
+}
+
+Bytes Value::dataValue() && {
+    if (auto d = std::get_if<std::shared_ptr<Bytes>>(&_v)) return takeContent(*d);
+    return Bytes();
 }
 
 Date Value::dateValue(Date fallback) const {
@@ -234,9 +250,14 @@ Date Value::dateValue(Date fallback) const {
     return fallback;
 }
 
-const Value::Array& Value::arrayValue() const {
+const Value::Array& Value::arrayValue() const& {
     if (auto a = std::get_if<std::shared_ptr<Array>>(&_v)) return **a;
     return emptyArray();
+}
+
+Value::Array Value::arrayValue() && {
+    if (auto a = std::get_if<std::shared_ptr<Array>>(&_v)) return takeContent(*a);
+    return Array();
 }
 
 std::string& Value::mutableString() {
@@ -245,9 +266,14 @@ std::string& Value::mutableString() {
 }
 
 
-const Value::Dictionary& Value::dictionaryValue() const {
+const Value::Dictionary& Value::dictionaryValue() const& {
     if (auto d = std::get_if<std::shared_ptr<Dictionary>>(&_v)) return **d;
     return emptyDictionary();
+}
+
+Value::Dictionary Value::dictionaryValue() && {
+    if (auto d = std::get_if<std::shared_ptr<Dictionary>>(&_v)) return takeContent(*d);
+    return Dictionary();
 }
 
 Ref<Object> Value::objectValue() const {
@@ -261,15 +287,31 @@ size_t Value::count() const {
     return 0;
 }
 
-const Value& Value::operator[](size_t index) const {
+const Value& Value::operator[](size_t index) const& {
     const Array& a = arrayValue();
     return index < a.size() ? a[index] : nullValue();
 }
 
-const Value& Value::operator[](std::string_view key) const {
+Value Value::operator[](size_t index) && {
+    auto a = std::get_if<std::shared_ptr<Array>>(&_v);
+    if (!a || index >= (*a)->size()) return Value();
+    if (isSoleOwner(*a)) return std::move((**a)[index]);
+    return (**a)[index];
+}
+
+const Value& Value::operator[](std::string_view key) const& {
     const Dictionary& d = dictionaryValue();
     auto it = d.find(key);
     return it == d.end() ? nullValue() : it->second;
+}
+
+Value Value::operator[](std::string_view key) && {
+    auto d = std::get_if<std::shared_ptr<Dictionary>>(&_v);
+    if (!d) return Value();
+    auto it = (*d)->find(key);
+    if (it == (*d)->end()) return Value();
+    if (isSoleOwner(*d)) return std::move(it->second);
+    return it->second;
 }
 
 bool Value::containsKey(std::string_view key) const {

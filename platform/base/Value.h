@@ -76,24 +76,34 @@ public:
 
     // Typed accessors: a number converts between bool, integer and real; any other mismatch
     // answers the default.
+    // On a temporary, the accessors that hand out a reference hand out the content itself instead
+    // (moved out when no other value shares its storage), so `for (auto& x : f().arrayValue())`
+    // and `const auto& s = f()["name"].stringValue()` never refer into a value already destroyed.
     bool boolValue(bool fallback = false) const;
     int64_t intValue(int64_t fallback = 0) const;
     double doubleValue(double fallback = 0) const;
-    const std::string& stringValue() const;  // "" unless a string
+    const std::string& stringValue() const&;  // "" unless a string
+    std::string stringValue() &&;
     std::string stringValue(std::string_view fallback) const;
-    const Bytes& dataValue() const;  // empty unless data
+    const Bytes& dataValue() const&;  // empty unless data
+    Bytes dataValue() &&;
     Date dateValue(Date fallback = Date()) const;
-    const Array& arrayValue() const;            // empty unless an array
-    const Dictionary& dictionaryValue() const;  // empty unless a dictionary
+    const Array& arrayValue() const&;  // empty unless an array
+    Array arrayValue() &&;
+    const Dictionary& dictionaryValue() const&;  // empty unless a dictionary
+    Dictionary dictionaryValue() &&;
     Ref<Object> objectValue() const;            // null unless an object
     template <typename T> Ref<T> objectValueAs() const { return dynamicCast<T>(objectValue()); }
 
     // Arrays and dictionaries. Reading the wrong type answers as if empty; writing to a value that
     // is not of the container's type first turns it into an empty container of that type.
     size_t count() const;
-    const Value& operator[](size_t index) const;  // null when out of range
-    const Value& operator[](std::string_view key) const;  // null when missing
-    const Value& objectForKey(std::string_view key) const { return (*this)[key]; }
+    const Value& operator[](size_t index) const&;  // null when out of range
+    Value operator[](size_t index) &&;
+    const Value& operator[](std::string_view key) const&;  // null when missing
+    Value operator[](std::string_view key) &&;
+    const Value& objectForKey(std::string_view key) const& { return (*this)[key]; }
+    Value objectForKey(std::string_view key) && { return std::move(*this)[key]; }
     bool containsKey(std::string_view key) const;
     std::vector<std::string> allKeys() const;
 

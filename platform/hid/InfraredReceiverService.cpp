@@ -267,7 +267,8 @@ void InfraredReceiverService::load() {
     (void)store->appSynchronize(kIRPreferenceDomain);
     _paired = store->copyAppValue(kPairedKey, kIRPreferenceDomain).boolValue();
     _remotes.clear();
-    for (const Value& entry : store->copyAppValue(kRemotesKey, kIRPreferenceDomain).arrayValue()) {
+    const Value remotes = store->copyAppValue(kRemotesKey, kIRPreferenceDomain);
+    for (const Value& entry : remotes.arrayValue()) {
         if (!entry["uuid"].isString() || !UUID::fromString(entry["uuid"].stringValue())) continue;
         Remote remote{entry["uuid"].stringValue(), entry["name"].stringValue(), {}};
         for (const Value& b : entry["buttons"].arrayValue()) {

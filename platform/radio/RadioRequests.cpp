@@ -24,7 +24,8 @@ RadioTracks tracksFrom(const pf::Value& list) {
 pf::Value stationsOf(const pf::Value& fixture) { return fixture["stations"]; }
 
 bool serviceKnowsStation(const pf::Value& fixture, uint64_t stationID) {
-    for (const auto& station : stationsOf(fixture).arrayValue())
+    const pf::Value stations = stationsOf(fixture);
+    for (const auto& station : stations.arrayValue())
         if (uint64_t(station["stationID"].intValue()) == stationID) return true;
     return false;
 }
@@ -538,7 +539,8 @@ RadioRequest::Answer RadioAddStationRequest::execute(pf::RadioServiceStandIn& se
     }
     if (!fields.isDictionary()) return {kRadioRequestStatusFailed, 1};
     uint64_t id = 1;
-    for (const auto& station : stationsOf(service.fixture()).arrayValue()) id = std::max(id, uint64_t(station["stationID"].intValue()) + 1);
+    const pf::Value stations = stationsOf(service.fixture());
+    for (const auto& station : stations.arrayValue()) id = std::max(id, uint64_t(station["stationID"].intValue()) + 1);
     fields.setObjectForKey(int64_t(id), "stationID");
     if (fields["stationHash"].stringValue().empty()) fields.setObjectForKey("h" + std::to_string(id), "stationHash");
     fields.setObjectForKey(false, "isFeatured");

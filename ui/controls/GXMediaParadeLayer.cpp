@@ -131,7 +131,8 @@ void GXMediaParadeLayer::_updateAnimationForImageLayerWithTimeOffset(GXReflected
     double e = std::ceil(fh * 0.25);
 
     pf::Value positions = pf::Value::array();
-    for (const pf::Value& point : valueForKey(kDataPositionArrayKey).arrayValue())
+    const pf::Value points = valueForKey(kDataPositionArrayKey);
+    for (const pf::Value& point : points.arrayValue())
         positions.append(pf::valueWithPoint({pf::pointFromValue(point).value_or(pf::Point{}).x,
                                              (_animationBounds.height - e) * 0.5}));
     const pf::Value transforms = valueForKey(kDataTransformArrayKey);

@@ -22,6 +22,14 @@ protected:
     ~Tagged() override = default;
 };
 
+// Values nothing else shares, as a function's result often is.
+pf::Value freshList() { return pf::Value::array({"one", "two", pf::Value::array({3})}); }
+pf::Value freshRecord() {
+    return pf::Value::dictionary({{"name", "a name longer than any string's inline buffer"},
+                                  {"items", pf::Value::array({1, 2, 3})},
+                                  {"bytes", pf::Bytes{1, 2, 3}}});
+}
+
 }  // namespace
 
 TEST(Value, CopiesAreIsolatedAtEveryLevel) {
@@ -163,4 +171,42 @@ TEST(Value, CopiesOnOtherThreadsKeepTheirSnapshot) {
         reader.join();
     }
     EXPECT_EQ(original[63].intValue(), 200);
+}
+
+// A loop or a reference over the content of a temporary is written often (over a function's
+// result); the content must live as long as the loop or the reference, not as the temporary.
+TEST(Value, ContentReadFromATemporaryOutlivesIt) {
+    std::vector<std::string> texts;
+    for (const pf::Value& item : freshList().arrayValue()) texts.push_back(item.stringValue());
+    EXPECT_EQ(texts, (std::vector<std::string>{"one", "two", ""}));
+
+    int64_t sum = 0;
+    for (const pf::Value& n : freshRecord()["items"].arrayValue()) sum += n.intValue();
+    EXPECT_EQ(sum, 6);
+
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : freshRecord().dictionaryValue()) keys.push_back(key + "=" + value.typeName());
+    EXPECT_EQ(keys, (std::vector<std::string>{"bytes=data", "items=array", "name=string"}));
+
+    const std::string& name = freshRecord()["name"].stringValue();
+    EXPECT_EQ(name, "a name longer than any string's inline buffer");
+    const pf::Bytes& bytes = freshRecord().objectForKey("bytes").dataValue();
+    EXPECT_EQ(bytes, (pf::Bytes{1, 2, 3}));
+    const pf::Value& inner = freshList()[2];
+    ASSERT_EQ(inner.count(), 1u);
+    EXPECT_EQ(inner[0].intValue(), 3);
+}
+
+// Content is moved out of a temporary only when no other value shares it.
+TEST(Value, ReadingATemporaryCopyLeavesItsSharersWhole) {
+    const pf::Value kept = freshRecord();
+    pf::Value::Array items = pf::Value(kept)["items"].arrayValue();
+    pf::Value::Dictionary all = pf::Value(kept).dictionaryValue();
+    pf::Bytes bytes = pf::Value(kept["bytes"]).dataValue();
+    std::string name = pf::Value(kept["name"]).stringValue();
+    EXPECT_EQ(items.size(), 3u);
+    EXPECT_EQ(all.size(), 3u);
+    EXPECT_EQ(bytes.size(), 3u);
+    EXPECT_EQ(name, kept["name"].stringValue());
+    EXPECT_EQ(kept, freshRecord());
 }
