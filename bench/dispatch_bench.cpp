@@ -12,7 +12,10 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <chrono>
+#include <pthread.h>
 #include <thread>
+#include <vector>
 
 using namespace pf;
 
@@ -119,6 +122,110 @@ void GlobalQueueNoOps(benchmark::State& state) {
     vbench::compareRounds(state, ours, reference, 2.0);
 }
 BENCHMARK(GlobalQueueNoOps)->Iterations(6)->Unit(benchmark::kMillisecond);
+
+// A box runs the UI, the media core's threads, the sharing server's connections and the script
+// contexts at once: many threads that wake each other constantly, and some that keep a core busy.
+// This load stands in for them while it exists: pairs of threads handing a token back and forth
+// through a condition variable, threads that sleep and wake constantly, and a busy thread per
+// four cores.
+class CompetingThreads {
+public:
+    CompetingThreads() {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        _pairs = std::vector<Pair>(cores * 2);
+        for (Pair& pair : _pairs)
+            for (int side = 0; side < 2; ++side) _threads.emplace_back([this, &pair, side] { pingPong(pair, side); });
+        // Threads that work a little and sleep a little, as timers and polling loops do, and a
+        // few that never sleep.
+        for (unsigned i = 0; i < cores * 2 + std::max(1u, cores / 4); ++i)
+            _threads.emplace_back([this, sleeps = i < cores * 2] {
+                uint64_t x = 1;
+                while (!_stop.load(std::memory_order_relaxed)) {
+                    for (int k = 0; k < 5000; ++k) x = x * 6364136223846793005ull + 1;
+                    if (sleeps) std::this_thread::sleep_for(std::chrono::microseconds(50));
+                }
+                benchmark::DoNotOptimize(x);
+            });
+        // Named, so that a profile tells the load from the work measured.
+        for (std::thread& t : _threads) pthread_setname_np(t.native_handle(), "competing");
+    }
+    ~CompetingThreads() {
+        _stop = true;
+        for (Pair& pair : _pairs) {
+            std::lock_guard lock(pair.mutex);
+            pair.changed.notify_all();
+        }
+        for (std::thread& t : _threads) t.join();
+    }
+
+private:
+    struct Pair {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int turn = 0;
+    };
+
+    void pingPong(Pair& pair, int side) {
+        uint64_t x = 1;
+        while (!_stop.load(std::memory_order_relaxed)) {
+            std::unique_lock lock(pair.mutex);
+            pair.changed.wait(lock, [&] { return pair.turn == side || _stop.load(std::memory_order_relaxed); });
+            pair.turn = 1 - side;
+            pair.changed.notify_one();
+            lock.unlock();
+            // A little work between hand-overs, as a connection or a script does.
+            for (int k = 0; k < 200; ++k) x = x * 6364136223846793005ull + 1;
+        }
+        benchmark::DoNotOptimize(x);
+    }
+
+    std::atomic<bool> _stop{false};
+    std::vector<Pair> _pairs;
+    std::vector<std::thread> _threads;
+};
+
+// The same small blocks through the global queue beside the competing threads, against the plain
+// queue beside the same threads.
+void GlobalQueueNoOpsUnderLoad(benchmark::State& state) {
+    CompetingThreads load;
+    GlobalQueueNoOps(state);
+}
+BENCHMARK(GlobalQueueNoOpsUnderLoad)->Iterations(6)->Unit(benchmark::kMillisecond);
+
+void CrossThreadPerformUnderLoad(benchmark::State& state) {
+    CompetingThreads load;
+    CrossThreadPerform(state);
+}
+BENCHMARK(CrossThreadPerformUnderLoad)->Iterations(6)->Unit(benchmark::kMillisecond);
+
+// One producer through a serial queue, against the plain queue's single consumer: the order of
+// the blocks is kept by both.
+void SerialQueueThroughput(benchmark::State& state) {
+    auto ours = [&] {
+        long ran = 0;
+        Ref<DispatchQueue> queue = DispatchQueue::serial("bench.serial");
+        for (int i = 0; i < kBlocks; ++i) queue->async([&ran] { ++ran; });
+        queue->sync([] {});
+        benchmark::DoNotOptimize(ran);
+    };
+    auto reference = [&] {
+        PlainQueue queue;
+        long ran = 0;
+        std::thread consumer([&] { queue.consume(kBlocks + 1); });
+        for (int i = 0; i < kBlocks; ++i) queue.push([&ran] { ++ran; });
+        queue.push([] {});
+        consumer.join();
+        benchmark::DoNotOptimize(ran);
+    };
+    vbench::compareRounds(state, ours, reference, 2.0);
+}
+BENCHMARK(SerialQueueThroughput)->Iterations(6)->Unit(benchmark::kMillisecond);
+
+void SerialQueueThroughputUnderLoad(benchmark::State& state) {
+    CompetingThreads load;
+    SerialQueueThroughput(state);
+}
+BENCHMARK(SerialQueueThroughputUnderLoad)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 // CPU-bound blocks: the pool should spread them over every core. Reported as the speed-up over
 // one thread divided by the number of cores (1.0 would be perfect scaling).

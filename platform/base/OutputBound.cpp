@@ -54,13 +54,18 @@ bool exceedsWrittenBound(const Value& value, size_t nodeOverhead, size_t limit) 
     return SizeCounter(nodeOverhead, limit).sizeOf(value) > limit;
 }
 
+const std::pair<size_t, size_t>* SharedStorageSpellings::earlierSpelling(const Value& value, size_t depth) const {
+    const void* storage = value.sharedContainerStorage();
+    if (!storage) return nullptr;
+    auto found = _spellings.find({storage, depth});
+    return found == _spellings.end() ? nullptr : &found->second;
+}
+
 SharedStorageSpellings::Result SharedStorageSpellings::appendEarlierSpelling(const Value& value, size_t depth,
                                                                             std::string& out) const {
-    const void* storage = value.sharedContainerStorage();
-    if (!storage) return Result::NotSeen;
-    auto found = _spellings.find({storage, depth});
-    if (found == _spellings.end()) return Result::NotSeen;
-    auto [offset, length] = found->second;
+    const auto* earlier = earlierSpelling(value, depth);
+    if (!earlier) return Result::NotSeen;
+    auto [offset, length] = *earlier;
     if (out.size() + length > kMaximumWrittenBytes) return Result::TooLarge;
     out.append(out, offset, length);
     return Result::Copied;

@@ -35,6 +35,9 @@ public:
     enum class Result { Copied, TooLarge, NotSeen };
     // Appends to `out` the text written earlier for `value`'s storage at `depth`, if there is one.
     Result appendEarlierSpelling(const Value& value, size_t depth, std::string& out) const;
+    // The place [offset, length] of the text written earlier for `value`'s storage at `depth`, or
+    // null; for a writer that keeps its own buffer.
+    const std::pair<size_t, size_t>* earlierSpelling(const Value& value, size_t depth) const;
     // Records that out[start, end) spells `value` at `depth`; only shared storage is recorded.
     void remember(const Value& value, size_t depth, size_t start, size_t end);
 

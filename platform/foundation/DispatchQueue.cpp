@@ -74,9 +74,11 @@ public:
             _queued.store(_jobs.size(), std::memory_order_relaxed);
             if (_spinning > 0) {
                 // A worker looking for work takes it without a wake-up.
-            } else if (_idle > _waking) {
-                ++_waking;
-                wake = true;
+            } else if (_idle > 0) {
+                // One wake-up in flight at a time: the woken worker wakes the next if it leaves
+                // jobs behind, so a flood of submits costs a few wake-ups, not one each.
+                wake = _waking == 0;
+                if (wake) ++_waking;
             } else if (_threads < _coreThreads) {
                 ++_threads;
                 spawn = true;
@@ -157,9 +159,10 @@ private:
             // Jobs left behind must have a taker even if ours never returns (blocks of a concurrent
             // queue may wait for each other): another thread, or the watchdog.
             bool leftBehind = !_jobs.empty() && _spinning == 0;
-            bool wakeAnother = leftBehind && _idle > _waking;
-            bool spawnAnother = leftBehind && !wakeAnother && _threads < _coreThreads;
-            bool watchdog = leftBehind && !wakeAnother && !spawnAnother && !_watchdogRunning;
+            bool wakeAnother = leftBehind && _idle > 0 && _waking == 0;
+            bool taker = _waking > 0 || wakeAnother;
+            bool spawnAnother = leftBehind && !taker && _threads < _coreThreads;
+            bool watchdog = leftBehind && !taker && !spawnAnother && !_watchdogRunning;
             if (wakeAnother) ++_waking;
             if (spawnAnother) ++_threads;
             if (watchdog) _watchdogRunning = true;
@@ -182,7 +185,11 @@ private:
                 lastStarted = _started;
                 continue;
             }
-            if (_started == lastStarted && _idle <= _waking && _threads < kMaxThreads) {
+            if (_started == lastStarted && _idle > _waking) {
+                // Wake-ups go out one at a time; a sleeper that should have been told is told now.
+                ++_waking;
+                _available.notify_one();
+            } else if (_started == lastStarted && _threads < kMaxThreads) {
                 ++_threads;
                 std::thread([this] { work(); }).detach();
             }

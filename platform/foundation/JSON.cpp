@@ -7,8 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <variant>
 
@@ -113,17 +115,22 @@ private:
     std::string _failure;
 };
 
-// Writes straight into one buffer. Keys come out sorted because dictionaries are ordered.
+// Writes straight into one buffer that grows by doubling; every piece of text is copied into
+// room made beforehand, with no string built per value. Keys come out sorted because
+// dictionaries are ordered.
 class Writer {
 public:
     Writer(bool pretty, Ref<Error>* error) : _pretty(pretty), _error(error) {}
 
     bool write(const Value& value, size_t depth) {
         if (depth > kMaximumDepth) return refuse("nested too deeply");
-        if (_out.size() > kMaximumWrittenBytes) return refuse(kOutputTooLargeReason);
+        if (_used > kMaximumWrittenBytes) return refuse(kOutputTooLargeReason);
         switch (value.type()) {
-        case Value::Type::Null: _out += "null"; return true;
-        case Value::Type::Bool: _out += value.boolValue() ? "true" : "false"; return true;
+        case Value::Type::Null: put("null", 4); return true;
+        case Value::Type::Bool:
+            if (value.boolValue()) put("true", 4);
+            else put("false", 5);
+            return true;
         case Value::Type::Integer: return writeInteger(value.intValue());
         case Value::Type::Real: return writeReal(value.doubleValue());
         case Value::Type::String: return writeString(value.stringValue());
@@ -137,7 +144,11 @@ public:
         return false;
     }
 
-    std::string& text() { return _out; }
+    std::string& text() {
+        _out.resize(_used);
+        return _out;
+    }
+    size_t size() const { return _used; }
 
 private:
     bool refuse(const std::string& reason) {
@@ -145,10 +156,23 @@ private:
         return false;
     }
 
+    // Room for `n` more bytes at the end of what is written.
+    char* room(size_t n) {
+        if (_out.size() - _used < n) _out.resize(std::max(_out.size() * 2, _used + n + 4096));
+        return _out.data() + _used;
+    }
+    void put(char c) {
+        *room(1) = c;
+        ++_used;
+    }
+    void put(const char* text, size_t n) {
+        std::memcpy(room(n), text, n);
+        _used += n;
+    }
+
     bool writeInteger(int64_t number) {
-        char buffer[24];
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-        _out.append(buffer, result.ptr);
+        char* at = room(24);
+        _used = size_t(std::to_chars(at, at + 24, number).ptr - _out.data());
         return true;
     }
 
@@ -156,106 +180,120 @@ private:
         if (!std::isfinite(number)) return refuse("a real that is not finite");
         // The shortest text that reads back as the same double, with ".0" when it would
         // otherwise read back as an integer.
-        char buffer[64];
-        char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, number);
-        _out.append(buffer, end);
+        char* at = room(64);
+        _used = size_t(nlohmann::detail::to_chars(at, at + 64, number) - _out.data());
         return true;
     }
 
     bool writeString(const std::string& text) {
         static constexpr char kHex[] = "0123456789abcdef";
-        _out += '"';
-        size_t run = 0;
+        // Room for the string unescaped and its quotes; an escape makes room for the longest
+        // one and the rest of the string again.
+        char* out = room(text.size() + 2);
+        *out++ = '"';
         bool ascii = true;
         for (size_t i = 0; i < text.size(); ++i) {
-            unsigned char c = static_cast<unsigned char>(text[i]);
-            if (c >= 0x80) {
-                ascii = false;
+            char ch = text[i];
+            unsigned char c = static_cast<unsigned char>(ch);
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                ascii = ascii && c < 0x80;
+                *out++ = ch;
                 continue;
             }
-            if (c >= 0x20 && c != '"' && c != '\\') continue;
-            _out.append(text, run, i - run);
-            run = i + 1;
+            size_t at = size_t(out - _out.data());
+            size_t need = at + 6 + (text.size() - i) + 1;
+            if (_out.size() < need) _out.resize(std::max(_out.size() * 2, need + 4096));
+            out = _out.data() + at;
+            *out++ = '\\';
             switch (c) {
-            case '"': _out += "\\\""; break;
-            case '\\': _out += "\\\\"; break;
-            case '\b': _out += "\\b"; break;
-            case '\f': _out += "\\f"; break;
-            case '\n': _out += "\\n"; break;
-            case '\r': _out += "\\r"; break;
-            case '\t': _out += "\\t"; break;
+            case '"': *out++ = '"'; break;
+            case '\\': *out++ = '\\'; break;
+            case '\b': *out++ = 'b'; break;
+            case '\f': *out++ = 'f'; break;
+            case '\n': *out++ = 'n'; break;
+            case '\r': *out++ = 'r'; break;
+            case '\t': *out++ = 't'; break;
             default:
-                _out += "\\u00";
-                _out += kHex[c >> 4];
-                _out += kHex[c & 0xf];
+                *out++ = 'u';
+                *out++ = '0';
+                *out++ = '0';
+                *out++ = kHex[c >> 4];
+                *out++ = kHex[c & 0xf];
             }
         }
         // Strict UTF-8: a string with invalid bytes is refused rather than mangled. Plain ASCII,
         // the common case, needs no second look.
         if (!ascii && !isValidUTF8(text)) return refuse("a string that is not valid UTF-8");
-        _out.append(text, run, std::string::npos);
-        _out += '"';
+        *out++ = '"';
+        _used = size_t(out - _out.data());
         return true;
     }
 
     void newline(size_t depth) {
         if (!_pretty) return;
-        _out += '\n';
-        _out.append(depth * 2, ' ');
+        char* out = room(depth * 2 + 1);
+        *out = '\n';
+        std::memset(out + 1, ' ', depth * 2);
+        _used += depth * 2 + 1;
     }
 
     bool writeContainer(const Value& value, size_t depth) {
-        switch (_spellings.appendEarlierSpelling(value, depth, _out)) {
-        case SharedStorageSpellings::Result::Copied: return true;
-        case SharedStorageSpellings::Result::TooLarge: return refuse(kOutputTooLargeReason);
-        case SharedStorageSpellings::Result::NotSeen: break;
+        if (const auto* earlier = _spellings.earlierSpelling(value, depth)) {
+            auto [offset, length] = *earlier;
+            if (_used + length > kMaximumWrittenBytes) return refuse(kOutputTooLargeReason);
+            char* at = room(length);  // may move the buffer: the earlier text is found after
+            std::memcpy(at, _out.data() + offset, length);
+            _used += length;
+            return true;
         }
-        size_t start = _out.size();
+        size_t start = _used;
         bool ok = value.isArray() ? writeArray(value.arrayValue(), depth)
                                   : writeDictionary(value.dictionaryValue(), depth);
-        if (ok) _spellings.remember(value, depth, start, _out.size());
+        if (ok) _spellings.remember(value, depth, start, _used);
         return ok;
     }
 
     bool writeArray(const Value::Array& items, size_t depth) {
         if (items.empty()) {
-            _out += "[]";
+            put("[]", 2);
             return true;
         }
-        _out += '[';
+        put('[');
         bool first = true;
         for (const Value& item : items) {
-            if (!first) _out += ',';
+            if (!first) put(',');
             first = false;
             newline(depth + 1);
             if (!write(item, depth + 1)) return false;
         }
         newline(depth);
-        _out += ']';
+        put(']');
         return true;
     }
 
     bool writeDictionary(const Value::Dictionary& entries, size_t depth) {
         if (entries.empty()) {
-            _out += "{}";
+            put("{}", 2);
             return true;
         }
-        _out += '{';
+        put('{');
         bool first = true;
         for (const auto& [key, item] : entries) {
-            if (!first) _out += ',';
+            if (!first) put(',');
             first = false;
             newline(depth + 1);
             if (!writeString(key)) return false;
-            _out += _pretty ? ": " : ":";
+            if (_pretty) put(": ", 2);
+            else put(':');
             if (!write(item, depth + 1)) return false;
         }
         newline(depth);
-        _out += '}';
+        put('}');
         return true;
     }
 
-    std::string _out;
+    std::string _out;  // written bytes, then spare room
+    size_t _used = 0;
     bool _pretty;
     Ref<Error>* _error;
     SharedStorageSpellings _spellings;
@@ -292,7 +330,7 @@ std::optional<std::string> JSONStringWithObject(const Value& value, JSONWriting 
                                                 Ref<Error>* error) {
     Writer writer(style == JSONWriting::Pretty, error);
     if (!writer.write(value, 0)) return std::nullopt;
-    if (writer.text().size() > kMaximumWrittenBytes) {
+    if (writer.size() > kMaximumWrittenBytes) {
         invalid(error, kOutputTooLargeReason);
         return std::nullopt;
     }

@@ -276,20 +276,22 @@ void RunLoop::enqueuePerform(std::function<void()> block, const std::string* mod
     if (!block) return;
     if (isCurrent()) {
         // The loop's own thread holds it and is not asleep: no wake-up and no reference needed.
-        std::lock_guard lock(_mutex);
+        std::lock_guard lock(_performsMutex);
         _performs.push_back({std::move(block), mode});
         _performsArrived = true;
         return;
     }
     Ref<RunLoop> protectedThis(this);  // see stop()
     {
-        std::lock_guard lock(_mutex);
+        std::lock_guard lock(_performsMutex);
         _performs.push_back({std::move(block), mode});
         _performsArrived = true;
     }
     // Read after the queue's lock is let go: a loop that checked the queue before this post
-    // had already said it sleeps, so one of the two sides always sees the other.
-    if (_sleeping.load()) wakeUp();
+    // had already said it sleeps, so one of the two sides always sees the other. Only the first
+    // post to find it asleep writes the wake-up: on a busy machine the loop may take long to get
+    // a core back, and every post meanwhile would otherwise pay a system call for nothing.
+    if (_sleeping.load() && _sleeping.exchange(false)) wakeUp();
 }
 
 void RunLoop::performOnMainThread(std::function<void()> block) { main()->perform(std::move(block)); }
@@ -449,12 +451,16 @@ bool RunLoop::firesTimers(const std::string& mode) {
 
 bool RunLoop::runsPerforms(const std::string& mode) {
     std::deque<Perform> ready;
+    const std::string* current = internedMode(mode);
+    bool common;
     {
         std::lock_guard lock(_mutex);
+        common = _commonModes.count(mode) != 0;
+    }
+    {
+        std::lock_guard lock(_performsMutex);
         _performsArrived = false;
         if (_performs.empty()) return false;
-        const std::string* current = internedMode(mode);
-        const bool common = _commonModes.count(mode) != 0;
         auto runnable = [&](const Perform& perform) {
             return perform.mode == current || (common && perform.mode == commonModesName());
         };

@@ -128,13 +128,16 @@ private:
     std::vector<Item<RunLoopSource>> _sources;
     std::vector<Item<FileDescriptorSource>> _fdSources;
     std::vector<Item<RunLoopObserver>> _observers;
+    // The performs have a lock of their own: a thread posting many blocks then never waits
+    // for the loop's passes over its timers, sources and observers.
+    std::mutex _performsMutex;
     std::deque<Perform> _performs;  // a deque: a burst of posts grows it without moving what is queued
     std::vector<Frame*> _frames;  // the runs in progress, innermost last
     // Counts the takings-out, so that a pass only looks its copy of a list over when it is stale.
     uint64_t _removals = 0;
     bool _stopPending = false;
     std::atomic<bool> _wakePending{false};
-    // Set by perform() under _mutex, cleared when a pass takes the performs; looked at before
+    // Set by perform() under _performsMutex, cleared when a pass takes the performs; looked at before
     // sleeping so that a post the pass missed never waits for the next wake-up.
     std::atomic<bool> _performsArrived{false};
     // True from just before the loop sleeps in poll() until it wakes: only then must a post from

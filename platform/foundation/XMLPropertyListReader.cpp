@@ -166,16 +166,33 @@ public:
     }
 
 private:
-    enum class Kind { Plist, Dict, Array, Leaf };
+    // The elements a property list is made of; the element of a frame is kept as one of these
+    // rather than by name, so that closing it costs no text comparison.
+    enum class Element { Plist, Dict, Array, Key, String, Integer, Real, True, False, Date, Data };
     struct Frame {
-        Kind kind;
-        std::string element;
-        Value container;
-        std::string text;
+        Element element;
+        Value::Dictionary dictionary;
+        Value::Array array;
         std::string pendingKey;
         bool hasPendingKey = false;
         bool hasValue = false;  // for <plist>: its one value was seen
     };
+
+    static const char* nameOf(Element element) {
+        static const char* const names[] = {"plist", "dict",  "array", "key",  "string", "integer",
+                                            "real",  "true",  "false", "date", "data"};
+        return names[int(element)];
+    }
+    static bool isLeaf(Element element) { return element >= Element::Key; }
+
+    static std::optional<Element> elementNamed(std::string_view name) {
+        static const Element all[] = {Element::Plist,   Element::Dict, Element::Array, Element::Key,
+                                      Element::String,  Element::Integer, Element::Real, Element::True,
+                                      Element::False,   Element::Date, Element::Data};
+        for (Element element : all)
+            if (name == nameOf(element)) return element;
+        return std::nullopt;
+    }
 
     void stop(const std::string& reason) {
         if (_failure.empty()) _failure = reason;
@@ -191,9 +208,7 @@ private:
     static void start(void* self, const XML_Char* name, const XML_Char**) {
         static_cast<XMLReader*>(self)->startElement(name);
     }
-    static void end(void* self, const XML_Char* name) {
-        static_cast<XMLReader*>(self)->endElement(name);
-    }
+    static void end(void* self, const XML_Char*) { static_cast<XMLReader*>(self)->endElement(); }
     static void text(void* self, const XML_Char* s, int length) {
         static_cast<XMLReader*>(self)->characters(std::string_view(s, size_t(length)));
     }
@@ -201,85 +216,101 @@ private:
     void startElement(std::string_view name) {
         if (!_failure.empty()) return;
         if (_stack.size() >= size_t(kMaximumDepth)) return stop("nested too deeply");
-        if (!_stack.empty() && _stack.back().kind == Kind::Leaf)
-            return stop("element <" + std::string(name) + "> inside <" + _stack.back().element + ">");
-        if (name == "plist") {
+        if (_inLeaf)
+            return stop("element <" + std::string(name) + "> inside <" + nameOf(_leaf) + ">");
+        std::optional<Element> element = elementNamed(name);
+        if (!element) return stop("unknown element <" + std::string(name) + ">");
+        if (*element == Element::Plist) {
             if (!_stack.empty() || _hasRoot) return stop("misplaced <plist>");
-            _stack.push_back({Kind::Plist, "plist", {}, {}, {}, false, false});
+            _stack.push_back({Element::Plist, {}, {}, {}, false, false});
             return;
         }
-        const bool isKey = name == "key";
+        const bool isKey = *element == Element::Key;
         if (!_stack.empty()) {
             Frame& parent = _stack.back();
-            if (parent.kind == Kind::Dict && isKey == parent.hasPendingKey)
+            if (parent.element == Element::Dict && isKey == parent.hasPendingKey)
                 return stop(isKey ? "two keys in a row" : "dictionary value without a key");
-            if (parent.kind != Kind::Dict && isKey) return stop("<key> outside a dictionary");
-            if (parent.kind == Kind::Plist && parent.hasValue) return stop("more than one root value");
+            if (parent.element != Element::Dict && isKey) return stop("<key> outside a dictionary");
+            if (parent.element == Element::Plist && parent.hasValue) return stop("more than one root value");
         } else if (_hasRoot || isKey) {
             return stop("more than one root value");
         }
-        if (name == "dict") {
-            _stack.push_back({Kind::Dict, "dict", Value::dictionary(), {}, {}, false, false});
-        } else if (name == "array") {
-            _stack.push_back({Kind::Array, "array", Value::array(), {}, {}, false, false});
-        } else if (isKey || name == "string" || name == "integer" || name == "real" ||
-                   name == "true" || name == "false" || name == "date" || name == "data") {
-            _stack.push_back({Kind::Leaf, std::string(name), {}, {}, {}, false, false});
-        } else {
-            stop("unknown element <" + std::string(name) + ">");
+        if (isLeaf(*element)) {
+            // A leaf holds only text, gathered in one buffer that every leaf reuses.
+            _inLeaf = true;
+            _leaf = *element;
+            _text.clear();
+            return;
         }
+        _stack.push_back({*element, {}, {}, {}, false, false});
     }
 
     void characters(std::string_view s) {
         if (!_failure.empty()) return;
-        if (_stack.empty()) return;  // text around the root (whitespace only; expat checks the rest)
-        Frame& frame = _stack.back();
-        if (frame.kind == Kind::Leaf) {
-            frame.text.append(s);
+        if (_inLeaf) {
+            _text.append(s);
+        } else if (_stack.empty()) {
+            return;  // text around the root (whitespace only; expat checks the rest)
         } else if (!isBlank(s)) {
-            stop("text inside <" + frame.element + ">");
+            stop(std::string("text inside <") + nameOf(_stack.back().element) + ">");
         }
     }
 
-    void endElement(std::string_view name) {
+    void endElement() {
         if (!_failure.empty()) return;
+        if (_inLeaf) return endLeaf();
         Frame frame = std::move(_stack.back());
         _stack.pop_back();
-        if (frame.kind == Kind::Plist) {
+        switch (frame.element) {
+        case Element::Plist:
             if (!frame.hasValue) return stop("empty <plist>");
             return;
+        case Element::Dict:
+            if (frame.hasPendingKey) return stop("key \"" + frame.pendingKey + "\" without a value");
+            return deliver(Value(std::move(frame.dictionary)));
+        default: return deliver(Value(std::move(frame.array)));
         }
-        if (frame.kind == Kind::Dict && frame.hasPendingKey)
-            return stop("key \"" + frame.pendingKey + "\" without a value");
-        if (name == "key") {
-            _stack.back().pendingKey = std::move(frame.text);
+    }
+
+    void endLeaf() {
+        _inLeaf = false;
+        Value value;
+        switch (_leaf) {
+        case Element::Key:
+            _stack.back().pendingKey.assign(_text);
             _stack.back().hasPendingKey = true;
             return;
+        case Element::String: value = Value(std::string(_text)); break;
+        case Element::Integer: {
+            auto number = parseInteger(_text);
+            if (!number) return stop("bad integer \"" + _text + "\"");
+            value = *number;
+            break;
         }
-        Value value;
-        if (frame.kind != Kind::Leaf) {
-            value = std::move(frame.container);
-        } else if (name == "string") {
-            value = std::move(frame.text);
-        } else if (name == "integer") {
-            auto number = parseInteger(frame.text);
-            if (!number) return stop("bad integer \"" + frame.text + "\"");
+        case Element::Real: {
+            auto number = parseReal(_text);
+            if (!number) return stop("bad real \"" + _text + "\"");
             value = *number;
-        } else if (name == "real") {
-            auto number = parseReal(frame.text);
-            if (!number) return stop("bad real \"" + frame.text + "\"");
-            value = *number;
-        } else if (name == "true" || name == "false") {
-            if (!isBlank(frame.text)) return stop("text inside <" + frame.element + ">");
-            value = name == "true";
-        } else if (name == "date") {
-            auto date = parseDate(frame.text);
-            if (!date) return stop("bad date \"" + frame.text + "\"");
+            break;
+        }
+        case Element::True:
+        case Element::False:
+            if (!isBlank(_text)) return stop(std::string("text inside <") + nameOf(_leaf) + ">");
+            value = _leaf == Element::True;
+            break;
+        case Element::Date: {
+            auto date = parseDate(_text);
+            if (!date) return stop("bad date \"" + _text + "\"");
             value = *date;
-        } else if (name == "data") {
-            auto bytes = decodeBase64(frame.text);
+            break;
+        }
+        case Element::Data: {
+            auto bytes = decodeBase64(_text);
             if (!bytes) return stop("bad data");
             value = std::move(*bytes);
+            break;
+        }
+        default: PF_NOTREACHED();
         }
         deliver(std::move(value));
     }
@@ -291,27 +322,35 @@ private:
             return;
         }
         Frame& parent = _stack.back();
-        switch (parent.kind) {
-        case Kind::Plist:
+        switch (parent.element) {
+        case Element::Plist:
             _root = std::move(value);
             _hasRoot = true;
             parent.hasValue = true;
             break;
-        case Kind::Dict:
-            parent.container.setObjectForKey(std::move(value), parent.pendingKey);
+        case Element::Dict: {
+            // Writers put keys in order, so the end is usually the place; a repeated key keeps
+            // its last value.
+            auto& entries = parent.dictionary;
+            auto at = entries.empty() || entries.rbegin()->first < parent.pendingKey
+                          ? entries.end()
+                          : entries.lower_bound(parent.pendingKey);
+            if (at != entries.end() && at->first == parent.pendingKey) at->second = std::move(value);
+            else entries.emplace_hint(at, std::move(parent.pendingKey), std::move(value));
             parent.hasPendingKey = false;
             parent.pendingKey.clear();
             break;
-        case Kind::Array:
-            parent.container.append(std::move(value));
-            break;
-        case Kind::Leaf:
-            PF_NOTREACHED();
+        }
+        case Element::Array: parent.array.push_back(std::move(value)); break;
+        default: PF_NOTREACHED();
         }
     }
 
     XML_Parser _parser;
-    std::vector<Frame> _stack;
+    std::vector<Frame> _stack;  // the open containers
+    bool _inLeaf = false;       // a leaf element is open inside the innermost container
+    Element _leaf = Element::String;
+    std::string _text;          // the open leaf's text
     Value _root;
     bool _hasRoot = false;
     std::string _failure;

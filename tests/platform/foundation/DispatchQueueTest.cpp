@@ -5,7 +5,9 @@
 #include "platform/foundation/Thread.h"
 #include "tests/platform/foundation/ManualClockFixture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -119,4 +121,64 @@ TEST_F(DispatchQueueTest, GroupWaitTimesOutOnTheClockAndNotifyRunsWhenEmpty) {
     group->notify(DispatchQueue::main(), [&] { log.push_back("at once"); });
     RunLoop::main()->runOnce(0);
     EXPECT_EQ(log.back(), "at once");
+}
+
+TEST_F(DispatchQueueTest, SerialQueueKeepsEachProducersOrderUnderLoad) {
+    // Sixteen threads post into one serial queue while the global queue is flooded beside them:
+    // blocks of one producer run in the order it posted them, and never two at once.
+    constexpr int kProducers = 16, kEach = 2000;
+    auto queue = DispatchQueue::serial("test.producers");
+    auto group = make<DispatchGroup>();
+    std::vector<std::vector<int>> seen(kProducers);
+    std::atomic<int> inside{0}, overlaps{0};
+    std::atomic<bool> flooding{true};
+    std::atomic<long> flood{0};
+    std::thread flooder([&] {
+        for (int i = 0; i < 200000 && flooding.load(); ++i)
+            DispatchQueue::global()->asyncGroup(group.get(), [&] { flood.fetch_add(1, std::memory_order_relaxed); });
+    });
+    std::vector<std::thread> producers;
+    for (int p = 0; p < kProducers; ++p)
+        producers.emplace_back([&, p] {
+            for (int i = 0; i < kEach; ++i)
+                queue->asyncGroup(group.get(), [&, p, i] {
+                    if (inside.fetch_add(1) != 0) ++overlaps;
+                    seen[size_t(p)].push_back(i);
+                    inside.fetch_sub(1);
+                });
+        });
+    for (auto& producer : producers) producer.join();
+    flooding = false;
+    flooder.join();
+    ASSERT_TRUE(group->wait());
+    EXPECT_EQ(overlaps.load(), 0);
+    for (int p = 0; p < kProducers; ++p) {
+        ASSERT_EQ(seen[size_t(p)].size(), size_t(kEach)) << "producer " << p;
+        EXPECT_TRUE(std::is_sorted(seen[size_t(p)].begin(), seen[size_t(p)].end())) << "producer " << p;
+    }
+}
+
+TEST_F(DispatchQueueTest, BlocksThatWaitForEachOtherGetThreadsBeyondTheCores) {
+    // More blocks than cores, each waiting until all have started: only the watchdog's extra
+    // threads let them finish. A serial queue's blocks posted meanwhile still run, in order.
+    const int blocks = int(std::max(2u, std::thread::hardware_concurrency())) + 3;
+    auto queue = DispatchQueue::concurrent("test.waiting");
+    std::mutex mutex;
+    std::condition_variable changed;
+    int arrived = 0;
+    auto group = make<DispatchGroup>();
+    for (int i = 0; i < blocks; ++i)
+        queue->asyncGroup(group.get(), [&] {
+            std::unique_lock lock(mutex);
+            ++arrived;
+            changed.notify_all();
+            changed.wait(lock, [&] { return arrived == blocks; });
+        });
+    auto serial = DispatchQueue::serial("test.behind");
+    std::vector<int> order;
+    for (int i = 0; i < 100; ++i) serial->asyncGroup(group.get(), [&order, i] { order.push_back(i); });
+    ASSERT_TRUE(group->wait());
+    EXPECT_EQ(arrived, blocks);
+    ASSERT_EQ(order.size(), 100u);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
 }

@@ -74,6 +74,23 @@ TEST(JSON, TextRoundTripsThroughEscapesRealsAndRepeatedKeys) {
     EXPECT_EQ((*pf::JSONObjectWithData(std::string_view(R"({"k": 1, "k": 2})")))["k"], Value(2));
 }
 
+TEST(JSON, LongEscapedTextAndRepeatedSharedStorageSpellTheSameAsShortOnes) {
+    // Texts that grow the output many times over while being written, and storage shared by two
+    // places whose second spelling is copied from text written before the buffer moved.
+    const std::string controls(5000, '\x01');
+    std::string expectedControls;
+    for (size_t i = 0; i < controls.size(); ++i) expectedControls += "\\u0001";
+    const std::string mixed = std::string(9000, 'a') + "\"" + std::string(9000, 'b') + "\n\xc3\xa9";
+    Value shared = Value::array({"s", 1, Value::dictionary({{"k", "v"}})});
+    Value value = Value::array({controls, shared, mixed, shared});
+    auto text = pf::JSONStringWithObject(value);
+    ASSERT_TRUE(text);
+    const std::string sharedText = R"(["s",1,{"k":"v"}])";
+    EXPECT_EQ(*text, "[\"" + expectedControls + "\"," + sharedText + ",\"" + std::string(9000, 'a') + "\\\"" +
+                         std::string(9000, 'b') + "\\n\xc3\xa9\"," + sharedText + "]");
+    EXPECT_EQ(*pf::JSONObjectWithData(*text), value);
+}
+
 TEST(JSON, ValuesWithoutAJSONFormAreRefused) {
     const Value values[] = {Value::data("a", 1), Value(pf::Date(0)), Value(NAN),
                             Value(std::string("\xc3\x28")),
