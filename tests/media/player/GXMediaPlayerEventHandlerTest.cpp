@@ -1,6 +1,8 @@
 #include "media/player/GXMediaPlayerEventHandler.h"
 
 #include "media/model/GXMediaType.h"
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/GeometryValue.h"
 #include "platform/media/SystemAudioController.h"
 #include "ui/accessibility/GXSayline.h"
@@ -72,6 +74,25 @@ public:
 
 protected:
     void speak(const std::string& text) override { spoken.push_back(text); }
+};
+
+// Counts the notifications of one name that one sender posts. A handler of an earlier test may
+// still be alive with its chapter time-out pending (the timer holds it), and its notices are not
+// this test's.
+class PostsOf {
+public:
+    PostsOf(const std::string& name, pf::Object* sender) {
+        _token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            name, sender, nullptr, [this](pf::Notification*) { ++_count; });
+    }
+    ~PostsOf() { pf::NotificationCenter::defaultCenter()->removeObserver(_token.get()); }
+    PostsOf(const PostsOf&) = delete;
+    PostsOf& operator=(const PostsOf&) = delete;
+    size_t count() const { return _count; }
+
+private:
+    size_t _count = 0;
+    pf::Ref<pf::Object> _token;
 };
 
 class GXMediaPlayerEventHandlerTest : public vtest::UIHarnessTest {
@@ -270,22 +291,22 @@ TEST_F(GXMediaPlayerEventHandlerTest, ChapterSkipModeWalksTheGroupsAndTimesOut) 
     player->groups = 2;
     player->elapsed = 12.7;
     auto handler = GXMediaPlayerEventHandler::handlerWithPlayer(player);
-    const std::string show = GXMediaPlayerEventShowChapterMarkers, hide = GXMediaPlayerEventHideChapterMarkers;
-    ui().clearRecords();
+    PostsOf shows(GXMediaPlayerEventShowChapterMarkers, handler.get());
+    PostsOf hides(GXMediaPlayerEventHideChapterMarkers, handler.get());
 
     EXPECT_TRUE(press(*handler, kGXRemoteDownButton));
     EXPECT_TRUE(handler->showingChapterMarks());
     EXPECT_EQ(player->mark, 12);
     EXPECT_EQ(player->groupIndex, 0);
-    EXPECT_EQ(ui().notificationCount(show), 1u);
+    EXPECT_EQ(shows.count(), 1u);
 
     EXPECT_TRUE(press(*handler, kGXRemoteDownButton));
     EXPECT_EQ(player->groupIndex, 1);
-    EXPECT_EQ(ui().notificationCount(show), 2u);
+    EXPECT_EQ(shows.count(), 2u);
 
     EXPECT_TRUE(press(*handler, kGXRemoteDownButton));
     EXPECT_FALSE(handler->showingChapterMarks());
-    EXPECT_EQ(ui().notificationCount(hide), 1u);
+    EXPECT_EQ(hides.count(), 1u);
     EXPECT_EQ(player->mark, 0);
 
     // Left alone, the mode ends after the on-screen display's medium time-out; a press restarts it.
@@ -297,7 +318,7 @@ TEST_F(GXMediaPlayerEventHandlerTest, ChapterSkipModeWalksTheGroupsAndTimesOut) 
     EXPECT_TRUE(handler->showingChapterMarks());
     ui().advance(0.2);
     EXPECT_FALSE(handler->showingChapterMarks());
-    EXPECT_EQ(ui().notificationCount(hide), 2u);
+    EXPECT_EQ(hides.count(), 2u);
 
     // Menu stays with the owner.
     press(*handler, kGXRemoteDownButton);
