@@ -1,8 +1,6 @@
 #include "media/player/GXMediaPlayerEventHandler.h"
 
 #include "media/model/GXMediaType.h"
-#include "platform/foundation/Notification.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/GeometryValue.h"
 #include "platform/media/SystemAudioController.h"
 #include "ui/accessibility/GXSayline.h"
@@ -12,6 +10,7 @@
 #include "platform/base/Error.h"
 
 #include "tests/media/doubles/PlayerDoubles.h"
+#include "tests/media/doubles/PostsOf.h"
 #include "tests/media/doubles/TestMediaObjects.h"
 #include "tests/support/ui/UIHarnessTest.h"
 
@@ -74,25 +73,6 @@ public:
 
 protected:
     void speak(const std::string& text) override { spoken.push_back(text); }
-};
-
-// Counts the notifications of one name that one sender posts. A handler of an earlier test may
-// still be alive with its chapter time-out pending (the timer holds it), and its notices are not
-// this test's.
-class PostsOf {
-public:
-    PostsOf(const std::string& name, pf::Object* sender) {
-        _token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
-            name, sender, nullptr, [this](pf::Notification*) { ++_count; });
-    }
-    ~PostsOf() { pf::NotificationCenter::defaultCenter()->removeObserver(_token.get()); }
-    PostsOf(const PostsOf&) = delete;
-    PostsOf& operator=(const PostsOf&) = delete;
-    size_t count() const { return _count; }
-
-private:
-    size_t _count = 0;
-    pf::Ref<pf::Object> _token;
 };
 
 class GXMediaPlayerEventHandlerTest : public vtest::UIHarnessTest {
@@ -291,6 +271,8 @@ TEST_F(GXMediaPlayerEventHandlerTest, ChapterSkipModeWalksTheGroupsAndTimesOut) 
     player->groups = 2;
     player->elapsed = 12.7;
     auto handler = GXMediaPlayerEventHandler::handlerWithPlayer(player);
+    // Only this handler's notices count: an earlier test's handler lives on while its chapter
+    // time-out is pending (the timer holds it).
     PostsOf shows(GXMediaPlayerEventShowChapterMarkers, handler.get());
     PostsOf hides(GXMediaPlayerEventHideChapterMarkers, handler.get());
 

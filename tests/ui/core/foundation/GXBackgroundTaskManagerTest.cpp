@@ -89,6 +89,7 @@ TEST_F(HoldOffRecorder, TwoHoldOffsTwentySecondsApartEndThirtyAndOneHundredTwent
 TEST_F(HoldOffRecorder, AUserActionHoldsOffOnlyHeavyWork) {
     // The shared manager may date from an earlier clock: what it measures starts with an action
     // on this one.
+    auto manager = GXBackgroundTaskManager::sharedInstance();
     pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXUserActionNotification, nullptr);
     advance(5);
     EXPECT_DOUBLE_EQ(GXBackgroundTaskManager::timeSinceLastUserAction(), 5);
