@@ -51,8 +51,8 @@ void AudioSession::setAC3Enabled(bool enabled) {
     changeOutput([&] { _ac3Enabled = enabled; });
 }
 
-void AudioSession::setOutputAcceptsAC3ForTesting(bool accepts) {
-    changeOutput([&] { _outputAcceptsAC3 = accepts ? 1 : 0; });
+void AudioSession::setOutputAcceptsAC3ForTesting(std::optional<bool> accepts) {
+    changeOutput([&] { _outputAcceptsAC3 = accepts ? int(*accepts) : -1; });
 }
 
 void AudioSession::changeOutput(const std::function<void()>& change) {

@@ -6,6 +6,7 @@
 #include "platform/foundation/KeyValueObserving.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace pf {
@@ -48,8 +49,8 @@ public:
 
     // For the runtime: the output was lost and set up again.
     void mediaServicesWereReset();
-    // For tests: whether the output takes AC-3 undecoded.
-    void setOutputAcceptsAC3ForTesting(bool accepts);
+    // For tests: whether the output takes AC-3 undecoded; nullopt returns to the sink's answer.
+    void setOutputAcceptsAC3ForTesting(std::optional<bool> accepts);
     // For tests: the latency to answer in place of the sink's; negative returns to the sink's.
     void setOutputLatencyForTesting(double seconds) { _latencyForTesting = seconds; }
 

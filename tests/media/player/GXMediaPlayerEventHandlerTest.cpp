@@ -10,6 +10,7 @@
 #include "platform/base/Error.h"
 
 #include "tests/media/doubles/PlayerDoubles.h"
+#include "tests/media/doubles/PostsOf.h"
 #include "tests/media/doubles/TestMediaObjects.h"
 #include "tests/support/ui/UIHarnessTest.h"
 
@@ -270,22 +271,24 @@ TEST_F(GXMediaPlayerEventHandlerTest, ChapterSkipModeWalksTheGroupsAndTimesOut) 
     player->groups = 2;
     player->elapsed = 12.7;
     auto handler = GXMediaPlayerEventHandler::handlerWithPlayer(player);
-    const std::string show = GXMediaPlayerEventShowChapterMarkers, hide = GXMediaPlayerEventHideChapterMarkers;
-    ui().clearRecords();
+    // Only this handler's notices count: an earlier test's handler lives on while its chapter
+    // time-out is pending (the timer holds it).
+    PostsOf shows(GXMediaPlayerEventShowChapterMarkers, handler.get());
+    PostsOf hides(GXMediaPlayerEventHideChapterMarkers, handler.get());
 
     EXPECT_TRUE(press(*handler, kGXRemoteDownButton));
     EXPECT_TRUE(handler->showingChapterMarks());
     EXPECT_EQ(player->mark, 12);
     EXPECT_EQ(player->groupIndex, 0);
-    EXPECT_EQ(ui().notificationCount(show), 1u);
+    EXPECT_EQ(shows.count(), 1u);
 
     EXPECT_TRUE(press(*handler, kGXRemoteDownButton));
     EXPECT_EQ(player->groupIndex, 1);
-    EXPECT_EQ(ui().notificationCount(show), 2u);
+    EXPECT_EQ(shows.count(), 2u);
 
     EXPECT_TRUE(press(*handler, kGXRemoteDownButton));
     EXPECT_FALSE(handler->showingChapterMarks());
-    EXPECT_EQ(ui().notificationCount(hide), 1u);
+    EXPECT_EQ(hides.count(), 1u);
     EXPECT_EQ(player->mark, 0);
 
     // Left alone, the mode ends after the on-screen display's medium time-out; a press restarts it.
@@ -297,7 +300,7 @@ TEST_F(GXMediaPlayerEventHandlerTest, ChapterSkipModeWalksTheGroupsAndTimesOut) 
     EXPECT_TRUE(handler->showingChapterMarks());
     ui().advance(0.2);
     EXPECT_FALSE(handler->showingChapterMarks());
-    EXPECT_EQ(ui().notificationCount(hide), 2u);
+    EXPECT_EQ(hides.count(), 2u);
 
     // Menu stays with the owner.
     press(*handler, kGXRemoteDownButton);

@@ -6,6 +6,7 @@
 
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PlayerDoubles.h"
+#include "tests/media/doubles/PostsOf.h"
 #include "tests/support/ui/UIHarnessTest.h"
 
 #include <gtest/gtest.h>
@@ -120,11 +121,13 @@ TEST_F(GXNowPlayingProviderTest, MetadataAndWirelessTrackChanges) {
     // A wireless sender's track change moves the row's identity and announces nothing.
     auto sent = pf::make<PlayableAsset>(GXMediaType::song(), "sent");
     sent->olvent = true;
-    ui().clearRecords();
+    // Only this provider's notices count: providers of earlier tests may still follow the player.
+    PostsOf items(GXProviderItemsModifiedNotification, provider.get());
+    PostsOf dataSets(GXProviderDataSetChangedNotification, provider.get());
     play(sent);
     ui().advance(0.5);
     EXPECT_EQ(provider->playerMediaAssetID(), "sent");
-    EXPECT_EQ(itemChanges() + dataSetChanges(), 0u);
+    EXPECT_EQ(items.count() + dataSets.count(), 0u);
 }
 
 TEST_F(GXNowPlayingProviderTest, ItsControlFactorySelectionPresentsThePlayingPlayerWithTheSelectionSound) {

@@ -172,7 +172,8 @@ TEST_F(HNAVPlayerTest, AudioFormatChangesReachTheEngineWhileThePlayerLives) {
     player = nullptr;
     session->setAC3Enabled(false);
     EXPECT_EQ(*counted, 1);
-    session->setOutputAcceptsAC3ForTesting(false);
+    // The session is shared: later tests hear the sink again.
+    session->setOutputAcceptsAC3ForTesting(std::nullopt);
 }
 
 // Track list.

@@ -11,6 +11,8 @@
 #include "platform/services/KRXLog.h"
 #include "ui/core/foundation/GXDownloadManagerInterface.h"
 
+#include <algorithm>
+
 namespace {
 
 double uptime() { return pf::Clock::currentUptime(); }
@@ -136,6 +138,15 @@ void GXBackgroundTaskManager::_updateActivity() {
 
 void GXBackgroundTaskManager::_timeOrTimeZoneChangeNotification() {
     pf::BackgroundTaskScheduler::shared().updateTasksForTimeChange();
+    // The timers fire on wall dates: a wall clock set back would stretch a hold-off by the jump,
+    // so each is dated again on what is left of it.
+    const pf::Date now = pf::Clock::currentDate();
+    if (_backgroundProcessSuppressionTimer)
+        _backgroundProcessSuppressionTimer->setFireDate(
+            now.dateByAddingTimeInterval(std::max(_holdOffEnd - uptime(), 0.0)));
+    if (_heavyBackgroundProcessSuppresionTimer)
+        _heavyBackgroundProcessSuppresionTimer->setFireDate(
+            now.dateByAddingTimeInterval(std::max(_heavyHoldOffEnd - uptime(), 0.0)));
 }
 
 void GXBackgroundTaskManager::_sendStopBackgroundProcessingNotification() {

@@ -50,6 +50,12 @@ bool hold(GXControl& control) {
     return control.gxEventAction(*event);
 }
 
+// A dismissed menu's box shrinks away first; its dialog and window go when that has ended.
+void letTheMenuShrinkAway(ManualClockScope& clock) {
+    clock.advance(0.2);
+    for (int i = 0; i < 3; ++i) pf::RunLoop::current()->runOnce(0);
+}
+
 }  // namespace
 
 TEST(GXController, AHeldCentreWithoutEntriesIsNotTaken) {
@@ -64,6 +70,8 @@ TEST(GXController, AHeldCentreWithoutEntriesIsNotTaken) {
 }
 
 TEST(GXController, TheContextMenuEndsWithCancelWhichClosesIt) {
+    ManualClockScope clock;
+    WindowScope windows;
     SoundRecorder sounds;
     auto screen = liveScreen();
     screen->entries = {entry("Play"), entry("Delete")};
@@ -86,6 +94,9 @@ TEST(GXController, TheContextMenuEndsWithCancelWhichClosesIt) {
     EXPECT_TRUE(cancel->selectionHandler()->handleSelectionForControl(*cancel));
     EXPECT_EQ(screen->contextMenu(), nullptr);
     EXPECT_EQ(sounds.waitFor(1), std::vector<uint32_t>{SoundRecorder::idOf(2)});
+    EXPECT_TRUE(GXDialog::isDialogCurrentlyPosted());
+    letTheMenuShrinkAway(clock);
+    EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted());
 }
 
 TEST(GXController, TheMenuGoesWhenTheScreenIsCoveredOrClosesItself) {
@@ -117,10 +128,8 @@ TEST(GXController, AShownMenuIsADialogInFrontOfTheScreen) {
     ASSERT_TRUE(menu);
     EXPECT_EQ(GXWindow::windowList().back()->content(), menu.get());
     screen->dismissContextMenu();
-    // The box shrinks away first; the dialog and its window go when that has ended.
     EXPECT_TRUE(GXDialog::isDialogCurrentlyPosted());
-    clock.advance(0.2);
-    for (int i = 0; i < 3; ++i) pf::RunLoop::current()->runOnce(0);
+    letTheMenuShrinkAway(clock);
     EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted());
     EXPECT_EQ(GXWindow::windowList().size(), 1u);
 }

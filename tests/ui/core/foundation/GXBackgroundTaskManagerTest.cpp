@@ -22,6 +22,11 @@ namespace {
 class HoldOffRecorder : public testing::Test {
 protected:
     void SetUp() override {
+        // The manager is shared: a hold-off an earlier test left, dated on that test's clock, is
+        // dated again on this one (as when the box's clock is set) and let run out.
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXSignificantTimeChangedNotification,
+                                                                            nullptr);
+        advance(GXBackgroundTaskManager::kHeavyHoldOffInterval);
         start = clock->uptime();
         for (const char* name : {GXStopBackgroundProcessing, GXResumeBackgroundProcessing,
                                  GXStopHeavyBackgroundProcessing, GXResumeHeavyBackgroundProcessing}) {
@@ -82,7 +87,10 @@ TEST_F(HoldOffRecorder, TwoHoldOffsTwentySecondsApartEndThirtyAndOneHundredTwent
 }
 
 TEST_F(HoldOffRecorder, AUserActionHoldsOffOnlyHeavyWork) {
+    // The shared manager may date from an earlier clock: what it measures starts with an action
+    // on this one.
     auto manager = GXBackgroundTaskManager::sharedInstance();
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXUserActionNotification, nullptr);
     advance(5);
     EXPECT_DOUBLE_EQ(GXBackgroundTaskManager::timeSinceLastUserAction(), 5);
     GXBackgroundTaskManager::holdOffBackgroundTasks();  // t = 5
@@ -142,6 +150,19 @@ TEST(GXBackgroundTaskManagerClock, AWallClockJumpNeitherEndsNorStretchesAHoldOff
     clock->advance(0.5);
     run();
     EXPECT_EQ(resumed, 1);
+
+    // A wall clock set back a day, once the box is told of it, does not stretch a hold-off.
+    GXBackgroundTaskManager::holdOffBackgroundTasks();
+    clock->advance(10);
+    clock->jumpWallDate(-86400);
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXSignificantTimeChangedNotification,
+                                                                        nullptr);
+    clock->advance(19.5);
+    run();
+    EXPECT_EQ(resumed, 1);
+    clock->advance(0.5);
+    run();
+    EXPECT_EQ(resumed, 2);
 
     pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
     pf::Clock::setCurrent(nullptr);

@@ -130,7 +130,11 @@ TEST(GXStateMachine, PostsFromAnEventHandlerWaitForTheCurrentEvent) {
 
 TEST(GXStateMachine, QueuedMachineHandlesOneEventPerTick) {
     ManualClockScope clock;
-    // The main loop may hold timers of earlier tests, all later than this machine's ticks.
+    // The main loop may hold timers of earlier tests dated on their own manual clocks, which start
+    // at the same date as this one: what is due already runs first, and the rest is later than
+    // this machine's ticks.
+    while (pf::RunLoop::current()->runOnce(0) == pf::RunLoop::RunResult::HandledSource) {
+    }
     auto nextFire = [] { return pf::RunLoop::current()->nextFireDateForMode(pf::kRunLoopDefaultMode); };
     const pf::Date othersNextFire = nextFire();
     auto machine = pf::make<GXStateMachine>("q", "S0", false);
