@@ -24,14 +24,26 @@ namespace {
 bool newFailsHere();
 }
 
-// The test program's own allocation, so that a test can make it fail.
+// The test program's own allocation, so that a test can make it fail. Every plain form is
+// replaced, so that whatever one form allocates another frees with the same allocator (the
+// address sanitizer reports a block from its own new freed by our delete).
 void* operator new(std::size_t size) {
     if (newFailsHere()) throw std::bad_alloc();
     if (void* block = std::malloc(size ? size : 1)) return block;
     throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (newFailsHere()) return nullptr;
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 namespace {
 
