@@ -104,8 +104,13 @@ int EspeakSpeechEngine::synthCallback(short* samples, int count, void* events) {
 
 SpeechEngine::Outcome EspeakSpeechEngine::render(const SpeechUtterance& utterance, SpeechAudioSink& sink,
                                                  const Request& request) {
-    if (espeak_SetVoiceByName(utterance.voice.c_str()) != EE_OK)
-        return {false, speechError(kPFSpeechErrorLanguage, "The voice could not be loaded.")};
+    // Loading a voice reads its files; most utterances keep the voice of the one before.
+    if (utterance.voice != _loadedVoice) {
+        _loadedVoice.clear();
+        if (espeak_SetVoiceByName(utterance.voice.c_str()) != EE_OK)
+            return {false, speechError(kPFSpeechErrorLanguage, "The voice could not be loaded.")};
+        _loadedVoice = utterance.voice;
+    }
     espeak_SetParameter(espeakRATE, wordsPerMinuteForRate(utterance.rate), 0);
     espeak_SetParameter(espeakPITCH, pitchParameterForPitch(utterance.pitch), 0);
     espeak_SetParameter(espeakVOLUME, volumeParameterForVolume(utterance.volume), 0);

@@ -47,6 +47,7 @@ private:
         bool stopped = false;
     };
     Rendering* _rendering = nullptr;
+    std::string _loadedVoice;  // engine thread only
 };
 
 }  // namespace pf
