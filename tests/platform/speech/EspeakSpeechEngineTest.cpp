@@ -169,6 +169,17 @@ TEST_F(EspeakSpeechTest, KnownLanguagesSpeakAndOthersAreRefusedWithoutAFinish) {
     EXPECT_EQ(recorder->count(), finishes + 1);
 }
 
+TEST_F(EspeakSpeechTest, AFailedOutputFinishesWithoutYesAndWithAnError) {
+    synthesizer->setAudioSink(pf::make<pf::WAVSpeechSink>(root.pathFor("no/such/folder/out.wav")));
+    ASSERT_TRUE(synthesizer->startSpeakingString("hello", std::nullopt, nullptr));
+    ASSERT_TRUE(recorder->waitFor(1));
+    EXPECT_FALSE(recorder->finishes()[0].finished);
+    EXPECT_EQ(recorder->finishes()[0].errorCode, pf::kPFSpeechErrorOutputFailed);
+    EXPECT_FALSE(synthesizer->isSpeaking());
+    // The engine goes on with the next utterance.
+    speakToWAV("next", "hello");
+}
+
 TEST_F(EspeakSpeechTest, AWaitingStopEndsALongTextEarlyWithOneFinish) {
     const std::string text = manyWords();
     WAVInfo whole;

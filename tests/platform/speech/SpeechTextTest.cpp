@@ -74,6 +74,9 @@ TEST(SpeechLanguage, UserSettingsGiveTheLikelyRegion) {
         ASSERT_TRUE(pf::setSystemLanguage(c.language));
         EXPECT_EQ(pf::speechLanguageOfUserSettings(), std::optional<std::string>(c.speech)) << c.language;
     }
+    // A language ICU knows no region for.
+    ASSERT_TRUE(pf::setSystemLanguage("xx"));
+    EXPECT_EQ(pf::speechLanguageOfUserSettings(), std::nullopt);
 }
 
 }  // namespace
