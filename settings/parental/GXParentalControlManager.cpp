@@ -9,6 +9,7 @@
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
+#include "settings/parental/GXParentalControlsPasscodeController.h"
 #include "settings/parental/GXParentalMerchantDefaultsInterface.h"
 #include "settings/parental/KRXParentalPasscodeStore.h"
 #include "settings/parental/WQURatingInfoDatabase.h"
@@ -135,6 +136,7 @@ GXParentalControlManager::~GXParentalControlManager() = default;
 
 void GXParentalControlManager::installStartupService() {
     GXParentalControlManagerInterface::setShared(sharedInstance().get());
+    GXParentalControlsPasscodeController::installMaker();
 }
 
 // Passcode and switch.
