@@ -180,6 +180,8 @@ GXPasscodeCheck GXParentalControlManager::verifyPasscode(const std::string& pass
     }
     int64_t failed = std::max<int64_t>(preferences->integerForKeyDefaultValue(kFailedAttemptsKey, 0), 0) + 1;
     preferences->setIntegerForKey(failed, kFailedAttemptsKey);
+    // On disk at once, so that pulling the plug does not forget the count.
+    if (!preferences->synchronize()) _KRXLog(3, kKRXSystemLog, "parental controls: cannot write the failed count");
     lockForFailedAttempts(failed);
     if (_lockedUntil > 0) {
         _KRXLog(3, kKRXSystemLog, "parental controls: %ld wrong passcodes, checks wait %ld s", long(failed),
@@ -483,6 +485,10 @@ int32_t GXParentalControlManager::explicitAccessModeForMediaType(const GXMediaTy
 }
 
 int32_t GXParentalControlManager::explicitAccessModeForMediaType(const std::string& typeString) {
+    // A preview named by its string is judged as its kind, as when it is named by its type.
+    pf::Ref<GXMediaType> type = GXMediaType::typeForString(typeString);
+    if (type && type->typeString() == typeString && &explicitTypeOf(*type) != type.get())
+        return explicitAccessModeForMediaType(explicitTypeOf(*type).typeString());
     List list = listForKey(kExplicitKey);
     if (list.unreadable) return unreadableListMode();
     ptrdiff_t index = indexOfEntry(list.entries, kTypeField, typeString);

@@ -58,6 +58,9 @@ TEST_F(GXParentalControlManagerTest, DecisionsFollowTheSwitchRatingsAndExplicitM
     manager->setExplicitAccessModeForMediaType(2, *GXMediaType::song());
     EXPECT_EQ(decide(GXMediaType::songPreview(), 0, true), 2);
     EXPECT_EQ(manager->explicitAccessModeForMediaType(*GXMediaType::musicVideoPreview()), 0);
+    EXPECT_EQ(manager->explicitAccessModeForMediaType(GXMediaType::songPreview()->typeString()), 2)
+        << "by its type string too";
+    EXPECT_EQ(manager->explicitAccessModeForMediaType(std::string("no-such-type")), 0);
 
     EXPECT_EQ(manager->computeAccessModeForPurchaseWithMediaTypeWithRatingSystemIDWithRankIsExplicit(
                   *GXMediaType::movie(), 1, 301, false), 2);
@@ -193,6 +196,8 @@ TEST_F(GXParentalControlManagerTest, WrongPasscodesAreCountedAndLockChecksOut) {
     turnOn();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(manager->verifyPasscode("0000").result, Result::Refused) << i;
     EXPECT_EQ(failedAttempts(), 4);
+    EXPECT_EQ(plistOnDisk("com.zelto.dorvane")["ParentalControlFailedPasscodeAttempts"].intValue(), 4)
+        << "on disk at once";
     GXPasscodeCheck fifth = manager->verifyPasscode("0000");
     EXPECT_EQ(fifth.result, Result::LockedOut);
     EXPECT_EQ(fifth.secondsLeft, 60);

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/services/KRXPreferences.h"
 #include "settings/parental/GXParentalControlManager.h"
 #include "settings/parental/GXParentalControlsPasscodeChangedController.h"
 #include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
@@ -13,6 +14,11 @@
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/lists/GXListControl.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/graphics/Animation.h"
+#include "settings/parental/GXPasscodeSelectionLayer.h"
+#include "ui/textentry/GXDeviceKeyboardMessage.h"
+#include "ui/textentry/GXRemotePromptNotifications.h"
 
 namespace {
 
@@ -91,12 +97,74 @@ TEST_F(GXParentalControlsPasscodeControllerTest, AWrongEntryStaysAndTheRightOneS
     dial("0000");
     EXPECT_EQ(top(), screen.get());
     EXPECT_EQ(screen->header()->title(), "GXParentalControlsPasscodeWrongTitle");
+    pf::Animation* shake = screen->editor()->passcodeLayer()->animationForKey("shake");
+    ASSERT_TRUE(shake);
+    EXPECT_DOUBLE_EQ(shake->duration(), 0.05);
+    EXPECT_DOUBLE_EQ(shake->repeatCount(), 5);
+    EXPECT_TRUE(shake->autoreverses());
     ui().advance(1);
     EXPECT_EQ(screen->editor()->stringValue(), "0000") << "reset after the shake";
     dial("1234");
     EXPECT_EQ(top(), guarded.get());
     EXPECT_EQ(ui().stack().count(), 2u) << "in the screen's place";
     EXPECT_EQ(outcomeNames(), (std::vector<std::string>{GXPasscodeSuccessfullyEnteredNotification}));
+}
+
+TEST_F(GXParentalControlsPasscodeControllerTest, ARemoteAppsEntryIsCountedLikeTheDialledOne) {
+    ASSERT_TRUE(KRXParentalPasscodeStore::setPasscode(std::string("1234")));
+    auto screen = GXParentalControlsPasscodeController::passcodeEntryControllerGuardingHideDigits(nullptr, true);
+    ui().pushController(screen);
+    ui().runUntilIdle();
+    const uint64_t session = screen->editor()->deviceKeyboardMessage()->sessionID();
+    ASSERT_NE(session, 0u);
+    auto done = [&](const char* text) {
+        pf::Value prompt = pf::Value::dictionary({{std::to_string(kGXRemotePromptSessionCode), int64_t(session)},
+                                                  {std::to_string(kGXRemotePromptEventCode), "PromptDone"},
+                                                  {std::to_string(kGXRemotePromptTextCode), text}});
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(GXRemotePromptReceivedNotification,
+                                                                                  nullptr, prompt);
+        ui().runUntilIdle();
+    };
+    auto failed = [] {
+        return KRXPreferences::preferencesForDomain("com.zelto.dorvane")
+            ->integerForKeyDefaultValue("ParentalControlFailedPasscodeAttempts", 0);
+    };
+    done("0000");
+    EXPECT_EQ(failed(), 1);
+    done("ab12");
+    EXPECT_EQ(failed(), 1) << "not a passcode: ignored";
+    ui().advance(1);
+    done("1234");
+    EXPECT_EQ(failed(), 0);
+    EXPECT_EQ(top(), below.get());
+    EXPECT_EQ(outcomeNames(), (std::vector<std::string>{GXPasscodeSuccessfullyEnteredNotification}));
+}
+
+TEST_F(GXParentalControlsPasscodeControllerTest, APasscodeTheKeychainDoesNotTakeIsAMismatch) {
+    ASSERT_TRUE(manager->setPin(std::string("9999")));
+    manager->setAccessControlEnabled(true);
+    auto set = pf::make<GXParentalControlsPasscodeController>("Change", "Prompt", 1, nullptr, true);
+    ui().pushController(set);
+    ui().runUntilIdle();
+    dial("1234");
+    pf::setFileFaultForTesting(pf::FileOperation::Write, 1);
+    dial("1234");
+    pf::clearFileFaultsForTesting();
+    auto* result = dynamic_cast<GXParentalControlsPasscodeChangedController*>(top());
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->passcodeMatched());
+    EXPECT_TRUE(outcomes.empty()) << "no success";
+    EXPECT_EQ(KRXParentalPasscodeStore::passcode(), std::optional<std::string>("9999"));
+    EXPECT_TRUE(manager->accessControlEnabled()) << "restrictions unchanged";
+    result->itemSelected(0);
+    ui().runUntilIdle();
+    auto* again = dynamic_cast<GXParentalControlsPasscodeController*>(top());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->header()->title(), "GXParentalControlsPasscodeChangeTitle") << "a passcode exists";
+    ui().press(kGXRemoteMenuButton);
+    ui().runUntilIdle();
+    EXPECT_EQ(outcomeNames(), (std::vector<std::string>{GXPasscodeEntryCanceledNotification}));
+    EXPECT_EQ(outcomes[0].object, set.get());
 }
 
 TEST_F(GXParentalControlsPasscodeControllerTest, LockedOutChecksSayHowLongTheWaitIs) {
