@@ -253,7 +253,8 @@ void GXPasscodeEntryControl::deviceKeyboardMessageHandler(pf::Notification* noti
         std::string typed = text->empty() ? std::string("0") : *text;
         _passcodeLayer->setPasscode(fitted(typed, _numDigits));
         _passcodeLayer->hideDigits(uint32_t(text->size()));
-        (void)_passcodeLayer->setSelection(int32_t(std::min<size_t>(text->size(), _numDigits)));
+        // A text longer than the code leaves the selection where it is.
+        (void)_passcodeLayer->setSelection(int32_t(std::min<size_t>(text->size(), _numDigits + 1)));
         tellChanged();
         center->postNotificationNameObject(GXUserActionNotification, nullptr);
     } else if (name == kGXRemotePromptEventDone) {

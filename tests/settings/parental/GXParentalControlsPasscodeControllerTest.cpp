@@ -7,6 +7,7 @@
 #include "settings/parental/GXParentalControlsPasscodeChangedController.h"
 #include "settings/parental/GXParentalControlsPasscodeControllerInterface.h"
 #include "settings/parental/KRXParentalPasscodeStore.h"
+#include "tests/settings/parental/PasscodePictures.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXTextControl.h"
@@ -26,6 +27,7 @@ class GXParentalControlsPasscodeControllerTest : public vtest::UIHarnessTest {
 protected:
     void SetUp() override {
         (void)ui();
+        vtest::writePasscodePictures(root().path() + "/Applications/Vimmera.app");
         manager = pf::make<GXParentalControlManager>(GXParentalControlManager::IndependentInstance{});
         GXParentalControlManagerInterface::setShared(manager.get());
         _token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
@@ -80,6 +82,9 @@ TEST_F(GXParentalControlsPasscodeControllerTest, TheEnterScreenIsLaidOutAndMenuC
     EXPECT_NEAR(screen->header()->frame().origin.y, 590.4, 0.01);
     EXPECT_NEAR(screen->prompt()->frame().origin.y, 518.4, 0.01);
     EXPECT_NEAR(screen->editor()->frame().origin.y, 288, 0.01);
+    const double digits = screen->editor()->widthOfDigitsFromScreenSize({1280, 720});
+    EXPECT_GT(digits, 0);
+    EXPECT_NEAR(screen->editor()->frame().origin.x, (1280 - digits) / 2, 0.01) << "the digits centred, not Done";
     ui().press(kGXRemoteMenuButton);
     ui().runUntilIdle();
     EXPECT_EQ(top(), below.get());

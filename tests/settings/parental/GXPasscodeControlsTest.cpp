@@ -5,37 +5,20 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "tests/support/TestImages.h"
+#include "tests/settings/parental/PasscodePictures.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controllers/GXController.h"
+#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/textentry/GXDeviceKeyboardMessage.h"
 #include "ui/textentry/GXRemotePromptNotifications.h"
 
-#include <fstream>
 
 namespace {
-
-// The pictures the controls measure, written into the harness's bundle at the sizes the layout
-// numbers below come from.
-void writePictures(const std::string& bundle) {
-    ASSERT_TRUE(pf::createDirectory(bundle + "/NewUI", true));
-    struct Picture {
-        const char* name;
-        int width, height;
-    };
-    for (const Picture& p : {Picture{"passCodeBox", 60, 80}, Picture{"PasscodeHighlight_Arrows", 40, 120},
-                             Picture{"PasscodeHighlight_Left", 10, 80}, Picture{"PasscodeHighlight_Center", 10, 80},
-                             Picture{"PasscodeHighlight_Right", 10, 80}}) {
-        pf::Bytes png = vtest::markedPNG(p.width, p.height);
-        std::ofstream(bundle + "/NewUI/" + p.name + ".png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    }
-}
 
 class Recorder final : public pf::Object, public GXPasscodeEntryControlDelegate {
 public:
@@ -52,7 +35,7 @@ class GXPasscodeEntryControlTest : public vtest::UIHarnessTest {
 protected:
     void SetUp() override {
         (void)ui();
-        writePictures(root().path() + "/Applications/Vimmera.app");
+        vtest::writePasscodePictures(root().path() + "/Applications/Vimmera.app");
     }
     void TearDown() override {
         pf::NotificationCenter::defaultCenter()->removeObserver(_token.get());
@@ -180,6 +163,8 @@ TEST_F(GXPasscodeEntryControlTest, TheLayoutFollowsTheBoxPicture) {
 TEST_F(GXPasscodeEntryControlTest, ARemoteAppTypesDigitsOnlyIntoItsOwnSession) {
     watchPrompts();
     auto entry = makeEntry(true);
+    auto below = GXController::controllerWithContentControl(GXControl::control());
+    ui().pushController(below);
     auto screen = GXController::controllerWithContentControl(entry);
     ui().pushController(screen);
     ui().runUntilIdle();
@@ -204,6 +189,9 @@ TEST_F(GXPasscodeEntryControlTest, ARemoteAppTypesDigitsOnlyIntoItsOwnSession) {
     EXPECT_FALSE(entry->passcodeLayer()->digitIsShowing(0));
     EXPECT_FALSE(entry->passcodeLayer()->digitIsShowing(1));
     EXPECT_EQ(entry->passcodeLayer()->selection(), 2);
+    postPrompt(session, "PromptUpdate", "98765");
+    EXPECT_EQ(entry->stringValue(), "9876") << "cut to the code";
+    EXPECT_EQ(entry->passcodeLayer()->selection(), 2) << "and the selection stays";
 
     size_t sent = prompts.size();
     postPrompt(0, "PromptResendReq", std::nullopt);
@@ -212,6 +200,10 @@ TEST_F(GXPasscodeEntryControlTest, ARemoteAppTypesDigitsOnlyIntoItsOwnSession) {
 
     postPrompt(session, "PromptDone", "4321");
     EXPECT_EQ(recorder->ended, (std::vector<std::string>{"4321"}));
+
+    ui().stack().popController();
+    ui().runUntilIdle();
+    EXPECT_EQ(prompts.back()[kKeybMsgKey_MessageType].stringValue(), "2") << "the session closes with the focus";
 }
 
 class GXPairingPinControlTest : public GXPasscodeEntryControlTest {};
