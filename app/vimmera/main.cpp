@@ -29,6 +29,7 @@
 #include "platform/services/KRXMainThread.h"
 #include "platform/services/SystemApplicationService.h"
 #include "radio/service/KRXRadioMonitor.h"
+#include "settings/parental/GXParentalControlManager.h"
 #include "receiver/HNOlventAgent.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "shell/app/GXApplication.h"
@@ -182,6 +183,9 @@ int main(int argc, char** argv) {
     (void)HNOlventAgent::sharedInstance();
     // The media host's start-up makes the radio monitor (and with it the radio data client).
     KRXRadioMonitor::installStartupService();
+    // Parental controls decide what the menus, the store and the players may show, and their
+    // passcode screen guards what is behind an ask.
+    GXParentalControlManager::installStartupService();
     // The other features' services, which the start-up phases start through their seams.
     vimmera::installStartedServices();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");

@@ -153,7 +153,8 @@ void remoteRemoved(const LMAppNotification& record) {
 
 void remotePrompt(const LMAppNotification& record) {
     pf::Value prompt = LMAppNotificationTakeValue(record.words[3]);
-    KRXPostNotificationOnMainThread(GXRemotePromptReceivedNotification, valueObject(std::move(prompt)));
+    // The user info carries the prompt too, for the text entries below the sharing library.
+    KRXPostNotificationOnMainThread(GXRemotePromptReceivedNotification, valueObject(prompt), prompt);
 }
 
 void serverRequest(const LMAppNotification& record, KRXServerRequestHandler::RequestKey key) {

@@ -208,8 +208,14 @@ TEST_F(ServiceStartup, AnOlderReleasesSettingsAreMigratedOnceWithTheKeyValueStor
     EXPECT_EQ(lines("Migration complete.").size(), 1u);
     // The clients whose owners have not landed are named, once each.
     EXPECT_EQ(lines("settings migration: no client "),
-              (std::vector<std::string>{"settings migration: no client KRXLNSManager",
-                                        "settings migration: no client GXParentalControlManager"}));
+              (std::vector<std::string>{"settings migration: no client KRXLNSManager"}));
+    // Parental controls moved theirs: a release before 6.1 shows the radio channel.
+    pf::Value categories = preferences->objectForKey("ParentalControlCategoryAccessModes");
+    bool radioShown = false;
+    for (size_t i = 0; i < categories.count(); ++i)
+        radioShown |= categories[i]["GXParentalControlCategory"].stringValue() == "com.zelto.dorvane.appliance.internet.quenby" &&
+                      categories[i]["GXParentalControlAccessMode"].intValue(-1) == 0;
+    EXPECT_TRUE(radioShown);
     EXPECT_TRUE(lines("settings migration: no service").empty());
 }
 
