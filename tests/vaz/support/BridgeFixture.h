@@ -53,10 +53,25 @@ protected:
     // Launches and waits for the start notification.
     bool launch() {
         const int before = starts();
+        {
+            std::lock_guard calls(host.host->callsMutex);
+            host.host->responses.clear();
+        }
         application = std::make_unique<duzuraz::zud::ZUDApplication>();
         if (!application->launch()) return false;
-        std::unique_lock guard(mStartMutex);
-        return mStarted.wait_for(guard, std::chrono::seconds(30), [&] { return mStarts > before; });
+        {
+            std::unique_lock guard(mStartMutex);
+            if (!mStarted.wait_for(guard, std::chrono::seconds(30), [&] { return mStarts > before; })) return false;
+        }
+        // The library pings once when it starts; what that answer changes is announced before
+        // the ping's "complete", and tests begin after it.
+        std::unique_lock calls(host.host->callsMutex);
+        return host.host->responsesChanged.wait_for(calls, std::chrono::seconds(30), [&] {
+            for (const std::string& text : host.host->responses)
+                if (text == "{\"data\":{\"origin\":\"complete\"},\"name\":\"background\",\"object\":\"vizo\",\"type\":\"Event\"}")
+                    return true;
+            return false;
+        });
     }
     void stop() {
         if (application) detach();

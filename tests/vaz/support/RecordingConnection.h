@@ -15,7 +15,8 @@
 
 namespace vaztest {
 
-// An event connection that keeps the JSON text of every response it is given.
+// An event connection that keeps the JSON text of every response it is given, but for the
+// events of the library's own transactions.
 class RecordingConnection : public duzuraz::zud::EventConnection {
 public:
     explicit RecordingConnection(int32_t mask = 0, bool accepts = true) : EventConnection(mask), mAccepts(accepts) {}
@@ -23,6 +24,9 @@ public:
     bool writeResponse(const duzuraz::zud::Response& response) override {
         const std::string text = duzuraz::zud::JSONFormatter().format(
             duzuraz::zud::Variant(duzuraz::zud::Formatter::createVariant(response)));
+        // The library's own transactions (the ping at start) report at any time; tests that want
+        // them read the facade's texts.
+        if (text.find("\"name\":\"background\"") != std::string::npos) return mAccepts;
         std::lock_guard guard(mMutex);
         mTexts.push_back(text);
         mChanged.notify_all();
