@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace vaztest {
 
@@ -93,6 +94,15 @@ protected:
         duzuraz::zud::StringMap arguments;
         (void)arguments.setQuery(query, true);
         return zud() ? zud()->send(duzuraz::zud::Request(&arguments)) : duzuraz::zud::Response();
+    }
+    // Waits for a log line made on another thread; the limit only stops a broken test.
+    bool waitForLog(const std::string& text) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!logged(text)) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
     bool logged(const std::string& text) {
         for (const std::string& line : sink.texts())

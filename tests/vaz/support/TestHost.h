@@ -2,6 +2,7 @@
 
 #include "vaz/vurozu-device/velorn/DuzurazHost.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -40,6 +41,25 @@ struct TestHost : duzuraz::DuzurazHost {
         preferredLanguages.push_back(std::move(languages));
     }
     int runtimeState() const override { return state; }
+    bool tryLockPing() override {
+        const bool taken = DuzurazHost::tryLockPing();
+        std::lock_guard guard(callsMutex);
+        ++(taken ? pingLocks : pingLockRefusals);
+        responsesChanged.notify_all();
+        return taken;
+    }
+    void unlockPing() override {
+        DuzurazHost::unlockPing();
+        std::lock_guard guard(callsMutex);
+        ++pingUnlocks;
+        responsesChanged.notify_all();
+    }
+    // Waits (the limit only stops a broken test) until `done` holds, under the calls' mutex.
+    template <typename Condition>
+    bool waitUntil(Condition done) {
+        std::unique_lock guard(callsMutex);
+        return responsesChanged.wait_for(guard, std::chrono::seconds(20), done);
+    }
     void postLoginFailure() override {
         std::lock_guard guard(callsMutex);
         ++loginFailures;
@@ -69,6 +89,9 @@ struct TestHost : duzuraz::DuzurazHost {
     std::optional<duzuraz::DZErrors> pinResult;
     std::vector<std::vector<std::string>> preferredLanguages;
     int loginFailures = 0;
+    int pingLocks = 0;
+    int pingLockRefusals = 0;
+    int pingUnlocks = 0;
     std::vector<std::string> responses;
     std::condition_variable responsesChanged;
     std::vector<std::string> pins;

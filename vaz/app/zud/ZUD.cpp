@@ -31,6 +31,8 @@ namespace {
 std::atomic<ZUD*> sZudInstance{nullptr};
 // Held while the instance is published or withdrawn, and by a thread that may outlive it.
 std::mutex sInstanceMutex;
+// Counts the starts of every instance of the process, so that a generation is never met twice.
+std::atomic<uint64_t> sStarts{0};
 }
 
 ZUD::ZUD() : mRoot(new DzObject(DzObject::Root, "", nullptr, nullptr, nullptr)) {
@@ -86,7 +88,7 @@ void ZUD::execute() {
         mVizoBridge = new VizoBridge(mRoot, mVazLib);
         mZadoHandler->setTarget(mVizoBridge);
         mStatus = Running;
-        ++mGeneration;
+        mGeneration = ++sStarts;
     }
     statusChanged(true);
     pf::NotificationCenter::defaultCenter()->postNotificationNameObject("DuzurazDidStartVizoNotification", nullptr);

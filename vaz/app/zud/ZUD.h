@@ -70,7 +70,8 @@ public:
     void scheduleQuit(int32_t milliseconds);
 
     Status status() const { return mStatus.load(); }
-    // Counts the starts of the library; a thread that outlives one start sees it change.
+    // Which start of the library this is (unique in the process): a thread that outlives a start
+    // sees it change.
     uint64_t generation() const { return mGeneration.load(); }
     // A ping of the given start may run only between these two (a thread may outlive the core,
     // so they take the instance themselves); shutdown waits for a ping to end.
