@@ -12,6 +12,7 @@
 #include "vaz/app/zud/formatters/JSONFormatter.h"
 #include "vaz/app/zud/formatters/XMLFormatter.h"
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
+#include "vaz/vurozu-core/src/Logging/ConsoleSink.h"
 #include "vaz/vurozu-core/src/Logging/Log.h"
 #include "vaz/vurozu-core/src/Logging/LogFileSink.h"
 #include "vaz/vurozu-core/src/VazLib.h"
@@ -37,6 +38,8 @@ std::atomic<uint64_t> sStarts{0};
 
 ZUD::ZUD() : mRoot(new DzObject(DzObject::Root, "", nullptr, nullptr, nullptr)) {
     assert(!sZudInstance);
+    mConsoleSink = std::make_unique<Log::ConsoleSink>();
+    mConsoleSink->setLogLevel(ZUDConfiguration::sConsoleSinkLogLevel);
     if (!ZUDConfiguration::sLogFile.empty())
         mLogFileSink = std::make_unique<Log::LogFileSink>(ZUDConfiguration::sLogFile);
     // "xml" first, so that a search from the head meets "json" first.
@@ -49,6 +52,7 @@ ZUD::ZUD() : mRoot(new DzObject(DzObject::Root, "", nullptr, nullptr, nullptr)) 
 ZUD::~ZUD() {
     assert(status() == Stopped);
     mLogFileSink.reset();
+    mConsoleSink.reset();
     std::set<QuitThread*> quitThreads;
     {
         DURAdiroz::ScopedLock guard(mEventMutex);
@@ -106,11 +110,13 @@ void ZUD::shutdown() {
     statusChanging(false);
     assert(mStatus == Running);
     clearEventConnections();
+    mStopping = true;
     {
         // Waits for the requests in flight; later ones find the bridge stopped.
         std::unique_lock tree(mTreeLock);
         mStatus = Stopped;
     }
+    mStopping = false;
     // A ping of this start may still be talking to the service through the library.
     while (mPings > 0) (void)mPingsDone.wait(&mMutex);
     mZadoHandler->setTarget(nullptr);
@@ -144,6 +150,7 @@ void ZUD::endPing() {
 
 Response ZUD::send(const Request& request) {
     assert(mRoot);
+    if (mStopping) return Response();
     std::shared_lock tree(mTreeLock);
     if (mStatus != Running) return Response();
     if (request.type() == Error) {

@@ -17,6 +17,7 @@ namespace duzuraz {
 class VazLib;
 }
 namespace duzuraz::DURAdiroz::Log {
+class ConsoleSink;
 class LogFileSink;
 }
 
@@ -91,12 +92,16 @@ private:
     VizoBridge* mVizoBridge = nullptr;
     Factory<Formatter> mFormatters;
     std::atomic<Status> mStatus{Stopped};
+    // Set while shutdown waits for the tree: new requests turn back before they take it, so a
+    // stream of requests cannot keep the stop waiting.
+    std::atomic<bool> mStopping{false};
     std::atomic<uint64_t> mGeneration{0};
     VazLib* mVazLib = nullptr;
     std::shared_ptr<ZUDZadoHandler> mZadoHandler;
     DURAdiroz::Mutex mEventMutex;
     std::list<EventConnection*> mEventConnections;
     std::set<EventConnection*> mQuitConnections;
+    std::unique_ptr<DURAdiroz::Log::ConsoleSink> mConsoleSink;
     std::unique_ptr<DURAdiroz::Log::LogFileSink> mLogFileSink;
     // Pings in flight, under mMutex; shutdown waits on mPingsDone until none is left.
     int mPings = 0;
