@@ -3,6 +3,7 @@
 #include "vaz/app/zud/ZUD.h"
 
 #include "tests/vaz/support/BridgeFixture.h"
+#include "tests/vaz/support/ManualTime.h"
 
 #include <gtest/gtest.h>
 
@@ -206,4 +207,19 @@ TEST_F(BridgeCore, QuitAnnouncesItselfAndStopsOnDetach) {
     for (int i = 0; i < 20000 && application->isLaunched(); ++i) usleep(1000);
     EXPECT_FALSE(application->isLaunched());
     EXPECT_TRUE(send("object=vizo.device&property=ESN").isError()) << "a request after the stop";
+}
+
+TEST_F(BridgeCore, QuitStopsTenSecondsAfterTheEventWhenNobodyDetaches) {
+    attach();
+    vaztest::ManualTime clock(pf::Date::now());
+    const int waiting = clock.waiters();
+    (void)send("object=vizo&method=quit");
+    ASSERT_TRUE(connection.waitFor("aboutToQuit"));
+    // The quit thread waits on the box clock.
+    for (int i = 0; i < 20000 && clock.waiters() <= waiting; ++i) usleep(1000);
+    clock.advance(9000);
+    EXPECT_TRUE(application->isLaunched());
+    clock.advance(1000);
+    for (int i = 0; i < 20000 && application->isLaunched(); ++i) usleep(1000);
+    EXPECT_FALSE(application->isLaunched());
 }
