@@ -1,6 +1,7 @@
 #include "vaz/app/zud/DzObject.h"
 #include "vaz/app/zud/Response.h"
 #include "vaz/app/zud/ZUD.h"
+#include "vaz/vurozu-core/src/Configuration/SystemData.h"
 
 #include "tests/vaz/support/BridgeFixture.h"
 #include "tests/vaz/support/ManualTime.h"
@@ -222,4 +223,20 @@ TEST_F(BridgeCore, QuitStopsTenSecondsAfterTheEventWhenNobodyDetaches) {
     clock.advance(1000);
     for (int i = 0; i < 20000 && application->isLaunched(); ++i) usleep(1000);
     EXPECT_FALSE(application->isLaunched());
+}
+
+TEST_F(BridgeCore, VizoKeepsServiceParametersAndListsServiceFiles) {
+    attach();
+    connection.clear();
+    ASSERT_EQ(send("object=vizo&method=setConfigData&name=streaming&data=a%3D1%26b%26a%3D3").type(), ZUD::Method);
+    const auto parameters = duzuraz::config::SystemDataRegistry::instance().get()->serviceParameters("streaming");
+    EXPECT_EQ(parameters, (std::map<std::string, std::string>{{"a", "3"}, {"b", ""}}));
+    duzuraz::config::SystemDataRegistry::instance().get()->addServiceFile("streaming");
+    (void)send("object=vizo&method=getConfigList");
+    ASSERT_EQ(connection.texts().size(), 1u);
+    EXPECT_NE(connection.texts()[0].find("\"name\":\"config\",\"object\":\"vizo\""), std::string::npos) << connection.texts()[0];
+    EXPECT_NE(connection.texts()[0].find("\"streaming\""), std::string::npos) << connection.texts()[0];
+    EXPECT_FALSE(send("object=vizo&property=debug").value().boolean());
+    EXPECT_EQ(send("object=vizo&property=bootUrl").value().string(), duzuraz::zud::ZUDConfiguration::kLocalControlBootUrl);
+    EXPECT_TRUE(send("object=vizo&property=debug&value=true").isError());
 }
