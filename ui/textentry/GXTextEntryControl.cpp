@@ -781,7 +781,8 @@ bool GXTextEntryControl::gxEventAction(GXEvent& event) {
         if (repeating) direction = 2;
         break;
     case kGXRemoteContextMenu:
-        (void)openPopupKeyboard(nullptr, true);
+        // The button's release comes as its own event; only the press opens.
+        if (event.value() == kGXEventValueButtonDown) (void)openPopupKeyboard(nullptr, true);
         return true;
     default:
         break;
