@@ -4,6 +4,8 @@
 #include "ui/lists/GXListView.h"
 #include "ui/textentry/GXTextEntryHistory.h"
 
+#include <cmath>
+
 GXKeyboardHistoryControl::GXKeyboardHistoryControl(pf::Size preferredSize)
     : GXKeyboardControl(nullptr, nullptr), _preferredSize(preferredSize) {}
 
@@ -27,8 +29,8 @@ pf::Size GXKeyboardHistoryControl::sizeThatFits(pf::Size) const { return KRXNorm
 
 void GXKeyboardHistoryControl::layoutSubcontrols() {
     if (subviews().empty()) return;
-    subviews().front()->setFrame(
-        {KRXNormToWidth(_listOriginXOffset), 0, KRXNormToWidth(_listWidth), bounds().size.height});
+    subviews().front()->setFrame({std::round(KRXNormToWidth(_listOriginXOffset)), 0, std::round(KRXNormToWidth(_listWidth)),
+                                  bounds().size.height});
 }
 
 size_t GXKeyboardHistoryControl::entryCount() const {
