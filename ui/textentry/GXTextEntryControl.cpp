@@ -823,7 +823,11 @@ void GXTextEntryControl::invokeInputActionWithDictionary(const pf::Value& dictio
     // A variant chosen from a held key's popup replaces the key's own character; the popup closes
     // (and with it the held-key state) before the action runs.
     _replaceHeldCharacter = _popupKeyboard && _isFromBTTriggeredPopUp && !_squelchDeleteCharacterFromBTAppend;
-    if (_popupKeyboard && !_popupKeyboard->popupKeyboardShouldRemainDisplayedAfterCharacterSelection()) closePopupKeyboard();
+    // A key chosen closes the popup unless it stays for the next choice; a keyboard switch is no
+    // choice and carries the popup over to the new keyboard.
+    const bool switchesKeyboard = found->first == "_inputActionSwitchKeyboard:";
+    if (_popupKeyboard && !switchesKeyboard && !_popupKeyboard->popupKeyboardShouldRemainDisplayedAfterCharacterSelection())
+        closePopupKeyboard();
     (this->*found->second)(dictionary);
     _replaceHeldCharacter = false;
 }
@@ -954,11 +958,7 @@ void GXTextEntryControl::_inputActionSwitchInputMethod(const pf::Value&) {
         if (languageEnabled(keys[i])) chosen = keys[i];
     if (chosen) setLastUsedLanguage(*chosen);
 
-    const int32_t style = _textEntryStyle;
-    // Applying the style again makes a new input method only when it differs.
-    _textEntryStyle = 0;
-    setTextEntryStyle(style);
-    if (_textEntryStyle == 0) _textEntryStyle = style;
+    setTextEntryStyle(_textEntryStyle);
     setFocusToGlyphNamed(kGXSwitchInputGlyphName);
     giveWrappingToActiveKeyboard();
     if (GXControl* parent = superview()) parent->setNeedsLayout();
@@ -1170,8 +1170,9 @@ void GXTextEntryControl::deviceKeyboardMessageHandler(pf::Notification* notifica
     const pf::Value& peer = prompt[GXRemotePromptPeerKey];
     if (!peer.isString() || peer.stringValue().empty()) return;
     if (_remotePromptPeer && *_remotePromptPeer != peer.stringValue()) {
-        _KRXLog(4, kKRXSystemLog, "GXTextEntryControl: refused %@ from remote %@, which does not own the prompt.", name,
-                pf::format("%08x", uint32_t(std::hash<std::string>()(peer.stringValue()))));
+        // The pairing GUID is a secret and stays out of the log, as does the text.
+        _KRXLog(4, kKRXSystemLog, "GXTextEntryControl: refused %@ for prompt %llu from a remote other than the one answering it.",
+                name, (unsigned long long)_deviceKeyboardMessage->sessionID());
         return;
     }
     if (!update && !done) {

@@ -38,6 +38,8 @@ pf::Ref<GXTextEntryDialog> GXTextEntryDialog::initWithTextEntryStyle(int32_t tex
     return pf::make<GXTextEntryDialog>(textEntryStyle);
 }
 
+void GXTextEntryDialog::setErrorDialog(pf::Ref<GXOptionDialog> dialog) { _errorDialog = std::move(dialog); }
+
 void GXTextEntryDialog::install() {
     static SharedTextEntryDialog shared;
     GXTextEntryDialogInterface::setShared(&shared);

@@ -19,7 +19,7 @@ public:
     const std::string& dialogID() const { return _dialogID; }
     bool canceled() const { return _canceled; }
     GXOptionDialog* errorDialog() const { return _errorDialog.get(); }
-    void setErrorDialog(pf::Ref<GXOptionDialog> dialog) { _errorDialog = std::move(dialog); }
+    void setErrorDialog(pf::Ref<GXOptionDialog> dialog);
     // Blocks in a nested run loop on the main thread until the dialog is dismissed.
     std::optional<std::string> runModal();
 

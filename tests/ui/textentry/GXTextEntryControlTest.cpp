@@ -57,8 +57,11 @@ TEST_F(GXTextEntryControlTest, StylesGiveTheirKeyboardsTabsAndPlayPauseClaim) {
     ASSERT_NE(numbers->firstControlNamed("main keys container"), nullptr);
 
     // Web addresses with history: three keyboards and "Recent"; active, it takes Play/Pause.
-    auto web = GXTextEntryControl::initWithTextEntryStyle(2);
+    auto web = pf::make<GXTextEntryControl>();
+    web->setDisplayPlayPauseMessage(false);  // before the tabs exist: ignored
+    web->setTextEntryStyle(2);
     ASSERT_NE(web->tabControl(), nullptr);
+    EXPECT_TRUE(web->displayPlayPauseMessage());
     const auto tabs = web->tabControl()->tabItems();
     ASSERT_EQ(tabs.size(), 4u);
     EXPECT_EQ(tabs.back()->label(), GXLocalizedString("Recent"));
@@ -241,6 +244,84 @@ TEST_F(GXTextEntryControlTest, PlayPauseCyclesTheTabsButTheSpaceBarTypes) {
     ui().postEvent(keyboardEvent(kGXRemotePlayPauseButton, kGXEventValueButtonDown,
                                  pf::Value::dictionary({{kGXHIDKeyCodeKey, 44}})));
     EXPECT_EQ(control.activeKeyboard()->name(), keyboards.front()->name());
+}
+
+TEST_F(GXTextEntryControlTest, SwitchingKeyboardsKeepsTheTextAndTheKeysPosition) {
+    auto& control = show(GXTextEntryControl::initWithTextEntryStyle(2));
+    control.setInitialText(std::string("abc"));
+    ASSERT_TRUE(control.setFocusToGlyphNamed("h"));
+    const pf::Point at = control.keyboardFocus();
+    const auto keyboards = control.inputMethod()->keyboards();
+    control.switchToKeyboardNamedFocusOnKeyboardAfterSwitch(keyboards[1]->name(), true);
+    EXPECT_EQ(control.activeKeyboard(), keyboards[1].get());
+    EXPECT_EQ(text(), "abc");
+    EXPECT_EQ(control.keyboardFocus(), at);
+    EXPECT_EQ(ui().focusedControl()->name(), "H");
+    EXPECT_EQ(control.tabControl()->selectedTabItemIndex(), 1);
+
+    // A switch with a popup open dims the new keyboard and opens its popup 0.11 s later, for the
+    // key at the same place.
+    control.switchToKeyboardNamedFocusOnKeyboardAfterSwitch(keyboards[0]->name(), true);
+    ASSERT_TRUE(control.setFocusToGlyphNamed("e"));
+    ui().press(kGXRemoteContextMenu);
+    ASSERT_TRUE(control.isPopupKeyboardActive());
+    control.switchToKeyboardNamedFocusOnKeyboardAfterSwitch(keyboards[1]->name(), true);
+    EXPECT_EQ(control.keyboardControl()->alpha(), 0.5);
+    ui().advance(0.12);
+    ASSERT_TRUE(control.isPopupKeyboardActive());
+    EXPECT_EQ(control.popupKeyboard()->baseKeyboard().get(), keyboards[1].get());
+    EXPECT_EQ(ui().focusedControl()->name(), "E");
+    control.dismissPopupKeyboard();
+    EXPECT_EQ(control.keyboardControl()->alpha(), 1.0);
+}
+
+TEST_F(GXTextEntryControlTest, EdgesTheTabRowAndReturn) {
+    auto& control = show(GXTextEntryControl::initWithTextEntryStyle(2));
+    // Up from the top row reaches the tabs; Down comes back to the same key.
+    ASSERT_TRUE(control.setFocusToGlyphNamed("c"));
+    const pf::Point at = control.keyboardFocus();
+    ui().press(kGXRemoteUpButton);
+    EXPECT_EQ(control.focusedControl(), control.tabControl());
+    // A tab chosen while the tabs have the focus leaves the focus there.
+    ui().press(kGXRemoteRightButton);
+    EXPECT_EQ(control.focusedControl(), control.tabControl());
+    EXPECT_EQ(control.activeKeyboard(), control.inputMethod()->keyboards()[1].get());
+    ui().press(kGXRemoteDownButton);
+    EXPECT_EQ(control.keyboardFocus(), at);
+
+    // At the right edge, repeats stay; on a keyboard that wraps, a press stays too.
+    ASSERT_TRUE(control.setFocusToGlyphNamed("F"));
+    ui().postEvent(GXEvent::eventWithActionValue(kGXRemoteRightButton, kGXEventValueRepeat));
+    EXPECT_EQ(ui().focusedControl()->name(), "F");
+    control.setCanWrapHorizontally(true);
+    ui().press(kGXRemoteRightButton);
+    EXPECT_EQ(ui().focusedControl()->name(), "F");
+
+    // Return selects the focused key; Return with Option ends the entry.
+    ui().postEvent(keyboardEvent(kGXRemotePlayPauseSelectButton, kGXEventValueButtonDown));
+    EXPECT_EQ(text(), "F");
+    int ended = 0;
+    auto token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        kGXTextfieldControlTextDidEndEditingNotification, control.textField(), nullptr, [&](pf::Notification*) { ++ended; });
+    ui().postEvent(keyboardEvent(kGXExecuteKey, kGXEventValueButtonDown));
+    pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(GXTextEntryControlTest, TheLanguageKeyCyclesThroughTheEnabledLanguages) {
+    facade.enabledKeyboardLanguages = {kEnglishKey, kJapaneseKey};
+    struct Case {
+        std::optional<std::string> lastUsed;
+        std::string after;
+    };
+    // From a language not in the list the search starts at the first.
+    const Case cases[] = {{kEnglishKey, kJapaneseKey}, {kJapaneseKey, kEnglishKey}, {std::string("WQUSettingKeyboardLanguageKlingon"), kEnglishKey}};
+    for (const auto& c : cases) {
+        auto control = GXTextEntryControl::initWithTextEntryStyle(5);
+        facade.lastUsedLanguage = c.lastUsed;
+        control->invokeInputActionWithDictionary(action("_inputActionSwitchInputMethod:"));
+        EXPECT_EQ(facade.lastUsedLanguage, std::optional<std::string>(c.after)) << c.lastUsed.value_or("none");
+    }
 }
 
 // MARK: The companion app's keyboard
