@@ -191,7 +191,7 @@ void GXTextEntryControl::setTextEntryStyle(int32_t style) {
     if (!className.isString()) return;
     pf::Ref<GXInputMethod> method = GXInputMethod::inputMethodWithClassName(className.stringValue());
     if (!method) return;
-    if (!method->setTextEntryStyleDisplayTextEntryHistory(style, _displayTextEntryHistory) || method->keyboards().empty())
+    if (!method->setTextEntryStyleDisplayTextEntryHistory(style, showsHistoryKeyboard()) || method->keyboards().empty())
         return;
 
     stopBeingCharacterDelegate();
@@ -482,11 +482,14 @@ void GXTextEntryControl::setDisplayTextEntryHistory(bool display) {
     if (display == _displayTextEntryHistory) return;
     _displayTextEntryHistory = display;
     if (!_inputMethod) return;
-    _inputMethod->setIncludeHistoryKeyboard(display);
+    _inputMethod->setIncludeHistoryKeyboard(showsHistoryKeyboard());
     // The history keyboard may be the one shown; it goes with its tab.
-    if (!display && isRecentsActive()) installKeyboard(_inputMethod->keyboards().front().get());
+    if (!showsHistoryKeyboard() && isRecentsActive()) installKeyboard(_inputMethod->keyboards().front().get());
     rebuildTabs();
 }
+
+// A secure field never offers what was typed before, whatever turned the history on again.
+bool GXTextEntryControl::showsHistoryKeyboard() const { return _displayTextEntryHistory && _showUserEnteredText; }
 
 void GXTextEntryControl::displayTextEntryHistoryForClientsTextEntryBehaviors(const std::vector<std::string>& clients,
                                                                              const std::vector<std::string>& behaviors) {

@@ -177,6 +177,7 @@ private:
 
     void editText(const std::string& characters, bool obscure);
     void saveText();
+    bool showsHistoryKeyboard() const;
     bool openPopupKeyboard(GXEvent* heldKeyEvent, bool feedback);
     void closePopupKeyboard();
     void swapPopupKeyboard();

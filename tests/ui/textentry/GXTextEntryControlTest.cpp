@@ -226,6 +226,11 @@ TEST_F(GXTextEntryControlTest, ASecureFieldHasNoHistoryTab) {
     control->setShowUserEnteredText(false);
     EXPECT_TRUE(control->textField()->useSecureText());
     EXPECT_EQ(control->tabControl()->tabItems().size(), 3u);
+    control->setDisplayTextEntryHistory(true);  // still no history tab while secure
+    EXPECT_EQ(control->tabControl()->tabItems().size(), 3u);
+    control->setTextEntryStyle(5);
+    EXPECT_EQ(control->tabControl()->tabItems().size(), 3u);
+    control->setDisplayTextEntryHistory(false);
     control->setShowUserEnteredText(true);
     EXPECT_FALSE(control->textField()->useSecureText());
     EXPECT_EQ(control->tabControl()->tabItems().size(), 3u);
