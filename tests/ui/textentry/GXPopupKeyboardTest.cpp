@@ -1,5 +1,6 @@
 #include "tests/ui/textentry/TextEntryFixture.h"
 
+#include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXDropShadowControl.h"
 #include "ui/textentry/GXKeyboard.h"
@@ -92,6 +93,29 @@ TEST_F(GXPopupKeyboardTest, KeysWithoutVariantsOrWithoutPopups) {
     }
     auto plain = GXControl::control();
     EXPECT_EQ(keyboard.popupKeyboardForKeyControlTextEntryControl(*plain, control.get()), nullptr);
+}
+
+// The log-in keys with a popup file of the test's own.
+class OwnPopupsKeyboard final : public GXKeyboardRomanLogIn {
+public:
+    std::string _popupKeyboardDataFileName() const override { return "OwnPopups"; }
+};
+
+TEST_F(GXPopupKeyboardTest, AnEntryWithoutGlyphsLeavesTheDeleteKeyAloneAndFocused) {
+    const pf::Value file = pf::Value::dictionary(
+        {{kGXKeyDataChunksIndexKey, pf::Value::array({"z"})},
+         {kGXKeyDataChunksKey, pf::Value::array({pf::Value::dictionary({{kGXGlyphTypeKey, kGXGlyphTypeCharacter}, {kGXRawGlyphDataKey, ""}})})}});
+    ASSERT_TRUE(pf::writePropertyListToFile(file, (bundle() / "OwnPopups.plist").string(), pf::PropertyListFormat::XML));
+    auto control = GXTextEntryControl::initWithTextEntryStyle(2);
+    auto keyboard = pf::make<OwnPopupsKeyboard>();
+    keyboard->setTextEntryControl(control.get());
+    pf::Ref<GXControl> z = keyboard->_controlForData(characterGlyph("z"));
+    pf::Ref<GXKeyboard> popup = keyboard->popupKeyboardForKeyControlTextEntryControl(*z, control.get());
+    ASSERT_NE(popup, nullptr);
+    GXKeyboardControl* popupControl = popup->keyboardControl();
+    ASSERT_NE(popupControl, nullptr);
+    EXPECT_EQ(namesOf(popupControl->mainKeysContainer()), std::vector<std::string>{"Back"});
+    EXPECT_EQ(popupControl->defaultKeyControl(), popupControl->mainKeysContainer()->subviews().front().get());
 }
 
 TEST_F(GXPopupKeyboardTest, TheContextMenuButtonOpensAndMenuClosesThePopup) {
