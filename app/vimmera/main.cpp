@@ -41,6 +41,7 @@
 #include "system/screensaver/KRXScreenSaverManager.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/display/GXSystemDisplayServices.h"
+#include "ui/textentry/GXTextEntryDialog.h"
 #include "ui/textentry/GXTextEntryHistory.h"
 #include "ui/widgets/KRXHIDSystemClientInterface.h"
 
@@ -168,6 +169,9 @@ int main(int argc, char** argv) {
     KRXRequiredURLsOfPages::install();
     // Typed texts are remembered per client from the first text field on.
     (void)GXTextEntryHistory::sharedInstance();
+    // What other parts ask to have typed (the media core's payment-card code among them) is
+    // typed into the modal text-entry dialog.
+    GXTextEntryDialog::install();
     // Every audio and video type plays through the system player.
     HNAVPlayerRegisterWithPlayerManager();
     // Its subtitle styles load as the shell's URL documents.
