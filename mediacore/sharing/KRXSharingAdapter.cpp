@@ -149,4 +149,6 @@ void ShAppRegisterRequestRows() {
     ShRequestTableAdd({kShRequestDACP, "playqueue-contents", 452, false, false, ShRequestForward});
     ShRequestTableAdd({kShRequestDACP, "playqueue-edit", 453, false, false, ShRequestForward});
     ShRequestTableAdd({kShRequestDACP, "add-lumora-radio-station", 454, false, false, ShRequestForward});
+    // Video details come only from their extra path; the application answers them.
+    ShRequestTableAdd({kShRequestDAAP, "", 253, true, false, ShRequestForward});
 }
