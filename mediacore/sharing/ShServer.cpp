@@ -50,6 +50,10 @@ uint32_t randomSessionId() {
     return value & 0x7FFFFFFF;
 }
 
+// Whole seconds of the monotonic clock: session activity and expiry are measured on it (a test's
+// manual clock moves it).
+uint32_t sessionClock() { return uint32_t(LMUpTimeSeconds()); }
+
 }  // namespace
 
 ShServer::ShServer(ShAppAdapter* adapter, const ShServerSettings& settings)
@@ -502,7 +506,7 @@ void ShServer::allowIdleSleep(ShSession& session) {
 }
 
 void ShServer::idleTimerFired() {
-    uint32_t now = LMSecondsSinceStart();
+    uint32_t now = sessionClock();
     for (ShSession& session : _sessions)
         if (now - session.lastActivity >= 300) allowIdleSleep(session);
 }
@@ -519,7 +523,7 @@ int32_t ShServer::login(const ShParsedRequest* request, uint32_t* sessionId) {
     case kShClientLibrary: {
         purgeDeadSessions();
         if (_kindCounts[kind] >= _settings.libraryClientLimit) {
-            uint32_t now = LMSecondsSinceStart();
+            uint32_t now = sessionClock();
             for (auto& session : _sessions) {
                 if (session.clientKind == kShClientLibrary && session.expiry <= now) {
                     endSession(&session);
@@ -563,10 +567,13 @@ int32_t ShServer::login(const ShParsedRequest* request, uint32_t* sessionId) {
     } else {
         _sessions.emplace_back();
         session = &_sessions.back();
-        session->serial = LMNextSerialNumber();
+        // Serial 0 stands for "no session" in server events.
+        do {
+            session->serial = LMNextSerialNumber();
+        } while (session->serial == 0);
         ++_kindCounts[kind];
     }
-    const uint32_t now = LMSecondsSinceStart();
+    const uint32_t now = sessionClock();
     session->sessionId = id;
     session->clientKind = kind;
     session->machineId = request->machineId;
@@ -591,6 +598,13 @@ ShSession* ShServer::findSession(uint32_t sessionId) {
     return nullptr;
 }
 
+size_t ShServer::heldRequestCount() const {
+    size_t count = 0;
+    for (const ShSession& session : _sessions)
+        for (const ShHeldRequest& held : session.held) count += held.request != nullptr;
+    return count;
+}
+
 ShSession* ShServer::findSessionBySerial(uint32_t serial) {
     if (serial == 0) return nullptr;
     for (ShSession& session : _sessions)
@@ -606,7 +620,7 @@ uint32_t ShServer::sessionValue(uint32_t sessionId) {
 bool ShServer::touchSession(uint32_t sessionId, bool extend) {
     ShSession* session = findSession(sessionId);
     if (!session) return false;
-    session->lastActivity = LMSecondsSinceStart();
+    session->lastActivity = sessionClock();
     if (session->clientKind != kShClientRemote) preventIdleSleep(*session);
     if (extend && session->expiry != kShSessionNeverExpires) session->expiry = session->lastActivity + kShSessionLifetime;
     return true;

@@ -143,6 +143,8 @@ public:
     void endSessionsMatching(int32_t clientKind, int32_t loginValue);
     void purgeDeadSessions();
     size_t sessionCount() const { return _sessions.size(); }
+    // Long polls waiting in sessions.
+    size_t heldRequestCount() const;
     uint32_t countOfKind(int32_t kind) const { return kind >= 1 && kind <= 5 ? _kindCounts[kind] : 0; }
     void idleTimerFired();
 

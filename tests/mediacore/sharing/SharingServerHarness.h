@@ -7,6 +7,7 @@
 #include "mediacore/runtime/LMServerInterface.h"
 #include "mediacore/runtime/LMRuntime.h"
 #include "mediacore/runtime/LMThread.h"
+#include "mediacore/runtime/LMUpTime.h"
 #include "mediacore/runtime/YBAppEvent.h"
 #include "mediacore/sharing/KRXServerRequest.h"
 #include "mediacore/sharing/KRXSharingAdapter.h"
@@ -32,6 +33,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <future>
 #include <memory>
 #include <string>
@@ -147,6 +149,13 @@ public:
     RawClient& operator=(const RawClient&) = delete;
 
     bool connected() const { return _connected; }
+    // Closes with a reset instead of an orderly end.
+    void reset() {
+        linger option{1, 0};
+        ::setsockopt(_socket, SOL_SOCKET, SO_LINGER, &option, sizeof(option));
+        ::close(_socket);
+        _socket = -1;
+    }
     void send(const std::string& bytes) { (void)::send(_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
 
     // One answer: header block and a body of its Content-Length; "" when the connection ended first.
@@ -344,14 +353,24 @@ protected:
         return "http://127.0.0.1:" + std::to_string(server->port()) + path;
     }
 
-    template <typename T> T pumpUntil(std::future<T> future) {
-        while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+    // One pass of the main loop, waiting about 2 ms; under a manual clock the loop's own wait
+    // would never end, so it only looks and the thread sleeps.
+    static void pumpOnce() {
+        if (LMUpTimeAdvancesByItself()) {
             pf::RunLoop::main()->runOnce(0.002);
+            return;
+        }
+        pf::RunLoop::main()->runOnce(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+
+    template <typename T> T pumpUntil(std::future<T> future) {
+        while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) pumpOnce();
         return future.get();
     }
 
     void pumpWhile(const std::function<bool()>& condition, int limitMilliseconds = 10000) {
-        for (int waited = 0; waited < limitMilliseconds && condition(); waited += 2) pf::RunLoop::main()->runOnce(0.002);
+        for (int waited = 0; waited < limitMilliseconds && condition(); waited += 2) pumpOnce();
     }
 
     // A GET on a connection of its own: the whole answer, header block and body.
