@@ -434,3 +434,78 @@ TEST_F(KRXServerRequestTest, AClientThatResetsItsConnectionEndsWithItsSessionsSe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShSessions, LibrarySessionsKeepTheBoxAwakeUntilTheyEnd) {
+    ASSERT_EQ(startServer(), 0);
+    const int32_t before = LMIdleSleepRequestCount();
+    uint32_t library = login();
+    EXPECT_EQ(LMIdleSleepRequestCount(), before + 1);
+    uint32_t remote = login("", kRemote);
+    EXPECT_NE(remote, 0u);
+    EXPECT_EQ(LMIdleSleepRequestCount(), before + 1);
+    EXPECT_EQ(statusLineOf(get("/logout?session-id=" + std::to_string(library))), "HTTP/1.1 204 No Content");
+    EXPECT_EQ(LMIdleSleepRequestCount(), before);
+    EXPECT_EQ(adapter->ended.load(), 1);
+    server->endSessionsMatching(0, -1);
+    EXPECT_EQ(server->sessionCount(), 0u);
+}
+
+// The core's own services over a bare context: the context's server, its shut-down and the
+// forced one.
+class ShShutdown : public mctest::SharingCoreHarness {
+protected:
+    void SetUp() override {
+        SharingCoreHarness::SetUp();
+        ShCoreSharingServices& core = ShCoreSharingServices::shared();
+        saved = core.settings();
+        core.settings() = settings;
+        ShSetSharingServices(&core);
+    }
+    void TearDown() override {
+        if (ShServerGetContextServer(context)) ShServerForceShutdown(context);
+        ShCoreSharingServices::shared().settings() = saved;
+        ShSetSharingServices(nullptr);
+        SharingCoreHarness::TearDown();
+    }
+    ShServerSettings saved;
+};
+
+TEST_F(ShShutdown, AnIdleServerGoesAndABusyOneOnlyWhenForced) {
+    ASSERT_EQ(ShServerCreate(context), 0);
+    ShServer* first = ShServerGetContextServer(context);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ShServerCreate(context), kLMParamErr);  // one running server per context
+    server = first;
+    EXPECT_NE(login(), 0u);
+    server = nullptr;
+    EXPECT_FALSE(ShServerShutdown(context));  // still listening
+    ShServerStopListening(context);
+    EXPECT_EQ(ShServerCreate(context), 0);  // a stopping server is left alone
+    pumpWhile([&] { return !first->allConnectionHandlersFree(); });
+    EXPECT_TRUE(ShServerShutdown(context));
+    EXPECT_EQ(ShServerGetContextServer(context), nullptr);
+    EXPECT_EQ(context->sharingAdapter, nullptr);
+
+    ASSERT_EQ(ShServerCreate(context), 0);
+    server = ShServerGetContextServer(context);
+    std::shared_ptr<KRXServerRequest> kept;
+    onRequest = [&](const std::shared_ptr<KRXServerRequest>& request) { kept = request; };
+    RawClient client(server->port());
+    client.send("GET /server-info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    pumpWhile([&] { return !kept; });
+    ASSERT_TRUE(kept);
+    ShServerStopListening(context);
+    EXPECT_FALSE(ShServerShutdown(context));
+    EXPECT_EQ(ShServerGetContextServer(context), server);
+    ShServerForceShutdown(context);
+    server = nullptr;
+    EXPECT_EQ(ShServerGetContextServer(context), nullptr);
+    std::string last = client.readAnswer();
+    EXPECT_TRUE(last.empty() || statusLineOf(last) == "HTTP/1.1 500 Internal Server Error") << last;
+    // Too late: the server is gone, and the answer with it.
+    LMServerRequestRespond(context, kept.get(), 200, pf::Value(), pf::Value(), pf::Value(), false, false, 0);
+}
+
+}  // namespace
