@@ -11,16 +11,11 @@
 
 namespace {
 
-bool equalsIgnoringCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+bool equalsIgnoringCase(const std::string& a, const char* b) { return ShEqualsIgnoringCase(a, b); }
 
-bool containsIgnoringCase(const std::string& text, const char* part) {
-    std::string lower = text, wanted = part;
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-    for (char& c : wanted) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find(wanted) != std::string::npos;
-}
+bool containsIgnoringCase(const std::string& text, const char* part) { return ShContainsIgnoringCase(text, part); }
 
-int64_t leadingInteger(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+int64_t leadingInteger(const std::string& text) { return ShLeadingInteger(text); }
 
 LMShRequestParser* box(ShParsedRequest* request) { return static_cast<LMShRequestParser*>(request); }
 

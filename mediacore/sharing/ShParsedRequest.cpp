@@ -29,13 +29,9 @@ std::string lowered(std::string_view text) {
     return out;
 }
 
-bool containsIgnoringCase(std::string_view text, std::string_view part) {
-    return lowered(text).find(lowered(part)) != std::string::npos;
-}
+bool containsIgnoringCase(std::string_view text, std::string_view part) { return ShContainsIgnoringCase(text, part); }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && lowered(a) == lowered(b);
-}
+bool equalsIgnoringCase(std::string_view a, std::string_view b) { return ShEqualsIgnoringCase(a, b); }
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -55,8 +51,7 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-// The platform's reading of a leading decimal integer: 0 when there is none.
-int64_t leadingInteger(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+int64_t leadingInteger(const std::string& text) { return ShLeadingInteger(text); }
 
 pf::Value header(pf::HTTPMessage* message, const char* name) {
     return LMPFHTTPMessageCopyHeaderFieldValue(message, pf::Value(name));
@@ -172,6 +167,16 @@ void replaceAll(std::string* text, const std::string& from, const std::string& t
 }
 
 }  // namespace
+
+bool ShEqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && lowered(a) == lowered(b);
+}
+
+bool ShContainsIgnoringCase(std::string_view text, std::string_view part) {
+    return lowered(text).find(lowered(part)) != std::string::npos;
+}
+
+int64_t ShLeadingInteger(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
 
 bool ShReadUInt64(const std::string& text, uint64_t* value) {
     if (text.empty()) return false;

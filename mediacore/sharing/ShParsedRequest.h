@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pf {
@@ -225,6 +226,11 @@ private:
     std::string _queryString;
 };
 
+// ASCII comparisons of the request's keywords, and the platform's reading of a leading decimal
+// integer (0 when there is none).
+bool ShEqualsIgnoringCase(std::string_view a, std::string_view b);
+bool ShContainsIgnoringCase(std::string_view text, std::string_view part);
+int64_t ShLeadingInteger(const std::string& text);
 // The byte range of a "Range" value; both -1 for any other shape.
 void ShParseByteRange(const std::string& value, int64_t* first, int64_t* last);
 // Decimal, or hexadecimal after "0x"; false when the text does not read.
