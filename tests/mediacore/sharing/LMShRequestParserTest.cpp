@@ -6,6 +6,7 @@
 #include "mediacore/sharing/ShServer.h"
 #include "platform/foundation/HTTPMessage.h"
 #include "tests/mediacore/sharing/SharingServerHarness.h"
+#include "tests/mediacore/sharing/ShellCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,46 @@ TEST_F(LMShRequestParserTest, ControlPromptEntryKeepsItsBody) {
     EXPECT_EQ(request->requestId, 353);
     EXPECT_EQ(request->body.dataValue().size(), 3u);
     EXPECT_EQ(request->promptId, 4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LMShRequestParserTest, TheBoxAnswersControlCommandsAndLoginKinds) {
+    struct Command {
+        const char* path;
+        int32_t status;
+    };
+    for (const Command& c : {Command{"/ctrl-int/1/playpause", 501}, Command{"/ctrl-int/1/shufflesongs", 500},
+                             Command{"/ctrl-int/1/getproperty", 400}, Command{"/ctrl-int/1/setproperty", 501}})
+        EXPECT_EQ(adapter->performControlCommand(parse(c.path, "Viewer-Only-Client: 1\r\n").get()), c.status) << c.path;
+
+    adapter->pairedRemotes = {0x42};
+    int32_t value = -1;
+    EXPECT_FALSE(adapter->loginKind(parse("/login?pairing-guid=0x43", "Viewer-Only-Client: 1\r\n").get(), &value));
+    EXPECT_TRUE(adapter->loginKind(parse("/login?pairing-guid=0x42", "Viewer-Only-Client: 1\r\n").get(), &value));
+    EXPECT_EQ(value, 1);
+    EXPECT_FALSE(adapter->loginKind(parse("/login").get(), &value));
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(adapter->loginPairingGUID(parse("/login?pairing-guid=0x42", "Viewer-Only-Client: 1\r\n").get()), 0x42u);
+    EXPECT_EQ(adapter->loginPairingGUID(parse("/login?pairing-guid=0x42").get()), 0u);  // not a remote
+}
+
+TEST_F(LMShRequestParserTest, TheProofIsTheKeyedHashOfGroupAndSession) {
+    // The proof hashes "<group>:<session>", so the message is split at its last ':'.
+    EXPECT_EQ(ShLanshareProof("Jefe", "what do ya want for nothing?", 0),
+              mctest::runCommand("printf '%s' 'what do ya want for nothing?:0' | openssl dgst -sha256 -hmac Jefe -r"
+                                 " | cut -d' ' -f1 | tr -d '\\n'"));
+    EXPECT_NE(ShLanshareProof("key", "group-7", 5), ShLanshareProof("key", "group-7", 6));
+    EXPECT_NE(ShLanshareProof("key", "group-7", 5), ShLanshareProof("other", "group-7", 5));
+    auto request = parse("/lanshare-verify?lnsgid=group-7&session-id=5&lns-proof=" + ShLanshareProof("k", "group-7", 5));
+    EXPECT_FALSE(adapter->verifyLanshareProof(request.get()));  // no key yet
+    adapter->setLanshareProofKey("k");
+    EXPECT_TRUE(adapter->verifyLanshareProof(request.get()));
+    std::string upper = ShLanshareProof("k", "group-7", 5);
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_FALSE(adapter->verifyLanshareProof(parse("/lanshare-verify?lnsgid=group-7&session-id=5&lns-proof=" + upper).get()));
 }
 
 }  // namespace
