@@ -13,7 +13,8 @@
 KRXServerRequest::KRXServerRequest(AppContext* context, ShParsedRequest* request, const ShConnectionHandle& connection)
     : _context(context), _request(request), _connection(connection) {
     if (!_request) return;
-    _request->takenByApplication.store(true);
+    if (_request->takenNotice) *_request->takenNotice = true;
+    _request->takenNotice = nullptr;
     // Made on the main context, where the sessions live; `complete` may come from anywhere.
     KRXSharingAdapter* adapter = KRXSharingAdapterOfContext(_context);
     if (adapter && adapter->server()) _sessionSerial = adapter->server()->sessionValue(_request->sessionId);

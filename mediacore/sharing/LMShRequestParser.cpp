@@ -1,5 +1,6 @@
 #include "mediacore/sharing/LMShRequestParser.h"
 
+#include "mediacore/library/LMDatabase.h"
 #include "mediacore/runtime/LMHTTPMessageWrappers.h"
 #include "mediacore/sharing/ShAppAdapter.h"
 #include "mediacore/sharing/ShServer.h"
@@ -163,8 +164,10 @@ LMShRequestParser::LMShRequestParser(ShAppAdapter* adapter) : ShParsedRequest(ad
 LMShRequestParser::~LMShRequestParser() = default;
 
 bool LMShRequestParser::isForRemoteSource() const {
-    // The box resolves no databases through the server core, so only a named source counts.
-    return status == kShParseAccepted && !sourceServiceName.stringValue().empty();
+    if (status != kShParseAccepted) return false;
+    if (!sourceServiceName.stringValue().empty()) return true;
+    LMDatabase* database = resolveDatabase();
+    return database && database->kind == LMFourCC("srvr");
 }
 
 int32_t LMShRequestParser::computeClientKind() const {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+struct LMDatabase;
 struct LMMessageSenderRecord;
 
 // The server's view of the application: the version it announces, the codes of its resolve
@@ -65,6 +66,11 @@ public:
     virtual bool verifyPeerBox(const ShParsedRequest* request) { return false; }
     // Proof that a Lanshare member knows the group's key ("lns-proof").
     virtual bool verifyLanshareProof(const ShParsedRequest* request) { return false; }
+
+    // The database a request names by id, or by the id of a remote source; none while the box
+    // shares no database through the server.
+    virtual LMDatabase* databaseForId(uint64_t databaseId) { return nullptr; }
+    virtual LMDatabase* databaseForRemoteSourceId(uint64_t sourceId) { return nullptr; }
 
     // Around the writing of a listing answer.
     virtual void willBuildListing(const ShParsedRequest* request) {}

@@ -280,6 +280,13 @@ void ShParsedRequest::noteProperty(const std::string& name) {
     properties.append(pf::Value(name));
 }
 
+LMDatabase* ShParsedRequest::resolveDatabase() const {
+    if (status != kShParseAccepted || !adapter) return nullptr;
+    if (databaseId != 0) return adapter->databaseForId(databaseId);
+    if (remoteDatabaseSourceId != 0) return adapter->databaseForRemoteSourceId(remoteDatabaseSourceId);
+    return nullptr;
+}
+
 uint64_t ShParsedRequest::propertyMask() const {
     return status == kShParseAccepted ? ShAppPropertyMask(properties) : 0;
 }

@@ -15,6 +15,7 @@
 namespace pf {
 class HTTPMessage;
 }
+struct LMDatabase;
 struct SearchCriteriaList;
 struct ShRequestRow;
 
@@ -87,6 +88,8 @@ public:
     // The access check, run at the end of the parse.
     int32_t authorize();
     uint64_t propertyMask() const;
+    // The database the request names (by id, else by remote source id); none before it is accepted.
+    LMDatabase* resolveDatabase() const;
     void noteProperty(const std::string& name);
     // The client kind by the request's own facts.
     virtual int32_t computeClientKind() const;
@@ -205,8 +208,10 @@ public:
     bool legacy = false;
     // The kind computed at the end of the header and of the argument parse.
     int32_t clientKind = kShClientNone;
-    // Set when a request object of the application has taken the request over.
-    std::atomic<bool> takenByApplication{false};
+    // While a forward handler broadcasts the request: where the application's request object,
+    // when one takes the request over, says so (the request may be answered and gone before
+    // the broadcast returns).
+    bool* takenNotice = nullptr;
 
 protected:
     void parseRequestLine();

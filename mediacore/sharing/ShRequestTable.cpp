@@ -235,14 +235,17 @@ ShHTTPResponse* ShRequestForward(ShAppAdapter* adapter, ShParsedRequest* request
     if (sender && LMMessageSenderReceiverCount(sender) > 0) {
         // The connection stays referenced while the broadcast runs.
         ShConnectionHandle held = connection;
+        bool taken = false;
+        request->takenNotice = &taken;
         LMMessageBroadcast(sender, LMFourCC("avsq"), reinterpret_cast<uintptr_t>(request),
                            reinterpret_cast<uintptr_t>(held.get()));
-        if (request->takenByApplication.load()) {
+        if (taken) {
             *deferred = true;
             return nullptr;
         }
     }
     // Nobody took the request: it is answered now rather than left to wait for nothing.
+    request->takenNotice = nullptr;
     return ShHTMLErrorResponseCreate(adapter, 500, request);
 }
 
