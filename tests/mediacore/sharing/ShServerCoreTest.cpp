@@ -509,3 +509,25 @@ TEST_F(ShShutdown, AnIdleServerGoesAndABusyOneOnlyWhenForced) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShSessions, AnIdleSessionLetsTheBoxSleepUntilItsNextRequest) {
+    mctest::ManualUpTimeClock clock;
+    ASSERT_EQ(startServer(), 0);
+    const int32_t before = LMIdleSleepRequestCount();
+    uint32_t id = login();
+    ASSERT_EQ(LMIdleSleepRequestCount(), before + 1);
+    clock.advanceSeconds(299);
+    server->idleTimerFired();
+    EXPECT_EQ(LMIdleSleepRequestCount(), before + 1);
+    clock.advanceSeconds(1);
+    server->idleTimerFired();
+    EXPECT_EQ(LMIdleSleepRequestCount(), before);
+    EXPECT_EQ(statusLineOf(get("/databases?session-id=" + std::to_string(id))), "HTTP/1.1 200 OK");
+    EXPECT_EQ(LMIdleSleepRequestCount(), before + 1);
+    server->endSessionById(id);
+    EXPECT_EQ(LMIdleSleepRequestCount(), before);
+}
+
+}  // namespace
