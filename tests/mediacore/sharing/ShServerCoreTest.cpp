@@ -531,3 +531,57 @@ TEST_F(ShSessions, AnIdleSessionLetsTheBoxSleepUntilItsNextRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShSessions, ACombinedUpdateWaitsForAnyOfItsRevisions) {
+    ASSERT_EQ(startServer(), 0);
+    uint32_t id = login();
+    std::string session = "session-id=" + std::to_string(id);
+    // One of its numbers is stale: answered at once.
+    EXPECT_EQ(statusLineOf(get("/combined-update?" + session + "&daap-rn=2&playstatus-rn=9")), "HTTP/1.1 200 OK");
+    EXPECT_EQ(requests.size(), 1u);
+    std::unique_ptr<RawClient> first, second;
+    auto firstAnswer = poll(first, "/combined-update?" + session + "&daap-rn=2&playstatus-rn=2");
+    waitForHeld(1);
+    auto secondAnswer = poll(second, "/combined-update?" + session + "&daap-rn=2");
+    EXPECT_EQ(statusLineOf(pumpUntil(std::move(firstAnswer))), "HTTP/1.1 406 Not Acceptable");
+    waitForHeld(1);
+    // Any kind's change answers it, and the application gives the combined answer.
+    server->bumpPlayStatusRevision(false);
+    EXPECT_EQ(statusLineOf(pumpUntil(std::move(secondAnswer))), "HTTP/1.1 200 OK");
+    EXPECT_EQ(server->heldRequestCount(), 0u);
+    EXPECT_EQ(requests.size(), 2u);
+}
+
+TEST_F(ShSessions, LoggingOutEndsTheSessionAndAnswersItsPolls) {
+    ASSERT_EQ(startServer(), 0);
+    uint32_t id = login();
+    std::unique_ptr<RawClient> client;
+    auto held = poll(client, "/update?revision-number=2&session-id=" + std::to_string(id));
+    waitForHeld(1);
+    EXPECT_EQ(statusLineOf(get("/logout?session-id=" + std::to_string(id))), "HTTP/1.1 204 No Content");
+    EXPECT_EQ(readDMAP(bodyOf(pumpUntil(std::move(held)))).numbers["musr"], 0u);
+    auto out = broadcastsOf(LMFourCC("avTO"));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].argument1, id);
+    EXPECT_EQ(statusLineOf(get("/databases?session-id=" + std::to_string(id))), "HTTP/1.1 403 Forbidden");
+}
+
+TEST_F(ShShutdown, TheContextsBroadcastsEndSessions) {
+    ASSERT_EQ(ShServerCreate(context), 0);
+    server = ShServerGetContextServer(context);
+    ASSERT_NE(server, nullptr);
+    EXPECT_NE(login(), 0u);
+    EXPECT_NE(login(), 0u);
+    // The box admits no remote that is not paired.
+    EXPECT_EQ(login("", "Viewer-Only-Client: 1\r\n"), 0u);
+    EXPECT_EQ(server->sessionCount(), 2u);
+    LMMessageBroadcast(&context->sender, LMFourCC("avnm"));
+    EXPECT_EQ(server->sessionCount(), 2u);
+    LMMessageBroadcast(&context->sender, LMFourCC("pmes"));
+    EXPECT_EQ(server->sessionCount(), 0u);
+    server = nullptr;
+}
+
+}  // namespace
