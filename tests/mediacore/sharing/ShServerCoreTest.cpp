@@ -585,3 +585,24 @@ TEST_F(ShShutdown, TheContextsBroadcastsEndSessions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShDispatch, AnItemStreamIsForbiddenToRemotesAndNotYetServedToLibraryClients) {
+    ASSERT_EQ(startServer(), 0);
+    uint32_t library = login();
+    uint32_t remote = login("", kRemote);
+    EXPECT_EQ(statusLineOf(get("/databases/1/items/7.mp3?session-id=" + std::to_string(library))),
+              "HTTP/1.1 501 Not Implemented");
+    EXPECT_EQ(statusLineOf(get("/databases/1/items/7.mp3?session-id=" + std::to_string(remote), kRemote)),
+              "HTTP/1.1 403 Forbidden");
+    // An answer keeps one extra header: the later of two.
+    onRequest = [this](const std::shared_ptr<KRXServerRequest>& request) {
+        LMServerRequestRespond(context, request.get(), 200, pf::Value::dictionary({{"X-A", "1"}, {"X-B", "2"}}),
+                               pf::Value::data("x", 1), pf::Value(), false, false, 0);
+    };
+    std::string answer = get("/server-info");
+    EXPECT_EQ(header(answer, "X-A").empty() + header(answer, "X-B").empty(), 1);
+}
+
+}  // namespace
