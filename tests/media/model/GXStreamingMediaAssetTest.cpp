@@ -36,13 +36,16 @@ namespace {
 // The player manager as the media model sees it: one video player.
 class VideoPlayerManager final : public GXMediaPlayerManagerInterface {
 public:
-    VideoPlayerManager() : player(pf::make<ScriptedPlayer>()) { setShared(this); }
-    ~VideoPlayerManager() { setShared(nullptr); }
+    VideoPlayerManager() : player(pf::make<ScriptedPlayer>()), _previous(shared()) { setShared(this); }
+    ~VideoPlayerManager() { setShared(_previous); }
     pf::Ref<GXMediaPlayer> activePlayer() override { return player; }
     pf::Ref<GXMediaPlayer> videoPlayer() override { return player; }
     void presentMediaAsset(const pf::IRef<GXMediaAsset>&, const pf::Value&) override {}
     void presentKRXMediaAsset(const pf::Ref<KRXDataItem>&, const pf::Value&) override {}
     pf::Ref<ScriptedPlayer> player;
+
+private:
+    GXMediaPlayerManagerInterface* _previous;
 };
 
 class GXStreamingMediaAssetTest : public testing::Test {
