@@ -284,3 +284,24 @@ TEST_F(GXKRXDataImageProxyTest, NotReadyClientsStartNothing) {
     EXPECT_EQ(proxy->savedTokenCount(), 0u);
     EXPECT_EQ(GXImageManager::generalPurposeManager()->loadJobCount(), 0u);
 }
+
+TEST_F(GXKRXDataImageProxyTest, CloudMixesTakeTheInstalledProxyElseAPlainOne) {
+    auto music = client(32);
+    auto mix = object<KRXDataCollection>(music, pf::Value::dictionary({{kKRXDataPropertyPlaylistKind, 16},
+                                                                        {kKRXDataPropertyArtworkIdentifier, "M"}}));
+    auto plain = GXKRXDataImageProxy::imageProxyWithMediaObject(mix);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->imageIDForImageSize(GXImageSizeSmall), "M");
+    pf::Ref<GXKRXDataImageProxy> made;
+    GXKRXDataImageProxy::setCloudMerrowMixImageProxyMaker([&](const pf::Ref<KRXDataObject>& object) {
+        made = pf::make<GXKRXDataImageProxy>(object, object->dataClient());
+        return made;
+    });
+    EXPECT_EQ(GXKRXDataImageProxy::imageProxyWithMediaObject(mix), made);
+    // Only mixes: another playlist of the library keeps the plain proxy.
+    auto playlist = object<KRXDataCollection>(music, pf::Value::dictionary({{kKRXDataPropertyPlaylistKind, 3}}));
+    auto other = GXKRXDataImageProxy::imageProxyWithMediaObject(playlist);
+    EXPECT_NE(other, made);
+    GXKRXDataImageProxy::setCloudMerrowMixImageProxyMaker(nullptr);
+    EXPECT_NE(GXKRXDataImageProxy::imageProxyWithMediaObject(mix), made);
+}
