@@ -11,6 +11,9 @@
 #include "shell/app/KRXChannelRuntime.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "media/images/GXImageManager.h"
+#include "media/model/GXPhotoProviderForCollectionImpl.h"
+#include "media/model/GXStreamingPhotoCollection.h"
+#include "media/model/GXStreamingPhotoCollectionInterface.h"
 #include "media/playback-ui/GXVideoPlaybackController.h"
 #include "media/player/GXAudioOutputStartUp.h"
 #include "media/player/HNAVPlayerRegistration.h"
@@ -25,6 +28,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Output.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
 #include "platform/services/SystemApplicationService.h"
@@ -161,6 +165,12 @@ int main(int argc, char** argv) {
     GXInstallSystemDisplayServices();
     // Artwork of the media model goes through the general-purpose image cache from now on.
     GXImageManager::installSharedInstances();
+    // The screen saver and the photo lists make their photo providers and collections here.
+    GXPhotoProviderForCollection::setMaker(&GXPhotoProviderForCollectionImpl::make);
+    GXStreamingPhotoCollectionInterface::setCollectionWithKRXMediaCollectionMaker(
+        [](const pf::Ref<pf::Object>& collection) -> pf::Ref<pf::Object> {
+            return GXStreamingPhotoCollection::collectionWithKRXMediaCollection(pf::dynamicCast<KRXDataCollection>(collection));
+        });
     // The settings store and reopen the screen saver's photo source through the archiver.
     KRXScreenSaverArchiver::installShared();
     // Channels: the feed merchant and its menu entry, their script contexts and resource

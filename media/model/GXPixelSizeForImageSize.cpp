@@ -6,6 +6,7 @@
 pf::Size GXPixelSizeForImageSize(GXImageSize size) {
     pf::Size base;
     switch (size) {
+    case GXImageSizeDefault: base = {600, 600}; break;
     case GXImageSizeThumbnail: base = {59, 59}; break;
     case GXImageSizeSmall: base = {300, 300}; break;
     case GXImageSizeMedium: base = {600, 600}; break;

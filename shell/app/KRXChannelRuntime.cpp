@@ -8,10 +8,25 @@
 #include "channels/script/KRXMerchantAppliance.h"
 #include "channels/script/KRXNativeMerchant.h"
 #include "channels/screens/KRXFeedImageLoader.h"
+#include "channels/screens/KRXFeedImages.h"
+#include "media/model/KRXFeedImageIDInterface.h"
 #include "shell/mainmenu/GXApplianceManager.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
 
+namespace {
+// The data-server artwork of a channel's own server is named the way its pages name it.
+class FeedImageIDs final : public KRXFeedImageIDInterface {
+public:
+    std::string feedImageIDForAsset(const std::optional<std::string>& merchantIdentifier, const pf::Value& owner,
+                                    const std::optional<std::string>& url) override {
+        return KRXFeedImageIDForAsset(merchantIdentifier, owner, url);
+    }
+};
+}  // namespace
+
 void KRXInstallChannelRuntime() {
+    static FeedImageIDs feedImageIDs;
+    KRXFeedImageIDInterface::setShared(&feedImageIDs);
     KRXFeedImageLoader::installMaker();
     KRXMerchantCoordinator::registerMerchantClass(
         "KRXFeedMerchant", [](pf::Ref<GXMerchantInfo> info) -> pf::Ref<KRXMerchant> {

@@ -39,8 +39,9 @@ public:
     bool visual = false;
 };
 
-// A store item whose media address the store resolves when asked; the test answers for it.
-class ResolvingAsset final : public GXStreamingMediaAsset, public GXMediaAssetDerivesMediaURL {
+// A store item whose media address the store resolves when asked (every streaming asset resolves
+// before it plays); the test answers for it.
+class ResolvingAsset final : public GXStreamingMediaAsset {
 public:
     explicit ResolvingAsset(pf::Ref<KRXDataItem> item) : GXStreamingMediaAsset(std::move(item)) { made.push_back(this); }
     void resolveMediaURL(Completion completion) override { pending = std::move(completion); }
@@ -542,7 +543,9 @@ TEST_F(HNOlventVideo, AStoreSongIsCuedOnceTheStoreNamesItsAddress) {
             completion(fails ? pf::Error::errorWithDomainCodeUserInfo("StoreErrors", 7) : nullptr);
         }).join();
         if (fails) {
-            EXPECT_TRUE(heardEvent("error {\"code\":7,\"domain\":\"StoreErrors\"}"));
+            // The error names the item it is about.
+            EXPECT_TRUE(heardEvent("error {\"code\":7,\"domain\":\"StoreErrors\",\"uuid\":\"s1\"}"))
+                << testing::PrintToString(events);
             EXPECT_EQ(player->cues, cuesBefore);
         } else {
             EXPECT_TRUE(olventtest::runUntil([&] { return player->cues == cuesBefore + 1; }));

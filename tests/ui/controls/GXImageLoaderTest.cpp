@@ -61,26 +61,29 @@ protected:
 
 TEST_F(GXImageLoaderScreen, FillStrategiesDecideWhenTheQueueIsRefilled) {
     auto loader = pf::make<AsIsLoader>();
+    loader->setRandomize(false);
     loader->setQueueSize(2);
-    loader->setSegmentCount(2);
-    loader->setImageProxies(proxies(3));
-    EXPECT_EQ(asked(), 0u);  // strategy 0 loads nothing
-    EXPECT_EQ(loader->nextImage(), nullptr);
-
     ui().clearRecords();
-    loader->setFillStrategy(GXImageLoader::kFillAfterEachImage);
-    EXPECT_EQ(asked(), 2u);  // up to the queue's size
+    loader->setImageProxies(proxies(3));
+    EXPECT_EQ(asked(), 2u);  // strategy 0 fills once, when the proxies are set
     EXPECT_TRUE(loader->queueReady());
+    ui().runUntilIdle();
     EXPECT_EQ(ui().notificationCount(GXImageLoaderQueueReadyNotification), 1u);
     EXPECT_NE(loader->nextImage(), nullptr);
     ui().runUntilIdle();
-    EXPECT_EQ(asked(), 3u);  // one taken, one loaded in its place
+    EXPECT_EQ(asked(), 2u);  // and not again as images are taken
+
+    loader->setFillStrategy(GXImageLoader::kFillAfterEachImage);
+    EXPECT_EQ(asked(), 3u);  // up to the queue's size
+    EXPECT_NE(loader->nextImage(), nullptr);
+    ui().runUntilIdle();
+    EXPECT_EQ(asked(), 4u);  // one taken, one loaded in its place
 
     auto whenEmpty = pf::make<AsIsLoader>();
+    whenEmpty->setRandomize(false);
     whenEmpty->setQueueSize(2);
-    whenEmpty->setSegmentCount(2);
-    whenEmpty->setImageProxies(proxies(4));
     size_t before = asked();
+    whenEmpty->setImageProxies(proxies(4));
     whenEmpty->setFillStrategy(GXImageLoader::kFillWhenEmpty);
     EXPECT_EQ(asked(), before + 2);
     EXPECT_NE(whenEmpty->nextImage(), nullptr);
@@ -90,46 +93,63 @@ TEST_F(GXImageLoaderScreen, FillStrategiesDecideWhenTheQueueIsRefilled) {
     ui().runUntilIdle();
     EXPECT_EQ(asked(), before + 4);
 
-    // A flush keeps what is loaded only when asked to.
+    // A flush empties the queue; with save-on-flush the pictures that were queued come first.
     whenEmpty->flushQueue();
     EXPECT_FALSE(whenEmpty->queueReady());
     whenEmpty->setSaveQueueOnFlush(true);
     whenEmpty->setFillStrategy(GXImageLoader::kFillAfterEachImage);
     ASSERT_TRUE(whenEmpty->queueReady());
+    std::vector<size_t> queuedBefore;
+    for (size_t i = 0; i < testProxies.size(); ++i) queuedBefore.push_back(testProxies[i]->imageRequests.size());
     whenEmpty->flushQueue();
+    EXPECT_FALSE(whenEmpty->queueReady());
+    whenEmpty->setFillStrategy(GXImageLoader::kFillAfterEachImage);
     EXPECT_TRUE(whenEmpty->queueReady());
+    size_t again = 0;
+    for (size_t i = 0; i < testProxies.size(); ++i) again += testProxies[i]->imageRequests.size() - queuedBefore[i];
+    EXPECT_EQ(again, 2u);
 }
 
 TEST_F(GXImageLoaderScreen, LateAndOversizedPicturesJoinTheQueueWhenReady) {
     auto loader = pf::make<NarrowLoader>();
-    loader->setQueueSize(3);
-    loader->setSegmentCount(3);
+    loader->setRandomize(false);
+    loader->setQueueSize(2);
     auto late = proxies(1, false);
     auto wide = proxies(1, true, 200);
     loader->setImageProxies({late[0], wide[0]});
-    loader->setFillStrategy(GXImageLoader::kFillAfterEachImage);
     EXPECT_FALSE(loader->queueReady());
     EXPECT_EQ(loader->pendingLoadCount(), 2u);  // one awaited, one converting
 
-    for (int i = 0; i < 3000 && !loader->queueReady(); ++i) {
+    for (int i = 0; i < 3000 && loader->pendingLoadCount() > 1; ++i) {
         ui().runUntilIdle();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    ASSERT_EQ(loader->pendingLoadCount(), 1u);
+    EXPECT_FALSE(loader->queueReady());  // the late one is still awaited
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
+        GXImageUpdated, nullptr,
+        pf::Value::dictionary({{GXImageIDKey, "loader-0-40"}, {GXImageKey, pf::Value(pf::Ref<pf::Object>(solidImage(30, 30)))}}));
+    EXPECT_TRUE(loader->queueReady());
     pf::Ref<KRXImage> converted;
     // Taken from another thread, as the parade's readers may.
     std::thread([&] { converted = loader->nextImage(); }).join();
     ASSERT_NE(converted, nullptr);
     EXPECT_EQ(converted->pixelBounds().size.width, 50);
+    // The late one, brought into the loader's final form as well.
+    pf::Ref<KRXImage> arrived = loader->nextImage();
+    ASSERT_NE(arrived, nullptr);
+    EXPECT_EQ(arrived->pixelBounds().size.width, 50);
+    EXPECT_EQ(loader->nextImage(), nullptr);
 
+    // Invalidated, it takes no more pictures.
+    auto invalidated = pf::make<NarrowLoader>();
+    invalidated->setQueueSize(1);
+    invalidated->setImageProxies({late[0]});
+    ASSERT_EQ(invalidated->pendingLoadCount(), 1u);
+    invalidated->invalidate();
     pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
         GXImageUpdated, nullptr,
         pf::Value::dictionary({{GXImageIDKey, "loader-0-40"}, {GXImageKey, pf::Value(pf::Ref<pf::Object>(solidImage(30, 30)))}}));
-    bool arrived = false;
-    while (auto image = loader->nextImage()) arrived = arrived || image->pixelBounds().size.width == 30;
-    EXPECT_TRUE(arrived);
-
-    // Invalidated, it hands out nothing new.
-    loader->invalidate();
-    ui().runUntilIdle();
-    EXPECT_EQ(loader->pendingLoadCount(), 0u);
+    EXPECT_EQ(invalidated->nextImage(), nullptr);
+    EXPECT_EQ(invalidated->pendingLoadCount(), 1u);
 }

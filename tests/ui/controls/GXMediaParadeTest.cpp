@@ -60,6 +60,9 @@ TEST_F(GXMediaParadeScreen, ThreeImagesMarchBehindTwoEmptyPlaces) {
     auto control = parade(proxies(3));
     show(control);
     GXMediaParadeLayer& layer = *control->mediaParadeLayer();
+    // The loader fills its whole queue, going round three proxies again; the layer is handed
+    // three pictures as a provider that has no more gives them.
+    layer.setImages(images);
     auto list = marchers(layer);
     ASSERT_EQ(list.size(), 5u);
     EXPECT_EQ(list[0]->image(), nullptr);
