@@ -1,0 +1,51 @@
+#include "platform/services/NetworkServices.h"
+
+#include "platform/bluetooth/InMemoryBluetoothService.h"
+#include "platform/network/InMemoryVPNService.h"
+#include "platform/network/InMemoryWiFiService.h"
+#include "platform/network/SystemNetworkConfigurationStore.h"
+#include "platform/services/KRXLog.h"
+#include "platform/services/KRXPowerManager.h"
+#include "platform/services/LogindPowerWatch.h"
+#include "platform/services/NetworkUtilities.h"
+#include "platform/services/TimeZoneService.h"
+
+namespace pf {
+
+void installNetworkServices(bool systemServices) {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+
+    // Set-up values reach the machine's network manager only through the system path, which
+    // is not written yet: until then they stay in the program either way.
+    static auto* store = new SystemNetworkConfigurationStore();
+    store->setChangeHandler([] { NetworkUtilities::configurationDidChange(); });
+    NetworkConfigurationStore::setShared(store);
+
+    // The Wi-Fi, Bluetooth and VPN layers have only the in-program stand-ins so far.
+    static auto* wifi = new InMemoryWiFiService();
+    wifi->setAvailable(false);
+    WiFiService::setShared(wifi);
+    static auto* bluetooth = new InMemoryBluetoothService();
+    bluetooth->setAvailable(false);
+    BluetoothService::setShared(bluetooth);
+    static auto* vpn = new InMemoryVPNService();
+    VPNService::setShared(vpn);
+
+    if (systemServices) {
+        static auto* zone = new SystemTimeZoneService();
+        TimeZoneService::setShared(zone);
+        static auto* logind = new LogindPowerWatch();
+        if (logind->isConnected()) IdleSleepInhibitor::setShared(logind);
+    } else {
+        static auto* zone = new InMemoryTimeZoneService();
+        TimeZoneService::setShared(zone);
+        _KRXLog(3, kKRXSystemLog, "System services off: network, Bluetooth, VPN and zone changes stay in the program");
+    }
+
+    KRXPowerManager::updateThermalLevel();
+    KRXPowerManager::monitorThermalLevel(30);
+}
+
+}  // namespace pf
