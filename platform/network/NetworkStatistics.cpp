@@ -5,17 +5,34 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <charconv>
-#include <sstream>
 
 namespace pf {
 namespace {
 
 std::atomic<NetworkStatistics*> installed{nullptr};
 
-std::vector<std::string> words(const std::string& line) {
+std::vector<std::string> words(std::string_view line) {
     std::vector<std::string> out;
-    std::istringstream stream(line);
-    for (std::string word; stream >> word;) out.push_back(word);
+    size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+        size_t end = at;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+        if (end > at) out.emplace_back(line.substr(at, end - at));
+        at = end;
+    }
+    return out;
+}
+
+// The lines of a kernel table, without their line ends.
+std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> out;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        out.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
     return out;
 }
 
@@ -47,10 +64,9 @@ std::string dottedQuad(const std::string& hex) {
 
 std::map<std::string, std::map<std::string, uint64_t>> NetworkStatistics::parseCounterTable(const std::string& text) {
     std::map<std::string, std::map<std::string, uint64_t>> table;
-    std::istringstream lines(text);
-    std::string names, values;
-    while (std::getline(lines, names) && std::getline(lines, values)) {
-        auto keys = words(names), numbers = words(values);
+    auto all = lines(text);
+    for (size_t i = 0; i + 1 < all.size(); i += 2) {
+        auto keys = words(all[i]), numbers = words(all[i + 1]);
         if (keys.empty() || numbers.empty() || keys.front() != numbers.front() || keys.size() != numbers.size()) continue;
         std::string group = keys.front();
         if (group.empty() || group.back() != ':') continue;
@@ -62,8 +78,7 @@ std::map<std::string, std::map<std::string, uint64_t>> NetworkStatistics::parseC
 
 std::vector<InterfaceStatistics> NetworkStatistics::parseInterfaceTable(const std::string& text) {
     std::vector<InterfaceStatistics> interfaces;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
+    for (std::string_view line : lines(text)) {
         auto colon = line.find(':');
         if (colon == std::string::npos) continue;  // the two header lines
         auto fields = words(line.substr(colon + 1));
@@ -84,11 +99,9 @@ std::vector<InterfaceStatistics> NetworkStatistics::parseInterfaceTable(const st
 
 std::vector<RouteRecord> NetworkStatistics::parseRouteTable(const std::string& text) {
     std::vector<RouteRecord> routes;
-    std::istringstream lines(text);
-    std::string line;
-    std::getline(lines, line);  // header
-    while (std::getline(lines, line)) {
-        auto fields = words(line);  // Iface Destination Gateway Flags RefCnt Use Metric Mask …
+    auto all = lines(text);
+    for (size_t i = 1; i < all.size(); ++i) {  // after the header
+        auto fields = words(all[i]);  // Iface Destination Gateway Flags RefCnt Use Metric Mask …
         if (fields.size() < 8) continue;
         RouteRecord route;
         route.interfaceName = fields[0];
