@@ -3,6 +3,7 @@
 #include "platform/bluetooth/InMemoryBluetoothService.h"
 #include "platform/network/InMemoryVPNService.h"
 #include "platform/network/InMemoryWiFiService.h"
+#include "platform/network/NetworkManagerWiFiService.h"
 #include "platform/network/SystemNetworkConfigurationStore.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPowerManager.h"
@@ -23,10 +24,15 @@ void installNetworkServices(bool systemServices) {
     store->setChangeHandler([] { NetworkUtilities::configurationDidChange(); });
     NetworkConfigurationStore::setShared(store);
 
-    // The Wi-Fi, Bluetooth and VPN layers have only the in-program stand-ins so far.
-    static auto* wifi = new InMemoryWiFiService();
-    wifi->setAvailable(false);
-    WiFiService::setShared(wifi);
+    if (systemServices) {
+        static auto* wifi = new NetworkManagerWiFiService();
+        WiFiService::setShared(wifi);
+    } else {
+        static auto* wifi = new InMemoryWiFiService();
+        wifi->addDevice("wlan0");
+        WiFiService::setShared(wifi);
+    }
+    // The Bluetooth and VPN layers have only the in-program stand-ins so far.
     static auto* bluetooth = new InMemoryBluetoothService();
     bluetooth->setAvailable(false);
     BluetoothService::setShared(bluetooth);

@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/net/MainLoopWait.h"
+#include "tests/support/net/WiFiScanTable.h"
 
 #include <gtest/gtest.h>
 
@@ -44,23 +45,7 @@ protected:
 };
 
 TEST_F(WiFiServiceTest, AScanGivesEachNetworkWithItsSecurityElementsInOrder) {
-    auto found = scan();
-    ASSERT_EQ(found.size(), 4u);
-    struct Row {
-        const char* ssid;
-        std::optional<std::vector<int>> rsn;
-        bool wep;
-    } rows[] = {{"Home", std::vector<int>{2}, false},
-                {"Office", std::vector<int>{1}, false},
-                {"Cafe", std::nullopt, false},
-                {"Old", std::nullopt, true}};
-    for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(found[i].ssid, rows[i].ssid);
-        EXPECT_EQ(found[i].rsnSelectors, rows[i].rsn) << rows[i].ssid;
-        EXPECT_EQ(found[i].isWEP, rows[i].wep) << rows[i].ssid;
-        EXPECT_FALSE(found[i].isDirected);
-    }
-    EXPECT_DOUBLE_EQ(found[0].scaledRSSI, 0.5);
+    vtest::expectTheScanTable(scan());
 
     auto hidden = scan("Hidden");
     EXPECT_TRUE(hidden.empty());
