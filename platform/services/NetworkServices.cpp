@@ -3,6 +3,7 @@
 #include "platform/bluetooth/InMemoryBluetoothService.h"
 #include "platform/network/InMemoryVPNService.h"
 #include "platform/network/InMemoryWiFiService.h"
+#include "platform/network/NetworkManagerSetupWriter.h"
 #include "platform/network/NetworkManagerWiFiService.h"
 #include "platform/network/SystemNetworkConfigurationStore.h"
 #include "platform/services/KRXLog.h"
@@ -18,9 +19,15 @@ void installNetworkServices(bool systemServices) {
     if (installed) return;
     installed = true;
 
-    // Set-up values reach the machine's network manager only through the system path, which
-    // is not written yet: until then they stay in the program either way.
-    static auto* store = new SystemNetworkConfigurationStore();
+    // Set-up values reach the machine's network manager only with the system services.
+    SystemNetworkConfigurationStore::SetupWriter writer;
+    if (systemServices) {
+        static auto* manager = new NetworkManagerSetupWriter();
+        writer = [](const std::string& name, const NetworkSetup& setup, Ref<Error>* error) {
+            return manager->write(name, setup, error);
+        };
+    }
+    static auto* store = new SystemNetworkConfigurationStore(std::move(writer));
     store->setChangeHandler([] { NetworkUtilities::configurationDidChange(); });
     NetworkConfigurationStore::setShared(store);
 

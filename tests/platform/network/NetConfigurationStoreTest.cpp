@@ -1,11 +1,14 @@
 #include "platform/network/InterfaceCounters.h"
+#include "platform/network/NetworkManagerSetupWriter.h"
 #include "platform/network/SystemNetworkConfigurationStore.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/NetworkUtilities.h"
 #include "tests/support/net/MainLoopWait.h"
+#include "tests/support/TestRoot.h"
 #include "tests/support/net/NetworkNamespaceScope.h"
+#include "tests/support/net/SystemBusMock.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,38 @@ TEST(NetConfigurationStore, ASaveWithoutAWriterStaysInTheProgram) {
     pf::Ref<pf::Error> error;
     EXPECT_FALSE(store.saveSetup(7, manual, &error));
     EXPECT_TRUE(error);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NetConfigurationStore, AManualSaveReachesTheNetworkManagerAndIsApplied) {
+    vtest::TestRoot root;
+    vtest::SystemBusMock mock;
+    VTEST_START_SYSTEM_BUS_MOCK(mock, root.pathFor("dbus"), "networkmanager", "org.freedesktop.NetworkManager");
+    std::string added = mock.gdbusCall("/org/freedesktop/NetworkManager", "org.freedesktop.DBus.Mock.AddEthernetDevice",
+                                       {"eth0", "eth0", "100"});
+    ASSERT_NE(added.find("eth0"), std::string::npos) << added;
+    pf::NetworkManagerSetupWriter writer;
+    pf::NetworkSetup manual{true, "192.0.2.20", "255.255.255.0", "192.0.2.1", {"192.0.2.53"}};
+    pf::Ref<pf::Error> error;
+    ASSERT_TRUE(writer.write("eth0", manual, &error)) << (error ? error->description() : "");
+    std::string calls = mock.calls();
+    auto saved = calls.find("AddConnection");
+    ASSERT_NE(saved, std::string::npos) << calls;
+    std::string line = calls.substr(saved, calls.find('\n', saved) - saved);
+    EXPECT_NE(line.find("\"method\": \"manual\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"address\": \"192.0.2.20\", \"prefix\": 24"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"gateway\": \"192.0.2.1\""), std::string::npos) << line;
+    EXPECT_NE(line.find("889323712"), std::string::npos) << "192.0.2.53 in network order: " << line;
+    EXPECT_NE(calls.find("ActivateConnection", saved), std::string::npos) << "applied";
+
+    // A second save changes the same connection.
+    pf::NetworkSetup dhcp;
+    ASSERT_TRUE(writer.write("eth0", dhcp, &error));
+    EXPECT_NE(mock.calls().find("Update"), std::string::npos);
+    EXPECT_FALSE(writer.write("eth0", pf::NetworkSetup{true, "192.0.2.300", "255.255.255.0", "", {}}, &error));
 }
 
 }  // namespace
