@@ -6,6 +6,7 @@
 #include "platform/network/NetworkManagerSetupWriter.h"
 #include "platform/network/NetworkManagerWiFiService.h"
 #include "platform/network/SystemNetworkConfigurationStore.h"
+#include "platform/services/HostReachability.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPowerManager.h"
 #include "platform/services/LogindPowerWatch.h"
@@ -30,6 +31,7 @@ void installNetworkServices(bool systemServices) {
     static auto* store = new SystemNetworkConfigurationStore(std::move(writer));
     store->setChangeHandler([] { NetworkUtilities::configurationDidChange(); });
     NetworkConfigurationStore::setShared(store);
+    HostReachability::setServiceInstalled(true);
 
     if (systemServices) {
         static auto* wifi = new NetworkManagerWiFiService();

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/services/HostReachability.h"
 #include "platform/services/NetworkUtilities.h"
 #include "tests/support/net/MainLoopWait.h"
 #include "tests/support/TestRoot.h"
@@ -132,6 +133,37 @@ TEST(NetConfigurationStore, AManualSaveReachesTheNetworkManagerAndIsApplied) {
     ASSERT_TRUE(writer.write("eth0", dhcp, &error));
     EXPECT_NE(mock.calls().find("Update"), std::string::npos);
     EXPECT_FALSE(writer.write("eth0", pf::NetworkSetup{true, "192.0.2.300", "255.255.255.0", "", {}}, &error));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NetReachability, AnUnresolvableHostIsNotReachableAndTheLookupStaysOffTheMainThread) {
+    vtest::NetworkNamespaceScope sandbox;
+    VTEST_ENTER_NETWORK_NAMESPACE(sandbox);
+    pf::HostReachability::setServiceInstalled(true);
+    std::optional<uint32_t> flags;
+    pf::HostReachability::checkHost("vimmera-unresolvable.invalid", [&](uint32_t answer) { flags = answer; });
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return flags.has_value(); }, 30));
+    EXPECT_FALSE(*flags & pf::HostReachability::kReachable);
+
+    std::vector<bool> onMainThread;
+    pf::HostReachability::setResolverForTesting([&](const std::string& host, bool* isLocal) {
+        onMainThread.push_back(pf::RunLoop::main()->isCurrent());
+        *isLocal = true;
+        return host == "box.local";
+    });
+    flags.reset();
+    EXPECT_EQ(pf::HostReachability::flagsForHost("box.local"), std::nullopt) << "no answer yet on the main thread";
+    pf::HostReachability::checkHost("box.local", [&](uint32_t answer) { flags = answer; });
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return flags.has_value(); }));
+    EXPECT_EQ(*flags, pf::HostReachability::kReachable);
+    EXPECT_EQ(pf::HostReachability::flagsForHost("box.local"), pf::HostReachability::kReachable);
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return onMainThread.size() >= 3; }));
+    for (bool main : onMainThread) EXPECT_FALSE(main);
+    pf::HostReachability::setResolverForTesting({});
+    pf::HostReachability::setServiceInstalled(false);
 }
 
 }  // namespace
