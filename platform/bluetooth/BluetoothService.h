@@ -72,6 +72,11 @@ public:
     static BluetoothService& shared();
     static void setShared(BluetoothService* service);
 
+protected:
+    // Posts one of the notifications above with the device's address, name and type, the power
+    // state (when 0 or above) and the error (when not empty).
+    static void post(const char* name, const BluetoothDevice* device, int state = -1, const std::string& error = {});
+
 private:
     double _timeout = 30;
 };

@@ -26,12 +26,7 @@ BluetoothService& BluetoothService::shared() {
 
 void BluetoothService::setShared(BluetoothService* service) { installed.store(service); }
 
-void InMemoryBluetoothService::record(std::string line) {
-    _KRXLog(3, kKRXSystemLog, "Bluetooth (kept in the program): %@", line);
-    _calls.push_back(std::move(line));
-}
-
-void InMemoryBluetoothService::post(const char* name, const BluetoothDevice* device, int state, const std::string& error) {
+void BluetoothService::post(const char* name, const BluetoothDevice* device, int state, const std::string& error) {
     Value info = Value::dictionary();
     if (device) {
         info.setObjectForKey(device->address, "address");
@@ -41,6 +36,11 @@ void InMemoryBluetoothService::post(const char* name, const BluetoothDevice* dev
     if (state >= 0) info.setObjectForKey(Value(state), "state");
     if (!error.empty()) info.setObjectForKey(error, "error");
     NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(name, nullptr, std::move(info));
+}
+
+void InMemoryBluetoothService::record(std::string line) {
+    _KRXLog(3, kKRXSystemLog, "Bluetooth (kept in the program): %@", line);
+    _calls.push_back(std::move(line));
 }
 
 BluetoothDevice* InMemoryBluetoothService::find(const std::string& address) {

@@ -40,7 +40,6 @@ public:
 
 private:
     void record(std::string line);
-    void post(const char* name, const BluetoothDevice* device, int state = -1, const std::string& error = {});
     BluetoothDevice* find(const std::string& address);
     void finishLater(Done done, std::string error);
 

@@ -259,8 +259,8 @@ bool DBusClient::registerObject(const std::string& path, const std::string& intr
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* parameters,
            GDBusMethodInvocation* invocation, gpointer data) {
             auto* context = static_cast<Context*>(data);
+            // The invocation's one reference travels with the call; answering it releases it.
             g_variant_ref(parameters);
-            g_object_ref(invocation);
             MethodCall* handler = context->handler;
             auto alive = context->bus->alive;
             RunLoop::performOnMainThread([alive, handler, method = std::string(method), parameters, invocation] {
@@ -288,6 +288,11 @@ bool DBusClient::registerObject(const std::string& path, const std::string& intr
     });
     g_dbus_node_info_unref(node);
     return registered;
+}
+
+std::string DBusClient::uniqueName() const {
+    const gchar* name = g_dbus_connection_get_unique_name(_bus->connection);
+    return name ? name : "";
 }
 
 std::string DBusClient::ownerOf(const std::string& name) {

@@ -49,6 +49,8 @@ public:
     // Publishes an object with the interfaces of the introspection XML; false with the reason.
     [[nodiscard]] bool registerObject(const std::string& path, const std::string& introspectionXML, MethodCall handler,
                                       std::string* reason);
+    // This connection's own name on the bus.
+    std::string uniqueName() const;
     // The unique name of the peer that owns `name` now, or empty.
     std::string ownerOf(const std::string& name);
 

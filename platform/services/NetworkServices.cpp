@@ -1,5 +1,6 @@
 #include "platform/services/NetworkServices.h"
 
+#include "platform/bluetooth/BlueZBluetoothService.h"
 #include "platform/bluetooth/InMemoryBluetoothService.h"
 #include "platform/network/InMemoryVPNService.h"
 #include "platform/network/InMemoryWiFiService.h"
@@ -41,10 +42,14 @@ void installNetworkServices(bool systemServices) {
         wifi->addDevice("wlan0");
         WiFiService::setShared(wifi);
     }
-    // The Bluetooth and VPN layers have only the in-program stand-ins so far.
-    static auto* bluetooth = new InMemoryBluetoothService();
-    bluetooth->setAvailable(false);
-    BluetoothService::setShared(bluetooth);
+    if (systemServices) {
+        static auto* bluetooth = new BlueZBluetoothService();
+        BluetoothService::setShared(bluetooth);
+    } else {
+        static auto* bluetooth = new InMemoryBluetoothService();
+        BluetoothService::setShared(bluetooth);
+    }
+    // The VPN layer has only the in-program stand-in so far.
     static auto* vpn = new InMemoryVPNService();
     VPNService::setShared(vpn);
 

@@ -2,41 +2,16 @@
 
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "tests/support/net/BluetoothEvents.h"
 #include "tests/support/net/MainLoopWait.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Every Bluetooth notification as "name address state".
-class BluetoothEvents {
-public:
-    BluetoothEvents() {
-        for (const char* name : {pf::kBluetoothPowerChangedNotification, pf::kBluetoothDeviceDiscoveredNotification,
-                                 pf::kBluetoothPINRequestedNotification, pf::kBluetoothDevicePairedNotification,
-                                 pf::kBluetoothPairingFailedNotification, pf::kBluetoothDeviceRemovedNotification}) {
-            _tokens.push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
-                name, nullptr, nullptr, [this](pf::Notification* note) {
-                    std::string line = note->name().substr(11);  // after "PFBluetooth"
-                    const auto& info = note->userInfo();
-                    if (!info.objectForKey("name").stringValue().empty()) line += " " + info.objectForKey("name").stringValue();
-                    if (info.objectForKey("state").intValue(-1) >= 0) line += " " + std::to_string(info.objectForKey("state").intValue());
-                    lines.push_back(line);
-                }));
-        }
-    }
-    ~BluetoothEvents() {
-        for (auto& token : _tokens) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
-    }
-    std::vector<std::string> lines;
-
-private:
-    std::vector<pf::Ref<pf::Object>> _tokens;
-};
-
 TEST(BluetoothService, PowerDiscoveryPairingWithThePINAndUnpairing) {
     pf::InMemoryBluetoothService service;
-    BluetoothEvents events;
+    vtest::BluetoothEvents events;
     service.setPowered(true);
     ASSERT_TRUE(vtest::runMainLoopUntil([&] { return service.powerState() == pf::kBluetoothPowerOn; }));
 

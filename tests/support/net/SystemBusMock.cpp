@@ -52,11 +52,13 @@ std::string SystemBusMock::calls() const {
 }
 
 std::string SystemBusMock::gdbusCall(const std::string& path, const std::string& method,
-                                     const std::vector<std::string>& arguments) const {
-    std::vector<std::string> argv = {"gdbus", "call", "--address", busAddress(), "--dest", _busName,
+                                     const std::vector<std::string>& arguments, int* status,
+                                     const std::string& destination) const {
+    std::vector<std::string> argv = {"gdbus", "call", "--address", busAddress(), "--dest",
+                                     destination.empty() ? _busName : destination,
                                      "--object-path", path, "--method", method};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return run(argv);
+    return run(argv, status);
 }
 
 }  // namespace vtest

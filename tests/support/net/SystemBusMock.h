@@ -23,7 +23,8 @@ public:
     std::string calls() const;
     // Runs a method of the mock's own control interface (org.freedesktop.DBus.Mock) or any
     // other through gdbus; gives what it printed.
-    std::string gdbusCall(const std::string& path, const std::string& method, const std::vector<std::string>& arguments) const;
+    std::string gdbusCall(const std::string& path, const std::string& method, const std::vector<std::string>& arguments,
+                          int* status = nullptr, const std::string& destination = {}) const;
 
 private:
     PrivateSessionBus _bus;
