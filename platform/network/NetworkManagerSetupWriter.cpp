@@ -1,6 +1,6 @@
 #include "platform/network/NetworkManagerSetupWriter.h"
 
-#include "platform/network/DBusClient.h"
+#include "platform/network/NetworkManagerAPI.h"
 #include "platform/services/KRXLog.h"
 
 #include <arpa/inet.h>
@@ -8,11 +8,9 @@
 namespace pf {
 namespace {
 
-constexpr const char* kNM = "org.freedesktop.NetworkManager";
-constexpr const char* kNMPath = "/org/freedesktop/NetworkManager";
-constexpr const char* kSettingsPath = "/org/freedesktop/NetworkManager/Settings";
-constexpr const char* kSettings = "org.freedesktop.NetworkManager.Settings";
-constexpr const char* kConnection = "org.freedesktop.NetworkManager.Settings.Connection";
+using namespace NetworkManagerAPI;
+constexpr const char* kNM = kService;
+constexpr const char* kNMPath = NetworkManagerAPI::kPath;
 constexpr const char* kErrorDomain = "PFNetworkConfiguration";
 
 bool fail(Ref<Error>* error, int code, const std::string& why) {
@@ -46,26 +44,10 @@ NetworkManagerSetupWriter::NetworkManagerSetupWriter() {
 NetworkManagerSetupWriter::~NetworkManagerSetupWriter() = default;
 
 std::string NetworkManagerSetupWriter::connectionForInterface(const std::string& interfaceName) {
-    std::string error;
-    GVariant* reply = _bus->callAndWait(kNM, kSettingsPath, kSettings, "ListConnections", nullptr, &error);
-    if (!reply) return {};
-    std::string match;
-    GVariantIter* list = nullptr;
-    const gchar* path = nullptr;
-    g_variant_get(reply, "(ao)", &list);
-    while (match.empty() && g_variant_iter_loop(list, "&o", &path)) {
-        GVariant* settings = _bus->callAndWait(kNM, path, kConnection, "GetSettings", nullptr, &error);
-        if (!settings) continue;
-        GVariant* all = g_variant_get_child_value(settings, 0);
-        GVariant* connection = g_variant_lookup_value(all, "connection", G_VARIANT_TYPE_VARDICT);
-        if (DBusValues::string(connection, "interface-name") == interfaceName) match = path;
-        if (connection) g_variant_unref(connection);
-        g_variant_unref(all);
-        g_variant_unref(settings);
+    for (const auto& connection : savedConnections(*_bus)) {
+        if (connection.string("connection", "interface-name") == interfaceName) return connection.path;
     }
-    g_variant_iter_free(list);
-    g_variant_unref(reply);
-    return match;
+    return {};
 }
 
 bool NetworkManagerSetupWriter::write(const std::string& interfaceName, const NetworkSetup& setup, Ref<Error>* error) {

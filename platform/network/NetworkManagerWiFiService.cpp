@@ -9,15 +9,9 @@
 namespace pf {
 namespace {
 
-constexpr const char* kNM = "org.freedesktop.NetworkManager";
-constexpr const char* kNMPath = "/org/freedesktop/NetworkManager";
-constexpr const char* kSettingsPath = "/org/freedesktop/NetworkManager/Settings";
-constexpr const char* kSettings = "org.freedesktop.NetworkManager.Settings";
-constexpr const char* kConnection = "org.freedesktop.NetworkManager.Settings.Connection";
-constexpr const char* kDevice = "org.freedesktop.NetworkManager.Device";
-constexpr const char* kWireless = "org.freedesktop.NetworkManager.Device.Wireless";
-constexpr const char* kAccessPoint = "org.freedesktop.NetworkManager.AccessPoint";
-constexpr const char* kActive = "org.freedesktop.NetworkManager.Connection.Active";
+using namespace NetworkManagerAPI;
+constexpr const char* kNM = kService;
+constexpr const char* kNMPath = NetworkManagerAPI::kPath;
 
 constexpr uint32_t kDeviceTypeWiFi = 2;
 constexpr uint32_t kDeviceStateDisconnected = 30;
@@ -52,20 +46,6 @@ struct Unref {
     }
 };
 using Owned = std::unique_ptr<GVariant, Unref>;
-
-// The object paths a method answers as "(ao)"; none when the call fails.
-std::vector<std::string> pathsOf(DBusClient& bus, const std::string& path, const char* interface, const char* method) {
-    std::vector<std::string> paths;
-    std::string error;
-    Owned reply(bus.callAndWait(kNM, path, interface, method, nullptr, &error));
-    if (!reply || !g_variant_is_of_type(reply.get(), G_VARIANT_TYPE("(ao)"))) return paths;
-    GVariantIter* list = nullptr;
-    const gchar* each = nullptr;
-    g_variant_get(reply.get(), "(ao)", &list);
-    while (g_variant_iter_loop(list, "&o", &each)) paths.push_back(each);
-    g_variant_iter_free(list);
-    return paths;
-}
 
 }  // namespace
 
@@ -177,7 +157,7 @@ std::optional<int64_t> NetworkManagerWiFiService::property(const std::string& na
 std::vector<std::string> NetworkManagerWiFiService::devices() {
     std::vector<std::string> names;
     if (!_bus) return names;
-    for (const auto& path : pathsOf(*_bus, kNMPath, kNM, "GetDevices")) {
+    for (const auto& path : objectPaths(*_bus, kNMPath, kNM, "GetDevices")) {
         Owned type(_bus->property(kNM, path, kDevice, "DeviceType"));
         if (DBusValues::integer(type.get()) != kDeviceTypeWiFi) continue;
         Owned name(_bus->property(kNM, path, kDevice, "Interface"));
@@ -197,7 +177,7 @@ std::string NetworkManagerWiFiService::devicePath(const std::string& interfaceNa
 }
 
 std::vector<std::string> NetworkManagerWiFiService::accessPointPaths(const std::string& device) {
-    return pathsOf(*_bus, device, kWireless, "GetAllAccessPoints");
+    return objectPaths(*_bus, device, kWireless, "GetAllAccessPoints");
 }
 
 std::optional<WiFiNetwork> NetworkManagerWiFiService::accessPoint(const std::string& path) {
@@ -219,49 +199,32 @@ std::optional<WiFiNetwork> NetworkManagerWiFiService::accessPoint(const std::str
     return network;
 }
 
-std::vector<std::pair<std::string, GVariant*>> NetworkManagerWiFiService::wirelessConnections() {
-    std::vector<std::pair<std::string, GVariant*>> found;
-    if (!_bus) return found;
-    std::string error;
-    for (const auto& path : pathsOf(*_bus, kSettingsPath, kSettings, "ListConnections")) {
-        Owned settings(_bus->callAndWait(kNM, path, kConnection, "GetSettings", nullptr, &error));
-        if (!settings) continue;
-        GVariant* all = g_variant_get_child_value(settings.get(), 0);
-        Owned connection(g_variant_lookup_value(all, "connection", G_VARIANT_TYPE_VARDICT));
-        if (DBusValues::string(connection.get(), "type") != "802-11-wireless") {
-            g_variant_unref(all);
-            continue;
-        }
-        found.emplace_back(path, all);
+std::vector<NetworkManagerAPI::SavedConnection> NetworkManagerWiFiService::wirelessConnections() {
+    std::vector<SavedConnection> wireless;
+    if (!_bus) return wireless;
+    for (auto& connection : savedConnections(*_bus)) {
+        if (connection.string("connection", "type") == "802-11-wireless") wireless.push_back(std::move(connection));
     }
-    return found;
+    return wireless;
 }
 
 std::string NetworkManagerWiFiService::connectionForSSID(const std::string& ssid) {
-    std::string match;
-    for (auto& [path, settings] : wirelessConnections()) {
-        Owned wireless(g_variant_lookup_value(settings, "802-11-wireless", G_VARIANT_TYPE_VARDICT));
-        Owned bytes(wireless ? g_variant_lookup_value(wireless.get(), "ssid", G_VARIANT_TYPE_BYTESTRING) : nullptr);
-        if (match.empty() && ssidOf(bytes.get()) == ssid) match = path;
-        g_variant_unref(settings);
+    for (const auto& connection : wirelessConnections()) {
+        if (connection.string("802-11-wireless", "ssid") == ssid) return connection.path;
     }
-    return match;
+    return {};
 }
 
 std::vector<WiFiNetwork> NetworkManagerWiFiService::knownNetworks() {
     std::vector<WiFiNetwork> known;
-    for (auto& [path, settings] : wirelessConnections()) {
-        Owned wireless(g_variant_lookup_value(settings, "802-11-wireless", G_VARIANT_TYPE_VARDICT));
-        Owned connection(g_variant_lookup_value(settings, "connection", G_VARIANT_TYPE_VARDICT));
-        Owned bytes(wireless ? g_variant_lookup_value(wireless.get(), "ssid", G_VARIANT_TYPE_BYTESTRING) : nullptr);
+    for (const auto& connection : wirelessConnections()) {
         WiFiNetwork network;
-        network.ssid = ssidOf(bytes.get());
-        network.isDisabled = !DBusValues::boolean(connection.get(), "autoconnect", true);
-        network.isDirected = DBusValues::boolean(wireless.get(), "hidden", false);
-        int64_t seconds = DBusValues::integer(connection.get(), "timestamp", 0);
+        network.ssid = connection.string("802-11-wireless", "ssid");
+        network.isDisabled = !connection.boolean("connection", "autoconnect", true);
+        network.isDirected = connection.boolean("802-11-wireless", "hidden", false);
+        int64_t seconds = connection.integer("connection", "timestamp");
         if (seconds > 0) network.associationDate = Date::dateWithTimeIntervalSince1970(static_cast<double>(seconds));
         known.push_back(std::move(network));
-        g_variant_unref(settings);
     }
     return known;
 }

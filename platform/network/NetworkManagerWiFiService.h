@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/network/DBusClient.h"
+#include "platform/network/NetworkManagerAPI.h"
 #include "platform/network/OneOutcome.h"
 #include "platform/network/WiFiService.h"
 
@@ -63,8 +63,7 @@ private:
     std::string devicePath(const std::string& interfaceName);
     std::vector<std::string> accessPointPaths(const std::string& devicePath);
     std::optional<WiFiNetwork> accessPoint(const std::string& path);
-    // Saved wireless connections: path → settings (a new reference each; the caller unrefs).
-    std::vector<std::pair<std::string, GVariant*>> wirelessConnections();
+    std::vector<NetworkManagerAPI::SavedConnection> wirelessConnections();
     std::string connectionForSSID(const std::string& ssid);
     void deviceStateChanged(const std::string& path, uint32_t state, uint32_t reason);
     void finishScan(const std::string& devicePath);

@@ -5,6 +5,7 @@
 #include "platform/network/InMemoryVPNService.h"
 #include "platform/network/InMemoryWiFiService.h"
 #include "platform/network/NetworkManagerSetupWriter.h"
+#include "platform/network/NetworkManagerVPNService.h"
 #include "platform/network/NetworkManagerWiFiService.h"
 #include "platform/network/SystemNetworkConfigurationStore.h"
 #include "platform/services/HostReachability.h"
@@ -34,33 +35,21 @@ void installNetworkServices(bool systemServices) {
     NetworkConfigurationStore::setShared(store);
     HostReachability::setServiceInstalled(true);
 
+    // The objects live as long as the program.
     if (systemServices) {
-        static auto* wifi = new NetworkManagerWiFiService();
-        WiFiService::setShared(wifi);
-    } else {
-        static auto* wifi = new InMemoryWiFiService();
-        wifi->addDevice("wlan0");
-        WiFiService::setShared(wifi);
-    }
-    if (systemServices) {
-        static auto* bluetooth = new BlueZBluetoothService();
-        BluetoothService::setShared(bluetooth);
-    } else {
-        static auto* bluetooth = new InMemoryBluetoothService();
-        BluetoothService::setShared(bluetooth);
-    }
-    // The VPN layer has only the in-program stand-in so far.
-    static auto* vpn = new InMemoryVPNService();
-    VPNService::setShared(vpn);
-
-    if (systemServices) {
-        static auto* zone = new SystemTimeZoneService();
-        TimeZoneService::setShared(zone);
-        static auto* logind = new LogindPowerWatch();
+        WiFiService::setShared(new NetworkManagerWiFiService());
+        BluetoothService::setShared(new BlueZBluetoothService());
+        VPNService::setShared(new NetworkManagerVPNService());
+        TimeZoneService::setShared(new SystemTimeZoneService());
+        auto* logind = new LogindPowerWatch();
         if (logind->isConnected()) IdleSleepInhibitor::setShared(logind);
     } else {
-        static auto* zone = new InMemoryTimeZoneService();
-        TimeZoneService::setShared(zone);
+        auto* wifi = new InMemoryWiFiService();
+        wifi->addDevice("wlan0");
+        WiFiService::setShared(wifi);
+        BluetoothService::setShared(new InMemoryBluetoothService());
+        VPNService::setShared(new InMemoryVPNService());
+        TimeZoneService::setShared(new InMemoryTimeZoneService());
         _KRXLog(3, kKRXSystemLog, "System services off: network, Bluetooth, VPN and zone changes stay in the program");
     }
 
