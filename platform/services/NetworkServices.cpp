@@ -17,25 +17,28 @@
 
 namespace pf {
 
+namespace {
+bool installed = false;
+}  // namespace
+
 void installNetworkServices(bool systemServices) {
-    static bool installed = false;
     if (installed) return;
     installed = true;
 
-    // Set-up values reach the machine's network manager only with the system services.
+    // Set-up values reach the machine's network manager only with the system services. The
+    // objects live as long as the program.
     SystemNetworkConfigurationStore::SetupWriter writer;
     if (systemServices) {
-        static auto* manager = new NetworkManagerSetupWriter();
-        writer = [](const std::string& name, const NetworkSetup& setup, Ref<Error>* error) {
+        auto* manager = new NetworkManagerSetupWriter();
+        writer = [manager](const std::string& name, const NetworkSetup& setup, Ref<Error>* error) {
             return manager->write(name, setup, error);
         };
     }
-    static auto* store = new SystemNetworkConfigurationStore(std::move(writer));
+    auto* store = new SystemNetworkConfigurationStore(std::move(writer));
     store->setChangeHandler([] { NetworkUtilities::configurationDidChange(); });
     NetworkConfigurationStore::setShared(store);
     HostReachability::setServiceInstalled(true);
 
-    // The objects live as long as the program.
     if (systemServices) {
         WiFiService::setShared(new NetworkManagerWiFiService());
         BluetoothService::setShared(new BlueZBluetoothService());
@@ -55,6 +58,19 @@ void installNetworkServices(bool systemServices) {
 
     KRXPowerManager::updateThermalLevel();
     KRXPowerManager::monitorThermalLevel(30);
+}
+
+void uninstallNetworkServicesForTesting() {
+    // What was installed is left alive: late callbacks may still reach it.
+    NetworkConfigurationStore::setShared(nullptr);
+    WiFiService::setShared(nullptr);
+    BluetoothService::setShared(nullptr);
+    VPNService::setShared(nullptr);
+    TimeZoneService::setShared(nullptr);
+    IdleSleepInhibitor::setShared(nullptr);
+    HostReachability::setServiceInstalled(false);
+    KRXPowerManager::monitorThermalLevel(0);
+    installed = false;
 }
 
 }  // namespace pf

@@ -10,4 +10,7 @@ namespace pf {
 // Main thread, once; a second call does nothing.
 void installNetworkServices(bool systemServices);
 
+// Empties every slot the installation filled, so that a test can install again.
+void uninstallNetworkServicesForTesting();
+
 }  // namespace pf
