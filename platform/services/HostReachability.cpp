@@ -7,6 +7,7 @@
 #include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <set>
 #include <thread>
 
 namespace pf::HostReachability {
@@ -16,6 +17,10 @@ std::mutex lock;
 std::optional<uint32_t> testFlags;
 bool serviceInstalled = false;
 std::function<bool(const std::string&, bool*)> testResolver;
+std::set<std::string, std::less<>>& checking() {
+    static auto* hosts = new std::set<std::string, std::less<>>;
+    return *hosts;
+}
 std::map<std::string, uint32_t, std::less<>>& lastAnswers() {
     static auto* answers = new std::map<std::string, uint32_t, std::less<>>;
     return *answers;
@@ -66,11 +71,19 @@ std::optional<uint32_t> flagsForHost(std::string_view host) {
     }
     if (!RunLoop::main()->isCurrent()) return lookUp(std::string(host));
     std::optional<uint32_t> last;
+    bool start = false;
     {
         std::lock_guard guard(lock);
         if (auto found = lastAnswers().find(host); found != lastAnswers().end()) last = found->second;
+        // One look-up at a time per host, however often callers ask.
+        start = checking().emplace(host).second;
     }
-    checkHost(std::string(host), [](uint32_t) {});
+    if (start) {
+        checkHost(std::string(host), [host = std::string(host)](uint32_t) {
+            std::lock_guard guard(lock);
+            checking().erase(host);
+        });
+    }
     return last;
 }
 

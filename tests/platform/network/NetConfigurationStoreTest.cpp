@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <mutex>
+
 namespace {
 
 // The store installed as the shared one, with the wired pattern of the sandbox's interface.
@@ -148,20 +151,30 @@ TEST(NetReachability, AnUnresolvableHostIsNotReachableAndTheLookupStaysOffTheMai
     ASSERT_TRUE(vtest::runMainLoopUntil([&] { return flags.has_value(); }, 30));
     EXPECT_FALSE(*flags & pf::HostReachability::kReachable);
 
-    std::vector<bool> onMainThread;
-    pf::HostReachability::setResolverForTesting([&](const std::string& host, bool* isLocal) {
-        onMainThread.push_back(pf::RunLoop::main()->isCurrent());
+    // Shared with the look-up threads, which may outlive a check the test no longer waits for.
+    struct Lookups {
+        std::mutex mutex;
+        std::vector<bool> onMainThread;
+    };
+    auto lookups = std::make_shared<Lookups>();
+    pf::HostReachability::setResolverForTesting([lookups](const std::string& host, bool* isLocal) {
+        std::lock_guard lock(lookups->mutex);
+        lookups->onMainThread.push_back(pf::RunLoop::main()->isCurrent());
         *isLocal = true;
         return host == "box.local";
     });
+    auto seen = [&] {
+        std::lock_guard lock(lookups->mutex);
+        return lookups->onMainThread;
+    };
     flags.reset();
     EXPECT_EQ(pf::HostReachability::flagsForHost("box.local"), std::nullopt) << "no answer yet on the main thread";
     pf::HostReachability::checkHost("box.local", [&](uint32_t answer) { flags = answer; });
     ASSERT_TRUE(vtest::runMainLoopUntil([&] { return flags.has_value(); }));
     EXPECT_EQ(*flags, pf::HostReachability::kReachable);
     EXPECT_EQ(pf::HostReachability::flagsForHost("box.local"), pf::HostReachability::kReachable);
-    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return onMainThread.size() >= 3; }));
-    for (bool main : onMainThread) EXPECT_FALSE(main);
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return seen().size() >= 2; }));
+    for (bool main : seen()) EXPECT_FALSE(main);
     pf::HostReachability::setResolverForTesting({});
     pf::HostReachability::setServiceInstalled(false);
 }

@@ -4,6 +4,8 @@
 #include "platform/network/InMemoryWiFiService.h"
 #include "platform/services/TimeZoneService.h"
 #include "tests/support/TestRoot.h"
+#include "platform/services/NetworkUtilities.h"
+#include "tests/support/net/FakeNetworkServices.h"
 #include "tests/support/net/MainLoopWait.h"
 #include "tests/support/net/SystemBusMock.h"
 
@@ -38,6 +40,27 @@ TEST(NetServicesInstall, WithoutSystemServicesChangesNeverReachTheSystem) {
     EXPECT_EQ(bluetooth->calls(), std::vector<std::string>{"power on"});
     EXPECT_EQ(kept->calls(), std::vector<std::string>{"set Europe/Berlin"});
     pf::uninstallNetworkServicesForTesting();
+}
+
+}  // namespace
+
+namespace {
+
+// What later screens' tests script: the availability answers follow the in-memory store.
+TEST(NetServicesInstall, TheFakeStoreDrivesTheAvailabilityAnswers) {
+    vtest::FakeNetworkServices net;
+    net.store.setChangeHandler([] { pf::NetworkUtilities::configurationDidChange(); });
+    pf::NetworkInterfaceState wired;
+    wired.interfaceName = "eth0";
+    wired.linkUp = true;
+    wired.address = "192.0.2.10";
+    wired.router = "192.0.2.1";
+    net.store.setInterfaceState(pf::kNetworkInterfaceWired, wired);
+    EXPECT_TRUE(pf::NetworkUtilities::isInternetAvailable());
+    wired.linkUp = false;
+    net.store.setInterfaceState(pf::kNetworkInterfaceWired, wired);
+    EXPECT_FALSE(pf::NetworkUtilities::isPhysicalNetworkAvailable());
+    EXPECT_EQ(&pf::WiFiService::shared(), &net.wifi);
 }
 
 }  // namespace
