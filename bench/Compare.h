@@ -25,18 +25,20 @@ inline double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// One round of each per iteration; `target` is the ratio the code is meant to stay within.
-inline void compareRounds(benchmark::State& state, const std::function<void()>& ours,
-                          const std::function<void()>& reference, double target) {
+// One round of each per iteration, each round answering the seconds it measured itself (for a
+// measure that leaves out a round's own set-up or clean-up); `target` is the ratio the code is
+// meant to stay within.
+inline void compareMeasuredRounds(benchmark::State& state, const std::function<double()>& ours,
+                                  const std::function<double()>& reference, double target) {
     std::vector<double> oursTimes, referenceTimes;
     bool oursFirst = true;
     for (auto _ : state) {
         if (oursFirst) {
-            oursTimes.push_back(secondsOf(ours));
-            referenceTimes.push_back(secondsOf(reference));
+            oursTimes.push_back(ours());
+            referenceTimes.push_back(reference());
         } else {
-            referenceTimes.push_back(secondsOf(reference));
-            oursTimes.push_back(secondsOf(ours));
+            referenceTimes.push_back(reference());
+            oursTimes.push_back(ours());
         }
         oursFirst = !oursFirst;
     }
@@ -45,6 +47,12 @@ inline void compareRounds(benchmark::State& state, const std::function<void()>& 
     state.counters["reference_ms"] = r * 1e3;
     state.counters["ratio"] = r > 0 ? o / r : 0;
     state.counters["target"] = target;
+}
+
+// One round of each per iteration, each timed whole.
+inline void compareRounds(benchmark::State& state, const std::function<void()>& ours,
+                          const std::function<void()>& reference, double target) {
+    compareMeasuredRounds(state, [&] { return secondsOf(ours); }, [&] { return secondsOf(reference); }, target);
 }
 
 }  // namespace vbench

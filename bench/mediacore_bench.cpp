@@ -260,9 +260,9 @@ double timed(const std::function<void()>& work) { return vbench::secondsOf(work)
 }  // namespace
 
 // The library playlist of 100,000 tracks by artist (key 7): built cold against SQLite sorting
-// the same rows (ORDER BY artist, id without an index); again from the cache, and rebuilt after
-// one track's artist changed (the other tracks keep their ranks), against stepping the indexed
-// ORDER BY; the position of every entry through the list's index against the same stepping; a
+// the same rows (ORDER BY artist, id without an index); again from the cache, and after one
+// track's artist changed (its announcement, which puts the track back in the kept order, and the
+// list), against stepping the indexed ORDER BY; the position of every entry through the list's index against the same stepping; a
 // reshuffle from the kept album order against ORDER BY random() and against std::shuffle of the
 // same pointers.
 static void BM_PlaylistOrdersAgainstSQLite(benchmark::State& state) {
@@ -287,8 +287,11 @@ static void BM_PlaylistOrdersAgainstSQLite(benchmark::State& state) {
         cached.push_back(timed([&] { LMItemListRelease(LMPlaylistCopyItems(bench.library, 7, 0)); }));
         stepping.push_back(timed([&] { benchmark::DoNotOptimize(bench.select("SELECT id FROM indexed ORDER BY artist, id")); }));
         (void)LMTrackSetText(changing, LMTrackText::artist, kRenamed[round++ % 2]);
-        LMTrackNoteChangedProperty(changing, 4);
-        changed.push_back(timed([&] { LMItemListRelease(LMPlaylistCopyItems(bench.library, 7, 0)); }));
+        // The announcement is timed with the list: the cached order takes the change as it hears it.
+        changed.push_back(timed([&] {
+            LMTrackNoteChangedProperty(changing, 4);
+            LMItemListRelease(LMPlaylistCopyItems(bench.library, 7, 0));
+        }));
         LMItemList* list = LMPlaylistCopyItems(bench.library, 7, 0);
         positions.push_back(timed([&] {
             int64_t sum = 0;

@@ -160,10 +160,15 @@ const pf::Bytes& transportStream() {
                          0x15, 0xE1, 0x02, 0xF0, 0x06, 0x05, 0x04, 'I', 'D', '3', ' ', 0, 0, 0, 0};
         packet(0x1000, true, pmt);
         pf::Bytes tag = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20, 'T', 'I', 'T', '2', 0, 0, 0, 10, 0, 0, 0, 'T', 'i', 't', 'l', 'e', '.', '.', '.', '.'};
-        pf::Bytes pes = {0, 0, 1, 0xBD, 0, uint8_t(8 + tag.size()), 0x84, 0x80, 5, 0x21, 0, 1, 0, 1};
-        pes.insert(pes.end(), tag.begin(), tag.end());
-        pf::Bytes audio = {0, 0, 1, 0xC0, 0, 0, 0x80, 0x80, 5, 0x21, 0, 1, 0, 1};
-        audio.resize(184, 0x55);
+        // Copied into vectors sized once: GCC 12 at -O3 takes a vector grown past its 14 header
+        // bytes for a write out of bounds and stops the Release build.
+        const uint8_t header[] = {0, 0, 1, 0xBD, 0, uint8_t(8 + tag.size()), 0x84, 0x80, 5, 0x21, 0, 1, 0, 1};
+        pf::Bytes pes(sizeof header + tag.size());
+        std::memcpy(pes.data(), header, sizeof header);
+        std::memcpy(pes.data() + sizeof header, tag.data(), tag.size());
+        const uint8_t audioHeader[] = {0, 0, 1, 0xC0, 0, 0, 0x80, 0x80, 5, 0x21, 0, 1, 0, 1};
+        pf::Bytes audio(184, 0x55);
+        std::memcpy(audio.data(), audioHeader, sizeof audioHeader);
         for (int i = 0; out.size() < 4 * 1024 * 1024; ++i) {
             if (i % 100 == 0) packet(0x102, true, pes);
             packet(0x100, i % 4 == 0, audio);

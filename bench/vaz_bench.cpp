@@ -18,6 +18,12 @@
 #include "vaz/vurozu-partners/src/HttpClient/X509Cert.h"
 
 #include "bench/Compare.h"
+#include "vaz/app/zud/DzObject.h"
+#include "vaz/app/zud/EventConnection.h"
+#include "vaz/app/zud/Response.h"
+#include "vaz/app/zud/ZUD.h"
+#include "vaz/app/zud/formatters/Formatter.h"
+#include "vaz/app/zud/formatters/JSONFormatter.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/vaz/support/ReplyStream.h"
 #include "tests/support/TestRoot.h"
@@ -120,6 +126,65 @@ static void BM_DeflateBase64TrustStore(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DeflateBase64TrustStore);
+
+namespace {
+
+// Formats each response as the facade's connection does and keeps only its length.
+class FormattingConnection final : public zud::EventConnection {
+public:
+    bool writeResponse(const zud::Response& response) override {
+        bytes += zud::JSONFormatter().format(zud::Variant(zud::Formatter::createVariant(response))).size();
+        return true;
+    }
+    size_t bytes = 0;
+};
+
+zud::Variant messageEvent(int i) {
+    return zud::Variant(zud::Variant::VariantMap{{"logLevel", zud::Variant(int32_t{40})},
+                                                 {"msg", zud::Variant("line " + std::to_string(i))},
+                                                 {"time", zud::Variant("0:0:0:1:23")},
+                                                 {"traceArea", zud::Variant(int32_t{8})},
+                                                 {"type", zud::Variant("debug")}});
+}
+
+}  // namespace
+
+// Events from sendEvent through the core to 1 or 3 connections, against formatting the same
+// messages alone (what each connection must do in any case); the counter is events per second.
+static void BM_BridgeSendEvent(benchmark::State& state) {
+    const int connections = static_cast<int>(state.range(0));
+    constexpr int kEvents = 2000;
+    zud::ZUD core;
+    auto* object = new zud::DzObject(zud::DzObject::Log, "log", core.root(), nullptr, nullptr);
+    std::vector<std::unique_ptr<FormattingConnection>> attached;
+    for (int i = 0; i < connections; ++i) {
+        attached.push_back(std::make_unique<FormattingConnection>());
+        core.addEventConnection(attached.back().get());
+    }
+    std::vector<zud::Variant> values;
+    for (int i = 0; i < kEvents; ++i) values.push_back(messageEvent(i));
+    double oursSeconds = 0;
+    vbench::compareRounds(
+        state,
+        [&] {
+            oursSeconds += vbench::secondsOf([&] {
+                for (const zud::Variant& value : values) (void)object->sendEvent("message", value);
+            });
+        },
+        [&] {
+            size_t bytes = 0;
+            for (const zud::Variant& value : values)
+                for (int i = 0; i < connections; ++i)
+                    bytes += zud::JSONFormatter()
+                                 .format(zud::Variant(zud::Formatter::createVariant(zud::Response::createEvent("message", object, value))))
+                                 .size();
+            benchmark::DoNotOptimize(bytes);
+        },
+        1.3);
+    state.counters["events_per_s"] = oursSeconds > 0 ? kEvents * static_cast<double>(state.iterations()) / oursSeconds : 0;
+    for (auto& connection : attached) core.removeEventConnection(connection.get());
+}
+BENCHMARK(BM_BridgeSendEvent)->Arg(1)->Arg(3)->Iterations(20);
 
 namespace {
 

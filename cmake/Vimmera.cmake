@@ -31,5 +31,5 @@ function(vimmera_test name dir)
   # No test binds a fixed port (each takes port 0, or one it holds itself), so any two run side
   # by side, also beside another test run on the machine.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "VIMMERA_TEST=1")
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "VIMMERA_TEST=1;VIMMERA_SPEECH=fake")
 endfunction()

@@ -6,6 +6,7 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "podcasts/kvstore/KRXKeyValueStoreMigrator.h"
+#include "settings/parental/GXParentalControlManager.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "ui/widgets/KRXVersionInfo.h"
 
@@ -24,6 +25,8 @@ bool isOlder(const std::string& version, const std::string& than) {
 void SettingsMigration::registerClient(const std::string& client) {
     if (client == "KRXSettingsFacade") {
         _clients.push_back({client, pf::Ref<pf::Object>(), KRXSettingsFacade::sharedInstance().get()});
+    } else if (client == "GXParentalControlManager") {
+        _clients.push_back({client, pf::Ref<pf::Object>(), GXParentalControlManager::sharedInstance().get()});
     } else if (client == "KRXKeyValueStoreMigrator") {
         auto migrator = pf::make<KRXKeyValueStoreMigrator>();
         _clients.push_back({client, migrator, migrator.get()});

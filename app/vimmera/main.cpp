@@ -30,6 +30,7 @@
 #include "platform/services/NetworkServices.h"
 #include "platform/services/SystemApplicationService.h"
 #include "radio/service/KRXRadioMonitor.h"
+#include "settings/parental/GXParentalControlManager.h"
 #include "receiver/HNOlventAgent.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "shell/app/GXApplication.h"
@@ -41,6 +42,7 @@
 #include "system/screensaver/KRXScreenSaverManager.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/display/GXSystemDisplayServices.h"
+#include "ui/textentry/GXTextEntryDialog.h"
 #include "ui/textentry/GXTextEntryHistory.h"
 #include "ui/widgets/KRXHIDSystemClientInterface.h"
 
@@ -168,6 +170,9 @@ int main(int argc, char** argv) {
     KRXRequiredURLsOfPages::install();
     // Typed texts are remembered per client from the first text field on.
     (void)GXTextEntryHistory::sharedInstance();
+    // What other parts ask to have typed (the media core's payment-card code among them) is
+    // typed into the modal text-entry dialog.
+    GXTextEntryDialog::install();
     // Every audio and video type plays through the system player.
     HNAVPlayerRegisterWithPlayerManager();
     // Its subtitle styles load as the shell's URL documents.
@@ -185,6 +190,9 @@ int main(int argc, char** argv) {
     (void)HNOlventAgent::sharedInstance();
     // The media host's start-up makes the radio monitor (and with it the radio data client).
     KRXRadioMonitor::installStartupService();
+    // Parental controls decide what the menus, the store and the players may show, and their
+    // passcode screen guards what is behind an ask.
+    GXParentalControlManager::installStartupService();
     // The other features' services, which the start-up phases start through their seams.
     vimmera::installStartedServices();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");

@@ -10,6 +10,14 @@ class GXMediaAsset;
 // Posted when the parental controls change which appliances may be opened.
 inline constexpr const char* GXParentalControlAppliancesAccessChanged = "GXParentalControlAppliancesAccessChanged";
 
+// The answer to one typed passcode. While checks are locked out after repeated wrong entries,
+// `secondsLeft` says how long the wait still is (whole seconds, rounded up).
+struct GXPasscodeCheck {
+    enum class Result { Accepted, Refused, LockedOut };
+    Result result = Result::Refused;
+    int64_t secondsLeft = 0;
+};
+
 // Parental controls as the media model, the menus and the shell's start-up see them: the access
 // decisions, and the rating database and factory defaults written at start-up.
 // GXParentalControlManager implements it and installs itself with setShared(); while none is, the
@@ -20,6 +28,13 @@ public:
     virtual ~GXParentalControlManagerInterface() = default;
 
     virtual bool accessControlEnabled() = 0;
+    // The one check of a typed passcode that every caller (screens, remote keyboards and apps)
+    // goes through, so that wrong entries are counted once for all. A manager that does not
+    // answer refuses.
+    virtual GXPasscodeCheck verifyPasscode(const std::string& passcode) {
+        (void)passcode;
+        return {};
+    }
     virtual int32_t computeAccessModeForAsset(const GXMediaAsset& asset) = 0;
 
     // The modes of purchases and of one category of an appliance. A manager that does not answer

@@ -113,6 +113,9 @@ struct LMDatabase {
     uint32_t artistCount;
     // 2 when the sharing server must rebuild its list of this database's playlists.
     uint8_t sharedLists;
+    // Counts every edit of a track, a location or a playlist's entries; a reader that saw the
+    // same count before has nothing new to read (smart playlists skip their refresh on it).
+    uint64_t edits;
 };
 
 // Database flags.
@@ -147,6 +150,9 @@ LMFourCharCode LMDatabaseStateBroadcast(uint32_t state);
 bool LMDatabaseIsBusy(const LMDatabase* database);
 bool LMDatabaseIsInUse(const LMDatabase* database);
 void LMDatabaseMarkChanged(LMDatabase* database);
+inline void LMDatabaseNoteEdit(LMDatabase* database) {
+    if (database) ++database->edits;
+}
 void LMDatabaseMarkSmartRefresh(LMDatabase* database);
 void LMDatabaseClearTrackMarks(LMDatabase* database);
 

@@ -63,11 +63,13 @@ void databaseMessage(LMFourCharCode code, uintptr_t a1, uintptr_t a2, uintptr_t 
         auto* track = reinterpret_cast<LMTrack*>(a1);
         auto* changed = reinterpret_cast<const LMBitSet256*>(a2);
         if (!LMTrackIsValid(track)) break;
-        if (playlist->flags & kLMPlaylistLibrary) forgetOrdinals(track, changed);
+        // The rank is the track's own: whichever playlist hears first forgets it, before any
+        // order compares the track again.
+        forgetOrdinals(track, changed);
         bool dropped = false;
         for (LMPlaylistEntry* entry = track->entries; entry; entry = entry->nextOfTrack) {
             if (entry->playlist != playlist) continue;
-            if (!dropped) LMPlaylistDropOrdersForFields(playlist, changed);
+            if (!dropped) LMPlaylistReorderForTrack(playlist, track, changed);
             dropped = true;
             LMMessageBroadcast(&playlist->sender, LMFourCC("cpli"), reinterpret_cast<uintptr_t>(entry), a2);
         }

@@ -76,6 +76,7 @@ LMPlaylistGroup* topOf(LMPlaylistGroup* group) {
 }
 
 void rootChanged(LMPlaylist* playlist, bool move) {
+    LMDatabaseNoteEdit(playlist->database);
     LMPlaylistStamp(playlist);
     if (move) {
         LMPlaylistDropOrder(playlist, kLMSortKeyPlaylistOrder);

@@ -473,6 +473,100 @@ const DependentFields& dependentFields() {
     return table;
 }
 
+// A cached order that can take a changed track back where it now belongs: a sort by plain
+// fields, whose comparisons read only each entry's own track. The album-grouping orders compare
+// whole albums, which one track's change can move together.
+bool sortsInPlace(const LMPlaylistOrderRecord* record) {
+    const uint32_t key = record->sortKey;
+    if (!isFieldKey(key) || record->includeGroups) return false;
+    switch (key) {
+    case 52: case 53: case 56: case 57: case 58: case 61: return false;
+    default: return true;
+    }
+}
+
+// Takes the track's entries out of the order and puts each back by binary search: a pass over
+// the list and a few comparisons, where a new sort compares every entry again. A list a holder
+// still has is copied first, so the holder keeps the order it was given.
+bool reorderTrack(LMPlaylist* playlist, LMPlaylistOrderRecord* record, LMTrack* track) {
+    SortPlan plan{};
+    if (!planFor(playlist, record->sortKey, record->flags, &plan)) return false;
+    LMItemList* list = record->list;
+    if (list->referenceCount > 1) {
+        LMItemList* copy = copyList(list, false);
+        if (!copy) return false;
+        LMItemListRelease(list);
+        record->list = list = copy;
+    }
+    std::vector<LMPlaylistEntry*> moved;
+    LMPlaylistEntry** items = LMItemListItems(list);
+    uint32_t kept = 0;
+    try {
+        for (uint32_t i = 0; i < list->count; ++i) {
+            if (items[i]->track == track && !(items[i]->flags & kLMEntryGroup)) moved.push_back(items[i]);
+            else items[kept++] = items[i];
+        }
+    } catch (const std::bad_alloc&) {
+        return false;  // the list is no longer whole: the caller drops it
+    }
+    PoolAccess access(playlist);
+    for (LMPlaylistEntry* entry : moved) {
+        const SortItem item{entry, locationOf(entry)};
+        uint32_t low = 0, high = kept;
+        while (low < high) {
+            const uint32_t middle = low + (high - low) / 2;
+            const SortItem probe{items[middle], locationOf(items[middle])};
+            if (compareItems(&probe, &item, &plan) <= 0) low = middle + 1;
+            else high = middle;
+        }
+        std::memmove(items + low + 1, items + low, (kept - low) * sizeof *items);
+        items[low] = entry;
+        ++kept;
+    }
+    if (record->index) {
+        LMItemIndexRelease(record->index);
+        record->index = nullptr;
+    }
+    // The ranks become dense again; every rank but the moved track's is still held, so this
+    // costs one walk and no comparison of texts away from it.
+    assignOrdinals(playlist, list, record->sortKey);
+    return true;
+}
+
+// The orders a change of these fields makes stale are dropped; with the one track that changed,
+// those that can take it back in place keep their list.
+void dropStaleOrders(LMPlaylist* playlist, const LMBitSet256* changed, LMTrack* track) {
+    if (!LMPlaylistIsValid(playlist) || !changed) return;
+    const DependentFields& table = dependentFields();
+    LMBitSet256 affected{};
+    LMSortKey record;
+    for (uint32_t key = 0; key <= 96; ++key) {
+        LMSortKeyGet(key, &record);
+        if (record.primary && LMBitSet256Contains(changed, record.primary)) LMBitSet256Union(&affected, &table.rows[key]);
+    }
+    // A sort text makes its display field's orders stale.
+    static const uint32_t kStands[][2] = {{31, 3}, {78, 2}, {79, 3}, {80, 4}, {81, 71}, {82, 18}, {83, 62}};
+    for (const auto& pair : kStands)
+        if (LMBitSet256Contains(changed, pair[0])) LMBitSet256Add(&affected, pair[1]);
+    if (ordersReady(playlist)) {
+        for (uint32_t i = LMArrayGetCount(&playlist->orders); i >= 1; --i) {
+            LMPlaylistOrderRecord* stale = recordAt(playlist, i);
+            if (!LMBitSet256Intersects(&stale->fields, &affected)) continue;
+            if (track && stale->list && sortsInPlace(stale) && reorderTrack(playlist, stale, track)) continue;
+            freeRecord(stale);
+            LMArrayDeleteItems(&playlist->orders, 1, i);
+        }
+        refreshFront(playlist);
+    }
+    if (LMBitSet256Intersects(changed, LMAlbumGroupingFieldSet())) LMPlaylistDropOrder(playlist, 53);
+    if (LMBitSet256Intersects(changed, LMAlbumGroupingFieldSetWithYear())) LMPlaylistDropOrder(playlist, 52);
+    if (LMBitSet256Contains(changed, 60)) {
+        playlist->cachedTotalSize = 0;
+        playlist->cachedTotalTime = 0;
+    }
+    if (LMBitSet256Contains(changed, 129)) playlist->cachedTotal = 0;
+}
+
 }  // namespace
 
 LMItemList* LMItemListCreate(uint32_t capacity) {
@@ -621,28 +715,11 @@ void LMPlaylistDropOrderForField(LMPlaylist* playlist, uint32_t field) {
 }
 
 void LMPlaylistDropOrdersForFields(LMPlaylist* playlist, const LMBitSet256* changed) {
-    if (!LMPlaylistIsValid(playlist) || !changed) return;
-    const DependentFields& table = dependentFields();
-    LMBitSet256 affected{};
-    LMSortKey record;
-    for (uint32_t key = 0; key <= 96; ++key) {
-        LMSortKeyGet(key, &record);
-        if (record.primary && LMBitSet256Contains(changed, record.primary)) LMBitSet256Union(&affected, &table.rows[key]);
-    }
-    // A sort text makes its display field's orders stale.
-    static const uint32_t kStands[][2] = {{31, 3}, {78, 2}, {79, 3}, {80, 4}, {81, 71}, {82, 18}, {83, 62}};
-    for (const auto& pair : kStands)
-        if (LMBitSet256Contains(changed, pair[0])) LMBitSet256Add(&affected, pair[1]);
-    dropWhere(playlist, [](const LMPlaylistOrderRecord* r, const void* set) {
-        return LMBitSet256Intersects(&r->fields, static_cast<const LMBitSet256*>(set));
-    }, &affected);
-    if (LMBitSet256Intersects(changed, LMAlbumGroupingFieldSet())) LMPlaylistDropOrder(playlist, 53);
-    if (LMBitSet256Intersects(changed, LMAlbumGroupingFieldSetWithYear())) LMPlaylistDropOrder(playlist, 52);
-    if (LMBitSet256Contains(changed, 60)) {
-        playlist->cachedTotalSize = 0;
-        playlist->cachedTotalTime = 0;
-    }
-    if (LMBitSet256Contains(changed, 129)) playlist->cachedTotal = 0;
+    dropStaleOrders(playlist, changed, nullptr);
+}
+
+void LMPlaylistReorderForTrack(LMPlaylist* playlist, LMTrack* track, const LMBitSet256* changed) {
+    dropStaleOrders(playlist, changed, LMTrackIsValid(track) ? track : nullptr);
 }
 
 void LMPlaylistInvalidateSortCache(LMPlaylist* playlist) {

@@ -9,6 +9,7 @@ struct LMBitSet256;
 struct LMPlaylist;
 struct LMPlaylistEntry;
 struct LMPlaylistGroup;
+struct LMTrack;
 
 // A playlist's entries in one order, shared by reference count. The items follow the header in
 // the same block; `totalSize` counts the header and the items as they lie in memory.
@@ -80,6 +81,9 @@ OSStatus LMPlaylistStoreItems(LMPlaylist* playlist, uint32_t sortKey, uint32_t f
 void LMPlaylistDropOrder(LMPlaylist* playlist, uint32_t sortKey);
 void LMPlaylistDropOrderForField(LMPlaylist* playlist, uint32_t field);
 void LMPlaylistDropOrdersForFields(LMPlaylist* playlist, const LMBitSet256* changed);
+// After one track's fields changed: the orders sorted by plain fields put its entries back where
+// they now belong; the other stale orders are dropped.
+void LMPlaylistReorderForTrack(LMPlaylist* playlist, LMTrack* track, const LMBitSet256* changed);
 void LMPlaylistInvalidateSortCache(LMPlaylist* playlist);
 // Frees the cache for good; the playlist is going.
 void LMPlaylistDisposeOrders(LMPlaylist* playlist);

@@ -11,6 +11,7 @@
 #include "mediacore/library/LMTrackLocation.h"
 #include "mediacore/library/LMTrackMatch.h"
 #include "mediacore/library/SearchCriteriaList.h"
+#include "mediacore/runtime/LMDate.h"
 #include "mediacore/runtime/LMSharedList.h"
 
 #include <cstring>
@@ -238,6 +239,56 @@ void refreshNamed(SearchCriteriaList* list, LMDatabase* database) {
     (void)SearchCriteriaListEndAccess(list);
 }
 
+// A print of everything a refresh reads besides the library's tracks and entries: the settings,
+// the criteria (nested lists included) and, when a criterion reads a date, the day, since a
+// criterion relative to today changes its answer at midnight with nothing edited.
+struct Print {
+    uint64_t value = 1469598103934665603ull;
+    void add(uint64_t word) {
+        for (int i = 0; i < 8; ++i) {
+            value ^= (word >> (8 * i)) & 0xFF;
+            value *= 1099511628211ull;
+        }
+    }
+};
+
+bool readsDate(uint32_t property) {
+    switch (property) {
+    case 10: case 16: case 23: case 69: case 91: return true;
+    default: return false;
+    }
+}
+
+void printCriteria(const SearchCriteriaList* list, Print* print, bool* dated, int depth) {
+    print->add(uint64_t(uintptr_t(list)));
+    if (!list || depth > kMaximumDepth) return;
+    print->add(uint64_t(list->flags) << 32 | list->count);
+    for (uint32_t i = 0; i < list->count; ++i) {
+        const SearchCriterion& c = list->criteria[i];
+        print->add(uint64_t(c.property) << 32 | c.operatorWord);
+        print->add(uint64_t(c.isSubList) << 40 | uint64_t(c.enabled) << 32 | c.valueLength);
+        if (c.isSubList) {
+            printCriteria(c.value.subList, print, dated, depth + 1);
+        } else {
+            print->add(c.value.key);
+            *dated = *dated || readsDate(c.property);
+        }
+    }
+}
+
+uint64_t settingsPrint(const LMPlaylist* playlist) {
+    const LMPlaylistSmartState& s = playlist->smart;
+    Print print;
+    print.add(uint64_t(s.limitEnabled) | uint64_t(s.criteriaEnabled) << 8 | uint64_t(s.checkedOnly) << 16 |
+              uint64_t(s.limitOrderReversed) << 24 | uint64_t(s.limitUnit) << 32);
+    print.add(uint64_t(s.limitValue) << 32 | s.limitOrder);
+    print.add(uint64_t(s.order) << 32 | playlist->specialKind);
+    bool dated = false;
+    if (s.criteriaEnabled) printCriteria(s.criteria, &print, &dated, 0);
+    if (dated) print.add(uint64_t(LMGetDateTime() / 86400));
+    return print.value | 1;  // never 0, which stands for no refresh yet
+}
+
 bool anySmartNeedsRefresh(LMDatabase* database) {
     for (LMPlaylist* p = database->rootPlaylist; p; p = LMPlaylistGetNext(p))
         if (isSmart(p) && p->smart.live && (p->smart.smartFlags & kLMSmartNeedsRefresh)) return true;
@@ -341,6 +392,14 @@ int LMPlaylistRefreshSmart(LMPlaylist* playlist) {
     }
     if (!order) order = 7;
     if (s.frozen) return 0;
+    // Nothing the last refresh read has changed since: it would choose the same tracks again. A
+    // random order is not kept by any edit count, so it is always chosen anew.
+    const uint64_t print = settingsPrint(playlist);
+    if (order != 2 && s.refreshedPrint == print && s.refreshedEdits == database->edits) {
+        s.smartFlags &= ~kLMSmartNeedsRefresh;
+        return 0;
+    }
+    s.refreshedPrint = 0;
 
     LMItemList* candidates = nullptr;
     if (order == 2) {
@@ -456,7 +515,11 @@ int LMPlaylistRefreshSmart(LMPlaylist* playlist) {
         // Reading the library may have taken the hold; a refresh that changed nothing gives it back.
         (void)LMDatabaseHoldInUse(database, wasInUse);
     }
-    if (LMPlaylistIsValid(playlist)) playlist->smart.smartFlags &= ~kLMSmartNeedsRefresh;
+    if (LMPlaylistIsValid(playlist)) {
+        playlist->smart.smartFlags &= ~kLMSmartNeedsRefresh;
+        playlist->smart.refreshedEdits = database->edits;
+        playlist->smart.refreshedPrint = print;
+    }
     return changed;
 }
 

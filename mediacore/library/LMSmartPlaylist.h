@@ -31,6 +31,10 @@ struct LMPlaylistSmartState {
     uint32_t order;  // sort key without a limit; 0 is taken as 7
     LMBitSet256 criteriaFields;  // the fields the criteria read
     LMMessageReceiverRecord dependencyReceiver;  // hears the playlists the criteria name
+    // What the last complete refresh read: the database's edit count after it and a print of the
+    // settings and criteria it ran with (0: no refresh to go by).
+    uint64_t refreshedEdits;
+    uint64_t refreshedPrint;
 };
 
 inline constexpr uint8_t kLMSmartPlaylist = 0x1;

@@ -94,6 +94,7 @@ LMStringPool* poolOf(LMTrack* track, int pool) { return &track->database->string
 LMFixedAllocator* itemPool(LMTrack* track, int pool) { return track->database->itemPools[pool]; }
 
 void stamp(LMTrack* track) {
+    LMDatabaseNoteEdit(track->database);
     int32_t revision = track->database->context ? track->database->context->libraryRevision : 0;
     track->revision = revision;
     if (revision > track->database->revision) track->database->revision = revision;
@@ -174,6 +175,7 @@ OSStatus replaceText(LMTrack* track, LMTrackText which, const UniChar* ustr, boo
                                                     : true;
     if (!made) return kLMMemFullErr;
     OSStatus status = LMStringPoolReplaceUStr(poolOf(track, field.pool), ustr, keyOf(track, field));
+    LMDatabaseNoteEdit(track->database);  // quiet changes too: readers of the texts must see them
     if (field.ordinal >= 0) track->sortOrdinals[field.ordinal] = 0;
     if (field.clearsComposite) track->sortOrdinals[6] = 0;
     // A changed text makes its derived sort text stale; an explicit one stays. A new album or
@@ -409,6 +411,7 @@ void LMTrackNoteChangedProperty(LMTrack* track, uint32_t property) {
 
 void LMTrackApplyMediaKindFlags(LMTrack* track, uint32_t mediaKind) {
     if (!track) return;
+    if (LMTrackIsValid(track)) LMDatabaseNoteEdit(track->database);
     if (mediaKind & 0x4) {
         track->flags = (track->flags | kLMTrackPodcast) & ~kLMTrackLumoraU;
         return;
@@ -568,6 +571,7 @@ OSStatus LMTrackSetTextList(LMTrack* track, const pf::Value& array) {
     freeTextNodes(track, track->textList, true);
     track->textList = first;
     track->textListCount = stored;
+    LMDatabaseNoteEdit(track->database);
     return kLMNoErr;
 }
 
@@ -582,12 +586,14 @@ bool LMTrackSetBookmark(LMTrack* track, uint32_t position) {
     if (!LMTrackEnsurePlayInfo(track)) return false;
     track->playInfo->bookmark = position;
     track->playInfo->bookmarkDate = LMGetGMTDateTime();
+    LMDatabaseNoteEdit(track->database);
     return true;
 }
 
 bool LMTrackSetHasBeenPlayed(LMTrack* track, bool value, LMBitSet256* changes) {
     if (!LMTrackIsValid(track) || bool(track->flags2 & kLMTrack2Played) == value) return false;
     LMBitSet256Add(changes, 95);
+    LMDatabaseNoteEdit(track->database);
     if (value) track->flags2 |= kLMTrack2Played;
     else track->flags2 &= uint16_t(~kLMTrack2Played);
     if (!value) {
@@ -613,6 +619,7 @@ OSStatus copyLongText(LMTrack* track, uint32_t LMTrackExtraInfo::*key, UniChar**
 OSStatus setLongText(LMTrack* track, uint32_t LMTrackExtraInfo::*key, const UniChar* text) {
     if (!LMTrackIsValid(track)) return kLMParamErr;
     if (!ensure(track, track->extraInfo, kLMPoolTrackExtraInfo)) return kLMMemFullErr;
+    LMDatabaseNoteEdit(track->database);
     return LMStringPoolReplaceUniCString(poolOf(track, 11), text, &(track->extraInfo->*key));
 }
 
@@ -645,6 +652,7 @@ void LMTrackCopyText26String(LMString* out, LMTrack* track) {
 OSStatus LMTrackSetMovieInfo(LMTrack* track, const uint8_t* bytes, int32_t length) {
     if (!LMTrackIsValid(track)) return kLMParamErr;
     if (!ensure(track, track->showInfo, kLMPoolTrackShowInfo)) return kLMMemFullErr;
+    LMDatabaseNoteEdit(track->database);
     return LMStringPoolReplaceBytes(poolOf(track, 18), bytes, length, &track->showInfo->movieInfo);
 }
 
@@ -757,6 +765,7 @@ OSStatus LMTrackGetDatabaseRefs(const LMTrack* track, void* out1, void* out2) {
 
 void LMTrackClearCloudState(LMTrack* track) {
     if (!LMTrackIsValid(track)) return;
+    LMDatabaseNoteEdit(track->database);
     track->cloudState &= 0xC0;
     track->cloudSubState = 0;
     track->cloudStatus = 0;

@@ -125,6 +125,7 @@ void LMTrackLocationAssignPool(LMTrackLocation* location) {
 void LMTrackLocationAttach(LMTrackLocation* location, LMTrack* track, bool atFront) {
     if (!location || !LMTrackIsValid(track)) return;
     LMDatabase* database = track->database;
+    LMDatabaseNoteEdit(database);
     location->track = track;
     if (!track->locations || atFront) {
         location->next = track->locations;
@@ -153,6 +154,7 @@ void LMTrackLocationDetach(LMTrackLocation* location) {
     if (!LMTrackLocationIsValid(location)) return;
     LMTrack* track = location->track;
     LMDatabase* database = track->database;
+    LMDatabaseNoteEdit(database);
     const bool databaseGoing = database->flags & kLMDatabaseDisposing;
     if (!databaseGoing) resetLocationKinds(track);
     for (LMTrackLocation** at = &track->locations; *at; at = &(*at)->next) {
@@ -288,7 +290,9 @@ LMFourCharCode LMTrackLocationGetFileType(LMTrackLocation* location) {
 }
 
 void LMTrackLocationSetFileType(LMTrackLocation* location, LMFourCharCode code) {
-    if (location) location->fileType = code;
+    if (!location) return;
+    location->fileType = code;
+    if (LMTrackLocationIsValid(location)) LMDatabaseNoteEdit(location->track->database);
 }
 
 OSStatus LMTrackLocationGetTypeText(LMTrackLocation* location, char* buffer, int32_t size) {
@@ -400,6 +404,7 @@ uint32_t LMTrackLocationGetAttributes(const LMTrackLocation* location) {
 void LMTrackLocationSetAttributes(LMTrackLocation* location, uint32_t values, uint32_t mask) {
     if (!LMTrackLocationIsValid(location)) return;
     LMTrack* track = location->track;
+    LMDatabaseNoteEdit(track->database);
     auto apply = [](auto& word, uint32_t flag, bool on) {
         using Word = std::remove_reference_t<decltype(word)>;
         word = on ? Word(word | flag) : Word(word & ~flag);
@@ -672,6 +677,7 @@ bool LMTrackResetPreferredLocation(LMTrack* track) {
     for (LMTrackLocation* location = track->locations; location; location = location->next)
         location->flags &= ~kLMLocationPreferred;
     track->preferredState = 2;
+    LMDatabaseNoteEdit(track->database);
     (void)LMDatabaseSetInUse(track->database, true);
     return true;
 }

@@ -144,8 +144,20 @@ OSStatus matchSortText(const CriterionInfo* info, LMTrack* track, LMTrackSortSlo
     return matchTrackText(&uncached, track, LMTrackSortSlotField(slot), matched);
 }
 
+// The criterion's slot in the context, or -1 for a criterion evaluated without one.
+int slotOf(const CriterionInfo* info, const LMTrackMatchContext* context) {
+    auto* slot = reinterpret_cast<LMIntHashMap* const*>(info->userData);
+    if (!slot || slot < context->criterionCaches || slot >= context->criterionCaches + kLMTrackMatchCacheSlots)
+        return -1;
+    return int(slot - context->criterionCaches);
+}
+
 OSStatus matchNumber(const CriterionInfo* info, int64_t value, bool isDate, LMTrackMatchContext* context,
                      bool* matched) {
+    const int slot = slotOf(info, context);
+    if (slot >= 0 && (context->boundsKnown >> slot & 1))
+        return LMCriteriaMatchInteger64(info->operatorWord, value, context->lowBounds[slot], context->highBounds[slot],
+                                        matched);
     SearchCriteriaIntegerValue bounds;
     if (CriterionInfoCopyIntegerValue(info, &bounds) != kLMNoErr) return kLMParamErr;
     if (isDate && (bounds.lowBase == kSearchCriteriaTodayMarker || bounds.highBase == kSearchCriteriaTodayMarker)) {
@@ -153,8 +165,13 @@ OSStatus matchNumber(const CriterionInfo* info, int64_t value, bool isDate, LMTr
         if (bounds.lowBase == kSearchCriteriaTodayMarker) bounds.lowBase = context->todayStart;
         if (bounds.highBase == kSearchCriteriaTodayMarker) bounds.highBase = context->todayEnd;
     }
-    return LMCriteriaMatchInteger64(info->operatorWord, value, CriterionInfoResolveLowValue(&bounds),
-                                    CriterionInfoResolveHighValue(&bounds), matched);
+    const int64_t low = CriterionInfoResolveLowValue(&bounds), high = CriterionInfoResolveHighValue(&bounds);
+    if (slot >= 0) {
+        context->lowBounds[slot] = low;
+        context->highBounds[slot] = high;
+        context->boundsKnown |= 1u << slot;
+    }
+    return LMCriteriaMatchInteger64(info->operatorWord, value, low, high, matched);
 }
 
 OSStatus matchFlag(const CriterionInfo* info, bool value, bool* matched) {

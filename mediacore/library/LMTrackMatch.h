@@ -33,6 +33,11 @@ public:
     int64_t reserved = 0;
     uint32_t criterionCount = 0;
     LMIntHashMap* criterionCaches[kLMTrackMatchCacheSlots] = {};  // value 1 matched, 2 not
+    // A number criterion's bounds, resolved on its first track (today included) and read from
+    // here for every other one; a slot's bit in boundsKnown says they are.
+    int64_t lowBounds[kLMTrackMatchCacheSlots] = {};
+    int64_t highBounds[kLMTrackMatchCacheSlots] = {};
+    uint32_t boundsKnown = 0;
     uint32_t cachedKind = 0;
     LMTrack* cachedKindTrack = nullptr;
     SearchCriteriaList* criteria = nullptr;

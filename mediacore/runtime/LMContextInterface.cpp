@@ -28,6 +28,7 @@
 #include "mediacore/runtime/LMUpTime.h"
 #include "mediacore/runtime/YBAppEvent.h"
 #include "mediacore/sharing/KRXServerRequest.h"
+#include "mediacore/sharing/ShCoreSharingServices.h"
 #include "mediacore/sharing/ShServer.h"
 #include "mediacore/sharing/ShSharingServices.h"
 #include "mediacore/store/MusicStore.h"
@@ -177,6 +178,7 @@ OSStatus LMContextCreate(const LMContextParams* params) {
     if ((status = LMRunLoopTimerServiceInit()) != kLMNoErr) return fail(status);
     if ((status = LMHTTPInitialize()) != kLMNoErr) return fail(status);
 
+    ShInstallCoreSharingServices();
     ShDNSSDInitialize();
     AppContext* context = started.context = LMContextAlloc();
     if (!context) return fail(kLMMemFullErr);

@@ -12,7 +12,7 @@ class ShHTTPResponse;
 class ShServer;
 class ShServerEvent;
 struct ShListener;
-struct ShParsedRequest;
+class ShParsedRequest;
 struct ShServerSettings;
 struct ShSession;
 struct ShSocketReader;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mediacore/runtime/LMTypes.h"
+#include "mediacore/sharing/Forward.h"
 #include "platform/base/Value.h"
 
 #include <cstddef>
@@ -8,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+struct AppContext;
 
 // Value kinds of a request property.
 enum : uint32_t {
@@ -18,9 +21,11 @@ enum : uint32_t {
     kKRXPropertyCriteriaList = 5,  // a SearchCriteriaList*, the request's own
     kKRXPropertyString = 6,        // a pf::Value string
     kKRXPropertyNameList = 7,      // a pf::Value array of strings
+    kKRXPropertyData = 8,          // a pf::Value of bytes
     kKRXPropertyRequestKind = 9,   // int32_t
     kKRXPropertyBrowseType = 10,   // int32_t
     kKRXPropertySeedType = 11,     // int32_t
+    kKRXPropertyMessage = 12,      // a pf::HTTPMessage*, the request's own
 };
 
 inline constexpr uint32_t kKRXPropertyKeyCount = 34;
@@ -33,7 +38,9 @@ inline constexpr OSStatus kKRXServerRequestCannotBeMade = 148;
 class KRXServerRequest {
 public:
     KRXServerRequest() = default;
-    virtual ~KRXServerRequest() = default;
+    // Takes the parsed request over and holds the connection's event.
+    KRXServerRequest(AppContext* context, ShParsedRequest* request, const ShConnectionHandle& connection);
+    virtual ~KRXServerRequest();
     KRXServerRequest(const KRXServerRequest&) = delete;
     KRXServerRequest& operator=(const KRXServerRequest&) = delete;
 
@@ -55,8 +62,17 @@ public:
     void popKeepAlive();
     size_t keepAliveCount();
 
+    // The DACP command of the request as the box performs it: its HTTP status.
+    int32_t performControlCommand();
+
 private:
     std::mutex _keepAliveMutex;
+    AppContext* _context = nullptr;
+    // Guards the parsed request, which `complete` hands back to the server.
+    std::mutex _requestMutex;
+    ShParsedRequest* _request = nullptr;
+    ShConnectionHandle _connection;
+    uint32_t _sessionSerial = 0;
     std::weak_ptr<KRXServerRequest> _self;
     std::vector<std::shared_ptr<KRXServerRequest>> _keepAlive;
 };

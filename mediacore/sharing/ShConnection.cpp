@@ -172,6 +172,8 @@ void ShConnection::run() {
             if (!_server->isStopping()) {
                 ShConnectionHandle event;
                 if (ShServerEventCreate(_server, kShServerEventEnded, shared_from_this(), &event) == 0) {
+                    // The session this connection last answered for: its client is told it went.
+                    event->setSessionSerial(_sessionSerial);
                     ShServerEventPost(event);
                 }
             }
@@ -200,6 +202,7 @@ void ShConnection::end() {
     _clientVersionMajor = _clientVersionMinor = 0;
     _keepAlive = false;
     _authenticated = false;
+    _sessionSerial = 0;
     _state.store(kShConnectionFree);
 }
 

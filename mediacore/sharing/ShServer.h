@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,16 +42,51 @@ struct ShServerSettings {
     uint32_t connectionsPerPeer = 16;
     double idleSecondsUnauthenticated = 60;
     double idleSecondsAuthenticated = 1800;
+    // Requests naming sessions that are not live, counted per peer address: this many within the
+    // window shut that address out (503, no dispatch) for the block time.
+    uint32_t deadSessionIdLimit = 10;
+    double deadSessionIdWindowSeconds = 60;
+    double deadSessionIdBlockSeconds = 60;
     // What accepts a connection: accept(2) unless a test puts failures in its way.
     int (*acceptCall)(int socket, sockaddr* address, socklen_t* length) = nullptr;
+};
+
+inline constexpr LMFourCharCode kShServerEventSessionEnds = LMFourCC("NSVL");
+inline constexpr LMFourCharCode kShServerEventOther = LMFourCC("NSVF");
+inline constexpr uint32_t kShSessionNeverExpires = 0xFFFFFFFF;
+inline constexpr uint32_t kShSessionLifetime = 1800;
+
+// The long polls a session may hold, one of each kind, and the slot of a combined update.
+enum ShHeldSlot : int {
+    kShHeldLibrary = 0,      // 150 "update"
+    kShHeldImageLibrary = 1, // 259
+    kShHeldPlayStatus = 2,   // 350 "playstatusupdate"
+    kShHeldSources = 3,      // 351 "lintrosourcesupdate"
+    kShHeldControlPrompt = 4,// 352 "controlpromptupdate"
+    kShHeldGeneral = 5,      // 56 "combined-update"
+    kShHeldSlotCount = 6,
+};
+
+struct ShHeldRequest {
+    ShParsedRequest* request = nullptr;  // owned while held
+    ShConnectionHandle connection;
 };
 
 // One logged-in client.
 struct ShSession {
     uint32_t serial = 0;
+    uint32_t lastActivity = 0;
+    uint32_t expiry = kShSessionNeverExpires;
     uint32_t sessionId = 0;
+    uint64_t machineId = 0;
+    uint64_t pairingGUID = 0;
     int32_t clientKind = 0;
+    int32_t loginValue = 0;
     std::string address;
+    bool lanshareVerified = false;
+    ShHeldRequest held[kShHeldSlotCount];
+    uint32_t recordedRevision[5] = {};  // by slot, 150 to 352
+    bool keepsBoxAwake = false;
 };
 
 // The box's DAAP and DACP server: listeners on its port, a pool of connection workers, and the
@@ -85,16 +121,47 @@ public:
 
     // Main context: the answer stored in the connection goes out; the parsed request is deleted.
     void handOverResponse(const ShConnectionHandle& connection, ShParsedRequest* request, uint32_t sessionValue);
+    // Turns a parsed request into its answer; true when the application answers it later.
+    bool processRequest(const ShConnectionHandle& connection, ShParsedRequest* request, int32_t forcedStatus);
+    // 1 parked, 0 not (no live session, or not a long poll), -50 without a request.
+    int parkRequest(const ShConnectionHandle& connection, ShParsedRequest* request);
+    // Whether a request waits for the next revision change.
+    bool shouldHold(const ShParsedRequest* request) const;
 
-    // 0, or 100 when the library clients are at their limit, 102 without memory, 103 for a kind
-    // that may not log in here.
+    // 0, or 100 when the library clients are at their limit, 101 when the client table is full,
+    // 102 without memory, 103 for a login not admitted.
     int32_t login(const ShParsedRequest* request, uint32_t* sessionId);
     ShSession* findSession(uint32_t sessionId);
+    ShSession* findSessionBySerial(uint32_t serial);
+    // The session's serial, 0 for none: what a connection records of the session it answered.
+    uint32_t sessionValue(uint32_t sessionId);
+    bool touchSession(uint32_t sessionId, bool extend);
+    bool endSession(ShSession* session);
+    bool endSessionById(uint32_t sessionId);
+    void endSessionsOfClient(uint64_t pairingGUID);
+    // Kind 0 any kind, value -1 any value.
+    void endSessionsMatching(int32_t clientKind, int32_t loginValue);
+    void purgeDeadSessions();
+    size_t sessionCount() const { return _sessions.size(); }
+    // Long polls waiting in sessions.
+    size_t heldRequestCount() const;
+    uint32_t countOfKind(int32_t kind) const { return kind >= 1 && kind <= 5 ? _kindCounts[kind] : 0; }
+    void idleTimerFired();
+
+    // Requests naming a session that is not live, per peer address.
+    void noteDeadSessionId(const std::string& address);
+    bool isAddressShutOut(const std::string& address);
+
     uint32_t currentRevision(uint32_t kind) const;
-    void setDatabaseRevision(bool reset, uint32_t revision) { _libraryRevision = reset ? 0 : revision; }
+    void setDatabaseRevision(bool reset, uint32_t revision);
+    void bumpPlayStatusRevision(bool reset);
+    void bumpSourcesRevision(bool reset);
     void setControlPrompt(const pf::Value& prompt);
     void clearControlPrompt() { _controlPrompt = pf::Value(); }
     bool getControlPrompt(uint32_t* revision, pf::Value* prompt) const;
+    bool hasControlPrompt() const { return !_controlPrompt.isNull(); }
+    // Closes every socket and ends every wait: the server goes away busy or not.
+    void forceClose();
 
 private:
     ShAppAdapter* _adapter;
@@ -112,8 +179,24 @@ private:
     uint32_t _controlPromptRevision = 2;
     pf::Value _controlPrompt;
     std::list<ShSession> _sessions;
-    uint16_t _libraryClientCount = 0;
+    uint32_t _kindCounts[6] = {};
     std::atomic<bool> _stopping{false};
+    double _stopTime = 0;
+    uint32_t _idleTimer = 0;
+    struct DeadIds {
+        std::vector<double> times;
+        double shutOutUntil = 0;
+    };
+    std::map<std::string, DeadIds> _deadIds;
+
+    uint32_t* revisionField(int slot);
+    void completeHeldRequest(ShSession& session, int slot, uint32_t revision, int32_t status);
+    void answerHeldRequests(ShSession& session);
+    void refuseHeldRequests(ShSession& session);
+    void walkRevision(int slot, uint32_t revision);
+    void preventIdleSleep(ShSession& session);
+    void allowIdleSleep(ShSession& session);
+    void freeSession(std::list<ShSession>::iterator it);
 };
 
 // The bridge from a connection's worker to the main context, always held by a shared reference.
@@ -140,6 +223,7 @@ public:
     void markAuthenticated();
     void keepAlive(std::shared_ptr<void> reference);
     uint32_t sessionSerial() const { return _sessionSerial; }
+    void setSessionSerial(uint32_t serial) { _sessionSerial = serial; }
     uint64_t generation() const { return _generation; }
 
 private:
@@ -155,5 +239,12 @@ private:
 OSStatus ShServerEventCreate(ShServer* server, LMFourCharCode kind, const std::shared_ptr<ShConnection>& connection,
                              ShConnectionHandle* out);
 OSStatus ShServerEventPost(const ShConnectionHandle& event);
+// Main context: the dispatch of the server's events ('NSVR', 'NSVE', 'NSVL', 'NSVF').
+OSStatus ShEventDispatch(ShAppAdapter* adapter, LMFourCharCode kind, const ShConnectionHandle& event);
+// Runs a request's row handler with the session checks; none without an answer.
+ShHTTPResponse* ShServerDispatchRequest(ShAppAdapter* adapter, const ShConnectionHandle& connection,
+                                        ShParsedRequest* request, uint32_t* sessionId, bool* deferred);
+// "Remote/1.x" below 1.2.
+bool ShIsOldRemote(const pf::Value& userAgent);
 // Takes the reference out of an application event's value; call it once per event.
 ShConnectionHandle ShServerEventFromAppEvent(size_t length, const void* data);

@@ -87,6 +87,8 @@ OSStatus ShSharingServices::serverRequestCreate(AppContext* context, ShParsedReq
 
 void ShSetSharingServices(ShSharingServices* services) { installed.store(services); }
 
+bool ShSharingServicesInstalled() { return installed.load() != nullptr; }
+
 ShSharingServices& ShCurrentSharingServices() {
     static auto* builtIn = new ShSharingServices();
     ShSharingServices* services = installed.load();

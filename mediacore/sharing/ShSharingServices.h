@@ -67,6 +67,7 @@ public:
 // Installs services (null restores the built-in ones); the caller keeps them alive.
 void ShSetSharingServices(ShSharingServices* services);
 ShSharingServices& ShCurrentSharingServices();
+bool ShSharingServicesInstalled();
 
 void ShDNSSDInitialize();
 OSStatus ShNetworkStateSetUp();

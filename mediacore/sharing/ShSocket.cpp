@@ -202,7 +202,9 @@ OSStatus ShReadHTTPRequest(ShSocketReader* reader, char* buffer, size_t capacity
         size_t length = 0;
         char* line = buffer + *headerLength;
         OSStatus status = ShSocketReadLine(reader, line, room, &length);
-        if (status == ECONNRESET) return kShErrPeerClosed;
+        // A reset (unlike an orderly end, which reads as an empty line) is a failure of the
+        // connection, which its session's client hears of.
+        if (status == ECONNRESET) return kShErrSocketOrState;
         if (status != 0) return kShErrSocketOrState;
         if (length == 0) {
             buffer[*headerLength] = 0;

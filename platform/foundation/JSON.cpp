@@ -185,23 +185,28 @@ private:
         return true;
     }
 
+    // Bytes a JSON string cannot hold as they are: controls, the quote and the backslash.
+    static constexpr bool escaped(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
     bool writeString(const std::string& text) {
         static constexpr char kHex[] = "0123456789abcdef";
+        const char* from = text.data();
+        const char* const end = from + text.size();
         // Room for the string unescaped and its quotes; an escape makes room for the longest
         // one and the rest of the string again.
         char* out = room(text.size() + 2);
         *out++ = '"';
-        bool ascii = true;
-        for (size_t i = 0; i < text.size(); ++i) {
-            char ch = text[i];
-            unsigned char c = static_cast<unsigned char>(ch);
-            if (c >= 0x20 && c != '"' && c != '\\') {
-                ascii = ascii && c < 0x80;
-                *out++ = ch;
-                continue;
-            }
-            size_t at = size_t(out - _out.data());
-            size_t need = at + 6 + (text.size() - i) + 1;
+        unsigned char seen = 0;  // every byte or-ed together: its high bit says "not ASCII"
+        for (;;) {
+            // A run that needs no escape goes over in one copy.
+            const char* run = from;
+            while (from < end && !escaped(static_cast<unsigned char>(*from))) seen |= static_cast<unsigned char>(*from++);
+            std::memcpy(out, run, size_t(from - run));
+            out += from - run;
+            if (from == end) break;
+            const unsigned char c = static_cast<unsigned char>(*from++);
+            const size_t at = size_t(out - _out.data());
+            const size_t need = at + 6 + size_t(end - from) + 1;
             if (_out.size() < need) _out.resize(std::max(_out.size() * 2, need + 4096));
             out = _out.data() + at;
             *out++ = '\\';
@@ -223,7 +228,7 @@ private:
         }
         // Strict UTF-8: a string with invalid bytes is refused rather than mangled. Plain ASCII,
         // the common case, needs no second look.
-        if (!ascii && !isValidUTF8(text)) return refuse("a string that is not valid UTF-8");
+        if ((seen & 0x80) && !isValidUTF8(text)) return refuse("a string that is not valid UTF-8");
         *out++ = '"';
         _used = size_t(out - _out.data());
         return true;
@@ -253,18 +258,32 @@ private:
         return ok;
     }
 
+    static void prefetchStorage(const Value& value) {
+        if (value.isArray()) __builtin_prefetch(&value.arrayValue());
+        else if (value.isDictionary()) __builtin_prefetch(&value.dictionaryValue());
+    }
+    // An entry spans two cache lines: the key and the value beside it.
+    static void prefetchEntry(const void* entry) {
+        __builtin_prefetch(entry);
+        __builtin_prefetch(static_cast<const char*>(entry) + 64);
+    }
+
     bool writeArray(const Value::Array& items, size_t depth) {
         if (items.empty()) {
             put("[]", 2);
             return true;
         }
         put('[');
-        bool first = true;
-        for (const Value& item : items) {
-            if (!first) put(',');
-            first = false;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i) put(',');
             newline(depth + 1);
-            if (!write(item, depth + 1)) return false;
+            // The items' containers lie elsewhere in memory: their storage is asked for two items
+            // ahead and the first entry of a dictionary one ahead, so the walk does not wait on
+            // each in turn.
+            if (i + 2 < items.size()) prefetchStorage(items[i + 2]);
+            if (i + 1 < items.size() && items[i + 1].isDictionary() && !items[i + 1].dictionaryValue().empty())
+                prefetchEntry(&*items[i + 1].dictionaryValue().begin());
+            if (!write(items[i], depth + 1)) return false;
         }
         newline(depth);
         put(']');
@@ -278,10 +297,12 @@ private:
         }
         put('{');
         bool first = true;
-        for (const auto& [key, item] : entries) {
+        for (auto at = entries.begin(); at != entries.end(); ++at) {
+            const auto& [key, item] = *at;
             if (!first) put(',');
             first = false;
             newline(depth + 1);
+            if (auto next = std::next(at); next != entries.end()) prefetchEntry(&*next);
             if (!writeString(key)) return false;
             if (_pretty) put(": ", 2);
             else put(':');

@@ -1,3 +1,15 @@
 #pragma once
 
+class GXPairingPinControl;
+class GXParentalControlManager;
+class GXParentalControlsPasscodeChangedController;
+class GXParentalControlsPasscodeController;
+class GXParentalControlsPasscodeControllerInterface;
+class GXParentalMerchantDefaultsInterface;
+class GXPasscodeEntryControl;
+class GXPasscodeEntryControlDelegate;
+class GXPasscodeSelectionLayer;
+class GXPasscodeSelectionWidget;
+class GXRatingInfoDatabase;
 class KRXParentalPasscodeStore;
+class WQURatingInfoDatabase;

@@ -126,8 +126,8 @@ public:
     void setKeyboardLanguageKeys(const std::optional<pf::Value>& keys);
     bool keyboardLanguageEnabled(const std::string& languageKey) override;
     void setKeyboardLanguageEnabledEnabled(const std::string& languageKey, bool enabled);
-    std::optional<std::string> lastUsedKeyboardLanguage();
-    void setLastUsedKeyboardLanguage(const std::optional<std::string>& language);
+    std::optional<std::string> lastUsedKeyboardLanguage() override;
+    void setLastUsedKeyboardLanguage(const std::optional<std::string>& language) override;
 
     // Kept by platform services.
     bool crashReportingEnabled();

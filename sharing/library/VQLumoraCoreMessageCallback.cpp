@@ -151,9 +151,25 @@ void remoteRemoved(const LMAppNotification& record) {
     post(GXRemotePairingRemovedNotification, valueObject(pf::Value::dictionary({{GXTapdeckServiceNameKey, serviceName}})));
 }
 
+// The media core takes prompt entries only from live remote sessions and puts the remote's pairing
+// GUID under key 0 of the fields; the text-entry control binds each prompt to the remote that
+// answers it, so the GUID travels in the user info, apart from the prompt's own fields.
 void remotePrompt(const LMAppNotification& record) {
     pf::Value prompt = LMAppNotificationTakeValue(record.words[3]);
-    KRXPostNotificationOnMainThread(GXRemotePromptReceivedNotification, valueObject(std::move(prompt)));
+    if (!prompt.isDictionary()) {
+        KRXPostNotificationOnMainThread(GXRemotePromptReceivedNotification, valueObject(std::move(prompt)));
+        return;
+    }
+    pf::Value::Dictionary fields = prompt.dictionaryValue();
+    pf::Value peer;
+    if (auto found = fields.find("0"); found != fields.end()) {
+        peer = found->second;
+        fields.erase(found);
+    }
+    pf::Value prompted(fields);
+    pf::Value userInfo = prompted;
+    if (peer.isString()) userInfo.setObjectForKey(peer, GXRemotePromptPeerKey);
+    KRXPostNotificationOnMainThread(GXRemotePromptReceivedNotification, valueObject(std::move(prompted)), std::move(userInfo));
 }
 
 void serverRequest(const LMAppNotification& record, KRXServerRequestHandler::RequestKey key) {

@@ -54,8 +54,8 @@ public:
     GXResponder* firstGXResponder() const { return _firstGXResponder; }
     // Kept by the caller: the first responder lives as long as the application delegate.
     void setFirstGXResponder(GXResponder* responder) { _firstGXResponder = responder; }
-    bool wantsSpaceCharacters() const { return _wantsSpaceCharacters; }
-    void setWantsSpaceCharacters(bool wants) { _wantsSpaceCharacters = wants; }
+    bool wantsSpaceCharacters() const override { return _wantsSpaceCharacters; }
+    void setWantsSpaceCharacters(bool wants) override { _wantsSpaceCharacters = wants; }
     // Not owned: the delegate lives as long as the program.
     GXApplicationDelegate* delegate() const { return _delegate; }
     void setDelegate(GXApplicationDelegate* delegate) { _delegate = delegate; }

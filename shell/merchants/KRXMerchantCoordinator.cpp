@@ -181,6 +181,8 @@ KRXMerchantCoordinator::KRXMerchantCoordinator() {
                 pf::Value::dictionary({{KRXChangedMerchantsKey, merchantsValue(coordinator->enabledMerchants())}}));
         }));
 
+    // The newest coordinator answers parental controls for the channels it knows.
+    GXParentalMerchantDefaultsInterface::setShared(this);
     GXFeatureManager::setMerchantFeatureNamesSource([weak] {
         std::vector<std::string> names;
         if (auto coordinator = weak.strongRef()) {
@@ -194,6 +196,7 @@ KRXMerchantCoordinator::KRXMerchantCoordinator() {
 }
 
 KRXMerchantCoordinator::~KRXMerchantCoordinator() {
+    if (GXParentalMerchantDefaultsInterface::shared() == this) GXParentalMerchantDefaultsInterface::setShared(nullptr);
     // The installed store merchant goes with its coordinator (only tests ever drop one).
     auto found = _merchantsByIdentifier.find(kKRXStoreMerchantIdentifier);
     if (found != _merchantsByIdentifier.end() &&
@@ -207,6 +210,13 @@ pf::Ref<KRXMerchant> KRXMerchantCoordinator::merchantWithIdentifier(const std::s
     std::lock_guard guard(_lock);
     auto it = _merchantsByIdentifier.find(identifier);
     return it == _merchantsByIdentifier.end() ? nullptr : it->second;
+}
+
+std::optional<int32_t> KRXMerchantCoordinator::defaultParentalControlsAccessModeForMerchantIdentifier(
+    const std::string& merchantIdentifier) {
+    pf::Ref<KRXMerchant> merchant = merchantWithIdentifier(merchantIdentifier);
+    if (!merchant || !merchant->info()) return std::nullopt;
+    return merchant->info()->defaultParentalControlsAccessMode();
 }
 
 std::vector<pf::Ref<KRXMerchant>> KRXMerchantCoordinator::enabledMerchants() const {

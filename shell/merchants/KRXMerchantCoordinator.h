@@ -3,12 +3,14 @@
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 #include "platform/foundation/KeyValueObserving.h"
+#include "settings/parental/GXParentalMerchantDefaultsInterface.h"
 #include "ui/textentry/KRXSettingsSaver.h"
 
 #include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,7 +29,10 @@ inline constexpr const char* kKRXStoreMerchantIdentifier = "lmrs";
 // of the store front and of the sites the user added, and keeps the observable list
 // "enabledMerchants" the main menu shows. Merchants are never dropped: one whose bag stops coming
 // stays, disabled. Updates run on the main thread; the lists may be read from any thread.
-class KRXMerchantCoordinator final : public pf::Object, public pf::KeyValueObserving, public KRXSettingsSaver {
+class KRXMerchantCoordinator final : public pf::Object,
+                                     public pf::KeyValueObserving,
+                                     public KRXSettingsSaver,
+                                     public GXParentalMerchantDefaultsInterface {
 public:
     static pf::Ref<KRXMerchantCoordinator> sharedInstance();
     // Tests replace the shared coordinator (null: the next use makes one).
@@ -47,6 +52,9 @@ public:
     KRXMerchantCoordinator();
 
     pf::Ref<KRXMerchant> merchantWithIdentifier(const std::string& identifier) const;
+    // The mode a channel's vendor bag asks parental controls to start it with.
+    std::optional<int32_t> defaultParentalControlsAccessModeForMerchantIdentifier(
+        const std::string& merchantIdentifier) override;
     std::vector<pf::Ref<KRXMerchant>> enabledMerchants() const;
     void setEnabledMerchants(std::vector<pf::Ref<KRXMerchant>> merchants);
     std::vector<pf::Ref<KRXMerchant>> allMerchants() const;

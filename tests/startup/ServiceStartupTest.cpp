@@ -4,6 +4,7 @@
 
 #include "media/model/GXParentalControlManagerInterface.h"
 #include "mediacore/runtime/LMContextInterface.h"
+#include "mediacore/sharing/ShCoreSharingServices.h"
 #include "mediacore/sharing/ShSharingServices.h"
 #include "platform/assets/ASCatalogue.h"
 #include "platform/assets/ASConstants.h"
@@ -106,6 +107,9 @@ protected:
         ASSERT_TRUE(pf::writePropertyListToFile(V::dictionary({{"PFBundleVersion", VIMMERA_VERSION}}),
                                                 bundle + "/Info.plist", pf::PropertyListFormat::XML));
         ui().captureLog({kKRXSystemLog}, 6);
+        // The media core's sharing server listens on loopback and a port of the system's choosing.
+        ShCoreSharingServices::shared().settings().port = 0;
+        ShCoreSharingServices::shared().settings().loopbackOnly = true;
         vimmera::installStartedServices();
         application = pf::make<GXApplication>();
         delegate = pf::make<HNAppDelegate>(application.get());
@@ -208,17 +212,30 @@ TEST_F(ServiceStartup, AnOlderReleasesSettingsAreMigratedOnceWithTheKeyValueStor
     EXPECT_EQ(lines("Migration complete.").size(), 1u);
     // The clients whose owners have not landed are named, once each.
     EXPECT_EQ(lines("settings migration: no client "),
-              (std::vector<std::string>{"settings migration: no client KRXLNSManager",
-                                        "settings migration: no client GXParentalControlManager"}));
+              (std::vector<std::string>{"settings migration: no client KRXLNSManager"}));
+    // Parental controls moved theirs: a release before 6.1 shows the radio channel.
+    pf::Value categories = preferences->objectForKey("ParentalControlCategoryAccessModes");
+    bool radioShown = false;
+    for (size_t i = 0; i < categories.count(); ++i)
+        radioShown |= categories[i]["GXParentalControlCategory"].stringValue() == "com.zelto.dorvane.appliance.internet.quenby" &&
+                      categories[i]["GXParentalControlAccessMode"].intValue(-1) == 0;
+    EXPECT_TRUE(radioShown);
     EXPECT_TRUE(lines("settings migration: no service").empty());
 }
 
-TEST_F(ServiceStartup, TheMediaLibraryIsMadeAndItsSharingServerTriedOnce) {
+TEST_F(ServiceStartup, TheMediaLibraryIsMadeAndItsSharingServerStartsOnce) {
     launch();
     EXPECT_TRUE(VQLumoraContext::lumoraContext());
-    // Until the sharing server's core is installed, no server can be made and nothing is published.
-    EXPECT_EQ(lines("library sharing: "), (std::vector<std::string>{"library sharing: no sharing server to start"}));
-    EXPECT_FALSE(LMContextServerStarted());
+    // The server lives with the process's media core: a launch after an earlier test's finds it
+    // started and says nothing.
+    EXPECT_LE(lines("library sharing: ").size(), 1u);
+    for (const std::string& line : lines("library sharing: "))
+        EXPECT_EQ(line, "library sharing: server started, services published");
+    EXPECT_TRUE(LMContextServerStarted());
+    ShServer* server = ShServerGetContextServer(VQLumoraContext::lumoraContext());
+    ASSERT_NE(server, nullptr);
+    EXPECT_NE(server->port(), 0);
+    // Discovery is not built yet: nothing is advertised.
     EXPECT_FALSE(ShServerIsServiceAdvertised(VQLumoraContext::lumoraContext(), kShServiceRemoteControl));
 }
 

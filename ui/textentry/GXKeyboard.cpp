@@ -22,6 +22,7 @@
 #include "ui/textentry/GXKeyboardActionControl.h"
 #include "ui/textentry/GXKeyboardControl.h"
 #include "ui/textentry/GXKeyboardLayoutData.h"
+#include "ui/textentry/GXPopupKeyboardWithDeleteButton.h"
 #include "ui/textentry/GXTextEntryControl.h"
 
 #include <algorithm>
@@ -323,15 +324,26 @@ std::optional<std::set<std::string>> GXKeyboard::allPopupkeyboardsCharacterSet()
 }
 
 pf::Ref<GXKeyboard> GXKeyboard::popupKeyboardForKeyControlTextEntryControl(GXControl& key, GXTextEntryControl* control) {
-    (void)key;
-    (void)control;
-    return nullptr;
+    auto* action = dynamic_cast<GXKeyboardActionControl*>(&key);
+    GXControl* wrapped = action ? action->wrappedControl() : nullptr;
+    if (!wrapped) return nullptr;
+    const std::string type = wrapped->valueForKey(kGXGlyphTypeKey).stringValue();
+    if (type == kGXGlyphTypeImage) return nullptr;
+    if (type == kGXGlyphTypeString && (key.name() == "Space" || key.name() == "Back" || key.name() == "Clear")) return nullptr;
+    return pf::make<GXPopupKeyboardWithDeleteButton>(&key, this, control);
 }
 
 pf::Rect GXKeyboard::frameForPopupKeyboardControlBaseKeyControl(GXControl& popup, GXControl& baseKey) {
-    (void)popup;
-    (void)baseKey;
-    return {};
+    pf::Ref<GXTextEntryControl> control = textEntryControl();
+    const pf::Point p = baseKey.convertPointToControl(baseKey.bounds().origin, control.get());
+    auto* keys = dynamic_cast<GXKeyboardControl*>(&popup);
+    GXControl* first = keys ? keys->defaultKeyControl() : nullptr;
+    const pf::Rect d = first ? first->frame() : pf::Rect();
+    const pf::Size size = popup.sizeThatFits({0, 0});
+    const double c = baseKey.focusCursorFrame().size.width;
+    const pf::Size base = baseKey.bounds().size;
+    return {p.x - d.origin.x + std::floor((base.width - c) / 2), p.y - std::floor((size.height - base.height) / 2), size.width,
+            size.height};
 }
 
 std::vector<pf::Ref<GXControl>> GXKeyboard::customizeTextEntryControls(GXTextEntryControl& control) {

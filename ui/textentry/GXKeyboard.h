@@ -64,7 +64,7 @@ public:
     virtual bool requiresTextFieldLabel() const { return false; }
     virtual pf::Value attributesForTextFieldLabel() const;
 
-    // Popup keyboards belong to the editor; none here.
+    // A popup of the key's variants, for keys that have them; where it goes, in the control's coordinates.
     virtual pf::Ref<GXKeyboard> popupKeyboardForKeyControlTextEntryControl(GXControl& key, GXTextEntryControl* control);
     virtual pf::Rect frameForPopupKeyboardControlBaseKeyControl(GXControl& popup, GXControl& baseKey);
     virtual bool popupKeyboardShouldRemainDisplayedAfterCharacterSelection() const { return false; }

@@ -26,17 +26,17 @@ public:
     // Design pixels.
     void setVerticalSpacing(float spacing);
 
-    GXControl* defaultKeyControl() const;
-    GXControl* focusedKeyControl() const;
-    void setFocusedKeyControl(GXControl* key);
+    virtual GXControl* defaultKeyControl() const;
+    virtual GXControl* focusedKeyControl() const;
+    virtual void setFocusedKeyControl(GXControl* key);
     bool setFocusToGlyphNamed(const std::string& name) override;
     // (column, row) of the focused key, the action row counting as the row below the grid;
     // (-1, -1) when nothing is focused or the main keys are no grid.
-    pf::Point focusedPoint() const;
-    bool setFocusedPoint(pf::Point point);
+    virtual pf::Point focusedPoint() const;
+    virtual bool setFocusedPoint(pf::Point point);
     // 1 left, 2 right, 3 top, 4 bottom.
-    bool keyboardFocusIsAtEdge(int32_t edge) const;
-    bool focusIsAtRightEdge() const;
+    virtual bool keyboardFocusIsAtEdge(int32_t edge) const;
+    virtual bool focusIsAtRightEdge() const;
     virtual void setTargetTextField(GXTextFieldControl* field) { (void)field; }
     virtual void setTargetTextEntryControl(GXTextEntryControl* control) { (void)control; }
 

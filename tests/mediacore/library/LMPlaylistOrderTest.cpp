@@ -5,6 +5,7 @@
 #include "mediacore/library/LMPlaylistOrder.h"
 #include "mediacore/library/LMRandomIndex.h"
 #include "mediacore/library/LMTrack.h"
+#include "mediacore/library/LMTrackLocation.h"
 
 #include "tests/mediacore/library/LibraryTestSupport.h"
 #include "tests/mediacore/support/ManualUpTimeClock.h"
@@ -341,10 +342,12 @@ TEST_F(LMPlaylistOrderTest, ListsOfTheLibraryPlaylistRankTheirTracks) {
     EXPECT_EQ(b->sortOrdinals[2], 2u);
     EXPECT_EQ(outside->sortOrdinals[2], 0u);
 
-    // A changed artist forgets its rank, so the next list orders it by its text.
+    // A changed artist forgets its rank and is ranked again by its text where the kept list puts
+    // it, before any list is asked for.
     ASSERT_EQ(LMTrackSetText(b, LMTrackText::artist, UStr(u"Aardvark")), 0);
     LMTrackNoteChangedProperty(b, 4);
-    EXPECT_EQ(b->sortOrdinals[2], 0u);
+    EXPECT_EQ(b->sortOrdinals[2], 1u);
+    EXPECT_EQ(a1->sortOrdinals[2], 2u);
     EXPECT_EQ(texts(ordered(library, 7), LMTrackText::artist), (std::vector<std::u16string>{u"Aardvark", u"Alpha", u"alpha"}));
     EXPECT_EQ(b->sortOrdinals[2], 1u);
     EXPECT_EQ(a1->sortOrdinals[2], 2u);
@@ -354,6 +357,66 @@ TEST_F(LMPlaylistOrderTest, ListsOfTheLibraryPlaylistRankTheirTracks) {
     add(mine, outside);
     ordered(mine, 7);
     EXPECT_EQ(outside->sortOrdinals[2], 0u);
+}
+
+// A seeded run of edits (texts that move a track far, not at all or among equals, a date that
+// many tracks share) on a library and a plain playlist: each cached order takes the changed track back in
+// place, and after every edit equals a sort made anew, ranks included. Only the order a holder
+// still has is copied; the holder's stays as it was given.
+TEST_F(LMPlaylistOrderTest, OrdersKeptInPlaceAfterEditsEqualAFullSort) {
+    LMPlaylist* library = named(u"Library", true);
+    LMPlaylist* mine = named(u"Mine");
+    const char16_t* kTexts[] = {u"Alpha", u"alpha", u"Beta", u"Gamma", u"gamma", u"Delta", u"", u"Zeta", u"\u00c9ta"};
+    std::vector<LMTrack*> tracks;
+    for (int i = 0; i < 40; ++i) {
+        LMTrack* t = track(kTexts[i % 9], kTexts[(i * 5) % 9]);
+        t->locations->dateModified = uint32_t(i % 5);
+        add(library, t);
+        if (i % 3 == 0) add(mine, t);
+        if (i % 8 == 0) add(mine, t);  // twice in the same playlist
+        tracks.push_back(t);
+    }
+    const uint32_t kKeys[] = {5, 6, 7, 11};  // name, album, artist, date modified
+    std::vector<LMItemList*> before;
+    for (LMPlaylist* p : {library, mine})
+        for (uint32_t key : kKeys) before.push_back(LMPlaylistCopyItems(p, key, 0));
+    LMItemList* held = before[2];  // the library by artist, kept by a holder through the first edit
+    const std::vector<LMPlaylistEntry*> heldOrder = items(held);
+    std::srand(84);
+    for (int round = 0; round < 60; ++round) {
+        LMTrack* t = tracks[size_t(std::rand()) % tracks.size()];
+        switch (std::rand() % 4) {
+        case 0:
+            // The artist's setter leaves the announcement to its caller.
+            ASSERT_EQ(LMTrackSetText(t, LMTrackText::artist, UStr(kTexts[std::rand() % 9])), 0);
+            LMTrackNoteChangedProperty(t, 4);
+            break;
+        case 1: ASSERT_EQ(LMTrackSetText(t, LMTrackText::albumName, UStr(kTexts[std::rand() % 9])), 0); break;
+        case 2: ASSERT_EQ(LMTrackSetText(t, LMTrackText::name, UStr(kTexts[std::rand() % 9])), 0); break;
+        default:
+            t->locations->dateModified = uint32_t(std::rand() % 5);
+            LMTrackNoteChangedProperty(t, 10);
+            break;
+        }
+        if (round == 0) {
+            EXPECT_EQ(items(held), heldOrder);
+            for (LMItemList* list : before) LMItemListRelease(list);
+        }
+        for (LMPlaylist* p : {library, mine}) {
+            for (uint32_t key : kKeys) {
+                LMItemList* cached = LMPlaylistCopyItems(p, key, kLMOrderCacheOnly);
+                ASSERT_NE(cached, nullptr) << "key " << key << " was dropped, not kept in place";
+                const std::vector<LMPlaylistEntry*> kept = items(cached);
+                const uint32_t rank = t->sortOrdinals[2];
+                LMItemListRelease(cached);
+                LMPlaylistDropOrder(p, key);
+                EXPECT_EQ(kept, ordered(p, key)) << "round " << round << ", key " << key;
+                if (p == library && key == 7) {
+                    EXPECT_EQ(rank, t->sortOrdinals[2]) << "round " << round;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(LMPlaylistOrderTest, ShuffleFollowsTheRandomSourceAndTheCurrentEntry) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,10 +123,77 @@ TEST_F(SmartPlaylistTest, UnchangedRefreshesSayNothingAndRemovalsGoThroughOneMes
     EXPECT_TRUE(handler.messages.empty());
 
     two->trackNumber = 0;  // no longer qualifies
+    LMTrackNoteChangedProperty(two, 11);
     EXPECT_EQ(LMPlaylistRefreshSmart(p), 1);
     EXPECT_EQ(tracksOf(p), (std::vector<LMTrack*>{one}));
     EXPECT_EQ(handler.count("tdpp"), 1);  // 'pldm', routed through the database
     EXPECT_TRUE(allMarksClear());
+}
+
+// A refresh with nothing edited since the last one is skipped, so what it would have read must be
+// announced: a number written without a word is not seen, while every edit path of the library
+// (texts loud or quiet, an announced number, tracks and entries coming and going, the criteria and
+// the settings) makes the next refresh choose again.
+TEST_F(SmartPlaylistTest, ARefreshRunsAgainAfterEveryEditItReads) {
+    auto artist = [](LMTrack* t, const char16_t* text) { EXPECT_EQ(LMTrackSetText(t, LMTrackText::artist, UStr(text)), 0); };
+    LMTrack* hans = track(1);
+    LMTrack* zed = track(2);
+    artist(hans, u"Hans");
+    artist(zed, u"Zed");
+    SearchCriteriaList* criteria = list();
+    ASSERT_EQ(SearchCriteriaListAddStringCriterion(criteria, kSearchOpContains | kSearchOptIgnoreCase, 4, UStr(u"an")), 0);
+    LMPlaylist* p = smart(criteria);
+    ASSERT_EQ(LMPlaylistRefreshSmart(p), 1);
+    ASSERT_EQ(tracksOf(p), (std::vector<LMTrack*>{hans}));
+
+    LMTrack* added = nullptr;
+    struct Case {
+        const char* edit;
+        std::function<void()> apply;
+        std::function<std::vector<LMTrack*>()> expected;  // read after the edit, which may make a track
+    };
+    const Case cases[] = {
+        {"a text set loudly", [&] { artist(zed, u"Anna"); }, [&] { return std::vector<LMTrack*>{hans, zed}; }},
+        {"a text set quietly", [&] { EXPECT_EQ(LMTrackSetTextQuietly(hans, LMTrackText::artist, UStr(u"Bo")), 0); }, [&] { return std::vector<LMTrack*>{zed}; }},
+        {"a track added to the library", [&] {
+             added = track(3);
+             artist(added, u"Jan");
+         }, [&] { return std::vector<LMTrack*>{zed, added}; }},
+        {"an entry taken from the library", [&] {
+             LMPlaylistEntry* inLibrary = zed->entries;
+             while (inLibrary->playlist != library) inLibrary = inLibrary->nextOfTrack;
+             ASSERT_EQ(LMPlaylistEntryRemove(inLibrary), 0);
+             (void)LMPlaylistApplyPendingRemovals(library);
+         }, [&] { return std::vector<LMTrack*>{added}; }},
+        {"a criterion added to the same list", [&] {
+             ASSERT_EQ(SearchCriteriaListAddIntegerCriterion(criteria, 0x20, 11, 4), 0);
+         }, [&] { return std::vector<LMTrack*>{}; }},
+        {"an announced number", [&] {
+             added->trackNumber = 4;
+             LMTrackNoteChangedProperty(added, 11);
+         }, [&] { return std::vector<LMTrack*>{added}; }},
+        {"the criteria turned off", [&] { p->smart.criteriaEnabled = 0; }, [&] { return std::vector<LMTrack*>{hans, added}; }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LMPlaylistRefreshSmart(p), 0) << "before " << c.edit;
+        c.apply();
+        (void)LMPlaylistRefreshSmart(p);
+        std::vector<LMTrack*> now = tracksOf(p);
+        std::vector<LMTrack*> expected = c.expected();
+        std::sort(now.begin(), now.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(now, expected) << c.edit;
+    }
+
+    // What the refresh reads, written behind the library's back, is not seen until announced.
+    p->smart.criteriaEnabled = 1;
+    ASSERT_EQ(LMPlaylistRefreshSmart(p), 1);
+    added->trackNumber = 1;
+    EXPECT_EQ(LMPlaylistRefreshSmart(p), 0);
+    EXPECT_EQ(tracksOf(p), (std::vector<LMTrack*>{added}));
+    LMTrackNoteChangedProperty(added, 11);
+    EXPECT_EQ(LMPlaylistRefreshSmart(p), 1);
+    EXPECT_TRUE(tracksOf(p).empty());
 }
 
 TEST_F(SmartPlaylistTest, FrozenOrWithoutLibraryNothingChanges) {

@@ -93,7 +93,7 @@ TEST(JSON, LongEscapedTextAndRepeatedSharedStorageSpellTheSameAsShortOnes) {
 
 TEST(JSON, ValuesWithoutAJSONFormAreRefused) {
     const Value values[] = {Value::data("a", 1), Value(pf::Date(0)), Value(NAN),
-                            Value(std::string("\xc3\x28")),
+                            Value(std::string("\xc3\x28")), Value(std::string("ok\n\"\xc3\x28 after escapes")),
                             Value::dictionary({{"deep", Value::array({Value(INFINITY)})}})};
     for (const Value& value : values) {
         pf::Ref<pf::Error> error;

@@ -216,6 +216,22 @@ TEST_F(VQLumoraCoreMessageCallbackTest, APromptFromAnotherThreadArrivesOnTheMain
     EXPECT_EQ(entries[0].objectValue(), prompt);
 }
 
+TEST_F(VQLumoraCoreMessageCallbackTest, APromptsPairingGUIDTravelsApartFromItsFields) {
+    shtest::NotificationLog log({GXRemotePromptReceivedNotification});
+    const pf::Value fields = pf::Value::dictionary({{"1668113765", "abc"}, {"1668113766", "PromptUpdate"}});
+    pf::Value prompt = fields;
+    prompt.setObjectForKey(pf::Value("PAIRING-GUID"), "0");
+    deliver(record(21, {5, owned(prompt)}));
+    auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    // The fields alone in the object; the user info adds the remote, under its own key only.
+    EXPECT_EQ(entries[0].objectValue(), fields);
+    pf::Value expected = fields;
+    expected.setObjectForKey(pf::Value("PAIRING-GUID"), GXRemotePromptPeerKey);
+    EXPECT_EQ(entries[0].userInfo, expected);
+    EXPECT_TRUE(entries[0].userInfo["0"].isNull());
+}
+
 TEST_F(VQLumoraCoreMessageCallbackTest, AServerRequestIsHandledThenReleasedOnce) {
     std::atomic<int> alive{0};
     auto request = std::make_shared<mctest::KRXServerRequestDouble>(&alive);

@@ -18,10 +18,13 @@ public:
     bool runningAnInternalBuild() override { return internalBuild; }
     std::optional<pf::Value> keyboardLanguageKeys() override { return keyboardLanguages; }
     bool keyboardLanguageEnabled(const std::string& key) override { return enabledKeyboardLanguages.count(key) > 0; }
+    std::optional<std::string> lastUsedKeyboardLanguage() override { return lastUsedLanguage; }
+    void setLastUsedKeyboardLanguage(const std::optional<std::string>& key) override { lastUsedLanguage = key; }
 
     std::string displayHeight = "1080";
     bool internalBuild = false;
     std::function<void(bool)> soundsWriter;
     std::optional<pf::Value> keyboardLanguages;
     std::set<std::string> enabledKeyboardLanguages;
+    std::optional<std::string> lastUsedLanguage;
 };

@@ -15,12 +15,6 @@ std::vector<std::string> classesOf(const std::vector<pf::Ref<GXKeyboard>>& keybo
     return names;
 }
 
-// The history keyboard can be made while one lives.
-struct HistoryKeyboardsScope {
-    HistoryKeyboardsScope() { GXKeyboardHistory::setCanMakeHistoryKeyboardsForTesting(true); }
-    ~HistoryKeyboardsScope() { GXKeyboardHistory::setCanMakeHistoryKeyboardsForTesting(false); }
-};
-
 using GXInputMethodTest = vtest::UIHarnessTest;
 
 TEST_F(GXInputMethodTest, KeyboardsPerStyle) {
@@ -35,7 +29,7 @@ TEST_F(GXInputMethodTest, KeyboardsPerStyle) {
     };
     const std::vector<Case> cases = {
         {"GXRomanInputMethod", 2, false, true, logIn},
-        {"GXRomanInputMethod", 5, true, true, logIn},  // no history keyboard can be made here
+        {"GXRomanInputMethod", 5, true, true, {logIn[0], logIn[1], logIn[2], "history"}},
         {"GXRomanInputMethod", 6, false, true, {"Roman Search LC", "Roman Search UC", "Roman Search Sym"}},
         {"GXRomanInputMethod", 1, true, false, {}},
         {"GXJapaneseInputMethod", 4, false, true, {"Japanese square Hiragana keyboard", "Japanese Roman Square", "Japanese Roman Symbols"}},
@@ -57,7 +51,6 @@ TEST_F(GXInputMethodTest, KeyboardsPerStyle) {
 
 TEST_F(GXInputMethodTest, TheHistoryKeyboardJoinsAndLeaves) {
     ui();
-    HistoryKeyboardsScope history;
     auto roman = GXInputMethod::inputMethodWithClassName("GXRomanInputMethod");
     ASSERT_TRUE(roman->setTextEntryStyleDisplayTextEntryHistory(2, true));
     EXPECT_EQ(classesOf(roman->keyboards()),

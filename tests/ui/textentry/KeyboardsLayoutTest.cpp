@@ -47,6 +47,9 @@ protected:
     }
     pf::Ref<GXTextEntryControl> entryControl(double fieldHeight = 34) {
         auto control = pf::make<GXTextEntryControl>();
+        // Parts of known sizes in place of the control's own field and background.
+        for (const char* name : {"text field background", "text entry field"})
+            if (GXControl* own = control->firstControlNamed(name)) own->removeFromSuperview();
         auto background = GXControl::control();
         background->setName("text field background");
         background->setFrame({13, 514, 400, 43});

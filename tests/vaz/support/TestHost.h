@@ -2,7 +2,10 @@
 
 #include "vaz/vurozu-device/velorn/DuzurazHost.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace vaztest {
@@ -16,7 +19,7 @@ struct TestHost : duzuraz::DuzurazHost {
     std::optional<std::string> softwareVersion() const override { return version; }
     uint32_t certificationVersion() const override { return certification; }
     std::optional<std::map<std::string, std::vector<int64_t>>> contentProfiles() const override { return profiles; }
-    std::string zadoCAFilePath() const override { return "ca.pem"; }
+    std::string zadoCAFilePath() const override { return caPath; }
     bool isLoggingToConsole() const override { return loggingToConsole; }
     bool http500RetriesMethod() const override { return retries500; }
     void forceLogoutUser(bool notify) override {
@@ -31,8 +34,67 @@ struct TestHost : duzuraz::DuzurazHost {
         std::lock_guard guard(callsMutex);
         ++staleUpdates;
     }
+    std::string zadoServerUrl() const override { return zadoUrl ? *zadoUrl : DuzurazHost::zadoServerUrl(); }
+    std::optional<std::string> userAgentApplicationVersion() const override { return applicationVersion; }
+    void setUserAccountPreferredLanguages(std::vector<std::string> languages) override {
+        std::lock_guard guard(callsMutex);
+        preferredLanguages.push_back(std::move(languages));
+    }
+    int runtimeState() const override { return state; }
+    bool tryLockPing() override {
+        const bool taken = DuzurazHost::tryLockPing();
+        std::lock_guard guard(callsMutex);
+        ++(taken ? pingLocks : pingLockRefusals);
+        responsesChanged.notify_all();
+        return taken;
+    }
+    void unlockPing() override {
+        DuzurazHost::unlockPing();
+        std::lock_guard guard(callsMutex);
+        ++pingUnlocks;
+        responsesChanged.notify_all();
+    }
+    // Waits (the limit only stops a broken test) until `done` holds, under the calls' mutex.
+    template <typename Condition>
+    bool waitUntil(Condition done) {
+        std::unique_lock guard(callsMutex);
+        return responsesChanged.wait_for(guard, std::chrono::seconds(20), done);
+    }
+    void postLoginFailure() override {
+        std::lock_guard guard(callsMutex);
+        ++loginFailures;
+    }
+    void writeResponse(std::string json) override {
+        std::lock_guard guard(callsMutex);
+        responses.push_back(std::move(json));
+        responsesChanged.notify_all();
+    }
+    duzuraz::DZErrors checkParentalControlPIN(const std::string& pin) override {
+        if (!pinResult) return DuzurazHost::checkParentalControlPIN(pin);
+        std::lock_guard guard(callsMutex);
+        pins.push_back(pin);
+        return *pinResult;
+    }
+    // The JSON texts the bridge wrote so far.
+    std::vector<std::string> writtenResponses() {
+        std::lock_guard guard(callsMutex);
+        return responses;
+    }
 
     std::string dataDir = "Library/Duzuraz";
+    std::string caPath = "ca.pem";
+    std::optional<std::string> zadoUrl;
+    std::optional<std::string> applicationVersion;
+    int state = 2;
+    std::optional<duzuraz::DZErrors> pinResult;
+    std::vector<std::vector<std::string>> preferredLanguages;
+    int loginFailures = 0;
+    int pingLocks = 0;
+    int pingLockRefusals = 0;
+    int pingUnlocks = 0;
+    std::vector<std::string> responses;
+    std::condition_variable responsesChanged;
+    std::vector<std::string> pins;
     std::string esnText = "TIVO6F8-0123456789";
     bool onBox = true;
     std::optional<std::string> language;

@@ -116,6 +116,13 @@ void GXControllerStack::swapController(pf::Ref<GXController> controller) {
     _addTransaction({TransactionType::Swap, _checkSubstitutions(std::move(controller)), {}, {}});
 }
 
+void GXControllerStack::replaceController(pf::Ref<GXController> controller, pf::Ref<GXController> replacement) {
+    if (!controller || !replacement) return;
+    Transaction transaction{TransactionType::Replace, std::move(controller), {}, {}};
+    transaction.replacement = _checkSubstitutions(std::move(replacement));
+    _addTransaction(std::move(transaction));
+}
+
 void GXControllerStack::replaceAllControllersWithController(pf::Ref<GXController> controller) {
     if (!controller) return;
     _addTransaction(
@@ -243,6 +250,7 @@ void GXControllerStack::carryOut(const Transaction& transaction) {
     case TransactionType::Remove: doRemove(controller); break;
     case TransactionType::ReplaceAll: doReplaceAll(controller); break;
     case TransactionType::ReplaceAboveLabel: doReplaceAboveLabel(transaction.label, controller); break;
+    case TransactionType::Replace: doReplace(controller, transaction.replacement); break;
     }
 }
 
@@ -329,6 +337,22 @@ void GXControllerStack::doRemove(const pf::Ref<GXController>& controller) {
     auto it = std::find(_stack.begin(), _stack.end(), controller);
     if (it == _stack.end() || !(*it)->canBeRemovedFromStack()) return;
     takeOff(*controller);
+}
+
+void GXControllerStack::doReplace(const pf::Ref<GXController>& controller, const pf::Ref<GXController>& replacement) {
+    auto it = std::find(_stack.begin(), _stack.end(), controller);
+    if (it == _stack.end() || !replacement || !controller->canBeRemovedFromStack()) return;
+    if (controller.get() == peekController()) {
+        doSwap(replacement);
+        return;
+    }
+    const size_t index = size_t(it - _stack.begin());
+    controller->setStack(nullptr);
+    _stack[index] = replacement;
+    replacement->setStack(this);
+    controller->wasPopped();
+    replacement->wasPushed();
+    replacement->wasBuried();
 }
 
 void GXControllerStack::doReplaceAll(const pf::Ref<GXController>& controller) {

@@ -35,6 +35,10 @@ public:
     void popToControllerWithLabel(const std::string& label);
     void removeController(pf::Ref<GXController> controller);
     void swapController(pf::Ref<GXController> controller);
+    // Puts `replacement` where `controller` stands: a swap when it is on top, else an exchange in
+    // place below the top (the old one told wasPopped, the new one wasPushed and wasBuried);
+    // nothing when `controller` is not on the stack or cannot be removed.
+    void replaceController(pf::Ref<GXController> controller, pf::Ref<GXController> replacement);
     void replaceAllControllersWithController(pf::Ref<GXController> controller);
     void replaceControllersAboveLabelWithController(const std::string& label,
                                                     pf::Ref<GXController> controller);
@@ -72,13 +76,14 @@ protected:
 
 private:
     enum class TransactionType {
-        Push, Pop, Swap, PopTo, PopToClass, PopToLabel, Remove, ReplaceAll, ReplaceAboveLabel
+        Push, Pop, Swap, PopTo, PopToClass, PopToLabel, Remove, ReplaceAll, ReplaceAboveLabel, Replace
     };
     struct Transaction {
         TransactionType type;
         pf::Ref<GXController> controller;
         std::optional<std::type_index> cls;
         std::string label;
+        pf::Ref<GXController> replacement = nullptr;
     };
     enum Direction { kPush = 0, kPop = 1, kReplace = 2 };
 
@@ -92,6 +97,7 @@ private:
     void doPopTo(GXController* target);
     void doPopToFirst(const std::function<bool(GXController&)>& matches);
     void doRemove(const pf::Ref<GXController>& controller);
+    void doReplace(const pf::Ref<GXController>& controller, const pf::Ref<GXController>& replacement);
     void doReplaceAll(const pf::Ref<GXController>& controller);
     void doReplaceAboveLabel(const std::string& label, const pf::Ref<GXController>& controller);
 

@@ -29,6 +29,10 @@ public:
     // for it (a screen that uses the button itself); the application delegate keeps the clients.
     virtual void registerIgnorePlayPauseForClient(bool ignore, const std::string& client) {}
     virtual void unregisterIgnorePlayPauseForClient(const std::string& client) {}
+    // Whether a space typed on a hardware keyboard arrives as a character (a text editor has the
+    // focus) rather than as the Play/Pause button.
+    virtual bool wantsSpaceCharacters() const { return false; }
+    virtual void setWantsSpaceCharacters(bool wants) { (void)wants; }
 
     static GXApplicationInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
     static void setShared(GXApplicationInterface* application) {

@@ -44,6 +44,9 @@ public:
         (void)languageKey;
         return false;
     }
+    // The setting key of the keyboard language used last; none when unset.
+    virtual std::optional<std::string> lastUsedKeyboardLanguage() { return std::nullopt; }
+    virtual void setLastUsedKeyboardLanguage(const std::optional<std::string>& languageKey) { (void)languageKey; }
 
     // The installed facade, or null before the settings store exists. Not owned: the facade is
     // a singleton that lives until exit.

@@ -1,5 +1,7 @@
 #include "vaz/app/velorn/ZUDVelorn.h"
 
+#include "vaz/app/velorn/VelornEventConnection.h"
+#include "vaz/app/zud/ZUD.h"
 #include "vaz/vurozu-partners/src/HttpClient/CertCache.h"
 #include "vaz/vurozu-partners/src/HttpClient/HttpStreamManager.h"
 
@@ -51,6 +53,22 @@ void ZUDVelorn::setStreamManager(std::unique_ptr<http::HttpStreamManager> manage
         old.swap(mStreamManager);
         mStreamManager = std::move(manager);
     }
+}
+
+void ZUDVelorn::init() {
+    ZUDVelorn& velorn = instance();
+    std::lock_guard guard(velorn.mConnectionMutex);
+    ZUD* zud = ZUD::instance();
+    if (!zud || velorn.mConnection) return;
+    velorn.mConnection = std::make_unique<VelornFacadeEventConnection>();
+    zud->addEventConnection(velorn.mConnection.get());
+}
+
+void ZUDVelorn::cleanup() {
+    std::lock_guard guard(mConnectionMutex);
+    if (!mConnection) return;
+    if (ZUD* zud = ZUD::instance()) zud->removeEventConnection(mConnection.get());
+    mConnection.reset();
 }
 
 }  // namespace duzuraz::zud

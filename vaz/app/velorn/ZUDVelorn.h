@@ -12,9 +12,11 @@ class HttpStreamManager;
 
 namespace duzuraz::zud {
 
-// The process-wide platform bridge object. So far it holds what the HTTP client keeps between
-// its start and its stop: the two certificate-status caches, which every TLS handshake reads
-// from its own thread, and the stream pool.
+class VelornFacadeEventConnection;
+
+// The process-wide platform bridge object. It holds what the HTTP client keeps between its start
+// and its stop (the two certificate-status caches, which every TLS handshake reads from its own
+// thread, and the stream pool), and the facade's one event connection to the bridge.
 class ZUDVelorn {
 public:
     static ZUDVelorn& instance();
@@ -30,6 +32,12 @@ public:
     http::HttpStreamManager* streamManager();
     void setStreamManager(std::unique_ptr<http::HttpStreamManager> manager);
 
+    // Attaches the facade's event connection to the running bridge once (the facade calls this
+    // when the bridge has started); the bridge syncs its objects to it at once.
+    static void init();
+    // Detaches it and deletes it.
+    void cleanup();
+
 private:
     ZUDVelorn();
     ~ZUDVelorn();
@@ -38,6 +46,8 @@ private:
     std::shared_ptr<certstatus::CertCache> mValidCertCache;
     std::shared_ptr<certstatus::CertCache> mCertErrorCache;
     std::unique_ptr<http::HttpStreamManager> mStreamManager;
+    std::mutex mConnectionMutex;
+    std::unique_ptr<VelornFacadeEventConnection> mConnection;
 };
 
 }  // namespace duzuraz::zud

@@ -1,5 +1,7 @@
 #include "vaz/vurozu-device/velorn/DuzurazHost.h"
 
+#include "vaz/vurozu-core/src/Configuration/SystemData.h"
+
 #include <mutex>
 
 namespace duzuraz {
@@ -22,6 +24,10 @@ std::shared_ptr<DuzurazPlaybackHost>& playbackHost() {
 }
 
 }  // namespace
+
+std::string DuzurazHost::zadoServerUrl() const { return config::SystemData::kDefaultZadoUrl; }
+
+DZErrors DuzurazHost::checkParentalControlPIN(const std::string&) { return DZErr_NotImplemented; }
 
 std::shared_ptr<DuzurazHost> DuzurazHost::sharedInstance() {
     std::lock_guard guard(hostMutex());

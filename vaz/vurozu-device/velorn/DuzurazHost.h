@@ -1,8 +1,11 @@
 #pragma once
 
+#include "vaz/vurozu-core/src/Base/DZErr.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,8 +50,28 @@ public:
     virtual void unsupportedSWVersion(std::optional<std::string> userText) {}
     virtual void updateStaleCredentials() {}
 
+    // What the bridge asks of the facade. The ZADO URL defaults to the library's own.
+    virtual std::string zadoServerUrl() const;
+    virtual std::optional<std::string> userAgentApplicationVersion() const { return std::nullopt; }
+    virtual void setUserAccountPreferredLanguages(std::vector<std::string> languages) {}
+    // 0 not started or shut down, 1 starting, 2 started, 3 stopping.
+    virtual int runtimeState() const { return 2; }
+    // Keeps pings apart from one another and from the facade's stop of the library, which takes
+    // the same lock. True when it was free.
+    virtual bool tryLockPing() { return mPingLock.try_lock(); }
+    virtual void unlockPing() { mPingLock.unlock(); }
+    // A pending e-mail sign-in ends as failed.
+    virtual void postLoginFailure() {}
+    // One response or event of the bridge, as JSON text, on the bridge's thread.
+    virtual void writeResponse(std::string json) {}
+    // DZErr_OK for the right PIN, DZErr_Bad for a wrong one (also while locked out after too many).
+    virtual DZErrors checkParentalControlPIN(const std::string& pin);
+
     static std::shared_ptr<DuzurazHost> sharedInstance();
     static void setSharedInstance(std::shared_ptr<DuzurazHost> host);
+
+private:
+    std::mutex mPingLock;
 };
 
 // The facade's playback manager, told of speed changes by the handheld playback device.

@@ -353,6 +353,11 @@ DZErrors FileSystem::getParentalControlRating(uint32_t&) { return DZErr_NotImple
 
 DZErrors FileSystem::showParentalControlAuthDialog(uint32_t) { return DZErr_NotImplemented; }
 
-DZErrors FileSystem::checkParentalControlPIN(const std::string&) { return DZErr_NotImplemented; }
+// The parental manager above counts the failures and holds off after too many; the PIN itself
+// goes no further than the host.
+DZErrors FileSystem::checkParentalControlPIN(const std::string& pin) {
+    std::shared_ptr<DuzurazHost> host = DuzurazHost::sharedInstance();
+    return host ? host->checkParentalControlPIN(pin) : DZErr_NotImplemented;
+}
 
 }  // namespace duzuraz::device

@@ -173,6 +173,27 @@ TEST(GXControllerStack, RemoveLeavesEverythingWhileTheTopRefuses) {
     EXPECT_EQ(f.shown(), t.get());
 }
 
+TEST(GXControllerStack, ReplaceExchangesAControllerWhereItStands) {
+    StackFixture f;
+    auto m = f.make("M"), a = f.make("A"), t = f.make("T"), b = f.make("B"), c = f.make("C"), d = f.make("D");
+    for (auto& x : {m, a, t}) f.stack->pushController(x);
+    f.log->clear();
+    f.stack->replaceController(a, b);
+    EXPECT_EQ(f.names(), (Names{"M", "B", "T"})) << "below the top, in place";
+    EXPECT_EQ(f.shown(), t.get());
+    EXPECT_EQ(b->stack(), f.stack.get());
+    EXPECT_EQ(a->stack(), nullptr);
+    EXPECT_EQ(*f.log, (Names{"A popped", "B pushed", "B buried"}));
+    f.stack->replaceController(t, c);
+    EXPECT_EQ(f.names(), (Names{"M", "B", "C"})) << "on top, a swap";
+    EXPECT_EQ(f.shown(), c.get());
+    f.stack->replaceController(a, d);
+    EXPECT_EQ(f.names(), (Names{"M", "B", "C"})) << "not on the stack: nothing";
+    b->removable = false;
+    f.stack->replaceController(b, d);
+    EXPECT_EQ(f.names(), (Names{"M", "B", "C"})) << "one that refuses to leave stays";
+}
+
 TEST(GXControllerStack, PushTransitionsSlideAndSwapsFade) {
     StackFixture f;
     auto a = f.make("A"), b = f.make("B"), c = f.make("C");

@@ -2,8 +2,11 @@
 
 namespace duzuraz::DURAdiroz {
 class TraceArea;
+class UserTransaction;
+class UserTransactionScoped;
 namespace Log {
 class ConsoleSink;
+class LogFileSink;
 class Message;
 class Sink;
 }  // namespace Log

@@ -1,0 +1,171 @@
+#include "mediacore/library/LMDAAPPropertyTable.h"
+#include "mediacore/sharing/ShContentBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An item whose values a test sets.
+class ItemDouble : public LMDAAPItemReader {
+public:
+    std::map<uint32_t, MetadataValue> metadata;
+    std::optional<uint64_t> size;
+    std::optional<int16_t> volume;
+    std::optional<std::pair<uint32_t, uint32_t>> codec;
+
+    std::optional<MetadataValue> metadataValue(uint32_t propertyId) const override {
+        auto found = metadata.find(propertyId);
+        if (found == metadata.end()) return std::nullopt;
+        return found->second;
+    }
+    std::optional<uint64_t> fileSize() const override { return size; }
+    std::optional<int16_t> volumeAdjustment() const override { return volume; }
+    std::optional<std::pair<uint32_t, uint32_t>> audioCodec() const override { return codec; }
+};
+
+// The elements a buffer holds: tag and value bytes, in order.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> elements(ShContentBuffer& buffer) {
+    std::vector<uint8_t> bytes(size_t(buffer.length()));
+    if (!bytes.empty()) {
+        EXPECT_EQ(buffer.copyBytes(bytes.data(), bytes.size()), 0);
+    }
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
+    size_t at = 0;
+    while (at + 8 <= bytes.size()) {
+        std::string tag(bytes.begin() + long(at), bytes.begin() + long(at) + 4);
+        uint32_t n = uint32_t(bytes[at + 4]) << 24 | uint32_t(bytes[at + 5]) << 16 | uint32_t(bytes[at + 6]) << 8 |
+                     bytes[at + 7];
+        out.push_back({tag, std::vector<uint8_t>(bytes.begin() + long(at) + 8, bytes.begin() + long(at + 8 + n))});
+        at += 8 + n;
+    }
+    return out;
+}
+
+uint64_t number(const std::vector<uint8_t>& bytes) {
+    uint64_t value = 0;
+    for (uint8_t b : bytes) value = value << 8 | b;
+    return value;
+}
+
+// Writes the named properties of an item, as an item writer does, and reads the elements back.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> write(const ItemDouble& item,
+                                                                 std::initializer_list<const char*> names) {
+    ShContentBuffer buffer;
+    LMDAAPWriteContext context;
+    context.reader = &item;
+    for (const char* name : names) {
+        uint32_t subTable = 0;
+        const LMDAAPPropertyRow* row = LMDAAPFindPropertyByName(name, &subTable);
+        EXPECT_NE(row, nullptr) << name;
+        if (!row || !row->converter) continue;
+        uint32_t count = 0;
+        const LMDAAPPropertyRow* rows = LMDAAPPropertySubTable(subTable, &count);
+        row->converter(rows, uint32_t(row - rows), &context, &buffer);
+    }
+    return elements(buffer);
+}
+
+TEST(LMDAAPPropertyTable, ThreeSubTablesWithUniqueNamesAndBits) {
+    const uint32_t expected[] = {63, 46, 12};
+    std::set<std::string> names;
+    for (uint32_t table = 1; table <= kLMDAAPSubTableCount; ++table) {
+        uint32_t count = 0;
+        const LMDAAPPropertyRow* rows = LMDAAPPropertySubTable(table, &count);
+        EXPECT_EQ(count, expected[table - 1]);
+        std::set<uint64_t> bits;
+        for (uint32_t i = 0; i < count; ++i) {
+            EXPECT_EQ(__builtin_popcountll(rows[i].metaBit), 1) << rows[i].name;
+            EXPECT_TRUE(bits.insert(rows[i].metaBit).second) << rows[i].name;
+            std::string lower = rows[i].name;
+            for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+            EXPECT_TRUE(names.insert(lower).second) << rows[i].name;
+            EXPECT_EQ(rows[i].typeAndFlags & 1u, 1u) << rows[i].name;
+        }
+    }
+    EXPECT_EQ(LMDAAPPropertySubTable(4, nullptr), nullptr);
+}
+
+TEST(LMDAAPPropertyTable, NamesAndMetaBitsFindTheirRows) {
+    uint32_t subTable = 0;
+    const LMDAAPPropertyRow* album = LMDAAPFindPropertyByName("DAAP.SongAlbum", &subTable);
+    ASSERT_NE(album, nullptr);
+    EXPECT_EQ(album->dmapCode, LMFourCC("asal"));
+    EXPECT_EQ(subTable, 1u);
+    EXPECT_EQ(LMDAAPFindPropertyByName("daap.songlongsize", &subTable)->propertyId, 12u);
+    EXPECT_EQ(subTable, 2u);
+    EXPECT_EQ(LMDAAPFindPropertyByName("dmap.downloadstatus", &subTable)->dmapCode, LMFourCC("mdst"));
+    EXPECT_EQ(subTable, 3u);
+    EXPECT_EQ(LMDAAPFindPropertyByName("daap.nosuchthing"), nullptr);
+    EXPECT_EQ(LMDAAPPropertyIdForMeta(1, 1ull << 22), 7u);  // daap.songyear
+    EXPECT_EQ(LMDAAPPropertyIdForMeta(2, 1ull << 6), 165u);
+    EXPECT_EQ(LMDAAPPropertyIdForMeta(1, 1ull << 53), 0u);  // no row has that bit
+}
+
+TEST(LMDAAPPropertyTable, ConvertersCapSplitAndScaleTheirValues) {
+    ItemDouble item;
+    item.size = 5ull << 30;
+    item.volume = -255;
+    item.metadata[11] = {4, 70000};       // track number
+    item.metadata[25] = {3, 300};         // user rating
+    item.metadata[41] = {5, 5};           // store song id
+    item.metadata[42] = {5, 0x100000001};  // store artist id
+    item.metadata[43] = {5, 0};           // store playlist id
+    auto written = write(item, {"daap.songsize", "daap.songrelativevolume", "daap.songtracknumber",
+                                "daap.songuserrating", "com.zelto.lumora.lmrs-songid",
+                                "com.zelto.lumora.lmrs-artistid", "com.zelto.lumora.lmrs-playlistid"});
+    ASSERT_EQ(written.size(), 6u);
+    EXPECT_EQ(written[0].first, "assz");
+    EXPECT_EQ(number(written[0].second), 0xFFFFFFFFu);
+    EXPECT_EQ(written[1].first, "asrv");
+    EXPECT_EQ(int8_t(written[1].second.at(0)), -100);
+    EXPECT_EQ(written[2].first, "astn");
+    EXPECT_EQ(number(written[2].second), 65535u);
+    EXPECT_EQ(written[3].first, "asur");
+    EXPECT_EQ(number(written[3].second), 255u);
+    EXPECT_EQ(written[4].first, "aeSI");
+    EXPECT_EQ(written[4].second.size(), 4u);
+    EXPECT_EQ(written[5].first, "aeAI");
+    EXPECT_EQ(written[5].second.size(), 8u);
+    EXPECT_EQ(number(written[5].second), 0x100000001u);
+
+    item.volume = 127;
+    EXPECT_EQ(int8_t(write(item, {"daap.songrelativevolume"}).at(0).second.at(0)), 49);
+    // The long size is a stored field: the item writer gives it whole from the track.
+    EXPECT_EQ(LMDAAPFindPropertyByName("daap.songlongsize")->converter, nullptr);
+}
+
+TEST(LMDAAPPropertyTable, TheCodecPairIsWrittenOncePerItem) {
+    ItemDouble item;
+    item.codec = {{LMFourCC("mp4a"), 2}};
+    auto written = write(item, {"daap.songcodectype", "daap.songcodecsubtype"});
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].first, "ascd");
+    EXPECT_EQ(number(written[0].second), LMFourCC("mp4a"));
+    EXPECT_EQ(written[1].first, "ascs");
+    EXPECT_EQ(number(written[1].second), 2u);
+    item.codec = {{1, 0}};
+    EXPECT_TRUE(write(item, {"daap.songcodectype"}).empty());
+}
+
+TEST(LMDAAPPropertyTable, MissingValuesAreReportedNotWritten) {
+    ItemDouble item;
+    ShContentBuffer buffer;
+    LMDAAPWriteContext context;
+    context.reader = &item;
+    uint32_t count = 0, subTable = 0;
+    const LMDAAPPropertyRow* row = LMDAAPFindPropertyByName("daap.songtracknumber", &subTable);
+    const LMDAAPPropertyRow* rows = LMDAAPPropertySubTable(subTable, &count);
+    EXPECT_EQ(row->converter(rows, uint32_t(row - rows), &context, &buffer), 0);
+    item.metadata[11] = {3, 5};  // a descriptor of the wrong type
+    EXPECT_EQ(row->converter(rows, uint32_t(row - rows), &context, &buffer), 0);
+    EXPECT_EQ(row->converter(rows, uint32_t(row - rows), nullptr, &buffer), 0);
+    EXPECT_EQ(buffer.length(), 0u);
+}
+
+}  // namespace

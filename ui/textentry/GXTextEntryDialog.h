@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/textentry/GXTextEntryController.h"
+#include "ui/textentry/GXTextEntryDialogInterface.h"
+
+#include <optional>
+#include <string>
+
+class GXOptionDialog;
+
+// The text-entry screen as a modal dialog: runModal answers the text once the entry ends, or
+// nothing when the user leaves with Menu or the dialog is closed without the user. Installed as
+// the shared GXTextEntryDialogInterface, it answers what other parts ask to have typed.
+class GXTextEntryDialog : public GXTextEntryController, public GXTextFieldDelegate {
+public:
+    explicit GXTextEntryDialog(int32_t textEntryStyle);
+    static pf::Ref<GXTextEntryDialog> initWithTextEntryStyle(int32_t textEntryStyle);
+
+    const std::string& dialogID() const { return _dialogID; }
+    bool canceled() const { return _canceled; }
+    GXOptionDialog* errorDialog() const { return _errorDialog.get(); }
+    void setErrorDialog(pf::Ref<GXOptionDialog> dialog);
+    // Blocks in a nested run loop on the main thread until the dialog is dismissed.
+    std::optional<std::string> runModal();
+
+    bool autoDismiss() override;
+    bool gxEventAction(GXEvent& event) override;
+    void textDidChange(GXTextFieldControl&) override {}
+    void textDidEndEditing(GXTextFieldControl& field) override;
+
+    // Makes the dialog the shared GXTextEntryDialogInterface, for the program's lifetime.
+    static void install();
+
+protected:
+    ~GXTextEntryDialog() override;
+
+private:
+    std::string _dialogID;
+    bool _canceled = false;
+    pf::Ref<GXOptionDialog> _errorDialog;
+};
