@@ -57,7 +57,7 @@ std::string needNamedIn(const std::string& error) {
     return {};
 }
 
-constexpr const char* kFlags[] = {"-h", "--help", "--version", "--headless"};
+constexpr const char* kFlags[] = {"-h", "--help", "--version", "--headless", "--system-services"};
 
 // Whether a value is another option of the command line, which a missing value lets the parser
 // take as the value.
@@ -121,6 +121,7 @@ std::optional<ProgramOptions> parseProgramOptions(int argc, const char* const* a
     app.add_flag("-h,--help", options.showHelp);
     app.add_flag("--version", options.showVersion);
     app.add_flag("--headless", options.output.headless);
+    app.add_flag("--system-services", options.systemServices);
     CLI::Option* root = app.add_option("--root", options.root);
     CLI::Option* screenshot = app.add_option("--screenshot", options.output.screenshotPath);
     CLI::Option* afterOption = app.add_option("--after", after);
@@ -182,6 +183,7 @@ std::string programUsage() {
     }
     buttons += line + "\n";
     return "usage: vimmera [--root DIR] [--headless] [--screenshot FILE [--after SECONDS]] [--extras-url URL]\n"
+           "               [--system-services]\n"
            "       vimmera [--root DIR] --events FILE [--screenshot FILE] [--dump FILE] [--extras-url URL]\n"
            "       vimmera --version | --help\n"
            "  --root DIR          keep the box's files under DIR (created when missing)\n"
@@ -193,6 +195,9 @@ std::string programUsage() {
            "  --dump FILE         with --events: write a text dump of the screen to FILE\n"
            "  --extras-url URL    open the store's application at that https URL once the menu\n"
            "                      is up (only a host the store's bag names opens)\n"
+           "  --system-services   let the box change this machine: join and save networks, Bluetooth\n"
+           "                      power and pairing, VPN starts, the time zone, login-manager locks\n"
+           "                      (without it they stay in the program and are logged)\n"
            "  --version           print the version and exit\n"
            "  -h, --help          print this and exit\n"
            "An events file has one event a line: seconds from the start, then a button or\n"

@@ -17,6 +17,7 @@ struct ProgramOptions {
     std::string eventsPath;    // --events FILE
     std::string dumpPath;      // --dump FILE
     std::string extrasURL;     // --extras-url URL: an application of the store, opened at start
+    bool systemServices = false;  // --system-services: changes of networks, Bluetooth, VPN and zone reach the machine
 
     bool playsEvents() const { return !eventsPath.empty(); }
 };

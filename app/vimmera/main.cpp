@@ -31,6 +31,7 @@
 #include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
+#include "platform/services/NetworkServices.h"
 #include "platform/services/SystemApplicationService.h"
 #include "radio/service/KRXRadioMonitor.h"
 #include "settings/parental/GXParentalControlManager.h"
@@ -188,6 +189,8 @@ int main(int argc, char** argv) {
     KRXSubtitleStylesDocumentLoader::install();
     // The volume is the sound server's and what plays is published on the session bus.
     GXInstallAudioOutput();
+    // Network, Bluetooth, VPN, zone and power layers: changes of the machine only when asked.
+    pf::installNetworkServices(options->systemServices);
     // What plays through the player manager shows full screen: the picture of a video, the music
     // now-playing display of other items.
     GXVideoPlaybackController::install();

@@ -1,6 +1,8 @@
 #include "platform/services/NetworkUtilities.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/network/NetworkConfigurationStore.h"
+#include "platform/services/KRXPhysicalNetwork.h"
 
 #include <fstream>
 #include <ifaddrs.h>
@@ -42,6 +44,20 @@ bool systemHasDefaultRoute() {
     return false;
 }
 
+// With a configuration store installed the answers are the store's: the box's wired and
+// wireless interfaces only; before that, any interface of the machine.
+bool storeHasActiveInterface(bool needsRouter) {
+    auto& store = NetworkConfigurationStore::shared();
+    for (int interface : {kNetworkInterfaceWired, kNetworkInterfaceWireless}) {
+        NetworkInterfaceState state = store.interfaceState(interface);
+        if (state.isActive() && (!needsRouter || !state.router.empty())) return true;
+    }
+    return false;
+}
+
+std::mutex lastAnswerLock;
+std::optional<std::pair<bool, bool>> lastAnswer;
+
 }  // namespace
 
 bool NetworkUtilities::isPhysicalNetworkAvailable() {
@@ -49,6 +65,7 @@ bool NetworkUtilities::isPhysicalNetworkAvailable() {
         std::lock_guard lock(overrideLock);
         if (physicalOverride) return *physicalOverride;
     }
+    if (NetworkConfigurationStore::hasShared()) return storeHasActiveInterface(false);
     return systemHasRunningInterface();
 }
 
@@ -57,7 +74,22 @@ bool NetworkUtilities::isInternetAvailable() {
         std::lock_guard lock(overrideLock);
         if (internetOverride) return *internetOverride;
     }
+    if (NetworkConfigurationStore::hasShared()) return storeHasActiveInterface(true);
     return isPhysicalNetworkAvailable() && systemHasDefaultRoute();
+}
+
+void NetworkUtilities::configurationDidChange() {
+    std::pair<bool, bool> now{isPhysicalNetworkAvailable(), isInternetAvailable()};
+    bool physicalChanged = false;
+    {
+        std::lock_guard lock(lastAnswerLock);
+        if (lastAnswer == now) return;
+        physicalChanged = !lastAnswer || lastAnswer->first != now.first;
+        lastAnswer = now;
+    }
+    auto center = NotificationCenter::defaultCenter();
+    if (physicalChanged) center->postNotificationNameObject(kKRXPhysicalNetworkStateChanged, nullptr);
+    center->postNotificationNameObject(kNetworkAvailabilityChangedNotification, nullptr);
 }
 
 void NetworkUtilities::setAvailabilityForTesting(std::optional<bool> physical,

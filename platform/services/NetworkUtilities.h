@@ -17,6 +17,11 @@ bool isPhysicalNetworkAvailable();
 // The physical network is up and the routing table has a default route.
 bool isInternetAvailable();
 
+// Called on the main thread after the configuration store changed: a change of either answer
+// posts kNetworkAvailabilityChangedNotification, of the physical one also
+// kKRXPhysicalNetworkStateChanged.
+void configurationDidChange();
+
 // Tests fix the answers (nullopt goes back to asking the system); each call posts
 // kNetworkAvailabilityChangedNotification.
 void setAvailabilityForTesting(std::optional<bool> physical, std::optional<bool> internet);

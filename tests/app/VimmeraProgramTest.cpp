@@ -289,8 +289,10 @@ TEST(VimmeraProgram, ReadsItsOptionsInOnePlace) {
         std::string root;
         std::string events;
         std::string extrasURL = "";
+        bool systemServices = false;
     };
     const Case cases[] = {
+        {{"vimmera", "--system-services", "--headless"}, true, "", 0, true, "", "", "", true},
         {{"vimmera"}, true, "", 0, false, "", ""},
         {{"vimmera", "--extras-url", "https://127.0.0.1:8443/app.js"}, true, "", 0, false, "", "", "https://127.0.0.1:8443/app.js"},
         {{"vimmera", "--extras-url", "http://127.0.0.1/app.js"}, false, "", 0, false, "", ""},
@@ -320,6 +322,7 @@ TEST(VimmeraProgram, ReadsItsOptionsInOnePlace) {
         EXPECT_EQ(options->root, c.root);
         EXPECT_EQ(options->eventsPath, c.events);
         EXPECT_EQ(options->extrasURL, c.extrasURL);
+        EXPECT_EQ(options->systemServices, c.systemServices) << c.args.back();
     }
 }
 
@@ -379,7 +382,7 @@ TEST(VimmeraProgram, HelpListsEveryOptionAndTheButtons) {
     std::string out = runAndCapture(std::string(VIMMERA_BINARY) + " --help", &status);
     EXPECT_EQ(status, 0);
     for (const char* word : {"--root", "--headless", "--screenshot", "--after", "--events", "--dump", "--extras-url",
-                             "--version", "--help", " Right", " Select", " Menu", " PlayPause", "text:"})
+                             "--system-services", "--version", "--help", " Right", " Select", " Menu", " PlayPause", "text:"})
         EXPECT_NE(out.find(word), std::string::npos) << word << "\n" << out;
 }
 

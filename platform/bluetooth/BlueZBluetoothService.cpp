@@ -1,0 +1,346 @@
+#include "platform/bluetooth/BlueZBluetoothService.h"
+
+#include "platform/base/Value.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/services/KRXLog.h"
+
+#include <algorithm>
+
+namespace pf {
+namespace {
+
+constexpr const char* kBlueZ = "org.bluez";
+constexpr const char* kAdapter = "org.bluez.Adapter1";
+constexpr const char* kDevice = "org.bluez.Device1";
+constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+constexpr const char* kObjectManager = "org.freedesktop.DBus.ObjectManager";
+
+constexpr const char* kAgentXML =
+    "<node><interface name='org.bluez.Agent1'>"
+    "<method name='Release'/>"
+    "<method name='RequestPinCode'><arg type='o' direction='in'/><arg type='s' direction='out'/></method>"
+    "<method name='DisplayPinCode'><arg type='o' direction='in'/><arg type='s' direction='in'/></method>"
+    "<method name='RequestPasskey'><arg type='o' direction='in'/><arg type='u' direction='out'/></method>"
+    "<method name='DisplayPasskey'><arg type='o' direction='in'/><arg type='u' direction='in'/><arg type='q' direction='in'/></method>"
+    "<method name='RequestConfirmation'><arg type='o' direction='in'/><arg type='u' direction='in'/></method>"
+    "<method name='RequestAuthorization'><arg type='o' direction='in'/></method>"
+    "<method name='AuthorizeService'><arg type='o' direction='in'/><arg type='s' direction='in'/></method>"
+    "<method name='Cancel'/>"
+    "</interface></node>";
+
+void reject(GDBusMethodInvocation* invocation, const char* why) {
+    g_dbus_method_invocation_return_dbus_error(invocation, "org.bluez.Error.Rejected", why);
+}
+
+}  // namespace
+
+BlueZBluetoothService::BlueZBluetoothService() {
+    std::string reason;
+    _bus = DBusClient::connectToSystemBus(&reason);
+    if (!_bus) {
+        _KRXLog(3, kKRXSystemLog, "Bluetooth: no system bus (%@)", reason);
+        return;
+    }
+    _bus->subscribe(kBlueZ, kObjectManager, "InterfacesAdded", "/",
+                    [this](const std::string&, const std::string&, GVariant* parameters) {
+                        const gchar* path = nullptr;
+                        GVariant* interfaces = nullptr;
+                        if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(oa{sa{sv}})"))) return;
+                        g_variant_get(parameters, "(&o@a{sa{sv}})", &path, &interfaces);
+                        if (GVariant* device = g_variant_lookup_value(interfaces, kDevice, G_VARIANT_TYPE_VARDICT)) {
+                            deviceSeen(path, device);
+                            g_variant_unref(device);
+                        }
+                        g_variant_unref(interfaces);
+                    });
+    _bus->subscribe(kBlueZ, kObjectManager, "InterfacesRemoved", "/",
+                    [this](const std::string&, const std::string&, GVariant* parameters) {
+                        const gchar* path = nullptr;
+                        if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(oas)"))) return;
+                        g_variant_get(parameters, "(&oas)", &path, nullptr);
+                        Known* known = byPath(path);
+                        if (!known) return;
+                        BluetoothDevice gone = known->device;
+                        std::erase_if(_devices, [&](const Known& entry) { return entry.path == path; });
+                        _announced.erase(gone.address);
+                        post(kBluetoothDeviceRemovedNotification, &gone);
+                    });
+    _bus->subscribe(kBlueZ, kProperties, "PropertiesChanged", "",
+                    [this](const std::string& path, const std::string&, GVariant* parameters) {
+                        const gchar* interface = nullptr;
+                        GVariant* changed = nullptr;
+                        if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sa{sv}as)"))) return;
+                        g_variant_get(parameters, "(&s@a{sv}as)", &interface, &changed, nullptr);
+                        std::string name = interface;
+                        if (name == kAdapter && path == _adapter) {
+                            if (GVariant* powered = g_variant_lookup_value(changed, "Powered", G_VARIANT_TYPE_BOOLEAN)) {
+                                int state = g_variant_get_boolean(powered) ? kBluetoothPowerOn : kBluetoothPowerOff;
+                                g_variant_unref(powered);
+                                if (state != _powerState) {
+                                    _powerState = state;
+                                    post(kBluetoothPowerChangedNotification, nullptr, state);
+                                }
+                            }
+                        } else if (name == kDevice) {
+                            if (Known* known = byPath(path)) {
+                                known->device.paired = DBusValues::boolean(changed, "Paired", known->device.paired);
+                                known->device.connected = DBusValues::boolean(changed, "Connected", known->device.connected);
+                            }
+                        }
+                        g_variant_unref(changed);
+                    });
+    GVariant* objects = _bus->callAndWait(kBlueZ, "/", kObjectManager, "GetManagedObjects", nullptr, &reason);
+    if (!objects) {
+        _KRXLog(3, kKRXSystemLog, "Bluetooth: no Bluetooth service (%@)", reason);
+        return;
+    }
+    GVariantIter* entries = nullptr;
+    const gchar* path = nullptr;
+    GVariant* interfaces = nullptr;
+    g_variant_get(objects, "(a{oa{sa{sv}}})", &entries);
+    while (g_variant_iter_loop(entries, "{&o@a{sa{sv}}}", &path, &interfaces)) {
+        if (GVariant* adapter = g_variant_lookup_value(interfaces, kAdapter, G_VARIANT_TYPE_VARDICT)) {
+            if (_adapter.empty()) {
+                _adapter = path;
+                _powerState = DBusValues::boolean(adapter, "Powered") ? kBluetoothPowerOn : kBluetoothPowerOff;
+            }
+            g_variant_unref(adapter);
+        }
+        if (GVariant* device = g_variant_lookup_value(interfaces, kDevice, G_VARIANT_TYPE_VARDICT)) {
+            Known known{path, {DBusValues::string(device, "Address"), DBusValues::string(device, "Alias"),
+                               DBusValues::string(device, "Icon"), DBusValues::boolean(device, "Paired"),
+                               DBusValues::boolean(device, "Connected")}};
+            _devices.push_back(std::move(known));
+            g_variant_unref(device);
+        }
+    }
+    g_variant_iter_free(entries);
+    g_variant_unref(objects);
+    if (_adapter.empty()) return;
+    if (!_bus->registerObject(kAgentPath, kAgentXML,
+                              [this](const std::string& method, GVariant* parameters, GDBusMethodInvocation* invocation) {
+                                  agentCall(method, parameters, invocation);
+                              },
+                              &reason)) {
+        _KRXLog(3, kKRXSystemLog, "Bluetooth: no pairing agent (%@)", reason);
+        return;
+    }
+    GVariant* registered = _bus->callAndWait(kBlueZ, "/org/bluez", "org.bluez.AgentManager1", "RegisterAgent",
+                                             g_variant_new("(os)", kAgentPath, "KeyboardDisplay"), &reason);
+    if (registered) {
+        g_variant_unref(registered);
+        if (GVariant* asDefault = _bus->callAndWait(kBlueZ, "/org/bluez", "org.bluez.AgentManager1", "RequestDefaultAgent",
+                                                    g_variant_new("(o)", kAgentPath), &reason))
+            g_variant_unref(asDefault);
+    } else {
+        _KRXLog(3, kKRXSystemLog, "Bluetooth: the pairing agent was refused (%@)", reason);
+    }
+}
+
+BlueZBluetoothService::~BlueZBluetoothService() {
+    for (auto& [address, invocation] : _confirmations) reject(invocation, "gone");
+    _bus.reset();
+}
+
+std::string BlueZBluetoothService::busName() const { return _bus ? _bus->uniqueName() : ""; }
+
+BlueZBluetoothService::Known* BlueZBluetoothService::byAddress(const std::string& address) {
+    for (auto& known : _devices) {
+        if (known.device.address == address) return &known;
+    }
+    return nullptr;
+}
+
+BlueZBluetoothService::Known* BlueZBluetoothService::byPath(const std::string& path) {
+    for (auto& known : _devices) {
+        if (known.path == path) return &known;
+    }
+    return nullptr;
+}
+
+void BlueZBluetoothService::deviceSeen(const std::string& path, GVariant* properties) {
+    if (!byPath(path)) {
+        _devices.push_back(Known{path, {DBusValues::string(properties, "Address"), DBusValues::string(properties, "Alias"),
+                                        DBusValues::string(properties, "Icon"), DBusValues::boolean(properties, "Paired"),
+                                        DBusValues::boolean(properties, "Connected")}});
+    }
+    Known* known = byPath(path);
+    if (known->device.paired || !_announced.insert(known->device.address).second) return;
+    post(kBluetoothDeviceDiscoveredNotification, &known->device);
+}
+
+int BlueZBluetoothService::powerState() { return _powerState; }
+
+void BlueZBluetoothService::setPowered(bool powered) {
+    if (_adapter.empty() || isPowered() == powered) return;
+    _powerState = kBluetoothPowerChanging;
+    post(kBluetoothPowerChangedNotification, nullptr, _powerState);
+    _bus->call(kBlueZ, _adapter, kProperties, "Set", g_variant_new("(ssv)", kAdapter, "Powered", g_variant_new_boolean(powered)),
+               timeout(), [this](GVariant*, const std::string& error) {
+                   if (!error.empty()) _KRXLog(3, kKRXSystemLog, "Bluetooth: power not changed (%@)", error);
+                   GVariant* now = _bus->property(kBlueZ, _adapter, kAdapter, "Powered");
+                   int state = DBusValues::boolean(now) ? kBluetoothPowerOn : kBluetoothPowerOff;
+                   if (now) g_variant_unref(now);
+                   // The adapter's own change signal may have told it already.
+                   if (state == _powerState) return;
+                   _powerState = state;
+                   post(kBluetoothPowerChangedNotification, nullptr, state);
+               });
+}
+
+void BlueZBluetoothService::setAdapterSwitch(const char* name, bool on) {
+    if (_adapter.empty()) return;
+    _bus->call(kBlueZ, _adapter, kProperties, "Set", g_variant_new("(ssv)", kAdapter, name, g_variant_new_boolean(on)), timeout(),
+               [name = std::string(name)](GVariant*, const std::string& error) {
+                   if (!error.empty()) _KRXLog(3, kKRXSystemLog, "Bluetooth: %@ not changed (%@)", name, error);
+               });
+}
+
+void BlueZBluetoothService::setScanning(bool on) {
+    if (_adapter.empty()) return;
+    _bus->call(kBlueZ, _adapter, kAdapter, on ? "StartDiscovery" : "StopDiscovery", nullptr, timeout(),
+               [](GVariant*, const std::string& error) {
+                   if (!error.empty()) _KRXLog(3, kKRXSystemLog, "Bluetooth: discovery not changed (%@)", error);
+               });
+    if (!on) return;
+    // Devices the adapter already knows count as found by this scan.
+    for (const auto& known : std::vector<Known>(_devices)) {
+        if (!known.device.paired && _announced.insert(known.device.address).second)
+            post(kBluetoothDeviceDiscoveredNotification, &known.device);
+    }
+}
+
+bool BlueZBluetoothService::isScanning() {
+    if (_adapter.empty()) return false;
+    GVariant* discovering = _bus->property(kBlueZ, _adapter, kAdapter, "Discovering");
+    bool scanning = DBusValues::boolean(discovering);
+    if (discovering) g_variant_unref(discovering);
+    return scanning;
+}
+
+std::vector<BluetoothDevice> BlueZBluetoothService::pairedDevices() {
+    std::vector<BluetoothDevice> paired;
+    for (const auto& known : _devices) {
+        if (known.device.paired) paired.push_back(known.device);
+    }
+    return paired;
+}
+
+std::vector<BluetoothDevice> BlueZBluetoothService::discoveredDevices() {
+    std::vector<BluetoothDevice> found;
+    for (const auto& known : _devices) {
+        if (!known.device.paired) found.push_back(known.device);
+    }
+    return found;
+}
+
+void BlueZBluetoothService::deviceCall(const std::string& address, const char* method, const char* notification, Done done) {
+    OneOutcome<const std::string&> outcome(std::move(done), timeout(), std::string("timed out"));
+    Known* known = byAddress(address);
+    if (!known) {
+        RunLoop::main()->perform([outcome] { outcome.finish("no such device"); });
+        return;
+    }
+    std::string path = known->path;
+    _bus->call(kBlueZ, path, kDevice, method, nullptr, timeout(),
+               [this, path, notification, outcome](GVariant*, const std::string& error) {
+                   if (Known* now = byPath(path); now && error.empty()) post(notification, &now->device);
+                   outcome.finish(error);
+               });
+}
+
+void BlueZBluetoothService::pair(const std::string& address, Done done) {
+    OneOutcome<const std::string&> outcome(std::move(done), timeout(), std::string("timed out"));
+    Known* known = byAddress(address);
+    if (!known) {
+        RunLoop::main()->perform([outcome] { outcome.finish("no such device"); });
+        return;
+    }
+    _KRXLog(3, kKRXSystemLog, "Bluetooth: pairing %@", known->device.name);
+    _pairing.insert(address);
+    std::string path = known->path;
+    _bus->call(kBlueZ, path, kDevice, "Pair", nullptr, timeout(), [this, path, address, outcome](GVariant*, const std::string& error) {
+        _pairing.erase(address);
+        _pins.erase(address);  // a PIN is good for one pairing
+        Known* now = byPath(path);
+        BluetoothDevice device = now ? now->device : BluetoothDevice{address, "", "", false, false};
+        if (error.empty()) {
+            if (now) now->device.paired = true;
+            device.paired = true;
+            post(kBluetoothDevicePairedNotification, &device);
+        } else {
+            post(kBluetoothPairingFailedNotification, &device, -1, error);
+        }
+        outcome.finish(error);
+    });
+}
+
+void BlueZBluetoothService::connect(const std::string& address, Done done) {
+    deviceCall(address, "Connect", kBluetoothDeviceConnectedNotification, std::move(done));
+}
+
+void BlueZBluetoothService::disconnect(const std::string& address, Done done) {
+    deviceCall(address, "Disconnect", kBluetoothDeviceDisconnectedNotification, std::move(done));
+}
+
+void BlueZBluetoothService::unpair(const std::string& address, Done done) {
+    OneOutcome<const std::string&> outcome(std::move(done), timeout(), std::string("timed out"));
+    Known* known = byAddress(address);
+    if (!known || _adapter.empty()) {
+        RunLoop::main()->perform([outcome] { outcome.finish("no such device"); });
+        return;
+    }
+    // The removal is announced when the adapter drops the device object.
+    _bus->call(kBlueZ, _adapter, kAdapter, "RemoveDevice", g_variant_new("(o)", known->path.c_str()), timeout(),
+               [outcome](GVariant*, const std::string& error) { outcome.finish(error); });
+}
+
+void BlueZBluetoothService::confirmPasskey(const std::string& address, bool accepted) {
+    auto found = _confirmations.find(address);
+    if (found == _confirmations.end()) return;
+    GDBusMethodInvocation* invocation = found->second;
+    _confirmations.erase(found);
+    if (accepted) g_dbus_method_invocation_return_value(invocation, nullptr);
+    else reject(invocation, "declined");
+}
+
+void BlueZBluetoothService::agentCall(const std::string& method, GVariant* parameters, GDBusMethodInvocation* invocation) {
+    std::string path;
+    if (g_variant_n_children(parameters) > 0) {
+        GVariant* first = g_variant_get_child_value(parameters, 0);
+        if (g_variant_is_of_type(first, G_VARIANT_TYPE_OBJECT_PATH)) path = g_variant_get_string(first, nullptr);
+        g_variant_unref(first);
+    }
+    Known* known = path.empty() ? nullptr : byPath(path);
+    if (method == "RequestPinCode") {
+        if (!known) return reject(invocation, "unknown device");
+        post(kBluetoothPINRequestedNotification, &known->device);
+        auto pin = _pins.find(known->device.address);
+        if (!_pairing.count(known->device.address) || pin == _pins.end()) return reject(invocation, "no PIN for this device");
+        std::string code = pin->second;
+        _pins.erase(pin);
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", code.c_str()));
+        return;
+    }
+    if (method == "RequestConfirmation") {
+        if (!known || !_pairing.count(known->device.address)) return reject(invocation, "not pairing this device");
+        guint32 passkey = 0;
+        g_variant_get(parameters, "(&ou)", nullptr, &passkey);
+        if (auto earlier = _confirmations.find(known->device.address); earlier != _confirmations.end()) reject(earlier->second, "replaced");
+        _confirmations[known->device.address] = invocation;
+        Value info = Value::dictionary({{"address", known->device.address}, {"name", known->device.name},
+                                        {"type", known->device.type}, {"passkey", Value(static_cast<int64_t>(passkey))}});
+        NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(kBluetoothPasskeyConfirmationNotification,
+                                                                               nullptr, std::move(info));
+        return;
+    }
+    if (method == "DisplayPinCode" || method == "DisplayPasskey" || method == "Release" || method == "Cancel") {
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+        return;
+    }
+    // Passkeys typed on the box and service authorisations are not asked for by the box's screens.
+    reject(invocation, "not supported");
+}
+
+}  // namespace pf

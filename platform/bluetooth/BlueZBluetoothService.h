@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/bluetooth/BluetoothService.h"
+#include "platform/network/DBusClient.h"
+#include "platform/network/OneOutcome.h"
+
+#include <map>
+#include <memory>
+#include <set>
+
+namespace pf {
+
+// The Bluetooth service over BlueZ (org.bluez: the first Adapter1, its Device1 objects) with an
+// Agent1 of our own for PIN codes and passkey confirmations. A PIN answers only the device it
+// was set for, only while that device is being paired, and is forgotten once used. Main thread.
+class BlueZBluetoothService final : public BluetoothService {
+public:
+    static constexpr const char* kAgentPath = "/org/vimmera/bluetooth/agent";
+
+    BlueZBluetoothService();
+    ~BlueZBluetoothService() override;
+    // Our connection's name, which BlueZ calls the agent at.
+    std::string busName() const;
+
+    bool isAvailable() override { return !_adapter.empty(); }
+    bool isPowered() override { return powerState() == kBluetoothPowerOn; }
+    int powerState() override;
+    void setPowered(bool powered) override;
+    void setPairable(bool on) override { setAdapterSwitch("Pairable", on); }
+    void setConnectable(bool on) override { setAdapterSwitch("Connectable", on); }
+    void setDiscoverable(bool on) override { setAdapterSwitch("Discoverable", on); }
+    void setScanning(bool on) override;
+    bool isScanning() override;
+    std::vector<BluetoothDevice> pairedDevices() override;
+    std::vector<BluetoothDevice> discoveredDevices() override;
+    void pair(const std::string& address, Done done) override;
+    void connect(const std::string& address, Done done) override;
+    void disconnect(const std::string& address, Done done) override;
+    void unpair(const std::string& address, Done done) override;
+    void setPINForDevice(const std::string& address, const std::string& pin) override { _pins[address] = pin; }
+    void confirmPasskey(const std::string& address, bool accepted) override;
+
+private:
+    struct Known {
+        std::string path;
+        BluetoothDevice device;
+    };
+    void refreshDevices();
+    void deviceSeen(const std::string& path, GVariant* properties);
+    Known* byAddress(const std::string& address);
+    Known* byPath(const std::string& path);
+    void setAdapterSwitch(const char* name, bool on);
+    void deviceCall(const std::string& address, const char* method, const char* notification, Done done);
+    void agentCall(const std::string& method, GVariant* parameters, GDBusMethodInvocation* invocation);
+
+    std::unique_ptr<DBusClient> _bus;
+    std::string _adapter;
+    int _powerState = kBluetoothPowerOff;
+    std::vector<Known> _devices;
+    std::set<std::string> _announced;
+    std::set<std::string> _pairing;  // addresses being paired now
+    std::map<std::string, std::string> _pins;
+    std::map<std::string, GDBusMethodInvocation*> _confirmations;
+};
+
+}  // namespace pf

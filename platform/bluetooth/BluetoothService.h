@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pf {
+
+// Notifications of the Bluetooth service, posted on the main thread with no object; the user
+// info carries "address", "name" and "type" of the device where one is concerned, "state" for
+// the power notification and "error" for a failure.
+inline constexpr const char* kBluetoothAvailabilityChangedNotification = "PFBluetoothAvailabilityChangedNotification";
+inline constexpr const char* kBluetoothPowerChangedNotification = "PFBluetoothPowerChangedNotification";
+inline constexpr const char* kBluetoothDeviceDiscoveredNotification = "PFBluetoothDeviceDiscoveredNotification";
+inline constexpr const char* kBluetoothPINRequestedNotification = "PFBluetoothPINRequestedNotification";
+inline constexpr const char* kBluetoothPasskeyConfirmationNotification = "PFBluetoothPasskeyConfirmationNotification";
+inline constexpr const char* kBluetoothDevicePairedNotification = "PFBluetoothDevicePairedNotification";
+inline constexpr const char* kBluetoothPairingFailedNotification = "PFBluetoothPairingFailedNotification";
+inline constexpr const char* kBluetoothDeviceConnectedNotification = "PFBluetoothDeviceConnectedNotification";
+inline constexpr const char* kBluetoothDeviceDisconnectedNotification = "PFBluetoothDeviceDisconnectedNotification";
+inline constexpr const char* kBluetoothDeviceRemovedNotification = "PFBluetoothDeviceRemovedNotification";
+
+// Power states: off, changing, on.
+inline constexpr int kBluetoothPowerOff = 0;
+inline constexpr int kBluetoothPowerChanging = 1;
+inline constexpr int kBluetoothPowerOn = 2;
+
+struct BluetoothDevice {
+    std::string address;  // "AA:BB:CC:DD:EE:FF"
+    std::string name;
+    std::string type;  // "keyboard", "mouse", "audio", … as the device's icon names it
+    bool paired = false;
+    bool connected = false;
+};
+
+// The box's Bluetooth adapter. Completions and notifications arrive on the main run loop;
+// every connect and pairing completes exactly once (time-out 30 s unless set). Main thread.
+class BluetoothService {
+public:
+    // An empty error on success.
+    using Done = std::function<void(const std::string& error)>;
+
+    virtual ~BluetoothService() = default;
+
+    virtual bool isAvailable() = 0;
+    virtual bool isPowered() = 0;
+    virtual int powerState() = 0;
+    virtual void setPowered(bool powered) = 0;
+    virtual void setPairable(bool on) = 0;
+    virtual void setConnectable(bool on) = 0;
+    virtual void setDiscoverable(bool on) = 0;
+    virtual void setScanning(bool on) = 0;
+    virtual bool isScanning() = 0;
+
+    virtual std::vector<BluetoothDevice> pairedDevices() = 0;
+    virtual std::vector<BluetoothDevice> discoveredDevices() = 0;
+    // Pairs (answering the device's PIN request with the PIN set for it) and connects.
+    virtual void pair(const std::string& address, Done done) = 0;
+    virtual void connect(const std::string& address, Done done) = 0;
+    virtual void disconnect(const std::string& address, Done done) = 0;
+    virtual void unpair(const std::string& address, Done done) = 0;
+    // The PIN that answers this device's next PIN request while it is being paired; it is used
+    // once and forgotten.
+    virtual void setPINForDevice(const std::string& address, const std::string& pin) = 0;
+    // The answer to a passkey confirmation the service announced.
+    virtual void confirmPasskey(const std::string& address, bool accepted) = 0;
+
+    void setTimeout(double seconds) { _timeout = seconds; }
+    double timeout() const { return _timeout; }
+
+    static BluetoothService& shared();
+    static void setShared(BluetoothService* service);
+
+protected:
+    // Posts one of the notifications above with the device's address, name and type, the power
+    // state (when 0 or above) and the error (when not empty).
+    static void post(const char* name, const BluetoothDevice* device, int state = -1, const std::string& error = {});
+
+private:
+    double _timeout = 30;
+};
+
+}  // namespace pf

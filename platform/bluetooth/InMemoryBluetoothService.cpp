@@ -1,0 +1,160 @@
+#include "platform/bluetooth/InMemoryBluetoothService.h"
+
+#include "platform/base/Value.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/network/OneOutcome.h"
+#include "platform/services/KRXLog.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace pf {
+namespace {
+std::atomic<BluetoothService*> installed{nullptr};
+}  // namespace
+
+BluetoothService& BluetoothService::shared() {
+    static auto* unavailable = [] {
+        auto* service = new InMemoryBluetoothService();
+        service->setAvailable(false);
+        return service;
+    }();
+    BluetoothService* service = installed.load();
+    return service ? *service : *unavailable;
+}
+
+void BluetoothService::setShared(BluetoothService* service) { installed.store(service); }
+
+void BluetoothService::post(const char* name, const BluetoothDevice* device, int state, const std::string& error) {
+    Value info = Value::dictionary();
+    if (device) {
+        info.setObjectForKey(device->address, "address");
+        info.setObjectForKey(device->name, "name");
+        info.setObjectForKey(device->type, "type");
+    }
+    if (state >= 0) info.setObjectForKey(Value(state), "state");
+    if (!error.empty()) info.setObjectForKey(error, "error");
+    NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(name, nullptr, std::move(info));
+}
+
+void InMemoryBluetoothService::record(std::string line) {
+    _KRXLog(3, kKRXSystemLog, "Bluetooth (kept in the program): %@", line);
+    _calls.push_back(std::move(line));
+}
+
+BluetoothDevice* InMemoryBluetoothService::find(const std::string& address) {
+    for (auto& device : _devices) {
+        if (device.address == address) return &device;
+    }
+    return nullptr;
+}
+
+void InMemoryBluetoothService::finishLater(Done done, std::string error) {
+    OneOutcome<const std::string&> outcome(std::move(done), timeout(), std::string("timed out"));
+    if (_silent) return;
+    RunLoop::main()->perform([outcome, error] { outcome.finish(error); });
+}
+
+void InMemoryBluetoothService::setAvailable(bool available) {
+    if (_available == available) return;
+    _available = available;
+    post(kBluetoothAvailabilityChangedNotification, nullptr);
+}
+
+void InMemoryBluetoothService::setPowered(bool powered) {
+    record(powered ? "power on" : "power off");
+    if (!_available || isPowered() == powered) return;
+    _powerState = kBluetoothPowerChanging;
+    post(kBluetoothPowerChangedNotification, nullptr, _powerState);
+    RunLoop::main()->perform([this, powered] {
+        _powerState = powered ? kBluetoothPowerOn : kBluetoothPowerOff;
+        post(kBluetoothPowerChangedNotification, nullptr, _powerState);
+    });
+}
+
+void InMemoryBluetoothService::setScanning(bool on) {
+    record(on ? "scan on" : "scan off");
+    _scanning = on && _available && isPowered();
+    if (!_scanning) return;
+    for (const auto& device : _devices) {
+        if (device.paired || std::find(_announced.begin(), _announced.end(), device.address) != _announced.end()) continue;
+        _announced.push_back(device.address);
+        post(kBluetoothDeviceDiscoveredNotification, &device);
+    }
+}
+
+void InMemoryBluetoothService::addNearbyDevice(BluetoothDevice device) {
+    _devices.push_back(std::move(device));
+    if (_scanning) setScanning(true);
+}
+
+std::vector<BluetoothDevice> InMemoryBluetoothService::pairedDevices() {
+    std::vector<BluetoothDevice> paired;
+    for (const auto& device : _devices) {
+        if (device.paired) paired.push_back(device);
+    }
+    return paired;
+}
+
+std::vector<BluetoothDevice> InMemoryBluetoothService::discoveredDevices() {
+    std::vector<BluetoothDevice> found;
+    for (const auto& device : _devices) {
+        if (!device.paired) found.push_back(device);
+    }
+    return found;
+}
+
+void InMemoryBluetoothService::pair(const std::string& address, Done done) {
+    record("pair " + address);
+    BluetoothDevice* device = find(address);
+    if (!device || !isPowered()) return finishLater(std::move(done), "no such device");
+    std::string error;
+    if (auto expected = _expectedPINs.find(address); expected != _expectedPINs.end()) {
+        post(kBluetoothPINRequestedNotification, device);
+        auto pin = _pins.find(address);
+        if (pin == _pins.end() || pin->second != expected->second) error = "authentication failed";
+        if (pin != _pins.end()) _pins.erase(pin);  // one use
+    }
+    if (error.empty()) {
+        device->paired = true;
+        post(kBluetoothDevicePairedNotification, device);
+    } else {
+        post(kBluetoothPairingFailedNotification, device, -1, error);
+    }
+    finishLater(std::move(done), error);
+}
+
+void InMemoryBluetoothService::connect(const std::string& address, Done done) {
+    record("connect " + address);
+    BluetoothDevice* device = find(address);
+    if (!device || !device->paired) return finishLater(std::move(done), "not paired");
+    device->connected = true;
+    post(kBluetoothDeviceConnectedNotification, device);
+    finishLater(std::move(done), "");
+}
+
+void InMemoryBluetoothService::disconnect(const std::string& address, Done done) {
+    record("disconnect " + address);
+    BluetoothDevice* device = find(address);
+    if (!device) return finishLater(std::move(done), "no such device");
+    device->connected = false;
+    post(kBluetoothDeviceDisconnectedNotification, device);
+    finishLater(std::move(done), "");
+}
+
+void InMemoryBluetoothService::unpair(const std::string& address, Done done) {
+    record("unpair " + address);
+    BluetoothDevice* device = find(address);
+    if (!device) return finishLater(std::move(done), "no such device");
+    BluetoothDevice gone = *device;
+    std::erase_if(_devices, [&](const BluetoothDevice& entry) { return entry.address == address; });
+    post(kBluetoothDeviceRemovedNotification, &gone);
+    finishLater(std::move(done), "");
+}
+
+void InMemoryBluetoothService::confirmPasskey(const std::string& address, bool accepted) {
+    record(std::string(accepted ? "accept passkey " : "reject passkey ") + address);
+}
+
+}  // namespace pf

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/bluetooth/BluetoothService.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pf {
+
+// A Bluetooth adapter kept in memory: the program's own when it may not change the machine's
+// adapter (it logs what it is asked, never a PIN), and the one tests script. Main thread.
+class InMemoryBluetoothService final : public BluetoothService {
+public:
+    void setAvailable(bool available);
+    // A device comes into range (announced once while scanning).
+    void addNearbyDevice(BluetoothDevice device);
+    // The PIN a device expects; pairing with another PIN fails.
+    void setExpectedPIN(const std::string& address, const std::string& pin) { _expectedPINs[address] = pin; }
+    void setSilent(bool silent) { _silent = silent; }
+    const std::vector<std::string>& calls() const { return _calls; }
+
+    bool isAvailable() override { return _available; }
+    bool isPowered() override { return _powerState == kBluetoothPowerOn; }
+    int powerState() override { return _powerState; }
+    void setPowered(bool powered) override;
+    void setPairable(bool on) override { record(on ? "pairable on" : "pairable off"); }
+    void setConnectable(bool on) override { record(on ? "connectable on" : "connectable off"); }
+    void setDiscoverable(bool on) override { record(on ? "discoverable on" : "discoverable off"); }
+    void setScanning(bool on) override;
+    bool isScanning() override { return _scanning; }
+    std::vector<BluetoothDevice> pairedDevices() override;
+    std::vector<BluetoothDevice> discoveredDevices() override;
+    void pair(const std::string& address, Done done) override;
+    void connect(const std::string& address, Done done) override;
+    void disconnect(const std::string& address, Done done) override;
+    void unpair(const std::string& address, Done done) override;
+    void setPINForDevice(const std::string& address, const std::string& pin) override { _pins[address] = pin; }
+    void confirmPasskey(const std::string& address, bool accepted) override;
+
+private:
+    void record(std::string line);
+    BluetoothDevice* find(const std::string& address);
+    void finishLater(Done done, std::string error);
+
+    bool _available = true;
+    bool _silent = false;
+    int _powerState = kBluetoothPowerOff;
+    bool _scanning = false;
+    std::vector<BluetoothDevice> _devices;
+    std::vector<std::string> _announced;
+    std::map<std::string, std::string> _pins;
+    std::map<std::string, std::string> _expectedPINs;
+    std::vector<std::string> _calls;
+};
+
+}  // namespace pf

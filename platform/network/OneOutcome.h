@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+
+#include <functional>
+#include <memory>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace pf {
+
+// An asynchronous request's completion that runs exactly once: the first of finish() and the
+// time-out (monotonic clock, on the main run loop) wins and every later one is dropped. Copies
+// share the one outcome. Main thread.
+template <typename... Args>
+class OneOutcome {
+public:
+    OneOutcome() = default;
+    // A peer silent for `timeoutSeconds` (0: no time-out) completes with `timeoutArguments`.
+    OneOutcome(std::function<void(Args...)> done, double timeoutSeconds, std::decay_t<Args>... timeoutArguments)
+        : _state(std::make_shared<State>()) {
+        _state->done = std::move(done);
+        if (timeoutSeconds <= 0) return;
+        std::weak_ptr<State> weak = _state;
+        _state->timer = Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
+            timeoutSeconds, false, [weak, arguments = std::make_tuple(std::move(timeoutArguments)...)](Timer*) {
+                auto state = weak.lock();
+                if (!state || !state->done) return;
+                auto done = std::move(state->done);
+                state->done = nullptr;
+                std::apply(done, arguments);
+            });
+    }
+
+    bool isPending() const { return _state && _state->done; }
+    void finish(Args... args) const {
+        if (!isPending()) return;
+        auto done = std::move(_state->done);
+        _state->done = nullptr;
+        if (_state->timer) _state->timer->invalidate();
+        done(args...);
+    }
+
+private:
+    struct State {
+        std::function<void(Args...)> done;
+        Ref<Timer> timer;
+    };
+    std::shared_ptr<State> _state;
+};
+
+}  // namespace pf

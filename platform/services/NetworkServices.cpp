@@ -1,0 +1,76 @@
+#include "platform/services/NetworkServices.h"
+
+#include "platform/bluetooth/BlueZBluetoothService.h"
+#include "platform/bluetooth/InMemoryBluetoothService.h"
+#include "platform/network/InMemoryVPNService.h"
+#include "platform/network/InMemoryWiFiService.h"
+#include "platform/network/NetworkManagerSetupWriter.h"
+#include "platform/network/NetworkManagerVPNService.h"
+#include "platform/network/NetworkManagerWiFiService.h"
+#include "platform/network/SystemNetworkConfigurationStore.h"
+#include "platform/services/HostReachability.h"
+#include "platform/services/KRXLog.h"
+#include "platform/services/KRXPowerManager.h"
+#include "platform/services/LogindPowerWatch.h"
+#include "platform/services/NetworkUtilities.h"
+#include "platform/services/TimeZoneService.h"
+
+namespace pf {
+
+namespace {
+bool installed = false;
+}  // namespace
+
+void installNetworkServices(bool systemServices) {
+    if (installed) return;
+    installed = true;
+
+    // Set-up values reach the machine's network manager only with the system services. The
+    // objects live as long as the program.
+    SystemNetworkConfigurationStore::SetupWriter writer;
+    if (systemServices) {
+        auto* manager = new NetworkManagerSetupWriter();
+        writer = [manager](const std::string& name, const NetworkSetup& setup, Ref<Error>* error) {
+            return manager->write(name, setup, error);
+        };
+    }
+    auto* store = new SystemNetworkConfigurationStore(std::move(writer));
+    store->setChangeHandler([] { NetworkUtilities::configurationDidChange(); });
+    NetworkConfigurationStore::setShared(store);
+    HostReachability::setServiceInstalled(true);
+
+    if (systemServices) {
+        WiFiService::setShared(new NetworkManagerWiFiService());
+        BluetoothService::setShared(new BlueZBluetoothService());
+        VPNService::setShared(new NetworkManagerVPNService());
+        TimeZoneService::setShared(new SystemTimeZoneService());
+        auto* logind = new LogindPowerWatch();
+        if (logind->isConnected()) IdleSleepInhibitor::setShared(logind);
+    } else {
+        auto* wifi = new InMemoryWiFiService();
+        wifi->addDevice("wlan0");
+        WiFiService::setShared(wifi);
+        BluetoothService::setShared(new InMemoryBluetoothService());
+        VPNService::setShared(new InMemoryVPNService());
+        TimeZoneService::setShared(new InMemoryTimeZoneService());
+        _KRXLog(3, kKRXSystemLog, "System services off: network, Bluetooth, VPN and zone changes stay in the program");
+    }
+
+    KRXPowerManager::updateThermalLevel();
+    KRXPowerManager::monitorThermalLevel(30);
+}
+
+void uninstallNetworkServicesForTesting() {
+    // What was installed is left alive: late callbacks may still reach it.
+    NetworkConfigurationStore::setShared(nullptr);
+    WiFiService::setShared(nullptr);
+    BluetoothService::setShared(nullptr);
+    VPNService::setShared(nullptr);
+    TimeZoneService::setShared(nullptr);
+    IdleSleepInhibitor::setShared(nullptr);
+    HostReachability::setServiceInstalled(false);
+    KRXPowerManager::monitorThermalLevel(0);
+    installed = false;
+}
+
+}  // namespace pf

@@ -1,0 +1,80 @@
+#include "platform/network/NetworkManagerVPNService.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "tests/support/TestRoot.h"
+#include "tests/support/net/MainLoopWait.h"
+#include "tests/support/net/SystemBusMock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kPreRelease = "3f2b0c1e-1111-4a4a-9b9b-000000000001";
+
+class VPNNetworkManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VTEST_START_SYSTEM_BUS_MOCK(mock, root.pathFor("dbus"), "networkmanager", "org.freedesktop.NetworkManager");
+        for (const auto& [id, uuid, type] : {std::tuple{"Pre-release", kPreRelease, "strongswan"},
+                                             std::tuple{"Office", "3f2b0c1e-1111-4a4a-9b9b-000000000002", "openvpn"}}) {
+            std::string added = mock.gdbusCall(
+                "/org/freedesktop/NetworkManager/Settings", "org.freedesktop.NetworkManager.Settings.AddConnection",
+                {std::string("{'connection': {'type': <'vpn'>, 'id': <'") + id + "'>, 'uuid': <'" + uuid +
+                 "'>}, 'vpn': {'service-type': <'org.freedesktop.NetworkManager." + type + "'>}}"});
+            ASSERT_NE(added.find("Settings/"), std::string::npos) << added;
+        }
+        service = std::make_unique<pf::NetworkManagerVPNService>();
+        service->setStatusHandler([this](const std::string& id, pf::VPNStatus status) {
+            events.push_back(id.substr(id.size() - 1) + " " + pf::VPNService::statusText(status));
+        });
+    }
+    void TearDown() override { service.reset(); }
+
+    vtest::TestRoot root;
+    vtest::SystemBusMock mock;
+    std::unique_ptr<pf::NetworkManagerVPNService> service;
+    std::vector<std::string> events;
+};
+
+TEST_F(VPNNetworkManagerTest, AnIPSecConnectionListsByItsUUIDStartsAndStops) {
+    auto configurations = service->configurations();
+    ASSERT_EQ(configurations.size(), 1u) << "only IPSec plug-ins";
+    EXPECT_EQ(configurations[0].identifier, kPreRelease);
+    EXPECT_EQ(configurations[0].name, "Pre-release");
+    EXPECT_EQ(service->status(kPreRelease), pf::VPNStatus::Disconnected);
+
+    std::vector<std::string> starts;
+    service->start(kPreRelease, [&](bool connected, const std::string& error) {
+        starts.push_back(connected ? "connected" : error);
+    });
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return !starts.empty(); }));
+    EXPECT_EQ(starts, std::vector<std::string>{"connected"});
+    EXPECT_EQ(service->status(kPreRelease), pf::VPNStatus::Connected);
+
+    service->stop(kPreRelease);
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return events.size() >= 3; }));
+    EXPECT_EQ(events, (std::vector<std::string>{"1 Connecting", "1 Connected", "1 Disconnected"}));
+    EXPECT_NE(mock.calls().find("DeactivateConnection"), std::string::npos);
+}
+
+TEST_F(VPNNetworkManagerTest, OneThatNeverActivatesTimesOut) {
+    mock.gdbusCall("/org/freedesktop/NetworkManager", "org.freedesktop.DBus.Mock.AddMethod",
+                   {"org.freedesktop.NetworkManager", "ActivateConnection", "ooo", "o",
+                    "ret = '/org/freedesktop/NetworkManager/ActiveConnection/99'"});
+    auto clock = pf::ManualClock::install();
+    std::vector<std::string> starts;
+    service->start(kPreRelease, [&](bool connected, const std::string& error) {
+        starts.push_back(connected ? "connected" : error);
+    });
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return mock.calls().find("ActivateConnection") != std::string::npos; }));
+    pf::RunLoop::main()->runOnce(0);
+    EXPECT_TRUE(starts.empty());
+    clock->advance(30);
+    pf::RunLoop::main()->runOnce(0);
+    EXPECT_EQ(starts, std::vector<std::string>{"timed out"});
+    EXPECT_EQ(events, (std::vector<std::string>{"1 Connecting", "1 Disconnected"}));
+    pf::Clock::setCurrent(nullptr);
+}
+
+}  // namespace
