@@ -16,7 +16,6 @@
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXXMLDocument.h"
 #include "platform/services/KRXXMLSchema.h"
-#include "platform/foundation/URLLoader.h"
 #include "platform/store/QVDevice.h"
 #include "platform/store/QVURLBag.h"
 #include "platform/store/QVURLRequestProperties.h"

@@ -3,6 +3,7 @@
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 #include "platform/foundation/URLConnection.h"
+#include "platform/foundation/URLLoader.h"
 #include "platform/foundation/URLRequest.h"
 #include "platform/services/KRXJSObject.h"
 
