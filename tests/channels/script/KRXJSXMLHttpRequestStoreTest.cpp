@@ -103,6 +103,17 @@ TEST_F(KRXJSXMLHttpRequestStoreTest, StoreHeadersGoOnlyWithStoreRequestsToTheBag
     }
 }
 
+TEST_F(KRXJSXMLHttpRequestStoreTest, AHeaderTheScriptSetsReplacesTheStoreHeaderOfThatName) {
+    makeRequest("s", true);
+    ASSERT_TRUE(run("var done = false; s.onreadystatechange = function() { if (s.readyState == 4) done = true; };"
+                    "s.open('GET', '" + store.url("/echo?replaced") + "'); s.setRequestHeader('User-Agent', 'mine'); s.send();"));
+    ASSERT_TRUE(spinMainUntil([&] { return json("done") == "true"; }));
+    auto arrived = store.requestsTo("/echo");
+    ASSERT_FALSE(arrived.empty());
+    EXPECT_EQ(arrived.back().header("User-Agent"), "mine");
+    EXPECT_EQ(arrived.back().header("X-Dsid"), "4242");
+}
+
 TEST_F(KRXJSXMLHttpRequestStoreTest, AStoreLoadReportsItsStatesInStoreOrder) {
     makeRequest("s", true);
     ASSERT_TRUE(load("s", store.url("/echo")));

@@ -271,3 +271,15 @@ TEST_F(KRXJSXMLHttpRequestTest, OrdinaryRequestsCarryNoStoreHeaders) {
     EXPECT_FALSE(server.requests()[0].header("X-Dsid"));
     EXPECT_NE(server.requests()[0].header("User-Agent").value_or("store"), "store");
 }
+
+TEST_F(KRXJSXMLHttpRequestTest, ReopeningDuringALoadDropsWhatTheOldConnectionStillSends) {
+    LoopbackHTTPServer trickling(answer);
+    trickling.setTrickle(1, 40);
+    start("GET", trickling.url("/"));
+    ASSERT_TRUE(runMainUntil([&] { return json(context, "x.readyState") == "3"; }));
+    ASSERT_TRUE(run(context, "states = []; x.open('GET', '" + server.url("/abc") + "'); x.send();"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(json(context, "[states[0], states[1]]"), R"([[1,0,""],[2,200,"no error"]])");
+    EXPECT_EQ(json(context, "x.responseText"), R"("abc")");
+    EXPECT_EQ(json(context, "states.filter(function(s) { return s[0] == 4; }).length"), "1");
+}
