@@ -455,10 +455,15 @@ void KRXJSXMLHttpRequest::sendStoreRequest(JSContextRef js) {
         const std::string text = response ? pf::HTTPURLResponse::localizedStringForStatusCode(int(status)) : std::string();
         self->_context->evaluate([self, load, response, document, error, status, text](JSContextRef js) {
             if (!self->_isObjectProtected || self->_storeLoad != load) return;
-            if (error || !response) {
+            const bool tooLarge = document.isData() && document.dataValue().size() > kMaximumResponseLength;
+            if (error || !response || tooLarge) {
+                if (tooLarge && self->_urlRequest) {
+                    _KRXLog(3, kKRXJSLogComponent, "XHR response too large: %@", loggableURL(self->_urlRequest->url()));
+                } else {
+                    _KRXLog(3, kKRXJSLogComponent, "store XHR load failed: %@",
+                            loggableText(error ? error->localizedDescription() : std::string("no response")));
+                }
                 self->clearLoad();
-                _KRXLog(3, kKRXJSLogComponent, "store XHR load failed: %@",
-                        loggableText(error ? error->localizedDescription() : std::string("no response")));
                 self->_statusCode = 0;
                 self->_statusText = std::string();
                 self->_readyState = kDone;
@@ -472,10 +477,7 @@ void KRXJSXMLHttpRequest::sendStoreRequest(JSContextRef js) {
             self->update(js, true);
             if (self->_storeLoad != load) return;
             self->_readyState = kDone;
-            if (document.isData()) {
-                const pf::Bytes& bytes = document.dataValue();
-                self->_receivedData.assign(bytes.begin(), bytes.begin() + std::min(bytes.size(), kMaximumResponseLength));
-            }
+            if (document.isData()) self->_receivedData = document.dataValue();
             self->_urlRequest.reset();
             self->_unprotectAndUpdateJSObjectInContext(js);
         });
