@@ -2,7 +2,14 @@
 
 #include "tests/channels/script/ScriptTestSupport.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace vtest;
@@ -33,17 +40,69 @@ HTTPReply answer(const HTTPRequestRecord& request) {
     if (path == "/headers") return reply(200, "h", {{"X-B", "2"}, {"X-A", "1"}});
     if (path == "/latin1") return reply(200, "\xe9t\xe9");
     if (path == "/close") return raw("");
-    if (path == "/hang") {
-        HTTPReply r;
-        r.hang = true;
-        return r;
-    }
     if (path == "/declared-large") return raw("HTTP/1.1 200 OK\r\nContent-Length: 70000000\r\nConnection: close\r\n\r\nsmall");
     // No length: the body runs until the server closes, past the cap.
     if (path == "/large")
         return raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(KRXJSXMLHttpRequest::kMaximumResponseLength + 1, 'x'));
     return reply(200, "hello");
 }
+
+// Takes one connection on 127.0.0.1, never answers, and notes when the client closes it.
+class SilentListener {
+public:
+    SilentListener() {
+        _socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (::bind(_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(_socket, 1) != 0) return;
+        ::getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        _port = ntohs(address.sin_port);
+        _thread = std::thread([this] {
+            int client = ::accept(_socket, nullptr, nullptr);
+            if (client < 0) return;
+            {
+                std::lock_guard guard(_lock);
+                _accepted = true;
+            }
+            _changed.notify_all();
+            char buffer[4096];
+            while (::recv(client, buffer, sizeof(buffer), 0) > 0) {
+            }
+            ::close(client);
+            {
+                std::lock_guard guard(_lock);
+                _closed = true;
+            }
+            _changed.notify_all();
+        });
+    }
+    ~SilentListener() {
+        ::shutdown(_socket, SHUT_RDWR);
+        ::close(_socket);
+        if (_thread.joinable()) _thread.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(_port) + "/"; }
+    bool accepted() {
+        std::lock_guard guard(_lock);
+        return _accepted;
+    }
+    // Bounded only so that a fault fails the test instead of hanging it.
+    bool waitUntilClosed() {
+        std::unique_lock guard(_lock);
+        return _changed.wait_for(guard, std::chrono::seconds(30), [&] { return _closed; });
+    }
+
+private:
+    int _socket = -1;
+    int _port = 0;
+    std::thread _thread;
+    std::mutex _lock;
+    std::condition_variable _changed;
+    bool _accepted = false;
+    bool _closed = false;
+};
 
 class KRXJSXMLHttpRequestTest : public ScriptContextTest {
 protected:
@@ -249,14 +308,16 @@ TEST_F(KRXJSXMLHttpRequestTest, ABodyPastTheCapFailsTheLoad) {
     }
 }
 
-TEST_F(KRXJSXMLHttpRequestTest, ADestroyedContextCancelsItsLoadInFlight) {
-    start("GET", server.url("/hang"));
-    ASSERT_TRUE(runMainUntil([&] { return server.requestCount() == 1; }));
+TEST_F(KRXJSXMLHttpRequestTest, AFinalisedRequestCancelsItsConnection) {
+    SilentListener listener;
+    start("GET", listener.url());
+    ASSERT_TRUE(runMainUntil([&] { return listener.accepted(); }));
+    // Destroying the context finalises every script object, the request in flight too.
     bool destroyed = false;
     context->destroy([&] { destroyed = true; });
     ASSERT_TRUE(runMainUntil([&] { return destroyed; }));
-    // No callback reaches the finalised request: the process stays sound and the next context
-    // works as before.
+    EXPECT_TRUE(listener.waitUntilClosed()) << "the connection stayed open";
+    // No callback reaches the finalised request; the next context works as before.
     auto next = make(0);
     ASSERT_TRUE(run(next, "var z = new XMLHttpRequest(); z.open('GET', '" + server.url("/") + "', false); z.send();"));
     EXPECT_EQ(json(next, "z.responseText"), R"("hello")");
