@@ -5,7 +5,9 @@
 // 600 x 900 poster decorated with a reflection and a border against a plain resample of the same
 // picture to the same size, and requiredURLs of a page with 200 required images against the same
 // eight queries evaluated straight with libxml2. Resource archives: unpacking a 9 MiB channel
-// archive with the reader's checks against GNU tar's "tar xzf" of the same file.
+// archive with the reader's checks against GNU tar's "tar xzf" of the same file. Script
+// networking: an asynchronous 8 MiB GET and 1,000 small sequential GETs through XMLHttpRequest
+// against the same loads through pf::URLConnection, from a server on 127.0.0.1.
 
 #include "Compare.h"
 
@@ -17,9 +19,11 @@
 #include "channels/script/KRXResourceArchive.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXJSContext.h"
+#include "channels/script/KRXJSXMLHttpRequest.h"
 #include "platform/base/Digest.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/URLConnection.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -30,6 +34,7 @@
 #include "platform/services/KRXXMLDocument.h"
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXVendorBag.h"
+#include "tests/support/LoopbackHTTPServer.h"
 #include "ui/core/controllers/GXController.h"
 
 #include <libxml/xpath.h>
@@ -252,5 +257,107 @@ void PreferenceBurstSaved(benchmark::State& state) {
     (void)pf::removeItem(folder);
 }
 BENCHMARK(PreferenceBurstSaved)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// "/large" answers 8 MiB, anything else a few bytes.
+vtest::HTTPReply networkReply(const vtest::HTTPRequestRecord& request) {
+    vtest::HTTPReply reply;
+    reply.body = request.target == "/large" ? std::string(8 << 20, 'x') : std::string("small");
+    return reply;
+}
+
+// Waits until the script sets `done`, which the benchmark's scripts do at their last state 4.
+void waitForDone(const pf::Ref<KRXJSContext>& context) {
+    for (;;) {
+        std::mutex lock;
+        std::condition_variable ran;
+        bool answered = false, finished = false;
+        context->evaluate([&](JSContextRef js) {
+            JSValueRef value = KRXJSEvaluateScript(js, "done", "", nullptr);
+            std::lock_guard guard(lock);
+            finished = value && JSValueToBoolean(js, value);
+            answered = true;
+            ran.notify_all();
+        });
+        std::unique_lock guard(lock);
+        ran.wait(guard, [&] { return answered; });
+        if (finished) return;
+        guard.unlock();
+        pf::RunLoop::main()->runOnce(0.001);
+    }
+}
+
+// One asynchronous load through a URL connection, waited for on the calling thread.
+class WaitingDelegate final : public pf::Object, public pf::URLConnectionDelegate {
+public:
+    void connectionDidReceiveData(pf::URLConnection&, const pf::Bytes& data) override { received += data.size(); }
+    void connectionDidFailWithError(pf::URLConnection&, const pf::Ref<pf::Error>&) override { finish(); }
+    void connectionDidFinishLoading(pf::URLConnection&) override { finish(); }
+    void wait() {
+        std::unique_lock guard(lock);
+        ended.wait(guard, [&] { return done; });
+    }
+    size_t received = 0;
+
+private:
+    ~WaitingDelegate() override = default;
+    void finish() {
+        std::lock_guard guard(lock);
+        done = true;
+        ended.notify_all();
+    }
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+};
+
+void connectionLoad(const std::string& url) {
+    auto delegate = pf::make<WaitingDelegate>();
+    auto connection = pf::make<pf::URLConnection>(pf::URLRequest(pf::URL::URLWithString(url)),
+                                                  pf::IWeak<pf::URLConnectionDelegate>(delegate), false);
+    connection->setDelegateQueue(pf::DispatchQueue::serial("bench.connection"));
+    connection->start();
+    delegate->wait();
+    benchmark::DoNotOptimize(delegate->received);
+}
+
+void ScriptGetOf8MiB(benchmark::State& state) {
+    KRXInstallScriptNetworking();
+    vtest::LoopbackHTTPServer server(networkReply);
+    auto context = makeContext("bench-xhr");
+    const std::string url = server.url("/large");
+    vbench::compareRounds(
+        state,
+        [&] {
+            evaluate(context, "var done = false; var x = new XMLHttpRequest();"
+                              "x.onreadystatechange = function() { if (x.readyState == 4) done = true; };"
+                              "x.open('GET', '" + url + "'); x.send();");
+            waitForDone(context);
+        },
+        [&] { connectionLoad(url); }, 3.0);
+    context->destroy();
+}
+BENCHMARK(ScriptGetOf8MiB)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void ScriptThousandSmallGets(benchmark::State& state) {
+    KRXInstallScriptNetworking();
+    vtest::LoopbackHTTPServer server(networkReply);
+    auto context = makeContext("bench-xhr-small");
+    const std::string url = server.url("/small");
+    vbench::compareRounds(
+        state,
+        [&] {
+            evaluate(context, "var done = false; var left = 1000; function next() { var x = new XMLHttpRequest();"
+                              "  x.onreadystatechange = function() { if (x.readyState != 4) return;"
+                              "    if (--left == 0) done = true; else next(); };"
+                              "  x.open('GET', '" + url + "'); x.send(); } next();");
+            waitForDone(context);
+        },
+        [&] {
+            for (int i = 0; i < 1000; ++i) connectionLoad(url);
+        },
+        2.0);
+    context->destroy();
+}
+BENCHMARK(ScriptThousandSmallGets)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXJSContext.h"
+#include "channels/script/KRXJSXMLHttpRequest.h"
 #include "platform/base/Error.h"
 #include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/foundation/Clock.h"
@@ -15,7 +16,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXLog.h"
+#include "platform/services/KRXStoreFront.h"
 #include "shell/merchants/GXMerchantInfo.h"
+#include "shell/merchants/KRXStoreFrontStoreAdditions.h"
 #include "shell/merchants/KRXVendorBag.h"
 #include "ui/core/controllers/GXController.h"
 
@@ -94,6 +97,8 @@ int main(int argc, char** argv) {
         script.assign(bytes->begin(), bytes->end());
     }
 
+    KRXInstallScriptNetworking();
+    KRXJSXMLHttpRequestSetStoreHeadersProvider([] { return storeHeadersDictionary(*KRXStoreFront::sharedInstance()); });
     auto bag = pf::make<KRXVendorBag>(pf::Value::dictionary({{"merchant", merchantIdentifier}}), false);
     auto merchant = pf::make<KRXFeedMerchant>(GXMerchantInfo::infoWithVendorBag(bag));
     pf::Ref<KRXJSContext> context = KRXJSContext::contextWithConfigurationMerchant(configuration, merchant);

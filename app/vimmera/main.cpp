@@ -9,6 +9,9 @@
 #include "app/vimmera/UserInterface.h"
 #include "channels/markupapps/KRXAppJSLumoraStore.h"
 #include "shell/app/KRXChannelRuntime.h"
+#include "channels/script/KRXJSXMLHttpRequest.h"
+#include "platform/services/KRXStoreFront.h"
+#include "shell/merchants/KRXStoreFrontStoreAdditions.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "media/images/GXImageManager.h"
 #include "media/model/GXPhotoProviderForCollectionImpl.h"
@@ -177,6 +180,8 @@ int main(int argc, char** argv) {
     // Channels: the feed merchant and its menu entry, their script contexts and resource
     // archives, and the pictures a channel's pages need before they show.
     KRXInstallChannelRuntime();
+    // Scripts' store requests carry the store front's headers (to the store's own hosts only).
+    KRXJSXMLHttpRequestSetStoreHeadersProvider([] { return storeHeadersDictionary(*KRXStoreFront::sharedInstance()); });
     KRXRequiredURLsOfPages::install();
     // Typed texts are remembered per client from the first text field on.
     (void)GXTextEntryHistory::sharedInstance();

@@ -7,5 +7,8 @@ class KRXJSDocument;
 class KRXJSParvelAuthContext;
 class KRXJSRoot;
 class KRXJSStorage;
+class KRXJSURLRequest;
+class KRXJSURLRequestProperties;
+class KRXJSXMLHttpRequest;
 class KRXNativeMerchant;
 class KRXHalvernMerchant;

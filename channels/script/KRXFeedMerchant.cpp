@@ -54,26 +54,6 @@ std::string withTitle(const std::string& text, const std::string& title) {
     return text.substr(0, at) + title + text.substr(at + 2);
 }
 
-JSValueRef undefinedValue(JSContextRef js) { return JSValueMakeUndefined(js); }
-
-// The stand-in request object: setRequestHeader(name, value) and a read-only url.
-JSValueRef standInRequestObject(JSContextRef js, const std::string& url,
-                                std::function<void(const std::string&, const std::string&)> setHeader) {
-    JSObjectRef object = JSObjectMake(js, nullptr, nullptr);
-    KRXJSSetYXBlockAsFunction(js, object, "setRequestHeader",
-                              [setHeader](JSContextRef js, JSObjectRef, size_t count, const JSValueRef arguments[],
-                                          JSValueRef*) -> JSValueRef {
-                                  if (count >= 2) {
-                                      std::optional<std::string> name = KRXYXStringFromJSValue(js, arguments[0]);
-                                      std::optional<std::string> value = KRXYXStringFromJSValue(js, arguments[1]);
-                                      if (name && value) setHeader(*name, *value);
-                                  }
-                                  return undefinedValue(js);
-                              });
-    (void)KRXJSSetYXProperty(js, object, "url", pf::Value(url), kJSPropertyAttributeReadOnly, nullptr);
-    return object;
-}
-
 // Calls "krx.onGenerateRequest" with the object; false when the script has none or it threw
 // (the exception is logged).
 bool callGenerateRequest(JSContextRef js, JSValueRef object) {
@@ -93,28 +73,16 @@ bool callGenerateRequest(JSContextRef js, JSValueRef object) {
 // The script's work on a copy of the request, kept only when the call returned normally.
 KRXJavaScriptContext::Block generateBlock(std::shared_ptr<pf::URLRequest> work, std::shared_ptr<std::atomic<bool>> kept) {
     return [work, kept](JSContextRef js) {
-        JSValueRef object = nullptr;
-        if (KRXJSURLRequestInterface::RequestMaker maker = KRXJSURLRequestInterface::requestMaker()) {
-            object = maker(js, work);
-        } else {
-            object = standInRequestObject(js, work->url().absoluteString(), [work](const std::string& n, const std::string& v) {
-                work->setValueForHTTPHeaderField(v, n);
-            });
-        }
+        KRXJSURLRequestInterface::RequestMaker maker = KRXJSURLRequestInterface::requestMaker();
+        JSValueRef object = maker ? maker(js, work) : nullptr;
         if (object) kept->store(callGenerateRequest(js, object));
     };
 }
 
 KRXJavaScriptContext::Block decorateBlock(pf::Ref<QVMutableURLRequestProperties> work, std::shared_ptr<std::atomic<bool>> kept) {
     return [work, kept](JSContextRef js) {
-        JSValueRef object = nullptr;
-        if (KRXJSURLRequestInterface::PropertiesMaker maker = KRXJSURLRequestInterface::propertiesMaker()) {
-            object = maker(js, work.get());
-        } else {
-            object = standInRequestObject(js, work->url().absoluteString(), [work](const std::string& n, const std::string& v) {
-                work->setValueForHTTPHeaderField(v, n);
-            });
-        }
+        KRXJSURLRequestInterface::PropertiesMaker maker = KRXJSURLRequestInterface::propertiesMaker();
+        JSValueRef object = maker ? maker(js, work.get()) : nullptr;
         if (object) kept->store(callGenerateRequest(js, object));
     };
 }

@@ -177,6 +177,12 @@ void KRXJSContext::setExtraTrustAnchorFile(std::string path) {
     r.trustAnchors = std::move(path);
 }
 
+std::string KRXJSContext::extraTrustAnchorFile() {
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    return r.trustAnchors;
+}
+
 void KRXJSContext::initializeOnce() {
     static std::once_flag once;
     std::call_once(once, [] {

@@ -53,6 +53,7 @@ public:
     static void addOneTimeInitializer(std::function<void()> initializer);
     // A PEM file trusted beside the system's certificates when fetching scripts (test servers).
     static void setExtraTrustAnchorFile(std::string path);
+    static std::string extraTrustAnchorFile();
 
     const pf::Ref<KRXMerchant>& merchant() const { return _merchant; }
     // Page contexts only; the page owns its context, so the context only watches it.

@@ -11,8 +11,8 @@ class URLRequest;
 class QVMutableURLRequestProperties;
 
 // The script objects over a request the channel builds ("krx.onGenerateRequest" gets one): the
-// script networking item installs its makers; without them the channel runtime's stand-in offers
-// setRequestHeader(name, value) and a read-only url. Made and used inside the context only.
+// script networking installs its makers (KRXInstallScriptNetworking); without them requests go
+// undecorated. Made and used inside the context only.
 class KRXJSURLRequestInterface {
 public:
     using RequestMaker = JSValueRef (*)(JSContextRef js, std::shared_ptr<pf::URLRequest> request);

@@ -14,15 +14,19 @@ namespace {
 // so the load holds a strong reference to it.
 class DocumentLoadDelegate final : public pf::Object, public JWURLOperationDelegate {
 public:
-    DocumentLoadDelegate(pf::Ref<KRXDocumentPostProcessor> postprocessor, KRXDocumentLoader::Completion completion)
-        : _postprocessor(std::move(postprocessor)), _completion(std::move(completion)) {}
+    DocumentLoadDelegate(pf::Ref<KRXDocumentPostProcessor> postprocessor, KRXDocumentLoader::ResponseCompletion completion,
+                         bool errorStatusFails)
+        : _postprocessor(std::move(postprocessor)), _completion(std::move(completion)), _errorStatusFails(errorStatusFails) {}
 
     void operationDidReceiveResponse(JWURLOperation&, const pf::Ref<pf::HTTPURLResponse>& response) override {
-        if (response) _status.store(response->statusCode());
+        if (!response) return;
+        _status.store(response->statusCode());
+        std::lock_guard lock(_mutex);
+        _response = response;
     }
     void operationFinishedWithOutput(JWURLOperation&, const pf::Value& output) override {
         const int status = _status.load();
-        if (status >= 400) {
+        if (status >= 400 && _errorStatusFails) {
             answer({}, pf::Error::withDescription("KRXDocumentLoaderErrorDomain", status,
                                                   pf::HTTPURLResponse::localizedStringForStatusCode(status)));
             return;
@@ -45,20 +49,24 @@ public:
 private:
     ~DocumentLoadDelegate() override = default;
     void answer(pf::Value document, pf::Ref<pf::Error> error) {
-        KRXDocumentLoader::Completion completion;
+        KRXDocumentLoader::ResponseCompletion completion;
         pf::Ref<DocumentLoadDelegate> self;
+        pf::Ref<pf::HTTPURLResponse> response;
         {
             std::lock_guard lock(_mutex);
             completion = std::move(_completion);
             _completion = nullptr;
             self = std::move(_self);
+            response = _response;
         }
-        if (completion) completion(std::move(document), std::move(error));
+        if (completion) completion(std::move(response), std::move(document), std::move(error));
     }
 
     pf::Ref<KRXDocumentPostProcessor> _postprocessor;
     std::mutex _mutex;
-    KRXDocumentLoader::Completion _completion;
+    KRXDocumentLoader::ResponseCompletion _completion;
+    const bool _errorStatusFails;
+    pf::Ref<pf::HTTPURLResponse> _response;
     std::atomic<int> _status{0};
     pf::Ref<DocumentLoadDelegate> _self;
 };
@@ -80,10 +88,22 @@ pf::Ref<KRXDocumentLoader> KRXDocumentLoader::documentLoaderWithRequestPropertie
 }
 
 void KRXDocumentLoader::loadWithCompletionHandler(Completion completion) {
+    load(
+        [completion = std::move(completion)](pf::Ref<pf::HTTPURLResponse>, pf::Value document, pf::Ref<pf::Error> error) {
+            if (completion) completion(std::move(document), std::move(error));
+        },
+        true);
+}
+
+void KRXDocumentLoader::loadWithResponseCompletionHandler(ResponseCompletion completion) {
+    load(std::move(completion), false);
+}
+
+void KRXDocumentLoader::load(ResponseCompletion completion, bool errorStatusFails) {
     pf::Ref<JWURLOperation> operation = _authenticationType == kAuthenticationStoreAccount
                                             ? pf::Ref<JWURLOperation>(pf::make<JWAuthenticatingURLOperation>())
                                             : pf::make<JWURLOperation>();
-    auto delegate = pf::make<DocumentLoadDelegate>(_postprocessor, std::move(completion));
+    auto delegate = pf::make<DocumentLoadDelegate>(_postprocessor, std::move(completion), errorStatusFails);
     operation->setRequestProperties(_properties);
     operation->setDataProvider(pf::make<JWDataProvider>());
     operation->setCookiePolicy(JWURLOperation::CookiePolicy::None);

@@ -8,6 +8,9 @@
 #include <mutex>
 
 class QVURLRequestProperties;
+namespace pf {
+class HTTPURLResponse;
+}
 class JWURLOperation;
 
 // Turns the loaded body into the document handed to the loader's completion.
@@ -34,6 +37,10 @@ class KRXDocumentLoader final : public pf::Object {
 public:
     enum AuthenticationType { kAuthenticationNone = 0, kAuthenticationStoreAccount = 1 };
     using Completion = std::function<void(pf::Value document, pf::Ref<pf::Error> error)>;
+    // With the response too: an HTTP error status then answers its response and body as a
+    // document, and only a transport failure is an error.
+    using ResponseCompletion =
+        std::function<void(pf::Ref<pf::HTTPURLResponse> response, pf::Value document, pf::Ref<pf::Error> error)>;
 
     static pf::Ref<KRXDocumentLoader> documentLoaderWithRequestProperties(pf::Ref<QVURLRequestProperties> properties);
 
@@ -43,11 +50,13 @@ public:
     // `completion` runs once, on a worker thread; without a post-processor the document is the
     // body as data.
     void loadWithCompletionHandler(Completion completion);
+    void loadWithResponseCompletionHandler(ResponseCompletion completion);
 
     explicit KRXDocumentLoader(pf::Ref<QVURLRequestProperties> properties);
 
 private:
     ~KRXDocumentLoader() override;
+    void load(ResponseCompletion completion, bool errorStatusFails);
 
     pf::Ref<QVURLRequestProperties> _properties;
     int _authenticationType = kAuthenticationNone;

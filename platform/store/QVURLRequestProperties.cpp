@@ -4,6 +4,15 @@
 
 QVURLRequestProperties::QVURLRequestProperties(pf::URL url) : _url(std::move(url)) {}
 
+QVMutableURLRequestProperties::QVMutableURLRequestProperties(const pf::URLRequest& request)
+    : QVURLRequestProperties(request.url()) {
+    _httpMethod = request.httpMethod();
+    _httpHeaders = request.allHTTPHeaderFields();
+    _httpBody = request.httpBody();
+    _cachePolicy = request.cachePolicy();
+    _timeoutInterval = request.timeoutInterval();
+}
+
 pf::Ref<QVMutableURLRequestProperties> QVURLRequestProperties::mutableCopy() const {
     auto copy = pf::make<QVMutableURLRequestProperties>();
     copy->setURL(_url);

@@ -54,6 +54,8 @@ class QVMutableURLRequestProperties final : public QVURLRequestProperties {
 public:
     QVMutableURLRequestProperties() = default;
     explicit QVMutableURLRequestProperties(pf::URL url) : QVURLRequestProperties(std::move(url)) {}
+    // URL, method, header fields, body, cache policy and time-out of the request.
+    explicit QVMutableURLRequestProperties(const pf::URLRequest& request);
 
     void setURL(pf::URL url) { _url = std::move(url); }
     void setURLBagKey(std::string key) { _urlBagKey = std::move(key); }

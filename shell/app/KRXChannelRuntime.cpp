@@ -5,6 +5,7 @@
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXInstallableResourceManager.h"
 #include "channels/script/KRXJSContextFactory.h"
+#include "channels/script/KRXJSXMLHttpRequest.h"
 #include "channels/script/KRXMerchantAppliance.h"
 #include "channels/script/KRXNativeMerchant.h"
 #include "channels/screens/KRXFeedImageLoader.h"
@@ -43,6 +44,7 @@ void KRXInstallChannelRuntime() {
         return pf::IRef<GXAppliance>(pf::make<KRXMerchantAppliance>(std::move(info)));
     });
     KRXScriptContextFactoryInterface::setShared(&KRXJSContextFactory::shared());
+    KRXInstallScriptNetworking();
     (void)KRXInstallableResourceManager::sharedInstance();
     (void)KRXSystemFeedResources::sharedInstance();
 }

@@ -1,4 +1,5 @@
 #include "channels/script/KRXFeedMerchant.h"
+#include "channels/script/KRXJSXMLHttpRequest.h"
 
 #include "accounts/GXAccount.h"
 #include "accounts/GXAccountManager.h"
@@ -58,6 +59,7 @@ protected:
     KRXFeedMerchantTest() {
         KRXLogEnableComponent(kKRXFeedParserLog);
         KRXLogEnableComponent(kKRXJSLogComponent);
+        KRXInstallScriptNetworking();
         KRXInstallableResourceManager::setExtraTrustAnchorFile(root.pathFor("script-ca.pem"));
         resources = KRXInstallableResourceManager::initWithPathFolderOwnership(root.pathFor("cache/MerchantResources"),
                                                                               [](const std::string&) { return true; });

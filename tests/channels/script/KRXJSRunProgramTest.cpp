@@ -47,3 +47,16 @@ TEST_F(KRXJSRunProgramTest, ASecondProcessReadsWhatLocalStorageKept) {
     ran = jsrun("--merchant other " + script("other.js", "if (krx.localStorage.k !== undefined) throw new Error('shared');"));
     EXPECT_EQ(ran.status, 0) << ran.output;
 }
+
+TEST_F(KRXJSRunProgramTest, AScriptFetchesWithXMLHttpRequest) {
+    LoopbackHTTPServer server([](const HTTPRequestRecord&) {
+        HTTPReply reply;
+        reply.body = "served body";
+        return reply;
+    });
+    ProgramRun ran = jsrun(script("fetch.js", "var x = new XMLHttpRequest(); x.open('GET', '" + server.url("/") +
+                                                  "', false); x.send();"
+                                                  "krx.setTimeout(function() { throw new Error('status ' + x.status + ', ' + x.responseText); }, 0);"));
+    EXPECT_EQ(ran.status, 0) << ran.output;
+    EXPECT_EQ(ran.output, "Exception calling back timer Error: status 200, served body\n");
+}

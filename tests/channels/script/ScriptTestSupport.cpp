@@ -1,5 +1,7 @@
 #include "tests/channels/script/ScriptTestSupport.h"
 
+#include "channels/script/KRXJSXMLHttpRequest.h"
+
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "ui/core/controllers/GXController.h"
@@ -59,7 +61,7 @@ HTTPReply ScriptServers::reply(const HTTPRequestRecord& request) {
     return reply;
 }
 
-ScriptContextTest::ScriptContextTest() = default;
+ScriptContextTest::ScriptContextTest() { KRXInstallScriptNetworking(); }
 
 ScriptContextTest::~ScriptContextTest() {
     for (const auto& context : contexts) {
