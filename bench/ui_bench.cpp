@@ -30,6 +30,8 @@
 #include "ui/core/foundation/GXResolution.h"
 #include "ui/core/foundation/GXStateMachine.h"
 #include "ui/core/text/AttributedStringDrawing.h"
+#include "ui/lists/GXMediaShelfView.h"
+#include "ui/lists/GXMediaShelfViewDataSource.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/core/window/GXScreen.h"
 #include "ui/lists/GXControlFactory.h"
@@ -696,5 +698,43 @@ void BM_SavedSelectionFoundByHash(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
 }
 BENCHMARK(BM_SavedSelectionFoundByHash)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// A shelf of 100,000 posters scrolled by 1, 10 and 100 items a frame (the flat range moved and
+// the shelf laid out), against laying out the same five-column flat range once, unmoved.
+class HundredThousandPosters final : public pf::Object, public GXMediaShelfViewDataSource {
+public:
+    std::optional<int32_t> numberOfSectionsInMediaShelf(GXMediaShelfView&) override { return 1; }
+    std::optional<int32_t> mediaShelfNumberOfColumnsInSection(GXMediaShelfView&, int32_t) override {
+        return 100000;
+    }
+    std::optional<pf::Ref<GXControl>> mediaShelfItemAtIndexPath(GXMediaShelfView&, const pf::IndexPath&) override {
+        return GXControl::control();
+    }
+};
+
+void BM_ShelfScrollsAHundredThousandPosters(benchmark::State& state) {
+    GXScreen::setHasMainScreen(true);
+    GXScreen::setDrawingBounds({0, 0, 1280, 720});
+    auto source = pf::make<HundredThousandPosters>();
+    auto shelf = pf::make<GXMediaShelfView>();
+    shelf->setColumnCount(5);
+    shelf->setDataSource(source);
+    shelf->setFrame({0, 0, 1280, 200});
+    shelf->layoutSubcontrols();
+    const int32_t step = int32_t(state.range(0));
+    int32_t at = 0;
+    vbench::compareRounds(
+        state,
+        [&] {
+            at = (at + step) % 99000;
+            shelf->setFocusedIndexPath(*pf::IndexPath::make(0, at));
+            shelf->layoutSubcontrols();
+        },
+        [&] { shelf->layoutSubcontrols(); },
+        // A step of ten or more makes all nine visible cells anew (a control and a layer each);
+        // a step of one makes one.
+        60);
+}
+BENCHMARK(BM_ShelfScrollsAHundredThousandPosters)->Arg(1)->Arg(10)->Arg(100)->Iterations(200);
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/controls/GXControl.h"
+#include "ui/lists/GXMediaShelfView.h"
 
 #include <string>
 #include <vector>
@@ -10,64 +10,55 @@ namespace pf {
 class IndexPath;
 }
 
-// The row of action buttons of detail screens (buy, rent, preview …). Its drawing and focus
-// movement belong to the media shelves' work; this keeps what the detail screens configure and
-// records the calls they make, so that they can be built and checked today.
-class GXActionShelfControl : public GXControl {
+// The row of action buttons of detail screens (buy, rent, preview …): a media shelf whose cells
+// are the buttons. It chooses where the focus lands when the row receives it and, after every
+// layout, brings the focus to the play button when the row has one.
+class GXActionShelfControl : public GXMediaShelfView {
 public:
     GXActionShelfControl();
 
-    bool centered() const { return _centered; }
-    void setCentered(bool centered) { _centered = centered; }
-    bool isScrollable() const { return _scrollable; }
-    void setScrollable(bool scrollable) { _scrollable = scrollable; }
-    int32_t columnCount() const { return _columnCount; }
-    void setColumnCount(int32_t count) { _columnCount = count; }
-    double horizontalGap() const { return _horizontalGap; }
-    void setHorizontalGap(double gap) { _horizontalGap = gap; }
-    double coverflowMargin() const { return _coverflowMargin; }
-    void setCoverflowMargin(double margin) { _coverflowMargin = margin; }
-    double preferredItemWidth() const { return _preferredItemWidth; }
-    void configureCoverflowMarginForPreferredItemWidth(double width) { _preferredItemWidth = width; }
-    int32_t actionControlStyle() const { return _actionControlStyle; }
-    void setActionControlStyle(int32_t style) { _actionControlStyle = style; }
+    // 0: the first button takes the focus; 1: the button focused last (or the last one).
+    int32_t actionControlStyle() const { return _style; }
+    void setActionControlStyle(int32_t style) { _style = style; }
 
-    GXProviderDataSourceAdapter* dataSource() const { return _dataSource.get(); }
+    double preferredItemWidth() const { return _preferredItemWidth; }
+    void configureCoverflowMarginForPreferredItemWidth(double width);
+
+    GXProviderDataSourceAdapter* dataSource() const { return _ownedDataSource.get(); }
     // The shelf keeps its data source: the detail screens hand it an adapter no one else holds.
     void setDataSource(pf::Ref<GXProviderDataSourceAdapter> source);
     // Held weakly, as it is the data source in every use.
     pf::Ref<GXProviderDataSourceAdapter> delegate() const;
     void setDelegate(GXProviderDataSourceAdapter* delegate);
+
     void reloadData();
     void updatePersistentSavedSelection();
     void restorePersistentSavedSelection();
-    pf::IndexPath* focusedIndexPath() const { return _focusedIndexPath.get(); }
-    void setFocusedIndexPath(pf::Ref<pf::IndexPath> path);
-    // The focused action's control, the one whose object is the datum.
-    GXControl* selectedControl() const { return _selectedControl.get(); }
-    void setSelectedControl(pf::Ref<GXControl> control) { _selectedControl = std::move(control); }
+    void setFocusedIndexPath(const pf::Ref<pf::IndexPath>& path);
 
-    // The focused action: the one its owner set, else the focused child.
+    // The focused action's control, the one whose object is the datum: the one its owner set,
+    // else the focused button.
+    GXControl* selectedControl() const { return _selectedControl ? _selectedControl.get() : focusedControl(); }
+    void setSelectedControl(pf::Ref<GXControl> control) { _selectedControl = std::move(control); }
     GXControl* focusedAction() const { return _focusedAction ? _focusedAction.get() : focusedControl(); }
     void setFocusedAction(pf::Ref<GXControl> control) { _focusedAction = std::move(control); }
 
-    // What was asked of the shelf, in order ("reloadData", "update", "restore").
+    // What the owner asked of the row, in order ("reloadData", "update", "restore"), so the
+    // detail screens' order of saving and restoring can be checked.
     const std::vector<std::string>& calls() const { return _calls; }
+
+    void layoutSubcontrols() override;
+    GXControl* focusedControlForEventFocusPoint(GXEvent& event, pf::Point& focusPoint) override;
 
 protected:
     ~GXActionShelfControl() override;
 
 private:
-    bool _centered = false;
-    bool _scrollable = true;
-    int32_t _columnCount = 0;
-    double _horizontalGap = 0;
-    double _coverflowMargin = 0;
+    int32_t _style = 0;
+    int32_t _previousIndex = 0;
     double _preferredItemWidth = 0;
-    int32_t _actionControlStyle = 0;
-    pf::Ref<GXProviderDataSourceAdapter> _dataSource;
-    pf::Weak<GXProviderDataSourceAdapter> _delegate;
-    pf::Ref<pf::IndexPath> _focusedIndexPath;
+    pf::Ref<GXProviderDataSourceAdapter> _ownedDataSource;
+    pf::Weak<GXProviderDataSourceAdapter> _delegateAdapter;
     pf::Ref<GXControl> _selectedControl;
     pf::Ref<GXControl> _focusedAction;
     std::vector<std::string> _calls;

@@ -21,6 +21,7 @@
 #include "ui/core/theme/GXColors.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/window/GXWindow.h"
+#include "ui/lists/GXContainerCellDisplay.h"
 #include "ui/lists/GXMenuSavedState.h"
 #include "ui/widgets/KRXAnimations.h"
 
@@ -607,20 +608,7 @@ void GXGridView::_displayControlsForRowThatContainsIndex(int32_t index, bool for
     int32_t length = columns;
     if (columns != 1 && count % columns != 0 && first + columns > count) length = count % columns;
     auto controls = _controlsInRange(first, length).value_or(std::vector<pf::Ref<GXControl>>{});
-    pf::Transaction::begin();
-    for (auto& control : controls) {
-        auto* cell = dynamic_cast<GXContainerViewCell*>(control.get());
-        if (!cell) continue;
-        if (force) {
-            cell->cancelContainerViewLoad();
-            cell->setReadyToDisplay();
-            cell->setIgnoreLoadAndDisplayOnDemand();
-            cell->loadWithCompletionBlock(nullptr);
-        } else {
-            cell->setReadyToDisplay();
-        }
-    }
-    pf::Transaction::commit();
+    GXDisplayContainerCells(controls, force);
     if (_completedIndexes.size() != size_t(count)) _completedIndexes.assign(size_t(count), false);
     for (int32_t i = first; i < std::min(first + length, count); ++i) _completedIndexes[size_t(i)] = true;
     if (_allDisplayComplete()) {
