@@ -18,6 +18,7 @@
 #include "platform/store/QVAccountStore.h"
 #include "platform/store/QVURLBag.h"
 #include "settings/setup/KRXTimeZoneUtilityInterface.h"
+#include "tests/radio/RadioTestSupport.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 #include "tests/ui/doubles/LogCapture.h"
 #include "tests/ui/doubles/ManualClockScope.h"
@@ -80,6 +81,7 @@ protected:
         KRXDevice::setInternalBuildOverrideForTesting(std::nullopt);
         pf::RadioServiceStandIn::shared().reset();
         admora().reset();
+        radiotest::expectClientFreed(client);
     }
 
     static pf::AdmoraStandIn& admora() { return pf::AdmoraStandIn::shared(); }
