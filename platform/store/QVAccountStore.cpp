@@ -56,16 +56,9 @@ void QVAccountStore::removeAccount(const pf::Ref<QVAccount>& account) {
 }
 
 void QVAccountStore::resetForTesting() {
-    bool hadActive;
-    {
-        std::lock_guard lock(_mutex);
-        hadActive = _active != nullptr;
-        _accounts.clear();
-        _active = nullptr;
-    }
-    // Whoever follows the active account learns that it is gone, as after any other change;
-    // otherwise the next test starts with the last one's account still bound.
-    if (hadActive) changed();
+    std::lock_guard lock(_mutex);
+    _accounts.clear();
+    _active = nullptr;
 }
 
 void QVAccountStore::changed() { KRXPostNotificationOnMainThread(QVAccountStoreChangedNotification, pf::Ref<pf::Object>(this)); }
