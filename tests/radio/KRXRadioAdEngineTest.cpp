@@ -68,6 +68,7 @@ protected:
         admora().reset();
         KRXRadioDataClient::_forgetAdServerSetUpForTesting();
         GXParentalControlManagerInterface::setShared(&parental);
+        RadioRequest::waitUntilStartsReachedTheServiceForTesting();
         pf::RadioServiceStandIn::shared().reset();
         EXPECT_TRUE(pf::RadioServiceStandIn::shared().loadFixture(VIMMERA_RADIO_FIXTURES "/radio.json"));
         KRXPushNotificationServer::sharedInstance()->start(false);

@@ -71,6 +71,7 @@ protected:
         KRXRadioMetricsController::setMaker([] { return pf::IRef<KRXRadioMetricsController>(pf::make<RecordingMetrics>()); });
         GXParentalControlManagerInterface::setShared(&parental);
         for (int kind : {0, 1}) pf::BackgroundTaskScheduler::shared().setTasksOfKindEnabled(kind, true);
+        RadioRequest::waitUntilStartsReachedTheServiceForTesting();
         pf::RadioServiceStandIn::shared().reset();
         EXPECT_TRUE(pf::RadioServiceStandIn::shared().loadFixture(VIMMERA_RADIO_FIXTURES "/radio.json"));
         KRXPushNotificationServer::sharedInstance()->start(false);

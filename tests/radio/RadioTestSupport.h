@@ -2,6 +2,7 @@
 
 #include "platform/base/Object.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/radio/RadioRequest.h"
 #include "platform/radio/RadioServiceStandIn.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataQueryFilter.h"
@@ -10,8 +11,8 @@
 
 #include <chrono>
 #include <initializer_list>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,9 @@ namespace radiotest {
 class RadioServiceScope {
 public:
     RadioServiceScope() {
+        // An earlier test's request may still be on its way to the service: its start would
+        // land in this test's journal.
+        RadioRequest::waitUntilStartsReachedTheServiceForTesting();
         pf::RadioServiceStandIn::shared().reset();
         EXPECT_TRUE(pf::RadioServiceStandIn::shared().loadFixture(VIMMERA_RADIO_FIXTURES "/radio.json"));
     }
