@@ -5,6 +5,7 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -138,9 +139,12 @@ public:
             sound = it->second;
         }
         auto* request = new PlayRequest{id, std::move(sound)};
+        _inFlight.fetch_add(1, std::memory_order_relaxed);
         g_main_context_invoke_full(MediaRuntime::shared().context(), G_PRIORITY_DEFAULT,
                                    &Engine::startOnAudioThread, request, nullptr);
     }
+
+    int inFlight() const { return _inFlight.load(std::memory_order_acquire); }
 
     void setObserver(AudioServices::PlaybackObserver observer) {
         std::lock_guard lock(_mutex);
@@ -229,12 +233,14 @@ private:
             observer = _observer;
         }
         if (observer) observer(id, finished);
+        _inFlight.fetch_sub(1, std::memory_order_release);
     }
 
     std::mutex _mutex;
     std::map<uint32_t, std::shared_ptr<Sound>> _sounds;
     uint32_t _nextID = 1;
     AudioServices::PlaybackObserver _observer;
+    std::atomic<int> _inFlight{0};
 };
 
 }  // namespace
@@ -258,5 +264,7 @@ void AudioServices::disposeSystemSoundID(uint32_t soundID) {
 void AudioServices::setPlaybackObserver(PlaybackObserver observer) {
     Engine::shared().setObserver(std::move(observer));
 }
+
+int AudioServices::playsInFlightForTesting() { return Engine::shared().inFlight(); }
 
 }  // namespace pf

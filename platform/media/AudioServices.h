@@ -26,6 +26,9 @@ public:
     // or failed), with the identifier and whether it reached its end.
     using PlaybackObserver = std::function<void(uint32_t soundID, bool finished)>;
     static void setPlaybackObserver(PlaybackObserver observer);
+    // Test hook: play requests made and not yet finished, so a test can wait until the sounds
+    // an earlier one started are through.
+    static int playsInFlightForTesting();
 };
 
 }  // namespace pf

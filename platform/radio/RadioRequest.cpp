@@ -42,6 +42,11 @@ void RadioRequest::cancel() {
     _running = false;
 }
 
+void RadioRequest::waitUntilStartsReachedTheServiceForTesting() {
+    // The queue is serial: a block behind the starts runs after all of them.
+    frameworkQueue()->sync([] {});
+}
+
 void RadioRequest::begin(Completion completion) {
     uint64_t cancels;
     {

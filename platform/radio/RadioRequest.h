@@ -36,6 +36,10 @@ public:
     // The class name the service's script and journal know the request by.
     virtual std::string requestClass() const = 0;
 
+    // Tests only: returns once every request started so far has reached the service (and so
+    // its journal), so that a test resetting the service does not get an earlier test's starts.
+    static void waitUntilStartsReachedTheServiceForTesting();
+
 protected:
     using Completion = std::function<void()>;
     void begin(Completion completion);

@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace pf {
@@ -308,8 +309,11 @@ bool OlventSocketChannel::send(const Value& message) {
 }
 
 int olventListen(const std::string& path, Ref<Error>* error) {
+    // Bound under a name of its own and moved to `path` once it listens with its final mode:
+    // a client that finds the path connects at once, and never to a socket still being set up.
+    const std::string staging = path + "." + std::to_string(getpid());
     sockaddr_un address;
-    if (!fillUnixAddress(address, path)) {
+    if (!fillUnixAddress(address, staging)) {
         if (error) *error = Error::posix(ENAMETOOLONG, path);
         return -1;
     }
@@ -318,11 +322,12 @@ int olventListen(const std::string& path, Ref<Error>* error) {
         if (error) *error = Error::posix(errno, path);
         return -1;
     }
-    ::unlink(path.c_str());
+    ::unlink(staging.c_str());
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        chmod(path.c_str(), 0600) != 0 || listen(fd, 16) != 0) {
+        chmod(staging.c_str(), 0600) != 0 || listen(fd, 16) != 0 || ::rename(staging.c_str(), path.c_str()) != 0) {
         int saved = errno;
         ::close(fd);
+        ::unlink(staging.c_str());
         if (error) *error = Error::posix(saved, path);
         return -1;
     }

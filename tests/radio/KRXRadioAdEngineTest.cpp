@@ -18,6 +18,7 @@
 #include "platform/store/QVAccountStore.h"
 #include "platform/store/QVURLBag.h"
 #include "settings/setup/KRXTimeZoneUtilityInterface.h"
+#include "tests/radio/RadioTestSupport.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 #include "tests/ui/doubles/LogCapture.h"
 #include "tests/ui/doubles/ManualClockScope.h"
@@ -67,6 +68,7 @@ protected:
         admora().reset();
         KRXRadioDataClient::_forgetAdServerSetUpForTesting();
         GXParentalControlManagerInterface::setShared(&parental);
+        RadioRequest::waitUntilStartsReachedTheServiceForTesting();
         pf::RadioServiceStandIn::shared().reset();
         EXPECT_TRUE(pf::RadioServiceStandIn::shared().loadFixture(VIMMERA_RADIO_FIXTURES "/radio.json"));
         KRXPushNotificationServer::sharedInstance()->start(false);
@@ -80,6 +82,7 @@ protected:
         KRXDevice::setInternalBuildOverrideForTesting(std::nullopt);
         pf::RadioServiceStandIn::shared().reset();
         admora().reset();
+        radiotest::expectClientFreed(client);
     }
 
     static pf::AdmoraStandIn& admora() { return pf::AdmoraStandIn::shared(); }

@@ -25,7 +25,9 @@
 #include "radio/service/KRXRadioDataClientInterface.h"
 #include "radio/service/KRXRadioMetricsController.h"
 #include "radio/service/KRXRadioStation.h"
+#include "radio/service/KRXRadioVisualEngagementController.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
+#include "tests/radio/RadioTestSupport.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 #include "tests/ui/doubles/LogCapture.h"
 #include "tests/ui/doubles/ManualClockScope.h"
@@ -54,6 +56,14 @@ public:
     int32_t radioMode = 0;
 };
 
+// The process-wide client lives until exit: it gets a controller that follows nothing, so that the
+// screen saver's notices of later tests reach only the controllers those tests make.
+class StillEngagement final : public pf::Object, public KRXRadioVisualEngagementController {
+public:
+    bool isVisuallyEngaged() const override { return false; }
+    void setVisuallyEngaged(bool) override {}
+};
+
 class KRXRadioConnection : public FakeStoreTest {
 protected:
     KRXRadioConnection() {
@@ -61,6 +71,7 @@ protected:
         KRXRadioMetricsController::setMaker([] { return pf::IRef<KRXRadioMetricsController>(pf::make<RecordingMetrics>()); });
         GXParentalControlManagerInterface::setShared(&parental);
         for (int kind : {0, 1}) pf::BackgroundTaskScheduler::shared().setTasksOfKindEnabled(kind, true);
+        RadioRequest::waitUntilStartsReachedTheServiceForTesting();
         pf::RadioServiceStandIn::shared().reset();
         EXPECT_TRUE(pf::RadioServiceStandIn::shared().loadFixture(VIMMERA_RADIO_FIXTURES "/radio.json"));
         KRXPushNotificationServer::sharedInstance()->start(false);
@@ -71,6 +82,7 @@ protected:
         GXParentalControlManagerInterface::setShared(nullptr);
         KRXRadioMetricsController::setMaker(nullptr);
         pf::RadioServiceStandIn::shared().reset();
+        radiotest::expectClientFreed(client);
     }
 
     void signIn(bool optedIn = true) {
@@ -368,7 +380,9 @@ TEST_F(KRXRadioConnection, ImageKeysNameTheStationOrTheArtwork) {
 TEST_F(KRXRadioConnection, TheSharedClientIsRegisteredOnceAndLeavesADoubleInPlace) {
     auto doubleClient = pf::make<KRXDataClient>("Radio", 64);
     KRXRadioDataClientInterface::setRadioDataClient(doubleClient);
+    KRXRadioVisualEngagementController::setMaker([] { return pf::IRef<KRXRadioVisualEngagementController>(pf::make<StillEngagement>()); });
     auto shared = KRXRadioDataClient::radioDataClient();
+    KRXRadioVisualEngagementController::setMaker(nullptr);
     EXPECT_EQ(KRXRadioDataClient::radioDataClient(), shared);
     EXPECT_EQ(KRXDataServer::defaultServer()->dataClientOfType(64), pf::Ref<KRXDataClient>(shared));
     EXPECT_EQ(KRXRadioDataClientInterface::radioDataClient(), doubleClient);

@@ -22,6 +22,7 @@ using V = pf::Value;
 
 class KRXRadioEdits : public testing::Test {
 protected:
+    ~KRXRadioEdits() override { radiotest::expectClientFreed(client); }
     pf::Ref<KRXDataQuery> query(int32_t type, std::initializer_list<std::pair<const char*, V>> filters) {
         return radiotest::makeQuery(type, filters);
     }

@@ -28,7 +28,10 @@ using V = pf::Value;
 
 class KRXRadioItemQueries : public testing::Test {
 protected:
-    ~KRXRadioItemQueries() override { KRXRadioUtilites::setDialogPresenter(nullptr); }
+    ~KRXRadioItemQueries() override {
+        KRXRadioUtilites::setDialogPresenter(nullptr);
+        radiotest::expectClientFreed(client);
+    }
 
     pf::Ref<KRXDataCollection> station17() {
         return pf::make<KRXRadioStation>(client, pf::make<RadioStation>(V::dictionary({{"stationID", 17}, {"stationHash", "h17"},

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -28,7 +29,10 @@ using V = pf::Value;
 class KRXRadioLibraryQueries : public FakeStoreTest {
 protected:
     KRXRadioLibraryQueries() { pf::AdmoraStandIn::shared().reset(); }
-    ~KRXRadioLibraryQueries() override { pf::AdmoraStandIn::shared().reset(); }
+    ~KRXRadioLibraryQueries() override {
+        pf::AdmoraStandIn::shared().reset();
+        radiotest::expectClientFreed(client);
+    }
 
     void loadBag(V radio) {
         store.setScript(V::dictionary({{"bag", V::dictionary({{"radio", radio}})}}));
@@ -48,13 +52,19 @@ protected:
         return radiotest::makeQuery(type, filters);
     }
     // Submits and spins the main loop until the handler ran; with a clock, advances it by `step`
-    // between spins until `until` clock seconds have passed.
-    bool submit(const pf::Ref<KRXDataQuery>& q, bool* done, ManualClockScope* clock = nullptr, double step = 0, double until = 0) {
+    // between spins until `until` clock seconds have passed, starting once `clockStarts` holds.
+    bool submit(const pf::Ref<KRXDataQuery>& q, bool* done, ManualClockScope* clock = nullptr, double step = 0, double until = 0,
+                const std::function<bool()>& clockStarts = nullptr) {
         client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(q, 0, pf::DispatchQueue::main(), [done] { *done = true; });
         double advanced = 0;
+        bool started = !clockStarts;
         for (int i = 0; i < 4000 && !*done; ++i) {
             pf::RunLoop::main()->runOnce(0);
             std::this_thread::sleep_for(std::chrono::microseconds(500));
+            if (!started) {
+                started = clockStarts();
+                continue;
+            }
             if (clock && i % 20 == 19 && advanced < until) {
                 clock->advance(step);
                 advanced += step;
@@ -89,7 +99,15 @@ TEST_F(KRXRadioLibraryQueries, HistoryWaitsForItsAdsAtMostFifteenSeconds) {
         double start = clock->uptime();
         bool done = false;
         auto history = query(kKRXDataQueryTypeItems, {{kKRXDataPropertyHistory, V(true)}});
-        ASSERT_TRUE(submit(history, &done, &clock, 0.1, 20));
+        // The limit counts from the moment the history's ads are asked for, which comes after the
+        // history request has crossed to the service and back: the clock stands still until then,
+        // or a busy machine would start the limit late on the test's clock.
+        auto adsAsked = [] {
+            const auto journal = pf::AdmoraStandIn::shared().journal();
+            return std::count_if(journal.begin(), journal.end(),
+                                 [](const std::string& call) { return call.rfind("PXAdServer_RequestAd ", 0) == 0; }) == 40;
+        };
+        ASSERT_TRUE(submit(history, &done, &clock, 0.1, 20, adsAsked));
         EXPECT_EQ(history->status(), kKRXDataQueryStatusFinished);
         ASSERT_EQ(history->results().count(), 1u);
         EXPECT_EQ(history->results()[size_t(0)]["name"], V("Today"));

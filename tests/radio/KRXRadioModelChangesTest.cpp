@@ -7,6 +7,7 @@
 #include "platform/radio/RadioRecords.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "radio/service/KRXRadioStation.h"
+#include "tests/radio/RadioTestSupport.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ using V = pf::Value;
 // What the client tells its observers of one change of the radio model.
 class KRXRadioModelChanges : public testing::Test {
 protected:
+    ~KRXRadioModelChanges() override { radiotest::expectClientFreed(client); }
     std::optional<V> announced(V userInfo) {
         std::optional<V> seen;
         auto observer = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(

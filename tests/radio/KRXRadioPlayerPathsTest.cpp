@@ -127,6 +127,7 @@ protected:
         KRXRadioConnectionController::setTermsCheckMaker(nullptr);
         TermsAnswer::accepts().reset();
         TermsAnswer::shown().clear();
+        radiotest::expectClientFreed(client);
     }
 
     pf::Ref<RadioStation> radioStation17() const {

@@ -20,6 +20,7 @@
 #include "radio/service/KRXRadioItem.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/radio/RadioMonitorTestSupport.h"
+#include "tests/radio/RadioTestSupport.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/fakestore/FakeStore.h"
 #include "tests/support/media/FakeMediaPipeline.h"
@@ -88,6 +89,7 @@ protected:
         QVURLBag::setVerifier(nullptr);
         QVAccountStore::defaultStore()->resetForTesting();
         pf::AdmoraStandIn::shared().reset();
+        radiotest::expectClientFreed(client);
     }
     void SetUp() override {
         ASSERT_TRUE(store.isRunning());

@@ -11,6 +11,7 @@
 #include "radio/service/KRXRadioStation.h"
 #include "radio/service/KRXStoreGenreRadioStation.h"
 #include "radio/service/KRXStoreRadioStation.h"
+#include "tests/radio/RadioTestSupport.h"
 #include "tests/support/TestRoot.h"
 #include "ui/core/window/GXScreen.h"
 
@@ -32,6 +33,7 @@ using ObjectSet = std::unordered_set<pf::Ref<pf::Object>, ObjectHash, ObjectEqua
 
 class KRXRadioRecords : public testing::Test {
 protected:
+    ~KRXRadioRecords() override { radiotest::expectClientFreed(client); }
     pf::Ref<KRXRadioItem> item(V fields, bool preview = false) {
         return pf::make<KRXRadioItem>(client, RadioTrack::trackWithDictionary(fields), preview);
     }

@@ -45,7 +45,10 @@ protected:
         KRXRadioMetricsController::setMaker([] { return pf::IRef<KRXRadioMetricsController>(pf::make<RecordingMetrics>()); });
         client = pf::make<KRXRadioDataClient>();
     }
-    ~KRXRadioSearch() override { KRXRadioMetricsController::setMaker(nullptr); }
+    ~KRXRadioSearch() override {
+        KRXRadioMetricsController::setMaker(nullptr);
+        radiotest::expectClientFreed(client);
+    }
     void spinUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 500 && !done(); ++i) pf::RunLoop::main()->runOnce(0.01);
         ASSERT_TRUE(done());

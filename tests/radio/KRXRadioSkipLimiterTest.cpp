@@ -9,6 +9,7 @@
 #include "platform/store/QVURLBag.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "radio/service/KRXRadioStation.h"
+#include "tests/radio/RadioTestSupport.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ using V = pf::Value;
 
 class KRXRadioSkips : public FakeStoreTest {
 protected:
+    ~KRXRadioSkips() override { radiotest::expectClientFreed(client); }
     void threshold(V seconds) {
         store.setScript(V::dictionary({{"bag", V::dictionary({{"radio", V::dictionary({{"duration-threshold-in-seconds", seconds}})}})}}));
         QVURLBag::URLBagForContext()->invalidate();

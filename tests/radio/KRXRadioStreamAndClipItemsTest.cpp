@@ -31,6 +31,7 @@ public:
 
 class KRXRadioStreamItems : public testing::Test {
 protected:
+    ~KRXRadioStreamItems() override { radiotest::expectClientFreed(client); }
     pf::Ref<KRXRadioStreamingItem> streamItem(V trackFields = V::dictionary()) {
         trackFields.setObjectForKey("stream", "kind");
         trackFields.setObjectForKey("https://a.test/live", "contentURL");

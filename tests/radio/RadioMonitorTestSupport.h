@@ -14,6 +14,7 @@
 #include "radio/service/KRXRadioStation.h"
 #include "radio/service/KRXRadioStreamingItem.h"
 #include "tests/media/doubles/PlayerDoubles.h"
+#include "tests/radio/RadioTestSupport.h"
 #include "tests/support/fakestore/FakeStore.h"
 #include "tests/ui/doubles/LogCapture.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
@@ -85,6 +86,7 @@ public:
     ~MonitorRig() {
         monitor = nullptr;
         client->_shutDownPlayback();
+        expectClientFreed(client);
         QVURLBag::setVerifier(nullptr);
         QVAccountStore::defaultStore()->resetForTesting();
     }

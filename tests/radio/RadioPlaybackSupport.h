@@ -158,6 +158,7 @@ protected:
         pf::AdmoraStandIn::shared().reset();
         manager->_resetForTesting();
         drain();
+        expectClientFreed(client);
     }
 
     void useBag(pf::Value radio) {

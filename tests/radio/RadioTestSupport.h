@@ -1,13 +1,18 @@
 #pragma once
 
+#include "platform/base/Object.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/radio/RadioRequest.h"
 #include "platform/radio/RadioServiceStandIn.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataQueryFilter.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,6 +22,9 @@ namespace radiotest {
 class RadioServiceScope {
 public:
     RadioServiceScope() {
+        // An earlier test's request may still be on its way to the service: its start would
+        // land in this test's journal.
+        RadioRequest::waitUntilStartsReachedTheServiceForTesting();
         pf::RadioServiceStandIn::shared().reset();
         EXPECT_TRUE(pf::RadioServiceStandIn::shared().loadFixture(VIMMERA_RADIO_FIXTURES "/radio.json"));
     }
@@ -44,6 +52,21 @@ inline pf::Ref<KRXDataQuery> makeQuery(int32_t type, std::initializer_list<std::
     for (const auto& [property, value] : filters)
         query->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue(property, 0, value));
     return query;
+}
+
+// Lets go of a test's radio data client and runs the main loop until the work it still had under
+// way (a query on its way back from the stand-in, a completion queued for the main thread) has let
+// go of it too. A client left alive goes on following the screen saver and the player manager and
+// acts in the tests that run after; one still alive after the wait is a leak.
+template <typename Client> void expectClientFreed(pf::Ref<Client>& client) {
+    pf::Weak<Client> gone(client.get());
+    client = nullptr;
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!gone.isNull() && std::chrono::steady_clock::now() < giveUp) {
+        pf::RunLoop::main()->runOnce(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(gone.isNull()) << "the radio data client outlived its test";
 }
 
 }  // namespace radiotest

@@ -263,6 +263,10 @@ TEST_F(ServiceStartup, WithTheInternetAndAnOptedInAccountTheRadioAndTheCloudLibr
     KRXRadioDataClient::radioDataClient()->disconnect();
     KRXCloudDataClient::cloudDataClient()->disconnect();
     pf::RadioServiceStandIn::shared().reset();
+    // The key-value store follows the active account and outlives the test: it sees the account
+    // go here, or the next test starts with alice still bound.
+    QVAccountStore::defaultStore()->setActiveAccount(nullptr);
+    EXPECT_TRUE(spin([] { return !KRXKeyValueStoreUtilities::sharedInstance()->isKeyValueStoreAvailable(); }));
     QVAccountStore::defaultStore()->resetForTesting();
     QVURLBag::setVerifier(nullptr);
 }

@@ -45,6 +45,24 @@ private:
     std::optional<pf::Date> _taken;
 };
 
+// A photo that counts how often the prefetch asks for its image; one without an image has no
+// proxy to give.
+class WalkedPhoto final : public GXPhotoURLMediaAsset {
+public:
+    WalkedPhoto(pf::URL url, bool hasImage) : GXPhotoURLMediaAsset(std::move(url)), _hasImage(hasImage) {}
+    pf::IRef<GXImageProxy> imageProxy() const override {
+        ++_asks;
+        return _hasImage ? GXPhotoURLMediaAsset::imageProxy() : nullptr;
+    }
+    bool hasImage() const { return _hasImage; }
+    int asks() const { return _asks; }
+
+private:
+    ~WalkedPhoto() override = default;
+    const bool _hasImage;
+    mutable std::atomic<int> _asks{0};
+};
+
 class Counter {
 public:
     explicit Counter(const char* name) {
@@ -180,12 +198,30 @@ TEST_F(KRXScreenSaverPrefetchTest, AFailedImageIsLeftOutAndThePrefetchGoesOn) {
 }
 
 TEST_F(KRXScreenSaverPrefetchTest, SteppingStopsAtSevenHundredAndFiftyPhotos) {
-    std::vector<pf::Ref<KnownPhoto>> many;
-    for (int i = 0; i < 800; ++i) many.push_back(photo("m" + std::to_string(i)));
+    // Every 25th photo has an image to load; the others have none, which the walk counts and
+    // passes over. Whatever it finds, it resumes after each load and stops at the 750th photo of
+    // its shuffled order. (Loading 750 images checks the same and takes a minute on a busy
+    // machine: every load crosses four threads and writes a file.)
+    std::vector<pf::Ref<WalkedPhoto>> many;
+    pf::Value list = pf::Value::array();
+    for (int i = 0; i < 800; ++i) {
+        many.push_back(pf::make<WalkedPhoto>(pf::URL::URLWithString(server->url("/m" + std::to_string(i))), i % 25 == 0));
+        list.append(pf::Value(many.back()));
+    }
     Counter complete(KRXScreenSaverPrefetchCompleteNotification);
-    run(pf::Value::dictionary({{KRXScreenSaverPrefetchTaskItemsKey, items(many)}}), complete);
+    run(pf::Value::dictionary({{KRXScreenSaverPrefetchTaskItemsKey, list}}), complete);
     EXPECT_EQ(complete.count, 1);
-    EXPECT_EQ(server->requestCount(), 750u);
+    size_t walked = 0, walkedWithImages = 0;
+    for (const auto& p : many) {
+        EXPECT_LE(p->asks(), 1) << "a photo is looked at once";
+        if (p->asks() == 0) continue;
+        ++walked;
+        if (p->hasImage()) ++walkedWithImages;
+    }
+    EXPECT_EQ(walked, 750u);
+    EXPECT_GT(walkedWithImages, 0u);
+    EXPECT_EQ(server->requestCount(), walkedWithImages);
+    EXPECT_EQ(metadataFile().dictionaryValue().size(), walkedWithImages);
 }
 
 TEST_F(KRXScreenSaverPrefetchTest, ItemsAreFetchedInAnOrderThatChangesFromRunToRun) {

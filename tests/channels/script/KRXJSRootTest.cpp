@@ -28,8 +28,6 @@
 
 #include <unicode/ucal.h>
 
-#include <cstdlib>
-
 using namespace vtest;
 
 namespace {
@@ -50,6 +48,32 @@ public:
     void setAutomaticTimeZoneSelectionEnabled(bool) override {}
     bool set = false;
     std::string zone = "Pacific/Auckland";
+};
+
+// The process's default time zone, the one the date formatters read, for one test, then the
+// previous one again. It is set through ICU, which guards it with a lock; TZ and tzset() would
+// rewrite the environment under threads that read it.
+class DefaultTimeZoneScope {
+public:
+    explicit DefaultTimeZoneScope(const char16_t* zone) {
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t length = ucal_getDefaultTimeZone(_previous, kCapacity, &status);
+        _saved = U_SUCCESS(status) && length < kCapacity;
+        status = U_ZERO_ERROR;
+        ucal_setDefaultTimeZone(zone, &status);
+        EXPECT_TRUE(U_SUCCESS(status));
+    }
+    ~DefaultTimeZoneScope() {
+        UErrorCode status = U_ZERO_ERROR;
+        if (_saved) ucal_setDefaultTimeZone(_previous, &status);
+    }
+    DefaultTimeZoneScope(const DefaultTimeZoneScope&) = delete;
+    DefaultTimeZoneScope& operator=(const DefaultTimeZoneScope&) = delete;
+
+private:
+    static constexpr int32_t kCapacity = 128;
+    UChar _previous[kCapacity] = {};
+    bool _saved = false;
 };
 
 class ScreenA final : public GXController {
@@ -210,9 +234,7 @@ TEST_F(KRXJSRootTest, TheReceiptComesFromThePrivateReceiptFolder) {
 }
 
 TEST_F(KRXJSRootTest, LocalTimesFollowTheLanguageAndTheUnsetTimeZone) {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    ucal_setDefaultTimeZone(u"UTC", nullptr);
+    DefaultTimeZoneScope utc(u"UTC");
     const std::string date = "new Date(Date.UTC(2013, 4, 1, 20))";
     auto english = make(1);
     EXPECT_EQ(json(english, "krx.localtime(" + date + ", 'yMMMd')"), "\"May 1, 2013\"");

@@ -43,8 +43,9 @@ protected:
     }
     void TearDown() override {
         pf::NetworkUtilities::setAvailabilityForTesting(std::nullopt, std::nullopt);
-        GXMenuSavedState::clearSavedSelectionForOwnerKey("com.test.store");
         vtest::UIHarnessTest::TearDown();
+        // Cleared after the screens have gone: a controller that leaves saves its selection.
+        GXMenuSavedState::clearSavedSelectionForOwnerKey("com.test.store");
     }
     pf::Ref<KRXApplianceController> open() {
         auto controller = pf::make<KRXApplianceController>(pf::IRef<GXAppliance>(appliance));

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // The generated interface sounds in a main bundle, and a record of the sounds that played.
@@ -40,15 +41,13 @@ public:
 
 private:
     // Sounds an earlier test started may still be finishing on the audio thread; they are not
-    // this recorder's. The null sink ends a sound within milliseconds, so a short quiet spell
-    // means the earlier ones are through.
+    // this recorder's. It waits until none is in flight (a quiet spell of wall time is no proof
+    // on a busy machine), then forgets what it heard.
     void settle() {
-        std::unique_lock lock(_mutex);
-        for (int spell = 0; spell < 40; ++spell) {
-            size_t before = _played.size();
-            _changed.wait_for(lock, std::chrono::milliseconds(50));
-            if (_played.size() == before) break;
-        }
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (pf::AudioServices::playsInFlightForTesting() > 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::lock_guard lock(_mutex);
         _played.clear();
     }
 

@@ -23,7 +23,20 @@ GXTaskManager::GXTaskManager(SingletonKey) {}
 
 GXTaskManager* GXTaskManager::makeUnsharedForTesting() { return pf::make<GXTaskManager>().leakRef(); }
 
-void GXTaskManager::unlockQueue() { _queueLock.unlockWithCondition(_taskQueue.empty() ? kQueueEmpty : kEntriesWaiting); }
+void GXTaskManager::unlockQueue() const {
+    if (_ending && _taskQueue.empty())
+        _queueLock.unlockWithCondition(_numberOfTaskThreadsRunning == 0 ? kNoWorkers : kEntriesWaiting);
+    else
+        _queueLock.unlockWithCondition(_taskQueue.empty() ? kQueueEmpty : kEntriesWaiting);
+}
+
+void GXTaskManager::endWorkersForTesting() {
+    _queueLock.lock();
+    _ending = true;
+    unlockQueue();
+    _queueLock.lockWhenCondition(kNoWorkers);
+    unlockQueue();
+}
 
 void GXTaskManager::scheduleTask(const pf::Ref<GXAsyncTask>& task) {
     if (!task) return;
@@ -77,6 +90,12 @@ void GXTaskManager::workerMain() {
         bool finishing = false;
         pf::Date limit = pf::Clock::currentDate().dateByAddingTimeInterval(kIdleWait);
         if (_queueLock.lockWhenConditionBeforeDate(kEntriesWaiting, limit)) {
+            if (_taskQueue.empty()) {
+                // Only an ending pool wakes its workers with nothing queued.
+                --_numberOfTaskThreadsRunning;
+                unlockQueue();
+                return;
+            }
             task = std::move(_taskQueue.front().task);
             _taskQueue.pop_front();
             if (task->state() == GXAsyncTask::Waiting) {
@@ -112,6 +131,6 @@ void GXTaskManager::setWorkerStartHookForTesting(std::function<void()> hook) {
 int32_t GXTaskManager::numberOfTaskThreadsRunning() const {
     _queueLock.lock();
     int32_t running = _numberOfTaskThreadsRunning;
-    _queueLock.unlockWithCondition(_taskQueue.empty() ? kQueueEmpty : kEntriesWaiting);
+    unlockQueue();
     return running;
 }

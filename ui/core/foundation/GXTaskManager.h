@@ -28,6 +28,10 @@ public:
     // Tests only: a pool of its own, starting with no workers whatever earlier tests left in the
     // shared one. Its workers hold it by address, so it is never freed.
     static GXTaskManager* makeUnsharedForTesting();
+    // Tests only: every worker leaves once nothing is queued, and the call returns when the last
+    // has left, so that no worker of the pool runs on past the test that made it. The pool takes
+    // no task afterwards.
+    void endWorkersForTesting();
 
     void scheduleTask(const pf::Ref<GXAsyncTask>& task);
     // Removes the task's waiting entry, if any, and then reports it complete.
@@ -47,6 +51,8 @@ private:
     // The conditions of the queue lock.
     static constexpr int kEntriesWaiting = 1;
     static constexpr int kQueueEmpty = 8;
+    // An ending pool whose last worker has left.
+    static constexpr int kNoWorkers = 9;
 
     struct Entry {
         pf::Ref<GXAsyncTask> task;
@@ -55,13 +61,16 @@ private:
 
     void startWorker();
     void workerMain();
-    void unlockQueue();
+    // Lets go of the queue lock with the condition that says what the workers are to do next.
+    void unlockQueue() const;
 
     std::deque<Entry> _taskQueue;
     mutable pf::ConditionLock _queueLock{kQueueEmpty};
     // Both counters change only under _queueLock.
     int32_t _numberOfTaskThreadsRunning = 0;
     int32_t _numberOfFinishingThreads = 0;
+    // Set once by endWorkersForTesting(): "entries waiting" then wakes every worker to leave.
+    bool _ending = false;
     std::mutex _hookLock;
     std::function<void()> _workerStartHook;
 };

@@ -211,6 +211,10 @@ TEST(GXTaskManager, TwentyTasksUseAtMostFourteenWorkersAndFourStayIdle) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(manager->numberOfTaskThreadsRunning(), GXTaskManager::kIdleWorkersKept);
     manager->setWorkerStartHookForTesting(nullptr);
+    // A worker may still be posting its task's completion; none may run on past the test's
+    // locals and clock.
+    manager->endWorkersForTesting();
+    EXPECT_EQ(manager->numberOfTaskThreadsRunning(), 0);
 }
 
 TEST(GXAsyncTaskContext, TasksOfAThreadThatEndsAreCancelled) {
