@@ -31,6 +31,7 @@ An ANSWER may hold:
     "parameters"       children of "parameters" to change or add (null removes one)
     "tamperHmac"       true: the answer's X-HMAC does not match its body
     "body"             a document to send in place of the made one (signed all the same)
+    "resultChildren"   [[name, text], ...]: elements written in "result" after "status", in order
 
 A RECORD is {"host", "port", "path", "headers": {name: value}, "body64", "hmacOk"}: the address
 the post came to, its target, its header fields, its body after gunzip (Base64) and whether its
@@ -142,7 +143,8 @@ def document(answer, request_time):
     times = element("clientservertimes", element("clienttime", echoed) +
                     element("servertime", int(answer.get("serverTime", 1388534400))))
     payload = '<zado:payload encrypted="false">%s</zado:payload>' % base64.b64encode(times.encode()).decode()
-    return ("<zado:response>" + element("result", status(answer)) + element("responseheader", payload) +
+    children = "".join(element(name, escaped(text)) for name, text in answer.get("resultChildren", []))
+    return ("<zado:response>" + element("result", status(answer) + children) + element("responseheader", payload) +
             parameters(answer.get("parameters", {})) + "</zado:response>")
 
 
