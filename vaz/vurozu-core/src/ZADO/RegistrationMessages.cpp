@@ -2,6 +2,8 @@
 
 #include "vaz/vurozu-core/src/Archiving/ArchiveFactory.h"
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
+#include "vaz/vurozu-core/src/RODO/DiffieHellman.h"
+#include "vaz/vurozu-core/src/ZADO/AuthHelpers.h"
 #include "vaz/vurozu-core/src/RODO/RodoContext.h"
 #include "vaz/vurozu-core/src/ZADO/IZadoInternal.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoErrorActions.h"
@@ -74,13 +76,13 @@ public:
     public:
         ResponseData() : Entity("registerresponsedata") {}
         bool readValue(InputArchive& archive) override {
-            return (archive >> cticket) && (archive >> duzurazId) && (archive >> serverKey);
+            return (archive >> *cticket) && (archive >> *duzurazId) && (archive >> *serverKey);
         }
-        void writeValue(OutputArchive& archive) const override { archive << cticket << duzurazId << serverKey; }
+        void writeValue(OutputArchive& archive) const override { archive << *cticket << *duzurazId << *serverKey; }
 
-        CTicketEntity cticket;
-        DuzurazID duzurazId;
-        ServerPublicKey serverKey;
+        std::shared_ptr<CTicketEntity> cticket = std::make_shared<CTicketEntity>();
+        std::shared_ptr<DuzurazID> duzurazId = std::make_shared<DuzurazID>();
+        std::shared_ptr<ServerPublicKey> serverKey = std::make_shared<ServerPublicKey>();
     };
 
     std::shared_ptr<rodo::RodoContext> context;
@@ -103,12 +105,17 @@ public:
 
 class RendezvousBody : public archiving::Entity {
 public:
-    explicit RendezvousBody(const std::string& code) : Entity("rendezvousreg"), regcode("regcode", code) {}
+    RendezvousBody(const std::string& code, std::shared_ptr<ClientPublicKey> clientKey)
+        : Entity("rendezvousreg"), mRegcode("regcode", code), mClientKey(std::move(clientKey)) {}
     bool readValue(InputArchive&) override { return false; }
-    void writeValue(OutputArchive& archive) const override { archive << regcode; }
+    void writeValue(OutputArchive& archive) const override {
+        archive << mRegcode;
+        if (mClientKey) archive << *mClientKey;
+    }
 
 private:
-    PrimitiveEntity<std::string> regcode;
+    PrimitiveEntity<std::string> mRegcode;
+    std::shared_ptr<ClientPublicKey> mClientKey;
 };
 
 // "register" around the sealed body; empty until the attempt's context is known.
@@ -180,7 +187,23 @@ std::shared_ptr<PreregisterResponse> PreregisterRequest::execute(IZadoInternal& 
     return response;
 }
 
-RegisterResponse::RegisterResponse() : ZadoResponse("2.11") { setResult(std::make_shared<RegisterResult>()); }
+bool credentialsStored(const ZadoResponse& response, int executeResult) {
+    return response.isSuccess() && response.isParseSuccess() && executeResult > 0;
+}
+
+RegisterResponse::RegisterResponse() : ZadoResponse("2.11") {
+    setResult(std::make_shared<RegisterResult>());
+    if (std::shared_ptr<config::SystemData> data = config::SystemDataRegistry::instance().get())
+        mAccount = data->currentDeviceAccount();
+}
+
+RegisterResponse::~RegisterResponse() = default;
+
+int RegisterResponse::postProcess() {
+    if (!isSuccess() || !mKeyExchange) return 0;
+    const RegistrationData::ResponseData& data = static_cast<RegisterResult&>(*mResult).registrationData.data;
+    return util::AuthHelpers::updateAuth(data.cticket, data.duzurazId, data.serverKey, mKeyExchange, mAccount) ? 1 : 0;
+}
 
 void RegisterResponse::setRodoContext(std::shared_ptr<rodo::RodoContext> context) {
     static_cast<RegisterResult&>(*mResult).registrationData.context = context;
@@ -191,8 +214,13 @@ std::shared_ptr<RegisterResponse> RendezvousRegistration::byRendezvous(IZadoInte
                                                                        int32_t retryInterval) {
     AuthWriteLock auth;
     auto response = std::make_shared<RegisterResponse>();
-    RegisterRequestMessage request(std::make_shared<RendezvousBody>(regcode));
-    (void)zado.executeRequest(request, *response, retryInterval);
+    std::shared_ptr<rodo::DiffieHellman> keyExchange;
+    std::shared_ptr<ClientPublicKey> clientKey;
+    // Without a key exchange nothing is sent: the response stays a failure with the default error.
+    if (!util::AuthHelpers::getDiffieHellmanAndKey(keyExchange, clientKey)) return response;
+    RegisterRequestMessage request(std::make_shared<RendezvousBody>(regcode, clientKey));
+    response->setKeyExchange(keyExchange);
+    response->setExecuteResult(zado.executeRequest(request, *response, retryInterval));
     return response;
 }
 

@@ -7,9 +7,17 @@
 #include <memory>
 #include <string>
 
+namespace rodo {
+class DiffieHellman;
+}
+
 namespace duzuraz::zado {
 
 class IZadoInternal;
+
+// Whether an exchange left new credentials stored: the service said yes, its answer could be
+// read whole, and what it carried was taken over. A "yes" that could not be read is a failure.
+bool credentialsStored(const ZadoResponse& response, int executeResult);
 
 // The answer to "give me a code": the code the user types on the service's site, how long it
 // stays valid and how often to ask whether it has been entered (both in seconds).
@@ -39,9 +47,21 @@ public:
 class RegisterResponse : public ZadoResponse {
 public:
     RegisterResponse();
+    ~RegisterResponse() override;
     void setRodoContext(std::shared_ptr<rodo::RodoContext> context) override;
-    // The new credentials are not taken over yet, so a registration is never counted as done.
-    int postProcess() override { return 0; }
+    // Derives the keys from the service's public value and stores the new credentials for the
+    // account: 1 when they were stored.
+    int postProcess() override;
+
+    void setKeyExchange(std::shared_ptr<rodo::DiffieHellman> keyExchange) { mKeyExchange = std::move(keyExchange); }
+    // What the transaction answered for this response (its postProcess, 0 when not taken).
+    int executeResult() const { return mExecuteResult; }
+    void setExecuteResult(int result) { mExecuteResult = result; }
+
+private:
+    std::shared_ptr<rodo::DiffieHellman> mKeyExchange;
+    std::string mAccount;
+    int mExecuteResult = 0;
 };
 
 // Registration by the code the user entered: repeated by the transaction, every `retryInterval`

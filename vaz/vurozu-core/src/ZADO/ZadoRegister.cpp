@@ -102,7 +102,7 @@ void ZadoRegister::Run() {
     std::shared_ptr<zado::RegisterResponse> registered =
         zado::RendezvousRegistration::byRendezvous(*mZado, code, static_cast<int32_t>(codeResponse->getRetryInterval()));
     if (aborted()) return;
-    if (registered->isSuccess()) {
+    if (zado::credentialsStored(*registered, registered->executeResult())) {
         logRecord(Log::Info, Log::Message::ActSuccess);
         if (std::shared_ptr<Handler> target = handler()) target->success();
         return;
