@@ -3,6 +3,8 @@
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
 #include "vaz/vurozu-core/src/Logging/Log.h"
 #include "vaz/vurozu-core/src/RODO/RODOLib.h"
+#include "vaz/vurozu-core/src/RODO/RodoCryptoFactory.h"
+#include "vaz/vurozu-core/src/ZADO/AuthHelpers.h"
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoErrorActions.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoTracker.h"
@@ -21,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -89,6 +92,7 @@ protected:
         EXPECT_EQ(http::HttpLib::init(ca.rootFile()), DZErr_OK);
         EXPECT_TRUE(stub.running());
         systemData().setZadoUrl(stub.url("/zado/controller"));
+        stub.setGroup(util::AuthHelpers::kDiffieHellmanParams);
     }
     ~ZadoRegisterTest() override {
         zado::ZadoErrorActions::set({});
@@ -241,6 +245,81 @@ TEST_F(ZadoRegisterTest, DestroyingWhileWaitingForTheUserEndsAtOnceWithoutCallba
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(stub.records().size(), posts);
     EXPECT_EQ(handler->calls(), std::vector<std::string>{"setRegCode:ABC123"});
+}
+
+class RegisterSuccessTest : public ZadoRegisterTest {
+protected:
+    // Preregister, then two "not yet" answers, then `final`; runs until the handler heard the end.
+    void registerWith(const Value& final) {
+        clock.emplace(pf::Date::now());
+        stub.script("preregister", {codeAnswer("ABC123", 5, 1)});
+        stub.script("register", {vaztest::ZadoStub::error(2), vaztest::ZadoStub::error(2), final});
+        auto reg = std::make_unique<DURAdiroz::ZadoRegister>();
+        reg->reg(handler);
+        ASSERT_TRUE(runUntil(*clock, [&] { return handler->count() >= 2; }));
+    }
+    std::vector<Log> regRecords() {
+        std::vector<Log> out;
+        for (const Log& message : sink.messages())
+            if (message.traceArea == &DURAdiroz::TRACE_ZADO_REG) out.push_back(message);
+        return out;
+    }
+
+    std::optional<vaztest::ManualTime> clock;
+    vaztest::RecordingSink sink;
+};
+
+TEST_F(RegisterSuccessTest, StoresTheTicketCookiesAndTheKeysBothSidesDerived) {
+    const uint64_t expiration = static_cast<uint64_t>(pf::Date::now().timeIntervalSince1970()) + 12 * 3600;
+    registerWith(vaztest::ZadoStub::registered("TICKET-1", expiration, "zid", "szid"));
+
+    EXPECT_EQ(handler->calls(), (std::vector<std::string>{"setRegCode:ABC123", "success"}));
+    const std::vector<Log> records = regRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].type, Log::ActCode);
+    EXPECT_EQ(records[1].type, Log::ActSuccess);
+
+    EXPECT_TRUE(systemData().isRegistered());
+    EXPECT_EQ(systemData().cTicket(), (std::vector<uint8_t>{'T', 'I', 'C', 'K', 'E', 'T', '-', '1'}));
+    EXPECT_EQ(systemData().cTicketExpiration(), expiration);
+    EXPECT_EQ(systemData().duzurazIDCookie(), (config::SystemData::IdPair{"zid", "szid"}));
+
+    // The service answered the last attempt with its public value; both sides hold the same keys.
+    const auto serviceKeys = stub.keys();
+    ASSERT_EQ(serviceKeys.size(), 1u);
+    std::vector<uint8_t> encryption, hmac;
+    crypto::RodoCryptoFactory::getKeys(encryption, hmac);
+    EXPECT_EQ(encryption, serviceKeys[0].first);
+    EXPECT_EQ(hmac, serviceKeys[0].second);
+    EXPECT_EQ(encryption.size(), 16u);
+    EXPECT_EQ(hmac.size(), 32u);
+
+    std::vector<std::string> bodies;
+    for (const auto& record : stub.records())
+        if (record.path.ends_with("/register")) bodies.push_back(record.payload);
+    ASSERT_EQ(bodies.size(), 3u);
+    for (const std::string& body : bodies) {
+        EXPECT_NE(body.find("<zado:rendezvousreg><zado:regcode>ABC123</zado:regcode><zado:rc version=\"1\">"),
+                  std::string::npos)
+            << body;
+    }
+    EXPECT_EQ(bodies[0], bodies[2]) << "one key pair for the registration, its repeats included";
+}
+
+TEST_F(RegisterSuccessTest, ASuccessWithoutTheServicesValueStoresNothing) {
+    const uint64_t expiration = static_cast<uint64_t>(pf::Date::now().timeIntervalSince1970()) + 12 * 3600;
+    registerWith(vaztest::ZadoStub::registered("TICKET-1", expiration, "zid", "szid", {"rs"}));
+
+    EXPECT_EQ(handler->calls(), (std::vector<std::string>{"setRegCode:ABC123", "failure:1:"}));
+    const std::vector<Log> records = regRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].type, Log::ActFail);
+    EXPECT_EQ(records[1].tags.at("zadoactionid"), "1");
+    EXPECT_FALSE(systemData().isRegistered());
+    EXPECT_TRUE(systemData().cTicket().empty());
+    std::vector<uint8_t> encryption, hmac;
+    crypto::RodoCryptoFactory::getKeys(encryption, hmac);
+    EXPECT_TRUE(encryption.empty());
 }
 
 }  // namespace
