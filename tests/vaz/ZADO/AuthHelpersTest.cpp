@@ -40,6 +40,20 @@ protected:
         EXPECT_TRUE(AuthHelpers::getKeys(service.encryptionKey, service.hmacKey, ours, device));
         return service;
     }
+    // One registration's end: a key exchange, the service's answer to it, and the store.
+    static Service storeNewCredentials(const std::string& ticketText, std::shared_ptr<zado::DuzurazID> cookies,
+                                       const std::string& account) {
+        std::shared_ptr<rodo::DiffieHellman> exchange;
+        std::shared_ptr<zado::ClientPublicKey> value;
+        EXPECT_TRUE(AuthHelpers::getDiffieHellmanAndKey(exchange, value));
+        if (!value) return Service();
+        Service service = answer(*value);
+        auto ticket = std::make_shared<zado::CTicketEntity>();
+        ticket->setValue(ticketText);
+        ticket->setAttribute("expiration", "2000000000");
+        EXPECT_TRUE(AuthHelpers::updateAuth(ticket, std::move(cookies), service.value, exchange, account));
+        return service;
+    }
     std::map<std::string, std::string> secureEntries() {
         std::optional<std::string> item = protectedItem();
         return item ? device::FileSystem::parseMap(*item) : std::map<std::string, std::string>();
@@ -76,15 +90,7 @@ TEST_F(AuthHelpersTest, StoringForTheCurrentAccountKeepsTheCookiePairWhenNoneCam
     systemData().setCurrentDeviceAccount("1");
     systemData().setAuthData({'o'}, {"zid", "szid"}, 100);
     RodoCryptoFactory::setEphemeralKeys(Bytes(16, 3), Bytes(32, 4));
-    std::shared_ptr<rodo::DiffieHellman> exchange;
-    std::shared_ptr<zado::ClientPublicKey> value;
-    ASSERT_TRUE(AuthHelpers::getDiffieHellmanAndKey(exchange, value));
-    const Service service = answer(*value);
-
-    auto ticket = std::make_shared<zado::CTicketEntity>();
-    ticket->setValue("NEW");
-    ticket->setAttribute("expiration", "2000000000");
-    ASSERT_TRUE(AuthHelpers::updateAuth(ticket, nullptr, service.value, exchange, "1"));
+    const Service service = storeNewCredentials("NEW", nullptr, "1");
     EXPECT_EQ(systemData().cTicket(), (Bytes{'N', 'E', 'W'}));
     EXPECT_EQ(systemData().cTicketExpiration(), 2000000000u);
     EXPECT_EQ(systemData().duzurazIDCookie(), (config::SystemData::IdPair{"zid", "szid"}));
@@ -103,15 +109,7 @@ TEST_F(AuthHelpersTest, StoringForAStoredAccountTouchesOnlyThatAccount) {
     systemData().setAuthData({'o'}, {"zid", "szid"}, 100);
     RodoCryptoFactory::setKeys(Bytes(16, 1), Bytes(32, 2));
     RodoCryptoFactory::setEphemeralKeys(Bytes(16, 3), Bytes(32, 4));
-    std::shared_ptr<rodo::DiffieHellman> exchange;
-    std::shared_ptr<zado::ClientPublicKey> value;
-    ASSERT_TRUE(AuthHelpers::getDiffieHellmanAndKey(exchange, value));
-    const Service service = answer(*value);
-
-    auto ticket = std::make_shared<zado::CTicketEntity>();
-    ticket->setValue("TWO");
-    ticket->setAttribute("expiration", "2000000000");
-    ASSERT_TRUE(AuthHelpers::updateAuth(ticket, std::make_shared<zado::DuzurazID>("z2", "s2"), service.value, exchange, "2"));
+    const Service service = storeNewCredentials("TWO", std::make_shared<zado::DuzurazID>("z2", "s2"), "2");
 
     const auto secure = secureEntries();
     ASSERT_EQ(secure.count("2/Kce"), 1u);
