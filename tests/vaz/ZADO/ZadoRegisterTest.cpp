@@ -5,8 +5,10 @@
 #include "vaz/vurozu-core/src/RODO/RODOLib.h"
 #include "vaz/vurozu-core/src/RODO/RodoCryptoFactory.h"
 #include "vaz/vurozu-core/src/ZADO/AuthHelpers.h"
+#include "vaz/vurozu-core/src/ZADO/PingRequest.h"
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoErrorActions.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoResponse.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoTracker.h"
 #include "vaz/vurozu-partners/src/HttpClient/HttpLib.h"
 #include "tests/vaz/HttpClient/HttpTestSupport.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -239,6 +242,16 @@ TEST_F(ZadoRegisterTest, DestroyingWhileWaitingForTheUserEndsAtOnceWithoutCallba
     reg->reg(handler);
     // Past the one-second pause and the first register: the thread now waits its minute.
     ASSERT_TRUE(runUntil(clock, [&] { return postedNames().size() >= 2; }, 100));
+
+    // Other exchanges go on with the device's credentials meanwhile.
+    std::atomic<bool> pinged{false};
+    std::thread other([&] {
+        zado::Zado transaction(nullptr, 0);
+        pinged = zado::PingRequest::execute(transaction)->isSuccess();
+    });
+    other.join();
+    EXPECT_TRUE(pinged);
+
     reg.reset();
     const size_t posts = stub.records().size();
     clock.advance(120000);

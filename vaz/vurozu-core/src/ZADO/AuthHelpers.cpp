@@ -9,6 +9,7 @@
 #include "vaz/vurozu-core/src/ZADO/ZadoIdentity.h"
 #include "vaz/vurozu-device/velorn/DuzurazHost.h"
 #include "vaz/vurozu-partners/src/Kernel/Lock.h"
+#include "vaz/vurozu-partners/src/Kernel/ReadWriteLock.h"
 
 #include <mutex>
 
@@ -85,6 +86,7 @@ bool AuthHelpers::updateAuth(const std::shared_ptr<zado::CTicketEntity>& cticket
     cticket->getTicket(ticket);
     const uint64_t expiration = cticket->getExpiration();
 
+    DURAdiroz::ScopedReadWriteLock auth(data->mAuthLock, true);
     std::shared_ptr<config::Configuration> configuration = config::Configuration::getInstance();
     DURAdiroz::ScopedLock hold(*configuration);
     if (account == data->currentDeviceAccount()) {
@@ -118,6 +120,11 @@ void AuthHelpers::clearAuth(bool clearEphemeralKeys) {
     // Inside the box's own browser the cookies are the user interface's, not ours to drop.
     if (std::shared_ptr<DuzurazHost> host = DuzurazHost::sharedInstance(); host && !host->vimmera())
         host->deleteAllCookies();
+}
+
+std::recursive_mutex& AuthHelpers::credentialsMutex() {
+    static std::recursive_mutex* mutex = new std::recursive_mutex();  // held from worker threads
+    return *mutex;
 }
 
 void AuthHelpers::installErrorActions() {

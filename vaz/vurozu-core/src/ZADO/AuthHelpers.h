@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,13 @@ class ServerPublicKey;
 namespace duzuraz::util {
 
 // The device's credentials: the key exchange that registration, provisioning and renewal start
-// with, the keys derived from the service's answer, and storing and dropping them. Callers hold
-// the system data's lock for writing around every call here.
+// with, the keys derived from the service's answer, and storing and dropping them.
+//
+// Locks, always in this order: the credentials mutex (held across every exchange that may
+// replace the credentials, so that such exchanges do not overlap), the system data's lock for
+// writing (held only while credentials are stored or cleared, never across an exchange: other
+// transactions go on with the old keys meanwhile), the configuration's lock, the crypto
+// factory's own.
 class AuthHelpers {
 public:
     using Bytes = std::vector<uint8_t>;
@@ -38,7 +44,8 @@ public:
     static bool getKeys(Bytes& encryptionKey, Bytes& hmacKey, const std::shared_ptr<rodo::DiffieHellman>& keyExchange,
                         const std::shared_ptr<zado::ServerPublicKey>& serverKey);
     // Derives the keys and stores ticket, expiration, keys (and for the current account the
-    // cookie pair) for `account`. A null cookie pair keeps the stored one.
+    // cookie pair) for `account`. A null cookie pair keeps the stored one. Takes the system
+    // data's lock for writing around the stores.
     static bool updateAuth(const std::shared_ptr<zado::CTicketEntity>& cticket,
                            const std::shared_ptr<zado::DuzurazID>& cookies,
                            const std::shared_ptr<zado::ServerPublicKey>& serverKey,
@@ -47,6 +54,9 @@ public:
     // when asked. Takes the configuration's lock, never the system data's: the transaction
     // calls it with that held for writing.
     static void clearAuth(bool clearEphemeralKeys);
+
+    // Re-entrant: a renewal may run inside a registration's exchange on the same thread.
+    static std::recursive_mutex& credentialsMutex();
 
     // Puts the clearing into the transaction's error actions.
     static void installErrorActions();

@@ -6,12 +6,11 @@
 #include "vaz/vurozu-core/src/ZADO/AuthHelpers.h"
 #include "vaz/vurozu-core/src/RODO/RodoContext.h"
 #include "vaz/vurozu-core/src/ZADO/IZadoInternal.h"
-#include "vaz/vurozu-core/src/ZADO/ZadoErrorActions.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoIdentity.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoPayload.h"
 #include "vaz/vurozu-partners/src/Kernel/ReadWriteLock.h"
 
-#include <optional>
+#include <mutex>
 
 namespace duzuraz::zado {
 
@@ -25,19 +24,6 @@ std::shared_ptr<rodo::RodoContext> keylessContext() {
     // These exchanges are how the device gets its credentials, so they carry none.
     return std::make_shared<rodo::RodoContext>(rodo::Bytes(), rodo::Bytes(), rodo::Bytes());
 }
-
-// Holds the authentication data for writing for the whole exchange: nothing else may read it
-// half replaced. The transaction's own read lock nests inside.
-class AuthWriteLock {
-public:
-    AuthWriteLock() : mData(config::SystemDataRegistry::instance().get()) {
-        if (mData) mLock.emplace(mData->mAuthLock, true);
-    }
-
-private:
-    std::shared_ptr<config::SystemData> mData;
-    std::optional<DURAdiroz::ScopedReadWriteLock> mLock;
-};
 
 class PreregisterResult : public ZadoResult {
 public:
@@ -179,9 +165,12 @@ void PreregisterRequest::writeValue(OutputArchive& archive) const {
 std::shared_ptr<rodo::RodoContext> PreregisterRequest::createRodoContext() { return keylessContext(); }
 
 std::shared_ptr<PreregisterResponse> PreregisterRequest::execute(IZadoInternal& zado) {
-    AuthWriteLock auth;
-    // The ephemeral keys of provisioning stay: they seal the registration that follows.
-    if (ZadoErrorActions actions = ZadoErrorActions::get(); actions.clearAuth) actions.clearAuth(false);
+    std::lock_guard credentials(util::AuthHelpers::credentialsMutex());
+    if (std::shared_ptr<config::SystemData> data = config::SystemDataRegistry::instance().get()) {
+        // The ephemeral keys of provisioning stay: they seal the registration that follows.
+        DURAdiroz::ScopedReadWriteLock auth(data->mAuthLock, true);
+        util::AuthHelpers::clearAuth(false);
+    }
     auto response = std::make_shared<PreregisterResponse>();
     (void)zado.executeRequest(*this, *response, -1);
     return response;
@@ -212,7 +201,7 @@ void RegisterResponse::setRodoContext(std::shared_ptr<rodo::RodoContext> context
 
 std::shared_ptr<RegisterResponse> RendezvousRegistration::byRendezvous(IZadoInternal& zado, const std::string& regcode,
                                                                        int32_t retryInterval) {
-    AuthWriteLock auth;
+    std::lock_guard credentials(util::AuthHelpers::credentialsMutex());
     auto response = std::make_shared<RegisterResponse>();
     std::shared_ptr<rodo::DiffieHellman> keyExchange;
     std::shared_ptr<ClientPublicKey> clientKey;
