@@ -17,6 +17,10 @@ commands, one JSON object a line, from stdin, answering each with one JSON line 
                                        taken in order; the last one stays for further posts
     {"cmd": "records"}                 {"records": [RECORD, ...]}, every post in arrival order
     {"cmd": "reset"}                   forgets the scripts and the records
+    {"cmd": "dh", "pem": TEXT}          the Diffie-Hellman group (PEM DH parameters) of the
+                                       service's key exchange
+    {"cmd": "keys"}                    {"keys": [{"kce", "kch"}, ...]}: the keys (hex) the service
+                                       derived, one entry per key exchange, in order
     {"cmd": "quit"}                    ends the service (so does the end of stdin)
 
 An ANSWER may hold:
@@ -31,10 +35,16 @@ An ANSWER may hold:
     "parameters"       children of "parameters" to change or add (null removes one)
     "tamperHmac"       true: the answer's X-HMAC does not match its body
     "body"             a document to send in place of the made one (signed all the same)
+    "resultChildren"   [[name, text], ...]: elements written in "result" after "status", in order
+    "registered"       {"cticket", "expiration", "duzurazid", "secureduzurazid", "omit": [name]}:
+                       a "register" success: the service takes the request's "rc", answers its own
+                       public value "rs" and derives the keys (see "dh", "keys"); "omit" leaves
+                       records out of the answer's data. The data travels as a plain payload.
 
-A RECORD is {"host", "port", "path", "headers": {name: value}, "body64", "hmacOk"}: the address
-the post came to, its target, its header fields, its body after gunzip (Base64) and whether its
-X-HMAC matched that body. A post whose X-HMAC does not match is answered 403.
+A RECORD is {"host", "port", "path", "headers": {name: value}, "body64", "hmacOk", "payload"}: the
+address the post came to, its target, its header fields, its body after gunzip (Base64), whether
+its X-HMAC matched that body, and the text of its body's plain payload ("" when none). A post
+whose X-HMAC does not match is answered 403.
 """
 
 import argparse
@@ -58,6 +68,8 @@ STOP = threading.Event()
 SCRIPTS = {}
 RECORDS = []
 HMAC_KEY = b""
+DH_GROUP = None  # (p, g)
+KEYS = []
 
 DEFAULT_PARAMETERS = [
     ("retrycontrol", "10"),
@@ -70,6 +82,87 @@ DEFAULT_PARAMETERS = [
 ]
 PLAYBACK = [("sendheartbeats", "false"), ("heartbeatinterval", "0")]
 CERTSTATUS = [("enforce", "false"), ("permissivewindow", "0"), ("vccflushcache", "0")]
+
+
+def der_items(data):
+    """The (tag, content) items of one level of DER."""
+    items, at = [], 0
+    while at + 2 <= len(data):
+        tag, length = data[at], data[at + 1]
+        at += 2
+        if length & 0x80:
+            count = length & 0x7F
+            length = int.from_bytes(data[at:at + count], "big")
+            at += count
+        items.append((tag, data[at:at + length]))
+        at += length
+    return items
+
+
+def dh_group(pem):
+    body = "".join(line for line in pem.strip().splitlines() if not line.startswith("-----"))
+    sequence = der_items(base64.b64decode(body))[0][1]
+    numbers = [int.from_bytes(content, "big") for tag, content in der_items(sequence) if tag == 0x02]
+    return numbers[0], numbers[1]
+
+
+def set_group(pem):
+    global DH_GROUP
+    DH_GROUP = dh_group(pem)
+
+
+def body_payload(document):
+    """The text of the request body's plain payload (the one after the header), or ""."""
+    found = re.findall(r'<zado:payload encrypted="false"[^>]*>([^<]*)</zado:payload>', document)
+    if len(found) < 2:
+        return ""
+    try:
+        return base64.b64decode(found[1]).decode("utf-8", "replace")
+    except ValueError:
+        return ""
+
+
+def key_exchange(payload):
+    """The service's public value (Base64) for the client's "rc", and the keys both derive."""
+    found = re.search(r"<zado:rc[^>]*>([^<]*)</zado:rc>", payload)
+    if not found or DH_GROUP is None:
+        return ""
+    encoded = base64.b64decode(found.group(1))
+    value = encoded
+    if len(encoded) > 129:  # version 2: four bytes of version, then the value with its length
+        rest = encoded[4:]
+        if rest[0] < 0x80:
+            value = rest[1:1 + rest[0]]
+        else:
+            value = rest[2:2 + (((rest[0] & 0x3F) << 8) | rest[1])]
+    p, g = DH_GROUP
+    private = int.from_bytes(os.urandom(64), "big")
+    ours = pow(g, private, p).to_bytes(128, "big")
+    shared = pow(int.from_bytes(value, "big"), private, p)
+    secret = bytearray(shared.to_bytes((shared.bit_length() + 7) // 8, "big").ljust(128, b"\0"))
+    secret[127] = 0  # both sides clear the last byte
+    digest = hashlib.sha384(bytes(secret)).digest()
+    with LOCK:
+        KEYS.append({"kce": digest[:16].hex(), "kch": digest[16:].hex()})
+    return base64.b64encode(ours).decode()
+
+
+def registration_data(answer, request_payload):
+    registered = answer["registered"]
+    omit = registered.get("omit", [])
+    inner = ""
+    if "cticket" not in omit:
+        inner += '<zado:cticket expiration="%d">%s</zado:cticket>' % (int(registered.get("expiration", 0)),
+                                                                    escaped(registered.get("cticket", "")))
+    if "duzurazidpair" not in omit:
+        inner += element("duzurazidpair", element("duzurazid", escaped(registered.get("duzurazid", ""))) +
+                         element("secureduzurazid", escaped(registered.get("secureduzurazid", ""))))
+    rs = key_exchange(request_payload)
+    if "rs" not in omit:
+        inner += element("rs", rs)
+    text = element("registerresponsedata", inner)
+    return element("registrationdata",
+                   '<zado:payload encrypted="false">%s</zado:payload>' % base64.b64encode(text.encode()).decode())
 
 
 def mac(data):
@@ -137,12 +230,15 @@ def status(answer):
     return element("status", element("success", "false") + element("error", inner))
 
 
-def document(answer, request_time):
+def document(answer, request_time, request_payload=""):
     echoed = (request_time + int(answer.get("clientTimeDelta", 1))) & 0xFFFFFFFF
     times = element("clientservertimes", element("clienttime", echoed) +
                     element("servertime", int(answer.get("serverTime", 1388534400))))
     payload = '<zado:payload encrypted="false">%s</zado:payload>' % base64.b64encode(times.encode()).decode()
-    return ("<zado:response>" + element("result", status(answer)) + element("responseheader", payload) +
+    children = "".join(element(name, escaped(text)) for name, text in answer.get("resultChildren", []))
+    if "registered" in answer and "error" not in answer:
+        children += registration_data(answer, request_payload)
+    return ("<zado:response>" + element("result", status(answer) + children) + element("responseheader", payload) +
             parameters(answer.get("parameters", {})) + "</zado:response>")
 
 
@@ -178,6 +274,7 @@ class Handler(BaseHTTPRequestHandler):
                 "headers": {name: value for name, value in self.headers.items()},
                 "body64": base64.b64encode(body).decode(),
                 "hmacOk": good,
+                "payload": body_payload(body.decode("utf-8", "replace")),
             })
         if not good:
             self.reply(403, b"bad signature")
@@ -195,7 +292,8 @@ class Handler(BaseHTTPRequestHandler):
         if code not in (200, 206):
             self.reply(code, b"not here")
             return
-        text = answer.get("body", document(answer, client_time(body.decode("utf-8", "replace")))).encode()
+        posted = body.decode("utf-8", "replace")
+        text = answer.get("body", document(answer, client_time(posted), body_payload(posted))).encode()
         signature = mac(text)
         if answer.get("tamperHmac"):
             signature = ("A" if signature[0] != "A" else "B") + signature[1:]
@@ -234,7 +332,13 @@ def command(line):
         if name == "reset":
             SCRIPTS.clear()
             RECORDS.clear()
+            KEYS.clear()
             return {"ok": True}
+        if name == "dh":
+            set_group(request["pem"])
+            return {"ok": True}
+        if name == "keys":
+            return {"keys": list(KEYS)}
     if name == "quit":
         return None
     return {"error": "unknown command"}

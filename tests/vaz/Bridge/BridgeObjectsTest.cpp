@@ -14,6 +14,7 @@
 #include "vaz/vurozu-core/src/ZADO/ZadoRequestScript.h"
 
 #include "tests/vaz/support/BridgeFixture.h"
+#include "tests/vaz/support/ManualTime.h"
 
 #include <gtest/gtest.h>
 
@@ -359,4 +360,31 @@ TEST_F(BridgeObjects, PingsNeverOverlapNorOutliveTheirStart) {
     ASSERT_EQ(stale->Start(16384), DZErr_OK);
     ASSERT_TRUE(host.host->waitUntil([&] { return host.host->pingUnlocks > unlocks; }));
     EXPECT_EQ(stub.count(), restarted) << "a ping thread from before the restart pings nothing";
+}
+
+TEST_F(BridgeObjects, ARendezvousShowsTheCodeAndReportsAnExpiredRetryAsActionFour) {
+    pf::Value children = pf::Value::array();
+    children.append(pf::Value::array({"regcode", "XY7Q"}));
+    children.append(pf::Value::array({"totaltime", "2"}));
+    children.append(pf::Value::array({"retryinterval", "1"}));
+    stub.script("preregister", {pf::Value::dictionary({{"resultChildren", children}})});
+    stub.script("register", {vaztest::ZadoStub::error(2)});
+    vaztest::ManualTime clock(pf::Date::now());
+
+    (void)send("object=vizo.registration&method=startRendezvous");
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (textsWith("\"origin\":\"failure\"").empty() && std::chrono::steady_clock::now() < limit) {
+        clock.advance(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::vector<std::string> events = textsWith("\"name\":\"rendezvous\"");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_NE(events[0].find("\"data\":{\"code\":\"XY7Q\",\"origin\":\"setRegCode\"}"), std::string::npos) << events[0];
+    EXPECT_NE(events[1].find("\"actionId\":4"), std::string::npos) << events[1];
+    EXPECT_NE(events[1].find("\"origin\":\"failure\""), std::string::npos) << events[1];
+    EXPECT_FALSE(anyLog("XY7Q"));
+
+    // Cancelling an ended registration waits for nothing and tells nothing more.
+    (void)send("object=vizo.registration&method=cancelRendezvous");
+    EXPECT_EQ(textsWith("\"name\":\"rendezvous\"").size(), 2u);
 }

@@ -34,6 +34,10 @@ struct TestHost : duzuraz::DuzurazHost {
         std::lock_guard guard(callsMutex);
         ++staleUpdates;
     }
+    void deleteAllCookies() override {
+        std::lock_guard guard(callsMutex);
+        ++cookieDeletions;
+    }
     std::string zadoServerUrl() const override { return zadoUrl ? *zadoUrl : DuzurazHost::zadoServerUrl(); }
     std::optional<std::string> userAgentApplicationVersion() const override { return applicationVersion; }
     void setUserAccountPreferredLanguages(std::vector<std::string> languages) override {
@@ -107,6 +111,7 @@ struct TestHost : duzuraz::DuzurazHost {
     std::vector<bool> logouts;
     std::vector<std::optional<std::string>> unsupported;
     int staleUpdates = 0;
+    int cookieDeletions = 0;
 };
 
 struct TestPlaybackHost : duzuraz::DuzurazPlaybackHost {

@@ -36,6 +36,7 @@ public:
         std::vector<std::pair<std::string, std::string>> headers;
         std::string body;  // after gunzip
         bool hmacOk = false;
+        std::string payload;  // the text of the body's plain payload, "" when none
 
         std::optional<std::string> header(const std::string& name) const {
             for (const auto& [key, value] : headers)
@@ -118,6 +119,7 @@ public:
             for (const std::string& name : headers.allKeys()) record.headers.emplace_back(name, headers[name].stringValue());
             record.body = duzuraz::DURAdiroz::Base64::decode(entry["body64"].stringValue());
             record.hmacOk = entry["hmacOk"].boolValue();
+            record.payload = entry["payload"].stringValue();
             out.push_back(std::move(record));
         }
         return out;
@@ -126,7 +128,37 @@ public:
 
     void reset() { (void)send(pf::Value::dictionary({{"cmd", "reset"}})); }
 
+    // The Diffie-Hellman group (PEM) of the service's key exchange.
+    void setGroup(const std::string& pem) { (void)send(pf::Value::dictionary({{"cmd", "dh"}, {"pem", pem}})); }
+    // The keys the service derived, one pair per key exchange, in order.
+    std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> keys() {
+        std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> out;
+        std::optional<pf::Value> reply = send(pf::Value::dictionary({{"cmd", "keys"}}));
+        if (!reply) return out;
+        for (const pf::Value& entry : (*reply)["keys"].arrayValue())
+            out.emplace_back(fromHex(entry["kce"].stringValue()), fromHex(entry["kch"].stringValue()));
+        return out;
+    }
+    // A "register" success carrying a ticket, a cookie pair and the service's public value.
+    static pf::Value registered(const std::string& cticket, uint64_t expiration, const std::string& id,
+                                const std::string& secureId, std::vector<std::string> omit = {}) {
+        pf::Value left = pf::Value::array();
+        for (const std::string& name : omit) left.append(name);
+        return pf::Value::dictionary({{"registered", pf::Value::dictionary({{"cticket", cticket},
+                                                                             {"expiration", static_cast<int64_t>(expiration)},
+                                                                             {"duzurazid", id},
+                                                                             {"secureduzurazid", secureId},
+                                                                             {"omit", left}})}});
+    }
+
 private:
+    static std::vector<uint8_t> fromHex(const std::string& text) {
+        std::vector<uint8_t> out;
+        for (size_t at = 0; at + 1 < text.size(); at += 2)
+            out.push_back(static_cast<uint8_t>(std::stoi(text.substr(at, 2), nullptr, 16)));
+        return out;
+    }
+
     std::optional<pf::Value> send(const pf::Value& command) {
         std::lock_guard guard(mMutex);
         if (mIn < 0 || !mOut || mPort <= 0) return std::nullopt;

@@ -13,6 +13,7 @@
 #include "vaz/vurozu-core/src/SystemControl/SystemControl.h"
 #include "vaz/vurozu-core/src/Utilities/NetworkType.h"
 #include "vaz/vurozu-core/src/Utilities/PeriodicWorker.h"
+#include "vaz/vurozu-core/src/ZADO/AuthHelpers.h"
 #include "vaz/vurozu-core/src/ZADO/PeriodicAuthRenew.h"
 #include "vaz/vurozu-core/src/ZADO/PeriodicPing.h"
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
@@ -123,6 +124,8 @@ DZErrors VazLib::VazLibImpl::start(std::shared_ptr<zado::IZadoHandler> handler) 
     startup.setTag(Log::CommonTags::sdkver, kVersion);
     startup.send();
 
+    // The service's "drop your credentials" answers reach the stored authentication.
+    util::AuthHelpers::installErrorActions();
     zado::ZadoRegistry::setPlaydataPersistor(std::make_shared<zado::ZadoPlaydataPersistor>(handler));
     mWorker = std::make_shared<util::PeriodicWorker>(handler);
     mLogSink->setPeriodicWorker(mWorker);

@@ -49,6 +49,8 @@ public:
     // The service refuses this software version; the text is for the user, when there is one.
     virtual void unsupportedSWVersion(std::optional<std::string> userText) {}
     virtual void updateStaleCredentials() {}
+    // The device's authentication was dropped: the web cookies of the account go with it.
+    virtual void deleteAllCookies() {}
 
     // What the bridge asks of the facade. The ZADO URL defaults to the library's own.
     virtual std::string zadoServerUrl() const;

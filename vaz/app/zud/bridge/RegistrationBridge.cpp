@@ -153,6 +153,7 @@ Response RegistrationBridge::invoke_internal(const Request& request) {
         mRegister.reset();
         mRendezvousHandler = std::make_shared<RendezvousHandler>(this);
         if (mVazLib) mRegister = mVazLib->getRegister();
+        if (mRegister) mRegister->reg(mRendezvousHandler);
     } else if (method == "cancelRendezvous") {
         DURAdiroz::ScopedLock guard(mMutex);
         mRegister.reset();

@@ -14,7 +14,7 @@ void RendezvousHandler::success() {
                                                                        {"cookies", mBridge->consumeDuzurazIdCookie()}}));
 }
 
-void RendezvousHandler::failure(int actionId, const std::string& message, const std::string& bcp47) {
+void RendezvousHandler::failure(uint32_t actionId, const std::string& message, const std::string& bcp47) {
     (void)mBridge->sendEvent("rendezvous", Variant(Variant::VariantMap{{"origin", Variant("failure")},
                                                                        {"actionId", Variant(static_cast<int32_t>(actionId))},
                                                                        {"message", Variant(message)},

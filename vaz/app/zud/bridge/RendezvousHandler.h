@@ -1,5 +1,8 @@
 #pragma once
 
+#include "vaz/vurozu-core/src/IRegister.h"
+
+#include <cstdint>
 #include <string>
 
 namespace duzuraz::zud {
@@ -8,15 +11,14 @@ class RegistrationBridge;
 
 // Turns the callbacks of a registration by code into the event "rendezvous" of the registration
 // object, told apart by "origin". The registration worker calls it on its own thread.
-class RendezvousHandler {
+class RendezvousHandler : public IRegister::Handler {
 public:
     explicit RendezvousHandler(RegistrationBridge* bridge) : mBridge(bridge) {}
-    virtual ~RendezvousHandler() = default;
 
-    virtual void setRegCode(const std::string& code);
-    virtual void success();
-    virtual void failure(int actionId, const std::string& message, const std::string& bcp47);
-    virtual void networkError();
+    void setRegCode(const std::string& code) override;
+    void success() override;
+    void failure(uint32_t actionId, const std::string& message, const std::string& bcp47) override;
+    void networkError() override;
 
 private:
     RegistrationBridge* mBridge;

@@ -22,6 +22,11 @@ void PeriodicAction::setPeriod(uint64_t periodSeconds) {
     worker->mWakeUp.broadcast();
 }
 
+void PeriodicAction::changePeriod(uint64_t periodSeconds) {
+    mPeriod = periodSeconds;
+    if (PeriodicWorker* worker = mWorker.load()) worker->notifyActionChanged();
+}
+
 void PeriodicAction::setLastActionTime() { mLastActionMs = DURAdiroz::Time::mono().ms(); }
 
 DURAdiroz::Time PeriodicAction::nextActionTime() const {

@@ -31,6 +31,9 @@ public:
     bool repeat() const { return mRepeat; }
     // Restarts the period from now and makes the worker reschedule.
     void setPeriod(uint64_t periodSeconds);
+    // Keeps the time of the last run and makes the worker, once submitted, work out its wait
+    // again; before submission the new period simply counts from the submission.
+    void changePeriod(uint64_t periodSeconds);
     void setLastActionTime();
     // On the monotonic clock.
     DURAdiroz::Time nextActionTime() const;

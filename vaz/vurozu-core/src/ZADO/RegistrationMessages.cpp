@@ -1,0 +1,216 @@
+#include "vaz/vurozu-core/src/ZADO/RegistrationMessages.h"
+
+#include "vaz/vurozu-core/src/Archiving/ArchiveFactory.h"
+#include "vaz/vurozu-core/src/Configuration/SystemData.h"
+#include "vaz/vurozu-core/src/RODO/DiffieHellman.h"
+#include "vaz/vurozu-core/src/ZADO/AuthHelpers.h"
+#include "vaz/vurozu-core/src/RODO/RodoContext.h"
+#include "vaz/vurozu-core/src/ZADO/IZadoInternal.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoIdentity.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoPayload.h"
+#include "vaz/vurozu-partners/src/Kernel/ReadWriteLock.h"
+
+#include <mutex>
+
+namespace duzuraz::zado {
+
+using archiving::InputArchive;
+using archiving::OutputArchive;
+using archiving::PrimitiveEntity;
+
+namespace {
+
+std::shared_ptr<rodo::RodoContext> keylessContext() {
+    // These exchanges are how the device gets its credentials, so they carry none.
+    return std::make_shared<rodo::RodoContext>(rodo::Bytes(), rodo::Bytes(), rodo::Bytes());
+}
+
+class PreregisterResult : public ZadoResult {
+public:
+    bool readValue(InputArchive& archive) override {
+        if (!ZadoResult::readValue(archive)) return false;
+        if (!mSuccess) return true;
+        return (archive >> regcode) && (archive >> totaltime) && (archive >> retryinterval);
+    }
+    void writeValue(OutputArchive& archive) const override {
+        ZadoResult::writeValue(archive);
+        if (!mSuccess) return;
+        archive << regcode << totaltime << retryinterval;
+    }
+
+    PrimitiveEntity<std::string> regcode{"regcode"};
+    PrimitiveEntity<uint32_t> totaltime{"totaltime", 0};
+    PrimitiveEntity<uint32_t> retryinterval{"retryinterval", 0};
+};
+
+// The sealed half of a registration answer; opened with the attempt's own context.
+class RegistrationData : public archiving::Entity {
+public:
+    RegistrationData() : Entity("registrationdata") {}
+    bool readValue(InputArchive& archive) override {
+        if (!context) return false;
+        ZadoPayload payload(context, std::string());
+        if (!(archive >> payload)) return false;
+        std::string text;
+        if (!payload.decode(text)) return false;
+        std::shared_ptr<InputArchive> inner = archiving::ArchiveFactory::getInputArchive(text);
+        return inner && (*inner >> data);
+    }
+    void writeValue(OutputArchive& archive) const override { archive << data; }
+
+    class ResponseData : public archiving::Entity {
+    public:
+        ResponseData() : Entity("registerresponsedata") {}
+        bool readValue(InputArchive& archive) override {
+            return (archive >> *cticket) && (archive >> *duzurazId) && (archive >> *serverKey);
+        }
+        void writeValue(OutputArchive& archive) const override { archive << *cticket << *duzurazId << *serverKey; }
+
+        std::shared_ptr<CTicketEntity> cticket = std::make_shared<CTicketEntity>();
+        std::shared_ptr<DuzurazID> duzurazId = std::make_shared<DuzurazID>();
+        std::shared_ptr<ServerPublicKey> serverKey = std::make_shared<ServerPublicKey>();
+    };
+
+    std::shared_ptr<rodo::RodoContext> context;
+    ResponseData data;
+};
+
+class RegisterResult : public ZadoResult {
+public:
+    bool readValue(InputArchive& archive) override {
+        if (!ZadoResult::readValue(archive)) return false;
+        return !mSuccess || (archive >> registrationData);
+    }
+    void writeValue(OutputArchive& archive) const override {
+        ZadoResult::writeValue(archive);
+        if (mSuccess) archive << registrationData;
+    }
+
+    RegistrationData registrationData;
+};
+
+class RendezvousBody : public archiving::Entity {
+public:
+    RendezvousBody(const std::string& code, std::shared_ptr<ClientPublicKey> clientKey)
+        : Entity("rendezvousreg"), mRegcode("regcode", code), mClientKey(std::move(clientKey)) {}
+    bool readValue(InputArchive&) override { return false; }
+    void writeValue(OutputArchive& archive) const override {
+        archive << mRegcode;
+        if (mClientKey) archive << *mClientKey;
+    }
+
+private:
+    PrimitiveEntity<std::string> mRegcode;
+    std::shared_ptr<ClientPublicKey> mClientKey;
+};
+
+// "register" around the sealed body; empty until the attempt's context is known.
+class RegisterBody : public archiving::Entity {
+public:
+    explicit RegisterBody(std::shared_ptr<archiving::Entity> inner) : Entity("register"), mInner(std::move(inner)) {}
+    bool readValue(InputArchive&) override { return false; }
+    void writeValue(OutputArchive& archive) const override {
+        if (!mInner || !mContext) return;
+        std::shared_ptr<archiving::ArchiveFactory::BufferedOutputArchive> buffer =
+            archiving::ArchiveFactory::getBufferedOutputArchive();
+        if (!buffer) return;
+        *buffer << *mInner;
+        archive << ZadoPayload(mContext, buffer->getBuffer(), true, "2.11");
+    }
+    void setContext(std::shared_ptr<rodo::RodoContext> context) { mContext = std::move(context); }
+
+private:
+    std::shared_ptr<archiving::Entity> mInner;
+    std::shared_ptr<rodo::RodoContext> mContext;
+};
+
+class RegisterRequestMessage : public ZadoRequest {
+public:
+    explicit RegisterRequestMessage(std::shared_ptr<archiving::Entity> inner)
+        : ZadoRequest("register"), mBody(std::make_shared<RegisterBody>(std::move(inner))) {}
+
+    void writeValue(OutputArchive& archive) const override {
+        ZadoRequest::writeValue(archive);
+        archive << *mBody;
+    }
+    std::shared_ptr<rodo::RodoContext> createRodoContext() override {
+        std::shared_ptr<rodo::RodoContext> context = keylessContext();
+        mBody->setContext(context);
+        return context;
+    }
+
+private:
+    std::shared_ptr<RegisterBody> mBody;
+};
+
+}  // namespace
+
+PreregisterResponse::PreregisterResponse() : ZadoResponse("2.11") { setResult(std::make_shared<PreregisterResult>()); }
+
+std::string PreregisterResponse::getRegCode() const {
+    return static_cast<const PreregisterResult&>(*mResult).regcode.getValue();
+}
+uint32_t PreregisterResponse::getTotalTime() const {
+    return static_cast<const PreregisterResult&>(*mResult).totaltime.getValue();
+}
+uint32_t PreregisterResponse::getRetryInterval() const {
+    return static_cast<const PreregisterResult&>(*mResult).retryinterval.getValue();
+}
+
+void PreregisterRequest::writeValue(OutputArchive& archive) const {
+    ZadoRequest::writeValue(archive);
+    archive << PrimitiveEntity<std::string>("preregister");
+}
+
+std::shared_ptr<rodo::RodoContext> PreregisterRequest::createRodoContext() { return keylessContext(); }
+
+std::shared_ptr<PreregisterResponse> PreregisterRequest::execute(IZadoInternal& zado) {
+    std::lock_guard credentials(util::AuthHelpers::credentialsMutex());
+    if (std::shared_ptr<config::SystemData> data = config::SystemDataRegistry::instance().get()) {
+        // The ephemeral keys of provisioning stay: they seal the registration that follows.
+        DURAdiroz::ScopedReadWriteLock auth(data->mAuthLock, true);
+        util::AuthHelpers::clearAuth(false);
+    }
+    auto response = std::make_shared<PreregisterResponse>();
+    (void)zado.executeRequest(*this, *response, -1);
+    return response;
+}
+
+bool credentialsStored(const ZadoResponse& response, int executeResult) {
+    return response.isSuccess() && response.isParseSuccess() && executeResult > 0;
+}
+
+RegisterResponse::RegisterResponse() : ZadoResponse("2.11") {
+    setResult(std::make_shared<RegisterResult>());
+    if (std::shared_ptr<config::SystemData> data = config::SystemDataRegistry::instance().get())
+        mAccount = data->currentDeviceAccount();
+}
+
+RegisterResponse::~RegisterResponse() = default;
+
+int RegisterResponse::postProcess() {
+    if (!isSuccess() || !mKeyExchange) return 0;
+    const RegistrationData::ResponseData& data = static_cast<RegisterResult&>(*mResult).registrationData.data;
+    return util::AuthHelpers::updateAuth(data.cticket, data.duzurazId, data.serverKey, mKeyExchange, mAccount) ? 1 : 0;
+}
+
+void RegisterResponse::setRodoContext(std::shared_ptr<rodo::RodoContext> context) {
+    static_cast<RegisterResult&>(*mResult).registrationData.context = context;
+    ZadoResponse::setRodoContext(std::move(context));
+}
+
+std::shared_ptr<RegisterResponse> RendezvousRegistration::byRendezvous(IZadoInternal& zado, const std::string& regcode,
+                                                                       int32_t retryInterval) {
+    std::lock_guard credentials(util::AuthHelpers::credentialsMutex());
+    auto response = std::make_shared<RegisterResponse>();
+    std::shared_ptr<rodo::DiffieHellman> keyExchange;
+    std::shared_ptr<ClientPublicKey> clientKey;
+    // Without a key exchange nothing is sent: the response stays a failure with the default error.
+    if (!util::AuthHelpers::getDiffieHellmanAndKey(keyExchange, clientKey)) return response;
+    RegisterRequestMessage request(std::make_shared<RendezvousBody>(regcode, clientKey));
+    response->setKeyExchange(keyExchange);
+    response->setExecuteResult(zado.executeRequest(request, *response, retryInterval));
+    return response;
+}
+
+}  // namespace duzuraz::zado
