@@ -93,9 +93,6 @@ public:
 
 private:
     static constexpr int kMaxThreads = 64;
-    // Jobs taken per turn of the lock when many are waiting: fewer turns of a contended lock,
-    // while a short queue still spreads one job per thread.
-    static constexpr size_t kMaxBatch = 32;
     // How long a worker that ran out of jobs keeps looking before it sleeps, and how many look
     // at once: a stream of small jobs then costs no wake-up each.
     static constexpr auto kSpinTime = std::chrono::microseconds(50);
@@ -141,20 +138,20 @@ private:
     }
 
     void work() {
-        std::vector<Job> batch;
         std::unique_lock lock(_mutex);
         while (true) {
             if (_jobs.empty() && !spinForWork(lock)) {
                 if (!sleepForWork(lock)) return;
                 continue;
             }
-            size_t take = std::clamp(_jobs.size() / size_t(2 * _threads), size_t(1), kMaxBatch);
-            for (size_t i = 0; i < take; ++i) {
-                batch.push_back(std::move(_jobs.front()));
-                _jobs.pop_front();
-            }
+            // One job per turn of the lock: a job taken is a job started. Taking several at once
+            // left the rest in this worker's hands while the first ran, and when that one waited
+            // for them (blocks of a concurrent queue may wait for each other) nothing else could
+            // start them: the watchdog sees only the shared queue.
+            Job job = std::move(_jobs.front());
+            _jobs.pop_front();
             _queued.store(_jobs.size(), std::memory_order_relaxed);
-            _started += take;
+            ++_started;
             // Wake the next sleeper ourselves, so a flood of submits costs one wake-up at a time.
             // Jobs left behind must have a taker even if ours never returns (blocks of a concurrent
             // queue may wait for each other): another thread, or the watchdog.
@@ -170,8 +167,7 @@ private:
             if (wakeAnother) _available.notify_one();
             if (spawnAnother) std::thread([this] { work(); }).detach();
             if (watchdog) std::thread([this] { watch(); }).detach();
-            for (Job& job : batch) job.run();
-            batch.clear();
+            job.run();
             lock.lock();
         }
     }
