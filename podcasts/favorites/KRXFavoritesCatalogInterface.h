@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+class KRXBackgroundTask;
 class KRXStoreFavorite;
 
 // What the favourite records need of the store catalog, which sits above them. The store installs
@@ -20,6 +21,11 @@ public:
     // The release date of the newest episode of the favourite's latest season that the user has
     // not fully watched; none when it has no such episode or no store data yet.
     virtual std::optional<pf::Date> dateOfMostRecentEpisodeWithBlueDot(const KRXStoreFavorite&) { return std::nullopt; }
+    // A one-shot task that loads the favourite's latest page and ends with its
+    // didCompleteRefreshStoreDataAttempt(); null when the store cannot refresh.
+    virtual pf::Ref<KRXBackgroundTask> refreshTaskForFavorite(const pf::Ref<KRXStoreFavorite>&) { return nullptr; }
+    // Takes what the favourite keeps of its latest season's page.
+    virtual void updateFavoriteWithLatestSeason(KRXStoreFavorite&, const pf::Value&) {}
 
     // Not owned.
     static KRXFavoritesCatalogInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

@@ -1,5 +1,7 @@
 #include "podcasts/favorites/KRXStoreFavorite.h"
 
+#include "platform/services/KRXBackgroundTask.h"
+#include "platform/services/KRXBackgroundTaskManager.h"
 #include "podcasts/favorites/KRXFavoriteValues.h"
 #include "podcasts/favorites/KRXFavoritesCatalogInterface.h"
 #include "podcasts/favorites/KRXFavoritesManager.h"
@@ -118,10 +120,58 @@ std::optional<std::string> KRXStoreFavorite::thumbnailArtworkURLString() const {
     return _artworkURLFromMultiResolutionURLsBackup(_multiResolutionThumbnailArtworkURLs, _thumbnailArtworkURL);
 }
 
+KRXStoreFavorite::~KRXStoreFavorite() { _cancelRefreshBackgroundTask(); }
+
 void KRXStoreFavorite::save() {
     auto manager = KRXFavoritesManager::sharedInstance();
     if (manager && _userOrder == 0) _userOrder = manager->_nextUserOrderForType(_itemType);
     KRXFavorite::save();
+    _setupRefreshBackgroundTask();
+}
+
+void KRXStoreFavorite::remove() {
+    pf::Ref<KRXStoreFavorite> protectedThis(this);
+    KRXFavorite::remove();
+    _cancelRefreshBackgroundTask();
+}
+
+void KRXStoreFavorite::refreshStoreData(std::function<void()> completion) {
+    if (completion) _completionHandlers.push_back(std::move(completion));
+    _setupRefreshBackgroundTask();
+    // Nothing can refresh it (no store catalog): the caller still hears back.
+    if (!_refreshTask) didCompleteRefreshStoreDataAttempt();
+}
+
+void KRXStoreFavorite::_setupRefreshBackgroundTask() {
+    if (_refreshTask) return;
+    auto* catalog = KRXFavoritesCatalogInterface::shared();
+    if (!catalog) return;
+    _refreshTask = catalog->refreshTaskForFavorite(pf::Ref<KRXStoreFavorite>(this));
+    if (_refreshTask) KRXBackgroundTaskManager::sharedInstance()->registerBackgroundTask(_refreshTask.get());
+}
+
+void KRXStoreFavorite::_cancelRefreshBackgroundTask() {
+    if (pf::Ref<KRXBackgroundTask> task = std::exchange(_refreshTask, nullptr)) {
+        // The manager stops it, which abandons its page.
+        KRXBackgroundTaskManager::sharedInstance()->unregisterBackgroundTask(task.get());
+    }
+    // A cancelled refresh still ends once for whoever waits on it; nothing changed.
+    std::vector<std::function<void()>> handlers = std::move(_completionHandlers);
+    _completionHandlers.clear();
+    for (auto& handler : handlers) handler();
+}
+
+void KRXStoreFavorite::didCompleteRefreshStoreDataAttempt() {
+    pf::Ref<KRXStoreFavorite> protectedThis(this);
+    if (pf::Ref<KRXBackgroundTask> task = std::exchange(_refreshTask, nullptr))
+        KRXBackgroundTaskManager::sharedInstance()->unregisterBackgroundTask(task.get());
+    std::vector<std::function<void()>> handlers = std::move(_completionHandlers);
+    _completionHandlers.clear();
+    for (auto& handler : handlers) handler();
+}
+
+void KRXStoreFavorite::updateWithPageDictionaryFromLatestSeason(const pf::Value& season) {
+    if (auto* catalog = KRXFavoritesCatalogInterface::shared()) catalog->updateFavoriteWithLatestSeason(*this, season);
 }
 
 std::optional<pf::Date> KRXStoreFavorite::_dateOfMostRecentEpisodeWithBlueDot() const {

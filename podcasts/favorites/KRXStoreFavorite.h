@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/services/KRXBackgroundTask.h"
 #include "podcasts/favorites/KRXFavorite.h"
 
 #include <cstdint>
+#include <functional>
 #include <set>
+#include <vector>
 
 // A store item the user follows or wants: a TV show, a podcast, a movie. It keeps its artwork, the
 // page of its latest content, its place in the user's order within its type (0: not placed yet)
@@ -42,14 +45,40 @@ public:
     const std::set<int64_t>& autoBlueDotSeasons() const { return _autoBlueDotSeasons; }
     void setAutoBlueDotSeasons(std::set<int64_t> seasons) { _autoBlueDotSeasons = std::move(seasons); }
 
+    // Refreshes from the store page of the latest content. Every block given during one refresh
+    // runs once, in order, when it ends (or is cancelled).
+    void refreshStoreData(std::function<void()> completion);
+    void didCompleteRefreshStoreDataAttempt();
+    bool isRefreshing() const { return _refreshTask != nullptr; }
+    const pf::Ref<KRXBackgroundTask>& refreshTask() const { return _refreshTask; }
+    virtual void updateWithPageDictionaryFromLatestSeason(const pf::Value& season);
+    // What the last refresh found; not stored.
+    const std::vector<pf::Ref<pf::Object>>& episodeBlueDotParametersForLatestSeason() const { return _blueDotParams; }
+    void setEpisodeBlueDotParametersForLatestSeason(std::vector<pf::Ref<pf::Object>> params) {
+        _blueDotParams = std::move(params);
+    }
+    std::optional<int64_t> latestSeasonID() const { return _latestSeasonID; }
+    void setLatestSeasonID(std::optional<int64_t> id) { _latestSeasonID = id; }
+    void setArtwork(std::optional<std::string> url, pf::Value urls) {
+        _artworkURL = std::move(url);
+        _multiResolutionArtworkURLs = std::move(urls);
+    }
+    void setThumbnailArtwork(std::optional<std::string> url, pf::Value urls) {
+        _thumbnailArtworkURL = std::move(url);
+        _multiResolutionThumbnailArtworkURLs = std::move(urls);
+    }
+
     // Newest episode not fully watched of the latest season (the store catalog answers it).
     std::optional<pf::Date> _dateOfMostRecentEpisodeWithBlueDot() const;
 
     // Takes the next place of its type when it has none yet.
     void save() override;
+    void remove() override;
 
 protected:
-    ~KRXStoreFavorite() override = default;
+    ~KRXStoreFavorite() override;
+    void _setupRefreshBackgroundTask();
+    void _cancelRefreshBackgroundTask();
     // Fills the record from a store page's item; false when it cannot be a favourite.
     virtual bool _setupWithCatalogItem(const pf::Value& item);
 
@@ -65,4 +94,8 @@ private:
     std::optional<std::string> _latestContentURL;
     std::optional<pf::Date> _autoBlueDotStartDate;
     std::set<int64_t> _autoBlueDotSeasons;
+    std::optional<int64_t> _latestSeasonID;
+    std::vector<pf::Ref<pf::Object>> _blueDotParams;
+    pf::Ref<KRXBackgroundTask> _refreshTask;
+    std::vector<std::function<void()>> _completionHandlers;
 };
