@@ -317,6 +317,7 @@ void uninstallStartedServicesForTesting() {
     KRXSettingsMigratorInterface::setShared(nullptr);
     KRXScreenSaverManagerInterface::setShared(nullptr);
     KRXFavoritesManagerInterface::setShared(nullptr);
+    KRXFavoritesManager::setSingleton(nullptr);
     s.keyValueStores.reset();
     s.cloudPhotos.reset();
     s.softwareUpdate.reset();
