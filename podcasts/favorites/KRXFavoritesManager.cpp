@@ -28,6 +28,7 @@ namespace {
 // The names the store catalog posts when the user has bought or rented an item.
 constexpr const char* kPurchaseAcquired = "KRXMusicStorePurchaseAcquired";
 constexpr const char* kRentalAcquired = "KRXMusicStoreRentalAcquired";
+constexpr const char* kStationFoundInCategory = "KRXStationFoundInCategoryNotification";
 constexpr size_t kMaximumRemovedFileBytes = 1 << 20;
 
 std::mutex& singletonLock() {
@@ -108,6 +109,9 @@ KRXFavoritesManager::KRXFavoritesManager(pf::Ref<KRXKeyValueStore> store) : _sto
     center->addObserverSelectorNameObject(this, &KRXFavoritesManager::_musicStoreItemAcquired, kPurchaseAcquired,
                                           nullptr);
     center->addObserverSelectorNameObject(this, &KRXFavoritesManager::_musicStoreItemAcquired, kRentalAcquired,
+                                          nullptr);
+    // The radio directory tells what it learns of a station, which completes older favourites.
+    center->addObserverSelectorNameObject(this, &KRXFavoritesManager::_stationFoundInCategory, kStationFoundInCategory,
                                           nullptr);
 }
 
@@ -356,6 +360,30 @@ void KRXFavoritesManager::_musicStoreItemAcquired(pf::Notification* notification
     auto id = KRXFavoriteValues::textOf(item->valueForProperty(kKRXDataPropertyID));
     if (!id) return;
     if (auto favorite = favoriteForItemID(*id); favorite && favorite->removeUponAcquisition()) favorite->remove();
+}
+
+void KRXFavoritesManager::_stationFoundInCategory(pf::Notification* notification) {
+    if (!notification) return;
+    const pf::Value& info = notification->userInfo();
+    auto stationID = KRXFavoriteValues::stringOf(info["stationID"]);
+    auto title = KRXFavoriteValues::stringOf(info["title"]);
+    auto category = KRXFavoriteValues::stringOf(info["category"]);
+    if (!category || (!stationID && !title)) return;
+    for (const auto& radio : radioFavorites()) {
+        if (radio->className() != "KRXInternetRadioFavorite") continue;
+        if (!((stationID && radio->stationID() == *stationID) || (title && radio->title() == *title))) continue;
+        bool changed = false;
+        if (radio->stationID().empty() && stationID) {
+            radio->setStationID(*stationID);
+            changed = true;
+        }
+        if ((!radio->category() || radio->category()->empty())) {
+            radio->setCategory(category);
+            changed = true;
+        }
+        if (changed) saveFavorites();
+        return;
+    }
 }
 
 std::vector<pf::Ref<KRXInternetRadioFavorite>> KRXFavoritesManager::radioFavorites() const {

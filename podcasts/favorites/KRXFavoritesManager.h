@@ -93,6 +93,7 @@ private:
     void _keyValueStoreIsAvailable(pf::Notification* notification);
     void _keyValueStoreAccountDidSignOut(pf::Notification* notification);
     void _musicStoreItemAcquired(pf::Notification* notification);
+    void _stationFoundInCategory(pf::Notification* notification);
     bool _refuseWhileHolding();
 
     std::vector<pf::Ref<KRXFavorite>> _favoritesFromValue(const pf::Value& value) const;

@@ -85,6 +85,14 @@ pf::Ref<KRXStoreFavorite> KRXStoreFavorite::initWithKRXFeedDictionary(const pf::
     return favorite;
 }
 
+pf::Ref<KRXStoreFavorite> KRXStoreFavorite::lookupStoreFavoriteFromKRXFeedDictionaryInitIfNotFound(
+    const pf::Value& feedItem, bool initIfNotFound) {
+    if (auto manager = KRXFavoritesManager::sharedInstance())
+        if (auto id = textOf(feedItem["item-id"]))
+            if (auto found = pf::dynamicCast<KRXStoreFavorite>(manager->favoriteForItemID(*id))) return found;
+    return initIfNotFound ? initWithKRXFeedDictionary(feedItem) : nullptr;
+}
+
 void KRXStoreFavorite::encodeWithDictionary(pf::Value& dictionary) const {
     KRXFavorite::encodeWithDictionary(dictionary);
     setIfPresent(dictionary, _artworkURL, "store.artwork-url");

@@ -16,6 +16,9 @@ public:
     // Null when the catalog item has no favourite link.
     static pf::Ref<KRXStoreFavorite> initWithCatalogItem(const pf::Value& item);
     static pf::Ref<KRXStoreFavorite> initWithKRXFeedDictionary(const pf::Value& feedItem);
+    // The manager's favourite for a feed item's "item-id"; a new one when none and `initIfNotFound`.
+    static pf::Ref<KRXStoreFavorite> lookupStoreFavoriteFromKRXFeedDictionaryInitIfNotFound(const pf::Value& feedItem,
+                                                                                           bool initIfNotFound);
 
     KRXStoreFavorite() = default;
     // storedClassName: the name it encodes back as (a podcast favourite read without its maker).

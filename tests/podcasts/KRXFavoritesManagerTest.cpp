@@ -10,6 +10,7 @@
 #include "platform/store/QVAccountStore.h"
 #include "podcasts/favorites/KRXFavorite.h"
 #include "podcasts/favorites/KRXFavoritesManager.h"
+#include "podcasts/favorites/KRXInternetRadioFavorite.h"
 #include "podcasts/favorites/KRXStoreFavorite.h"
 #include "podcasts/favorites/KRXWishListFavorite.h"
 #include "podcasts/kvstore/KRXKeyValueStoreUtilities.h"
@@ -282,6 +283,48 @@ TEST_F(KRXFavoritesManagerTest, SignOutEmptiesTheListWithoutWritingAndSignInFill
     signIn();
     ASSERT_TRUE(spinMainUntil([&] { return listIDs() == std::vector<std::string>{"5"}; })) << allLogText();
     EXPECT_EQ(posts.back(), "+5");
+}
+
+TEST_F(KRXFavoritesManagerTest, AFoundStationCompletesTheFirstRadioFavouriteOfItsTitleAndIsSaved) {
+    auto radio = [](const char* title, const char* station) {
+        pf::Value d = pf::Value::dictionary({{"fav.class", "KRXInternetRadioFavorite"}, {"fav.itemID", std::string("(null)-") + title},
+                                             {"fav.title", title}});
+        if (*station) d.setObjectForKey(station, "internetRadio.stationID");
+        return d;
+    };
+    seed(listOf({radio("Smooth", ""), radio("Smooth", ""), radio("Jazz FM", "st-1")}));
+    makeManager();
+    auto post = [](pf::Value info) {
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo("KRXStationFoundInCategoryNotification",
+                                                                                    nullptr, info);
+    };
+    // Without a category nothing is learnt.
+    post(pf::Value::dictionary({{"stationID", "st-9"}, {"title", "Smooth"}}));
+    runPendingPasses();
+    EXPECT_EQ(writes, 0);
+    post(pf::Value::dictionary({{"stationID", "st-9"}, {"title", "Smooth"}, {"category", "Jazz"}}));
+    ASSERT_TRUE(waitForWrites(1));
+    auto list = manager->radioFavorites();
+    EXPECT_EQ(list[0]->stationID(), "st-9");
+    EXPECT_EQ(list[0]->category(), std::optional<std::string>("Jazz"));
+    EXPECT_EQ(list[1]->stationID(), "");
+    // The stored item ID stays what other boxes know it by.
+    EXPECT_EQ(kvs->objectForKey("favorites")[0]["fav.itemID"], pf::Value("(null)-Smooth"));
+    EXPECT_EQ(kvs->objectForKey("favorites")[0]["internetRadio.collectionTitle"], pf::Value("Jazz"));
+}
+
+TEST_F(KRXFavoritesManagerTest, AFeedItemFindsItsFavouriteOrMakesOne) {
+    makeManager();
+    manager->saveFavorite(show("42"));
+    const pf::Value feedItem = pf::Value::dictionary({{"item-id", 42}, {"title", "Feed"}, {"latest-content", "https://store.test/42"}});
+    EXPECT_EQ(KRXStoreFavorite::lookupStoreFavoriteFromKRXFeedDictionaryInitIfNotFound(feedItem, false)->title(), "Show 42");
+    const pf::Value other = pf::Value::dictionary({{"item-id", "43"}, {"title", "New"}, {"type", "tv-season"}});
+    EXPECT_FALSE(KRXStoreFavorite::lookupStoreFavoriteFromKRXFeedDictionaryInitIfNotFound(other, false));
+    auto made = KRXStoreFavorite::lookupStoreFavoriteFromKRXFeedDictionaryInitIfNotFound(other, true);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->itemID(), "43");
+    EXPECT_EQ(made->itemType(), 4);
+    EXPECT_FALSE(made->isSaved());
 }
 
 TEST_F(KRXFavoritesManagerTest, AnUnreadableListIsHeldUntilAReadableOneArrives) {
