@@ -17,11 +17,14 @@
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPushNotificationServer.h"
+#include "podcasts/favorites/KRXFavoritesManager.h"
 #include "podcasts/kvstore/KRXKeyValueStore.h"
 #include "podcasts/kvstore/KRXKeyValueStoreUtilities.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "sharing/library/VQLumoraContext.h"
+#include "store/catalog/KRXStoreFavoritesCatalog.h"
 #include "shell/services/KRXCloudClientsInterface.h"
+#include "shell/services/KRXFavoritesManagerInterface.h"
 #include "shell/services/KRXHalvernDataClientInterface.h"
 #include "shell/services/KRXKeyValueStoreUtilitiesInterface.h"
 #include "shell/services/KRXPushNotificationServerInterface.h"
@@ -262,10 +265,20 @@ private:
     pf::Ref<pf::Object> _finished;
 };
 
+// The favourites list, read from the default key-value store once the store is monitored.
+class Favorites final : public KRXFavoritesManagerInterface {
+public:
+    void start() override {
+        KRXStoreFavoritesCatalog::install();
+        KRXFavoritesManager::start();
+    }
+};
+
 struct Services {
     CloudClients cloudClients;
     PushServer pushServer;
     KeyValueStores keyValueStores;
+    Favorites favorites;
     MediaLibrary mediaLibrary;
     CloudPhotos cloudPhotos;
     SoftwareUpdate softwareUpdate;
@@ -290,6 +303,7 @@ void installStartedServices() {
     KRXSWUpdateDirectorInterface::setShared(&s.softwareUpdate);
     KRXSettingsMigratorInterface::setShared(&s.settingsMigration);
     KRXScreenSaverManagerInterface::setShared(&s.screenSaver);
+    KRXFavoritesManagerInterface::setShared(&s.favorites);
 }
 
 void uninstallStartedServicesForTesting() {
@@ -302,6 +316,8 @@ void uninstallStartedServicesForTesting() {
     KRXSWUpdateDirectorInterface::setShared(nullptr);
     KRXSettingsMigratorInterface::setShared(nullptr);
     KRXScreenSaverManagerInterface::setShared(nullptr);
+    KRXFavoritesManagerInterface::setShared(nullptr);
+    KRXFavoritesManager::setSingleton(nullptr);
     s.keyValueStores.reset();
     s.cloudPhotos.reset();
     s.softwareUpdate.reset();

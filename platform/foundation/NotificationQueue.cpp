@@ -20,12 +20,20 @@ NotificationQueue::NotificationQueue(Ref<NotificationCenter> center, Ref<RunLoop
 NotificationQueue::~NotificationQueue() = default;
 
 void NotificationQueue::enqueueNotification(Ref<Notification> notification) {
+    enqueue(std::move(notification), true);
+}
+
+void NotificationQueue::enqueueNotificationWithoutCoalescing(Ref<Notification> notification) {
+    enqueue(std::move(notification), false);
+}
+
+void NotificationQueue::enqueue(Ref<Notification> notification, bool coalesce) {
     if (!notification) return;
     bool schedule = false;
     {
         std::lock_guard lock(_mutex);
         for (auto& waiting : _waiting)
-            if (waiting->name() == notification->name() && waiting->object() == notification->object())
+            if (coalesce && waiting->name() == notification->name() && waiting->object() == notification->object())
                 return;
         _waiting.push_back(std::move(notification));
         schedule = !std::exchange(_flushScheduled, true);

@@ -22,12 +22,15 @@ public:
     NotificationQueue(Ref<NotificationCenter> center, Ref<RunLoop> loop);
 
     void enqueueNotification(Ref<Notification> notification);
+    // As above but never dropped: for posts that must each arrive, as one per removed entry.
+    void enqueueNotificationWithoutCoalescing(Ref<Notification> notification);
     // Forgets waiting notifications of that name and sender (a null sender matches every one).
     void dequeueNotificationsMatching(const std::string& name, const Object* sender);
 
 private:
     ~NotificationQueue() override;
     void postWaiting();
+    void enqueue(Ref<Notification> notification, bool coalesce);
 
     const Ref<NotificationCenter> _center;
     const Ref<RunLoop> _loop;

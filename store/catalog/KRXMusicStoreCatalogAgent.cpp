@@ -10,6 +10,10 @@
 #include "platform/services/KRXStoreAccountManager.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVDevice.h"
+#include "platform/foundation/URLLoader.h"
+#include "platform/foundation/URLRequest.h"
+#include "platform/store/QVStoreConfiguration.h"
+#include "platform/store/QVURLBag.h"
 #include "platform/store/QVURLConnectionRequest.h"
 #include "platform/store/QVURLRequestProperties.h"
 #include "store/catalog/KRXEpisodeBlueDotParameters.h"
@@ -140,9 +144,17 @@ size_t KRXMusicStoreCatalogAgent::sendPingForItem(const pf::Value& page) {
             _KRXLog(4, "MUSIC_STORE", "Skipping a ping entry that is no URL: %@", entry.typeName());
             continue;
         }
-        auto properties = pf::make<QVMutableURLRequestProperties>(url);
-        pf::make<QVURLConnectionRequest>(properties)->startWithConnectionResponseBlock(
-            [](pf::Bytes, pf::Ref<pf::HTTPURLResponse>, pf::Ref<pf::Error>) {});
+        // A page names its ping URLs itself, so only the store's own https hosts are pinged, and
+        // even they get a plain request: no cookies, no store identity.
+        if (url.scheme() != "https" || !QVURLBag::URLBagForContext()->isTrustedStoreURL(url)) {
+            _KRXLog(4, "MUSIC_STORE", "Skipping a ping to a host the store does not name: %@",
+                    url.scheme() + "://" + url.host() + url.path());
+            continue;
+        }
+        pf::URLRequest request(url);
+        request.setHTTPShouldHandleCookies(false);
+        request.setExtraTrustAnchorFile(QVStoreConfiguration::extraTrustAnchorFile());
+        (void)pf::URLLoader::sharedLoader()->loadRequest(request, [](pf::Bytes, pf::Ref<pf::HTTPURLResponse>, pf::Ref<pf::Error>) {});
         ++sent;
     }
     return sent;

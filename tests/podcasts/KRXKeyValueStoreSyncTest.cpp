@@ -23,27 +23,8 @@ protected:
         ASSERT_TRUE(kvs);
     }
 
-    static std::string value64(const pf::Value& value) {
-        return pf::base64Encode(*KRXKeyValueStore::encodeValue(value, false, nullptr));
-    }
     // One scripted reply per request, in turn; the last repeats.
-    void script(const char* route, std::vector<pf::Value> answers) {
-        pf::Value list = pf::Value::array();
-        for (auto& answer : answers) list.append(std::move(answer));
-        scripted.setObjectForKey(list, route);
-        store.setScript(scripted);
-    }
-    static pf::Value taken(const std::string& key, pf::Value version) {
-        return pf::Value::dictionary({{"key", key}, {"version", std::move(version)}});
-    }
-    static pf::Value conflict(const std::string& key, const std::string& version, const pf::Value& theirs) {
-        return pf::Value::dictionary({{"key", key}, {"version", version}, {"value64", value64(theirs)}});
-    }
-    static pf::Value reply(std::vector<pf::Value> values) {
-        pf::Value list = pf::Value::array();
-        for (auto& v : values) list.append(std::move(v));
-        return pf::Value::dictionary({{"values", list}});
-    }
+    void script(const char* route, std::vector<pf::Value> answers) { scriptReplies(store, scripted, route, std::move(answers)); }
     // The "keys" of every request body sent to `route`, in order.
     std::vector<pf::Value> sentKeys(const std::string& route) {
         std::vector<pf::Value> result;

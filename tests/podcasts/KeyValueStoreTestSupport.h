@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/Strings.h"
 #include "platform/services/KRXLog.h"
 #include "podcasts/kvstore/KRXKeyValueStore.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
@@ -116,6 +117,30 @@ private:
     std::mutex _mutex;
     std::vector<std::string> _lines;
 };
+
+// Replies of the stand-in key-value service.
+inline std::string value64(const pf::Value& value) {
+    return pf::base64Encode(*KRXKeyValueStore::encodeValue(value, false, nullptr));
+}
+inline pf::Value taken(const std::string& key, pf::Value version) {
+    return pf::Value::dictionary({{"key", key}, {"version", std::move(version)}});
+}
+inline pf::Value conflict(const std::string& key, const std::string& version, const pf::Value& theirs) {
+    return pf::Value::dictionary({{"key", key}, {"version", version}, {"value64", value64(theirs)}});
+}
+inline pf::Value reply(std::vector<pf::Value> values) {
+    pf::Value list = pf::Value::array();
+    for (auto& v : values) list.append(std::move(v));
+    return pf::Value::dictionary({{"values", list}});
+}
+// One scripted reply per request to `route`, in turn; the last repeats.
+template <typename Store>
+void scriptReplies(Store& store, pf::Value& scripted, const char* route, std::vector<pf::Value> answers) {
+    pf::Value list = pf::Value::array();
+    for (auto& answer : answers) list.append(std::move(answer));
+    scripted.setObjectForKey(list, route);
+    store.setScript(scripted);
+}
 
 inline std::string storeDirectory() { return ourApplicationSupportPath() + "/kvstore"; }
 inline std::string storeFile(const std::string& domain = "com.zelto.vimmera") {

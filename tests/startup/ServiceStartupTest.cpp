@@ -24,6 +24,8 @@
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVAccountStore.h"
 #include "platform/store/QVURLBag.h"
+#include "podcasts/favorites/KRXFavorite.h"
+#include "podcasts/favorites/KRXFavoritesManager.h"
 #include "podcasts/kvstore/KRXKeyValueStoreUtilities.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "radio/service/KRXRadioMetricsController.h"
@@ -196,6 +198,15 @@ TEST_F(ServiceStartup, TheDefaultKeyValueStoreIsMonitoredAndFollowsTheActiveStor
     QVAccountStore::defaultStore()->setActiveAccount(pf::make<QVAccount>("alice", 4242));
     EXPECT_TRUE(spin([&] { return utilities->isKeyValueStoreAvailable(); }));
     QVAccountStore::defaultStore()->resetForTesting();
+}
+
+TEST_F(ServiceStartup, TheFavouritesListIsReadFromTheDefaultStore) {
+    launch();
+    EXPECT_TRUE(lines("favourites: no service").empty());
+    auto manager = KRXFavoritesManager::sharedInstance();
+    ASSERT_TRUE(manager);
+    EXPECT_TRUE(manager->favorites().empty());
+    EXPECT_FALSE(manager->isHoldingUnreadableList());
 }
 
 TEST_F(ServiceStartup, AnOlderReleasesSettingsAreMigratedOnceWithTheKeyValueStoresCacheFile) {

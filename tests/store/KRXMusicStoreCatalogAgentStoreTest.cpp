@@ -1,18 +1,33 @@
 #include "platform/store/QVAccount.h"
+#include "platform/store/QVAccountStore.h"
 #include "platform/store/QVURLRequestProperties.h"
+#include "platform/store/QVStoreLoader.h"
+#include "platform/store/QVURLBag.h"
 #include "store/catalog/KRXMusicStoreCatalogAgent.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 
 namespace {
 
-TEST_F(FakeStoreTest, PingsGoToEachPingURLOfThePage) {
+TEST_F(FakeStoreTest, PingsGoOnlyToTheStoresHttpsHostsWithoutIdentity) {
+    ASSERT_TRUE(QVURLBag::URLBagForContext()->loadSynchronously());
+    QVAccountStore::defaultStore()->setActiveAccount(pf::make<QVAccount>("alice", 1001));
+    const std::string bagHost = store.url("/echo?ping=1");
+    ASSERT_EQ(bagHost.rfind("https://", 0), 0u);
+    std::string plain = bagHost;
+    plain.replace(0, 5, "http");
     pf::Value page = pf::Value::dictionary(
-        {{"ping-urls", pf::Value::array({store.url("/echo?ping=1"), 42, "not a url", store.url("/echo?ping=2")})}});
+        {{"ping-urls", pf::Value::array({bagHost, 42, "not a url", plain, "https://other.invalid/echo?ping=3",
+                                         store.url("/echo?ping=2")})}});
     EXPECT_EQ(KRXMusicStoreCatalogAgent::sendPingForItem(page), 2u);
     ASSERT_TRUE(spinMainUntil([&] { return store.requestsTo("/echo").size() == 2; }));
     std::set<std::string> paths;
-    for (const auto& request : store.requestsTo("/echo")) paths.insert(request.path);
+    for (const auto& request : store.requestsTo("/echo")) {
+        paths.insert(request.path);
+        for (const char* field : {"X-Dsid", "Cookie", "X-Apple-Store-Front", "X-Guid"}) EXPECT_EQ(request.header(field), "") << field;
+        for (const auto& name : request.headers.allKeys()) EXPECT_FALSE(QVIsStoreIdentityField(name)) << name;
+    }
     EXPECT_EQ(paths, (std::set<std::string>{"/echo?ping=1", "/echo?ping=2"}));
+    QVAccountStore::defaultStore()->resetForTesting();
 }
 
 TEST_F(FakeStoreTest, PurchaseChecksAskForThePagesItemsInBatches) {

@@ -49,3 +49,22 @@ TEST(NotificationQueue, PostsOncePerNameAndSenderWhenThePassEnds) {
     EXPECT_EQ(log.back(), "changed/1");
     center->removeObserver(token.get());
 }
+
+TEST(NotificationQueue, TheFormThatNeverDropsPostsEachInTurn) {
+    auto center = make<NotificationCenter>();
+    auto queue = make<NotificationQueue>(center, RunLoop::current());
+    auto sender = make<Sender>();
+    std::vector<std::string> log;
+    auto token = center->addObserverForNameObjectQueueUsingBlock("", nullptr, nullptr, [&](Notification* n) {
+        log.push_back(n->name() + ":" + n->userInfo()["n"].stringValue());
+    });
+    for (const char* n : {"1", "2"})
+        queue->enqueueNotificationWithoutCoalescing(
+            Notification::notificationWithNameObjectUserInfo("removed", sender, Value::dictionary({{"n", n}})));
+    // A coalescing post still folds into one already waiting.
+    queue->enqueueNotification(Notification::notificationWithNameObjectUserInfo("removed", sender, Value::dictionary({{"n", "3"}})));
+    EXPECT_TRUE(log.empty());
+    for (int pass = 0; pass < 3; ++pass) RunLoop::current()->runOnce(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"removed:1", "removed:2"}));
+    center->removeObserver(token.get());
+}

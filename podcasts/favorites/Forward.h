@@ -1,0 +1,9 @@
+#pragma once
+
+class KRXFavorite;
+class KRXInternetRadioFavorite;
+class KRXStoreFavorite;
+class KRXWishListFavorite;
+class KRXFavoritesManager;
+class KRXFavoritesCatalogInterface;
+class KRXPodcastFavoriteMakerInterface;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "podcasts/favorites/KRXFavoritesCatalogInterface.h"
+#include "store/catalog/KRXRedDotCachingTask.h"
+
+// Answers the favourite records' questions about store items from the store catalog, and hands
+// the shared manager's store favourites to the periodic new-episode refresh.
+class KRXStoreFavoritesCatalog final : public KRXFavoritesCatalogInterface, public KRXRedDotFavoritesSource {
+public:
+    // Installs the one catalog (and red-dot source), once per process.
+    static void install();
+
+    int64_t itemType(const pf::Value& item) override;
+    std::optional<pf::Date> dateOfMostRecentEpisodeWithBlueDot(const KRXStoreFavorite& favorite) override;
+    pf::Ref<KRXBackgroundTask> refreshTaskForFavorite(const pf::Ref<KRXStoreFavorite>& favorite) override;
+    void updateFavoriteWithLatestSeason(KRXStoreFavorite& favorite, const pf::Value& season) override;
+    std::vector<pf::IRef<KRXBlueDotStoreFavorite>> storeFavoritesForRedDots() override;
+};
