@@ -171,6 +171,9 @@ bool LaunchOnDemand::start(const Entry& entry, Instance& instance) {
         syslog(LOG_ERR, "Could not start %s [%s]", entry.label.c_str(), std::strerror(result));
         return false;
     }
+    // A child that stops reading must not hold the launcher up: a full pipe loses that event.
+    int flags = fcntl(fds[1], F_GETFL);
+    if (flags >= 0) (void)fcntl(fds[1], F_SETFL, flags | O_NONBLOCK);  // else writes may block, no more
     instance.pid = pid;
     instance.pipe = fds[1];
     ++instance.launches;

@@ -21,7 +21,8 @@ class Timer;
 // name}}}. A post starts the entry's program with "--root" of the box and hands it the event on
 // its launch-event pipe, or hands the event to the instance already running: one instance per
 // label at a time. Ended instances are reaped. Posts are taken from this process's user and from
-// the box's user "mobile" only.
+// the box's user "mobile" only. The process ignores SIGPIPE: an instance may end between a
+// post and the write of its event.
 class LaunchOnDemand final : public Object {
 public:
     struct Event {
