@@ -8,16 +8,22 @@
 
 namespace pf {
 
-bool messageComesFromOurUser(msghdr& message) {
+bool messageSenderUid(msghdr& message, uid_t& uid) {
     for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
         if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_CREDENTIALS &&
             header->cmsg_len >= CMSG_LEN(sizeof(ucred))) {
             ucred credentials;
             std::memcpy(&credentials, CMSG_DATA(header), sizeof credentials);
-            return credentials.uid == geteuid();
+            uid = credentials.uid;
+            return true;
         }
     }
     return false;
+}
+
+bool messageComesFromOurUser(msghdr& message) {
+    uid_t uid;
+    return messageSenderUid(message, uid) && uid == geteuid();
 }
 
 bool peerIsOurUser(int fd) {

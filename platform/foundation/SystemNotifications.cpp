@@ -55,7 +55,8 @@ bool acceptableName(const std::string& name) {
 
 }  // namespace
 
-Ref<SystemNotifications> SystemNotifications::create(Ref<Error>* error, const std::string& mode) {
+Ref<SystemNotifications> SystemNotifications::create(Ref<Error>* error, const std::string& mode,
+                                                     std::vector<uid_t> acceptedSenders) {
     std::string folder;
     if (!notificationFolder(folder, error)) return nullptr;
     std::string path = folder + "/" + std::to_string(getpid()) + "-" +
@@ -79,11 +80,13 @@ Ref<SystemNotifications> SystemNotifications::create(Ref<Error>* error, const st
         fail(error, saved, path);
         return nullptr;
     }
-    return make<SystemNotifications>(fd, path, mode);
+    return make<SystemNotifications>(fd, path, mode, std::move(acceptedSenders));
 }
 
-SystemNotifications::SystemNotifications(int fd, std::string path, const std::string& mode)
-    : _fd(fd), _path(std::move(path)), _loop(RunLoop::current()) {
+SystemNotifications::SystemNotifications(int fd, std::string path, const std::string& mode,
+                                         std::vector<uid_t> acceptedSenders)
+    : _fd(fd), _path(std::move(path)), _acceptedSenders(std::move(acceptedSenders)),
+      _loop(RunLoop::current()) {
     Weak<SystemNotifications> weakThis(this);
     _source = make<FileDescriptorSource>(_fd, [weakThis](int) {
         if (auto self = weakThis.strongRef()) self->receive();
@@ -106,6 +109,15 @@ int SystemNotifications::addObserverForName(const std::string& name, Callback ca
 
 void SystemNotifications::removeObserver(int token) { _observations.erase(token); }
 
+bool SystemNotifications::accepts(msghdr& message) const {
+    if (_acceptedSenders.empty()) return messageComesFromOurUser(message);
+    uid_t sender;
+    if (!messageSenderUid(message, sender)) return false;
+    for (uid_t accepted : _acceptedSenders)
+        if (accepted == sender) return true;
+    return false;
+}
+
 void SystemNotifications::receive() {
     Ref<SystemNotifications> protectedThis(this);
     while (true) {
@@ -120,8 +132,8 @@ void SystemNotifications::receive() {
         ssize_t length = recvmsg(_fd, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
         if (length < 0) return;  // drained (EAGAIN), or nothing more to be had now
 
-        // Only what the kernel says comes from our own user counts; the rest is dropped unread.
-        if (!messageComesFromOurUser(message)) continue;
+        // Only what the kernel says comes from an accepted user counts; the rest is dropped unread.
+        if (!accepts(message)) continue;
         if (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) continue;
         std::string name(payload, size_t(length));
         if (!acceptableName(name)) continue;
@@ -133,7 +145,8 @@ void SystemNotifications::receive() {
     }
 }
 
-bool SystemNotifications::postNotificationName(const std::string& name, Ref<Error>* error) {
+bool SystemNotifications::postNotificationName(const std::string& name, Ref<Error>* error,
+                                               std::optional<Sender> sender) {
     if (!acceptableName(name)) return fail(error, EINVAL, {});
     std::string folder;
     if (!notificationFolder(folder, error)) return false;
@@ -152,7 +165,7 @@ bool SystemNotifications::postNotificationName(const std::string& name, Ref<Erro
         sockaddr_un address;
         if (!fillUnixAddress(address, path)) continue;
 
-        ucred credentials{getpid(), geteuid(), getegid()};
+        ucred credentials{getpid(), sender ? sender->uid : geteuid(), sender ? sender->gid : getegid()};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof credentials)] = {};
         iovec vector{const_cast<char*>(name.data()), name.size()};
         msghdr message{};

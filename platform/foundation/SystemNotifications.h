@@ -6,7 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+struct msghdr;
 
 namespace pf {
 
@@ -23,12 +29,22 @@ public:
     using Callback = std::function<void(const std::string& name)>;
 
     // Null (with the reason in `error`) when the folder or the socket cannot be set up.
+    // `acceptedSenders` lists the uids whose posts count; empty means this process's own user.
     static Ref<SystemNotifications> create(Ref<Error>* error = nullptr,
-                                           const std::string& mode = kRunLoopDefaultMode);
+                                           const std::string& mode = kRunLoopDefaultMode,
+                                           std::vector<uid_t> acceptedSenders = {});
 
-    // Sends `name` to every observer on the box, this process's included.
+    // Whom a privileged poster may send as, so that observers of that user accept the post.
+    struct Sender {
+        uid_t uid;
+        gid_t gid;
+    };
+
+    // Sends `name` to every observer on the box, this process's included, as this process's
+    // user unless `sender` names another (which the kernel allows a privileged process only).
     [[nodiscard]] static bool postNotificationName(const std::string& name,
-                                                   Ref<Error>* error = nullptr);
+                                                   Ref<Error>* error = nullptr,
+                                                   std::optional<Sender> sender = std::nullopt);
 
     // A token above zero, or 0 when the name is not acceptable. Observing a name again adds
     // another callback.
@@ -45,13 +61,16 @@ public:
     static constexpr size_t kMaxNameLength = 255;
 
 private:
-    SystemNotifications(int fd, std::string path, const std::string& mode);
+    SystemNotifications(int fd, std::string path, const std::string& mode,
+                        std::vector<uid_t> acceptedSenders);
+    bool accepts(msghdr& message) const;
     ~SystemNotifications() override;
     template <typename T, typename... Args> friend Ref<T> make(Args&&... args);
     void receive();
 
     const int _fd;
     const std::string _path;
+    const std::vector<uid_t> _acceptedSenders;
     Ref<FileDescriptorSource> _source;
     Ref<RunLoop> _loop;
     struct Observation {

@@ -188,3 +188,28 @@ TEST(SystemNotifications, AStateFileOfAnotherNameOrALinkReadsZero) {
     ASSERT_TRUE(SystemNotifications::setStateForName("box.a", 8)) << "a write replaces what lies there";
     EXPECT_EQ(SystemNotifications::stateForName("box.a"), 8u);
 }
+
+// An observer that names the users it accepts takes their posts and nobody else's; a privileged
+// poster may send as another user, which an observer of that user then takes.
+TEST(SystemNotifications, AcceptedSendersAndPostingAsAnotherUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs to post as another user";
+    vtest::TestRoot root;
+    constexpr uid_t kOther = 65534;
+    auto ownOnly = SystemNotifications::create();
+    auto ownAndOther = SystemNotifications::create(nullptr, kRunLoopDefaultMode, {geteuid(), kOther});
+    auto otherOnly = SystemNotifications::create(nullptr, kRunLoopDefaultMode, {kOther});
+    ASSERT_TRUE(ownOnly && ownAndOther && otherOnly);
+    std::vector<std::string> own, both, other;
+    ownOnly->addObserverForName("box.a", [&](auto& name) { own.push_back(name); });
+    ownAndOther->addObserverForName("box.a", [&](auto& name) { both.push_back(name); });
+    otherOnly->addObserverForName("box.a", [&](auto& name) { other.push_back(name); });
+
+    ASSERT_TRUE(SystemNotifications::postNotificationName("box.a", nullptr,
+                                                          SystemNotifications::Sender{kOther, kOther}));
+    ASSERT_TRUE(SystemNotifications::postNotificationName("box.a"));
+    runUntil([&] { return own.size() == 1 && both.size() == 2 && other.size() == 1; });
+    RunLoop::current()->runOnce(0);
+    EXPECT_EQ(own.size(), 1u);    // its own user's post only
+    EXPECT_EQ(both.size(), 2u);   // both
+    EXPECT_EQ(other.size(), 1u);  // the other user's post only
+}

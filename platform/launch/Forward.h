@@ -1,0 +1,8 @@
+#pragma once
+
+namespace pf {
+
+class LaunchEvents;
+class LaunchOnDemand;
+
+}  // namespace pf
