@@ -96,6 +96,26 @@ TEST_F(KRXCloudDataClientTest, AnswersADaapQueryWithOneFinishedReply) {
     EXPECT_EQ(decoded.find("dmap.itemname=Lost"), std::string::npos) << "outside the range";
 }
 
+TEST_F(KRXCloudDataClientTest, ADaapQueryThatNamesPropertiesGetsExactlyThoseFields) {
+    connect();
+    auto query = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
+    query->setObjectForKey(true, kKRXDataQueryDaapQueryKey);
+    query->setGroupingProperty(kKRXDataPropertyName);
+    for (const char* property : {kKRXDataPropertyID, kKRXDataPropertyName, kKRXDataPropertyArtistName})
+        query->addProperty(property);
+    bool done = false;
+    client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(
+        query, 1, pf::DispatchQueue::main(), [&] { done = true; });
+    runMainLoopUntil([&] { return done; });
+    ASSERT_EQ(query->results().count(), 1u);
+    std::string decoded =
+        krxtest::decodeDMAPWithPerl(query->results()[0].objectValueAs<KRXDMAPResponse>()->responseBody());
+    EXPECT_NE(decoded.find("dmap.listingitem[dmap.itemkind=2, dmap.itemid="), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("dmap.itemname=Blue"), std::string::npos) << decoded;
+    EXPECT_EQ(decoded.find("daap.songalbum="), std::string::npos) << "not asked for: " << decoded;
+    EXPECT_EQ(decoded.find("dmap.persistentid"), std::string::npos) << "not asked for: " << decoded;
+}
+
 TEST_F(KRXCloudDataClientTest, AnAcquisitionEndsOnceEvenWhenCancelledBeforeItsAnswer) {
     client->setAcquisitionResult(KRXCloudDataClient::kAcquisitionDone, pf::Value::array({1}));
     std::vector<int32_t> outcomes;

@@ -195,3 +195,26 @@ TEST(KRXServerDAAPQueryTranslation, IdsSortsAndPropertyNames) {
 }
 
 }  // namespace
+
+#include "mediacore/library/LMDAAPPropertyTable.h"
+#include "platform/services/KRXCloudDataClient.h"
+
+namespace {
+
+// The cloud library writes its DAAP replies with its own copy of the media core's codes.
+TEST(KRXServerDAAPQueryTranslation, TheCloudReplyFieldsAgreeWithTheDAAPPropertyTable) {
+    auto handler = pf::make<KRXServerDAAPRequestHandler>();
+    for (const auto& field : KRXCloudDAAPFields()) {
+        const LMDAAPPropertyRow* row = LMDAAPFindPropertyByName(field.daapName);
+        ASSERT_TRUE(row) << field.daapName;
+        std::string code = std::string(1, char(row->dmapCode >> 24)) + char(row->dmapCode >> 16) +
+                           char(row->dmapCode >> 8) + char(row->dmapCode);
+        EXPECT_EQ(code, field.code) << field.daapName;
+        if (LMDAAPRowType(*row) != 0) {
+            EXPECT_EQ(int(LMDAAPRowType(*row)), field.type) << field.daapName;
+        }
+        EXPECT_STREQ(handler->_krxPropertyForDAAPProperty(field.daapName), field.property) << field.daapName;
+    }
+}
+
+}  // namespace
