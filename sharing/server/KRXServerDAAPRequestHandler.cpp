@@ -321,8 +321,8 @@ pf::Ref<KRXDataQuery> KRXServerDAAPRequestHandler::_queryForServerRequest(KRXSer
             query->setRange(KRXDataQueryMakeRange(uint64_t(start), UINT64_MAX - uint64_t(start)));
         else if (end >= start)
             query->setRange(KRXDataQueryMakeRange(uint64_t(start), uint64_t(end - start) + 1));
-        else
-            query->setRange(KRXDataQueryMakeRange(uint64_t(start), 0));
+        else  // a length of 0 would mean every result; a slice past the end is none
+            query->setRange(KRXDataQueryMakeRange(UINT64_MAX - 1, 1));
     }
     return query;
 }

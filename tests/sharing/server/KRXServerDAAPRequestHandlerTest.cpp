@@ -182,3 +182,77 @@ TEST_F(KRXServerDAAPRequests, RadioStationsKeepTheirContainerNumbers) {
 }
 
 }  // namespace
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/services/KRXDataLibrary.h"
+#include "platform/services/KRXDataType.h"
+#include "tests/sharing/SharingTestSupport.h"
+
+namespace {
+
+// Items of the cloud library asked for while it connects: answered once it is connected, in
+// arrival order, with both ends of the index range and only the fields named.
+TEST(KRXServerDAAPCloudRequests, RequestsWaitForTheConnectingClientAndGetTheirRange) {
+    if (!shtest::inFreshProcess()) return;
+    auto cloud = KRXCloudDataClient::cloudDataClient();
+    for (const char* name : {"Alpha", "Blue", "Cyan", "Dark Blue", "Echo"})
+        cloud->library()->addItem(pf::Value::dictionary(
+            {{kKRXDataPropertyName, name}, {kKRXDataPropertyMediaType, kKRXDataTypeSong}}));
+    auto handler = KRXServerDAAPRequestHandler::sharedInstance();
+    cloud->connect();
+    ASSERT_EQ(cloud->status(), 1);
+
+    struct Case {
+        bool hasIndex;
+        int32_t start, end;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {true, 0, 1, "adbs{mstt=200 muty=0 mtco=5 mrco=2 mlcl{mlit{mikd=2 minm=\"Alpha\"} mlit{mikd=2 minm=\"Blue\"}}}"},
+        {true, 3, 3, "adbs{mstt=200 muty=0 mtco=5 mrco=1 mlcl{mlit{mikd=2 minm=\"Dark Blue\"}}}"},
+        {true, 3, 0, "adbs{mstt=200 muty=0 mtco=5 mrco=2 mlcl{mlit{mikd=2 minm=\"Dark Blue\"} mlit{mikd=2 minm=\"Echo\"}}}"},
+        {true, 3, 1, "adbs{mstt=200 muty=0 mtco=5 mrco=0 mlcl{}}"},
+        {false, 0, 0, ""},
+    };
+    std::vector<std::shared_ptr<Request>> requests;
+    for (const auto& c : cases) {
+        auto request = makeRequest(153, 1);
+        request->properties[13] = Request::Property(kKRXPropertyNameList, 0, pf::Value::array({"dmap.itemname"}));
+        request->properties[24] = Request::Property(kKRXPropertyByte, 3);  // sort by name
+        request->hasIndex = c.hasIndex;
+        request->indexStart = c.start;
+        request->indexEnd = c.end;
+        deliver(handler.get(), request);
+        EXPECT_TRUE(request->completions.empty()) << "waits for the client";
+        requests.push_back(request);
+    }
+    for (int i = 0; i < 2000 && requests.back()->completions.empty(); ++i) pf::RunLoop::main()->runOnce(0.001);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        ASSERT_EQ(requests[i]->completions.size(), 1u) << i;
+        EXPECT_EQ(requests[i]->completions[0].status, 200) << i;
+        if (!cases[i].expected.empty()) {
+            EXPECT_EQ(dmap(requests[i]->completions[0].body), cases[i].expected) << i;
+        }
+        EXPECT_EQ(requests[i]->keepAliveCount(), 0u) << i;
+    }
+    EXPECT_NE(dmap(requests.back()->completions[0].body).find("mrco=5"), std::string::npos)
+        << "without an index every match";
+
+    // Connected now: a name search is submitted at once and filtered by the library.
+    SearchCriteriaList* list = nullptr;
+    ASSERT_EQ(LMSharedListCreate(0, &list), 0);
+    mctest::UStr blue(u"Blue");
+    ASSERT_EQ(SearchCriteriaListAddStringCriterion(list, kSearchOpContains, 2, blue), 0);
+    auto search = makeRequest(153, 1);
+    search->properties[13] = Request::Property(kKRXPropertyNameList, 0, pf::Value::array({"dmap.itemname"}));
+    search->properties[15] = Request::Property(kKRXPropertyCriteriaList, 0, {}, list);
+    search->properties[24] = Request::Property(kKRXPropertyByte, 3);
+    deliver(handler.get(), search);
+    for (int i = 0; i < 2000 && search->completions.empty(); ++i) pf::RunLoop::main()->runOnce(0.001);
+    ASSERT_EQ(search->completions.size(), 1u);
+    EXPECT_EQ(dmap(search->completions[0].body),
+              "adbs{mstt=200 muty=0 mtco=2 mrco=2 mlcl{mlit{mikd=2 minm=\"Blue\"} mlit{mikd=2 minm=\"Dark Blue\"}}}");
+    SearchCriteriaListRelease(list);
+}
+
+}  // namespace
