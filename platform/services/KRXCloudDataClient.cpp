@@ -61,8 +61,9 @@ void addItemFields(KRXDMAPBuffer& buffer, const KRXDataObject& object) {
 }
 
 // The fields a query names, in its order: a DAAP client reads exactly what it asked for.
-void addNamedFields(KRXDMAPBuffer& buffer, const KRXDataObject& object, const std::vector<std::string>& properties) {
-    buffer.addInt8DataToAdd("mikd", 2);
+void addNamedFields(KRXDMAPBuffer& buffer, const KRXDataObject& object, const std::vector<std::string>& properties,
+                    bool isItem) {
+    if (isItem) buffer.addInt8DataToAdd("mikd", 2);
     for (const auto& property : properties) {
         const auto& fields = KRXCloudDAAPFields();
         auto field = std::find_if(fields.begin(), fields.end(),
@@ -336,13 +337,14 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(const KRXDataQuery& query) const
     buffer->addInt32DataToAdd("mtco", int32_t(total));
     buffer->addInt32DataToAdd("mrco", int32_t(results.count()));
     size_t listing = buffer->addHeader("mlcl");
+    const auto properties = query.properties();
     for (const auto& result : results.arrayValue()) {
         size_t entry = buffer->addHeader("mlit");
-        auto properties = query.properties();
         if (properties.empty())
             addItemFields(*buffer, *result.objectValueAs<KRXDataObject>());
         else
-            addNamedFields(*buffer, *result.objectValueAs<KRXDataObject>(), properties);
+            addNamedFields(*buffer, *result.objectValueAs<KRXDataObject>(), properties,
+                           query.queryType() == kKRXDataQueryTypeItems);
         if (!buffer->updateHeaderAtOffset(entry)) return {};
     }
     if (!buffer->updateHeaderAtOffset(listing) || !buffer->updateHeaderAtOffset(container)) return {};
