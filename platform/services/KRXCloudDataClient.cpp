@@ -331,7 +331,10 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(const KRXDataQuery& query) const
     pf::Value results = resultsForQuery(query, &total);
     if (results.isNull()) return {};
     auto buffer = pf::make<KRXDMAPBuffer>();
-    size_t container = buffer->addHeader(containerCodeForQueryType(query.queryType()));
+    // The items of one playlist are a container's items, not the database's.
+    bool ofPlaylist = query.queryType() == kKRXDataQueryTypeItems &&
+                      !query.filterValueForProperty(kKRXDataPropertyPlaylistID).isNull();
+    size_t container = buffer->addHeader(ofPlaylist ? "apso" : containerCodeForQueryType(query.queryType()));
     buffer->addInt32DataToAdd("mstt", 200);
     buffer->addInt8DataToAdd("muty", 0);
     buffer->addInt32DataToAdd("mtco", int32_t(total));
