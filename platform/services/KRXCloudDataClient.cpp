@@ -1,5 +1,8 @@
 #include "platform/services/KRXCloudDataClient.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/foundation/Clock.h"
 #include "platform/services/KRXAcquisitionProperties.h"
 #include "platform/services/KRXDMAPBuffer.h"
@@ -57,6 +60,33 @@ void addItemFields(KRXDMAPBuffer& buffer, const KRXDataObject& object) {
     if (count.isInteger()) buffer.addInt32DataToAdd("mimc", int32_t(count.intValue()));
 }
 
+// The fields a query names, in its order: a DAAP client reads exactly what it asked for.
+void addNamedFields(KRXDMAPBuffer& buffer, const KRXDataObject& object, const std::vector<std::string>& properties,
+                    bool isItem) {
+    if (isItem) buffer.addInt8DataToAdd("mikd", 2);
+    for (const auto& property : properties) {
+        const auto& fields = KRXCloudDAAPFields();
+        auto field = std::find_if(fields.begin(), fields.end(),
+                                  [&](const KRXCloudDAAPField& f) { return property == f.property; });
+        if (field == fields.end()) continue;
+        pf::Value value = object.valueForProperty(field->property);
+        if (value.isNull()) continue;
+        switch (field->type) {
+        case 9: buffer.addStrDataToAdd(field->code, value.isString() ? value.stringValue() : std::string()); break;
+        case 1: buffer.addInt8DataToAdd(field->code, int8_t(value.intValue())); break;
+        case 3: buffer.addInt16DataToAdd(field->code, int16_t(value.intValue())); break;
+        case 7: buffer.addInt64DataToAdd(field->code, value.intValue()); break;
+        default:
+            // Durations are kept in seconds and sent in milliseconds.
+            if (std::string_view(field->property) == kKRXDataPropertyDuration)
+                buffer.addInt32DataToAdd(field->code, int32_t(value.doubleValue() * 1000));
+            else
+                buffer.addInt32DataToAdd(field->code, int32_t(value.intValue()));
+            break;
+        }
+    }
+}
+
 const char* containerCodeForQueryType(int32_t type) {
     switch (type) {
     case kKRXDataQueryTypeItems: return "adbs";
@@ -68,6 +98,25 @@ const char* containerCodeForQueryType(int32_t type) {
 }
 
 }  // namespace
+
+const std::vector<KRXCloudDAAPField>& KRXCloudDAAPFields() {
+    static const auto* fields = new std::vector<KRXCloudDAAPField>{
+        {"dmap.itemid", "miid", 5, kKRXDataPropertyID},
+        {"dmap.itemname", "minm", 9, kKRXDataPropertyName},
+        {"daap.songalbum", "asal", 9, kKRXDataPropertyCollectionName},
+        {"daap.songartist", "asar", 9, kKRXDataPropertyArtistName},
+        {"daap.songtime", "astm", 5, kKRXDataPropertyDuration},
+        {"daap.songtracknumber", "astn", 3, kKRXDataPropertyTrackNumber},
+        {"daap.songgenre", "asgn", 9, kKRXDataPropertyGenre},
+        {"daap.songcomposer", "ascp", 9, kKRXDataPropertyComposer},
+        {"daap.songalbumartist", "asaa", 9, kKRXDataPropertyCollectionArtistName},
+        {"daap.songalbumid", "asai", 7, kKRXDataPropertyAlbumIDForItem},
+        {"daap.songartistid", "asri", 7, kKRXDataPropertyArtistIDForMedia},
+        {"daap.songuserrating", "asur", 1, kKRXDataPropertyUserRating},
+        {"dmap.containeritemid", "mcti", 5, kKRXDataPropertyPlaylistItemID},
+    };
+    return *fields;
+}
 
 pf::Ref<KRXCloudDataClient> KRXCloudDataClient::cloudDataClient() {
     static auto* client = [] {
@@ -282,15 +331,23 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(const KRXDataQuery& query) const
     pf::Value results = resultsForQuery(query, &total);
     if (results.isNull()) return {};
     auto buffer = pf::make<KRXDMAPBuffer>();
-    size_t container = buffer->addHeader(containerCodeForQueryType(query.queryType()));
+    // The items of one playlist are a container's items, not the database's.
+    bool ofPlaylist = query.queryType() == kKRXDataQueryTypeItems &&
+                      !query.filterValueForProperty(kKRXDataPropertyPlaylistID).isNull();
+    size_t container = buffer->addHeader(ofPlaylist ? "apso" : containerCodeForQueryType(query.queryType()));
     buffer->addInt32DataToAdd("mstt", 200);
     buffer->addInt8DataToAdd("muty", 0);
     buffer->addInt32DataToAdd("mtco", int32_t(total));
     buffer->addInt32DataToAdd("mrco", int32_t(results.count()));
     size_t listing = buffer->addHeader("mlcl");
+    const auto properties = query.properties();
     for (const auto& result : results.arrayValue()) {
         size_t entry = buffer->addHeader("mlit");
-        addItemFields(*buffer, *result.objectValueAs<KRXDataObject>());
+        if (properties.empty())
+            addItemFields(*buffer, *result.objectValueAs<KRXDataObject>());
+        else
+            addNamedFields(*buffer, *result.objectValueAs<KRXDataObject>(), properties,
+                           query.queryType() == kKRXDataQueryTypeItems);
         if (!buffer->updateHeaderAtOffset(entry)) return {};
     }
     if (!buffer->updateHeaderAtOffset(listing) || !buffer->updateHeaderAtOffset(container)) return {};

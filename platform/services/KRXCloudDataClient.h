@@ -9,6 +9,18 @@
 
 class KRXAcquisitionProperties;
 
+// One field a DAAP reply of the cloud library can carry: the DAAP name, its four-character
+// code, its DMAP type (1 int8, 3 int16, 5 int32, 7 int64, 9 string) and the library property
+// it is written from. The media core keeps the same codes in its own property table.
+struct KRXCloudDAAPField {
+    const char* daapName;
+    const char* code;
+    int type;
+    const char* property;
+};
+// Every field, by library property; a property without a field is not written.
+const std::vector<KRXCloudDAAPField>& KRXCloudDAAPFields();
+
 // Posted (object: the client) when the cloud library changed on the box.
 inline constexpr const char* kKRXCloudDBUpdateNotification = "kKRXCloudDBUpdateNotification";
 // Posted (object: the client) when a rentals update ended; the rentals it found new under

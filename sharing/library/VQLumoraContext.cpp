@@ -1,5 +1,7 @@
 #include "sharing/library/VQLumoraContext.h"
 
+#include "sharing/server/KRXServerRequestHandler.h"
+
 #include "mediacore/runtime/LMContextInterface.h"
 #include "platform/base/Check.h"
 #include "mediacore/runtime/LMServerInterface.h"
@@ -139,6 +141,8 @@ AppContext* VQLumoraContext::lumoraContext() { return sharedInstance()->context(
 
 void VQLumoraContext::initializeServer() {
     (void)LMContextInitializeServer(lumoraContext());  // a server that cannot start leaves the shell running
+    // The request handlers watch library changes from now on, not from the first request.
+    (void)KRXServerRequestHandler::sharedInstance();
 }
 
 void VQLumoraContext::_startIdleTimer() {

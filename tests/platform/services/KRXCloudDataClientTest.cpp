@@ -10,6 +10,7 @@
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQuery.h"
+#include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXDataType.h"
 #include "tests/platform/services/DataClientTestSupport.h"
@@ -94,6 +95,38 @@ TEST_F(KRXCloudDataClientTest, AnswersADaapQueryWithOneFinishedReply) {
         << decoded;
     EXPECT_NE(decoded.find("dmap.itemname=Blue"), std::string::npos) << decoded;
     EXPECT_EQ(decoded.find("dmap.itemname=Lost"), std::string::npos) << "outside the range";
+}
+
+TEST_F(KRXCloudDataClientTest, ADaapQueryThatNamesPropertiesGetsExactlyThoseFields) {
+    connect();
+    auto query = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
+    query->setObjectForKey(true, kKRXDataQueryDaapQueryKey);
+    query->setGroupingProperty(kKRXDataPropertyName);
+    for (const char* property : {kKRXDataPropertyID, kKRXDataPropertyName, kKRXDataPropertyArtistName})
+        query->addProperty(property);
+    bool done = false;
+    client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(
+        query, 1, pf::DispatchQueue::main(), [&] { done = true; });
+    runMainLoopUntil([&] { return done; });
+    ASSERT_EQ(query->results().count(), 1u);
+    std::string decoded =
+        krxtest::decodeDMAPWithPerl(query->results()[0].objectValueAs<KRXDMAPResponse>()->responseBody());
+    EXPECT_NE(decoded.find("dmap.listingitem[dmap.itemkind=2, dmap.itemid="), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("dmap.itemname=Blue"), std::string::npos) << decoded;
+    EXPECT_EQ(decoded.find("daap.songalbum="), std::string::npos) << "not asked for: " << decoded;
+    EXPECT_EQ(decoded.find("dmap.persistentid"), std::string::npos) << "not asked for: " << decoded;
+
+    auto ofPlaylist = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
+    ofPlaylist->setObjectForKey(true, kKRXDataQueryDaapQueryKey);
+    ofPlaylist->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue(kKRXDataPropertyPlaylistID, 0, 7));
+    done = false;
+    client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(
+        ofPlaylist, 1, pf::DispatchQueue::main(), [&] { done = true; });
+    runMainLoopUntil([&] { return done; });
+    ASSERT_EQ(ofPlaylist->results().count(), 1u);
+    decoded =
+        krxtest::decodeDMAPWithPerl(ofPlaylist->results()[0].objectValueAs<KRXDMAPResponse>()->responseBody());
+    EXPECT_EQ(decoded.rfind("daap.playlistsongs[", 0), 0u) << decoded;
 }
 
 TEST_F(KRXCloudDataClientTest, AnAcquisitionEndsOnceEvenWhenCancelledBeforeItsAnswer) {

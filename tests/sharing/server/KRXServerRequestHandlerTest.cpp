@@ -105,14 +105,15 @@ TEST_F(KRXServerRequestDispatch, BelowLevelFiveNothingIsLoggedAndARequestWithout
     EXPECT_TRUE(capture.lines().empty());
 }
 
-TEST_F(KRXServerRequestDispatch, WithoutInstalledHandlersDAAPAndDACPKindsAre404) {
+TEST_F(KRXServerRequestDispatch, WithoutInstalledHandlersTheSharedOnesAnswer) {
     KRXServerDAAPRequestHandler::setSharedInstance(nullptr);
     KRXServerDACPRequestHandler::setSharedInstance(nullptr);
-    for (int32_t kind : {50, 250, 401, 454}) {
+    // Server info needs no library; artwork of no database and the unserved DACP kinds are 404.
+    for (auto [kind, status] : std::vector<std::pair<int32_t, int32_t>>{{50, 200}, {250, 404}, {401, 404}, {454, 404}}) {
         SCOPED_TRACE(kind);
         auto request = deliver(kind);
         ASSERT_EQ(request->completions.size(), 1u);
-        EXPECT_EQ(request->completions[0].status, 404);
+        EXPECT_EQ(request->completions[0].status, status);
     }
     EXPECT_TRUE(daap->kinds.empty());
     EXPECT_TRUE(dacp->kinds.empty());
