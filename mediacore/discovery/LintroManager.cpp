@@ -6,14 +6,22 @@
 #include "mediacore/runtime/LMRunLoopTimer.h"
 #include "mediacore/runtime/LMSystemInfo.h"
 #include "mediacore/runtime/LMThread.h"
+#include "mediacore/runtime/LMUpTime.h"
+#include "mediacore/runtime/YBAppEvent.h"
 #include "platform/base/Strings.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,7 +41,64 @@ struct ReplyContext {
     uint32_t serviceId = 0;
 };
 
+constexpr double kConnectStepSeconds = 30;
+constexpr int64_t kLaterAttemptMicroseconds = 300000;
+constexpr LMFourCharCode kConnectEventClass = LMFourCC("bonj");
+constexpr LMFourCharCode kConnectSucceeded = LMFourCC("ConS");
+constexpr LMFourCharCode kConnectFailed = LMFourCC("ConF");
+constexpr LMFourCharCode kResolveFailed = LMFourCC("ResF");
+constexpr LMFourCharCode kResolveTimedOut = LMFourCC("ResT");
+constexpr LMFourCharCode kAddressFailed = LMFourCC("HBNF");
+constexpr LMFourCharCode kAddressTimedOut = LMFourCC("HBNT");
+constexpr LMFourCharCode kAddressNotStarted = LMFourCC("HBNS");
+const YBAppEventPair kConnectEvents[] = {
+    {kConnectEventClass, kConnectSucceeded}, {kConnectEventClass, kConnectFailed},
+    {kConnectEventClass, kResolveFailed},    {kConnectEventClass, kResolveTimedOut},
+    {kConnectEventClass, kAddressFailed},    {kConnectEventClass, kAddressTimedOut},
+    {kConnectEventClass, kAddressNotStarted}};
+
+// The connection work for one instance. Counters change on the main thread only; attempts on
+// their worker threads touch only the wake-up below and, through the cancel check, the map.
+struct Connector {
+    void* userContext = nullptr;
+    uint32_t serviceId = 0;
+    LMCallbackProc cancelCheck{};
+    bool connected = false;
+    uint32_t attempts = 0, started = 0, pending = 0, failures = 0;
+    bool successRecorded = false;
+    uint32_t successValue = 0;
+    int64_t firstAttempt = 0, laterStart = 0;  // up-time microseconds
+    uint32_t limit = 0;
+    LintroConnectDelegate* delegate = nullptr;
+    // Several end events can be queued before the first is handled; the client frees its user
+    // context in connectFinished, so it hears it once.
+    bool delivered = false;
+
+    std::mutex wakeMutex;
+    std::condition_variable wake;
+    bool signalled = false;
+    void signal() {
+        std::lock_guard<std::mutex> lock(wakeMutex);
+        signalled = true;
+        wake.notify_all();
+    }
+};
+
+// A resolve or an address query that serves a connection.
+struct Operation {
+    DNSServiceRef ref = nullptr;
+    uint32_t timer = 0;
+    uint16_t recordType = 0;
+    ReplyContext context;
+    std::shared_ptr<Connector> connector;
+};
+
 struct Instance {
+    std::unique_ptr<Operation> resolve;
+    std::vector<std::unique_ptr<Operation>> addressQueries;
+    std::string host;
+    uint16_t port = 0;
+    uint32_t nextAddressId = 500;
     std::string name, type, domain;
     uint32_t id = 0;
     uint32_t sightings = 0;
@@ -55,9 +120,14 @@ struct Browse {
 // The part of a type before its first comma (the subtypes follow it).
 std::string baseType(const std::string& type) { return type.substr(0, type.find(',')); }
 
+void connectEventHandler(LMFourCharCode eventClass, LMFourCharCode code, void*, size_t length, const void* data);
+
 class Manager {
 public:
-    Manager() { openConnection(); }
+    Manager() {
+        openConnection();
+        handlerInstalled = YBAppEventInstallHandler(kConnectEvents, 7, connectEventHandler, nullptr) == 0;
+    }
     ~Manager();
 
     DNSServiceErrorType openConnection();
@@ -71,9 +141,19 @@ public:
     DNSServiceErrorType startBrowseLocked(Browse& browse);
     void startTXTQuery(Instance& instance);
     void stopTXTQuery(Instance& instance);
+    // Stops an operation; `ended` is posted to a connector it still serves (0: none).
+    void stopOperation(Operation& operation, LMFourCharCode ended);
+    // Everything the instance still runs stops; a connection waiting on it is told.
+    void endInstance(Instance& instance);
+    std::shared_ptr<Connector> liveConnectorLocked(uint32_t serviceId);
     // Reports and releases every instance of the browse (the lock taken between delegate calls).
     void removeAllInstances(std::unique_lock<std::mutex>& lock, Browse& browse);
-    bool empty() const { return browses.empty(); }
+    bool empty() {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto it = connectors.begin(); it != connectors.end();)
+            it = it->second.expired() ? connectors.erase(it) : std::next(it);
+        return browses.empty() && connectors.empty();
+    }
 
     std::mutex mutex;
     DNSServiceRef connection = nullptr;
@@ -81,6 +161,8 @@ public:
     std::vector<std::unique_ptr<Browse>> browses;
     uint32_t nextServiceId = 100;
     uint32_t restartCount = 0;
+    std::map<uint32_t, std::weak_ptr<Connector>> connectors;
+    bool handlerInstalled = false;
 };
 
 Manager* manager = nullptr;
@@ -92,6 +174,7 @@ void browseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t, DNSServiceError
 void txtReply(DNSServiceRef, DNSServiceFlags flags, uint32_t, DNSServiceErrorType error, const char*, uint16_t,
               uint16_t, uint16_t length, const void* bytes, uint32_t, void* context);
 void txtTimerFired(uint32_t, void* userValue);
+std::atomic<uint32_t> eventsHandled[7];
 
 DNSServiceErrorType Manager::openConnection() {
     DNSServiceRef ref = nullptr;
@@ -127,6 +210,7 @@ Manager::~Manager() {
         removeAllInstances(lock, *browse);
     }
     lock.unlock();
+    if (handlerInstalled) (void)YBAppEventRemoveHandlers(kConnectEvents, 7);
     closeConnection();
 }
 
@@ -187,6 +271,311 @@ void Manager::stopTXTQuery(Instance& instance) {
     instance.txtQuery = nullptr;
 }
 
+int eventIndex(LMFourCharCode code) {
+    for (int i = 0; i < 7; ++i)
+        if (kConnectEvents[i].eventID == code) return i;
+    return -1;
+}
+
+struct ConnectResultInfo {
+    uint32_t serviceId = 0;
+    uint32_t addressId = 0;
+    void* userContext = nullptr;
+    uint32_t value = 0;
+    std::string type;
+    int32_t error = 0;
+    std::shared_ptr<Connector> connector;
+};
+
+void postResult(LMFourCharCode code, std::shared_ptr<Connector> connector, const std::string& type,
+                uint32_t addressId = 0, uint32_t value = 0, int32_t error = 0) {
+    auto* info = new (std::nothrow) ConnectResultInfo();
+    if (!info) return;
+    info->serviceId = connector->serviceId;
+    info->addressId = addressId;
+    info->userContext = connector->userContext;
+    info->value = value;
+    info->type = type;
+    info->error = error;
+    info->connector = std::move(connector);
+    if (YBAppEventPostWithValue(kConnectEventClass, code, nullptr, reinterpret_cast<intptr_t>(info)) != 0) delete info;
+}
+
+void Manager::stopOperation(Operation& operation, LMFourCharCode ended) {
+    if (operation.timer) LMRunLoopTimerDispose(&operation.timer);
+    if (operation.ref && connection) DNSServiceRefDeallocate(operation.ref);
+    operation.ref = nullptr;
+    if (ended && operation.connector) postResult(ended, operation.connector, operation.context.type);
+    operation.connector.reset();
+}
+
+void Manager::endInstance(Instance& instance) {
+    stopTXTQuery(instance);
+    if (instance.resolve) stopOperation(*instance.resolve, kResolveTimedOut);
+    instance.resolve.reset();
+    for (auto& query : instance.addressQueries) stopOperation(*query, kAddressTimedOut);
+    instance.addressQueries.clear();
+}
+
+std::shared_ptr<Connector> Manager::liveConnectorLocked(uint32_t serviceId) {
+    auto it = connectors.find(serviceId);
+    return it == connectors.end() ? nullptr : it->second.lock();
+}
+
+struct ConnectParameters {
+    uint32_t serviceId = 0;
+    uint32_t addressId = 0;
+    LintroConnectProc attempt = nullptr;
+    std::string host;
+    uint16_t port = 0;
+    std::string type;
+    LintroAddress address{};
+    int64_t notBefore = 0;  // up-time microseconds; 0: at once
+    void* userContext = nullptr;
+    std::shared_ptr<Connector> connector;
+};
+
+void* runAttempt(void* argument) {
+    std::unique_ptr<ConnectParameters> p(static_cast<ConnectParameters*>(argument));
+    bool call = true;
+    int64_t now = LMUpTimeMicroseconds();
+    if (p->notBefore && now < p->notBefore) {
+        std::unique_lock<std::mutex> lock(p->connector->wakeMutex);
+        // Woken by a success elsewhere: this address is not tried at all.
+        call = !p->connector->wake.wait_for(lock, std::chrono::microseconds(p->notBefore - now),
+                                            [&] { return p->connector->signalled; });
+        while (call && LMUpTimeMicroseconds() < p->notBefore) {
+            // A wake-up a little early must not start the attempt early.
+            call = !p->connector->wake.wait_for(lock, std::chrono::microseconds(p->notBefore - LMUpTimeMicroseconds()),
+                                                [&] { return p->connector->signalled; });
+        }
+    }
+    uint32_t value = 0;
+    LMFourCharCode code = kConnectFailed;
+    if (call && p->attempt(p->serviceId, p->addressId, &p->address, p->type.c_str(), p->host.c_str(), p->port,
+                           &p->connector->cancelCheck, p->userContext, &value) == 1)
+        code = kConnectSucceeded;
+    postResult(code, p->connector, p->type, p->addressId, value);
+    return nullptr;
+}
+
+void startAttempt(std::unique_ptr<ConnectParameters> parameters) {
+    if (!parameters || !parameters->attempt || !parameters->connector) return;
+    Connector& connector = *parameters->connector;
+    ++connector.attempts;
+    ++connector.started;
+    ++connector.pending;
+    if (connector.attempts == 1) {
+        connector.firstAttempt = LMUpTimeMicroseconds();
+        connector.laterStart = connector.firstAttempt + kLaterAttemptMicroseconds;
+        connector.limit = connector.delegate->connectTimeout(connector.serviceId, connector.userContext);
+    } else {
+        parameters->notBefore = connector.laterStart;
+    }
+    ConnectParameters* raw = parameters.release();
+    if (LMThreadCreate(runAttempt, raw, 0, 0, nullptr, "") != 0) {
+        --connector.pending;
+        --connector.started;
+        delete raw;
+    }
+}
+
+std::string hostText(const LintroAddress& address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (!address.isIPv6) {
+        in_addr v4{htonl(address.ipv4)};
+        return inet_ntop(AF_INET, &v4, text, sizeof text) ? text : "";
+    }
+    if (!inet_ntop(AF_INET6, address.ipv6, text, sizeof text)) return "";
+    std::string host = std::string("[") + text;
+    if (address.scopeID) host += "%25" + std::to_string(address.scopeID);
+    return host + "]";
+}
+
+// One more address of an instance: one more attempt.
+void addressFound(Instance& instance, const std::shared_ptr<Connector>& connector, const LintroAddress& address) {
+    if (!connector->delegate) return;
+    LintroConnectProc attempt = connector->delegate->connectFunction();
+    if (!attempt) return;
+    auto parameters = std::make_unique<ConnectParameters>();
+    parameters->serviceId = instance.id;
+    parameters->addressId = instance.nextAddressId++;
+    parameters->attempt = attempt;
+    parameters->host = hostText(address);
+    parameters->port = instance.port;
+    parameters->type = instance.type;
+    parameters->address = address;
+    parameters->userContext = connector->userContext;
+    parameters->connector = connector;
+    startAttempt(std::move(parameters));
+}
+
+void operationTimerFired(uint32_t, void* userValue);
+
+// The instance a reply of a connection's operation is for, while the connection still waits.
+Instance* servedInstanceLocked(void* context, std::shared_ptr<Connector>* connector) {
+    auto* operation = static_cast<Operation*>(context);
+    Instance* instance = manager->instanceLocked(operation->context.type, operation->context.serviceId);
+    if (instance) *connector = manager->liveConnectorLocked(instance->id);
+    return *connector ? instance : nullptr;
+}
+
+void addressReply(DNSServiceRef, DNSServiceFlags, uint32_t interfaceIndex, DNSServiceErrorType error, const char*,
+                  uint16_t recordType, uint16_t, uint16_t length, const void* data, uint32_t, void* context) {
+    if (!manager || !context) return;
+    std::lock_guard<std::mutex> lock(manager->mutex);
+    std::shared_ptr<Connector> connector;
+    Instance* instance = servedInstanceLocked(context, &connector);
+    if (!instance) return;
+    LintroAddress address{};
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (error == kDNSServiceErr_NoError && bytes && recordType == kDNSServiceType_AAAA && length == 16) {
+        address.isIPv6 = 1;
+        std::memcpy(address.ipv6, bytes, 16);
+        bool linkLocal = bytes[0] == 0xFE && (bytes[1] & 0xC0) == 0x80;
+        address.scopeID = linkLocal ? interfaceIndex : 0;
+    } else if (error == kDNSServiceErr_NoError && bytes && recordType == kDNSServiceType_A && length == 4) {
+        address.ipv4 = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+    } else {
+        postResult(kAddressFailed, connector, instance->type, 0, 0, error);
+        return;
+    }
+    addressFound(*instance, connector, address);
+}
+
+OSStatus startAddressQuery(Instance& instance, const std::shared_ptr<Connector>& connector, uint32_t interfaceIndex,
+                           uint16_t recordType) {
+    if ((recordType != kDNSServiceType_A && recordType != kDNSServiceType_AAAA) || !connector) return -50;
+    if (!manager->connection) return -50;
+    auto operation = std::make_unique<Operation>();
+    operation->recordType = recordType;
+    operation->context = {instance.type, instance.id};
+    operation->connector = connector;
+    DNSServiceRef ref = manager->connection;
+    DNSServiceErrorType error =
+        DNSServiceQueryRecord(&ref, kDNSServiceFlagsShareConnection, interfaceIndex, instance.host.c_str(), recordType,
+                              kDNSServiceClass_IN, addressReply, operation.get());
+    if (error != kDNSServiceErr_NoError) return error;
+    operation->ref = ref;
+    Operation& added = *operation;
+    instance.addressQueries.push_back(std::move(operation));
+    if (LMRunLoopTimerCreate(nullptr, kConnectStepSeconds, 0, operationTimerFired, &added, &added.timer) != 0)
+        manager->stopOperation(added, 0);
+    return 0;
+}
+
+void resolveReply(DNSServiceRef, DNSServiceFlags, uint32_t interfaceIndex, DNSServiceErrorType error, const char*,
+                  const char* hostTarget, uint16_t port, uint16_t, const unsigned char*, void* context) {
+    if (!manager || !context) return;
+    std::lock_guard<std::mutex> lock(manager->mutex);
+    std::shared_ptr<Connector> connector;
+    Instance* instance = servedInstanceLocked(context, &connector);
+    if (!instance) return;
+    if (error != kDNSServiceErr_NoError) {
+        postResult(kResolveFailed, connector, instance->type, 0, 0, error);
+        return;
+    }
+    instance->host = hostTarget ? std::string(hostTarget).substr(0, 255) : std::string();
+    instance->port = ntohs(port);
+    OSStatus v4 = startAddressQuery(*instance, connector, interfaceIndex, kDNSServiceType_A);
+    OSStatus v6 = startAddressQuery(*instance, connector, interfaceIndex, kDNSServiceType_AAAA);
+    if (v4 != 0 && v6 != 0) postResult(kAddressNotStarted, connector, instance->type, 0, 0, v6);
+}
+
+OSStatus startResolve(Instance& instance, const std::shared_ptr<Connector>& connector) {
+    if (instance.resolve) manager->stopOperation(*instance.resolve, 0);
+    instance.resolve.reset();
+    if (!manager->connection) return -50;
+    auto operation = std::make_unique<Operation>();
+    operation->context = {instance.type, instance.id};
+    operation->connector = connector;
+    DNSServiceRef ref = manager->connection;
+    DNSServiceErrorType error =
+        DNSServiceResolve(&ref, kDNSServiceFlagsShareConnection, kDNSServiceInterfaceIndexAny, instance.name.c_str(),
+                          instance.type.c_str(), instance.domain.c_str(), resolveReply, operation.get());
+    if (error != kDNSServiceErr_NoError) return error;
+    operation->ref = ref;
+    instance.resolve = std::move(operation);
+    if (LMRunLoopTimerCreate(nullptr, kConnectStepSeconds, 0, operationTimerFired, instance.resolve.get(),
+                             &instance.resolve->timer) != 0)
+        manager->stopOperation(*instance.resolve, 0);
+    return 0;
+}
+
+void operationTimerFired(uint32_t, void* userValue) {
+    if (!manager || !userValue) return;
+    auto* operation = static_cast<Operation*>(userValue);
+    std::lock_guard<std::mutex> lock(manager->mutex);
+    Instance* instance = manager->instanceLocked(operation->context.type, operation->context.serviceId);
+    if (!instance) return;
+    if (instance->resolve.get() == operation) {
+        manager->stopOperation(*operation, kResolveTimedOut);
+        return;
+    }
+    for (auto& query : instance->addressQueries)
+        if (query.get() == operation) manager->stopOperation(*operation, kAddressTimedOut);
+}
+
+int32_t cancelCheck(LMCallbackProc* record, LMFourCharCode, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {
+    if (!manager || !record) return -50;
+    auto serviceId = uint32_t(reinterpret_cast<uintptr_t>(record->userValues[0]));
+    std::lock_guard<std::mutex> lock(manager->mutex);
+    std::shared_ptr<Connector> connector = manager->liveConnectorLocked(serviceId);
+    if (!connector) return -50;
+    if (connector->connected) return -128;
+    if (connector->limit && LMUpTimeMicroseconds() - connector->firstAttempt > int64_t(connector->limit) * 1000)
+        return -128;
+    return 0;
+}
+
+void handleConnectEvent(LMFourCharCode code, ConnectResultInfo& info) {
+    Connector& connector = *info.connector;
+    if (code == kConnectSucceeded && !connector.connected) {
+        if (connector.pending && !connector.successRecorded) {
+            --connector.pending;
+            connector.successRecorded = true;
+            connector.successValue = info.value;
+        }
+        connector.connected = true;
+        connector.signal();
+        if (connector.delegate) connector.delegate->serviceConnected(connector.serviceId, connector.userContext, info.value);
+    } else if (code == kConnectSucceeded || code == kConnectFailed) {
+        if (connector.pending && connector.started) {
+            --connector.pending;
+            ++connector.failures;
+        }
+    }
+    if (connector.pending != 0 || connector.delivered) return;
+    connector.delivered = true;
+    {
+        std::lock_guard<std::mutex> lock(manager->mutex);
+        if (Instance* instance = manager->instanceLocked(info.type, info.serviceId)) {
+            if (instance->resolve) manager->stopOperation(*instance->resolve, 0);
+            instance->resolve.reset();
+            for (auto& query : instance->addressQueries) manager->stopOperation(*query, 0);
+            instance->addressQueries.clear();
+        }
+    }
+    if (connector.delegate)
+        connector.delegate->connectFinished(connector.serviceId, connector.userContext,
+                                            connector.successRecorded ? 0 : -1,
+                                            connector.successRecorded ? connector.successValue : 0);
+}
+
+void destroyManagerWhenIdle();
+
+void connectEventHandler(LMFourCharCode eventClass, LMFourCharCode code, void*, size_t length, const void* data) {
+    if (eventClass != kConnectEventClass || length != sizeof(intptr_t) || !data) return;
+    intptr_t value = 0;
+    std::memcpy(&value, data, sizeof value);
+    std::unique_ptr<ConnectResultInfo> info(reinterpret_cast<ConnectResultInfo*>(value));
+    if (!info) return;
+    if (int index = eventIndex(code); index >= 0) eventsHandled[index].fetch_add(1);
+    if (manager && info->connector) handleConnectEvent(code, *info);
+    info.reset();
+    destroyManagerWhenIdle();
+}
+
 void Manager::removeAllInstances(std::unique_lock<std::mutex>& lock, Browse& browse) {
     while (!browse.instances.empty()) {
         uint32_t id = browse.instances.front()->id;
@@ -197,7 +586,7 @@ void Manager::removeAllInstances(std::unique_lock<std::mutex>& lock, Browse& bro
         auto it = std::find_if(browse.instances.begin(), browse.instances.end(),
                                [id](const auto& i) { return i->id == id; });
         if (it == browse.instances.end()) continue;
-        stopTXTQuery(**it);
+        endInstance(**it);
         browse.instances.erase(it);
     }
 }
@@ -280,7 +669,7 @@ void browseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t, DNSServiceError
     lock.lock();
     Browse* owner = nullptr;
     if (Instance* still = manager->instanceLocked(browseType, id, &owner)) {
-        manager->stopTXTQuery(*still);
+        manager->endInstance(*still);
         auto& list = owner->instances;
         list.erase(std::find_if(list.begin(), list.end(), [id](const auto& i) { return i->id == id; }));
     }
@@ -386,6 +775,26 @@ bool LintroServiceHasName(uint32_t serviceId, const char* name) {
 }
 
 uint32_t LintroRestartsRun() { return restartsRun.load(); }
+
+OSStatus LintroConnect(uint32_t serviceId, LintroConnectDelegate* delegate, void* userContext, uint32_t) {
+    if (!LMThreadIsMainThread() || !manager || !delegate) return -50;
+    std::lock_guard<std::mutex> lock(manager->mutex);
+    Instance* instance = manager->instanceLocked(serviceId);
+    if (!instance || manager->liveConnectorLocked(serviceId)) return -50;
+    auto connector = std::make_shared<Connector>();
+    connector->userContext = userContext;
+    connector->serviceId = serviceId;
+    connector->delegate = delegate;
+    LMCallbackProcInit(&connector->cancelCheck, nullptr, cancelCheck,
+                       reinterpret_cast<void*>(uintptr_t(serviceId)), nullptr, nullptr);
+    manager->connectors[serviceId] = connector;
+    return startResolve(*instance, connector);
+}
+
+uint32_t LintroConnectEventsHandled(LMFourCharCode code) {
+    int index = eventIndex(code);
+    return index < 0 ? 0 : eventsHandled[index].load();
+}
 
 OSStatus LintroAttachServiceRef(LintroServiceRecord* record) {
     if (!record || !record->ref) return -50;

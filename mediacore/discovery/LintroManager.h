@@ -17,6 +17,36 @@ public:
     virtual void serviceRemoved(uint32_t serviceId) = 0;
 };
 
+struct LMCallbackProc;
+
+// One address of a discovered instance, as a connection attempt gets it.
+struct LintroAddress {
+    uint8_t isIPv6;
+    uint8_t ipv6[16];  // network order
+    uint32_t scopeID;  // the interface of a link-local address, else 0
+    uint32_t ipv4;     // host order
+};
+
+// One connection attempt, on a worker thread of its own: 1 when it connected (with its value in
+// *value), anything else a failure. The cancel check answers 0 (go on), -128 (another attempt
+// connected or the time is up) or -50 (the connection was abandoned).
+using LintroConnectProc = int32_t (*)(uint32_t serviceId, uint32_t addressId, const LintroAddress* address,
+                                      const char* type, const char* host, uint16_t port, LMCallbackProc* cancelCheck,
+                                      void* userContext, uint32_t* value);
+
+// What a connection client hears, on the main thread.
+class LintroConnectDelegate {
+public:
+    virtual ~LintroConnectDelegate() = default;
+    // Once, at the first attempt that connected.
+    virtual void serviceConnected(uint32_t serviceId, void* userContext, uint32_t value) = 0;
+    // Exactly once, when no attempt is outstanding: 0 with the first success's value, else -1.
+    virtual void connectFinished(uint32_t serviceId, void* userContext, int32_t status, uint32_t value) = 0;
+    // Milliseconds after the first attempt at which the others give up; 0: no limit.
+    virtual uint32_t connectTimeout(uint32_t, void*) { return 0; }
+    virtual LintroConnectProc connectFunction() = 0;
+};
+
 // The manager keeps one shared DNS-SD connection for every browse of the process; instances are
 // known to their clients by a service id (from 100 up). Browse start and stop run on the main
 // thread; the lookups by id may be called from any thread.
@@ -27,6 +57,13 @@ bool LintroServiceExists(uint32_t serviceId);
 // Cut to the buffer and NUL-terminated; empty when no instance has that id.
 void LintroCopyServiceName(uint32_t serviceId, char* buffer, size_t size);
 bool LintroServiceHasName(uint32_t serviceId, const char* name);
+// Resolves the instance, looks up its IPv4 and IPv6 addresses and runs one attempt per address,
+// the first at once and the others from 300 ms after it. Main thread; -50 without a browse
+// holding the instance or while a connection to it is still under way.
+OSStatus LintroConnect(uint32_t serviceId, LintroConnectDelegate* delegate, void* userContext, uint32_t flags);
+// How many connection events of a code ('ConS', 'ConF', 'ResF', 'ResT', 'HBNF', 'HBNT', 'HBNS')
+// the manager has handled since start-up.
+uint32_t LintroConnectEventsHandled(LMFourCharCode code);
 
 // A registration the caller owns: its reference and the source that delivers its replies.
 struct LintroServiceRecord {

@@ -1,6 +1,7 @@
 #include "mediacore/discovery/LintroManager.h"
 
 #include "mediacore/runtime/LMDeferredCall.h"
+#include "tests/mediacore/discovery/DiscoveryTestSupport.h"
 #include "mediacore/runtime/LMRunLoopTimer.h"
 #include "mediacore/runtime/LMRuntime.h"
 #include "mediacore/runtime/LMThread.h"
@@ -58,20 +59,14 @@ void runDeferred(LMFourCharCode, LMFourCharCode, void*, size_t, const void*) {
 class LintroManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        LMDeferredCallDiscardAll();
-        ASSERT_EQ(LMRuntimeInitialize(), 0);
-        if (!LMThreadingIsInitialized()) {
-            ASSERT_EQ(LMThreadingInitialize(), 0);
-        }
-        ASSERT_EQ(LMRunLoopTimerServiceInit(), 0);
+        discoverytest::startRuntime();
+        if (HasFatalFailure()) return;
         const YBAppEventPair pair[] = {{kYBAppEventClassUtility, kYBAppEventRunDeferredCalls}};
         ASSERT_EQ(YBAppEventInstallHandler(pair, 1, runDeferred, nullptr), 0);
     }
     void TearDown() override {
         LintroBrowseStop(kType);
-        LMDeferredCallDiscardAll();
-        while (LMRuntimeTerminate() > 0) {
-        }
+        discoverytest::stopRuntime();
     }
     void pump(int passes = 6) {
         for (int i = 0; i < passes; ++i) {
