@@ -1,6 +1,7 @@
 #include "mediacore/discovery/ShAdvertisement.h"
 
 #include "mediacore/discovery/LintroManager.h"
+#include "mediacore/discovery/TapdeckPairing.h"
 #include "mediacore/library/AppContext.h"
 #include "mediacore/library/LMDatabase.h"
 #include "mediacore/library/LMLibraryIdentifiers.h"
@@ -253,6 +254,11 @@ void ShServerPairingServiceName(AppContext* context, char* outName, uint32_t num
     (void)LintroMakeServiceName(base, none, number, outName);
 }
 
+uint32_t ShServerPairingRenameCount(AppContext* context) {
+    Registration* record = recordOf(context, kShServiceRemoteControl);
+    return record ? record->renameCount : 0;
+}
+
 pf::Value ShServerInfoDictionary(AppContext* context, uint32_t number) {
     Advertisement* ad = advertisementOf(context);
     if (!ad) return {};
@@ -343,7 +349,10 @@ pf::Value ShServerBuildTXT(AppContext* context, uint32_t number, uint32_t rename
 
 void ShAdvertisementInitialize() {
     static std::once_flag once;
-    std::call_once(once, [] { (void)LMRegisterCleanup(cleanUpAll, nullptr, nullptr, nullptr); });
+    std::call_once(once, [] {
+        (void)LMRegisterCleanup(cleanUpAll, nullptr, nullptr, nullptr);
+        TapdeckInstallDiscoveryServices();
+    });
 }
 
 void ShAdvertisementDeviceInfoSetUp(AppContext* context) {

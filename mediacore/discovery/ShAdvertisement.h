@@ -24,6 +24,8 @@ pf::Value ShServerBuildTXT(AppContext* context, uint32_t number, uint32_t rename
 pf::Value ShServerInfoDictionary(AppContext* context, uint32_t number);
 // The remote-control instance name, also the name the box pairs under (64 bytes).
 void ShServerPairingServiceName(AppContext* context, char* outName, uint32_t number);
+// The remote-control service's rename count now: the number its current name carries.
+uint32_t ShServerPairingRenameCount(AppContext* context);
 
 // Set-up and clean-up of the shared DNS-SD state and of a context's registrations.
 void ShAdvertisementInitialize();
