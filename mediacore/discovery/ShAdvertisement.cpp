@@ -32,6 +32,8 @@ struct Registration {
     AppContext* context = nullptr;
     bool registered = false;
     bool registering = false;
+    // A renewal asked for while registering, made once the registration stands.
+    bool renewPending = false;
     uint32_t renameCount = 0;
     uint32_t number = 0;
     int32_t lastError = 0;
@@ -150,6 +152,10 @@ void registerReply(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType error, co
     } else {
         record->registered = true;
         record->registering = false;
+        if (record->renewPending) {
+            record->renewPending = false;
+            (void)ShServerUpdateServiceTXT(record->context, record->number);
+        }
     }
 }
 
@@ -233,6 +239,7 @@ bool ShServerAdvertised(AppContext* context, uint32_t number) {
 OSStatus ShServerUpdateServiceTXT(AppContext* context, uint32_t number) {
     if (!ShIsKnownService(number)) return -50;
     Registration* record = recordOf(context, number);
+    if (record && record->registering) record->renewPending = true;
     if (!record || !record->registered || !record->record.ref) return 0;
     char name[64];
     pf::Value txt = ShServerBuildTXT(context, record->number, record->renameCount, name);

@@ -18,6 +18,7 @@
 #include "mediacore/sharing/ShSharingServices.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/dnssd/FakeDNSSD.h"
+#include "tests/support/dnssd/PrivateAvahiDaemon.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +58,8 @@ struct FoundLog : LintroDiscoverDelegate {
     void serviceRemoved(uint32_t) override {}
 };
 
-// A context with a main database and its advertisement, on the fake DNS-SD world.
-class ShAdvertTest : public ::testing::Test {
+// A context with its advertisement (and, when asked, a main database and a server).
+class AdvertisedContext : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(LMRuntimeInitialize(), 0);
@@ -101,9 +102,9 @@ protected:
         ASSERT_EQ(ShServerCreate(context), 0);
         ASSERT_NE(ShServerGetContextServer(context), nullptr);
     }
-    void pump(int passes = 8) {
+    void pump(int passes = 20) {
         for (int i = 0; i < passes; ++i) {
-            pf::RunLoop::main()->runOnce(0);
+            pf::RunLoop::main()->runOnce(0.005);
             LMDeferredCallRunPending(0);
         }
     }
@@ -121,8 +122,13 @@ protected:
         return log.found;
     }
 
-    vtest::FakeDNSSD fake;
     AppContext* context = nullptr;
+};
+
+// The same on the fake DNS-SD world.
+class ShAdvertTest : public AdvertisedContext {
+protected:
+    vtest::FakeDNSSD fake;
 };
 
 TEST_F(ShAdvertTest, InstanceNamesFollowTheRenameCount) {
@@ -225,6 +231,90 @@ TEST_F(ShAdvertTest, RemoteControlServiceIsRegisteredRenamedOnConflictAndRenewed
     EXPECT_FALSE(ShServerIsServiceAdvertised(context, kShServiceRemoteControl));
     pump();
     EXPECT_TRUE(browseRemoteControl().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The advertisement on a private avahi daemon, read back by avahi's own tools.
+class ShAdvertDNSSD : public AdvertisedContext {
+protected:
+    void SetUp() override {
+        VTEST_START_PRIVATE_AVAHI(daemon);
+        AdvertisedContext::SetUp();
+        if (HasFatalFailure()) return;
+        makeMainDatabase(0xABCDEF);
+        startServer();
+    }
+    void TearDown() override {
+        if (context) AdvertisedContext::TearDown();
+    }
+    // avahi-browse's resolved lines for the type, once one names `instance` (the registration's
+    // replies are handled between the tries).
+    std::string browseUntil(const std::string& type, const std::string& instance) {
+        std::string output;
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            pump();
+            output = daemon.runPeer({"avahi-browse", "-rpt", type}, 10);
+            if (output.find("=;") != std::string::npos && output.find(";" + instance + ";") != std::string::npos)
+                return output;
+        }
+        return output;
+    }
+
+    vtest::PrivateAvahiDaemon daemon;
+};
+
+TEST_F(ShAdvertDNSSD, RemoteControlServiceIsBrowsableWithItsTXT) {
+    ASSERT_EQ(ShServerSetServiceAdvertised(context, kShServiceRemoteControl, true), 0);
+    std::string output = browseUntil("_touch-able._tcp", "0000000000001234");
+    std::string port = std::to_string(ShServerGetContextServer(context)->port());
+    EXPECT_NE(output.find(";0000000000001234;"), std::string::npos) << output;
+    EXPECT_NE(output.find(";" + port + ";"), std::string::npos) << output;
+    for (const char* entry : {"\"txtvers=1\"", "\"Ver=131077\"", "\"DvSv=1792\"", "\"DbId=ABCDEF\"", "\"atSV=65541\"",
+                              "\"atCV=65539\"", "\"DvTy=Vimmera\"", "\"CtlN=Living Room\""})
+        EXPECT_NE(output.find(entry), std::string::npos) << entry << "\n" << output;
+
+    // The renewed record, as a browse of this process reads it afresh.
+    LMContextDeviceNameChanged(context, pf::Value("Kitchen"));
+    FoundLog log;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        log.found.clear();
+        ASSERT_EQ(LintroBrowseStart("_touch-able._tcp.", "local.", 0, &log), 0);
+        for (int i = 0; i < 100 && log.found.empty(); ++i) pump();
+        LintroBrowseStop("_touch-able._tcp.");
+        if (!log.found.empty() && log.found[0].second["CtlN"].stringValue() == "Kitchen") break;
+    }
+    ASSERT_FALSE(log.found.empty());
+    EXPECT_EQ(log.found[0].first, "0000000000001234");
+    EXPECT_EQ(log.found[0].second["CtlN"].stringValue(), "Kitchen");
+}
+
+TEST_F(ShAdvertDNSSD, ANameTakenOnTheNetworkIsRenamed) {
+    pid_t peer = daemon.startPeer({"avahi-publish", "-s", "0000000000001234", "_touch-able._tcp", "1234"});
+    ASSERT_NE(browseUntil("_touch-able._tcp", "0000000000001234"), "");
+    ASSERT_EQ(ShServerSetServiceAdvertised(context, kShServiceRemoteControl, true), 0);
+    std::string output = browseUntil("_touch-able._tcp", "0000000000001234_1");
+    EXPECT_NE(output.find(";0000000000001234_1;"), std::string::npos) << output;
+    daemon.endPeer(peer);
+}
+
+TEST_F(ShAdvertDNSSD, TheBoxServiceCarriesTheLanshareGroupAsASubtype) {
+    LMContextSetLanshareGroupID(context, pf::Value("abc"));
+    ASSERT_EQ(ShServerSetServiceAdvertised(context, kShServiceBox, true), 0);
+    std::string output = browseUntil("_abc._sub._vimmera-v2._tcp", "0000000000001234");
+    EXPECT_NE(output.find(";0000000000001234;"), std::string::npos) << output;
+    EXPECT_NE(output.find("\"hG=abc\""), std::string::npos) << output;
+    ASSERT_EQ(ShServerSetServiceAdvertised(context, kShServiceBox, false), 0);
+    pump();
+    std::string after;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        pump();
+        after = daemon.runPeer({"avahi-browse", "-rpt", "_abc._sub._vimmera-v2._tcp"}, 10);
+        if (after.find("0000000000001234") == std::string::npos) break;
+    }
+    EXPECT_EQ(after.find("0000000000001234"), std::string::npos) << after;
 }
 
 }  // namespace
