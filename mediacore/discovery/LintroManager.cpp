@@ -776,6 +776,20 @@ bool LintroServiceHasName(uint32_t serviceId, const char* name) {
 
 uint32_t LintroRestartsRun() { return restartsRun.load(); }
 
+void LintroShutdown() {
+    Manager* old = manager;
+    if (!old) return;
+    {
+        // Nobody hears of the instances any more.
+        std::lock_guard<std::mutex> lock(old->mutex);
+        for (auto& browse : old->browses) browse->delegate = nullptr;
+        for (auto& [id, weak] : old->connectors)
+            if (auto connector = weak.lock()) connector->delegate = nullptr;
+    }
+    delete old;
+    manager = nullptr;
+}
+
 OSStatus LintroConnect(uint32_t serviceId, LintroConnectDelegate* delegate, void* userContext, uint32_t) {
     if (!LMThreadIsMainThread() || !manager || !delegate) return -50;
     std::lock_guard<std::mutex> lock(manager->mutex);

@@ -87,5 +87,7 @@ pf::Value LintroTXTRecordCopyDictionary(const uint8_t* bytes, size_t length);
 bool LintroMakeServiceName(const UniChar* base, const UniChar* suffix, uint32_t number, char* out);
 OSStatus LintroGetVersion(uint32_t* out);
 
+// Ends every browse, resolve and query with the shared connection; no delegate is called after.
+void LintroShutdown();
 // How many times the shared connection was rebuilt after the daemon failed, since start-up.
 uint32_t LintroRestartsRun();

@@ -201,8 +201,11 @@ void endAdvertisement(Advertisement* ad) {
 }
 
 void cleanUpAll(void*, void*, void*) {
-    std::lock_guard<std::mutex> lock(liveMutex);
-    for (Advertisement* ad : live()) endAdvertisement(ad);
+    {
+        std::lock_guard<std::mutex> lock(liveMutex);
+        for (Advertisement* ad : live()) endAdvertisement(ad);
+    }
+    LintroShutdown();
 }
 
 }  // namespace
@@ -356,10 +359,8 @@ pf::Value ShServerBuildTXT(AppContext* context, uint32_t number, uint32_t rename
 
 void ShAdvertisementInitialize() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        (void)LMRegisterCleanup(cleanUpAll, nullptr, nullptr, nullptr);
-        TapdeckInstallDiscoveryServices();
-    });
+    std::call_once(once, [] { (void)LMRegisterCleanup(cleanUpAll, nullptr, nullptr, nullptr); });
+    TapdeckInstallDiscoveryServices();
 }
 
 void ShAdvertisementDeviceInfoSetUp(AppContext* context) {

@@ -425,5 +425,5 @@ void TapdeckMovePairingsToKeychain(AppContext* context) {
 
 void TapdeckInstallDiscoveryServices() {
     static auto* services = new DiscoveryTapdeckServices();
-    TapdeckSetServices(services);
+    if (!TapdeckServicesInstalled()) TapdeckSetServices(services);  // a test's double stays
 }

@@ -32,5 +32,6 @@ bool TapdeckIsPairedRemote(AppContext* context, uint64_t guid);
 // Moves GUIDs that a preference block still holds in the clear into the keychain.
 void TapdeckMovePairingsToKeychain(AppContext* context);
 
-// Installs discovery's Tapdeck services (pairing, removal and the remote plug-in).
+// Installs discovery's Tapdeck services (pairing, removal and the remote plug-in) unless services
+// are installed already.
 void TapdeckInstallDiscoveryServices();

@@ -41,6 +41,7 @@ bool TapdeckServices::isPairedRemote(AppContext* context, uint64_t guid) {
 OSStatus TapdeckServices::remotePluginMain(LMFourCharCode, void*, void*) { return kLMNoErr; }
 
 void TapdeckSetServices(TapdeckServices* services) { installed.store(services); }
+bool TapdeckServicesInstalled() { return installed.load() != nullptr; }
 
 TapdeckServices& TapdeckCurrentServices() {
     static auto* builtIn = new TapdeckServices();

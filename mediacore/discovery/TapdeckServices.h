@@ -46,6 +46,7 @@ public:
 // Installs services (null restores the built-in ones); the caller keeps them alive.
 void TapdeckSetServices(TapdeckServices* services);
 TapdeckServices& TapdeckCurrentServices();
+bool TapdeckServicesInstalled();
 
 void TapdeckPairRemote(const pf::Value& serviceName, const pf::Value& passcode);
 bool TapdeckRemoveRemote(AppContext* context, int slot, bool save);

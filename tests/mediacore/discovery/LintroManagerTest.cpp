@@ -283,3 +283,24 @@ TEST(LintroServiceName, Version) {
 }
 
 }  // namespace
+
+namespace {
+
+class LintroShutdownTest : public LintroManagerTest {};
+
+TEST_F(LintroShutdownTest, NoDelegateIsCalledAfterTheShutdown) {
+    ASSERT_EQ(LintroBrowseStart(kType, "local.", 0, &recorder), 0);
+    fake.addRemote(remote("A", txtOf({"k=1"})));
+    pump();
+    ASSERT_EQ(recorder.found.size(), 1u);
+    fake.addRemote(remote("B", txtOf({"k=1"})));  // its answers wait on the connection
+    LintroShutdown();
+    pump();
+    advance(40);
+    EXPECT_EQ(recorder.found.size(), 1u);
+    EXPECT_TRUE(recorder.removed.empty());
+    EXPECT_FALSE(LintroServiceExists(recorder.found[0].id));
+    EXPECT_EQ(LintroBrowseStart(kType, "local.", 0, &recorder), 0);  // and browsing can start afresh
+}
+
+}  // namespace
