@@ -13,6 +13,7 @@
 #include "tests/mediacore/discovery/DiscoveryTestSupport.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/dnssd/FakeDNSSD.h"
+#include "tests/support/dnssd/PrivateAvahiDaemon.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,15 @@ struct Heard {
     std::string serviceName, displayName, deviceType;
 };
 
+// Keeps the discovery broadcasts among what the context says.
+void noteAnnouncement(LMFourCharCode code, uintptr_t argument, std::vector<Heard>* heard) {
+    std::string name(4, ' ');
+    for (int i = 0; i < 4; ++i) name[size_t(i)] = char(code >> (24 - 8 * i));
+    if (name != "63Tf" && name != "63Tr" && name != "avT1" && name != "avT2") return;
+    const auto* a = reinterpret_cast<const TapdeckAnnouncement*>(argument);
+    heard->push_back({name, a->serviceName.stringValue(), a->displayName.stringValue(), a->deviceType.stringValue()});
+}
+
 class TapdeckPairingTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -191,13 +201,7 @@ protected:
         LMContextFree(context);
         discoverytest::stopRuntime();
     }
-    void hear(LMFourCharCode code, uintptr_t argument) {
-        std::string name(4, ' ');
-        for (int i = 0; i < 4; ++i) name[size_t(i)] = char(code >> (24 - 8 * i));
-        if (name != "63Tf" && name != "63Tr" && name != "avT1" && name != "avT2") return;
-        const auto* a = reinterpret_cast<const TapdeckAnnouncement*>(argument);
-        heard.push_back({name, a->serviceName.stringValue(), a->displayName.stringValue(), a->deviceType.stringValue()});
-    }
+    void hear(LMFourCharCode code, uintptr_t argument) { noteAnnouncement(code, argument, &heard); }
     void pumpUntil(const std::function<bool()>& done, int limitMilliseconds = 10000) {
         auto deadline = Clock::now() + std::chrono::milliseconds(limitMilliseconds);
         while (!done() && Clock::now() < deadline) {
@@ -349,6 +353,77 @@ TEST_F(TapdeckPairingTest, AGUIDSavedInTheBlockMovesToTheKeychain) {
     EXPECT_EQ(LMPrefBlockGet32(field, 0), 1u);
     EXPECT_EQ(LMPrefBlockGet32(field, 4), 0u);
     EXPECT_TRUE(TapdeckIsPairedRemote(context, 0x0102030405060708));
+}
+
+}  // namespace
+
+namespace {
+
+// Remote apps published on a private avahi daemon by avahi-publish.
+class TapdeckDNSSD : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VTEST_START_PRIVATE_AVAHI(daemon);
+        discoverytest::startRuntime();
+        if (HasFatalFailure()) return;
+        ShDNSSDInitialize();
+        context = LMContextAlloc();
+        ASSERT_NE(context, nullptr);
+        ASSERT_EQ(LMMessageReceiverInitWithFunction(&receiver,
+                                                    [this](LMFourCharCode code, uintptr_t argument, uintptr_t, uintptr_t) {
+                                                        noteAnnouncement(code, argument, &heard);
+                                                    }),
+                  0);
+        ASSERT_EQ(LMMessageSenderAddReceiver(&context->sender, &receiver), 0);
+        LMPluginMessageBlock block{};
+        block.refcon = context;
+        ASSERT_EQ(TapdeckRemotePluginMain(LMFourCC("init"), &block, nullptr), 0);
+    }
+    void TearDown() override {
+        if (!context) return;
+        LMPluginMessageBlock block{};
+        (void)TapdeckRemotePluginMain(LMFourCC("clr "), &block, nullptr);
+        LMMessageReceiverDispose(&receiver);
+        LMContextFree(context);
+        discoverytest::stopRuntime();
+    }
+    bool pumpUntil(const std::function<bool()>& done, int limitMilliseconds = 20000) {
+        auto deadline = Clock::now() + std::chrono::milliseconds(limitMilliseconds);
+        while (!done() && Clock::now() < deadline) {
+            pf::RunLoop::main()->runOnce(0.005);
+            LMDeferredCallRunPending(0);
+        }
+        return done();
+    }
+    size_t count(const std::string& code) const {
+        size_t n = 0;
+        for (const Heard& h : heard) n += h.code == code;
+        return n;
+    }
+    pid_t publish() {
+        return daemon.startPeer({"avahi-publish", "-s", "Den Phone", "_tapdeck._tcp", "5000", "RemN=Remote",
+                                 "DvNm=Den Phone", "DvTy=phone", "RemV=10000", "Pair=0123456789ABCDEF"});
+    }
+
+    vtest::TestRoot root;
+    vtest::PrivateAvahiDaemon daemon;
+    AppContext* context = nullptr;
+    LMMessageReceiverRecord receiver{};
+    std::vector<Heard> heard;
+};
+
+TEST_F(TapdeckDNSSD, AnAppThatComesGoesAndComesBack) {
+    pid_t peer = publish();
+    ASSERT_TRUE(pumpUntil([&] { return count("63Tf") == 1; }));
+    EXPECT_EQ(heard[0].serviceName, "Den Phone");
+    EXPECT_EQ(heard[0].displayName, "Den Phone");
+    EXPECT_EQ(heard[0].deviceType, "phone");
+    daemon.endPeer(peer);
+    ASSERT_TRUE(pumpUntil([&] { return count("63Tr") == 1; }));
+    peer = publish();
+    ASSERT_TRUE(pumpUntil([&] { return count("63Tf") == 2; }));
+    EXPECT_EQ(heard.back().serviceName, "Den Phone");
+    daemon.endPeer(peer);
 }
 
 }  // namespace
