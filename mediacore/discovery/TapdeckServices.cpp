@@ -29,9 +29,19 @@ bool TapdeckServices::slotIsUsed(AppContext* context, int slot) {
     return record && LMPrefBlockGet64(record, 0) != 0;
 }
 
+bool TapdeckServices::isPairedRemote(AppContext* context, uint64_t guid) {
+    if (guid == 0) return false;
+    for (int slot = 0; slot < kTapdeckSlotCount; ++slot) {
+        const uint8_t* record = slotRecord(context, slot);
+        if (record && LMPrefBlockGet64(record, 0) == guid) return true;
+    }
+    return false;
+}
+
 OSStatus TapdeckServices::remotePluginMain(LMFourCharCode, void*, void*) { return kLMNoErr; }
 
 void TapdeckSetServices(TapdeckServices* services) { installed.store(services); }
+bool TapdeckServicesInstalled() { return installed.load() != nullptr; }
 
 TapdeckServices& TapdeckCurrentServices() {
     static auto* builtIn = new TapdeckServices();
@@ -46,6 +56,9 @@ bool TapdeckRemoveRemote(AppContext* context, int slot, bool save) {
     return TapdeckCurrentServices().removeRemote(context, slot, save);
 }
 bool TapdeckSlotIsUsed(AppContext* context, int slot) { return TapdeckCurrentServices().slotIsUsed(context, slot); }
+bool TapdeckIsPairedRemote(AppContext* context, uint64_t guid) {
+    return TapdeckCurrentServices().isPairedRemote(context, guid);
+}
 OSStatus TapdeckRemotePluginMain(LMFourCharCode message, void* block, void* refcon) {
     return TapdeckCurrentServices().remotePluginMain(message, block, refcon);
 }

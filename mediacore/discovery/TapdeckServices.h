@@ -37,6 +37,8 @@ public:
     // Whether a slot holds a paired remote. The pairing id behind it is a secret and is read only
     // here, so that it can move to the keychain without touching the callers.
     virtual bool slotIsUsed(AppContext* context, int slot);
+    // Whether a pairing GUID belongs to a paired remote; the only way the GUIDs are read.
+    virtual bool isPairedRemote(AppContext* context, uint64_t guid);
     // The main entry of the built-in remote-control plug-in. Built-in: accepts every message.
     virtual OSStatus remotePluginMain(LMFourCharCode message, void* block, void* refcon);
 };
@@ -44,8 +46,10 @@ public:
 // Installs services (null restores the built-in ones); the caller keeps them alive.
 void TapdeckSetServices(TapdeckServices* services);
 TapdeckServices& TapdeckCurrentServices();
+bool TapdeckServicesInstalled();
 
 void TapdeckPairRemote(const pf::Value& serviceName, const pf::Value& passcode);
 bool TapdeckRemoveRemote(AppContext* context, int slot, bool save);
 bool TapdeckSlotIsUsed(AppContext* context, int slot);
+bool TapdeckIsPairedRemote(AppContext* context, uint64_t guid);
 OSStatus TapdeckRemotePluginMain(LMFourCharCode message, void* block, void* refcon);

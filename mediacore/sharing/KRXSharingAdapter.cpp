@@ -83,12 +83,7 @@ bool KRXSharingAdapter::isLanshareGroup(const std::string& groupId) {
 }
 
 bool KRXSharingAdapter::isPairedRemote(uint64_t pairingGUID) {
-    if (!_context || pairingGUID == 0) return false;
-    for (int slot = 0; slot < kTapdeckSlotCount; ++slot) {
-        const uint8_t* record = _context->tapdeckPreferences + kTapdeckSlotsOffset + size_t(slot) * kTapdeckSlotSize;
-        if (LMPrefBlockGet64(record, 0) == pairingGUID) return true;
-    }
-    return false;
+    return _context && TapdeckIsPairedRemote(_context, pairingGUID);
 }
 
 std::string ShLanshareProof(const std::string& key, const std::string& groupId, uint32_t sessionId) {

@@ -1,5 +1,6 @@
 #include "mediacore/sharing/ShCoreSharingServices.h"
 
+#include "mediacore/discovery/ShAdvertisement.h"
 #include "mediacore/library/AppContext.h"
 #include "mediacore/runtime/LMMessageBroadcast.h"
 #include "mediacore/runtime/YBAppEvent.h"
@@ -32,7 +33,11 @@ void contextMessage(LMFourCharCode code, uintptr_t, uintptr_t, uintptr_t, void* 
         break;
     case LMFourCC("pmes"):
     case LMFourCC("pmls"): server->endSessionsMatching(0, -1); break;
-    default: break;  // 'avnm' renews the advertisement, which discovery owns
+    case LMFourCC("avnm"):  // the device name is in these TXT records
+        for (uint32_t service : {kShServiceBox, kShServiceBoxRecord, kShServiceRemoteControl})
+            (void)ShServerUpdateServiceTXT(static_cast<AppContext*>(refcon), service);
+        break;
+    default: break;
     }
 }
 

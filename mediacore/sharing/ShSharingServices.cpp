@@ -1,5 +1,6 @@
 #include "mediacore/sharing/ShSharingServices.h"
 
+#include "mediacore/discovery/ShAdvertisement.h"
 #include "mediacore/runtime/LMThread.h"
 #include "mediacore/sharing/KRXServerRequest.h"
 #include "mediacore/sharing/ShServer.h"
@@ -9,8 +10,9 @@
 namespace {
 std::atomic<ShSharingServices*> installed{nullptr};
 std::atomic<bool> networkStateReady{false};
+}  // namespace
 
-bool isKnownService(uint32_t service) {
+bool ShIsKnownService(uint32_t service) {
     switch (service) {
     case kShServiceDAAP:
     case kShServiceDACP:
@@ -22,9 +24,8 @@ bool isKnownService(uint32_t service) {
     default: return false;
     }
 }
-}  // namespace
 
-void ShSharingServices::dnssdInitialize() {}
+void ShSharingServices::dnssdInitialize() { ShAdvertisementInitialize(); }
 
 OSStatus ShSharingServices::networkStateSetUp() {
     if (!LMThreadIsMainThread() || networkStateReady.exchange(true)) return kLMParamErr;
@@ -33,19 +34,21 @@ OSStatus ShSharingServices::networkStateSetUp() {
 
 void ShSharingServices::networkStateCleanUp() { networkStateReady.store(false); }
 
-void ShSharingServices::deviceInfoSetUp(AppContext*) {}
+void ShSharingServices::deviceInfoSetUp(AppContext* context) { ShAdvertisementDeviceInfoSetUp(context); }
 
-void ShSharingServices::deviceInfoClear(AppContext*) {}
+void ShSharingServices::deviceInfoClear(AppContext* context) { ShAdvertisementDeviceInfoClear(context); }
 
 OSStatus ShSharingServices::serverCreate(AppContext*) { return kLMUnimplementedErr; }
 
 ShServer* ShSharingServices::contextServer(AppContext*) { return nullptr; }
 
-OSStatus ShSharingServices::setServiceAdvertised(AppContext*, uint32_t service, bool) {
-    return isKnownService(service) ? kLMNoErr : kLMParamErr;
+OSStatus ShSharingServices::setServiceAdvertised(AppContext* context, uint32_t service, bool on) {
+    return ShIsKnownService(service) ? ShServerAdvertise(context, service, on) : kLMParamErr;
 }
 
-bool ShSharingServices::isServiceAdvertised(AppContext*, uint32_t) { return false; }
+bool ShSharingServices::isServiceAdvertised(AppContext* context, uint32_t service) {
+    return ShServerAdvertised(context, service);
+}
 
 void ShSharingServices::stopListening(AppContext*) {}
 

@@ -20,6 +20,7 @@ enum : uint32_t {
     kShServiceRemoteControl = 32,
     kShServiceServerInfo = 64,  // not registered
 };
+bool ShIsKnownService(uint32_t service);
 
 // What the media core's interface asks of the sharing server core: its set-up and clean-up, the
 // server of the context with its advertisement, revisions and control prompt, and the request
