@@ -55,6 +55,8 @@ public:
     uint64_t position() const { return broughtIn_ - unread(); }
 
     virtual bool IsEof() const = 0;
+    // False for a file that did not open or a null block or stream.
+    virtual bool hasSource() const = 0;
 
 protected:
     MP4Feed() = default;
@@ -64,7 +66,6 @@ protected:
     virtual uint64_t ReadCountedBytes(uint8_t* destination, uint64_t count) = 0;
     // The bytes of the source not yet brought in, as far as the feed knows them.
     virtual uint64_t sourceRemaining() const = 0;
-    virtual bool hasSource() const = 0;
     // Makes the unread bytes the start of the window.
     virtual void MoveDataToFront();
     int RefillBuffer(uint64_t wanted);
@@ -92,11 +93,11 @@ public:
         window_ = const_cast<uint8_t*>(block);
     }
     bool IsEof() const override { return broughtIn_ >= length_; }
+    bool hasSource() const override { return block_ != nullptr; }
 
 private:
     uint64_t ReadCountedBytes(uint8_t* destination, uint64_t count) override;
     uint64_t sourceRemaining() const override { return length_ - broughtIn_; }
-    bool hasSource() const override { return block_ != nullptr; }
     void MoveDataToFront() override;
 
     const uint8_t* block_;
@@ -108,11 +109,11 @@ public:
     explicit MP4Feed_file(const std::string& path);
     ~MP4Feed_file() override;
     bool IsEof() const override;
+    bool hasSource() const override { return file_ != nullptr; }
 
 private:
     uint64_t ReadCountedBytes(uint8_t* destination, uint64_t count) override;
     uint64_t sourceRemaining() const override;
-    bool hasSource() const override { return file_ != nullptr; }
 
     FILE* file_ = nullptr;
     uint64_t fileSize_ = 0;
@@ -122,11 +123,11 @@ class MP4Feed_stream final : public MP4Feed {
 public:
     explicit MP4Feed_stream(Stream* stream) : stream_(stream) {}
     bool IsEof() const override { return false; }
+    bool hasSource() const override { return stream_ != nullptr; }
 
 private:
     uint64_t ReadCountedBytes(uint8_t* destination, uint64_t count) override;
     uint64_t sourceRemaining() const override { return ~uint64_t(0); }
-    bool hasSource() const override { return stream_ != nullptr; }
 
     Stream* stream_;
 };

@@ -28,7 +28,8 @@ void BaseMP4Parser::Prepare(MP4Atom& box) { box.setStopType(kMP4BoxMoov); }
 int BaseMP4Parser::ParseInternal() {
     if (!data_) return 0;
     std::unique_ptr<MP4Feed> feed = MP4Feed::CreateMP4Feed(feedType_, data_, length_);
-    if (!feed) return 0;
+    // A file that does not open counts as at its end, which would pass for an empty header.
+    if (!feed || !feed->hasSource()) return 0;
     bool parsed;
     {
         MP4Atom root(*feed, info_, stopBoxType_, true);

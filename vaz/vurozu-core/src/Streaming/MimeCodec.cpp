@@ -24,14 +24,19 @@ bool readMpeg4(const std::vector<std::string>& parts, int32_t valuedIndication, 
 MimeCodec::MimeCodec(const MimeType& mime) {
     std::string codecs;
     if (mime.getParameter("codecs", codecs))
-        valid_ = parse(codecs, false);
+        (void)parse(codecs, false);  // the result is the valid flag
     else if (mime.getParameter("codecs*", codecs))
-        valid_ = parse(codecs, true);
+        (void)parse(codecs, true);
     else
         valid_ = true;
 }
 
 bool MimeCodec::parse(const std::string& codecs, bool extended) {
+    valid_ = readList(codecs, extended);
+    return valid_;
+}
+
+bool MimeCodec::readList(const std::string& codecs, bool extended) {
     std::string list = codecs;
     if (extended) {
         size_t first = list.find('\'');

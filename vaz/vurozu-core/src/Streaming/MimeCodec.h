@@ -48,7 +48,7 @@ public:
     explicit MimeCodec(const MimeType& mime);
 
     // `extended`: the value is charset'language'list. A codec that cannot be read ends the parse
-    // with false; the entries read before it stay.
+    // with false; the entries read before it stay. The result becomes the valid flag.
     [[nodiscard]] bool parse(const std::string& codecs, bool extended);
     [[nodiscard]] bool parseMpeg4AudioParams(const std::vector<std::string>& parts, size_t position);
     [[nodiscard]] bool parseMpeg4VideoParams(const std::vector<std::string>& parts, size_t position);
@@ -62,6 +62,8 @@ public:
     const std::map<size_t, AvcParameters>& getAvcParameters() const { return avc_; }
 
 private:
+    bool readList(const std::string& codecs, bool extended);
+
     bool valid_ = false;
     std::vector<AudioType> audioTypes_;
     std::vector<VideoType> videoTypes_;
