@@ -2,6 +2,9 @@
 
 #include "vaz/vurozu-core/src/MediaControl/MP4Feed.h"
 #include "vaz/vurozu-core/src/MediaControl/MP4Info.h"
+#include "vaz/vurozu-core/src/MediaControl/MP4Parser.h"
+
+#include <algorithm>
 
 namespace duzuraz::mediacontrol {
 
@@ -120,17 +123,26 @@ bool MP4Atom_sidx::ParseProperties() {
     // Each reference is three words: a count the box cannot hold fails it before any is kept.
     if (uint64_t(referenceCount) * 12 > bodyRemaining()) return false;
     info_._sidx_index_table.reserve(info_._sidx_index_table.size() + referenceCount);
-    for (uint32_t i = 0; i < referenceCount; ++i) {
-        uint32_t reference = 0, duration = 0, sap = 0;
-        if (!feed_.ReadInt32(reference) || !feed_.ReadInt32(duration) || !feed_.ReadInt32(sap)) return false;
-        SidxIndexTableEntry_tag entry;
-        entry.referenceType = reference >> 31;
-        entry.referencedSize = reference & 0x7FFFFFFF;
-        entry.subsegmentDuration = duration;
-        entry.startsWithSap = sap >> 31;
-        entry.sapType = (sap >> 28) & 0x7;
-        entry.sapDeltaTime = sap & 0x0FFFFFFF;
-        info_._sidx_index_table.push_back(entry);
+    // References are read a window's worth at a time: a header may hold 65,535 of them.
+    constexpr uint32_t kBatch = MP4Feed::kWindowSize / 12;
+    uint8_t words[kBatch * 12];
+    for (uint32_t done = 0; done < referenceCount;) {
+        uint32_t batch = std::min<uint32_t>(kBatch, referenceCount - done);
+        if (!feed_.ReadArray(words, uint64_t(batch) * 12)) return false;
+        for (uint32_t i = 0; i < batch; ++i) {
+            const uint8_t* word = words + i * 12;
+            uint32_t reference = ReadUnalignedInt32_ntoh(word);
+            uint32_t sap = ReadUnalignedInt32_ntoh(word + 8);
+            SidxIndexTableEntry_tag entry;
+            entry.referenceType = reference >> 31;
+            entry.referencedSize = reference & 0x7FFFFFFF;
+            entry.subsegmentDuration = ReadUnalignedInt32_ntoh(word + 4);
+            entry.startsWithSap = sap >> 31;
+            entry.sapType = (sap >> 28) & 0x7;
+            entry.sapDeltaTime = sap & 0x0FFFFFFF;
+            info_._sidx_index_table.push_back(entry);
+        }
+        done += batch;
     }
     return true;
 }
