@@ -193,7 +193,8 @@ TEST_F(MP4ParserTest, FileAndStreamFeedsReadWhatMemoryReads) {
     }
 
     MP4Parser missing(kMP4BoxSidx);
-    missing.Init(MP4FeedType_file, (root_->path() + "/none.mp4").c_str(), 0);
+    const std::string none = root_->path() + "/none.mp4";
+    missing.Init(MP4FeedType_file, none.c_str(), 0);
     EXPECT_EQ(missing.Parse(), 0);
     MP4Parser unknownFeed(kMP4BoxSidx);
     unknownFeed.Init(4, file_.data(), file_.size());
