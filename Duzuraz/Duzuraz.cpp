@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <sstream>
 #include <thread>
@@ -75,19 +76,20 @@ void sleepMicroseconds(uint32_t microseconds) {
         ::usleep(microseconds);
 }
 
-std::vector<int> versionComponents(const std::string& version) {
-    std::vector<int> components;
+std::vector<long> versionComponents(const std::string& version) {
+    std::vector<long> components;
     std::stringstream stream(version);
     std::string piece;
-    while (std::getline(stream, piece, '.')) components.push_back(std::atoi(piece.c_str()));
+    // strtol clamps what does not fit, so any text compares.
+    while (std::getline(stream, piece, '.')) components.push_back(std::strtol(piece.c_str(), nullptr, 10));
     return components;
 }
 
 // -1, 0 or 1 as a compares with b, component by component (missing components are 0).
 int compareVersions(const std::string& a, const std::string& b) {
-    const std::vector<int> left = versionComponents(a), right = versionComponents(b);
+    const std::vector<long> left = versionComponents(a), right = versionComponents(b);
     for (size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
-        const int l = i < left.size() ? left[i] : 0, r = i < right.size() ? right[i] : 0;
+        const long l = i < left.size() ? left[i] : 0, r = i < right.size() ? right[i] : 0;
         if (l != r) return l < r ? -1 : 1;
     }
     return 0;

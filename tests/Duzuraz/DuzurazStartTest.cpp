@@ -48,8 +48,10 @@ TEST_F(StartAgainstStub, LoginRequiredThenOneStartOnTheMainThread) {
     facade->setZadoServerUrl(other);
     EXPECT_EQ(systemData->zadoUrl(), other);
 
+    // Neither a second start nor a late second completion test says anything more.
     clearPosted();
     facade->startNewUidParams("abc", "vendor", startParams());
+    facade->checkIfStartupComplete();
     drainMainLoop();
     EXPECT_TRUE(names().empty());
 
@@ -158,6 +160,38 @@ TEST_F(StartFailure, WithoutAModelTheStartFailsAndTheNextOneRuns) {
     EXPECT_EQ(facade->runtimeState(), 1);
     ASSERT_TRUE(waitFor(DuzurazDidStopNotification));
     EXPECT_EQ(indexOf(DuzurazDidFailStartVizoNotification), 0);
+}
+
+TEST_F(StartFailure, ATeardownWithoutABridgeStillEndsIdleWithTheStopNotification) {
+    facade->stopVizo();
+    EXPECT_EQ(facade->runtimeState(), 0);
+    ASSERT_TRUE(waitFor(DuzurazDidStopNotification));
+    EXPECT_EQ(indexOf(DuzurazDidStopVizoNotification), -1);
+}
+
+TEST_F(StartFailure, PostsReachTheMainThreadOnceEachInOrderWithOnlyTheirError) {
+    const pf::Ref<pf::Error> error = DuzurazError::duzurazErrorWithCodeUnderlyingError(140, nullptr);
+    std::thread poster([&] {
+        facade->postNotificationNameObjectUserInfo(DuzurazDidPingNotification, pf::Ref<pf::Object>(facade),
+                                                   pf::Value::dictionary({{"n", 1}}));
+        facade->postNotificationNameObjectUserInfo(DuzurazDidPingNotification, pf::Ref<pf::Object>(facade),
+                                                   pf::Value::dictionary({{"n", 2}}));
+        facade->postNotificationNameObjectUserInfo(
+            DuzurazDidFailPingNotification, pf::Ref<pf::Object>(facade),
+            pf::Value::dictionary({{"n", 3}, {DuzurazNotificationUserInfoError, pf::Ref<pf::Object>(error)}}));
+        facade->postInternalNotificationNameObjectUserInfo(DuzurazDidPingNotification, pf::Ref<pf::Object>(facade),
+                                                           pf::Value::dictionary({{"n", 4}}));
+    });
+    poster.join();
+    EXPECT_TRUE(names().empty());
+    drainMainLoop();
+    const std::vector<Posted> seen = posted();
+    ASSERT_EQ(seen.size(), 4u);
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_TRUE(seen[i].onMainThread);
+    EXPECT_EQ(seen[0].userInfo["n"], pf::Value(1));
+    EXPECT_EQ(seen[1].userInfo["n"], pf::Value(2));
+    EXPECT_EQ(seen[2].userInfo, pf::Value::dictionary({{DuzurazNotificationUserInfoError, pf::Ref<pf::Object>(error)}}));
+    EXPECT_EQ(seen[3].userInfo["n"], pf::Value(4));
 }
 
 TEST_F(StartFailure, TheStoredSerialIsKeptAndAnEmptyOneReplaced) {

@@ -1,7 +1,7 @@
 // duzuraz_start URL CAFILE: starts the Duzuraz facade as the shell would, against the ZADO service
 // at URL (checked with CAFILE), in a fresh box root; prints each facade notification's name and
-// its user-information keys, then the last runtime state once the start has ended either way and
-// the facade has stopped again. Exit 0 when the start succeeded, 1 when it failed, 2 on bad use.
+// its user-information keys, the runtime state once the start has ended either way, and again
+// once the facade has stopped. Exit 0 when the start succeeded, 1 when it failed, 2 on bad use.
 #include "Duzuraz/Duzuraz.h"
 #include "Duzuraz/DuzurazFacadeHost.h"
 #include "Duzuraz/DuzurazNotifications.h"
@@ -44,9 +44,10 @@ int main(int argc, char** argv) {
     facade->setZadoCAFilePath(std::string(argv[2]));
     facade->startNewUidParams("duzuraz-start", "", pf::Value::dictionary({{DuzurazStartParamZadoServerUrl, argv[1]}}));
     while (!ended) pf::RunLoop::main()->runOnce(0.1);
+    std::printf("runtimeState %d\n", facade->runtimeState());
     if (started) facade->stop();
     while (facade->runtimeState() != 0 || (!stopped && started)) pf::RunLoop::main()->runOnce(0.1);
-    std::printf("runtimeState %d\n", facade->runtimeState());
+    std::printf("runtimeState %d after the stop\n", facade->runtimeState());
     for (const pf::Ref<pf::Object>& observer : observers) pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
     duzuraz::DuzurazHost::setSharedInstance(nullptr);
     (void)!std::system(("rm -rf '" + work + "'").c_str());
