@@ -149,7 +149,8 @@ void Duzuraz::setUserAgent(const std::optional<std::string>& userAgent) {
     if (version) software += pf::format("CLIENT-%@ ", *version);
     software += pf::format("SDK-%@ ", kDuzurazSDKVersion);
     software += pf::format("VIZO-%s ", kVizoVersion);
-    if (std::optional<std::string> os = osVersion ? osVersion : this->osVersion()) software += pf::format("OS-%@ ", *os);
+    if (std::optional<std::string> os = osVersion ? osVersion : this->osVersion())
+        software += pf::format("OS-%@ ", *os);
     software += pf::format("BUILD-%s", kClientBuildIdentifier);
     std::lock_guard guard(_fieldsLock);
     _fields.userAgentApplicationName = name;

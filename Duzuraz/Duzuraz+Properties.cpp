@@ -196,20 +196,35 @@ bool Duzuraz::setValueForKey(const pf::Value& value, const std::string& key) {
         if (value.isNull()) return std::nullopt;
         return value.isString() ? value.stringValue() : value.description();
     };
-    if (key == "targetType") set(&Fields::targetType, static_cast<int32_t>(value.intValue()));
-    else if (key == "userAgent") setUserAgent(text());
-    else if (key == "vazLogLevel") setVazLogLevel(static_cast<int32_t>(value.intValue()));
-    else if (key == "customDuzurazConfigClass") setCustomDuzurazConfigClass(value);
-    else if (key == "periodicWorkerTimeInterval") setPeriodicWorkerTimeInterval(value.doubleValue());
-    else if (key == "useHttpServer") setUseHttpServer(value.boolValue());
-    else if (key == "defaultUiBootUrl") setDefaultUiBootUrl(text());
-    else if (key == "pinnedCdnId") set(&Fields::pinnedCdnId, static_cast<int32_t>(value.intValue()));
-    else if (key == "deviceLanguage") setDeviceLanguage(text());
-    else if (key == "zadoServerUrl") setZadoServerUrl(text());
-    else if (key == "apiServerHostname") setApiServerHostname(text());
-    else if (key == "swUpgradedFromVersion") setSwUpgradedFromVersion(text());
-    else if (key == "factoryReset") setFactoryReset(value.boolValue());
-    else if (key == "supportUnmuxedStreams") set(&Fields::supportUnmuxedStreams, value.boolValue());
-    else return false;
+    if (key == "targetType")
+        set(&Fields::targetType, static_cast<int32_t>(value.intValue()));
+    else if (key == "userAgent")
+        setUserAgent(text());
+    else if (key == "vazLogLevel")
+        setVazLogLevel(static_cast<int32_t>(value.intValue()));
+    else if (key == "customDuzurazConfigClass")
+        setCustomDuzurazConfigClass(value);
+    else if (key == "periodicWorkerTimeInterval")
+        setPeriodicWorkerTimeInterval(value.doubleValue());
+    else if (key == "useHttpServer")
+        setUseHttpServer(value.boolValue());
+    else if (key == "defaultUiBootUrl")
+        setDefaultUiBootUrl(text());
+    else if (key == "pinnedCdnId")
+        set(&Fields::pinnedCdnId, static_cast<int32_t>(value.intValue()));
+    else if (key == "deviceLanguage")
+        setDeviceLanguage(text());
+    else if (key == "zadoServerUrl")
+        setZadoServerUrl(text());
+    else if (key == "apiServerHostname")
+        setApiServerHostname(text());
+    else if (key == "swUpgradedFromVersion")
+        setSwUpgradedFromVersion(text());
+    else if (key == "factoryReset")
+        setFactoryReset(value.boolValue());
+    else if (key == "supportUnmuxedStreams")
+        set(&Fields::supportUnmuxedStreams, value.boolValue());
+    else
+        return false;
     return true;
 }

@@ -171,8 +171,7 @@ bool Duzuraz::reset() {
 }
 
 void Duzuraz::startNewUidFeedStorageParams(const std::string& deviceIdentifier, const std::string&,
-                                           pf::IRef<KRXReadWriteFeedResource> feedStorage,
-                                           const pf::Value& params) {
+                                           pf::IRef<KRXReadWriteFeedResource> feedStorage, const pf::Value& params) {
     std::lock_guard object(_objectLock);
     if (runtimeState() != 0) return;
     (void)reset();
@@ -359,8 +358,7 @@ void Duzuraz::handleDuzurazDidStartVizoNotification(pf::Notification*) {
     duzuraz::VazLib* library = core ? core->vazLib() : nullptr;
     set(&Fields::vazLib, library);
     duzuraz::zud::ZUDVelorn::init();
-    std::shared_ptr<duzuraz::mediacontrol::IMediaControl> mediaControl =
-        library ? library->getMediaControl() : nullptr;
+    std::shared_ptr<duzuraz::mediacontrol::IMediaControl> mediaControl = library ? library->getMediaControl() : nullptr;
     if (std::shared_ptr<DuzurazFacadeServices> services = DuzurazFacadeServices::shared())
         services->setMediaControl(mediaControl);
     else
@@ -410,7 +408,9 @@ void Duzuraz::handleInitialLoginRequired(pf::Ref<pf::Error> error) {
     checkIfStartupComplete();
 }
 
-void Duzuraz::handleDuzurazDidInitialLoginRequiredNotification(pf::Notification*) { handleInitialLoginRequired(nullptr); }
+void Duzuraz::handleDuzurazDidInitialLoginRequiredNotification(pf::Notification*) {
+    handleInitialLoginRequired(nullptr);
+}
 
 void Duzuraz::handleDuzurazDidFailInitialLoginRequiredNotification(pf::Notification* notification) {
     pf::Ref<pf::Error> error = notification->userInfo()[DuzurazNotificationUserInfoError].objectValueAs<pf::Error>();
@@ -480,8 +480,10 @@ void Duzuraz::loginRequired() {
     }
     // Without the account service the answer is the library's registration alone.
     duzuraz::VazLib* library = vazLib();
-    pf::Value userInfo = pf::Value::dictionary({{DuzurazNotificationUserInfoRequired, !(library && library->isRegistered())}});
-    if (std::optional<std::string> feed = genericFeedUrl()) userInfo.setObjectForKey(*feed, DuzurazNotificationUserInfoGenericFeedUrl);
+    pf::Value userInfo =
+        pf::Value::dictionary({{DuzurazNotificationUserInfoRequired, !(library && library->isRegistered())}});
+    if (std::optional<std::string> feed = genericFeedUrl())
+        userInfo.setObjectForKey(*feed, DuzurazNotificationUserInfoGenericFeedUrl);
     postNotificationNameObjectUserInfo(didLoginRequiredNotificationName().value_or(DuzurazDidLoginRequiredNotification),
                                        pf::Ref<pf::Object>(this), userInfo);
 }
@@ -493,10 +495,12 @@ pf::Value Duzuraz::startedUserInfo() {
     if (pf::Value config = customConfig(); !config.isNull())
         userInfo.setObjectForKey(config, DuzurazNotificationUserInfoCustomConfig);
     if (!vimmera()) return userInfo;
-    if (std::optional<std::string> user = userId()) userInfo.setObjectForKey(*user, DuzurazNotificationUserInfoDuzurazUserId);
+    if (std::optional<std::string> user = userId())
+        userInfo.setObjectForKey(*user, DuzurazNotificationUserInfoDuzurazUserId);
     duzuraz::VazLib* library = vazLib();
     userInfo.setObjectForKey(!(library && library->isRegistered()), DuzurazNotificationUserInfoRequired);
-    if (std::optional<std::string> boot = uiBootUrl()) userInfo.setObjectForKey(*boot, DuzurazNotificationUserInfoUiBootUrl);
+    if (std::optional<std::string> boot = uiBootUrl())
+        userInfo.setObjectForKey(*boot, DuzurazNotificationUserInfoUiBootUrl);
     if (std::optional<std::string> feed = genericFeedUrl())
         userInfo.setObjectForKey(*feed, DuzurazNotificationUserInfoGenericFeedUrl);
     return userInfo;
@@ -513,8 +517,10 @@ void Duzuraz::checkIfStartupComplete() {
             if (_startOutcomeTaken.exchange(true)) return;
             decided = true;
             pf::Value userInfo = pf::Value::dictionary();
-            if (configFailure) userInfo.setObjectForKey(pf::Ref<pf::Object>(configFailure), DuzurazNotificationUserInfoError);
-            else if (loginFailure) userInfo.setObjectForKey(pf::Ref<pf::Object>(loginFailure), DuzurazNotificationUserInfoError);
+            if (configFailure)
+                userInfo.setObjectForKey(pf::Ref<pf::Object>(configFailure), DuzurazNotificationUserInfoError);
+            else if (loginFailure)
+                userInfo.setObjectForKey(pf::Ref<pf::Object>(loginFailure), DuzurazNotificationUserInfoError);
             if (vizoError)
                 userInfo.setObjectForKey(
                     pf::Ref<pf::Object>(DuzurazError::duzurazErrorWithCodeUnderlyingError(kStartFailedCode, vizoError)),
@@ -543,8 +549,9 @@ void Duzuraz::checkIfStartupComplete() {
         _KRXLog(1, kKRXSystemLog, "Duzuraz SDK start exception: %@", exception.what());
         _startOutcomeTaken = true;
         if (!decided) {
-            postNotificationNameObjectError(DuzurazDidFailStartNotification, pf::Ref<pf::Object>(this),
-                                            DuzurazError::duzurazErrorWithCodeUnderlyingError(kStartExceptionCode, nullptr));
+            postNotificationNameObjectError(
+                DuzurazDidFailStartNotification, pf::Ref<pf::Object>(this),
+                DuzurazError::duzurazErrorWithCodeUnderlyingError(kStartExceptionCode, nullptr));
             stopAll();
         }
     }
@@ -572,14 +579,15 @@ void unobserve(Duzuraz* facade, std::initializer_list<const char*> names) {
 }  // namespace
 
 void Duzuraz::observeStartupNotifications() {
-    observe(this, {{DuzurazDidStartVizoNotification, &Duzuraz::handleDuzurazDidStartVizoNotification},
-                   {DuzurazDidFailStartVizoNotification, &Duzuraz::handleDuzurazDidFailStartVizoNotification},
-                   {DuzurazDidInitialConfigurationNotification, &Duzuraz::handleDuzurazDidInitialConfigurationNotification},
-                   {DuzurazDidFailInitialConfigurationNotification,
-                    &Duzuraz::handleDuzurazDidFailInitialConfigurationNotification},
-                   {DuzurazDidInitialLoginRequiredNotification, &Duzuraz::handleDuzurazDidInitialLoginRequiredNotification},
-                   {DuzurazDidFailInitialLoginRequiredNotification,
-                    &Duzuraz::handleDuzurazDidFailInitialLoginRequiredNotification}});
+    observe(this,
+            {{DuzurazDidStartVizoNotification, &Duzuraz::handleDuzurazDidStartVizoNotification},
+             {DuzurazDidFailStartVizoNotification, &Duzuraz::handleDuzurazDidFailStartVizoNotification},
+             {DuzurazDidInitialConfigurationNotification, &Duzuraz::handleDuzurazDidInitialConfigurationNotification},
+             {DuzurazDidFailInitialConfigurationNotification,
+              &Duzuraz::handleDuzurazDidFailInitialConfigurationNotification},
+             {DuzurazDidInitialLoginRequiredNotification, &Duzuraz::handleDuzurazDidInitialLoginRequiredNotification},
+             {DuzurazDidFailInitialLoginRequiredNotification,
+              &Duzuraz::handleDuzurazDidFailInitialLoginRequiredNotification}});
 }
 
 void Duzuraz::unobserveStartupNotifications() {
@@ -598,9 +606,10 @@ void Duzuraz::unobserveShutdownNotifications() {
 }
 
 void Duzuraz::observeRuntimeNotifications() {
-    observe(this, {{DuzurazDidUpdateConfigurationNotification, &Duzuraz::handleDuzurazDidUpdateConfigurationNotification},
-                   {DuzurazDidFailUpdateConfigurationNotification,
-                    &Duzuraz::handleDuzurazDidFailUpdateConfigurationNotification}});
+    observe(this,
+            {{DuzurazDidUpdateConfigurationNotification, &Duzuraz::handleDuzurazDidUpdateConfigurationNotification},
+             {DuzurazDidFailUpdateConfigurationNotification,
+              &Duzuraz::handleDuzurazDidFailUpdateConfigurationNotification}});
 }
 
 void Duzuraz::unobserveRuntimeNotifications() {
@@ -608,8 +617,9 @@ void Duzuraz::unobserveRuntimeNotifications() {
 }
 
 void Duzuraz::observeSWUpgradeNotifications() {
-    observe(this, {{DuzurazDidUserUpgradeNotification, &Duzuraz::handleDuzurazDidSWUpgradeUserUpgradeNotification},
-                   {DuzurazDidFailUserUpgradeNotification, &Duzuraz::handleDuzurazDidFailSWUpgradeUserUpgradeNotification}});
+    observe(this,
+            {{DuzurazDidUserUpgradeNotification, &Duzuraz::handleDuzurazDidSWUpgradeUserUpgradeNotification},
+             {DuzurazDidFailUserUpgradeNotification, &Duzuraz::handleDuzurazDidFailSWUpgradeUserUpgradeNotification}});
 }
 
 void Duzuraz::unobserveSWUpgradeNotifications() {
@@ -638,7 +648,8 @@ void Duzuraz::postNotificationNameObjectError(const std::string& name, const pf:
                                               const pf::Ref<pf::Error>& error) {
     pf::Value userInfo;
     if (error) userInfo = pf::Value::dictionary({{DuzurazNotificationUserInfoError, pf::Ref<pf::Object>(error)}});
-    postNotificationOnMainThread(pf::Notification::notificationWithNameObjectUserInfo(name, object, std::move(userInfo)));
+    postNotificationOnMainThread(
+        pf::Notification::notificationWithNameObjectUserInfo(name, object, std::move(userInfo)));
 }
 
 void Duzuraz::postInternalNotificationNameObjectError(const std::string& name, const pf::Ref<pf::Object>& object,

@@ -338,7 +338,8 @@ public:
     static void setSleepForTesting(std::function<void(uint32_t microseconds)> sleep);
 
 private:
-    template <typename T, typename... Args> friend pf::Ref<T> pf::make(Args&&... args);
+    template <typename T, typename... Args>
+    friend pf::Ref<T> pf::make(Args&&... args);
     Duzuraz();
     ~Duzuraz() override;
 
@@ -384,11 +385,13 @@ private:
         std::shared_ptr<duzuraz::mediacontrol::IMediaControl> mediaControl;
     };
 
-    template <typename T> T get(T Fields::*field) const {
+    template <typename T>
+    T get(T Fields::*field) const {
         std::lock_guard guard(_fieldsLock);
         return _fields.*field;
     }
-    template <typename T, typename V> void set(T Fields::*field, V&& value) {
+    template <typename T, typename V>
+    void set(T Fields::*field, V&& value) {
         std::lock_guard guard(_fieldsLock);
         _fields.*field = std::forward<V>(value);
     }

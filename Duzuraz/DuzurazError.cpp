@@ -8,10 +8,20 @@ namespace {
 
 const char* messageKeyForCode(int64_t code) {
     switch (code) {
-    case 107: case 113: case 119: return "DuzurazErrorMessagePleaseReLogin";
-    case 111: case 112: case 120: case 122: case 139: case 144: return "DuzurazErrorMessagePlaybackProblem";
-    case 117: case 131: case 133: return "DuzurazErrorMessageIncorrectCredentials";
-    case 135: case 137: return "DuzurazErrorMessageSubtitlesDownloadProblem";
+    case 107:
+    case 113:
+    case 119: return "DuzurazErrorMessagePleaseReLogin";
+    case 111:
+    case 112:
+    case 120:
+    case 122:
+    case 139:
+    case 144: return "DuzurazErrorMessagePlaybackProblem";
+    case 117:
+    case 131:
+    case 133: return "DuzurazErrorMessageIncorrectCredentials";
+    case 135:
+    case 137: return "DuzurazErrorMessageSubtitlesDownloadProblem";
     case 138: return "DuzurazErrorMessageSubtitlesAlreadySelected";
     case 140: return "DuzurazErrorMessageLoginProcessingInProgress";
     case 141: return "DuzurazErrorMessageLoginUserLoggedIn";
@@ -67,7 +77,8 @@ pf::Ref<pf::Error> DuzurazError::initWithDomainCodeLocalizedDescriptionExtraUser
         }
         userInfo.setObjectForKey(description, pf::PFLocalizedDescriptionKey);
     }
-    if (underlyingError) userInfo.setObjectForKey(pf::Value(pf::Ref<pf::Object>(underlyingError)), pf::PFUnderlyingErrorKey);
+    if (underlyingError)
+        userInfo.setObjectForKey(pf::Value(pf::Ref<pf::Object>(underlyingError)), pf::PFUnderlyingErrorKey);
     return pf::Error::errorWithDomainCodeUserInfo(domain, code, std::move(userInfo));
 }
 
@@ -77,28 +88,27 @@ pf::Ref<pf::Error> DuzurazError::errorWithDomainCodeExtraUserInfoLocalizedDescri
     const std::optional<std::string> description =
         localizedDescription ? localizedDescription : defaultDescription(domain, code);
     return initWithDomainCodeLocalizedDescriptionExtraUserInfoUnderlyingError(domain, code, description, extraUserInfo,
-                                                                             underlyingError);
+                                                                              underlyingError);
 }
 
 pf::Ref<pf::Error> DuzurazError::errorWithDomainCodeUnderlyingError(const std::string& domain, int64_t code,
                                                                     const pf::Ref<pf::Error>& underlyingError) {
     return errorWithDomainCodeExtraUserInfoLocalizedDescriptionUnderlyingError(domain, code, pf::Value(), std::nullopt,
-                                                                              underlyingError);
+                                                                               underlyingError);
 }
 
-pf::Ref<pf::Error> DuzurazError::errorWithDomainCodeExtraUserInfoUnderlyingError(const std::string& domain,
-                                                                                 int64_t code,
-                                                                                 const pf::Value& extraUserInfo,
-                                                                                 const pf::Ref<pf::Error>& underlyingError) {
-    return errorWithDomainCodeExtraUserInfoLocalizedDescriptionUnderlyingError(domain, code, extraUserInfo, std::nullopt,
-                                                                              underlyingError);
+pf::Ref<pf::Error> DuzurazError::errorWithDomainCodeExtraUserInfoUnderlyingError(
+    const std::string& domain, int64_t code, const pf::Value& extraUserInfo,
+    const pf::Ref<pf::Error>& underlyingError) {
+    return errorWithDomainCodeExtraUserInfoLocalizedDescriptionUnderlyingError(domain, code, extraUserInfo,
+                                                                               std::nullopt, underlyingError);
 }
 
 pf::Ref<pf::Error> DuzurazError::duzurazErrorWithCodeExtraUserInfoLocalizedDescriptionUnderlyingError(
     int64_t code, const pf::Value& extraUserInfo, const std::optional<std::string>& localizedDescription,
     const pf::Ref<pf::Error>& underlyingError) {
     return errorWithDomainCodeExtraUserInfoLocalizedDescriptionUnderlyingError(DuzurazErrorDomain, code, extraUserInfo,
-                                                                              localizedDescription, underlyingError);
+                                                                               localizedDescription, underlyingError);
 }
 
 pf::Ref<pf::Error> DuzurazError::duzurazErrorWithCodeUnderlyingError(int64_t code,
@@ -106,21 +116,20 @@ pf::Ref<pf::Error> DuzurazError::duzurazErrorWithCodeUnderlyingError(int64_t cod
     return errorWithDomainCodeUnderlyingError(DuzurazErrorDomain, code, underlyingError);
 }
 
-pf::Ref<pf::Error> DuzurazError::duzurazErrorWithCodeExtraUserInfoUnderlyingError(int64_t code,
-                                                                                  const pf::Value& extraUserInfo,
-                                                                                  const pf::Ref<pf::Error>& underlyingError) {
+pf::Ref<pf::Error> DuzurazError::duzurazErrorWithCodeExtraUserInfoUnderlyingError(
+    int64_t code, const pf::Value& extraUserInfo, const pf::Ref<pf::Error>& underlyingError) {
     return errorWithDomainCodeExtraUserInfoUnderlyingError(DuzurazErrorDomain, code, extraUserInfo, underlyingError);
 }
 
-pf::Ref<pf::Error> DuzurazError::duzurazInternalErrorWithCodeUnderlyingError(int64_t code,
-                                                                             const pf::Ref<pf::Error>& underlyingError) {
+pf::Ref<pf::Error> DuzurazError::duzurazInternalErrorWithCodeUnderlyingError(
+    int64_t code, const pf::Ref<pf::Error>& underlyingError) {
     return errorWithDomainCodeUnderlyingError(DuzurazInternalErrorDomain, code, underlyingError);
 }
 
 pf::Ref<pf::Error> DuzurazError::duzurazInternalErrorWithCodeExtraUserInfoUnderlyingError(
     int64_t code, const pf::Value& extraUserInfo, const pf::Ref<pf::Error>& underlyingError) {
     return errorWithDomainCodeExtraUserInfoUnderlyingError(DuzurazInternalErrorDomain, code, extraUserInfo,
-                                                          underlyingError);
+                                                           underlyingError);
 }
 
 pf::Ref<pf::Error> DuzurazError::vizoErrorWithCodeUnderlyingError(int64_t code,
@@ -128,9 +137,8 @@ pf::Ref<pf::Error> DuzurazError::vizoErrorWithCodeUnderlyingError(int64_t code,
     return errorWithDomainCodeUnderlyingError(VIZOErrorDomain, code, underlyingError);
 }
 
-pf::Ref<pf::Error> DuzurazError::vizoErrorWithCodeExtraUserInfoUnderlyingError(int64_t code,
-                                                                               const pf::Value& extraUserInfo,
-                                                                               const pf::Ref<pf::Error>& underlyingError) {
+pf::Ref<pf::Error> DuzurazError::vizoErrorWithCodeExtraUserInfoUnderlyingError(
+    int64_t code, const pf::Value& extraUserInfo, const pf::Ref<pf::Error>& underlyingError) {
     return errorWithDomainCodeExtraUserInfoUnderlyingError(VIZOErrorDomain, code, extraUserInfo, underlyingError);
 }
 

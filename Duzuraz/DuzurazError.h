@@ -24,25 +24,26 @@ public:
         const std::optional<std::string>& localizedDescription, const pf::Ref<pf::Error>& underlyingError);
     static pf::Ref<pf::Error> errorWithDomainCodeUnderlyingError(const std::string& domain, int64_t code,
                                                                  const pf::Ref<pf::Error>& underlyingError);
-    static pf::Ref<pf::Error> errorWithDomainCodeExtraUserInfoUnderlyingError(const std::string& domain, int64_t code,
-                                                                              const pf::Value& extraUserInfo,
-                                                                              const pf::Ref<pf::Error>& underlyingError);
+    static pf::Ref<pf::Error> errorWithDomainCodeExtraUserInfoUnderlyingError(
+        const std::string& domain, int64_t code, const pf::Value& extraUserInfo,
+        const pf::Ref<pf::Error>& underlyingError);
 
     // The error asked for, also for codes after a fatal one (143): no later error is turned into
     // a fatal one.
     static pf::Ref<pf::Error> duzurazErrorWithCodeExtraUserInfoLocalizedDescriptionUnderlyingError(
         int64_t code, const pf::Value& extraUserInfo, const std::optional<std::string>& localizedDescription,
         const pf::Ref<pf::Error>& underlyingError);
-    static pf::Ref<pf::Error> duzurazErrorWithCodeUnderlyingError(int64_t code, const pf::Ref<pf::Error>& underlyingError);
-    static pf::Ref<pf::Error> duzurazErrorWithCodeExtraUserInfoUnderlyingError(int64_t code,
-                                                                               const pf::Value& extraUserInfo,
-                                                                               const pf::Ref<pf::Error>& underlyingError);
+    static pf::Ref<pf::Error> duzurazErrorWithCodeUnderlyingError(int64_t code,
+                                                                  const pf::Ref<pf::Error>& underlyingError);
+    static pf::Ref<pf::Error> duzurazErrorWithCodeExtraUserInfoUnderlyingError(
+        int64_t code, const pf::Value& extraUserInfo, const pf::Ref<pf::Error>& underlyingError);
     static pf::Ref<pf::Error> duzurazInternalErrorWithCodeUnderlyingError(int64_t code,
                                                                           const pf::Ref<pf::Error>& underlyingError);
     static pf::Ref<pf::Error> duzurazInternalErrorWithCodeExtraUserInfoUnderlyingError(
         int64_t code, const pf::Value& extraUserInfo, const pf::Ref<pf::Error>& underlyingError);
     static pf::Ref<pf::Error> vizoErrorWithCodeUnderlyingError(int64_t code, const pf::Ref<pf::Error>& underlyingError);
-    static pf::Ref<pf::Error> vizoErrorWithCodeExtraUserInfoUnderlyingError(int64_t code, const pf::Value& extraUserInfo,
+    static pf::Ref<pf::Error> vizoErrorWithCodeExtraUserInfoUnderlyingError(int64_t code,
+                                                                            const pf::Value& extraUserInfo,
                                                                             const pf::Ref<pf::Error>& underlyingError);
 
     static pf::Ref<pf::Error> initWithDomainCodeLocalizedDescriptionExtraUserInfoUnderlyingError(

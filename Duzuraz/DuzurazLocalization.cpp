@@ -162,8 +162,7 @@ pf::IRef<DuzurazLocalizedStringProvider> DuzurazLocalization::providerForTable(c
     return providerForTableLocked(s, table);
 }
 
-std::string DuzurazLocalization::localizedStringForKeyValueTableBundle(const std::string& key,
-                                                                       const std::string& value,
+std::string DuzurazLocalization::localizedStringForKeyValueTableBundle(const std::string& key, const std::string& value,
                                                                        const std::string& table,
                                                                        const pf::Ref<pf::Bundle>& bundle) {
     const pf::Ref<pf::Bundle> mainBundle = pf::Bundle::mainBundle();

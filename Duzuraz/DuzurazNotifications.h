@@ -14,7 +14,8 @@ inline constexpr const char* DuzurazDidFailStopNotification = "DuzurazDidFailSto
 inline constexpr const char* DuzurazDidUpdateParamsNotification = "DuzurazDidUpdateParamsNotification";
 inline constexpr const char* DuzurazDidFailUpdateParamsNotification = "DuzurazDidFailUpdateParamsNotification";
 inline constexpr const char* DuzurazDidUpdateConfigurationNotification = "DuzurazDidUpdateConfigurationNotification";
-inline constexpr const char* DuzurazDidFailUpdateConfigurationNotification = "DuzurazDidFailUpdateConfigurationNotification";
+inline constexpr const char* DuzurazDidFailUpdateConfigurationNotification =
+    "DuzurazDidFailUpdateConfigurationNotification";
 inline constexpr const char* DuzurazDidRegistationNotification = "DuzurazDidRegistationNotification";
 inline constexpr const char* DuzurazDidFailRegistrationNotification = "DuzurazDidFailRegistrationNotification";
 inline constexpr const char* DuzurazDidLoginRequiredNotification = "DuzurazDidLoginRequiredNotification";
@@ -48,18 +49,24 @@ inline constexpr const char* DuzurazDidFailStartVizoNotification = "DuzurazDidFa
 inline constexpr const char* DuzurazDidStopVizoNotification = "DuzurazDidStopVizoNotification";
 inline constexpr const char* DuzurazDidFailStopVizoNotification = "DuzurazDidFailStopVizoNotification";
 inline constexpr const char* DuzurazDidInitialConfigurationNotification = "DuzurazDidInitialConfigurationNotification";
-inline constexpr const char* DuzurazDidFailInitialConfigurationNotification = "DuzurazDidFailInitialConfigurationNotification";
-inline constexpr const char* DuzurazDidRetryingInitialConfigurationNotification = "DuzurazDidRetryingInitialConfigurationNotification";
+inline constexpr const char* DuzurazDidFailInitialConfigurationNotification =
+    "DuzurazDidFailInitialConfigurationNotification";
+inline constexpr const char* DuzurazDidRetryingInitialConfigurationNotification =
+    "DuzurazDidRetryingInitialConfigurationNotification";
 inline constexpr const char* DuzurazDidGetDeviceTokensNotification = "DuzurazDidGetDeviceTokensNotification";
 inline constexpr const char* DuzurazDidFailGetDeviceTokensNotification = "DuzurazDidFailGetDeviceTokensNotification";
 inline constexpr const char* DuzurazDidPingNotification = "DuzurazDidPingNotification";
 inline constexpr const char* DuzurazDidFailPingNotification = "DuzurazDidFailPingNotification";
-inline constexpr const char* DuzurazDidSingleLoginRegistationNotification = "DuzurazDidSingleLoginRegistationNotification";
-inline constexpr const char* DuzurazDidFailSingleLoginRegistrationNotification = "DuzurazDidFailSingleLoginRegistrationNotification";
+inline constexpr const char* DuzurazDidSingleLoginRegistationNotification =
+    "DuzurazDidSingleLoginRegistationNotification";
+inline constexpr const char* DuzurazDidFailSingleLoginRegistrationNotification =
+    "DuzurazDidFailSingleLoginRegistrationNotification";
 inline constexpr const char* DuzurazDidServiceSWUpgradedNotification = "DuzurazDidServiceSWUpgradedNotification";
-inline constexpr const char* DuzurazDidFailServiceSWUpgradedNotification = "DuzurazDidFailServiceSWUpgradedNotification";
+inline constexpr const char* DuzurazDidFailServiceSWUpgradedNotification =
+    "DuzurazDidFailServiceSWUpgradedNotification";
 inline constexpr const char* DuzurazDidInitialLoginRequiredNotification = "DuzurazDidInitialLoginRequiredNotification";
-inline constexpr const char* DuzurazDidFailInitialLoginRequiredNotification = "DuzurazDidFailInitialLoginRequiredNotification";
+inline constexpr const char* DuzurazDidFailInitialLoginRequiredNotification =
+    "DuzurazDidFailInitialLoginRequiredNotification";
 
 // Every name above, in that order.
 const std::vector<std::string>& DuzurazNotificationArray();

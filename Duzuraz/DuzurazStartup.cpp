@@ -28,7 +28,8 @@ bool isLoopbackHost(const std::string& host) { return host == "127.0.0.1" || hos
 
 bool isReadableFile(const std::string& path) {
     struct stat status {};
-    return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(path.c_str(), R_OK) == 0;
+    return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           ::access(path.c_str(), R_OK) == 0;
 }
 
 }  // namespace
@@ -43,7 +44,8 @@ std::optional<DuzurazDeveloperStart> DuzurazDeveloperStartFromPreferences(const 
     };
     if (!url && !caFile) return std::nullopt;
     if (!url || !caFile)
-        return refuse(pf::format("%@ and %@ go together", kDuzurazDeveloperZadoServerUrlKey, kDuzurazDeveloperZadoCAFileKey));
+        return refuse(
+            pf::format("%@ and %@ go together", kDuzurazDeveloperZadoServerUrlKey, kDuzurazDeveloperZadoCAFileKey));
     const pf::URL parsed = pf::URL::URLWithString(*url);
     if (parsed.isNull() || !parsed.isHTTPSURL()) return refuse("the ZADO URL is not https");
     if (!isLoopbackHost(parsed.host())) return refuse("the ZADO URL's host is not 127.0.0.1, 127.0.0.2 or ::1");
@@ -65,15 +67,17 @@ void DuzurazRunDeveloperStart(const DuzurazDeveloperStart& start) {
     (void)observers;
     pf::Ref<Duzuraz> facade = Duzuraz::sharedInstance();
     facade->setZadoCAFilePath(start.caFile);
-    pf::Ref<KRXPreferenceFeedResource> storage = KRXPreferenceFeedResource::initWithPath(pf::boxPath(kDeveloperFeedStoragePath));
-    facade->startNewUidFeedStorageParams(KRXDevice::uniqueIdentifier(), "", pf::IRef<KRXReadWriteFeedResource>(storage),
-                                         pf::Value::dictionary({{DuzurazStartParamZadoServerUrl, start.zadoServerUrl}}));
+    pf::Ref<KRXPreferenceFeedResource> storage =
+        KRXPreferenceFeedResource::initWithPath(pf::boxPath(kDeveloperFeedStoragePath));
+    facade->startNewUidFeedStorageParams(
+        KRXDevice::uniqueIdentifier(), "", pf::IRef<KRXReadWriteFeedResource>(storage),
+        pf::Value::dictionary({{DuzurazStartParamZadoServerUrl, start.zadoServerUrl}}));
 }
 
 void DuzurazInstallStartupService() {
     duzuraz::DuzurazHost::setSharedInstance(std::make_shared<DuzurazFacadeHost>());
-    static pf::Ref<pf::Object>* terminate = new pf::Ref<pf::Object>(
-        pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+    static pf::Ref<pf::Object>* terminate =
+        new pf::Ref<pf::Object>(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
             pf::kApplicationWillTerminateNotification, nullptr, nullptr,
             [](pf::Notification*) { Duzuraz::sharedInstance()->stopToTerminate(true); }));
     (void)terminate;

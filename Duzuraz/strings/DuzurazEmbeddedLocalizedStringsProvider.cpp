@@ -2,7 +2,8 @@
 
 DuzurazEmbeddedLocalizedStringsProvider::DuzurazEmbeddedLocalizedStringsProvider(
     std::string localeIdentifier, std::string tableName, std::map<std::string, std::string> table)
-    : _localeIdentifier(std::move(localeIdentifier)), _stringsTableName(std::move(tableName)),
+    : _localeIdentifier(std::move(localeIdentifier)),
+      _stringsTableName(std::move(tableName)),
       _stringsTable(std::move(table)) {}
 
 std::string DuzurazEmbeddedLocalizedStringsProvider::localizedString(const std::string& key) const {

@@ -5,8 +5,10 @@
 std::map<std::string, std::string> en_AUDuzurazStringsProvider::table() {
     std::map<std::string, std::string> table = enDuzurazStringsProvider::table();
     table["DuzurazErrorMessageServiceUnavailable"] =
-        "Duzuraz is currently unavailable. Please check your internet connection, or go to https://www.duzuraz.com/support for more information.";
+        "Duzuraz is currently unavailable. Please check your internet connection, or go to "
+        "https://www.duzuraz.com/support for more information.";
     return table;
 }
 
-en_AUDuzurazStringsProvider::en_AUDuzurazStringsProvider() : DuzurazEmbeddedLocalizedStringsProvider("en-AU", "Duzuraz", table()) {}
+en_AUDuzurazStringsProvider::en_AUDuzurazStringsProvider()
+    : DuzurazEmbeddedLocalizedStringsProvider("en-AU", "Duzuraz", table()) {}

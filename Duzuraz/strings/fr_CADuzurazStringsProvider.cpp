@@ -7,4 +7,5 @@ std::map<std::string, std::string> fr_CADuzurazStringsProvider::table() {
     return table;
 }
 
-fr_CADuzurazStringsProvider::fr_CADuzurazStringsProvider() : DuzurazEmbeddedLocalizedStringsProvider("fr-CA", "Duzuraz", table()) {}
+fr_CADuzurazStringsProvider::fr_CADuzurazStringsProvider()
+    : DuzurazEmbeddedLocalizedStringsProvider("fr-CA", "Duzuraz", table()) {}

@@ -23,14 +23,18 @@ TEST_F(EnglishMessages, DescriptionsNameTheCodeAndUpToTwoUnderneath) {
         return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
     };
     EXPECT_EQ(E::duzurazErrorWithCodeUnderlyingError(140, nullptr)->localizedDescription(), "Login in progress. (140)");
-    EXPECT_TRUE(endsWith(chain({{DuzurazErrorDomain, 139}, {DuzurazErrorDomain, 145}, {DuzurazErrorDomain, 147}}), "(139:145:147)"));
-    EXPECT_TRUE(endsWith(chain({{DuzurazErrorDomain, 139}, {DuzurazErrorDomain, 145}, {DuzurazErrorDomain, 147},
+    EXPECT_TRUE(endsWith(chain({{DuzurazErrorDomain, 139}, {DuzurazErrorDomain, 145}, {DuzurazErrorDomain, 147}}),
+                         "(139:145:147)"));
+    EXPECT_TRUE(endsWith(chain({{DuzurazErrorDomain, 139},
+                                {DuzurazErrorDomain, 145},
+                                {DuzurazErrorDomain, 147},
                                 {DuzurazErrorDomain, 148}}),
                          "(139:145:147)"));
-    EXPECT_TRUE(endsWith(chain({{DuzurazErrorDomain, 139}, {"other.domain", 5}, {DuzurazErrorDomain, 147}}), "(139:147)"));
+    EXPECT_TRUE(
+        endsWith(chain({{DuzurazErrorDomain, 139}, {"other.domain", 5}, {DuzurazErrorDomain, 147}}), "(139:147)"));
     EXPECT_TRUE(endsWith(chain({{DuzurazErrorDomain, 139}, {DuzurazInternalErrorDomain, 8}}), "(139:8)"));
-    EXPECT_EQ(E::duzurazErrorWithCodeExtraUserInfoLocalizedDescriptionUnderlyingError(2000, pf::Value(),
-                                                                                      std::string("Service says no"), nullptr)
+    EXPECT_EQ(E::duzurazErrorWithCodeExtraUserInfoLocalizedDescriptionUnderlyingError(
+                  2000, pf::Value(), std::string("Service says no"), nullptr)
                   ->localizedDescription(),
               "Service says no");
     const pf::Ref<pf::Error> vizo = E::vizoErrorWithCodeUnderlyingError(static_cast<int32_t>(0xF0000005u), nullptr);
@@ -40,7 +44,9 @@ TEST_F(EnglishMessages, DescriptionsNameTheCodeAndUpToTwoUnderneath) {
               "DuzurazInternalErrorDuzurazIdMissingInCookies (8)");
     EXPECT_EQ(E::duzurazInternalErrorWithCodeUnderlyingError(3, nullptr)->localizedDescription(),
               "DuzurazInternalErrorInvalidDiviceAccountKey (3)");
-    EXPECT_EQ(E::errorWithDomainCodeUnderlyingError("other.domain", 3, nullptr)->userInfo().containsKey(pf::PFLocalizedDescriptionKey),
+    EXPECT_EQ(E::errorWithDomainCodeUnderlyingError("other.domain", 3, nullptr)
+                  ->userInfo()
+                  .containsKey(pf::PFLocalizedDescriptionKey),
               false);
 }
 

@@ -27,7 +27,7 @@ TEST(DuzurazSerialTest, PrefixFollowsTheFamilyThenTheModel) {
         const char* prefix;
     };
     const Case cases[] = {
-        {0, "Box5,1", "DZZELT-03-"}, {0, "x86_64-virtual", "DZZELT-03-"}, {0, "i386", "DZZELT-03-"},
+        {0, "Box5,1", "DZZELT-03-"},  {0, "x86_64-virtual", "DZZELT-03-"}, {0, "i386", "DZZELT-03-"},
         {0, "Tabron1", "DZZELT-01-"}, {0, "Brevin2", "DZZELT-02-"},        {0, "Trivo", "DZZELT-02-"},
         {2, "Box5,1", "DZZELT-01-"},  {3, "Box5,1", "DZZELT-02-"},         {1, "Tabron1", "DZZELT-03-"},
     };
@@ -72,7 +72,8 @@ TEST(DuzurazUserAgentTest, FieldsAndSoftwareVersionComeFromTheFirstTwoWords) {
     EXPECT_EQ(build.rfind("CLIENT-7.2.0 SDK-2.1.0 VIZO-3.1sm-dev OS-9.1 BUILD-", 0), 0u) << build;
     EXPECT_GT(build.size(), std::string("CLIENT-7.2.0 SDK-2.1.0 VIZO-3.1sm-dev OS-9.1 BUILD-").size());
 
-    const std::pair<const char*, const char*> versions[] = {{"V/7", "7.0.0"}, {"V/1.2.3.4", "1.2.3"}, {"V/7,2", "7.2.0"}};
+    const std::pair<const char*, const char*> versions[] = {
+        {"V/7", "7.0.0"}, {"V/1.2.3.4", "1.2.3"}, {"V/7,2", "7.2.0"}};
     for (const auto& [agent, version] : versions) {
         facade->setUserAgent(std::string(agent));
         EXPECT_EQ(facade->userAgentApplicationVersion(), version) << agent;

@@ -43,12 +43,18 @@ TEST_F(Localization, TheProviderFollowsTheFallbacks) {
 
 TEST_F(Localization, EveryTableHasEveryMessageAndAnEmptyFatalText) {
     const char* languages[] = {"en", "en-GB", "en-AU", "de", "fr", "fr-CA", "es", "pt", "nl", "da", "fi", "nb", "sv"};
-    const char* keys[] = {"DuzurazErrorMessageIncorrectCredentials", "DuzurazErrorMessageLoginProcessingInProgress",
-                          "DuzurazErrorMessageSubtitlesDownloadProblem", "DuzurazErrorMessageOtherContentPlaying",
-                          "DuzurazErrorMessagePlaybackProblem", "DuzurazErrorMessageSubtitlesAlreadySelected",
-                          "DuzurazErrorMessagePleaseReLogin", "DuzurazErrorMessageContentNotPlaying",
-                          "DuzurazErrorMessageUnsupportedSWVersion", "DuzurazErrorMessageServiceUnavailable",
-                          "DuzurazErrorMessageLoginUserLoggedIn", "DuzurazErrorMessagePlaybackCommandProcessingInProgress"};
+    const char* keys[] = {"DuzurazErrorMessageIncorrectCredentials",
+                          "DuzurazErrorMessageLoginProcessingInProgress",
+                          "DuzurazErrorMessageSubtitlesDownloadProblem",
+                          "DuzurazErrorMessageOtherContentPlaying",
+                          "DuzurazErrorMessagePlaybackProblem",
+                          "DuzurazErrorMessageSubtitlesAlreadySelected",
+                          "DuzurazErrorMessagePleaseReLogin",
+                          "DuzurazErrorMessageContentNotPlaying",
+                          "DuzurazErrorMessageUnsupportedSWVersion",
+                          "DuzurazErrorMessageServiceUnavailable",
+                          "DuzurazErrorMessageLoginUserLoggedIn",
+                          "DuzurazErrorMessagePlaybackCommandProcessingInProgress"};
     for (const char* language : languages) {
         DuzurazLocalization::setPreferredLanguages({language});
         pf::IRef<DuzurazLocalizedStringProvider> provider = DuzurazLocalization::providerForTable("Duzuraz");
@@ -59,7 +65,8 @@ TEST_F(Localization, EveryTableHasEveryMessageAndAnEmptyFatalText) {
         for (const char* key : {"DuzurazErrorMessagePlaybackProblem", "DuzurazErrorMessagePleaseReLogin",
                                 "DuzurazErrorMessageServiceUnavailable"})
             EXPECT_NE(provider->localizedString(key).find("/support"), std::string::npos) << language << " " << key;
-        EXPECT_NE(provider->localizedString("DuzurazErrorMessageUnsupportedSWVersion").find("Vimmera"), std::string::npos);
+        EXPECT_NE(provider->localizedString("DuzurazErrorMessageUnsupportedSWVersion").find("Vimmera"),
+                  std::string::npos);
     }
 }
 
@@ -71,8 +78,9 @@ TEST_F(Localization, PseudoLocalizationWrapsTheKeyToTheTextsLength) {
     ASSERT_TRUE(wrapped);
     EXPECT_EQ(pf::utf16Length(*wrapped), 15u);
     EXPECT_NE(wrapped->find("[k]"), std::string::npos);
-    EXPECT_EQ(pf::utf16Length(*DuzurazLocalization::pseudoLocalizeStringWithValue(std::string("long key"), std::string("x"))),
-              10u + 6u);
+    EXPECT_EQ(
+        pf::utf16Length(*DuzurazLocalization::pseudoLocalizeStringWithValue(std::string("long key"), std::string("x"))),
+        10u + 6u);
     EXPECT_EQ(DuzurazLocalization::pseudoLocalizeStringWithValue(std::nullopt, std::string("x")), std::nullopt);
 }
 

@@ -88,8 +88,8 @@ TEST_F(FacadeParams, ThePreferredLanguagesJoinAccountDeviceAndLocation) {
     EXPECT_EQ(DuzurazLocalization::preferredLanguages(), (std::vector<std::string>{"de", "en", "fr"}));
     EXPECT_EQ(facade->contentProfiles().count(), 0u);
     facade->setVimmera(true);
-    EXPECT_EQ(facade->contentProfiles(),
-              pf::Value::dictionary({{"video", pf::Value::array({11, 12, 13})}, {"audio", pf::Value::array({24585, 24591})}}));
+    EXPECT_EQ(facade->contentProfiles(), pf::Value::dictionary({{"video", pf::Value::array({11, 12, 13})},
+                                                                {"audio", pf::Value::array({24585, 24591})}}));
     facade->shutdown();
     DuzurazLocalization::setPreferredLanguages({"en"});
 }

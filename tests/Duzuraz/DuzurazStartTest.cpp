@@ -190,7 +190,8 @@ TEST_F(StartFailure, PostsReachTheMainThreadOnceEachInOrderWithOnlyTheirError) {
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_TRUE(seen[i].onMainThread);
     EXPECT_EQ(seen[0].userInfo["n"], pf::Value(1));
     EXPECT_EQ(seen[1].userInfo["n"], pf::Value(2));
-    EXPECT_EQ(seen[2].userInfo, pf::Value::dictionary({{DuzurazNotificationUserInfoError, pf::Ref<pf::Object>(error)}}));
+    EXPECT_EQ(seen[2].userInfo,
+              pf::Value::dictionary({{DuzurazNotificationUserInfoError, pf::Ref<pf::Object>(error)}}));
     EXPECT_EQ(seen[3].userInfo["n"], pf::Value(4));
 }
 

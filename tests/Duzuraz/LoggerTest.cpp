@@ -11,7 +11,8 @@ TEST(LoggerTest, FiltersByTheSwitchesAndTheTraceAreas) {
     EXPECT_EQ(logger.logMessage(std::string("media"), "%@", "x"), std::nullopt);
     EXPECT_EQ(logger.logMessage(std::nullopt, "%@ %d", "x", 3), "RUDUDUVOZA: x 3");
     logger.addTraceArea("vizo");
-    EXPECT_EQ(logger.logFunctionLineMessage(std::string("vizo"), "f", 12, "%@", "x"), "RUDUDUVOZA (vizo): f [Line 12]: x");
+    EXPECT_EQ(logger.logFunctionLineMessage(std::string("vizo"), "f", 12, "%@", "x"),
+              "RUDUDUVOZA (vizo): f [Line 12]: x");
     EXPECT_EQ(logger.logFunctionLineMessage(std::nullopt, "f", 12, "x"), "RUDUDUVOZA: f [Line 12]: x");
     logger.setLogAll(true);
     EXPECT_EQ(logger.logMessage(std::string("media"), "y"), "RUDUDUVOZA (media): y");

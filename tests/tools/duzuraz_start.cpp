@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     if (started) facade->stop();
     while (facade->runtimeState() != 0 || (!stopped && started)) pf::RunLoop::main()->runOnce(0.1);
     std::printf("runtimeState %d after the stop\n", facade->runtimeState());
-    for (const pf::Ref<pf::Object>& observer : observers) pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
+    for (const pf::Ref<pf::Object>& observer : observers)
+        pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
     duzuraz::DuzurazHost::setSharedInstance(nullptr);
     (void)!std::system(("rm -rf '" + work + "'").c_str());
     return started ? 0 : 1;

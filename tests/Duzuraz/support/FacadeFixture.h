@@ -53,7 +53,8 @@ protected:
         }
         // What the test left queued is delivered before the observers go.
         drainMainLoop();
-        for (const pf::Ref<pf::Object>& observer : mObservers) pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
+        for (const pf::Ref<pf::Object>& observer : mObservers)
+            pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
         DuzurazFacadeServices::setShared(nullptr);
         Duzuraz::setModelNameForTesting(nullptr);
         Duzuraz::setSleepForTesting(nullptr);
