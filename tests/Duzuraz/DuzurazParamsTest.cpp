@@ -71,6 +71,27 @@ TEST_F(FacadeParams, SmallServicesWaitForTheStart) {
     facade->shutdown();
 }
 
+TEST_F(FacadeParams, TheUserIsUpgradedFromOldVersionsOrWithAnOldCookie) {
+    std::shared_ptr<RecordingFacadeServices> services = installServices();
+    struct Case {
+        std::optional<std::string> from;
+        bool oldCookie;
+        bool upgrade;
+    };
+    const Case cases[] = {
+        {std::nullopt, false, false},        {std::nullopt, true, true},         {std::string(), false, true},
+        {std::string("4.4.2"), false, true}, {std::string("4.4"), false, true},  {std::string("4.4.10"), false, false},
+        {std::string("4.10"), true, true},   {std::string("5.0"), false, false},
+    };
+    for (const Case& c : cases) {
+        services->cookies.clear();
+        if (c.oldCookie) services->cookies["user_id"] = "u";
+        facade->setSwUpgradedFromVersion(c.from);
+        EXPECT_EQ(facade->upgradeUserForSWUpgrade(), c.upgrade) << c.from.value_or("none") << " " << c.oldCookie;
+    }
+    facade->setSwUpgradedFromVersion(std::nullopt);
+}
+
 TEST_F(FacadeParams, LogQueriesEncodeEveryKeyAndValue) {
     const std::pair<pf::Value, const char*> cases[] = {
         {pf::Value::dictionary({{"a", "x&y=z"}}), "object=vizo.log&method=log&a=x%26y%3Dz"},

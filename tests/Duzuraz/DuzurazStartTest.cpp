@@ -91,6 +91,26 @@ TEST_F(StartAgainstStub, AFailedLoginRequiredCheckFailsTheStartWithItsError) {
     EXPECT_EQ(services->count("setMediaControl"), 1);
 }
 
+TEST_F(StartAgainstStub, AnUpgradedBoxUpgradesTheUserAndDropsTheOldCookiesBeforeTheCheck) {
+    std::shared_ptr<RecordingFacadeServices> services = installServices();
+    facade->startNewUidParams("abc", "",
+                              pf::Value::dictionary({{DuzurazStartParamZadoServerUrl, stub.url("/zado/controller")},
+                                                     {DuzurazStartParamSWUpgraded, "4.4.1"}}));
+    ASSERT_TRUE(waitFor(DuzurazDidStartNotification));
+    std::vector<std::string> calls = services->calls();
+    const auto at = [&](const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) - calls.begin();
+    };
+    EXPECT_LT(at("upgrade"), at("deleteCookie user_id"));
+    EXPECT_LT(at("deleteCookie config_country"), at("loginRequired"));
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.rfind("deleteCookie ", 0) == 0; }),
+              7);
+    EXPECT_LT(at("loginRequired"), at("scheduleReconfigure"));
+    EXPECT_LT(at("scheduleReconfigure"), at("startPeriodicWorker"));
+    EXPECT_LT(indexOf(DuzurazDidUserUpgradeNotification), indexOf(DuzurazDidInitialLoginRequiredNotification));
+}
+
 TEST_F(StartAgainstStub, AStopWhileStartingEndsTheStartWithoutItsNotification) {
     std::thread stopper;
     facade->startNewUidParams("abc", "", startParams());
