@@ -6,6 +6,7 @@
 #include "Duzuraz/Logger.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/URLRequest.h"
 #include "vaz/app/zud/Request.h"
 #include "vaz/app/zud/Response.h"
 #include "vaz/app/zud/StringMap.h"
@@ -149,9 +150,9 @@ void Duzuraz::setZadoServerUrl(const std::optional<std::string>& url) {
         systemData->setZadoUrl(*url);
 }
 
-std::optional<std::string> Duzuraz::urlRequestParamsWithHttpMethod(const std::optional<std::string>& url,
-                                                                   const pf::Value& params,
-                                                                   const std::optional<std::string>& method) {
+std::optional<pf::URLRequest> Duzuraz::urlRequestParamsWithHttpMethod(const std::optional<std::string>& url,
+                                                                      const pf::Value& params,
+                                                                      const std::optional<std::string>& method) {
     if (runtimeState() != 2) return std::nullopt;
     // The activation tokens are taken from the cookies, and the request built, by the account
     // and configuration services, which come after this facade.

@@ -20,6 +20,7 @@ class KRXReadWriteFeedResource;
 namespace pf {
 class DispatchQueue;
 class Notification;
+class URLRequest;
 }  // namespace pf
 
 namespace duzuraz {
@@ -188,9 +189,9 @@ public:
     std::optional<std::string> zadoServerUrl() const;
     void setZadoServerUrl(const std::optional<std::string>& url);
     // None before the start completed; the request itself comes with the configuration service.
-    std::optional<std::string> urlRequestParamsWithHttpMethod(const std::optional<std::string>& url,
-                                                              const pf::Value& params,
-                                                              const std::optional<std::string>& method);
+    std::optional<pf::URLRequest> urlRequestParamsWithHttpMethod(const std::optional<std::string>& url,
+                                                                 const pf::Value& params,
+                                                                 const std::optional<std::string>& method);
     pf::Value contentProfiles() const;
     uint32_t certificationVersion() const { return 0; }
 

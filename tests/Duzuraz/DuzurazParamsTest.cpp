@@ -1,5 +1,6 @@
 #include "Duzuraz/DzhlsProtocol.h"
 #include "Duzuraz/DuzurazLocalization.h"
+#include "platform/foundation/URLRequest.h"
 #include "tests/Duzuraz/support/FacadeFixture.h"
 
 namespace duzuraztest {
@@ -54,9 +55,11 @@ TEST_F(FacadeParams, TheProtocolSwitchActsOnlyOnAChange) {
 TEST_F(FacadeParams, SmallServicesWaitForTheStart) {
     facade->setVazLogLevel(20);
     EXPECT_EQ(facade->vazLogLevel(), 0);
-    EXPECT_EQ(facade->urlRequestParamsWithHttpMethod(std::string("https://api.duzuraz.com/users/current"),
-                                                     pf::Value::dictionary(), std::string("GET")),
-              std::nullopt);
+    facade->setCookiesDirty(true);
+    EXPECT_FALSE(facade->urlRequestParamsWithHttpMethod(std::string("https://api.duzuraz.com/users/current"),
+                                                        pf::Value::dictionary(), std::string("GET")));
+    EXPECT_TRUE(facade->cookiesDirty());
+    facade->setCookiesDirty(false);
     // The log queue lives from the first line sent on; neither of these makes it.
     const pf::Ref<pf::DispatchQueue> queue = facade->logQueue();
     facade->log(pf::Value::dictionary({{"msg", "x"}}));
