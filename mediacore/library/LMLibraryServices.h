@@ -30,8 +30,10 @@ public:
     // The main entry of the built-in database plug-in, which provides the main library and the
     // box's own source (LMDatabasePlugin.h).
     virtual OSStatus databasePluginMain(LMFourCharCode message, void* block, void* refcon);
-    // Content ratings: a "system|label|rank|..." text parsed into its parts; the movie and TV
-    // tables (built-in: empty); the default system (1); a system by name (1 when unknown).
+    // Content ratings: a "system|label|rank|..." text parsed into its parts (every output
+    // cleared first; a missing text leaves them so); the movie and TV tables; the default system
+    // (1); a system by name, ASCII case ignored (1, a movie system, when unknown).
+    // Built-in: the tables of LMContentRatings.cpp.
     virtual void contentRatingParse(const char* text, int32_t* systemID, int32_t* kind, int32_t* rank,
                                     pf::Value* label);
     virtual const LMContentRating* ratingGetMovieRatings(int32_t* count);
