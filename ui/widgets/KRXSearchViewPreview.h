@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ui/core/controls/GXControl.h"
+
+#include <optional>
+#include <string>
+
+class GXImageControl;
+class GXTextControl;
+
+// What a search screen shows in place of its results before anything is typed: a picture with
+// a title and a subtitle under it.
+class KRXSearchViewPreview : public GXControl {
+public:
+    KRXSearchViewPreview(const std::optional<std::string>& title, const std::optional<std::string>& subTitle);
+    static pf::Ref<KRXSearchViewPreview> initWithTitleSubTitle(const std::optional<std::string>& title,
+                                                               const std::optional<std::string>& subTitle);
+
+    GXImageControl* towerControl() const { return _towerControl.get(); }
+    void setTowerControl(pf::Ref<GXImageControl> control) { _towerControl = replaced(_towerControl, std::move(control)); }
+    GXControl* titleControl() const { return _titleControl.get(); }
+    void setTitleControl(pf::Ref<GXControl> control) { _titleControl = replaced(_titleControl, std::move(control)); }
+    GXControl* subtitleControl() const { return _subtitleControl.get(); }
+    void setSubtitleControl(pf::Ref<GXControl> control) { _subtitleControl = replaced(_subtitleControl, std::move(control)); }
+
+    void layoutSubcontrols() override;
+
+protected:
+    ~KRXSearchViewPreview() override;
+
+private:
+    // The new child takes the old one's place in the view.
+    template <typename T> pf::Ref<T> replaced(const pf::Ref<T>& old, pf::Ref<T> control) {
+        if (old) old->removeFromSuperview();
+        if (control) addSubview(control);
+        setNeedsLayout();
+        return control;
+    }
+
+    pf::Ref<GXImageControl> _towerControl;
+    pf::Ref<GXControl> _titleControl;
+    pf::Ref<GXControl> _subtitleControl;
+};
