@@ -7,6 +7,7 @@
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/core/theme/GXScaling.h"
+#include "ui/controls/GXScrollControl.h"
 #include "ui/lists/GXListView.h"
 #include "ui/textentry/GXKeyboardLayoutData.h"
 #include "ui/textentry/GXTextEntryControl.h"
@@ -95,7 +96,8 @@ void KRXSearchView::setFocusedSearchViewControl(int32_t control) {
     if (control == kListControl) {
         if (list()->dataCount() == 0) return;
         _hideEditor();
-        setFocusedControl(list());
+        // The list stands in its scroller, which is the child that takes the focus.
+        setFocusedControl(scroller());
         _focusDidChangeToControl(kListControl);
     } else if (control == kEditorControl) {
         _displayEditor();
@@ -137,7 +139,7 @@ void KRXSearchView::_focusDidChangeToControl(int32_t control) {
 // MARK: Events
 
 bool KRXSearchView::_shouldSetFocusToListForEvent(const GXEvent& event) const {
-    return hardwareSelectGoesToList(*_editor, event, focusedControl() == list());
+    return hardwareSelectGoesToList(*_editor, event, _listIsFocused());
 }
 
 bool KRXSearchView::moveFocusToList() {
