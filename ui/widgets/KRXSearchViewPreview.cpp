@@ -31,6 +31,27 @@ pf::Ref<KRXSearchViewPreview> KRXSearchViewPreview::initWithTitleSubTitle(const 
     return pf::make<KRXSearchViewPreview>(title, subTitle);
 }
 
+void KRXSearchViewPreview::replaceChild(GXControl* old, const pf::Ref<GXControl>& control) {
+    if (old) old->removeFromSuperview();
+    if (control) addSubview(control);
+    setNeedsLayout();
+}
+
+void KRXSearchViewPreview::setTowerControl(pf::Ref<GXImageControl> control) {
+    replaceChild(_towerControl.get(), pf::Ref<GXControl>(control));
+    _towerControl = std::move(control);
+}
+
+void KRXSearchViewPreview::setTitleControl(pf::Ref<GXControl> control) {
+    replaceChild(_titleControl.get(), control);
+    _titleControl = std::move(control);
+}
+
+void KRXSearchViewPreview::setSubtitleControl(pf::Ref<GXControl> control) {
+    replaceChild(_subtitleControl.get(), control);
+    _subtitleControl = std::move(control);
+}
+
 void KRXSearchViewPreview::layoutSubcontrols() {
     const pf::Size box = bounds().size;
     pf::Size image{0, 0};

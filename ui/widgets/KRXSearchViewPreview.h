@@ -17,11 +17,11 @@ public:
                                                                const std::optional<std::string>& subTitle);
 
     GXImageControl* towerControl() const { return _towerControl.get(); }
-    void setTowerControl(pf::Ref<GXImageControl> control) { _towerControl = replaced(_towerControl, std::move(control)); }
+    void setTowerControl(pf::Ref<GXImageControl> control);
     GXControl* titleControl() const { return _titleControl.get(); }
-    void setTitleControl(pf::Ref<GXControl> control) { _titleControl = replaced(_titleControl, std::move(control)); }
+    void setTitleControl(pf::Ref<GXControl> control);
     GXControl* subtitleControl() const { return _subtitleControl.get(); }
-    void setSubtitleControl(pf::Ref<GXControl> control) { _subtitleControl = replaced(_subtitleControl, std::move(control)); }
+    void setSubtitleControl(pf::Ref<GXControl> control);
 
     void layoutSubcontrols() override;
 
@@ -30,12 +30,7 @@ protected:
 
 private:
     // The new child takes the old one's place in the view.
-    template <typename T> pf::Ref<T> replaced(const pf::Ref<T>& old, pf::Ref<T> control) {
-        if (old) old->removeFromSuperview();
-        if (control) addSubview(control);
-        setNeedsLayout();
-        return control;
-    }
+    void replaceChild(GXControl* old, const pf::Ref<GXControl>& control);
 
     pf::Ref<GXImageControl> _towerControl;
     pf::Ref<GXControl> _titleControl;

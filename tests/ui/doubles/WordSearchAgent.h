@@ -1,12 +1,24 @@
 #pragma once
 
 #include "tests/ui/lists/ProviderTestSupport.h"
+#include "ui/lists/GXMenuItem.h"
 #include "ui/widgets/KRXSearchAgent.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
+
+// A menu row showing its word.
+class WordRowFactory final : public pf::Object, public GXControlFactory {
+public:
+    pf::Ref<GXControl> controlForData(const pf::Value& datum, GXControl*, GXControl*) override {
+        auto row = GXMenuItem::control();
+        row->setText(datum.stringValue());
+        row->setObject(datum);
+        return row;
+    }
+};
 
 // A search agent over a few words that records each search and completes when the test says
 // (or at once, when asked to): its results are one provider per name, holding the words that
@@ -43,7 +55,7 @@ public:
         return provider(identifier, std::move(data));
     }
     static pf::IRef<GXProvider> provider(const std::string& identifier, std::vector<pf::Value> data) {
-        auto made = vtest::TestProvider::withData(std::move(data), pf::make<vtest::CountingFactory>());
+        auto made = vtest::TestProvider::withData(std::move(data), pf::make<WordRowFactory>());
         made->name = identifier;
         return pf::IRef<GXProvider>(made);
     }
