@@ -313,7 +313,8 @@ TEST_F(KRXSearchControllerTest, TheRecentSearchesListShowsTheTermsAndAChosenOneI
     auto first = recents->itemForRow(1);
     auto* row = dynamic_cast<GXMenuItem*>(first.get());
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->text(), "ap");
+    // The row's text is left to the populators (another test registers one that changes it).
+    EXPECT_EQ(recents->titleForRow(1), "ap");
     EXPECT_EQ(row->rightJustifiedText(), GXLocalizedString("TodayDate"));
     EXPECT_EQ(recents->titleForRow(2), "ch");
 
