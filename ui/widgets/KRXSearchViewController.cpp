@@ -1,5 +1,7 @@
 #include "ui/widgets/KRXSearchViewController.h"
 
+#include "platform/base/Check.h"
+#include "platform/foundation/Thread.h"
 #include "platform/foundation/Timer.h"
 #include "ui/textentry/GXTextEntryControl.h"
 #include "ui/textentry/GXTextFieldControl.h"
@@ -56,6 +58,7 @@ void KRXSearchViewController::wasPushed() {
 }
 
 void KRXSearchViewController::_setResultsForSearch(const pf::Value& results, const std::string& text) {
+    PF_DCHECK(pf::Thread::isMainThread());
     if (results.isNull())
         _resultsCache.removeObjectForKey(text);
     else

@@ -261,16 +261,21 @@ TEST_F(KRXSearchViewTest, TheListIsCutTo566AndAShorterOneIsKept) {
     show();
     ASSERT_NE(view().verticalDividerImage(), nullptr);
     EXPECT_EQ(view().verticalDividerImage()->frame(), pf::Rect(544, 87, 1, 492));
-    for (double height : {720.0, 560.0}) {
+    bool cut = false, kept = false;
+    for (double height : {720.0, 900.0, 560.0, 480.0}) {
         auto plain = pf::make<GXMediaMenuView>();
         plain->setFrame({0, 0, 1280, height});
         plain->layoutSubcontrols();
         view().setFrame({0, 0, 1280, height});
         view().layoutSubcontrols();
-        const double expected = std::min(plain->listFrame().size.height, 566.0);
-        EXPECT_EQ(view().listFrame().size.height, expected) << height;
+        const double natural = plain->listFrame().size.height;
+        cut = cut || natural > 566;
+        kept = kept || natural < 566;
+        EXPECT_EQ(view().listFrame().size.height, std::min(natural, 566.0)) << height;
         EXPECT_EQ(view().listFrame().origin, plain->listFrame().origin) << height;
     }
+    EXPECT_TRUE(cut);
+    EXPECT_TRUE(kept);
 }
 
 TEST_F(KRXSearchViewTest, WithoutPreviewTheListHeaderSpansTheScreenWithinItsMargins) {
