@@ -40,6 +40,7 @@
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXProviderGroup.h"
+#include "ui/widgets/KRXSearchAgent.h"
 #include "ui/textentry/GXKeyboardControl.h"
 #include "ui/textentry/GXKeyboardRomanLogIn.h"
 #include "ui/textentry/GXTextEntryHistory.h"
@@ -48,6 +49,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <vector>
 #include <filesystem>
 #include <memory>
@@ -736,5 +738,31 @@ void BM_ShelfScrollsAHundredThousandPosters(benchmark::State& state) {
         60);
 }
 BENCHMARK(BM_ShelfScrollsAHundredThousandPosters)->Arg(1)->Arg(10)->Arg(100)->Iterations(200);
+
+// Caching the results of one more term in a search agent already holding 1,000 (no limit), against
+// a plain map insert of the same term. Each store first drops every cached term the new one
+// begins, so its cost grows with the terms held; the ratio says what that scan costs.
+class UnlimitedSearchAgent final : public KRXSearchAgent {
+public:
+    int64_t cacheSize() const override { return -1; }
+};
+
+void BM_SearchAgentCachesAmongAThousandTerms(benchmark::State& state) {
+    auto agent = pf::make<UnlimitedSearchAgent>();
+    std::map<std::string, pf::Value, std::less<>> plain;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string term = "term " + std::to_string(i);
+        agent->cacheResultsForSearchTerm(pf::Value(i), term);
+        plain[term] = pf::Value(i);
+    }
+    int next = 0, nextPlain = 0;
+    const pf::Value results = pf::Value::array({"one", "two"});
+    vbench::compareRounds(
+        state, [&] { agent->cacheResultsForSearchTerm(results, "new " + std::to_string(next++)); },
+        [&] { plain["new " + std::to_string(nextPlain++)] = results; },
+        // A linear scan of about a thousand short strings against a logarithmic insert.
+        200);
+}
+BENCHMARK(BM_SearchAgentCachesAmongAThousandTerms)->Iterations(2000);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXMetadataTitleControl.h"
+#include "tests/ui/doubles/RecordingSayline.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +39,6 @@ public:
 
 private:
     double _height;
-};
-
-class RecordingSayline final : public GXSayline {
-public:
-    std::vector<std::string> spoken;
-
-protected:
-    void speak(const std::string& text) override { spoken.push_back(text); }
 };
 
 class GXDetailedMetadataTest : public vtest::UIHarnessTest {
