@@ -114,8 +114,13 @@ void GXOstrelMenuView::stopSlideshow() {
     _setPlayerState(kStateStopped);
     _slideshowPhotoPlayer = nullptr;
     _removeSlideshowPreview();
-    // A switch cut short by the stop would otherwise hold every later request back.
-    if (_themeSwitchInFlight) _endThemeSwitch();
+    if (!_themeSwitchInFlight) return;
+    // A switch cut short by the stop would otherwise hold every later request back. The theme
+    // asked for last is kept for the next player, as one asked for before activation is.
+    std::optional<std::string> theme = std::exchange(_newlyRequestedThemeKey, std::nullopt);
+    if (!theme) theme = _nextSlideshowThemeKey;
+    _endThemeSwitch();
+    if (theme) _setOption(GXPhotoPlayerSlideshowStyle, *theme);
 }
 
 void GXOstrelMenuView::toggleSlideshowPlayback() {

@@ -426,3 +426,26 @@ TEST_F(ControlFactoryTest, GXNowPlayingControlFactoryMarksItsShelfPosterAndNames
     ASSERT_TRUE(pane);
     EXPECT_EQ(pane->asset().get(), playing.get());
 }
+
+namespace {
+
+class ControlFactorySizes : public vtest::UIHarnessTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        useSize(GetParam() * 16 / 9, GetParam());
+        ui();
+    }
+};
+
+}  // namespace
+
+TEST_P(ControlFactorySizes, GXPosterControlFactoryTrailerRowsInAGridFollowTheScreenHeight) {
+    auto factory = GXPosterControlFactory::factory();
+    EXPECT_FLOAT_EQ(factory->heightForControlForData(pf::Value(trailersOf({"Teaser"})), pf::make<GXGridView>().get()),
+                    float(0.285 * GetParam()));
+    EXPECT_EQ(GXTextMenuItemControlFactory::factory()->heightForControlForData(pf::Value(assetWithArt("h").object()),
+                                                                               pf::make<GXListControl>().get()),
+              std::floor(GetParam() / 13.6f));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, ControlFactorySizes, testing::Values(720, 1080));

@@ -262,6 +262,29 @@ TEST_F(GXOstrelMenuViewScreen, AVisualsChangeDuringASwitchWaitsForTheFadeBackAnd
     EXPECT_EQ(player->state, 3);
 }
 
+TEST_F(GXOstrelMenuViewScreen, LeavingDuringASwitchEndsItSoTheNextVisitCanSwitchAgain) {
+    show();
+    EXPECT_TRUE(view->switchToThemeKey("Origami"));
+    EXPECT_FALSE(view->switchToThemeKey("Shrine"));
+    ui().runUntilIdle();
+    ui().advance(0.1);  // half-way to black
+    view->controlWasDeactivated();
+    EXPECT_FALSE(view->themeSwitchInFlight());
+    EXPECT_FALSE(view->fadeThroughBlackShroudControl()->superview());
+    ui().advance(0.5);
+    ui().runUntilIdle();
+    EXPECT_TRUE(player->themes.empty());  // the cut fade applied nothing
+    EXPECT_EQ(view->currentTheme(), "Shrine");  // the last request waits for the next player
+
+    view->controlWasActivated();
+    EXPECT_EQ(player->themes, std::vector<std::string>{"Shrine"});
+    player->calls.clear();
+    EXPECT_TRUE(view->switchToThemeKey("Vintage"));
+    finishSwitch();
+    EXPECT_EQ(player->themes, (std::vector<std::string>{"Shrine", "Vintage"}));
+    EXPECT_EQ(player->calls, (std::vector<std::string>{"pause", "gotoBeginning", "warmupRenderer", "play"}));
+}
+
 TEST_F(GXOstrelMenuViewScreen, PlaybackAndOptionEdgeCases) {
     show();
     player->state = 0;
