@@ -194,7 +194,7 @@ TEST_F(ControlFactoryTest, GXMediaPreviewControlFactoryCountsEachPictureOnceAndC
     factory->setShouldDeletterboxArtwork(true);
     auto pane = pf::dynamicCast<GXMetadataPreviewControl>(factory->previewControlForAsset(single));
     ASSERT_TRUE(pane);
-    EXPECT_EQ(pane->asset(), single.object());
+    EXPECT_EQ(pane->asset().objectValue(), single.object());
     EXPECT_TRUE(pane->deletterboxAssetArtwork());
 
     // Four to five pictures are cover art, six and more a parade.
@@ -268,7 +268,7 @@ TEST_F(ControlFactoryTest, GXMediaObjectControlFactoryAnswersByRequester) {
     auto mediaList = pf::make<GXMediaListControl>();
     auto pane = pf::dynamicCast<GXMetadataPreviewControl>(factory->controlForData(datum, nullptr, mediaList.get()));
     ASSERT_TRUE(pane);
-    EXPECT_EQ(pane->asset(), asset.object());
+    EXPECT_EQ(pane->asset().objectValue(), asset.object());
     EXPECT_EQ(factory->heightForControlForData(datum, mediaList.get()), 0);
 }
 
@@ -292,7 +292,7 @@ TEST_F(ControlFactoryTest, GXTextAndMetadataPreviewControlFactoriesServeAssetsAn
 
     auto pane = pf::make<GXMetadataPreviewControl>();
     EXPECT_EQ(metadata->controlForData(pf::Value(trailers), pane.get(), nullptr), pane);
-    EXPECT_EQ(pane->asset(), trailers->mediaAssets().front().object());
+    EXPECT_EQ(pane->asset().objectValue(), trailers->mediaAssets().front().object());
 }
 
 TEST_F(ControlFactoryTest, GXPosterControlFactoryMakesShelfAndGridPostersAndPlaceholdersElsewhere) {
@@ -424,7 +424,7 @@ TEST_F(ControlFactoryTest, GXNowPlayingControlFactoryMarksItsShelfPosterAndNames
 
     auto pane = pf::dynamicCast<GXMetadataPreviewControl>(factory->controlForData(datum, nullptr, nullptr));
     ASSERT_TRUE(pane);
-    EXPECT_EQ(pane->asset().get(), playing.get());
+    EXPECT_EQ(pane->asset().objectValue().get(), playing.get());
 }
 
 namespace {

@@ -18,8 +18,8 @@ public:
     virtual bool downloadsInProgress() = 0;
     // Registers the store's network download test as the download test manager.
     virtual void registerLumoraDownloadTestManager() = 0;
-    // The texts a row shows for a download under way: its state with the share done
-    // ("Downloading 40%"), and the time until it can play. Empty when the manager has none.
+    // The display strings of one download: its state with the part done, and the time left until
+    // it can be played. Empty from a manager that has none.
     virtual std::string displayStringForDownloadStateWithPercentageForItem(const GXDownload& item) {
         (void)item;
         return {};
