@@ -79,7 +79,7 @@ pf::Ref<GXControl> GXNowPlayingControlFactory::controlForData(const pf::Value& d
     }
     if (dynamic_cast<GXMediaShelfView*>(requester)) return nowPlayingPoster(datum, item);
     auto preview = pf::make<GXMetadataPreviewControl>();
-    preview->setAsset(item ? datum : pf::Value());
+    preview->setAsset(item ? item.object() : pf::Ref<pf::Object>());
     return preview;
 }
 

@@ -92,7 +92,7 @@ pf::Ref<GXControl> GXMediaPreviewControlFactory::previewControlForAssets(const A
     }
     if (retained.size() == 1 && _shouldShowMetadata) {
         auto preview = pf::make<GXMetadataPreviewControl>();
-        preview->setAsset(pf::Value(retained.front().object()));
+        preview->setAsset(retained.front().object());
         preview->setDeletterboxAssetArtwork(_deletterboxArtwork);
         return preview;
     }

@@ -4,9 +4,9 @@ GXMetadataPreviewControl::GXMetadataPreviewControl() = default;
 
 GXMetadataPreviewControl::~GXMetadataPreviewControl() = default;
 
-void GXMetadataPreviewControl::setAsset(const pf::Value& asset) {
-    if (asset.objectValue() == _asset.objectValue() && asset.isNull() == _asset.isNull()) return;
-    _asset = asset;
+void GXMetadataPreviewControl::setAsset(pf::Ref<pf::Object> asset) {
+    if (asset == _asset) return;
+    _asset = std::move(asset);
     setNeedsLayout();
 }
 

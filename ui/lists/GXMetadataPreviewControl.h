@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/base/Value.h"
 #include "ui/core/controls/GXControl.h"
 
 // The preview pane beside a list for the focused item. This is the pane's outer shape only, so
@@ -10,9 +9,9 @@ class GXMetadataPreviewControl : public GXControl {
 public:
     GXMetadataPreviewControl();
 
-    // The shown item: an asset or collection, or any object; null clears it.
-    const pf::Value& asset() const { return _asset; }
-    void setAsset(const pf::Value& asset);
+    // The shown item: an asset or collection, or any object; none clears it.
+    const pf::Ref<pf::Object>& asset() const { return _asset; }
+    void setAsset(pf::Ref<pf::Object> asset);
     bool deletterboxAssetArtwork() const { return _deletterboxAssetArtwork; }
     void setDeletterboxAssetArtwork(bool deletterbox) { _deletterboxAssetArtwork = deletterbox; }
     bool showsMetadataImmediately() const { return _showsMetadataImmediately; }
@@ -22,7 +21,7 @@ protected:
     ~GXMetadataPreviewControl() override;
 
 private:
-    pf::Value _asset;
+    pf::Ref<pf::Object> _asset;
     bool _deletterboxAssetArtwork = false;
     bool _showsMetadataImmediately = true;
 };

@@ -14,6 +14,6 @@ pf::Ref<GXControl> GXMetadataPreviewControlFactory::controlForData(const pf::Val
     if (!asset) return nullptr;
     pf::Ref<GXMetadataPreviewControl> preview(dynamic_cast<GXMetadataPreviewControl*>(currentControl));
     if (!preview) preview = pf::make<GXMetadataPreviewControl>();
-    preview->setAsset(pf::Value(asset.object()));
+    preview->setAsset(asset.object());
     return preview;
 }

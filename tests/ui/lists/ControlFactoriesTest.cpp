@@ -117,6 +117,10 @@ std::vector<std::string> idsOf(const GXMediaPreviewControlFactory::ProxyList& li
     return ids;
 }
 
+// The object a metadata pane shows, however the pane keeps it.
+[[maybe_unused]] pf::Object* objectOf(const pf::Value& asset) { return asset.objectValue().get(); }
+[[maybe_unused]] pf::Object* objectOf(const pf::Ref<pf::Object>& asset) { return asset.get(); }
+
 bool isOrangePlaceholder(const pf::Ref<GXControl>& control) {
     if (!control || typeid(*control) != typeid(GXControl)) return false;
     PFColor* colour = control->backgroundColor();
@@ -194,7 +198,7 @@ TEST_F(ControlFactoryTest, GXMediaPreviewControlFactoryCountsEachPictureOnceAndC
     factory->setShouldDeletterboxArtwork(true);
     auto pane = pf::dynamicCast<GXMetadataPreviewControl>(factory->previewControlForAsset(single));
     ASSERT_TRUE(pane);
-    EXPECT_EQ(pane->asset().objectValue(), single.object());
+    EXPECT_EQ(objectOf(pane->asset()), single.object().get());
     EXPECT_TRUE(pane->deletterboxAssetArtwork());
 
     // Four to five pictures are cover art, six and more a parade.
@@ -268,7 +272,7 @@ TEST_F(ControlFactoryTest, GXMediaObjectControlFactoryAnswersByRequester) {
     auto mediaList = pf::make<GXMediaListControl>();
     auto pane = pf::dynamicCast<GXMetadataPreviewControl>(factory->controlForData(datum, nullptr, mediaList.get()));
     ASSERT_TRUE(pane);
-    EXPECT_EQ(pane->asset().objectValue(), asset.object());
+    EXPECT_EQ(objectOf(pane->asset()), asset.object().get());
     EXPECT_EQ(factory->heightForControlForData(datum, mediaList.get()), 0);
 }
 
@@ -292,7 +296,7 @@ TEST_F(ControlFactoryTest, GXTextAndMetadataPreviewControlFactoriesServeAssetsAn
 
     auto pane = pf::make<GXMetadataPreviewControl>();
     EXPECT_EQ(metadata->controlForData(pf::Value(trailers), pane.get(), nullptr), pane);
-    EXPECT_EQ(pane->asset().objectValue(), trailers->mediaAssets().front().object());
+    EXPECT_EQ(objectOf(pane->asset()), trailers->mediaAssets().front().object().get());
 }
 
 TEST_F(ControlFactoryTest, GXPosterControlFactoryMakesShelfAndGridPostersAndPlaceholdersElsewhere) {
@@ -424,7 +428,7 @@ TEST_F(ControlFactoryTest, GXNowPlayingControlFactoryMarksItsShelfPosterAndNames
 
     auto pane = pf::dynamicCast<GXMetadataPreviewControl>(factory->controlForData(datum, nullptr, nullptr));
     ASSERT_TRUE(pane);
-    EXPECT_EQ(pane->asset().objectValue().get(), playing.get());
+    EXPECT_EQ(objectOf(pane->asset()), playing.get());
 }
 
 namespace {
