@@ -42,10 +42,6 @@ public:
     pf::Ref<GXMediaPlayer> videoPlayer() override { return player; }
     void presentMediaAsset(const pf::IRef<GXMediaAsset>&, const pf::Value&) override {}
     void presentKRXMediaAsset(const pf::Ref<KRXDataItem>&, const pf::Value&) override {}
-    pf::Ref<GXMediaPlayer> playerForMediaAssetAtIndexInTrackList(int64_t, const std::vector<pf::IRef<GXMediaAsset>>&,
-                                                                 pf::Ref<pf::Error>*) override {
-        return nullptr;
-    }
     pf::Ref<ScriptedPlayer> player;
 
 private:
