@@ -161,6 +161,7 @@ TEST_F(GXOstrelMenuViewScreen, ActivationPlaysTheCollectionBehindTheGradient) {
     EXPECT_DOUBLE_EQ(view->listBackgroundControl()->alpha(), 0.8);
 
     view->layoutIfNeeded();
+    ASSERT_TRUE(view->slideshowPreview());
     EXPECT_EQ(view->slideshowPreview()->frame(), pf::Rect(0, 0, 1280, 720));
 
     screen->view()->removeFromSuperview();
@@ -333,6 +334,7 @@ TEST_P(GXOstrelMenuViewSizes, TheSlideshowKeepsASixteenByNineFrameOfTheScreen) {
     view->setNeedsLayout();
     view->layoutIfNeeded();
     pf::Rect expected(0, 0, height * 16 / 9, height);
+    ASSERT_TRUE(view->slideshowPreview());
     EXPECT_EQ(view->slideshowPreview()->frame(), expected);
     EXPECT_EQ(view->fadeThroughBlackShroudControl()->frame(), expected);
     EXPECT_EQ(view->listBackgroundControl()->frame(), expected);
