@@ -4,10 +4,15 @@
 #include "platform/base/Value.h"
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 class GXMediaAsset;
 class GXMediaPlayer;
 class KRXDataItem;
+namespace pf {
+class Error;
+}
 
 // What the media model and the rows ask of the player manager: the player that plays now, the
 // one that plays video, and a request to play an item. The manager installs itself with
@@ -22,6 +27,12 @@ public:
     // Options: GXMediaPlayerPresentationOptions' keys.
     virtual void presentMediaAsset(const pf::IRef<GXMediaAsset>& asset, const pf::Value& options) = 0;
     virtual void presentKRXMediaAsset(const pf::Ref<KRXDataItem>& item, const pf::Value& options) = 0;
+    // A player of the class registered for the list's media type that took the list at that
+    // index (-1: none chosen yet); null when no class plays it or the player refused it (null
+    // from a manager that makes no players).
+    virtual pf::Ref<GXMediaPlayer> playerForMediaAssetAtIndexInTrackList(int64_t index,
+                                                                         const std::vector<pf::IRef<GXMediaAsset>>& list,
+                                                                         pf::Ref<pf::Error>* error);
 
     // Not owned; the manager lives until exit.
     static GXMediaPlayerManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

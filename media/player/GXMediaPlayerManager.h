@@ -46,7 +46,7 @@ public:
 
     pf::Ref<GXMediaPlayer> playerForMediaAsset(const pf::IRef<GXMediaAsset>& asset, pf::Ref<pf::Error>* error);
     pf::Ref<GXMediaPlayer> playerForMediaAssetAtIndexInTrackList(int64_t index, const GXMediaPlayer::AssetList& list,
-                                                                 pf::Ref<pf::Error>* error);
+                                                                 pf::Ref<pf::Error>* error) override;
     pf::Ref<GXMediaPlayer> playerForMediaAssetAtIndexInCollection(int64_t index,
                                                                   const pf::IRef<GXMediaCollection>& collection,
                                                                   pf::Ref<pf::Error>* error);
