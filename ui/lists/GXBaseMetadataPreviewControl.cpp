@@ -133,6 +133,11 @@ void GXBaseMetadataPreviewControl::_coverArtChanged(pf::Notification*) {
     setNeedsLayout();
 }
 
+void GXBaseMetadataPreviewControl::place(GXControl& part, const pf::Rect& rect) {
+    part.setBounds({0, 0, rect.size.width, rect.size.height});
+    part.setCenter({rect.midX(), rect.midY()});
+}
+
 void GXBaseMetadataPreviewControl::resetArtActions() {
     pf::Value none = pf::Value::dictionary();
     pf::Value nullAction{pf::Ref<pf::Object>(pf::NullAction::shared())};

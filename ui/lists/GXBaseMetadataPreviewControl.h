@@ -55,6 +55,9 @@ protected:
     void resetArtActions();
     // One 0.5-s animation for the art's geometry, added to the art's other actions.
     void installArtActions();
+    // Gives a part the rectangle through its bounds and centre, which hold under the turn of
+    // the art and the flip of the reflection (a frame does not).
+    static void place(GXControl& part, const pf::Rect& rect);
 
 private:
     void _metadataTimerFired();

@@ -59,8 +59,8 @@ void GXMetadataLongDescriptionPreviewControl::layoutSubcontrols() {
         pf::Transaction::begin();
         pf::Transaction::setDisableActions(true);
     }
-    coverArtLayer()->setFrame(art);
-    reflectionLayer()->setFrame({art.origin.x, art.origin.y - reflection - 1, art.size.width, reflection});
+    place(*coverArtLayer(), art);
+    place(*reflectionLayer(), {art.origin.x, art.origin.y - reflection - 1, art.size.width, reflection});
     if (still) pf::Transaction::commit();
 }
 

@@ -113,7 +113,7 @@ void GXMetadataPreviewControl::layoutSubcontrols() {
         frame.origin.x += inset;
         pf::Transaction::begin();
         pf::Transaction::setDisableActions(true);
-        art->setFrame(frame);
+        place(*art, frame);
         art->layer()->setTransform(pf::Transform3D::makeRotation(kArtTurn, 0, 1, 0));
         pf::Transaction::commit();
         return;
@@ -134,12 +134,12 @@ void GXMetadataPreviewControl::layoutSubcontrols() {
         _frameForArtWithMetadataFrameInBounds(image ? image->aspectRatio() : 0, metadata, box, badge);
     frame.origin.x += inset;
 
-    const bool still = showsMetadataImmediately() || art->frame() == pf::Rect{};
+    const bool still = showsMetadataImmediately() || art->bounds().size == pf::Size{};
     if (still) {
         pf::Transaction::begin();
         pf::Transaction::setDisableActions(true);
     }
-    art->setFrame(frame);
+    place(*art, frame);
     art->layer()->setTransform(pf::Transform3D::identity());
     if (still) pf::Transaction::commit();
 }
