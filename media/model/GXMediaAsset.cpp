@@ -14,5 +14,3 @@ pf::Value GXMediaAsset::infoOverlayDescriptionAttributes() const { return {}; }
 std::optional<bool> GXMediaAsset::shouldShowTrackPopup() const { return std::nullopt; }
 
 bool GXMediaAsset::alwaysRequiresAuthorization() const { return false; }
-
-bool GXMediaAsset::numberOfLikesNumberOfDislikes(int64_t*, int64_t*) const { return false; }

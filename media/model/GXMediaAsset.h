@@ -91,9 +91,6 @@ public:
     virtual bool isExplicit() const = 0;
     virtual bool isInappropriate() const = 0;
     virtual pf::Value viewCount() const = 0;
-    // Optional: fills the counts of likes and dislikes and answers true; false (the counts left
-    // as they were) from an item that has none.
-    virtual bool numberOfLikesNumberOfDislikes(int64_t* likes, int64_t* dislikes) const;
 
     // Format and flags.
     virtual bool isHD() const = 0;

@@ -2,6 +2,7 @@
 
 #include "media/model/GXDownload.h"
 #include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaAssetLikes.h"
 #include "media/model/GXMediaCollection.h"
 #include "platform/base/Format.h"
 #include "platform/base/Strings.h"
@@ -43,10 +44,10 @@ std::string GXBaseMetadataPopulator::ratingForAsset(const pf::Value& asset) cons
 void GXBaseMetadataPopulator::likesRatingForAssetNumberOfLikesNumberOfDislikes(const pf::Value& asset,
                                                                              int64_t* likes,
                                                                              int64_t* dislikes) const {
-    auto* item = assetOf(asset);
-    if (!item) return;
+    auto* rated = dynamic_cast<GXMediaAssetLikes*>(asset.objectValue().get());
+    if (!rated) return;
     int64_t l = likes ? *likes : 0, d = dislikes ? *dislikes : 0;
-    if (!item->numberOfLikesNumberOfDislikes(&l, &d)) return;
+    rated->numberOfLikesNumberOfDislikes(&l, &d);
     if (likes) *likes = l;
     if (dislikes) *dislikes = d;
 }

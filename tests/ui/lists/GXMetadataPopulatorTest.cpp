@@ -246,6 +246,18 @@ TEST_F(GXMetadataPopulatorTest, EachKindListsItsRowsInOrder) {
     clip->views = 12;
     EXPECT_EQ(shownRows(clip), (Rows{{"MetadataFrom", "ann"}, {"MetadataTags", "cats"}, {"MetadataViews", "12"}}));
     EXPECT_EQ(shownRows(pf::make<FactAsset>(GXMediaType::moviePreview())), Rows{});
+
+    // Likes come from a clip that has them; otherwise the counts stay as the caller set them.
+    auto liked = pf::make<vtest::LikedAsset>(GXMediaType::ytVideo());
+    liked->likes = 7;
+    liked->dislikes = 2;
+    auto* base = dynamic_cast<GXBaseMetadataPopulator*>(populatorFor(liked).get());
+    ASSERT_NE(base, nullptr);
+    int64_t likes = -1, dislikes = -1;
+    base->likesRatingForAssetNumberOfLikesNumberOfDislikes(pf::Value(pf::Ref<pf::Object>(clip)), &likes, &dislikes);
+    EXPECT_EQ(std::make_pair(likes, dislikes), std::make_pair(int64_t(-1), int64_t(-1)));
+    base->likesRatingForAssetNumberOfLikesNumberOfDislikes(pf::Value(pf::Ref<pf::Object>(liked)), &likes, &dislikes);
+    EXPECT_EQ(std::make_pair(likes, dislikes), std::make_pair(int64_t(7), int64_t(2)));
 }
 
 TEST_F(GXMetadataPopulatorTest, TheMetadataBlockGetsTitleRatingLikesSummaryAndRows) {

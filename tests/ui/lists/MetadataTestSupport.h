@@ -4,6 +4,7 @@
 #include "media/model/GXBaseMediaCollection.h"
 #include "media/model/GXDownload.h"
 #include "media/model/GXGenre.h"
+#include "media/model/GXMediaAssetLikes.h"
 #include "media/model/GXMediaCollectionType.h"
 #include "media/model/GXMediaType.h"
 #include "ui/core/foundation/GXDownloadManagerInterface.h"
@@ -42,12 +43,6 @@ public:
     std::optional<pf::Date> dateAcquired() const override { return acquired; }
     std::optional<pf::Date> datePublished() const override { return published; }
     pf::IRef<GXImageProxy> imageProxy() const override { return art; }
-    bool numberOfLikesNumberOfDislikes(int64_t* l, int64_t* d) const override {
-        if (!likes) return false;
-        *l = likes->first;
-        *d = likes->second;
-        return true;
-    }
 
     pf::Ref<GXMediaType> type;
     std::optional<std::string> name, artistName, album, description, summary, copyrightLine, author, categoryName, tags;
@@ -57,10 +52,23 @@ public:
     uint32_t seasonNumber = 0, episodeNumber = 0;
     std::optional<pf::Date> acquired, published;
     pf::IRef<GXImageProxy> art;
-    std::optional<std::pair<int64_t, int64_t>> likes;
 
 protected:
     ~FactAsset() override = default;
+};
+
+// A clip its viewers rated.
+class LikedAsset final : public FactAsset, public GXMediaAssetLikes {
+public:
+    using FactAsset::FactAsset;
+    void numberOfLikesNumberOfDislikes(int64_t* l, int64_t* d) const override {
+        *l = likes;
+        *d = dislikes;
+    }
+    int64_t likes = 0, dislikes = 0;
+
+private:
+    ~LikedAsset() override = default;
 };
 
 // An asset that is being downloaded.
