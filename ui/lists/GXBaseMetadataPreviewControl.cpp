@@ -21,8 +21,7 @@ pf::NotificationCenter& notifications() { return *pf::NotificationCenter::defaul
 
 constexpr const char* kArtKeys[] = {"bounds", "position", "transform"};
 
-pf::IRef<GXImageProxy> imageProxyOf(const pf::Value& asset) {
-    pf::Object* object = asset.objectValue().get();
+pf::IRef<GXImageProxy> imageProxyOf(pf::Object* object) {
     if (auto* item = dynamic_cast<GXMediaAsset*>(object)) return item->imageProxy();
     if (auto* collection = dynamic_cast<GXMediaCollection*>(object)) return collection->imageProxy();
     return nullptr;
@@ -48,15 +47,15 @@ GXBaseMetadataPreviewControl::~GXBaseMetadataPreviewControl() {
     if (_timer) _timer->invalidate();
 }
 
-void GXBaseMetadataPreviewControl::setAsset(const pf::Value& asset) {
+void GXBaseMetadataPreviewControl::setAsset(pf::Ref<pf::Object> asset) {
     stopObservingDownload();
-    _asset = asset;
-    _coverArtLayer->setImageProxy(imageProxyOf(asset));
+    _asset = std::move(asset);
+    pf::Object* object = _asset.get();
+    _coverArtLayer->setImageProxy(imageProxyOf(object));
     _reflectionLayer->setImage(pf::Ref<KRXImage>(_coverArtLayer->image()));
-    pf::Object* object = asset.objectValue().get();
     auto* download = dynamic_cast<GXDownload*>(object);
     if (download && download->downloadState() != kGXDownloadStateComplete) {
-        _observedDownload = asset.objectValue();
+        _observedDownload = _asset;
         for (const char* name : {GXDownloadStateModifiedNotification, GXDownloadBytesDownloadedModifiedNotification})
             notifications().addObserverSelectorNameObject(this, &GXBaseMetadataPreviewControl::_downloadStateChanged,
                                                           name, object);
@@ -125,7 +124,7 @@ void GXBaseMetadataPreviewControl::_metadataTimerFired() {
 }
 
 void GXBaseMetadataPreviewControl::_downloadStateChanged(pf::Notification* notification) {
-    if (notification && notification->object() == _asset.objectValue().get()) _updateMetadataLayer();
+    if (notification && notification->object() == _asset.get()) _updateMetadataLayer();
 }
 
 void GXBaseMetadataPreviewControl::_coverArtChanged(pf::Notification*) {

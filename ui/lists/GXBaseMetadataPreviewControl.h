@@ -21,8 +21,9 @@ public:
     static constexpr double kMetadataDelay = 2.0;
     static constexpr double kArtAnimationDuration = 0.5;
 
-    const pf::Value& asset() const { return _asset; }
-    void setAsset(const pf::Value& asset);
+    // The shown object: an asset or collection, or any object; none clears it.
+    const pf::Ref<pf::Object>& asset() const { return _asset; }
+    void setAsset(pf::Ref<pf::Object> asset);
     void setImageProxy(pf::IRef<GXImageProxy> proxy);
     const pf::IRef<GXMetadataProvider>& metadataProvider() const { return _metadataProvider; }
     void setMetadataProvider(pf::IRef<GXMetadataProvider> provider);
@@ -65,7 +66,7 @@ private:
     void _coverArtChanged(pf::Notification* notification);
     void stopObservingDownload();
 
-    pf::Value _asset;
+    pf::Ref<pf::Object> _asset;
     pf::IRef<GXMetadataProvider> _metadataProvider;
     pf::Ref<GXControl> _coverArtWrapper;
     pf::Ref<GXCoverArtImageLayer> _coverArtLayer;

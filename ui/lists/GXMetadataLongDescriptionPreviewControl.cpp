@@ -65,9 +65,10 @@ void GXMetadataLongDescriptionPreviewControl::layoutSubcontrols() {
 }
 
 std::string GXMetadataLongDescriptionPreviewControl::accessibilityLabel() const {
-    if (asset().isNull()) return accessibilityScreenContent();
-    pf::IRef<GXMetadataPopulator> populator = GXMetadataPopulatorFactory::sharedInstance()->populatorForAsset(asset());
-    return populator ? populator->axMetadataFromAsset(asset()).value_or(std::string()) : std::string();
+    if (!asset()) return accessibilityScreenContent();
+    const pf::Value datum(asset());
+    pf::IRef<GXMetadataPopulator> populator = GXMetadataPopulatorFactory::sharedInstance()->populatorForAsset(datum);
+    return populator ? populator->axMetadataFromAsset(datum).value_or(std::string()) : std::string();
 }
 
 std::string GXMetadataLongDescriptionPreviewControl::accessibilityScreenContent() const {

@@ -25,11 +25,11 @@ GXMetadataPreviewControl::~GXMetadataPreviewControl() = default;
 
 void GXMetadataPreviewControl::_updateMetadataLayer() {
     pf::IRef<GXMetadataPopulator> populator;
-    if (!metadataProvider()) populator = GXMetadataPopulatorFactory::sharedInstance()->populatorForAsset(asset());
+    if (!metadataProvider()) populator = GXMetadataPopulatorFactory::sharedInstance()->populatorForAsset(pf::Value(asset()));
     if (populator || metadataProvider()) {
         resetArtActions();
         if (populator)
-            populator->populateLayerFromAsset(*_metadataLayer, asset());
+            populator->populateLayerFromAsset(*_metadataLayer, pf::Value(asset()));
         else
             metadataProvider()->populateMetadataForControl(_metadataLayer.get());
     }

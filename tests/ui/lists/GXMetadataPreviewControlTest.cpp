@@ -109,7 +109,7 @@ TEST_F(GXMetadataPreviewTest, TheArtTurnsAloneThenStraightensAboveTheBlock) {
     ui();
     auto pane = pf::make<GXMetadataPreviewControl>();
     pane->setShowsMetadataImmediately(false);
-    pane->setAsset(pf::Value(pf::Ref<pf::Object>(squareArtMovie())));
+    pane->setAsset(squareArtMovie());
     show(pane, {0, 0, 600, 400});
     pane->layoutSubcontrols();
     GXCoverArtImageLayer* art = pane->coverArtLayer();
@@ -142,7 +142,7 @@ TEST_F(GXMetadataPreviewTest, LeavingTheScreenBeforeTheDelayCancelsTheBlock) {
     ui();
     auto pane = pf::make<GXMetadataPreviewControl>();
     pane->setShowsMetadataImmediately(false);
-    pane->setAsset(pf::Value(pf::Ref<pf::Object>(squareArtMovie())));
+    pane->setAsset(squareArtMovie());
     show(pane, {0, 0, 600, 400});
     ui().advance(1.0);
     pane->removeFromSuperview();
@@ -156,7 +156,7 @@ TEST_F(GXMetadataPreviewTest, LeavingTheScreenBeforeTheDelayCancelsTheBlock) {
 TEST_F(GXMetadataPreviewTest, ShownAtOnceTheFirstLayoutDoesNotAnimateFromNothing) {
     ui();
     auto pane = pf::make<GXMetadataPreviewControl>();
-    pane->setAsset(pf::Value(pf::Ref<pf::Object>(squareArtMovie())));
+    pane->setAsset(squareArtMovie());
     show(pane, {0, 0, 600, 400});
     ASSERT_TRUE(pane->showingMetadata());
     pane->layoutSubcontrols();
@@ -165,18 +165,38 @@ TEST_F(GXMetadataPreviewTest, ShownAtOnceTheFirstLayoutDoesNotAnimateFromNothing
     EXPECT_NE(placed(*pane->coverArtLayer()).size, pf::Size());
 }
 
+TEST_F(GXMetadataPreviewTest, ArtArrivingAfterTheBlockTakesItsPlaceWithoutAnimating) {
+    ui();
+    auto film = squareArtMovie();
+    film->art = nullptr;
+    auto pane = pf::make<GXMetadataPreviewControl>();
+    pane->setShowsMetadataImmediately(false);
+    pane->setAsset(film);
+    show(pane, {0, 0, 600, 400});
+    ui().advance(2.1);
+    ASSERT_TRUE(pane->showingMetadata());
+    pane->layoutSubcontrols();
+    EXPECT_EQ(pane->coverArtLayer()->bounds().size, pf::Size());
+    pane->setImageProxy(artOf(300, 300));
+    ASSERT_NE(pane->coverArtLayer()->image(), nullptr);
+    pane->layoutSubcontrols();
+    EXPECT_GT(pane->coverArtLayer()->bounds().size.width, 0);
+    EXPECT_EQ(pane->coverArtLayer()->layer()->animationForKey("position"), nullptr);
+    EXPECT_EQ(pane->coverArtLayer()->layer()->animationForKey("bounds"), nullptr);
+}
+
 TEST_F(GXMetadataPreviewTest, AProviderFillsTheBlockInPlaceOfThePopulator) {
     ui();
     auto provider = pf::make<FillingProvider>();
     auto pane = pf::make<GXMetadataPreviewControl>();
-    pane->setAsset(pf::Value(pf::Ref<pf::Object>(squareArtMovie())));
+    pane->setAsset(squareArtMovie());
     pane->setMetadataProvider(provider);
     show(pane, {0, 0, 600, 400});
     EXPECT_EQ(provider->fills, 1);
     EXPECT_EQ(pane->metadataControl()->titleLayer()->text(), "From the provider");
     // Neither provider nor populator: the pane still shows, with an empty block.
     auto bare = pf::make<GXMetadataPreviewControl>();
-    bare->setAsset(pf::Value("not an asset"));
+    bare->setAsset(GXControl::control());
     show(bare, {0, 0, 600, 400});
     EXPECT_TRUE(bare->showingMetadata());
     EXPECT_EQ(placed(*bare->coverArtLayer()).size, pf::Size());
@@ -189,7 +209,7 @@ TEST_F(GXMetadataPreviewTest, ACompletedDownloadRefreshesTheRows) {
     asset->name = "Night Ferry";
     asset->seconds = 5400;
     auto pane = pf::make<GXMetadataPreviewControl>();
-    pane->setAsset(pf::Value(pf::Ref<pf::Object>(asset)));
+    pane->setAsset(asset);
     show(pane, {0, 0, 600, 400});
     pane->layoutSubcontrols();
     EXPECT_NE(pane->metadataControl()->accessibilityLabel().find("Downloading 40%"), std::string::npos)
@@ -204,7 +224,7 @@ TEST_F(GXMetadataPreviewTest, TheLongDescriptionPaneHangsTheArtInItsBoxAboveTheR
     ui();
     auto provider = pf::make<FillingProvider>();
     auto pane = pf::make<GXMetadataLongDescriptionPreviewControl>();
-    pane->setAsset(pf::Value(pf::Ref<pf::Object>(squareArtMovie())));
+    pane->setAsset(squareArtMovie());
     pane->setMetadataProvider(provider);
     show(pane, {0, 0, 600, 500});
     EXPECT_FALSE(pane->showingMetadata()) << "a long description waits 2.0 s by default";
@@ -229,7 +249,7 @@ TEST_F(GXMetadataPreviewTest, TheLongDescriptionPaneHangsTheArtInItsBoxAboveTheR
     // A 2:1 image hangs centred in its box, or on the box's foot when bottom-aligned.
     auto wide = squareArtMovie();
     wide->art = artOf(400, 200);
-    pane->setAsset(pf::Value(pf::Ref<pf::Object>(wide)));
+    pane->setAsset(wide);
     pane->layoutSubcontrols();
     EXPECT_EQ(placed(*pane->coverArtLayer()), pf::Rect(0, 500 - 326 + 81, 326, 163));
     pane->setShouldBottomAlignArtwork(true);
@@ -242,8 +262,8 @@ TEST_F(GXMetadataPreviewTest, TheLongDescriptionPaneSpeaksThePopulatorsRows) {
     auto pane = pf::make<GXMetadataLongDescriptionPreviewControl>();
     pane->metadataControl()->setTitle("Shown");
     EXPECT_EQ(pane->accessibilityLabel(), "Shown");
-    pane->setAsset(pf::Value(pf::Ref<pf::Object>(squareArtMovie())));
+    pane->setAsset(squareArtMovie());
     EXPECT_EQ(pane->accessibilityLabel(), "MetadataDuration: 90 DurationMinutes");
-    pane->setAsset(pf::Value(pf::Ref<pf::Object>(pf::make<FactAsset>(GXMediaType::photo()))));
+    pane->setAsset(pf::make<FactAsset>(GXMediaType::photo()));
     EXPECT_EQ(pane->accessibilityLabel(), "");
 }

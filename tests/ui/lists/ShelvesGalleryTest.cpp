@@ -149,7 +149,7 @@ TEST_P(ShelvesGallery, ShelfStripAndTableSideBySide) {
     film->directorNames = pf::Value::array({"Ann Lee"});
     film->art = vtest::asProxy(proxy);
     auto preview = pf::make<GXMetadataPreviewControl>();
-    preview->setAsset(pf::Value(pf::Ref<pf::Object>(film)));
+    preview->setAsset(film);
     preview->setFrame({455 * k, 20 * k, 300 * k, 300 * k});
     view->addSubview(preview);
 
