@@ -283,14 +283,15 @@ public:
         pf::IRef<GXMediaAsset> media() const override { return item; }
         pf::IRef<GXMediaAsset> item;
     };
-    PlayingStation() : player(pf::make<Player>()) { setShared(this); }
-    ~PlayingStation() { setShared(nullptr); }
+    PlayingStation() : player(pf::make<Player>()), previous(shared()) { setShared(this); }
+    ~PlayingStation() { setShared(previous); }
     pf::Ref<GXMediaPlayer> activePlayer() override { return player; }
     pf::Ref<GXMediaPlayer> videoPlayer() override { return nullptr; }
     pf::Ref<GXMediaPlayer> activeAudioPlayer() override { return player; }
     void presentMediaAsset(const pf::IRef<GXMediaAsset>&, const pf::Value&) override {}
     void presentKRXMediaAsset(const pf::Ref<KRXDataItem>&, const pf::Value&) override {}
     pf::Ref<Player> player;
+    GXMediaPlayerManagerInterface* previous;
 };
 
 TEST_F(GXMetadataPopulatorTest, APlayingStationShowsWhatItPlaysAndNamesItselfInARow) {

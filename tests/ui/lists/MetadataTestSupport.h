@@ -113,8 +113,8 @@ private:
 // The download manager's display strings, installed for the double's lifetime.
 class DownloadStrings final : public GXDownloadManagerInterface {
 public:
-    DownloadStrings() { setShared(this); }
-    ~DownloadStrings() override { setShared(nullptr); }
+    DownloadStrings() : _previous(shared()) { setShared(this); }
+    ~DownloadStrings() override { setShared(_previous); }
     bool downloadsInProgress() override { return true; }
     void registerLumoraDownloadTestManager() override {}
     std::string displayStringForDownloadStateWithPercentageForItem(const GXDownload&) override {
@@ -123,6 +123,9 @@ public:
     std::string displayStringForDownloadEstimatedTimeUntilPlayableForItem(const GXDownload&) override {
         return "Ready in 2 minutes";
     }
+
+private:
+    GXDownloadManagerInterface* _previous;
 };
 
 inline pf::Value datum(const pf::Ref<pf::Object>& object) { return pf::Value(object); }
