@@ -31,7 +31,9 @@
 #include "ui/core/foundation/GXStateMachine.h"
 #include "ui/core/text/AttributedStringDrawing.h"
 #include "ui/lists/GXMediaShelfView.h"
+#include "ui/lists/GXMetadataLongDescriptionControl.h"
 #include "ui/lists/GXMediaShelfViewDataSource.h"
+#include "ui/core/theme/GXTextAttributes.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/core/window/GXScreen.h"
 #include "ui/lists/GXControlFactory.h"
@@ -393,6 +395,43 @@ void BM_MetadataControlLayout(benchmark::State& state) {
     vbench::compareRounds(state, ours, reference, 3.0);
 }
 BENCHMARK(BM_MetadataControlLayout)->Unit(benchmark::kMillisecond);
+
+// Filling a long description (title, six facts, a 250-character summary with markup and
+// escapes, copyright) and asking its height, against typesetting the same strings alone.
+void BM_LongDescriptionFill(benchmark::State& state) {
+    GXScreen::setHasMainScreen(true);
+    GXScreen::setDrawingBounds({0, 0, 1280, 720});
+    GXThemeInfo::sharedTheme()->setSize({1280, 720});
+    std::string summary = "<i>Northern Films</i> &amp; friends: ";
+    while (summary.size() < 250) summary += "Two brothers drive to the sea. ";
+    summary.resize(250);
+    const std::vector<std::string> facts = {"Drama", "Northern Films", "$9.99", "2009", "1 h 42 min", "HD"};
+    auto control = pf::make<GXMetadataLongDescriptionControl>();
+    control->setFrame({0, 0, 600, 600});
+    control->setArtworkSize({200, 300});
+    auto ours = [&] {
+        control->setTitle("The Long Way Home");
+        control->setLabel(facts[0]);
+        control->setLabelSubtext(facts[1]);
+        control->setPrice(facts[2]);
+        control->setReleaseDate(facts[3]);
+        control->setLength(facts[4]);
+        control->setStudioName(facts[5]);
+        control->setSummary(summary);
+        control->setCopyright("(c) 2009 Northern Films");
+        benchmark::DoNotOptimize(control->renderedSize());
+    };
+    const pf::Value plain = GXTextAttributesForFontStyle(16, 0, nullptr, 0, 3);
+    auto reference = [&] {
+        double height = typographicBounds(*pf::make<pf::AttributedString>("The Long Way Home", plain)).height;
+        for (const auto& fact : facts) height += typographicBounds(*pf::make<pf::AttributedString>(fact, plain)).height;
+        height += typographicBoundsWithConstraint(*pf::make<pf::AttributedString>(summary, plain), {600, 0}).height;
+        height += typographicBounds(*pf::make<pf::AttributedString>("(c) 2009 Northern Films", plain)).height;
+        benchmark::DoNotOptimize(height);
+    };
+    vbench::compareRounds(state, ours, reference, 3.0);
+}
+BENCHMARK(BM_LongDescriptionFill)->Unit(benchmark::kMillisecond);
 
 // Turning a paged view on screen through 40 pages and back, each turn asking the source for the
 // page, swapping the panel's child under its push transition, laying out arrows, dots and page

@@ -24,6 +24,8 @@ public:
     // background; may be null.
     virtual pf::Ref<GXMediaPlayer> activePlayer() = 0;
     virtual pf::Ref<GXMediaPlayer> videoPlayer() = 0;
+    // The player playing audio now, or null.
+    virtual pf::Ref<GXMediaPlayer> activeAudioPlayer();
     // Options: GXMediaPlayerPresentationOptions' keys.
     virtual void presentMediaAsset(const pf::IRef<GXMediaAsset>& asset, const pf::Value& options) = 0;
     virtual void presentKRXMediaAsset(const pf::Ref<KRXDataItem>& item, const pf::Value& options) = 0;

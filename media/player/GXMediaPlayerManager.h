@@ -62,7 +62,7 @@ public:
     // The presented player while it is not stopped, else the audio player playing in the
     // background.
     pf::Ref<GXMediaPlayer> activePlayer() override;
-    pf::Ref<GXMediaPlayer> activeAudioPlayer();
+    pf::Ref<GXMediaPlayer> activeAudioPlayer() override;
 
     // Options: GXMediaPlayerPresentationOptions' keys.
     void presentPlayer(const pf::Ref<GXMediaPlayer>& player, const pf::Value& options = {});

@@ -1,27 +1,41 @@
 #pragma once
 
-#include "ui/core/controls/GXControl.h"
+#include "ui/lists/GXBaseMetadataPreviewControl.h"
 
-// The preview pane beside a list for the focused item. This is the pane's outer shape only, so
-// that the control factories can make, reuse and fill one: the item it shows and how its art is
-// drawn. The pane's drawing (cover art, metadata block, delay) replaces this file.
-class GXMetadataPreviewControl : public GXControl {
+#include <optional>
+
+class GXMetadataControl;
+class KRXImage;
+
+// The preview beside a list for the focused object: its cover art alone, large and turned 15°
+// about the vertical axis; then, at activation or 2.0 s later, a metadata block in the lower half
+// while the art straightens and moves above it. The block is filled by the owner's metadata
+// provider or, without one, by the populator of the object's kind.
+class GXMetadataPreviewControl : public GXBaseMetadataPreviewControl {
 public:
+    static constexpr double kArtTurn = 0.2617994;
+
     GXMetadataPreviewControl();
 
-    // The shown item: an asset or collection, or any object; none clears it.
-    const pf::Ref<pf::Object>& asset() const { return _asset; }
-    void setAsset(pf::Ref<pf::Object> asset);
-    bool deletterboxAssetArtwork() const { return _deletterboxAssetArtwork; }
-    void setDeletterboxAssetArtwork(bool deletterbox) { _deletterboxAssetArtwork = deletterbox; }
-    bool showsMetadataImmediately() const { return _showsMetadataImmediately; }
-    void setShowsMetadataImmediately(bool immediately);
+    GXMetadataControl* metadataControl() const { return _metadataLayer.get(); }
+
+    void layoutSubcontrols() override;
+    std::string accessibilityLabel() const override;
+    std::string accessibilityScreenContent() const override;
+
+    // The art alone: 66.5 % of the box's longer side for the image's shape, centred.
+    static pf::Rect _frameForArtInBounds(pf::Size imagePixels, pf::Size box);
+    // The block on 76 % of the width, from 10 % to 52.5 % of the height.
+    static pf::Rect _metadataFrameForBounds(pf::Size box);
+    // The art over the block: as wide as the block, within the room above it less a top margin;
+    // shrunk around its centre away from a top-right badge (its frame in this pane's space).
+    static pf::Rect _frameForArtWithMetadataFrameInBounds(double aspectRatio, pf::Rect metadata, pf::Size box,
+                                                          std::optional<pf::Rect> topRightImage);
 
 protected:
     ~GXMetadataPreviewControl() override;
+    void _updateMetadataLayer() override;
 
 private:
-    pf::Ref<pf::Object> _asset;
-    bool _deletterboxAssetArtwork = false;
-    bool _showsMetadataImmediately = true;
+    pf::Ref<GXMetadataControl> _metadataLayer;
 };
