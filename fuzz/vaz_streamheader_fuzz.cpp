@@ -5,8 +5,8 @@
 #include "vaz/vurozu-core/src/MediaControl/Buffer.h"
 #include "vaz/vurozu-core/src/MediaControl/DuzurazTopHeader.h"
 #include "vaz/vurozu-core/src/MediaControl/ID3Header.h"
+#include "vaz/vurozu-core/src/MediaControl/IndexData.h"
 #include "vaz/vurozu-core/src/MediaControl/StreamHeader.h"
-#include "vaz/vurozu-core/src/MediaControl/StreamHeaderRecords.h"
 #include "vaz/vurozu-core/src/MediaControl/TransportPacket.h"
 
 #include <cstddef>

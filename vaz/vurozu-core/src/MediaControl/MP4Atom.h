@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <vector>
 
 namespace duzuraz::mediacontrol {
 
@@ -42,67 +40,6 @@ protected:
     MP4Info& info_;
     uint32_t stopType_;
     bool hasChildren_;
-};
-
-class MP4AtomBasic : public MP4Atom {
-public:
-    MP4AtomBasic(MP4Feed& feed, MP4Info& info, uint64_t size, uint32_t type, bool hasChildren);
-
-    // Fails unless the body read is exactly the declared size (8 at least).
-    bool Parse() override;
-    // Skips the body.
-    bool ParseProperties() override;
-    bool ParseChildren() override;
-
-    uint32_t type() const { return type_; }
-
-protected:
-    uint64_t bodyRemaining() const;
-
-    uint64_t size_;
-    uint32_t type_;
-    std::string typeName_;
-    // Feed position after the box header.
-    uint64_t bodyStart_;
-};
-
-class MP4AtomFull : public MP4AtomBasic {
-public:
-    using MP4AtomBasic::MP4AtomBasic;
-    // The version and flags.
-    bool ParseProperties() override;
-
-protected:
-    uint8_t version_ = 0;
-    uint32_t flags_ = 0;
-};
-
-class MP4Atom_moov final : public MP4AtomBasic {
-public:
-    MP4Atom_moov(MP4Feed& feed, MP4Info& info, uint64_t size) : MP4AtomBasic(feed, info, size, kMP4BoxMoov, true) {}
-};
-
-class MP4Atom_moof final : public MP4AtomBasic {
-public:
-    MP4Atom_moof(MP4Feed& feed, MP4Info& info, uint64_t size) : MP4AtomBasic(feed, info, size, kMP4BoxMoof, false) {}
-};
-
-class MP4Atom_pssh final : public MP4AtomFull {
-public:
-    MP4Atom_pssh(MP4Feed& feed, MP4Info& info, uint64_t size) : MP4AtomFull(feed, info, size, kMP4BoxPssh, false) {}
-    bool ParseProperties() override;
-};
-
-class MP4Atom_sidx final : public MP4AtomFull {
-public:
-    MP4Atom_sidx(MP4Feed& feed, MP4Info& info, uint64_t size) : MP4AtomFull(feed, info, size, kMP4BoxSidx, false) {}
-    bool ParseProperties() override;
-};
-
-class MP4Atom_ssix final : public MP4AtomFull {
-public:
-    MP4Atom_ssix(MP4Feed& feed, MP4Info& info, uint64_t size) : MP4AtomFull(feed, info, size, kMP4BoxSsix, false) {}
-    bool ParseProperties() override;
 };
 
 }  // namespace duzuraz::mediacontrol

@@ -1,6 +1,8 @@
 #include "vaz/vurozu-core/src/MediaControl/MP4Feed.h"
 
-#include <sys/stat.h>
+#include "vaz/vurozu-core/src/MediaControl/MP4Feed_file.h"
+#include "vaz/vurozu-core/src/MediaControl/MP4Feed_memory.h"
+#include "vaz/vurozu-core/src/MediaControl/MP4Feed_stream.h"
 
 #include <algorithm>
 #include <bit>
@@ -131,40 +133,5 @@ int MP4Feed::ReadArray(uint8_t* destination, uint64_t count) {
 }
 
 void MP4Feed::SetStopOffset(uint64_t boxSize) { stopOffset_ = broughtIn_ + boxSize - unread() - 8; }
-
-uint64_t MP4Feed_memory::ReadCountedBytes(uint8_t* destination, uint64_t count) {
-    (void)destination;  // the window lies over the block: widening it brings the bytes in
-    return std::min(count, length_ - broughtIn_);
-}
-
-void MP4Feed_memory::MoveDataToFront() {
-    window_ += read_;
-    end_ -= read_;
-    read_ = 0;
-}
-
-MP4Feed_file::MP4Feed_file(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "rb");
-    struct stat status;
-    if (file_ && ::fstat(fileno(file_), &status) == 0 && status.st_size > 0)
-        fileSize_ = static_cast<uint64_t>(status.st_size);
-}
-
-MP4Feed_file::~MP4Feed_file() {
-    if (file_) std::fclose(file_);
-}
-
-bool MP4Feed_file::IsEof() const { return !file_ || std::feof(file_); }
-
-uint64_t MP4Feed_file::ReadCountedBytes(uint8_t* destination, uint64_t count) {
-    return std::fread(destination, 1, count, file_);
-}
-
-uint64_t MP4Feed_file::sourceRemaining() const { return fileSize_ > broughtIn_ ? fileSize_ - broughtIn_ : 0; }
-
-uint64_t MP4Feed_stream::ReadCountedBytes(uint8_t* destination, uint64_t count) {
-    int64_t n = stream_->read(destination, count);
-    return n < 0 ? 0 : std::min(static_cast<uint64_t>(n), count);
-}
 
 }  // namespace duzuraz::mediacontrol

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
-#include <string>
 
 namespace duzuraz::mediacontrol {
 
@@ -84,52 +83,6 @@ protected:
 
 private:
     int readBigEndian(uint64_t& value, size_t n);
-};
-
-class MP4Feed_memory final : public MP4Feed {
-public:
-    // The window is the block itself, moved forward as the feed reads.
-    MP4Feed_memory(const uint8_t* block, uint64_t length) : block_(block), length_(block ? length : 0) {
-        window_ = const_cast<uint8_t*>(block);
-    }
-    bool IsEof() const override { return broughtIn_ >= length_; }
-    bool hasSource() const override { return block_ != nullptr; }
-
-private:
-    uint64_t ReadCountedBytes(uint8_t* destination, uint64_t count) override;
-    uint64_t sourceRemaining() const override { return length_ - broughtIn_; }
-    void MoveDataToFront() override;
-
-    const uint8_t* block_;
-    uint64_t length_;
-};
-
-class MP4Feed_file final : public MP4Feed {
-public:
-    explicit MP4Feed_file(const std::string& path);
-    ~MP4Feed_file() override;
-    bool IsEof() const override;
-    bool hasSource() const override { return file_ != nullptr; }
-
-private:
-    uint64_t ReadCountedBytes(uint8_t* destination, uint64_t count) override;
-    uint64_t sourceRemaining() const override;
-
-    FILE* file_ = nullptr;
-    uint64_t fileSize_ = 0;
-};
-
-class MP4Feed_stream final : public MP4Feed {
-public:
-    explicit MP4Feed_stream(Stream* stream) : stream_(stream) {}
-    bool IsEof() const override { return false; }
-    bool hasSource() const override { return stream_ != nullptr; }
-
-private:
-    uint64_t ReadCountedBytes(uint8_t* destination, uint64_t count) override;
-    uint64_t sourceRemaining() const override { return ~uint64_t(0); }
-
-    Stream* stream_;
 };
 
 }  // namespace duzuraz::mediacontrol

@@ -1,7 +1,10 @@
 #include "vaz/vurozu-core/src/MediaControl/StreamHeader.h"
 
+#include "vaz/vurozu-core/src/MediaControl/AudioData.h"
 #include "vaz/vurozu-core/src/MediaControl/Buffer.h"
-#include "vaz/vurozu-core/src/MediaControl/StreamHeaderRecords.h"
+#include "vaz/vurozu-core/src/MediaControl/IndexData.h"
+#include "vaz/vurozu-core/src/MediaControl/StreamData.h"
+#include "vaz/vurozu-core/src/MediaControl/VideoData.h"
 
 namespace duzuraz::mediacontrol {
 
