@@ -73,6 +73,9 @@ struct Connector {
     // Several end events can be queued before the first is handled; the client frees its user
     // context in connectFinished, so it hears it once.
     bool delivered = false;
+    // Set when the manager goes with attempts still running: their cancel check reads only the
+    // connector they hold, never the manager.
+    std::atomic<bool> abandoned{false};
 
     std::mutex wakeMutex;
     std::condition_variable wake;
@@ -517,12 +520,14 @@ void operationTimerFired(uint32_t, void* userValue) {
 }
 
 int32_t cancelCheck(LMCallbackProc* record, LMFourCharCode, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {
-    if (!manager || !record) return -50;
-    auto serviceId = uint32_t(reinterpret_cast<uintptr_t>(record->userValues[0]));
-    std::lock_guard<std::mutex> lock(manager->mutex);
-    std::shared_ptr<Connector> connector = manager->liveConnectorLocked(serviceId);
-    if (!connector) return -50;
-    if (connector->connected) return -128;
+    auto* connector = record ? static_cast<Connector*>(record->userValues[0]) : nullptr;
+    if (!connector || connector->abandoned.load()) return -50;
+    {
+        // Set together with `connected`, under the lock the workers share.
+        std::lock_guard<std::mutex> lock(connector->wakeMutex);
+        if (connector->signalled) return -128;
+    }
+    // Both were set before the first attempt's thread started.
     if (connector->limit && LMUpTimeMicroseconds() - connector->firstAttempt > int64_t(connector->limit) * 1000)
         return -128;
     return 0;
@@ -784,7 +789,11 @@ void LintroShutdown() {
         std::lock_guard<std::mutex> lock(old->mutex);
         for (auto& browse : old->browses) browse->delegate = nullptr;
         for (auto& [id, weak] : old->connectors)
-            if (auto connector = weak.lock()) connector->delegate = nullptr;
+            if (auto connector = weak.lock()) {
+                connector->delegate = nullptr;
+                connector->abandoned.store(true);
+                connector->signal();  // later attempts do not start
+            }
     }
     delete old;
     manager = nullptr;
@@ -799,8 +808,7 @@ OSStatus LintroConnect(uint32_t serviceId, LintroConnectDelegate* delegate, void
     connector->userContext = userContext;
     connector->serviceId = serviceId;
     connector->delegate = delegate;
-    LMCallbackProcInit(&connector->cancelCheck, nullptr, cancelCheck,
-                       reinterpret_cast<void*>(uintptr_t(serviceId)), nullptr, nullptr);
+    LMCallbackProcInit(&connector->cancelCheck, nullptr, cancelCheck, connector.get(), nullptr, nullptr);
     manager->connectors[serviceId] = connector;
     return startResolve(*instance, connector);
 }
