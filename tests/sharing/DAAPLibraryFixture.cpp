@@ -30,7 +30,7 @@ DAAPLibraryFixture DAAPLibraryFixture::fill(KRXDataLibrary& library, int tracks)
         track.album = numbered("Album %02d", i % albums + 1);
         track.durationMilliseconds = (180 + i % 120) * 1000;
         track.trackNumber = i % 12 + 1;
-        track.id = library.addItem(pf::Value::dictionary({
+        pf::Value properties = pf::Value::dictionary({
             {kKRXDataPropertyName, track.title},
             {kKRXDataPropertyArtistName, track.artist},
             {kKRXDataPropertyCollectionName, track.album},
@@ -40,7 +40,12 @@ DAAPLibraryFixture DAAPLibraryFixture::fill(KRXDataLibrary& library, int tracks)
             {kKRXDataPropertyAlbumIDForItem, int64_t(i % albums + 1)},
             {kKRXDataPropertyArtistIDForMedia, int64_t(i % artists + 1)},
             {kKRXDataPropertyMediaType, kKRXDataTypeSong},
-        }));
+        });
+        if (i % 50 == 0) {
+            track.artworkID = numbered("art-%03d", i + 1);
+            properties.setObjectForKey(track.artworkID, kKRXDataPropertyArtworkIdentifier);
+        }
+        track.id = library.addItem(std::move(properties));
         if (i % 7 == 0) blue.push_back(track.id);
         if (i < 20) firstTwenty.push_back(track.id);
         if (i % 3 == 0) everyThird.push_back(track.id);

@@ -9,6 +9,9 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
+#include "platform/services/KRXImage.h"
+#include "media/images/GXImageManager.h"
 #include "platform/services/KRXCloudDataClient.h"
 #include "platform/services/KRXDataLibrary.h"
 #include "platform/services/KRXDataNotifications.h"
@@ -245,6 +248,22 @@ TEST(KRXServerDAAPPeers, CurlPagesTheCloudLibraryWithExactlyTheNamedFields) {
     EXPECT_NE(either.find("asar=Artist 01"), std::string::npos);
     EXPECT_NE(either.find("asar=Artist 02"), std::string::npos);
     EXPECT_EQ(either.find("asar=Artist 03"), std::string::npos);
+
+    // Sorted by name with sort headers: the first ten all start with "B".
+    RunningBox::Answer sorted = box.get(items + "&sort=name&include-sort-headers=1&index=0-9");
+    EXPECT_EQ(box.decode(sorted.body).rfind("adbs{mstt=200 muty=0 mtco=200 mrco=10 mlcl{mlit{mikd=2 miid=1 minm=Blue "
+                                            "Song 001 ",
+                                            0),
+              0u);
+    const std::string headers = std::string("mshl\0\0\0\x2a" "mlit\0\0\0\x22" "mshc\0\0\0\x02\0B"
+                                            "mshi\0\0\0\x04\0\0\0\0" "mshn\0\0\0\x04\0\0\0\x0a",
+                                            50);
+    EXPECT_NE(sorted.body.find(headers), std::string::npos) << "one run of ten under 'B'";
+    EXPECT_EQ(box.get(items + "&sort=name&index=0-9").body.find("mshl"), std::string::npos) << "not asked for";
+
+    // A genre browse fetches the genres' names only.
+    EXPECT_EQ(box.decode(box.get("/databases/1/browse/genres?session-id=" + session).body),
+              "abro{mstt=200 muty=0 mtco=2 mrco=2 mlcl{mlit{minm=Jazz} mlit{minm=Rock}}}");
 }
 
 TEST(KRXServerDAAPPeers, CurlSeesTheDatabasesAndTheirContainers) {
@@ -270,6 +289,33 @@ TEST(KRXServerDAAPPeers, CurlSeesTheDatabasesAndTheirContainers) {
         << containers;
     for (const auto& playlist : box.fixture.playlists)
         EXPECT_NE(containers.find("minm=" + playlist.name), std::string::npos) << playlist.name;
+}
+
+// Artwork of an item whose picture is in the image cache comes as PNG (it was stored as JPEG);
+// an item without artwork gives 204, an unknown item 404.
+TEST(KRXServerDAAPPeers, CurlFetchesArtworkAsPNG) {
+    if (!shtest::inFreshProcess()) return;
+    RunningBox box(200);
+    ASSERT_NE(box.port, 0);
+    std::string session = box.login();
+    ASSERT_FALSE(session.empty());
+    const auto& pictured = box.fixture.tracks[0];
+    ASSERT_FALSE(pictured.artworkID.empty());
+    std::vector<uint32_t> pixels(8 * 6, 0xFF3366CCu);
+    auto jpeg = pf::Image::imageWithPixels(8, 6, pixels.data())->jpegData(0.9);
+    ASSERT_TRUE(jpeg);
+    auto image = KRXImage::initWithData(*jpeg);
+    ASSERT_TRUE(image);
+    GXImageManager::generalPurposeManager()->writeImageNamed(image, pictured.artworkID);
+    auto artwork = [&](int64_t id) {
+        return box.get("/databases/1/items/" + std::to_string(id) + "/extra_data/artwork?session-id=" + session +
+                       "&mw=300&mh=300");
+    };
+    RunningBox::Answer png = artwork(pictured.id);
+    EXPECT_EQ(png.status, 200);
+    EXPECT_EQ(png.body.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0) << "a PNG body";
+    EXPECT_EQ(artwork(box.fixture.tracks[1].id).status, 204);
+    EXPECT_EQ(artwork(99999).status, 404);
 }
 
 TEST(KRXServerDAAPPeers, AHeldUpdateIsAnsweredByTheNextLibraryChange) {
