@@ -124,6 +124,7 @@ struct Browse {
 std::string baseType(const std::string& type) { return type.substr(0, type.find(',')); }
 
 void connectEventHandler(LMFourCharCode eventClass, LMFourCharCode code, void*, size_t length, const void* data);
+void dropPostedResults();
 
 class Manager {
 public:
@@ -215,6 +216,8 @@ Manager::~Manager() {
     lock.unlock();
     if (handlerInstalled) (void)YBAppEventRemoveHandlers(kConnectEvents, 7);
     closeConnection();
+    // Nobody handles what is still on its way; the connectors those results hold go with them.
+    dropPostedResults();
 }
 
 Browse* Manager::browseOfTypeLocked(const std::string& type) {
@@ -290,9 +293,39 @@ struct ConnectResultInfo {
     std::shared_ptr<Connector> connector;
 };
 
+// Results on their way to the main thread, by the number their event carries. An event the
+// runtime drops unhandled (the manager went, the runtime ended) leaves its result here, where the
+// manager's end frees it; a number that comes back after that finds nothing.
+struct PostedResults {
+    std::mutex mutex;
+    std::map<intptr_t, std::unique_ptr<ConnectResultInfo>> byNumber;
+    intptr_t nextNumber = 1;
+};
+PostedResults& postedResults() {
+    static auto* results = new PostedResults();  // workers may still post at exit
+    return *results;
+}
+
+std::unique_ptr<ConnectResultInfo> takePostedResult(intptr_t number) {
+    PostedResults& posted = postedResults();
+    std::lock_guard<std::mutex> lock(posted.mutex);
+    auto it = posted.byNumber.find(number);
+    if (it == posted.byNumber.end()) return nullptr;
+    std::unique_ptr<ConnectResultInfo> info = std::move(it->second);
+    posted.byNumber.erase(it);
+    return info;
+}
+
+void dropPostedResults() {
+    std::map<intptr_t, std::unique_ptr<ConnectResultInfo>> dropped;
+    PostedResults& posted = postedResults();
+    std::lock_guard<std::mutex> lock(posted.mutex);
+    dropped.swap(posted.byNumber);
+}
+
 void postResult(LMFourCharCode code, std::shared_ptr<Connector> connector, const std::string& type,
                 uint32_t addressId = 0, uint32_t value = 0, int32_t error = 0) {
-    auto* info = new (std::nothrow) ConnectResultInfo();
+    auto info = std::unique_ptr<ConnectResultInfo>(new (std::nothrow) ConnectResultInfo());
     if (!info) return;
     info->serviceId = connector->serviceId;
     info->addressId = addressId;
@@ -301,7 +334,14 @@ void postResult(LMFourCharCode code, std::shared_ptr<Connector> connector, const
     info->type = type;
     info->error = error;
     info->connector = std::move(connector);
-    if (YBAppEventPostWithValue(kConnectEventClass, code, nullptr, reinterpret_cast<intptr_t>(info)) != 0) delete info;
+    PostedResults& posted = postedResults();
+    intptr_t number = 0;
+    {
+        std::lock_guard<std::mutex> lock(posted.mutex);
+        number = posted.nextNumber++;
+        posted.byNumber.emplace(number, std::move(info));
+    }
+    if (YBAppEventPostWithValue(kConnectEventClass, code, nullptr, number) != 0) (void)takePostedResult(number);
 }
 
 void Manager::stopOperation(Operation& operation, LMFourCharCode ended) {
@@ -573,7 +613,7 @@ void connectEventHandler(LMFourCharCode eventClass, LMFourCharCode code, void*, 
     if (eventClass != kConnectEventClass || length != sizeof(intptr_t) || !data) return;
     intptr_t value = 0;
     std::memcpy(&value, data, sizeof value);
-    std::unique_ptr<ConnectResultInfo> info(reinterpret_cast<ConnectResultInfo*>(value));
+    std::unique_ptr<ConnectResultInfo> info = takePostedResult(value);
     if (!info) return;
     if (int index = eventIndex(code); index >= 0) eventsHandled[index].fetch_add(1);
     if (manager && info->connector) handleConnectEvent(code, *info);
