@@ -1,4 +1,5 @@
 #include "mediacore/discovery/LintroManager.h"
+#include "mediacore/discovery/LintroNumberedTable.h"
 
 #include "mediacore/runtime/LMDeferredCall.h"
 #include "mediacore/runtime/LMDigestMD5.h"
@@ -296,32 +297,12 @@ struct ConnectResultInfo {
 // Results on their way to the main thread, by the number their event carries. An event the
 // runtime drops unhandled (the manager went, the runtime ended) leaves its result here, where the
 // manager's end frees it; a number that comes back after that finds nothing.
-struct PostedResults {
-    std::mutex mutex;
-    std::map<intptr_t, std::unique_ptr<ConnectResultInfo>> byNumber;
-    intptr_t nextNumber = 1;
-};
-PostedResults& postedResults() {
-    static auto* results = new PostedResults();  // workers may still post at exit
+LintroNumberedTable<std::unique_ptr<ConnectResultInfo>>& postedResults() {
+    static auto* results = new LintroNumberedTable<std::unique_ptr<ConnectResultInfo>>();  // workers may post at exit
     return *results;
 }
 
-std::unique_ptr<ConnectResultInfo> takePostedResult(intptr_t number) {
-    PostedResults& posted = postedResults();
-    std::lock_guard<std::mutex> lock(posted.mutex);
-    auto it = posted.byNumber.find(number);
-    if (it == posted.byNumber.end()) return nullptr;
-    std::unique_ptr<ConnectResultInfo> info = std::move(it->second);
-    posted.byNumber.erase(it);
-    return info;
-}
-
-void dropPostedResults() {
-    std::map<intptr_t, std::unique_ptr<ConnectResultInfo>> dropped;
-    PostedResults& posted = postedResults();
-    std::lock_guard<std::mutex> lock(posted.mutex);
-    dropped.swap(posted.byNumber);
-}
+void dropPostedResults() { postedResults().clear(); }
 
 void postResult(LMFourCharCode code, std::shared_ptr<Connector> connector, const std::string& type,
                 uint32_t addressId = 0, uint32_t value = 0, int32_t error = 0) {
@@ -334,14 +315,8 @@ void postResult(LMFourCharCode code, std::shared_ptr<Connector> connector, const
     info->type = type;
     info->error = error;
     info->connector = std::move(connector);
-    PostedResults& posted = postedResults();
-    intptr_t number = 0;
-    {
-        std::lock_guard<std::mutex> lock(posted.mutex);
-        number = posted.nextNumber++;
-        posted.byNumber.emplace(number, std::move(info));
-    }
-    if (YBAppEventPostWithValue(kConnectEventClass, code, nullptr, number) != 0) (void)takePostedResult(number);
+    intptr_t number = postedResults().add(std::move(info));
+    if (YBAppEventPostWithValue(kConnectEventClass, code, nullptr, number) != 0) (void)postedResults().take(number);
 }
 
 void Manager::stopOperation(Operation& operation, LMFourCharCode ended) {
@@ -613,7 +588,7 @@ void connectEventHandler(LMFourCharCode eventClass, LMFourCharCode code, void*, 
     if (eventClass != kConnectEventClass || length != sizeof(intptr_t) || !data) return;
     intptr_t value = 0;
     std::memcpy(&value, data, sizeof value);
-    std::unique_ptr<ConnectResultInfo> info = takePostedResult(value);
+    std::unique_ptr<ConnectResultInfo> info = postedResults().take(value);
     if (!info) return;
     if (int index = eventIndex(code); index >= 0) eventsHandled[index].fetch_add(1);
     if (manager && info->connector) handleConnectEvent(code, *info);

@@ -1,6 +1,7 @@
 #include "mediacore/discovery/TapdeckPairing.h"
 
 #include "mediacore/discovery/LintroManager.h"
+#include "mediacore/discovery/LintroNumberedTable.h"
 #include "mediacore/discovery/ShAdvertisement.h"
 #include "mediacore/discovery/TapdeckServices.h"
 #include "mediacore/library/AppContext.h"
@@ -170,49 +171,17 @@ struct PairingJob {
 
 // The jobs the main thread still waits for, by the number the connection carries as its user
 // context. Left allocated at exit: detached workers may still look a job up then.
-struct PairingJobs {
-    std::mutex mutex;
-    std::map<uintptr_t, std::shared_ptr<PairingJob>> byNumber;
-    uintptr_t nextNumber = 1;
-};
-PairingJobs& pairingJobs() {
-    static auto* jobs = new PairingJobs();
+LintroNumberedTable<std::shared_ptr<PairingJob>>& pairingJobs() {
+    static auto* jobs = new LintroNumberedTable<std::shared_ptr<PairingJob>>();
     return *jobs;
 }
 
-uintptr_t addJob(std::shared_ptr<PairingJob> job) {
-    PairingJobs& jobs = pairingJobs();
-    std::lock_guard<std::mutex> lock(jobs.mutex);
-    uintptr_t number = jobs.nextNumber++;
-    jobs.byNumber.emplace(number, std::move(job));
-    return number;
-}
-
 std::shared_ptr<PairingJob> findJob(void* userContext) {
-    PairingJobs& jobs = pairingJobs();
-    std::lock_guard<std::mutex> lock(jobs.mutex);
-    auto it = jobs.byNumber.find(reinterpret_cast<uintptr_t>(userContext));
-    return it == jobs.byNumber.end() ? nullptr : it->second;
+    return pairingJobs().find(reinterpret_cast<intptr_t>(userContext));
 }
 
 std::shared_ptr<PairingJob> takeJob(void* userContext) {
-    PairingJobs& jobs = pairingJobs();
-    std::lock_guard<std::mutex> lock(jobs.mutex);
-    auto it = jobs.byNumber.find(reinterpret_cast<uintptr_t>(userContext));
-    if (it == jobs.byNumber.end()) return nullptr;
-    std::shared_ptr<PairingJob> job = std::move(it->second);
-    jobs.byNumber.erase(it);
-    return job;
-}
-
-// Jobs whose answer nobody will hear; a worker still running frees its job when it ends.
-void dropAllJobs() {
-    std::map<uintptr_t, std::shared_ptr<PairingJob>> dropped;
-    {
-        PairingJobs& jobs = pairingJobs();
-        std::lock_guard<std::mutex> lock(jobs.mutex);
-        dropped.swap(jobs.byNumber);
-    }
+    return pairingJobs().take(reinterpret_cast<intptr_t>(userContext));
 }
 
 pf::Value stringOf(const pf::Value& txt, const char* key) {
@@ -433,7 +402,7 @@ public:
             char ownName[64];
             ShServerPairingServiceName(state->context, ownName, ShServerPairingRenameCount(state->context));
             job->ownServiceName = ShPercentEscape(pf::Value(std::string(ownName))).stringValue();
-            uintptr_t number = addJob(job);
+            intptr_t number = pairingJobs().add(job);
             if (LintroConnect(record->serviceId, &delegate(), reinterpret_cast<void*>(number), 0) != 0)
                 (void)takeJob(reinterpret_cast<void*>(number));
             return;
@@ -496,7 +465,7 @@ public:
             PluginState* state = pluginState;
             if (!state) return 0;
             LintroBrowseStop(kBrowseType);
-            dropAllJobs();
+            pairingJobs().clear();  // a worker still running frees its job when it ends
             std::list<RemoteRecord*> records = state->records;
             for (RemoteRecord* record : records) withdraw(record);
             // What is left waits for its database's 'clr ', which must not reach the state.
