@@ -291,6 +291,46 @@ TEST_F(LMPhotoDatabaseTest, LibrariesAreMadeEmptyAndParsedOnlyWhenEmpty) {
     LMPhotoLibraryDisposeRecord(other);
 }
 
+TEST_F(LMPhotoDatabaseTest, TextsAreStoredInTheEncodingTheirRecordKeeps) {
+    for (bool big : {false, true}) {
+        Database db = photofixture::sample(big);
+        // A UTF-16 title is kept as UTF-8 of its first 255 units.
+        db.images[0].utf16Title = u"\u00e9" + std::u16string(299, u'a');
+        db.images[1].thumbnails[0].fileName = u"F\u00e9";
+        Parsed parsed;
+        parse(photofixture::write(db), 0, parsed);
+        ASSERT_EQ(parsed.status, kLMNoErr);
+        LMPhotoImage* first = parsed.library->firstImage;
+        EXPECT_EQ(photofixture::poolText(&parsed.library->utf8Pool, first->titleKey, false),
+                  "\xC3\xA9" + std::string(254, 'a'));
+        LMPhotoThumbnail* thumbnail = first->next->thumbnails;
+        EXPECT_EQ(photofixture::poolText(thumbnail->pool, thumbnail->fileNameKey, true), "F\xC3\xA9");
+        // The shared pools go by image ID.
+        EXPECT_EQ(thumbnail->pool, &parsed.library->thumbnailPools[9 % kLMPhotoThumbnailPoolCount]);
+    }
+}
+
+TEST_F(LMPhotoDatabaseTest, ThumbnailTextsCanLiveWithTheirFile) {
+    LMPhotoLibrary* library = LMPhotoLibraryCreate();
+    library->perFormatPools = 1;
+    const std::vector<uint8_t> bytes = photofixture::write(photofixture::sample(false));
+    LMBufferedStream stream{};
+    ASSERT_EQ(LMBufferedStreamOpenMemory(&stream, bytes.data(), bytes.size()), kLMNoErr);
+    ASSERT_EQ(LMPhotoDatabaseParse(library, 0, nullptr, nullptr, &stream), kLMNoErr);
+    (void)LMBufferedStreamClose(&stream);
+    ASSERT_EQ(library->fileCount, 1);
+    LMPhotoFile* file = library->firstFile;
+    EXPECT_EQ(file->thumbnailSize, 12000u);
+    LMPhotoThumbnail* thumbnail = library->firstImage->thumbnails;
+    EXPECT_EQ(thumbnail->pool, &file->pool);
+    EXPECT_EQ(photofixture::poolText(thumbnail->pool, thumbnail->fileNameKey, true), ":Thumbs:F1019_1.ithmb");
+    // Removing the file leaves the thumbnails no pointer into it.
+    EXPECT_EQ(LMPhotoFileRemove(file), kLMNoErr);
+    EXPECT_EQ(thumbnail->pool, nullptr);
+    EXPECT_EQ(photofixture::describe(library).find("file "), std::string::npos);
+    LMPhotoLibraryDisposeRecord(library);
+}
+
 TEST_F(LMPhotoDatabaseTest, RemovingRecordsUnlinksThemAndMarksTheLibrary) {
     Parsed parsed;
     Database db = photofixture::sample(false);

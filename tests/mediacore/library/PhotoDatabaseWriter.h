@@ -39,6 +39,7 @@ struct Image {
     uint32_t duration = 0;
     uint64_t value64 = 0, value64b = 0, value64c = 0;
     std::string title;  // written as UTF-8; empty writes no title object
+    std::u16string utf16Title;  // when given, the title is written as UTF-16 instead
     std::vector<Thumbnail> thumbnails;
     std::vector<FaceArea> faces;
     uint32_t objectPadding = 0;  // after every data object's body
@@ -178,7 +179,8 @@ inline std::vector<uint8_t> faceAreasChunk(bool big, const std::vector<FaceArea>
 
 inline std::vector<uint8_t> imageChunk(bool big, const Image& image) {
     Chunk chunk(big, "mhii", 152);
-    uint32_t children = uint32_t(image.thumbnails.size()) + (image.title.empty() ? 0 : 1) + (image.faces.empty() ? 0 : 1);
+    bool titled = !image.title.empty() || !image.utf16Title.empty();
+    uint32_t children = uint32_t(image.thumbnails.size()) + (titled ? 1 : 0) + (image.faces.empty() ? 0 : 1);
     chunk.put32(12, children);
     chunk.put32(16, image.id);
     chunk.put64(20, image.value64);
@@ -188,7 +190,10 @@ inline std::vector<uint8_t> imageChunk(bool big, const Image& image) {
     chunk.put64(80, image.value64c);
     chunk.put32(88, image.secondDate);
     chunk.resize(image.headerLength);
-    if (!image.title.empty()) chunk.append(stringObject(big, 1, image.title, 1, image.objectPadding));
+    if (!image.utf16Title.empty())
+        chunk.append(stringObject(big, 1, utf16Bytes(big, image.utf16Title), 2, image.objectPadding));
+    else if (titled)
+        chunk.append(stringObject(big, 1, image.title, 1, image.objectPadding));
     for (const Thumbnail& t : image.thumbnails)
         chunk.append(childObject(big, t.format == 5 ? 5 : 2, thumbnailChunk(big, t), image.objectPadding));
     if (!image.faces.empty()) chunk.append(childObject(big, 6, faceAreasChunk(big, image.faces), image.objectPadding));
