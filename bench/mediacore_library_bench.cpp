@@ -245,8 +245,7 @@ void BM_PhotoDatabaseParses20000Images(benchmark::State& state) {
         sink += uint64_t(library ? library->imageCount : 0);
         LMPhotoLibraryDisposeRecord(library);
     };
-    // The image list walked by total lengths, each image's ID, date and title copied out. Ours reads
-    // through the runtime's stream, a stream command per chunk part, and builds every record.
+    // The image list walked by total lengths, each image's ID, date and title copied out.
     auto reference = [&] {
         struct Plain {
             uint32_t id, date;
@@ -266,7 +265,7 @@ void BM_PhotoDatabaseParses20000Images(benchmark::State& state) {
         }
         sink += images.size();
     };
-    vbench::compareRounds(state, ours, reference, 50.0);
+    vbench::compareRounds(state, ours, reference, 10.0);
     benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_PhotoDatabaseParses20000Images)->Unit(benchmark::kMillisecond);

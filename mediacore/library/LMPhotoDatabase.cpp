@@ -46,6 +46,7 @@ constexpr uint32_t kChunkMinimum = 12;
 
 constexpr uint32_t kScratchSize = 10u << 20;
 constexpr uint32_t kSkipStep = 32768;
+constexpr uint32_t kWindowSize = 32768;
 constexpr int32_t kUTF16StoredAsUTF8Bytes = 510;
 constexpr int32_t kNameReadLimit = 2046;
 
@@ -69,16 +70,49 @@ struct Reader {
     uint32_t options;
     LMBufferedStream* stream;
     bool swapped = false;
-    uint64_t position = 0;
+    uint64_t position = 0;  // where the parse stands
     uint64_t end = 0;  // the data's length
+    // The scratch buffer, then a window of bytes read ahead: a chunk's parts are many small reads,
+    // and each read of the stream is a stream command.
     std::unique_ptr<uint8_t[]> scratch;
+    uint64_t streamPosition = 0;
+    uint64_t windowPosition = 0;
+    uint32_t windowLength = 0;
+
+    uint8_t* window() { return scratch.get() + kScratchSize; }
 
     OSStatus read(void* destination, uint32_t count) {
-        uint32_t n = count;
-        OSStatus status = LMBufferedStreamRead(stream, &n, destination);
-        position += n;
-        if (status == kLMNoErr && n < count) status = kLMEOFErr;
-        return status;
+        auto* out = static_cast<uint8_t*>(destination);
+        while (count > 0) {
+            if (position >= windowPosition && position < windowPosition + windowLength) {
+                uint32_t offset = uint32_t(position - windowPosition);
+                uint32_t take = std::min(count, windowLength - offset);
+                std::memcpy(out, window() + offset, take);
+                out += take;
+                position += take;
+                count -= take;
+                continue;
+            }
+            if (streamPosition != position) {
+                if (OSStatus status = LMBufferedStreamSetPosition(stream, position)) return status;
+                streamPosition = position;
+            }
+            bool direct = count >= kWindowSize;
+            uint32_t n = direct ? count : kWindowSize;
+            OSStatus status = LMBufferedStreamRead(stream, &n, direct ? out : window());
+            streamPosition += n;
+            if (direct) {
+                position += n;
+                if (status == kLMNoErr && n < count) status = kLMEOFErr;
+                return status;
+            }
+            windowPosition = position;
+            windowLength = n;
+            // A short window is fine while it holds what is wanted.
+            if (n == 0) return status != kLMNoErr ? status : kLMEOFErr;
+            if (status != kLMNoErr && status != kLMEOFErr) return status;
+        }
+        return kLMNoErr;
     }
     OSStatus skip(int64_t count) {
         if (count < 0) return kLMPhotoFormatErr;
@@ -91,9 +125,8 @@ struct Reader {
     }
     OSStatus moveTo(uint64_t target) {
         if (target >= position) return skip(int64_t(target - position));
-        OSStatus status = LMBufferedStreamSetPosition(stream, target);
-        if (status == kLMNoErr) position = target;
-        return status;
+        position = target;
+        return kLMNoErr;
     }
     uint16_t u16(const uint8_t* p) const {
         uint16_t v;
@@ -562,9 +595,10 @@ OSStatus LMPhotoDatabaseParse(LMPhotoLibrary* library, uint32_t options, uint16_
     if (version) *version = 0;
     if (!stream || !isValid(library) || !isEmpty(library)) return kLMParamErr;
     Reader reader{library, options, stream, false, 0, 0, nullptr};
-    reader.scratch.reset(new (std::nothrow) uint8_t[kScratchSize]);
+    reader.scratch.reset(new (std::nothrow) uint8_t[kScratchSize + kWindowSize]);
     if (!reader.scratch) return kLMMemFullErr;
     if (OSStatus status = LMBufferedStreamGetPosition(stream, &reader.position)) return status;
+    reader.streamPosition = reader.windowPosition = reader.position;
     if (OSStatus status = LMBufferedStreamGetLength(stream, &reader.end)) return status;
 
     uint8_t header[kFileFixed];
@@ -595,7 +629,8 @@ OSStatus LMPhotoDatabaseParse(LMPhotoLibrary* library, uint32_t options, uint16_
     if (OSStatus status = reader.moveTo(start + headerLength)) return status;
     for (uint32_t i = 0; i < sections; ++i)
         if (OSStatus status = readSection(reader, reader.end, uint16_t(formatVersion))) return status;
-    return kLMNoErr;
+    // The stream is left where the parse ended, not where the window read to.
+    return LMBufferedStreamSetPosition(stream, reader.position);
 }
 
 OSStatus LMPhotoLibraryCreateFromBytes(const void* bytes, uint64_t length, LMPhotoLibrary** out) {
