@@ -262,6 +262,24 @@ TEST_F(LMPhotoDatabaseTest, CorruptFilesAreRefusedBeforeAnythingIsAllocated) {
     EXPECT_EQ(statusOf(bytes), kLMNoErr);
 }
 
+TEST_F(LMPhotoDatabaseTest, AFixedPartRunningPastTheDataReadsShort) {
+    // The last chunk, a thumbnail file, claims 12 bytes; its 124-byte fixed part passes the end.
+    for (bool big : {false, true}) {
+        Database db;
+        db.bigEndian = big;
+        db.files.push_back({1019, 12000});
+        std::vector<uint8_t> bytes = photofixture::write(db);
+        size_t file = photofixture::find(bytes, "mhif");
+        bytes.resize(file + 12);
+        photofixture::patch32(bytes, 8, uint32_t(bytes.size()));
+        size_t section = photofixture::find(bytes, "mhsd", 2);
+        photofixture::patch32(bytes, section + 8, uint32_t(bytes.size() - section));
+        photofixture::patch32(bytes, file + 4, 12);
+        photofixture::patch32(bytes, file + 8, 12);
+        EXPECT_EQ(statusOf(bytes), kLMEOFErr) << big;
+    }
+}
+
 TEST_F(LMPhotoDatabaseTest, LibrariesAreMadeEmptyAndParsedOnlyWhenEmpty) {
     LMPhotoLibrary* library = LMPhotoLibraryCreate();
     LMPhotoLibrary* other = LMPhotoLibraryCreate();
