@@ -43,13 +43,6 @@ OSStatus LMLibraryServices::databasePluginMain(LMFourCharCode message, void* blo
 
 void LMLibraryServices::contextCloseAllSources(AppContext*) {}
 
-OSStatus LMLibraryServices::photoLibraryCreateFromData(const pf::Value&, LMPhotoLibrary** out) {
-    if (out) *out = nullptr;
-    return kLMUnimplementedErr;
-}
-
-void LMLibraryServices::photoLibraryDispose(LMPhotoLibrary*) {}
-
 void LMSetLibraryServices(LMLibraryServices* services) { installed.store(services); }
 
 LMLibraryServices& LMCurrentLibraryServices() {

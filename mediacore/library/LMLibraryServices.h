@@ -42,10 +42,11 @@ public:
     virtual int32_t ratingSystemFromName(const char* name, int32_t* kind);
     // Closes every plug-in source of the context. Built-in: there are none.
     virtual void contextCloseAllSources(AppContext* context);
-    // Parses photo-database bytes into a new photo library. Built-in: -4.
+    // Parses photo-database bytes (a data value) into a new photo library: -50 without data or
+    // output, -108 when memory is short, else the parse's status (no library on failure).
+    // Built-in: the parser of LMPhotoDatabase.cpp.
     virtual OSStatus photoLibraryCreateFromData(const pf::Value& data, LMPhotoLibrary** out);
-    // Frees a library made by photoLibraryCreateFromData. Built-in: none is ever made, so there is
-    // nothing to free.
+    // Frees a library made by photoLibraryCreateFromData.
     virtual void photoLibraryDispose(LMPhotoLibrary* library);
 };
 
