@@ -71,6 +71,7 @@ TEST_F(GXWaitSpinnerScreen, ASpinningActiveSpinnerTurnsInTwelveSteps) {
 }
 
 TEST_F(GXWaitSpinnerScreen, TheSpokePictureFollowsTheScreenHeight) {
+    (void)ui();  // the 720-line screen of this test, not whichever screen an earlier test left
     EXPECT_EQ(pf::make<GXWaitSpinnerControl>()->spinnerImage()->width(), 156);
 }
 
