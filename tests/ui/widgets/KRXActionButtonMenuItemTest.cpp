@@ -74,7 +74,8 @@ pf::Ref<GXControl> onScreen(vtest::UIHarness& ui, pf::Ref<GXControl> row) {
 
 }  // namespace
 
-TEST(KRXActionButtonMenuItem, ButtonsStandAtTheRightEdgeAndTheItemTakesTheRest) {
+TEST_F(MenuItemScreen, ButtonsStandAtTheRightEdgeAndTheItemTakesTheRest) {
+    (void)ui();  // the standard button size is scaled to this test's 720-line screen
     Row r;
     r.row->layoutSubcontrols();
     EXPECT_EQ(r.first->frame(), pf::Rect(670, 7, 61, 61));
