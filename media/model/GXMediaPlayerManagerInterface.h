@@ -1,12 +1,12 @@
 #pragma once
 
+#include "media/model/GXMediaPlayer.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
 #include <atomic>
 
 class GXMediaAsset;
-class GXMediaPlayer;
 class KRXDataItem;
 
 // What the media model and the rows ask of the player manager: the player that plays now, the
@@ -19,6 +19,8 @@ public:
     // background; may be null.
     virtual pf::Ref<GXMediaPlayer> activePlayer() = 0;
     virtual pf::Ref<GXMediaPlayer> videoPlayer() = 0;
+    // The player that plays audio now; null when none does.
+    virtual pf::Ref<GXMediaPlayer> audioPlayer() { return nullptr; }
     // Options: GXMediaPlayerPresentationOptions' keys.
     virtual void presentMediaAsset(const pf::IRef<GXMediaAsset>& asset, const pf::Value& options) = 0;
     virtual void presentKRXMediaAsset(const pf::Ref<KRXDataItem>& item, const pf::Value& options) = 0;

@@ -56,7 +56,7 @@ public:
 
     // The players of songs, movies and wirelessly received audio (a new one each call for a class
     // that allows several).
-    pf::Ref<GXMediaPlayer> audioPlayer();
+    pf::Ref<GXMediaPlayer> audioPlayer() override;
     pf::Ref<GXMediaPlayer> videoPlayer() override;
     pf::Ref<GXMediaPlayer> melviraAudioPlayer();
     // The presented player while it is not stopped, else the audio player playing in the
