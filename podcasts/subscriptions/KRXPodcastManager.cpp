@@ -300,7 +300,10 @@ void KRXPodcastManager::migrateFavorites(uint64_t generation) {
     pf::Ref<KRXPodcastManager> self(this);
     {
         std::lock_guard guard(_lock);
-        if (generation != accountGeneration()) return;
+        if (generation != accountGeneration()) {
+            _KRXLog(5, kLog, "Dropped the migration of an account that has signed out");
+            return;
+        }
         for (const auto& record : records.arrayValue()) {
             _krxSubscriptions.append(record);
             _allSubscriptions.append(record);

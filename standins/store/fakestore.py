@@ -294,6 +294,9 @@ class Handler(BaseHTTPRequestHandler):
             ids = query.get("id", "").split(",")
             return self.answer({"results": {i: items[i] for i in ids if i in items}})
         if route == "/viewPodcast":
+            held = s.get("podcastPageHolds", {}).get(query.get("id", ""))
+            if held:
+                wait_for_release(held["hold"])
             page = podcast_page(query.get("id", ""), s)
             if page is None:
                 return self.answer({"status": 404}, status=404)
