@@ -83,7 +83,7 @@ def default_bag():
         "lookup": b + "/lookup",
         "kvs-getall": b + "/kvs-getall",
         "kvs-putall": b + "/kvs-putall",
-        "storeplatform-lookup-url-unpersonalized": b + "/lookup",
+        "storeplatform-lookup-url-unpersonalized": b + "/lookup-unpersonalized",
         "viewPodcast": b + "/viewPodcast",
         "buyProduct": b + "/buy",
         "rentProduct": b + "/rent",
@@ -288,11 +288,14 @@ class Handler(BaseHTTPRequestHandler):
                 index = min(STATE["shareAnswers"], len(answers) - 1)
                 STATE["shareAnswers"] += 1
             return self.answer(answers[index])
-        if route == "/lookup":
+        if route in ("/lookup", "/lookup-unpersonalized"):
             items = dict((i, podcast_lookup_item(i, p, query.get("p", ""))) for i, p in s.get("podcasts", {}).items())
             items.update(s.get("lookup", {}))
             ids = query.get("id", "").split(",")
-            return self.answer({"results": {i: items[i] for i in ids if i in items}})
+            results = {"results": {i: items[i] for i in ids if i in items}}
+            if route == "/lookup-unpersonalized":  # the non-personalised lookup answers JSON
+                return self.answer(json.dumps(results).encode(), content_type="application/json")
+            return self.answer(results)
         if route == "/viewPodcast":
             held = s.get("podcastPageHolds", {}).get(query.get("id", ""))
             if held:
