@@ -119,17 +119,21 @@ def signed_bag(s):
     return {"bag": data, "certs": [cert], "signature": signature}
 
 
-def kvs_service(route, body, account):
+def kvs_service(route, body, account, s):
     """The key-value service of script "kvsService": values kept per account and domain, each
     with a version that grows by one per write. A read answers the keys whose version is not the
-    "since-version" sent; a write based on an older version is refused with the service's value."""
+    "since-version" sent; a write based on an older version is refused with the service's value.
+    Script "kvsSeed" {domain: {key: value}} gives every account a first version of those keys."""
     domain = body.get("domain", "")
+    seeds = s.get("kvsSeed", {}).get(domain, {})
     answers = []
     with STATE_LOCK:
         for entry in body.get("keys", []):
             if not isinstance(entry, dict) or "key" not in entry:
                 continue
             slot = (account, domain, entry["key"])
+            if slot not in STATE["kvs"] and entry["key"] in seeds:
+                STATE["kvs"][slot] = {"version": "1", "value": plistlib.dumps(seeds[entry["key"]], fmt=plistlib.FMT_BINARY)}
             held = STATE["kvs"].get(slot)
             if route == "/kvs-getall":
                 if held and held["version"] != entry.get("since-version"):
@@ -327,7 +331,7 @@ class Handler(BaseHTTPRequestHandler):
                     reply["values"].append(item)
             return self.answer(reply, status=scripted.get("status", 200))
         if route in ("/kvs-getall", "/kvs-putall") and s.get("kvsService"):
-            return self.answer(kvs_service(route, body, self.headers.get("X-Dsid", "")))
+            return self.answer(kvs_service(route, body, self.headers.get("X-Dsid", ""), s))
         if route == "/kvs-getall":
             with STATE_LOCK:
                 return self.answer({"status": 0, "values": dict(STATE["kvs"])})
