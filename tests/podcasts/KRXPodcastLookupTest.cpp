@@ -1,6 +1,9 @@
 #include "platform/base/Strings.h"
 #include "podcasts/subscriptions/KRXPodcastStoreRequests.h"
 #include "tests/podcasts/PodcastTestSupport.h"
+#include "tests/ui/doubles/ManualClockScope.h"
+
+#include <future>
 
 #include <regex>
 
@@ -115,6 +118,21 @@ TEST_F(KRXPodcastLookupTest, StationsThatAreNoDictionaryGiveNoneAndALine) {
     ASSERT_TRUE(spinUntil([&] { return done; }));
     KRXLogSetLevel(3);
     EXPECT_NE(allLogText().find("Station data stored in KVS expected to be a PFDictionary"), std::string::npos);
+}
+
+TEST_F(KRXPodcastLookupTest, APageIsOnlyAnAnswerOf200AndTheWaitEndsOnTheMonotonicClock) {
+    EXPECT_EQ(KRXPodcastPageForPodcastPID(1001)["items"][0]["podcast-feed-url"], pf::Value(feed("1001")));
+    EXPECT_TRUE(KRXPodcastPageForPodcastPID(9999).isNull());  // answered 404
+
+    scripted.setObjectForKey(pf::Value::dictionary({{"1002", pf::Value::dictionary({{"hold", "never"}})}}), "podcastPageHolds");
+    store.setScript(scripted);
+    ManualClockScope clock;
+    auto page = std::async(std::launch::async, [] { return KRXPodcastPageForPodcastPID(1002); });
+    ASSERT_TRUE(spinUntil([&] { return !store.requestsTo("/viewPodcast?id=1002").empty(); }));
+    // Only the clock's 13.37 s end the wait: this one stands still until told.
+    clock.advance(13.5);
+    EXPECT_TRUE(page.get().isNull());
+    store.release("never");
 }
 
 }  // namespace
