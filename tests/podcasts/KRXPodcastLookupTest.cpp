@@ -21,8 +21,7 @@ protected:
     void signedInWith(std::initializer_list<pf::Value> records) {
         signIn();
         writeAsOtherDevice(KRXPodcastManager::kSubscriptionsKey, listOf(records));
-        makeManager();
-        ASSERT_TRUE(spinUntil([this] { return !manager->isMigrating(); }));
+        startManager();
     }
 };
 

@@ -1,5 +1,7 @@
 #include "platform/base/Strings.h"
 #include "platform/foundation/Thread.h"
+
+#include <atomic>
 #include "platform/services/KRXBookmarkService.h"
 #include "podcasts/favorites/KRXFavoritesManager.h"
 #include "tests/podcasts/PodcastTestSupport.h"
@@ -75,8 +77,7 @@ TEST_F(KRXPodcastManagerTest, AVersionWrittenAsTextReadsTheSame) {
     signIn();
     writeAsOtherDevice(KRXPodcastManager::kSubscriptionsKey,
                        listOf({record(1001, feed("1001"), 1.7e9), record(1002, feed("1002"), 1.7e9, 0)}, pf::Value("2")));
-    makeManager();
-    ASSERT_TRUE(spinUntil([this] { return !manager->isMigrating(); }));
+    startManager();
     EXPECT_EQ(shownIDs(), (std::vector<int64_t>{1001}));
     EXPECT_EQ(manager->allSubscriptions().count(), 2u);
     EXPECT_NE(allLogText().find("podcasts: 1 subscriptions"), std::string::npos) << allLogText();
@@ -165,6 +166,7 @@ TEST_F(KRXPodcastManagerTest, AnUnsubscriptionStaysStoredSoAnotherDevicesOlderCo
     ASSERT_TRUE(waitUntilSettled(1001));
     EXPECT_EQ(shownIDs(), (std::vector<int64_t>{1001, 1002}));
     EXPECT_EQ(manager->allSubscriptions().count(), 2u);
+    ASSERT_TRUE(spinUntil([this] { return storedList()["2"][0]["subscribed"] == pf::Value(int64_t(1)); }));
 }
 
 TEST_F(KRXPodcastManagerTest, ATouchWritesOnlyAMinuteAfterTheLastOne) {
@@ -172,8 +174,7 @@ TEST_F(KRXPodcastManagerTest, ATouchWritesOnlyAMinuteAfterTheLastOne) {
     signIn();
     const double now = pf::Date::now().timeIntervalSince1970();
     writeAsOtherDevice(KRXPodcastManager::kSubscriptionsKey, listOf({record(1001, feed("1001"), now)}));
-    makeManager();
-    ASSERT_TRUE(spinUntil([this] { return !manager->isMigrating(); }));
+    startManager();
     const size_t writes = store.requestsTo("/kvs-putall").size();
     clock.advance(30);
     manager->touchFavorite(podcastFavorite("1001"));
@@ -195,8 +196,7 @@ TEST_F(KRXPodcastManagerTest, AnOrderPutsUnnamedRecordsFirstNewestFirstAndAnnoun
     writeAsOtherDevice(KRXPodcastManager::kSubscriptionsKey,
                        listOf({record(1, feed("1"), 100), record(3, feed("3"), 300), record(9, feed("9"), 50, 0),
                                record(2, feed("2"), 200)}));
-    makeManager();
-    ASSERT_TRUE(spinUntil([this] { return !manager->isMigrating(); }));
+    startManager();
     manager->saveWithOrder({});
     ASSERT_TRUE(spinUntil([this] { return postsSoFar().size() == 1; }));
     EXPECT_EQ(shownIDs(), (std::vector<int64_t>{3, 2, 1}));
@@ -217,8 +217,7 @@ TEST_F(KRXPodcastManagerTest, ANewerStoredFormatIsReadButNeverWrittenOver) {
     pf::Value newer = pf::Value::dictionary(
         {{"DataVersion", 3}, {"3", pf::Value::array({record(1001, feed("1001"), 1.7e9)})}});
     writeAsOtherDevice(KRXPodcastManager::kSubscriptionsKey, newer);
-    makeManager();
-    ASSERT_TRUE(spinUntil([this] { return !manager->isMigrating(); }));
+    startManager();
     EXPECT_EQ(shownIDs(), (std::vector<int64_t>{1001}));
     EXPECT_TRUE(manager->isHoldingWrites());
     const size_t writes = store.requestsTo("/kvs-putall").size();
@@ -233,9 +232,13 @@ TEST_F(KRXPodcastManagerTest, MigrationMakesARecordPerFavouriteOnceAndMarksItOnl
     signIn();
     auto favorites = pf::make<KRXFavoritesManager>(defaults);
     KRXFavoritesManager::setSingleton(favorites);
+    std::atomic<int> written{0};
+    favorites->setWriteObserver([&] { ++written; });
     favorites->saveFavorite(podcastFavorite("1001", "Morning"));
     favorites->saveFavorite(pf::make<KRXStoreFavorite>(pf::Value::dictionary(
         {{"fav.class", "KRXStoreFavorite"}, {"fav.itemID", "+1001"}, {"fav.title", "Morning again"}, {"store.item-type", 6}})));
+    // Both saves have reached the service before the migration reads the list from it.
+    ASSERT_TRUE(spinUntil([&] { return written == 2; }));
     makeManager();
     ASSERT_TRUE(spinUntil([this] { return !manager->isMigrating(); })) << allLogText();
     EXPECT_EQ(shownIDs(), (std::vector<int64_t>{1001, 1001}));
@@ -248,8 +251,7 @@ TEST_F(KRXPodcastManagerTest, MigrationMakesARecordPerFavouriteOnceAndMarksItOnl
     // Once per account: a manager made again migrates nothing.
     KRXPodcastManager::setSingleton(nullptr);
     manager = nullptr;
-    makeManager();
-    ASSERT_TRUE(spinUntil([this] { return !manager->isMigrating(); }));
+    startManager();
     EXPECT_EQ(shownIDs(), (std::vector<int64_t>{1001, 1001}));
     EXPECT_EQ(postsSoFar().size(), 1u);
     KRXFavoritesManager::setSingleton(nullptr);

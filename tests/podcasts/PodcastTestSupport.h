@@ -90,10 +90,18 @@ protected:
         KRXPodcastManager::setSingleton(manager);
         manager->start();
     }
-    void makeReadyManager() {
-        signIn();
+    // Made, with its first load and migration check over; when the migration wrote the list, its
+    // flag is written too, so that no write is still under way when the test ends.
+    void startManager() {
         makeManager();
         ASSERT_TRUE(spinUntil([this] { return !manager->isMigrating(); })) << allLogText();
+        if (!manager->isHoldingWrites()) {
+            ASSERT_TRUE(spinUntil([this] { return defaults->objectForKey(KRXPodcastManager::kMigratedKey).boolValue(); }));
+        }
+    }
+    void makeReadyManager() {
+        signIn();
+        startManager();
     }
     // Turns the main loop without waiting in it, so that it also works while a manual clock
     // stands still; gives up after a minute.
