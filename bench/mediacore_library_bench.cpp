@@ -1,16 +1,19 @@
 // The library's hot paths against the containers a plain implementation would use: pooled
 // texts (stored once per distinct text in counted pools), the reading of a track's name, the
-// store-song-ID index against a walk of every location, and the text hash against its digest.
+// store-song-ID index against a walk of every location, the text hash against its digest, and a
+// shared photo database's parse against a plain walk that copies out each image's ID and title.
 #include "bench/Compare.h"
 #include "mediacore/library/AppContext.h"
 #include "mediacore/library/LMContext.h"
 #include "mediacore/library/LMDatabase.h"
 #include "mediacore/library/LMStringPool.h"
 #include "mediacore/library/LMDatabaseUse.h"
+#include "mediacore/library/LMPhotoDatabase.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
 #include "mediacore/library/LMTrackLocationCodecs.h"
 #include "mediacore/runtime/LMDigest.h"
+#include "tests/mediacore/library/PhotoDatabaseWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -209,5 +212,62 @@ void BM_TextHashAgainstTheBareDigest(benchmark::State& state) {
     benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_TextHashAgainstTheBareDigest);
+
+// A shared library of 20,000 images, each with a title and a thumbnail, and one album of all.
+std::vector<uint8_t> largePhotoDatabase() {
+    photofixture::Database db;
+    photofixture::Album all{1, kLMPhotoAlbumTypeLibrary, 0, "Library", {}};
+    for (uint32_t i = 0; i < 20000; ++i) {
+        photofixture::Image image;
+        image.id = 1000 + i;
+        image.created = 3600000000u + i;
+        image.title = "IMG_" + std::to_string(i) + ".JPG";
+        image.thumbnails.push_back({1019, i * 12000, 12000, 0, 0, 160, 120, 0, u":Thumbs:F1019_1.ithmb"});
+        db.images.push_back(image);
+        all.items.push_back(image.id);
+    }
+    db.albums.push_back(all);
+    return photofixture::write(db);
+}
+
+uint32_t wordAt(const std::vector<uint8_t>& bytes, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, &bytes[at], 4);
+    return v;
+}
+
+void BM_PhotoDatabaseParses20000Images(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = largePhotoDatabase();
+    uint64_t sink = 0;
+    auto ours = [&] {
+        LMPhotoLibrary* library = nullptr;
+        (void)LMPhotoLibraryCreateFromBytes(bytes.data(), bytes.size(), &library);
+        sink += uint64_t(library ? library->imageCount : 0);
+        LMPhotoLibraryDisposeRecord(library);
+    };
+    // The image list walked by total lengths, each image's ID, date and title copied out.
+    auto reference = [&] {
+        struct Plain {
+            uint32_t id, date;
+            std::string title;
+        };
+        std::vector<Plain> images;
+        size_t list = wordAt(bytes, 4) + wordAt(bytes, wordAt(bytes, 4) + 4);
+        uint32_t count = wordAt(bytes, list + 8);
+        size_t at = list + wordAt(bytes, list + 4);
+        for (uint32_t i = 0; i < count; ++i) {
+            Plain image{wordAt(bytes, at + 16), wordAt(bytes, at + 40), {}};
+            size_t object = at + wordAt(bytes, at + 4);
+            const char* text = reinterpret_cast<const char*>(&bytes[object + 24 + 12]);
+            image.title.assign(text, wordAt(bytes, object + 24));
+            images.push_back(std::move(image));
+            at += wordAt(bytes, at + 8);
+        }
+        sink += images.size();
+    };
+    vbench::compareRounds(state, ours, reference, 10.0);
+    benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_PhotoDatabaseParses20000Images)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,7 +4,7 @@
 // every decision does at least once.
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXMediaType.h"
-#include "mediacore/library/LMContentRating.h"
+#include "mediacore/library/LMContentRatings.h"
 #include "mediacore/library/LMLibraryServices.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"

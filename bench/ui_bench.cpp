@@ -31,7 +31,9 @@
 #include "ui/core/foundation/GXStateMachine.h"
 #include "ui/core/text/AttributedStringDrawing.h"
 #include "ui/lists/GXMediaShelfView.h"
+#include "ui/lists/GXMetadataLongDescriptionControl.h"
 #include "ui/lists/GXMediaShelfViewDataSource.h"
+#include "ui/core/theme/GXTextAttributes.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/core/window/GXScreen.h"
 #include "ui/lists/GXControlFactory.h"
@@ -40,6 +42,7 @@
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXProviderGroup.h"
+#include "ui/widgets/KRXSearchAgent.h"
 #include "ui/textentry/GXKeyboardControl.h"
 #include "ui/textentry/GXKeyboardRomanLogIn.h"
 #include "ui/textentry/GXTextEntryHistory.h"
@@ -48,6 +51,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <vector>
 #include <filesystem>
 #include <memory>
@@ -391,6 +395,43 @@ void BM_MetadataControlLayout(benchmark::State& state) {
     vbench::compareRounds(state, ours, reference, 3.0);
 }
 BENCHMARK(BM_MetadataControlLayout)->Unit(benchmark::kMillisecond);
+
+// Filling a long description (title, six facts, a 250-character summary with markup and
+// escapes, copyright) and asking its height, against typesetting the same strings alone.
+void BM_LongDescriptionFill(benchmark::State& state) {
+    GXScreen::setHasMainScreen(true);
+    GXScreen::setDrawingBounds({0, 0, 1280, 720});
+    GXThemeInfo::sharedTheme()->setSize({1280, 720});
+    std::string summary = "<i>Northern Films</i> &amp; friends: ";
+    while (summary.size() < 250) summary += "Two brothers drive to the sea. ";
+    summary.resize(250);
+    const std::vector<std::string> facts = {"Drama", "Northern Films", "$9.99", "2009", "1 h 42 min", "HD"};
+    auto control = pf::make<GXMetadataLongDescriptionControl>();
+    control->setFrame({0, 0, 600, 600});
+    control->setArtworkSize({200, 300});
+    auto ours = [&] {
+        control->setTitle("The Long Way Home");
+        control->setLabel(facts[0]);
+        control->setLabelSubtext(facts[1]);
+        control->setPrice(facts[2]);
+        control->setReleaseDate(facts[3]);
+        control->setLength(facts[4]);
+        control->setStudioName(facts[5]);
+        control->setSummary(summary);
+        control->setCopyright("(c) 2009 Northern Films");
+        benchmark::DoNotOptimize(control->renderedSize());
+    };
+    const pf::Value plain = GXTextAttributesForFontStyle(16, 0, nullptr, 0, 3);
+    auto reference = [&] {
+        double height = typographicBounds(*pf::make<pf::AttributedString>("The Long Way Home", plain)).height;
+        for (const auto& fact : facts) height += typographicBounds(*pf::make<pf::AttributedString>(fact, plain)).height;
+        height += typographicBoundsWithConstraint(*pf::make<pf::AttributedString>(summary, plain), {600, 0}).height;
+        height += typographicBounds(*pf::make<pf::AttributedString>("(c) 2009 Northern Films", plain)).height;
+        benchmark::DoNotOptimize(height);
+    };
+    vbench::compareRounds(state, ours, reference, 3.0);
+}
+BENCHMARK(BM_LongDescriptionFill)->Unit(benchmark::kMillisecond);
 
 // Turning a paged view on screen through 40 pages and back, each turn asking the source for the
 // page, swapping the panel's child under its push transition, laying out arrows, dots and page
@@ -736,5 +777,31 @@ void BM_ShelfScrollsAHundredThousandPosters(benchmark::State& state) {
         60);
 }
 BENCHMARK(BM_ShelfScrollsAHundredThousandPosters)->Arg(1)->Arg(10)->Arg(100)->Iterations(200);
+
+// Caching the results of one more term in a search agent already holding 1,000 (no limit), against
+// a plain map insert of the same term. Each store first drops every cached term the new one
+// begins, so its cost grows with the terms held; the ratio says what that scan costs.
+class UnlimitedSearchAgent final : public KRXSearchAgent {
+public:
+    int64_t cacheSize() const override { return -1; }
+};
+
+void BM_SearchAgentCachesAmongAThousandTerms(benchmark::State& state) {
+    auto agent = pf::make<UnlimitedSearchAgent>();
+    std::map<std::string, pf::Value, std::less<>> plain;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string term = "term " + std::to_string(i);
+        agent->cacheResultsForSearchTerm(pf::Value(i), term);
+        plain[term] = pf::Value(i);
+    }
+    int next = 0, nextPlain = 0;
+    const pf::Value results = pf::Value::array({"one", "two"});
+    vbench::compareRounds(
+        state, [&] { agent->cacheResultsForSearchTerm(results, "new " + std::to_string(next++)); },
+        [&] { plain["new " + std::to_string(nextPlain++)] = results; },
+        // A linear scan of about a thousand short strings against a logarithmic insert.
+        200);
+}
+BENCHMARK(BM_SearchAgentCachesAmongAThousandTerms)->Iterations(2000);
 
 }  // namespace

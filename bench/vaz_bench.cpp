@@ -2,6 +2,9 @@
 
 #include "vaz/vurozu-core/src/Archiving/ArchiveFactory.h"
 #include "vaz/vurozu-core/src/Archiving/IRecord.h"
+#include "vaz/vurozu-core/src/MediaControl/MP4Atom.h"
+#include "vaz/vurozu-core/src/MediaControl/MP4Feed.h"
+#include "vaz/vurozu-core/src/MediaControl/MP4Parser.h"
 #include "vaz/vurozu-core/src/Base/Base64.h"
 #include "vaz/vurozu-core/src/Base/StringFormatter.h"
 #include "vaz/vurozu-core/src/RODO/OpenSSLLib.h"
@@ -597,3 +600,99 @@ static void BM_PingRoundTrip(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(postAndRead(*bare, request)); }, 2.0);
 }
 BENCHMARK(BM_PingRoundTrip)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+void putBigEndian(std::vector<uint8_t>& out, uint64_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint32_t bigEndianAt(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+// A stream header: a small moov, then a version-1 sidx of `references` entries, then a moof.
+std::vector<uint8_t> headerWithSidx(uint32_t references) {
+    std::vector<uint8_t> out;
+    putBigEndian(out, 16, 4);
+    putBigEndian(out, mediacontrol::kMP4BoxMoov, 4);
+    putBigEndian(out, 8, 4);
+    putBigEndian(out, 0x66726565, 4);  // an empty free box inside
+    const uint64_t sidxSize = 8 + 4 + 4 + 4 + 16 + 4 + uint64_t(references) * 12;
+    putBigEndian(out, sidxSize, 4);
+    putBigEndian(out, mediacontrol::kMP4BoxSidx, 4);
+    putBigEndian(out, 0x01000000, 4);
+    putBigEndian(out, 1, 4);
+    putBigEndian(out, 90000, 4);
+    putBigEndian(out, 0, 8);
+    putBigEndian(out, 0, 8);
+    putBigEndian(out, references, 4);
+    for (uint32_t i = 0; i < references; ++i) {
+        putBigEndian(out, 1000 + i % 977, 4);
+        putBigEndian(out, 90000, 4);
+        putBigEndian(out, 0x90000000u, 4);
+    }
+    putBigEndian(out, 8, 4);
+    putBigEndian(out, mediacontrol::kMP4BoxMoof, 4);
+    return out;
+}
+
+}  // namespace
+
+// The largest sidx a header can hold (65,535 references) parsed through the memory feed, against
+// a bare loop that reads the same big-endian words of the references and nothing else.
+static void BM_MP4ParseLargestSidx(benchmark::State& state) {
+    const std::vector<uint8_t> header = headerWithSidx(65535);
+    const size_t referencesAt = 16 + 8 + 4 + 4 + 4 + 16 + 4;
+    vbench::compareRounds(
+        state,
+        [&] {
+            mediacontrol::MP4Parser parser(mediacontrol::kMP4BoxSidx);
+            parser.Init(mediacontrol::MP4FeedType_memory, header.data(), header.size());
+            benchmark::DoNotOptimize(parser.Parse());
+            benchmark::DoNotOptimize(parser.getInfo()._sidx_index_table.data());
+        },
+        [&] {
+            std::vector<mediacontrol::SidxIndexTableEntry_tag> table;
+            table.reserve(65535);
+            for (size_t at = referencesAt; at + 12 <= header.size() - 8; at += 12) {
+                uint32_t reference = bigEndianAt(&header[at]);
+                uint32_t sap = bigEndianAt(&header[at + 8]);
+                table.push_back({reference >> 31, reference & 0x7FFFFFFF, bigEndianAt(&header[at + 4]), sap >> 31,
+                                 (sap >> 28) & 7, sap & 0x0FFFFFFF});
+            }
+            benchmark::DoNotOptimize(table.data());
+        },
+        2.0);
+}
+BENCHMARK(BM_MP4ParseLargestSidx)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// scanForBox over a 768 KiB header of 16-byte boxes that ends in the sidx, against a bare hop
+// over the same size words.
+static void BM_MP4ScanForBox(benchmark::State& state) {
+    std::vector<uint8_t> header;
+    while (header.size() < 768 * 1024 - 16) {
+        putBigEndian(header, 16, 4);
+        putBigEndian(header, 0x66726565, 4);
+        putBigEndian(header, 0, 8);
+    }
+    putBigEndian(header, 16, 4);
+    putBigEndian(header, mediacontrol::kMP4BoxSidx, 4);
+    putBigEndian(header, 0, 8);
+    vbench::compareRounds(
+        state,
+        [&] {
+            for (int i = 0; i < 10; ++i)
+                benchmark::DoNotOptimize(mediacontrol::MP4Parser::scanForBox(header.data(), header.size(), mediacontrol::kMP4BoxSidx));
+        },
+        [&] {
+            for (int i = 0; i < 10; ++i) {
+                size_t at = 0;
+                while (at + 8 <= header.size() && bigEndianAt(&header[at + 4]) != mediacontrol::kMP4BoxSidx)
+                    at += bigEndianAt(&header[at]);
+                benchmark::DoNotOptimize(at);
+            }
+        },
+        1.5);
+}
+BENCHMARK(BM_MP4ScanForBox)->Iterations(40)->Unit(benchmark::kMillisecond);

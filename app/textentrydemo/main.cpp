@@ -3,6 +3,7 @@
 // character's key (switching keyboards as needed), submits, and prints the field's text, the
 // history saved and every message sent to a companion app's keyboard. Writes the screen before
 // the submit as a PNG (textentrydemo.png unless told). Exit 1 when a character has no key.
+#include "app/common/DemoBundleRoot.h"
 #include "app/vimmera/UIHarness.h"
 #include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/base/Strings.h"
@@ -29,19 +30,6 @@ namespace {
 constexpr const char* kClient = "textentrydemo";
 constexpr const char* kBehavior = "demo";
 
-// The build's resources laid out as the program's bundle: layouts, tables, pictures and strings.
-void fillBundle(const std::filesystem::path& bundle) {
-    namespace fs = std::filesystem;
-    const auto options = fs::copy_options::overwrite_existing | fs::copy_options::recursive;
-    fs::create_directories(bundle);
-    for (const auto& entry : fs::directory_iterator(VIMMERA_BUILT_RESOURCES)) {
-        const std::string name = entry.path().filename().string();
-        if (name == "strings")
-            fs::copy(entry.path(), bundle, options);
-        else
-            fs::copy(entry.path(), bundle / name, options);
-    }
-}
 
 // The name of the keyboard of the editor's input method that has a key for the character.
 std::string keyboardWithKey(GXTextEntryControl& editor, const std::string& glyph) {
@@ -74,21 +62,11 @@ int main(int argc, char** argv) {
         }
     }
 
-    char rootTemplate[] = "/tmp/textentrydemo.XXXXXX";
-    const char* root = mkdtemp(rootTemplate);
-    if (!root) {
-        std::perror("textentrydemo: temporary root");
-        return 2;
-    }
-    setenv("VIMMERA_ROOT", root, 1);
+    DemoBundleRoot root("textentrydemo", VIMMERA_BUILT_RESOURCES);
+    if (!root.made()) return 2;
     int status = 0;
     {
-        vimmera::UIHarness::Options options;
-        options.height = height == 1080 ? 1080 : 720;
-        options.width = height == 1080 ? 1920 : 1280;
-        options.bundlePath = std::string(root) + "/Vimmera.app";
-        fillBundle(options.bundlePath);
-        vimmera::UIHarness harness(options);
+        vimmera::UIHarness harness(root.options(height));
         GXTextEntryHistory::sharedInstance()->registerClient(kClient, {kBehavior}, std::nullopt);
 
         auto token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
@@ -131,7 +109,5 @@ int main(int argc, char** argv) {
         std::printf("png: %s\n", png.c_str());
         pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
     }
-    std::error_code error;
-    std::filesystem::remove_all(root, error);
     return status;
 }

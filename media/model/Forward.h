@@ -26,6 +26,7 @@ class GXMediaTypesPredicate;
 class GXMediaUtilities;
 class GXRSSMediaAsset;
 class GXStreamingMediaAsset;
+class GXMediaAssetLikes;
 class GXPhotoMediaCollection;
 class GXPhotoProviderForCollection;
 class GXStreamingPhotoCollection;

@@ -3,6 +3,7 @@
 #include "media/model/GXChapter.h"
 #include "media/model/GXChapterGroup.h"
 #include "media/model/GXMediaCollection.h"
+#include "media/model/GXMediaPlayerManagerInterface.h"
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXPlayerDelegate.h"
 #include "platform/foundation/Notification.h"
@@ -84,3 +85,5 @@ bool GXMediaPlayer::delegateAllowsEvent(const std::string& event) {
 
 void GXMediaPlayer::setInitiatingEvent(pf::Ref<GXEvent> event) { _initiatingEvent = std::move(event); }
 pf::Ref<GXEvent> GXMediaPlayer::initiatingEvent() const { return _initiatingEvent; }
+
+pf::Ref<GXMediaPlayer> GXMediaPlayerManagerInterface::activeAudioPlayer() { return nullptr; }

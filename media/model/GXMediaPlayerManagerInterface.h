@@ -1,13 +1,18 @@
 #pragma once
 
-#include "media/model/GXMediaPlayer.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 class GXMediaAsset;
+class GXMediaPlayer;
 class KRXDataItem;
+namespace pf {
+class Error;
+}
 
 // What the media model and the rows ask of the player manager: the player that plays now, the
 // one that plays video, and a request to play an item. The manager installs itself with
@@ -19,11 +24,17 @@ public:
     // background; may be null.
     virtual pf::Ref<GXMediaPlayer> activePlayer() = 0;
     virtual pf::Ref<GXMediaPlayer> videoPlayer() = 0;
-    // The player that plays audio now; null when none does.
-    virtual pf::Ref<GXMediaPlayer> audioPlayer() { return nullptr; }
+    // The player playing audio now, or null.
+    virtual pf::Ref<GXMediaPlayer> activeAudioPlayer();
     // Options: GXMediaPlayerPresentationOptions' keys.
     virtual void presentMediaAsset(const pf::IRef<GXMediaAsset>& asset, const pf::Value& options) = 0;
     virtual void presentKRXMediaAsset(const pf::Ref<KRXDataItem>& item, const pf::Value& options) = 0;
+    // A player of the class registered for the list's media type that took the list at that
+    // index (-1: none chosen yet); null when no class plays it or the player refused it (null
+    // from a manager that makes no players).
+    virtual pf::Ref<GXMediaPlayer> playerForMediaAssetAtIndexInTrackList(int64_t index,
+                                                                         const std::vector<pf::IRef<GXMediaAsset>>& list,
+                                                                         pf::Ref<pf::Error>* error);
 
     // Not owned; the manager lives until exit.
     static GXMediaPlayerManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

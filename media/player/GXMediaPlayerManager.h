@@ -46,7 +46,7 @@ public:
 
     pf::Ref<GXMediaPlayer> playerForMediaAsset(const pf::IRef<GXMediaAsset>& asset, pf::Ref<pf::Error>* error);
     pf::Ref<GXMediaPlayer> playerForMediaAssetAtIndexInTrackList(int64_t index, const GXMediaPlayer::AssetList& list,
-                                                                 pf::Ref<pf::Error>* error);
+                                                                 pf::Ref<pf::Error>* error) override;
     pf::Ref<GXMediaPlayer> playerForMediaAssetAtIndexInCollection(int64_t index,
                                                                   const pf::IRef<GXMediaCollection>& collection,
                                                                   pf::Ref<pf::Error>* error);
@@ -56,13 +56,13 @@ public:
 
     // The players of songs, movies and wirelessly received audio (a new one each call for a class
     // that allows several).
-    pf::Ref<GXMediaPlayer> audioPlayer() override;
+    pf::Ref<GXMediaPlayer> audioPlayer();
     pf::Ref<GXMediaPlayer> videoPlayer() override;
     pf::Ref<GXMediaPlayer> melviraAudioPlayer();
     // The presented player while it is not stopped, else the audio player playing in the
     // background.
     pf::Ref<GXMediaPlayer> activePlayer() override;
-    pf::Ref<GXMediaPlayer> activeAudioPlayer();
+    pf::Ref<GXMediaPlayer> activeAudioPlayer() override;
 
     // Options: GXMediaPlayerPresentationOptions' keys.
     void presentPlayer(const pf::Ref<GXMediaPlayer>& player, const pf::Value& options = {});

@@ -3,12 +3,21 @@
 #include "platform/base/Object.h"
 #include "ui/lists/GXControlFactory.h"
 
-// The factory of the "now playing" row of music menus (and its poster on shelves); the rows and
-// posters themselves come with the providers' control factories. Selecting one presents the
-// player that is playing.
+// The "now playing" row of music menus, its poster on shelves and, for anyone else, the
+// playing item's metadata preview. Selecting the row or poster presents the player that is
+// playing.
 class GXNowPlayingControlFactory final : public pf::Object, public GXControlFactory {
 public:
+    static pf::Ref<GXNowPlayingControlFactory> factory();
+
+    // The datum is the playing item.
+    pf::Ref<GXControl> controlForData(const pf::Value& datum, GXControl* currentControl,
+                                      GXControl* requester) override;
+
     // The selection action of its controls: the selection sound, then the active audio player
     // presented with no options.
     static void nowPlayingSelected();
+
+private:
+    ~GXNowPlayingControlFactory() override = default;
 };

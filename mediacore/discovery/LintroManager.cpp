@@ -1,4 +1,5 @@
 #include "mediacore/discovery/LintroManager.h"
+#include "mediacore/discovery/LintroNumberedTable.h"
 
 #include "mediacore/runtime/LMDeferredCall.h"
 #include "mediacore/runtime/LMDigestMD5.h"
@@ -73,6 +74,9 @@ struct Connector {
     // Several end events can be queued before the first is handled; the client frees its user
     // context in connectFinished, so it hears it once.
     bool delivered = false;
+    // Set when the manager goes with attempts still running: their cancel check reads only the
+    // connector they hold, never the manager.
+    std::atomic<bool> abandoned{false};
 
     std::mutex wakeMutex;
     std::condition_variable wake;
@@ -121,6 +125,7 @@ struct Browse {
 std::string baseType(const std::string& type) { return type.substr(0, type.find(',')); }
 
 void connectEventHandler(LMFourCharCode eventClass, LMFourCharCode code, void*, size_t length, const void* data);
+void dropPostedResults();
 
 class Manager {
 public:
@@ -212,6 +217,8 @@ Manager::~Manager() {
     lock.unlock();
     if (handlerInstalled) (void)YBAppEventRemoveHandlers(kConnectEvents, 7);
     closeConnection();
+    // Nobody handles what is still on its way; the connectors those results hold go with them.
+    dropPostedResults();
 }
 
 Browse* Manager::browseOfTypeLocked(const std::string& type) {
@@ -287,9 +294,19 @@ struct ConnectResultInfo {
     std::shared_ptr<Connector> connector;
 };
 
+// Results on their way to the main thread, by the number their event carries. An event the
+// runtime drops unhandled (the manager went, the runtime ended) leaves its result here, where the
+// manager's end frees it; a number that comes back after that finds nothing.
+LintroNumberedTable<std::unique_ptr<ConnectResultInfo>>& postedResults() {
+    static auto* results = new LintroNumberedTable<std::unique_ptr<ConnectResultInfo>>();  // workers may post at exit
+    return *results;
+}
+
+void dropPostedResults() { postedResults().clear(); }
+
 void postResult(LMFourCharCode code, std::shared_ptr<Connector> connector, const std::string& type,
                 uint32_t addressId = 0, uint32_t value = 0, int32_t error = 0) {
-    auto* info = new (std::nothrow) ConnectResultInfo();
+    auto info = std::unique_ptr<ConnectResultInfo>(new (std::nothrow) ConnectResultInfo());
     if (!info) return;
     info->serviceId = connector->serviceId;
     info->addressId = addressId;
@@ -298,7 +315,8 @@ void postResult(LMFourCharCode code, std::shared_ptr<Connector> connector, const
     info->type = type;
     info->error = error;
     info->connector = std::move(connector);
-    if (YBAppEventPostWithValue(kConnectEventClass, code, nullptr, reinterpret_cast<intptr_t>(info)) != 0) delete info;
+    intptr_t number = postedResults().add(std::move(info));
+    if (YBAppEventPostWithValue(kConnectEventClass, code, nullptr, number) != 0) (void)postedResults().take(number);
 }
 
 void Manager::stopOperation(Operation& operation, LMFourCharCode ended) {
@@ -517,12 +535,14 @@ void operationTimerFired(uint32_t, void* userValue) {
 }
 
 int32_t cancelCheck(LMCallbackProc* record, LMFourCharCode, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {
-    if (!manager || !record) return -50;
-    auto serviceId = uint32_t(reinterpret_cast<uintptr_t>(record->userValues[0]));
-    std::lock_guard<std::mutex> lock(manager->mutex);
-    std::shared_ptr<Connector> connector = manager->liveConnectorLocked(serviceId);
-    if (!connector) return -50;
-    if (connector->connected) return -128;
+    auto* connector = record ? static_cast<Connector*>(record->userValues[0]) : nullptr;
+    if (!connector || connector->abandoned.load()) return -50;
+    {
+        // Set together with `connected`, under the lock the workers share.
+        std::lock_guard<std::mutex> lock(connector->wakeMutex);
+        if (connector->signalled) return -128;
+    }
+    // Both were set before the first attempt's thread started.
     if (connector->limit && LMUpTimeMicroseconds() - connector->firstAttempt > int64_t(connector->limit) * 1000)
         return -128;
     return 0;
@@ -568,7 +588,7 @@ void connectEventHandler(LMFourCharCode eventClass, LMFourCharCode code, void*, 
     if (eventClass != kConnectEventClass || length != sizeof(intptr_t) || !data) return;
     intptr_t value = 0;
     std::memcpy(&value, data, sizeof value);
-    std::unique_ptr<ConnectResultInfo> info(reinterpret_cast<ConnectResultInfo*>(value));
+    std::unique_ptr<ConnectResultInfo> info = postedResults().take(value);
     if (!info) return;
     if (int index = eventIndex(code); index >= 0) eventsHandled[index].fetch_add(1);
     if (manager && info->connector) handleConnectEvent(code, *info);
@@ -784,7 +804,11 @@ void LintroShutdown() {
         std::lock_guard<std::mutex> lock(old->mutex);
         for (auto& browse : old->browses) browse->delegate = nullptr;
         for (auto& [id, weak] : old->connectors)
-            if (auto connector = weak.lock()) connector->delegate = nullptr;
+            if (auto connector = weak.lock()) {
+                connector->delegate = nullptr;
+                connector->abandoned.store(true);
+                connector->signal();  // later attempts do not start
+            }
     }
     delete old;
     manager = nullptr;
@@ -799,8 +823,7 @@ OSStatus LintroConnect(uint32_t serviceId, LintroConnectDelegate* delegate, void
     connector->userContext = userContext;
     connector->serviceId = serviceId;
     connector->delegate = delegate;
-    LMCallbackProcInit(&connector->cancelCheck, nullptr, cancelCheck,
-                       reinterpret_cast<void*>(uintptr_t(serviceId)), nullptr, nullptr);
+    LMCallbackProcInit(&connector->cancelCheck, nullptr, cancelCheck, connector.get(), nullptr, nullptr);
     manager->connectors[serviceId] = connector;
     return startResolve(*instance, connector);
 }

@@ -1,9 +1,13 @@
 #include "mediacore/discovery/TapdeckPairing.h"
 
 #include "mediacore/discovery/LintroManager.h"
+#include "mediacore/discovery/LintroNumberedTable.h"
 #include "mediacore/discovery/ShAdvertisement.h"
 #include "mediacore/discovery/TapdeckServices.h"
 #include "mediacore/library/AppContext.h"
+#include "mediacore/library/LMDatabase.h"
+#include "mediacore/library/LMLibraryIdentifiers.h"
+#include "mediacore/library/LMPlaylist.h"
 #include "mediacore/net/LMHTTPRawGet.h"
 #include "mediacore/runtime/LMDeferredCall.h"
 #include "mediacore/runtime/LMDigestMD5.h"
@@ -22,7 +26,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -100,28 +106,83 @@ struct InstanceInfo {
     char pairingKey[17] = {};
 };
 
-struct RemoteRecord {
-    uint32_t serviceId = 0;
-    InstanceInfo info;
-    bool stale = false;
-    bool registered = false;
-};
+constexpr LMFourCharCode kStateTag = LMFourCC("tore");
+constexpr LMFourCharCode kRecordTag = LMFourCC("trdb");
+constexpr uint16_t kLibraryPresentationHint = 47;
+const char kDatabaseName[] = "TapdeckPlugin";
 
-struct PairingJob {
+struct PluginState;
+
+// One announced app, shown to the library as a 'trem' database of its own. The host's database
+// instance holds the record as its refcon, so a record that has an instance is freed only by that
+// instance's 'clr ', never by the plug-in.
+struct RemoteRecord {
+    LMFourCharCode tag = kRecordTag;
+    LMDatabasePluginHostEntry instanceHost = nullptr;
+    LMDatabasePluginInstance* instance = nullptr;
+    PluginState* state = nullptr;  // null once the plug-in has gone
     AppContext* context = nullptr;
+    bool registered = false;
+    bool withdrawing = false;  // unregistered; the host's 'clr ' is still to come
+    uint32_t objectID = 0;
     uint32_t serviceId = 0;
-    UStr255 passcode = {0};
     InstanceInfo info;
-    std::mutex mutex;
-    std::vector<std::vector<uint8_t>> responses;
+    LMDatabase* database = nullptr;
+    bool stale = false;
+    uint16_t presentationHint = kLibraryPresentationHint;
 };
 
 struct PluginState {
+    LMFourCharCode tag = kStateTag;
+    LMPluginHostEntry hostEntry = nullptr;
+    LMPlugin* hostPlugin = nullptr;
     AppContext* context = nullptr;
-    std::list<RemoteRecord> records;
+    uint32_t objectID = 0;
+    std::list<RemoteRecord*> records;
 };
 
 PluginState* pluginState = nullptr;
+
+void freeRecord(RemoteRecord* record) {
+    if (record->state) record->state->records.remove(record);
+    record->tag = 0;
+    delete record;
+}
+
+// A pairing in progress. Its attempts run on worker threads that may outlive the plug-in and the
+// library context (the runtime can shut down while an app is slow to answer), so a worker holds
+// its own reference and reads nothing but the job: the code and the box's name are worked out on
+// the main thread before the first attempt.
+struct PairingJob {
+    uint32_t serviceId = 0;
+    InstanceInfo info;
+    std::string pairingCode;
+    std::string ownServiceName;  // percent-escaped
+    std::mutex mutex;
+    std::vector<std::vector<uint8_t>> responses;
+
+    PairingJob() { ++liveJobs(); }
+    ~PairingJob() { --liveJobs(); }
+    static std::atomic<uint32_t>& liveJobs() {
+        static std::atomic<uint32_t> count{0};
+        return count;
+    }
+};
+
+// The jobs the main thread still waits for, by the number the connection carries as its user
+// context. Left allocated at exit: detached workers may still look a job up then.
+LintroNumberedTable<std::shared_ptr<PairingJob>>& pairingJobs() {
+    static auto* jobs = new LintroNumberedTable<std::shared_ptr<PairingJob>>();
+    return *jobs;
+}
+
+std::shared_ptr<PairingJob> findJob(void* userContext) {
+    return pairingJobs().find(reinterpret_cast<intptr_t>(userContext));
+}
+
+std::shared_ptr<PairingJob> takeJob(void* userContext) {
+    return pairingJobs().take(reinterpret_cast<intptr_t>(userContext));
+}
 
 pf::Value stringOf(const pf::Value& txt, const char* key) {
     const pf::Value& value = txt[key];
@@ -151,29 +212,84 @@ void broadcast(AppContext* context, LMFourCharCode code, uint32_t serviceId, con
     LMMessageBroadcast(&context->sender, code, reinterpret_cast<uintptr_t>(&announcement));
 }
 
-void announce(AppContext* context, InstanceInfo info, uint32_t serviceId) {
-    if (!pluginState || pluginState->context != context || !LintroServiceExists(serviceId)) return;
-    RemoteRecord record;
-    record.serviceId = serviceId;
-    record.info = std::move(info);
-    record.registered = true;
-    pluginState->records.push_back(record);
-    broadcast(context, LMFourCC("63Tf"), serviceId, pluginState->records.back().info);
+OSStatus databaseInit(RemoteRecord* record, LMDatabaseInstanceBlock* block) {
+    if (!block || !LMDatabaseIsValid(block->database)) return kLMParamErr;
+    LMDatabase* database = block->database;
+    record->instanceHost = block->hostEntry;
+    record->instance = block->instance;
+    record->database = database;
+    database->options |= 0x4;
+    database->flags |= 0x80 | 0x100 | 0x800000;
+    database->flags &= ~uint32_t(0x10 | 0x20);
+    block->refcon = record;
+    if (LMDatabaseGetLibraryPlaylist(database)) return kLMNoErr;
+    UStr255 name;
+    toUStr(record->info.deviceName, name);
+    LMPlaylistCreateBlock create{};
+    create.database = database;
+    create.name = name;
+    create.isLibrary = 1;
+    create.presentationHint = record->presentationHint;
+    LMPlaylist* library = nullptr;
+    if (OSStatus status = LMDatabaseCreatePlaylist(&create, &library)) return status;
+    library->flags2 |= 0x20 | 0x40;
+    LMPlaylistViewSettings settings{};
+    if (LMPlaylistGetDefaultViewSettings(library, &settings) == kLMNoErr) {
+        settings.viewFlags = uint16_t(settings.viewFlags & ~0x1u);
+        (void)LMPlaylistSetViewSettings(library, &settings);  // the default view serves as well
+    }
+    LMPlaylistPublish(library);
+    return kLMNoErr;
+}
+
+void announce(AppContext* context, uint32_t stateID, InstanceInfo info, uint32_t serviceId) {
+    PluginState* state = pluginState;
+    if (!state || state->objectID != stateID || state->context != context || !LintroServiceExists(serviceId)) return;
+    auto* record = new RemoteRecord();
+    record->state = state;
+    record->context = context;
+    record->objectID = LMNewObjectID();
+    record->serviceId = serviceId;
+    record->info = std::move(info);
+    state->records.push_back(record);
+    LMPluginRequestBlock block;
+    std::memset(&block, 0, sizeof block);
+    block.name[0] = sizeof kDatabaseName - 1;
+    std::memcpy(block.name + 1, kDatabaseName, sizeof kDatabaseName - 1);
+    block.refcon = record;
+    block.database.kind = LMFourCC("trem");
+    block.database.entry = TapdeckDatabaseHandler;
+    if (LMPluginSendRegisterDatabase(state->hostEntry, state->hostPlugin, &block) != kLMNoErr) {
+        // A refused 'init' leaves no instance behind that could still reach the record.
+        freeRecord(record);
+        return;
+    }
+    record->registered = true;
+    broadcast(context, LMFourCC("63Tf"), serviceId, record->info);
+}
+
+// Withdraws a registered record's database; the host's 'clr ' frees the record later. A record
+// without a database goes at once.
+void withdraw(RemoteRecord* record) {
+    if (!record->instance) {
+        freeRecord(record);
+        return;
+    }
+    if (!record->registered) return;
+    record->registered = false;
+    record->withdrawing = true;
+    (void)LMPluginSendUnregister(record->instanceHost, record->instance, nullptr);  // the host queues it
 }
 
 // --- Pairing over the connection ---
 
 int32_t pairingRequest(uint32_t, uint32_t, const LintroAddress*, const char*, const char* host, uint16_t port,
                        LMCallbackProc* cancelCheck, void* userContext, uint32_t* value) {
-    auto* job = static_cast<PairingJob*>(userContext);
-    if (!job || !job->context) return 0;
-    std::string code = TapdeckPairingCode(job->info.pairingKey, job->passcode);
-    char ownName[64];
-    ShServerPairingServiceName(job->context, ownName, ShServerPairingRenameCount(job->context));
-    std::string escaped = ShPercentEscape(pf::Value(std::string(ownName))).stringValue();
+    std::shared_ptr<PairingJob> job = findJob(userContext);
+    if (!job) return 0;
     char url[256];
     int written = std::snprintf(url, sizeof url, "http://%s:%d/pair?pairingcode=%s&servicename=%s", host, port,
-                                code.c_str(), escaped.c_str());
+                                job->pairingCode.c_str(), job->ownServiceName.c_str());
     if (written <= 0 || size_t(written) >= sizeof url) return 0;
     void* body = nullptr;
     uint32_t size = 0;
@@ -191,50 +307,60 @@ int32_t pairingRequest(uint32_t, uint32_t, const LintroAddress*, const char*, co
     return 1;
 }
 
+bool isLiveRecord(const RemoteRecord* record, const PluginState* state) {
+    return record->tag == kRecordTag && record->state == state && record->context == state->context &&
+           record->presentationHint == kLibraryPresentationHint && record->objectID != 0 && !record->withdrawing;
+}
+
 class Delegate final : public LintroDiscoverDelegate, public LintroConnectDelegate {
 public:
     void serviceFound(uint32_t serviceId, const pf::Value& txt) override {
-        if (!pluginState || !pluginState->context) return;
+        PluginState* state = pluginState;
+        if (!state || !state->context) return;
         char name[256];
         LintroCopyServiceName(serviceId, name, sizeof name);
         InstanceInfo info;
         if (!makeInfo(name, txt, &info)) return;
         bool refreshed = false;
-        for (RemoteRecord& record : pluginState->records) {
-            if (std::memcmp(record.info.id, info.id, 8) != 0) continue;
-            if (!refreshed) {
-                // An app that came back before its record was withdrawn is live again.
-                bool wasStale = record.stale;
-                record.serviceId = serviceId;
-                record.info = info;
-                record.stale = false;
+        for (RemoteRecord* record : state->records) {
+            if (std::memcmp(record->info.id, info.id, 8) != 0) continue;
+            if (!refreshed && isLiveRecord(record, state)) {
+                // An app that came back before its record was withdrawn is live again, with the
+                // same database.
+                bool wasStale = record->stale;
+                record->serviceId = serviceId;
+                record->info = info;
+                record->stale = false;
                 refreshed = true;
-                if (wasStale) broadcast(pluginState->context, LMFourCC("63Tf"), serviceId, record.info);
+                if (wasStale) broadcast(state->context, LMFourCC("63Tf"), serviceId, record->info);
             } else {
-                record.stale = true;
-                record.serviceId = 0;
+                record->stale = true;
+                record->serviceId = 0;
             }
         }
         if (refreshed) return;
         LMDeferredCallDescriptor call;
-        AppContext* context = pluginState->context;
-        call.function = [context, info, serviceId] { announce(context, info, serviceId); };
+        AppContext* context = state->context;
+        uint32_t stateID = state->objectID;
+        call.function = [context, stateID, info, serviceId] { announce(context, stateID, info, serviceId); };
         (void)LMDeferredCallPost(call);
     }
     void serviceRemoved(uint32_t serviceId) override {
-        if (!pluginState) return;
-        for (RemoteRecord& record : pluginState->records) {
-            if (record.serviceId != serviceId) continue;
-            broadcast(pluginState->context, LMFourCC("63Tr"), serviceId, record.info);
-            record.stale = true;
-            record.serviceId = 0;
+        PluginState* state = pluginState;
+        if (!state) return;
+        for (RemoteRecord* record : state->records) {
+            if (record->serviceId != serviceId) continue;
+            broadcast(state->context, LMFourCC("63Tr"), serviceId, record->info);
+            record->stale = true;
+            record->serviceId = 0;
             return;
         }
     }
     void serviceConnected(uint32_t, void*, uint32_t) override {}
     void connectFinished(uint32_t serviceId, void* userContext, int32_t status, uint32_t) override {
-        std::unique_ptr<PairingJob> job(static_cast<PairingJob*>(userContext));
-        if (!job) return;
+        std::shared_ptr<PairingJob> job = takeJob(userContext);
+        PluginState* state = pluginState;
+        if (!job || !state) return;
         bool stored = false;
         if (status == 0) {
             std::lock_guard<std::mutex> lock(job->mutex);
@@ -245,10 +371,10 @@ public:
                 LintroCopyServiceName(serviceId, name, sizeof name);
                 UStr255 serviceName;
                 toUStr(pf::Value(std::string(name)), serviceName);
-                stored = TapdeckStorePairing(job->context, serviceName, reply) == 0;
+                stored = TapdeckStorePairing(state->context, serviceName, reply) == 0;
             }
         }
-        broadcast(job->context, stored ? LMFourCC("avT1") : LMFourCC("avT2"), serviceId, job->info);
+        broadcast(state->context, stored ? LMFourCC("avT1") : LMFourCC("avT2"), serviceId, job->info);
     }
     LintroConnectProc connectFunction() override { return pairingRequest; }
 };
@@ -261,17 +387,24 @@ Delegate& delegate() {
 class DiscoveryTapdeckServices final : public TapdeckServices {
 public:
     void pairRemote(const pf::Value& serviceName, const pf::Value& passcode) override {
-        if (!pluginState || !serviceName.isString() || !passcode.isString()) return;
+        PluginState* state = pluginState;
+        if (!state || !state->context || !serviceName.isString() || !passcode.isString()) return;
         std::string name = serviceName.stringValue().substr(0, 255);
-        for (RemoteRecord& record : pluginState->records) {
-            if (!LintroServiceHasName(record.serviceId, name.c_str())) continue;
-            if (record.stale) return;
-            auto job = std::make_unique<PairingJob>();
-            job->context = pluginState->context;
-            job->serviceId = record.serviceId;
-            job->info = record.info;
-            toUStr(passcode, job->passcode);
-            if (LintroConnect(record.serviceId, &delegate(), job.get(), 0) == 0) (void)job.release();
+        for (RemoteRecord* record : state->records) {
+            if (!LintroServiceHasName(record->serviceId, name.c_str())) continue;
+            if (record->stale) return;
+            auto job = std::make_shared<PairingJob>();
+            job->serviceId = record->serviceId;
+            job->info = record->info;
+            UStr255 code;
+            toUStr(passcode, code);
+            job->pairingCode = TapdeckPairingCode(job->info.pairingKey, code);
+            char ownName[64];
+            ShServerPairingServiceName(state->context, ownName, ShServerPairingRenameCount(state->context));
+            job->ownServiceName = ShPercentEscape(pf::Value(std::string(ownName))).stringValue();
+            intptr_t number = pairingJobs().add(job);
+            if (LintroConnect(record->serviceId, &delegate(), reinterpret_cast<void*>(number), 0) != 0)
+                (void)takeJob(reinterpret_cast<void*>(number));
             return;
         }
     }
@@ -307,22 +440,41 @@ public:
         case LMFourCC("init"): {
             if (!b || pluginState) return -50;
             auto* context = static_cast<AppContext*>(b->refcon);
-            pluginState = new PluginState();
-            pluginState->context = context;
+            auto* state = new (std::nothrow) PluginState();
+            if (!state) return kLMMemFullErr;
+            state->hostEntry = b->hostEntry;
+            state->hostPlugin = b->plugin;
+            state->context = context;
+            state->objectID = LMNewObjectID();
+            pluginState = state;
             TapdeckMovePairingsToKeychain(context);
             b->flags |= 6;
-            b->refcon = pluginState;
+            b->refcon = state;
             (void)LintroBrowseStart(kBrowseType, "local.", 0, &delegate());
             return 0;
         }
-        case LMFourCC("idle"):
-            if (pluginState) pluginState->records.remove_if([](const RemoteRecord& record) { return record.stale; });
+        case LMFourCC("idle"): {
+            if (!pluginState) return 0;
+            std::vector<RemoteRecord*> stale;
+            for (RemoteRecord* record : pluginState->records)
+                if (record->stale) stale.push_back(record);
+            for (RemoteRecord* record : stale) withdraw(record);
             return 0;
-        case LMFourCC("clr "):
+        }
+        case LMFourCC("clr "): {
+            PluginState* state = pluginState;
+            if (!state) return 0;
             LintroBrowseStop(kBrowseType);
-            delete pluginState;
+            pairingJobs().clear();  // a worker still running frees its job when it ends
+            std::list<RemoteRecord*> records = state->records;
+            for (RemoteRecord* record : records) withdraw(record);
+            // What is left waits for its database's 'clr ', which must not reach the state.
+            for (RemoteRecord* record : state->records) record->state = nullptr;
+            state->tag = 0;
+            delete state;
             pluginState = nullptr;
             return 0;
+        }
         default: return -4;
         }
     }
@@ -427,3 +579,19 @@ void TapdeckInstallDiscoveryServices() {
     static auto* services = new DiscoveryTapdeckServices();
     if (!TapdeckServicesInstalled()) TapdeckSetServices(services);  // a test's double stays
 }
+
+OSStatus TapdeckDatabaseHandler(LMFourCharCode message, void* block, void* refcon) {
+    auto* record = static_cast<RemoteRecord*>(refcon);
+    switch (message) {
+    case LMFourCC("init"):
+        if (!record || record->tag != kRecordTag) return kLMParamErr;
+        return databaseInit(record, static_cast<LMDatabaseInstanceBlock*>(block));
+    case LMFourCC("clr "):
+        if (record && record->tag == kRecordTag) freeRecord(record);
+        return kLMNoErr;
+    case LMFourCC("null"): return kLMNoErr;
+    default: return -4;
+    }
+}
+
+uint32_t TapdeckPairingJobsAlive() { return PairingJob::liveJobs().load(); }

@@ -32,6 +32,12 @@ bool TapdeckIsPairedRemote(AppContext* context, uint64_t guid);
 // Moves GUIDs that a preference block still holds in the clear into the keychain.
 void TapdeckMovePairingsToKeychain(AppContext* context);
 
+// The instance entry of the 'trem' database each announced app gets: 'init' gives the database its
+// library playlist (named after the device, presentation hint 47), 'clr ' frees the app's record.
+OSStatus TapdeckDatabaseHandler(LMFourCharCode message, void* block, void* refcon);
+// Pairing jobs not yet freed, including those whose attempts outlived the plug-in.
+uint32_t TapdeckPairingJobsAlive();
+
 // Installs discovery's Tapdeck services (pairing, removal and the remote plug-in) unless services
 // are installed already.
 void TapdeckInstallDiscoveryServices();

@@ -41,39 +41,7 @@ OSStatus LMLibraryServices::databasePluginMain(LMFourCharCode message, void* blo
     return LMDatabasePluginMainEntry(message, block, refcon);
 }
 
-void LMLibraryServices::contentRatingParse(const char*, int32_t* systemID, int32_t* kind, int32_t* rank,
-                                           pf::Value* label) {
-    if (systemID) *systemID = 1;
-    if (kind) *kind = 1;
-    if (rank) *rank = 0;
-    if (label) *label = pf::Value();
-}
-
-const LMContentRating* LMLibraryServices::ratingGetMovieRatings(int32_t* count) {
-    if (count) *count = 0;
-    return nullptr;
-}
-
-const LMContentRating* LMLibraryServices::ratingGetTVRatings(int32_t* count) {
-    if (count) *count = 0;
-    return nullptr;
-}
-
-int32_t LMLibraryServices::ratingGetDefaultSystem() { return 1; }
-
-int32_t LMLibraryServices::ratingSystemFromName(const char*, int32_t* kind) {
-    if (kind) *kind = 1;
-    return 1;
-}
-
 void LMLibraryServices::contextCloseAllSources(AppContext*) {}
-
-OSStatus LMLibraryServices::photoLibraryCreateFromData(const pf::Value&, LMPhotoLibrary** out) {
-    if (out) *out = nullptr;
-    return kLMUnimplementedErr;
-}
-
-void LMLibraryServices::photoLibraryDispose(LMPhotoLibrary*) {}
 
 void LMSetLibraryServices(LMLibraryServices* services) { installed.store(services); }
 

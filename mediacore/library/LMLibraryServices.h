@@ -30,8 +30,10 @@ public:
     // The main entry of the built-in database plug-in, which provides the main library and the
     // box's own source (LMDatabasePlugin.h).
     virtual OSStatus databasePluginMain(LMFourCharCode message, void* block, void* refcon);
-    // Content ratings: a "system|label|rank|..." text parsed into its parts; the movie and TV
-    // tables (built-in: empty); the default system (1); a system by name (1 when unknown).
+    // Content ratings: a "system|label|rank|..." text parsed into its parts (every output
+    // cleared first; a missing text leaves them so); the movie and TV tables; the default system
+    // (1); a system by name, ASCII case ignored (1, a movie system, when unknown).
+    // Built-in: the tables of LMContentRatings.cpp.
     virtual void contentRatingParse(const char* text, int32_t* systemID, int32_t* kind, int32_t* rank,
                                     pf::Value* label);
     virtual const LMContentRating* ratingGetMovieRatings(int32_t* count);
@@ -40,10 +42,11 @@ public:
     virtual int32_t ratingSystemFromName(const char* name, int32_t* kind);
     // Closes every plug-in source of the context. Built-in: there are none.
     virtual void contextCloseAllSources(AppContext* context);
-    // Parses photo-database bytes into a new photo library. Built-in: -4.
+    // Parses photo-database bytes (a data value) into a new photo library: -50 without data or
+    // output, -108 when memory is short, else the parse's status (no library on failure).
+    // Built-in: the parser of LMPhotoDatabase.cpp.
     virtual OSStatus photoLibraryCreateFromData(const pf::Value& data, LMPhotoLibrary** out);
-    // Frees a library made by photoLibraryCreateFromData. Built-in: none is ever made, so there is
-    // nothing to free.
+    // Frees a library made by photoLibraryCreateFromData.
     virtual void photoLibraryDispose(LMPhotoLibrary* library);
 };
 

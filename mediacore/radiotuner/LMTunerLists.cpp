@@ -33,7 +33,7 @@ bool LMTunerStationListAppend(LMTunerStationList* list, const pf::Value& name, c
     if (!station) return false;
     if (streamURLs.isArray()) {
         for (const pf::Value& url : streamURLs.arrayValue()) {
-            auto* record = new (std::nothrow) LMTunerStreamURL{nullptr, url};
+            auto* record = new (std::nothrow) LMTunerStreamURL{nullptr, url, 0};
             if (!record) break;  // a station keeps the URLs there was memory for
             *tail(&station->firstStreamURL) = record;
             ++station->streamURLCount;
@@ -42,6 +42,55 @@ bool LMTunerStationListAppend(LMTunerStationList* list, const pf::Value& name, c
     *tail(&list->first) = station;
     ++list->count;
     return true;
+}
+
+bool LMTunerCategoryListPrepend(LMTunerCategoryList* list, int32_t genreID, const pf::Value& name) {
+    if (!list) return false;
+    auto* info = new (std::nothrow) LMTunerCategoryInfo{list->first, genreID, name};
+    if (!info) return false;
+    list->first = info;
+    ++list->count;
+    return true;
+}
+
+LMTunerStationInfo* LMTunerStationListPrependGroup(LMTunerStationList* list, const pf::Value& name,
+                                                   const pf::Value& description) {
+    if (!list) return nullptr;
+    auto* group = new (std::nothrow) LMTunerStationInfo{list->first, name, description, nullptr, 0};
+    if (!group) return nullptr;
+    list->first = group;
+    ++list->count;
+    return group;
+}
+
+bool LMTunerStationPrependStreamURL(LMTunerStationInfo* group, const pf::Value& url, uint32_t bitRate) {
+    if (!group) return false;
+    auto* record = new (std::nothrow) LMTunerStreamURL{group->firstStreamURL, url, bitRate};
+    if (!record) return false;
+    group->firstStreamURL = record;
+    ++group->streamURLCount;
+    return true;
+}
+
+namespace {
+
+void freeStation(LMTunerStationInfo* station) {
+    for (LMTunerStreamURL* url = station->firstStreamURL; url;) {
+        LMTunerStreamURL* next = url->next;
+        delete url;
+        url = next;
+    }
+    delete station;
+}
+
+}  // namespace
+
+void LMTunerStationListDropFirstGroup(LMTunerStationList* list) {
+    if (!list || !list->first) return;
+    LMTunerStationInfo* group = list->first;
+    list->first = group->next;
+    --list->count;
+    freeStation(group);
 }
 
 void LMSourceInfoListFree(LMTunerCategoryList* list) {
@@ -57,13 +106,8 @@ void LMSourceInfoListFree(LMTunerCategoryList* list) {
 void LMTunerStationListFree(LMTunerStationList* list) {
     if (!list) return;
     for (LMTunerStationInfo* station = list->first; station;) {
-        for (LMTunerStreamURL* url = station->firstStreamURL; url;) {
-            LMTunerStreamURL* next = url->next;
-            delete url;
-            url = next;
-        }
         LMTunerStationInfo* next = station->next;
-        delete station;
+        freeStation(station);
         station = next;
     }
     delete list;

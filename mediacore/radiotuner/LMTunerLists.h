@@ -22,6 +22,7 @@ struct LMTunerCategoryList {
 struct LMTunerStreamURL {
     LMTunerStreamURL* next;
     pf::Value url;
+    uint32_t bitRate;  // kbit/s, 0 when unknown
 };
 
 struct LMTunerStationInfo {
@@ -45,6 +46,16 @@ LMTunerCategoryList* LMTunerCategoryListCreate();
 LMTunerStationList* LMTunerStationListCreate(int32_t genreID);
 [[nodiscard]] bool LMTunerStationListAppend(LMTunerStationList* list, const pf::Value& name,
                                             const pf::Value& description, const pf::Value& streamURLs);
+
+// Put a new node in front of a list (a list built this way holds its nodes in the reverse of the
+// order they were made in): a genre, a station group (the new group, or null without memory) and
+// one station of a group. False (or null) without memory, the list as it was.
+[[nodiscard]] bool LMTunerCategoryListPrepend(LMTunerCategoryList* list, int32_t genreID, const pf::Value& name);
+LMTunerStationInfo* LMTunerStationListPrependGroup(LMTunerStationList* list, const pf::Value& name,
+                                                   const pf::Value& description);
+[[nodiscard]] bool LMTunerStationPrependStreamURL(LMTunerStationInfo* group, const pf::Value& url, uint32_t bitRate);
+// Takes a group out of the front of its list again and frees it with its stations.
+void LMTunerStationListDropFirstGroup(LMTunerStationList* list);
 
 // Frees every genre record (with its name) and the list; nothing for null.
 void LMSourceInfoListFree(LMTunerCategoryList* list);

@@ -7,6 +7,9 @@ std::atomic<RadioTunerServices*> installed{nullptr};
 }
 
 OSStatus RadioTunerServices::installSource(AppContext*) { return kLMNoErr; }
+LMPlaylist* RadioTunerServices::findSource(AppContext*) { return nullptr; }
+OSStatus RadioTunerServices::loadSource(LMPlaylist*) { return kLMParamErr; }
+OSStatus RadioTunerServices::loadStationList(LMPlaylistEntry*) { return kLMParamErr; }
 
 void RadioTunerSetServices(RadioTunerServices* services) { installed.store(services); }
 
@@ -17,3 +20,6 @@ RadioTunerServices& RadioTunerCurrentServices() {
 }
 
 OSStatus RadioTunerInstallSource(AppContext* context) { return RadioTunerCurrentServices().installSource(context); }
+LMPlaylist* RadioTunerFindSource(AppContext* context) { return RadioTunerCurrentServices().findSource(context); }
+OSStatus RadioTunerLoadSource(LMPlaylist* playlist) { return RadioTunerCurrentServices().loadSource(playlist); }
+OSStatus RadioTunerLoadStationList(LMPlaylistEntry* genre) { return RadioTunerCurrentServices().loadStationList(genre); }

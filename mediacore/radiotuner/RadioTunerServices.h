@@ -3,6 +3,8 @@
 #include "mediacore/runtime/LMTypes.h"
 
 struct AppContext;
+struct LMPlaylist;
+struct LMPlaylistEntry;
 
 // What the media core asks of the internet-radio tuner. The tuner source installs its own
 // services; until then the built-in ones make no source.
@@ -11,6 +13,14 @@ public:
     virtual ~RadioTunerServices() = default;
     // Creates the 'tune' source of the context. Built-in: none, 0.
     virtual OSStatus installSource(AppContext* context);
+    // The radio source's playlist, or null while no radio source is installed. Built-in: null.
+    virtual LMPlaylist* findSource(AppContext* context);
+    // Starts (or repeats) loading the station directory; the source posts its source-information
+    // notification when the load ends. 0 when it started. Built-in: -50.
+    virtual OSStatus loadSource(LMPlaylist* playlist);
+    // Starts loading the stations of one genre entry, ending with the same notification. 0 when
+    // it started. Built-in: -50.
+    virtual OSStatus loadStationList(LMPlaylistEntry* genre);
 };
 
 // Installs services (null restores the built-in ones); the caller keeps them alive.
@@ -18,3 +28,6 @@ void RadioTunerSetServices(RadioTunerServices* services);
 RadioTunerServices& RadioTunerCurrentServices();
 
 OSStatus RadioTunerInstallSource(AppContext* context);
+LMPlaylist* RadioTunerFindSource(AppContext* context);
+OSStatus RadioTunerLoadSource(LMPlaylist* playlist);
+OSStatus RadioTunerLoadStationList(LMPlaylistEntry* genre);

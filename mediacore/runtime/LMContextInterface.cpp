@@ -247,6 +247,7 @@ OSStatus LMContextCreate(const LMContextParams* params) {
 void LMContextIdle(AppContext* context) {
     if (!context) return;
     LMPluginsSendIdle();
+    LMContextRunQueuedUnregisters(context);
     LMDatabasePluginsSendNull();
     LMContextIdleDatabases(context);
     LMMessageBroadcast(&context->sender, LMFourCC("idle"));

@@ -353,6 +353,21 @@ void LMPluginsSendIdle() {
     }
 }
 
+void LMContextRunQueuedUnregisters(AppContext* context) {
+    if (!context) return;
+    // Closing may queue more; those wait for the next pass.
+    LMDeferredRequest* request = context->deferredRequests;
+    context->deferredRequests = nullptr;
+    while (request) {
+        LMDeferredRequest* next = request->next;
+        auto* instance = static_cast<LMDatabasePluginInstance*>(request->instance);
+        if (request->kind == 3 && request->code == LMFourCC("unrg") && isListed(instance) && instance->closing)
+            (void)LMDatabasePluginClose(instance);  // the instance is gone whatever it answers
+        LMMemFree(request);
+        request = next;
+    }
+}
+
 void LMDatabasePluginsSendNull() {
     for (LMDatabasePluginInstance *instance = firstDatabaseInstance, *next; instance; instance = next) {
         next = instance->next;

@@ -189,6 +189,8 @@ OSStatus LMPluginSendUnregister(LMDatabasePluginHostEntry host, LMDatabasePlugin
                                 LMPluginRequestBlock* block);
 
 void LMPluginsSendIdle();
+// Closes the database instances whose 'unrg' was queued (instances already gone are skipped).
+void LMContextRunQueuedUnregisters(AppContext* context);
 void LMDatabasePluginsSendNull();
 void LMPluginsSendPrequit();
 // Every plug-in with `all`; otherwise those without instances whose 'init' flags lack bit 2.

@@ -7,6 +7,7 @@
 #include "platform/base/Error.h"
 #include "platform/foundation/PropertyList.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace pf {
@@ -16,6 +17,8 @@ namespace {
 constexpr int kMaximumDepth = 512;
 constexpr size_t kHeaderLength = 8;
 constexpr size_t kTrailerLength = 32;
+// What fits the per-object state beside its two markers.
+constexpr uint64_t kMaximumObjects = UINT32_MAX - 2;
 
 
 }  // namespace
@@ -72,7 +75,7 @@ Value BinaryPropertyListReader::read(Ref<Error>* error) {
         _objectCount == 0 || topObject >= _objectCount || _offsetTable < kHeaderLength ||
         _offsetTable > trailer || (trailer - _offsetTable) / _offsetSize < _objectCount)
         return corrupt("bad trailer");
-    _converted.assign(size_t(_objectCount), Value());
+    if (_objectCount > kMaximumObjects) return corrupt("too many objects");
     _state.assign(size_t(_objectCount), 0);
     Value root;
     if (!readObject(topObject, 0, root)) return corrupt(_failure ? _failure : "malformed");
@@ -81,8 +84,8 @@ Value BinaryPropertyListReader::read(Ref<Error>* error) {
 
 bool BinaryPropertyListReader::readObject(uint64_t index, int depth, Value& out) {
     if (depth > kMaximumDepth) return fail("nested too deeply");
-    if (_state[index] == 2) {
-        out = _converted[index];  // shared storage: a much-referenced object costs nothing more
+    if (_state[index] >= 2) {
+        out = _containers[_state[index] - 2];  // shared storage: a much-referenced container costs nothing more
         return true;
     }
     if (_state[index] == 1) return fail("an object contains itself");
@@ -199,10 +202,8 @@ bool BinaryPropertyListReader::readObject(uint64_t index, int depth, Value& out)
         items.reserve(size_t(count));
         for (uint64_t i = 0; i < count; ++i) {
             uint64_t reference;
-            Value item;
             if (!readReference(offset + i * _referenceSize, reference)) return fail("bad reference");
-            if (!readObject(reference, depth + 1, item)) return false;
-            items.push_back(std::move(item));
+            if (!readObject(reference, depth + 1, items.emplace_back())) return false;
         }
         out = Value(std::move(items));
         break;
@@ -215,17 +216,16 @@ bool BinaryPropertyListReader::readObject(uint64_t index, int depth, Value& out)
         Value::Dictionary entries;
         for (uint64_t i = 0; i < count; ++i) {
             uint64_t keyReference, valueReference;
-            Value key, value;
+            Value key;
             if (!readReference(offset + i * _referenceSize, keyReference) ||
                 !readReference(offset + (count + i) * _referenceSize, valueReference))
                 return fail("bad reference");
             if (!readObject(keyReference, depth + 1, key)) return false;
             if (!key.isString()) return fail("a dictionary key that is not a string");
-            if (!readObject(valueReference, depth + 1, value)) return false;
             // Keys usually come sorted, so the hint makes each insertion constant time; a
             // repeated key keeps its last value.
             auto entry = entries.try_emplace(entries.end(), std::move(key.mutableString()));
-            entry->second = std::move(value);
+            if (!readObject(valueReference, depth + 1, entry->second)) return false;
         }
         out = Value(std::move(entries));
         break;
@@ -233,14 +233,15 @@ bool BinaryPropertyListReader::readObject(uint64_t index, int depth, Value& out)
     default:
         return fail("unsupported value");
     }
-    if (type == 0x4 || type == 0x5 || type == 0x6) {
-        // Text and data are read again when met again rather than kept twice: copying them out of
-        // a cache would cost as much, and most are met once. They hold nothing, so no cycle.
+    if (type != 0xA && type != 0xD) {
+        // Everything but a container is read again when met again rather than kept twice:
+        // copying it out of a cache would cost as much, and most are met once. It holds
+        // nothing, so no cycle.
         _state[index] = 0;
         return true;
     }
-    _converted[index] = out;
-    _state[index] = 2;
+    _containers.push_back(out);
+    _state[index] = uint32_t(_containers.size() + 1);
     return true;
 }
 

@@ -31,8 +31,11 @@ private:
     unsigned _referenceSize = 0;
     uint64_t _objectCount = 0;
     uint64_t _offsetTable = 0;
-    std::vector<Value> _converted;
-    std::vector<uint8_t> _state;  // 0 not yet, 1 in progress, 2 done
+    // Per object: 0 not converted (or not kept), 1 being converted, n >= 2 converted into
+    // _containers[n - 2]. Only arrays and dictionaries are kept: the rest cost no more to read
+    // again than to copy, and a table of every object's Value would be most of the work.
+    std::vector<uint32_t> _state;
+    std::vector<Value> _containers;
     const char* _failure = nullptr;
 };
 

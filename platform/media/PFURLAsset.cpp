@@ -20,7 +20,10 @@
 #include <gst/pbutils/pbutils.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -264,6 +267,44 @@ PFURLAsset::~PFURLAsset() { _cancelled->store(true); }
 
 bool PFURLAsset::isStreaming() const { return pf::isPlaylistURL(_url) || !_url.isFileURL(); }
 
+namespace {
+
+// The loads that run on workers, counted so that a test can wait for them.
+struct LoadsInFlight {
+    std::mutex mutex;
+    std::condition_variable none;
+    int count = 0;
+};
+
+LoadsInFlight& loadsInFlight() {
+    static auto* loads = new LoadsInFlight;
+    return *loads;
+}
+
+// One load's share of the count, from its start until its block ends.
+class LoadInFlight {
+public:
+    LoadInFlight() {
+        std::lock_guard lock(loadsInFlight().mutex);
+        ++loadsInFlight().count;
+    }
+    ~LoadInFlight() {
+        LoadsInFlight& loads = loadsInFlight();
+        std::lock_guard lock(loads.mutex);
+        if (--loads.count == 0) loads.none.notify_all();
+    }
+    LoadInFlight(const LoadInFlight&) = delete;
+    LoadInFlight& operator=(const LoadInFlight&) = delete;
+};
+
+}  // namespace
+
+bool PFURLAsset::waitUntilNoLoadsRunForTesting(std::chrono::milliseconds timeout) {
+    LoadsInFlight& loads = loadsInFlight();
+    std::unique_lock lock(loads.mutex);
+    return loads.none.wait_for(lock, timeout, [&] { return loads.count == 0; });
+}
+
 void PFURLAsset::startLoadingKeys(const std::vector<std::string>& keys) {
     (void)pf::MediaRuntime::shared();  // gst_init before the worker uses GStreamer
     bool wantsDigest = std::find(keys.begin(), keys.end(), "SHA1Digest") != keys.end();
@@ -273,8 +314,10 @@ void PFURLAsset::startLoadingKeys(const std::vector<std::string>& keys) {
     bool wantsSoundCheck = std::find(keys.begin(), keys.end(), "preferredSoundCheckVolumeNormalization") != keys.end();
     pf::Weak<PFURLAsset> weakThis(this);
     pf::Ref<pf::MediaLoadContext> context = makeLoadContext();
+    auto inFlight = std::make_shared<LoadInFlight>();
     pf::DispatchQueue::global()->async([weakThis, keys, url = _url, headers = HTTPHeaderFields(), wantsDigest,
-                                        wantsMedia, wantsMetadata, wantsSoundCheck, cancelled = _cancelled, context] {
+                                        wantsMedia, wantsMetadata, wantsSoundCheck, cancelled = _cancelled, context,
+                                        inFlight = std::move(inFlight)]() mutable {
         LoadResult result;
         if (wantsMedia && !cancelled->load()) {
             pf::MediaLoadContext::registerContext(context);
@@ -327,5 +370,6 @@ void PFURLAsset::startLoadingKeys(const std::vector<std::string>& keys) {
         pf::RunLoop::performOnMainThread([weakThis, keys, result = std::move(result)]() mutable {
             if (pf::Ref<PFURLAsset> asset = weakThis.strongRef()) asset->finishLoading(keys, std::move(result));
         });
+        inFlight.reset();
     });
 }

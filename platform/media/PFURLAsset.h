@@ -3,6 +3,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/media/PFAsset.h"
 
+#include <chrono>
 #include <memory>
 
 class PFAssetResourceLoader;
@@ -52,6 +53,11 @@ public:
 
     // A new context for one set of loads of this asset (an item's playback, a discovery).
     pf::Ref<pf::MediaLoadContext> makeLoadContext() const;
+
+    // Waits until no asset's loading work runs on a worker (an asset dropped while it loads still
+    // finishes reading), at most `timeout`; whether none runs. A test program ends with none, so that no
+    // worker opens a connection while the process exits.
+    static bool waitUntilNoLoadsRunForTesting(std::chrono::milliseconds timeout);
 
 protected:
     void startLoadingKeys(const std::vector<std::string>& keys) override;

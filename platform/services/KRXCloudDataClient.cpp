@@ -1,6 +1,7 @@
 #include "platform/services/KRXCloudDataClient.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 
 #include "platform/foundation/Clock.h"
@@ -326,10 +327,82 @@ void KRXCloudDataClient::endAcquisition(const pf::Object* token, int32_t status,
     });
 }
 
-pf::Value KRXCloudDataClient::daapReplyForQuery(const KRXDataQuery& query) const {
+namespace {
+
+// The base playlist, listed first among the containers, holds every track of the library.
+void addBasePlaylistFields(KRXDMAPBuffer& buffer, const std::string& libraryName,
+                           const std::vector<std::string>& properties) {
+    for (const auto& property : properties) {
+        if (property == kKRXDataPropertyID) buffer.addInt32DataToAdd("miid", int32_t(kKRXCloudBasePlaylistID));
+        if (property == kKRXDataPropertyName) buffer.addStrDataToAdd("minm", libraryName);
+    }
+    buffer.addInt8DataToAdd("abpl", 1);
+}
+
+// Sort headers: for each run of results whose sort text starts with the same letter, the letter,
+// the index of the run's first result and its length. Texts that start with anything else than
+// a letter share the header '#'.
+bool addSortHeaders(KRXDMAPBuffer& buffer, const pf::Value& results, const std::string& grouping) {
+    struct Run {
+        char letter;
+        int32_t first, count;
+    };
+    std::vector<Run> runs;
+    int32_t index = 0;
+    for (const auto& result : results.arrayValue()) {
+        pf::Value text = result.objectValueAs<KRXDataObject>()->valueForProperty(grouping);
+        char letter = '#';
+        if (text.isString() && !text.stringValue().empty()) {
+            unsigned char c = static_cast<unsigned char>(text.stringValue()[0]);
+            if (std::isalpha(c)) letter = char(std::toupper(c));
+        }
+        if (runs.empty() || runs.back().letter != letter) runs.push_back({letter, index, 0});
+        ++runs.back().count;
+        ++index;
+    }
+    size_t headers = buffer.addHeader("mshl");
+    for (const Run& run : runs) {
+        size_t entry = buffer.addHeader("mlit");
+        buffer.addInt16DataToAdd("mshc", int16_t(run.letter));
+        buffer.addInt32DataToAdd("mshi", run.first);
+        buffer.addInt32DataToAdd("mshn", run.count);
+        if (!buffer.updateHeaderAtOffset(entry)) return false;
+    }
+    return buffer.updateHeaderAtOffset(headers);
+}
+
+}  // namespace
+
+pf::Value KRXCloudDataClient::daapReplyForQuery(KRXDataQuery& query) const {
+    const bool containers = query.queryType() == kKRXDataQueryTypePlaylists;
+    // The base playlist comes first, so the asked-for range covers it too: the library's part
+    // is fetched whole and the range taken over both.
+    const KRXDataQueryRange range = query.range();
+    if (containers) query.setRange({});
+    // The base playlist's items are the library's: its filter is taken off while reading.
+    const auto filters = query.dataQueryFilters();
+    const bool ofBasePlaylist = query.queryType() == kKRXDataQueryTypeItems &&
+                                query.filterValueForProperty(kKRXDataPropertyPlaylistID).isInteger() &&
+                                query.filterValueForProperty(kKRXDataPropertyPlaylistID).intValue() ==
+                                    kKRXCloudBasePlaylistID;
+    if (ofBasePlaylist) {
+        auto others = filters;
+        others.erase(std::remove_if(others.begin(), others.end(),
+                                    [](const auto& f) { return f->property() == kKRXDataPropertyPlaylistID; }),
+                     others.end());
+        query.setDataQueryFilters(std::move(others));
+    }
     size_t total = 0;
     pf::Value results = resultsForQuery(query, &total);
+    if (containers) query.setRange(range);
+    if (ofBasePlaylist) query.setDataQueryFilters(filters);
     if (results.isNull()) return {};
+    size_t first = 0, end = results.count() + (containers ? 1 : 0);
+    if (containers) {
+        ++total;
+        first = std::min<uint64_t>(range.location, end);
+        if (range.length) end = std::min<uint64_t>(end, first + range.length);
+    }
     auto buffer = pf::make<KRXDMAPBuffer>();
     // The items of one playlist are a container's items, not the database's.
     bool ofPlaylist = query.queryType() == kKRXDataQueryTypeItems &&
@@ -338,19 +411,30 @@ pf::Value KRXCloudDataClient::daapReplyForQuery(const KRXDataQuery& query) const
     buffer->addInt32DataToAdd("mstt", 200);
     buffer->addInt8DataToAdd("muty", 0);
     buffer->addInt32DataToAdd("mtco", int32_t(total));
-    buffer->addInt32DataToAdd("mrco", int32_t(results.count()));
+    buffer->addInt32DataToAdd("mrco", int32_t(end - first));
     size_t listing = buffer->addHeader("mlcl");
     const auto properties = query.properties();
-    for (const auto& result : results.arrayValue()) {
+    pf::Value::Array written;
+    for (size_t at = first; at < end; ++at) {
         size_t entry = buffer->addHeader("mlit");
-        if (properties.empty())
-            addItemFields(*buffer, *result.objectValueAs<KRXDataObject>());
-        else
-            addNamedFields(*buffer, *result.objectValueAs<KRXDataObject>(), properties,
-                           query.queryType() == kKRXDataQueryTypeItems);
+        if (containers && at == 0) {
+            addBasePlaylistFields(*buffer, name(), properties);
+        } else {
+            const pf::Value& result = results.arrayValue()[at - (containers ? 1 : 0)];
+            written.push_back(result);
+            if (properties.empty())
+                addItemFields(*buffer, *result.objectValueAs<KRXDataObject>());
+            else
+                addNamedFields(*buffer, *result.objectValueAs<KRXDataObject>(), properties,
+                               query.queryType() == kKRXDataQueryTypeItems);
+        }
         if (!buffer->updateHeaderAtOffset(entry)) return {};
     }
-    if (!buffer->updateHeaderAtOffset(listing) || !buffer->updateHeaderAtOffset(container)) return {};
+    if (!buffer->updateHeaderAtOffset(listing)) return {};
+    if (query.objectForKey(kKRXDataQueryIncludeSortHeadersKey).boolValue() && !query.groupingProperty().empty() &&
+        !containers && !addSortHeaders(*buffer, pf::Value(std::move(written)), query.groupingProperty()))
+        return {};
+    if (!buffer->updateHeaderAtOffset(container)) return {};
     return pf::Value::array(
         {pf::make<KRXDMAPResponse>(buffer->bufferData(), 200, kKRXDMAPContentType)});
 }

@@ -35,6 +35,11 @@ inline constexpr const char* kKRXCloudDataClientExpiredRentalsKey = "kKRXCloudDa
 // Query keyed values: a hint to prefetch; a request for a finished DAAP reply as the one result.
 inline constexpr const char* kKRXCloudMediaQueryHintPrefetchName = "kKRXCloudMediaQueryHintPrefetchName";
 inline constexpr const char* kKRXDataQueryDaapQueryKey = "DaapQuery";
+// With a DAAP query: sort headers ('mshl') after the listing, by the query's grouping property.
+inline constexpr const char* kKRXDataQueryIncludeSortHeadersKey = "IncludeSortHeaders";
+// The containers of a DAAP reply start with the base playlist ('abpl' 1), which holds every
+// track; its ID lies above what the library gives its own playlists.
+inline constexpr int64_t kKRXCloudBasePlaylistID = 0x7FFFFFFF;
 
 // The user's cloud music library (client type 32): music bought in the store (Verdanza) and,
 // with the paid matching service (Fennick), the user's own music. This stand-in keeps the library
@@ -127,7 +132,8 @@ private:
     void syncStep(uint64_t generation, int64_t progress);
     void setSyncValue(int64_t& field, int64_t value, const char* key);
     void endAcquisition(const pf::Object* token, int32_t status, const pf::Value& items);
-    pf::Value daapReplyForQuery(const KRXDataQuery& query) const;
+    // Takes the query's range off and back while it reads the library.
+    pf::Value daapReplyForQuery(KRXDataQuery& query) const;
 
     int32_t _connectionResult = 2;
     bool _syncSucceeds = true;

@@ -3,6 +3,7 @@
 #include "platform/services/KRXDataProperties.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 KRXDataLibrary::KRXDataLibrary() = default;
 
@@ -17,12 +18,6 @@ int64_t KRXDataLibrary::takeID(pf::Value& properties) {
     return id;
 }
 
-bool KRXDataLibrary::hasItem(int64_t itemID) const {
-    return std::any_of(_contents.items.begin(), _contents.items.end(), [&](const pf::Value& item) {
-        return item[kKRXDataPropertyID].intValue() == itemID;
-    });
-}
-
 int64_t KRXDataLibrary::addItem(pf::Value properties) {
     std::lock_guard<std::mutex> guard(_lock);
     int64_t id = takeID(properties);
@@ -34,7 +29,11 @@ int64_t KRXDataLibrary::addItem(pf::Value properties) {
 int64_t KRXDataLibrary::addPlaylist(pf::Value properties, std::vector<int64_t> itemIDs) {
     std::lock_guard<std::mutex> guard(_lock);
     int64_t id = takeID(properties);
-    std::erase_if(itemIDs, [&](int64_t itemID) { return !hasItem(itemID); });
+    // One pass over the items, not one per member: playlists of large libraries hold thousands.
+    std::unordered_set<int64_t> known;
+    known.reserve(_contents.items.size());
+    for (const pf::Value& item : _contents.items) known.insert(item[kKRXDataPropertyID].intValue());
+    std::erase_if(itemIDs, [&](int64_t itemID) { return !known.count(itemID); });
     _contents.playlists.push_back({std::move(properties), std::move(itemIDs)});
     ++_contents.revision;
     return id;

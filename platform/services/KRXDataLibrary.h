@@ -38,7 +38,6 @@ public:
 private:
     ~KRXDataLibrary() override;
     [[nodiscard]] int64_t takeID(pf::Value& properties);
-    bool hasItem(int64_t itemID) const;
 
     mutable std::mutex _lock;
     Contents _contents;

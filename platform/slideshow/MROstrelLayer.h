@@ -47,8 +47,10 @@ struct SlideshowSlide {
 
 // The layer that plays a slideshow document. Document time runs with the clock while playing and
 // stands still while paused; photos take their turn one transition-length before the previous
-// one ends. Main thread only; pictures are loaded on the engine's own loader queue.
-class MROstrelLayer final : public PFLayer {
+// one ends. Main thread only; pictures are loaded on the engine's own loader queue. The six
+// transport operations a host drives are virtual so that hosts can be tested against a recording
+// layer.
+class MROstrelLayer : public PFLayer {
 public:
     MROstrelLayer();
     ~MROstrelLayer() override;
@@ -58,15 +60,15 @@ public:
     void setSlidesAreReadonly(bool readonly) { _readonly = readonly; }
     bool slidesAreReadonly() const { return _readonly; }
 
-    void warmupRenderer();
-    void play();
-    void pause();
+    virtual void warmupRenderer();
+    virtual void play();
+    virtual void pause();
     bool isPlaying() const { return _playing; }
-    void gotoBeginning();
+    virtual void gotoBeginning();
     void gotoNextSlide();
     void gotoPreviousSlide();
-    bool isInTransition() const;
-    void whenTransitionIsFinishedSendActionToTarget(std::function<void()> action);
+    virtual bool isInTransition() const;
+    virtual void whenTransitionIsFinishedSendActionToTarget(std::function<void()> action);
     pf::Ref<pf::SlideshowEffectContainer> currentSlide() const;
     void setStopWithVideo(bool stop) { _stopWithVideo = stop; }
     pf::SlideshowRenderer* renderer() const { return _renderer.get(); }

@@ -38,7 +38,7 @@ pf::Ref<KRXInternetRadioFavorite> KRXInternetRadioFavorite::favoriteFromAsset(co
 bool KRXInternetRadioFavorite::isPlayingOrPaused() const {
     GXMediaPlayerManagerInterface* manager = GXMediaPlayerManagerInterface::shared();
     if (!manager) return false;
-    pf::Ref<GXMediaPlayer> player = manager->audioPlayer();
+    pf::Ref<GXMediaPlayer> player = manager->activeAudioPlayer();
     if (!player) return false;
     const int32_t state = player->playerState();
     if (state != kPlayerStatePlaying && state != kPlayerStatePaused) return false;

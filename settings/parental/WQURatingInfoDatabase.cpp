@@ -1,7 +1,7 @@
 #include "settings/parental/WQURatingInfoDatabase.h"
 
 #include "media/model/GXMediaType.h"
-#include "mediacore/library/LMContentRating.h"
+#include "mediacore/library/LMContentRatings.h"
 #include "mediacore/runtime/LMServerInterface.h"
 #include "platform/base/Strings.h"
 

@@ -235,7 +235,7 @@ public:
     const std::optional<std::vector<pf::Ref<KRXScreenSaverTheme>>>& saverThemes() const { return _saverThemes; }
     void setSaverThemes(std::optional<std::vector<pf::Ref<KRXScreenSaverTheme>>> themes);
 
-    std::string ostrelSlideshowStyle();
+    std::string ostrelSlideshowStyle() override;
     void setOstrelSlideshowStyle(const std::string& themeKey);
     pf::Ref<GXOstrelSlideshowMusicSetting> ostrelSlideshowMusicSetting();
     void setOstrelSlideshowMusicSetting(const GXOstrelSlideshowMusicSetting* setting);

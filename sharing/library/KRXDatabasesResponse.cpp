@@ -15,7 +15,9 @@ struct Database {
 
 void addDatabase(KRXDMAPBuffer& buffer, const Database& database, const int32_t* cloudStatus) {
     size_t item = buffer.addHeader("mlit");
-    buffer.addInt64DataToAdd("miid", database.itemID);
+    // 'miid' is a four-byte number in the content codes every DAAP client reads by; eight bytes
+    // here made clients that read by type find database 0.
+    buffer.addInt32DataToAdd("miid", int32_t(database.itemID));
     buffer.addInt64DataToAdd("mper", database.itemID);
     buffer.addInt64DataToAdd("mdbk", database.databaseKind);
     if (cloudStatus) buffer.addInt32DataToAdd("aeCs", *cloudStatus);

@@ -21,15 +21,15 @@ public:
     pf::IRef<GXMediaAsset> asset;
 };
 
-// The player manager with one audio player and a different active one, so that the favourite is
-// seen to ask for the audio player.
+// The player manager with one player playing audio and a different active one, so that the
+// favourite is seen to ask for the one playing audio.
 class AudioPlayerManager final : public GXMediaPlayerManagerInterface {
 public:
     AudioPlayerManager() : _previous(shared()) { setShared(this); }
     ~AudioPlayerManager() { setShared(_previous); }
     pf::Ref<GXMediaPlayer> activePlayer() override { return other; }
     pf::Ref<GXMediaPlayer> videoPlayer() override { return other; }
-    pf::Ref<GXMediaPlayer> audioPlayer() override { return audio; }
+    pf::Ref<GXMediaPlayer> activeAudioPlayer() override { return audio; }
     void presentMediaAsset(const pf::IRef<GXMediaAsset>&, const pf::Value&) override {}
     void presentKRXMediaAsset(const pf::Ref<KRXDataItem>&, const pf::Value&) override {}
     pf::Ref<HeldPlayer> audio = pf::make<HeldPlayer>();

@@ -1,10 +1,14 @@
 #include "platform/base/LeakCheckerSuppressions.h"
+#include "platform/media/PFURLAsset.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -48,5 +52,18 @@ int main(int argc, char** argv) {
     // tests/support/dnssd point the address at a bus of their own.
     std::string noBus = "unix:path=" + root.path() + "/no-system-bus";
     setenv("DBUS_SYSTEM_BUS_ADDRESS", noBus.c_str(), 1);
-    return RUN_ALL_TESTS();
+    // Every test program runs in UTC whatever the machine's zone. Having TZ in the environment from
+    // the start also matters: a test that sets another zone then replaces the value in place, while
+    // adding a variable that is missing would reallocate the environment under running threads.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    int failed = RUN_ALL_TESTS();
+    // A media asset dropped while it loads is still read on a worker; the program ends after that
+    // read, since a worker that opens a connection while the exit handlers free the TLS library's
+    // tables brings the process down after every test passed.
+    if (!PFURLAsset::waitUntilNoLoadsRunForTesting(std::chrono::seconds(30))) {
+        std::fprintf(stderr, "A media load still ran 30 s after the last test.\n");
+        return 1;
+    }
+    return failed;
 }

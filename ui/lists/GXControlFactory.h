@@ -14,4 +14,8 @@ public:
     // None here.
     virtual pf::Ref<GXControl> controlForData(const pf::Value& datum, GXControl* currentControl,
                                               GXControl* requester);
+
+    // What a factory answers for a datum or requester it cannot serve: a plain translucent
+    // orange box, so that the gap shows on screen instead of a silent hole.
+    static pf::Ref<GXControl> placeholderControl();
 };

@@ -38,6 +38,13 @@ void GXMenuItemLayerFactory::registerEntry(Entry entry) {
     _populators = std::move(populators);
 }
 
+void GXMenuItemLayerFactory::unregisterType(std::type_index type) {
+    std::lock_guard lock(_lock);
+    std::vector<Entry> populators = _populators;
+    std::erase_if(populators, [&](const Entry& entry) { return entry.type == type; });
+    _populators = std::move(populators);
+}
+
 std::vector<pf::Ref<GXBaseMenuItemLayerPopulator>> GXMenuItemLayerFactory::populators() const {
     std::lock_guard lock(_lock);
     std::vector<pf::Ref<GXBaseMenuItemLayerPopulator>> list;

@@ -23,6 +23,12 @@ public:
     void registerPopulator() {
         registerEntry(Entry{std::type_index(typeid(P)), &P::canHandleObject, pf::make<P>()});
     }
+    // The factory lives for the process: a test that registers a populator of its own takes it
+    // out again, so that later tests' rows are not made by it.
+    template <typename P>
+    void unregisterPopulatorForTesting() {
+        unregisterType(std::type_index(typeid(P)));
+    }
     std::vector<pf::Ref<GXBaseMenuItemLayerPopulator>> populators() const;
 
     pf::Ref<GXMenuItem> menuItemForObjectDelegate(const pf::Value& object, GXMenuItemLayerPopulatorDelegate* delegate);
@@ -42,6 +48,7 @@ private:
         pf::Ref<GXBaseMenuItemLayerPopulator> populator;
     };
     void registerEntry(Entry entry);
+    void unregisterType(std::type_index type);
     class RequestScope;
 
     mutable std::mutex _lock;

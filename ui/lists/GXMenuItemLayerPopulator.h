@@ -105,7 +105,8 @@ public:
     }
 
     const std::string& title() const { return _title; }
-    const std::optional<std::string>& rightJustifiedText() const { return _rightJustifiedText; }
+    // Subclasses whose right-hand text follows their state answer it themselves.
+    virtual std::optional<std::string> rightJustifiedText() const { return _rightJustifiedText; }
     // 1 centred, anything else left-aligned.
     int32_t titlePosition() const { return _titlePosition; }
     int32_t menuItemType() const { return _menuItemType; }

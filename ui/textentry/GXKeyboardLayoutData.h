@@ -55,6 +55,9 @@ inline constexpr const char* kGXFlushKey = "Flush";
 inline constexpr const char* kGXSwitchKeyboardParameterKey = "Switch Keyboard Parameter";
 inline constexpr const char* kGXFocusKeyboardParameterKey = "Focus Keyboard Parameter";
 
+// The glyph name of the key that empties the field.
+inline constexpr const char* kGXClearGlyphName = "Clear";
+
 // The action of a key by its glyph name: "Back" deletes, "Space" appends a space, "Clear",
 // "Done", "SwitchInput" and the domain keys have their own, "More" does nothing and any other
 // name is typed as it stands. An empty name has no action.

@@ -32,10 +32,8 @@ public:
 
 class KRXFeedEvaluatorTest : public ::testing::Test {
 protected:
-    KRXFeedEvaluatorTest() {
-        setenv("TZ", "UTC", 1);
-        locale("en_US");
-    }
+    // The box's own zone is the test program's UTC.
+    KRXFeedEvaluatorTest() { locale("en_US"); }
     ~KRXFeedEvaluatorTest() override { locale("en_US"); }
 
     static void locale(const char* name) {

@@ -78,6 +78,9 @@ protected:
         // Every attempt reports before the test ends.
         pumpUntil([&] { return client.finished.size() >= expectedFinishes; });
         LintroBrowseStop(kType);
+        // A connection's last events may still be queued, keeping the manager and its shared
+        // connection, which this test's fake engine made: both end with the test.
+        LintroShutdown();
         discoverytest::stopRuntime();
     }
     void pumpUntil(const std::function<bool()>& done, int limitMilliseconds = 10000) {

@@ -4,6 +4,8 @@
 #include "mediacore/discovery/TapdeckServices.h"
 #include "mediacore/library/AppContext.h"
 #include "mediacore/library/LMContext.h"
+#include "mediacore/library/LMDatabase.h"
+#include "mediacore/library/LMPlaylist.h"
 #include "mediacore/runtime/LMMessageBroadcast.h"
 #include "mediacore/runtime/LMPluginHost.h"
 #include "mediacore/runtime/LMPreferences.h"
@@ -17,7 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,6 +164,25 @@ private:
     uint16_t _port = 0;
 };
 
+std::vector<LMDatabase*> remoteDatabases(AppContext* context) {
+    std::vector<LMDatabase*> found;
+    for (LMDatabase* d = LMContextGetFirstDatabase(context); d; d = LMDatabaseGetNext(d))
+        if (d->kind == LMFourCC("trem")) found.push_back(d);
+    return found;
+}
+
+std::string playlistName(LMPlaylist* playlist) {
+    UniChar name[256] = {0};
+    if (!playlist || LMPlaylistGetName(playlist, name) != 0) return {};
+    return LMPFStringCreateWithUStr(name).stringValue();
+}
+
+std::string instanceName(LMDatabase* database) {
+    for (LMDatabasePluginInstance* i = LMDatabasePluginInstanceGetFirst(); i; i = i->next)
+        if (i->database == database) return std::string(reinterpret_cast<const char*>(i->name + 1), i->name[0]);
+    return {};
+}
+
 struct Heard {
     std::string code;
     std::string serviceName, displayName, deviceType;
@@ -188,15 +213,13 @@ protected:
                                                     }),
                   0);
         ASSERT_EQ(LMMessageSenderAddReceiver(&context->sender, &receiver), 0);
-        LMPluginMessageBlock block{};
-        block.refcon = context;
-        ASSERT_EQ(TapdeckRemotePluginMain(LMFourCC("init"), &block, nullptr), 0);
-        EXPECT_EQ(block.flags & 6, 6u);
+        ASSERT_EQ(LMPluginRegisterBuiltIn(context, TapdeckRemotePluginMain, &plugin, false), 0);
+        EXPECT_EQ(plugin->initFlags & 6, 6u);
     }
     void TearDown() override {
-        LMPluginMessageBlock block{};
-        (void)TapdeckRemotePluginMain(LMFourCC("clr "), &block, nullptr);
+        LMPluginDispose(plugin);
         LMMessageReceiverDispose(&receiver);
+        while (LMDatabase* database = LMContextGetFirstDatabase(context)) LMDatabaseDispose(database);
         ShDeviceInfoClear(context);
         LMContextFree(context);
         discoverytest::stopRuntime();
@@ -248,9 +271,15 @@ protected:
         return LMPFStringCreateWithUStr(u).stringValue();
     }
 
+    void idle() {
+        LMPluginsSendIdle();
+        LMContextRunQueuedUnregisters(context);
+    }
+
     vtest::TestRoot root;
     vtest::FakeDNSSD fake;
     AppContext* context = nullptr;
+    LMPlugin* plugin = nullptr;
     LMMessageReceiverRecord receiver{};
     std::vector<Heard> heard;
 };
@@ -262,16 +291,93 @@ TEST_F(TapdeckPairingTest, AnnouncedAppsComeAndGo) {
     EXPECT_EQ(heard[0].serviceName, "Den Phone");
     EXPECT_EQ(heard[0].displayName, "Den Phone");
     EXPECT_EQ(heard[0].deviceType, "phone");
+    std::vector<LMDatabase*> databases = remoteDatabases(context);
+    ASSERT_EQ(databases.size(), 1u);
+    LMDatabase* database = databases[0];
+    EXPECT_EQ(instanceName(database), "TapdeckPlugin");
+    EXPECT_EQ(database->options & 0x4, 0x4);
+    EXPECT_EQ(database->flags & (0x80 | 0x100 | 0x800000 | 0x10 | 0x20), 0x80u | 0x100u | 0x800000u);
+    LMPlaylist* library = LMDatabaseGetLibraryPlaylist(database);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(playlistName(library), "Den Phone");
+    EXPECT_EQ(library->presentationHint, 47);
+    EXPECT_EQ(library->flags2 & 0x60, 0x60u);
+
     fake.removeRemote("Den Phone", "_tapdeck._tcp");
     pumpUntil([&] { return count("63Tr") == 1; });
     EXPECT_EQ(count("63Tr"), 1u);
-    // Back before the idle pass: announced again, and pairable.
+    // Back before the idle pass: announced again with the same database, and pairable.
     addRemote("Den Phone", "0123456789ABCDEF", peer.port());
     EXPECT_EQ(count("63Tf"), 2u);
-    LMPluginMessageBlock block{};
-    EXPECT_EQ(TapdeckRemotePluginMain(LMFourCC("idle"), &block, nullptr), 0);
+    idle();
+    EXPECT_EQ(remoteDatabases(context), databases);
     pair("Den Phone", "1234");
     EXPECT_EQ(count("avT1"), 1u);
+
+    // Gone for good: the database is withdrawn at the next idle pass, and only then.
+    fake.removeRemote("Den Phone", "_tapdeck._tcp");
+    pumpUntil([&] { return count("63Tr") == 2; });
+    EXPECT_EQ(remoteDatabases(context), databases);
+    idle();
+    EXPECT_TRUE(remoteDatabases(context).empty());
+    EXPECT_EQ(LMDatabasePluginInstanceGetFirst(), nullptr);
+    idle();  // nothing is left to withdraw twice
+    EXPECT_EQ(count("63Tf"), 2u);
+}
+
+TEST_F(TapdeckPairingTest, TwoAppsGetADatabaseEachAndTheHostClosesThemWithThePlugin) {
+    PairingPeer peer(root.path());
+    addRemote("Den Phone", "0123456789ABCDEF", peer.port());
+    addRemote("Hall Tablet", "0123456789ABCDEF", peer.port());
+    std::vector<LMDatabase*> databases = remoteDatabases(context);
+    ASSERT_EQ(databases.size(), 2u);
+    std::vector<std::string> names;
+    for (LMDatabase* database : databases) names.push_back(playlistName(LMDatabaseGetLibraryPlaylist(database)));
+    EXPECT_EQ(names, (std::vector<std::string>{"Den Phone", "Hall Tablet"}));
+    LMPluginDispose(plugin);
+    plugin = nullptr;
+    EXPECT_TRUE(remoteDatabases(context).empty());
+    EXPECT_EQ(LMDatabasePluginInstanceGetFirst(), nullptr);
+    EXPECT_EQ(count("avT1") + count("avT2"), 0u);
+}
+
+TEST_F(TapdeckPairingTest, APairingStillRunningWhenTheRuntimeEndsIsFreedSafely) {
+    // An app that takes the request and never answers.
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    addRemote("Den Phone", "0123456789ABCDEF", ntohs(address.sin_port));
+    uint32_t before = TapdeckPairingJobsAlive();
+    TapdeckPairRemote(pf::Value("Den Phone"), pf::Value("1234"));
+    EXPECT_EQ(TapdeckPairingJobsAlive(), before + 1);
+    int taken = -1;
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (taken < 0 && Clock::now() < deadline) {
+        pollfd waiting{listener, POLLIN, 0};
+        pf::RunLoop::main()->runOnce(0.002);
+        if (poll(&waiting, 1, 10) == 1) taken = accept(listener, nullptr, nullptr);
+    }
+    ASSERT_GE(taken, 0) << "the pairing request never reached the app";
+
+    LMPluginDispose(plugin);
+    plugin = nullptr;
+    LintroShutdown();
+    EXPECT_EQ(TapdeckPairingJobsAlive(), before + 1);  // its worker still holds it
+    close(taken);
+    close(listener);
+    deadline = Clock::now() + std::chrono::seconds(10);
+    while (TapdeckPairingJobsAlive() > before && Clock::now() < deadline) {
+        pf::RunLoop::main()->runOnce(0.002);
+        LMDeferredCallRunPending(0);
+    }
+    EXPECT_EQ(TapdeckPairingJobsAlive(), before) << "the job outlived its last attempt";
+    EXPECT_EQ(count("avT1") + count("avT2"), 0u);
 }
 
 TEST_F(TapdeckPairingTest, PairingSendsTheCodeAndKeepsTheAnswerInASlot) {
@@ -375,15 +481,13 @@ protected:
                                                     }),
                   0);
         ASSERT_EQ(LMMessageSenderAddReceiver(&context->sender, &receiver), 0);
-        LMPluginMessageBlock block{};
-        block.refcon = context;
-        ASSERT_EQ(TapdeckRemotePluginMain(LMFourCC("init"), &block, nullptr), 0);
+        ASSERT_EQ(LMPluginRegisterBuiltIn(context, TapdeckRemotePluginMain, &plugin, false), 0);
     }
     void TearDown() override {
         if (!context) return;
-        LMPluginMessageBlock block{};
-        (void)TapdeckRemotePluginMain(LMFourCC("clr "), &block, nullptr);
+        LMPluginDispose(plugin);
         LMMessageReceiverDispose(&receiver);
+        while (LMDatabase* database = LMContextGetFirstDatabase(context)) LMDatabaseDispose(database);
         LMContextFree(context);
         discoverytest::stopRuntime();
     }
@@ -408,22 +512,44 @@ protected:
     vtest::TestRoot root;
     vtest::PrivateAvahiDaemon daemon;
     AppContext* context = nullptr;
+    LMPlugin* plugin = nullptr;
     LMMessageReceiverRecord receiver{};
     std::vector<Heard> heard;
 };
 
 TEST_F(TapdeckDNSSD, AnAppThatComesGoesAndComesBack) {
+    auto idle = [&] {
+        LMPluginsSendIdle();
+        LMContextRunQueuedUnregisters(context);
+    };
     pid_t peer = publish();
     ASSERT_TRUE(pumpUntil([&] { return count("63Tf") == 1; }));
     EXPECT_EQ(heard[0].serviceName, "Den Phone");
     EXPECT_EQ(heard[0].displayName, "Den Phone");
     EXPECT_EQ(heard[0].deviceType, "phone");
+    std::vector<LMDatabase*> databases = remoteDatabases(context);
+    ASSERT_EQ(databases.size(), 1u);
+    EXPECT_EQ(instanceName(databases[0]), "TapdeckPlugin");
+    LMPlaylist* library = LMDatabaseGetLibraryPlaylist(databases[0]);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(playlistName(library), "Den Phone");
+    EXPECT_EQ(library->presentationHint, 47);
+
+    // Ended and started again before the idle pass: the same database stays.
     daemon.endPeer(peer);
     ASSERT_TRUE(pumpUntil([&] { return count("63Tr") == 1; }));
     peer = publish();
     ASSERT_TRUE(pumpUntil([&] { return count("63Tf") == 2; }));
     EXPECT_EQ(heard.back().serviceName, "Den Phone");
+    idle();
+    EXPECT_EQ(remoteDatabases(context), databases);
+
+    // Ended for good: withdrawn at the next idle pass.
     daemon.endPeer(peer);
+    ASSERT_TRUE(pumpUntil([&] { return count("63Tr") == 2; }));
+    EXPECT_EQ(remoteDatabases(context).size(), 1u);
+    idle();
+    EXPECT_TRUE(remoteDatabases(context).empty());
 }
 
 }  // namespace

@@ -270,6 +270,23 @@ TEST_F(LMPluginHost, UnregisterMarksTheInstanceClosingAndQueuesACopyOfTheBlock) 
     EXPECT_EQ(std::memcmp(queued->block, &block, sizeof block), 0);
 }
 
+TEST_F(LMPluginHost, QueuedUnregistersCloseTheirInstancesOnce) {
+    LMPlugin* plugin = registerPlugin("P");
+    ASSERT_EQ(registerDatabase(plugin, "Lib", 0, "lib"), 0);
+    ASSERT_EQ(registerDatabase(plugin, "Lib", 0, "kept"), 0);
+    LMDatabasePluginInstance* instance = LMDatabasePluginInstanceGetFirst();
+    LMDatabase* database = instance->database;
+    EXPECT_EQ(LMPluginSendUnregister(instance->hostEntry, instance, nullptr), 0);
+    EXPECT_EQ(LMPluginSendUnregister(instance->hostEntry, instance, nullptr), 0);  // asked twice
+    LMContextRunQueuedUnregisters(context);
+    EXPECT_EQ(log.count("lib clr "), 1);
+    EXPECT_EQ(log.count("kept clr "), 0);
+    EXPECT_EQ(instanceCount(), 1);
+    EXPECT_FALSE(contextHas(database));
+    EXPECT_EQ(context->deferredRequests, nullptr);
+    EXPECT_EQ(plugin->databaseCount, 1);
+}
+
 TEST_F(LMPluginHost, APartialUnloadRemovesOnlyIdlePluginsWithoutTheStayFlag) {
     LMPlugin* idle = registerPlugin("idle");
     script.pluginFlags = kLMPluginStaysLoaded;

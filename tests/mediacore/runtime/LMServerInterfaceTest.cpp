@@ -1,4 +1,5 @@
 #include "mediacore/library/LMLibraryIdentifiers.h"
+#include "mediacore/library/LMLibraryServices.h"
 #include "mediacore/runtime/LMMessageBroadcast.h"
 #include "mediacore/runtime/LMPreferences.h"
 #include "mediacore/runtime/LMStrCopy.h"
@@ -320,8 +321,10 @@ TEST_F(LMServerInterface, TablesStubsAndRatings) {
     EXPECT_EQ(kind, 4);
     EXPECT_EQ(LMRatingsGetDefaultSystemID(), 1);
     int32_t count = -1;
-    EXPECT_EQ(LMRatingsGetMovieTable(&count), nullptr);
-    EXPECT_EQ(count, 0);
+    EXPECT_EQ(LMRatingsGetMovieTable(&count), LMRatingGetMovieRatings(nullptr));
+    EXPECT_EQ(count, 39);
+    EXPECT_EQ(LMRatingsGetTVTable(&count), LMRatingGetTVRatings(nullptr));
+    EXPECT_EQ(count, 45);
 }
 
 TEST_F(LMServerInterface, TheBuiltInSharingServicesMakeNoServer) {
@@ -350,7 +353,7 @@ TEST_F(LMServerInterface, ARatingIsParsedOnlyWithTextAndSomewhereToPutIt) {
     EXPECT_EQ(system, -1);
     LMRatingsParseRating("mpaa|PG|200|", nullptr, nullptr, nullptr, nullptr);  // nothing to fill
     LMRatingsParseRating("mpaa|PG|200|", &system, nullptr, nullptr, nullptr);
-    EXPECT_EQ(system, 1);  // the built-in tables know only the default system
+    EXPECT_EQ(system, 7);  // the installed services name the system
 }
 
 TEST_F(LMServerInterface, AnEmptyLanshareGroupIsCopiedAsAnEmptyString) {

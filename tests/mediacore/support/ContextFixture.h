@@ -2,6 +2,7 @@
 
 #include "mediacore/library/AppContext.h"
 #include "mediacore/library/LMContext.h"
+#include "mediacore/radiotuner/LMTunerLists.h"
 #include "mediacore/runtime/LMContextInterface.h"
 #include "mediacore/runtime/LMCoopThreads.h"
 #include "mediacore/runtime/LMServerInterface.h"
@@ -74,6 +75,34 @@ private:
         case kLMAppNotificationRemotePairingFailed:
         case kLMAppNotificationRemoteGone: take(2); break;
         case kLMAppNotificationRemotePrompt: take(3); break;
+        case kLMAppNotificationRadioCategories: {
+            // The list is the receiver's: read into [id, name] pairs and freed.
+            auto* list = reinterpret_cast<LMTunerCategoryList*>(notification->words[2]);
+            pf::Value genres = pf::Value::array();
+            for (LMTunerCategoryInfo* info = list->first; info; info = info->next)
+                genres.append(pf::Value::array({info->genreID, info->name}));
+            EXPECT_EQ(genres.count(), list->count);
+            seen.values.push_back(genres);
+            LMSourceInfoListFree(list);
+            break;
+        }
+        case kLMAppNotificationRadioStations: {
+            // Read into the genre and [name, comment, [[url, bit rate]...]] groups, and freed.
+            auto* list = reinterpret_cast<LMTunerStationList*>(notification->words[2]);
+            pf::Value groups = pf::Value::array();
+            for (LMTunerStationInfo* group = list->first; group; group = group->next) {
+                pf::Value stations = pf::Value::array();
+                for (LMTunerStreamURL* url = group->firstStreamURL; url; url = url->next)
+                    stations.append(pf::Value::array({url->url, url->bitRate}));
+                EXPECT_EQ(stations.count(), group->streamURLCount);
+                groups.append(pf::Value::array({group->name, group->stationDescription, stations}));
+            }
+            EXPECT_EQ(groups.count(), list->count);
+            seen.values.push_back(list->genreID);
+            seen.values.push_back(groups);
+            LMTunerStationListFree(list);
+            break;
+        }
         case kLMAppNotificationStoreDialog:
             for (int w = 2; w <= 8; ++w) {
                 auto* value = reinterpret_cast<const pf::Value*>(notification->words[w]);

@@ -3,6 +3,7 @@
 #include "mediacore/discovery/TapdeckServices.h"
 #include "mediacore/library/LMLibraryServices.h"
 #include "mediacore/players/LMPlayerPlugins.h"
+#include "mediacore/library/LMPlaylist.h"
 #include "mediacore/radiotuner/RadioTunerServices.h"
 #include "mediacore/runtime/LMPluginHost.h"
 #include "mediacore/sharing/KRXServerRequest.h"
@@ -287,6 +288,25 @@ public:
         _log.add("radio source");
         return 0;
     }
+    LMPlaylist* findSource(AppContext*) override {
+        _log.add("find radio source");
+        return source;
+    }
+    OSStatus loadSource(LMPlaylist*) override {
+        _log.add("load radio source");
+        if (onLoad) onLoad();
+        return loadStatus;
+    }
+    OSStatus loadStationList(LMPlaylistEntry* genre) override {
+        _log.add("load stations " + std::to_string(genre ? genre->objectID : 0));
+        if (onLoad) onLoad();
+        return loadStatus;
+    }
+
+    LMPlaylist* source = nullptr;
+    OSStatus loadStatus = 0;
+    // Runs inside a load call: a source that finishes at once posts from there.
+    std::function<void()> onLoad;
 
 private:
     CallLog& _log;

@@ -272,6 +272,11 @@ TEST(PropertyList, HandWrittenBinaryDocuments) {
         EXPECT_EQ(!error, c.valid) << c.name;
         EXPECT_EQ(!value.isNull(), c.valid) << c.name;
     }
+    // A key given twice keeps its last value, also over a container read first; one number
+    // object referenced from two places reads the same in both.
+    Value repeated = pf::propertyListWithData(binaryDocument({"\xD3\x01\x01\x04\x02\x03\x03", "\x51k", "\xA0",
+                                                              "\x10\x07", "\x51m"}));
+    EXPECT_EQ(repeated, Value::dictionary({{"k", 7}, {"m", 7}}));
     Value film = pf::propertyListWithData(binaryDocument({std::string("\x62\xD8\x3C\xDF\xAC", 5)}));
     EXPECT_EQ(film, Value("🎬"));
     Value latin = pf::propertyListWithData(binaryDocument({"\x54" "caf\xE9"}));

@@ -189,3 +189,113 @@ TEST_F(KRXCloudDataClientTest, BumperConfigurationComesFromTheStoreOrAsAnError) 
     runMainLoopUntil([&] { return answers.size() == 2; });
     EXPECT_EQ(answers, (std::vector<std::string>{"error", "bumper.png"}));
 }
+
+namespace {
+
+pf::Bytes runDaapQuery(const pf::Ref<KRXCloudDataClient>& client, const pf::Ref<KRXDataQuery>& query) {
+    query->setObjectForKey(true, kKRXDataQueryDaapQueryKey);
+    bool done = false;
+    client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(query, 1, pf::DispatchQueue::main(),
+                                                                       [&] { done = true; });
+    runMainLoopUntil([&] { return done; });
+    if (query->results().count() != 1) return {};
+    return query->results()[0].objectValueAs<KRXDMAPResponse>()->responseBody();
+}
+
+// The sort headers of a reply as "letter first count" triples; "none" without an 'mshl'.
+std::string sortHeaders(const pf::Bytes& body) {
+    auto be = [&](size_t at, int bytes) {
+        uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i) value = value << 8 | body[at + size_t(i)];
+        return value;
+    };
+    if (body.size() < 8) return "none";
+    // The items of the reply's container, then those of 'mshl'.
+    for (size_t at = 8; at + 8 <= body.size();) {
+        std::string tag(body.begin() + long(at), body.begin() + long(at) + 4);
+        size_t length = be(at + 4, 4);
+        if (tag != "mshl") {
+            at += 8 + length;
+            continue;
+        }
+        std::string out;
+        for (size_t item = at + 8; item + 8 <= at + 8 + length;) {
+            size_t itemLength = be(item + 4, 4);
+            // mshc (2 bytes), mshi (4), mshn (4), in that order
+            size_t fields = item + 8;
+            out += std::string(out.empty() ? "" : " ") + char(be(fields + 8, 2)) + " " +
+                   std::to_string(be(fields + 18, 4)) + " " + std::to_string(be(fields + 30, 4));
+            item += 8 + itemLength;
+        }
+        return out;
+    }
+    return "none";
+}
+
+}  // namespace
+
+TEST_F(KRXCloudDataClientTest, DaapContainersStartWithTheBasePlaylistOfEveryTrack) {
+    auto ids = [&] {
+        std::vector<int64_t> all;
+        for (const auto& item : client->library()->contents().items) all.push_back(item[kKRXDataPropertyID].intValue());
+        return all;
+    }();
+    client->library()->addPlaylist(pf::Value::dictionary({{kKRXDataPropertyName, "Mix"}}), {ids[0], ids[2]});
+    client->library()->addPlaylist(pf::Value::dictionary({{kKRXDataPropertyName, "Road"}}), {ids[1]});
+    connect();
+    auto containers = [&](KRXDataQueryRange range) {
+        auto query = pf::make<KRXDataQuery>(kKRXDataQueryTypePlaylists);
+        query->addProperty(kKRXDataPropertyID);
+        query->addProperty(kKRXDataPropertyName);
+        query->setGroupingProperty(kKRXDataPropertyName);
+        query->setRange(range);
+        return krxtest::decodeDMAPWithPerl(runDaapQuery(client, query));
+    };
+    std::string all = containers({});
+    EXPECT_EQ(all.rfind("daap.databaseplaylists[dmap.status=200, dmap.updatetype=0, "
+                        "dmap.specifiedtotalcount=3, dmap.returnedcount=3, dmap.listing[dmap.listingitem[dmap.itemid=" +
+                            std::to_string(kKRXCloudBasePlaylistID) +
+                            ", dmap.itemname=Cloud Library, daap.baseplaylist=1], dmap.listingitem[",
+                        0),
+              0u)
+        << all;
+    EXPECT_NE(all.find("dmap.itemname=Mix"), std::string::npos) << all;
+    EXPECT_NE(all.find("dmap.itemname=Road"), std::string::npos) << all;
+    std::string second = containers(KRXDataQueryMakeRange(1, 1));
+    EXPECT_NE(second.find("dmap.specifiedtotalcount=3, dmap.returnedcount=1, dmap.listing[dmap.listingitem["
+                          "dmap.itemid="),
+              std::string::npos)
+        << second;
+    EXPECT_NE(second.find("dmap.itemname=Mix]"), std::string::npos) << "the base playlist counts as the first: "
+                                                                    << second;
+
+    auto items = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
+    items->addProperty(kKRXDataPropertyName);
+    items->addDataQueryFilter(
+        KRXDataQueryFilter::filterWithPropertyOpValue(kKRXDataPropertyPlaylistID, 0, kKRXCloudBasePlaylistID));
+    std::string base = krxtest::decodeDMAPWithPerl(runDaapQuery(client, items));
+    EXPECT_EQ(base.rfind("daap.playlistsongs[dmap.status=200, dmap.updatetype=0, dmap.specifiedtotalcount=3, "
+                         "dmap.returnedcount=3, ",
+                         0),
+              0u)
+        << base;
+}
+
+TEST_F(KRXCloudDataClientTest, SortHeadersOnlyWhenAskedFor) {
+    for (const char* name : {"bravo", "Hotel", "7 Seas"})
+        client->library()->addItem(pf::Value::dictionary(
+            {{kKRXDataPropertyName, name}, {kKRXDataPropertyMediaType, kKRXDataTypeSong}}));
+    connect();
+    auto query = [&](bool headers, KRXDataQueryRange range = {}) {
+        auto q = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
+        q->addProperty(kKRXDataPropertyName);
+        q->setGroupingProperty(kKRXDataPropertyName);
+        q->setRange(range);
+        if (headers) q->setObjectForKey(true, kKRXDataQueryIncludeSortHeadersKey);
+        return sortHeaders(runDaapQuery(client, q));
+    };
+    // 7 Seas, Blue, bravo, Hello, Hotel, Lost: indices within the reply
+    EXPECT_EQ(query(true), "# 0 1 B 1 2 H 3 2 L 5 1");
+    EXPECT_EQ(query(true, KRXDataQueryMakeRange(2, 2)), "B 0 1 H 1 1");
+    EXPECT_EQ(query(false), "none");
+}

@@ -2,7 +2,7 @@
 
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXMediaType.h"
-#include "mediacore/library/LMContentRating.h"
+#include "mediacore/library/LMContentRatings.h"
 #include "mediacore/library/LMLibraryServices.h"
 #include "settings/parental/GXParentalControlManager.h"
 #include "settings/parental/GXParentalMerchantDefaultsInterface.h"

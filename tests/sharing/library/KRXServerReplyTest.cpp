@@ -115,21 +115,25 @@ TEST_F(KRXServerReplies, ServerInfoForASharingClientAddsTheSecondTable) {
 
 TEST_F(KRXServerReplies, DatabasesListTheRadioOnlyWhileItsClientIsConnected) {
     auto without = pf::make<KRXDatabasesResponse>()->responseBody();
-    ASSERT_EQ(without.size(), 176u);
-    EXPECT_EQ(hex(without).substr(0, 56), "61766462000000a86d73747400000004000000c86d6c636c0000007c");
+    ASSERT_EQ(without.size(), 168u);
+    EXPECT_EQ(hex(without).substr(0, 56), "61766462000000a06d73747400000004000000c86d6c636c00000074");
+    // 'miid' takes the four bytes its content code gives it, so clients that read it by its
+    // type find database 1.
+    EXPECT_EQ(element(without, "miid"), "00000001");
+    EXPECT_EQ(element(without, "mper"), "0000000000000001");
     EXPECT_EQ(element(without, "mtco"), "00000002");
     EXPECT_EQ(element(without, "mrco"), "00000002");
 
     auto radio = pf::make<KRXDataClient>("Radio", 64);
     KRXRadioDataClientInterface::setRadioDataClient(radio);
-    EXPECT_EQ(pf::make<KRXDatabasesResponse>()->responseBody().size(), 176u);  // installed, not connected
+    EXPECT_EQ(pf::make<KRXDatabasesResponse>()->responseBody().size(), 168u);  // installed, not connected
     radio->connect();
     for (int i = 0; i < 100 && radio->status() != 2; ++i) pf::RunLoop::main()->runOnce(0.001);
     ASSERT_EQ(radio->status(), 2);
     auto with = pf::make<KRXDatabasesResponse>()->responseBody();
-    ASSERT_EQ(with.size(), 232u);
-    EXPECT_EQ(hex(with).substr(8, 8), "000000e0");
-    EXPECT_EQ(element(with, "mlcl").size(), 0xb4u * 2);
+    ASSERT_EQ(with.size(), 220u);
+    EXPECT_EQ(hex(with).substr(8, 8), "000000d4");
+    EXPECT_EQ(element(with, "mlcl").size(), 0xa8u * 2);
     EXPECT_EQ(element(with, "mtco"), "00000003");
     std::string decoded = decodedByReference(with, root.path());
     EXPECT_NE(decoded.find("dmap.specifiedtotalcount=3"), std::string::npos) << decoded;

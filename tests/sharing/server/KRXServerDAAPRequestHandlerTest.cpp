@@ -256,3 +256,39 @@ TEST(KRXServerDAAPCloudRequests, RequestsWaitForTheConnectingClientAndGetTheirRa
 }
 
 }  // namespace
+
+namespace {
+
+// Server information asks the library clients that are neither connecting nor connected to
+// connect (the cloud one only with the matching service on), and is answered without waiting.
+TEST(KRXServerDAAPCloudRequests, ServerInfoAsksIdleClientsToConnect) {
+    if (!shtest::inFreshProcess()) return;
+    auto cloud = KRXCloudDataClient::cloudDataClient();
+    auto radio = KRXRadioDataClient::radioDataClient();
+    auto handler = KRXServerDAAPRequestHandler::sharedInstance();
+    ASSERT_EQ(cloud->status(), 0);
+    ASSERT_EQ(radio->status(), 0);
+
+    auto first = makeRequest(50, 0);
+    deliver(handler.get(), first);
+    ASSERT_EQ(first->completions.size(), 1u);
+    EXPECT_EQ(first->completions[0].status, 200);
+    EXPECT_EQ(cloud->status(), 0) << "the matching service is off";
+    EXPECT_NE(radio->status(), 0) << "asked to connect (here it fails at once: no radio service runs)";
+
+    cloud->setFennickEnabled(true);
+    auto second = makeRequest(50, 7);
+    deliver(handler.get(), second);
+    ASSERT_EQ(second->completions.size(), 1u) << "answered at once";
+    EXPECT_EQ(second->completions[0].status, 200);
+    EXPECT_EQ(cloud->status(), 1);
+    EXPECT_EQ(second->keepAliveCount(), 0u);
+
+    // Connecting already: asked nothing more, still answered.
+    auto third = makeRequest(50, 1);
+    deliver(handler.get(), third);
+    ASSERT_EQ(third->completions.size(), 1u);
+    EXPECT_EQ(cloud->status(), 1);
+}
+
+}  // namespace

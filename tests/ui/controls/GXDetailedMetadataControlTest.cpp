@@ -8,8 +8,11 @@
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXMetadataTitleControl.h"
+#include "tests/ui/doubles/RecordingSayline.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <filesystem>
 #include <string>
@@ -38,14 +41,6 @@ public:
 
 private:
     double _height;
-};
-
-class RecordingSayline final : public GXSayline {
-public:
-    std::vector<std::string> spoken;
-
-protected:
-    void speak(const std::string& text) override { spoken.push_back(text); }
 };
 
 class GXDetailedMetadataTest : public vtest::UIHarnessTest {
@@ -121,22 +116,29 @@ TEST_F(GXDetailedMetadataTest, TitleReachesTheTitleControlOnlyWhileShown) {
 
 TEST_F(GXDetailedMetadataTest, LaysOutTitleDividerSummaryAndPageByOption) {
     auto control = pf::make<GXDetailedMetadataControl>();
-    control->titleControl()->setRenderedSize({300, 30});
+    control->setTitle("Night Ferry");
     control->setSummary("A summary of the film that runs a little.");
     control->setFrame({0, 0, 800, 400});
     control->layoutSubcontrols();
-    EXPECT_EQ(control->titleControl()->frame(), pf::Rect(0, 370, 300, 30));
-    EXPECT_EQ(control->topDivider()->frame(), pf::Rect(0, 360, 800, 10));
+    // The title line takes the height its content needs at the top, the full width.
+    auto line = pf::make<GXMetadataTitleControl>();
+    line->setTitle("Night Ferry");
+    line->setFrame({0, 0, 800, 400});
+    const double h = line->renderedSize().height;
+    ASSERT_GT(h, 20);
+    EXPECT_EQ(control->titleControl()->frame(), pf::Rect(0, std::floor(400 - h), 800, h));
+    const double below = std::floor(400 - h) - 10;
+    EXPECT_EQ(control->topDivider()->frame(), pf::Rect(0, below, 800, 10));
 
     control->setDisplayOption(1);
     control->layoutSubcontrols();
-    EXPECT_EQ(control->summaryControl()->frame(), pf::Rect(0, 0, 800, 360));
+    EXPECT_EQ(control->summaryControl()->frame(), pf::Rect(0, 0, 800, below));
     EXPECT_EQ(control->currentDetailControl()->frame(), pf::Rect());
 
     control->setDisplayOption(2);
     control->layoutSubcontrols();
     EXPECT_EQ(control->summaryControl()->frame(), pf::Rect());
-    EXPECT_EQ(control->currentDetailControl()->frame(), pf::Rect(0, 0, 800, 360));
+    EXPECT_EQ(control->currentDetailControl()->frame(), pf::Rect(0, 0, 800, below));
 }
 
 TEST_F(GXDetailedMetadataTest, PreferredSizesFollowTheDesignSpace) {

@@ -111,7 +111,8 @@ TEST_P(MetadataGallery, TheMetadataDisplays) {
 
     // Top right: detailed metadata with two columns.
     auto detailed = pf::make<GXDetailedMetadataControl>();
-    detailed->titleControl()->setRenderedSize({300 * s, 30 * s});
+    detailed->setTitle("Two Brothers");
+    detailed->setTitleSubtext("2009");
     detailed->setSummary("A quiet film about a long drive, a small van and two brothers who "
                          "have not spoken in years.");
     detailed->addDetailStringsWithLabel({"Ann Lee", "Tom Berg"}, nullptr);
@@ -127,7 +128,7 @@ TEST_P(MetadataGallery, TheMetadataDisplays) {
     // Bottom: the detailed media control beside a music column.
     auto media = pf::make<GXDetailedMediaControl>();
     auto inner = pf::make<GXDetailedMetadataControl>();
-    inner->titleControl()->setRenderedSize({300 * s, 30 * s});
+    inner->setTitle("Two Brothers");
     inner->setSummary("The detailed media control keeps its metadata beside the cover art.");
     media->setDetailedMetadataControl(inner);
     media->setExpiryText(pf::make<pf::AttributedString>(

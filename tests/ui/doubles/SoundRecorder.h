@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
         settle();
     }
     ~SoundRecorder() { pf::AudioServices::setPlaybackObserver(nullptr); }
+
+    // The bundle the sounds are read from, for tests that take files away or put them back.
+    std::string bundlePath() const { return _bundle.bundlePath(); }
 
     static uint32_t idOf(int32_t index) {
         return GXSoundHandler::sharedInstance()->_actionIDForAlertSound(index);

@@ -65,10 +65,12 @@ TEST_F(GXDetailSeamsTest, NewProvidersReachTheShelfThroughOneAdapter) {
 TEST_F(GXDetailSeamsTest, TitleLineAnswersItsRenderedSizeAndJoinsItsLabels) {
     ui();
     auto title = pf::make<GXMetadataTitleControl>();
-    title->setRenderedSize({300, 30});
-    for (pf::Size offered : {pf::Size{0, 0}, pf::Size{800, 400}, pf::Size{100, 10}})
-        EXPECT_EQ(title->sizeThatFits(offered), pf::Size(300, 30));
     title->setTitle("Night Ferry");
+    // The height follows from the content, whatever height is offered; the width is the offer's.
+    const double height = title->sizeThatFits({800, 400}).height;
+    EXPECT_GT(height, 20);
+    for (pf::Size offered : {pf::Size{800, 200}, pf::Size{300, 400}})
+        EXPECT_EQ(title->sizeThatFits(offered), pf::Size(offered.width, height));
     title->setRating("PG");
     EXPECT_EQ(title->accessibilityLabel(), "Night Ferry, PG");  // the empty subtext is skipped
     title->setTitleSubtext("2009");

@@ -16,6 +16,7 @@
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXColors.h"
 #include "ui/lists/GXMenuSavedState.h"
+#include "tests/ui/doubles/RecordingSayline.h"
 
 #include <gtest/gtest.h>
 
@@ -480,14 +481,6 @@ TEST_F(GXGridViewScreen, ADefaultFocusThatCannotTakeItFallsBackToTheFirstFocusab
 }
 
 namespace {
-
-class RecordingSayline final : public GXSayline {
-public:
-    std::vector<std::string> spoken;
-
-protected:
-    void speak(const std::string& text) override { spoken.push_back(text); }
-};
 
 bool send(GXGridView& grid, int32_t action, int32_t value = 1) {
     return grid.gxEventAction(*GXEvent::eventWithActionValue(action, value));

@@ -101,6 +101,9 @@ TEST_F(LayerFactoryScreen, PopulatorsAreAskedByOrderAndRegisteredOnce) {
     factory().registerPopulator<LoudSimplePopulator>();
     EXPECT_EQ(factory().populators().front()->matchOrder(), 30u);
     EXPECT_EQ(factory().menuItemForObject(wrap(plain))->text(), "LOUD") << "the subclass is asked first";
+    factory().unregisterPopulatorForTesting<LoudSimplePopulator>();
+    EXPECT_EQ(factory().populators().size(), before);
+    EXPECT_EQ(factory().menuItemForObject(wrap(plain))->text(), "Plain");
 
     EXPECT_FALSE(factory().menuItemForObject(pf::Value("nobody takes a string")));
     EXPECT_EQ(factory().menuItemHeightForObject(pf::Value(3)), 0);

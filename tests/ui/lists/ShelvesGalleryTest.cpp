@@ -2,12 +2,18 @@
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/PFLayer.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "tests/ui/controls/ArtworkTestSupport.h"
+#include "tests/ui/lists/MetadataTestSupport.h"
+#include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/lists/GXMediaShelfView.h"
 #include "ui/lists/GXMediaShelfViewCell.h"
 #include "ui/lists/GXMediaShelfViewDataSource.h"
 #include "ui/lists/GXMediaShelfViewDelegate.h"
+#include "ui/lists/GXMetadataLongDescriptionControl.h"
+#include "ui/lists/GXMetadataPreviewControl.h"
+#include "ui/lists/GXMetadataTitleControl.h"
 #include "ui/lists/GXPageStripView.h"
 #include "ui/lists/GXTableView.h"
 #include "ui/lists/IndexPathGXAdditions.h"
@@ -91,7 +97,8 @@ class ShelvesGallery : public vtest::UIHarnessTest, public testing::WithParamInt
 }  // namespace
 
 // One screen of the shelves' controls, written every run for a person to look at: an open shelf
-// with side items, a divider and titles; a folded one; a page strip; a table.
+// with side items, a divider and titles; a folded one; a page strip; a table; a metadata preview;
+// a long description beside its artwork; a title line.
 TEST_P(ShelvesGallery, ShelfStripAndTableSideBySide) {
     int lines = GetParam();
     if (lines == 1080) useSize(1920, 1080);
@@ -106,14 +113,14 @@ TEST_P(ShelvesGallery, ShelfStripAndTableSideBySide) {
     open->setColumnCount(5);
     open->setDelegate(posters);
     open->setDataSource(posters);
-    open->setFrame({0, 470 * k, 1280 * k, 150 * k});
+    open->setFrame({0, 575 * k, 1280 * k, 130 * k});
     view->addSubview(open);
     auto folded = pf::make<GXMediaShelfView>();
     folded->setColumnCount(5);
     folded->setDelegate(posters);
     folded->setDataSource(posters);
     folded->setCollapsedState(1);
-    folded->setFrame({0, 260 * k, 1280 * k, 150 * k});
+    folded->setFrame({0, 440 * k, 1280 * k, 120 * k});
     view->addSubview(folded);
 
     auto pages = pf::make<Pages>();
@@ -121,15 +128,55 @@ TEST_P(ShelvesGallery, ShelfStripAndTableSideBySide) {
     strip->setDataSource(pages);
     strip->setSelectedIndex(1);
     strip->reload();
-    strip->setFrame({40 * k, 20 * k, 600 * k, 200 * k});
+    strip->setFrame({20 * k, 20 * k, 380 * k, 180 * k});
     view->addSubview(strip);
 
     auto cells = pf::make<Cells>();
     auto table = pf::make<GXTableView>();
     table->setDataSource(cells);
     table->setDelegate(cells);
-    table->setFrame({800 * k, 60 * k, 160, 90});
+    table->setFrame({40 * k, 250 * k, 160, 90});
     view->addSubview(table);
+
+    // A film's metadata preview, its long description beside its artwork, a title line.
+    auto proxy = pf::make<vtest::TestProxy>();
+    for (GXImageSize size = 0; size <= 64; size = size ? size * 2 : 1) proxy->ids[size] = "art";
+    proxy->images["art"] = vtest::solidImage(300, 420, 0xff3a6ea5);
+    auto film = pf::make<vtest::FactAsset>(GXMediaType::movie());
+    film->name = "Night Ferry";
+    film->summary = "Two strangers cross a dark sea &amp; find the <i>same</i> harbour.";
+    film->seconds = 5400;
+    film->directorNames = pf::Value::array({"Ann Lee"});
+    film->art = vtest::asProxy(proxy);
+    auto preview = pf::make<GXMetadataPreviewControl>();
+    preview->setAsset(film);
+    preview->setFrame({455 * k, 20 * k, 300 * k, 300 * k});
+    view->addSubview(preview);
+
+    auto description = pf::make<GXMetadataLongDescriptionControl>();
+    description->setFrame({770 * k, 20 * k, 490 * k, 400 * k});
+    description->setArtworkSize({120 * k, 170 * k});
+    description->setTitle("Night Ferry");
+    description->setLabel("Drama");
+    description->setLabelSubtext("Northern Films");
+    description->setPrice("$9.99");
+    description->setReleaseDate("2009");
+    description->setLength("1 h 30 min");
+    description->setSummary(*film->summary + " A quiet film about a long crossing, told over one night.");
+    description->setCopyright("(c) 2009 Northern Films");
+    description->setTopRightImage(vtest::solidImage(60, 40, 0xffd0a030));
+    view->addSubview(description);
+    auto artwork = pf::make<GXImageControl>();
+    artwork->setImage(vtest::solidImage(120, 170, 0xff3a6ea5));
+    artwork->setFrame({770 * k, 250 * k, 120 * k, 170 * k});
+    view->addSubview(artwork);
+
+    auto titleLine = pf::make<GXMetadataTitleControl>();
+    titleLine->setTitle("Night Ferry");
+    titleLine->setTitleSubtext("2009 \xC2\xB7 Drama");
+    titleLine->setRightImage(vtest::solidImage(48, 24, 0xffc0c0c0));
+    titleLine->setFrame({220 * k, 345 * k, 190 * k * 2, 70 * k});
+    view->addSubview(titleLine);
 
     auto screen = pf::make<GXViewController>();
     screen->setView(view);

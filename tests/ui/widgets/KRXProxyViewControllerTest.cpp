@@ -12,6 +12,7 @@
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controllers/GXControllerStack.h"
+#include "tests/ui/doubles/RecordingSayline.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,14 +24,6 @@
 using testing::ElementsAre;
 
 namespace {
-
-class RecordingSayline final : public GXSayline {
-public:
-    std::vector<std::string> spoken;
-
-protected:
-    void speak(const std::string& text) override { spoken.push_back(text); }
-};
 
 class TestMerchant final : public pf::Object, public GXMerchantInterface {
 public:

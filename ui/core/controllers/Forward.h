@@ -6,6 +6,7 @@ class GXContentController;
 class GXController;
 class GXControllerStack;
 class GXDialog;
+class GXMediaMenuController;
 class GXModalDialog;
 class GXModalDisplayable;
 class GXPopPanelControl;

@@ -37,6 +37,16 @@ void GXMenuController::setTitle(const std::string& title) {
 
 std::string GXMenuController::title() const { return _header->title(); }
 
+void GXMenuController::setListTitle(const std::string& title) {
+    _header->setTitle(title);
+    setNeedsLayout();
+}
+
+void GXMenuController::setListTitleWithAttributes(const std::string& title, const pf::Value& attributes) {
+    _header->setTitleWithAttributes(&title, &attributes);
+    setNeedsLayout();
+}
+
 pf::Value GXMenuController::defaultInfoAttributes() const {
     auto theme = GXThemeInfo::sharedTheme();
     return _useCenteredLayout ? theme->promptCenteredTextAttributes() : theme->promptTextAttributes();

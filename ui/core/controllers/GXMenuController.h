@@ -21,6 +21,9 @@ public:
     GXHeaderControl* header() const { return _header.get(); }
     void setTitle(const std::string& title);
     std::string title() const;
+    // The title over the list, which is the header's.
+    void setListTitle(const std::string& title);
+    void setListTitleWithAttributes(const std::string& title, const pf::Value& attributes);
 
     // Absent removes the text; attributes that are not a dictionary take the default.
     void setPrimaryInfoText(const std::optional<std::string>& text);

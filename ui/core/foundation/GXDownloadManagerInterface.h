@@ -1,6 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <string>
+
+class GXDownload;
 
 // The download managers as the UI framework and the shell's start-up see them: whether anything
 // is downloading, and the store's download test registered at start-up. GXDownloadManager
@@ -15,6 +18,16 @@ public:
     virtual bool downloadsInProgress() = 0;
     // Registers the store's network download test as the download test manager.
     virtual void registerLumoraDownloadTestManager() = 0;
+    // The display strings of one download: its state with the part done, and the time left until
+    // it can be played. Empty from a manager that has none.
+    virtual std::string displayStringForDownloadStateWithPercentageForItem(const GXDownload& item) {
+        (void)item;
+        return {};
+    }
+    virtual std::string displayStringForDownloadEstimatedTimeUntilPlayableForItem(const GXDownload& item) {
+        (void)item;
+        return {};
+    }
 
     // The installed manager, or null while none exists (then nothing is downloading). Not owned.
     static GXDownloadManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

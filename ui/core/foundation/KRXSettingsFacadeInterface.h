@@ -47,6 +47,8 @@ public:
     // The setting key of the keyboard language used last; none when unset.
     virtual std::optional<std::string> lastUsedKeyboardLanguage() { return std::nullopt; }
     virtual void setLastUsedKeyboardLanguage(const std::optional<std::string>& languageKey) { (void)languageKey; }
+    // The slideshow theme the user chose; empty when unset.
+    virtual std::string ostrelSlideshowStyle() { return {}; }
 
     // The installed facade, or null before the settings store exists. Not owned: the facade is
     // a singleton that lives until exit.

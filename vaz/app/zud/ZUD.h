@@ -80,6 +80,8 @@ public:
     static void endPing();
 
     DzObject* root() const { return mRoot; }
+    // The client library of the running start; null before it is made and after the stop.
+    VazLib* vazLib() const { return mVazLib; }
 
 private:
     void syncObjectTree(DzObject* object);

@@ -3,56 +3,25 @@
 #include "platform/media/AudioServices.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "tests/ui/doubles/FakeSettingsFacade.h"
-#include "tests/ui/doubles/ResourceBundleFixture.h"
+#include "tests/ui/doubles/SoundRecorder.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <vector>
 
 namespace {
 
-// Records the sounds that finished playing.
-class PlayedSounds {
-public:
-    PlayedSounds() {
-        pf::AudioServices::setPlaybackObserver([this](uint32_t id, bool finished) {
-            std::lock_guard lock(_mutex);
-            if (finished) _played.push_back(id);
-            _changed.notify_all();
-        });
-    }
-    ~PlayedSounds() { pf::AudioServices::setPlaybackObserver(nullptr); }
-
-    // Waits until `count` sounds have played; the list of what played.
-    std::vector<uint32_t> waitFor(size_t count) {
-        std::unique_lock lock(_mutex);
-        _changed.wait_for(lock, std::chrono::seconds(10), [&] { return _played.size() >= count; });
-        return _played;
-    }
-
-private:
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    std::vector<uint32_t> _played;
-};
-
 class GXSoundHandlerTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (const auto& entry : std::filesystem::directory_iterator(VIMMERA_TEST_SOUNDS_DIR))
-            std::filesystem::copy_file(entry.path(), bundle.bundlePath() + "/" + entry.path().filename().string());
-        GXSoundHandler::setSoundSuppressed(false);
         // The handler outlives every test; what earlier tests (of any suite) made it load must
         // not answer for this test's bundle.
         GXSoundHandler::sharedInstance()->_disposeSounds();
     }
 
-    ResourceBundleFixture bundle;
-    PlayedSounds played;
+    // Also waits until the sounds earlier tests started have finished, so only this test's are heard.
+    SoundRecorder played;
 };
 
 }  // namespace
@@ -86,10 +55,10 @@ TEST_F(GXSoundHandlerTest, SlotsSharingAFileKeepTheirOwnSounds) {
 }
 
 TEST_F(GXSoundHandlerTest, AMissingFileIsLookedForAgain) {
-    std::filesystem::remove(bundle.bundlePath() + "/Limit.aif");
+    std::filesystem::remove(played.bundlePath() + "/Limit.aif");
     auto handler = GXSoundHandler::sharedInstance();
     EXPECT_EQ(handler->_actionIDForAlertSound(16), 0u);
-    std::filesystem::copy_file(std::string(VIMMERA_TEST_SOUNDS_DIR) + "/Limit.aif", bundle.bundlePath() + "/Limit.aif");
+    std::filesystem::copy_file(std::string(VIMMERA_TEST_SOUNDS_DIR) + "/Limit.aif", played.bundlePath() + "/Limit.aif");
     EXPECT_NE(handler->_actionIDForAlertSound(16), 0u);
 }
 

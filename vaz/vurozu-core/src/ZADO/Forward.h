@@ -6,9 +6,12 @@ class PeriodicPing;
 }  // namespace duzuraz
 
 namespace duzuraz::zado {
+class CdnEntity;
 class IZadoHandler;
 class IZadoInternal;
+class LanguageEntity;
 class PingRequest;
+class TimedTextTrackEntity;
 class Zado;
 class ZadoAuthorizationManager;
 class ZadoDeactivateChecker;

@@ -1,0 +1,433 @@
+#pragma once
+
+#include "Duzuraz/ParsableExecutable.h"
+#include "platform/base/Error.h"
+#include "platform/base/Object.h"
+#include "platform/base/Value.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class KRXReadWriteFeedResource;
+
+namespace pf {
+class DispatchQueue;
+class Notification;
+class URLRequest;
+}  // namespace pf
+
+namespace duzuraz {
+class VazLib;
+namespace mediacontrol {
+class IMediaControl;
+}
+namespace zud {
+class ZUDApplication;
+}
+namespace DURAdiroz::Log {
+class ConsoleSink;
+}
+}  // namespace duzuraz
+
+// Start parameters: the keys of the start's dictionary, each with the facade property it sets.
+inline constexpr const char* DuzurazStartParamDuzurazTarget = "DuzurazTarget";
+inline constexpr const char* DuzurazStartParamUserAgent = "User-Agent";
+inline constexpr const char* DuzurazStartParamVazLogLevel = "VazLogLevel";
+inline constexpr const char* DuzurazStartParamCustomDuzurazConfigClass = "CustomDuzurazConfigClass";
+inline constexpr const char* DuzurazStartParamPeriodicWorkerInterval = "PeriodicWorkerInterval";
+inline constexpr const char* DuzurazStartParamUseHttpServer = "UseHttpServer";
+inline constexpr const char* DuzurazStartParamDefaultUiBootUrl = "DefaultUiBootUrl";
+inline constexpr const char* DuzurazStartParamPinnedCdnId = "PinnedCdnId";
+inline constexpr const char* DuzurazStartParamDeviceLanguage = "DeviceLanguage";
+inline constexpr const char* DuzurazStartParamZadoServerUrl = "ZadoServerUrl";
+inline constexpr const char* DuzurazStartParamAPIServerHostname = "apiServerHostname";
+inline constexpr const char* DuzurazStartParamSWUpgraded = "SWUpgraded";
+inline constexpr const char* DuzurazStartParamFactoryReset = "FactoryReset";
+inline constexpr const char* DuzurazStartParamSupportUnmuxedStreams = "SupportUnmuxedStreams";
+// Read by the start alone, not through the parameter table.
+inline constexpr const char* DuzurazStartParamOSVersion = "DuzurazStartParamOSVersion";
+
+// The facade's own version, reported in the software version text.
+inline constexpr const char* kDuzurazSDKVersion = "2.1.0";
+
+// Where the channel's storage keeps the serial number.
+inline constexpr const char* DuzurazFeedResourceESNEntry = "RududuvOZAStoredESNEntry";
+
+// Serial-number prefixes by device family.
+inline constexpr const char* kDuzurazTabronEsnPrefix = "DZZELT-01-";
+inline constexpr const char* kDuzurazBrevinEsnPrefix = "DZZELT-02-";
+inline constexpr const char* kDuzurazVimmeraEsnPrefix = "DZZELT-03-";
+
+// Appended to the device identifier before it is hashed into the serial; the same for every box
+// of a build (the stored serial keeps a box's serial should a later build change it).
+inline constexpr const char* kDuzurazUdidSalt = "Tq4wXnb2Lp8sYe";
+
+// The service's hosts.
+inline constexpr const char* kDefaultApiServerHostname = "api.duzuraz.com";
+inline constexpr const char* kDefaultTestApiServerHostname = "api-test.duzuraz.com";
+inline constexpr const char* kTarnbyConfigServerUrl = "https://%@/apps/zeltotarnby/config";
+
+// Cookies of the client's earlier generation, dropped once the user is upgraded.
+inline constexpr const char* kDuzurazOldCookieUserId = "user_id";
+inline constexpr const char* kDuzurazOldCookieOAuthTokenExpires = "oauth_token_expires";
+inline constexpr const char* kDuzurazOldCookieOAuthToken = "oauth_token";
+inline constexpr const char* kDuzurazOldCookieOAuthTokenSecret = "oauth_token_secret";
+inline constexpr const char* kDuzurazOldCookieConfigUIBootURL = "config_uibooturl";
+inline constexpr const char* kDuzurazOldCookieConfigGenericFeedURL = "config_genericfeedurl";
+inline constexpr const char* kDuzurazOldCookieConfigCountry = "config_country";
+// Boxes updated from this version or an earlier one have their user upgraded.
+inline constexpr const char* kDuzurazVimmeraVersionToUpgradeUserCutoff = "4.4.2";
+
+// The one object through which the shell drives the Duzuraz client: it owns the client's bridge
+// application, starts it on a thread of its own, runs the start-up protocol and announces every
+// outcome as a notification on the main thread (DuzurazNotifications.h); it stops, shuts down at
+// exit and factory-resets. Its properties are how the rest of the folder shares its state; each
+// accessor is one locked read or write, a sequence of them is no snapshot.
+//
+// Runtime state (runtimeState):
+//
+//     0 idle ──start──► 1 starting ──completion: success──► 2 started
+//     ▲                  │  │ serial not formed: failure, shutdown ──► 0
+//     │                  │  └ completion: failure ──► stopAll ─┐
+//     │                  └ stop: deferred until the completion │
+//     │                                                       ▼
+//     └──── bridge stopped: shutdown, DidStop ◄──── 3 stopping ◄── stop (2)
+//     2 ──stopToTerminate──► 0, without a notification.
+class Duzuraz final : public pf::Object, public DuzurazKeyValueCoding {
+public:
+    static pf::Ref<Duzuraz> sharedInstance();
+
+    // --- Life -----------------------------------------------------------------------------
+    // Writes the initial state; the start runs it. Always true.
+    bool reset();
+    // The start, on the caller's thread; its outcome arrives as DuzurazDidStartNotification or
+    // DuzurazDidFailStartNotification. Ignored unless idle. The vendor identifier is not used.
+    void startNewUidFeedStorageParams(const std::string& deviceIdentifier, const std::string& vendorIdentifier,
+                                      pf::IRef<KRXReadWriteFeedResource> feedStorage, const pf::Value& params);
+    // The same start without a feed storage: the serial is formed anew each time.
+    void startNewUidParams(const std::string& deviceIdentifier, const std::string& vendorIdentifier,
+                           const pf::Value& params);
+    // Applies start parameters through the parameter table; any state, posts nothing.
+    void updateParams(const pf::Value& params);
+    void stop();
+    void stopAll();
+    void stopVizo();
+    void finishShutdown();
+    void shutdown();
+    // Process exit: only while started; waits up to 4 s for playback to end when asked, then
+    // shuts down on the caller's thread without a notification.
+    void stopToTerminate(bool wait);
+    void factoryResetDevice();
+    void startVizo();
+    void checkIfStartupComplete();
+    bool upgradeUserForSWUpgrade();
+
+    void observeStartupNotifications();
+    void unobserveStartupNotifications();
+    void observeShutdownNotifications();
+    void unobserveShutdownNotifications();
+    void observeRuntimeNotifications();
+    void unobserveRuntimeNotifications();
+    void observeSWUpgradeNotifications();
+    void unobserveSWUpgradeNotifications();
+
+    void handleDuzurazDidStartVizoNotification(pf::Notification* notification);
+    void handleDuzurazDidFailStartVizoNotification(pf::Notification* notification);
+    void handleDuzurazDidInitialConfigurationNotification(pf::Notification* notification);
+    void handleDuzurazDidFailInitialConfigurationNotification(pf::Notification* notification);
+    void handleDuzurazDidInitialLoginRequiredNotification(pf::Notification* notification);
+    void handleDuzurazDidFailInitialLoginRequiredNotification(pf::Notification* notification);
+    void handleDuzurazDidStopVizoNotification(pf::Notification* notification);
+    void handleDuzurazDidFailStopVizoNotification(pf::Notification* notification);
+    void handleDuzurazDidUpdateConfigurationNotification(pf::Notification* notification);
+    void handleDuzurazDidFailUpdateConfigurationNotification(pf::Notification* notification);
+    void handleDuzurazDidSWUpgradeUserUpgradeNotification(pf::Notification* notification);
+    void handleDuzurazDidFailSWUpgradeUserUpgradeNotification(pf::Notification* notification);
+
+    // --- Serial number and user agent ------------------------------------------------------
+    // The box's product type, else the machine's hardware name; none when neither can be read.
+    static std::optional<std::string> modelName();
+    static std::optional<std::string> esnPrefixModel(int32_t family, const std::optional<std::string>& model);
+    // Two upper-case hexadecimal digits per byte; none for no bytes.
+    static std::optional<std::string> hexifyLength(const uint8_t* bytes, uint32_t length);
+    // SHA-256 of the identifier followed by the build's salt, as 64 hexadecimal digits.
+    static std::optional<std::string> hashUdid(const std::optional<std::string>& udid);
+    static std::optional<std::string> createEsnModelUdid(const std::optional<std::string>& prefix,
+                                                         const std::optional<std::string>& model,
+                                                         const std::optional<std::string>& hashedUdid);
+    void setUserAgent(const std::optional<std::string>& userAgent);
+    // Tags each request to the service; never the same twice in one process.
+    std::string apiUUID();
+
+    // --- Switches and small services -------------------------------------------------------
+    void setDzhlsProtocol(bool on);
+    void setUseHttpServer(bool on) { setDzhlsProtocol(!on); }
+    void registerDzhlsProtocol(bool on);
+    void debugDzhlsProtocol(bool on);
+    void debugHttp(bool on) {}
+    void setLogToConsole(bool on);
+    bool isLoggingToConsole() const;
+    void setVazLogLevel(int32_t level);
+    // Forwards one line to the client library's log, off the caller's thread and in call order.
+    void log(const pf::Value& dictionary);
+    // The bridge request that log() sends for the dictionary.
+    static std::string logQueryForDictionary(const pf::Value& dictionary);
+    void setPeriodicWorkerTimeInterval(double seconds);
+    void setDeviceLanguage(const std::optional<std::string>& language);
+    void setGeolocationLanguage(const std::optional<std::string>& language);
+    void setUserAccountPreferredLanguages(const std::optional<std::vector<std::string>>& languages);
+    void buildPreferredLanguagesForApi();
+    bool testEnv() const;
+    void setTestEnv(bool on);
+    std::optional<std::string> zadoServerUrl() const;
+    void setZadoServerUrl(const std::optional<std::string>& url);
+    // None before the start completed; the request itself comes with the configuration service.
+    std::optional<pf::URLRequest> urlRequestParamsWithHttpMethod(const std::optional<std::string>& url,
+                                                                 const pf::Value& params,
+                                                                 const std::optional<std::string>& method);
+    pf::Value contentProfiles() const;
+    uint32_t certificationVersion() const { return 0; }
+
+    // Start parameters by key; filled by the reset.
+    void registerDefaultParameterItems();
+    bool setValueForKey(const pf::Value& value, const std::string& key) override;
+
+    // --- Posting (every facade notification reaches its observers on the main thread, once,
+    // in the order of the posts) ------------------------------------------------------------
+    // With an "error" entry only the error is posted.
+    void postNotificationNameObjectUserInfo(const std::string& name, const pf::Ref<pf::Object>& object,
+                                            const pf::Value& userInfo);
+    void postNotificationNameObjectError(const std::string& name, const pf::Ref<pf::Object>& object,
+                                         const pf::Ref<pf::Error>& error);
+    void postInternalNotificationNameObjectError(const std::string& name, const pf::Ref<pf::Object>& object,
+                                                 const pf::Ref<pf::Error>& error);
+    void postInternalNotificationNameObjectUserInfo(const std::string& name, const pf::Ref<pf::Object>& object,
+                                                    const pf::Value& userInfo);
+    static int64_t webServiceGetLogTimeInMS();
+
+    // --- Properties ------------------------------------------------------------------------
+    std::string version() const { return get(&Fields::version); }
+    std::optional<std::string> deviceModel() const { return get(&Fields::deviceModel); }
+    void setDeviceModel(std::optional<std::string> v) { set(&Fields::deviceModel, std::move(v)); }
+    std::optional<std::string> udid() const { return get(&Fields::udid); }
+    std::optional<std::string> hashedUdid() const { return get(&Fields::hashedUdid); }
+    std::optional<std::string> esnPrefix() const { return get(&Fields::esnPrefix); }
+    std::optional<std::string> esn() const { return get(&Fields::esn); }
+    void setEsn(std::optional<std::string> v) { set(&Fields::esn, std::move(v)); }
+    int32_t targetType() const { return get(&Fields::targetType); }
+    bool vimmera() const { return get(&Fields::vimmera); }
+    void setVimmera(bool v) { set(&Fields::vimmera, v); }
+    std::optional<std::string> applicationName() const { return get(&Fields::applicationName); }
+    std::optional<std::string> hostName() const { return get(&Fields::hostName); }
+    std::optional<std::string> osVersion() const { return get(&Fields::osVersion); }
+    void setOsVersion(std::optional<std::string> v) { set(&Fields::osVersion, std::move(v)); }
+    std::optional<std::string> userAgentApplicationName() const { return get(&Fields::userAgentApplicationName); }
+    std::optional<std::string> userAgentApplicationVersion() const { return get(&Fields::userAgentApplicationVersion); }
+    std::optional<std::string> userAgentOSVersion() const { return get(&Fields::userAgentOSVersion); }
+    std::optional<std::vector<std::string>> userAgentComments() const { return get(&Fields::userAgentComments); }
+    std::optional<std::string> softwareVersion() const { return get(&Fields::softwareVersion); }
+    std::optional<std::string> uuidStartTime() const { return get(&Fields::uuidStartTime); }
+    void setUuidStartTime(std::optional<std::string> v) { set(&Fields::uuidStartTime, std::move(v)); }
+    // The documents folder as a box path (pf::boxPath resolves it); the client library keeps its
+    // files in "var/vaz" below it.
+    std::optional<std::string> dataDirectory() const { return get(&Fields::dataDirectory); }
+
+    int32_t runtimeState() const { return get(&Fields::runtimeState); }
+    void setRuntimeState(int32_t v) { set(&Fields::runtimeState, v); }
+    bool deferredStop() const { return get(&Fields::deferredStop); }
+    void setDeferredStop(bool v) { set(&Fields::deferredStop, v); }
+    bool isTerminating() const { return _isTerminating.load(); }
+    bool factoryReset() const { return get(&Fields::factoryReset); }
+    void setFactoryReset(bool v) { set(&Fields::factoryReset, v); }
+    bool vizoStartCompleted() const { return get(&Fields::vizoStartCompleted); }
+    void setVizoStartCompleted(bool v) { set(&Fields::vizoStartCompleted, v); }
+    pf::Ref<pf::Error> vizoStartError() const { return get(&Fields::vizoStartError); }
+    void setVizoStartError(pf::Ref<pf::Error> v) { set(&Fields::vizoStartError, std::move(v)); }
+    bool initialConfigurationCompleted() const { return get(&Fields::initialConfigurationCompleted); }
+    void setInitialConfigurationCompleted(bool v) { set(&Fields::initialConfigurationCompleted, v); }
+    pf::Ref<pf::Error> configError() const { return get(&Fields::configError); }
+    void setConfigError(pf::Ref<pf::Error> v) { set(&Fields::configError, std::move(v)); }
+    bool velornSWUpdateCompleted() const { return get(&Fields::velornSWUpdateCompleted); }
+    void setVelornSWUpdateCompleted(bool v) { set(&Fields::velornSWUpdateCompleted, v); }
+    bool initialLoginRequiredCompleted() const { return get(&Fields::initialLoginRequiredCompleted); }
+    void setInitialLoginRequiredCompleted(bool v) { set(&Fields::initialLoginRequiredCompleted, v); }
+    pf::Ref<pf::Error> initialLoginRequiredError() const { return get(&Fields::initialLoginRequiredError); }
+    void setInitialLoginRequiredError(pf::Ref<pf::Error> v) { set(&Fields::initialLoginRequiredError, std::move(v)); }
+    bool loginRequiredAllowedForStartup() const { return get(&Fields::loginRequiredAllowedForStartup); }
+    std::optional<std::string> didLoginRequiredNotificationName() const {
+        return get(&Fields::didLoginRequiredNotificationName);
+    }
+    std::optional<std::string> didFailLoginRequiredNotificationName() const {
+        return get(&Fields::didFailLoginRequiredNotificationName);
+    }
+    std::optional<std::string> swUpgradedFromVersion() const { return get(&Fields::swUpgradedFromVersion); }
+    void setSwUpgradedFromVersion(std::optional<std::string> v) { set(&Fields::swUpgradedFromVersion, std::move(v)); }
+
+    // The client library of the running bridge; null before it reported its start and after the stop.
+    duzuraz::VazLib* vazLib() const { return get(&Fields::vazLib); }
+    bool hasBridgeApplication() const;
+    bool hasConsoleSink() const;
+    int32_t vazLogLevel() const { return get(&Fields::vazLogLevel); }
+    double periodicWorkerTimeInterval() const { return get(&Fields::periodicWorkerTimeInterval); }
+    double reconfigureTimeInterval() const { return get(&Fields::reconfigureTimeInterval); }
+    void setReconfigureTimeInterval(double v) { set(&Fields::reconfigureTimeInterval, v); }
+    pf::Ref<pf::DispatchQueue> logQueue() const;
+    std::map<std::string, pf::Ref<ParsableExecutable>> parameterItems() const { return get(&Fields::parameterItems); }
+    pf::Value customDuzurazConfigClass() const { return get(&Fields::customDuzurazConfigClass); }
+    void setCustomDuzurazConfigClass(pf::Value v) { set(&Fields::customDuzurazConfigClass, std::move(v)); }
+    pf::Value builtinConfig() const { return get(&Fields::builtinConfig); }
+    void setBuiltinConfig(pf::Value v) { set(&Fields::builtinConfig, std::move(v)); }
+    pf::Value customConfig() const { return get(&Fields::customConfig); }
+    void setCustomConfig(pf::Value v) { set(&Fields::customConfig, std::move(v)); }
+
+    std::optional<std::string> apiServerHostname() const { return get(&Fields::apiServerHostname); }
+    void setApiServerHostname(std::optional<std::string> v) { set(&Fields::apiServerHostname, std::move(v)); }
+    std::optional<std::string> apiVersion() const { return get(&Fields::apiVersion); }
+    std::optional<std::string> configServerUrl() const { return get(&Fields::configServerUrl); }
+    void setConfigServerUrl(std::optional<std::string> v) { set(&Fields::configServerUrl, std::move(v)); }
+    std::optional<std::string> defaultUiBootUrl() const { return get(&Fields::defaultUiBootUrl); }
+    void setDefaultUiBootUrl(std::optional<std::string> v) { set(&Fields::defaultUiBootUrl, std::move(v)); }
+    std::optional<std::string> uiBootUrl() const { return get(&Fields::uiBootUrl); }
+    void setUiBootUrl(std::optional<std::string> v) { set(&Fields::uiBootUrl, std::move(v)); }
+    std::optional<std::string> defaultGenericFeedUrl() const { return get(&Fields::defaultGenericFeedUrl); }
+    std::optional<std::string> genericFeedUrl() const { return get(&Fields::genericFeedUrl); }
+    void setGenericFeedUrl(std::optional<std::string> v) { set(&Fields::genericFeedUrl, std::move(v)); }
+
+    std::optional<std::string> deviceLanguage() const { return get(&Fields::deviceLanguage); }
+    std::optional<std::vector<std::string>> userAccountPreferredLanguages() const {
+        return get(&Fields::userAccountPreferredLanguages);
+    }
+    std::optional<std::string> preferredLanguagesForApi() const { return get(&Fields::preferredLanguagesForApi); }
+    std::optional<std::string> geolocationLanguage() const { return get(&Fields::geolocationLanguage); }
+
+    std::optional<std::string> userId() const { return get(&Fields::userId); }
+    void setUserId(std::optional<std::string> v) { set(&Fields::userId, std::move(v)); }
+    bool cookiesDirty() const { return get(&Fields::cookiesDirty); }
+    void setCookiesDirty(bool v) { set(&Fields::cookiesDirty, v); }
+
+    bool dzhlsProtocol() const { return get(&Fields::dzhlsProtocol); }
+    std::optional<std::string> masterM3u8Prefix() const { return get(&Fields::masterM3u8Prefix); }
+    std::optional<std::string> localhost() const { return get(&Fields::localhost); }
+    int32_t localhostPort() const { return get(&Fields::localhostPort); }
+    int32_t pinnedCdnId() const { return get(&Fields::pinnedCdnId); }
+    bool supportUnmuxedStreams() const { return get(&Fields::supportUnmuxedStreams); }
+
+    // The CA file the bridge checks the ZADO service against: the main bundle's "ca.pem" unless
+    // set (a developer start sets its own).
+    std::string zadoCAFilePath() const;
+    void setZadoCAFilePath(std::optional<std::string> path) {
+        std::lock_guard guard(_fieldsLock);
+        _zadoCAFilePath = std::move(path);
+    }
+    // The client's media control while no playback manager takes it.
+    std::shared_ptr<duzuraz::mediacontrol::IMediaControl> mediaControl() const { return get(&Fields::mediaControl); }
+
+    // Taken by the bridge's pings with a try-lock and held by the stop of the bridge.
+    bool tryLockPing() { return _pingLock.try_lock(); }
+    void unlockPing() { _pingLock.unlock(); }
+
+    // Tests: what stands in for the box's model name (none: the box's own), and for the
+    // sleeps of stopToTerminate.
+    static void setModelNameForTesting(std::function<std::optional<std::string>()> modelName);
+    static void setSleepForTesting(std::function<void(uint32_t microseconds)> sleep);
+
+private:
+    template <typename T, typename... Args>
+    friend pf::Ref<T> pf::make(Args&&... args);
+    Duzuraz();
+    ~Duzuraz() override;
+
+    // Everything a reset writes and a shutdown clears, under _fieldsLock.
+    struct Fields {
+        std::string version;
+        std::optional<std::string> deviceModel, udid, hashedUdid, esnPrefix, esn;
+        int32_t targetType = 0;
+        bool vimmera = false;
+        std::optional<std::string> applicationName, hostName, osVersion;
+        std::optional<std::string> userAgentApplicationName, userAgentApplicationVersion, userAgentOSVersion;
+        std::optional<std::vector<std::string>> userAgentComments;
+        std::optional<std::string> softwareVersion, uuidStartTime, dataDirectory;
+
+        int32_t runtimeState = 0;
+        bool deferredStop = false, factoryReset = false, vizoStartCompleted = false;
+        bool initialConfigurationCompleted = false, velornSWUpdateCompleted = false;
+        bool initialLoginRequiredCompleted = false, loginRequiredAllowedForStartup = false;
+        pf::Ref<pf::Error> vizoStartError, configError, initialLoginRequiredError;
+        std::optional<std::string> didLoginRequiredNotificationName, didFailLoginRequiredNotificationName;
+        std::optional<std::string> swUpgradedFromVersion;
+
+        duzuraz::VazLib* vazLib = nullptr;
+        int32_t vazLogLevel = 0;
+        double periodicWorkerTimeInterval = 0, reconfigureTimeInterval = 0;
+        std::map<std::string, pf::Ref<ParsableExecutable>> parameterItems;
+        pf::Value configurationItems, customDuzurazConfigClass, builtinConfig, customConfig;
+
+        std::optional<std::string> apiServerHostname, apiVersion, configServerUrl, zadoServerUrl;
+        bool testEnv = false;
+        std::optional<std::string> defaultUiBootUrl, uiBootUrl, defaultGenericFeedUrl, genericFeedUrl;
+
+        std::optional<std::string> deviceLanguage, preferredLanguagesForApi, geolocationLanguage;
+        std::optional<std::vector<std::string>> userAccountPreferredLanguages;
+
+        std::optional<std::string> userId;
+        bool cookiesDirty = false;
+
+        bool dzhlsProtocol = false;
+        std::optional<std::string> masterM3u8Prefix, localhost;
+        int32_t localhostPort = 0, pinnedCdnId = 0;
+        bool supportUnmuxedStreams = false;
+        std::shared_ptr<duzuraz::mediacontrol::IMediaControl> mediaControl;
+    };
+
+    template <typename T>
+    T get(T Fields::*field) const {
+        std::lock_guard guard(_fieldsLock);
+        return _fields.*field;
+    }
+    template <typename T, typename V>
+    void set(T Fields::*field, V&& value) {
+        std::lock_guard guard(_fieldsLock);
+        _fields.*field = std::forward<V>(value);
+    }
+
+    void postNotificationOnMainThread(pf::Ref<pf::Notification> notification);
+    void loginRequired();
+    void upgradeCustomerBoundCookiesToDoubleBoundStep();
+    void runDetached(void (Duzuraz::*step)());
+    void deleteCookiesOfEarlierGeneration();
+    void handleInitialLoginRequired(pf::Ref<pf::Error> error);
+    void handleUserUpgradeResult();
+    // Builds the user information of a successful start.
+    pf::Value startedUserInfo();
+
+    mutable std::mutex _fieldsLock;
+    Fields _fields;
+    // Set by the developer start before the start's reset, so kept apart from the fields.
+    std::optional<std::string> _zadoCAFilePath;
+    // Around the start, the shutdown, the ZADO endpoint and the test environment.
+    mutable std::recursive_mutex _objectLock;
+    std::atomic<bool> _isTerminating{false};
+    // Taken by the first completion test that decides a start, so each start has one outcome.
+    std::atomic<bool> _startOutcomeTaken{false};
+
+    // The bridge application and the console sink, owned; under _zudLock.
+    mutable std::mutex _zudLock;
+    duzuraz::zud::ZUDApplication* _zud = nullptr;
+    duzuraz::DURAdiroz::Log::ConsoleSink* _consoleSink = nullptr;
+
+    mutable std::mutex _logQueueLock;
+    pf::Ref<pf::DispatchQueue> _logQueue;
+
+    // These live as long as the facade; only what they guard is reset.
+    std::mutex _pingLock;
+    std::mutex _loginLock;
+    std::mutex _gettingDeviceTokensLock;
+    std::mutex _scheduledPreferredLanguagesLock;
+};

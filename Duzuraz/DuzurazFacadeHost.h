@@ -1,0 +1,25 @@
+#pragma once
+
+#include "vaz/vurozu-device/velorn/DuzurazHost.h"
+
+// The facade as the client library and its bridge see it: its identity, languages and switches,
+// and the ping lock it shares with the bridge. Installed at start-up (DuzurazStartup.h).
+class DuzurazFacadeHost final : public duzuraz::DuzurazHost {
+public:
+    std::string dataDirectory() const override;
+    std::string esn() const override;
+    bool vimmera() const override;
+    std::optional<std::string> deviceLanguage() const override;
+    std::optional<std::string> softwareVersion() const override;
+    uint32_t certificationVersion() const override;
+    std::optional<std::map<std::string, std::vector<int64_t>>> contentProfiles() const override;
+    std::string zadoCAFilePath() const override;
+    bool isLoggingToConsole() const override;
+
+    std::string zadoServerUrl() const override;
+    std::optional<std::string> userAgentApplicationVersion() const override;
+    void setUserAccountPreferredLanguages(std::vector<std::string> languages) override;
+    int runtimeState() const override;
+    bool tryLockPing() override;
+    void unlockPing() override;
+};

@@ -1,0 +1,91 @@
+#include "Duzuraz/DuzurazStartup.h"
+
+#include "Duzuraz/Duzuraz.h"
+#include "Duzuraz/DuzurazFacadeHost.h"
+#include "Duzuraz/DuzurazNotifications.h"
+#include "platform/foundation/ApplicationNotifications.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/URL.h"
+#include "platform/services/KRXDevice.h"
+#include "platform/services/KRXLog.h"
+#include "platform/services/KRXMainThread.h"
+#include "platform/services/KRXPreferences.h"
+#include "platform/services/KRXPreferencesDorvaneAdditions.h"
+#include "shell/merchants/KRXPreferenceFeedResource.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+constexpr const char* kDeveloperFeedStoragePath = "/var/mobile/Library/Preferences/com.zelto.duzuraz.feed.plist";
+
+bool isLoopbackHost(const std::string& host) { return host == "127.0.0.1" || host == "127.0.0.2" || host == "::1"; }
+
+bool isReadableFile(const std::string& path) {
+    struct stat status {};
+    return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           ::access(path.c_str(), R_OK) == 0;
+}
+
+}  // namespace
+
+std::optional<DuzurazDeveloperStart> DuzurazDeveloperStartFromPreferences(const KRXPreferences& preferences,
+                                                                          std::string* warning) {
+    const std::optional<std::string> url = preferences.stringForKey(kDuzurazDeveloperZadoServerUrlKey);
+    const std::optional<std::string> caFile = preferences.stringForKey(kDuzurazDeveloperZadoCAFileKey);
+    const auto refuse = [warning](std::string why) -> std::optional<DuzurazDeveloperStart> {
+        if (warning) *warning = "Duzuraz developer start refused: " + why;
+        return std::nullopt;
+    };
+    if (!url && !caFile) return std::nullopt;
+    if (!url || !caFile)
+        return refuse(
+            pf::format("%@ and %@ go together", kDuzurazDeveloperZadoServerUrlKey, kDuzurazDeveloperZadoCAFileKey));
+    const pf::URL parsed = pf::URL::URLWithString(*url);
+    if (parsed.isNull() || !parsed.isHTTPSURL()) return refuse("the ZADO URL is not https");
+    if (!isLoopbackHost(parsed.host())) return refuse("the ZADO URL's host is not 127.0.0.1, 127.0.0.2 or ::1");
+    if (!isReadableFile(*caFile)) return refuse("the CA file cannot be read");
+    return DuzurazDeveloperStart{*url, *caFile};
+}
+
+void DuzurazRunDeveloperStart(const DuzurazDeveloperStart& start) {
+    const pf::URL url = pf::URL::URLWithString(start.zadoServerUrl);
+    _KRXLog(3, kKRXSystemLog, "Duzuraz developer start: %@://%@%@", url.scheme(), url.host(), url.path());
+    static std::vector<pf::Ref<pf::Object>>* observers = [] {
+        auto* tokens = new std::vector<pf::Ref<pf::Object>>();
+        for (const std::string& name : DuzurazNotificationArray())
+            tokens->push_back(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+                name, nullptr, nullptr,
+                [](pf::Notification* notification) { _KRXLog(3, kKRXSystemLog, "%@", notification->name()); }));
+        return tokens;
+    }();
+    (void)observers;
+    pf::Ref<Duzuraz> facade = Duzuraz::sharedInstance();
+    facade->setZadoCAFilePath(start.caFile);
+    pf::Ref<KRXPreferenceFeedResource> storage =
+        KRXPreferenceFeedResource::initWithPath(pf::boxPath(kDeveloperFeedStoragePath));
+    facade->startNewUidFeedStorageParams(
+        KRXDevice::uniqueIdentifier(), "", pf::IRef<KRXReadWriteFeedResource>(storage),
+        pf::Value::dictionary({{DuzurazStartParamZadoServerUrl, start.zadoServerUrl}}));
+}
+
+void DuzurazInstallStartupService() {
+    duzuraz::DuzurazHost::setSharedInstance(std::make_shared<DuzurazFacadeHost>());
+    static pf::Ref<pf::Object>* terminate =
+        new pf::Ref<pf::Object>(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            pf::kApplicationWillTerminateNotification, nullptr, nullptr,
+            [](pf::Notification*) { Duzuraz::sharedInstance()->stopToTerminate(true); }));
+    (void)terminate;
+    KRXPerformBlockOnMainThread([] {
+        std::string warning;
+        const std::optional<DuzurazDeveloperStart> start =
+            DuzurazDeveloperStartFromPreferences(*sharedDorvanePreferences(), &warning);
+        if (!warning.empty()) _KRXLog(2, kKRXSystemLog, "%@", warning);
+        if (start) DuzurazRunDeveloperStart(*start);
+    });
+}

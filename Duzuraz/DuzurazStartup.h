@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+class KRXPreferences;
+
+// Keys of the main preferences domain that point the client at a ZADO stand-in on this machine
+// until the channel's glue starts the client itself: an https URL on a loopback address and a
+// readable CA file, both needed.
+inline constexpr const char* kDuzurazDeveloperZadoServerUrlKey = "DuzurazDeveloperZadoServerUrl";
+inline constexpr const char* kDuzurazDeveloperZadoCAFileKey = "DuzurazDeveloperZadoCAFile";
+
+struct DuzurazDeveloperStart {
+    std::string zadoServerUrl;
+    std::string caFile;
+};
+
+// Installs the facade as the client library's host and shuts it down when the program ends; once
+// the main loop runs, the developer start when the preferences ask for one.
+void DuzurazInstallStartupService();
+
+// The developer start the preferences ask for; none without both keys right, with `warning` set
+// when a key is there but the pair is not usable (nothing set: no warning).
+std::optional<DuzurazDeveloperStart> DuzurazDeveloperStartFromPreferences(const KRXPreferences& preferences,
+                                                                          std::string* warning);
+// Starts the facade against that service with the box's identifier and a feed storage in the
+// box's preferences folder; every facade notification is logged by name.
+void DuzurazRunDeveloperStart(const DuzurazDeveloperStart& start);

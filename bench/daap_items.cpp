@@ -1,0 +1,245 @@
+// The box's DAAP items reply under load: a 50,000-track cloud library served by the media core's
+// own server, fetched for a while over four keep-alive connections with a 10-field meta list,
+// plain and gzipped. The reference is the same bytes, captured once and answered at once by the
+// same server through a DAAP handler that only replies: the ratio is what building the reply
+// from the library costs on top of the server's own work. Prints requests/s and p99 latency of
+// each. DAAP_ITEMS_SECONDS sets the time of each run (10 s).
+
+#include "bench/Compare.h"
+#include "mediacore/runtime/LMServerInterface.h"
+#include "mediacore/sharing/ShCoreSharingServices.h"
+#include "mediacore/sharing/ShServer.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/services/KRXCloudDataClient.h"
+#include "platform/services/KRXDataLibrary.h"
+#include "radio/service/PFDeviceInterface.h"
+#include "sharing/library/VQLumoraContext.h"
+#include "sharing/server/KRXServerDAAPRequestHandler.h"
+#include "tests/sharing/DAAPLibraryFixture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTracks = 50000;
+constexpr int kConnections = 4;
+const char kMeta[] =
+    "dmap.itemid,dmap.itemname,daap.songartist,daap.songalbum,daap.songtime,daap.songtracknumber,"
+    "daap.songgenre,daap.songalbumid,daap.songartistid,daap.songcomposer";
+
+class Device final : public PFDeviceInterface {
+public:
+    Device() { setShared(this); }
+    std::string hwDeviceName() override { return "Bench Box"; }
+};
+
+// A keep-alive connection that sends one request and reads its whole answer.
+class Connection {
+public:
+    explicit Connection(uint16_t port) {
+        _socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) std::abort();
+    }
+    ~Connection() { ::close(_socket); }
+    // The body, or an empty text when the answer is not a 200.
+    std::string get(const std::string& path, bool gzip) {
+        std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                              (gzip ? "Accept-Encoding: gzip\r\n" : "") + "\r\n";
+        if (::send(_socket, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) std::abort();
+        for (;;) {
+            size_t end = _buffer.find("\r\n\r\n");
+            if (end != std::string::npos) {
+                size_t at = _buffer.find("Content-Length: ");
+                if (at == std::string::npos || at > end) std::abort();  // the server always says it
+                size_t length = std::stoul(_buffer.substr(at + 16));
+                if (_buffer.size() >= end + 4 + length) {
+                    bool ok = _buffer.compare(0, 12, "HTTP/1.1 200") == 0;
+                    std::string body = _buffer.substr(end + 4, length);
+                    _buffer.erase(0, end + 4 + length);
+                    return ok ? body : std::string();
+                }
+            }
+            char chunk[65536];
+            ssize_t n = ::recv(_socket, chunk, sizeof chunk, 0);
+            if (n <= 0) std::abort();
+            _buffer.append(chunk, size_t(n));
+        }
+    }
+
+private:
+    int _socket = -1;
+    std::string _buffer;
+};
+
+// Answers every DAAP request with the captured reply, at once.
+class StaticHandler final : public KRXServerDAAPRequestHandler {
+public:
+    explicit StaticHandler(pf::Value body) : _body(std::move(body)) {}
+    void handleDAAPRequest(KRXServerRequest* request) override {
+        LMServerRequestRespond(VQLumoraContext::lumoraContext(), request, 200, pf::Value(), _body,
+                               pf::Value("application/x-dmap-tagged"), true, false, 0);
+    }
+
+private:
+    ~StaticHandler() override = default;
+    pf::Value _body;
+};
+
+struct Box {
+    uint16_t port = 0;
+    std::string session;
+    pf::Ref<KRXServerDAAPRequestHandler> real;
+    pf::Ref<KRXServerDAAPRequestHandler> captured;
+};
+
+void pumpUntil(const std::function<bool()>& done) {
+    while (!done()) pf::RunLoop::main()->runOnce(0.001);
+}
+
+template <typename T> T onWorker(const std::function<T()>& work) {
+    std::atomic<bool> finished{false};
+    T result{};
+    std::thread worker([&] {
+        result = work();
+        finished = true;
+    });
+    pumpUntil([&] { return finished.load(); });
+    worker.join();
+    return result;
+}
+
+Box& box() {
+    static Box* made = [] {
+        auto* b = new Box();
+        char folder[] = "/tmp/daap-items-XXXXXX";
+        if (!::mkdtemp(folder)) std::abort();
+        ::setenv("VIMMERA_ROOT", folder, 1);
+        std::string bundle = std::string(folder) + "/bundle";
+        (void)pf::createDirectory(bundle, true);
+        std::ofstream(bundle + "/Info.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>PFBundleVersion</key>"
+               "<string>7.1.0</string></dict></plist>\n";
+        pf::Bundle::setMainBundlePath(bundle);
+        static Device device;
+        ShCoreSharingServices::shared().settings().port = 0;
+        ShCoreSharingServices::shared().settings().loopbackOnly = true;
+        AppContext* context = VQLumoraContext::lumoraContext();
+        if (!context) std::abort();
+        auto cloud = KRXCloudDataClient::cloudDataClient();
+        (void)shtest::DAAPLibraryFixture::fill(*cloud->library(), kTracks);
+        std::fprintf(stderr, "daap_items: %d tracks loaded\n", kTracks);
+        cloud->connect();
+        pumpUntil([&] { return cloud->musicSyncStatus() == KRXCloudDataClient::kSyncReady; });
+        VQLumoraContext::sharedInstance()->initializeServer();
+        ShServer* server = ShServerGetContextServer(context);
+        if (!server) std::abort();
+        b->port = server->port();
+        std::string login = onWorker<std::string>([&] { return Connection(b->port).get("/login", false); });
+        size_t at = login.find("mlid");
+        if (at == std::string::npos || login.size() < at + 12) std::abort();
+        uint32_t id = 0;
+        for (int i = 0; i < 4; ++i) id = id << 8 | uint8_t(login[at + 8 + size_t(i)]);
+        b->session = std::to_string(id);
+        b->real = KRXServerDAAPRequestHandler::sharedInstance();
+        std::string body = onWorker<std::string>([&] {
+            return Connection(b->port).get("/databases/1/items?session-id=" + b->session + "&meta=" + kMeta, false);
+        });
+        if (body.empty()) std::abort();
+        std::fprintf(stderr, "daap_items: the items reply is %zu bytes\n", body.size());
+        b->captured = pf::make<StaticHandler>(pf::Value::data(body.data(), body.size()));
+        return b;
+    }();
+    return *made;
+}
+
+double runSeconds() {
+    const char* text = std::getenv("DAAP_ITEMS_SECONDS");
+    double seconds = text ? std::atof(text) : 10;
+    return seconds > 0 ? seconds : 10;
+}
+
+struct Load {
+    double requestsPerSecond = 0;
+    double p99Milliseconds = 0;
+};
+
+// Four connections ask in turn for the items for `seconds`; the main loop serves them.
+Load load(const pf::Ref<KRXServerDAAPRequestHandler>& handler, bool gzip, double seconds) {
+    Box& b = box();
+    KRXServerDAAPRequestHandler::setSharedInstance(handler);
+    const std::string path = "/databases/1/items?session-id=" + b.session + "&meta=" + kMeta;
+    std::mutex lock;
+    std::vector<double> latencies;
+    std::atomic<int> running{kConnections};
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kConnections; ++c) {
+        clients.emplace_back([&] {
+            Connection connection(b.port);
+            std::vector<double> own;
+            while (Clock::now() < end) {
+                auto start = Clock::now();
+                if (connection.get(path, gzip).empty()) std::abort();
+                own.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            }
+            std::lock_guard<std::mutex> guard(lock);
+            latencies.insert(latencies.end(), own.begin(), own.end());
+            --running;
+        });
+    }
+    pumpUntil([&] { return running.load() == 0; });
+    for (auto& client : clients) client.join();
+    KRXServerDAAPRequestHandler::setSharedInstance(b.real);
+    Load result;
+    if (latencies.empty()) return result;
+    std::sort(latencies.begin(), latencies.end());
+    result.requestsPerSecond = double(latencies.size()) / seconds;
+    result.p99Milliseconds = latencies[std::min(latencies.size() - 1, size_t(double(latencies.size()) * 0.99))];
+    return result;
+}
+
+void itemsUnderLoad(benchmark::State& state, bool gzip) {
+    Box& b = box();
+    const double seconds = runSeconds();
+    Load ours, reference;
+    for (auto _ : state) {
+        ours = load(b.real, gzip, seconds);
+        reference = load(b.captured, gzip, seconds);
+    }
+    state.counters["ours_requests_per_s"] = ours.requestsPerSecond;
+    state.counters["ours_p99_ms"] = ours.p99Milliseconds;
+    state.counters["reference_requests_per_s"] = reference.requestsPerSecond;
+    state.counters["reference_p99_ms"] = reference.p99Milliseconds;
+    // Time per request, ours over the reference's.
+    state.counters["ratio"] = ours.requestsPerSecond > 0 ? reference.requestsPerSecond / ours.requestsPerSecond : 0;
+}
+
+void BM_DAAPItems(benchmark::State& state) { itemsUnderLoad(state, false); }
+void BM_DAAPItemsGzip(benchmark::State& state) { itemsUnderLoad(state, true); }
+BENCHMARK(BM_DAAPItems)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_DAAPItemsGzip)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

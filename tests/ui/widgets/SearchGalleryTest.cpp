@@ -1,0 +1,122 @@
+// The search screens and the text-entry view drawn at 720 and 1080 lines into one picture,
+// test-artifacts/search-720.png and -1080.png, to be looked at: the keyboard-and-results screen
+// in its list, the recent searches, the list-with-preview screen before anything is typed and a
+// sign-in entry.
+#include "platform/graphics/Image.h"
+#include "tests/ui/doubles/WordSearchAgent.h"
+#include "tests/ui/widgets/SearchTestSupport.h"
+#include "ui/controls/GXHeaderControl.h"
+#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/controllers/GXViewController.h"
+#include "ui/core/events/GXEventTypes.h"
+#include "ui/core/theme/GXTextAttributes.h"
+#include "ui/lists/GXListView.h"
+#include "ui/widgets/KRXRecentSearchesController.h"
+#include "ui/widgets/KRXSearchController.h"
+#include "ui/widgets/KRXSearchView.h"
+#include "ui/widgets/KRXSearchViewController.h"
+#include "ui/widgets/KRXSearchViewPreview.h"
+#include "ui/widgets/KRXTextEntryTextControl.h"
+#include "ui/widgets/KRXTextEntryView.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+class DescribedSearch final : public KRXSearchViewController {
+public:
+    DescribedSearch() {
+        searchView()->setSearchDescriptionPreview(
+            KRXSearchViewPreview::initWithTitleSubTitle(std::string("Create a Station"), std::string("Type an artist, a song or a genre.")));
+    }
+
+protected:
+    bool _search(const std::string&) override { return true; }
+    void _cancelPreviousSearch() override {}
+    void _updateSearchResultsSearchString(const pf::Value&, const std::string&) override {}
+
+private:
+    ~DescribedSearch() override = default;
+};
+
+class SearchGallery : public searchtest::SearchTest, public testing::WithParamInterface<int> {
+protected:
+    int lines() const override { return GetParam(); }
+    void shoot() {
+        ui().settle();
+        shots.push_back(ui().screenshot());
+    }
+    std::vector<pf::Ref<pf::Image>> shots;
+};
+
+}  // namespace
+
+TEST_P(SearchGallery, FourScreens) {
+    auto agent = pf::make<WordSearchAgent>();
+    agent->kind = "SearchGallery";
+    agent->clearSavedSearchTerms();
+    agent->saveSearchTerm(std::string("apricot"));
+    agent->saveSearchTerm(std::string("cherry"));
+    auto search = KRXSearchController::initWithSearchAgent(agent);
+    search->setHeaderTitle("Search");
+    ui().pushController(search);
+    ui().settle();
+    searchtest::type(*search->editor(), "ap");
+    ui().advance(KRXSearchController::kSearchDelay);
+    agent->complete("ap", {agent->matches("ap"), agent->matches("a", "more")});
+    search->setFocusedControl(nullptr);
+    for (int i = 0; i < 20 && !search->editor()->focusIsAtRightEdge(); ++i) ui().press(kGXRemoteRightButton);
+    ui().press(kGXRemoteRightButton);
+    shoot();
+
+    auto recents = KRXRecentSearchesController::initWithSearchAgent(agent);
+    recents->setListTitle(GXLocalizedString("RecentSearchesTitle"));
+    ui().pushController(recents);
+    shoot();
+
+    ui().stack().replaceAllControllersWithController(pf::make<DescribedSearch>());
+    shoot();
+
+    auto entry = KRXTextEntryView::initWithTextEntryStyle(2);
+    auto header = pf::make<GXHeaderControl>();
+    header->setTitle(std::string("Sign In"));
+    entry->setHeaderControl(header);
+    entry->setSupplementaryText("Enter the name and password of your account.");
+    entry->setLabel("Account Name");
+    entry->setFootnoteTextWithAttributes("Your password is kept on this box only.", pf::Value());
+    auto second = pf::make<KRXTextEntryTextControl>();
+    second->setTextWithAttributes("Forgot Password", GXTextAttributesForFontStyle(24, 1, nullptr, 2, 3));
+    entry->setSecondButton(second);
+    auto screen = pf::make<GXViewController>();
+    screen->setView(entry);
+    ui().stack().replaceAllControllersWithController(screen);
+    ui().settle();
+    entry->setInitialText("alice@example.com");
+    shoot();
+
+    ASSERT_EQ(shots.size(), 4u);
+    const int w = shots[0]->width(), h = shots[0]->height();
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0xFF000000u);
+    for (size_t i = 0; i < shots.size(); ++i) {
+        auto half = shots[i]->scaledToSize(w / 2, h / 2);
+        const int ox = int(i % 2) * (w / 2), oy = int(i / 2) * (h / 2);
+        for (int y = 0; y < half->height(); ++y)
+            for (int x = 0; x < half->width(); ++x) pixels[size_t(oy + y) * size_t(w) + size_t(ox + x)] = half->pixelAt(x, y);
+    }
+    auto sheet = pf::Image::imageWithPixels(w, h, pixels.data());
+    auto png = sheet->pngData();
+    ASSERT_TRUE(png);
+    std::error_code error;
+    std::filesystem::create_directories("test-artifacts", error);
+    const std::string path = "test-artifacts/search-" + std::to_string(lines()) + ".png";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    EXPECT_TRUE(std::filesystem::file_size(path) > 0);
+    // The four screens differ from one another.
+    for (size_t i = 1; i < shots.size(); ++i) EXPECT_NE(shots[i]->pngData(), shots[i - 1]->pngData()) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SearchGallery, testing::Values(720, 1080));

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "vaz/vurozu-core/src/MediaControl/MP4AtomFull.h"
+
+#include <cstdint>
+
+namespace duzuraz::mediacontrol {
+
+class MP4Atom_ssix final : public MP4AtomFull {
+public:
+    MP4Atom_ssix(MP4Feed& feed, MP4Info& info, uint64_t size) : MP4AtomFull(feed, info, size, kMP4BoxSsix, false) {}
+    bool ParseProperties() override;
+};
+
+}  // namespace duzuraz::mediacontrol

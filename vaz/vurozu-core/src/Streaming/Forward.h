@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+namespace duzuraz {
+enum ContentProfile : int32_t;
+}  // namespace duzuraz
+
+namespace duzuraz::ase {
+class AseTimeStamp;
+class AseUrl;
+class Manifest;
+class ManifestStream;
+class ManifestTrack;
+class ManifestUrl;
+class MimeCodec;
+class MimeType;
+}  // namespace duzuraz::ase
+
+namespace duzuraz::util {
+class ManifestUtilities;
+}  // namespace duzuraz::util
