@@ -18,6 +18,7 @@
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXPushNotificationServer.h"
 #include "podcasts/favorites/KRXFavoritesManager.h"
+#include "podcasts/subscriptions/KRXPodcastManager.h"
 #include "podcasts/kvstore/KRXKeyValueStore.h"
 #include "podcasts/kvstore/KRXKeyValueStoreUtilities.h"
 #include "radio/service/KRXRadioDataClient.h"
@@ -25,6 +26,7 @@
 #include "store/catalog/KRXStoreFavoritesCatalog.h"
 #include "shell/services/KRXCloudClientsInterface.h"
 #include "shell/services/KRXFavoritesManagerInterface.h"
+#include "shell/services/KRXPodcastManagerInterface.h"
 #include "shell/services/KRXHalvernDataClientInterface.h"
 #include "shell/services/KRXKeyValueStoreUtilitiesInterface.h"
 #include "shell/services/KRXPushNotificationServerInterface.h"
@@ -274,11 +276,19 @@ public:
     }
 };
 
+// The podcast subscriptions: the manager makes and monitors its own store and loads the list when
+// a store account is signed in.
+class Podcasts final : public KRXPodcastManagerInterface {
+public:
+    void start() override { (void)KRXPodcastManager::sharedInstance(); }
+};
+
 struct Services {
     CloudClients cloudClients;
     PushServer pushServer;
     KeyValueStores keyValueStores;
     Favorites favorites;
+    Podcasts podcasts;
     MediaLibrary mediaLibrary;
     CloudPhotos cloudPhotos;
     SoftwareUpdate softwareUpdate;
@@ -304,6 +314,7 @@ void installStartedServices() {
     KRXSettingsMigratorInterface::setShared(&s.settingsMigration);
     KRXScreenSaverManagerInterface::setShared(&s.screenSaver);
     KRXFavoritesManagerInterface::setShared(&s.favorites);
+    KRXPodcastManagerInterface::setShared(&s.podcasts);
 }
 
 void uninstallStartedServicesForTesting() {
@@ -318,6 +329,8 @@ void uninstallStartedServicesForTesting() {
     KRXScreenSaverManagerInterface::setShared(nullptr);
     KRXFavoritesManagerInterface::setShared(nullptr);
     KRXFavoritesManager::setSingleton(nullptr);
+    KRXPodcastManagerInterface::setShared(nullptr);
+    KRXPodcastManager::setSingleton(nullptr);
     s.keyValueStores.reset();
     s.cloudPhotos.reset();
     s.softwareUpdate.reset();

@@ -18,6 +18,8 @@ class KRXAcquisitionProperties;
 class KRXBookmark;
 class KRXBookmarkKey;
 class KRXBookmarkService;
+class KRXPodcastBookmarkKey;
+class KRXPodcastGUID;
 class KRXCloudDataClient;
 class KRXDMAPBuffer;
 class KRXDMAPResponse;

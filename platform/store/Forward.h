@@ -8,6 +8,7 @@ class JWOperationQueue;
 class JWURLOperation;
 class JWURLOperationDelegate;
 class QVAccount;
+class RadioItemLookupRequestUtilities;
 class QVAccountStore;
 class QVAuthenticateRequest;
 class QVAuthenticateResponse;

@@ -6,4 +6,3 @@ class KRXStoreFavorite;
 class KRXWishListFavorite;
 class KRXFavoritesManager;
 class KRXFavoritesCatalogInterface;
-class KRXPodcastFavoriteMakerInterface;

@@ -4,9 +4,9 @@
 #include "podcasts/favorites/KRXFavoriteValues.h"
 #include "podcasts/favorites/KRXFavoritesManager.h"
 #include "podcasts/favorites/KRXInternetRadioFavorite.h"
-#include "podcasts/favorites/KRXPodcastFavoriteMakerInterface.h"
 #include "podcasts/favorites/KRXStoreFavorite.h"
 #include "podcasts/favorites/KRXWishListFavorite.h"
+#include "podcasts/subscriptions/KRXPodcastFavorite.h"
 
 #include <functional>
 
@@ -21,11 +21,7 @@ pf::Ref<KRXFavorite> KRXFavorite::favoriteFromDictionary(const pf::Value& dictio
     if (className == "KRXInternetRadioFavorite") return pf::make<KRXInternetRadioFavorite>(dictionary);
     if (className == "KRXStoreFavorite") return pf::make<KRXStoreFavorite>(dictionary);
     if (className == "KRXWishListFavorite") return pf::make<KRXWishListFavorite>(dictionary);
-    if (className == "KRXPodcastFavorite") {
-        if (auto* maker = KRXPodcastFavoriteMakerInterface::shared())
-            return maker->podcastFavoriteWithDictionary(dictionary);
-        return pf::make<KRXStoreFavorite>(dictionary, "KRXPodcastFavorite");
-    }
+    if (className == "KRXPodcastFavorite") return pf::make<KRXPodcastFavorite>(dictionary);
     return nullptr;
 }
 

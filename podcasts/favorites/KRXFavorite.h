@@ -29,11 +29,11 @@ public:
     virtual std::string itemID() const { return _itemID.value_or(""); }
     virtual bool hasItemID() const { return _itemID.has_value(); }
     void setItemID(std::optional<std::string> itemID) { _itemID = std::move(itemID); }
-    std::optional<pf::Date> dateAdded() const { return _dateAdded; }
+    virtual std::optional<pf::Date> dateAdded() const { return _dateAdded; }
     void setDateAdded(std::optional<pf::Date> date) { _dateAdded = date; }
 
     virtual bool removeUponAcquisition() const { return false; }
-    bool isSaved() const;
+    virtual bool isSaved() const;
     virtual void save();
     virtual void remove();
 

@@ -2,6 +2,7 @@
 
 #include "platform/base/Date.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/URL.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,6 +27,25 @@ public:
     virtual pf::Ref<KRXBackgroundTask> refreshTaskForFavorite(const pf::Ref<KRXStoreFavorite>&) { return nullptr; }
     // Takes what the favourite keeps of its latest season's page.
     virtual void updateFavoriteWithLatestSeason(KRXStoreFavorite&, const pf::Value&) {}
+
+    // One episode as the new-episode marks read it.
+    struct Episode {
+        pf::Date releaseDate;
+        double duration = 0;
+        std::string itemID;
+        std::string podcastGUID;
+        pf::URL podcastURL;
+        // The catalog's own reading of the episode; null for one put together from a bookmark key,
+        // which the catalog then reads as a podcast episode that was not bought.
+        pf::Ref<pf::Object> parameters;
+    };
+    // The item with its episodes prepared for new-episode marks (a podcast's carry their podcast).
+    virtual pf::Value itemDictionaryPreparedForBlueDots(const pf::Value& item) { return item; }
+    // None unless the dictionary is an episode.
+    virtual std::optional<Episode> episodeFromItemDictionary(const pf::Value&) { return std::nullopt; }
+    // 0 watched (also when nothing can tell), 1 partly played, 2 unwatched: the episode's state for
+    // the favourite, season left aside.
+    virtual int64_t watchedStateOfEpisode(const Episode&, const KRXStoreFavorite&) { return 0; }
 
     // Not owned.
     static KRXFavoritesCatalogInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

@@ -2,6 +2,7 @@
 
 #include "podcasts/favorites/KRXFavorite.h"
 
+class GXMediaAsset;
 class KRXDataItem;
 
 // A station of the internet-radio directory. Its item ID is "category-title"; a station whose
@@ -10,6 +11,8 @@ class KRXDataItem;
 class KRXInternetRadioFavorite final : public KRXFavorite {
 public:
     static pf::Ref<KRXInternetRadioFavorite> favoriteFromMediaItem(const pf::Ref<KRXDataItem>& item);
+    // Null unless the asset wraps a data-server item.
+    static pf::Ref<KRXInternetRadioFavorite> favoriteFromAsset(const pf::IRef<GXMediaAsset>& asset);
 
     KRXInternetRadioFavorite() = default;
     explicit KRXInternetRadioFavorite(const pf::Value& dictionary);
@@ -21,6 +24,9 @@ public:
     void setCategory(std::optional<std::string> category) { _category = std::move(category); }
     const std::string& stationID() const { return _stationID; }
     void setStationID(std::string stationID) { _stationID = std::move(stationID); }
+
+    // Whether the audio player holds this station, playing or paused.
+    bool isPlayingOrPaused() const;
 
     void _setItemIdForTitleGenre(const std::string& title, const std::optional<std::string>& genre);
     std::string description() const override;

@@ -5,6 +5,7 @@
 #include "podcasts/favorites/KRXFavoriteValues.h"
 #include "podcasts/favorites/KRXFavoritesCatalogInterface.h"
 #include "podcasts/favorites/KRXFavoritesManager.h"
+#include "podcasts/subscriptions/KRXPodcastFavorite.h"
 #include "settings/store/KRXSettingsFacade.h"
 
 #include <limits>
@@ -83,6 +84,20 @@ pf::Ref<KRXStoreFavorite> KRXStoreFavorite::initWithKRXFeedDictionary(const pf::
     }
     favorite->setDateAdded(pf::Date::now());
     return favorite;
+}
+
+pf::Ref<KRXStoreFavorite> KRXStoreFavorite::lookupStoreFavoriteFromFeedInitIfNotFound(const pf::Value& item,
+                                                                                bool initIfNotFound) {
+    if (KRXFavoritesCatalogInterface::itemTypeOf(item) == KRXPodcastFavorite::kItemType)
+        return KRXPodcastFavorite::podcastFavoriteWithCatalogItem(item);
+    const pf::Value& parent = item["KRXMusicStoreParentCollection"];
+    const pf::Value& source = parent.isDictionary() ? parent : item;
+    std::optional<std::string> id = textOf(source[source["type"].stringValue() == "tv-season" ? "tv-show-id" : "item-id"]);
+    if (!id) id = stringOf(favoriteLinkOf(source)["url"]);
+    if (auto manager = KRXFavoritesManager::sharedInstance())
+        if (id)
+            if (auto found = pf::dynamicCast<KRXStoreFavorite>(manager->favoriteForItemID(*id))) return found;
+    return initIfNotFound ? initWithCatalogItem(source) : nullptr;
 }
 
 pf::Ref<KRXStoreFavorite> KRXStoreFavorite::lookupStoreFavoriteFromKRXFeedDictionaryInitIfNotFound(

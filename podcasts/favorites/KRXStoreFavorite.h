@@ -16,6 +16,10 @@ public:
     // Null when the catalog item has no favourite link.
     static pf::Ref<KRXStoreFavorite> initWithCatalogItem(const pf::Value& item);
     static pf::Ref<KRXStoreFavorite> initWithKRXFeedDictionary(const pf::Value& feedItem);
+    // The favourite of a store page's item: for a podcast its podcast favourite; otherwise the
+    // manager's favourite of the item (or of the collection it belongs to), else a new one when
+    // `initIfNotFound` (null when the item has no favourite link).
+    static pf::Ref<KRXStoreFavorite> lookupStoreFavoriteFromFeedInitIfNotFound(const pf::Value& item, bool initIfNotFound);
     // The manager's favourite for a feed item's "item-id"; a new one when none and `initIfNotFound`.
     static pf::Ref<KRXStoreFavorite> lookupStoreFavoriteFromKRXFeedDictionaryInitIfNotFound(const pf::Value& feedItem,
                                                                                            bool initIfNotFound);
@@ -43,7 +47,7 @@ public:
     const pf::Value& multiResolutionThumbnailArtworkURLs() const { return _multiResolutionThumbnailArtworkURLs; }
     const std::optional<std::string>& latestContentURLString() const { return _latestContentURL; }
     void setLatestContentURL(std::optional<std::string> url) { _latestContentURL = std::move(url); }
-    std::optional<pf::Date> autoBlueDotStartDate() const { return _autoBlueDotStartDate; }
+    virtual std::optional<pf::Date> autoBlueDotStartDate() const { return _autoBlueDotStartDate; }
     void setAutoBlueDotStartDate(std::optional<pf::Date> date) { _autoBlueDotStartDate = date; }
     const std::set<int64_t>& autoBlueDotSeasons() const { return _autoBlueDotSeasons; }
     void setAutoBlueDotSeasons(std::set<int64_t> seasons) { _autoBlueDotSeasons = std::move(seasons); }
@@ -71,6 +75,9 @@ public:
         _multiResolutionThumbnailArtworkURLs = std::move(urls);
     }
 
+    // Whether the subscription behind a podcast favourite is kept; none for other favourites.
+    virtual std::optional<bool> subscriptionIsSaved() const { return std::nullopt; }
+
     // Newest episode not fully watched of the latest season (the store catalog answers it).
     std::optional<pf::Date> _dateOfMostRecentEpisodeWithBlueDot() const;
 
@@ -80,8 +87,8 @@ public:
 
 protected:
     ~KRXStoreFavorite() override;
-    void _setupRefreshBackgroundTask();
-    void _cancelRefreshBackgroundTask();
+    virtual void _setupRefreshBackgroundTask();
+    virtual void _cancelRefreshBackgroundTask();
     // Fills the record from a store page's item; false when it cannot be a favourite.
     virtual bool _setupWithCatalogItem(const pf::Value& item);
 

@@ -83,6 +83,8 @@ def default_bag():
         "lookup": b + "/lookup",
         "kvs-getall": b + "/kvs-getall",
         "kvs-putall": b + "/kvs-putall",
+        "storeplatform-lookup-url-unpersonalized": b + "/lookup-unpersonalized",
+        "viewPodcast": b + "/viewPodcast",
         "buyProduct": b + "/buy",
         "rentProduct": b + "/rent",
         "redownloadProduct": b + "/redownload",
@@ -115,6 +117,77 @@ def signed_bag(s):
     with open(path("signer.der"), "rb") as f:
         cert = f.read()
     return {"bag": data, "certs": [cert], "signature": signature}
+
+
+def kvs_service(route, body, account, s):
+    """The key-value service of script "kvsService": values kept per account and domain, each
+    with a version that grows by one per write. A read answers the keys whose version is not the
+    "since-version" sent; a write based on an older version is refused with the service's value.
+    Script "kvsSeed" {domain: {key: value}} gives every account a first version of those keys."""
+    domain = body.get("domain", "")
+    seeds = s.get("kvsSeed", {}).get(domain, {})
+    answers = []
+    with STATE_LOCK:
+        for entry in body.get("keys", []):
+            if not isinstance(entry, dict) or "key" not in entry:
+                continue
+            slot = (account, domain, entry["key"])
+            if slot not in STATE["kvs"] and entry["key"] in seeds:
+                STATE["kvs"][slot] = {"version": "1", "value": plistlib.dumps(seeds[entry["key"]], fmt=plistlib.FMT_BINARY)}
+            held = STATE["kvs"].get(slot)
+            if route == "/kvs-getall":
+                if held and held["version"] != entry.get("since-version"):
+                    answers.append({"key": entry["key"], "version": held["version"], "value": held["value"]})
+                continue
+            if held and entry.get("base-version") != held["version"]:
+                answers.append({"key": entry["key"], "version": held["version"], "value": held["value"]})
+                continue
+            version = str(int(held["version"]) + 1) if held else "1"
+            STATE["kvs"][slot] = {"version": version, "value": entry.get("value", b"")}
+            answers.append({"key": entry["key"], "version": version})
+    return {"status": 0, "values": answers}
+
+
+def podcast_episode(podcast, episode):
+    offers = {}
+    for kind in ("standard-audio", "standard-video"):
+        if kind in episode:
+            offers[kind] = {"asset-url": episode[kind]}
+    return {"type": "podcast-episode", "id": episode["id"], "title": episode.get("title", ""),
+            "release-date": episode["release-date"], "store-offers": offers,
+            "podcast-guid": episode.get("guid", episode["id"]), "feed-url": podcast["feed"]}
+
+
+def podcast_item(identifier, podcast):
+    return {"type": "podcast", "item-id": int(identifier), "title": podcast["title"],
+            "podcast-feed-url": podcast["feed"], "feed-url": podcast["feed"],
+            "krx-favorite-link-20": {"title": podcast["title"], "url": podcast.get("page", "")},
+            "items": [podcast_episode(podcast, e) for e in podcast.get("episodes", [])]}
+
+
+def podcast_page(identifier, s):
+    """Script "podcastPages" {id: page}, else a page made of script "podcasts" {id: {"title",
+    "feed", "episodes": [{"id", "release-date", "standard-audio"/"standard-video": URL}]}}."""
+    if identifier in s.get("podcastPages", {}):
+        return s["podcastPages"][identifier]
+    podcast = s.get("podcasts", {}).get(identifier)
+    if podcast is None:
+        return None
+    return {"items": [podcast_item(identifier, podcast)]}
+
+
+def podcast_lookup_item(identifier, podcast, profile):
+    item = {"id": int(identifier), "kind": "podcast", "name": podcast["title"], "displayName": podcast["title"],
+            "url": podcast.get("page", ""),
+            "artwork": [{"height": h, "url": "%s/artwork/%s-%d.jpg" % (base_url(), identifier, h)}
+                        for h in (170, 255, 326, 489, 600)]}
+    if profile != "artwork":
+        item["children"] = {e["id"]: {"id": e["id"], "feedUrl": podcast["feed"],
+                                      "podcastEpisodeGuid": e.get("guid", e["id"]),
+                                      "releaseDate": e["release-date"][:10],
+                                      "offers": [{"assets": [{"duration": e.get("duration", 60)}]}]}
+                            for e in podcast.get("episodes", [])}
+    return item
 
 
 STORE_FRONTS = [
@@ -219,10 +292,22 @@ class Handler(BaseHTTPRequestHandler):
                 index = min(STATE["shareAnswers"], len(answers) - 1)
                 STATE["shareAnswers"] += 1
             return self.answer(answers[index])
-        if route == "/lookup":
-            items = s.get("lookup", {})
+        if route in ("/lookup", "/lookup-unpersonalized"):
+            items = dict((i, podcast_lookup_item(i, p, query.get("p", ""))) for i, p in s.get("podcasts", {}).items())
+            items.update(s.get("lookup", {}))
             ids = query.get("id", "").split(",")
-            return self.answer({"results": {i: items[i] for i in ids if i in items}})
+            results = {"results": {i: items[i] for i in ids if i in items}}
+            if route == "/lookup-unpersonalized":  # the non-personalised lookup answers JSON
+                return self.answer(json.dumps(results).encode(), content_type="application/json")
+            return self.answer(results)
+        if route == "/viewPodcast":
+            held = s.get("podcastPageHolds", {}).get(query.get("id", ""))
+            if held:
+                wait_for_release(held["hold"])
+            page = podcast_page(query.get("id", ""), s)
+            if page is None:
+                return self.answer({"status": 404}, status=404)
+            return self.answer(page)
         # Scripted key-value answers: script "kvs-getall" / "kvs-putall" is a list used in turn (the
         # last one repeats), each {"status": HTTP status, "delay": seconds, "hold": NAME (the
         # answer waits until the test releases NAME), "values": [{"key", "version", "value64":
@@ -245,6 +330,8 @@ class Handler(BaseHTTPRequestHandler):
                         item["value"] = base64.b64decode(entry["value64"])
                     reply["values"].append(item)
             return self.answer(reply, status=scripted.get("status", 200))
+        if route in ("/kvs-getall", "/kvs-putall") and s.get("kvsService"):
+            return self.answer(kvs_service(route, body, self.headers.get("X-Dsid", ""), s))
         if route == "/kvs-getall":
             with STATE_LOCK:
                 return self.answer({"status": 0, "values": dict(STATE["kvs"])})

@@ -1,5 +1,6 @@
 #include "store/catalog/KRXStoreFavoritesCatalog.h"
 
+#include "media/model/GXMediaType.h"
 #include "podcasts/favorites/KRXFavorite.h"
 #include "podcasts/favorites/KRXFavoritesManager.h"
 #include "podcasts/favorites/KRXStoreFavorite.h"
@@ -23,6 +24,7 @@ public:
             if (auto episode = pf::dynamicCast<KRXEpisodeBlueDotParameters>(object)) params.push_back(episode);
         return params;
     }
+    std::optional<bool> isSaved() const override { return _favorite.subscriptionIsSaved(); }
 
 private:
     const KRXStoreFavorite& _favorite;
@@ -83,4 +85,32 @@ pf::Ref<KRXBackgroundTask> KRXStoreFavoritesCatalog::refreshTaskForFavorite(cons
 
 void KRXStoreFavoritesCatalog::updateFavoriteWithLatestSeason(KRXStoreFavorite& favorite, const pf::Value& season) {
     KRXStoreFavoriteRefreshTask::updateFavoriteWithLatestSeason(favorite, season);
+}
+
+pf::Value KRXStoreFavoritesCatalog::itemDictionaryPreparedForBlueDots(const pf::Value& item) {
+    return KRXEpisodeBlueDotParameters::itemDictionaryPreparedForBlueDots(item);
+}
+
+std::optional<KRXFavoritesCatalogInterface::Episode> KRXStoreFavoritesCatalog::episodeFromItemDictionary(const pf::Value& item) {
+    auto parameters = KRXEpisodeBlueDotParameters::episodeBlueDotParametersFromItemDictionary(item);
+    if (!parameters) return std::nullopt;
+    return Episode{parameters->releaseDate(), parameters->durationHD(), parameters->itemID(),
+                   parameters->podcastGUID(), parameters->podcastURL(), parameters};
+}
+
+int64_t KRXStoreFavoritesCatalog::watchedStateOfEpisode(const Episode& episode, const KRXStoreFavorite& favorite) {
+    auto parameters = pf::dynamicCast<KRXEpisodeBlueDotParameters>(episode.parameters);
+    if (!parameters) {
+        parameters = pf::make<KRXEpisodeBlueDotParameters>();
+        parameters->setReleaseDate(episode.releaseDate);
+        parameters->setDurationHD(episode.duration);
+        parameters->setDurationSD(episode.duration);
+        parameters->setHasBeenPurchased(false);
+        parameters->setMediaType(GXMediaType::podcast());
+        parameters->setItemID(episode.itemID);
+        parameters->setPodcastGUID(episode.podcastGUID);
+        parameters->setPodcastURL(episode.podcastURL);
+    }
+    BlueDotView view(favorite);
+    return KRXBlueDotUtilities::watchedStateForEpisodeWithSeasonIDWithStoreFavorite(parameters, std::nullopt, &view);
 }

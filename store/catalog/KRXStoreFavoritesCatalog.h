@@ -14,5 +14,8 @@ public:
     std::optional<pf::Date> dateOfMostRecentEpisodeWithBlueDot(const KRXStoreFavorite& favorite) override;
     pf::Ref<KRXBackgroundTask> refreshTaskForFavorite(const pf::Ref<KRXStoreFavorite>& favorite) override;
     void updateFavoriteWithLatestSeason(KRXStoreFavorite& favorite, const pf::Value& season) override;
+    pf::Value itemDictionaryPreparedForBlueDots(const pf::Value& item) override;
+    std::optional<Episode> episodeFromItemDictionary(const pf::Value& item) override;
+    int64_t watchedStateOfEpisode(const Episode& episode, const KRXStoreFavorite& favorite) override;
     std::vector<pf::IRef<KRXBlueDotStoreFavorite>> storeFavoritesForRedDots() override;
 };

@@ -1,0 +1,5 @@
+#pragma once
+
+class KRXPodcastFavorite;
+class KRXPodcastManager;
+class KRXPodcastMetadataBookmarkKey;
