@@ -3,6 +3,7 @@
 #include "platform/base/Format.h"
 #include "platform/radio/RadioRecords.h"
 #include "platform/services/KRXServicesErrorDomain.h"
+#include "radio/service/KRXRadioAdditions.h"
 #include "ui/widgets/KRXImageUtilities.h"
 
 #include <mutex>
@@ -63,6 +64,17 @@ pf::Ref<pf::Error> KRXRadioUtilites::artistBasedStationCreationError() {
 
 pf::Ref<pf::Error> KRXRadioUtilites::songBasedStationCreationError() {
     return radioError(kStationCreationFailed, "RadioFailedToCreateStationTitle", "RadioFailedToCreateStationSongMessage");
+}
+
+bool KRXRadioUtilites::_isRadioScheme(const std::string& scheme) {
+    return scheme == "lmsradio" || scheme == "lmsradios" || scheme == "lumoraradio" || scheme == "lumoraradios";
+}
+
+bool KRXRadioUtilites::isRadioURL(const pf::URL& url) {
+    if (!url) return false;
+    if (_isRadioScheme(url.scheme())) return true;
+    pf::URL mapped = krx_lumoraStoreURL(url);
+    return mapped && _isRadioScheme(mapped.scheme());
 }
 
 pf::URL KRXRadioUtilites::artworkURLFromVariants(const pf::Value& variants) {

@@ -33,6 +33,11 @@ public:
     static pf::Ref<pf::Error> artistBasedStationCreationError();
     static pf::Ref<pf::Error> songBasedStationCreationError();
 
+    // "lmsradio", "lmsradios", "lumoraradio", "lumoraradios", compared case-sensitively.
+    static bool _isRadioScheme(const std::string& scheme);
+    // A radio URL, or a store link the bag's rules map to one.
+    static bool isRadioURL(const pf::URL& url);
+
     // The largest variant of at most 600 by 600 pixels; null when none fits.
     static pf::URL artworkURLFromVariants(const pf::Value& variants);
     static pf::URL artworkURLFromCollection(const RadioArtworkCollection& collection);
