@@ -37,6 +37,7 @@
 #include "platform/services/NetworkServices.h"
 #include "platform/services/SystemApplicationService.h"
 #include "radio/service/KRXRadioMonitor.h"
+#include "radio/service/KRXRadioUtilites.h"
 #include "settings/parental/GXParentalControlManager.h"
 #include "receiver/HNOlventAgent.h"
 #include "sharing/library/VQLumoraContext.h"
@@ -205,6 +206,7 @@ int main(int argc, char** argv) {
     (void)HNOlventAgent::sharedInstance();
     // The media host's start-up makes the radio monitor (and with it the radio data client).
     KRXRadioMonitor::installStartupService();
+    KRXRadioUtilites::install();
     // Parental controls decide what the menus, the store and the players may show, and their
     // passcode screen guards what is behind an ask.
     GXParentalControlManager::installStartupService();

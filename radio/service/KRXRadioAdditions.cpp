@@ -133,6 +133,13 @@ pf::URL krx_lumoraStoreURL(const pf::URL& url) {
     return krx_lumoraStoreURLWithRules(url, [] { return KRXStoreURLBag::sharedInstance()->valueForKey("p2-url-resolution"); });
 }
 
+bool krx_isRadioLinkHost(const std::string& host) {
+    pf::Value rules = KRXStoreURLBag::sharedInstance()->valueForKey("p2-url-resolution");
+    for (const pf::Value& rule : rules.arrayValue())
+        if (rule.isDictionary() && matchesAnyPattern(rule["host-patterns"], pf::lowercase(host))) return true;
+    return false;
+}
+
 pf::URL krx_lumoraStoreURLWithRules(const pf::URL& url, const std::function<pf::Value()>& readRules) {
     if (!url) return {};
     std::string scheme = pf::lowercase(url.scheme());

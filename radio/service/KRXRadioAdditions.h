@@ -33,6 +33,9 @@ std::string krx_unescapedQueryValue(std::string_view value);
 // The radio URL a web link of the store stands for, by the bag's "p2-url-resolution" rules; null
 // when it stands for none.
 pf::URL krx_lumoraStoreURL(const pf::URL& url);
+// Whether one of the bag's "p2-url-resolution" rules names `host` among its host patterns.
+bool krx_isRadioLinkHost(const std::string& host);
+
 // The same over rules read by `readRules`, which is asked only for a web link (the radiourl tool
 // gives them from a file).
 pf::URL krx_lumoraStoreURLWithRules(const pf::URL& url, const std::function<pf::Value()>& readRules);
