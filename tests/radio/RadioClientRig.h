@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace radiotest {
 
@@ -65,9 +67,10 @@ public:
     }
     // Runs the main loop until `done` holds (at most ten seconds).
     static bool spin(const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
+        // Never a wait on the run loop: under a manual clock its limit would not come.
+        for (int i = 0; i < 10000 && !done(); ++i) {
             pf::RunLoop::main()->runOnce(0);
-            if (!done()) pf::RunLoop::main()->runOnce(0.005);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
     }

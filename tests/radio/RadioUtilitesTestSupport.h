@@ -42,6 +42,9 @@ protected:
         manager->registerPlayerClass<SongPlayer>([p = player] { return pf::Ref<GXMediaPlayer>(p); });
         (void)manager->audioPlayer();  // made now: the box's audio player exists before any station plays
         rig = std::make_unique<RadioClientRig>(store);
+        // The main menu's place: the stack never gives up its root screen.
+        ui().pushController(pf::make<GXController>());
+        ui().settle();
     }
     void TearDown() override {
         for (const char* identifier :
@@ -53,6 +56,7 @@ protected:
         auto parental = GXParentalControlManager::sharedInstance();
         parental->setAccessControlEnabled(false);
         parental->setExplicitAccessModeForMediaType(0, *GXMediaType::song());
+        (void)parental->setPin(std::nullopt);  // gone with the test's box root anyway
         rig->client->_shutDownPlayback();
         manager->_resetForTesting();
         rig.reset();
