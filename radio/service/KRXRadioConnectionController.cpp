@@ -410,6 +410,8 @@ void KRXRadioConnectionController::_performFailureWithErrorCode(int64_t code) {
     _endRequest();
     if (!hasCallerOfType(kTypeRoot)) {
         _removeFromStack();  // the pop answers NO
+        // A screen on no stack has no pop to come: its callers hear now.
+        if (!stack()) answerAllCallers(false);
         return;
     }
     // The entry screen stays with the alert; gate callers that joined it hear NO now.

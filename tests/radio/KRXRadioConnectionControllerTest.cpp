@@ -4,7 +4,9 @@
 #include "platform/radio/RadioServiceStandIn.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "radio/service/KRXRadioMetricsController.h"
+#include "channels/script/KRXNativeMerchant.h"
 #include "radio/service/KRXRadioScreensInterface.h"
+#include "radio/service/KRXRadioStoreMetricsController.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "tests/radio/RadioUtilitesTestSupport.h"
 #include "ui/controls/GXAlertControl.h"
@@ -240,6 +242,18 @@ TEST_F(KRXRadioConnectionControllerTest, WithoutTheScreensAnEntryLeavesAndSaysSo
     bool said = false;
     for (const auto& line : ui().logLines()) said = said || line.message == "radio root: no service";
     EXPECT_TRUE(said);
+}
+
+}  // namespace
+
+namespace {
+
+// Start-up installs the real metrics in place of the silent ones.
+TEST_F(KRXRadioConnectionControllerTest, InstallingMakesTheRealMetrics) {
+    KRXRadioUtilites::install();
+    auto metrics = KRXRadioMetricsController::make();
+    EXPECT_TRUE(dynamic_cast<KRXRadioStoreMetricsController*>(metrics.get()));
+    KRXNativeMerchant::unregisterAllScreensForTesting();
 }
 
 }  // namespace

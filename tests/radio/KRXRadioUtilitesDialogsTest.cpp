@@ -46,7 +46,7 @@ TEST_F(KRXRadioUtilitesDialogs, FailureDialogsGoUpAfterTheirDelayUnderTheirIdent
     }
     KRXRadioUtilites::displayFailureDialogForError(nullptr);
     ui().advance(1);
-    EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted());
+    EXPECT_FALSE(anyRadioDialogUp());
 }
 
 TEST_F(KRXRadioUtilitesDialogs, TeardownTakesOnlyTheServiceUnavailableDialog) {
@@ -85,6 +85,17 @@ TEST_F(KRXRadioUtilitesDialogs, TheFreeloaderDialogStopsThePlayingStationAndOpts
         EXPECT_NE(rig->client->status(), kKRXDataClientStatusConnected);
         rig->client->_shutDownPlayback();
     }
+}
+
+TEST_F(KRXRadioUtilitesDialogs, DeletingThePlayingStationStopsItBeforeTheDeleteGoes) {
+    ASSERT_NO_FATAL_FAILURE(rig->connect());
+    ASSERT_NO_FATAL_FAILURE(playStation17());
+    player->state = kGXMediaPlayerStatePlaying;
+    player->statesSet.clear();
+    size_t deletes = radiotest::requestsOf("RadioDeleteStationRequest").size();
+    KRXRadioUtilites::deletePersonalStationRequiringConfirmation(rig->client->currentPlayingStation(), false);
+    EXPECT_EQ(player->statesSet, std::vector<int32_t>{kGXMediaPlayerStateStopped});
+    ASSERT_TRUE(spinUntil([&] { return radiotest::requestsOf("RadioDeleteStationRequest").size() == deletes + 1; }));
 }
 
 TEST_F(KRXRadioUtilitesDialogs, ConfirmationsAnswerYesOnlyForTheSecondButton) {

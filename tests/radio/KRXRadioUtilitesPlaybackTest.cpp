@@ -98,7 +98,7 @@ TEST_F(KRXRadioUtilitesPlayback, ExplicitStationsFollowTheRestrictionsThenTheSet
     tracks = requests("RadioGetTracksRequest");
     KRXRadioUtilites::playbackStationInitialTracks(station(18), std::nullopt);
     ASSERT_TRUE(startsPlaying(tracks));
-    EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted());
+    EXPECT_FALSE(anyRadioDialogUp());
 }
 
 TEST_F(KRXRadioUtilitesPlayback, ThePlayingStationIsPresentedNotRestarted) {
@@ -222,7 +222,7 @@ TEST_F(KRXRadioUtilitesPlayback, ChannelContentLinksAreCheckedAndConfirmed) {
     KRXRadioUtilites::handleOpenRadioURL(pf::URL::URLWithString("lmsradio://evil.test/x"), KRXRadioUtilites::URLOrigin::ChannelContent);
     KRXRadioUtilites::handleOpenRadioURL(pf::URL::URLWithString("https://radio.test/station/9"), KRXRadioUtilites::URLOrigin::ChannelContent);
     ui().advance(1);
-    EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted()) << "refused, and nothing asked";
+    EXPECT_FALSE(anyRadioDialogUp()) << "refused, and nothing asked";
 
     for (bool confirm : {false, true}) {
         SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
@@ -294,9 +294,11 @@ TEST_F(KRXRadioUtilitesPlayback, DeletingAsksWithTheListenersAndDeletesOnConfirm
     ui().press(kGXRemotePlayPauseSelectButton);
     ASSERT_TRUE(spinUntil([&] { return requests("RadioDeleteStationRequest") == 1; }));
 
+    ui().settle();
     KRXRadioUtilites::deletePersonalStationRequiringConfirmation(station(19), false);
     ASSERT_TRUE(spinUntil([&] { return requests("RadioDeleteStationRequest") == 2; }));
-    EXPECT_FALSE(GXDialog::isDialogCurrentlyPosted());
+    ui().settle();
+    EXPECT_FALSE(anyRadioDialogUp()) << "no question without confirmation";
 }
 
 }  // namespace

@@ -47,12 +47,16 @@ protected:
         ui().settle();
     }
     void TearDown() override {
+        // A failure dialog still on its way would come up in the next test: let it come, then go.
+        rig->client->_shutDownPlayback();
+        ui().advance(KRXRadioUtilites::kFailureDialogDelay + 0.1);
         for (const char* identifier :
              {KRXRadioUtilites::kServiceUnavailableDialogIdentifier, KRXRadioUtilites::kGenericDialogIdentifier,
               KRXRadioUtilites::kExplicitRestrictedDialogIdentifier, KRXRadioUtilites::kDictionaryDialogIdentifier,
               KRXRadioUtilites::kDeletionConfirmationDialogIdentifier, KRXRadioUtilites::kAddStationConfirmationDialogIdentifier,
               "confirm"})
             GXDialog::dismissDialogWithIdentifier(identifier);
+        ui().settle();
         auto parental = GXParentalControlManager::sharedInstance();
         parental->setAccessControlEnabled(false);
         parental->setExplicitAccessModeForMediaType(0, *GXMediaType::song());
@@ -66,6 +70,15 @@ protected:
     }
 
     bool dialogUp(const std::string& identifier) const { return GXDialog::isDialogPostedWithIdentifier(identifier); }
+    // Any of the radio's own dialogs.
+    bool anyRadioDialogUp() const {
+        for (const char* identifier :
+             {KRXRadioUtilites::kServiceUnavailableDialogIdentifier, KRXRadioUtilites::kGenericDialogIdentifier,
+              KRXRadioUtilites::kExplicitRestrictedDialogIdentifier, KRXRadioUtilites::kDictionaryDialogIdentifier,
+              KRXRadioUtilites::kDeletionConfirmationDialogIdentifier, KRXRadioUtilites::kAddStationConfirmationDialogIdentifier})
+            if (dialogUp(identifier)) return true;
+        return false;
+    }
     // The pop-up content the focus is in, if any.
     GXMessagePopupOptionContentControl* popupContent() {
         for (GXControl* control = ui().focusedControl(); control; control = control->parent())
