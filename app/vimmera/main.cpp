@@ -38,6 +38,7 @@
 #include "platform/services/SystemApplicationService.h"
 #include "radio/service/KRXRadioMonitor.h"
 #include "Duzuraz/DuzurazStartup.h"
+#include "radio/service/KRXRadioUtilites.h"
 #include "settings/parental/GXParentalControlManager.h"
 #include "receiver/HNOlventAgent.h"
 #include "sharing/library/VQLumoraContext.h"
@@ -206,6 +207,7 @@ int main(int argc, char** argv) {
     (void)HNOlventAgent::sharedInstance();
     // The media host's start-up makes the radio monitor (and with it the radio data client).
     KRXRadioMonitor::installStartupService();
+    KRXRadioUtilites::install();
     // The Duzuraz client's facade is the library's host and stops with the program; the channel
     // starts it (or, by preference, a developer start against a stand-in).
     DuzurazInstallStartupService();

@@ -141,6 +141,8 @@ void KRXRadioTracksQuery::answered(const pf::Ref<RadioGetTracksResponse>& respon
         setActivePlayerState(kPaused);
         auto self = keep;
         auto terms = KRXRadioConnectionController::termsCheckConnectionControllerWithCompletionHandler([self](bool accepted) {
+            // The screen leaves its stack on its own; the modal dialog around it goes here.
+            GXDialog::dismissDialogWithIdentifier("RadioTermsController");
             if (accepted) {
                 setActivePlayerState(kPlaying);
                 self->start();
@@ -149,13 +151,8 @@ void KRXRadioTracksQuery::answered(const pf::Ref<RadioGetTracksResponse>& respon
             setActivePlayerState(kStopped);
             self->finish(kKRXDataQueryStatusFailed);
         });
-        if (!terms) {
-            // No terms screen to ask: the terms stay refused.
-            setActivePlayerState(kStopped);
-            finish(kKRXDataQueryStatusFailed);
-            return;
-        }
-        GXDialog::postModalDialogWithControllerIdentifier(terms, "RadioTermsController");
+        // A connection already running on a stack answers this caller too, where it stands.
+        if (!terms->stack()) GXDialog::postModalDialogWithControllerIdentifier(terms, "RadioTermsController");
         return;
     }
     query->setError(error);

@@ -27,6 +27,7 @@
 #include "ui/core/window/GXWindow.h"
 #include "ui/widgets/KRXImageUtilities.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -45,14 +46,23 @@ double uptime() { return pf::Clock::currentUptime(); }
 
 }  // namespace
 
+namespace {
+std::atomic<KRXRadioMonitor*> madeMonitor{nullptr};
+}  // namespace
+
 pf::Ref<KRXRadioMonitor> KRXRadioMonitor::sharedInstance() {
     static std::once_flag once;
     static pf::Ref<KRXRadioMonitor> shared;
     std::call_once(once, [] {
         shared = pf::make<KRXRadioMonitor>(KRXRadioDataClient::radioDataClient(),
                                            GXMediaPlayerManager::sharedInstance()->audioPlayer());
+        madeMonitor.store(shared.get(), std::memory_order_release);
     });
     return shared;
+}
+
+pf::Ref<KRXRadioMonitor> KRXRadioMonitor::existingInstance() {
+    return pf::Ref<KRXRadioMonitor>(madeMonitor.load(std::memory_order_acquire));
 }
 
 void KRXRadioMonitor::installStartupService() {

@@ -36,6 +36,8 @@ public:
 
     // The one monitor, over the radio data client and the player manager's audio player.
     static pf::Ref<KRXRadioMonitor> sharedInstance();
+    // The shared monitor once start-up has made it; null before (it lives until exit).
+    static pf::Ref<KRXRadioMonitor> existingInstance();
     // Lets the shell's start-up make the shared monitor.
     static void installStartupService();
 

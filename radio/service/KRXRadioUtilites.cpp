@@ -3,9 +3,8 @@
 #include "platform/base/Format.h"
 #include "platform/radio/RadioRecords.h"
 #include "platform/services/KRXServicesErrorDomain.h"
+#include "radio/service/KRXRadioAdditions.h"
 #include "ui/widgets/KRXImageUtilities.h"
-
-#include <mutex>
 
 namespace {
 
@@ -23,12 +22,6 @@ pf::Ref<pf::Error> radioError(int64_t code, const char* titleKey, const char* te
 pf::Ref<pf::Error> stationError(int64_t code, const char* textKey, const std::string& name) {
     return radioError(code, localizedStoreString("RadioServiceUnavailableAlertTitle"),
                       pf::format(localizedStoreString(textKey), name));
-}
-
-std::mutex presenterMutex;
-KRXRadioUtilites::DialogPresenter& presenterSlot() {
-    static auto* presenter = new KRXRadioUtilites::DialogPresenter;
-    return *presenter;
 }
 
 }  // namespace
@@ -65,6 +58,17 @@ pf::Ref<pf::Error> KRXRadioUtilites::songBasedStationCreationError() {
     return radioError(kStationCreationFailed, "RadioFailedToCreateStationTitle", "RadioFailedToCreateStationSongMessage");
 }
 
+bool KRXRadioUtilites::_isRadioScheme(const std::string& scheme) {
+    return scheme == "lmsradio" || scheme == "lmsradios" || scheme == "lumoraradio" || scheme == "lumoraradios";
+}
+
+bool KRXRadioUtilites::isRadioURL(const pf::URL& url) {
+    if (!url) return false;
+    if (_isRadioScheme(url.scheme())) return true;
+    pf::URL mapped = krx_lumoraStoreURL(url);
+    return mapped && _isRadioScheme(mapped.scheme());
+}
+
 pf::URL KRXRadioUtilites::artworkURLFromVariants(const pf::Value& variants) {
     return artworkURLFromCollection(*RadioArtworkCollection::initWithArtworkVariants(variants));
 }
@@ -83,38 +87,3 @@ pf::URL KRXRadioUtilites::artworkURLFromCollection(const RadioArtworkCollection&
     return url;
 }
 
-void KRXRadioUtilites::displayDialogWithDictionaryCompletionHandler(const pf::Value& dictionary,
-                                                                    DialogCompletion completion) {
-    DialogPresenter presenter;
-    {
-        std::lock_guard lock(presenterMutex);
-        presenter = presenterSlot();
-    }
-    if (presenter) {
-        presenter(dictionary, std::move(completion));
-        return;
-    }
-    if (completion) completion(pf::Value());
-}
-
-void KRXRadioUtilites::setDialogPresenter(DialogPresenter presenter) {
-    std::lock_guard lock(presenterMutex);
-    presenterSlot() = std::move(presenter);
-}
-
-namespace {
-KRXRadioUtilites::FailureDialogPresenter& failurePresenterSlot() {
-    static auto* presenter = new KRXRadioUtilites::FailureDialogPresenter;
-    return *presenter;
-}
-}  // namespace
-
-void KRXRadioUtilites::displayFailureDialogForError(const pf::Ref<pf::Error>& error) {
-    if (FailureDialogPresenter presenter = failurePresenterSlot()) presenter(error);
-}
-
-void KRXRadioUtilites::setFailureDialogPresenter(FailureDialogPresenter presenter) {
-    failurePresenterSlot() = std::move(presenter);
-}
-
-void KRXRadioUtilites::teardownServiceUnavailableDialog() {}

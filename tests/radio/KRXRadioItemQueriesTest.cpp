@@ -29,7 +29,6 @@ using V = pf::Value;
 class KRXRadioItemQueries : public testing::Test {
 protected:
     ~KRXRadioItemQueries() override {
-        KRXRadioUtilites::setDialogPresenter(nullptr);
         radiotest::expectClientFreed(client);
     }
 
@@ -124,7 +123,7 @@ TEST_F(KRXRadioItemQueries, FailuresEndTheQueryWithTheRadiosErrors) {
         {"retried once", {V::dictionary({{"status", 3}, {"errorCode", 135}}), V::dictionary({{"status", 3}, {"errorCode", 135}})}, 601, 2, false},
         {"gone", {V::dictionary({{"status", 3}, {"errorCode", 130}})}, 602, 1, true},
         {"unknown", {V::dictionary({{"status", 3}, {"errorCode", 132}})}, 602, 1, true},
-        // Nobody can show the terms here: they count as refused.
+        // The terms screen's check fails: the terms stay refused.
         {"terms", {V::dictionary({{"status", 3}, {"errorCode", 134}})}, 601, 1, false},
         {"other", {V::dictionary({{"status", 3}, {"errorCode", 7}})}, 601, 1, false},
     };
@@ -133,6 +132,7 @@ TEST_F(KRXRadioItemQueries, FailuresEndTheQueryWithTheRadiosErrors) {
         pf::RadioServiceStandIn::shared().reset();
         ASSERT_TRUE(pf::RadioServiceStandIn::shared().loadFixture(VIMMERA_RADIO_FIXTURES "/radio.json"));
         for (const auto& outcome : c.outcomes) pf::RadioServiceStandIn::shared().scriptOutcome("RadioGetTracksRequest", outcome);
+        pf::RadioServiceStandIn::shared().scriptOutcome("RadioTermsCheckRequest", V::dictionary({{"status", 3}, {"errorCode", 5}}));
         int updates = 0;
         auto observer = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
             kKRXDataClientUpdateRequestNotification, client.get(), nullptr, [&](pf::Notification*) { ++updates; });
@@ -149,28 +149,8 @@ TEST_F(KRXRadioItemQueries, FailuresEndTheQueryWithTheRadiosErrors) {
     }
 }
 
-TEST_F(KRXRadioItemQueries, AServiceDialogCanAskForTheTracksAgain) {
-    pf::Value shown;
-    KRXRadioUtilites::setDialogPresenter([&](const V& dictionary, KRXRadioUtilites::DialogCompletion completion) {
-        shown = dictionary;
-        completion(V::dictionary({{"kind", "getTracks"}, {"additionalData", V::dictionary({{"a", "1"}})}}));
-    });
-    pf::RadioServiceStandIn::shared().scriptOutcome("RadioGetTracksRequest", V::dictionary({{"dialog", V::dictionary({{"message", "m"}})}}));
-    auto query = tracksQuery(station17());
-    query->setObjectForKey(true, "RadioNextItem");
-    run(query);
-    EXPECT_EQ(shown, V::dictionary({{"message", "m"}}));
-    ASSERT_EQ(trackRequests().size(), 2u);
-    EXPECT_EQ(trackRequests()[1]["additionalRequestParameters"], V::dictionary({{"a", "1"}}));
-    EXPECT_EQ(query->status(), kKRXDataQueryStatusFinished);
-
-    // Any other answer ends the query.
-    KRXRadioUtilites::setDialogPresenter([](const V&, KRXRadioUtilites::DialogCompletion completion) { completion(V()); });
-    pf::RadioServiceStandIn::shared().scriptOutcome("RadioGetTracksRequest", V::dictionary({{"dialog", V::dictionary({{"message", "m"}})}}));
-    auto refused = tracksQuery(station17());
-    run(refused);
-    EXPECT_EQ(refused->status(), kKRXDataQueryStatusFailed);
-}
+// The service's dialog that asks for the tracks again is shown for real in
+// KRXRadioUtilitesDialogsTest.
 
 TEST_F(KRXRadioItemQueries, WithoutAUsableStationTheQueryFails) {
     auto missing = tracksQuery(nullptr);

@@ -171,17 +171,17 @@ TEST_F(KRXRadioPlaybackTest, FailedFollowUpsAreRetriedThenStopThePlayer) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.retries);
         useBag(V::dictionary({{"max-get-tracks-retry-count", row.retries}}));
-        failureDialogs.clear();
+        dismissFailureDialogs();
         playStation(s17, items({a, b, c}));
         size_t before = trackRequests().size();
         failNextTrackRequests(int(row.requests));
         player->statesSet.clear();
         client->_fetchAndAppendTracks();
-        ASSERT_TRUE(spinMainUntil([&] { return !failureDialogs.empty(); }));
+        ASSERT_TRUE(spinMainUntil([&] { return failureDialogUp(); }));
         drain();
         EXPECT_EQ(trackRequests().size() - before, row.requests);
-        EXPECT_EQ(failureDialogs.size(), 1u);
-        EXPECT_TRUE(failureDialogs[0]);
+        EXPECT_TRUE(GXDialog::isDialogPostedWithIdentifier(KRXRadioUtilites::kGenericDialogIdentifier));
+        dismissFailureDialogs();
         EXPECT_EQ(player->statesSet, std::vector<int32_t>{kGXMediaPlayerStateStopped});
         EXPECT_FALSE(client->currentPlayingStation());
     }

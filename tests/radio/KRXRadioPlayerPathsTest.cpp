@@ -22,6 +22,7 @@
 #include "radio/service/KRXRadioConnectionController.h"
 #include "radio/service/KRXRadioItem.h"
 #include "radio/service/KRXRadioStation.h"
+#include "tests/radio/RadioSongPlayer.h"
 #include "tests/radio/RadioTestSupport.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/ManualClockScope.h"
@@ -42,26 +43,7 @@ namespace {
 
 using V = pf::Value;
 
-// The song player the radio plays through: it records the states the radio sets.
-class RadioPlayer final : public GXMediaPlayer {
-public:
-    static std::vector<pf::Ref<GXMediaType>> contentTypesOfClass() { return {GXMediaType::song()}; }
-    static bool allowMultiplePlayers() { return false; }
-    static bool handlesVideoForType(const pf::Ref<GXMediaType>&) { return false; }
-
-    bool setStateWithError(int32_t s, pf::Ref<pf::Error>*) override {
-        state = s;
-        statesSet.push_back(s);
-        return true;
-    }
-    int32_t playerState() const override { return state; }
-
-    int32_t state = kGXMediaPlayerStatePlaying;
-    std::vector<int32_t> statesSet;
-
-private:
-    ~RadioPlayer() override = default;
-};
+using RadioPlayer = radiotest::SongPlayer;
 
 // The shared player manager with a playing RadioPlayer as its song player, for one test.
 class PlayerScope {
@@ -76,32 +58,6 @@ public:
 
     pf::Ref<GXMediaPlayerManager> manager = GXMediaPlayerManager::sharedInstance();
     pf::Ref<RadioPlayer> player = pf::make<RadioPlayer>();
-};
-
-// The terms screen: the user answers as soon as it shows, and it goes away.
-class TermsScreen final : public GXContentController {
-private:
-    ~TermsScreen() override = default;
-};
-
-struct TermsAnswer {
-    static std::optional<bool>& accepts() {
-        static std::optional<bool> value;
-        return value;
-    }
-    static std::vector<std::string>& shown() {
-        static std::vector<std::string> log;
-        return log;
-    }
-    static pf::Ref<GXController> make(KRXRadioConnectionController::TermsCompletion completion) {
-        bool accepted = accepts().value_or(false);
-        pf::RunLoop::main()->perform([completion = std::move(completion), accepted] {
-            shown().push_back(GXDialog::isDialogPostedWithIdentifier("RadioTermsController") ? "shown" : "not shown");
-            completion(accepted);
-            GXDialog::dismissDialogWithIdentifier("RadioTermsController");
-        });
-        return pf::make<TermsScreen>();
-    }
 };
 
 // Ends a modal loop that would otherwise never end, and fails the test.
@@ -124,9 +80,6 @@ class KRXRadioPlayerPaths : public testing::Test {
 protected:
     ~KRXRadioPlayerPaths() override {
         client->_shutDownPlayback();
-        KRXRadioConnectionController::setTermsCheckMaker(nullptr);
-        TermsAnswer::accepts().reset();
-        TermsAnswer::shown().clear();
         radiotest::expectClientFreed(client);
     }
 
@@ -186,7 +139,7 @@ TEST_F(KRXRadioPlayerPaths, ATracksRequestThatCannotBeAnsweredStopsOrPausesThePl
     struct Case {
         const char* name;
         int64_t errorCode;
-        std::optional<bool> termsAnswer;  // none: no terms screen can be made
+        std::optional<bool> termsAnswer;  // none: the terms are not asked about
         std::vector<int32_t> states;
         int32_t status;
         std::optional<int64_t> error;     // of a failed query
@@ -199,9 +152,8 @@ TEST_F(KRXRadioPlayerPaths, ATracksRequestThatCannotBeAnsweredStopsOrPausesThePl
         // Accepted terms play on and ask for the tracks again, which come this time.
         {"terms accepted", 134, true, {kGXMediaPlayerStatePaused, kGXMediaPlayerStatePlaying},
          kKRXDataQueryStatusFinished, std::nullopt, 2, false},
+        // The terms screen's own check fails: the terms stay refused.
         {"terms refused", 134, false, {kGXMediaPlayerStatePaused, kGXMediaPlayerStateStopped},
-         kKRXDataQueryStatusFailed, 601, 1, false},
-        {"no terms screen", 134, std::nullopt, {kGXMediaPlayerStatePaused, kGXMediaPlayerStateStopped},
          kKRXDataQueryStatusFailed, 601, 1, false},
     };
     for (const Case& c : cases) {
@@ -212,9 +164,8 @@ TEST_F(KRXRadioPlayerPaths, ATracksRequestThatCannotBeAnsweredStopsOrPausesThePl
                                                         V::dictionary({{"status", 3}, {"errorCode", c.errorCode}}));
         players.player->state = kGXMediaPlayerStatePlaying;
         players.player->statesSet.clear();
-        TermsAnswer::shown().clear();
-        TermsAnswer::accepts() = c.termsAnswer;
-        KRXRadioConnectionController::setTermsCheckMaker(c.termsAnswer ? &TermsAnswer::make : nullptr);
+        if (c.termsAnswer == false)
+            pf::RadioServiceStandIn::shared().scriptOutcome("RadioTermsCheckRequest", V::dictionary({{"status", 3}, {"errorCode", 5}}));
         int updates = 0;
         auto observer = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
             kKRXDataClientUpdateRequestNotification, client.get(), nullptr, [&](pf::Notification*) { ++updates; });
@@ -233,8 +184,10 @@ TEST_F(KRXRadioPlayerPaths, ATracksRequestThatCannotBeAnsweredStopsOrPausesThePl
         }
         EXPECT_EQ(trackRequests(), c.requests);
         EXPECT_EQ(updates > 0, c.updateRequested);
-        EXPECT_EQ(TermsAnswer::shown(), c.termsAnswer ? std::vector<std::string>{"shown"} : std::vector<std::string>{});
+        // The terms screen checked the terms once and took its dialog with it.
+        EXPECT_EQ(radiotest::requestsOf("RadioTermsCheckRequest").size(), c.termsAnswer ? 1u : 0u);
         EXPECT_FALSE(GXDialog::isDialogPostedWithIdentifier("RadioTermsController"));
+        EXPECT_FALSE(KRXRadioConnectionController::runningInstance());
     }
 }
 

@@ -24,6 +24,7 @@
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/radio/RadioTestSupport.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
+#include "ui/core/controllers/GXDialog.h"
 
 #include <functional>
 #include <map>
@@ -150,11 +151,10 @@ protected:
         pf::Ref<RecordingRadioPlayer> shared = player;
         manager->registerPlayerClass<RecordingRadioPlayer>([shared] { return pf::Ref<GXMediaPlayer>(shared); });
         pf::AdmoraStandIn::shared().reset();
-        KRXRadioUtilites::setFailureDialogPresenter([this](const pf::Ref<pf::Error>& error) { failureDialogs.push_back(error); });
     }
     ~PlaybackTest() override {
         client->_shutDownPlayback();
-        KRXRadioUtilites::setFailureDialogPresenter(nullptr);
+        dismissFailureDialogs();
         pf::AdmoraStandIn::shared().reset();
         manager->_resetForTesting();
         drain();
@@ -236,7 +236,15 @@ protected:
     pf::Ref<GXMediaPlayerManager> manager = GXMediaPlayerManager::sharedInstance();
     pf::Ref<RecordingRadioPlayer> player = pf::make<RecordingRadioPlayer>();
     pf::Ref<KRXRadioDataClient> client = pf::make<KRXRadioDataClient>();
-    std::vector<pf::Ref<pf::Error>> failureDialogs;
+    // The radio's failure dialog is up (it goes up 0.9 s after the failure).
+    static bool failureDialogUp() {
+        return GXDialog::isDialogPostedWithIdentifier(KRXRadioUtilites::kGenericDialogIdentifier) ||
+               GXDialog::isDialogPostedWithIdentifier(KRXRadioUtilites::kServiceUnavailableDialogIdentifier);
+    }
+    static void dismissFailureDialogs() {
+        GXDialog::dismissDialogWithIdentifier(KRXRadioUtilites::kGenericDialogIdentifier);
+        GXDialog::dismissDialogWithIdentifier(KRXRadioUtilites::kServiceUnavailableDialogIdentifier);
+    }
 };
 
 }  // namespace radiotest
