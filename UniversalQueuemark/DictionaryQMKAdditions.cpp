@@ -35,6 +35,12 @@ pf::Value qmk_dataForKey(const pf::Value& dictionary, std::string_view key) {
     return valueOfKind(dictionary, key, &pf::Value::isData);
 }
 
+std::optional<std::string> qmk_optionalStringForKey(const pf::Value& dictionary, std::string_view key) {
+    const pf::Value& value = dictionary[key];
+    if (!value.isString()) return std::nullopt;
+    return value.stringValue();
+}
+
 bool qmk_boolForKeyDefaultValue(const pf::Value& dictionary, std::string_view key, bool defaultValue) {
     pf::Value number = qmk_numberForKey(dictionary, key);
     return number.isNull() ? defaultValue : number.boolValue();

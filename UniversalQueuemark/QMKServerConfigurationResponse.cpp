@@ -10,16 +10,6 @@
 
 #include <functional>
 
-namespace {
-
-std::optional<std::string> textForKey(const pf::Value& dictionary, std::string_view key) {
-    pf::Value text = qmk_stringForKey(dictionary, key);
-    if (text.isNull()) return std::nullopt;
-    return std::move(text).stringValue();
-}
-
-}  // namespace
-
 QMKServerConfigurationResponse::QMKServerConfigurationResponse(pf::Value responseDictionary,
                                                                std::optional<pf::Date> expirationDate,
                                                                uint32_t environmentHash)
@@ -70,11 +60,11 @@ pf::Value QMKServerConfigurationResponse::requiredRequestKeyValuePairsDictionary
 }
 
 std::optional<std::string> QMKServerConfigurationResponse::utsk() const {
-    return textForKey(requiredRequestKeyValuePairsDictionary(), "utsk");
+    return qmk_optionalStringForKey(requiredRequestKeyValuePairsDictionary(), "utsk");
 }
 
 std::optional<std::string> QMKServerConfigurationResponse::vppaStatusString() const {
-    return textForKey(_responseDictionary, "vppaState");
+    return qmk_optionalStringForKey(_responseDictionary, "vppaState");
 }
 
 int QMKServerConfigurationResponse::vppaStatus() const {
@@ -87,7 +77,7 @@ int QMKServerConfigurationResponse::vppaStatus() const {
 }
 
 pf::URL QMKServerConfigurationResponse::playActivityURL() const {
-    std::optional<std::string> url = textForKey(_responseDictionary, "activityRegistrationUrl");
+    std::optional<std::string> url = qmk_optionalStringForKey(_responseDictionary, "activityRegistrationUrl");
     return url ? pf::URL::URLWithString(*url) : pf::URL();
 }
 
@@ -100,7 +90,7 @@ pf::Value QMKServerConfigurationResponse::vppaSessionDurationInMillis() const {
 }
 
 std::optional<std::string> QMKServerConfigurationResponse::utsc() const {
-    return textForKey(_responseDictionary, "utsc");
+    return qmk_optionalStringForKey(_responseDictionary, "utsc");
 }
 
 bool QMKServerConfigurationResponse::isValidIgnoringExpiration() const {
