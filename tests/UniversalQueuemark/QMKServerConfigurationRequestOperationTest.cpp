@@ -11,11 +11,10 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVDevice.h"
+#include "tests/UniversalQueuemark/QMKTestUser.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 
 #include <gtest/gtest.h>
-
-#include <unicode/uloc.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -44,12 +43,7 @@ class QMKServerConfigurationRequestOperationTest : public FakeStoreTest {
 protected:
     void SetUp() override {
         FakeStoreTest::SetUp();
-        UErrorCode status = U_ZERO_ERROR;
-        uloc_setDefault("en_US", &status);
-        QVDevice::currentDevice()->setStoreFrontIdentifier("143441-1,29");
-        auto account = pf::make<QVAccount>("someone", 1234567890);
-        account->setStoreFrontIdentifier("143441-1,29");
-        QVAccountStore::defaultStore()->setActiveAccount(account);
+        QMKSignInTestUser();
         queue->setMaxConcurrentOperationCount(1);
     }
     void TearDown() override {

@@ -9,11 +9,10 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVDevice.h"
+#include "tests/UniversalQueuemark/QMKTestUser.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 
 #include <gtest/gtest.h>
-
-#include <unicode/uloc.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -57,21 +56,13 @@ class QMKServerConfigurationTest : public FakeStoreTest {
 protected:
     void SetUp() override {
         FakeStoreTest::SetUp();
-        UErrorCode status = U_ZERO_ERROR;
-        uloc_setDefault("en_US", &status);
-        QVDevice::currentDevice()->setStoreFrontIdentifier("143441-1,29");
-        signIn(1234567890);
+        QMKSignInTestUser();
         QMKSettingsSynchronizationInterface::setShared(&settings);
     }
     void TearDown() override {
         QMKSettingsSynchronizationInterface::setShared(nullptr);
         QVDevice::currentDevice()->setStoreFrontIdentifier(std::nullopt);
         QVURLBag::resetAllForTesting();
-    }
-    void signIn(int64_t dsid) {
-        auto account = pf::make<QVAccount>("someone", dsid);
-        account->setStoreFrontIdentifier("143441-1,29");
-        QVAccountStore::defaultStore()->setActiveAccount(account);
     }
     void script(pf::Value watchlist) {
         store.setScript(pf::Value::dictionary({{"watchlist", watchlist}}));
@@ -127,7 +118,7 @@ TEST_F(QMKServerConfigurationTest, AFetchIsHeldWrittenPrivatelyAndServesTheGette
     EXPECT_TRUE(second->isLoaded());
     EXPECT_EQ(second->dictionary(), configuration->dictionary());
     // Another user does not.
-    signIn(42);
+    QMKSignInTestUser(42);
     EXPECT_TRUE(configuration->_needCacheRefresh());
     EXPECT_NE(allLogText().find("QMKServerConfiguration - _needCacheRefresh - cacheMiss:1 expired:0"), std::string::npos);
     EXPECT_FALSE(QMKServerConfiguration::makeForTesting(directory())->isLoaded());
