@@ -348,7 +348,7 @@ class Handler(BaseHTTPRequestHandler):
             written = None
         with STATE_LOCK:
             # A new script counts its calls afresh.
-            if STATE.get("watchlistScript") != written:
+            if "watchlistCalls" not in STATE or STATE.get("watchlistScript") != written:
                 STATE["watchlistScript"] = written
                 STATE["watchlistCalls"] = {}
             calls = STATE["watchlistCalls"]
