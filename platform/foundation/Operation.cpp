@@ -69,8 +69,10 @@ void Operation::finish() {
         _finishedHandler = nullptr;
     }
     _finishedCondition.notify_all();
-    if (handler) handler();
+    // The queue lets go of the operation only after its completion, so waiting for a queue to
+    // empty also waits for the completions of its operations.
     if (completion) completion();
+    if (handler) handler();
 }
 
 void Operation::waitUntilFinished() {

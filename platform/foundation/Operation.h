@@ -32,7 +32,7 @@ public:
     // Runs main() unless cancelled, and finishes unless the operation is asynchronous and was
     // started. Called once, by the queue (or by hand for an operation that no queue holds).
     void start();
-    // Blocks the calling thread until the operation has finished.
+    // Blocks the calling thread until the operation has finished (its completion may still run).
     void waitUntilFinished();
 
 protected:
@@ -43,7 +43,7 @@ protected:
 
 private:
     friend class OperationQueue;
-    // The queue that holds the operation hears of its end before the completion block runs.
+    // The queue that holds the operation hears of its end after the completion block has run.
     void setFinishedHandler(Block handler);
 
     mutable std::mutex _mutex;

@@ -16,8 +16,8 @@ namespace pf {
 
 // Runs operations on the shared worker pool, in the order they were added, at most `width` at a
 // time (maxConcurrentOperationCount; kDefaultMaxConcurrentOperationCount runs each at once).
-// An operation leaves the queue when it finishes; a cancelled one still waiting is started only
-// to finish at once, without running its work.
+// An operation leaves the queue when it has finished and its completion block has run; a cancelled
+// one still waiting is started only to finish at once, without running its work.
 //
 // "operationCount" is observable: observers hear each change on the thread that made it (the
 // adding thread, or the worker that finished an operation), one change at a time.

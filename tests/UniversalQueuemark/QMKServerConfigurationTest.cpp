@@ -7,6 +7,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/SystemNotifications.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVDevice.h"
 #include "tests/UniversalQueuemark/QMKTestUser.h"
@@ -18,6 +19,11 @@
 #include <mutex>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -215,4 +221,35 @@ TEST_F(QMKServerConfigurationTest, ConfigurationLivesItsLifetimeByTheClock) {
     EXPECT_TRUE(configuration->_needCacheRefresh());
     EXPECT_NE(allLogText().find("QMKServerConfiguration - _needCacheRefresh - cacheMiss:0 expired:1"), std::string::npos);
     pf::Clock::setCurrent(nullptr);
+}
+
+// Run by the test below in a second process: fetches into the first one's folder and root.
+TEST_F(QMKServerConfigurationTest, FetchesForAnotherProcess) {
+    const char* parentRoot = getenv("QMK_PARENT_ROOT");
+    if (!parentRoot) GTEST_SKIP() << "only as a child of the test below";
+    setenv("VIMMERA_ROOT", parentRoot, 1);
+    script(pf::Value::dictionary());
+    auto configuration = QMKServerConfiguration::makeForTesting(getenv("QMK_PARENT_DIRECTORY"));
+    ASSERT_TRUE(fetch(configuration));
+    EXPECT_NE(allLogText().find("QMKServerConfiguration - Posting cross-process didChange notification"), std::string::npos);
+}
+
+TEST_F(QMKServerConfigurationTest, AnotherProcessesNewConfigurationIsReadOnItsNotice) {
+    auto configuration = QMKServerConfiguration::makeForTesting(directory());
+    ASSERT_FALSE(configuration->isLoaded());
+    std::string command = "QMK_PARENT_ROOT=" + root.path() + " QMK_PARENT_DIRECTORY=" + directory() + " /proc/" +
+                          std::to_string(getpid()) + "/exe --gtest_filter=QMKServerConfigurationTest.FetchesForAnotherProcess";
+    std::unique_ptr<FILE, int (*)(FILE*)> child(popen(command.c_str(), "r"), pclose);
+    ASSERT_TRUE(child);
+    std::string output;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, child.get())) output += buffer;
+    ASSERT_EQ(pclose(child.release()), 0) << output;
+    ASSERT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+
+    EXPECT_TRUE(spinMainUntil([&] { return configuration->isLoaded(); }));
+    EXPECT_NE(allLogText().find("QMKServerConfiguration - Received didChange notification"), std::string::npos);
+    EXPECT_EQ(configuration->APIBaseURL().host(), "127.0.0.1");
+    // The notice carries the writer's pid, which is how each process tells its own posts apart.
+    EXPECT_NE(pf::SystemNotifications::stateForName(QMKServerConfigDidChangeSystemNotification), uint64_t(getpid()));
 }
