@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -252,4 +253,23 @@ TEST_F(QMKServerConfigurationTest, AnotherProcessesNewConfigurationIsReadOnItsNo
     EXPECT_EQ(configuration->APIBaseURL().host(), "127.0.0.1");
     // The notice carries the writer's pid, which is how each process tells its own posts apart.
     EXPECT_NE(pf::SystemNotifications::stateForName(QMKServerConfigDidChangeSystemNotification), uint64_t(getpid()));
+}
+
+TEST_F(QMKServerConfigurationTest, TheBlockingFetchWaitsOnlyWhenTheConfigurationIsNotUsable) {
+    script(pf::Value::dictionary());
+    auto configuration = QMKServerConfiguration::makeForTesting(directory());
+    // Off the main thread, as its callers are.
+    auto onWorker = [&] { std::thread([&] { configuration->_fetchConfigurationSynchronously(); }).join(); };
+    onWorker();
+    EXPECT_TRUE(configuration->isLoaded());
+    EXPECT_FALSE(configuration->dictionary().isNull());
+    EXPECT_EQ(configRequests(), 1u);
+    onWorker();
+    EXPECT_EQ(configRequests(), 1u);
+}
+
+TEST_F(QMKServerConfigurationTest, TheBlockingFetchOnTheMainThreadIsAProgrammingError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto configuration = QMKServerConfiguration::makeForTesting(directory());
+    EXPECT_DEATH(configuration->_fetchConfigurationSynchronously(), "Must not call on main thread");
 }
