@@ -131,4 +131,17 @@ std::optional<Bytes> bytesFromHexString(std::string_view hex) {
 
 std::string md5HexString(std::string_view text) { return hexString(md5(text)); }
 
+uint32_t fnv1a32(std::span<const uint8_t> bytes) {
+    uint32_t hash = 2166136261u;
+    for (uint8_t byte : bytes) {
+        hash ^= byte;
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+uint32_t fnv1a32(std::string_view bytes) {
+    return fnv1a32(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
 }  // namespace pf

@@ -60,4 +60,9 @@ std::string hexString(std::span<const uint8_t> bytes, bool upperCase = false);
 // The lower-case hex MD5 of a text, as feature names and identifiers use it.
 std::string md5HexString(std::string_view text);
 
+// FNV-1a with 32 bits: not a digest, but a hash that gives the same value for the same bytes in
+// every run and on every box, for hashes that are stored and compared after a restart.
+uint32_t fnv1a32(std::span<const uint8_t> bytes);
+uint32_t fnv1a32(std::string_view bytes);
+
 }  // namespace pf

@@ -44,6 +44,8 @@ class NotificationCenter;
 class NotificationQueue;
 class KeyValueObserving;
 class KeyValueObserver;
+class Operation;
+class OperationQueue;
 class SystemNotifications;
 class HTTPMessage;
 class HTTPAuthentication;

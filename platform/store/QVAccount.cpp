@@ -17,6 +17,16 @@ void QVAccount::setLastAuthenticationDate(pf::Date date) {
     _lastAuthentication = date;
 }
 
+std::optional<std::string> QVAccount::storeFrontIdentifier() const {
+    std::lock_guard lock(_mutex);
+    return _storeFrontIdentifier;
+}
+
+void QVAccount::setStoreFrontIdentifier(std::optional<std::string> identifier) {
+    std::lock_guard lock(_mutex);
+    _storeFrontIdentifier = std::move(identifier);
+}
+
 bool QVAccount::isEqual(const pf::Object& other) const {
     auto* account = dynamic_cast<const QVAccount*>(&other);
     return account && account->_accountName == _accountName;

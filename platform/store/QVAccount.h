@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 // A store account record. The password itself is never kept here: only whether one is set.
@@ -26,6 +27,9 @@ public:
     void setHasOptedInToLumoraRadio(bool optedIn) { _radioOptIn.store(optedIn); }
     pf::Date lastAuthenticationDate() const;
     void setLastAuthenticationDate(pf::Date date);
+    // The store front the account last signed in to ("143441-1,29"); none until set.
+    std::optional<std::string> storeFrontIdentifier() const;
+    void setStoreFrontIdentifier(std::optional<std::string> identifier);
 
     bool isEqual(const pf::Object& other) const override;
     size_t hash() const override;
@@ -41,4 +45,5 @@ private:
     std::atomic<bool> _radioOptIn{false};
     mutable std::mutex _mutex;
     pf::Date _lastAuthentication;
+    std::optional<std::string> _storeFrontIdentifier;
 };

@@ -97,6 +97,7 @@ def default_bag():
         "echo": b + "/echo",
         "slow": b + "/slow",
         "radio": {"radio-url": b + "/radio", "enabled": True},
+        "uvSearch": {"uts-api-base-url": b + "/uts-init/", "routes": {"init-config-path": "uts/v2/init/config"}},
     }
 
 
@@ -280,6 +281,8 @@ class Handler(BaseHTTPRequestHandler):
         route = url.path
         if route == "/bag":
             return self.answer(signed_bag(s))
+        if route.startswith("/uts-init/") or route.startswith("/uts-api/"):
+            return self.watchlist(route, s.get("watchlist", {}))
         if route == "/storeFronts":
             return self.answer({"storeFronts": STORE_FRONTS, "default": STORE_FRONTS[0]["id"]})
         if route == "/storeFront":
@@ -417,6 +420,37 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(float(query.get("seconds", s.get("slowSeconds", 0.3))))
             return self.answer({"status": 0})
         self.static_file(route)
+
+    def watchlist(self, route, w):
+        """The watch-list service: its configuration and its routes, from the fixtures in
+        watchlist/. Script "watchlist": {"config": fixture of the configuration (config.json),
+        "route": fixture of every route (decorate.json), "answers": {PATH: [{"status", "delay",
+        "body"}, ...]} used in turn per path, the last one repeating; "body" replaces the fixture's
+        bytes as they stand}."""
+        answers = w.get("answers", {}).get(route, [{}])
+        try:
+            with open(path("script.json"), "rb") as f:
+                written = (os.fstat(f.fileno()).st_mtime_ns, f.read())
+        except OSError:
+            written = None
+        with STATE_LOCK:
+            # A new script counts its calls afresh.
+            if "watchlistCalls" not in STATE or STATE.get("watchlistScript") != written:
+                STATE["watchlistScript"] = written
+                STATE["watchlistCalls"] = {}
+            calls = STATE["watchlistCalls"]
+            index = calls.get(route, 0)
+            calls[route] = index + 1
+        scripted = answers[min(index, len(answers) - 1)]
+        time.sleep(scripted.get("delay", 0))
+        if "body" in scripted:
+            data = scripted["body"].encode()
+        else:
+            name = w.get("config", "config.json") if route.endswith("/init/config") else w.get("route", "decorate.json")
+            found = standin.file_inside(os.path.join(os.path.dirname(os.path.abspath(__file__)), "watchlist"), name)
+            with open(found) as f:
+                data = json.dumps(standin.with_base(json.load(f), base_url())).encode()
+        self.answer(data, status=scripted.get("status", 200), content_type="application/json")
 
     do_GET = handle_any
     do_POST = handle_any

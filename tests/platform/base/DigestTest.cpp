@@ -70,3 +70,22 @@ TEST(Digest, HMACVectors) {
               "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
     EXPECT_EQ(pf::hmacSHA256("", "").size(), 32u);
 }
+
+TEST(Digest, FNV1a32KnownVectors) {
+    struct Case {
+        const char* text;
+        uint32_t hash;
+    };
+    const Case cases[] = {
+        {"", 2166136261u},
+        {"a", 3826002220u},
+        {"foobar", 0xbf9cf968u},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pf::fnv1a32(std::string_view(c.text)), c.hash) << c.text;
+        std::string text(c.text);
+        EXPECT_EQ(pf::fnv1a32(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())), c.hash);
+    }
+    // Bytes above 0x7f hash as unsigned bytes, the same whether char is signed or not.
+    EXPECT_EQ(pf::fnv1a32(std::string_view("\xff")), (2166136261u ^ 0xffu) * 16777619u);
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+class QMKCache;
+class QMKLocale;
+class QMKSortedKeyDictionary;
+class QMKUserEnvironment;

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/base/Object.h"
+
+class QVURLBag;
+
+// The store's URL bag of the default context. Asked to ignore the caches, it invalidates the bag
+// first, so that the next read loads it again. The first call starts watching the store accounts:
+// a change of account invalidates the bag for the rest of the process.
+pf::Ref<QVURLBag> QMKURLBag(bool ignoreCaches = false);

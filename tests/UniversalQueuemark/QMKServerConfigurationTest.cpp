@@ -1,0 +1,275 @@
+#include "UniversalQueuemark/QMKServerConfiguration.h"
+
+#include "UniversalQueuemark/QMKServerConfigurationResponse.h"
+#include "UniversalQueuemark/QMKServerRoute.h"
+#include "UniversalQueuemark/QMKSettingsSynchronizationInterface.h"
+#include "UniversalQueuemark/QMKUserEnvironment.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/SystemNotifications.h"
+#include "platform/store/QVAccount.h"
+#include "platform/store/QVDevice.h"
+#include "tests/UniversalQueuemark/QMKTestUser.h"
+#include "tests/support/fakestore/FakeStoreTest.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr const char* kConfigPath = "/uts-init/v2/uts/v2/init/config";
+
+class SettingsDouble final : public QMKSettingsSynchronizationInterface {
+public:
+    void synchronizeSettingsFromCloudIfNeeded() override { ++calls; }
+    std::atomic<int> calls{0};
+};
+
+// Completions of fetchConfiguration, in the order they ran.
+class Completions {
+public:
+    QMKServerConfiguration::Completion make(int tag) {
+        return [this, tag](pf::Ref<QMKServerConfigurationResponse> response) {
+            std::lock_guard lock(_mutex);
+            tags.push_back(tag);
+            responses.push_back(response);
+            _changed.notify_all();
+        };
+    }
+    void waitFor(size_t count) {
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [&] { return tags.size() >= count; });
+    }
+    std::vector<int> tags;
+    std::vector<pf::Ref<QMKServerConfigurationResponse>> responses;
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+};
+
+class QMKServerConfigurationTest : public FakeStoreTest {
+protected:
+    void SetUp() override {
+        FakeStoreTest::SetUp();
+        QMKSignInTestUser();
+        QMKSettingsSynchronizationInterface::setShared(&settings);
+    }
+    void TearDown() override {
+        QMKSettingsSynchronizationInterface::setShared(nullptr);
+        QVDevice::currentDevice()->setStoreFrontIdentifier(std::nullopt);
+        QVURLBag::resetAllForTesting();
+    }
+    void script(pf::Value watchlist) {
+        store.setScript(pf::Value::dictionary({{"watchlist", watchlist}}));
+        QVURLBag::resetAllForTesting();
+    }
+    pf::Ref<QMKServerConfigurationResponse> fetch(const pf::Ref<QMKServerConfiguration>& configuration) {
+        Completions completions;
+        configuration->fetchConfiguration(completions.make(0));
+        completions.waitFor(1);
+        return completions.responses[0];
+    }
+    size_t configRequests() { return store.requestsTo(kConfigPath).size(); }
+    std::string directory() const { return root.pathFor("var/mobile/Library/com.zelto.QueuemarkKit"); }
+
+    SettingsDouble settings;
+};
+
+}  // namespace
+
+TEST_F(QMKServerConfigurationTest, AFetchIsHeldWrittenPrivatelyAndServesTheGetters) {
+    script(pf::Value::dictionary());
+    auto configuration = QMKServerConfiguration::makeForTesting(directory());
+    EXPECT_FALSE(configuration->isLoaded());
+    EXPECT_TRUE(configuration->_needCacheRefresh());
+    auto response = fetch(configuration);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(settings.calls.load(), 1);
+    EXPECT_TRUE(configuration->isLoaded());
+    EXPECT_FALSE(configuration->_needCacheRefresh());
+    EXPECT_EQ(configuration->APIBaseURL().absoluteString(), store.url("/uts-api/"));
+    std::vector<std::string> routes = configuration->serverRoutesDictionary().allKeys();
+    EXPECT_EQ(routes, (std::vector<std::string>{"activityDecorateLive", "activityPlay", "activityPlayablesDecorate"}));
+    ASSERT_TRUE(configuration->serverRouteForKey("activityPlay"));
+    EXPECT_EQ(configuration->serverRouteForKey("activityPlay")->HTTPMethod(), "POST");
+    EXPECT_FALSE(configuration->serverRouteForKey("unknown"));
+    EXPECT_EQ(configuration->requiredRequestKeyValuePairsDictionary(), pf::Value::dictionary({{"sf", "143441"}}));
+    EXPECT_TRUE(configuration->isTVEnabled());
+
+    struct stat info {};
+    ASSERT_EQ(stat(configuration->_cachePath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(directory().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    pf::Value file = pf::propertyListWithContentsOfFile(configuration->_cachePath());
+    EXPECT_TRUE(file["response"].isData());
+    EXPECT_EQ(file["environmentHash"].intValue(), 424896486);
+    // Property-list dates keep whole seconds.
+    EXPECT_NEAR(file["expirationDate"].dateValue().timeIntervalSince1970(),
+                response->expirationDate()->timeIntervalSince1970(), 1.0);
+
+    // A second instance on the same folder takes the file as it starts.
+    auto second = QMKServerConfiguration::makeForTesting(directory());
+    EXPECT_TRUE(second->isLoaded());
+    EXPECT_EQ(second->dictionary(), configuration->dictionary());
+    // Another user does not.
+    QMKSignInTestUser(42);
+    EXPECT_TRUE(configuration->_needCacheRefresh());
+    EXPECT_NE(allLogText().find("QMKServerConfiguration - _needCacheRefresh - cacheMiss:1 expired:0"), std::string::npos);
+    EXPECT_FALSE(QMKServerConfiguration::makeForTesting(directory())->isLoaded());
+}
+
+TEST_F(QMKServerConfigurationTest, TenCallersShareOneRequestAndHearInCallOrder) {
+    // The slow answer keeps the first request in flight while the others arrive.
+    script(pf::Value::dictionary({{"answers", pf::Value::dictionary({{kConfigPath,
+                                   pf::Value::array({pf::Value::dictionary({{"delay", 0.3}})})}})}}));
+    auto configuration = QMKServerConfiguration::makeForTesting(directory());
+    Completions completions;
+    for (int i = 0; i < 10; ++i) configuration->fetchConfiguration(completions.make(i));
+    completions.waitFor(10);
+    EXPECT_EQ(completions.tags, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    for (const auto& response : completions.responses) EXPECT_EQ(response, completions.responses[0]);
+    EXPECT_TRUE(completions.responses[0]);
+    EXPECT_EQ(configRequests(), 1u);
+    EXPECT_NE(allLogText().find("QMKServerConfiguration - fetchConfiguration - Coalescing with duplicate in-flight request"),
+              std::string::npos);
+}
+
+TEST_F(QMKServerConfigurationTest, FailedAndStaleFetchesAreNotHeld) {
+    struct Case {
+        const char* fixture;
+        bool completionGetsOne;
+    };
+    const Case cases[] = {{"config-expired.json", true}, {"config-nodata.json", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        script(pf::Value::dictionary({{"config", c.fixture}}));
+        auto configuration = QMKServerConfiguration::makeForTesting(directory());
+        EXPECT_EQ(bool(fetch(configuration)), c.completionGetsOne);
+        // Loaded either way, but nothing usable is held, so the next caller fetches again.
+        EXPECT_TRUE(configuration->dictionary().isNull());
+        EXPECT_TRUE(configuration->_needCacheRefresh());
+    }
+    // The stale one was written nonetheless.
+    EXPECT_TRUE(pf::fileExists(directory() + "/serverConfig.plist"));
+}
+
+TEST_F(QMKServerConfigurationTest, InvalidationMovesTheFileAsideOnceAndThePreviousFileServesAStart) {
+    script(pf::Value::dictionary());
+    auto configuration = QMKServerConfiguration::makeForTesting(directory());
+    ASSERT_TRUE(fetch(configuration));
+    const pf::Value first = pf::propertyListWithContentsOfFile(configuration->_cachePath());
+    configuration->_invalidateCache();
+    EXPECT_FALSE(configuration->isLoaded());
+    EXPECT_TRUE(configuration->dictionary().isNull());
+    EXPECT_FALSE(pf::fileExists(configuration->_cachePath()));
+    EXPECT_EQ(pf::propertyListWithContentsOfFile(configuration->_prevCachePath()), first);
+
+    auto fromPrevious = QMKServerConfiguration::makeForTesting(directory());
+    EXPECT_TRUE(fromPrevious->isLoaded());
+    EXPECT_NE(allLogText().find("QMKServerConfiguration - using previous cache"), std::string::npos);
+
+    ASSERT_TRUE(fetch(configuration));
+    ASSERT_TRUE(pf::fileExists(configuration->_cachePath()));
+    configuration->_invalidateCache();
+    EXPECT_FALSE(pf::fileExists(configuration->_cachePath()));
+    EXPECT_EQ(pf::propertyListWithContentsOfFile(configuration->_prevCachePath()), first);
+}
+
+TEST_F(QMKServerConfigurationTest, AHeldKeyIsDroppedWhenTheNextFetchCompletes) {
+    script(pf::Value::dictionary({{"config", "config-utsk.json"}}));
+    auto configuration = QMKServerConfiguration::makeForTesting(directory());
+    ASSERT_TRUE(fetch(configuration));
+    EXPECT_EQ(configuration->requiredRequestKeyValuePairsDictionary()["utsk"].stringValue(), "k1");
+    EXPECT_EQ(allLogText().find("Handling UTSK change"), std::string::npos);
+    const pf::Value withKey = pf::propertyListWithContentsOfFile(configuration->_cachePath());
+
+    script(pf::Value::dictionary());
+    ASSERT_TRUE(fetch(configuration));
+    EXPECT_NE(allLogText().find("Handling UTSK change"), std::string::npos);
+    EXPECT_EQ(allLogText().find("k1"), std::string::npos) << "the key stays out of the log";
+    EXPECT_EQ(pf::propertyListWithContentsOfFile(configuration->_prevCachePath()), withKey);
+    EXPECT_TRUE(pf::fileExists(configuration->_cachePath()));
+    EXPECT_EQ(configuration->requiredRequestKeyValuePairsDictionary(), pf::Value::dictionary({{"sf", "143441"}}));
+}
+
+TEST_F(QMKServerConfigurationTest, ConfigurationLivesItsLifetimeByTheClock) {
+    // The file is made by hand, so no request runs under the manual clock.
+    auto clock = pf::ManualClock::install(pf::Date(100000));
+    std::optional<pf::Value> dictionary = pf::Value::dictionary({{"endpoints", pf::Value::dictionary()}});
+    auto response = pf::make<QMKServerConfigurationResponse>(*dictionary, clock->date().dateByAddingTimeInterval(3600),
+                                                             QMKUserEnvironment::currentEnvironment()->stableHash());
+    ASSERT_TRUE(pf::createDirectory(directory(), true));
+    ASSERT_TRUE(pf::writePropertyListToFile(response->dictionaryRepresentation(), directory() + "/serverConfig.plist",
+                                            pf::PropertyListFormat::XML));
+    auto configuration = QMKServerConfiguration::makeForTesting(directory());
+    EXPECT_TRUE(configuration->isLoaded());
+    clock->advance(3599);
+    EXPECT_FALSE(configuration->_needCacheRefresh());
+    clock->advance(2);
+    EXPECT_TRUE(configuration->_needCacheRefresh());
+    EXPECT_NE(allLogText().find("QMKServerConfiguration - _needCacheRefresh - cacheMiss:0 expired:1"), std::string::npos);
+    pf::Clock::setCurrent(nullptr);
+}
+
+// Run by the test below in a second process: fetches into the first one's folder and root.
+TEST_F(QMKServerConfigurationTest, FetchesForAnotherProcess) {
+    const char* parentRoot = getenv("QMK_PARENT_ROOT");
+    if (!parentRoot) GTEST_SKIP() << "only as a child of the test below";
+    setenv("VIMMERA_ROOT", parentRoot, 1);
+    script(pf::Value::dictionary());
+    auto configuration = QMKServerConfiguration::makeForTesting(getenv("QMK_PARENT_DIRECTORY"));
+    ASSERT_TRUE(fetch(configuration));
+    EXPECT_NE(allLogText().find("QMKServerConfiguration - Posting cross-process didChange notification"), std::string::npos);
+}
+
+TEST_F(QMKServerConfigurationTest, AnotherProcessesNewConfigurationIsReadOnItsNotice) {
+    auto configuration = QMKServerConfiguration::makeForTesting(directory());
+    ASSERT_FALSE(configuration->isLoaded());
+    std::string command = "QMK_PARENT_ROOT=" + root.path() + " QMK_PARENT_DIRECTORY=" + directory() + " /proc/" +
+                          std::to_string(getpid()) + "/exe --gtest_filter=QMKServerConfigurationTest.FetchesForAnotherProcess";
+    std::unique_ptr<FILE, int (*)(FILE*)> child(popen(command.c_str(), "r"), pclose);
+    ASSERT_TRUE(child);
+    std::string output;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, child.get())) output += buffer;
+    ASSERT_EQ(pclose(child.release()), 0) << output;
+    ASSERT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+
+    EXPECT_TRUE(spinMainUntil([&] { return configuration->isLoaded(); }));
+    EXPECT_NE(allLogText().find("QMKServerConfiguration - Received didChange notification"), std::string::npos);
+    EXPECT_EQ(configuration->APIBaseURL().host(), "127.0.0.1");
+    // The notice carries the writer's pid, which is how each process tells its own posts apart.
+    EXPECT_NE(pf::SystemNotifications::stateForName(QMKServerConfigDidChangeSystemNotification), uint64_t(getpid()));
+}
+
+TEST_F(QMKServerConfigurationTest, TheBlockingFetchWaitsOnlyWhenTheConfigurationIsNotUsable) {
+    script(pf::Value::dictionary());
+    auto configuration = QMKServerConfiguration::makeForTesting(directory());
+    // Off the main thread, as its callers are.
+    auto onWorker = [&] { std::thread([&] { configuration->_fetchConfigurationSynchronously(); }).join(); };
+    onWorker();
+    EXPECT_TRUE(configuration->isLoaded());
+    EXPECT_FALSE(configuration->dictionary().isNull());
+    EXPECT_EQ(configRequests(), 1u);
+    onWorker();
+    EXPECT_EQ(configRequests(), 1u);
+}
+
+TEST_F(QMKServerConfigurationTest, TheBlockingFetchOnTheMainThreadIsAProgrammingError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto configuration = QMKServerConfiguration::makeForTesting(directory());
+    EXPECT_DEATH(configuration->_fetchConfigurationSynchronously(), "Must not call on main thread");
+}
