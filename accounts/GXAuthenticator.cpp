@@ -2,6 +2,8 @@
 
 #include "accounts/GXAccount.h"
 #include "accounts/GXAuthenticationManager.h"
+#include "accounts/GXRetailModeAuthenticationController.h"
+#include "platform/services/KRXDevice.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXMainThread.h"
 #include "platform/services/NetworkUtilities.h"
@@ -46,6 +48,10 @@ bool GXAuthenticator::errorRejectsCredentials(const pf::Error* error) {
 }
 
 pf::Ref<GXAuthenticationController> GXAuthenticator::makeAuthenticationController() {
+    pf::Ref<GXAccount> current = account();
+    if (KRXDevice::isStoreDemoMode() && current && !current->accountOptionsSet())
+        return pf::make<GXRetailModeAuthenticationController>(
+            pf::IRef<GXAuthenticatorInterface>(pf::Ref<GXAuthenticator>(this)));
     return _makeAuthenticationController();
 }
 

@@ -1,6 +1,10 @@
 #include "accounts/GXAuthenticator.h"
 
 #include "accounts/GXDefaultAuthenticationManager.h"
+#include "accounts/GXRetailModeAuthenticationController.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/services/KRXDevice.h"
 #include "accounts/GXUserPasswordAuthenticator.h"
 #include "accounts/GXUserPasswordCollectingAuthenticator.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -8,8 +12,14 @@
 #include "platform/services/NetworkUtilities.h"
 #include "tests/accounts/AccountsTestSupport.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "tests/ui/doubles/RecordingController.h"
+#include "ui/controls/GXAlertController.h"
+#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/foundation/ErrorGXAdditions.h"
+#include "ui/core/foundation/GXSecureResource.h"
 
 #include <atomic>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -30,6 +40,7 @@ public:
         : GXUserPasswordAuthenticator(std::move(account)), script(script) {}
 
     Script script;
+    bool withScreen = false;
     std::atomic<int> requests{0};
     std::atomic<int> cleanups{0};
     std::optional<std::string> passwordSent;
@@ -58,6 +69,10 @@ protected:
         }
     }
     void _cleanupAuthentication() override { ++cleanups; }
+    pf::Ref<GXAuthenticationController> _makeAuthenticationController() override {
+        if (!withScreen) return nullptr;
+        return pf::make<GXAuthenticationController>(pf::IRef<GXAuthenticatorInterface>(pf::Ref<GXAuthenticator>(this)));
+    }
 };
 
 class Resources final : public pf::Object, public GXAuthenticationResources {
@@ -496,6 +511,130 @@ TEST_F(AuthenticatorTest, StartupRegistersManagersByClassName) {
     pf::Ref<GXAuthenticationManager> registered = GXAuthenticationManager::managerForAccountType(type.get());
     ASSERT_TRUE(registered);
     EXPECT_EQ(registered->accountType().get(), type.get());
+}
+
+class SecureScreen final : public RecordingController, public GXSecureResource {
+public:
+    SecureScreen(pf::IRef<GXAuthenticatorInterface> authenticator, std::shared_ptr<std::vector<std::string>> log)
+        : RecordingController("secure", std::move(log)), authenticator(std::move(authenticator)) {}
+    pf::IRef<GXAuthenticatorInterface> authenticator;
+    pf::IRef<GXAuthenticatorInterface> secureResourceAuthenticator() override { return authenticator; }
+};
+
+class SignInScreenTest : public AuthenticatorTest {
+protected:
+    SignInScreenTest() {
+        fixture.stack->pushController(fixture.make("below"));
+        authenticator = authenticatorFor(setUpAnna().get());
+        authenticator->script = Script::Never;
+        authenticator->withScreen = true;
+        secure = pf::make<SecureScreen>(pf::IRef<GXAuthenticatorInterface>(pf::Ref<GXAuthenticator>(authenticator)),
+                                        fixture.log);
+        fixture.stack->pushController(secure);
+        signIn = pf::dynamicCast<GXAuthenticationController>(pf::Ref<GXController>(fixture.stack->peekController()));
+    }
+
+    StackFixture fixture;
+    pf::Ref<ScriptedAuthenticator> authenticator;
+    pf::Ref<SecureScreen> secure;
+    pf::Ref<GXAuthenticationController> signIn;
+};
+
+TEST_F(SignInScreenTest, ASuccessSwapsTheScreenForTheOneThatAsked) {
+    ASSERT_TRUE(signIn);
+    EXPECT_EQ(authenticator->authenticationController().get(), signIn.get());
+    authenticator->authenticate();
+    turn();
+    authenticator->_handleAuthenticationSucceeded();
+    turn();
+    EXPECT_EQ(fixture.stack->peekController(), secure.get());
+    EXPECT_EQ(fixture.stack->count(), 2u);
+    EXPECT_EQ(outcomes, std::vector<std::string>{GXAccountAuthenticationSucceededNotification});
+    EXPECT_EQ(activities, std::vector<int64_t>{1});
+    EXPECT_FALSE(authManager->_authenticator());  // finalised when the screen left
+}
+
+TEST_F(SignInScreenTest, AFailureRemovesTheScreenAndKeepsAnAlertOfTheError) {
+    struct Case {
+        const char* name;
+        pf::Value info;
+        std::string primary;
+        std::string secondary;
+    };
+    const Case cases[] = {
+        {"with reason",
+         pf::Value::dictionary({{pf::PFLocalizedFailureReasonErrorKey, "Wrong password"},
+                                {PFLocalizedRecoverySuggestionErrorKey, "Try again"}}),
+         "Wrong password", "Try again"},
+        {"without reason", pf::Value(), GXLocalizedString("AccountAuthentictionFailureTitle"),
+         GXLocalizedString("AccountAuthentictionFailureInstructions")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!signIn) {
+            fixture.stack->pushController(secure);
+            signIn = pf::dynamicCast<GXAuthenticationController>(pf::Ref<GXController>(fixture.stack->peekController()));
+        }
+        ASSERT_TRUE(signIn);
+        pf::Ref<ScriptedAuthenticator> current = pf::dynamicCast<ScriptedAuthenticator>(
+            pf::Ref<pf::Object>(signIn->authenticator().object()));
+        current->authenticate();
+        turn();
+        current->_handleAuthenticationFailedWithError(pf::make<pf::Error>("test.service", 500, c.info));
+        turn();
+        EXPECT_EQ(fixture.stack->count(), 1u);
+        auto alert = pf::dynamicCast<GXAlertController>(signIn->failureController());
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->alertType(), 3);
+        EXPECT_EQ(alert->primaryText(), c.primary);
+        EXPECT_EQ(alert->secondaryText(), c.secondary);
+        signIn = nullptr;
+    }
+}
+
+TEST_F(SignInScreenTest, RemovingTheScreenBeforeAResultCancelsTheAttempt) {
+    ASSERT_TRUE(signIn);
+    authenticator->authenticate();
+    turn();
+    fixture.stack->removeController(signIn);
+    turn();
+    EXPECT_EQ(fixture.stack->count(), 1u);
+    EXPECT_EQ(outcomes, std::vector<std::string>{GXAccountAuthenticationCancelledNotification});
+    EXPECT_EQ(activities, std::vector<int64_t>{2});
+    authenticator->_handleAuthenticationSucceeded();  // late
+    turn();
+    EXPECT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(fixture.stack->count(), 1u);
+}
+
+TEST_F(SignInScreenTest, AScreenThatPopsWhenPushedRemovesItselfNotTheTop) {
+    auto popping = pf::make<GXAuthenticationController>();
+    popping->setShouldPopWhenPushed(true);
+    fixture.stack->pushController(popping);
+    auto above = fixture.make("above");
+    fixture.stack->pushController(above);
+    turn();
+    EXPECT_EQ(fixture.stack->peekController(), above.get());
+    EXPECT_EQ(fixture.stack->count(), 3u);  // below, the first sign-in screen, above
+    EXPECT_FALSE(popping->stack());
+}
+
+TEST_F(SignInScreenTest, AStoreDemoBoxOnlySaysTheFeatureIsNotAvailable) {
+    const std::string path = pf::boxPath(KRXDevice::kKRXDevicePath);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(pf::writePropertyListToFile(pf::Value::dictionary({{KRXDevice::kKRXDeviceStoreDemoModeKey, true}}),
+                                            path, pf::PropertyListFormat::XML));
+    // A set-up account signs in as anywhere else.
+    EXPECT_FALSE(pf::dynamicCast<GXRetailModeAuthenticationController>(authenticator->makeAuthenticationController()));
+    authenticator->account()->resetAccountOptions();
+    pf::Ref<GXAuthenticationController> screen = authenticator->makeAuthenticationController();
+    ASSERT_TRUE(pf::dynamicCast<GXRetailModeAuthenticationController>(screen));
+    fixture.stack->pushController(screen);
+    auto alert = pf::dynamicCast<GXAlertController>(pf::Ref<GXController>(fixture.stack->peekController()));
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertType(), 3);
+    EXPECT_EQ(alert->primaryText(), GXLocalizedString("FeatureNotAvailableInRetailMode"));
+    EXPECT_FALSE(screen->stack());
 }
 
 }  // namespace
