@@ -1,7 +1,7 @@
 #pragma once
 
 class GXAuthenticationController;
-class GXAuthenticator;
+class GXAuthenticatorInterface;
 class GXSecureResource;
 class GXAccount;
 class GXAccountManager;

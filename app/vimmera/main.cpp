@@ -7,6 +7,7 @@
 #include "app/vimmera/ServicePreferences.h"
 #include "app/vimmera/Termination.h"
 #include "app/vimmera/UserInterface.h"
+#include "accounts/GXAuthenticationManager.h"
 #include "channels/markupapps/KRXAppJSLumoraStore.h"
 #include "shell/app/KRXChannelRuntime.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
@@ -214,6 +215,9 @@ int main(int argc, char** argv) {
     // Parental controls decide what the menus, the store and the players may show, and their
     // passcode screen guards what is behind an ask.
     GXParentalControlManager::installStartupService();
+    // Sign-in: the authentication managers' registry, which start-up registers the managers with
+    // and the secure screens and assets ask for their accounts' authenticators.
+    GXAuthenticationManager::installStartupService();
     // The other features' services, which the start-up phases start through their seams.
     vimmera::installStartedServices();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");

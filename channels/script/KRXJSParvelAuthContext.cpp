@@ -12,7 +12,7 @@
 #include "ui/core/controllers/GXAuthenticationController.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/foundation/GXAuthenticator.h"
+#include "ui/core/foundation/GXAuthenticatorInterface.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void KRXJSParvelAuthContext::retrieveParvelAuthToken() {
         GXAuthenticationManagerInterface* manager = cloudManager();
         pf::Ref<GXAccount> account = manager ? manager->currentAccount() : nullptr;
         if (account) account->resetSession();
-        pf::IRef<GXAuthenticator> authenticator = manager ? manager->authenticatorWithAccount(account.get()) : nullptr;
+        pf::IRef<GXAuthenticatorInterface> authenticator = manager ? manager->authenticatorWithAccount(account.get()) : nullptr;
         pf::Ref<GXAuthenticationController> controller = authenticator ? authenticator->makeAuthenticationController() : nullptr;
         pf::Ref<GXControllerStack> stack = self->_context->applicationStack();
         if (!controller || !stack) {

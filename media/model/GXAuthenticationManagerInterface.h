@@ -7,7 +7,7 @@
 
 class GXAccount;
 class GXAccountType;
-class GXAuthenticator;
+class GXAuthenticatorInterface;
 
 // Posted by a manager (object: its notificationObject) when a sign-in ended or its account
 // changed; the user information holds the number under kGXAuthenticationManagerAccountActivityKey.
@@ -28,7 +28,7 @@ public:
     virtual ~GXAuthenticationManagerInterface() = default;
 
     // A null account means the manager's current account.
-    virtual pf::IRef<GXAuthenticator> authenticatorWithAccount(GXAccount* account) = 0;
+    virtual pf::IRef<GXAuthenticatorInterface> authenticatorWithAccount(GXAccount* account) = 0;
     // The account the manager signs in now; null when none.
     // Defined beside the account's class (accounts/GXAccount.cpp): the media model, which asks
     // for authenticators only, never sees that class.

@@ -77,7 +77,7 @@ public:
     void resolveMediaURL(Completion completion) override;
 
     // No sign-in is needed before playing, unless the registered class knows better.
-    pf::IRef<GXAuthenticator> secureResourceAuthenticator() override { return nullptr; }
+    pf::IRef<GXAuthenticatorInterface> secureResourceAuthenticator() override { return nullptr; }
 
     // The intro clip's configuration from the store's one (a dictionary, or null when the store
     // gave none) and its logo.

@@ -10,7 +10,7 @@
 #include "platform/base/Strings.h"
 #include "platform/foundation/URL.h"
 #include "platform/services/KRXImage.h"
-#include "ui/core/foundation/GXAuthenticator.h"
+#include "ui/core/foundation/GXAuthenticatorInterface.h"
 #include "ui/core/foundation/GXResolution.h"
 
 #include <algorithm>
@@ -206,7 +206,7 @@ pf::IRef<GXImageProxy> GXXMLMediaAsset::imageProxy() const {
     return pf::make<GXXMLImageProxy>(pf::Ref<GXXMLMediaAsset>(const_cast<GXXMLMediaAsset*>(this)));
 }
 
-pf::IRef<GXAuthenticator> GXXMLMediaAsset::secureResourceAuthenticator() {
+pf::IRef<GXAuthenticatorInterface> GXXMLMediaAsset::secureResourceAuthenticator() {
     pf::Value required = value("requirestAuthentication");
     if (!required.isNumber() || !required.boolValue()) return nullptr;
     pf::IRef<GXMerchantInterface> channel = merchant();

@@ -82,7 +82,7 @@ public:
     pf::IRef<GXImageProxy> imageProxy() const override;
 
     // The authenticator of the merchant's account when the item asks for a signed-in account.
-    pf::IRef<GXAuthenticator> secureResourceAuthenticator() override;
+    pf::IRef<GXAuthenticatorInterface> secureResourceAuthenticator() override;
 
 protected:
     ~GXXMLMediaAsset() override;

@@ -23,7 +23,7 @@
 #include "radio/service/KRXStoreGenreRadioStation.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controllers/GXDialog.h"
-#include "ui/core/foundation/GXAuthenticator.h"
+#include "ui/core/foundation/GXAuthenticatorInterface.h"
 
 #include <memory>
 

@@ -10,7 +10,7 @@
 #include "platform/services/KRXDataProperties.h"
 #include "sharing/library/StringLumoraAdditions.h"
 #include "shell/merchants/GXMerchant.h"
-#include "ui/core/foundation/GXAuthenticator.h"
+#include "ui/core/foundation/GXAuthenticatorInterface.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 namespace {
@@ -100,7 +100,7 @@ std::optional<std::string> VQLumoraStreamingMediaAsset::serviceID() const {
 
 pf::IRef<GXMerchantInterface> VQLumoraStreamingMediaAsset::merchant() const { return GXMerchant::lmrs(); }
 
-pf::IRef<GXAuthenticator> VQLumoraStreamingMediaAsset::secureResourceAuthenticator() {
+pf::IRef<GXAuthenticatorInterface> VQLumoraStreamingMediaAsset::secureResourceAuthenticator() {
     pf::Ref<KRXDataItem> item = mediaItemRef();
     if (!item) return GXStreamingMediaAsset::secureResourceAuthenticator();
     if (GXMediaUtilities::isGlenvar2MediaItem(item.get())) return nullptr;

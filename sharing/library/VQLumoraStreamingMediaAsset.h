@@ -20,7 +20,7 @@ public:
     std::optional<std::string> trickPlayURL() const override;
     std::optional<std::string> serviceID() const override;
     pf::IRef<GXMerchantInterface> merchant() const override;
-    pf::IRef<GXAuthenticator> secureResourceAuthenticator() override;
+    pf::IRef<GXAuthenticatorInterface> secureResourceAuthenticator() override;
 
 private:
     ~VQLumoraStreamingMediaAsset() override;

@@ -5,6 +5,9 @@
 #include "accounts/GXAccountManager.h"
 #include "accounts/GXAccountType.h"
 #include "accounts/GXUserPasswordAccount.h"
+#include "accounts/GXDefaultAuthenticationManager.h"
+#include "accounts/GXUserPasswordAuthenticationResources.h"
+#include "accounts/GXUserPasswordCollectingAuthenticator.h"
 #include "shell/merchants/KRXAddSiteServiceInterface.h"
 #include "ui/textentry/GXTextEntryHistoryInterface.h"
 #include "shell/merchants/KRXJSDataClientFactoryInterface.h"
@@ -445,6 +448,16 @@ void KRXMerchantCoordinator::_registerAccountForMerchant(const pf::Ref<KRXMercha
     auto accounts = GXAccountManager::sharedInstance();
     accounts->registerClassForType(GXAccountClass::of<GXUserPasswordAccount>(), type);
     accounts->evaluatePendingAccounts();
+    // The channel's own requests carry the credentials, so signing in only collects them. A
+    // reload keeps the manager already there, and with it any sign-in under way.
+    if (authType != "http" || GXAuthenticationManager::managerForAccountType(type)) return;
+    GXAuthenticationManager::registerManager(pf::make<GXDefaultAuthenticationManager>(
+        pf::Ref<GXAccountType>(type), [](const pf::Ref<GXAccount>& account) {
+            auto authenticator = pf::make<GXUserPasswordCollectingAuthenticator>(account);
+            authenticator->setResources(
+                pf::IRef<GXAuthenticationResources>(GXUserPasswordAuthenticationResources::resources()));
+            return pf::Ref<GXAuthenticator>(authenticator);
+        }));
 }
 
 void KRXMerchantCoordinator::cleanUpRemovedMerchants() {

@@ -22,7 +22,7 @@ public:
     CloudAccountManager();
     ~CloudAccountManager() override;
 
-    pf::IRef<GXAuthenticator> authenticatorWithAccount(GXAccount*) override { return nullptr; }
+    pf::IRef<GXAuthenticatorInterface> authenticatorWithAccount(GXAccount*) override { return nullptr; }
     pf::Ref<GXAccount> currentAccount() override;
     void setCurrentAccount(pf::Ref<KRXParvelAccount> account);
 

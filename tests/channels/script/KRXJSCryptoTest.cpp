@@ -8,7 +8,7 @@
 #include "tests/ui/doubles/MainStackScope.h"
 #include "ui/core/controllers/GXAuthenticationController.h"
 #include "ui/core/controllers/GXControllerStack.h"
-#include "ui/core/foundation/GXAuthenticator.h"
+#include "ui/core/foundation/GXAuthenticatorInterface.h"
 
 #include <cstdio>
 
@@ -60,9 +60,9 @@ namespace {
 
 // The cloud account's manager: its sign-in screens are plain controllers, its activity posted by
 // the test.
-class CloudManager final : public pf::Object, public GXAuthenticationManagerInterface, public GXAuthenticator {
+class CloudManager final : public pf::Object, public GXAuthenticationManagerInterface, public GXAuthenticatorInterface {
 public:
-    pf::IRef<GXAuthenticator> authenticatorWithAccount(GXAccount*) override { return pf::IRef<GXAuthenticator>(pf::Ref<pf::Object>(this), this); }
+    pf::IRef<GXAuthenticatorInterface> authenticatorWithAccount(GXAccount*) override { return pf::IRef<GXAuthenticatorInterface>(pf::Ref<pf::Object>(this), this); }
     pf::Ref<GXAccount> currentAccount() override { return account; }
     const pf::Object* notificationObject() const override { return this; }
     pf::Ref<GXAuthenticationController> makeAuthenticationController() override {

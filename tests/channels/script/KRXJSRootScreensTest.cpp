@@ -237,7 +237,7 @@ namespace {
 
 class ChannelManager final : public GXAuthenticationManagerInterface {
 public:
-    pf::IRef<GXAuthenticator> authenticatorWithAccount(GXAccount*) override { return nullptr; }
+    pf::IRef<GXAuthenticatorInterface> authenticatorWithAccount(GXAccount*) override { return nullptr; }
     void removeCurrentAccount() override { ++removals; }
     int removals = 0;
 };

@@ -9,7 +9,7 @@
 #include "platform/graphics/Image.h"
 #include "ui/core/controllers/GXAuthenticationController.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
-#include "ui/core/foundation/GXAuthenticator.h"
+#include "ui/core/foundation/GXAuthenticatorInterface.h"
 
 #include "tests/media/doubles/FakeImageManager.h"
 #include "tests/ui/doubles/ResourceBundleFixture.h"
@@ -281,7 +281,7 @@ TEST(GXRSSMediaAsset, DurationRoundsAndOnlySongPreviewsLackVideo) {
 
 namespace {
 
-class TestAuthenticator final : public pf::Object, public GXAuthenticator {
+class TestAuthenticator final : public pf::Object, public GXAuthenticatorInterface {
 public:
     pf::Ref<GXAuthenticationController> makeAuthenticationController() override { return nullptr; }
 
@@ -291,7 +291,7 @@ private:
 
 class TestAuthenticationManager final : public GXAuthenticationManagerInterface {
 public:
-    pf::IRef<GXAuthenticator> authenticatorWithAccount(GXAccount* account) override {
+    pf::IRef<GXAuthenticatorInterface> authenticatorWithAccount(GXAccount* account) override {
         ++requests;
         return authenticator;
     }
@@ -332,8 +332,8 @@ TEST(GXXMLMediaAsset, AuthenticationIsAskedOfTheMerchantsAccountType) {
     EXPECT_EQ(manager.requests, 0);
 
     asset->setObjectForKey(true, "requirestAuthentication");
-    pf::IRef<GXAuthenticator> authenticator = asset->secureResourceAuthenticator();
-    EXPECT_EQ(authenticator.get(), static_cast<GXAuthenticator*>(manager.authenticator.get()));
+    pf::IRef<GXAuthenticatorInterface> authenticator = asset->secureResourceAuthenticator();
+    EXPECT_EQ(authenticator.get(), static_cast<GXAuthenticatorInterface*>(manager.authenticator.get()));
     EXPECT_EQ(gAskedType, channelAccountType());
     GXAuthenticationManagerInterface::setManagerLookup(nullptr);
     EXPECT_FALSE(asset->secureResourceAuthenticator());

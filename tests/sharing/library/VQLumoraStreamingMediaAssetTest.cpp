@@ -9,7 +9,7 @@
 #include "platform/services/KRXDataType.h"
 #include "tests/support/TestRoot.h"
 #include "ui/core/controllers/GXAuthenticationController.h"
-#include "ui/core/foundation/GXAuthenticator.h"
+#include "ui/core/foundation/GXAuthenticatorInterface.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ public:
     std::string lastText;
 };
 
-class FakeAuthenticator final : public pf::Object, public GXAuthenticator {
+class FakeAuthenticator final : public pf::Object, public GXAuthenticatorInterface {
 public:
     pf::Ref<GXAuthenticationController> makeAuthenticationController() override { return nullptr; }
 
@@ -52,7 +52,7 @@ private:
 // The store account type's manager: hands out one authenticator, remembering the account asked for.
 class StoreManager final : public GXAuthenticationManagerInterface {
 public:
-    pf::IRef<GXAuthenticator> authenticatorWithAccount(GXAccount* account) override {
+    pf::IRef<GXAuthenticatorInterface> authenticatorWithAccount(GXAccount* account) override {
         ++asked;
         askedWithAccount = account != nullptr;
         return authenticator;

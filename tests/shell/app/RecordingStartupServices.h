@@ -533,7 +533,7 @@ private:
         void registerManager(const std::string& className) override {
             _owner.record(std::string("GXAuthenticationManager registerManager") + " " + className);
         }
-        pf::IRef<GXAuthenticator> authenticatorWithAccount(GXAccount*) override { return nullptr; }
+        pf::IRef<GXAuthenticatorInterface> authenticatorWithAccount(GXAccount*) override { return nullptr; }
 
     private:
         RecordingStartupServices& _owner;

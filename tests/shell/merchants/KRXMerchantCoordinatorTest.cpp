@@ -4,6 +4,9 @@
 #include "accounts/GXAccountManager.h"
 #include "accounts/GXAccountType.h"
 #include "accounts/GXUserPasswordAccount.h"
+#include "accounts/GXAuthenticationManager.h"
+#include "accounts/GXUserPasswordCollectingAuthenticator.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "shell/merchants/KRXJSDataClientFactoryInterface.h"
 #include "settings/store/KRXDefaultPhotos.h"
 #include "media/model/GXParentalControlManagerInterface.h"
@@ -490,6 +493,18 @@ TEST_F(CoordinatorTest, ChannelsThatSignInWithAPasswordGetTheirAccountClass) {
     ASSERT_TRUE(made);
     EXPECT_TRUE(pf::dynamicCast<GXUserPasswordAccount>(made));
     EXPECT_FALSE(accounts->accountWithNameOfTypeCreate("bob", GXAccountType::youTube().get(), true));
+
+    // Their sign-in only collects the name and password, with the framework's texts.
+    pf::Ref<GXAuthenticationManager> manager = GXAuthenticationManager::managerForAccountType(GXAccountType::flickr().get());
+    ASSERT_TRUE(manager);
+    auto authenticator = pf::dynamicCast<GXUserPasswordCollectingAuthenticator>(manager->selectAuthenticator(made.get()));
+    ASSERT_TRUE(authenticator);
+    EXPECT_EQ(authenticator->resourceForKeyDefaultValue("accountNameLabel", "").stringValue(),
+              GXLocalizedString("AccountNameLabel"));
+    EXPECT_FALSE(GXAuthenticationManager::managerForAccountType(GXAccountType::youTube().get()));
+    // A second load keeps the manager that is there.
+    auto reloaded = makeCoordinator();
+    EXPECT_EQ(GXAuthenticationManager::managerForAccountType(GXAccountType::flickr().get()).get(), manager.get());
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "ui/core/controllers/GXViewHosting.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
-#include "ui/core/foundation/GXAuthenticator.h"
+#include "ui/core/foundation/GXAuthenticatorInterface.h"
 #include "ui/core/foundation/GXSecureResource.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/core/theme/GXColors.h"
@@ -471,7 +471,7 @@ void GXControllerStack::_setContentDirectionOldTransition(GXController* controll
 pf::Ref<GXController> GXControllerStack::_checkSubstitutions(pf::Ref<GXController> controller) {
     pf::Ref<GXController> result = controller;
     if (auto* secure = dynamic_cast<GXSecureResource*>(controller.get())) {
-        pf::IRef<GXAuthenticator> authenticator = secure->secureResourceAuthenticator();
+        pf::IRef<GXAuthenticatorInterface> authenticator = secure->secureResourceAuthenticator();
         pf::Ref<GXAuthenticationController> signIn =
             authenticator ? authenticator->makeAuthenticationController() : nullptr;
         // The sign-in screen pushes the controller it signed in for; that push must not bring

@@ -11,7 +11,7 @@
 #include "ui/core/controllers/GXViewHosting.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
-#include "ui/core/foundation/GXAuthenticator.h"
+#include "ui/core/foundation/GXAuthenticatorInterface.h"
 #include "ui/core/foundation/GXSecureResource.h"
 
 #include <gtest/gtest.h>
@@ -242,7 +242,7 @@ class SignInScreen final : public GXAuthenticationController {
     ~SignInScreen() override = default;
 };
 
-class Authenticator final : public pf::Object, public GXAuthenticator {
+class Authenticator final : public pf::Object, public GXAuthenticatorInterface {
 public:
     int made = 0;
     pf::Ref<GXAuthenticationController> makeAuthenticationController() override {
@@ -254,7 +254,7 @@ public:
 class SecureScreen final : public GXContentController, public GXSecureResource {
 public:
     pf::Ref<Authenticator> authenticator = pf::make<Authenticator>();
-    pf::IRef<GXAuthenticator> secureResourceAuthenticator() override { return authenticator; }
+    pf::IRef<GXAuthenticatorInterface> secureResourceAuthenticator() override { return authenticator; }
 
 private:
     ~SecureScreen() override = default;

@@ -1,0 +1,80 @@
+#include "ui/core/controllers/GXAuthenticationController.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "ui/controls/GXAlertController.h"
+#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/foundation/ErrorGXAdditions.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
+
+#include <optional>
+
+GXAuthenticationController::GXAuthenticationController() = default;
+
+GXAuthenticationController::GXAuthenticationController(pf::IRef<GXAuthenticatorInterface> authenticator)
+    : _authenticator(std::move(authenticator)) {}
+
+GXAuthenticationController::~GXAuthenticationController() = default;
+
+void GXAuthenticationController::authenticationSucceeded(bool accountOptionsPreviouslySet) {
+    (void)accountOptionsPreviouslySet;
+    pf::Ref<GXAuthenticationController> protectedThis(this);
+    _userCancelled = false;
+    GXControllerStack* owner = stack();
+    if (!owner) return;
+    if (_authenticatingController)
+        owner->replaceController(pf::Ref<GXController>(this), _authenticatingController);
+    else
+        owner->removeController(pf::Ref<GXController>(this));
+}
+
+void GXAuthenticationController::authenticationFailed(const pf::Ref<pf::Error>& error) {
+    _userCancelled = false;
+    _removeFromStackWithError(error);
+}
+
+void GXAuthenticationController::authenticationCancelled(const pf::Ref<pf::Error>& error) {
+    _userCancelled = false;
+    _removeFromStackWithError(error);
+}
+
+void GXAuthenticationController::_removeFromStackWithError(const pf::Ref<pf::Error>& error) {
+    pf::Ref<GXAuthenticationController> protectedThis(this);
+    if (error) _failureController = _failureControllerWithError(*error);
+    if (GXControllerStack* owner = stack()) owner->removeController(pf::Ref<GXController>(this));
+}
+
+pf::Ref<GXController> GXAuthenticationController::_failureControllerWithError(const pf::Error& error) {
+    const pf::Value& info = error.userInfo();
+    std::optional<std::string> reason;
+    std::optional<std::string> suggestion;
+    if (info[pf::PFLocalizedFailureReasonErrorKey].isString()) {
+        reason = info[pf::PFLocalizedFailureReasonErrorKey].stringValue();
+        if (info[PFLocalizedRecoverySuggestionErrorKey].isString())
+            suggestion = info[PFLocalizedRecoverySuggestionErrorKey].stringValue();
+    } else {
+        reason = GXLocalizedString("AccountAuthentictionFailureTitle");
+        suggestion = GXLocalizedString("AccountAuthentictionFailureInstructions");
+    }
+    return GXAlertController::alertOfTypeTitledPrimaryTextSecondaryText(3, std::nullopt, reason, suggestion);
+}
+
+void GXAuthenticationController::wasPushed() {
+    GXController::wasPushed();
+    if (_shouldPopWhenPushed) {
+        pf::Weak<GXAuthenticationController> weakThis(this);
+        pf::RunLoop::main()->perform([weakThis] {
+            pf::Ref<GXAuthenticationController> self = weakThis.strongRef();
+            if (!self) return;
+            if (GXControllerStack* owner = self->stack()) owner->removeController(pf::Ref<GXController>(self));
+        });
+        return;
+    }
+    if (_authenticator) _authenticator->setAuthenticationController(this);
+}
+
+void GXAuthenticationController::wasPopped() {
+    pf::Ref<GXAuthenticationController> protectedThis(this);
+    // The base runs the authenticator's popped callback: leaving before a result cancels.
+    GXController::wasPopped();
+    setWasPoppedBlock(nullptr);
+}
