@@ -8,6 +8,7 @@
 #include "app/vimmera/Termination.h"
 #include "app/vimmera/UserInterface.h"
 #include "channels/markupapps/KRXAppJSLumoraStore.h"
+#include "channels/markupapps/KRXAppMarkupControlFactory.h"
 #include "shell/app/KRXChannelRuntime.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
 #include "platform/services/KRXStoreFront.h"
@@ -181,6 +182,8 @@ int main(int argc, char** argv) {
     // Channels: the feed merchant and its menu entry, their script contexts and resource
     // archives, and the pictures a channel's pages need before they show.
     KRXInstallChannelRuntime();
+    // Markup applications' documents become controls and template screens.
+    KRXInstallMarkupControlFactory();
     // Scripts' store requests carry the store front's headers (to the store's own hosts only).
     KRXJSXMLHttpRequestSetStoreHeadersProvider([] { return storeHeadersDictionary(*KRXStoreFront::sharedInstance()); });
     KRXRequiredURLsOfPages::install();

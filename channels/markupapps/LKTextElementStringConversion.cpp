@@ -1,5 +1,6 @@
 #include "channels/markupapps/LKTextElementStringConversion.h"
 
+#include "channels/markupapps/KRXAppKitColor.h"
 #include "channels/markupapps/KRXTextConfiguration.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/PFColor.h"
@@ -19,11 +20,6 @@ std::optional<int64_t> storedAlignment(int64_t kitAlignment) {
     }
 }
 
-pf::Ref<PFColor> colorOf(uint32_t rgba) {
-    return PFColor::colorWithRGBA(((rgba >> 24) & 0xff) / 255.0, ((rgba >> 16) & 0xff) / 255.0,
-                                  ((rgba >> 8) & 0xff) / 255.0, (rgba & 0xff) / 255.0);
-}
-
 }  // namespace
 
 pf::Ref<pf::AttributedString> toAttributedStringWithDefaultAttributesTextConfiguration(
@@ -36,8 +32,8 @@ pf::Ref<pf::AttributedString> toAttributedStringWithDefaultAttributesTextConfigu
     pf::Value base = configuration && !configuration->defaultAttributes().isNull() ? configuration->defaultAttributes()
                                                                                    : defaultAttributes;
     pf::Value overrides = pf::Value::dictionary();
-    const pf::Value color = text->valueForProperty("color");
-    if (!color.isNull()) overrides.setObjectForKey(pf::Value(colorOf(uint32_t(color.intValue()))), PFForegroundColorKey);
+    if (auto color = KRXAppColorFromKitColor(text->valueForProperty("color")))
+        overrides.setObjectForKey(pf::Value(color), PFForegroundColorKey);
     if (auto alignment = storedAlignment(text->alignment())) overrides.setObjectForKey(*alignment, GXTextAlignmentKey);
     if (lines > 1) overrides.setObjectForKey(kGXStoredLineBreakWordWrap, GXLineBreakModeKey);
     pf::Value attributes = dictionaryByReplacingEntriesFromDictionary(base.isNull() ? pf::Value::dictionary() : base, overrides);
