@@ -17,8 +17,10 @@
 #include "platform/markupkit/LKElementClasses.h"
 #include "platform/markupkit/URLLKAdditions.h"
 #include "platform/services/KRXImage.h"
+#include "platform/services/KRXNormalization.h"
 #include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXAlertControl.h"
+#include "ui/controls/GXAsyncImageControl.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/controls/GXTextControl.h"
@@ -178,11 +180,44 @@ Control buildPosterLockup(const Element& element, const pf::Ref<KRXLockupConfigu
     return poster;
 }
 
-Control buildLockup(const Element& element, const Control&, bool) {
+Control buildTileLockup(const Element& element, const Control& control, const pf::Ref<KRXLockupConfiguration>& config) {
+    auto tile = reuseOrMake<GXAsyncImageControl>(control);
+    auto image = pf::dynamicCast<LKImageElement>(element->elementForProperty("image"));
+    if (image) {
+        pf::IRef<GXImageProxy> proxy;
+        pf::Ref<KRXImage> placeholder;
+        toImageProxyWithImageConfigurationImageProxyOutPlaceholderImageSize(*image, config->imageConfiguration().get(),
+                                                                            &proxy, &placeholder, nullptr);
+        tile->setImageProxy(proxy);
+        tile->setDefaultImage(placeholder);
+    }
+    tile->setUseLoadingSpinner(false);
+    tile->setUseLoadFailureImage(false);
+    tile->setPreferredImageSize(config->imageConfiguration()->normalizedPreferredSize());
+    tile->setAcceptsFocus(true);
+    auto title = textOf(*element, "title");
+    tile->setMaxTitleLines(linesFor(config->titleConfiguration(), title));
+    const double offset = std::floor(config->boundingBoxHeight() * config->titleOffset());
+    tile->setDisplaysTitleOnlyOnFocus(
+        lk::parseBoolean(element->attributeValueForName("showTitlesOnFocus").value_or("")).value_or(false));
+    tile->setTitleUnderImageBaseline(true);
+    tile->setTitleInsetWidthOffsetHeight(
+        convert(title, GXThemeInfo::sharedTheme()->normalPosterTitleTextAttributesWithWordWrap(false), config->titleConfiguration()),
+        0, float(KRXNormFromHeight(offset, kKRXReferenceResolutionScreen)));
+    setAppEventDelegate(*tile, element);
+    std::string label = element->accessibilityText();
+    if (label.empty()) label = GXAXJoinLabels(accessibilityOf(image), accessibilityOf(title));
+    tile->setAccessibilityLabel(label);
+    return tile;
+}
+
+Control buildLockup(const Element& element, const Control& control, bool) {
     auto config = KRXAppControlConfigurationFactory::sharedInstance()->lockupConfigurationForViewElement(element);
     if (!config) return nullptr;
-    // Posters are made afresh each time; the other layouts' controls come with their screens.
+    // Posters are made afresh each time; the showcase layout's control comes with its screen, and
+    // a banner shows its lockup as a stamp of its own.
     if (config->layout() == KRXAppLockupLayoutPoster) return buildPosterLockup(element, config);
+    if (config->layout() == KRXAppLockupLayoutTile) return buildTileLockup(element, control, config);
     return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "tests/channels/markupapps/KRXAppMarkupTestSupport.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXAlertControl.h"
+#include "ui/controls/GXAsyncImageControl.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/controls/GXTextControl.h"
@@ -129,6 +130,21 @@ TEST_F(KRXAppControlFactoryTest, PosterLockupsAreNewOnEveryCallAndSpeakTheirPart
     EXPECT_EQ(poster->title()->string(), "Film");
     EXPECT_EQ(poster->accessibilityLabel(), "Cover, Film,  \x1b\\pause=100\\ , 2009");
     EXPECT_EQ(poster->object().objectValue(), lockup);
+}
+
+TEST_F(KRXAppControlFactoryTest, GalleryLockupsAreImageTilesKeptAcrossUpdates) {
+    document = markupDocument(
+        "<galleryTemplate><collectionList><grid rowHeight=\"rh3\"><section><lockup>"
+        "<img src=\"https://127.0.0.1/a.png\" placeholder=\"resource://pl3\"/><title>Trip</title></lockup>"
+        "</section></grid></collectionList></galleryTemplate>");
+    auto lockup = findElement(document, "lockup");
+    auto tile = pf::dynamicCast<GXAsyncImageControl>(control(lockup));
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->maxTitleLines(), 1);
+    EXPECT_TRUE(tile->acceptsFocus());
+    EXPECT_EQ(tile->accessibilityLabel(), "Trip");
+    lockup->setUpdateType(1);
+    EXPECT_EQ(control(lockup, tile), tile);
 }
 
 TEST_F(KRXAppControlFactoryTest, ListItemDecorationsBecomeAccessories) {
