@@ -21,6 +21,7 @@
 #include "media/playback-ui/GXVideoPlaybackController.h"
 #include "media/player/GXAudioOutputStartUp.h"
 #include "media/player/HNAVPlayerRegistration.h"
+#include "photos/GXPhotoBrowserBannerButton.h"
 #include "platform/base/Date.h"
 #include "platform/base/Error.h"
 #include "platform/base/LeakCheckerSuppressions.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
     KRXInstallChannelRuntime();
     // Markup applications' documents become controls and template screens.
     KRXInstallMarkupControlFactory();
+    GXInstallPhotoBrowserBannerButtonMaker();
     // Scripts' store requests carry the store front's headers (to the store's own hosts only).
     KRXJSXMLHttpRequestSetStoreHeadersProvider([] { return storeHeadersDictionary(*KRXStoreFront::sharedInstance()); });
     KRXRequiredURLsOfPages::install();

@@ -1,5 +1,6 @@
 #include "channels/markupapps/LKViewElementControlFactory.h"
 
+#include "channels/markupapps/KRXAppButtonMakerInterface.h"
 #include "channels/markupapps/KRXAppControlConfigurationFactory.h"
 #include "channels/markupapps/KRXAppControlFactory.h"
 #include "channels/markupapps/KRXAppEventDelegate.h"
@@ -298,6 +299,17 @@ Control buildListItemLockup(const Element& element, const Control& control, bool
     return item;
 }
 
+Control buildButton(const Element& element, const Control& control, bool) {
+    KRXAppButtonMakerInterface* maker = KRXAppButtonMakerInterface::shared();
+    if (!maker) return nullptr;
+    auto current = pf::dynamicCast<GXControl>(control);
+    pf::Ref<GXControl> button = current && maker->isButton(*current) ? current : maker->makeButton();
+    if (!button) return nullptr;
+    maker->setAttributedText(*button, convert(textOf(*element, "text"), maker->defaultTextAttributes()));
+    setAppEventDelegate(*button, element);
+    return button;
+}
+
 struct BuilderRow {
     const LKViewElementClass& (*elementClass)();
     Control (*build)(const Element& element, const Control& control, bool rebuild);
@@ -311,6 +323,7 @@ constexpr BuilderRow kBuilders[] = {
     {&LKLockupElement::elementClass, &buildLockup},
     {&LKMenuItemElement::elementClass, &buildMenuItem},
     {&LKListItemLockupElement::elementClass, &buildListItemLockup},
+    {&LKButtonElement::elementClass, &buildButton},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "channels/markupapps/KRXAppMarkupControlFactory.h"
 
 #include "channels/markupapps/KRXAppBackgroundPlayer.h"
+#include "channels/markupapps/KRXAppButtonMakerInterface.h"
 #include "channels/markupapps/KRXAppControlConversion.h"
 #include "channels/markupapps/KRXAppEventDelegate.h"
 #include "channels/markupapps/KRXAppProxyViewController.h"
@@ -200,6 +201,39 @@ TEST_F(KRXAppControlFactoryTest, HeaderOfAListIsAMainHeader) {
         "</section></list></listTemplate>");
     auto header = pf::dynamicCast<GXHeaderControl>(control(findElement(document, "header")));
     ASSERT_TRUE(header);
+}
+
+class TestButton final : public GXControl {};
+
+class TestButtonMaker final : public KRXAppButtonMakerInterface {
+public:
+    pf::Ref<GXControl> makeButton() override { return pf::make<TestButton>(); }
+    bool isButton(const GXControl& control) const override { return dynamic_cast<const TestButton*>(&control); }
+    pf::Value defaultTextAttributes() const override { return pf::Value::dictionary({{GXFontPointSizeKey, 19}}); }
+    void setAttributedText(GXControl& button, pf::Ref<pf::AttributedString> text) override {
+        texts.push_back(text ? text->string() + " " + text->attributesAtIndex(0)[GXFontPointSizeKey].description() : "none");
+        (void)button;
+    }
+    std::vector<std::string> texts;
+};
+
+TEST_F(KRXAppControlFactoryTest, ButtonsComeFromTheInstalledMaker) {
+    document = markupDocument(
+        "<stackTemplate><documentBanner><title>T</title><button><text>Play</text></button></documentBanner></stackTemplate>");
+    auto element = findElement(document, "button");
+    EXPECT_FALSE(control(element));
+
+    TestButtonMaker maker;
+    KRXAppButtonMakerInterface::setShared(&maker);
+    auto button = pf::dynamicCast<TestButton>(control(element));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->object().objectValue(), element);
+    element->setUpdateType(1);
+    EXPECT_EQ(control(element, button), button);
+    auto foreign = pf::Ref<pf::Object>(pf::make<GXControl>());
+    EXPECT_TRUE(pf::dynamicCast<TestButton>(control(element, foreign)));
+    EXPECT_EQ(maker.texts, (std::vector<std::string>{"Play 19", "Play 19", "Play 19"}));
+    KRXAppButtonMakerInterface::setShared(nullptr);
 }
 
 class RecordingScreen final : public pf::Object, public KRXAppViewController {
