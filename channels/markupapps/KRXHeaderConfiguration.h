@@ -21,6 +21,7 @@ public:
     const pf::Ref<KRXTextConfiguration>& subtitleConfiguration() const { return _subtitleConfiguration; }
     const pf::Ref<KRXTextConfiguration>& descriptionConfiguration() const { return _descriptionConfiguration; }
     pf::Size size() const { return KRXNormToSize(_size); }
+    const pf::Size& normalizedSize() const { return _size; }
     void setSize(pf::Size normalized) { _size = normalized; }
 
 private:

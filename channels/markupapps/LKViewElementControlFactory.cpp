@@ -22,6 +22,8 @@
 #include "ui/accessibility/GXAXJoinLabels.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/controls/GXAsyncImageControl.h"
+#include "ui/controls/GXBoxControl.h"
+#include "ui/controls/GXDecorativeControls.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/controls/GXTextControl.h"
@@ -112,11 +114,39 @@ Control buildMenuBar(const Element& element, const Control& control, bool) {
     return bar;
 }
 
+Control buildDividerHeader(const Element& element, const Control& control,
+                           const pf::Ref<KRXHeaderConfiguration>& config) {
+    Control current = control;
+    if (auto box = pf::dynamicCast<GXBoxControl>(control)) current = pf::Ref<pf::Object>(box->content());
+    auto divider = reuseOrMake<GXHorizontalDividerControl>(current);
+    const int64_t separator = element->valueForProperty("separator").intValue(-1);
+    divider->setDrawsLine(separator == -1 || separator != 0);
+    auto title = textOf(*element, "title");
+    divider->setAttributedLabel(convert(title, GXThemeInfo::sharedTheme()->dividerLabelAttributes(), config->titleConfiguration()));
+    int32_t alignment = config->defaultTitleAlignment();
+    if (title) alignment = frameworkAlignment(title->alignment()).value_or(alignment);
+    divider->setStartOffsetText(alignment == 2 ? 0.5f : alignment == 1 ? 1.0f : 0.0f);
+
+    pf::Ref<GXControl> shown = divider;
+    const pf::Size size = config->size();
+    if (size.width > 0 && size.height > 0) {
+        auto box = pf::make<GXBoxControl>();
+        box->setContent(divider);
+        box->setContentSize(config->normalizedSize());
+        box->setBounds(pf::Rect(0, 0, size.width, size.height));
+        shown = box;
+    }
+    const std::string label = element->accessibilityText();
+    shown->setAccessibilityLabel(label.empty() ? divider->accessibilityLabel() : label);
+    return shown;
+}
+
 Control buildHeader(const Element& element, const Control& control, bool) {
     auto config = KRXAppControlConfigurationFactory::sharedInstance()->headerConfigurationForViewElement(element);
     if (!config || config->allowedLayouts().empty()) return nullptr;
     const std::string& layout = config->allowedLayouts().front();
-    if (layout != KRXAppHeaderLayoutMain) return nullptr;  // the other layouts' controls come later
+    if (layout == KRXAppHeaderLayoutDivider) return buildDividerHeader(element, control, config);
+    if (layout != KRXAppHeaderLayoutMain) return nullptr;  // the showcase layout's control comes with its screen
     auto header = reuseOrMake<GXHeaderControl>(control);
     auto theme = GXThemeInfo::sharedTheme();
     header->setAttributedTitle(convert(textOf(*element, "title"), theme->menuTitleTextAttributes(), config->titleConfiguration()));

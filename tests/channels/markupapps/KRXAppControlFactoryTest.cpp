@@ -14,6 +14,8 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/controls/GXAsyncImageControl.h"
+#include "ui/controls/GXBoxControl.h"
+#include "ui/controls/GXDecorativeControls.h"
 #include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/controls/GXTextControl.h"
@@ -201,6 +203,32 @@ TEST_F(KRXAppControlFactoryTest, HeaderOfAListIsAMainHeader) {
         "</section></list></listTemplate>");
     auto header = pf::dynamicCast<GXHeaderControl>(control(findElement(document, "header")));
     ASSERT_TRUE(header);
+}
+
+TEST_F(KRXAppControlFactoryTest, CollectionHeadersAreDividersBoxedWhenTheirConfigurationHasASize) {
+    document = markupDocument(
+        "<stackTemplate><collectionList><shelf><header><title>Shelf</title></header><section>"
+        "<header separator=\"0\"><title textAlign=\"right\">Section</title></header><lockup/></section></shelf>"
+        "</collectionList></stackTemplate>");
+    auto shelfHeader = findElement(document, "header", 0);
+    auto box = pf::dynamicCast<GXBoxControl>(control(shelfHeader));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->bounds(), pf::Rect(0, 0, 1728, 69));
+    auto divider = pf::Ref<GXHorizontalDividerControl>(dynamic_cast<GXHorizontalDividerControl*>(box->content()));
+    ASSERT_TRUE(divider);
+    EXPECT_EQ(divider->label(), "Shelf");
+    EXPECT_TRUE(divider->drawsLine());
+    EXPECT_FLOAT_EQ(divider->startOffsetText(), 0);
+    // An update keeps the divider inside its box.
+    shelfHeader->setUpdateType(1);
+    auto again = pf::dynamicCast<GXBoxControl>(control(shelfHeader, box));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->content(), divider.get());
+
+    auto sectionDivider = pf::dynamicCast<GXHorizontalDividerControl>(control(findElement(document, "header", 1)));
+    ASSERT_TRUE(sectionDivider);
+    EXPECT_FALSE(sectionDivider->drawsLine());
+    EXPECT_FLOAT_EQ(sectionDivider->startOffsetText(), 1.0f);
 }
 
 class TestButton final : public GXControl {};
