@@ -9,6 +9,7 @@
 #include "app/vimmera/UserInterface.h"
 #include "accounts/GXAuthenticationManager.h"
 #include "channels/markupapps/KRXAppJSLumoraStore.h"
+#include "channels/markupapps/KRXAppMarkupControlFactory.h"
 #include "shell/app/KRXChannelRuntime.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
 #include "platform/services/KRXStoreFront.h"
@@ -21,6 +22,7 @@
 #include "media/playback-ui/GXVideoPlaybackController.h"
 #include "media/player/GXAudioOutputStartUp.h"
 #include "media/player/HNAVPlayerRegistration.h"
+#include "photos/GXPhotoBrowserBannerButton.h"
 #include "platform/base/Date.h"
 #include "platform/base/Error.h"
 #include "platform/base/LeakCheckerSuppressions.h"
@@ -183,6 +185,9 @@ int main(int argc, char** argv) {
     // Channels: the feed merchant and its menu entry, their script contexts and resource
     // archives, and the pictures a channel's pages need before they show.
     KRXInstallChannelRuntime();
+    // Markup applications' documents become controls and template screens.
+    KRXInstallMarkupControlFactory();
+    GXInstallPhotoBrowserBannerButtonMaker();
     // Scripts' store requests carry the store front's headers (to the store's own hosts only).
     KRXJSXMLHttpRequestSetStoreHeadersProvider([] { return storeHeadersDictionary(*KRXStoreFront::sharedInstance()); });
     KRXRequiredURLsOfPages::install();

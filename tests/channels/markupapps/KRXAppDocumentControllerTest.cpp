@@ -1,6 +1,8 @@
 #include "tests/channels/markupapps/KRXAppTestSupport.h"
 
 #include "platform/markupkit/LKElementClasses.h"
+#include "channels/markupapps/KRXAppMarkupControlFactory.h"
+#include "ui/controls/GXAlertControl.h"
 #include "ui/controls/GXAlertController.h"
 
 namespace {
@@ -162,6 +164,29 @@ TEST_F(KRXAppDocumentControllerTest, ATemplateTheFactoryCannotBuildShowsTheError
     auto without = controllerFor(kList);
     show(without);
     EXPECT_TRUE(dynamic_cast<GXAlertController*>(without->view())) << "no factory installed: the same";
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own factory behind the document controller: a dialog document shows its alert.
+class KRXAppControlFactoryDocumentTest : public vtest::KRXAppTest {};
+
+TEST_F(KRXAppControlFactoryDocumentTest, ADialogDocumentShowsItsAlert) {
+    KRXInstallMarkupControlFactory();
+    auto info = pf::make<KRXAppInfo>(vtest::merchantInfo(pf::Value::dictionary({{"merchant", "m1"}, {"menu-title", "Flix"}})));
+    auto controller = pf::make<KRXAppDocumentController>(
+        info, document("<document><dialogTemplate type=\"1\"><title>Gone</title><description>Try later</description>"
+                       "</dialogTemplate></document>"),
+        pf::make<RecordingPlayer>());
+    ui().pushController(controller);
+    ui().runUntilIdle();
+    ASSERT_EQ(controller->subviews().size(), 1u) << ui().dump();
+    auto alert = pf::dynamicCast<GXAlertControl>(controller->subviews().front());
+    ASSERT_TRUE(alert) << ui().dump();
+    EXPECT_EQ(alert->type(), 2);
+    EXPECT_EQ(alert->primaryText(), "Gone");
 }
 
 }  // namespace
