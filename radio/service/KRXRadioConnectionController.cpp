@@ -149,7 +149,7 @@ void KRXRadioConnectionController::_checkInitialState() {
     setState(account ? kStateNeedsTerms : kStateNoAccount);
 }
 
-pf::IRef<GXAuthenticator> KRXRadioConnectionController::secureResourceAuthenticator() {
+pf::IRef<GXAuthenticatorInterface> KRXRadioConnectionController::secureResourceAuthenticator() {
     _checkInitialState();
     if (_state != kStateNoAccount) return nullptr;
     GXAuthenticationManagerInterface* manager =

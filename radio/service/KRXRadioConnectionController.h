@@ -62,7 +62,7 @@ public:
     pf::Ref<pf::Timer> spinnerTimer() const;
     size_t waitingCallerCount() const { return _callers.size(); }
 
-    pf::IRef<GXAuthenticator> secureResourceAuthenticator() override;
+    pf::IRef<GXAuthenticatorInterface> secureResourceAuthenticator() override;
     void wasPushed() override;
     void wasPopped() override;
 
