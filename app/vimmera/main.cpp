@@ -20,6 +20,7 @@
 #include "media/playback-ui/GXVideoPlaybackController.h"
 #include "media/player/GXAudioOutputStartUp.h"
 #include "media/player/HNAVPlayerRegistration.h"
+#include "photos/HNOstrelPhotoPlayerRegistration.h"
 #include "platform/base/Date.h"
 #include "platform/base/Error.h"
 #include "platform/base/LeakCheckerSuppressions.h"
@@ -191,6 +192,8 @@ int main(int argc, char** argv) {
     GXTextEntryDialog::install();
     // Every audio and video type plays through the system player.
     HNAVPlayerRegisterWithPlayerManager();
+    // Every photo collection plays as a slideshow.
+    HNOstrelPhotoPlayerRegisterWithPlayerManager();
     // Its subtitle styles load as the shell's URL documents.
     KRXSubtitleStylesDocumentLoader::install();
     // The volume is the sound server's and what plays is published on the session bus.

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "media/model/GXMediaPlayer.h"
+#include "platform/base/Value.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class GXImageManager;
+namespace pf {
+class Notification;
+}
+
+// Posted (object: the player) when a photo player starts playing, so that any other stops.
+inline constexpr const char* kHNOstrelNewPhotoPlayerPlaying = "newPhotoPlayerPlayling";
+
+// The player of photo collections: plays the photos as a slideshow of the settings' theme,
+// transition and time per slide, which its options may override. The player manager makes one
+// for each photo collection it is handed; it plays that collection and is dropped after it stops.
+// Main thread only.
+class HNOstrelPhotoPlayer : public GXMediaPlayer {
+public:
+    // The player manager's key: every internet photo type, then the photo type.
+    static std::vector<pf::Ref<GXMediaType>> contentTypesOfClass();
+
+    HNOstrelPhotoPlayer();
+
+    std::vector<pf::Ref<GXMediaType>> contentTypes() const override { return contentTypesOfClass(); }
+    bool stopsActiveAudioPlayer() const override { return false; }
+    bool reverseTouchSwipeBehavior() const override { return true; }
+    bool playingVisualContent() const override { return true; }
+    bool supportsRepeatModes() const override { return true; }
+    pf::IRef<GXMediaCollection> collection() const override { return nullptr; }
+
+    // The photo at the current index; after a stop, the photo last shown, until the next load.
+    pf::IRef<GXMediaAsset> media() const override;
+    bool setMediaAtIndexInCollection(int64_t index, const pf::IRef<GXMediaCollection>& collection,
+                                     pf::Ref<pf::Error>* error) override;
+    // Index -1 names no photo; any other index outside the list fails with error 300.
+    bool setMediaAtIndexInTrackList(int64_t index, const AssetList& list, pf::Ref<pf::Error>* error) override;
+    // 3 plays, 1 pauses, 0 stops; other states fail with error 312.
+    bool setStateWithError(int32_t state, pf::Ref<pf::Error>* error) override;
+    int32_t playerState() const override { return _state; }
+
+    pf::Value playerSpecificOptions() const override { return _slideshowPlaybackOptions; }
+    void setPlayerSpecificOptions(const pf::Value& options) override;
+
+    bool shufflePlayback() const override;
+    void setShufflePlayback(bool shuffle) override;
+    int32_t repeatMode() const override;
+    void setRepeatMode(int32_t mode) override;
+    bool muted() const override { return _muted; }
+    void setMuted(bool muted) override { _muted = muted; }
+
+    // The collection in playing order.
+    const AssetList& orderedPhotoAssets() const { return _orderedPhotoAssets; }
+    bool weOwnMusicPlayback() const { return _weOwnMusicPlayback; }
+    GXMediaPlayer* audioPlayer() const { return _audioPlayer.get(); }
+
+    // Normalises the options: a concrete theme, and the transition, time per slide and time
+    // scale that theme takes.
+    void _applyPlayerSpecificOptions();
+    void _reorderImages();
+    void _setNewState(int32_t state);
+    void _setNewMedia(const pf::IRef<GXMediaAsset>& photo);
+
+protected:
+    ~HNOstrelPhotoPlayer() override;
+
+private:
+    bool _handlePlayActionWithError(pf::Ref<pf::Error>* error);
+    bool _handlePauseActionWithError(pf::Ref<pf::Error>* error);
+    bool _handleStopActionWithError(pf::Ref<pf::Error>* error);
+    void _newPhotoPlayerPlaying(pf::Notification* notification);
+    void _screenSaverWillActivate(pf::Notification* notification);
+    void _screenSaverDismissed(pf::Notification* notification);
+    // The image cache gives up its entries sooner while a slideshow fills it.
+    void _lowerPruneCount();
+    void _restorePruneCount();
+    void _usePreferredImageManager(pf::Ref<GXImageManager> manager);
+
+    int32_t _state = 0;
+    AssetList _assets;
+    AssetList _orderedPhotoAssets;
+    int64_t _startIndex = -1;
+    pf::IRef<GXMediaAsset> _mediaShownLast;
+    pf::Value _slideshowPlaybackOptions = pf::Value::dictionary();
+    pf::Ref<GXMediaPlayer> _audioPlayer;
+    bool _weOwnMusicPlayback = true;
+    bool _musicPlaybackOnwershipPermanentlyRelinquished = false;
+    bool _muted = false;
+    bool _shuffleSet = false;
+    bool _shuffle = false;
+    bool _repeatModeSet = false;
+    int32_t _repeatMode = 0;
+    bool _playbackInitiated = false;
+    bool _initialImagePrefetchInProgress = false;
+    bool _documentSetupComplete = false;
+    pf::Ref<GXImageManager> _preferredImageManager;
+    int32_t _imageManagerPruneCountToRestore = 0;
+};
