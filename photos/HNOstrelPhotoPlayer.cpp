@@ -6,11 +6,24 @@
 #include "media/model/GXPhotoMediaCollection.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/GXScreenSaverNotifications.h"
+#include "media/images/GXImageProxy.h"
+#include "photos/GXOstrelSlideshowControl.h"
 #include "photos/GXSlideshowSettingsController.h"
 #include "photos/HNOstrelPhotoPlayerOptions.h"
 #include "platform/base/Error.h"
+#include "platform/base/Format.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXMainThread.h"
+#include "platform/slideshow/MROstrelLayer.h"
+#include "platform/slideshow/SXConstants.h"
+#include "platform/slideshow/SXDocument.h"
+#include "platform/slideshow/SXStyleManager.h"
+#include "platform/slideshow/SlideshowEffectContainer.h"
+#include "platform/slideshow/SlideshowLayer.h"
+#include "platform/slideshow/SlideshowTransition.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
 
@@ -32,6 +45,20 @@ constexpr int32_t kGXErrorPlayerCannotTakeRequest = 312;
 // While a slideshow fills the image cache, the cache keeps only this many entries.
 constexpr int32_t kSlideshowPruneCount = 10;
 constexpr double kTimeScaleOfMovingThemes = 1.5;
+// The prefix of the engine's keys for the photos: the rest is a photo's full-size image id.
+constexpr const char* kAssetKeyPrefix = "vimmera://";
+// A slide's effect lasts its time on screen plus the transitions on either side.
+constexpr double kTransitionSeconds = 2.0;
+
+// A face's rectangle, {"X", "Y", "Width", "Height"}; zero where unreadable.
+pf::Rect faceRect(const pf::Value& value) {
+    return {{value["X"].doubleValue(), value["Y"].doubleValue()}, {value["Width"].doubleValue(), value["Height"].doubleValue()}};
+}
+
+template <typename Visit> void forEachEffectContainer(SXDocument& document, Visit visit) {
+    for (const auto& layer : document.layers())
+        for (const auto& container : layer->effectContainers()) visit(*container);
+}
 
 // Only these themes show one photo at a time, so only they take a transition and a time per slide.
 bool themeTakesTransitions(const std::string& theme) { return theme == "Classic" || theme == "KenBurns"; }
@@ -44,7 +71,7 @@ std::vector<pf::Ref<GXMediaType>> HNOstrelPhotoPlayer::contentTypesOfClass() {
     return types;
 }
 
-HNOstrelPhotoPlayer::HNOstrelPhotoPlayer() {
+HNOstrelPhotoPlayer::HNOstrelPhotoPlayer() : _tempVisuals(pf::make<GXControl>()) {
     auto center = pf::NotificationCenter::defaultCenter();
     center->addObserverSelectorNameObject(this, &HNOstrelPhotoPlayer::_newPhotoPlayerPlaying,
                                           kHNOstrelNewPhotoPlayerPlaying, nullptr);
@@ -129,12 +156,18 @@ bool HNOstrelPhotoPlayer::_handlePlayActionWithError(pf::Ref<pf::Error>*) {
         _reorderImages();
         _applyPlayerSpecificOptions();
         _playbackInitiated = true;
+        // Nothing is preloaded yet: the engine loads each photo itself when it needs it.
+        _initialImagePrefetchInProgress = false;
+        _startSlideshowIfReady();
+    } else if (!_initialImagePrefetchInProgress && ostrelLayer()) {
+        ostrelLayer()->play();
     }
     _setNewState(kGXMediaPlayerStatePlaying);
     return true;
 }
 
 bool HNOstrelPhotoPlayer::_handlePauseActionWithError(pf::Ref<pf::Error>*) {
+    if (auto* layer = ostrelLayer()) layer->pause();
     _setNewState(kGXMediaPlayerStatePaused);
     return true;
 }
@@ -142,7 +175,25 @@ bool HNOstrelPhotoPlayer::_handlePauseActionWithError(pf::Ref<pf::Error>*) {
 bool HNOstrelPhotoPlayer::_handleStopActionWithError(pf::Ref<pf::Error>*) {
     if (_state == kGXMediaPlayerStateStopped) return true;
     // The photo on screen stays the player's media until the next load.
+    if (auto* layer = ostrelLayer()) {
+        auto slide = layer->currentSlide();
+        std::string key = slide ? slide->path() : "";
+        if (key.rfind(kAssetKeyPrefix, 0) == 0) {
+            auto found = _assetKeyToAssetMap.find(key.substr(std::string(kAssetKeyPrefix).size()));
+            if (found != _assetKeyToAssetMap.end()) _setNewMedia(found->second);
+        }
+    }
     _mediaShownLast = media();
+    if (auto* layer = ostrelLayer()) {
+        auto center = pf::NotificationCenter::defaultCenter();
+        center->removeObserverNameObject(this, "", layer->document());
+        layer->pause();
+        layer->cleanup();
+        MROstrelLayer::releaseResources();
+        _visuals->removeFromSuperview();
+        _visuals = nullptr;
+    }
+    _documentSetupComplete = false;
     _assets.clear();
     _orderedPhotoAssets.clear();
     _startIndex = -1;
@@ -177,8 +228,15 @@ void HNOstrelPhotoPlayer::_applyPlayerSpecificOptions() {
 
     std::string theme = options[GXPhotoPlayerSlideshowStyle].stringValue();
     if (theme.empty()) theme = facade->ostrelSlideshowStyle();
-    // Drawn once per "Random": the drawn theme replaces it in the options.
-    if (theme == "Random") theme = GXSlideshowSettingsController::randomlySelectedSlideshowThemeKey().value_or("");
+    // Drawn once per "Random": the drawn theme replaces it in the options. A running show gets
+    // another theme than it has; a list of one theme cannot give one, so the draws are bounded.
+    if (theme == "Random") {
+        std::string current = document() ? document()->currentStyle() : "";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            theme = GXSlideshowSettingsController::randomlySelectedSlideshowThemeKey().value_or("");
+            if (current.empty() || theme != current) break;
+        }
+    }
     options.setObjectForKey(theme, GXPhotoPlayerSlideshowStyle);
 
     if (themeTakesTransitions(theme)) {
@@ -192,6 +250,237 @@ void HNOstrelPhotoPlayer::_applyPlayerSpecificOptions() {
         options.setObjectForKey(float(kTimeScaleOfMovingThemes), kGXPhotoPlayerSlideTimeScaleKey);
     }
     _slideshowPlaybackOptions = options;
+
+    MROstrelLayer* layer = ostrelLayer();
+    if (!layer) return;
+    // A one-photo theme changes between slides, never in the middle of a transition.
+    if (themeTakesTransitions(layer->document()->currentStyle()) && layer->isInTransition()) {
+        pf::Weak<HNOstrelPhotoPlayer> weakThis(this);
+        layer->whenTransitionIsFinishedSendActionToTarget([weakThis] {
+            if (auto player = weakThis.strongRef()) player->_applyDocumentChangesAfterTransition();
+        });
+        return;
+    }
+    _applyDocumentChangesAfterTransition();
+}
+
+void HNOstrelPhotoPlayer::_applyDocumentChangesAfterTransition() {
+    if (!ostrelLayer()) return;
+    _setTransition();
+    _setTimePerSlide();
+    _setSlideshowTheme();
+}
+
+pf::Value HNOstrelPhotoPlayer::_authoringOptions() const {
+    pf::Value options = document()->documentAttributeForKey(kSXDocumentAuthoringOptions);
+    return options.isDictionary() ? options : pf::Value::dictionary();
+}
+
+void HNOstrelPhotoPlayer::_setAuthoringOptions(const pf::Value& options) {
+    document()->setDocumentAttributeForKey(options, kSXDocumentAuthoringOptions);
+}
+
+void HNOstrelPhotoPlayer::_setTransition() {
+    SXDocument& doc = *document();
+    pf::Value authoring = _authoringOptions();
+    std::string transition = _slideshowPlaybackOptions[kGXPhotoPlayerSlideTransitionStyleKey].stringValue();
+    if (transition.empty()) {
+        authoring.removeObjectForKey(kSXAuthoringTransitionList);
+        _setAuthoringOptions(authoring);
+        return;
+    }
+    if (transition == "Random") {
+        pf::Value ids = pf::Value::array();
+        for (const auto& id : GXSlideshowSettingsController::randomTransitionIDs()) ids.append(id);
+        doc.setDocumentAttributeForKey(ids, kSXRandomTransitionListAttribute);
+    }
+    authoring.setObjectForKey(pf::Value::array({transition}), kSXAuthoringTransitionList);
+    _setAuthoringOptions(authoring);
+    forEachEffectContainer(doc, [&](pf::SlideshowEffectContainer& container) {
+        pf::SlideshowTransition* current = container.transition();
+        if (!current || current->transitionID() == transition) return;
+        current->setTransitionID(transition);
+        current->setPresetID("Default");
+    });
+}
+
+void HNOstrelPhotoPlayer::_setTimePerSlide() {
+    SXDocument& doc = *document();
+    pf::Value authoring = _authoringOptions();
+    double seconds = _slideshowPlaybackOptions[kGXPhotoPlayerSecondsPerSlideKey].doubleValue();
+    if (seconds != 0) {
+        double duration = seconds + kTransitionSeconds;
+        authoring.setObjectForKey(duration, kSXAuthoringMinimumEffectDuration);
+        forEachEffectContainer(doc, [&](pf::SlideshowEffectContainer& container) {
+            if (container.duration() != duration) container.setDuration(duration);
+        });
+    } else {
+        authoring.removeObjectForKey(kSXAuthoringMinimumEffectDuration);
+    }
+    _setAuthoringOptions(authoring);
+
+    authoring = _authoringOptions();
+    float timeScale = float(_slideshowPlaybackOptions[kGXPhotoPlayerSlideTimeScaleKey].doubleValue());
+    if (timeScale != 0)
+        authoring.setObjectForKey(timeScale, kSXAuthoringLayerTimeScale);
+    else
+        authoring.removeObjectForKey(kSXAuthoringLayerTimeScale);
+    _setAuthoringOptions(authoring);
+}
+
+void HNOstrelPhotoPlayer::_setSlideshowTheme() {
+    MROstrelLayer& layer = *ostrelLayer();
+    SXDocument& doc = *layer.document();
+    std::string theme = _slideshowPlaybackOptions[GXPhotoPlayerSlideshowStyle].stringValue();
+    if (theme == doc.styleID() && !doc.layers().empty()) return;
+    if (!layer.isPlaying()) {
+        doc.applyStyle(theme);
+        return;
+    }
+    layer.pause();
+    doc.applyStyle(theme);
+    layer.warmupRenderer();
+    layer.play();
+}
+
+SXDocument* HNOstrelPhotoPlayer::document() const { return _visuals ? ostrelLayer()->document() : nullptr; }
+
+MROstrelLayer* HNOstrelPhotoPlayer::ostrelLayer() const { return _visuals ? _visuals->ostrelLayer() : nullptr; }
+
+pf::Ref<pf::Object> HNOstrelPhotoPlayer::visuals() const {
+    if (!_documentSetupComplete) return _tempVisuals;
+    _ostrelVisualsOnDisplay = true;
+    return _visuals;
+}
+
+void HNOstrelPhotoPlayer::_startSlideshowIfReady() {
+    if (_initialImagePrefetchInProgress || _musicPrefetchInProgress) return;
+    if (_documentSetupComplete) return;
+    pf::Weak<HNOstrelPhotoPlayer> weakThis(this);
+    KRXPerformBlockOnMainThread([weakThis] {
+        if (auto player = weakThis.strongRef()) player->_setupDocument();
+    });
+}
+
+std::vector<std::string> HNOstrelPhotoPlayer::_pathsForOrderedPhotos(pf::Value* mediaProperties) {
+    _assetKeyToAssetMap.clear();
+    bool facesDisabled = _slideshowPlaybackOptions[kGXOstrelPhotoPlayerDisableAutoFacesKey].boolValue();
+    bool anyFace = false, anyDate = false;
+    std::vector<std::string> paths;
+    for (const auto& photo : _orderedPhotoAssets) {
+        auto proxy = photo ? photo->imageProxy() : nullptr;
+        std::optional<std::string> imageID = proxy ? proxy->imageIDForImageSize(GXImageSizeLarge) : std::nullopt;
+        // The engine can show only what has a full-size picture.
+        if (!imageID || imageID->empty()) continue;
+        std::string key = pf::format("%@%@", kAssetKeyPrefix, *imageID);
+        paths.push_back(key);
+        _assetKeyToAssetMap[*imageID] = photo;
+        if (!mediaProperties) continue;
+
+        pf::Value properties = pf::Value::dictionary({{kSXMetaDataMediaType, 2}});
+        auto* photoAsset = dynamic_cast<GXPhotoMediaAsset*>(photo.get());
+        if (photoAsset && !facesDisabled) {
+            pf::Value rectangles = pf::Value::array();
+            for (const pf::Value& face : photoAsset->faces().arrayValue()) {
+                pf::Rect r = faceRect(face[kKRXDataPropertyFaceRect]);
+                rectangles.append(pf::format("{{%f, %f},{%f, %f}}", r.origin.x, r.origin.y, r.size.width, r.size.height));
+            }
+            if (rectangles.count() > 0) {
+                anyFace = true;
+                properties.setObjectForKey(rectangles, kSXMetaDataRegionOfInterestRectangles);
+            }
+        }
+        if (auto date = photoAsset ? photoAsset->dateTaken() : std::nullopt) {
+            anyDate = true;
+            properties.setObjectForKey(*date, kSXMetaDataCreationDate);
+        }
+        mediaProperties->setObjectForKey(properties, key);
+    }
+    if (mediaProperties) {
+        SXDocument& doc = *document();
+        bool detectFaces = !facesDisabled && !anyFace;
+        doc.setAuthoringOptionForKey(detectFaces, kSXAuthoringDetectFacesInBackground);
+        doc.setAuthoringOptionForKey(detectFaces, kSXAuthoringPerformFaceDetection);
+        doc.setAuthoringOptionForKey(anyDate, kSXAuthoringUseClustering);
+        if (anyDate) doc.setAuthoringOptionForKey(2, kSXAuthoringImageOrderingMode);
+        doc.setAuthoringOptionForKey(true, kSXAuthoringUseImageOnlyTitleEffect);
+    }
+    return paths;
+}
+
+void HNOstrelPhotoPlayer::_updateDocumentForNewMedia() {
+    pf::Value mediaProperties = pf::Value::dictionary();
+    std::vector<std::string> paths = _pathsForOrderedPhotos(&mediaProperties);
+    bool any = !paths.empty();
+    document()->setVideoPaths(std::move(paths));
+    if (any) document()->setMediaProperties(mediaProperties);
+}
+
+void HNOstrelPhotoPlayer::_setupDocument() {
+    if (_assets.empty() || _documentSetupComplete) return;
+    pf::Ref<HNOstrelPhotoPlayer> protectedThis(this);
+    if (!_visuals) _visuals = pf::make<GXOstrelSlideshowControl>();
+    MROstrelLayer& layer = *ostrelLayer();
+    SXDocument& doc = *layer.document();
+    _updateDocumentForNewMedia();
+
+    auto center = pf::NotificationCenter::defaultCenter();
+    bool repeats = repeatMode() != 0;
+    doc.setLoopingMode(repeats ? kSXLoopingModeLoop : kSXLoopingModeOnce);
+    layer.setStopWithVideo(!repeats);
+    if (!repeats)
+        center->addObserverSelectorNameObject(this, &HNOstrelPhotoPlayer::_ostrelSlideshowPlaybackFinished,
+                                              kMRNotificationPlaybackOver, &doc);
+    center->addObserverSelectorNameObject(this, &HNOstrelPhotoPlayer::_ostrelSlideshowWillRepeat,
+                                          kSXAuthoringLiveUsedAllPathsNotification, &doc);
+    center->addObserverSelectorNameObject(this, &HNOstrelPhotoPlayer::_ostrelDidAddEffects,
+                                          kSXAuthoringLiveDidAddEffectsNotification, &doc);
+
+    doc.setAuthoringOptionForKey(false, kSXAuthoringUseLoopTransition);
+    doc.setAuthoringOptionForKey(false, kSXAuthoringUseDefaultAudio);
+    doc.setAuthoringOptionForKey(true, kSXAuthoringLive);
+    std::string theme = _slideshowPlaybackOptions[GXPhotoPlayerSlideshowStyle].stringValue();
+    int preload = SXStyleManager::sharedManager()->numberOfSlidesToPreloadForStyleID(theme);
+    doc.setAuthoringOptionForKey(std::min<int64_t>(preload, int64_t(_assets.size())), kSXAuthoringLiveMaxSlidePreload);
+    doc.setAuthoringOptionForKey(kSXFadeInEffect, kSXAuthoringIntroEffectID);
+    if (repeats) doc.setAuthoringOptionForKey(kSXFadeNone, kSXAuthoringOutroEffectID);
+    doc.setDocumentAttributeForKey(false, kSXDocumentCacheAbsolutePaths);
+
+    _applyPlayerSpecificOptions();
+    layer.renderer()->setDisplaysFPS(
+        pf::PreferenceStore::sharedInstance()->copyAppValue("MRDisplaysFPS", "com.zelto.dorvane").boolValue());
+    layer.warmupRenderer();
+    layer.play();
+    _documentSetupComplete = true;
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kGXMediaPlayerVisualControlChanged, this);
+}
+
+void HNOstrelPhotoPlayer::_ostrelSlideshowPlaybackFinished(pf::Notification*) {
+    (void)setStateWithError(kGXMediaPlayerStateStopped, nullptr);  // stopping cannot fail
+}
+
+void HNOstrelPhotoPlayer::_ostrelSlideshowWillRepeat(pf::Notification*) {
+    if (repeatMode() != 1 || !document()) return;
+    if (shufflePlayback()) {
+        _reorderImages();
+        document()->setVideoPaths(_pathsForOrderedPhotos(nullptr));
+    }
+    document()->setAuthoringOptionForKey(0, kSXAuthoringLiveSlideIndex);
+}
+
+void HNOstrelPhotoPlayer::_ostrelDidAddEffects(pf::Notification*) {
+    MROstrelLayer* layer = ostrelLayer();
+    if (!layer) return;
+    // Every fifth batch drops what came before the first of the five, to bound the engine's memory.
+    if (_ostrelDidAddEffectsVisitCounter == 0) {
+        _lastRemovedEffectsTime = float(layer->time());
+        _ostrelDidAddEffectsVisitCounter = 1;
+    } else if (_ostrelDidAddEffectsVisitCounter < 4) {
+        ++_ostrelDidAddEffectsVisitCounter;
+    } else {
+        layer->removeEffectContainersBeforeTime(_lastRemovedEffectsTime);
+        _ostrelDidAddEffectsVisitCounter = 0;
+    }
 }
 
 bool HNOstrelPhotoPlayer::shufflePlayback() const {

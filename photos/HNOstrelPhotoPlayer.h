@@ -4,10 +4,15 @@
 #include "platform/base/Value.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+class GXControl;
 class GXImageManager;
+class GXOstrelSlideshowControl;
+class MROstrelLayer;
+class SXDocument;
 namespace pf {
 class Notification;
 }
@@ -50,6 +55,8 @@ public:
     void setShufflePlayback(bool shuffle) override;
     int32_t repeatMode() const override;
     void setRepeatMode(int32_t mode) override;
+    // Before the document is set up an empty control; after it, the slideshow.
+    pf::Ref<pf::Object> visuals() const override;
     bool muted() const override { return _muted; }
     void setMuted(bool muted) override { _muted = muted; }
 
@@ -64,6 +71,19 @@ public:
     void _reorderImages();
     void _setNewState(int32_t state);
     void _setNewMedia(const pf::IRef<GXMediaAsset>& photo);
+    // Starts the document once the first photos (and the music) are ready.
+    void _startSlideshowIfReady();
+    void _setupDocument();
+    // The document's paths and media properties for the playing order.
+    void _updateDocumentForNewMedia();
+    void _setTransition();
+    void _setTimePerSlide();
+    void _setSlideshowTheme();
+
+    // The engine's document and layer once the slideshow is set up; null before.
+    SXDocument* document() const;
+    MROstrelLayer* ostrelLayer() const;
+    bool documentSetupComplete() const { return _documentSetupComplete; }
 
 protected:
     ~HNOstrelPhotoPlayer() override;
@@ -72,6 +92,13 @@ private:
     bool _handlePlayActionWithError(pf::Ref<pf::Error>* error);
     bool _handlePauseActionWithError(pf::Ref<pf::Error>* error);
     bool _handleStopActionWithError(pf::Ref<pf::Error>* error);
+    void _applyDocumentChangesAfterTransition();
+    void _ostrelSlideshowPlaybackFinished(pf::Notification* notification);
+    void _ostrelSlideshowWillRepeat(pf::Notification* notification);
+    void _ostrelDidAddEffects(pf::Notification* notification);
+    std::vector<std::string> _pathsForOrderedPhotos(pf::Value* mediaProperties);
+    pf::Value _authoringOptions() const;
+    void _setAuthoringOptions(const pf::Value& options);
     void _newPhotoPlayerPlaying(pf::Notification* notification);
     void _screenSaverWillActivate(pf::Notification* notification);
     void _screenSaverDismissed(pf::Notification* notification);
@@ -97,6 +124,13 @@ private:
     bool _playbackInitiated = false;
     bool _initialImagePrefetchInProgress = false;
     bool _documentSetupComplete = false;
+    pf::Ref<GXOstrelSlideshowControl> _visuals;
+    pf::Ref<GXControl> _tempVisuals;
+    mutable bool _ostrelVisualsOnDisplay = false;
+    std::map<std::string, pf::IRef<GXMediaAsset>> _assetKeyToAssetMap;
+    float _lastRemovedEffectsTime = 0;
+    int _ostrelDidAddEffectsVisitCounter = 0;
+    bool _musicPrefetchInProgress = false;
     pf::Ref<GXImageManager> _preferredImageManager;
     int32_t _imageManagerPruneCountToRestore = 0;
 };
