@@ -12,6 +12,15 @@
 #include "photos/HNOstrelPhotoPlayerOptions.h"
 #include "platform/base/Error.h"
 #include "platform/base/Format.h"
+#include "platform/base/UUID.h"
+#include "platform/foundation/Timer.h"
+#include "platform/graphics/AttributedString.h"
+#include "ui/accessibility/GXSayline.h"
+#include "ui/controls/GXWaitSpinnerControl.h"
+#include "ui/core/events/GXApplicationInterface.h"
+#include "ui/core/foundation/GXBackgroundTaskManager.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "ui/core/theme/GXThemeInfo.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -45,6 +54,10 @@ constexpr int32_t kGXErrorPlayerCannotTakeRequest = 312;
 // While a slideshow fills the image cache, the cache keeps only this many entries.
 constexpr int32_t kSlideshowPruneCount = 10;
 constexpr double kTimeScaleOfMovingThemes = 1.5;
+// A start that takes longer than this puts up the loading prompt.
+constexpr double kSpinnerDelaySeconds = 1.5;
+// Often enough that the screen saver, counting idle time, never comes over a playing slideshow.
+constexpr double kScreenSaverTickleSeconds = 25;
 // The prefix of the engine's keys for the photos: the rest is a photo's full-size image id.
 constexpr const char* kAssetKeyPrefix = "vimmera://";
 // A slide's effect lasts its time on screen plus the transitions on either side.
@@ -71,7 +84,13 @@ std::vector<pf::Ref<GXMediaType>> HNOstrelPhotoPlayer::contentTypesOfClass() {
     return types;
 }
 
-HNOstrelPhotoPlayer::HNOstrelPhotoPlayer() : _tempVisuals(pf::make<GXControl>()) {
+HNOstrelPhotoPlayer::HNOstrelPhotoPlayer()
+    : _tempVisuals(pf::make<GXControl>()), _uniqueIDForPlayPauseRegistration(pf::UUID::random().UUIDString()) {
+    pf::Weak<HNOstrelPhotoPlayer> weakThis(this);
+    _spinnerTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
+        kSpinnerDelaySeconds, false, [weakThis](pf::Timer*) {
+            if (auto player = weakThis.strongRef()) player->_spinnerTimerFired();
+        });
     auto center = pf::NotificationCenter::defaultCenter();
     center->addObserverSelectorNameObject(this, &HNOstrelPhotoPlayer::_newPhotoPlayerPlaying,
                                           kHNOstrelNewPhotoPlayerPlaying, nullptr);
@@ -86,10 +105,17 @@ HNOstrelPhotoPlayer::HNOstrelPhotoPlayer() : _tempVisuals(pf::make<GXControl>())
         _weOwnMusicPlayback = false;
         _audioPlayer = active;
     }
+    // While the player lives, Play/Pause reach the slideshow instead of the background music.
+    if (auto* application = GXApplicationInterface::shared())
+        application->registerIgnorePlayPauseForClient(true, _uniqueIDForPlayPauseRegistration);
 }
 
 HNOstrelPhotoPlayer::~HNOstrelPhotoPlayer() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
+    if (_spinnerTimer) _spinnerTimer->invalidate();
+    _stopScreenSaverTickleTimer();
+    if (auto* application = GXApplicationInterface::shared())
+        application->unregisterIgnorePlayPauseForClient(_uniqueIDForPlayPauseRegistration);
     _restorePruneCount();
 }
 
@@ -161,6 +187,8 @@ bool HNOstrelPhotoPlayer::_handlePlayActionWithError(pf::Ref<pf::Error>*) {
         _startSlideshowIfReady();
     } else if (!_initialImagePrefetchInProgress && ostrelLayer()) {
         ostrelLayer()->play();
+        if (_audioPlayer && !_muted) (void)_audioPlayer->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
+        _startScreenSaverTickleTimer();
     }
     _setNewState(kGXMediaPlayerStatePlaying);
     return true;
@@ -168,6 +196,10 @@ bool HNOstrelPhotoPlayer::_handlePlayActionWithError(pf::Ref<pf::Error>*) {
 
 bool HNOstrelPhotoPlayer::_handlePauseActionWithError(pf::Ref<pf::Error>*) {
     if (auto* layer = ostrelLayer()) layer->pause();
+    _stopScreenSaverTickleTimer();
+    if (!_audioPlayer) _audioPlayer = GXMediaPlayerManager::sharedInstance()->activeAudioPlayer();
+    // Music goes quiet with the pictures only once they were on screen.
+    if (_audioPlayer && _ostrelVisualsOnDisplay) (void)_audioPlayer->setStateWithError(kGXMediaPlayerStatePaused, nullptr);
     _setNewState(kGXMediaPlayerStatePaused);
     return true;
 }
@@ -184,6 +216,7 @@ bool HNOstrelPhotoPlayer::_handleStopActionWithError(pf::Ref<pf::Error>*) {
         }
     }
     _mediaShownLast = media();
+    _stopScreenSaverTickleTimer();
     if (auto* layer = ostrelLayer()) {
         auto center = pf::NotificationCenter::defaultCenter();
         center->removeObserverNameObject(this, "", layer->document());
@@ -194,6 +227,8 @@ bool HNOstrelPhotoPlayer::_handleStopActionWithError(pf::Ref<pf::Error>*) {
         _visuals = nullptr;
     }
     _documentSetupComplete = false;
+    if (!_audioPlayer) _audioPlayer = GXMediaPlayerManager::sharedInstance()->activeAudioPlayer();
+    if (_audioPlayer && _weOwnMusicPlayback) (void)_audioPlayer->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
     _assets.clear();
     _orderedPhotoAssets.clear();
     _startIndex = -1;
@@ -350,6 +385,10 @@ MROstrelLayer* HNOstrelPhotoPlayer::ostrelLayer() const { return _visuals ? _vis
 pf::Ref<pf::Object> HNOstrelPhotoPlayer::visuals() const {
     if (!_documentSetupComplete) return _tempVisuals;
     _ostrelVisualsOnDisplay = true;
+    if (_spinnerTimer) {
+        _spinnerTimer->invalidate();
+        _spinnerTimer = nullptr;
+    }
     return _visuals;
 }
 
@@ -423,6 +462,9 @@ void HNOstrelPhotoPlayer::_setupDocument() {
     MROstrelLayer& layer = *ostrelLayer();
     SXDocument& doc = *layer.document();
     _updateDocumentForNewMedia();
+    // Music the listener paused stays paused; the player's own music starts with the pictures.
+    if (_audioPlayer && !_muted && (_weOwnMusicPlayback || _audioPlayer->playerState() != kGXMediaPlayerStatePaused))
+        (void)_audioPlayer->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
 
     auto center = pf::NotificationCenter::defaultCenter();
     bool repeats = repeatMode() != 0;
@@ -447,12 +489,46 @@ void HNOstrelPhotoPlayer::_setupDocument() {
     doc.setDocumentAttributeForKey(false, kSXDocumentCacheAbsolutePaths);
 
     _applyPlayerSpecificOptions();
+    _startScreenSaverTickleTimer();
     layer.renderer()->setDisplaysFPS(
         pf::PreferenceStore::sharedInstance()->copyAppValue("MRDisplaysFPS", "com.zelto.dorvane").boolValue());
     layer.warmupRenderer();
     layer.play();
     _documentSetupComplete = true;
     pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kGXMediaPlayerVisualControlChanged, this);
+    _speakSaylineString("SlideshowStarted");
+}
+
+void HNOstrelPhotoPlayer::_spinnerTimerFired() {
+    _spinnerTimer = nullptr;
+    if (_slideshowPlaybackOptions[GXPhotoPlayerDisableLoadingSpinnerKey].boolValue()) return;
+    auto prompt = pf::make<GXWaitPromptControl>();
+    prompt->setPrompt(pf::AttributedString::withString(GXLocalizedString("LoadingDataFromZelto"),
+                                                       GXThemeInfo::sharedTheme()->waitSpinnerPromptAttributes()));
+    _tempVisuals = prompt;
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kGXMediaPlayerVisualControlChanged, this);
+}
+
+void HNOstrelPhotoPlayer::_startScreenSaverTickleTimer() {
+    _stopScreenSaverTickleTimer();
+    // A screen saver's own slideshow must let the saver's idle count run.
+    if (_slideshowPlaybackOptions[GXPhotoPlayerUseForScreenSaver].boolValue()) return;
+    _screensaverTickleTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
+        kScreenSaverTickleSeconds, true, [](pf::Timer*) {
+            pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXUserActionNotification, nullptr);
+        });
+}
+
+void HNOstrelPhotoPlayer::_stopScreenSaverTickleTimer() {
+    if (!_screensaverTickleTimer) return;
+    _screensaverTickleTimer->invalidate();
+    _screensaverTickleTimer = nullptr;
+}
+
+void HNOstrelPhotoPlayer::_speakSaylineString(const std::string& key) {
+    if (_slideshowPlaybackOptions[GXOstrelPhotoPlayerSuppressSaylineContent].boolValue()) return;
+    if (GXSayline* sayline = GXSayline::shared())
+        sayline->speakString(GXLocalizedStringManager::accessibilityLocalizedStringForKey(key));
 }
 
 void HNOstrelPhotoPlayer::_ostrelSlideshowPlaybackFinished(pf::Notification*) {
@@ -481,6 +557,26 @@ void HNOstrelPhotoPlayer::_ostrelDidAddEffects(pf::Notification*) {
         layer->removeEffectContainersBeforeTime(_lastRemovedEffectsTime);
         _ostrelDidAddEffectsVisitCounter = 0;
     }
+}
+
+void HNOstrelPhotoPlayer::setMuted(bool muted) {
+    _muted = muted;
+    if (_weOwnMusicPlayback && _audioPlayer)
+        (void)_audioPlayer->setStateWithError(muted ? kGXMediaPlayerStatePaused : kGXMediaPlayerStatePlaying, nullptr);
+}
+
+bool HNOstrelPhotoPlayer::nextMedia() {
+    (void)setStateWithError(kGXMediaPlayerStatePaused, nullptr);  // pausing cannot fail
+    if (auto* layer = ostrelLayer()) layer->gotoNextSlide();
+    _speakSaylineString("nextSlide");
+    return true;
+}
+
+bool HNOstrelPhotoPlayer::previousMedia() {
+    (void)setStateWithError(kGXMediaPlayerStatePaused, nullptr);  // pausing cannot fail
+    if (auto* layer = ostrelLayer()) layer->gotoPreviousSlide();
+    _speakSaylineString("previousSlide");
+    return true;
 }
 
 bool HNOstrelPhotoPlayer::shufflePlayback() const {

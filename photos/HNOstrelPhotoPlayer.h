@@ -15,6 +15,7 @@ class MROstrelLayer;
 class SXDocument;
 namespace pf {
 class Notification;
+class Timer;
 }
 
 // Posted (object: the player) when a photo player starts playing, so that any other stops.
@@ -58,7 +59,11 @@ public:
     // Before the document is set up an empty control; after it, the slideshow.
     pf::Ref<pf::Object> visuals() const override;
     bool muted() const override { return _muted; }
-    void setMuted(bool muted) override { _muted = muted; }
+    // While the player owns the music, muting pauses it and unmuting plays it.
+    void setMuted(bool muted) override;
+    // Each pauses, then steps the slideshow.
+    bool nextMedia() override;
+    bool previousMedia() override;
 
     // The collection in playing order.
     const AssetList& orderedPhotoAssets() const { return _orderedPhotoAssets; }
@@ -76,6 +81,12 @@ public:
     void _setupDocument();
     // The document's paths and media properties for the playing order.
     void _updateDocumentForNewMedia();
+    void _speakSaylineString(const std::string& key);
+    void _startScreenSaverTickleTimer();
+    void _stopScreenSaverTickleTimer();
+    void _spinnerTimerFired();
+    // The client name under which the player holds the application's Play/Pause handling off.
+    const std::string& uniqueIDForPlayPauseRegistration() const { return _uniqueIDForPlayPauseRegistration; }
     void _setTransition();
     void _setTimePerSlide();
     void _setSlideshowTheme();
@@ -127,6 +138,9 @@ private:
     pf::Ref<GXOstrelSlideshowControl> _visuals;
     pf::Ref<GXControl> _tempVisuals;
     mutable bool _ostrelVisualsOnDisplay = false;
+    mutable pf::Ref<pf::Timer> _spinnerTimer;
+    pf::Ref<pf::Timer> _screensaverTickleTimer;
+    std::string _uniqueIDForPlayPauseRegistration;
     std::map<std::string, pf::IRef<GXMediaAsset>> _assetKeyToAssetMap;
     float _lastRemovedEffectsTime = 0;
     int _ostrelDidAddEffectsVisitCounter = 0;

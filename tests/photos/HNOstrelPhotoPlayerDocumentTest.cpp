@@ -18,6 +18,9 @@
 #include "platform/slideshow/SlideshowLayer.h"
 #include "platform/slideshow/SlideshowTransition.h"
 #include "tests/support/TestRoot.h"
+#include "ui/controls/GXWaitSpinnerControl.h"
+#include "ui/core/events/GXApplicationInterface.h"
+#include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 
 #include <gtest/gtest.h>
@@ -252,4 +255,97 @@ TEST_F(HNOstrelPhotoPlayerDocumentTest, SlideshowControlCarriesAnEmptyReadOnlyDo
     EXPECT_TRUE(layer->isGeometryFlipped());
     EXPECT_TRUE(control->isOpaque());
     EXPECT_TRUE(layer->document()->videoPaths().empty());
+}
+
+namespace {
+
+// Counts the posts of one notification name.
+class PostCounter {
+public:
+    PostCounter(const char* name, const pf::Object* sender) {
+        _token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            name, sender, nullptr, [this](pf::Notification*) { ++count; });
+    }
+    ~PostCounter() { pf::NotificationCenter::defaultCenter()->removeObserver(_token.get()); }
+    int count = 0;
+
+private:
+    pf::Ref<pf::Object> _token;
+};
+
+// The application as the framework sees it, recording the Play/Pause holds.
+class HoldRecordingApplication final : public GXApplicationInterface {
+public:
+    void postEvent(pf::Ref<GXEvent>) override {}
+    void adjustToDisplayChange() override {}
+    void registerIgnorePlayPauseForClient(bool ignore, const std::string& client) override {
+        calls.push_back((ignore ? "hold " : "release ") + client);
+    }
+    void unregisterIgnorePlayPauseForClient(const std::string& client) override { calls.push_back("unregister " + client); }
+    std::vector<std::string> calls;
+};
+
+}  // namespace
+
+TEST_F(HNOstrelPhotoPlayerDocumentTest, LoadingPromptComesAfterOneAndAHalfSecondsUnlessDisabled) {
+    for (bool disabled : {false, true}) {
+        SCOPED_TRACE(disabled ? "disabled" : "shown");
+        auto player = pf::make<HNOstrelPhotoPlayer>();
+        PostCounter changed(kGXMediaPlayerVisualControlChanged, player.get());
+        player->setPlayerSpecificOptions(pf::Value::dictionary({{GXPhotoPlayerDisableLoadingSpinnerKey, disabled}}));
+        auto before = player->visuals();
+        clock.advance(1.4);
+        pf::RunLoop::main()->runOnce(0);
+        EXPECT_EQ(player->visuals().get(), before.get());
+        clock.advance(0.2);
+        pf::RunLoop::main()->runOnce(0);
+        auto* prompt = dynamic_cast<GXWaitPromptControl*>(player->visuals().get());
+        EXPECT_EQ(prompt != nullptr, !disabled);
+        EXPECT_EQ(changed.count, disabled ? 0 : 1);
+        if (prompt) {
+            EXPECT_EQ(prompt->promptText(), "LoadingDataFromZelto");
+        }
+    }
+}
+
+TEST_F(HNOstrelPhotoPlayerDocumentTest, UserActivityIsSignalledWhilePlayingOnly) {
+    PostCounter activity(GXUserActionNotification, nullptr);
+    auto player = started(plainPhotos(3), pf::Value::dictionary());
+    clock.advance(25);
+    pf::RunLoop::main()->runOnce(0);
+    EXPECT_EQ(activity.count, 1);
+    clock.advance(25);
+    pf::RunLoop::main()->runOnce(0);
+    EXPECT_EQ(activity.count, 2);
+
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePaused, nullptr));
+    clock.advance(60);
+    pf::RunLoop::main()->runOnce(0);
+    EXPECT_EQ(activity.count, 2);
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr));
+    clock.advance(25);
+    pf::RunLoop::main()->runOnce(0);
+    EXPECT_EQ(activity.count, 3);
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStateStopped, nullptr));
+
+    auto saver = started(plainPhotos(3), pf::Value::dictionary({{GXPhotoPlayerUseForScreenSaver, true}}));
+    clock.advance(60);
+    pf::RunLoop::main()->runOnce(0);
+    EXPECT_EQ(activity.count, 3);
+}
+
+TEST_F(HNOstrelPhotoPlayerDocumentTest, PlayPauseIsHeldForTheLifeOfThePlayer) {
+    HoldRecordingApplication application;
+    GXApplicationInterface* previous = GXApplicationInterface::shared();
+    GXApplicationInterface::setShared(&application);
+    std::string client;
+    {
+        auto player = pf::make<HNOstrelPhotoPlayer>();
+        client = player->uniqueIDForPlayPauseRegistration();
+        EXPECT_EQ(application.calls, (std::vector<std::string>{"hold " + client}));
+        EXPECT_NE(client, pf::make<HNOstrelPhotoPlayer>()->uniqueIDForPlayPauseRegistration());
+        application.calls.clear();
+    }
+    EXPECT_EQ(application.calls, (std::vector<std::string>{"unregister " + client}));
+    GXApplicationInterface::setShared(previous);
 }
