@@ -12,12 +12,15 @@
 #include "photos/HNOstrelPhotoPlayerOptions.h"
 #include "platform/base/Error.h"
 #include "platform/base/Format.h"
+#include "platform/base/Strings.h"
 #include "platform/base/UUID.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/AttributedString.h"
 #include "ui/accessibility/GXSayline.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/events/GXApplicationInterface.h"
+#include "ui/core/foundation/BundleGXAdditions.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXThemeInfo.h"
@@ -221,6 +224,7 @@ bool HNOstrelPhotoPlayer::_handleStopActionWithError(pf::Ref<pf::Error>*) {
         auto center = pf::NotificationCenter::defaultCenter();
         center->removeObserverNameObject(this, "", layer->document());
         layer->pause();
+        layer->document()->setAssetKeyDelegate(nullptr);
         layer->cleanup();
         MROstrelLayer::releaseResources();
         _visuals->removeFromSuperview();
@@ -230,7 +234,12 @@ bool HNOstrelPhotoPlayer::_handleStopActionWithError(pf::Ref<pf::Error>*) {
     if (!_audioPlayer) _audioPlayer = GXMediaPlayerManager::sharedInstance()->activeAudioPlayer();
     if (_audioPlayer && _weOwnMusicPlayback) (void)_audioPlayer->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
     _assets.clear();
-    _orderedPhotoAssets.clear();
+    {
+        std::lock_guard lock(_preloadLock);
+        _orderedPhotoAssets.clear();
+        _assetKeyToAssetMap.clear();
+        _documentPaths.clear();
+    }
     _startIndex = -1;
     _restorePruneCount();
     _setNewState(kGXMediaPlayerStateStopped);
@@ -402,7 +411,7 @@ void HNOstrelPhotoPlayer::_startSlideshowIfReady() {
 }
 
 std::vector<std::string> HNOstrelPhotoPlayer::_pathsForOrderedPhotos(pf::Value* mediaProperties) {
-    _assetKeyToAssetMap.clear();
+    std::map<std::string, pf::IRef<GXMediaAsset>> keyMap;
     bool facesDisabled = _slideshowPlaybackOptions[kGXOstrelPhotoPlayerDisableAutoFacesKey].boolValue();
     bool anyFace = false, anyDate = false;
     std::vector<std::string> paths;
@@ -413,7 +422,7 @@ std::vector<std::string> HNOstrelPhotoPlayer::_pathsForOrderedPhotos(pf::Value* 
         if (!imageID || imageID->empty()) continue;
         std::string key = pf::format("%@%@", kAssetKeyPrefix, *imageID);
         paths.push_back(key);
-        _assetKeyToAssetMap[*imageID] = photo;
+        keyMap[*imageID] = photo;
         if (!mediaProperties) continue;
 
         pf::Value properties = pf::Value::dictionary({{kSXMetaDataMediaType, 2}});
@@ -444,6 +453,9 @@ std::vector<std::string> HNOstrelPhotoPlayer::_pathsForOrderedPhotos(pf::Value* 
         if (anyDate) doc.setAuthoringOptionForKey(2, kSXAuthoringImageOrderingMode);
         doc.setAuthoringOptionForKey(true, kSXAuthoringUseImageOnlyTitleEffect);
     }
+    std::lock_guard lock(_preloadLock);
+    _assetKeyToAssetMap = std::move(keyMap);
+    _documentPaths = paths;
     return paths;
 }
 
@@ -461,6 +473,7 @@ void HNOstrelPhotoPlayer::_setupDocument() {
     if (!_visuals) _visuals = pf::make<GXOstrelSlideshowControl>();
     MROstrelLayer& layer = *ostrelLayer();
     SXDocument& doc = *layer.document();
+    doc.setAssetKeyDelegate(pf::IWeak<SXAssetKeyDelegate>(protectedThis));
     _updateDocumentForNewMedia();
     // Music the listener paused stays paused; the player's own music starts with the pictures.
     if (_audioPlayer && !_muted && (_weOwnMusicPlayback || _audioPlayer->playerState() != kGXMediaPlayerStatePaused))
@@ -599,16 +612,20 @@ void HNOstrelPhotoPlayer::setRepeatMode(int32_t mode) {
 }
 
 void HNOstrelPhotoPlayer::_reorderImages() {
+    AssetList ordered;
     if (shufflePlayback()) {
-        _orderedPhotoAssets = _assets;
+        ordered = _assets;
         static thread_local std::mt19937 generator{std::random_device{}()};
-        std::shuffle(_orderedPhotoAssets.begin(), _orderedPhotoAssets.end(), generator);
-        return;
+        std::shuffle(ordered.begin(), ordered.end(), generator);
+    } else {
+        // From the current photo to the end, then those before it.
+        size_t start = _startIndex > 0 && _startIndex < int64_t(_assets.size()) ? size_t(_startIndex) : 0;
+        ordered.assign(_assets.begin() + int64_t(start), _assets.end());
+        ordered.insert(ordered.end(), _assets.begin(), _assets.begin() + int64_t(start));
     }
-    // From the current photo to the end, then those before it.
-    size_t start = _startIndex > 0 && _startIndex < int64_t(_assets.size()) ? size_t(_startIndex) : 0;
-    _orderedPhotoAssets.assign(_assets.begin() + int64_t(start), _assets.end());
-    _orderedPhotoAssets.insert(_orderedPhotoAssets.end(), _assets.begin(), _assets.begin() + int64_t(start));
+    std::lock_guard lock(_preloadLock);
+    _orderedPhotoAssets = std::move(ordered);
+    _indexOfNextImageToPreload = 0;
 }
 
 void HNOstrelPhotoPlayer::_setNewState(int32_t state) {
@@ -652,4 +669,70 @@ void HNOstrelPhotoPlayer::_restorePruneCount() {
     if (!_preferredImageManager || _imageManagerPruneCountToRestore == 0) return;
     _preferredImageManager->setPruneCount(_imageManagerPruneCountToRestore);
     _imageManagerPruneCountToRestore = 0;
+}
+
+std::optional<std::string> HNOstrelPhotoPlayer::_pathForLocalAssetID(const std::string& imageID) const {
+    auto found = _assetKeyToAssetMap.find(imageID);
+    if (found == _assetKeyToAssetMap.end() || !found->second->isLocal()) return std::nullopt;
+    auto* photo = dynamic_cast<GXPhotoMediaAsset*>(found->second.get());
+    return photo ? photo->fullURL() : std::nullopt;
+}
+
+std::optional<std::string> HNOstrelPhotoPlayer::_cachedPathForPhoto(const GXMediaAsset& photo) const {
+    auto proxy = photo.imageProxy();
+    auto imageID = proxy ? proxy->imageIDForImageSize(GXImageSizeLarge) : std::nullopt;
+    if (!imageID || !_preferredImageManager || !_preferredImageManager->isImageWritten(*imageID)) return std::nullopt;
+    return _preferredImageManager->cachedPathForImageID(*imageID);
+}
+
+size_t HNOstrelPhotoPlayer::_indexOfAssetPathInOrderedAssets(const std::string& key) const {
+    auto found = std::find(_documentPaths.begin(), _documentPaths.end(), key);
+    return found == _documentPaths.end() ? pf::kNotFound : size_t(found - _documentPaths.begin());
+}
+
+std::string HNOstrelPhotoPlayer::absolutePathForAssetKey(const std::string& key) {
+    const std::string prefix = kAssetKeyPrefix;
+    if (key.rfind(prefix, 0) != 0) return {};
+    std::string imageID = key.substr(key.rfind('/') + 1);
+    if (imageID.empty()) return {};
+
+    std::lock_guard lock(_preloadLock);
+    if (auto local = _pathForLocalAssetID(imageID)) {
+        _substitute = false;
+        return *local;
+    }
+    auto found = _assetKeyToAssetMap.find(imageID);
+    if (found != _assetKeyToAssetMap.end()) {
+        if (auto cached = _cachedPathForPhoto(*found->second)) {
+            _substitute = false;
+            return *cached;
+        }
+    }
+    // Not ready: show another photo that is, the next one after the last substitute, and load
+    // on from the wanted photo.
+    size_t count = _orderedPhotoAssets.size();
+    if (_substituteIndex >= count) _substituteIndex = 0;
+    std::optional<std::string> substitutePath;
+    for (size_t step = 0; step < count && !substitutePath; ++step) {
+        size_t index = (_substituteIndex + step) % count;
+        if (!_orderedPhotoAssets[index]) continue;
+        substitutePath = _cachedPathForPhoto(*_orderedPhotoAssets[index]);
+        if (substitutePath) _substituteIndex = index + 1;
+    }
+    size_t wanted = _indexOfAssetPathInOrderedAssets(key);
+    if (wanted != pf::kNotFound) _indexOfNextImageToPreload = wanted + 1;
+    _substitute = true;
+    if (substitutePath) return *substitutePath;
+    return pathForImageOfType(*primaryResourceBundle(), "SlideshowPlaceholder", "png");
+}
+
+std::string HNOstrelPhotoPlayer::absolutePathForAssetKeyAndSize(const std::string& key, pf::Size) {
+    return absolutePathForAssetKey(key);
+}
+
+std::string HNOstrelPhotoPlayer::absolutePathForStillAssetAtPathAndSize(const std::string&, pf::Size) { return {}; }
+
+pf::Ref<pf::Image> HNOstrelPhotoPlayer::retainedCGImageForAssetKeyAndSize(const std::string&, pf::Size) {
+    // The engine reads the file at the path it was given.
+    return nullptr;
 }

@@ -2,9 +2,11 @@
 
 #include "media/model/GXMediaPlayer.h"
 #include "platform/base/Value.h"
+#include "platform/slideshow/SXAssetKeyDelegate.h"
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,9 @@ inline constexpr const char* kHNOstrelNewPhotoPlayerPlaying = "newPhotoPlayerPla
 // The player of photo collections: plays the photos as a slideshow of the settings' theme,
 // transition and time per slide, which its options may override. The player manager makes one
 // for each photo collection it is handed; it plays that collection and is dropped after it stops.
-// Main thread only.
-class HNOstrelPhotoPlayer : public GXMediaPlayer {
+// Main thread, except the engine's picture requests (SXAssetKeyDelegate), which come from the
+// engine's loader queue and read the photos under _preloadLock.
+class HNOstrelPhotoPlayer : public GXMediaPlayer, public SXAssetKeyDelegate {
 public:
     // The player manager's key: every internet photo type, then the photo type.
     static std::vector<pf::Ref<GXMediaType>> contentTypesOfClass();
@@ -70,6 +73,14 @@ public:
     bool weOwnMusicPlayback() const { return _weOwnMusicPlayback; }
     GXMediaPlayer* audioPlayer() const { return _audioPlayer.get(); }
 
+    // The engine's picture requests. A key names a photo by its full-size image id; the answer is
+    // the photo's file (a local photo's own, else the cached image's), another cached photo's
+    // while that one is not ready, or the bundled placeholder when nothing is cached.
+    std::string absolutePathForAssetKey(const std::string& key) override;
+    std::string absolutePathForAssetKeyAndSize(const std::string& key, pf::Size size) override;
+    std::string absolutePathForStillAssetAtPathAndSize(const std::string& path, pf::Size size) override;
+    pf::Ref<pf::Image> retainedCGImageForAssetKeyAndSize(const std::string& key, pf::Size size) override;
+
     // Normalises the options: a concrete theme, and the transition, time per slide and time
     // scale that theme takes.
     void _applyPlayerSpecificOptions();
@@ -110,6 +121,10 @@ private:
     std::vector<std::string> _pathsForOrderedPhotos(pf::Value* mediaProperties);
     pf::Value _authoringOptions() const;
     void _setAuthoringOptions(const pf::Value& options);
+    std::optional<std::string> _pathForLocalAssetID(const std::string& imageID) const;
+    // The cached file of a photo's full-size image, if it is cached.
+    std::optional<std::string> _cachedPathForPhoto(const GXMediaAsset& photo) const;
+    size_t _indexOfAssetPathInOrderedAssets(const std::string& key) const;
     void _newPhotoPlayerPlaying(pf::Notification* notification);
     void _screenSaverWillActivate(pf::Notification* notification);
     void _screenSaverDismissed(pf::Notification* notification);
@@ -147,4 +162,12 @@ private:
     bool _musicPrefetchInProgress = false;
     pf::Ref<GXImageManager> _preferredImageManager;
     int32_t _imageManagerPruneCountToRestore = 0;
+
+    // Guards what the engine's queue reads: the playing order, the key map, the document's paths
+    // as last given and the fields below. The main thread takes it to change them.
+    mutable std::mutex _preloadLock;
+    std::vector<std::string> _documentPaths;
+    bool _substitute = false;
+    size_t _substituteIndex = 0;
+    size_t _indexOfNextImageToPreload = 0;
 };

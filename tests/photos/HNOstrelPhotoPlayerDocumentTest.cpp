@@ -1,11 +1,13 @@
 #include "photos/HNOstrelPhotoPlayer.h"
 
 #include "media/images/GXImageProxy.h"
+#include "platform/graphics/Image.h"
 #include "platform/services/KRXImage.h"
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXPhotoMediaAsset.h"
 #include "photos/GXOstrelSlideshowControl.h"
 #include "photos/HNOstrelPhotoPlayerOptions.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -25,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -348,4 +352,25 @@ TEST_F(HNOstrelPhotoPlayerDocumentTest, PlayPauseIsHeldForTheLifeOfThePlayer) {
     }
     EXPECT_EQ(application.calls, (std::vector<std::string>{"unregister " + client}));
     GXApplicationInterface::setShared(previous);
+}
+
+TEST_F(HNOstrelPhotoPlayerDocumentTest, EngineGetsLocalFilesAndThePlaceholderWhenNothingIsCached) {
+    // The bundle's placeholder picture.
+    std::string bundle = root.path() + "/Placeholder.bundle";
+    std::filesystem::create_directories(bundle + "/NewUI");
+    std::ofstream(bundle + "/NewUI/SlideshowPlaceholder.png") << "png";
+    pf::Bundle::setMainBundlePath(bundle);
+
+    auto local = pf::make<TestPhoto>(std::string("local1"));
+    local->setIsLocal(true);
+    local->setFullURL(root.path() + "/photo1.jpg");
+    auto player = started({pf::IRef<GXMediaAsset>(local), photo("remote1"), photo("remote2")}, pf::Value::dictionary());
+    EXPECT_EQ(player->absolutePathForAssetKey("vimmera://local1"), root.path() + "/photo1.jpg");
+    EXPECT_EQ(player->absolutePathForAssetKeyAndSize("vimmera://local1", pf::Size{640, 360}), root.path() + "/photo1.jpg");
+    // Nothing of the remote photos is cached: the engine shows the placeholder meanwhile.
+    EXPECT_EQ(player->absolutePathForAssetKey("vimmera://remote1"), bundle + "/NewUI/SlideshowPlaceholder.png");
+    for (const char* key : {"file:///x", "vimmera://", "remote1", ""}) EXPECT_EQ(player->absolutePathForAssetKey(key), "") << key;
+    EXPECT_EQ(player->absolutePathForStillAssetAtPathAndSize("/some/file.jpg", pf::Size{1, 1}), "");
+    EXPECT_FALSE(player->retainedCGImageForAssetKeyAndSize("vimmera://local1", pf::Size{1, 1}));
+    pf::Bundle::setMainBundlePath("");
 }
