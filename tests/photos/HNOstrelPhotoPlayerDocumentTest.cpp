@@ -1,5 +1,6 @@
 #include "photos/HNOstrelPhotoPlayer.h"
 
+#include "media/images/GXImageManager.h"
 #include "media/images/GXImageProxy.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXImage.h"
@@ -19,6 +20,7 @@
 #include "platform/slideshow/SlideshowEffectContainer.h"
 #include "platform/slideshow/SlideshowLayer.h"
 #include "platform/slideshow/SlideshowTransition.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/events/GXApplicationInterface.h"
@@ -106,14 +108,14 @@ protected:
         player.setPlayerSpecificOptions(std::move(options));
         MROstrelLayer* layer = player.ostrelLayer();
         for (int i = 0; i < 40 && layer->isInTransition(); ++i) {
-            clock.advance(0.25);
+            clock->advance(0.25);
             layer->update();
         }
         ASSERT_FALSE(layer->isInTransition());
     }
 
     vtest::TestRoot root;
-    ManualClockScope clock;
+    std::optional<ManualClockScope> clock{std::in_place};
 };
 
 }  // namespace
@@ -298,10 +300,10 @@ TEST_F(HNOstrelPhotoPlayerDocumentTest, LoadingPromptComesAfterOneAndAHalfSecond
         PostCounter changed(kGXMediaPlayerVisualControlChanged, player.get());
         player->setPlayerSpecificOptions(pf::Value::dictionary({{GXPhotoPlayerDisableLoadingSpinnerKey, disabled}}));
         auto before = player->visuals();
-        clock.advance(1.4);
+        clock->advance(1.4);
         pf::RunLoop::main()->runOnce(0);
         EXPECT_EQ(player->visuals().get(), before.get());
-        clock.advance(0.2);
+        clock->advance(0.2);
         pf::RunLoop::main()->runOnce(0);
         auto* prompt = dynamic_cast<GXWaitPromptControl*>(player->visuals().get());
         EXPECT_EQ(prompt != nullptr, !disabled);
@@ -315,25 +317,25 @@ TEST_F(HNOstrelPhotoPlayerDocumentTest, LoadingPromptComesAfterOneAndAHalfSecond
 TEST_F(HNOstrelPhotoPlayerDocumentTest, UserActivityIsSignalledWhilePlayingOnly) {
     PostCounter activity(GXUserActionNotification, nullptr);
     auto player = started(plainPhotos(3), pf::Value::dictionary());
-    clock.advance(25);
+    clock->advance(25);
     pf::RunLoop::main()->runOnce(0);
     EXPECT_EQ(activity.count, 1);
-    clock.advance(25);
+    clock->advance(25);
     pf::RunLoop::main()->runOnce(0);
     EXPECT_EQ(activity.count, 2);
 
     ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePaused, nullptr));
-    clock.advance(60);
+    clock->advance(60);
     pf::RunLoop::main()->runOnce(0);
     EXPECT_EQ(activity.count, 2);
     ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr));
-    clock.advance(25);
+    clock->advance(25);
     pf::RunLoop::main()->runOnce(0);
     EXPECT_EQ(activity.count, 3);
     ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStateStopped, nullptr));
 
     auto saver = started(plainPhotos(3), pf::Value::dictionary({{GXPhotoPlayerUseForScreenSaver, true}}));
-    clock.advance(60);
+    clock->advance(60);
     pf::RunLoop::main()->runOnce(0);
     EXPECT_EQ(activity.count, 3);
 }
@@ -373,4 +375,32 @@ TEST_F(HNOstrelPhotoPlayerDocumentTest, EngineGetsLocalFilesAndThePlaceholderWhe
     EXPECT_EQ(player->absolutePathForStillAssetAtPathAndSize("/some/file.jpg", pf::Size{1, 1}), "");
     EXPECT_FALSE(player->retainedCGImageForAssetKeyAndSize("vimmera://local1", pf::Size{1, 1}));
     pf::Bundle::setMainBundlePath("");
+}
+
+TEST_F(HNOstrelPhotoPlayerDocumentTest, PhotosNotReadyAreStoodInForByCachedOnesInTurn) {
+    // The cache writes on its own threads, in real time.
+    clock.reset();
+    auto cache = GXImageManager::create(root.path() + "/slideshow-cache", false, 10, GXImageManager::kNoCountLimit, 1,
+                                        100, false);
+    std::vector<std::string> cachedIDs = {"subA", "subB"};
+    for (const auto& id : cachedIDs) {
+        pf::Ref<KRXImage> image = KRXImage::initWithData(vtest::markedJPEG(64, 36));
+        ASSERT_TRUE(image);
+        cache->writeImage(image, id);
+        for (int i = 0; i < 500 && !cache->isImageWritten(id); ++i) pf::RunLoop::main()->runOnce(0.01);
+        ASSERT_TRUE(cache->isImageWritten(id)) << id;
+    }
+    std::string missing = "missing";
+    auto player = started({photo(missing), photo(cachedIDs[0]), photo(cachedIDs[1])},
+                          pf::Value::dictionary({{GXPhotoPlayerPreferredImageManager, pf::Value(cache)}}));
+    std::string pathA = *cache->cachedPathForImageID(cachedIDs[0]);
+    std::string pathB = *cache->cachedPathForImageID(cachedIDs[1]);
+    EXPECT_EQ(player->absolutePathForAssetKey("vimmera://" + cachedIDs[1]), pathB);
+    // Two stand-ins in a row are different photos, and the search goes round. (The engine may
+    // have asked already, so the first answer may be either.)
+    std::string first = player->absolutePathForAssetKey("vimmera://" + missing);
+    ASSERT_TRUE(first == pathA || first == pathB) << first;
+    std::string other = first == pathA ? pathB : pathA;
+    EXPECT_EQ(player->absolutePathForAssetKey("vimmera://" + missing), other);
+    EXPECT_EQ(player->absolutePathForAssetKey("vimmera://" + missing), first);
 }
