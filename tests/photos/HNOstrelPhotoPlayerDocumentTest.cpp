@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -403,4 +404,35 @@ TEST_F(HNOstrelPhotoPlayerDocumentTest, PhotosNotReadyAreStoodInForByCachedOnesI
     std::string other = first == pathA ? pathB : pathA;
     EXPECT_EQ(player->absolutePathForAssetKey("vimmera://" + missing), other);
     EXPECT_EQ(player->absolutePathForAssetKey("vimmera://" + missing), first);
+}
+
+TEST_F(HNOstrelPhotoPlayerDocumentTest, EachRepeatedPassStartsAtSlideZeroAndShuffledPassesReorder) {
+    auto player = pf::make<HNOstrelPhotoPlayer>();
+    player->setRepeatMode(1);
+    player->setShufflePlayback(true);
+    ASSERT_TRUE(player->setMediaAtIndexInTrackList(-1, plainPhotos(40), nullptr));
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr));
+    for (int i = 0; i < 10 && !player->documentSetupComplete(); ++i) pf::RunLoop::main()->runOnce(0);
+    SXDocument* doc = player->document();
+    ASSERT_TRUE(doc);
+    std::vector<std::string> firstPass = doc->videoPaths();
+    (void)doc->takeRequestedSlideIndex();
+
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kSXAuthoringLiveUsedAllPathsNotification, doc);
+    EXPECT_EQ(doc->takeRequestedSlideIndex(), std::optional<size_t>(0));
+    std::vector<std::string> secondPass = doc->videoPaths();
+    EXPECT_NE(secondPass, firstPass);
+    std::sort(firstPass.begin(), firstPass.end());
+    std::sort(secondPass.begin(), secondPass.end());
+    EXPECT_EQ(secondPass, firstPass);
+
+    // Without shuffle the order stays; without repeat nothing happens at the end of a pass.
+    player->setShufflePlayback(false);
+    std::vector<std::string> kept = doc->videoPaths();
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kSXAuthoringLiveUsedAllPathsNotification, doc);
+    EXPECT_EQ(doc->takeRequestedSlideIndex(), std::optional<size_t>(0));
+    EXPECT_EQ(doc->videoPaths(), kept);
+    player->setRepeatMode(0);
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kSXAuthoringLiveUsedAllPathsNotification, doc);
+    EXPECT_FALSE(doc->takeRequestedSlideIndex());
 }
