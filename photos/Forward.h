@@ -1,6 +1,7 @@
 #pragma once
 
 class GXPhotoControlFactory;
+class GXSlideshowSettingsController;
 class KRXFlickrCollection;
 class KRXFlickrMonitor;
 class KRXFlickrProviderForCollection;

@@ -1,8 +1,6 @@
 #pragma once
 
 // Player-specific options of the slideshow player, passed in its setPlayerSpecificOptions()
-// dictionary.
-
-// Boolean. NO makes a running slideshow give up its own music for the rest of its life, so that
-// other sound (a stream a sender plays on the box) counts as the box's sound.
-inline constexpr const char* kGXOstrelPhotoPlayerOwnsMusicPlaybackKey = "kGXOstrelPhotoPlayerOwnsMusicPlaybackKey";
+// dictionary. The keys are framework constants, so that the framework's slideshow views can
+// write them too.
+#include "ui/core/foundation/GXPhotoPlayerOptions.h"

@@ -43,6 +43,7 @@
 #include "Duzuraz/DuzurazStartup.h"
 #include "radio/service/KRXRadioUtilites.h"
 #include "settings/parental/GXParentalControlManager.h"
+#include "photos/HNOstrelPhotoPlayerRegistration.h"
 #include "receiver/HNOlventAgent.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "shell/app/GXApplication.h"
@@ -198,6 +199,8 @@ int main(int argc, char** argv) {
     GXTextEntryDialog::install();
     // Every audio and video type plays through the system player.
     HNAVPlayerRegisterWithPlayerManager();
+    // Every photo collection plays as a slideshow.
+    HNOstrelPhotoPlayerRegisterWithPlayerManager();
     // Its subtitle styles load as the shell's URL documents.
     KRXSubtitleStylesDocumentLoader::install();
     // The volume is the sound server's and what plays is published on the session bus.

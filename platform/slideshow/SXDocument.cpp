@@ -38,6 +38,8 @@ pf::Value SXDocument::documentAttributeForKey(const std::string& key) const {
 
 void SXDocument::setDocumentAttributeForKey(const pf::Value& value, const std::string& key) {
     if (key == kSXDocumentAuthoringOptions && value.isDictionary()) {
+        // The dictionary replaces the options: a key its writer left out is removed.
+        _options = pf::Value::dictionary();
         for (const auto& [name, option] : value.dictionaryValue()) setAuthoringOptionForKey(option, name);
         return;
     }

@@ -73,7 +73,7 @@ void GXOstrelMenuView::controlWasActivated() {
     for (const auto& [key, value] : _optionsForNextPlayer.dictionaryValue()) options.setObjectForKey(value, key);
     _optionsForNextPlayer = pf::Value::dictionary();
     for (const char* key : {GXPhotoPlayerUseForScreenSaver, GXPhotoPlayerDisableLoadingSpinnerKey,
-                            kGXOstrelPhotoPlayerDisableAutoFacesKey, GXOstrelPhotoPlayerSuppressSLContent})
+                            kGXOstrelPhotoPlayerDisableAutoFacesKey, GXOstrelPhotoPlayerSuppressSaylineContent})
         options.setObjectForKey(true, key);
     player->setPlayerSpecificOptions(options);
     player->setRepeatMode(_loopPhotos ? 1 : 0);

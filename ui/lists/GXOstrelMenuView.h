@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/core/foundation/GXPhotoPlayerOptions.h"
 #include "ui/lists/GXMenuView.h"
 
 #include <optional>
@@ -13,19 +14,6 @@ namespace pf {
 class Animation;
 class Notification;
 }  // namespace pf
-
-// The slideshow keys of a photo player's options.
-inline constexpr const char* GXPhotoPlayerSlideshowStyle = "GXPhotoPlayerSlideshowStyle";
-inline constexpr const char* kGXPhotoPlayerSlideTransitionStyleKey = "kGXPhotoPlayerSlideTransitionStyleKey";
-inline constexpr const char* kGXPhotoPlayerSecondsPerSlideKey = "kGXPhotoPlayerSecondsPerSlideKey";
-inline constexpr const char* kGXPhotoPlayerMusicServerAndPlaylistKey = "kGXPhotoPlayerMusicServerAndPlaylistKey";
-inline constexpr const char* kGXPhotoPlayerMusicServerIDKey = "kGXPhotoPlayerMusicServerIDKey";
-inline constexpr const char* kGXPhotoPlayerMusicPlaylistIDKey = "kGXPhotoPlayerMusicPlaylistIDKey";
-inline constexpr const char* kGXPhotoPlayerMusicCollectionRefKey = "kGXPhotoPlayerMusicCollectionRefKey";
-inline constexpr const char* GXPhotoPlayerUseForScreenSaver = "GXPhotoPlayerUseForScreenSaver";
-inline constexpr const char* GXPhotoPlayerDisableLoadingSpinnerKey = "GXPhotoPlayerDisableLoadingSpinnerKey";
-inline constexpr const char* kGXOstrelPhotoPlayerDisableAutoFacesKey = "kGXOstrelPhotoPlayerDisableAutoFacesKey";
-inline constexpr const char* GXOstrelPhotoPlayerSuppressSLContent = "GXOstrelPhotoPlayerSuppressSLContent";
 
 // A menu (list at the right) over a live slideshow of a photo collection, behind a gradient, so
 // that the slideshow settings screen shows a change of theme, transition or time per slide at

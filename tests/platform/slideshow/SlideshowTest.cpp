@@ -477,3 +477,16 @@ TEST_F(Slideshow, SteppingBetweenSlidesDissolvesAndTellsWhenDone) {
     EXPECT_FALSE(layer->isInTransition());
     EXPECT_EQ(layer->currentSlide()->path(), "b");
 }
+
+TEST_F(Slideshow, WrittenBackAuthoringOptionsReplaceTheOldOnes) {
+    document->setAuthoringOptionForKey(7.0, kSXAuthoringMinimumEffectDuration);
+    document->setAuthoringOptionForKey(1.5, kSXAuthoringLayerTimeScale);
+    document->setAuthoringOptionForKey(3, kSXAuthoringLiveSlideIndex);
+    pf::Value options = document->documentAttributeForKey(kSXDocumentAuthoringOptions);
+    options.removeObjectForKey(kSXAuthoringMinimumEffectDuration);
+    document->setDocumentAttributeForKey(options, kSXDocumentAuthoringOptions);
+    EXPECT_TRUE(document->authoringOptionForKey(kSXAuthoringMinimumEffectDuration).isNull());
+    EXPECT_DOUBLE_EQ(document->authoringOptionForKey(kSXAuthoringLayerTimeScale).doubleValue(), 1.5);
+    // The slide asked for is the engine's, not an option, and survives the write.
+    EXPECT_EQ(document->takeRequestedSlideIndex(), std::optional<size_t>(3));
+}

@@ -153,7 +153,7 @@ TEST_F(GXOstrelMenuViewScreen, ActivationPlaysTheCollectionBehindTheGradient) {
     EXPECT_EQ(player->state, 3);
     EXPECT_EQ(player->repeatModes.back(), 1);
     for (const char* key : {GXPhotoPlayerUseForScreenSaver, GXPhotoPlayerDisableLoadingSpinnerKey,
-                            kGXOstrelPhotoPlayerDisableAutoFacesKey, GXOstrelPhotoPlayerSuppressSLContent})
+                            kGXOstrelPhotoPlayerDisableAutoFacesKey, GXOstrelPhotoPlayerSuppressSaylineContent})
         EXPECT_TRUE(player->options[key].boolValue()) << key;
     ASSERT_FALSE(view->subviews().empty());
     EXPECT_EQ(view->subviews().front().get(), player->shown.get());

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "media/model/GXMediaPlayer.h"
+#include "platform/base/Value.h"
+#include "platform/slideshow/SXAssetKeyDelegate.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class GXControl;
+class GXImageManager;
+class GXOstrelSlideshowControl;
+class MROstrelLayer;
+class SXDocument;
+namespace pf {
+class Notification;
+class Timer;
+}
+
+// Posted (object: the player) when a photo player starts playing, so that any other stops.
+inline constexpr const char* kHNOstrelNewPhotoPlayerPlaying = "newPhotoPlayerPlayling";
+
+// The player of photo collections: plays the photos as a slideshow of the settings' theme,
+// transition and time per slide, which its options may override. The player manager makes one
+// for each photo collection it is handed; it plays that collection and is dropped after it stops.
+// Main thread, except the engine's picture requests (SXAssetKeyDelegate), which come from the
+// engine's loader queue and read the photos under _preloadLock.
+class HNOstrelPhotoPlayer : public GXMediaPlayer, public SXAssetKeyDelegate {
+public:
+    // The player manager's key: every internet photo type, then the photo type.
+    static std::vector<pf::Ref<GXMediaType>> contentTypesOfClass();
+
+    HNOstrelPhotoPlayer();
+
+    std::vector<pf::Ref<GXMediaType>> contentTypes() const override { return contentTypesOfClass(); }
+    bool stopsActiveAudioPlayer() const override { return false; }
+    bool reverseTouchSwipeBehavior() const override { return true; }
+    bool playingVisualContent() const override { return true; }
+    bool supportsRepeatModes() const override { return true; }
+    pf::IRef<GXMediaCollection> collection() const override { return nullptr; }
+
+    // The photo at the current index; after a stop, the photo last shown, until the next load.
+    pf::IRef<GXMediaAsset> media() const override;
+    bool setMediaAtIndexInCollection(int64_t index, const pf::IRef<GXMediaCollection>& collection,
+                                     pf::Ref<pf::Error>* error) override;
+    // Index -1 names no photo; any other index outside the list fails with error 300.
+    bool setMediaAtIndexInTrackList(int64_t index, const AssetList& list, pf::Ref<pf::Error>* error) override;
+    // 3 plays, 1 pauses, 0 stops; other states fail with error 312.
+    bool setStateWithError(int32_t state, pf::Ref<pf::Error>* error) override;
+    int32_t playerState() const override { return _state; }
+
+    pf::Value playerSpecificOptions() const override { return _slideshowPlaybackOptions; }
+    void setPlayerSpecificOptions(const pf::Value& options) override;
+
+    bool shufflePlayback() const override;
+    void setShufflePlayback(bool shuffle) override;
+    int32_t repeatMode() const override;
+    void setRepeatMode(int32_t mode) override;
+    // Before the document is set up an empty control; after it, the slideshow.
+    pf::Ref<pf::Object> visuals() const override;
+    bool muted() const override { return _muted; }
+    // While the player owns the music, muting pauses it and unmuting plays it.
+    void setMuted(bool muted) override;
+    // Each pauses, then steps the slideshow.
+    bool nextMedia() override;
+    bool previousMedia() override;
+
+    // The collection in playing order.
+    const AssetList& orderedPhotoAssets() const { return _orderedPhotoAssets; }
+    bool weOwnMusicPlayback() const { return _weOwnMusicPlayback; }
+    GXMediaPlayer* audioPlayer() const { return _audioPlayer.get(); }
+
+    // The engine's picture requests. A key names a photo by its full-size image id; the answer is
+    // the photo's file (a local photo's own, else the cached image's), another cached photo's
+    // while that one is not ready, or the bundled placeholder when nothing is cached.
+    std::string absolutePathForAssetKey(const std::string& key) override;
+    std::string absolutePathForAssetKeyAndSize(const std::string& key, pf::Size size) override;
+    std::string absolutePathForStillAssetAtPathAndSize(const std::string& path, pf::Size size) override;
+    pf::Ref<pf::Image> retainedCGImageForAssetKeyAndSize(const std::string& key, pf::Size size) override;
+
+    // Normalises the options: a concrete theme, and the transition, time per slide and time
+    // scale that theme takes.
+    void _applyPlayerSpecificOptions();
+    void _reorderImages();
+    void _setNewState(int32_t state);
+    void _setNewMedia(const pf::IRef<GXMediaAsset>& photo);
+    // Starts the document once the first photos (and the music) are ready.
+    void _startSlideshowIfReady();
+    void _setupDocument();
+    // The document's paths and media properties for the playing order.
+    void _updateDocumentForNewMedia();
+    void _speakSaylineString(const std::string& key);
+    void _startScreenSaverTickleTimer();
+    void _stopScreenSaverTickleTimer();
+    void _spinnerTimerFired();
+    // The client name under which the player holds the application's Play/Pause handling off.
+    const std::string& uniqueIDForPlayPauseRegistration() const { return _uniqueIDForPlayPauseRegistration; }
+    void _setTransition();
+    void _setTimePerSlide();
+    void _setSlideshowTheme();
+
+    // The engine's document and layer once the slideshow is set up; null before.
+    SXDocument* document() const;
+    MROstrelLayer* ostrelLayer() const;
+    bool documentSetupComplete() const { return _documentSetupComplete; }
+
+protected:
+    ~HNOstrelPhotoPlayer() override;
+
+private:
+    bool _handlePlayActionWithError(pf::Ref<pf::Error>* error);
+    bool _handlePauseActionWithError(pf::Ref<pf::Error>* error);
+    bool _handleStopActionWithError(pf::Ref<pf::Error>* error);
+    void _applyDocumentChangesAfterTransition();
+    void _ostrelSlideshowPlaybackFinished(pf::Notification* notification);
+    void _ostrelSlideshowWillRepeat(pf::Notification* notification);
+    void _ostrelDidAddEffects(pf::Notification* notification);
+    std::vector<std::string> _pathsForOrderedPhotos(pf::Value* mediaProperties);
+    pf::Value _authoringOptions() const;
+    void _setAuthoringOptions(const pf::Value& options);
+    std::optional<std::string> _pathForLocalAssetID(const std::string& imageID) const;
+    // The cached file of a photo's full-size image, if it is cached.
+    std::optional<std::string> _cachedPathForPhoto(const GXMediaAsset& photo) const;
+    size_t _indexOfAssetPathInOrderedAssets(const std::string& key) const;
+    void _newPhotoPlayerPlaying(pf::Notification* notification);
+    void _screenSaverWillActivate(pf::Notification* notification);
+    void _screenSaverDismissed(pf::Notification* notification);
+    // The image cache gives up its entries sooner while a slideshow fills it.
+    void _lowerPruneCount();
+    void _restorePruneCount();
+    void _usePreferredImageManager(pf::Ref<GXImageManager> manager);
+
+    int32_t _state = 0;
+    AssetList _assets;
+    AssetList _orderedPhotoAssets;
+    int64_t _startIndex = -1;
+    pf::IRef<GXMediaAsset> _mediaShownLast;
+    pf::Value _slideshowPlaybackOptions = pf::Value::dictionary();
+    pf::Ref<GXMediaPlayer> _audioPlayer;
+    bool _weOwnMusicPlayback = true;
+    bool _musicPlaybackOnwershipPermanentlyRelinquished = false;
+    bool _muted = false;
+    bool _shuffleSet = false;
+    bool _shuffle = false;
+    bool _repeatModeSet = false;
+    int32_t _repeatMode = 0;
+    bool _playbackInitiated = false;
+    bool _initialImagePrefetchInProgress = false;
+    bool _documentSetupComplete = false;
+    pf::Ref<GXOstrelSlideshowControl> _visuals;
+    pf::Ref<GXControl> _tempVisuals;
+    mutable bool _ostrelVisualsOnDisplay = false;
+    mutable pf::Ref<pf::Timer> _spinnerTimer;
+    pf::Ref<pf::Timer> _screensaverTickleTimer;
+    std::string _uniqueIDForPlayPauseRegistration;
+    std::map<std::string, pf::IRef<GXMediaAsset>> _assetKeyToAssetMap;
+    float _lastRemovedEffectsTime = 0;
+    int _ostrelDidAddEffectsVisitCounter = 0;
+    bool _musicPrefetchInProgress = false;
+    pf::Ref<GXImageManager> _preferredImageManager;
+    int32_t _imageManagerPruneCountToRestore = 0;
+
+    // Guards what the engine's queue reads: the playing order, the key map, the document's paths
+    // as last given and the fields below. The main thread takes it to change them.
+    mutable std::mutex _preloadLock;
+    std::vector<std::string> _documentPaths;
+    bool _substitute = false;
+    size_t _substituteIndex = 0;
+    size_t _indexOfNextImageToPreload = 0;
+};
