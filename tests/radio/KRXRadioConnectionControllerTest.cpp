@@ -127,10 +127,19 @@ TEST_F(KRXRadioConnectionControllerTest, DisagreeingLeavesAndAnswersNo) {
     auto gate = KRXRadioConnectionController::connectionControllerWithCompletionHandler([&](bool ok) { answers.push_back(ok); });
     ui().stack().pushController(gate);
     ASSERT_TRUE(spinUntil([&] { return gate->state() == KRXRadioConnectionController::kStateShowingTerms; }));
-    ui().settle();
+    // The terms arrive before they are laid out: Right moves the focus only once the buttons stand
+    // in place and Agree has it.
+    GXScrollingTextControl* terms = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        ui().settle();
+        terms = dynamic_cast<GXScrollingTextControl*>(gate->view());
+        return terms && terms->frame().size.width > 0 && terms->buttons().size() == 2 &&
+               terms->buttons()[1]->frame().size.width > 0 && terms->buttons()[0]->isFocused();
+    })) << ui().dump();
     ui().press(kGXRemoteRightButton);
+    ASSERT_TRUE(spinUntil([&] { return terms->buttons()[1]->isFocused(); })) << "Disagree has the focus";
     ui().press(kGXRemotePlayPauseSelectButton);
-    ui().settle();
+    ASSERT_TRUE(spinUntil([&] { return !gate->stack(); }));
     EXPECT_FALSE(gate->stack());
     EXPECT_EQ(answers, std::vector<bool>{false});
     EXPECT_EQ(requests("RadioOptInRequest"), 0u);

@@ -8,6 +8,9 @@ void GXViewController::setView(pf::Ref<GXControl> view) {
     if (_view) _view->removeFromSuperview();
     _view = std::move(view);
     if (_view) setControls({_view});
+    // The new view takes the controller's bounds at the next layout pass, also when it replaces
+    // one while the controller's own frame stays as it is.
+    setNeedsLayout();
 }
 
 void GXViewController::layoutSubcontrols() {
