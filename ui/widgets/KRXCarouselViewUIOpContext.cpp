@@ -7,34 +7,12 @@
 
 #include <algorithm>
 
-namespace {
-
-// Passes an animation's reports on to the change while it lives.
-class WeakAnimationDelegate final : public pf::Object, public pf::AnimationDelegate {
-public:
-    explicit WeakAnimationDelegate(KRXCarouselViewUIOpContext* context) : _context(context) {}
-    void animationDidStart(pf::Animation& animation) override {
-        if (auto context = _context.strongRef()) context->animationDidStart(animation);
-    }
-    void animationDidStopFinished(pf::Animation& animation, bool finished) override {
-        if (auto context = _context.strongRef()) context->animationDidStopFinished(animation, finished);
-    }
-
-private:
-    ~WeakAnimationDelegate() override = default;
-    template <typename T, typename... Args> friend pf::Ref<T> pf::make(Args&&... args);
-    pf::Weak<KRXCarouselViewUIOpContext> _context;
-};
-
-}  // namespace
-
 KRXCarouselViewUIOpContext::KRXCarouselViewUIOpContext() = default;
 
 KRXCarouselViewUIOpContext::~KRXCarouselViewUIOpContext() = default;
 
 pf::IRef<pf::AnimationDelegate> KRXCarouselViewUIOpContext::animationDelegate() {
-    if (!_animationDelegate) _animationDelegate = pf::make<WeakAnimationDelegate>(this);
-    return _animationDelegate;
+    return pf::IRef<pf::AnimationDelegate>(this);
 }
 
 pf::Ref<GXControl> KRXCarouselViewUIOpContext::itemAtOffset(int32_t offset) const {

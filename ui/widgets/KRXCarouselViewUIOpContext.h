@@ -65,8 +65,9 @@ public:
     void _setCompletedPreemptedDuration(bool completed, double preemptedDuration);
     void invalidate();
 
-    // The delegate to give the change's item animations. It refers to the change weakly, so
-    // animations left on layers never keep a finished change alive.
+    // The delegate to give the change's item animations: the change itself, kept alive by its
+    // animations until the first of them stops (a layer lets go of a delegate once its animation
+    // has stopped, and completion empties the group that holds the rest).
     pf::IRef<pf::AnimationDelegate> animationDelegate();
     void animationDidStart(pf::Animation& animation) override;
     void animationDidStopFinished(pf::Animation& animation, bool finished) override;
@@ -91,5 +92,4 @@ private:
     CompletionBlock _completionBlock;
     Block _cleanUpBlock;
     KRXCarouselViewItemsConfig _itemsConfig;
-    pf::IRef<pf::AnimationDelegate> _animationDelegate;
 };
