@@ -131,6 +131,23 @@ protected:
     pf::Ref<LinearUIDelegate> ui_;
 };
 
+// A model value the carousel's selection is bound to.
+class Model final : public pf::Object, public pf::KeyValueObserving {
+public:
+    pf::Value valueForKey(const std::string& key) const override {
+        return key == "index" ? pf::Value(int64_t(_index)) : pf::Value();
+    }
+    void setValueForKey(const pf::Value& value, const std::string& key) override {
+        if (key != "index") return;
+        willChangeValueForKey("index");
+        _index = value.intValue();
+        didChangeValueForKey("index");
+    }
+
+private:
+    int64_t _index = 0;
+};
+
 struct LayoutCase {
     uint32_t count;
     bool cycles;
@@ -430,4 +447,25 @@ TEST_F(KRXCarouselViewTest, ACarouselGoneMidAnimationRunsNothingAfterwards) {
     ui().settle();
     ui().advance(10);
     EXPECT_TRUE(weak.isNull());
+}
+
+TEST_F(KRXCarouselViewTest, TheSelectionFollowsAndWritesItsBoundKeyPath) {
+    std::string bundle = root().path() + "/Applications/Vimmera.app";
+    std::ofstream(bundle + "/GXAccessibility.strings") << "\"indexAndTotal\" = \"%d of %d\";\n";
+    GXLocalizedStringManager::sharedInstance()->resouceBundleHasChangedAtPath(bundle);
+
+    auto carousel = show(6, true, 3, {1, 1});
+    auto model = pf::make<Model>();
+    EXPECT_EQ(KRXCarouselView::SelectedIndexBinding(), "SelectedIndexBinding");
+    carousel->bindSelectedIndexBindingToObjectWithKeyPathOptions(*model, "index", pf::Value());
+    model->setValueForKey(4, "index");
+    ui().runUntilIdle();
+    EXPECT_EQ(carousel->selectedIndex(), 4);
+    ASSERT_TRUE(send(*carousel, kGXRemoteRightButton));
+    EXPECT_EQ(model->valueForKey("index").intValue(), 5);
+
+    model->setValueForKey(2, "index");
+    ui().runUntilIdle();
+    EXPECT_EQ(carousel->accessibilityRangeString(), "3 of 6");
+    EXPECT_FALSE(carousel->accessibilityOutputsRangeForChildren());
 }
