@@ -469,3 +469,40 @@ TEST_F(KRXCarouselViewTest, TheSelectionFollowsAndWritesItsBoundKeyPath) {
     EXPECT_EQ(carousel->accessibilityRangeString(), "3 of 6");
     EXPECT_FALSE(carousel->accessibilityOutputsRangeForChildren());
 }
+
+TEST_F(KRXCarouselViewTest, ReloadAfterItemsLeftTheEndMovesTheWindowBack) {
+    auto carousel = show(10, false, 3, {0, 3});
+    carousel->setSelectedIndex(9);
+    ui().runUntilIdle();
+    ASSERT_EQ(names(*carousel), (std::vector<std::string>{"7", "8", "9"}));
+
+    auto before = carousel->_presentedItemsRange();
+    source->labels.resize(8);
+    carousel->reload();
+    ui().runUntilIdle();
+    EXPECT_EQ(names(*carousel), (std::vector<std::string>{"5", "6", "7"}));
+    EXPECT_EQ(carousel->selectedIndex(), 7);
+    EXPECT_NE(carousel->_presentedItemsRange(), before);
+
+    source->labels.push_back("8");
+    source->labels.push_back("9");
+    carousel->setSelectedIndex(5);
+    ui().runUntilIdle();
+    // A removal after the window leaves it as it is.
+    before = carousel->_presentedItemsRange();
+    carousel->removeItemAtIndex(9);
+    EXPECT_EQ(carousel->_presentedItemsRange(), before);
+    EXPECT_EQ(names(*carousel), (std::vector<std::string>{"5", "6", "7"}));
+}
+
+TEST_F(KRXCarouselViewTest, DeactivationEndsEditingAndDropsTheOperation) {
+    auto carousel = show(5, true, 3, {1, 1}, 0.35);
+    auto delegate = pf::make<RecordingDelegate>();
+    carousel->setDelegate(delegate);
+    ASSERT_TRUE(carousel->beginEditing());
+    ASSERT_TRUE(carousel->_uiOpContext());
+    carousel->removeFromSuperview();
+    EXPECT_FALSE(carousel->isEditing());
+    EXPECT_EQ(carousel->_uiOpContext(), nullptr);
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"willBegin", "didEnd"}));
+}
