@@ -6,6 +6,7 @@
 
 #include "app/vimmera/UIHarness.h"
 #include "bench/HeadlessStage.h"
+#include "platform/graphics/Animation.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXScrollControl.h"
@@ -14,6 +15,11 @@
 #include "ui/core/theme/GXTextAttributes.h"
 #include "ui/lists/GXGridView.h"
 #include "ui/lists/GXListView.h"
+#include "ui/widgets/KRXCarouselView.h"
+#include "ui/widgets/KRXCarouselViewDataSource.h"
+#include "ui/widgets/KRXCarouselViewUIDelegate.h"
+#include "ui/core/events/GXEvent.h"
+#include "ui/core/events/GXEventTypes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -197,5 +203,74 @@ BENCHMARK(BM_ListMoveSelection)
     ->ArgsProduct({{1000, 100000}, {1, 10, 100}})
     ->Iterations(60)
     ->Unit(benchmark::kMillisecond);
+
+class CarouselItems final : public pf::Object, public KRXCarouselViewDataSource {
+public:
+    explicit CarouselItems(uint32_t count) : _count(count) {}
+    uint32_t numberOfItemsForCarouselView(KRXCarouselView&) override { return _count; }
+    pf::Ref<GXControl> carouselViewItemAtIndex(KRXCarouselView&, uint32_t) override {
+        ++made;
+        return GXControl::control();
+    }
+    int64_t made = 0;
+
+private:
+    uint32_t _count;
+};
+
+// Seven positions in a row, placed without animation, so that each press is one whole change.
+class CarouselRow final : public pf::Object, public KRXCarouselViewUIDelegate {
+public:
+    KRXCarouselViewItemsConfig carouselViewItemsConfigForContext(KRXCarouselView&, KRXCarouselViewUIOpContext&) override {
+        return {7, {3, 1}, 0};
+    }
+    void carouselViewConfigurePerspectiveForContext(KRXCarouselView&, KRXCarouselViewUIOpContext&) override {}
+    pf::Ref<pf::Animation> carouselViewSetPositionOfItemToPositionAtIndexContext(
+        KRXCarouselView&, GXControl& item, uint32_t position, KRXCarouselViewUIOpContext&) override {
+        item.setFrame({20.0 + 270 * position, 20, 250, 250});
+        return nullptr;
+    }
+};
+
+// 100 Right presses through a cycling carousel of 10,000 items, against a list moving its
+// selection 100 rows (the list's own benchmark above), both laid out to rest after each step.
+void BM_CarouselRightPresses(benchmark::State& state) {
+    auto rows = pf::make<ListRows>(10000);
+    auto list = pf::make<GXListView>();
+    list->setDataSource(rows);
+    auto items = pf::make<CarouselItems>(10000);
+    auto row = pf::make<CarouselRow>();
+    auto carousel = pf::make<KRXCarouselView>();
+    carousel->setAutoAnimates(false);
+    carousel->setFrame({0, 0, 1920, 300});
+    withScrollScreen(list, [&](vimmera::UIHarness& ui, GXScrollControl& scroll) {
+        scroll.superview()->addSubview(carousel);
+        carousel->setDataSource(items);
+        carousel->setUIDelegate(row);
+        ui.runUntilIdle();
+        int32_t listRow = 0, direction = 1;
+        int64_t presses = 0, madeBefore = items->made;
+        auto right = GXEvent::eventWithActionValue(kGXRemoteRightButton, 1);
+        vbench::compareRounds(
+            state,
+            [&] {
+                for (int i = 0; i < 100; ++i) {
+                    carousel->gxEventAction(*right);
+                    ui.runUntilIdle();
+                }
+                presses += 100;
+            },
+            [&] {
+                if (listRow + direction * 100 >= 10000 || listRow + direction * 100 < 0) direction = -direction;
+                listRow += direction * 100;
+                list->selectRowAtIndexPath(*pf::IndexPath::make(0, listRow));
+                ui.runUntilIdle();
+            },
+            1.0);
+        if (carousel->selectedIndex() != int32_t(presses % 10000)) state.SkipWithError("the selection did not follow");
+        state.counters["items_made_per_press"] = presses ? double(items->made - madeBefore) / double(presses) : 0;
+    });
+}
+BENCHMARK(BM_CarouselRightPresses)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -22,9 +22,17 @@ Animation::Animation(const Animation& o)
       _fillMode(o._fillMode),
       _removedOnCompletion(o._removedOnCompletion),
       _timingFunction(o._timingFunction),
-      _delegate(o._delegate) {}
+      _delegate(o._delegate),
+      _userValues(o._userValues) {}
 
 Animation::~Animation() = default;
+
+Value Animation::userValueForKey(std::string_view key) const { return _userValues[key]; }
+
+void Animation::setUserValueForKey(Value value, std::string_view key) {
+    if (!_userValues.isDictionary()) _userValues = Value::dictionary();
+    _userValues.setObjectForKey(std::move(value), key);
+}
 
 void Animation::setTimingFunction(Ref<TimingFunction> f) { _timingFunction = std::move(f); }
 

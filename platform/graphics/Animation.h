@@ -52,6 +52,10 @@ public:
     // the animation has stopped.
     const IRef<AnimationDelegate>& delegate() const { return _delegate; }
     void setDelegate(IRef<AnimationDelegate> d) { _delegate = std::move(d); }
+    // Marks a client keeps on the animation under its own keys; they travel with every copy,
+    // so a layer's copy still carries them. Null when missing.
+    Value userValueForKey(std::string_view key) const;
+    void setUserValueForKey(Value value, std::string_view key);
 
     // The duration actually used, given the parent's (0 at the top level).
     double effectiveDuration(double parentDuration = 0) const;
@@ -91,6 +95,7 @@ private:
     bool _removedOnCompletion = true;
     Ref<TimingFunction> _timingFunction;
     IRef<AnimationDelegate> _delegate;
+    Value _userValues;
 };
 
 }  // namespace pf

@@ -1,6 +1,19 @@
 #pragma once
 
 class KRXBlockNotificationHandler;
+class KRXCarouselView;
+class KRXCarouselViewDataSource;
+class KRXCarouselViewDelegate;
+class KRXCarouselViewUIDelegate;
+class KRXCarouselViewUIOpContext;
+class KRXCarouselViewUIOpTypeDeleteInfo;
+class KRXCarouselViewUIOpTypeEventInfo;
+class KRXChainedAnimationGroup;
+class KRXChainedAnimationGroupTuple;
+class KRXCursorTracker;
+struct KRXCarouselViewItemsConfig;
+struct KRXCarouselViewPresentedRange;
+struct KRXCarouselViewRange;
 class KRXResourceImageProxy;
 class KRXResourceImageProxyInterface;
 class KRXNavigationBar;
