@@ -11,6 +11,7 @@
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXMarqueeTextControl.h"
 #include "ui/controls/GXReflectionControl.h"
+#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/theme/GXTextAttributes.h"
 
@@ -131,6 +132,10 @@ TEST_P(ArtworkGallery, WritesTheGallery) {
     std::string message;
     EXPECT_TRUE(ui().writeScreenshot(path, &message)) << message;
     EXPECT_TRUE(std::filesystem::exists(path));
+    // The spinner and the marquee run until their screen is taken off; without the harness to end
+    // them, they would count as running animations in every later test of the process.
+    ui().stack()._removeAllControllersForTesting();
+    ui().settle();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ArtworkGallery, testing::Values(720, 1080));

@@ -75,6 +75,16 @@ protected:
     }
     GXContextMenuControl* menu() const { return screen->contextMenu(); }
     pf::Ref<MenuScreen> screen;
+
+    // The list of posted dialogs is process-wide: a menu left up would answer for the next
+    // test's menu, which would then never be posted or laid out.
+    void TearDown() override {
+        if (screen && screen->contextMenuIsVisible()) {
+            screen->dismissContextMenu();
+            ui().settle();
+        }
+        UIHarnessTest::TearDown();
+    }
 };
 
 double luminance(pf::Image& image, int x, int y) {

@@ -14,6 +14,7 @@
 #include "ui/controls/GXFadeMaskLayer.h"
 #include "ui/controls/GXMarqueeStack.h"
 #include "ui/controls/GXTextControl.h"
+#include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/core/text/AttributedStringDrawing.h"
 #include "ui/core/theme/GXTextAttributes.h"
@@ -25,7 +26,16 @@
 namespace {
 
 using GXMarqueeScreen = vtest::UIHarnessTest;
-using GXAutoScrollingScreen = vtest::UIHarnessTest;
+// Taking a screen off fades its texts out; the harness must still be there to run those fades to
+// their end, or the layers they hold count as animating into every later test of the process.
+class GXAutoScrollingScreen : public vtest::UIHarnessTest {
+protected:
+    void TearDown() override {
+        ui().stack()._removeAllControllersForTesting();
+        ui().settle();
+        vtest::UIHarnessTest::TearDown();
+    }
+};
 
 pf::Value style(int64_t alignment = 0) {
     return pf::Value::dictionary({{GXFontNameKey, "HelveticaNeue"},

@@ -5,6 +5,7 @@
 #include "ui/controls/GXContextMenuControl.h"
 #include "ui/controls/GXOptionAlertControlInterface.h"
 #include "ui/controls/GXScrollControl.h"
+#include "ui/core/controllers/GXDialog.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/lists/GXControlMediator.h"
@@ -163,6 +164,9 @@ TEST_P(GXKeyboardHistoryTest, TheContextMenuDeletesAnEntry) {
     EXPECT_EQ(deleted[0], pf::Value::dictionary({{kGXKeyboardHistoryItemDeletedKey, "two"}}));
     EXPECT_EQ(history.contextMenu(), nullptr);
     EXPECT_EQ(history.listNumberOfRowsInSection(*history.recentItemsList(), 0), 3);
+    // The menu stays posted until it has shrunk away, and the posted dialogs outlive the test.
+    ui().settle();
+    EXPECT_FALSE(GXDialog::isDialogPostedWithIdentifier(kGXContextMenuControlIdentifier));
 }
 
 TEST_P(GXKeyboardHistoryTest, FramesFollowTheStyle) {

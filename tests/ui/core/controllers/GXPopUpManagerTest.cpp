@@ -173,6 +173,7 @@ TEST(GXPopupDialogControl, ClosesItsDialogWhenDialogsAreDismissedAutomatically) 
 }
 
 TEST(GXPopupDialogControl, TheBackdropFramesTheContentWithItsInsets) {
+    WindowScope scope;  // the insets of a 720-line screen, not of whichever screen an earlier test left
     auto dialog = pf::make<GXPopupDialogControl>("popup");
     auto content = GXControl::control();
     content->setBounds({0, 0, 400, 200});

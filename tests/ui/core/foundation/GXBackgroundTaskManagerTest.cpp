@@ -23,10 +23,16 @@ class HoldOffRecorder : public testing::Test {
 protected:
     void SetUp() override {
         // The manager is shared: a hold-off an earlier test left, dated on that test's clock, is
-        // dated again on this one (as when the box's clock is set) and let run out.
+        // dated again on this one (as when the box's clock is set) and let run out. Its end was
+        // measured on the earlier clock's uptime, which may have run far ahead of this one's, so
+        // the clock goes on until both kinds of work are free again.
         pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXSignificantTimeChangedNotification,
                                                                             nullptr);
-        advance(GXBackgroundTaskManager::kHeavyHoldOffInterval);
+        auto& scheduler = pf::BackgroundTaskScheduler::shared();
+        for (int i = 0; i < 1000 && !(scheduler.tasksOfKindEnabled(0) && scheduler.tasksOfKindEnabled(1)); ++i)
+            advance(GXBackgroundTaskManager::kHeavyHoldOffInterval);
+        ASSERT_TRUE(scheduler.tasksOfKindEnabled(0) && scheduler.tasksOfKindEnabled(1))
+            << "an earlier test left background work held off";
         start = clock->uptime();
         for (const char* name : {GXStopBackgroundProcessing, GXResumeBackgroundProcessing,
                                  GXStopHeavyBackgroundProcessing, GXResumeHeavyBackgroundProcessing}) {
