@@ -296,8 +296,9 @@ void KRXFavoritesManager::_saveFavorites() {
     if (_refuseWhileHolding()) return;
     pf::Weak<KRXFavoritesManager> weakThis(this);
     pf::Ref<KRXKeyValueStore> store = _store;
+    const uint64_t generation = ++_saveGeneration;
     _store->setObjectForKeyWithConflictResolverCompletionHandler(
-        encoded(_favorites), kFavoritesKey, conflictResolver(), [weakThis, store](std::set<std::string> resolved) {
+        encoded(_favorites), kFavoritesKey, conflictResolver(), [weakThis, store, generation](std::set<std::string> resolved) {
             if (!resolved.count(kFavoritesKey)) {
                 KRXPerformBlockOnMainThread([weakThis] {
                     if (auto self = weakThis.strongRef(); self && self->_writeObserver) self->_writeObserver();
@@ -307,11 +308,14 @@ void KRXFavoritesManager::_saveFavorites() {
             // The service held another list and the two were merged: take the merged one.
             store->objectsForKeysOptionCompletionHandler(
                 {kFavoritesKey}, 0,
-                [weakThis](pf::Value objects, std::set<std::string>, std::set<std::string> unreadable) {
-                    KRXPerformBlockOnMainThread([weakThis, objects, unreadable] {
+                [weakThis, generation](pf::Value objects, std::set<std::string>, std::set<std::string> unreadable) {
+                    KRXPerformBlockOnMainThread([weakThis, objects, unreadable, generation] {
                         auto self = weakThis.strongRef();
                         if (!self) return;
-                        self->_takeStoredValue(objects, unreadable, false);
+                        // A later save has started from the list as it is now (with favourites
+                        // added since): this older merge would take them away again. The later
+                        // write merges with the service's list itself and takes the result back.
+                        if (self->_saveGeneration == generation) self->_takeStoredValue(objects, unreadable, false);
                         if (self->_writeObserver) self->_writeObserver();
                     });
                 });

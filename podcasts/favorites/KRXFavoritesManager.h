@@ -109,4 +109,6 @@ private:
     bool _holdLogged = false;
     std::set<std::string> _removedItemIDs;
     std::function<void()> _writeObserver;
+    // Counts the writes started, so that only the latest one takes the merged list back.
+    uint64_t _saveGeneration = 0;
 };
