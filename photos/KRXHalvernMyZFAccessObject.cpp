@@ -28,11 +28,11 @@ constexpr int32_t kNoMatchingAssetError = 1500;
 
 std::mutex currentInstanceMutex;
 pf::Ref<KRXHalvernMyZFAccessObject>& currentInstanceSlot() {
-    static pf::Ref<KRXHalvernMyZFAccessObject> slot;
+    static pf::Ref<KRXHalvernMyZFAccessObject>& slot = pf::neverDestroyed<KRXHalvernMyZFAccessObject>();
     return slot;
 }
 pf::Ref<pf::CloudStreamDaemon>& daemonOverride() {
-    static pf::Ref<pf::CloudStreamDaemon> daemon;
+    static pf::Ref<pf::CloudStreamDaemon>& daemon = pf::neverDestroyed<pf::CloudStreamDaemon>();
     return daemon;
 }
 

@@ -27,7 +27,7 @@ constexpr int32_t kNoAssetError = 300;
 
 std::mutex currentInstanceMutex;
 pf::Ref<KRXHalvernSharedZFAccessObject>& currentInstanceSlot() {
-    static pf::Ref<KRXHalvernSharedZFAccessObject> slot;
+    static pf::Ref<KRXHalvernSharedZFAccessObject>& slot = pf::neverDestroyed<KRXHalvernSharedZFAccessObject>();
     return slot;
 }
 

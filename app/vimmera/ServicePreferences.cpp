@@ -61,7 +61,7 @@ std::string trustAnchorFile() {
 
 void applyServicePreferences() {
     // The sentinel is the program's only bag verifier: a bag it cannot verify is never used.
-    static pf::Ref<GXSentinel> sentinel = GXSentinel::sharedInstance();
+    static pf::Ref<GXSentinel>& sentinel = pf::neverDestroyed(GXSentinel::sharedInstance());
     QVURLBag::setVerifier(sentinel.get());
 
     std::string anchors = trustAnchorFile();

@@ -32,7 +32,7 @@ int32_t soundForType(int64_t type) {
 }  // namespace
 
 pf::Ref<KRXAppEventDelegate> KRXAppEventDelegate::sharedInstance() {
-    static const pf::Ref<KRXAppEventDelegate> shared = pf::make<KRXAppEventDelegate>();
+    static const pf::Ref<KRXAppEventDelegate>& shared = pf::neverDestroyed(pf::make<KRXAppEventDelegate>());
     return shared;
 }
 

@@ -15,7 +15,7 @@ KRXResourceImageRequest::KRXResourceImageRequest(std::string name, std::string e
 KRXResourceImageRequest::~KRXResourceImageRequest() = default;
 
 pf::Ref<KRXResourceImageLoader> KRXResourceImageLoader::sharedInstance() {
-    static pf::Ref<KRXResourceImageLoader> shared = pf::make<KRXResourceImageLoader>();
+    static pf::Ref<KRXResourceImageLoader>& shared = pf::neverDestroyed(pf::make<KRXResourceImageLoader>());
     return shared;
 }
 

@@ -118,11 +118,11 @@ bool InstallableResourceRecord::remove() { return pf::removeItem(_path) || !pf::
 // ---------------------------------------------------------------------------------------------
 
 pf::Ref<KRXInstallableResourceManager> KRXInstallableResourceManager::sharedInstance() {
-    static pf::Ref<KRXInstallableResourceManager> shared = [] {
+    static pf::Ref<KRXInstallableResourceManager>& shared = pf::neverDestroyed([] {
         pf::Ref<KRXInstallableResourceManager> manager = initWithPath(cachePath() + "/MerchantResources");
         if (manager) KRXInstallableResourcesInterface::setShared(manager.get());
         return manager;
-    }();
+    }());
     return shared;
 }
 

@@ -48,7 +48,8 @@ ProcessState& processState() {
 
 // The one queue every connection of every request reports on, so callbacks come one at a time.
 const pf::Ref<pf::DispatchQueue>& delegateQueue() {
-    static const pf::Ref<pf::DispatchQueue> queue = pf::DispatchQueue::serial("com.zelto.xmlhttprequest.delegate");
+    static const pf::Ref<pf::DispatchQueue>& queue =
+        pf::neverDestroyed(pf::DispatchQueue::serial("com.zelto.xmlhttprequest.delegate"));
     return queue;
 }
 

@@ -111,7 +111,7 @@ private:
 };
 
 pf::Ref<pf::DispatchQueue> ASAsset::frameworkQueue() {
-    static pf::Ref<pf::DispatchQueue> queue = pf::DispatchQueue::serial("com.zelto.assets");
+    static pf::Ref<pf::DispatchQueue>& queue = pf::neverDestroyed(pf::DispatchQueue::serial("com.zelto.assets"));
     return queue;
 }
 

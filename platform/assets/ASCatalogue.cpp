@@ -155,7 +155,7 @@ void setExtraTrustAnchorFileForTesting(std::string path) {
 }
 
 pf::Ref<pf::URLLoader> loader() {
-    static pf::Ref<pf::URLLoader> shared = pf::make<pf::URLLoader>(nullptr, nullptr);
+    static pf::Ref<pf::URLLoader>& shared = pf::neverDestroyed(pf::make<pf::URLLoader>(nullptr, nullptr));
     return shared;
 }
 

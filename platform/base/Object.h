@@ -145,6 +145,11 @@ template <typename T, typename... Args> Ref<T> make(Args&&... args) {
     return Ref<T>::adopt(object);
 }
 
+// The slot of a process-wide object: made once and never destroyed, so a worker thread still
+// running while the process exits finds the object it shares instead of a reference that the
+// static destructors emptied. Tests may still replace what the slot holds.
+template <typename T> Ref<T>& neverDestroyed(Ref<T> object = nullptr) { return *new Ref<T>(std::move(object)); }
+
 // Shared between an object and its weak references; holds the object's address until the object
 // starts to die. Promotion locks the link, so a weak reference never sees a half-destroyed object.
 class WeakLink {

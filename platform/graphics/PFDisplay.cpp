@@ -10,7 +10,7 @@
 #include <mutex>
 
 static std::mutex mainDisplayMutex;
-static pf::Ref<PFDisplay> mainDisplaySlot;
+static pf::Ref<PFDisplay>& mainDisplaySlot = pf::neverDestroyed<PFDisplay>();
 
 PFDisplay::PFDisplay(std::vector<pf::Ref<PFDisplayMode>> plainModes, std::vector<pf::Ref<PFDisplayMode>> virtualModes)
     : _plainModes(std::move(plainModes)), _virtualModes(std::move(virtualModes)) {

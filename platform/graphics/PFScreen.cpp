@@ -5,7 +5,7 @@
 #include "platform/graphics/PFScreenMode.h"
 
 pf::Ref<PFScreen> PFScreen::mainScreen() {
-    static pf::Ref<PFScreen> screen = pf::make<PFScreen>();
+    static pf::Ref<PFScreen>& screen = pf::neverDestroyed(pf::make<PFScreen>());
     return screen;
 }
 

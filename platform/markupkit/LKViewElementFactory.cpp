@@ -35,7 +35,7 @@ void collectText(xmlNode* node, LKViewElementContents& contents) {
 }  // namespace
 
 pf::Ref<LKViewElementFactory> LKViewElementFactory::sharedInstance() {
-    static const pf::Ref<LKViewElementFactory> instance = pf::make<LKViewElementFactory>();
+    static const pf::Ref<LKViewElementFactory>& instance = pf::neverDestroyed(pf::make<LKViewElementFactory>());
     return instance;
 }
 

@@ -26,7 +26,7 @@ void onMainThread(std::function<void()> block) {
 }  // namespace
 
 pf::Ref<KRXBackgroundTaskManager> KRXBackgroundTaskManager::sharedInstance() {
-    static pf::Ref<KRXBackgroundTaskManager> manager = pf::make<KRXBackgroundTaskManager>();
+    static pf::Ref<KRXBackgroundTaskManager>& manager = pf::neverDestroyed(pf::make<KRXBackgroundTaskManager>());
     return manager;
 }
 

@@ -7,7 +7,7 @@
 #include "platform/store/QVErrors.h"
 
 pf::Ref<KRXStoreAccountManager> KRXStoreAccountManager::sharedInstance() {
-    static pf::Ref<KRXStoreAccountManager> manager = pf::make<KRXStoreAccountManager>();
+    static pf::Ref<KRXStoreAccountManager>& manager = pf::neverDestroyed(pf::make<KRXStoreAccountManager>());
     return manager;
 }
 

@@ -45,7 +45,7 @@ bool KRXStoreFrontLocale::isEqual(const pf::Object& other) const {
 }
 
 pf::Ref<KRXStoreFront> KRXStoreFront::sharedInstance() {
-    static pf::Ref<KRXStoreFront> storeFront = pf::make<KRXStoreFront>();
+    static pf::Ref<KRXStoreFront>& storeFront = pf::neverDestroyed(pf::make<KRXStoreFront>());
     return storeFront;
 }
 

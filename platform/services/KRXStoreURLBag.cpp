@@ -6,7 +6,7 @@
 #include "platform/store/QVURLBag.h"
 
 pf::Ref<KRXStoreURLBag> KRXStoreURLBag::sharedInstance() {
-    static pf::Ref<KRXStoreURLBag> bag = pf::make<KRXStoreURLBag>();
+    static pf::Ref<KRXStoreURLBag>& bag = pf::neverDestroyed(pf::make<KRXStoreURLBag>());
     return bag;
 }
 

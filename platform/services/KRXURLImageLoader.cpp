@@ -90,7 +90,7 @@ pf::Ref<pf::Object> startLoad(const pf::URL& url, const pf::Value& headers, pf::
 }  // namespace
 
 pf::Ref<KRXURLImageLoader> KRXURLImageLoader::sharedInstance() {
-    static pf::Ref<KRXURLImageLoader> shared = pf::make<KRXURLImageLoader>();
+    static pf::Ref<KRXURLImageLoader>& shared = pf::neverDestroyed(pf::make<KRXURLImageLoader>());
     return shared;
 }
 

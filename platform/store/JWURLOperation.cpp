@@ -153,7 +153,7 @@ void JWAuthenticatingURLOperation::prepareRequest(pf::URLRequest& request) {
 }
 
 pf::Ref<JWOperationQueue> JWOperationQueue::mainQueue() {
-    static pf::Ref<JWOperationQueue> queue = pf::make<JWOperationQueue>(10);
+    static pf::Ref<JWOperationQueue>& queue = pf::neverDestroyed(pf::make<JWOperationQueue>(10));
     return queue;
 }
 

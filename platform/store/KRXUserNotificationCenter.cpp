@@ -51,7 +51,7 @@ bool peerIsOwnUser(int fd) {
 }  // namespace
 
 pf::Ref<KRXUserNotificationCenter> KRXUserNotificationCenter::sharedCenter() {
-    static pf::Ref<KRXUserNotificationCenter> center = pf::make<KRXUserNotificationCenter>();
+    static pf::Ref<KRXUserNotificationCenter>& center = pf::neverDestroyed(pf::make<KRXUserNotificationCenter>());
     return center;
 }
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 pf::Ref<QVAccountStore> QVAccountStore::defaultStore() {
-    static pf::Ref<QVAccountStore> store = pf::make<QVAccountStore>();
+    static pf::Ref<QVAccountStore>& store = pf::neverDestroyed(pf::make<QVAccountStore>());
     return store;
 }
 

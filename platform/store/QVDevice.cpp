@@ -5,7 +5,7 @@
 #include "platform/services/KRXMainThread.h"
 
 pf::Ref<QVDevice> QVDevice::currentDevice() {
-    static pf::Ref<QVDevice> device = pf::make<QVDevice>();
+    static pf::Ref<QVDevice>& device = pf::neverDestroyed(pf::make<QVDevice>());
     return device;
 }
 

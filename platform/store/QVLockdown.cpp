@@ -4,7 +4,7 @@
 #include "platform/services/KRXDevice.h"
 
 pf::Ref<QVLockdown> QVLockdown::sharedInstance() {
-    static pf::Ref<QVLockdown> lockdown = pf::make<QVLockdown>();
+    static pf::Ref<QVLockdown>& lockdown = pf::neverDestroyed(pf::make<QVLockdown>());
     return lockdown;
 }
 

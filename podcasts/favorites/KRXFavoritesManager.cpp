@@ -37,7 +37,7 @@ std::mutex& singletonLock() {
 }
 
 pf::Ref<KRXFavoritesManager>& singletonSlot() {
-    static pf::Ref<KRXFavoritesManager> slot;
+    static pf::Ref<KRXFavoritesManager>& slot = pf::neverDestroyed<KRXFavoritesManager>();
     return slot;
 }
 
@@ -336,12 +336,18 @@ void KRXFavoritesManager::_updateFromKeyValueStoreIfAvailable(std::function<void
 
 void KRXFavoritesManager::_updateFromKeyValueStoreInternal(std::function<void()> completion) {
     pf::Weak<KRXFavoritesManager> weakThis(this);
+    const uint64_t generation = _saveGeneration;
     _store->objectsForKeysOptionWithConflictResolverCompletionHandler(
         {kFavoritesKey}, 1, conflictResolver(),
-        [weakThis, completion](pf::Value objects, std::set<std::string> newKeys, std::set<std::string> unreadable) {
-            KRXPerformBlockOnMainThread([weakThis, completion, objects, newKeys, unreadable] {
+        [weakThis, completion, generation](pf::Value objects, std::set<std::string> newKeys,
+                                           std::set<std::string> unreadable) {
+            KRXPerformBlockOnMainThread([weakThis, completion, objects, newKeys, unreadable, generation] {
                 if (auto self = weakThis.strongRef()) {
-                    if (newKeys.count(kFavoritesKey) || unreadable.count(kFavoritesKey) || self->_holdingUnreadable)
+                    // A save that started after this read holds favourites the service's list may
+                    // not have yet; that write merges with the service and takes the result back.
+                    const bool overtaken = self->_saveGeneration != generation && !unreadable.count(kFavoritesKey);
+                    if (!overtaken &&
+                        (newKeys.count(kFavoritesKey) || unreadable.count(kFavoritesKey) || self->_holdingUnreadable))
                         self->_takeStoredValue(objects, unreadable, newKeys.count(kFavoritesKey) > 0);
                 }
                 if (completion) completion();

@@ -109,6 +109,7 @@ private:
     bool _holdLogged = false;
     std::set<std::string> _removedItemIDs;
     std::function<void()> _writeObserver;
-    // Counts the writes started, so that only the latest one takes the merged list back.
+    // Counts the writes started: only the latest takes the merged list back, and a read from the
+    // service that a write overtook takes nothing.
     uint64_t _saveGeneration = 0;
 };

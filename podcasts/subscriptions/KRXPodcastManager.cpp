@@ -39,7 +39,7 @@ std::mutex& sharedLock() {
 }
 
 pf::Ref<KRXPodcastManager>& sharedSlot() {
-    static pf::Ref<KRXPodcastManager> shared;
+    static pf::Ref<KRXPodcastManager>& shared = pf::neverDestroyed<KRXPodcastManager>();
     return shared;
 }
 

@@ -83,7 +83,7 @@ pf::Weak<KRXRadioDataClient> periodicClient;
 }  // namespace
 
 pf::Ref<KRXBackgroundTask> KRXRadioDataClient::_periodicSyncTask() {
-    static pf::Ref<KRXBackgroundTask> task = [] {
+    static pf::Ref<KRXBackgroundTask>& task = pf::neverDestroyed([] {
         double interval = KRXRadioDataClient::autoSyncInterval();
         auto made = pf::make<KRXBackgroundTask>(kPeriodicTaskType, interval, interval, false);
         made->setPerformBlock([](KRXBackgroundTask*) {
@@ -105,7 +105,7 @@ pf::Ref<KRXBackgroundTask> KRXRadioDataClient::_periodicSyncTask() {
             return false;
         });
         return made;
-    }();
+    }());
     return task;
 }
 
@@ -117,7 +117,7 @@ pf::Ref<KRXRadioDataClient> KRXRadioDataClient::radioDataClient() {
     if (auto existing = pf::dynamicCast<KRXRadioDataClient>(server->dataClientOfType(kKRXDataClientTypeRadio)))
         return existing;
     static std::once_flag once;
-    static pf::Ref<KRXRadioDataClient> shared;
+    static pf::Ref<KRXRadioDataClient>& shared = pf::neverDestroyed<KRXRadioDataClient>();
     std::call_once(once, [&] {
         shared = pf::make<KRXRadioDataClient>();
         server->registerDataClient(shared);

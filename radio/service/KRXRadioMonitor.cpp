@@ -52,7 +52,7 @@ std::atomic<KRXRadioMonitor*> madeMonitor{nullptr};
 
 pf::Ref<KRXRadioMonitor> KRXRadioMonitor::sharedInstance() {
     static std::once_flag once;
-    static pf::Ref<KRXRadioMonitor> shared;
+    static pf::Ref<KRXRadioMonitor>& shared = pf::neverDestroyed<KRXRadioMonitor>();
     std::call_once(once, [] {
         shared = pf::make<KRXRadioMonitor>(KRXRadioDataClient::radioDataClient(),
                                            GXMediaPlayerManager::sharedInstance()->audioPlayer());

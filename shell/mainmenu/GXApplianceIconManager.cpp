@@ -28,7 +28,7 @@ std::mutex& sharedLock() {
 }
 
 pf::Ref<GXApplianceIconManager>& sharedSlot() {
-    static pf::Ref<GXApplianceIconManager> slot;
+    static pf::Ref<GXApplianceIconManager>& slot = pf::neverDestroyed<GXApplianceIconManager>();
     return slot;
 }
 

@@ -53,7 +53,7 @@ std::mutex& managerLock() {
     return lock;
 }
 pf::Ref<GXApplianceManager>& managerSlot() {
-    static pf::Ref<GXApplianceManager> slot;
+    static pf::Ref<GXApplianceManager>& slot = pf::neverDestroyed<GXApplianceManager>();
     return slot;
 }
 

@@ -33,7 +33,7 @@ std::mutex& managerLock() {
     return lock;
 }
 pf::Ref<GXFeatureManager>& managerSlot() {
-    static pf::Ref<GXFeatureManager> slot;
+    static pf::Ref<GXFeatureManager>& slot = pf::neverDestroyed<GXFeatureManager>();
     return slot;
 }
 std::mutex& sourceLock() {

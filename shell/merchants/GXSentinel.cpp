@@ -66,7 +66,7 @@ std::mutex& sentinelLock() {
     return lock;
 }
 pf::Ref<GXSentinel>& sentinelSlot() {
-    static pf::Ref<GXSentinel> slot;
+    static pf::Ref<GXSentinel>& slot = pf::neverDestroyed<GXSentinel>();
     return slot;
 }
 

@@ -74,7 +74,7 @@ std::mutex& coordinatorLock() {
     return lock;
 }
 pf::Ref<KRXMerchantCoordinator>& coordinatorSlot() {
-    static pf::Ref<KRXMerchantCoordinator> slot;
+    static pf::Ref<KRXMerchantCoordinator>& slot = pf::neverDestroyed<KRXMerchantCoordinator>();
     return slot;
 }
 

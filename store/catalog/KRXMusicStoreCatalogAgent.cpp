@@ -269,7 +269,7 @@ pf::Ref<GXController> KRXMusicStoreCatalogAgent::extrasPageForStoreItemIgnorePar
 pf::Ref<KRXMusicStoreCatalogHandler> KRXMusicStoreCatalogAgent::catalogHandler() {
     // The pages the agent builds compare feed resources in their rules.
     KRXFeedResourceEvaluation::registerOnce();
-    static pf::Ref<KRXMusicStoreCatalogHandler> handler = pf::make<KRXMusicStoreCatalogHandler>();
+    static pf::Ref<KRXMusicStoreCatalogHandler>& handler = pf::neverDestroyed(pf::make<KRXMusicStoreCatalogHandler>());
     return handler;
 }
 

@@ -164,7 +164,7 @@ void GXTiledLayer::display() {
 // Scaled frames.
 
 GXScalingLayoutManager* GXScalingLayoutManager::layoutManager() {
-    static const pf::Ref<GXScalingLayoutManager> shared = pf::make<GXScalingLayoutManager>();
+    static const pf::Ref<GXScalingLayoutManager>& shared = pf::neverDestroyed(pf::make<GXScalingLayoutManager>());
     return shared.get();
 }
 

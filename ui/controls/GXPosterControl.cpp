@@ -165,7 +165,8 @@ pf::Ref<KRXImage> decorate(const pf::Ref<KRXImage>& source, const DecorationReci
 // Construction.
 
 pf::Ref<GXAsyncTaskContext> GXPosterControl::posterTaskContext() {
-    static const pf::Ref<GXAsyncTaskContext> context = pf::make<GXAsyncTaskContext>(1, "GXPosterTaskContext");
+    static const pf::Ref<GXAsyncTaskContext>& context =
+        pf::neverDestroyed(pf::make<GXAsyncTaskContext>(1, "GXPosterTaskContext"));
     return context;
 }
 
