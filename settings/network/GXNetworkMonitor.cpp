@@ -48,3 +48,8 @@ void GXNetworkMonitor::_completeNetworkTransition() {
     pf::RunLoop::main()->perform(
         [] { pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXNetChanged, nullptr); });
 }
+
+void GXNetworkMonitor::resetForTesting() {
+    if (_networkDropTimer) _networkDropTimer->invalidate();
+    _networkDropTimer = nullptr;
+}

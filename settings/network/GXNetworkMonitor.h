@@ -15,6 +15,8 @@ public:
     void handleSysConfigCallbackWithStoreChangedKeysInfo();
     void _completeNetworkTransition();
     bool isDeferring() const { return _networkDropTimer != nullptr; }
+    // Drops a pending deferral without announcing it.
+    void resetForTesting();
 
 private:
     ~GXNetworkMonitor() override = default;

@@ -6,7 +6,9 @@
 #include "platform/services/AggregateDictionary.h"
 #include "platform/services/KRXLog.h"
 #include "settings/network/GXHarbexManager.h"
+#include "platform/services/NetworkUtilities.h"
 #include "settings/network/GXIPConfiguration.h"
+#include "settings/network/GXNetworkMonitor.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/net/FakeNetworkServices.h"
 #include "tests/ui/doubles/LogCapture.h"
@@ -44,6 +46,8 @@ protected:
     ~NetworkTest() override {
         pf::NotificationCenter::defaultCenter()->removeObserver(_token.get());
         turnMainLoop();
+        GXNetworkMonitor::sharedInstance()->resetForTesting();
+        pf::NetworkUtilities::setAvailabilityForTesting(std::nullopt, std::nullopt);
         GXHarbexManager::resetForTesting();
     }
 
