@@ -24,6 +24,8 @@
 #include "radio/service/KRXRadioDataClient.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "store/catalog/KRXStoreFavoritesCatalog.h"
+#include "settings/network/GXIPConfiguration.h"
+#include "shell/services/GXIPConfigurationInterface.h"
 #include "shell/services/KRXCloudClientsInterface.h"
 #include "shell/services/KRXFavoritesManagerInterface.h"
 #include "shell/services/KRXPodcastManagerInterface.h"
@@ -283,6 +285,14 @@ public:
     void start() override { (void)KRXPodcastManager::sharedInstance(); }
 };
 
+class NetworkChanges final : public GXIPConfigurationInterface {
+public:
+    void startMonitoringNetworkChanges() override {
+        GXIPConfiguration::startMonitoringNetworkChanges();
+        _KRXLog(kServiceLogLevel, kKRXSystemLog, "network changes: watched");
+    }
+};
+
 struct Services {
     CloudClients cloudClients;
     PushServer pushServer;
@@ -317,8 +327,14 @@ void installStartedServices() {
     KRXPodcastManagerInterface::setShared(&s.podcasts);
 }
 
+void installIPConfigurationService() {
+    static auto* networkChanges = new NetworkChanges;  // lives until exit, as the seam does not own it
+    GXIPConfigurationInterface::setShared(networkChanges);
+}
+
 void uninstallStartedServicesForTesting() {
     Services& s = services();
+    GXIPConfigurationInterface::setShared(nullptr);
     KRXCloudClientsInterface::setShared(nullptr);
     KRXPushNotificationServerInterface::setShared(nullptr);
     KRXKeyValueStoreUtilitiesInterface::setShared(nullptr);
