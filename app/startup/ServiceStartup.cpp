@@ -19,6 +19,7 @@
 #include "platform/services/KRXPushNotificationServer.h"
 #include "podcasts/favorites/KRXFavoritesManager.h"
 #include "podcasts/subscriptions/KRXPodcastManager.h"
+#include "podcasts/kvstore/KRXDiagnosticLogStore.h"
 #include "podcasts/kvstore/KRXKeyValueStore.h"
 #include "podcasts/kvstore/KRXKeyValueStoreUtilities.h"
 #include "radio/service/KRXRadioDataClient.h"
@@ -325,6 +326,7 @@ void installStartedServices() {
     KRXScreenSaverManagerInterface::setShared(&s.screenSaver);
     KRXFavoritesManagerInterface::setShared(&s.favorites);
     KRXPodcastManagerInterface::setShared(&s.podcasts);
+    KRXDiagnosticLogStore::install();
 }
 
 void installIPConfigurationService() {
@@ -335,6 +337,7 @@ void installIPConfigurationService() {
 void uninstallStartedServicesForTesting() {
     Services& s = services();
     GXIPConfigurationInterface::setShared(nullptr);
+    KRXDiagnosticLogStoreInterface::setShared(nullptr);
     KRXCloudClientsInterface::setShared(nullptr);
     KRXPushNotificationServerInterface::setShared(nullptr);
     KRXKeyValueStoreUtilitiesInterface::setShared(nullptr);
