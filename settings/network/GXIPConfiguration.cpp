@@ -43,11 +43,8 @@ std::string preferredWiredInterface() {
     return name && !name->empty() ? *name : kGXDefaultPreferredWiredInterface;
 }
 
-pf::Value textList(const std::vector<std::string>& texts) {
-    pf::Value list = pf::Value::array();
-    for (const auto& text : texts) list.append(text);
-    return list;
-}
+// One line, so that a configuration logs as one.
+std::string textList(const std::vector<std::string>& texts) { return "(" + pf::join(texts, ", ") + ")"; }
 
 // The `pf::format` argument for a text that may be empty: "(null)" reads better in a log line
 // than nothing between two colons.
