@@ -1,7 +1,11 @@
 #include "settings/store/KRXSettingsFacade.h"
 
 #include "settings/network/GXIPConfiguration.h"
+#include "platform/network/NetworkManagerSetupWriter.h"
 #include "tests/settings/network/NetworkTestSupport.h"
+#include "tests/support/net/SystemBusMock.h"
+
+#include <map>
 
 namespace {
 
@@ -108,6 +112,56 @@ TEST_F(KRXSettingsFacadeNetworkTest, ASaveThatWritesNothingAnswersNo) {
     EXPECT_TRUE(logged("NET: failed to set manual TCPIP settings for interface 0."));
     EXPECT_TRUE(logged("NET: failed to set DNS address."));
     EXPECT_TRUE(willChange().empty());
+}
+
+// Both interfaces on DHCP, whose saves go to NetworkManager.
+class NetworkManagerBackedStore final : public pf::NetworkConfigurationStore {
+public:
+    pf::NetworkInterfaceState interfaceState(int interface) override {
+        if (interface == pf::kNetworkInterfaceWired)
+            return {"eth0", true, "192.0.2.20", "255.255.255.0", "192.0.2.1", {}, "aa:00:00:00:00:01", ""};
+        return {"wlan0", true, "198.51.100.7", "255.255.255.0", "198.51.100.1", {}, "bb:00:00:00:00:01", "Home"};
+    }
+    pf::NetworkProxies proxies() override { return {}; }
+    std::optional<pf::NetworkSetup> setup(int interface) override {
+        auto found = setups.find(interface);
+        return found == setups.end() ? std::nullopt : std::optional(found->second);
+    }
+    bool saveSetup(int interface, const pf::NetworkSetup& setup, pf::Ref<pf::Error>* error) override {
+        if (!writer.write(interfaceState(interface).interfaceName, setup, error)) return false;
+        setups[interface] = setup;
+        return true;
+    }
+    pf::NetworkManagerSetupWriter writer;
+    std::map<int, pf::NetworkSetup> setups;
+};
+
+TEST_F(KRXSettingsFacadeNetworkTest, AManualSaveReachesTheNetworkManagerForTheWiredInterfaceOnly) {
+    vtest::SystemBusMock mock;
+    VTEST_START_SYSTEM_BUS_MOCK(mock, root.pathFor("dbus"), "networkmanager", "org.freedesktop.NetworkManager");
+    for (const char* device : {"eth0"}) {
+        std::string added = mock.gdbusCall("/org/freedesktop/NetworkManager",
+                                           "org.freedesktop.DBus.Mock.AddEthernetDevice", {device, device, "100"});
+        ASSERT_NE(added.find(device), std::string::npos) << added;
+    }
+    NetworkManagerBackedStore store;
+    pf::NetworkConfigurationStore::setShared(&store);
+    bool saved = facade->saveConfiguration(*manualWired("192.0.2.20", "192.0.2.1", {"192.0.2.53", "192.0.2.54"}));
+    pf::NetworkConfigurationStore::setShared(&net.store);
+    ASSERT_TRUE(saved);
+    std::string calls = mock.calls();
+    auto added = calls.find(" AddConnection ");
+    ASSERT_NE(added, std::string::npos) << calls;
+    std::string line = calls.substr(added, calls.find('\n', added) - added);
+    EXPECT_NE(line.find("\"method\": \"manual\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"address\": \"192.0.2.20\", \"prefix\": 24"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"gateway\": \"192.0.2.1\""), std::string::npos) << line;
+    EXPECT_NE(line.find("889323712"), std::string::npos) << "192.0.2.53 in network order: " << line;
+    EXPECT_NE(line.find("906100928"), std::string::npos) << "192.0.2.54 in network order: " << line;
+    EXPECT_EQ(calls.find(" AddConnection ", added + 1), std::string::npos) << "the wireless interface is not written";
+    EXPECT_NE(calls.find("ActivateConnection", added), std::string::npos) << "applied";
+    ASSERT_EQ(willChange().size(), 1u);
+    EXPECT_EQ(willChange()[0].userInfo[GXNetWillChangeNeedsTimer], pf::Value(false));
 }
 
 }  // namespace
