@@ -19,11 +19,14 @@
 #include "platform/services/KRXPushNotificationServer.h"
 #include "podcasts/favorites/KRXFavoritesManager.h"
 #include "podcasts/subscriptions/KRXPodcastManager.h"
+#include "podcasts/kvstore/KRXDiagnosticLogStore.h"
 #include "podcasts/kvstore/KRXKeyValueStore.h"
 #include "podcasts/kvstore/KRXKeyValueStoreUtilities.h"
 #include "radio/service/KRXRadioDataClient.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "store/catalog/KRXStoreFavoritesCatalog.h"
+#include "settings/network/GXIPConfiguration.h"
+#include "shell/services/GXIPConfigurationInterface.h"
 #include "shell/services/KRXCloudClientsInterface.h"
 #include "shell/services/KRXFavoritesManagerInterface.h"
 #include "shell/services/KRXPodcastManagerInterface.h"
@@ -283,6 +286,14 @@ public:
     void start() override { (void)KRXPodcastManager::sharedInstance(); }
 };
 
+class NetworkChanges final : public GXIPConfigurationInterface {
+public:
+    void startMonitoringNetworkChanges() override {
+        GXIPConfiguration::startMonitoringNetworkChanges();
+        _KRXLog(kServiceLogLevel, kKRXSystemLog, "network changes: watched");
+    }
+};
+
 struct Services {
     CloudClients cloudClients;
     PushServer pushServer;
@@ -315,10 +326,18 @@ void installStartedServices() {
     KRXScreenSaverManagerInterface::setShared(&s.screenSaver);
     KRXFavoritesManagerInterface::setShared(&s.favorites);
     KRXPodcastManagerInterface::setShared(&s.podcasts);
+    KRXDiagnosticLogStore::install();
+}
+
+void installIPConfigurationService() {
+    static auto* networkChanges = new NetworkChanges;  // lives until exit, as the seam does not own it
+    GXIPConfigurationInterface::setShared(networkChanges);
 }
 
 void uninstallStartedServicesForTesting() {
     Services& s = services();
+    GXIPConfigurationInterface::setShared(nullptr);
+    KRXDiagnosticLogStoreInterface::setShared(nullptr);
     KRXCloudClientsInterface::setShared(nullptr);
     KRXPushNotificationServerInterface::setShared(nullptr);
     KRXKeyValueStoreUtilitiesInterface::setShared(nullptr);

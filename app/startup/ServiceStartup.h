@@ -14,6 +14,10 @@ namespace vimmera {
 // Main thread, before the application delegate starts; once (a second call changes nothing).
 void installStartedServices();
 
+// The IP configuration behind the shell's network-change seam, so that the last start-up phase
+// starts watching the network. Right after the network services are installed.
+void installIPConfigurationService();
+
 // Takes every interface installed above away again and forgets what was started, so that a test
 // that installed them leaves the process as it found it.
 void uninstallStartedServicesForTesting();

@@ -207,6 +207,8 @@ int main(int argc, char** argv) {
     GXInstallAudioOutput();
     // Network, Bluetooth, VPN, zone and power layers: changes of the machine only when asked.
     pf::installNetworkServices(options->systemServices);
+    // The last start-up phase watches the network through the IP configuration from then on.
+    vimmera::installIPConfigurationService();
     // What plays through the player manager shows full screen: the picture of a video, the music
     // now-playing display of other items.
     GXVideoPlaybackController::install();

@@ -30,6 +30,66 @@ void NetworkConfigurationStore::announceChange() {
     NotificationCenter::defaultCenter()->postNotificationNameObject(kNetworkConfigurationChangedNotification, nullptr);
 }
 
+std::vector<NetworkServiceRecord> NetworkConfigurationStore::services() {
+    std::vector<NetworkServiceRecord> services;
+    for (int interface : {kNetworkInterfaceWired, kNetworkInterfaceWireless}) {
+        NetworkInterfaceState state = interfaceState(interface);
+        if (state.interfaceName.empty()) continue;
+        std::optional<NetworkSetup> values = setup(interface);
+        NetworkServiceRecord service;
+        service.type = interface == kNetworkInterfaceWireless ? NetworkServiceType::WiFi : NetworkServiceType::Ethernet;
+        service.systemName = state.interfaceName;
+        service.hardwareAddress = state.hardwareAddress;
+        service.identifier = state.interfaceName;
+        service.setupUsesDHCP = !(values && values->manual);
+        if (values && values->manual)
+            service.setupIPv4 = NetworkServiceIPv4{{values->address}, {values->mask}, values->router};
+        if (!state.address.empty()) service.stateIPv4 = NetworkServiceIPv4{{state.address}, {state.mask}, state.router};
+        if (values && !values->dnsServers.empty()) service.setupDNS = values->dnsServers;
+        service.stateDNS = state.dnsServers;
+        service.linkActive = state.linkUp;
+        services.push_back(std::move(service));
+    }
+    return services;
+}
+
+Value NetworkConfigurationStore::wirelessNetworkName(const std::string& interfaceName) {
+    NetworkInterfaceState state = interfaceState(kNetworkInterfaceWireless);
+    if (interfaceName.empty() || state.interfaceName != interfaceName || state.ssid.empty()) return Value();
+    return Value(state.ssid);
+}
+
+void InMemoryNetworkConfigurationStore::setServices(std::vector<NetworkServiceRecord> services) {
+    std::lock_guard lock(_lock);
+    _services = std::move(services);
+}
+
+void InMemoryNetworkConfigurationStore::setWirelessNetworkName(const std::string& interfaceName, Value name) {
+    std::lock_guard lock(_lock);
+    if (name.isNull())
+        _wirelessNames.erase(interfaceName);
+    else
+        _wirelessNames[interfaceName] = std::move(name);
+}
+
+std::vector<NetworkServiceRecord> InMemoryNetworkConfigurationStore::services() {
+    {
+        std::lock_guard lock(_lock);
+        if (_services) return *_services;
+    }
+    return NetworkConfigurationStore::services();
+}
+
+Value InMemoryNetworkConfigurationStore::wirelessNetworkName(const std::string& interfaceName) {
+    {
+        std::lock_guard lock(_lock);
+        auto found = _wirelessNames.find(interfaceName);
+        if (found != _wirelessNames.end()) return found->second;
+        if (_services) return Value();
+    }
+    return NetworkConfigurationStore::wirelessNetworkName(interfaceName);
+}
+
 void InMemoryNetworkConfigurationStore::setInterfaceState(int interface, NetworkInterfaceState state) {
     {
         std::lock_guard lock(_lock);

@@ -165,6 +165,10 @@ void InMemoryWiFiService::associate(const std::string& name, const WiFiNetwork& 
     OneOutcome<int, std::optional<WiFiNetwork>> outcome(std::move(done), associationTimeout(), kWiFiErrorTimeout,
                                                         std::optional<WiFiNetwork>{});
     record("associate " + network.ssid);
+    if (auto refused = _immediateResults.find(network.ssid); refused != _immediateResults.end()) {
+        outcome.finish(refused->second, std::nullopt);
+        return;
+    }
     std::erase_if(_pendingAssociations, [](const auto& pending) { return !pending.isPending(); });
     if (_silent) {
         _pendingAssociations.push_back(outcome);

@@ -24,6 +24,8 @@ public:
     void setAccessPoints(std::vector<WiFiNetwork> networks) { _accessPoints = std::move(networks); }
     // The result an association with `ssid` ends with (0 unless set).
     void setAssociationResult(const std::string& ssid, int result) { _results[ssid] = result; }
+    // The service refuses an association with `ssid` at once: it answers inside the call.
+    void setImmediateAssociationResult(const std::string& ssid, int result) { _immediateResults[ssid] = result; }
     // A silent service answers nothing: requests wait for their time-out.
     void setSilent(bool silent) { _silent = silent; }
     // The service restarts: every pending request fails, then the restart handler runs.
@@ -74,6 +76,7 @@ private:
     std::vector<WiFiNetwork> _accessPoints;
     std::vector<WiFiNetwork> _known;
     std::map<std::string, int> _results;
+    std::map<std::string, int> _immediateResults;
     std::map<std::string, int64_t> _properties;
     std::vector<std::string> _calls;
     std::string _lastDirectedSSID;

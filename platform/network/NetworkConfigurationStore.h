@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Error.h"
+#include "platform/base/Value.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,31 @@ struct NetworkSetup {
     std::vector<std::string> dnsServers;  // empty: the ones DHCP gives
 };
 
+// One network service of the current set as the configuration reads it: its interface, the
+// IPv4 and DNS values it is set up with and those in force, and its link. An absent part is
+// one the store does not have for the service.
+enum class NetworkServiceType { Other, Ethernet, WiFi };
+
+struct NetworkServiceIPv4 {
+    std::vector<std::string> addresses;
+    std::vector<std::string> masks;
+    std::string router;
+    bool operator==(const NetworkServiceIPv4&) const = default;
+};
+
+struct NetworkServiceRecord {
+    NetworkServiceType type = NetworkServiceType::Other;
+    std::string systemName;  // "eth0"; empty without one
+    std::string hardwareAddress;
+    std::string identifier;
+    bool hasIPv4 = true;
+    std::optional<bool> setupUsesDHCP;  // nullopt: no IPv4 set-up at all
+    std::optional<NetworkServiceIPv4> setupIPv4, stateIPv4;
+    std::optional<std::vector<std::string>> setupDNS, stateDNS;
+    std::optional<bool> linkActive;
+    bool operator==(const NetworkServiceRecord&) const = default;
+};
+
 struct NetworkProxies {
     bool httpEnabled = false;
     std::string httpHost;
@@ -63,6 +89,12 @@ public:
 
     virtual NetworkInterfaceState interfaceState(int interface) = 0;
     virtual NetworkProxies proxies() = 0;
+    // The services of the current set in the set's order. Unless a store keeps a set of its
+    // own, one service for each interface the box has, wired first.
+    virtual std::vector<NetworkServiceRecord> services();
+    // The wireless network the interface is on as the store has it: its name as a string, else
+    // whatever raw form it has (a number, data); null when the interface has none.
+    virtual Value wirelessNetworkName(const std::string& interfaceName);
     void setChangeHandler(std::function<void()> handler);
     // Calls the change handler and posts kNetworkConfigurationChangedNotification. Main thread.
     void announceChange();

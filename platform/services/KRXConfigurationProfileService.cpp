@@ -6,7 +6,25 @@
 namespace KRXConfigurationProfileService {
 namespace {
 pf::Ref<KRXPreferences> domain() { return KRXPreferences::preferencesForDomain(kKRXConfigurationProfileDomain); }
+
+std::optional<std::vector<std::string>> nameList(const char* key) {
+    pf::Value list = domain()->objectForKey(key);
+    if (!list.isArray()) return std::nullopt;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < list.count(); ++i)
+        if (list[i].isString() && !list[i].stringValue().empty()) names.push_back(list[i].stringValue());
+    if (names.empty()) return std::nullopt;
+    return names;
+}
 }  // namespace
+
+std::optional<std::vector<std::string>> managedWiFiNetworkNames() {
+    return nameList(kKRXConfigurationManagedWiFiNetworksKey);
+}
+
+std::optional<std::vector<std::string>> installedWiFiPayloadSSIDs() {
+    return nameList(kKRXConfigurationInstalledWiFiPayloadSSIDsKey);
+}
 
 std::optional<bool> effectiveBoolValueForSetting(const std::string& setting) {
     pf::Value value = domain()->objectForKey(setting);

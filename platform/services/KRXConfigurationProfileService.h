@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // The configuration-profile service's boolean settings: the user's value, and whether installed
 // restrictions lock a setting. Kept in the service's own domain
@@ -15,6 +16,15 @@ inline constexpr const char* kKRXConfigurationLockedSettingsKey = "LockedSetting
 inline constexpr const char* kKRXSettingAllowDiagnosticSubmission = "allowDiagnosticSubmission";
 // Whether incoming wireless-media requests must give a pairing password.
 inline constexpr const char* kKRXSettingForceOlventPairingPassword = "forceOlventPairingPassword";
+
+// The Wi-Fi networks that installed profiles manage: the names the service lists under
+// "ManagedWiFiNetworks", and the SSIDs of installed profiles' Wi-Fi payloads under
+// "InstalledWiFiPayloadSSIDs". An empty or missing list is absent; entries that are no names are
+// skipped.
+inline constexpr const char* kKRXConfigurationManagedWiFiNetworksKey = "ManagedWiFiNetworks";
+inline constexpr const char* kKRXConfigurationInstalledWiFiPayloadSSIDsKey = "InstalledWiFiPayloadSSIDs";
+std::optional<std::vector<std::string>> managedWiFiNetworkNames();
+std::optional<std::vector<std::string>> installedWiFiPayloadSSIDs();
 
 // An explicit yes or no, or nullopt when nothing is set.
 std::optional<bool> effectiveBoolValueForSetting(const std::string& setting);

@@ -7,6 +7,8 @@
 #include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 #include "ui/textentry/KRXSettingsSaver.h"
 
+#include "platform/network/NetworkConfigurationStore.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class GXIPConfiguration;
 class GXApplianceInfo;
 class GXMediaAsset;
 class KRXDataClient;
@@ -263,6 +266,17 @@ public:
     const std::function<void(const pf::Ref<pf::Object>&)>& screenSaverSetCollectionBlock();
     void _setScreenSaverCollection(const pf::Ref<pf::Object>& collection);
     void _validateParvelPhotoScreenSaver();
+
+    // Saves the interfaces the desired configuration fills in (DHCP, an address, or manual
+    // DNS); the other is neither written nor announced. True only when an interface was written,
+    // committed and applied.
+    bool saveConfiguration(const GXIPConfiguration& desired);
+    std::optional<pf::NetworkServiceRecord> _copyNetworkServiceForInterfaceWithPrefs(int64_t interface);
+    // Adds the interface's values to `pending` (interface and values) and announces them.
+    bool _saveConfigurationForInterfaceWithPrefs(const GXIPConfiguration& desired, int64_t interface,
+                                                 std::vector<std::pair<int, pf::NetworkSetup>>& pending);
+    // The whole list, or the servers DHCP gives for none.
+    bool _setDNSWithAddressesForService(const std::optional<std::vector<std::string>>& addresses, pf::NetworkSetup& service);
 
 private:
     ~KRXSettingsFacade() override;

@@ -320,7 +320,7 @@ void HNAppDelegate::_postMediaHostBootstrap() {
     _setupApplianceManager();
     callService<VQLumoraUtilitiesInterface>("media-library utilities",
                                             [](auto& utilities) { utilities.installAsLumoraUtilitiesDelegate(); });
-    // The network's answers are read from the system at every question: no monitor to start.
+    // Network changes are announced from now on; Wi-Fi follows the wired link.
     callService<GXIPConfigurationInterface>("network changes",
                                             [](auto& configuration) { configuration.startMonitoringNetworkChanges(); });
     callService<KRXTapdeckManagerInterface>("network remotes", [](auto& remotes) { remotes.start(); });
