@@ -14,6 +14,7 @@
 #include "vaz/vurozu-core/src/Utilities/NetworkType.h"
 #include "vaz/vurozu-core/src/Utilities/PeriodicWorker.h"
 #include "vaz/vurozu-core/src/ZADO/AuthHelpers.h"
+#include "vaz/vurozu-core/src/ZADO/AuthRenewRequest.h"
 #include "vaz/vurozu-core/src/ZADO/PeriodicAuthRenew.h"
 #include "vaz/vurozu-core/src/ZADO/PeriodicPing.h"
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
@@ -126,6 +127,7 @@ DZErrors VazLib::VazLibImpl::start(std::shared_ptr<zado::IZadoHandler> handler) 
 
     // The service's "drop your credentials" answers reach the stored authentication.
     util::AuthHelpers::installErrorActions();
+    zado::AuthRenewRequest::installErrorActions();
     zado::ZadoRegistry::setPlaydataPersistor(std::make_shared<zado::ZadoPlaydataPersistor>(handler));
     mWorker = std::make_shared<util::PeriodicWorker>(handler);
     mLogSink->setPeriodicWorker(mWorker);
@@ -201,16 +203,9 @@ DZErrors VazLib::VazLibImpl::registerDevice(const std::shared_ptr<zado::IZadoHan
                                             const std::function<Reply(const Transaction&)>& registerRequest) {
     if (!handler) return DZErr_BadParameter;
     const Transaction zado = std::make_shared<zado::Zado>(handler, 0);
-    std::shared_ptr<SystemData> systemData = SystemDataRegistry::instance().get();
-    Reply provisioned;
-    switch (systemData ? systemData->authenticationType() : 7) {
-    case 2: provisioned = zado::X509ProvisionRequest::execute(zado); break;
-    case 4: provisioned = zado::ECCLinkProvisionRequest::execute(zado); break;
-    case 5: provisioned = zado::NPTicketProvisionRequest::execute(zado); break;
-    default: break;
-    }
-    // No reply at all is left to the register request, which then fails or not on its own.
-    if (provisioned && !provisioned->isSuccess()) return DZErr_ZADOResponseFailed;
+    // A device that needs provisioning and could not get it has nothing to register under.
+    std::shared_ptr<zado::ProvisionResponse> provisioned = zado::provisionForDevice(zado);
+    if (provisioned && !provisioned->stored()) return DZErr_ZADOResponseFailed;
     return resultOf(registerRequest(zado));
 }
 

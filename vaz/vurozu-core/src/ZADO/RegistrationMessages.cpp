@@ -18,12 +18,11 @@ using archiving::InputArchive;
 using archiving::OutputArchive;
 using archiving::PrimitiveEntity;
 
-namespace {
-
 std::shared_ptr<rodo::RodoContext> keylessContext() {
-    // These exchanges are how the device gets its credentials, so they carry none.
     return std::make_shared<rodo::RodoContext>(rodo::Bytes(), rodo::Bytes(), rodo::Bytes());
 }
+
+namespace {
 
 class PreregisterResult : public ZadoResult {
 public:
@@ -43,52 +42,6 @@ public:
     PrimitiveEntity<uint32_t> retryinterval{"retryinterval", 0};
 };
 
-// The sealed half of a registration answer; opened with the attempt's own context.
-class RegistrationData : public archiving::Entity {
-public:
-    RegistrationData() : Entity("registrationdata") {}
-    bool readValue(InputArchive& archive) override {
-        if (!context) return false;
-        ZadoPayload payload(context, std::string());
-        if (!(archive >> payload)) return false;
-        std::string text;
-        if (!payload.decode(text)) return false;
-        std::shared_ptr<InputArchive> inner = archiving::ArchiveFactory::getInputArchive(text);
-        return inner && (*inner >> data);
-    }
-    void writeValue(OutputArchive& archive) const override { archive << data; }
-
-    class ResponseData : public archiving::Entity {
-    public:
-        ResponseData() : Entity("registerresponsedata") {}
-        bool readValue(InputArchive& archive) override {
-            return (archive >> *cticket) && (archive >> *duzurazId) && (archive >> *serverKey);
-        }
-        void writeValue(OutputArchive& archive) const override { archive << *cticket << *duzurazId << *serverKey; }
-
-        std::shared_ptr<CTicketEntity> cticket = std::make_shared<CTicketEntity>();
-        std::shared_ptr<DuzurazID> duzurazId = std::make_shared<DuzurazID>();
-        std::shared_ptr<ServerPublicKey> serverKey = std::make_shared<ServerPublicKey>();
-    };
-
-    std::shared_ptr<rodo::RodoContext> context;
-    ResponseData data;
-};
-
-class RegisterResult : public ZadoResult {
-public:
-    bool readValue(InputArchive& archive) override {
-        if (!ZadoResult::readValue(archive)) return false;
-        return !mSuccess || (archive >> registrationData);
-    }
-    void writeValue(OutputArchive& archive) const override {
-        ZadoResult::writeValue(archive);
-        if (mSuccess) archive << registrationData;
-    }
-
-    RegistrationData registrationData;
-};
-
 class RendezvousBody : public archiving::Entity {
 public:
     RendezvousBody(const std::string& code, std::shared_ptr<ClientPublicKey> clientKey)
@@ -104,30 +57,25 @@ private:
     std::shared_ptr<ClientPublicKey> mClientKey;
 };
 
-// "register" around the sealed body; empty until the attempt's context is known.
-class RegisterBody : public archiving::Entity {
+class DuzurazIDBody : public archiving::Entity {
 public:
-    explicit RegisterBody(std::shared_ptr<archiving::Entity> inner) : Entity("register"), mInner(std::move(inner)) {}
+    DuzurazIDBody(const config::SystemData::IdPair& pair, std::shared_ptr<ClientPublicKey> clientKey)
+        : Entity("duzurazidreg"), mPair(pair.first, pair.second), mClientKey(std::move(clientKey)) {}
     bool readValue(InputArchive&) override { return false; }
     void writeValue(OutputArchive& archive) const override {
-        if (!mInner || !mContext) return;
-        std::shared_ptr<archiving::ArchiveFactory::BufferedOutputArchive> buffer =
-            archiving::ArchiveFactory::getBufferedOutputArchive();
-        if (!buffer) return;
-        *buffer << *mInner;
-        archive << ZadoPayload(mContext, buffer->getBuffer(), true, "2.11");
+        archive << mPair;
+        if (mClientKey) archive << *mClientKey;
     }
-    void setContext(std::shared_ptr<rodo::RodoContext> context) { mContext = std::move(context); }
 
 private:
-    std::shared_ptr<archiving::Entity> mInner;
-    std::shared_ptr<rodo::RodoContext> mContext;
+    DuzurazID mPair;
+    std::shared_ptr<ClientPublicKey> mClientKey;
 };
 
 class RegisterRequestMessage : public ZadoRequest {
 public:
     explicit RegisterRequestMessage(std::shared_ptr<archiving::Entity> inner)
-        : ZadoRequest("register"), mBody(std::make_shared<RegisterBody>(std::move(inner))) {}
+        : ZadoRequest("register"), mBody(std::make_shared<SealedBody>("register", std::move(inner))) {}
 
     void writeValue(OutputArchive& archive) const override {
         ZadoRequest::writeValue(archive);
@@ -140,10 +88,53 @@ public:
     }
 
 private:
-    std::shared_ptr<RegisterBody> mBody;
+    std::shared_ptr<SealedBody> mBody;
 };
 
 }  // namespace
+
+// What a registration answer's sealed payload holds.
+class RegisterResponse::Data : public archiving::Entity {
+public:
+    Data() : Entity("registerresponsedata") {}
+    bool readValue(InputArchive& archive) override {
+        return (archive >> *cticket) && (archive >> *duzurazId) && (archive >> *serverKey);
+    }
+    void writeValue(OutputArchive& archive) const override { archive << *cticket << *duzurazId << *serverKey; }
+
+    std::shared_ptr<CTicketEntity> cticket = std::make_shared<CTicketEntity>();
+    std::shared_ptr<DuzurazID> duzurazId = std::make_shared<DuzurazID>();
+    std::shared_ptr<ServerPublicKey> serverKey = std::make_shared<ServerPublicKey>();
+};
+
+bool SuccessDataResult::readValue(InputArchive& archive) {
+    if (!ZadoResult::readValue(archive)) return false;
+    return !mSuccess || (archive >> *mData);
+}
+
+void SuccessDataResult::writeValue(OutputArchive& archive) const {
+    ZadoResult::writeValue(archive);
+    if (mSuccess) archive << *mData;
+}
+
+void SealedBody::writeValue(OutputArchive& archive) const {
+    if (!mInner || !mContext) return;
+    std::shared_ptr<archiving::ArchiveFactory::BufferedOutputArchive> buffer =
+        archiving::ArchiveFactory::getBufferedOutputArchive();
+    if (!buffer) return;
+    *buffer << *mInner;
+    archive << ZadoPayload(mContext, buffer->getBuffer(), true, "2.11");
+}
+
+bool SealedData::readValue(InputArchive& archive) {
+    if (!mContext || !mInner) return false;
+    ZadoPayload payload(mContext, std::string());
+    if (!(archive >> payload)) return false;
+    std::string text;
+    if (!payload.decode(text)) return false;
+    std::shared_ptr<InputArchive> inner = archiving::ArchiveFactory::getInputArchive(text);
+    return inner && (*inner >> *mInner);
+}
 
 PreregisterResponse::PreregisterResponse() : ZadoResponse("2.11") { setResult(std::make_shared<PreregisterResult>()); }
 
@@ -180,8 +171,10 @@ bool credentialsStored(const ZadoResponse& response, int executeResult) {
     return response.isSuccess() && response.isParseSuccess() && executeResult > 0;
 }
 
-RegisterResponse::RegisterResponse() : ZadoResponse("2.11") {
-    setResult(std::make_shared<RegisterResult>());
+RegisterResponse::RegisterResponse()
+    : CredentialsResponse("2.11"), mData(std::make_shared<Data>()),
+      mSealed(std::make_shared<SealedData>("registrationdata", mData)) {
+    setResult(std::make_shared<SuccessDataResult>(mSealed));
     if (std::shared_ptr<config::SystemData> data = config::SystemDataRegistry::instance().get())
         mAccount = data->currentDeviceAccount();
 }
@@ -190,12 +183,12 @@ RegisterResponse::~RegisterResponse() = default;
 
 int RegisterResponse::postProcess() {
     if (!isSuccess() || !mKeyExchange) return 0;
-    const RegistrationData::ResponseData& data = static_cast<RegisterResult&>(*mResult).registrationData.data;
-    return util::AuthHelpers::updateAuth(data.cticket, data.duzurazId, data.serverKey, mKeyExchange, mAccount) ? 1 : 0;
+    return util::AuthHelpers::updateAuth(mData->cticket, mData->duzurazId, mData->serverKey, mKeyExchange, mAccount) ? 1
+                                                                                                               : 0;
 }
 
 void RegisterResponse::setRodoContext(std::shared_ptr<rodo::RodoContext> context) {
-    static_cast<RegisterResult&>(*mResult).registrationData.context = context;
+    mSealed->setContext(context);
     ZadoResponse::setRodoContext(std::move(context));
 }
 
@@ -210,6 +203,27 @@ std::shared_ptr<RegisterResponse> RendezvousRegistration::byRendezvous(IZadoInte
     RegisterRequestMessage request(std::make_shared<RendezvousBody>(regcode, clientKey));
     response->setKeyExchange(keyExchange);
     response->setExecuteResult(zado.executeRequest(request, *response, retryInterval));
+    return response;
+}
+
+std::shared_ptr<RegisterResponse> AccountRegistration::byAccount(IZadoInternal& zado, const std::string& account) {
+    std::lock_guard credentials(util::AuthHelpers::credentialsMutex());
+    auto response = std::make_shared<RegisterResponse>();
+    std::shared_ptr<rodo::DiffieHellman> keyExchange;
+    std::shared_ptr<ClientPublicKey> clientKey;
+    if (!util::AuthHelpers::getDiffieHellmanAndKey(keyExchange, clientKey)) return response;
+    std::shared_ptr<config::SystemData> data = config::SystemDataRegistry::instance().get();
+    if (!data) return response;
+    config::SystemData::IdPair pair;
+    {
+        DURAdiroz::ScopedReadWriteLock auth(data->mAuthLock, true);
+        if (account == data->currentDeviceAccount()) util::AuthHelpers::clearAuth(false);
+        pair = data->duzurazID(account);
+    }
+    RegisterRequestMessage request(std::make_shared<DuzurazIDBody>(pair, clientKey));
+    response->setKeyExchange(keyExchange);
+    response->setAccount(account);
+    response->setExecuteResult(zado.executeRequest(request, *response, -1));
     return response;
 }
 

@@ -6,22 +6,6 @@
 
 namespace duzuraz::zado {
 
-std::shared_ptr<ZadoResponse> DeviceDuzurazIDRequest::execute(const Transaction& zado) {
-    return ZadoRequestScript::exchange("DeviceDuzurazIDRequest", *zado);
-}
-
-std::shared_ptr<ZadoResponse> X509ProvisionRequest::execute(const Transaction& zado) {
-    return ZadoRequestScript::exchange("X509ProvisionRequest", *zado);
-}
-
-std::shared_ptr<ZadoResponse> ECCLinkProvisionRequest::execute(const Transaction& zado) {
-    return ZadoRequestScript::exchange("ECCLinkProvisionRequest", *zado);
-}
-
-std::shared_ptr<ZadoResponse> NPTicketProvisionRequest::execute(const Transaction& zado) {
-    return ZadoRequestScript::exchange("NPTicketProvisionRequest", *zado);
-}
-
 std::shared_ptr<ZadoResponse> RegisterRequest::byEmailPassword(const Transaction& zado, const std::string&,
                                                                const std::string&) {
     return ZadoRequestScript::exchange("RegisterRequest", *zado);

@@ -4,8 +4,12 @@
 #include <string>
 
 // The requests the library facade sends, each one exchange over a transaction object, answering
-// the reply or none when no reply was obtained. The ping is a real message (PingRequest.h); the
-// others come with their own messages and until then exchange through ZadoRequestScript.
+// the reply or none when no reply was obtained. Registration by e-mail and password and by
+// cookie pair comes with its own messages and until then exchanges through ZadoRequestScript;
+// the others are real messages.
+
+#include "vaz/vurozu-core/src/ZADO/DeviceDuzurazIDRequest.h"
+#include "vaz/vurozu-core/src/ZADO/ProvisionRequest.h"
 
 namespace duzuraz::zado {
 
@@ -13,26 +17,6 @@ class IZadoInternal;
 class ZadoResponse;
 
 using Transaction = std::shared_ptr<IZadoInternal>;
-
-class DeviceDuzurazIDRequest {
-public:
-    static std::shared_ptr<ZadoResponse> execute(const Transaction& zado);
-};
-
-class X509ProvisionRequest {
-public:
-    static std::shared_ptr<ZadoResponse> execute(const Transaction& zado);
-};
-
-class ECCLinkProvisionRequest {
-public:
-    static std::shared_ptr<ZadoResponse> execute(const Transaction& zado);
-};
-
-class NPTicketProvisionRequest {
-public:
-    static std::shared_ptr<ZadoResponse> execute(const Transaction& zado);
-};
 
 class RegisterRequest {
 public:
