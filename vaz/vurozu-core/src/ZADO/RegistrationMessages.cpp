@@ -10,6 +10,7 @@
 #include "vaz/vurozu-core/src/ZADO/ZadoPayload.h"
 #include "vaz/vurozu-partners/src/Kernel/ReadWriteLock.h"
 
+#include <functional>
 #include <mutex>
 
 namespace duzuraz::zado {
@@ -72,24 +73,45 @@ private:
     std::shared_ptr<ClientPublicKey> mClientKey;
 };
 
-class RegisterRequestMessage : public ZadoRequest {
+class EmailBody : public archiving::Entity {
 public:
-    explicit RegisterRequestMessage(std::shared_ptr<archiving::Entity> inner)
-        : ZadoRequest("register"), mBody(std::make_shared<SealedBody>("register", std::move(inner))) {}
-
+    EmailBody(const std::string& email, const std::string& password, std::shared_ptr<ClientPublicKey> clientKey)
+        : Entity("emailpasswordreg"), mEmail("email", email), mPassword("password", password),
+          mClientKey(std::move(clientKey)) {}
+    bool readValue(InputArchive&) override { return false; }
     void writeValue(OutputArchive& archive) const override {
-        ZadoRequest::writeValue(archive);
-        archive << *mBody;
-    }
-    std::shared_ptr<rodo::RodoContext> createRodoContext() override {
-        std::shared_ptr<rodo::RodoContext> context = keylessContext();
-        mBody->setContext(context);
-        return context;
+        archive << mEmail << mPassword;
+        if (mClientKey) archive << *mClientKey;
     }
 
 private:
-    std::shared_ptr<SealedBody> mBody;
+    PrimitiveEntity<std::string> mEmail;
+    PrimitiveEntity<std::string> mPassword;
+    std::shared_ptr<ClientPublicKey> mClientKey;
 };
+
+using MakeBody = std::function<std::shared_ptr<archiving::Entity>(std::shared_ptr<ClientPublicKey>)>;
+
+// One registration exchange. `prepare` runs under the system data's lock before it and names the
+// account the answer is for ("" for the current one).
+std::shared_ptr<RegisterResponse> registration(IZadoInternal& zado, const MakeBody& makeBody, int32_t delay,
+                                               const std::function<std::string(config::SystemData&)>& prepare) {
+    std::lock_guard credentials(util::AuthHelpers::credentialsMutex());
+    auto response = std::make_shared<RegisterResponse>();
+    std::shared_ptr<rodo::DiffieHellman> keyExchange;
+    std::shared_ptr<ClientPublicKey> clientKey;
+    if (!util::AuthHelpers::getDiffieHellmanAndKey(keyExchange, clientKey)) return response;
+    std::string account;
+    if (std::shared_ptr<config::SystemData> data = config::SystemDataRegistry::instance().get(); data && prepare) {
+        DURAdiroz::ScopedReadWriteLock auth(data->mAuthLock, true);
+        account = prepare(*data);
+    }
+    RegisterRequest request(makeBody(clientKey), account);
+    response->setKeyExchange(keyExchange);
+    if (!account.empty()) response->setAccount(account);
+    response->setExecuteResult(zado.executeRequest(request, *response, delay));
+    return response;
+}
 
 }  // namespace
 
@@ -192,39 +214,57 @@ void RegisterResponse::setRodoContext(std::shared_ptr<rodo::RodoContext> context
     ZadoResponse::setRodoContext(std::move(context));
 }
 
-std::shared_ptr<RegisterResponse> RendezvousRegistration::byRendezvous(IZadoInternal& zado, const std::string& regcode,
-                                                                       int32_t retryInterval) {
-    std::lock_guard credentials(util::AuthHelpers::credentialsMutex());
-    auto response = std::make_shared<RegisterResponse>();
-    std::shared_ptr<rodo::DiffieHellman> keyExchange;
-    std::shared_ptr<ClientPublicKey> clientKey;
-    // Without a key exchange nothing is sent: the response stays a failure with the default error.
-    if (!util::AuthHelpers::getDiffieHellmanAndKey(keyExchange, clientKey)) return response;
-    RegisterRequestMessage request(std::make_shared<RendezvousBody>(regcode, clientKey));
-    response->setKeyExchange(keyExchange);
-    response->setExecuteResult(zado.executeRequest(request, *response, retryInterval));
-    return response;
+RegisterRequest::RegisterRequest(std::shared_ptr<archiving::Entity> inner, std::string account)
+    : ZadoRequest("register"), mBody(std::make_shared<SealedBody>("register", std::move(inner))),
+      mAccount(std::move(account)) {}
+
+RegisterRequest::~RegisterRequest() = default;
+
+void RegisterRequest::writeValue(OutputArchive& archive) const {
+    ZadoRequest::writeValue(archive);
+    archive << *mBody;
 }
 
-std::shared_ptr<RegisterResponse> AccountRegistration::byAccount(IZadoInternal& zado, const std::string& account) {
-    std::lock_guard credentials(util::AuthHelpers::credentialsMutex());
-    auto response = std::make_shared<RegisterResponse>();
-    std::shared_ptr<rodo::DiffieHellman> keyExchange;
-    std::shared_ptr<ClientPublicKey> clientKey;
-    if (!util::AuthHelpers::getDiffieHellmanAndKey(keyExchange, clientKey)) return response;
-    std::shared_ptr<config::SystemData> data = config::SystemDataRegistry::instance().get();
-    if (!data) return response;
+std::shared_ptr<rodo::RodoContext> RegisterRequest::createRodoContext() {
+    std::shared_ptr<rodo::RodoContext> context = keylessContext();
+    mBody->setContext(context);
+    return context;
+}
+
+std::shared_ptr<RegisterResponse> RegisterRequest::byRendezvous(IZadoInternal& zado, const std::string& regcode,
+                                                                int32_t retryInterval) {
+    return registration(
+        zado, [&](std::shared_ptr<ClientPublicKey> key) { return std::make_shared<RendezvousBody>(regcode, key); },
+        retryInterval, nullptr);
+}
+
+std::shared_ptr<RegisterResponse> RegisterRequest::byEmailPassword(IZadoInternal& zado, const std::string& email,
+                                                                   const std::string& password) {
+    return registration(
+        zado, [&](std::shared_ptr<ClientPublicKey> key) { return std::make_shared<EmailBody>(email, password, key); },
+        -1, nullptr);
+}
+
+std::shared_ptr<RegisterResponse> RegisterRequest::byDuzurazID(IZadoInternal& zado, const std::string& duzurazId,
+                                                               const std::string& secureDuzurazId) {
+    return registration(
+        zado,
+        [&](std::shared_ptr<ClientPublicKey> key) {
+            return std::make_shared<DuzurazIDBody>(config::SystemData::IdPair{duzurazId, secureDuzurazId}, key);
+        },
+        -1, nullptr);
+}
+
+std::shared_ptr<RegisterResponse> RegisterRequest::byAccount(IZadoInternal& zado, const std::string& account) {
     config::SystemData::IdPair pair;
-    {
-        DURAdiroz::ScopedReadWriteLock auth(data->mAuthLock, true);
-        if (account == data->currentDeviceAccount()) util::AuthHelpers::clearAuth(false);
-        pair = data->duzurazID(account);
-    }
-    RegisterRequestMessage request(std::make_shared<DuzurazIDBody>(pair, clientKey));
-    response->setKeyExchange(keyExchange);
-    response->setAccount(account);
-    response->setExecuteResult(zado.executeRequest(request, *response, -1));
-    return response;
+    return registration(
+        zado, [&](std::shared_ptr<ClientPublicKey> key) { return std::make_shared<DuzurazIDBody>(pair, key); }, -1,
+        [&](config::SystemData& data) {
+            // Clearing drops the account's cookie pair too: it is taken first.
+            pair = data.duzurazID(account);
+            if (account == data.currentDeviceAccount()) util::AuthHelpers::clearAuth(false);
+            return account;
+        });
 }
 
 }  // namespace duzuraz::zado

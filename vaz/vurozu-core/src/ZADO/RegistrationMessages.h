@@ -124,20 +124,36 @@ private:
     std::string mAccount;
 };
 
-// Registration by the code the user entered: repeated by the transaction, every `retryInterval`
-// seconds, while the service answers "not yet" and the handler lets it.
-class RendezvousRegistration {
+// Registration of the device to a subscriber's account. The body (by the code the user entered,
+// by e-mail and password, by a DuzurazID cookie pair) travels sealed with a fresh public value;
+// the answer's ticket, cookie pair and keys are stored. Each operation is never null; without a
+// key exchange nothing is sent and the response stays a failure with the default error.
+class RegisterRequest : public ZadoRequest {
 public:
+    RegisterRequest(std::shared_ptr<archiving::Entity> inner, std::string account = std::string());
+    ~RegisterRequest() override;
+
+    void writeValue(archiving::OutputArchive& archive) const override;
+    std::shared_ptr<rodo::RodoContext> createRodoContext() override;
+    std::string accountKey() const override { return mAccount; }
+
+    // Repeated by the transaction every `retryInterval` seconds while the service answers "not
+    // yet" and the handler lets it.
     static std::shared_ptr<RegisterResponse> byRendezvous(IZadoInternal& zado, const std::string& regcode,
                                                           int32_t retryInterval);
-};
-
-// Registration again to a device account stored here, with that account's cookie pair; the
-// answer is stored for that account. For the current account its stored authentication is
-// dropped first. Never null; nothing is sent without a key exchange.
-class AccountRegistration {
-public:
+    // A refused one leaves the device's present credentials as they were; a stored one replaces
+    // them.
+    static std::shared_ptr<RegisterResponse> byEmailPassword(IZadoInternal& zado, const std::string& email,
+                                                             const std::string& password);
+    static std::shared_ptr<RegisterResponse> byDuzurazID(IZadoInternal& zado, const std::string& duzurazId,
+                                                         const std::string& secureDuzurazId);
+    // Again to a device account stored here, with that account's cookie pair, the answer stored
+    // for it; only for the current account is its stored authentication dropped first.
     static std::shared_ptr<RegisterResponse> byAccount(IZadoInternal& zado, const std::string& account);
+
+private:
+    std::shared_ptr<SealedBody> mBody;
+    std::string mAccount;
 };
 
 }  // namespace duzuraz::zado

@@ -61,7 +61,7 @@ DZErrors ZadoDeactivateChecker::check(VazLib::DeactivateListener& listener) {
         if (systemData->isRegistered(key)) {
             (void)AuthRenewRequest::renewAuthentication(zado, key);
         } else if (!systemData->duzurazID(key).first.empty()) {
-            (void)AccountRegistration::byAccount(zado, key);
+            (void)RegisterRequest::byAccount(zado, key);
         }
     }
     return DZErr_OK;

@@ -94,7 +94,7 @@ void ZadoRegister::Run() {
 
     (void)Thread::Sleep(Time::fromMs(1000));
     std::shared_ptr<zado::RegisterResponse> registered =
-        zado::RendezvousRegistration::byRendezvous(*mZado, code, static_cast<int32_t>(codeResponse->getRetryInterval()));
+        zado::RegisterRequest::byRendezvous(*mZado, code, static_cast<int32_t>(codeResponse->getRetryInterval()));
     if (aborted()) return;
     if (registered->stored()) {
         logRecord(Log::Info, Log::Message::ActSuccess);
