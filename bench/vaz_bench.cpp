@@ -21,6 +21,11 @@
 #include "vaz/vurozu-partners/src/HttpClient/X509Cert.h"
 
 #include "bench/Compare.h"
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/sha.h>
 #include "vaz/app/zud/DzObject.h"
 #include "vaz/app/zud/EventConnection.h"
 #include "vaz/app/zud/Response.h"
@@ -35,6 +40,8 @@
 #include "vaz/vurozu-core/src/RODO/RodoCryptoFactory.h"
 #include "vaz/vurozu-core/src/SystemControl/SystemControl.h"
 #include "vaz/vurozu-core/src/ZADO/IZadoHandler.h"
+#include "vaz/vurozu-core/src/ZADO/AuthHelpers.h"
+#include "vaz/vurozu-core/src/ZADO/AuthRenewRequest.h"
 #include "vaz/vurozu-core/src/ZADO/PingRequest.h"
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoResponse.h"
@@ -600,6 +607,75 @@ static void BM_PingRoundTrip(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(postAndRead(*bare, request)); }, 2.0);
 }
 BENCHMARK(BM_PingRoundTrip)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// ---- A renewal of the current account's credentials against the key exchange alone.
+
+namespace {
+
+// One key pair each side in the service's group, the shared secret and its SHA-384, with
+// OpenSSL's own calls and nothing else.
+struct BareKeyExchange {
+    BareKeyExchange() {
+        BIO* bio = BIO_new_mem_buf(util::AuthHelpers::kDiffieHellmanParams, -1);
+        params = PEM_read_bio_Parameters(bio, nullptr);
+        BIO_free(bio);
+    }
+    ~BareKeyExchange() { EVP_PKEY_free(params); }
+    EVP_PKEY* keyPair() const {
+        EVP_PKEY* key = nullptr;
+        EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(params, nullptr);
+        if (context && EVP_PKEY_keygen_init(context) == 1) (void)EVP_PKEY_keygen(context, &key);
+        EVP_PKEY_CTX_free(context);
+        return key;
+    }
+    size_t run() const {
+        EVP_PKEY* ours = keyPair();
+        EVP_PKEY* theirs = keyPair();
+        unsigned char secret[256];
+        size_t length = sizeof secret;
+        EVP_PKEY_CTX* derive = EVP_PKEY_CTX_new(ours, nullptr);
+        if (!derive || EVP_PKEY_derive_init(derive) != 1 || EVP_PKEY_derive_set_peer(derive, theirs) != 1 ||
+            EVP_PKEY_derive(derive, secret, &length) != 1)
+            length = 0;
+        unsigned char digest[SHA384_DIGEST_LENGTH];
+        SHA384(secret, length, digest);
+        EVP_PKEY_CTX_free(derive);
+        EVP_PKEY_free(ours);
+        EVP_PKEY_free(theirs);
+        return length + digest[0];
+    }
+    EVP_PKEY* params = nullptr;
+};
+
+}  // namespace
+
+// The renewal makes a key pair, seals its body under the account's keys, posts it, opens the
+// answer, derives the new keys and stores ticket and keys; the reference is the key exchange and
+// key derivation by themselves (the stand-in's half of the exchange, in Python, and the loopback
+// round trip make most of the difference).
+static void BM_RenewalRoundTrip(benchmark::State& state) {
+    PingBench& bench = PingBench::shared();
+    std::shared_ptr<config::SystemData> data = config::SystemDataRegistry::instance().get();
+    bench.stub.setGroup(util::AuthHelpers::kDiffieHellmanParams);
+    bench.stub.script("authenticationrenewal", {vaztest::ZadoStub::renewed("TICKET", 4000000000u)});
+    const std::vector<uint8_t> encryptionKey(16, 0x11), hmacKey(32, 0x22);
+    data->setCurrentDeviceAccount("1");
+    data->setAuthData({'T'}, {"zid", "szid"}, 4000000000u);
+    data->setDuzurazID({"zid", "szid"});
+    crypto::RodoCryptoFactory::setKeys(encryptionKey, hmacKey);
+    bench.stub.addCredentials(encryptionKey, hmacKey);
+    zado::Zado zado(std::make_shared<QuietHandler>(), 0);
+    std::shared_ptr<zado::AuthRenewResponse> first = zado::AuthRenewRequest::renewAuthentication(zado, std::string());
+    if (!first || !first->stored()) {
+        state.SkipWithError("the stand-in does not renew");
+        return;
+    }
+    const BareKeyExchange bare;
+    vbench::compareRounds(
+        state, [&] { benchmark::DoNotOptimize(zado::AuthRenewRequest::renewAuthentication(zado, std::string())); },
+        [&] { benchmark::DoNotOptimize(bare.run()); }, 25.0);
+}
+BENCHMARK(BM_RenewalRoundTrip)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 namespace {
 

@@ -21,6 +21,9 @@ commands, one JSON object a line, from stdin, answering each with one JSON line 
                                        service's key exchange
     {"cmd": "keys"}                    {"keys": [{"kce", "kch"}, ...]}: the keys (hex) the service
                                        derived, one entry per key exchange, in order
+    {"cmd": "credentials", "kce": HEX, "kch": HEX}
+                                       keys the device already holds (a registration made before
+                                       the test), known from now on like derived ones
     {"cmd": "quit"}                    ends the service (so does the end of stdin)
 
 An ANSWER may hold:
@@ -39,12 +42,23 @@ An ANSWER may hold:
     "registered"       {"cticket", "expiration", "duzurazid", "secureduzurazid", "omit": [name]}:
                        a "register" success: the service takes the request's "rc", answers its own
                        public value "rs" and derives the keys (see "dh", "keys"); "omit" leaves
-                       records out of the answer's data. The data travels as a plain payload.
+                       records out of the answer's data.
+    "renewed"          {"cticket", "expiration", "omit": [name]}: an "authenticationrenewal" success
+                       with a new ticket and the service's public value "rs" for the request's "rc"
+    "provisioned"      {"omit": ["rs"]}: a provisioning success with the service's public value "rs"
+    "deviceid"         {"duzurazid", "secureduzurazid", "omit": [name]}: a "deviceduzurazid" success
 
-A RECORD is {"host", "port", "path", "headers": {name: value}, "body64", "hmacOk", "payload"}: the
-address the post came to, its target, its header fields, its body after gunzip (Base64), whether
-its X-HMAC matched that body, and the text of its body's plain payload ("" when none). A post
-whose X-HMAC does not match is answered 403.
+Keys: a post signed (X-HMAC) with the HMAC key of a key set the service knows (derived in an
+exchange, or given by "credentials") has its payloads opened with that set's encryption key, and
+its answer's payloads are sealed (AES-128-CBC, the Full format: version 2, the IV, the ciphertext)
+and signed with the same set. A post signed with --hmac-key, or by certificate (X-PKSignature),
+is answered with plain payloads.
+
+A RECORD is {"host", "port", "path", "headers": {name: value}, "body64", "hmacOk", "payload",
+"sealed"}: the address the post came to, its target, its header fields, its body after gunzip
+(Base64), whether its X-HMAC matched that body (or it was signed by certificate), the text of its
+body's payload, opened ("" when none), and whether that payload came encrypted. A post whose
+X-HMAC matches no key is answered 403.
 """
 
 import argparse
@@ -62,6 +76,8 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import standin  # noqa: E402
+from cryptography.hazmat.primitives import padding  # noqa: E402
+from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes  # noqa: E402
 
 LOCK = threading.Lock()
 STOP = threading.Event()
@@ -69,7 +85,8 @@ SCRIPTS = {}
 RECORDS = []
 HMAC_KEY = b""
 DH_GROUP = None  # (p, g)
-KEYS = []
+KEYS = []  # {"kce": hex, "kch": hex}, derived ones and given ones, in order
+FRAGMENT = 16384
 
 DEFAULT_PARAMETERS = [
     ("retrycontrol", "10"),
@@ -111,15 +128,106 @@ def set_group(pem):
     DH_GROUP = dh_group(pem)
 
 
-def body_payload(document):
-    """The text of the request body's plain payload (the one after the header), or ""."""
-    found = re.findall(r'<zado:payload encrypted="false"[^>]*>([^<]*)</zado:payload>', document)
-    if len(found) < 2:
-        return ""
+def octets(data):
+    """The client's octet-string framing: a length of one or two bytes, or fragments."""
+    out, at = b"", 0
+    while True:
+        n = len(data) - at
+        if n < 128:
+            return out + bytes([n]) + data[at:]
+        if n < FRAGMENT:
+            return out + bytes([0x80 | (n >> 8), n & 0xFF]) + data[at:]
+        m = min(4, n // FRAGMENT)
+        out += bytes([0xC0 + m]) + data[at:at + m * FRAGMENT]
+        at += m * FRAGMENT
+        if at == len(data):
+            return out + b"\0"
+
+
+def next_octets(data, at):
+    """(value, position after it), or (None, at) when the framing is broken."""
+    value = b""
+    while at < len(data):
+        first = data[at]
+        at += 1
+        if first < 0x80:
+            n, last = first, True
+        elif first < 0xC0 and at < len(data):
+            n, last = ((first & 0x3F) << 8) | data[at], True
+            at += 1
+        elif 0xC1 <= first <= 0xC4:
+            n, last = (first - 0xC0) * FRAGMENT, False
+        else:
+            return None, at
+        if at + n > len(data):
+            return None, at
+        value += data[at:at + n]
+        at += n
+        if last:
+            return value, at
+    return None, at
+
+
+def seal(text, keyset):
+    """A payload element for `text`: sealed with the key set's encryption key, plain without one."""
+    if not keyset or not keyset["kce"]:
+        return '<zado:payload encrypted="false">%s</zado:payload>' % base64.b64encode(text.encode()).decode()
+    iv = os.urandom(16)
+    padder = padding.PKCS7(128).padder()
+    padded = padder.update(text.encode()) + padder.finalize()
+    encryptor = Cipher(algorithms.AES(keyset["kce"]), modes.CBC(iv)).encryptor()
+    sealed = encryptor.update(padded) + encryptor.finalize()
+    framed = bytes([2]) + octets(iv) + octets(sealed)
+    return '<zado:payload encrypted="true">%s</zado:payload>' % base64.b64encode(framed).decode()
+
+
+def opened(attributes, text, keyset):
+    """The plain text of a payload element's content, or None."""
     try:
-        return base64.b64decode(found[1]).decode("utf-8", "replace")
+        data = base64.b64decode(text)
     except ValueError:
-        return ""
+        return None
+    if 'encrypted="false"' in attributes:
+        return data.decode("utf-8", "replace")
+    if not keyset or not keyset["kce"] or not data or data[0] != 2:
+        return None
+    iv, at = next_octets(data, 1)
+    sealed, at = next_octets(data, at) if iv is not None else (None, at)
+    if sealed is None or at != len(data) or len(iv) != 16 or len(sealed) % 16:
+        return None
+    decryptor = Cipher(algorithms.AES(keyset["kce"]), modes.CBC(iv)).decryptor()
+    try:
+        unpadder = padding.PKCS7(128).unpadder()
+        plain = unpadder.update(decryptor.update(sealed) + decryptor.finalize()) + unpadder.finalize()
+    except ValueError:
+        return None
+    return plain.decode("utf-8", "replace")
+
+
+def payloads(document):
+    return re.findall(r"<zado:payload([^>]*)>([^<]*)</zado:payload>", document)
+
+
+def body_payload(document, keyset):
+    """(text of the request body's payload, the one after the header, or ""; whether it was sealed)."""
+    found = payloads(document)
+    if len(found) < 2:
+        return "", False
+    text = opened(found[1][0], found[1][1], keyset)
+    return text or "", 'encrypted="false"' not in found[1][0]
+
+
+def keyset_for(body, signed):
+    """The key set whose HMAC key signed `body`: (set or None for the plain key, whether one did)."""
+    if hmac.compare_digest(signed.encode(), mac(body).encode()):
+        return None, True
+    with LOCK:
+        known = list(KEYS)
+    for entry in reversed(known):
+        keyset = {"kce": bytes.fromhex(entry["kce"]), "kch": bytes.fromhex(entry["kch"])}
+        if hmac.compare_digest(signed.encode(), mac(body, keyset["kch"]).encode()):
+            return keyset, True
+    return None, False
 
 
 def key_exchange(payload):
@@ -147,26 +255,58 @@ def key_exchange(payload):
     return base64.b64encode(ours).decode()
 
 
-def registration_data(answer, request_payload):
+def registration_data(answer, request_payload, keyset):
     registered = answer["registered"]
     omit = registered.get("omit", [])
     inner = ""
     if "cticket" not in omit:
-        inner += '<zado:cticket expiration="%d">%s</zado:cticket>' % (int(registered.get("expiration", 0)),
-                                                                    escaped(registered.get("cticket", "")))
+        inner += cticket(registered)
     if "duzurazidpair" not in omit:
         inner += element("duzurazidpair", element("duzurazid", escaped(registered.get("duzurazid", ""))) +
                          element("secureduzurazid", escaped(registered.get("secureduzurazid", ""))))
     rs = key_exchange(request_payload)
     if "rs" not in omit:
         inner += element("rs", rs)
-    text = element("registerresponsedata", inner)
-    return element("registrationdata",
-                   '<zado:payload encrypted="false">%s</zado:payload>' % base64.b64encode(text.encode()).decode())
+    return element("registrationdata", seal(element("registerresponsedata", inner), keyset))
 
 
-def mac(data):
-    return base64.b64encode(hmac.new(HMAC_KEY, data, hashlib.sha256).digest()).decode()
+def cticket(granted):
+    return '<zado:cticket expiration="%d">%s</zado:cticket>' % (int(granted.get("expiration", 0)),
+                                                               escaped(granted.get("cticket", "")))
+
+
+def renewal_data(answer, request_payload, keyset):
+    renewed = answer["renewed"]
+    omit = renewed.get("omit", [])
+    inner = "" if "cticket" in omit else cticket(renewed)
+    rs = key_exchange(request_payload)
+    if "rs" not in omit:
+        inner += element("rs", rs)
+    return element("authenticationrenewal", seal(element("authenticationrenewaldata", inner), keyset))
+
+
+def provision_data(answer, document_text):
+    omit = answer["provisioned"].get("omit", [])
+    rs = key_exchange(document_text)
+    if "provisionresponsedata" in omit:
+        return ""
+    return element("provisionresponsedata", "" if "rs" in omit else element("rs", rs))
+
+
+def device_id_data(answer, keyset):
+    given = answer["deviceid"]
+    omit = given.get("omit", [])
+    pair = ""
+    if "duzurazid" not in omit:
+        pair += element("duzurazid", escaped(given.get("duzurazid", "")))
+    if "secureduzurazid" not in omit:
+        pair += element("secureduzurazid", escaped(given.get("secureduzurazid", "")))
+    inner = "" if "duzurazidpair" in omit else element("duzurazidpair", pair)
+    return element("deviceduzurazid", seal(element("deviceduzuraziddata", inner), keyset))
+
+
+def mac(data, key=None):
+    return base64.b64encode(hmac.new(HMAC_KEY if key is None else key, data, hashlib.sha256).digest()).decode()
 
 
 def element(name, text):
@@ -185,14 +325,11 @@ def next_answer(name):
         return answers.pop(0) if len(answers) > 1 else answers[0]
 
 
-def client_time(document):
-    """The client time inside the request header's plain payload, or 0."""
-    found = re.search(r"<zado:payload[^>]*>([^<]*)</zado:payload>", document)
-    if not found:
-        return 0
-    try:
-        times = base64.b64decode(found.group(1)).decode("utf-8", "replace")
-    except ValueError:
+def client_time(document, keyset):
+    """The client time inside the request header's payload, or 0."""
+    found = payloads(document)
+    times = opened(found[0][0], found[0][1], keyset) if found else None
+    if not times:
         return 0
     found = re.search(r"<zado:clienttime>(\d+)</zado:clienttime>", times)
     return int(found.group(1)) if found else 0
@@ -230,16 +367,23 @@ def status(answer):
     return element("status", element("success", "false") + element("error", inner))
 
 
-def document(answer, request_time, request_payload=""):
+def document(answer, request_time, request_payload="", keyset=None, posted=""):
     echoed = (request_time + int(answer.get("clientTimeDelta", 1))) & 0xFFFFFFFF
     times = element("clientservertimes", element("clienttime", echoed) +
                     element("servertime", int(answer.get("serverTime", 1388534400))))
-    payload = '<zado:payload encrypted="false">%s</zado:payload>' % base64.b64encode(times.encode()).decode()
     children = "".join(element(name, escaped(text)) for name, text in answer.get("resultChildren", []))
-    if "registered" in answer and "error" not in answer:
-        children += registration_data(answer, request_payload)
-    return ("<zado:response>" + element("result", status(answer) + children) + element("responseheader", payload) +
-            parameters(answer.get("parameters", {})) + "</zado:response>")
+    if "error" not in answer:
+        if "registered" in answer:
+            children += registration_data(answer, request_payload, keyset)
+        if "renewed" in answer:
+            children += renewal_data(answer, request_payload, keyset)
+        if "provisioned" in answer:
+            children += provision_data(answer, posted)
+        if "deviceid" in answer:
+            children += device_id_data(answer, keyset)
+    return ("<zado:response>" + element("result", status(answer) + children) +
+            element("responseheader", seal(times, keyset)) + parameters(answer.get("parameters", {})) +
+            "</zado:response>")
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -265,7 +409,13 @@ class Handler(BaseHTTPRequestHandler):
             except (OSError, EOFError):
                 body = b""
         signed = self.headers.get("X-HMAC", "")
-        good = hmac.compare_digest(signed.encode(), mac(body).encode())
+        posted = body.decode("utf-8", "replace")
+        if self.headers.get("X-PKSignature"):
+            # Signed by the device's certificate: no key set yet, so nothing is sealed either way.
+            keyset, good = None, True
+        else:
+            keyset, good = keyset_for(body, signed)
+        payload, sealed = body_payload(posted, keyset)
         with LOCK:
             RECORDS.append({
                 "host": self.server.server_address[0],
@@ -274,7 +424,8 @@ class Handler(BaseHTTPRequestHandler):
                 "headers": {name: value for name, value in self.headers.items()},
                 "body64": base64.b64encode(body).decode(),
                 "hmacOk": good,
-                "payload": body_payload(body.decode("utf-8", "replace")),
+                "payload": payload,
+                "sealed": sealed,
             })
         if not good:
             self.reply(403, b"bad signature")
@@ -292,9 +443,8 @@ class Handler(BaseHTTPRequestHandler):
         if code not in (200, 206):
             self.reply(code, b"not here")
             return
-        posted = body.decode("utf-8", "replace")
-        text = answer.get("body", document(answer, client_time(posted), body_payload(posted))).encode()
-        signature = mac(text)
+        text = answer.get("body", document(answer, client_time(posted, keyset), payload, keyset, posted)).encode()
+        signature = mac(text, keyset["kch"] if keyset else None)
         if answer.get("tamperHmac"):
             signature = ("A" if signature[0] != "A" else "B") + signature[1:]
         self.reply(code, text, [("Content-Type", "text/xml"), ("X-HMAC", signature)])
@@ -339,6 +489,9 @@ def command(line):
             return {"ok": True}
         if name == "keys":
             return {"keys": list(KEYS)}
+        if name == "credentials":
+            KEYS.append({"kce": request["kce"], "kch": request["kch"]})
+            return {"ok": True}
     if name == "quit":
         return None
     return {"error": "unknown command"}

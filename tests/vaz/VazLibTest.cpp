@@ -11,15 +11,17 @@
 #include "vaz/vurozu-core/src/RODO/RodoCryptoFactory.h"
 #include "vaz/vurozu-core/src/SystemControl/SystemControl.h"
 #include "vaz/vurozu-core/src/Utilities/EventDispatcher.h"
+#include "vaz/vurozu-core/src/ZADO/AuthHelpers.h"
 #include "vaz/vurozu-core/src/ZADO/IZadoHandler.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoLogSink.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoRegistry.h"
-#include "vaz/vurozu-core/src/ZADO/ZadoRequestScript.h"
+#include "vaz/vurozu-device/velorn/DeviceCredentials.h"
 #include "vaz/vurozu-device/velorn/DeviceLib.h"
 #include "vaz/vurozu-partners/src/HttpClient/HttpLib.h"
 #include "vaz/vurozu-partners/src/HttpClient/IHttpStream.h"
 
 #include "tests/vaz/HttpClient/HttpTestSupport.h"
+#include "tests/vaz/RODO/SignerTestSupport.h"
 #include "tests/vaz/support/LibraryLauncher.h"
 #include "tests/vaz/support/ManualTime.h"
 #include "tests/vaz/support/RecordingSink.h"
@@ -35,8 +37,6 @@
 #include <thread>
 
 using namespace duzuraz;
-using zado::ZadoRequestScript;
-using Reply = ZadoRequestScript::Reply;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
@@ -77,13 +77,11 @@ struct DeregistrationCounter : util::EventDispatcher::Listener {
 class VazLibTest : public vaztest::LibraryLauncher {
 protected:
     VazLibTest() {
-        ZadoRequestScript::reset();
         // The versions every posted request names, the same as in the exchange tests.
         host.host->version = vaztest::VersionedSystemControl::kSoftwareVersion;
         host.host->certification = vaztest::VersionedSystemControl::kCertificationVersion;
     }
     ~VazLibTest() override {
-        ZadoRequestScript::reset();
         http::HttpLib::setFailingShareOptionForTesting(0);
     }
 
@@ -214,50 +212,73 @@ TEST_F(VazLibTest, StopAbortsAHangingActionAfterFiveSeconds) {
 TEST_F(VazLibTest, RegistrationProvisionsByAuthenticationType) {
     VazLib lib(caFile());
     pointAtStub();
+    stub.setGroup(util::AuthHelpers::kDiffieHellmanParams);
+    const vaztest::DeviceIdentity& identity = vaztest::DeviceIdentity::shared();
+    device::DeviceCredentials credentials;
+    credentials.ncf_x509PemCert = identity.certificatePem;
+    credentials.ncf_x509PrivKey = identity.keyPem;
+    credentials.ncf_npTicket = {'n', 'p'};
+    device::DeviceCredentials::setForTesting(credentials);
+    const pf::Value none;
+    const uint64_t expiration = static_cast<uint64_t>(pf::Date::now().timeIntervalSince1970()) + 12 * 3600;
+    const pf::Value registered = vaztest::ZadoStub::registered("TICKET", expiration, "zid", "szid");
     struct Case {
         uint32_t type;
-        Reply provision;
-        Reply registration;
+        pf::Value provision;     // the stand-in's answer to the provisioning
+        pf::Value registration;  // and to the registration
         DZErrors result;
-        std::vector<std::string> calls;
+        std::vector<std::string> posted;
     };
     const Case cases[] = {
-        {7, Reply::Success, Reply::Success, DZErr_OK, {"RegisterRequest"}},
-        {7, Reply::None, Reply::Failure, DZErr_ZADOResponseFailed, {"RegisterRequest"}},
-        {7, Reply::None, Reply::None, DZErr_ZADOResponseFailed, {"RegisterRequest"}},
-        {2, Reply::Failure, Reply::Success, DZErr_ZADOResponseFailed, {"X509ProvisionRequest"}},
-        {2, Reply::None, Reply::Success, DZErr_OK, {"X509ProvisionRequest", "RegisterRequest"}},
-        {4, Reply::Success, Reply::Success, DZErr_OK, {"ECCLinkProvisionRequest", "RegisterRequest"}},
-        {5, Reply::Success, Reply::Failure, DZErr_ZADOResponseFailed, {"NPTicketProvisionRequest", "RegisterRequest"}},
+        {7, none, registered, DZErr_OK, {"register"}},
+        {7, none, vaztest::ZadoStub::error(1), DZErr_ZADOResponseFailed, {"register"}},
+        {7, none, pf::Value::dictionary({{"status", 404}}), DZErr_ZADOResponseFailed, {"register"}},
+        // A success whose credentials cannot be stored registered nothing.
+        {7, none, vaztest::ZadoStub::registered("TICKET", expiration, "zid", "szid", {"rs"}), DZErr_ZADOResponseFailed,
+         {"register"}},
+        {2, vaztest::ZadoStub::error(1), registered, DZErr_ZADOResponseFailed, {"x509provision"}},
+        {2, vaztest::ZadoStub::provisioned(), registered, DZErr_OK, {"x509provision", "register"}},
+        // Nor is a provisioning success whose keys cannot be derived.
+        {2, vaztest::ZadoStub::provisioned({"rs"}), registered, DZErr_ZADOResponseFailed, {"x509provision"}},
+        // This client has no link credentials to sign with: nothing goes out.
+        {4, vaztest::ZadoStub::provisioned(), registered, DZErr_ZADOResponseFailed, {}},
+        {5, vaztest::ZadoStub::provisioned(), vaztest::ZadoStub::error(1), DZErr_ZADOResponseFailed,
+         {"npticketprovision", "register"}},
     };
     EXPECT_EQ(static_cast<uint32_t>(DZErr_ZADOResponseFailed), 0xF0000021u);
     for (const Case& c : cases) {
         for (bool byEmail : {true, false}) {
-            ZadoRequestScript::reset();
-            for (const char* provision : {"X509ProvisionRequest", "ECCLinkProvisionRequest", "NPTicketProvisionRequest"})
-                ZadoRequestScript::setReply(provision, c.provision);
-            ZadoRequestScript::setReply("RegisterRequest", c.registration);
+            lib.deactivate();
+            stub.reset();
+            stub.setGroup(util::AuthHelpers::kDiffieHellmanParams);
+            for (const char* provision : {"x509provision", "ecclinkprovision", "npticketprovision"})
+                stub.script(provision, {c.provision.isNull() ? pf::Value::dictionary() : c.provision});
+            stub.script("register", {c.registration});
             device().setAuthenticationTypeForTesting(c.type);
             const DZErrors result = byEmail ? lib.registerByEmailPassword("a@b.c", "secret", handler)
                                             : lib.registerByDuzurazID("zid", "szid", handler);
             EXPECT_EQ(result, c.result) << c.type << " " << byEmail;
-            EXPECT_EQ(ZadoRequestScript::calls(), c.calls) << c.type << " " << byEmail;
+            std::vector<std::string> posted;
+            for (const auto& record : stub.records()) posted.push_back(record.path.substr(record.path.rfind('/') + 1));
+            EXPECT_EQ(posted, c.posted) << c.type << " " << byEmail;
+            EXPECT_EQ(lib.isRegistered(), c.result == DZErr_OK) << c.type << " " << byEmail;
         }
     }
+    device::DeviceCredentials::clear();
+    device().setAuthenticationTypeForTesting(7);
+    stub.reset();
 
-    ZadoRequestScript::reset();
     EXPECT_EQ(lib.registerByEmailPassword("a@b.c", "secret", nullptr), DZErr_BadParameter);
     EXPECT_EQ(lib.getDeviceDuzurazID(nullptr), DZErr_BadParameter);
     EXPECT_EQ(lib.pingDuzuraz(nullptr), DZErr_BadParameter);
-    EXPECT_TRUE(ZadoRequestScript::calls().empty());
     EXPECT_EQ(stub.count(), 0u);
 
+    stub.script("deviceduzurazid", {vaztest::ZadoStub::error(1), vaztest::ZadoStub::deviceId("dz", "sdz")});
     EXPECT_EQ(lib.getDeviceDuzurazID(handler), DZErr_ZADOResponseFailed);
-    ZadoRequestScript::setReply("DeviceDuzurazIDRequest", Reply::Success);
     EXPECT_EQ(lib.getDeviceDuzurazID(handler), DZErr_OK);
+    EXPECT_EQ(systemData()->duzurazIDCookie(), (config::SystemData::IdPair{"dz", "sdz"}));
 
     uint32_t serverTime = 7;
-    device().setAuthenticationTypeForTesting(7);  // no keys: a plain ping, signed with the empty key
     pf::Value refused = vaztest::ZadoStub::error(3);
     refused.setObjectForKey(99, "serverTime");
     stub.script("ping", {refused, pf::Value::dictionary()});
@@ -266,10 +287,11 @@ TEST_F(VazLibTest, RegistrationProvisionsByAuthenticationType) {
     EXPECT_EQ(lib.pingDuzuraz(handler, &serverTime), DZErr_OK);
     EXPECT_EQ(serverTime, 1388534400u);
 
+    // Without device accounts the check has nothing to ask.
+    const size_t posts = stub.count();
     VazLib::DeactivateListener listener;
-    EXPECT_EQ(lib.massDeactivationCheck(listener), DZErr_ZADOResponseFailed);
-    ZadoRequestScript::setReply("ZadoDeactivateChecker", Reply::Success);
     EXPECT_EQ(lib.massDeactivationCheck(listener), DZErr_OK);
+    EXPECT_EQ(stub.count(), posts);
 
     std::unique_ptr<IRegister> first = lib.getRegister(), second = lib.getRegister();
     EXPECT_TRUE(first && second && first != second);

@@ -11,7 +11,6 @@
 #include "vaz/vurozu-core/src/Logging/TraceArea.h"
 #include "vaz/vurozu-core/src/RODO/RodoCryptoFactory.h"
 #include "vaz/vurozu-core/src/Utilities/StringCompressor.h"
-#include "vaz/vurozu-core/src/ZADO/ZadoRequestScript.h"
 
 #include "tests/vaz/support/BridgeFixture.h"
 #include "tests/vaz/support/ManualTime.h"
@@ -28,7 +27,6 @@
 using namespace duzuraz;
 using duzuraz::zud::Response;
 using duzuraz::zud::ZUD;
-using Reply = duzuraz::zado::ZadoRequestScript::Reply;
 
 namespace {
 
@@ -324,7 +322,7 @@ TEST_F(BridgeObjects, ARefusedActivationKeepsTheOldAccountAndItsKeys) {
     crypto::RodoCryptoFactory::setKeys(std::vector<uint8_t>(16, 1), std::vector<uint8_t>(32, 2));
     ASSERT_TRUE(systemData()->isRegistered());
 
-    zado::ZadoRequestScript::setReply("RegisterRequest", Reply::Failure);
+    stub.script("register", {vaztest::ZadoStub::error(1)});
     (void)send("object=vizo.registration&method=emailActivate&email=a%40b.c&passwd=pw-secret");
     ASSERT_TRUE(connection.waitFor("activateComplete"));
     EXPECT_TRUE(systemData()->isRegistered());

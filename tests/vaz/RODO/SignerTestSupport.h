@@ -54,6 +54,31 @@ protected:
     }
 };
 
+// A device key and certificate made once per process with the openssl tool.
+struct DeviceIdentity {
+    static const DeviceIdentity& shared() {
+        static DeviceIdentity* identity = new DeviceIdentity();
+        return *identity;
+    }
+    std::string folder;
+    std::string keyPem;
+    std::string certificatePem;
+    std::string certificateDerB64;
+
+private:
+    DeviceIdentity() {
+        char pattern[] = "/tmp/device-identity-XXXXXX";
+        folder = mkdtemp(pattern);
+        rodotest::run("cd " + folder +
+            " && openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out key.pem 2>/dev/null"
+            " && openssl req -x509 -new -key key.pem -subj /CN=device -days 2 -out cert.pem 2>/dev/null"
+            " && openssl pkey -in key.pem -pubout -out pub.pem");
+        keyPem = rodotest::readFile(folder + "/key.pem");
+        certificatePem = rodotest::readFile(folder + "/cert.pem");
+        certificateDerB64 = rodotest::run("openssl x509 -in " + folder + "/cert.pem -outform DER | base64 -w0");
+    }
+};
+
 // Base64 HMAC-SHA-256 of `data` under `key`, from the openssl tool.
 inline std::string opensslHmac(const std::vector<uint8_t>& key, const std::string& data, const std::string& folder) {
     rodotest::writeFile(folder + "/hmac-data", data);

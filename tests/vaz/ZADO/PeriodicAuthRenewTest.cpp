@@ -3,25 +3,23 @@
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
 #include "vaz/vurozu-core/src/Configuration/SystemDataKey.h"
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
-#include "vaz/vurozu-core/src/ZADO/ZadoRequestScript.h"
-#include "tests/vaz/RODO/SignerTestSupport.h"
 #include "tests/vaz/support/ManualTime.h"
+#include "tests/vaz/support/ZadoStubFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace duzuraz;
-using zado::ZadoRequestScript;
 
 constexpr uint64_t kStartSeconds = 1388534400;
 
-class PeriodicAuthRenewTest : public vaztest::CryptoFixture {
+class PeriodicAuthRenewTest : public vaztest::ZadoStubFixture {
 protected:
-    PeriodicAuthRenewTest() { ZadoRequestScript::reset(); }
-    ~PeriodicAuthRenewTest() override { ZadoRequestScript::reset(); }
-
-    void registerUntil(uint64_t expirationSeconds) { systemData().setAuthData({'t'}, {"zid", "szid"}, expirationSeconds); }
+    void registerUntil(uint64_t expirationSeconds) {
+        systemData().setCurrentDeviceAccount("1");
+        registerCurrent("t", expirationSeconds, {"zid", "szid"}, freshKey(16, 1), freshKey(32, 2));
+    }
 };
 
 struct PeriodCase {
@@ -57,7 +55,7 @@ TEST_F(PeriodicAuthRenewTest, FollowsTheStoredExpirationAndIgnoresOtherNotices) 
     EXPECT_EQ(renew.period(), 86400u) << "not registered";
     std::shared_ptr<zado::Zado> zado = std::make_shared<zado::Zado>(nullptr, 0);
     renew.execute(zado);
-    EXPECT_TRUE(ZadoRequestScript::calls().empty()) << "an unregistered device renews nothing";
+    EXPECT_EQ(stub.count(), 0u) << "an unregistered device renews nothing";
     EXPECT_EQ(renew.period(), 86400u);
 
     registerUntil(kStartSeconds + 12 * 3600);
@@ -72,6 +70,7 @@ TEST_F(PeriodicAuthRenewTest, FollowsTheStoredExpirationAndIgnoresOtherNotices) 
 TEST_F(PeriodicAuthRenewTest, BacksOffAfterRenewalsInARowThatStoreNothing) {
     vaztest::ManualTime clock(pf::Date::dateWithTimeIntervalSince1970(static_cast<double>(kStartSeconds)));
     registerUntil(kStartSeconds + 30);
+    stub.script("authenticationrenewal", {vaztest::ZadoStub::error(1)});
     PeriodicAuthRenew renew;
     EXPECT_EQ(renew.period(), 60u);
     std::shared_ptr<zado::Zado> zado = std::make_shared<zado::Zado>(nullptr, 0);
@@ -84,10 +83,22 @@ TEST_F(PeriodicAuthRenewTest, BacksOffAfterRenewalsInARowThatStoreNothing) {
     for (int run = 0; run < 10; ++run) renew.execute(zado);
     EXPECT_EQ(renew.period(), 3600u) << "never more than an hour";
 
-    ZadoRequestScript::setReply("PeriodicAuthRenew", ZadoRequestScript::Reply::Success);
+    stub.script("authenticationrenewal", {vaztest::ZadoStub::renewed("t2", kStartSeconds + 30)});
     renew.execute(zado);
     EXPECT_EQ(renew.period(), 60u) << "a renewal that worked ends the back-off";
-    EXPECT_EQ(ZadoRequestScript::calls().size(), 14u);
+    EXPECT_EQ(stub.count(), 14u);
+    EXPECT_EQ(systemData().cTicket(), (std::vector<uint8_t>{'t', '2'}));
+}
+
+TEST_F(PeriodicAuthRenewTest, ARenewalThatStoresATwelveHourTicketComesBackTwelveHoursLessTenSecondsLater) {
+    vaztest::ManualTime clock(pf::Date::dateWithTimeIntervalSince1970(static_cast<double>(kStartSeconds)));
+    registerUntil(kStartSeconds + 3600);
+    stub.script("authenticationrenewal", {vaztest::ZadoStub::renewed("t2", kStartSeconds + 12 * 3600)});
+    PeriodicAuthRenew renew;
+    EXPECT_EQ(renew.period(), 3590u);
+    renew.execute(std::make_shared<zado::Zado>(nullptr, 0));
+    EXPECT_EQ(renew.period(), 43190u) << "the stored expiration's notice rescheduled it";
+    EXPECT_EQ(posted("authenticationrenewal").size(), 1u);
 }
 
 }  // namespace

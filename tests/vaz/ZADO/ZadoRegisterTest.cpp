@@ -17,6 +17,7 @@
 #include "tests/vaz/support/RecordingSink.h"
 #include "tests/vaz/support/VersionedSystemControl.h"
 #include "tests/vaz/support/ZadoStub.h"
+#include "tests/vaz/support/ZadoStubFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -87,30 +88,8 @@ Value failureWithText(int actionId, int code, const std::string& text) {
                                                            {"usertext", Value::dictionary({{"bcp47", "en"}, {"text", text}})}})}});
 }
 
-class ZadoRegisterTest : public vaztest::CryptoFixture {
+class ZadoRegisterTest : public vaztest::ZadoStubFixture {
 protected:
-    ZadoRegisterTest() : stub(ca.path("twoips.chain"), ca.path("twoips.key")) {
-        systemcontrol::SystemControlRegistry::setSystemControl(std::make_shared<vaztest::VersionedSystemControl>());
-        rodo::RODOLib::init();
-        EXPECT_EQ(http::HttpLib::init(ca.rootFile()), DZErr_OK);
-        EXPECT_TRUE(stub.running());
-        systemData().setZadoUrl(stub.url("/zado/controller"));
-        stub.setGroup(util::AuthHelpers::kDiffieHellmanParams);
-    }
-    ~ZadoRegisterTest() override {
-        zado::ZadoErrorActions::set({});
-        zado::ZadoTracker::shutdown();
-        rodo::RODOLib::cleanup();
-    }
-
-    std::vector<std::string> postedNames() {
-        std::vector<std::string> names;
-        for (const auto& record : stub.records()) names.push_back(record.path.substr(record.path.rfind('/') + 1));
-        return names;
-    }
-
-    vaztest::HttpTestCA& ca = vaztest::HttpTestCA::shared();
-    vaztest::ZadoStub stub;
     std::shared_ptr<RecordingRegHandler> handler = std::make_shared<RecordingRegHandler>();
 };
 

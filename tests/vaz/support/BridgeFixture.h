@@ -7,7 +7,6 @@
 #include "vaz/app/zud/ZUD.h"
 #include "vaz/app/zud/ZUDApplication.h"
 #include "vaz/app/zud/ZUDConfiguration.h"
-#include "vaz/vurozu-core/src/ZADO/ZadoRequestScript.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/vaz/HttpClient/HttpTestSupport.h"
@@ -31,7 +30,6 @@ namespace vaztest {
 class BridgeFixture : public LibraryLauncher {
 protected:
     BridgeFixture() {
-        duzuraz::zado::ZadoRequestScript::reset();
         host.host->version = VersionedSystemControl::kSoftwareVersion;
         host.host->certification = VersionedSystemControl::kCertificationVersion;
         host.host->zadoUrl = stub.url("/zado/controller");
@@ -48,7 +46,6 @@ protected:
     ~BridgeFixture() override {
         stop();
         pf::NotificationCenter::defaultCenter()->removeObserver(mObserver.get());
-        duzuraz::zado::ZadoRequestScript::reset();
     }
 
     // Launches and waits for the start notification.

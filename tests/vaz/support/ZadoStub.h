@@ -36,7 +36,8 @@ public:
         std::vector<std::pair<std::string, std::string>> headers;
         std::string body;  // after gunzip
         bool hmacOk = false;
-        std::string payload;  // the text of the body's plain payload, "" when none
+        std::string payload;  // the text of the body's payload, opened; "" when none
+        bool sealed = false;  // whether that payload came encrypted
 
         std::optional<std::string> header(const std::string& name) const {
             for (const auto& [key, value] : headers)
@@ -120,6 +121,7 @@ public:
             record.body = duzuraz::DURAdiroz::Base64::decode(entry["body64"].stringValue());
             record.hmacOk = entry["hmacOk"].boolValue();
             record.payload = entry["payload"].stringValue();
+            record.sealed = entry["sealed"].boolValue();
             out.push_back(std::move(record));
         }
         return out;
@@ -139,19 +141,51 @@ public:
             out.emplace_back(fromHex(entry["kce"].stringValue()), fromHex(entry["kch"].stringValue()));
         return out;
     }
+    // Keys the device holds already, which the service then knows too.
+    void addCredentials(const std::vector<uint8_t>& encryptionKey, const std::vector<uint8_t>& hmacKey) {
+        (void)send(pf::Value::dictionary({{"cmd", "credentials"}, {"kce", toHex(encryptionKey)}, {"kch", toHex(hmacKey)}}));
+    }
+    // An "authenticationrenewal" success carrying a new ticket and the service's public value.
+    static pf::Value renewed(const std::string& cticket, uint64_t expiration, std::vector<std::string> omit = {}) {
+        return pf::Value::dictionary({{"renewed", pf::Value::dictionary({{"cticket", cticket},
+                                                                          {"expiration", static_cast<int64_t>(expiration)},
+                                                                          {"omit", names(omit)}})}});
+    }
+    // A provisioning success carrying the service's public value ("omit": "rs", "provisionresponsedata").
+    static pf::Value provisioned(std::vector<std::string> omit = {}) {
+        return pf::Value::dictionary({{"provisioned", pf::Value::dictionary({{"omit", names(omit)}})}});
+    }
+    // A "deviceduzurazid" success carrying the pair ("omit": "duzurazid", "secureduzurazid", "duzurazidpair").
+    static pf::Value deviceId(const std::string& id, const std::string& secureId, std::vector<std::string> omit = {}) {
+        return pf::Value::dictionary({{"deviceid", pf::Value::dictionary({{"duzurazid", id},
+                                                                          {"secureduzurazid", secureId},
+                                                                          {"omit", names(omit)}})}});
+    }
     // A "register" success carrying a ticket, a cookie pair and the service's public value.
     static pf::Value registered(const std::string& cticket, uint64_t expiration, const std::string& id,
                                 const std::string& secureId, std::vector<std::string> omit = {}) {
-        pf::Value left = pf::Value::array();
-        for (const std::string& name : omit) left.append(name);
         return pf::Value::dictionary({{"registered", pf::Value::dictionary({{"cticket", cticket},
                                                                              {"expiration", static_cast<int64_t>(expiration)},
                                                                              {"duzurazid", id},
                                                                              {"secureduzurazid", secureId},
-                                                                             {"omit", left}})}});
+                                                                             {"omit", names(omit)}})}});
     }
 
 private:
+    static pf::Value names(const std::vector<std::string>& list) {
+        pf::Value out = pf::Value::array();
+        for (const std::string& name : list) out.append(name);
+        return out;
+    }
+    static std::string toHex(const std::vector<uint8_t>& bytes) {
+        static const char* digits = "0123456789abcdef";
+        std::string out;
+        for (uint8_t byte : bytes) {
+            out += digits[byte >> 4];
+            out += digits[byte & 0xF];
+        }
+        return out;
+    }
     static std::vector<uint8_t> fromHex(const std::string& text) {
         std::vector<uint8_t> out;
         for (size_t at = 0; at + 1 < text.size(); at += 2)

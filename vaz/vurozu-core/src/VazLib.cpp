@@ -14,6 +14,7 @@
 #include "vaz/vurozu-core/src/Utilities/NetworkType.h"
 #include "vaz/vurozu-core/src/Utilities/PeriodicWorker.h"
 #include "vaz/vurozu-core/src/ZADO/AuthHelpers.h"
+#include "vaz/vurozu-core/src/ZADO/AuthRenewRequest.h"
 #include "vaz/vurozu-core/src/ZADO/PeriodicAuthRenew.h"
 #include "vaz/vurozu-core/src/ZADO/PeriodicPing.h"
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
@@ -23,8 +24,10 @@
 #include "vaz/vurozu-core/src/ZADO/ZadoPlaydataPersistor.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoRegister.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoRegistry.h"
+#include "vaz/vurozu-core/src/ZADO/DeviceDuzurazIDRequest.h"
+#include "vaz/vurozu-core/src/ZADO/ProvisionRequest.h"
+#include "vaz/vurozu-core/src/ZADO/RegistrationMessages.h"
 #include "vaz/vurozu-core/src/ZADO/PingRequest.h"
-#include "vaz/vurozu-core/src/ZADO/ZadoRequests.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoResponse.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoTracker.h"
 #include "vaz/vurozu-device/velorn/DeviceLib.h"
@@ -64,7 +67,7 @@ public:
     void deactivate();
     void deactivateAll();
     DZErrors registerDevice(const std::shared_ptr<zado::IZadoHandler>& handler,
-                            const std::function<Reply(const Transaction&)>& registerRequest);
+                            const std::function<std::shared_ptr<zado::RegisterResponse>(zado::IZadoInternal&)>& registration);
     DZErrors runOne(const std::shared_ptr<zado::IZadoHandler>& handler,
                     const std::function<Reply(const Transaction&)>& request, Reply* reply = nullptr);
 
@@ -126,6 +129,7 @@ DZErrors VazLib::VazLibImpl::start(std::shared_ptr<zado::IZadoHandler> handler) 
 
     // The service's "drop your credentials" answers reach the stored authentication.
     util::AuthHelpers::installErrorActions();
+    zado::AuthRenewRequest::installErrorActions();
     zado::ZadoRegistry::setPlaydataPersistor(std::make_shared<zado::ZadoPlaydataPersistor>(handler));
     mWorker = std::make_shared<util::PeriodicWorker>(handler);
     mLogSink->setPeriodicWorker(mWorker);
@@ -197,21 +201,16 @@ DZErrors VazLib::VazLibImpl::runOne(const std::shared_ptr<zado::IZadoHandler>& h
     return resultOf(answer);
 }
 
-DZErrors VazLib::VazLibImpl::registerDevice(const std::shared_ptr<zado::IZadoHandler>& handler,
-                                            const std::function<Reply(const Transaction&)>& registerRequest) {
+DZErrors VazLib::VazLibImpl::registerDevice(
+    const std::shared_ptr<zado::IZadoHandler>& handler,
+    const std::function<std::shared_ptr<zado::RegisterResponse>(zado::IZadoInternal&)>& registration) {
     if (!handler) return DZErr_BadParameter;
     const Transaction zado = std::make_shared<zado::Zado>(handler, 0);
-    std::shared_ptr<SystemData> systemData = SystemDataRegistry::instance().get();
-    Reply provisioned;
-    switch (systemData ? systemData->authenticationType() : 7) {
-    case 2: provisioned = zado::X509ProvisionRequest::execute(zado); break;
-    case 4: provisioned = zado::ECCLinkProvisionRequest::execute(zado); break;
-    case 5: provisioned = zado::NPTicketProvisionRequest::execute(zado); break;
-    default: break;
-    }
-    // No reply at all is left to the register request, which then fails or not on its own.
-    if (provisioned && !provisioned->isSuccess()) return DZErr_ZADOResponseFailed;
-    return resultOf(registerRequest(zado));
+    // A device that needs provisioning and could not get it has nothing to register under.
+    std::shared_ptr<zado::ProvisionResponse> provisioned = zado::provisionForDevice(zado);
+    if (provisioned && !provisioned->stored()) return DZErr_ZADOResponseFailed;
+    // A success that could not be read, or whose credentials were not stored, registered nothing.
+    return registration(*zado)->stored() ? DZErr_OK : DZErr_ZADOResponseFailed;
 }
 
 VazLib::VazLib(const std::string& caFilePath) : mImpl(std::make_unique<VazLibImpl>(caFilePath)) {}
@@ -243,14 +242,14 @@ DZErrors VazLib::getDeviceDuzurazID(std::shared_ptr<zado::IZadoHandler> handler)
 
 DZErrors VazLib::registerByEmailPassword(const std::string& email, const std::string& password,
                                          std::shared_ptr<zado::IZadoHandler> handler) {
-    return mImpl->registerDevice(handler, [&](const Transaction& zado) {
+    return mImpl->registerDevice(handler, [&](zado::IZadoInternal& zado) {
         return zado::RegisterRequest::byEmailPassword(zado, email, password);
     });
 }
 
 DZErrors VazLib::registerByDuzurazID(const std::string& duzurazId, const std::string& secureDuzurazId,
                                      std::shared_ptr<zado::IZadoHandler> handler) {
-    return mImpl->registerDevice(handler, [&](const Transaction& zado) {
+    return mImpl->registerDevice(handler, [&](zado::IZadoInternal& zado) {
         return zado::RegisterRequest::byDuzurazID(zado, duzurazId, secureDuzurazId);
     });
 }

@@ -29,9 +29,11 @@ class VazLib {
 public:
     // What the caller of massDeactivationCheck is told of accounts deactivated elsewhere. Its
     // operations come with the control protocol's deactivation check.
+    // Told of each device account that the service answers as deactivated.
     class DeactivateListener {
     public:
         virtual ~DeactivateListener() = default;
+        virtual void notifyDeactivated(const std::string&) {}
     };
 
     static constexpr const char* kVersion = "3.1sm";

@@ -35,7 +35,7 @@ public:
     bool getProperty(int index, Variant* value) const override;
 
     void receive(util::EventDispatcher::Event event) override;
-    void notifyDeactivated(const std::string& key);
+    void notifyDeactivated(const std::string& key) override;
     void updateRegProperties();
 
     // The cookie pair the service last delivered, handed out once: [DuzurazId, SecureDuzurazId],

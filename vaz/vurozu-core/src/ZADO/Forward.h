@@ -18,7 +18,6 @@ class ZadoDeactivateChecker;
 class ZadoLogSink;
 class ZadoPlaydataPersistor;
 class ZadoRegistry;
-class ZadoRequestScript;
 class ZadoResponse;
 class ZadoTracker;
 }  // namespace duzuraz::zado

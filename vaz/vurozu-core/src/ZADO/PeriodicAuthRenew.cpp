@@ -2,8 +2,7 @@
 
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
 #include "vaz/vurozu-core/src/ZADO/IZadoInternal.h"
-#include "vaz/vurozu-core/src/ZADO/ZadoRequestScript.h"
-#include "vaz/vurozu-core/src/ZADO/ZadoResponse.h"
+#include "vaz/vurozu-core/src/ZADO/AuthRenewRequest.h"
 #include "vaz/vurozu-partners/src/Kernel/Time.h"
 
 #include <algorithm>
@@ -45,8 +44,8 @@ uint64_t PeriodicAuthRenew::calculateNextPeriod() {
 void PeriodicAuthRenew::execute(const std::shared_ptr<zado::IZadoInternal>& zado) {
     std::shared_ptr<config::SystemData> data = config::SystemDataRegistry::instance().get();
     if (!data || !data->isRegistered()) return;
-    std::shared_ptr<zado::ZadoResponse> response = zado::ZadoRequestScript::exchange("PeriodicAuthRenew", *zado);
-    if (response && response->isSuccess()) {
+    std::shared_ptr<zado::AuthRenewResponse> response = zado::AuthRenewRequest::renewAuthentication(*zado, std::string());
+    if (response && response->stored()) {
         if (mFailures.exchange(0) > 0) (void)calculateNextPeriod();
         return;
     }

@@ -10,6 +10,7 @@
 #include "vaz/vurozu-core/src/ZADO/ZadoPayload.h"
 #include "vaz/vurozu-partners/src/Kernel/ReadWriteLock.h"
 
+#include <functional>
 #include <mutex>
 
 namespace duzuraz::zado {
@@ -18,12 +19,11 @@ using archiving::InputArchive;
 using archiving::OutputArchive;
 using archiving::PrimitiveEntity;
 
-namespace {
-
 std::shared_ptr<rodo::RodoContext> keylessContext() {
-    // These exchanges are how the device gets its credentials, so they carry none.
     return std::make_shared<rodo::RodoContext>(rodo::Bytes(), rodo::Bytes(), rodo::Bytes());
 }
+
+namespace {
 
 class PreregisterResult : public ZadoResult {
 public:
@@ -43,52 +43,6 @@ public:
     PrimitiveEntity<uint32_t> retryinterval{"retryinterval", 0};
 };
 
-// The sealed half of a registration answer; opened with the attempt's own context.
-class RegistrationData : public archiving::Entity {
-public:
-    RegistrationData() : Entity("registrationdata") {}
-    bool readValue(InputArchive& archive) override {
-        if (!context) return false;
-        ZadoPayload payload(context, std::string());
-        if (!(archive >> payload)) return false;
-        std::string text;
-        if (!payload.decode(text)) return false;
-        std::shared_ptr<InputArchive> inner = archiving::ArchiveFactory::getInputArchive(text);
-        return inner && (*inner >> data);
-    }
-    void writeValue(OutputArchive& archive) const override { archive << data; }
-
-    class ResponseData : public archiving::Entity {
-    public:
-        ResponseData() : Entity("registerresponsedata") {}
-        bool readValue(InputArchive& archive) override {
-            return (archive >> *cticket) && (archive >> *duzurazId) && (archive >> *serverKey);
-        }
-        void writeValue(OutputArchive& archive) const override { archive << *cticket << *duzurazId << *serverKey; }
-
-        std::shared_ptr<CTicketEntity> cticket = std::make_shared<CTicketEntity>();
-        std::shared_ptr<DuzurazID> duzurazId = std::make_shared<DuzurazID>();
-        std::shared_ptr<ServerPublicKey> serverKey = std::make_shared<ServerPublicKey>();
-    };
-
-    std::shared_ptr<rodo::RodoContext> context;
-    ResponseData data;
-};
-
-class RegisterResult : public ZadoResult {
-public:
-    bool readValue(InputArchive& archive) override {
-        if (!ZadoResult::readValue(archive)) return false;
-        return !mSuccess || (archive >> registrationData);
-    }
-    void writeValue(OutputArchive& archive) const override {
-        ZadoResult::writeValue(archive);
-        if (mSuccess) archive << registrationData;
-    }
-
-    RegistrationData registrationData;
-};
-
 class RendezvousBody : public archiving::Entity {
 public:
     RendezvousBody(const std::string& code, std::shared_ptr<ClientPublicKey> clientKey)
@@ -104,46 +58,105 @@ private:
     std::shared_ptr<ClientPublicKey> mClientKey;
 };
 
-// "register" around the sealed body; empty until the attempt's context is known.
-class RegisterBody : public archiving::Entity {
+class DuzurazIDBody : public archiving::Entity {
 public:
-    explicit RegisterBody(std::shared_ptr<archiving::Entity> inner) : Entity("register"), mInner(std::move(inner)) {}
+    DuzurazIDBody(const config::SystemData::IdPair& pair, std::shared_ptr<ClientPublicKey> clientKey)
+        : Entity("duzurazidreg"), mPair(pair.first, pair.second), mClientKey(std::move(clientKey)) {}
     bool readValue(InputArchive&) override { return false; }
     void writeValue(OutputArchive& archive) const override {
-        if (!mInner || !mContext) return;
-        std::shared_ptr<archiving::ArchiveFactory::BufferedOutputArchive> buffer =
-            archiving::ArchiveFactory::getBufferedOutputArchive();
-        if (!buffer) return;
-        *buffer << *mInner;
-        archive << ZadoPayload(mContext, buffer->getBuffer(), true, "2.11");
+        archive << mPair;
+        if (mClientKey) archive << *mClientKey;
     }
-    void setContext(std::shared_ptr<rodo::RodoContext> context) { mContext = std::move(context); }
 
 private:
-    std::shared_ptr<archiving::Entity> mInner;
-    std::shared_ptr<rodo::RodoContext> mContext;
+    DuzurazID mPair;
+    std::shared_ptr<ClientPublicKey> mClientKey;
 };
 
-class RegisterRequestMessage : public ZadoRequest {
+class EmailBody : public archiving::Entity {
 public:
-    explicit RegisterRequestMessage(std::shared_ptr<archiving::Entity> inner)
-        : ZadoRequest("register"), mBody(std::make_shared<RegisterBody>(std::move(inner))) {}
-
+    EmailBody(const std::string& email, const std::string& password, std::shared_ptr<ClientPublicKey> clientKey)
+        : Entity("emailpasswordreg"), mEmail("email", email), mPassword("password", password),
+          mClientKey(std::move(clientKey)) {}
+    bool readValue(InputArchive&) override { return false; }
     void writeValue(OutputArchive& archive) const override {
-        ZadoRequest::writeValue(archive);
-        archive << *mBody;
-    }
-    std::shared_ptr<rodo::RodoContext> createRodoContext() override {
-        std::shared_ptr<rodo::RodoContext> context = keylessContext();
-        mBody->setContext(context);
-        return context;
+        archive << mEmail << mPassword;
+        if (mClientKey) archive << *mClientKey;
     }
 
 private:
-    std::shared_ptr<RegisterBody> mBody;
+    PrimitiveEntity<std::string> mEmail;
+    PrimitiveEntity<std::string> mPassword;
+    std::shared_ptr<ClientPublicKey> mClientKey;
 };
+
+using MakeBody = std::function<std::shared_ptr<archiving::Entity>(std::shared_ptr<ClientPublicKey>)>;
+
+// One registration exchange. `prepare` runs under the system data's lock before it and names the
+// account the answer is for ("" for the current one).
+std::shared_ptr<RegisterResponse> registration(IZadoInternal& zado, const MakeBody& makeBody, int32_t delay,
+                                               const std::function<std::string(config::SystemData&)>& prepare) {
+    std::lock_guard credentials(util::AuthHelpers::credentialsMutex());
+    auto response = std::make_shared<RegisterResponse>();
+    std::shared_ptr<rodo::DiffieHellman> keyExchange;
+    std::shared_ptr<ClientPublicKey> clientKey;
+    if (!util::AuthHelpers::getDiffieHellmanAndKey(keyExchange, clientKey)) return response;
+    std::string account;
+    if (std::shared_ptr<config::SystemData> data = config::SystemDataRegistry::instance().get(); data && prepare) {
+        DURAdiroz::ScopedReadWriteLock auth(data->mAuthLock, true);
+        account = prepare(*data);
+    }
+    RegisterRequest request(makeBody(clientKey), account);
+    response->setKeyExchange(keyExchange);
+    if (!account.empty()) response->setAccount(account);
+    response->setExecuteResult(zado.executeRequest(request, *response, delay));
+    return response;
+}
 
 }  // namespace
+
+// What a registration answer's sealed payload holds.
+class RegisterResponse::Data : public archiving::Entity {
+public:
+    Data() : Entity("registerresponsedata") {}
+    bool readValue(InputArchive& archive) override {
+        return (archive >> *cticket) && (archive >> *duzurazId) && (archive >> *serverKey);
+    }
+    void writeValue(OutputArchive& archive) const override { archive << *cticket << *duzurazId << *serverKey; }
+
+    std::shared_ptr<CTicketEntity> cticket = std::make_shared<CTicketEntity>();
+    std::shared_ptr<DuzurazID> duzurazId = std::make_shared<DuzurazID>();
+    std::shared_ptr<ServerPublicKey> serverKey = std::make_shared<ServerPublicKey>();
+};
+
+bool SuccessDataResult::readValue(InputArchive& archive) {
+    if (!ZadoResult::readValue(archive)) return false;
+    return !mSuccess || (archive >> *mData);
+}
+
+void SuccessDataResult::writeValue(OutputArchive& archive) const {
+    ZadoResult::writeValue(archive);
+    if (mSuccess) archive << *mData;
+}
+
+void SealedBody::writeValue(OutputArchive& archive) const {
+    if (!mInner || !mContext) return;
+    std::shared_ptr<archiving::ArchiveFactory::BufferedOutputArchive> buffer =
+        archiving::ArchiveFactory::getBufferedOutputArchive();
+    if (!buffer) return;
+    *buffer << *mInner;
+    archive << ZadoPayload(mContext, buffer->getBuffer(), true, "2.11");
+}
+
+bool SealedData::readValue(InputArchive& archive) {
+    if (!mContext || !mInner) return false;
+    ZadoPayload payload(mContext, std::string());
+    if (!(archive >> payload)) return false;
+    std::string text;
+    if (!payload.decode(text)) return false;
+    std::shared_ptr<InputArchive> inner = archiving::ArchiveFactory::getInputArchive(text);
+    return inner && (*inner >> *mInner);
+}
 
 PreregisterResponse::PreregisterResponse() : ZadoResponse("2.11") { setResult(std::make_shared<PreregisterResult>()); }
 
@@ -180,8 +193,10 @@ bool credentialsStored(const ZadoResponse& response, int executeResult) {
     return response.isSuccess() && response.isParseSuccess() && executeResult > 0;
 }
 
-RegisterResponse::RegisterResponse() : ZadoResponse("2.11") {
-    setResult(std::make_shared<RegisterResult>());
+RegisterResponse::RegisterResponse()
+    : CredentialsResponse("2.11"), mData(std::make_shared<Data>()),
+      mSealed(std::make_shared<SealedData>("registrationdata", mData)) {
+    setResult(std::make_shared<SuccessDataResult>(mSealed));
     if (std::shared_ptr<config::SystemData> data = config::SystemDataRegistry::instance().get())
         mAccount = data->currentDeviceAccount();
 }
@@ -190,27 +205,66 @@ RegisterResponse::~RegisterResponse() = default;
 
 int RegisterResponse::postProcess() {
     if (!isSuccess() || !mKeyExchange) return 0;
-    const RegistrationData::ResponseData& data = static_cast<RegisterResult&>(*mResult).registrationData.data;
-    return util::AuthHelpers::updateAuth(data.cticket, data.duzurazId, data.serverKey, mKeyExchange, mAccount) ? 1 : 0;
+    return util::AuthHelpers::updateAuth(mData->cticket, mData->duzurazId, mData->serverKey, mKeyExchange, mAccount) ? 1
+                                                                                                               : 0;
 }
 
 void RegisterResponse::setRodoContext(std::shared_ptr<rodo::RodoContext> context) {
-    static_cast<RegisterResult&>(*mResult).registrationData.context = context;
+    mSealed->setContext(context);
     ZadoResponse::setRodoContext(std::move(context));
 }
 
-std::shared_ptr<RegisterResponse> RendezvousRegistration::byRendezvous(IZadoInternal& zado, const std::string& regcode,
-                                                                       int32_t retryInterval) {
-    std::lock_guard credentials(util::AuthHelpers::credentialsMutex());
-    auto response = std::make_shared<RegisterResponse>();
-    std::shared_ptr<rodo::DiffieHellman> keyExchange;
-    std::shared_ptr<ClientPublicKey> clientKey;
-    // Without a key exchange nothing is sent: the response stays a failure with the default error.
-    if (!util::AuthHelpers::getDiffieHellmanAndKey(keyExchange, clientKey)) return response;
-    RegisterRequestMessage request(std::make_shared<RendezvousBody>(regcode, clientKey));
-    response->setKeyExchange(keyExchange);
-    response->setExecuteResult(zado.executeRequest(request, *response, retryInterval));
-    return response;
+RegisterRequest::RegisterRequest(std::shared_ptr<archiving::Entity> inner, std::string account)
+    : ZadoRequest("register"), mBody(std::make_shared<SealedBody>("register", std::move(inner))),
+      mAccount(std::move(account)) {}
+
+RegisterRequest::~RegisterRequest() = default;
+
+void RegisterRequest::writeValue(OutputArchive& archive) const {
+    ZadoRequest::writeValue(archive);
+    archive << *mBody;
+}
+
+std::shared_ptr<rodo::RodoContext> RegisterRequest::createRodoContext() {
+    std::shared_ptr<rodo::RodoContext> context = keylessContext();
+    mBody->setContext(context);
+    return context;
+}
+
+std::shared_ptr<RegisterResponse> RegisterRequest::byRendezvous(IZadoInternal& zado, const std::string& regcode,
+                                                                int32_t retryInterval) {
+    return registration(
+        zado, [&](std::shared_ptr<ClientPublicKey> key) { return std::make_shared<RendezvousBody>(regcode, key); },
+        retryInterval, nullptr);
+}
+
+std::shared_ptr<RegisterResponse> RegisterRequest::byEmailPassword(IZadoInternal& zado, const std::string& email,
+                                                                   const std::string& password) {
+    return registration(
+        zado, [&](std::shared_ptr<ClientPublicKey> key) { return std::make_shared<EmailBody>(email, password, key); },
+        -1, nullptr);
+}
+
+std::shared_ptr<RegisterResponse> RegisterRequest::byDuzurazID(IZadoInternal& zado, const std::string& duzurazId,
+                                                               const std::string& secureDuzurazId) {
+    return registration(
+        zado,
+        [&](std::shared_ptr<ClientPublicKey> key) {
+            return std::make_shared<DuzurazIDBody>(config::SystemData::IdPair{duzurazId, secureDuzurazId}, key);
+        },
+        -1, nullptr);
+}
+
+std::shared_ptr<RegisterResponse> RegisterRequest::byAccount(IZadoInternal& zado, const std::string& account) {
+    config::SystemData::IdPair pair;
+    return registration(
+        zado, [&](std::shared_ptr<ClientPublicKey> key) { return std::make_shared<DuzurazIDBody>(pair, key); }, -1,
+        [&](config::SystemData& data) {
+            // Clearing drops the account's cookie pair too: it is taken first.
+            pair = data.duzurazID(account);
+            if (account == data.currentDeviceAccount()) util::AuthHelpers::clearAuth(false);
+            return account;
+        });
 }
 
 }  // namespace duzuraz::zado

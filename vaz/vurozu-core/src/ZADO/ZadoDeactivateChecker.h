@@ -5,9 +5,10 @@
 
 namespace duzuraz::zado {
 
-// Asks the service, for every device account, whether it was deactivated elsewhere, and tells
-// the listener. The exchange comes with the control protocol; until then it goes through the
-// request script: DZErr_OK for a successful reply, else DZErr_ZADOResponseFailed.
+// Makes one exchange with the service for every device account kept here, in the order of their
+// keys: a renewal for a registered account, a registration again by its cookie pair for one that
+// has only that, nothing for the others. Each account the service answers as deactivated is told
+// to the listener, on the caller's thread; the exchanges' own outcomes are not reported.
 class ZadoDeactivateChecker {
 public:
     static DZErrors check(VazLib::DeactivateListener& listener);

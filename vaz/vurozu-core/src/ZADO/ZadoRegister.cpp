@@ -7,7 +7,7 @@
 #include "vaz/vurozu-core/src/Logging/UserTransaction.h"
 #include "vaz/vurozu-core/src/ZADO/RegistrationMessages.h"
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
-#include "vaz/vurozu-core/src/ZADO/ZadoRequests.h"
+#include "vaz/vurozu-core/src/ZADO/ProvisionRequest.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoResponse.h"
 #include "vaz/vurozu-partners/src/Kernel/Lock.h"
 
@@ -67,16 +67,10 @@ void ZadoRegister::Run() {
     }
     UserTransactionScoped transaction;
 
-    std::shared_ptr<zado::ZadoResponse> provisioned;
-    const std::shared_ptr<config::SystemData> data = config::SystemDataRegistry::instance().get();
-    switch (data ? data->authenticationType() : 0) {
-    case 2: provisioned = zado::X509ProvisionRequest::execute(mZado); break;
-    case 4: provisioned = zado::ECCLinkProvisionRequest::execute(mZado); break;
-    case 5: provisioned = zado::NPTicketProvisionRequest::execute(mZado); break;
-    default: break;
-    }
+    // A device that needs provisioning and could not get it has nothing to register under.
+    std::shared_ptr<zado::ProvisionResponse> provisioned = zado::provisionForDevice(mZado);
     if (aborted()) return;
-    if (provisioned && !provisioned->isSuccess()) {
+    if (provisioned && !provisioned->stored()) {
         reportFailure(*provisioned, false);
         return;
     }
@@ -100,9 +94,9 @@ void ZadoRegister::Run() {
 
     (void)Thread::Sleep(Time::fromMs(1000));
     std::shared_ptr<zado::RegisterResponse> registered =
-        zado::RendezvousRegistration::byRendezvous(*mZado, code, static_cast<int32_t>(codeResponse->getRetryInterval()));
+        zado::RegisterRequest::byRendezvous(*mZado, code, static_cast<int32_t>(codeResponse->getRetryInterval()));
     if (aborted()) return;
-    if (zado::credentialsStored(*registered, registered->executeResult())) {
+    if (registered->stored()) {
         logRecord(Log::Info, Log::Message::ActSuccess);
         if (std::shared_ptr<Handler> target = handler()) target->success();
         return;
