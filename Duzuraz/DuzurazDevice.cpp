@@ -9,6 +9,8 @@
 #include <openssl/opensslv.h>
 #include <zlib.h>
 
+#include <cstdlib>
+
 namespace {
 
 constexpr const char* kSubObject = "device";
@@ -48,7 +50,12 @@ std::optional<std::string> DuzurazDevice::textEntry(const char* name) {
 }
 
 std::optional<std::string> DuzurazDevice::softwareVersion() { return textEntry("softwareVersion"); }
-uint32_t DuzurazDevice::certificationVersion() { return static_cast<uint32_t>(entry("certificationVersion").intValue()); }
+uint32_t DuzurazDevice::certificationVersion() {
+    // The bridge may report the number as its decimal text.
+    const pf::Value version = entry("certificationVersion");
+    if (version.isString()) return static_cast<uint32_t>(std::strtoul(version.stringValue().c_str(), nullptr, 10));
+    return static_cast<uint32_t>(version.intValue());
+}
 std::optional<std::string> DuzurazDevice::ESNPrefix() { return textEntry("ESNPrefix"); }
 std::optional<std::string> DuzurazDevice::ESN() { return textEntry("ESN"); }
 std::optional<std::string> DuzurazDevice::language() { return textEntry("language"); }

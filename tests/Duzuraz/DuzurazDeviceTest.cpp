@@ -50,6 +50,8 @@ TEST_F(DuzurazDeviceProperties, RaisesChangeEventsAfterTheMirrorChanged) {
     EXPECT_EQ(device->softwareVersion(), std::optional<std::string>("7.1"));
     EXPECT_EQ(device->ESNPrefix(), std::optional<std::string>("DZZELT-03-"));
     EXPECT_EQ(device->certificationVersion(), 4u);
+    feedProperties("vizo.device", pf::Value::dictionary({{"certificationVersion", "5"}}));
+    EXPECT_EQ(device->certificationVersion(), 5u) << "as the bridge's text";
     EXPECT_EQ(device->parentalControlOverrideType(), DuzurazDevice::PC_NATIVE);
     EXPECT_EQ(device->UILanguages(), pf::Value::array({"en"}));
     EXPECT_EQ(device->capability(), pf::Value::dictionary({{"hdr", true}}));

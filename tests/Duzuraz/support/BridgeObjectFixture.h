@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,6 +26,13 @@ public:
         if (onEvent) onEvent(event);
         std::lock_guard guard(mLock);
         mEvents.push_back(event);
+        mChanged.notify_all();
+    }
+    // Waits until `count` events came (from the bridge's threads); the limit only stops a broken
+    // test.
+    bool waitForEvents(size_t count) {
+        std::unique_lock guard(mLock);
+        return mChanged.wait_for(guard, std::chrono::seconds(30), [&] { return mEvents.size() >= count; });
     }
     std::vector<pf::Value> events() {
         std::lock_guard guard(mLock);
@@ -33,6 +42,7 @@ public:
 
 private:
     std::mutex mLock;
+    std::condition_variable mChanged;
     std::vector<pf::Value> mEvents;
 };
 
