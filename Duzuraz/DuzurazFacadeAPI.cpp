@@ -37,18 +37,33 @@ void DuzurazFacadeAPI::invokeAsync(const pf::URL& request) {
         sink(query);
         return;
     }
+    std::shared_lock bridge(_bridgeLock);
     duzuraz::zud::ZUD* core = duzuraz::zud::ZUD::instance();
-    if (!core) return;
+    if (!_bridgeOpen || !core) return;
     duzuraz::zud::StringMap arguments;
     if (!arguments.setQuery(query, true)) return;
     (void)core->send(duzuraz::zud::Request(&arguments));  // Outcomes come back as events.
 }
 
-void DuzurazFacadeAPI::objectsync() { _facadeEventConnection->attach(); }
+void DuzurazFacadeAPI::objectsync() {
+    if (!duzuraz::zud::ZUD::instance()) return;
+    {
+        // Open before the sync: its listeners may ask at once.
+        std::unique_lock bridge(_bridgeLock);
+        _bridgeOpen = true;
+    }
+    _facadeEventConnection->attach();
+}
 
 void DuzurazFacadeAPI::writeResponse(const std::string& json) { DuzurazVizo::sharedInstance()->gotEvent(json); }
 
-void DuzurazFacadeAPI::cleanup() { _facadeEventConnection->detach(); }
+void DuzurazFacadeAPI::cleanup() {
+    {
+        std::unique_lock bridge(_bridgeLock);
+        _bridgeOpen = false;
+    }
+    _facadeEventConnection->detach();
+}
 
 bool DuzurazFacadeAPI::hasFacadeEventConnection() const { return _facadeEventConnection->isAttached(); }
 

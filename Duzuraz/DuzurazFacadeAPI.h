@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 
 namespace pf {
@@ -34,7 +35,8 @@ public:
     // Queues the request whose URL carries the query; returns at once.
     void invoke(const pf::URL& request);
     // On the queue: the URL's query, still encoded, decoded into the bridge's arguments and sent.
-    // Nothing is sent without a query or while the bridge is not running.
+    // Nothing is sent without a query, or outside the span from objectsync to cleanup (the bridge
+    // calls cleanup as it stops, and the core goes soon after).
     void invokeAsync(const pf::URL& request);
 
     // Attaches the facade's event connection when there is none and the bridge runs; the bridge's
@@ -54,6 +56,10 @@ public:
 private:
     pf::Ref<pf::DispatchQueue> _queue;
     std::unique_ptr<duzuraz::zud::VelornFacadeConnectionSlot> _facadeEventConnection;
+    // Held shared while a request is in the core, so cleanup waits for it: a request that took
+    // the core just before its stop cannot reach it after it has gone.
+    std::shared_mutex _bridgeLock;
+    bool _bridgeOpen = false;
     mutable std::mutex _sinkLock;
     std::function<void(const std::string&)> _sink;
 };

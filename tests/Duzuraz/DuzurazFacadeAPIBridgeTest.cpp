@@ -69,12 +69,26 @@ TEST_F(DuzurazFacadeAPIBridge, SyncsOnAttachAndStopsHearingOnCleanup) {
     api->objectsync();
     EXPECT_TRUE(api->hasFacadeEventConnection()) << "a second attach changes nothing";
 
+    // A second connection sees what reaches the bridge.
+    attach();
+    DuzurazDevice::sharedInstance()->setUIVersion("2.0 beta");
+    ASSERT_TRUE(connection.waitFor("\"value\":\"2.0 beta\""));
+    EXPECT_TRUE(host.host->waitUntil([&] {
+        return !host.host->responses.empty() && host.host->responses.back().find("2.0 beta") != std::string::npos;
+    })) << "the set's reply came back to the facade";
+
     api->cleanup();
     EXPECT_FALSE(api->hasFacadeEventConnection());
+    connection.clear();
     const size_t heard = host.host->writtenResponses().size();
-    DuzurazDevice::sharedInstance()->setUIVersion("2.0 beta");
+    DuzurazDevice::sharedInstance()->setUIVersion("3.0");
     drainRequests();
-    EXPECT_EQ(host.host->writtenResponses().size(), heard) << "the set's reply reaches no facade connection";
+    EXPECT_TRUE(connection.texts().empty()) << "after cleanup nothing goes to the bridge";
+    EXPECT_EQ(host.host->writtenResponses().size(), heard);
+    api->objectsync();
+    EXPECT_TRUE(api->hasFacadeEventConnection());
+    DuzurazDevice::sharedInstance()->setUIVersion("3.0");
+    EXPECT_TRUE(connection.waitFor("\"value\":\"3.0\""));
 }
 
 TEST_F(DuzurazFacadeAPIBridge, CreatesAndSelectsAnAccountAndKeepsItsStore) {

@@ -34,9 +34,10 @@ TEST(URLEncode, DecodesEscapesOnlyAndRefusesBrokenUTF8) {
         {"a%2Bb+c", "a+b+c"},
         {"%FF", std::nullopt},
         {"%C3%A9%e2%82%ac", "é€"},
-        {"100%", "100%"},
-        {"%4", "%4"},
-        {"%zz%41", "%zzA"},
+        {"%41%2b", "A+"},
+        {"100%", std::nullopt},
+        {"%4", std::nullopt},
+        {"%zz%41", std::nullopt},
         {"%C3", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(urlDecodeByReplacingPercentEscapesUsingEncoding(c.text), c.decoded) << c.text;
