@@ -2,6 +2,7 @@
 
 #include "Duzuraz/DuzurazVizo.h"
 #include "Duzuraz/URLEncode.h"
+#include "vaz/vurozu-core/src/VazLib.h"
 
 #include <curl/curl.h>
 #include <expat.h>
@@ -15,7 +16,7 @@ namespace {
 
 constexpr const char* kSubObject = "device";
 
-constexpr const char* kSDKVersion = "3.1sm";
+constexpr const char* kSDKVersion = duzuraz::VazLib::kVersion;
 constexpr const char* kSDKVersionSuffix = "dev";
 
 // The feature bits of libcurl's version information, in the order their names are listed.

@@ -12,7 +12,6 @@ namespace pf {
 class DispatchQueue;
 }
 namespace duzuraz::zud {
-class VelornFacadeEventConnection;
 class VelornFacadeConnectionSlot;
 }
 
