@@ -4,13 +4,13 @@
 #include "Duzuraz/DuzurazLocalization.h"
 #include "Duzuraz/DzhlsProtocol.h"
 #include "Duzuraz/Logger.h"
+#include "Duzuraz/URLEncode.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/URLRequest.h"
 #include "vaz/app/zud/Request.h"
 #include "vaz/app/zud/Response.h"
 #include "vaz/app/zud/StringMap.h"
-#include "vaz/app/zud/UrlEncoder.h"
 #include "vaz/app/zud/ZUD.h"
 #include "vaz/app/zud/ZUDApplication.h"
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
@@ -60,7 +60,8 @@ std::string Duzuraz::logQueryForDictionary(const pf::Value& dictionary) {
     for (const std::string& key : dictionary.allKeys()) {
         const pf::Value& value = dictionary[key];
         const std::string text = value.isString() ? value.stringValue() : value.description();
-        query += pf::format("&%@=%@", duzuraz::zud::UrlEncoder::encode(key), duzuraz::zud::UrlEncoder::encode(text));
+        query += pf::format("&%@=%@", urlEncodeByReplacingPercentEscapesUsingEncoding(key),
+                           urlEncodeByReplacingPercentEscapesUsingEncoding(text));
     }
     return query;
 }

@@ -1,6 +1,7 @@
 #include "Duzuraz/DuzurazFacadeHost.h"
 
 #include "Duzuraz/Duzuraz.h"
+#include "Duzuraz/DuzurazFacadeAPI.h"
 
 // The library resolves this under the box root itself, so it gets the box path.
 std::string DuzurazFacadeHost::dataDirectory() const { return Duzuraz::sharedInstance()->dataDirectory().value_or(""); }
@@ -50,3 +51,9 @@ int DuzurazFacadeHost::runtimeState() const { return Duzuraz::sharedInstance()->
 bool DuzurazFacadeHost::tryLockPing() { return Duzuraz::sharedInstance()->tryLockPing(); }
 
 void DuzurazFacadeHost::unlockPing() { Duzuraz::sharedInstance()->unlockPing(); }
+
+void DuzurazFacadeHost::objectsync() { DuzurazFacadeAPI::sharedInstance()->objectsync(); }
+
+void DuzurazFacadeHost::writeResponse(std::string json) { DuzurazFacadeAPI::sharedInstance()->writeResponse(json); }
+
+void DuzurazFacadeHost::cleanup() { DuzurazFacadeAPI::sharedInstance()->cleanup(); }

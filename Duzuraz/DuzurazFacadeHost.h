@@ -22,4 +22,8 @@ public:
     int runtimeState() const override;
     bool tryLockPing() override;
     void unlockPing() override;
+    // The bridge's end of the facade's one event connection (DuzurazFacadeAPI).
+    void objectsync() override;
+    void writeResponse(std::string json) override;
+    void cleanup() override;
 };

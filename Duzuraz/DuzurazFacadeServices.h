@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/Value.h"
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,6 +35,10 @@ public:
     // The playback manager's state: 0 while no title is open.
     virtual int playbackState() = 0;
     virtual void setMediaControl(std::shared_ptr<duzuraz::mediacontrol::IMediaControl> mediaControl) = 0;
+    // The media bridge object's control-protocol errors and open failures, as listener events
+    // (on the bridge's thread).
+    virtual void mediaDidHandleZadoError(const pf::Value& event) {}
+    virtual void mediaDidFailOpen(const pf::Value& event) {}
 
     static std::shared_ptr<DuzurazFacadeServices> shared() {
         std::lock_guard guard(slotLock());

@@ -3,6 +3,7 @@
 #include "Duzuraz/Duzuraz.h"
 #include "Duzuraz/DuzurazFacadeHost.h"
 #include "Duzuraz/DuzurazNotifications.h"
+#include "Duzuraz/DuzurazVizo.h"
 #include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Notification.h"
@@ -23,6 +24,12 @@
 namespace {
 
 constexpr const char* kDeveloperFeedStoragePath = "/var/mobile/Library/Preferences/com.zelto.duzuraz.feed.plist";
+
+// Says once that the bridge's objects have synced to the facade.
+class DeveloperBridgeReadyLogger final : public pf::Object {
+public:
+    void bridgeReady(const pf::Value&) { _KRXLog(3, kKRXSystemLog, "Duzuraz bridge ready"); }
+};
 
 bool isLoopbackHost(const std::string& host) { return host == "127.0.0.1" || host == "127.0.0.2" || host == "::1"; }
 
@@ -65,6 +72,14 @@ void DuzurazRunDeveloperStart(const DuzurazDeveloperStart& start) {
         return tokens;
     }();
     (void)observers;
+    // The sync ends once per run: the root raises "init" only then.
+    static const bool listening = [] {
+        DuzurazVizo::sharedInstance()->addEventListenerName(
+            DuzurazVazObjectCallback(pf::make<DeveloperBridgeReadyLogger>(), &DeveloperBridgeReadyLogger::bridgeReady),
+            "init");
+        return true;
+    }();
+    (void)listening;
     pf::Ref<Duzuraz> facade = Duzuraz::sharedInstance();
     facade->setZadoCAFilePath(start.caFile);
     pf::Ref<KRXPreferenceFeedResource> storage =

@@ -1,8 +1,13 @@
 #include "Duzuraz/DuzurazStartup.h"
+#include "platform/services/KRXLog.h"
 #include "platform/services/KRXPreferences.h"
 #include "tests/Duzuraz/support/FacadeFixture.h"
 
+#include <algorithm>
 #include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace duzuraztest {
 namespace {
@@ -41,10 +46,19 @@ TEST_F(DeveloperStart, OnlyALoopbackHttpsURLWithAReadableCAFileStarts) {
     preferences->setObjectForKey(caFile, kDuzurazDeveloperZadoCAFileKey);
     const std::optional<DuzurazDeveloperStart> start = DuzurazDeveloperStartFromPreferences(*preferences, nullptr);
     ASSERT_TRUE(start);
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+    KRXLogSetTestSink([&](const KRXLogLine& line) {
+        std::lock_guard guard(linesLock);
+        lines.push_back(line.message);
+    });
     DuzurazRunDeveloperStart(*start);
     ASSERT_TRUE(waitFor(DuzurazDidStartNotification));
     EXPECT_EQ(facade->zadoServerUrl(), good);
     EXPECT_EQ(facade->runtimeState(), 2);
+    KRXLogSetTestSink(nullptr);
+    // The facade's connection synced the bridge's objects before the start completed.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Duzuraz bridge ready"), 1);
 }
 
 }  // namespace

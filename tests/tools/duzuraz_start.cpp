@@ -1,8 +1,12 @@
-// duzuraz_start URL CAFILE: starts the Duzuraz facade as the shell would, against the ZADO service
-// at URL (checked with CAFILE), in a fresh box root; prints each facade notification's name and
-// its user-information keys, the runtime state once the start has ended either way, and again
-// once the facade has stopped. Exit 0 when the start succeeded, 1 when it failed, 2 on bad use.
+// duzuraz_start URL CAFILE [--dump]: starts the Duzuraz facade as the shell would, against the ZADO
+// service at URL (checked with CAFILE), in a fresh box root; prints each facade notification's name
+// and its user-information keys, the runtime state once the start has ended either way, and again
+// once the facade has stopped. With --dump, after a start, what the bridge's objects synced to the
+// facade (no identifier or cookie). Exit 0 when the start succeeded, 1 when it failed, 2 on bad use.
 #include "Duzuraz/Duzuraz.h"
+#include "Duzuraz/DuzurazDevice.h"
+#include "Duzuraz/DuzurazRegistration.h"
+#include "Duzuraz/DuzurazVizo.h"
 #include "Duzuraz/DuzurazFacadeHost.h"
 #include "Duzuraz/DuzurazNotifications.h"
 #include "platform/foundation/Notification.h"
@@ -16,8 +20,9 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: duzuraz_start URL CAFILE\n");
+    const bool dump = argc == 4 && std::string(argv[3]) == "--dump";
+    if (argc != 3 && !dump) {
+        std::fprintf(stderr, "usage: duzuraz_start URL CAFILE [--dump]\n");
         return 2;
     }
     char pattern[] = "/tmp/duzuraz-start-XXXXXX";
@@ -45,6 +50,16 @@ int main(int argc, char** argv) {
     facade->startNewUidParams("duzuraz-start", "", pf::Value::dictionary({{DuzurazStartParamZadoServerUrl, argv[1]}}));
     while (!ended) pf::RunLoop::main()->runOnce(0.1);
     std::printf("runtimeState %d\n", facade->runtimeState());
+    if (started && dump) {
+        pf::Ref<DuzurazVizo> vizo = DuzurazVizo::sharedInstance();
+        pf::Ref<DuzurazDevice> device = DuzurazDevice::sharedInstance();
+        pf::Ref<DuzurazRegistration> registration = DuzurazRegistration::sharedInstance();
+        std::printf("isReady %d\nisError %d\n", vizo->isReady(), vizo->isError());
+        std::printf("softwareVersion %s\n", device->softwareVersion().value_or("(none)").c_str());
+        std::printf("ESNPrefix %s\n", device->ESNPrefix().value_or("(none)").c_str());
+        std::printf("registered %d\ndeviceAccounts %zu\n", registration->registered(),
+                    registration->deviceAccounts().count());
+    }
     if (started) facade->stop();
     while (facade->runtimeState() != 0 || (!stopped && started)) pf::RunLoop::main()->runOnce(0.1);
     std::printf("runtimeState %d after the stop\n", facade->runtimeState());

@@ -3,6 +3,7 @@
 // request, and prints on standard output every JSON text the facade would receive, followed by each
 // request's own reply, and on standard error every log line. Exit 0 when every request was
 // answered without the error response, 1 when one was not, 2 when the bridge did not start.
+#include "vaz/app/velorn/VelornEventConnection.h"
 #include "vaz/app/velorn/ZUDVelorn.h"
 #include "vaz/app/zud/Request.h"
 #include "vaz/app/zud/Response.h"
@@ -45,6 +46,8 @@ struct ToolHost : duzuraz::DuzurazHost {
     std::string zadoCAFilePath() const override { return caFile; }
     bool isLoggingToConsole() const override { return false; }
     std::string zadoServerUrl() const override { return url; }
+    void objectsync() override { connection.attach(); }
+    void cleanup() override { connection.detach(); }
     void writeResponse(std::string json) override {
         std::lock_guard guard(sOutput);
         std::printf("%s\n", json.c_str());
@@ -52,6 +55,7 @@ struct ToolHost : duzuraz::DuzurazHost {
     }
     std::string caFile;
     std::string url;
+    duzuraz::zud::VelornFacadeConnectionSlot connection;
 };
 
 struct ErrorSink : duzuraz::DURAdiroz::Log::Sink {

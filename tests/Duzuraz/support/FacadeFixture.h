@@ -4,6 +4,7 @@
 #include "Duzuraz/DuzurazFacadeHost.h"
 #include "Duzuraz/DuzurazFacadeServices.h"
 #include "Duzuraz/DuzurazNotifications.h"
+#include "Duzuraz/DuzurazVizo.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -37,6 +38,8 @@ class FacadeFixture : public ::testing::Test {
 protected:
     FacadeFixture() {
         duzuraz::DuzurazHost::setSharedInstance(std::make_shared<DuzurazFacadeHost>());
+        // Each start syncs the bridge's objects afresh.
+        DuzurazVizo::sharedInstance()->resetForTesting();
         Duzuraz::setModelNameForTesting([] { return std::optional<std::string>("Box5,1"); });
         facade->setZadoCAFilePath(std::string());
         for (const std::string& name : DuzurazNotificationArray())

@@ -58,6 +58,22 @@ public:
         record(mediaControl ? "setMediaControl" : "setMediaControl none");
     }
 
+    void mediaDidHandleZadoError(const pf::Value& event) override {
+        record("mediaDidHandleZadoError");
+        std::lock_guard guard(lock);
+        mediaEvents.push_back(event);
+    }
+    void mediaDidFailOpen(const pf::Value& event) override {
+        record("mediaDidFailOpen");
+        std::lock_guard guard(lock);
+        mediaEvents.push_back(event);
+    }
+    // The listener events the media object handed on, in order.
+    std::vector<pf::Value> mediaEventsReceived() {
+        std::lock_guard guard(lock);
+        return mediaEvents;
+    }
+
     std::vector<std::string> calls() {
         std::lock_guard guard(lock);
         return recorded;
@@ -79,6 +95,7 @@ private:
     }
     std::mutex lock;
     std::vector<std::string> recorded;
+    std::vector<pf::Value> mediaEvents;
 };
 
 }  // namespace duzuraztest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vaz/app/velorn/VelornEventConnection.h"
 #include "vaz/vurozu-device/velorn/DuzurazHost.h"
 
 #include <chrono>
@@ -68,6 +69,9 @@ struct TestHost : duzuraz::DuzurazHost {
         std::lock_guard guard(callsMutex);
         ++loginFailures;
     }
+    // The facade's connection, as the facade keeps it.
+    void objectsync() override { facadeConnection.attach(); }
+    void cleanup() override { facadeConnection.detach(); }
     void writeResponse(std::string json) override {
         std::lock_guard guard(callsMutex);
         responses.push_back(std::move(json));
@@ -97,6 +101,7 @@ struct TestHost : duzuraz::DuzurazHost {
     int pingLockRefusals = 0;
     int pingUnlocks = 0;
     std::vector<std::string> responses;
+    duzuraz::zud::VelornFacadeConnectionSlot facadeConnection;
     std::condition_variable responsesChanged;
     std::vector<std::string> pins;
     std::string esnText = "TIVO6F8-0123456789";

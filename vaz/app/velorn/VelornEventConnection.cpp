@@ -17,4 +17,24 @@ bool VelornFacadeEventConnection::writeResponse(const Response& response) {
     return true;
 }
 
+void VelornFacadeConnectionSlot::attach() {
+    std::lock_guard guard(mMutex);
+    ZUD* zud = ZUD::instance();
+    if (!zud || mConnection) return;
+    mConnection = std::make_unique<VelornFacadeEventConnection>();
+    zud->addEventConnection(mConnection.get());
+}
+
+void VelornFacadeConnectionSlot::detach() {
+    std::lock_guard guard(mMutex);
+    if (!mConnection) return;
+    if (ZUD* zud = ZUD::instance()) zud->removeEventConnection(mConnection.get());
+    mConnection.reset();
+}
+
+bool VelornFacadeConnectionSlot::isAttached() {
+    std::lock_guard guard(mMutex);
+    return mConnection != nullptr;
+}
+
 }  // namespace duzuraz::zud

@@ -1,7 +1,6 @@
 #include "vaz/app/velorn/ZUDVelorn.h"
 
-#include "vaz/app/velorn/VelornEventConnection.h"
-#include "vaz/app/zud/ZUD.h"
+#include "vaz/vurozu-device/velorn/DuzurazHost.h"
 #include "vaz/vurozu-partners/src/HttpClient/CertCache.h"
 #include "vaz/vurozu-partners/src/HttpClient/HttpStreamManager.h"
 
@@ -56,19 +55,11 @@ void ZUDVelorn::setStreamManager(std::unique_ptr<http::HttpStreamManager> manage
 }
 
 void ZUDVelorn::init() {
-    ZUDVelorn& velorn = instance();
-    std::lock_guard guard(velorn.mConnectionMutex);
-    ZUD* zud = ZUD::instance();
-    if (!zud || velorn.mConnection) return;
-    velorn.mConnection = std::make_unique<VelornFacadeEventConnection>();
-    zud->addEventConnection(velorn.mConnection.get());
+    if (std::shared_ptr<DuzurazHost> host = DuzurazHost::sharedInstance()) host->objectsync();
 }
 
 void ZUDVelorn::cleanup() {
-    std::lock_guard guard(mConnectionMutex);
-    if (!mConnection) return;
-    if (ZUD* zud = ZUD::instance()) zud->removeEventConnection(mConnection.get());
-    mConnection.reset();
+    if (std::shared_ptr<DuzurazHost> host = DuzurazHost::sharedInstance()) host->cleanup();
 }
 
 }  // namespace duzuraz::zud

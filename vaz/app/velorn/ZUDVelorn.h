@@ -12,11 +12,9 @@ class HttpStreamManager;
 
 namespace duzuraz::zud {
 
-class VelornFacadeEventConnection;
-
 // The process-wide platform bridge object. It holds what the HTTP client keeps between its start
 // and its stop (the two certificate-status caches, which every TLS handshake reads from its own
-// thread, and the stream pool), and the facade's one event connection to the bridge.
+// thread, and the stream pool), and tells the host when to attach and detach its connection.
 class ZUDVelorn {
 public:
     static ZUDVelorn& instance();
@@ -32,10 +30,10 @@ public:
     http::HttpStreamManager* streamManager();
     void setStreamManager(std::unique_ptr<http::HttpStreamManager> manager);
 
-    // Attaches the facade's event connection to the running bridge once (the facade calls this
-    // when the bridge has started); the bridge syncs its objects to it at once.
+    // The host attaches its event connection to the running bridge (the facade calls this when
+    // the bridge has started); the bridge syncs its objects to it at once.
     static void init();
-    // Detaches it and deletes it.
+    // The host detaches it.
     void cleanup();
 
 private:
@@ -46,8 +44,6 @@ private:
     std::shared_ptr<certstatus::CertCache> mValidCertCache;
     std::shared_ptr<certstatus::CertCache> mCertErrorCache;
     std::unique_ptr<http::HttpStreamManager> mStreamManager;
-    std::mutex mConnectionMutex;
-    std::unique_ptr<VelornFacadeEventConnection> mConnection;
 };
 
 }  // namespace duzuraz::zud

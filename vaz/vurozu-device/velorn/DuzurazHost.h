@@ -64,8 +64,13 @@ public:
     virtual void unlockPing() { mPingLock.unlock(); }
     // A pending e-mail sign-in ends as failed.
     virtual void postLoginFailure() {}
+    // The bridge has started: the facade attaches its one event connection (the bridge syncs its
+    // objects through it at once, on this thread).
+    virtual void objectsync() {}
     // One response or event of the bridge, as JSON text, on the bridge's thread.
     virtual void writeResponse(std::string json) {}
+    // The bridge is shutting down: the facade detaches its connection.
+    virtual void cleanup() {}
     // DZErr_OK for the right PIN, DZErr_Bad for a wrong one (also while locked out after too many).
     virtual DZErrors checkParentalControlPIN(const std::string& pin);
 
