@@ -99,6 +99,11 @@ std::string AseUrl::GetHost() const {
     return text_.substr(hostStart_, end > hostStart_ ? end - hostStart_ : 0);
 }
 
+std::string AseUrl::GetWithoutQuery() const {
+    if (!valid_) return {};
+    return text_.substr(0, std::min(queryStart_, fragmentStart_));
+}
+
 bool AseUrl::operator<(const AseUrl& other) const {
     if (!valid_ || !other.valid_) return false;
     auto head = [](const AseUrl& url) {
