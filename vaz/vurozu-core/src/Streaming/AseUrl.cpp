@@ -101,7 +101,8 @@ std::string AseUrl::GetHost() const {
 
 std::string AseUrl::GetWithoutQuery() const {
     if (!valid_) return {};
-    return text_.substr(0, std::min(queryStart_, fragmentStart_));
+    // A "?" after the "#" belongs to the fragment, so the first of the two ends the part kept.
+    return text_.substr(0, text_.find_first_of("?#", schemeEnd_));
 }
 
 bool AseUrl::operator<(const AseUrl& other) const {
