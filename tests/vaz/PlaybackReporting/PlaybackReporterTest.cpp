@@ -206,7 +206,10 @@ TEST_F(PlaybackReporterTest, ABackwardJumpWithoutASeekOnlyMovesThePosition) {
 TEST_F(PlaybackReporterTest, ASeekSendsRepositionThenResumesForIt) {
     auto reporter = makeReporter();
     startPlaying(*reporter);
+    clock.advance(3000);
+    reporter->updatePlaybackPts(ms(1000), false, false);  // a stall and its resume come first
     reporter->updatePlaybackPts(ms(2000), false, false);
+    EXPECT_EQ(tag(only("resumeplay"), "reason"), "rebuffer");
     clock.advance(100);
     reporter->playbackReposition(ms(30000), true);
     clock.advance(600);
@@ -216,7 +219,8 @@ TEST_F(PlaybackReporterTest, ASeekSendsRepositionThenResumesForIt) {
     EXPECT_EQ(tag(repos, "moffold"), "2");
     EXPECT_EQ(tag(repos, "navt"), "0");
     reporter->updatePlaybackPts(ms(31000), false, false);
-    const Message resume = only("resumeplay");
+    ASSERT_EQ(records("resumeplay").size(), 2u);
+    const Message resume = records("resumeplay").back();
     EXPECT_EQ(tag(resume, "reason"), "repos");
     EXPECT_EQ(tag(resume, "playdelay"), "600");
     EXPECT_EQ(tag(resume, "moff"), "31");
@@ -332,10 +336,12 @@ TEST_F(PlaybackReporterTest, ACdnNameThatLooksLikeJsonStaysAString) {
     auto reporter = makeReporter();
     auto cdns = std::make_shared<PlaybackReporter::CdnList>();
     cdns->push_back(std::make_shared<zado::CdnEntity>(3, "A\"[x", 1, 1));
+    cdns->push_back(std::make_shared<zado::CdnEntity>(4, "[edge]", 2, 1));
     reporter->setCdns(cdns);
     reporter->domainSelected("3", 1, 1, "", "", "", 0, 4);
     const std::string info = tag(only("cdnsel"), "cdninfo");
     EXPECT_NE(info.find("\"nm\":\"A\\\"[x\""), std::string::npos) << info;
+    EXPECT_NE(info.find("\"nm\":\"[edge]\""), std::string::npos) << info;
     EXPECT_TRUE(jqAccepts(info)) << info;
 }
 

@@ -593,27 +593,27 @@ void PlaybackReporter::logIntrPlay() {
 void PlaybackReporter::logEndPlay() {
     const std::string endreason = mErrorCode != 0 ? "error" : mStopCode == DZErr_EndOfStream ? "ended" : "stopped";
 
-    // The first stream of the manifest with that downloadable id.
-    const auto findStream = [this](const std::string& dlid) -> std::shared_ptr<const ase::ManifestStream> {
-        if (!mManifest) return nullptr;
+    // The first stream of the manifest with each downloadable id.
+    std::map<std::string, std::shared_ptr<const ase::ManifestStream>> streams;
+    if (mManifest) {
         for (const auto& track : mManifest->getTracks()) {
             if (!track) continue;
             for (const auto& stream : track->getStreams()) {
                 std::string id;
                 ContentProfile profile = CONTENT_PROFILE_NONE;
-                if (stream && util::ManifestUtilities::parseStreamKey(id, profile, stream->getStreamKey()) && id == dlid)
-                    return stream;
+                if (stream && util::ManifestUtilities::parseStreamKey(id, profile, stream->getStreamKey()))
+                    streams.emplace(id, stream);
             }
         }
-        return nullptr;
-    };
+    }
 
     uint64_t bytes = 0, videoMs = 0;
     std::vector<std::vector<Pair>> perCdn;
     for (const auto& [cdnId, durations] : mCdnPlayDurations) {
         std::vector<std::vector<Pair>> downloads;
         for (const auto& [dlid, ms] : durations) {
-            if (const auto stream = findStream(dlid)) {
+            if (const auto found = streams.find(dlid); found != streams.end()) {
+                const auto& stream = found->second;
                 const uint64_t bitrate = static_cast<uint32_t>(stream->getNominalBitrate());
                 bytes += uint64_t{ms} * (bitrate * 1024) / 8000;
                 if (stream->getMimeType().getMediaType() == 1) videoMs += ms;
