@@ -597,19 +597,15 @@ TEST_F(PlaybackReporterTest, TheTraceHoldsABoundedNumberOfEntries) {
 
 namespace {
 
-// Calls back into the reporter from inside a sink: only possible when no record goes out while
-// the reporter holds its state.
-class ReenteringSink : public Sink {
+// Pauses the playback from inside a sink when the start record arrives: only possible when no
+// record goes out while the reporter holds its state.
+class PausingSink : public Sink {
 public:
-    explicit ReenteringSink(PlaybackReporter& reporter) : mReporter(reporter) { add(this); }
-    ~ReenteringSink() override { remove(this); }
+    explicit PausingSink(PlaybackReporter& reporter) : mReporter(reporter) { add(this); }
+    ~PausingSink() override { remove(this); }
     void receive(const Message& message) override {
-        if (message.type != Message::Plain) {
-            mReporter.updateBufferLevel(1, 2);
-            ++mReceived;
-        }
+        if (message.type == Message::StartPlay) mReporter.playbackStateChange(ms(1000), 0);
     }
-    std::atomic<int> mReceived{0};
 
 private:
     PlaybackReporter& mReporter;
@@ -617,12 +613,12 @@ private:
 
 }  // namespace
 
-TEST_F(PlaybackReporterTest, NoSinkRunsWhileTheReporterHoldsItsState) {
+TEST_F(PlaybackReporterTest, ASinkMayCallTheReporter) {
     auto reporter = makeReporter();
-    ReenteringSink reentering(*reporter);
+    PausingSink pausing(*reporter);
     startPlaying(*reporter);
     reporter->playbackStopped(DZErr_EndOfStream, ms(1000));
-    EXPECT_EQ(reentering.mReceived.load(), 2);
+    EXPECT_EQ(names(), (std::vector<std::string>{"startplay", "statechanged", "endplay"}));
 }
 
 TEST_F(PlaybackReporterTest, FourThreadsAtOnceKeepOneSessionWhole) {

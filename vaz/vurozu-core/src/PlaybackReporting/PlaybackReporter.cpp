@@ -58,14 +58,19 @@ PlaybackReporter::~PlaybackReporter() = default;
 
 template <typename Work>
 void PlaybackReporter::locked(Work&& work) {
-    std::vector<std::function<void()>> due;
     std::unique_lock state(mMutex);
     work();
-    due.swap(mDue);
-    if (due.empty()) return;
-    std::lock_guard sending(mSendMutex);
-    state.unlock();
-    for (auto& send : due) send();
+    // Whoever is sending already takes these too, in order, after its own.
+    if (mSending) return;
+    mSending = true;
+    while (!mDue.empty()) {
+        std::vector<std::function<void()>> due;
+        due.swap(mDue);
+        state.unlock();
+        for (auto& send : due) send();
+        state.lock();
+    }
+    mSending = false;
 }
 
 void PlaybackReporter::deferError(std::string text) {

@@ -49,7 +49,8 @@ private:
 //
 // The player, request, event and close threads call it at once: one mutex guards the state for
 // each call, and the records a call makes are sent, in the order made, after the mutex is
-// released (no sink ever runs under it; calls that overlap keep their records in call order).
+// released. No sink ever runs under it, so a sink may call the reporter; records of calls that
+// overlap a send go out after the ones being sent, by the thread already sending them.
 // Stall rules run on the monotonic clock, so a wall clock set back raises nothing.
 class PlaybackReporter : public mediacontrol::IMediaPipelineReporter,
                          public ase::IStreamingReporter,
@@ -125,7 +126,7 @@ private:
         uint32_t bitrate = 0;
     };
 
-    // Runs `work` under the state mutex, then sends what it queued.
+    // Runs `work` under the state mutex, then sends what is due unless another call already is.
     template <typename Work>
     void locked(Work&& work);
     void defer(std::function<void()> send) { mDue.push_back(std::move(send)); }
@@ -150,9 +151,9 @@ private:
     void logReport(bool force);
 
     std::mutex mMutex;
-    // Taken before mMutex is released and held while the due records go out.
-    std::mutex mSendMutex;
+    // Records made and not yet sent, and whether a thread is sending them (both under mMutex).
     std::vector<std::function<void()>> mDue;
+    bool mSending = false;
 
     PlaybackState mPlaybackState = 1;
     uint32_t mMovieId;
