@@ -58,8 +58,8 @@ TEST(PlaybackLogBuilders, EachRecordCarriesItsKeysByTheRules) {
          Info, {{"cdnname", std::nullopt}, {"groupname", std::nullopt}, {"nettype", std::nullopt}, {"cdnid", "-1"}}},
         {"resumeplay writes the buffer levels but no initial bandwidth",
          [] {
-             logResumePlay(Info, 7, 900, 12, "v1", "a1", "", 3000, 96, 500, 6000, 450, 700, 55, 8, 0, 300, 250, 20, "cdn",
-                           "rebuffer", -1, 0, "", "wifi", "");
+             logResumePlay(Info, 7, 900, 12, "v1", "a1", "", 3000, 96, 500, 6000, 450, 700, 55, 8, 0, 300, 250, 20,
+                           "cdn", "rebuffer", -1, 0, "", "wifi", "");
          },
          4, Info,
          {{"vbuflmsec", "500"}, {"vbuflbytes", "6000"}, {"abuflmsec", "450"}, {"abuflbytes", "700"},

@@ -1,4 +1,4 @@
-#include "tests/support/TestRoot.h"
+#include "tests/vaz/support/LibraryFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +7,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
-#include <sstream>
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
+using PlaybackReporterProgram = vaztest::LibraryFixture;
 
 int run(const std::string& arguments) {
     const int status = std::system((std::string(VAZ_REPORTER_PROGRAM) + " " + arguments).c_str());
@@ -25,8 +19,7 @@ int run(const std::string& arguments) {
 
 }  // namespace
 
-TEST(PlaybackReporterProgram, PlaysAScriptIntoALogFile) {
-    vtest::TestRoot root;
+TEST_F(PlaybackReporterProgram, PlaysAScriptIntoALogFile) {
     const std::string script = root.pathFor("play.txt"), log = root.pathFor("out.log");
     std::ofstream(script) << "userPlay 0\nbuffering 100 400\npts 0\npts 1000   # moving\ncdn 20 15 4000\n"
                              "stream 0 0 4000\nplay 2000\nstop eos 2000\n";
@@ -42,8 +35,7 @@ TEST(PlaybackReporterProgram, PlaysAScriptIntoALogFile) {
     EXPECT_NE(content.find("\n    totaltime: 2\n"), std::string::npos) << content;
 }
 
-TEST(PlaybackReporterProgram, RefusesWhatItCannotPlay) {
-    vtest::TestRoot root;
+TEST_F(PlaybackReporterProgram, RefusesWhatItCannotPlay) {
     const std::string script = root.pathFor("play.txt"), log = root.pathFor("out.log");
     const std::string errors = root.pathFor("errors.txt"), manifest = root.pathFor("manifest.json");
     std::ofstream(script) << "userPlay 0\njump 5\n";

@@ -92,6 +92,12 @@ protected:
     std::shared_ptr<duzuraz::ase::Manifest> manifest;
 };
 
+std::shared_ptr<const PlaybackReporter::CdnList> cdnList(const std::vector<zado::CdnEntity>& entities) {
+    auto list = std::make_shared<PlaybackReporter::CdnList>();
+    for (const auto& entity : entities) list->push_back(std::make_shared<zado::CdnEntity>(entity));
+    return list;
+}
+
 std::string tag(const Message& message, const std::string& key) {
     auto found = message.tags.find(key);
     return found == message.tags.end() ? "<absent>" : found->second;
@@ -305,15 +311,13 @@ TEST_F(PlaybackReporterTest, WithoutAManifestLookUpsFailQuietly) {
 
 TEST_F(PlaybackReporterTest, CdnSelectionsCarryTheListAndThePreviousCdn) {
     auto reporter = makeReporter();
-    auto cdns = std::make_shared<PlaybackReporter::CdnList>();
-    cdns->push_back(std::make_shared<zado::CdnEntity>(20, "edge A", 2, 30));
-    cdns->push_back(std::make_shared<zado::CdnEntity>(10, "origin B", 1, 70));
-    reporter->setCdns(cdns);
+    reporter->setCdns(cdnList({{20, "edge A", 2, 30}, {10, "origin B", 1, 70}}));
     reporter->domainSelected("20", 15, 4000, "bwdata", "startup", "fastest", 0, 6);
     reporter->domainSelected("10", 16, 5000, "", "", "failover", 250, 4);
     const auto selections = records("cdnsel");
     ASSERT_EQ(selections.size(), 2u);
-    const std::string info = "[{\"id\":20,\"nm\":\"edge A\",\"rk\":2,\"wt\":30},{\"id\":10,\"nm\":\"origin B\",\"rk\":1,\"wt\":70}]";
+    const std::string info =
+        "[{\"id\":20,\"nm\":\"edge A\",\"rk\":2,\"wt\":30},{\"id\":10,\"nm\":\"origin B\",\"rk\":1,\"wt\":70}]";
     EXPECT_EQ(tag(selections[0], "cdninfo"), info);
     EXPECT_TRUE(jqAccepts(info));
     EXPECT_EQ(tag(selections[0], "pricdnid"), "10");
@@ -334,10 +338,7 @@ TEST_F(PlaybackReporterTest, CdnSelectionsCarryTheListAndThePreviousCdn) {
 
 TEST_F(PlaybackReporterTest, ACdnNameThatLooksLikeJsonStaysAString) {
     auto reporter = makeReporter();
-    auto cdns = std::make_shared<PlaybackReporter::CdnList>();
-    cdns->push_back(std::make_shared<zado::CdnEntity>(3, "A\"[x", 1, 1));
-    cdns->push_back(std::make_shared<zado::CdnEntity>(4, "[edge]", 2, 1));
-    reporter->setCdns(cdns);
+    reporter->setCdns(cdnList({{3, "A\"[x", 1, 1}, {4, "[edge]", 2, 1}}));
     reporter->domainSelected("3", 1, 1, "", "", "", 0, 4);
     const std::string info = tag(only("cdnsel"), "cdninfo");
     EXPECT_NE(info.find("\"nm\":\"A\\\"[x\""), std::string::npos) << info;

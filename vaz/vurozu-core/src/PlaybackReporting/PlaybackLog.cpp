@@ -2,6 +2,9 @@
 
 #include "vaz/vurozu-core/src/Logging/TraceArea.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace duzuraz::DURAdiroz::Log {
 
 namespace CT = CommonTags;
@@ -10,6 +13,14 @@ namespace {
 
 Message record(LogLevel level, Message::Type type) { return Message(TRACE_MEDIACONTROL, level, type); }
 
+// Integer keys are always written, text keys only when not empty; the tags keep their own order.
+void setIntegers(Message& message, std::initializer_list<std::pair<const char*, int64_t>> tags) {
+    for (const auto& [key, value] : tags) message.setIntegerTag(key, value);
+}
+void setTexts(Message& message, std::initializer_list<std::pair<const char*, const std::string&>> tags) {
+    for (const auto& [key, value] : tags) message.setTag(key, value);
+}
+
 // Shared by the start and resume records, which the service reads the same way.
 void setFailureTags(Message& message, const std::string& brokendlid, int zadoerr, int64_t httperr,
                     const std::string& nwerr, const std::string& errormsg) {
@@ -17,8 +28,7 @@ void setFailureTags(Message& message, const std::string& brokendlid, int zadoerr
     message.setTag(CT::brokendlid, brokendlid);
     if (zadoerr != -1) message.setIntegerTag(CT::zadoerr, zadoerr);
     if (httperr >= 400) message.setIntegerTag(CT::httperr, httperr);
-    message.setTag(CT::nwerr, nwerr);
-    message.setTag(CT::errormsg, errormsg);
+    setTexts(message, {{CT::nwerr, nwerr}, {CT::errormsg, errormsg}});
 }
 
 }  // namespace
@@ -31,27 +41,15 @@ void logStartPlay(LogLevel level, int64_t mid, int64_t soffms, int64_t moff, con
                   const std::string& errormsg, int64_t dravikcdns, int64_t dravikbldp, int64_t dravikplay,
                   int ipversion, bool fastplay) {
     Message message = record(level, Message::StartPlay);
-    message.setIntegerTag(CT::mid, mid);
-    message.setIntegerTag(CT::soffms, soffms);
-    message.setIntegerTag(CT::moff, moff);
-    message.setTag(CT::vdlid, vdlid);
-    message.setTag(CT::adlid, adlid);
-    message.setIntegerTag(CT::vbitrate, vbitrate);
-    message.setIntegerTag(CT::abitrate, abitrate);
-    for (const char* zero : {CT::vbuflmsec, CT::vbuflbytes, CT::abuflmsec, CT::abuflbytes, CT::initialbw,
-                             CT::initialbt, CT::actualbw, CT::actualbt})
-        message.setIntegerTag(zero, 0);
-    message.setIntegerTag(CT::zadoat, zadoat);
-    message.setIntegerTag(CT::playdelay, playdelay);
-    message.setIntegerTag(CT::cdnid, cdnid);
-    message.setTag(CT::cdnname, cdnname);
+    setIntegers(message, {{CT::mid, mid}, {CT::soffms, soffms}, {CT::moff, moff}, {CT::vbitrate, vbitrate},
+                          {CT::abitrate, abitrate}, {CT::vbuflmsec, 0}, {CT::vbuflbytes, 0}, {CT::abuflmsec, 0},
+                          {CT::abuflbytes, 0}, {CT::zadoat, zadoat}, {CT::initialbw, 0}, {CT::initialbt, 0},
+                          {CT::actualbw, 0}, {CT::actualbt, 0}, {CT::playdelay, playdelay}, {CT::cdnid, cdnid},
+                          {CT::dravikcdns, dravikcdns}, {CT::dravikbldp, dravikbldp}, {CT::dravikplay, dravikplay},
+                          {CT::ipversion, ipversion}});
+    setTexts(message, {{CT::vdlid, vdlid}, {CT::adlid, adlid}, {CT::cdnname, cdnname}, {CT::groupname, groupname},
+                       {CT::networktype, nettype}});
     setFailureTags(message, brokendlid, zadoerr, httperr, nwerr, errormsg);
-    message.setTag(CT::groupname, groupname);
-    message.setTag(CT::networktype, nettype);
-    message.setIntegerTag(CT::dravikcdns, dravikcdns);
-    message.setIntegerTag(CT::dravikbldp, dravikbldp);
-    message.setIntegerTag(CT::dravikplay, dravikplay);
-    message.setIntegerTag(CT::ipversion, ipversion);
     message.setTag(CT::fastplay, fastplay ? "true" : "false");
     message.send();
 }
@@ -63,49 +61,30 @@ void logResumePlay(LogLevel level, int64_t mid, int64_t soffms, int64_t moff, co
                    const std::string& cdnname, const std::string& reason, int zadoerr, int64_t httperr,
                    const std::string& nwerr, const std::string& nettype, const std::string& errormsg) {
     Message message = record(level, Message::ResumePlay);
-    message.setIntegerTag(CT::mid, mid);
-    message.setIntegerTag(CT::soffms, soffms);
-    message.setIntegerTag(CT::moff, moff);
-    message.setTag(CT::vdlid, vdlid);
-    message.setTag(CT::adlid, adlid);
-    message.setIntegerTag(CT::vbitrate, vbitrate);
-    message.setIntegerTag(CT::abitrate, abitrate);
-    message.setIntegerTag(CT::vbuflmsec, vbuflmsec);
-    message.setIntegerTag(CT::vbuflbytes, vbuflbytes);
-    message.setIntegerTag(CT::abuflmsec, abuflmsec);
-    message.setIntegerTag(CT::abuflbytes, abuflbytes);
-    message.setIntegerTag(CT::initialbw, 0);
-    message.setIntegerTag(CT::initialbt, initialbt);
-    message.setIntegerTag(CT::actualbw, actualbw);
-    message.setIntegerTag(CT::actualbt, actualbt);
-    message.setIntegerTag(CT::playdelay, playdelay);
-    message.setIntegerTag(CT::cdnid, cdnid);
-    message.setTag(CT::cdnname, cdnname);
-    message.setTag(CT::reason, reason);
+    setIntegers(message, {{CT::mid, mid}, {CT::soffms, soffms}, {CT::moff, moff}, {CT::vbitrate, vbitrate},
+                          {CT::abitrate, abitrate}, {CT::vbuflmsec, vbuflmsec}, {CT::vbuflbytes, vbuflbytes},
+                          {CT::abuflmsec, abuflmsec}, {CT::abuflbytes, abuflbytes}, {CT::initialbw, 0},
+                          {CT::initialbt, initialbt}, {CT::actualbw, actualbw}, {CT::actualbt, actualbt},
+                          {CT::playdelay, playdelay}, {CT::cdnid, cdnid}});
+    setTexts(message, {{CT::vdlid, vdlid}, {CT::adlid, adlid}, {CT::cdnname, cdnname}, {CT::reason, reason},
+                       {CT::networktype, nettype}});
     setFailureTags(message, brokendlid, zadoerr, httperr, nwerr, errormsg);
-    message.setTag(CT::networktype, nettype);
     message.send();
 }
 
 void logIntrplay(int64_t soffms, int64_t moff, int64_t vbuflmsec, int64_t vbuflbytes, int64_t abuflmsec,
                  int64_t abuflbytes, const std::string& vdlid, int64_t cdnid) {
     Message message = record(Info, Message::IntrPlay);
-    message.setIntegerTag(CT::soffms, soffms);
-    message.setIntegerTag(CT::moff, moff);
-    message.setIntegerTag(CT::vbuflmsec, vbuflmsec);
-    message.setIntegerTag(CT::vbuflbytes, vbuflbytes);
-    message.setIntegerTag(CT::abuflmsec, abuflmsec);
-    message.setIntegerTag(CT::abuflbytes, abuflbytes);
+    setIntegers(message, {{CT::soffms, soffms}, {CT::moff, moff}, {CT::vbuflmsec, vbuflmsec},
+                          {CT::vbuflbytes, vbuflbytes}, {CT::abuflmsec, abuflmsec}, {CT::abuflbytes, abuflbytes},
+                          {CT::cdnid, cdnid}});
     message.setTag(CT::vdlid, vdlid);
-    message.setIntegerTag(CT::cdnid, cdnid);
     message.send();
 }
 
 void logReposition(int64_t moff, int64_t moffold, int64_t navt) {
     Message message = record(Info, Message::Repos);
-    message.setIntegerTag(CT::moff, moff);
-    message.setIntegerTag(CT::moffold, moffold);
-    message.setIntegerTag(CT::navt, navt);
+    setIntegers(message, {{CT::moff, moff}, {CT::moffold, moffold}, {CT::navt, navt}});
     message.send();
 }
 
@@ -113,14 +92,9 @@ void logEndplay(bool error, int64_t soffms, int64_t moff, int64_t totaltime, con
                 const std::string& endreason, const std::string& nettype, const std::string& networkdist,
                 const std::string& outputdist) {
     Message message = record(error ? Error : Info, Message::EndPlay);
-    message.setIntegerTag(CT::soffms, soffms);
-    message.setIntegerTag(CT::moff, moff);
-    message.setIntegerTag(CT::totaltime, totaltime / 1000);
-    message.setTag(CT::cdndldist, cdndldist);
-    message.setTag(CT::endreason, endreason);
-    message.setTag(CT::nettype, nettype);
-    message.setTag(CT::networkdist, networkdist);
-    message.setTag(CT::outputdist, outputdist);
+    setIntegers(message, {{CT::soffms, soffms}, {CT::moff, moff}, {CT::totaltime, totaltime / 1000}});
+    setTexts(message, {{CT::cdndldist, cdndldist}, {CT::endreason, endreason}, {CT::nettype, nettype},
+                       {CT::networkdist, networkdist}, {CT::outputdist, outputdist}});
     message.send();
 }
 
@@ -128,17 +102,10 @@ void logChgstrm(int64_t soffms, int64_t moff, const std::string& vdlid, const st
                 int64_t vbitrate, int64_t vbitrateold, int64_t vbuflmsec, int64_t vbuflbytes, int64_t abuflmsec,
                 int64_t abuflbytes) {
     Message message = record(Info, Message::ChgStrm);
-    message.setIntegerTag(CT::soffms, soffms);
-    message.setIntegerTag(CT::moff, moff);
-    message.setTag(CT::vdlid, vdlid);
-    message.setTag(CT::vdlidold, vdlidold);
-    message.setIntegerTag(CT::futureBandwidth, bw);
-    message.setIntegerTag(CT::vbitrate, vbitrate);
-    message.setIntegerTag(CT::vbitrateold, vbitrateold);
-    message.setIntegerTag(CT::vbuflmsec, vbuflmsec);
-    message.setIntegerTag(CT::vbuflbytes, vbuflbytes);
-    message.setIntegerTag(CT::abuflmsec, abuflmsec);
-    message.setIntegerTag(CT::abuflbytes, abuflbytes);
+    setIntegers(message, {{CT::soffms, soffms}, {CT::moff, moff}, {CT::futureBandwidth, bw}, {CT::vbitrate, vbitrate},
+                          {CT::vbitrateold, vbitrateold}, {CT::vbuflmsec, vbuflmsec}, {CT::vbuflbytes, vbuflbytes},
+                          {CT::abuflmsec, abuflmsec}, {CT::abuflbytes, abuflbytes}});
+    setTexts(message, {{CT::vdlid, vdlid}, {CT::vdlidold, vdlidold}});
     message.send();
 }
 
@@ -146,16 +113,11 @@ void logCdnSelection(const std::string& cdninfo, int64_t pricdnid, int64_t oldcd
                      int64_t selcdnrtt, int64_t selcdnbw, const std::string& cdnbwdata, const std::string& testreason,
                      int64_t fastselthreshold, const std::string& selreason) {
     Message message = record(Info, Message::CdnSel);
-    message.setTag(CT::cdninfo, cdninfo);
-    message.setIntegerTag(CT::pricdnid, pricdnid);
-    message.setIntegerTag(CT::oldcdnid, oldcdnid);
-    message.setIntegerTag(CT::selcdnid, selcdnid);
-    message.setIntegerTag(CT::selcdnrtt, selcdnrtt);
-    message.setIntegerTag(CT::selcdnbw, selcdnbw);
-    message.setTag(CT::cdnbwdata, cdnbwdata);
-    message.setTag(CT::testreason, testreason);
+    setIntegers(message, {{CT::pricdnid, pricdnid}, {CT::oldcdnid, oldcdnid}, {CT::selcdnid, selcdnid},
+                          {CT::selcdnrtt, selcdnrtt}, {CT::selcdnbw, selcdnbw}});
     if (fastselthreshold > 0) message.setIntegerTag(CT::fastselthreshold, fastselthreshold);
-    message.setTag(CT::selreason, selreason);
+    setTexts(message, {{CT::cdninfo, cdninfo}, {CT::cdnbwdata, cdnbwdata}, {CT::testreason, testreason},
+                       {CT::selreason, selreason}});
     message.send();
 }
 
@@ -167,67 +129,48 @@ void logDlreq(bool error, const std::string& dltype, const std::string& dlid, co
               int64_t rtt2, const std::string& range, int64_t tresp, int64_t brecv, int64_t trecv,
               const std::string& nettype, int64_t httperr, const std::string& nwerr) {
     Message message = record(error ? Error : Info, Message::DlReq);
-    message.setTag(CT::dltype, dltype);
     if (dltype == DLTypes::video)
         message.setTag(CT::vdlid, dlid);
     else if (dltype == DLTypes::audio)
         message.setTag(CT::adlid, dlid);
     else if (dltype == DLTypes::trickplay)
         message.setTag(CT::tpid, dlid);
-    message.setTag(CT::url1, url1);
-    message.setTag(CT::url2, url2);
-    message.setIntegerTag(CT::cdnid, cdnid);
-    message.setTag(CT::ip1, ip1);
-    message.setTag(CT::ip2, ip2);
-    message.setIntegerTag(CT::rtt1, rtt1);
+    setIntegers(message, {{CT::cdnid, cdnid}, {CT::rtt1, rtt1}, {CT::tresp, tresp}, {CT::brecv, brecv},
+                          {CT::trecv, trecv}});
     if (rtt2 != -1) message.setIntegerTag(CT::rtt2, rtt2);
-    message.setTag(CT::range, range);
-    message.setIntegerTag(CT::tresp, tresp);
-    message.setIntegerTag(CT::brecv, brecv);
-    message.setIntegerTag(CT::trecv, trecv);
-    message.setTag(CT::networktype, nettype);
-    message.setTag(CT::nwerr, nwerr);
     if (httperr >= 400) message.setIntegerTag(CT::httperr, httperr);
+    setTexts(message, {{CT::dltype, dltype}, {CT::url1, url1}, {CT::url2, url2}, {CT::ip1, ip1}, {CT::ip2, ip2},
+                       {CT::range, range}, {CT::networktype, nettype}, {CT::nwerr, nwerr}});
     message.send();
 }
 
 void logRenderStreamSwitch(int64_t soffms, int64_t moff, const std::string& vdlid, const std::string& vdlidold,
                            int64_t vbitrate, int64_t vbitrateold) {
     Message message = record(Info, Message::RenderStrmSwitch);
-    message.setIntegerTag(CT::soffms, soffms);
-    message.setIntegerTag(CT::moff, moff);
-    message.setTag(CT::vdlid, vdlid);
-    message.setTag(CT::vdlidold, vdlidold);
-    message.setIntegerTag(CT::vbitrate, vbitrate);
-    message.setIntegerTag(CT::vbitrateold, vbitrateold);
+    setIntegers(message,
+                {{CT::soffms, soffms}, {CT::moff, moff}, {CT::vbitrate, vbitrate}, {CT::vbitrateold, vbitrateold}});
+    setTexts(message, {{CT::vdlid, vdlid}, {CT::vdlidold, vdlidold}});
     message.send();
 }
 
 void logPlaybackStateChanged(int64_t soffms, int64_t moff, const std::string& newstate, const std::string& oldstate) {
     Message message = record(Info, Message::StateChanged);
-    message.setIntegerTag(CT::soffms, soffms);
-    message.setIntegerTag(CT::moff, moff);
-    message.setTag(CT::newstate, newstate);
-    message.setTag(CT::oldstate, oldstate);
+    setIntegers(message, {{CT::soffms, soffms}, {CT::moff, moff}});
+    setTexts(message, {{CT::newstate, newstate}, {CT::oldstate, oldstate}});
     message.send();
 }
 
 void logNetworkSel(const std::string& nettype, const std::string& netspec, const std::string& mcc,
                    const std::string& mnc, const std::string& carrier) {
     Message message = record(Info, Message::NetworkSel);
-    message.setTag(CT::nettype, nettype);
-    message.setTag(CT::netspec, netspec);
-    message.setTag(CT::mcc, mcc);
-    message.setTag(CT::mnc, mnc);
-    message.setTag(CT::carrier, carrier);
+    setTexts(message,
+             {{CT::nettype, nettype}, {CT::netspec, netspec}, {CT::mcc, mcc}, {CT::mnc, mnc}, {CT::carrier, carrier}});
     message.send();
 }
 
 void logContent(const std::string& dlid, const std::string& dltype, const std::string& reason) {
     Message message = record(Error, Message::Content);
-    message.setTag(CT::dlid, dlid);
-    message.setTag(CT::dltype, dltype);
-    message.setTag(CT::reason, reason);
+    setTexts(message, {{CT::dlid, dlid}, {CT::dltype, dltype}, {CT::reason, reason}});
     message.send();
 }
 
