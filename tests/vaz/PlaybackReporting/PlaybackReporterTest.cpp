@@ -103,6 +103,11 @@ std::string tag(const Message& message, const std::string& key) {
     return found == message.tags.end() ? "<absent>" : found->second;
 }
 
+// Each key's value, "<absent>" for a key the record must not carry.
+void expectTags(const Message& message, std::initializer_list<std::pair<const char*, std::string>> expected) {
+    for (const auto& [key, value] : expected) EXPECT_EQ(tag(message, key), value) << key;
+}
+
 }  // namespace
 
 // ---- start, stalls and resumes
@@ -113,11 +118,10 @@ TEST_F(PlaybackReporterTest, TheFirstForwardMoveSendsOneStartRecord) {
     EXPECT_EQ(names(), std::vector<std::string>{"startplay"});
     const Message start = only("startplay");
     EXPECT_EQ(start.level, Info);
-    const std::pair<const char*, const char*> expected[] = {
+    expectTags(start, {
         {"soffms", "400"},  {"playdelay", "400"}, {"moff", "0"},          {"cdnid", "-1"},     {"ipversion", "-1"},
         {"fastplay", "false"}, {"groupname", "control"}, {"mid", "81234567"}, {"nettype", "wifi"}, {"zadoat", "0"},
-        {"cdnname", "<absent>"}, {"zadoerr", "<absent>"}};
-    for (const auto& [key, value] : expected) EXPECT_EQ(tag(start, key), value) << key;
+        {"cdnname", "<absent>"}, {"zadoerr", "<absent>"}});
     reporter->updatePlaybackPts(ms(2000), false, false);
     EXPECT_EQ(records().size(), 1u);
 }
@@ -133,11 +137,8 @@ TEST_F(PlaybackReporterTest, TheStartRecordTakesTheServiceGroupAndWhatItWasGiven
     clock.advance(250);
     reporter->updatePlaybackPts(ms(60500), false, false);
     const Message start = only("startplay");
-    EXPECT_EQ(tag(start, "groupname"), "cell-7");
-    EXPECT_EQ(tag(start, "zadoat"), "1234");
-    EXPECT_EQ(tag(start, "fastplay"), "true");
-    EXPECT_EQ(tag(start, "dravikbldp"), "6");
-    EXPECT_EQ(tag(start, "moff"), "60");
+    expectTags(start, {{"groupname", "cell-7"}, {"zadoat", "1234"}, {"fastplay", "true"}, {"dravikbldp", "6"},
+                       {"moff", "60"}});
     EXPECT_EQ(tag(start, "playdelay"), "0");  // no buffering ended after the request
 }
 
@@ -155,11 +156,8 @@ TEST_F(PlaybackReporterTest, AFrozenPositionIsAStallAndTheNextMoveResumes) {
     EXPECT_EQ(records("intrplay").size(), 1u);
     reporter->updatePlaybackPts(ms(2000), false, false);
     const Message resume = only("resumeplay");
-    EXPECT_EQ(tag(resume, "reason"), "rebuffer");
-    EXPECT_EQ(tag(resume, "moff"), "2");
-    EXPECT_EQ(tag(resume, "playdelay"), "5000");
-    EXPECT_EQ(tag(resume, "initialbt"), "7");
-    EXPECT_EQ(tag(resume, "actualbt"), "300");
+    expectTags(resume, {{"reason", "rebuffer"}, {"moff", "2"}, {"playdelay", "5000"}, {"initialbt", "7"},
+                        {"actualbt", "300"}});
     EXPECT_EQ(names(), (std::vector<std::string>{"startplay", "intrplay", "resumeplay"}));
 }
 
@@ -184,9 +182,7 @@ TEST_F(PlaybackReporterTest, NoStallCheckAndPausesSuppressStalls) {
 
     reporter->playbackStateChange(ms(2000), 0);
     const Message paused = only("statechanged");
-    EXPECT_EQ(tag(paused, "newstate"), "Paused");
-    EXPECT_EQ(tag(paused, "oldstate"), "Playing");
-    EXPECT_EQ(tag(paused, "moff"), "2");
+    expectTags(paused, {{"newstate", "Paused"}, {"oldstate", "Playing"}, {"moff", "2"}});
     reporter->playbackStateChange(ms(2000), 0);
     EXPECT_EQ(records("statechanged").size(), 1u);
     clock.advance(10000);
@@ -221,15 +217,11 @@ TEST_F(PlaybackReporterTest, ASeekSendsRepositionThenResumesForIt) {
     clock.advance(600);
     reporter->updatePlaybackPts(ms(30000), false, false);
     const Message repos = only("repos");
-    EXPECT_EQ(tag(repos, "moff"), "30");
-    EXPECT_EQ(tag(repos, "moffold"), "2");
-    EXPECT_EQ(tag(repos, "navt"), "0");
+    expectTags(repos, {{"moff", "30"}, {"moffold", "2"}, {"navt", "0"}});
     reporter->updatePlaybackPts(ms(31000), false, false);
     ASSERT_EQ(records("resumeplay").size(), 2u);
     const Message resume = records("resumeplay").back();
-    EXPECT_EQ(tag(resume, "reason"), "repos");
-    EXPECT_EQ(tag(resume, "playdelay"), "600");
-    EXPECT_EQ(tag(resume, "moff"), "31");
+    expectTags(resume, {{"reason", "repos"}, {"playdelay", "600"}, {"moff", "31"}});
 }
 
 TEST_F(PlaybackReporterTest, StallNotificationsAlternateInterruptionAndResume) {
@@ -256,11 +248,10 @@ TEST_F(PlaybackReporterTest, StreamSwitchesAreReportedOnlyWhenTheBitrateChanges)
     reporter->updateBufferLevel(700, 9000);
     reporter->streamSelected(0, 1, ms(0), 2000, 0);
     const Message change = only("chgstrm");
-    const std::pair<const char*, const char*> expected[] = {
+    expectTags(change, {
         {"vdlid", "v2"},         {"vdlidold", "v1"},      {"vbitrate", "1500"}, {"vbitrateold", "3000"},
         {"bw", "2000"},          {"vbuflmsec", "6000"},   {"abuflmsec", "2500"}, {"vbuflbytes", "9000"},
-        {"abuflbytes", "700"},   {"moff", "0"}};
-    for (const auto& [key, value] : expected) EXPECT_EQ(tag(change, key), value) << key;
+        {"abuflbytes", "700"},   {"moff", "0"}});
 
     reporter->streamSelected(0, 2, ms(0), 2000, 0);  // v3: the same bitrate
     reporter->streamSelected(1, 1, ms(0), 2000, 0);  // a2: the video's bitrate, so ignored too
@@ -272,9 +263,7 @@ TEST_F(PlaybackReporterTest, StreamSwitchesAreReportedOnlyWhenTheBitrateChanges)
     reporter->updatePlaybackPts(ms(0), false, false);
     reporter->updatePlaybackPts(ms(1000), false, false);
     const Message start = only("startplay");
-    EXPECT_EQ(tag(start, "vdlid"), "v2");
-    EXPECT_EQ(tag(start, "adlid"), "a1");
-    EXPECT_EQ(tag(start, "abitrate"), "96");
+    expectTags(start, {{"vdlid", "v2"}, {"adlid", "a1"}, {"abitrate", "96"}});
 }
 
 TEST_F(PlaybackReporterTest, TheRenderedStreamIsStoredFirstThenSwitchesAreReported) {
@@ -283,11 +272,8 @@ TEST_F(PlaybackReporterTest, TheRenderedStreamIsStoredFirstThenSwitchesAreReport
     EXPECT_TRUE(records().empty());
     reporter->playbackStreamChange(1, ms(4000));
     const Message render = only("renderstrmswitch");
-    EXPECT_EQ(tag(render, "vdlid"), "v2");
-    EXPECT_EQ(tag(render, "vdlidold"), "v1");
-    EXPECT_EQ(tag(render, "vbitrate"), "1500");
-    EXPECT_EQ(tag(render, "vbitrateold"), "3000");
-    EXPECT_EQ(tag(render, "moff"), "4");
+    expectTags(render, {{"vdlid", "v2"}, {"vdlidold", "v1"}, {"vbitrate", "1500"}, {"vbitrateold", "3000"},
+                        {"moff", "4"}});
     reporter->playbackStreamChange(2, ms(5000));  // v3: same bitrate, no record
     reporter->playbackStreamChange(9, ms(5000));
     EXPECT_EQ(records().size(), 1u);
@@ -320,20 +306,13 @@ TEST_F(PlaybackReporterTest, CdnSelectionsCarryTheListAndThePreviousCdn) {
         "[{\"id\":20,\"nm\":\"edge A\",\"rk\":2,\"wt\":30},{\"id\":10,\"nm\":\"origin B\",\"rk\":1,\"wt\":70}]";
     EXPECT_EQ(tag(selections[0], "cdninfo"), info);
     EXPECT_TRUE(jqAccepts(info));
-    EXPECT_EQ(tag(selections[0], "pricdnid"), "10");
-    EXPECT_EQ(tag(selections[0], "oldcdnid"), "-1");
-    EXPECT_EQ(tag(selections[0], "selcdnid"), "20");
-    EXPECT_EQ(tag(selections[0], "selcdnrtt"), "15");
-    EXPECT_EQ(tag(selections[0], "selcdnbw"), "4000");
-    EXPECT_EQ(tag(selections[0], "fastselthreshold"), "<absent>");
-    EXPECT_EQ(tag(selections[0], "selreason"), "fastest");
+    expectTags(selections[0], {{"pricdnid", "10"}, {"oldcdnid", "-1"}, {"selcdnid", "20"}, {"selcdnrtt", "15"},
+                               {"selcdnbw", "4000"}, {"fastselthreshold", "<absent>"}, {"selreason", "fastest"}});
     EXPECT_EQ(tag(selections[1], "oldcdnid"), "20");
     EXPECT_EQ(tag(selections[1], "fastselthreshold"), "250");
 
     startPlaying(*reporter);
-    EXPECT_EQ(tag(only("startplay"), "cdnid"), "10");
-    EXPECT_EQ(tag(only("startplay"), "cdnname"), "origin B");
-    EXPECT_EQ(tag(only("startplay"), "ipversion"), "4");
+    expectTags(only("startplay"), {{"cdnid", "10"}, {"cdnname", "origin B"}, {"ipversion", "4"}});
 }
 
 TEST_F(PlaybackReporterTest, ACdnNameThatLooksLikeJsonStaysAString) {
@@ -358,10 +337,7 @@ TEST_F(PlaybackReporterTest, TheEndRecordSumsPlayTimePerCdnAndDownloadable) {
     reporter->playbackStopped(DZErr_EndOfStream, ms(2000));
     const Message end = only("endplay");
     EXPECT_EQ(end.level, Info);
-    EXPECT_EQ(tag(end, "endreason"), "ended");
-    EXPECT_EQ(tag(end, "totaltime"), "2");
-    EXPECT_EQ(tag(end, "moff"), "2");
-    EXPECT_EQ(tag(end, "nettype"), "wifi");
+    expectTags(end, {{"endreason", "ended"}, {"totaltime", "2"}, {"moff", "2"}, {"nettype", "wifi"}});
     const std::pair<const char*, const char*> arrays[] = {
         {"cdndldist", "[{\"cdnid\":20,\"dls\":[{\"bitrate\":3000,\"vdlid\":\"v1\",\"tm\":2000}]}]"},
         {"networkdist", "[{\"nettype\":\"wifi\",\"dist\":[{\"bytes\":768000},{\"etm\":2000}]}]"},
@@ -425,9 +401,7 @@ TEST_F(PlaybackReporterTest, StreamingFailuresReportTheBrokenStreamAtError) {
     reporter->streamingFailure(0, 1, -57, 503, "timeout");
     const Message resume = only("resumeplay");
     EXPECT_EQ(resume.level, Error);
-    EXPECT_EQ(tag(resume, "brokendlid"), "v2");
-    EXPECT_EQ(tag(resume, "httperr"), "503");
-    EXPECT_EQ(tag(resume, "nwerr"), "connectiontimeout");
+    expectTags(resume, {{"brokendlid", "v2"}, {"httperr", "503"}, {"nwerr", "connectiontimeout"}});
     reporter->playbackFailure(-99, "no code here");
     EXPECT_EQ(records("resumeplay").back().level, Error);
     EXPECT_EQ(tag(records("resumeplay").back(), "nwerr"), "<absent>");
@@ -462,21 +436,18 @@ TEST_F(PlaybackReporterTest, DownloadsAreReportedWithTheirConnectionAndWithoutTh
     reporter->downloadRecord(attemptFor(manifest, 0, 0, 7, 206));
     const Message dl = only("dlreq");
     EXPECT_EQ(dl.level, Info);
-    const std::pair<const char*, const char*> expected[] = {
+    expectTags(dl, {
         {"dltype", "video"}, {"vdlid", "v1"},     {"url1", "http://cdn20.example:8080/v1"},
         {"cdnid", "20"},     {"ip1", "192.0.2.7"}, {"rtt1", "12"}, {"rtt2", "<absent>"}, {"url2", "<absent>"},
         {"range", "0-65535"}, {"tresp", "45"},    {"trecv", "300"}, {"brecv", "65536"}, {"nettype", "wifi"},
-        {"httperr", "<absent>"}, {"nwerr", "<absent>"}, {"xid", "0"}};
-    for (const auto& [key, value] : expected) EXPECT_EQ(tag(dl, key), value) << key;
+        {"httperr", "<absent>"}, {"nwerr", "<absent>"}, {"xid", "0"}});
 
     auto open = attemptFor(manifest, 1, 0, 7, 200);
     open.range = {4096, -1};
     open.responseTime = AseTimeVal();  // the answer never came
     reporter->downloadRecord(open);
     const Message audio = records("dlreq").back();
-    EXPECT_EQ(tag(audio, "range"), "4096-");
-    EXPECT_EQ(tag(audio, "adlid"), "a1");
-    EXPECT_EQ(tag(audio, "tresp"), "18446744073709551");
+    expectTags(audio, {{"range", "4096-"}, {"adlid", "a1"}, {"tresp", "18446744073709551"}});
     for (const auto& record : records("dlreq")) EXPECT_EQ(tag(record, "url1").find('?'), std::string::npos);
 }
 
@@ -509,11 +480,8 @@ TEST_F(PlaybackReporterTest, ARedirectToAnotherConnectionFillsTheSecondHalf) {
     moved.fetched = duzuraz::ase::AseUrl("http://other.example/v1.mp4?sig=abc#t=1");
     reporter->downloadRecord(moved);
     const Message dl = only("dlreq");
-    EXPECT_EQ(tag(dl, "url1"), "http://cdn20.example:8080/v1");
-    EXPECT_EQ(tag(dl, "url2"), "http://other.example/v1.mp4");
-    EXPECT_EQ(tag(dl, "ip1"), "192.0.2.7");
-    EXPECT_EQ(tag(dl, "ip2"), "198.51.100.8");
-    EXPECT_EQ(tag(dl, "rtt2"), "30");
+    expectTags(dl, {{"url1", "http://cdn20.example:8080/v1"}, {"url2", "http://other.example/v1.mp4"},
+                    {"ip1", "192.0.2.7"}, {"ip2", "198.51.100.8"}, {"rtt2", "30"}});
 }
 
 TEST_F(PlaybackReporterTest, UnresolvableDownloadsAreLoggedNotReported) {
