@@ -236,6 +236,21 @@ TEST_F(PlaybackReporterTest, StallNotificationsAlternateInterruptionAndResume) {
     EXPECT_EQ(tag(records("intrplay").back(), "moff"), "5");
 }
 
+TEST_F(PlaybackReporterTest, TheNetworkChoiceGoesOutAtOnceAndUserEventsSendNothing) {
+    auto reporter = makeReporter();
+    reporter->userPause();
+    reporter->userUnpause();
+    reporter->userStop(0);
+    unsigned opened = 0;
+    reporter->openCompleted(opened);
+    reporter->bufferingStatus(1, 2);
+    reporter->displaySelected(1);
+    EXPECT_TRUE(records().empty());
+    reporter->networkSelection("wifi", "", "", "", "");
+    const Message network = only("networksel");
+    EXPECT_EQ(network.tags, (std::map<std::string, std::string>{{"nettype", "wifi"}}));
+}
+
 // ---- streams
 
 TEST_F(PlaybackReporterTest, StreamSwitchesAreReportedOnlyWhenTheBitrateChanges) {
