@@ -53,7 +53,7 @@ bool readFile(const std::string& path, std::string& content) {
     return true;
 }
 
-// Fills the spec and the CDN list from the manifest's JSON; false with the reason.
+// Fills the manifest's description and the CDN list from its JSON; false with the reason.
 bool readManifest(const std::string& text, vaztest::ManifestSpec& spec, PlaybackReporter::CdnList& cdns,
                   std::string& why) {
     const auto root = pf::JSONObjectWithData(text);
