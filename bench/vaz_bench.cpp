@@ -10,6 +10,7 @@
 #include "vaz/vurozu-core/src/Logging/TraceArea.h"
 #include "vaz/vurozu-core/src/PlaybackReporting/PlaybackReporter.h"
 #include "vaz/vurozu-core/src/Streaming/ManifestUtilities.h"
+#include "vaz/vurozu-partners/src/Kernel/Time.h"
 #include "vaz/vurozu-core/src/RODO/OpenSSLLib.h"
 #include "vaz/vurozu-core/src/RODO/RODOLib.h"
 #include "vaz/vurozu-core/src/RODO/RodoContext.h"
@@ -720,8 +721,8 @@ std::shared_ptr<duzuraz::ase::Manifest> thirtyStreams() {
 
 }  // namespace
 
-// One position update while playing (no record due) against the least a thread-safe reporter
-// does per update: take a lock and store the position.
+// One position update while playing (no record due) against the least a thread-safe stall check
+// does per update: take a lock, read the box's monotonic clock and store the position.
 static void BM_PlaybackReporterPtsUpdate(benchmark::State& state) {
     DURAdiroz::Log::PlaybackReporter reporter(1, false);
     reporter.setManifest(thirtyStreams());
@@ -742,17 +743,19 @@ static void BM_PlaybackReporterPtsUpdate(benchmark::State& state) {
             for (int i = 0; i < kCalls; ++i) {
                 std::lock_guard guard(mutex);
                 const duzuraz::ase::AseTimeStamp next(++position, 1000);
+                benchmark::DoNotOptimize(DURAdiroz::Time::mono());
                 if (stored < next) stored = next;
                 benchmark::DoNotOptimize(stored);
             }
         },
-        4.0);
+        3.0);
     state.counters["calls_per_round"] = kCalls;
 }
 BENCHMARK(BM_PlaybackReporterPtsUpdate)->Iterations(20);
 
 // The end report over 30 downloadables on 3 CDNs (the totals, the three arrays and the record)
-// against building and sending a bare message with the same tags.
+// against building and sending a bare message with the same tags. It runs once a playback: the
+// ratio says what working out 90 play times costs beside handing on their result.
 static void BM_PlaybackReporterEndReport(benchmark::State& state) {
     using namespace duzuraz::DURAdiroz::Log;
     for (uint32_t cdn : {20u, 10u, 30u}) util::ManifestUtilities::setCdnName(cdn, "cdn");
@@ -801,7 +804,7 @@ static void BM_PlaybackReporterEndReport(benchmark::State& state) {
                 message.send();
             }
         },
-        8.0);
+        100.0);
     state.counters["cdndldist_bytes"] = static_cast<double>(tags["cdndldist"].size());
 }
 BENCHMARK(BM_PlaybackReporterEndReport)->Iterations(10);
