@@ -7,6 +7,10 @@
 #include "vaz/vurozu-core/src/MediaControl/MP4Parser.h"
 #include "vaz/vurozu-core/src/Base/Base64.h"
 #include "vaz/vurozu-core/src/Base/StringFormatter.h"
+#include "vaz/vurozu-core/src/Logging/TraceArea.h"
+#include "vaz/vurozu-core/src/PlaybackReporting/PlaybackReporter.h"
+#include "vaz/vurozu-core/src/Streaming/ManifestUtilities.h"
+#include "vaz/vurozu-partners/src/Kernel/Time.h"
 #include "vaz/vurozu-core/src/RODO/OpenSSLLib.h"
 #include "vaz/vurozu-core/src/RODO/RODOLib.h"
 #include "vaz/vurozu-core/src/RODO/RodoContext.h"
@@ -33,6 +37,7 @@
 #include "vaz/app/zud/formatters/Formatter.h"
 #include "vaz/app/zud/formatters/JSONFormatter.h"
 #include "tests/support/LoopbackHTTPServer.h"
+#include "tests/vaz/support/ManifestBuilder.h"
 #include "tests/vaz/support/ReplyStream.h"
 #include "tests/support/TestRoot.h"
 #include "tests/vaz/support/ZadoStub.h"
@@ -51,7 +56,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -772,3 +779,108 @@ static void BM_MP4ScanForBox(benchmark::State& state) {
         1.5);
 }
 BENCHMARK(BM_MP4ScanForBox)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// ---- playback reporting
+
+namespace {
+
+// 20 video and 10 audio streams on 3 CDNs, each played for a while on every CDN.
+std::shared_ptr<duzuraz::ase::Manifest> thirtyStreams() {
+    vaztest::ManifestSpec spec;
+    spec.cdnIds = {"20", "10", "30"};
+    spec.tracks.push_back({1, {}});
+    spec.tracks.push_back({0, {}});
+    for (int i = 0; i < 20; ++i) spec.tracks[0].streams.push_back({"11 video_" + std::to_string(i), 500 + 250 * i});
+    for (int i = 0; i < 10; ++i) spec.tracks[1].streams.push_back({"24585 audio_" + std::to_string(i), 64 + 32 * i});
+    return vaztest::buildManifest(spec);
+}
+
+}  // namespace
+
+// One position update while playing (no record due) against the least a thread-safe stall check
+// does per update: take a lock, read the box's monotonic clock and store the position.
+static void BM_PlaybackReporterPtsUpdate(benchmark::State& state) {
+    DURAdiroz::Log::PlaybackReporter reporter(1, false);
+    reporter.setManifest(thirtyStreams());
+    reporter.userPlay(duzuraz::ase::AseTimeStamp(0, 1000));
+    reporter.updatePlaybackPts(duzuraz::ase::AseTimeStamp(0, 1000), false, false);
+    reporter.updatePlaybackPts(duzuraz::ase::AseTimeStamp(1, 1000), false, false);
+    constexpr int kCalls = 10000;
+    uint64_t position = 1;
+    std::mutex mutex;
+    duzuraz::ase::AseTimeStamp stored;
+    vbench::compareRounds(
+        state,
+        [&] {
+            for (int i = 0; i < kCalls; ++i)
+                reporter.updatePlaybackPts(duzuraz::ase::AseTimeStamp(++position, 1000), false, false);
+        },
+        [&] {
+            for (int i = 0; i < kCalls; ++i) {
+                std::lock_guard guard(mutex);
+                const duzuraz::ase::AseTimeStamp next(++position, 1000);
+                benchmark::DoNotOptimize(DURAdiroz::Time::mono());
+                if (stored < next) stored = next;
+                benchmark::DoNotOptimize(stored);
+            }
+        },
+        3.0);
+    state.counters["calls_per_round"] = kCalls;
+}
+BENCHMARK(BM_PlaybackReporterPtsUpdate)->Iterations(20);
+
+// The end report over 30 downloadables on 3 CDNs (the totals, the three arrays and the record)
+// against building and sending a bare message with the same tags. It runs once a playback: the
+// ratio says what working out 90 play times costs beside handing on their result.
+static void BM_PlaybackReporterEndReport(benchmark::State& state) {
+    using namespace duzuraz::DURAdiroz::Log;
+    for (uint32_t cdn : {20u, 10u, 30u}) util::ManifestUtilities::setCdnName(cdn, "cdn");
+    PlaybackReporter reporter(1, false);
+    reporter.setManifest(thirtyStreams());
+    for (const char* cdn : {"20", "10", "30"}) {
+        reporter.domainSelected(cdn, 1, 1, "", "", "", 0, 4);
+        for (int i = 0; i < 20; ++i) {
+            reporter.streamSelected(0, i, duzuraz::ase::AseTimeStamp(0, 1000), 1, 0);
+            reporter.addCdnPlayDuration(1000 + i, false);
+        }
+        for (int i = 0; i < 10; ++i) {
+            reporter.streamSelected(1, i, duzuraz::ase::AseTimeStamp(0, 1000), 1, 0);
+            reporter.addCdnPlayDuration(1000 + i, true);
+        }
+    }
+    reporter.userPlay(duzuraz::ase::AseTimeStamp(0, 1000));
+    reporter.playbackStopped(DZErr_EndOfStream, duzuraz::ase::AseTimeStamp(60000, 1000));  // the start record
+
+    // The same tags, made once.
+    struct Capture : Sink {
+        Capture() { add(this); }
+        ~Capture() override { remove(this); }
+        void receive(const Message& message) override {
+            if (message.type == Message::EndPlay) tags = message.tags;
+        }
+        std::map<std::string, std::string> tags;
+    };
+    std::map<std::string, std::string> tags;
+    {
+        Capture capture;
+        reporter.playbackStopped(DZErr_EndOfStream, duzuraz::ase::AseTimeStamp(60000, 1000));
+        tags = capture.tags;
+    }
+    constexpr int kReports = 200;
+    vbench::compareRounds(
+        state,
+        [&] {
+            for (int i = 0; i < kReports; ++i)
+                reporter.playbackStopped(DZErr_EndOfStream, duzuraz::ase::AseTimeStamp(60000, 1000));
+        },
+        [&] {
+            for (int i = 0; i < kReports; ++i) {
+                Message message(DURAdiroz::TRACE_MEDIACONTROL, Info, Message::EndPlay);
+                for (const auto& [key, value] : tags) message.setTag(key, value);
+                message.send();
+            }
+        },
+        100.0);
+    state.counters["cdndldist_bytes"] = static_cast<double>(tags["cdndldist"].size());
+}
+BENCHMARK(BM_PlaybackReporterEndReport)->Iterations(10);

@@ -1,5 +1,6 @@
 // CDN URLs from any text: parsing never crashes or reads outside the text, a valid URL keeps the
-// text's length and its parts lie inside it, and the ordering is irreflexive.
+// text's length and its parts lie inside it, the URL without its query is a prefix holding no "?"
+// or "#", and the ordering is irreflexive.
 #include "platform/base/Check.h"
 #include "vaz/vurozu-core/src/Streaming/AseUrl.h"
 
@@ -17,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PF_CHECK(url.GetScheme().size() <= text.size());
         PF_CHECK(url.GetHost().size() <= text.size());
         PF_CHECK(url.GetPort().size() <= text.size());
+        const std::string bare = url.GetWithoutQuery();
+        PF_CHECK(url.str().compare(0, bare.size(), bare) == 0);
+        PF_CHECK(bare.find_first_of("?#", url.GetScheme().empty() ? 0 : url.GetScheme().size()) == std::string::npos);
     } else {
         PF_CHECK(url.str().empty() && url.GetScheme().empty() && url.GetPort().empty());
     }

@@ -33,8 +33,10 @@ TEST(Base64, EncodesWithPaddingAndDecodesUntilTheFirstBadGroup) {
 TEST(SimpleJsonArraySerializer, WritesRecordsAndEscapesText) {
     using Obj = SimpleJsonArraySerializer::SimpleObj;
     EXPECT_EQ(SimpleJsonArraySerializer::toJsonString({}), "");
-    EXPECT_EQ(SimpleJsonArraySerializer::toJsonString({{Obj("a", "1"), Obj("b", "x")}, {Obj("c", "[1,2]")}}),
+    EXPECT_EQ(SimpleJsonArraySerializer::toJsonString({{Obj("a", "1"), Obj("b", "x")}, {Obj("c", "[1,2]", true)}}),
               "[{\"a\":1,\"b\":\"x\"},{\"c\":[1,2]}]");
+    // Only the serializer's own arrays go in bare: a text that looks like one stays a string.
+    EXPECT_EQ(SimpleJsonArraySerializer::toJsonString({{Obj("nm", "[x\"")}}), "[{\"nm\":\"[x\\\"\"}]");
     EXPECT_EQ(SimpleJsonArraySerializer::toJsonString({{Obj("n", "-5"), Obj("r", "1.5"), Obj("e", "")}, {}}),
               "[{\"n\":\"-5\",\"r\":\"1.5\",\"e\":\"\"},{}]");
     EXPECT_EQ(SimpleJsonArraySerializer::toJsonString({{Obj("q\"", "a\"b\\c\n\x01")}}),

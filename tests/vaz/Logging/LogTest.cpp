@@ -66,7 +66,8 @@ TEST(LogMessage, VocabularyTables) {
     EXPECT_EQ(convertNetworkError(DZErr_SSLUntrusted), "untrustedcert");
     EXPECT_STREQ(Message::typeNames[14], "dlreq");
     EXPECT_STREQ(Message::typeNames[28], "flush");
-    EXPECT_EQ(Message::typeNames[29], nullptr);
+    EXPECT_STREQ(Message::typeNames[Message::Content], "");
+    EXPECT_EQ(Message::typeNames[30], nullptr);
     EXPECT_STREQ(CommonTags::futureBandwidth, "bw");
     EXPECT_STREQ(CommonTags::activationcode, "code");
     EXPECT_STREQ(CommonTags::networktype, "nettype");

@@ -64,19 +64,22 @@ TEST(AseUrl, SplitsLowerCasesAndFindsThePort) {
         const char* host;
         const char* port;
         uint16_t portNumber;
+        const char* withoutQuery;
     };
     const Case cases[] = {
-        {"HTTP://HostA/Path?Q#F", true, "http://hosta/Path?Q#F", "http", "hosta", "", 80},
-        {"https://host/x", true, "https://host/x", "https", "host", "", 65535},
-        {"http://host:8080/x", true, "http://host:8080/x", "http", "host", "8080", 8080},
-        {"http://host:99999/x", true, "http://host:99999/x", "http", "host", "99999", 65535},
-        {"http://host:/x", true, "http://host:/x", "http", "host", "", 65535},
-        {"http://user@host:81/p", true, "http://user@host:81/p", "http", "host", "81", 81},
-        {"http://User@HOST", true, "http://User@host", "http", "host", "", 80},
-        {"http://[::1]:8000/", true, "http://[::1]:8000/", "http", "[::1]", "8000", 8000},
-        {"http://[::1/", false, "", "", "", "", 65535},
-        {"mailto:Someone", true, "mailto:Someone", "mailto", "", "", 65535},
-        {"/relative/path", true, "/relative/path", "", "", "", 65535},
+        {"HTTP://HostA/Path?Q#F", true, "http://hosta/Path?Q#F", "http", "hosta", "", 80, "http://hosta/Path"},
+        {"https://host/x", true, "https://host/x", "https", "host", "", 65535, "https://host/x"},
+        {"http://host:8080/x", true, "http://host:8080/x", "http", "host", "8080", 8080, "http://host:8080/x"},
+        {"http://host:99999/x", true, "http://host:99999/x", "http", "host", "99999", 65535, "http://host:99999/x"},
+        {"http://host:/x", true, "http://host:/x", "http", "host", "", 65535, "http://host:/x"},
+        {"http://user@host:81/p", true, "http://user@host:81/p", "http", "host", "81", 81, "http://user@host:81/p"},
+        {"http://User@HOST", true, "http://User@host", "http", "host", "", 80, "http://User@host"},
+        {"http://[::1]:8000/", true, "http://[::1]:8000/", "http", "[::1]", "8000", 8000, "http://[::1]:8000/"},
+        {"http://[::1/", false, "", "", "", "", 65535, ""},
+        {"mailto:Someone", true, "mailto:Someone", "mailto", "", "", 65535, "mailto:Someone"},
+        {"/relative/path", true, "/relative/path", "", "", "", 65535, "/relative/path"},
+        {"http://h/p#f?x", true, "http://h/p#f?x", "http", "h", "", 80, "http://h/p"},
+        {"http://h?sig=a/b", true, "http://h?sig=a/b", "http", "h", "", 80, "http://h"},
     };
     for (const Case& c : cases) {
         AseUrl url(c.text);
@@ -86,6 +89,7 @@ TEST(AseUrl, SplitsLowerCasesAndFindsThePort) {
         EXPECT_EQ(url.GetHost(), c.host) << c.text;
         EXPECT_EQ(url.GetPort(), c.port) << c.text;
         EXPECT_EQ(url.GetPortNumber(), c.portNumber) << c.text;
+        EXPECT_EQ(url.GetWithoutQuery(), c.withoutQuery) << c.text;
     }
 }
 

@@ -49,7 +49,7 @@ std::string SimpleJsonArraySerializer::toJsonString(const std::vector<std::vecto
             appendEscaped(out, record[p].name);
             out += "\":";
             const std::string& value = record[p].value;
-            if (isInteger(value) || (!value.empty() && value[0] == '[')) {
+            if (record[p].nested || isInteger(value)) {
                 out += value;
             } else {
                 out += '"';

@@ -38,7 +38,7 @@ const char* const Message::typeNames[] = {
     "chgstrm", "cdnsel", "report", "route", "netcfgchanged", "outcfgchanged", "dlreq", "actcode",
     "actsuccess", "actexpired", "acttoomanyretries", "actfail", "certstatusinfo", "certstatuserror",
     "securestore", "zadoredirect", "sslerror", "renderstrmswitch", "statechanged", "networksel",
-    "flush", nullptr,
+    "flush", "", nullptr,
 };
 
 Message::Message() { stamp(); }
@@ -73,6 +73,8 @@ void Message::setTag(const std::string& name, long long value) {
     if (value == -1) return;
     setTag(name, lexicalCast<std::string>(value));
 }
+
+void Message::setIntegerTag(const std::string& name, int64_t value) { tags[name] = std::to_string(value); }
 
 int Message::size() const {
     size_t total = text.size();

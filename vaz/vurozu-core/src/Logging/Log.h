@@ -21,6 +21,8 @@ public:
         CdnSel, Report, Route, NetCfgChanged, OutCfgChanged, DlReq, ActCode, ActSuccess, ActExpired,
         ActTooManyRetries, ActFail, CertStatusInfo, CertStatusError, SecureStore, ZadoRedirect,
         SslError, RenderStrmSwitch, StateChanged, NetworkSel, Flush,
+        // The content record: its name is empty, so sinks print or upload none for it.
+        Content,
     };
     // Indexed by type, null after the last.
     static const char* const typeNames[];
@@ -33,6 +35,8 @@ public:
     void setTag(const std::string& name, const std::string& value);
     // -1 means "not known" and changes nothing.
     void setTag(const std::string& name, long long value);
+    // Always written: playback records carry -1 as a value of its own ("no CDN yet").
+    void setIntegerTag(const std::string& name, int64_t value);
     int size() const;
     void send();
 

@@ -99,6 +99,12 @@ std::string AseUrl::GetHost() const {
     return text_.substr(hostStart_, end > hostStart_ ? end - hostStart_ : 0);
 }
 
+std::string AseUrl::GetWithoutQuery() const {
+    if (!valid_) return {};
+    // A "?" after the "#" belongs to the fragment, so the first of the two ends the part kept.
+    return text_.substr(0, text_.find_first_of("?#", schemeEnd_));
+}
+
 bool AseUrl::operator<(const AseUrl& other) const {
     if (!valid_ || !other.valid_) return false;
     auto head = [](const AseUrl& url) {

@@ -26,6 +26,9 @@ public:
     std::string GetPort() const;
     uint16_t GetPortNumber() const { return port_; }
     std::string GetHost() const;
+    // Scheme, host, port and path: the text before the query and the fragment (which may carry
+    // signed tokens that must not reach a log).
+    std::string GetWithoutQuery() const;
 
     // Orders by the text up to the port, then the port, then the text up to the fragment: a
     // fragment or an explicit default port makes no difference. Invalid URLs are unordered.
