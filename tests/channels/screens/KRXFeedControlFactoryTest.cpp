@@ -320,9 +320,7 @@ TEST_F(FeedControlFactoryContext, AnAutoRestoredConfigurationLastsForTheRestOfTh
 class FeedDialogMaker : public FeedScreenTest {
 protected:
     void SetUp() override {
-        const std::string bundle = root().path() + "/Applications/Vimmera.app";
-        std::filesystem::create_directories(bundle);
-        std::filesystem::create_directory_symlink(std::string(VIMMERA_BUILT_RESOURCES) + "/NewUI", bundle + "/NewUI");
+        linkThemePictures();
         FeedScreenTest::SetUp();
     }
     F::ScopedRegistryForTesting registry;

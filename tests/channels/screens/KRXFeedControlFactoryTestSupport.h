@@ -6,6 +6,7 @@
 #include "platform/services/KRXXMLNode.h"
 #include "tests/support/ui/UIHarnessTest.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@
 class FeedScreenTest : public vtest::UIHarnessTest {
 protected:
     void SetUp() override { ui().captureLog({"FEED_PARSER", "JavaScript"}, 6); }
+
+    // The theme's pictures, from the generated placeholders; before the first use of ui().
+    void linkThemePictures() {
+        const std::string bundle = root().path() + "/Applications/Vimmera.app";
+        std::filesystem::create_directories(bundle);
+        std::filesystem::create_directory_symlink(std::string(VIMMERA_BUILT_RESOURCES) + "/NewUI", bundle + "/NewUI");
+    }
 
     // An element of the page model's base class, typed by its XML name: enough for makers that
     // read nothing but the type.
