@@ -7,13 +7,16 @@
 // eight queries evaluated straight with libxml2. Resource archives: unpacking a 9 MiB channel
 // archive with the reader's checks against GNU tar's "tar xzf" of the same file. Script
 // networking: an asynchronous 8 MiB GET and 1,000 small sequential GETs through XMLHttpRequest
-// against the same loads through pf::URLConnection, from a server on 127.0.0.1.
+// against the same loads through pf::URLConnection, from a server on 127.0.0.1. Page screens: the
+// control factory's preferred heights of 10,000 rows of fixed-height types against a bare
+// std::unordered_map<std::string, float> lookup of the same types.
 
 #include "Compare.h"
 
 #include "shell/merchants/KRXDictionaryFeedResource.h"
 #include "shell/merchants/KRXFeedEvaluator.h"
 #include "shell/merchants/KRXPreferenceFeedResource.h"
+#include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXImagePosterDecorator.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "channels/script/KRXResourceArchive.h"
@@ -38,6 +41,8 @@
 #include "ui/core/controllers/GXController.h"
 
 #include <libxml/xpath.h>
+
+#include <unordered_map>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -124,6 +129,34 @@ void TenThousandItemsSaved(benchmark::State& state) {
     context->destroy();
 }
 BENCHMARK(TenThousandItemsSaved)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void PreferredHeightsOfTenThousandRows(benchmark::State& state) {
+    const std::vector<std::pair<const char*, float>> kinds = {
+        {"one-line-menu-item", 52}, {"two-line-menu-item", 75}, {"poster-menu-item", 105}, {"action-button", 100}};
+    std::vector<pf::Value> rows;
+    for (int i = 0; i < 10000; ++i)
+        rows.push_back(pf::Value::dictionary({{"type", kinds[size_t(i) % kinds.size()].first}, {"identifier", i}}));
+    std::unordered_map<std::string, float> bare;
+    for (const auto& [type, height] : kinds) bare.emplace(type, height);
+    KRXFeedControlFactory::preferredHeightForDictionary(rows[0]);  // builds the registry
+    vbench::compareRounds(
+        state,
+        [&] {
+            float total = 0;
+            for (const pf::Value& row : rows) total += KRXFeedControlFactory::preferredHeightForDictionary(row);
+            benchmark::DoNotOptimize(total);
+        },
+        [&] {
+            float total = 0;
+            for (const pf::Value& row : rows) {
+                auto found = bare.find(row["type"].stringValue());
+                total += found == bare.end() ? 0 : found->second;
+            }
+            benchmark::DoNotOptimize(total);
+        },
+        3.0);
+}
+BENCHMARK(PreferredHeightsOfTenThousandRows)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void DecoratedPoster(benchmark::State& state) {
     std::vector<uint32_t> pixels(size_t(600) * 900);

@@ -1,13 +1,18 @@
 // pagedump [--fields] FILE | URL: builds a channel page and prints one line per element,
 // "<type> (<class>) id=<identifier>", two spaces deeper per level; with --fields each element's
 // fields follow it, one "name: value" a line. pagedump --required-urls [--height 1080] FILE | URL
-// prints the page's required image URLs instead, one a line, for a 720-line display unless told. On failure one line "error <domain> <code>" and
-// exit status 1. URLs may only name the loopback host.
+// prints the page's required image URLs instead, one a line, for a 720-line display unless told.
+// pagedump --controls [--height 720|1080] FILE | URL asks the control factory for the screen of
+// the page's root and prints the screen's control tree on the program's headless user interface,
+// as `vimmera --dump` writes it. On failure one line "error <domain> <code>" and exit status 1.
+// URLs may only name the loopback host.
 
 #include "app/common/FixedDisplayHeight.h"
+#include "app/vimmera/UIHarness.h"
 #include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXFeedDocumentFactory.h"
 #include "channels/pages/KRXFeedRootElement.h"
+#include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "platform/base/LeakCheckerSuppressions.h"
@@ -17,6 +22,7 @@
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/URLLoader.h"
 #include "platform/foundation/URLRequest.h"
+#include "ui/core/controllers/GXContentController.h"
 
 #include <cxxabi.h>
 
@@ -61,21 +67,42 @@ bool isLoopback(const pf::URL& url) {
            (host == "127.0.0.1" || host == "localhost");
 }
 
+// The page's screen alone on the headless user interface of the display's size.
+int printControls(KRXFeedRootElement& root, const std::string& height) {
+    vimmera::UIHarness::Options options;
+    if (height == "1080") {
+        options.width = 1920;
+        options.height = 1080;
+    }
+    vimmera::UIHarness ui(options);
+    pf::Ref<GXControl> control = KRXFeedControlFactory::controlForFeedElement(root);
+    if (!control) return fail("KRXFeedControlFactory", 0);
+    pf::Ref<GXControl> screen = pf::dynamicCast<GXController>(control);
+    if (!screen) screen = GXController::controllerWithContentControl(control);
+    ui.pushController(screen);
+    ui.settle();
+    std::cout << ui.dump();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool withFields = false, requiredOnly = false;
+    bool withFields = false, requiredOnly = false, controls = false;
     std::string height = "720";
     int next = 1;
     for (; next < argc - 1; ++next) {
         if (std::strcmp(argv[next], "--fields") == 0) withFields = true;
         else if (std::strcmp(argv[next], "--required-urls") == 0) requiredOnly = true;
+        else if (std::strcmp(argv[next], "--controls") == 0) controls = true;
         else if (std::strcmp(argv[next], "--height") == 0 && next + 1 < argc - 1) height = argv[++next];
         else break;
     }
-    if (next != argc - 1 || std::strcmp(argv[argc - 1], "--help") == 0 || (withFields && requiredOnly)) {
+    if (next != argc - 1 || std::strcmp(argv[argc - 1], "--help") == 0 || int(withFields) + int(requiredOnly) + int(controls) > 1 ||
+        (height != "720" && height != "1080")) {
         std::cerr << "usage: pagedump [--fields] FILE|http://127.0.0.1:PORT/PATH\n"
-                     "       pagedump --required-urls [--height 720|1080] FILE|http://127.0.0.1:PORT/PATH\n";
+                     "       pagedump --required-urls [--height 720|1080] FILE|http://127.0.0.1:PORT/PATH\n"
+                     "       pagedump --controls [--height 720|1080] FILE|http://127.0.0.1:PORT/PATH\n";
         return 2;
     }
     FixedDisplayHeight displayHeight(height);
@@ -127,6 +154,7 @@ int main(int argc, char** argv) {
     builder.join();
     if (!document || !document->rootElement())
         return fail(KRXFeedDocumentErrorDomain, error ? error->code() : kKRXFeedDocumentErrorOther);
+    if (controls) return printControls(*document->rootElement(), height);
     print(*document->rootElement(), 0, withFields);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "platform/base/Value.h"
 #include "platform/graphics/AttributedString.h"
 #include "ui/controls/GXMarqueeTextControl.h"
+#include "ui/controls/GXTextControl.h"
 #include "ui/core/controls/GXControl.h"
 
 #include <cxxabi.h>
@@ -115,6 +116,7 @@ std::string controlText(const GXControl& control) {
     // The one-line titles (the main menu's among them) hold their text as an attributed string.
     if (const auto* marquee = dynamic_cast<const GXMarqueeTextControl*>(&control))
         return marquee->attributedString() ? marquee->attributedString()->string() : std::string();
+    if (const auto* label = dynamic_cast<const GXTextControl*>(&control)) return label->text();
     pf::Value value = control.valueForKey("text");
     return value.isString() ? value.stringValue() : std::string();
 }

@@ -37,6 +37,12 @@ pf::Ref<GXMerchant> GXMerchant::merchantForObject(const pf::Object& object) {
     return nullptr;
 }
 
+pf::Ref<GXMerchant> GXMerchant::merchantForObject(const pf::Value& dictionary) {
+    const pf::Value& identifier = dictionary[kMerchantIDKey];
+    if (!identifier.isString() || identifier.stringValue().empty()) return nullptr;
+    return KRXMerchantCoordinator::sharedInstance()->merchantWithIdentifier(identifier.stringValue());
+}
+
 pf::Ref<GXMerchant> GXMerchant::merchantWithClosestAffinityToURL(const std::string& url) {
     auto* parental = GXParentalControlManagerInterface::shared();
     for (const auto& merchant : KRXMerchantCoordinator::sharedInstance()->enabledMerchants()) {

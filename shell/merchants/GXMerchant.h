@@ -35,6 +35,8 @@ public:
 
     // The merchant assigned to an object (a URL document so far); null when none.
     static pf::Ref<GXMerchant> merchantForObject(const pf::Object& object);
+    // The merchant a page dictionary names under "GXMerchantID"; null when it names none known.
+    static pf::Ref<GXMerchant> merchantForObject(const pf::Value& dictionary);
     // The first enabled merchant, not hidden by parental controls, that claims the URL.
     static pf::Ref<GXMerchant> merchantWithClosestAffinityToURL(const std::string& url);
     // The merchants the shell names: the media store, the Duzuraz channel, "pindle".

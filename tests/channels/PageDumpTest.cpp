@@ -75,4 +75,24 @@ TEST(PageDump, FieldsFollowEachElementUnderTheirNames) {
     EXPECT_NE(dump.output.find(expected), std::string::npos) << dump.output;
 }
 
+TEST(PageDump, ControlsShowTheScreenTheFactoryMakesForThePage) {
+    const std::string dialog = std::string(VIMMERA_SOURCE_RESOURCES) + "/../tests/channels/screens/dialog.xml";
+    for (const auto& [height, frame] : {std::pair{"720", "(0, 0, 1280 x 720)"}, {"1080", "(0, 0, 1920 x 1080)"}}) {
+        const DumpRun dump = pagedump(std::string("--controls' '--height' '") + height + "' '" + dialog);
+        EXPECT_EQ(dump.status, 0) << height;
+        EXPECT_NE(dump.output.find(std::string("GXAlertControl ") + frame), std::string::npos) << dump.output;
+        EXPECT_NE(dump.output.find("text=\"Nothing to watch\""), std::string::npos) << dump.output;
+        EXPECT_NE(dump.output.find("text=\"This channel has no videos yet.\""), std::string::npos) << dump.output;
+    }
+
+    // A page whose maker is not written yet makes no screen.
+    vtest::TestRoot box;
+    const std::string path = box.pathFor("scroller.xml");
+    std::ofstream(path) << "<krx><body><scroller id=\"s\"><items><label/></items></scroller></body></krx>";
+    const DumpRun pending = pagedump("--controls' '" + path);
+    EXPECT_EQ(pending.status, 1);
+    EXPECT_EQ(pending.output, "error KRXFeedControlFactory 0\n");
+    EXPECT_EQ(pagedump("--controls' '--height' '900' '" + path).status, 2);
+}
+
 }  // namespace

@@ -1,0 +1,234 @@
+// The makers of families not written yet. Each answers as a maker that makes nothing, with a line
+// of its own so that a page that needs one is told apart from a page with an unknown type; each
+// family moves its makers out of here when it is written.
+
+#include "channels/pages/KRXFeedElement.h"
+#include "channels/screens/KRXFeedControlFactory.h"
+#include "channels/script/KRXInstallableResourceManager.h"
+#include "platform/services/KRXLog.h"
+#include "ui/core/controls/GXControl.h"
+
+namespace {
+
+using F = KRXFeedControlFactory;
+
+pf::Ref<GXControl> noMakerYet(const std::string& type) {
+    _KRXLog(4, kKRXFeedParserLog, "No maker yet for type key '%@'", type);
+    return nullptr;
+}
+pf::Ref<GXControl> noMakerYet(KRXFeedElement& element) { return noMakerYet(element.type()); }
+pf::Ref<GXControl> noMakerYet(const pf::Value& dictionary) { return noMakerYet(dictionary["type"].stringValue()); }
+
+// The control stays as it is: nothing the page showed is lost.
+pf::Ref<GXControl> noUpdaterYet(GXControl& control, KRXFeedElement& element) {
+    noMakerYet(element);
+    return pf::Ref<GXControl>(&control);
+}
+pf::Ref<GXControl> noUpdaterYet(GXControl& control, const pf::Value& dictionary) {
+    noMakerYet(dictionary);
+    return pf::Ref<GXControl>(&control);
+}
+
+pf::Value noHeightYet(KRXFeedElement&) { return pf::Value(int64_t(0)); }
+pf::Value noHeightYet(const pf::Value&) { return pf::Value(int64_t(0)); }
+
+}  // namespace
+
+pf::Ref<GXControl> F::_genericCollection(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_genericCollection(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_itemCollectionWithImageHeader(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_itemCollectionWithImageHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_listByNavigation(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_listByNavigation(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_viewWithNavigationBar(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_viewWithNavigationBar(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_optionDialog(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_optionDialog(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_listScrollerSplit(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_listScrollerSplit(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_scroller(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_itemDetail(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_itemDetail(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_itemDetailWithImageHeader(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_itemDetailWithImageHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_optionList(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_optionList(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_search(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_authentication(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_scriptRunner(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_scriptRunner(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_scriptView(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_scriptView(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_videoPlayer(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_videoPlayer(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_audioPlayer(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_audioPlayer(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_shelfList(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_shelfList(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_standings(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_scrollingText(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_scrollingText(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_mediaBrowser(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_mediaBrowser(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_grid(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_grid(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_pagedGrid(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_pagedGrid(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_shelf(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_shelf(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_adornedShelf(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_adornedShelf(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_showcase(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_showcase(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_superShowcase(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_superShowcase(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_simpleHeader(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_simpleHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_imageHeaderDeprecated(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_imageHeaderDeprecated(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_tabWithTitle(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_tabWithTitle(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_tumblerListHeader(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_tumblerListHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_metadataTitleHeader(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_metadataTitleHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_bannerHeader(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_bannerHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_imageHeader(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_imageHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_imageHeaderWithButtons(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_imageHeaderWithButtons(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_dynamicImageHeader(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_dynamicImageHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_menuItemButton(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_menuItemButton(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_oneLineMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_oneLineMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_searchTermMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_searchTermMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_twoLineMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_twoLineMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_twoLineEnhancedMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_twoLineEnhancedMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_posterMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_posterMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_imageTextImageMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_imageTextImageMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_signInSignOutMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_signInSignOutMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_addToFavoritesMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_addToFavoritesMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_comboMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_comboMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_mediaParade(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_mediaParade(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_crossFadePreview(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_crossFadePreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_keyedPreview(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_keyedPreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_longDescriptionPreview(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_longDescriptionPreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_basketballScoreboardCourtPreview(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_basketballScoreboardCourtPreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_headToHeadBanner(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_headToHeadBanner(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_imagePreview(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_imagePreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_mediaPreview(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_mediaPreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_moviePoster(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_moviePoster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_squarePoster(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_squarePoster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_16By9Poster(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_16By9Poster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_4By3Poster(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_4By3Poster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_goldenRatioPoster(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_goldenRatioPoster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_ParvelUserPoster(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_ParvelUserPoster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_showcasePoster(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_showcasePoster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_superShowcasePoster(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_superShowcasePoster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_textDivider(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_textDivider(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_horizontalDivider(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_horizontalDivider(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_collectionDivider(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_collectionDivider(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_smallCollectionDivider(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_smallCollectionDivider(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_imageWithLabels(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_imageWithLabels(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_baseballLineScoreWithBanners(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_baseballLineScoreWithBanners(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_hockeyLineScoreWithBanners(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_hockeyLineScoreWithBanners(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_actionButton(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_actionButton(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_dashedActionButton(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_dashedActionButton(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_addToFavoritesActionButton(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_addToFavoritesActionButton(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_mediaBadges(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_mediaBadges(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_starRating(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_starRating(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_rottenTomatoesRating(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_rottenTomatoesRating(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_progressBar(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_progressBar(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_subScroller(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_subScroller(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_photoBatch(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_photoBatch(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_photo(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_video(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_textDetail(KRXFeedElement& element) { return noMakerYet(element); }
+pf::Ref<GXControl> F::_textDetail(const pf::Value& dictionary) { return noMakerYet(dictionary); }
+pf::Ref<GXControl> F::_tabWithTitleUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
+pf::Ref<GXControl> F::_tabWithTitleUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
+pf::Ref<GXControl> F::_tumblerListHeaderUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
+pf::Ref<GXControl> F::_tumblerListHeaderUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
+pf::Ref<GXControl> F::_menuItemUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
+pf::Ref<GXControl> F::_menuItemUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
+pf::Ref<GXControl> F::_mediaParadeUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
+pf::Ref<GXControl> F::_mediaParadeUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
+pf::Ref<GXControl> F::_crossFadePreviewUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
+pf::Ref<GXControl> F::_crossFadePreviewUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
+pf::Ref<GXControl> F::_moviePosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
+pf::Ref<GXControl> F::_moviePosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
+pf::Ref<GXControl> F::_squarePosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
+pf::Ref<GXControl> F::_squarePosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
+pf::Ref<GXControl> F::_16By9PosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
+pf::Ref<GXControl> F::_16By9PosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
+pf::Ref<GXControl> F::_4By3PosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
+pf::Ref<GXControl> F::_4By3PosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
+pf::Ref<GXControl> F::_goldenRatioPosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
+pf::Ref<GXControl> F::_goldenRatioPosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
+pf::Ref<GXControl> F::_ParvelUserPosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
+pf::Ref<GXControl> F::_ParvelUserPosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
+pf::Ref<GXControl> F::_showcasePosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
+pf::Ref<GXControl> F::_showcasePosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
+pf::Ref<GXControl> F::_superShowcasePosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
+pf::Ref<GXControl> F::_superShowcasePosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
+pf::Ref<GXControl> F::_baseballLineScoreWithBannersUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
+pf::Ref<GXControl> F::_baseballLineScoreWithBannersUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
+pf::Ref<GXControl> F::_hockeyLineScoreWithBannersUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
+pf::Ref<GXControl> F::_hockeyLineScoreWithBannersUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
+pf::Ref<GXControl> F::_actionButtonUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
+pf::Ref<GXControl> F::_actionButtonUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
+pf::Ref<GXControl> F::_dashedActionButtonUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
+pf::Ref<GXControl> F::_dashedActionButtonUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
+pf::Value F::_shelfHeight(KRXFeedElement& element) { return noHeightYet(element); }
+pf::Value F::_shelfHeight(const pf::Value& dictionary) { return noHeightYet(dictionary); }
+pf::Value F::_moviePosterHeight(KRXFeedElement& element) { return noHeightYet(element); }
+pf::Value F::_moviePosterHeight(const pf::Value& dictionary) { return noHeightYet(dictionary); }
+pf::Value F::_squarePosterHeight(KRXFeedElement& element) { return noHeightYet(element); }
+pf::Value F::_squarePosterHeight(const pf::Value& dictionary) { return noHeightYet(dictionary); }
+pf::Value F::_16By9PosterHeight(KRXFeedElement& element) { return noHeightYet(element); }
+pf::Value F::_16By9PosterHeight(const pf::Value& dictionary) { return noHeightYet(dictionary); }
+pf::Value F::_4By3PosterHeight(KRXFeedElement& element) { return noHeightYet(element); }
+pf::Value F::_4By3PosterHeight(const pf::Value& dictionary) { return noHeightYet(dictionary); }
