@@ -1,22 +1,69 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "platform/base/Value.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class GXMediaAsset;
+class KRXDataItem;
+class KRXDMAPBuffer;
 class KRXServerRequest;
+namespace pf {
+class Timer;
+}
 
-// Answers the DACP requests of remote-control apps (control interface, properties, playback,
-// cues, the play queue, status updates). The DACP handler installs its subclass as the shared instance at
-// start-up; the base answers every request 404.
+// Answers the DACP requests of remote-control apps: the control interface, reading and setting
+// the player's properties, the transport commands (carried out by the Tapdeck manager) and the
+// now-playing description. The shared instance, made on first use, is this handler; tests may
+// install a double. Main thread.
 class KRXServerDACPRequestHandler : public pf::Object {
 public:
-    // The installed handler, else a base one made on first use.
+    // The installed handler, else the one made on first use.
     static pf::Ref<KRXServerDACPRequestHandler> sharedInstance();
-    // Null goes back to the base handler.
+    // Null goes back to the handler made on first use.
     static void setSharedInstance(pf::Ref<KRXServerDACPRequestHandler> handler);
 
+    // Every request is answered once, here or by the operation it is handed to.
     virtual void handleDACPRequest(KRXServerRequest* request);
 
     KRXServerDACPRequestHandler() = default;
+
+    // The arguments of the request's query. "query" keeps its escapes (its quoting is read by
+    // the criteria parser); every other value has "%5C'" read as "'" and is percent-decoded.
+    // A component without "=" is skipped; a later key replaces an earlier one.
+    static pf::Value argumentsForRequest(KRXServerRequest* request);
+    static pf::Value argumentsForURL(const std::string& url);
+
+    static void handleControlInterfacesRequest(KRXServerRequest* request);
+    static void handleGetPropertyRequest(KRXServerRequest* request);
+    // The status to answer; 0: nothing is sent.
+    static int32_t handleSetPropertyRequest(KRXServerRequest* request);
+    static int32_t _handleSetLikedStateRequest(KRXServerRequest* request, const pf::Value& value);
+
+    // DACP values of the touchable player.
+    static uint8_t playerState();
+    static uint8_t shuffleState();
+    static uint8_t repeatState();
+    static uint32_t availableShuffleStates();
+    static uint32_t availableRepeatStates();
+    static uint32_t nowPlayingMediaKind();
+    static uint32_t mediaKindForMedia(const GXMediaAsset* media);
+    // Whether a remote may set the music volume (the user's setting).
+    static bool volumeControllable();
+
+    // Appends the now-playing description to an open container.
+    static void addNowPlayingSpecToBuffer(KRXDMAPBuffer* buffer);
+
+    static int32_t _daapLikedStateForDataItem(const KRXDataItem* item);
+    static int32_t _daapLikedStateForRadioLikedState(int32_t state);
+    static int32_t _radioLikedStateForDAAPLikedState(int32_t state);
+
+    // Answers with a DMAP body or none, through the media core's library context.
+    static void respond(KRXServerRequest* request, int32_t status, const pf::Value& body = {},
+                        const char* mimeType = "application/x-dmap-tagged");
 
 protected:
     ~KRXServerDACPRequestHandler() override = default;
