@@ -198,8 +198,10 @@ void KRXServerDACPRequestHandler::handleDACPRequest(KRXServerRequest* request) {
     case 424: return tapdeck(&KRXTapdeckManager::repeatAdvance);
     case 425: return tapdeck(&KRXTapdeckManager::beginFF);
     case 426: return tapdeck(&KRXTapdeckManager::beginRW);
-    // Play, cue, status updates, artwork and the play queue are not served yet.
-    case 350: case 351: case 401: case 405: case 428: case 450: case 452: case 453: case 454:
+    case 452: return handlePlayQueueContentsRequest(request);
+    case 453: return handlePlayQueueEditRequest(request);
+    // Play, cue, status updates and artwork are not served yet.
+    case 350: case 351: case 401: case 405: case 428: case 450: case 454:
         return respond(request, 501);
     default: return respond(request, 500);
     }

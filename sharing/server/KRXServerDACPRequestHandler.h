@@ -57,6 +57,18 @@ public:
     // Appends the now-playing description to an open container.
     static void addNowPlayingSpecToBuffer(KRXDMAPBuffer* buffer);
 
+    // The play queue. Remote positions count from 1 at the item after the current one.
+    static void handlePlayQueueContentsRequest(KRXServerRequest* request);
+    static void handlePlayQueueEditRequest(KRXServerRequest* request);
+    static int32_t handlePlayQueueEditRemoveRequest(const pf::Value& arguments);
+    static int32_t handlePlayQueueEditMoveRequest(const pf::Value& arguments);
+    static int32_t handlePlayQueueEditClearRequest(const pf::Value& arguments);
+    static int32_t handlePlayQueueEditPlayNowRequest(const pf::Value& arguments);
+    // Whether what plays is a cloud or shared-library item, whose queue remotes may edit.
+    static bool _nowPlayingAssetSupportsPlayQueue();
+    // Whether the client's sharing version is at least major.minor.
+    static bool clientSharingVersionIsAtLeast(KRXServerRequest* request, int major, int minor);
+
     static int32_t _daapLikedStateForDataItem(const KRXDataItem* item);
     static int32_t _daapLikedStateForRadioLikedState(int32_t state);
     static int32_t _radioLikedStateForDAAPLikedState(int32_t state);

@@ -1,7 +1,17 @@
 // Remote-control requests against the running sharing server on 127.0.0.1, sent with curl and
 // read back with Net::DAAP::DMAP: the control interface, properties and transport commands.
 
+#include "media/model/GXStreamingMediaAsset.h"
+#include "media/player/HNAVPlaylist.h"
 #include "mediacore/discovery/TapdeckServices.h"
+#include "music/KRXPlayQueue.h"
+#include "music/KRXPlayQueuePlayersInterface.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataType.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
+
+#include <filesystem>
 #include "settings/store/KRXSettingsFacade.h"
 #include "sharing/server/KRXTapdeckManager.h"
 #include "tests/sharing/RunningBox.h"
@@ -29,15 +39,24 @@ class RemoteBox {
 public:
     RemoteBox() : box(10) {
         KRXTapdeckManager::installStartupService();
+        // The shipped English texts.
+        const std::string bundle = pf::Bundle::mainBundle()->bundlePath();
+        std::filesystem::create_directories(bundle + "/en.lproj");
+        std::filesystem::copy_file(std::string(VIMMERA_SOURCE_RESOURCES) + "/strings/en.lproj/Localizable.strings",
+                                   bundle + "/en.lproj/Localizable.strings");
+        GXLocalizedStringManager::sharedInstance()->resouceBundleHasChangedAtPath(bundle);
         std::string decoded = box.decode(box.get("/login?pairing-guid=0x0123456789ABCDEF", false, kRemote).body);
         size_t at = decoded.find("mlid=");
         if (at != std::string::npos) session = decoded.substr(at + 5, decoded.find_first_of(" }", at) - at - 5);
     }
     ~RemoteBox() { KRXTapdeckManagerInterface::setShared(nullptr); }
 
-    RunningBox::Answer control(const std::string& command, const std::string& arguments = "") {
+    RunningBox::Answer control(const std::string& command, const std::string& arguments = "",
+                               const char* sharingVersion = nullptr) {
+        std::vector<std::string> headers = kRemote;
+        if (sharingVersion) headers.push_back(std::string("Client-KRX-Sharing-Version: ") + sharingVersion);
         return box.get("/ctrl-int/1/" + command + "?session-id=" + session + (arguments.empty() ? "" : "&" + arguments),
-                       false, kRemote);
+                       false, headers);
     }
     std::string property(const std::string& names) { return box.decode(control("getproperty", "properties=" + names).body); }
 
@@ -45,6 +64,58 @@ public:
     RunningBox box;
     shtest::DACPPlayerManager players;
     std::string session;
+};
+
+// The system player's track list as the play queue reaches it, of cloud songs named by letters;
+// the player double plays its current item.
+class QueueOfSongs final : public KRXPlayQueuePlayersInterface {
+public:
+    QueueOfSongs(shtest::DACPPlayerManager& players) : _players(players) {
+        setShared(this);
+        _players.player = pf::make<shtest::DACPPlayer>();
+    }
+    ~QueueOfSongs() override { setShared(nullptr); }
+    void reset(const std::string& names, int64_t current, uint32_t queued) {
+        HNAVPlaylist::MediaList songs;
+        for (char name : names) {
+            auto item = pf::make<KRXDataItem>(_cloud);
+            item->setValueWithoutTransactionForProperty(pf::Value(std::string(1, name)), kKRXDataPropertyName);
+            item->setValueWithoutTransactionForProperty(pf::Value(int64_t(name)), kKRXDataPropertyID);
+            item->setValueWithoutTransactionForProperty(pf::Value(kKRXDataTypeSong), kKRXDataPropertyMediaType);
+            auto asset = GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(item);
+            songs.push_back(pf::IRef<GXMediaAsset>(pf::Ref<pf::Object>(asset), asset.get()));
+        }
+        list = HNAVPlaylist::initWithIndexInMediaList(current, songs);
+        list->setQueueLength(queued);
+        follow();
+    }
+    std::string names() const {
+        std::string out;
+        for (size_t i = 0; i < list->mediaList().size(); ++i) {
+            if (int64_t(i) == list->mediaIndex()) out += '[';
+            out += list->mediaList()[i]->title().value_or("?");
+            if (int64_t(i) == list->mediaIndex()) out += ']';
+        }
+        return out + " Q" + std::to_string(list->queueLength());
+    }
+    pf::IRef<KRXPlayQueueTrackList> activeTrackList() override {
+        return list ? pf::IRef<KRXPlayQueueTrackList>(pf::Ref<pf::Object>(list), list.get()) : nullptr;
+    }
+    void playAssets(const KRXPlayQueueTrackList::MediaList& assets) override {
+        list = HNAVPlaylist::initWithIndexInMediaList(0, assets);
+        follow();
+    }
+    void refreshLookaheadItem() override {}
+    void nextMedia() override {
+        list->changeMedia(0);
+        follow();
+    }
+    pf::Ref<HNAVPlaylist> list;
+
+private:
+    void follow() { _players.player->item = list->currentMedia(); }
+    shtest::DACPPlayerManager& _players;
+    pf::Ref<KRXDataClient> _cloud = pf::make<KRXDataClient>("Cloud", 32);
 };
 
 }  // namespace
@@ -151,4 +222,71 @@ TEST(KRXServerDACPPeers, TransportCommandsReachThePlayer) {
     EXPECT_EQ(player->repeat, 0) << "three advances come back";
     EXPECT_EQ(remote.control("shuffletoggle").status, 204);
     EXPECT_TRUE(player->shuffle);
+}
+
+TEST(KRXServerDACPPeers, ThePlayQueueIsListedAndEditedByRemotePositions) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    QueueOfSongs queue(remote.players);
+    auto contents = [&](const std::string& arguments, const char* version = "1.1") {
+        return remote.box.decode(remote.control("playqueue-contents", arguments, version).body);
+    };
+
+    // Five items after the current one, two of them queued by hand.
+    queue.reset("abcdefgh", 2, 2);
+    const std::string sections =
+        "ceQR{mstt=200 ceNQ=2 mlcl{ceQS{mlit{ceQi=0 ceQm=1 ceQk=1} mlit{ceQi=1 ceQm=2 ceQk=2 ceQh=d} "
+        "mlit{ceQi=3 ceQm=3 ceQk=3 ceQl=Back to }} ";
+    EXPECT_EQ(contents("span=2"), sections +
+                                      "mlit{ceQn=d cmmk=1 ceGS=1 ceQI=0 ceMQ=1} mlit{ceQn=e cmmk=1 ceGS=1 ceQI=1 ceMQ=1} "
+                                      "mlit{ceQn=f cmmk=1 ceGS=1 ceQI=2 ceMQ=0}}}");
+    // A client of sharing version 1.2 also gets the library ids: the cloud library's database 1
+    // and the song's id ('d', 100) in the long form.
+    EXPECT_EQ(contents("span=0", "1.2"),
+              sections + "mlit{ceQn=d cmmk=1 ceGS=1 ceQs=00000000000000000000000000000000 "
+                         "ceQL=0000000000000001000000000000000000000000000000000000000000000064 ceQI=0 ceMQ=1}}}");
+    EXPECT_EQ(contents("span=-3"), sections + "mlit{ceQn=a cmmk=1 ceGS=1 ceQI=0 ceMQ=1} mlit{ceQn=b cmmk=1 ceGS=1 ceQI=1 ceMQ=1}}}")
+        << "the played items, with the same sections";
+
+    struct Edit {
+        const char* arguments;
+        int status;
+        const char* after;
+    };
+    const Edit edits[] = {
+        {"command=remove&items=3,1", 204, "ab[c]egh Q1"},
+        {"command=remove&items=1,3", 204, "ab[c]egh Q1"},
+        {"command=remove&items=1,1", 204, "ab[c]efgh Q1"},
+        {"command=remove&items=0", 400, "ab[c]defgh Q2"},
+        {"command=remove&items=6", 400, "ab[c]defgh Q2"},
+        {"command=remove&items=2,6", 400, "ab[c]defgh Q2"},
+        {"command=remove&items=x", 400, "ab[c]defgh Q2"},
+        {"command=move&edit-params='edit-params:4,1'", 204, "ab[c]dgefh Q3"},
+        {"command=move&edit-params='edit-params:1,4'", 204, "ab[c]efgdh Q1"},
+        {"command=move&edit-params='edit-params:2,2'", 204, "ab[c]defgh Q2"},
+        {"command=move&edit-params=nocolon", 204, "ab[c]defgh Q2"},
+        {"command=move&edit-params='edit-params:4'", 500, "ab[c]defgh Q2"},
+        {"command=move&edit-params='edit-params:6,1'", 400, "ab[c]defgh Q2"},
+        {"command=clear&mode=3", 204, "ab[c]de Q2"},
+        {"command=clear&mode=2", 204, "ab[c]fgh Q0"},
+        {"command=playnow&index=3", 204, "abc[f]degh Q2"},
+        {"command=playnow&index=0", 400, "ab[c]defgh Q2"},
+        {"command=shuffle", 400, "ab[c]defgh Q2"},
+    };
+    for (const Edit& edit : edits) {
+        queue.reset("abcdefgh", 2, 2);
+        EXPECT_EQ(remote.control("playqueue-edit", edit.arguments).status, edit.status) << edit.arguments;
+        EXPECT_EQ(queue.names(), edit.after) << edit.arguments;
+    }
+
+    queue.reset("abcdefgh", 2, 2);
+    remote.players.player->state = 3;
+    EXPECT_EQ(remote.control("playqueue-edit", "command=clear&mode=0").status, 204);
+    EXPECT_EQ(remote.players.player->state, 0) << "mode 0 stops playback";
+
+    // Without a queueable item only the status; edits are refused.
+    remote.players.player->item = nullptr;
+    EXPECT_EQ(contents("span=2"), "ceQR{mstt=200}");
+    EXPECT_EQ(remote.control("playqueue-edit", "command=remove&items=1").status, 400);
 }

@@ -13,11 +13,11 @@ use Encode;
 my %codes = (
     12 => [qw(caci cmgt cmst casp canp capl ceQR ceQS)],
     1  => [qw(cmik cmsp cmsb aeFR cmsv cmsc cass caov casu ceSG ceDR cmrl caps cash carp cavc
-              cafe cafs cave cavs casc aels aelb aead caks ceGS ceQA ceMQ)],
+              cafe cafs cave cavs casc aels aelb aead caks ceGS ceQA ceQu ceMQ)],
     3  => [],
-    5  => [qw(cmpr capr atCV cmsr cant cast cmvo caas caar cmmk ceNQ ceQI cmbr ceQh)],
-    7  => [qw(ceSX asai ceQs ceQL)],
-    9  => [qw(cann cana canl cang ceNR cmbd cmbs cmbt cmbm ceQu ceQn ceQr ceQa ceQg ceSD)],
+    5  => [qw(cmpr capr atCV cmsr cant cast cmvo caas caar cmmk ceNQ ceQI ceQi ceQm ceQk cmbr)],
+    7  => [qw(ceSX asai)],
+    9  => [qw(cann cana canl cang ceNR cmbd cmbs cmbt cmbm ceQn ceQr ceQa ceQg ceQh ceQl canv cany ceSD)],
 );
 while (my ($type, $list) = each %codes) {
     for my $code (@$list) {
@@ -25,7 +25,7 @@ while (my ($type, $list) = each %codes) {
     }
 }
 my %codeOfName = map { $Net::DAAP::DMAP::Types->{$_}{NAME} => $_ } keys %$Net::DAAP::DMAP::Types;
-my %raw = map { $_ => 1 } qw(canp capl ceSD);
+my %raw = map { $_ => 1 } qw(canp capl ceSD ceQs ceQL);
 
 sub compact {
     my $buf = shift;
