@@ -198,10 +198,12 @@ void KRXServerDACPRequestHandler::handleDACPRequest(KRXServerRequest* request) {
     case 424: return tapdeck(&KRXTapdeckManager::repeatAdvance);
     case 425: return tapdeck(&KRXTapdeckManager::beginFF);
     case 426: return tapdeck(&KRXTapdeckManager::beginRW);
+    case 350: return handlePlayStatusUpdateRequest(request);
+    case 351: return handleLintroSourcesUpdateRequest(request);
     case 452: return handlePlayQueueContentsRequest(request);
     case 453: return handlePlayQueueEditRequest(request);
-    // Play, cue, status updates and artwork are not served yet.
-    case 350: case 351: case 401: case 405: case 428: case 450: case 454:
+    // Play, cue and artwork are not served yet.
+    case 401: case 405: case 428: case 450: case 454:
         return respond(request, 501);
     default: return respond(request, 500);
     }

@@ -12,6 +12,7 @@ class KRXDataItem;
 class KRXDMAPBuffer;
 class KRXServerRequest;
 namespace pf {
+class Notification;
 class Timer;
 }
 
@@ -29,7 +30,9 @@ public:
     // Every request is answered once, here or by the operation it is handed to.
     virtual void handleDACPRequest(KRXServerRequest* request);
 
-    KRXServerDACPRequestHandler() = default;
+    // Watches the players and the queue from here on: their changes reach the remotes' held
+    // status requests, coalesced.
+    KRXServerDACPRequestHandler();
 
     // The arguments of the request's query. "query" keeps its escapes (its quoting is read by
     // the criteria parser); every other value has "%5C'" read as "'" and is percent-decoded.
@@ -69,6 +72,15 @@ public:
     // Whether the client's sharing version is at least major.minor.
     static bool clientSharingVersionIsAtLeast(KRXServerRequest* request, int major, int minor);
 
+    // Status long polls: answered when the sharing server's revision has moved on.
+    static void handlePlayStatusUpdateRequest(KRXServerRequest* request);
+    static void handleLintroSourcesUpdateRequest(KRXServerRequest* request);
+    static void _addPlayStatusUpdateInfoToBuffer(KRXDMAPBuffer* buffer);
+    static void _addLintroSourcesUpdateInfoToBuffer(KRXDMAPBuffer* buffer);
+    // Restarts the wait: a burst of changes moves the revision once, `seconds` after its last.
+    void _updateTapdecksWithDelay(double seconds);
+    void _updateTapdecks();
+
     static int32_t _daapLikedStateForDataItem(const KRXDataItem* item);
     static int32_t _daapLikedStateForRadioLikedState(int32_t state);
     static int32_t _radioLikedStateForDAAPLikedState(int32_t state);
@@ -78,5 +90,16 @@ public:
                         const char* mimeType = "application/x-dmap-tagged");
 
 protected:
-    ~KRXServerDACPRequestHandler() override = default;
+    ~KRXServerDACPRequestHandler() override;
+
+private:
+    void _scheduleUpdate() { _updateTapdecksWithDelay(0.1); }
+    void _nowPlayingUpdated(pf::Notification* notification);
+    void _playerTimeChanged(pf::Notification* notification);
+    void _playerStateChanged(pf::Notification* notification);
+    void _dataItemUpdated(pf::Notification* notification);
+    void _clearUpdateTimer();
+
+    pf::Ref<pf::Timer> _updateTimer;
+    std::vector<pf::Ref<pf::Object>> _observerTokens;
 };

@@ -16,11 +16,16 @@
 #include "sharing/server/KRXTapdeckManager.h"
 #include "tests/sharing/RunningBox.h"
 #include "tests/sharing/server/DACPPlayerDouble.h"
+#include "tests/ui/doubles/ManualClockScope.h"
+#include "media/model/GXMediaPlayerTypes.h"
+#include "mediacore/runtime/LMServerInterface.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using shtest::readFile;
 using shtest::RunningBox;
 
 // Every remote counts as paired, so that a pairing login gets a session.
@@ -289,4 +294,65 @@ TEST(KRXServerDACPPeers, ThePlayQueueIsListedAndEditedByRemotePositions) {
     remote.players.player->item = nullptr;
     EXPECT_EQ(contents("span=2"), "ceQR{mstt=200}");
     EXPECT_EQ(remote.control("playqueue-edit", "command=remove&items=1").status, 400);
+}
+
+// A burst of player changes answers a held status request once, 0.1 s after the last change.
+TEST(KRXServerDACPPeers, AHeldStatusRequestIsAnsweredOnceAfterABurstOfChanges) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    ShServer* server = ShServerGetContextServer(remote.box.context);
+    ASSERT_NE(server, nullptr);
+    const uint32_t before = LMServerGetPlayStatusRevision(remote.box.context);
+
+    std::string out = remote.box.root.pathFor("status");
+    size_t heldBefore = server->heldRequestCount();
+    RunningBox::Child curl({"curl", "-s", "-o", out, "--max-time", "30", "-H", kRemote[0],
+                            remote.box.url("/ctrl-int/1/playstatusupdate?session-id=" + remote.session +
+                                           "&revision-number=" + std::to_string(before))},
+                           out + ".status");
+    ASSERT_TRUE(RunningBox::pumpUntil([&] { return server->heldRequestCount() > heldBefore || curl.ended(); }));
+    ASSERT_FALSE(curl.ended()) << "answered at once: " << remote.box.decode(readFile(out));
+
+    {
+        ManualClockScope clock;
+        auto center = pf::NotificationCenter::defaultCenter();
+        for (const char* change : {GXMPStateChanged, GXMPCurrentAssetChanged, GXMPVolumeChanged}) {
+            center->postNotificationNameObject(change, nullptr);
+            clock.advance(0.02);
+            for (int i = 0; i < 5; ++i) pf::RunLoop::main()->runOnce(0);
+        }
+        clock.advance(0.07);
+        for (int i = 0; i < 5; ++i) pf::RunLoop::main()->runOnce(0);
+        EXPECT_EQ(LMServerGetPlayStatusRevision(remote.box.context), before) << "0.09 s after the last change";
+        EXPECT_FALSE(curl.ended());
+        clock.advance(0.02);
+        for (int i = 0; i < 5; ++i) pf::RunLoop::main()->runOnce(0);
+        EXPECT_EQ(LMServerGetPlayStatusRevision(remote.box.context), before + 1) << "one step for the burst";
+    }
+    ASSERT_EQ(curl.wait(), 0);
+    EXPECT_EQ(remote.box.decode(readFile(out)), "cmst{mstt=200 cmsr=" + std::to_string(before + 1) + "}")
+        << "nothing presentable plays";
+
+    // With a cloud song playing from a queue.
+    QueueOfSongs queue(remote.players);
+    queue.reset("abcd", 0, 2);
+    remote.players.player->state = 3;
+    std::string status = remote.box.decode(
+        remote.control("playstatusupdate", "revision-number=1").body);
+    EXPECT_EQ(status.rfind("cmst{mstt=200 cmsr=" + std::to_string(before + 1) +
+                               " caps=4 cash=0 carp=0 cafs=0 cavs=0 cavc=1 caas=2 caar=6 cafe=0 cave=0 ceQA=1 ceQu=1 "
+                               "ceMQ=1 ceNQ=2 canp=00000000000000000000000000000000 capl=",
+                           0),
+              0u)
+        << status;
+    EXPECT_NE(status.find(" cmmk=1 ceGS=1 casc=1 caks=6 cant=200000 cast=200000 casu=0}"), std::string::npos)
+        << status;
+
+    RunningBox::Answer sources = remote.control("lintrosourcesupdate", "revision-number=0");
+    EXPECT_EQ(sources.status, 200);
+    EXPECT_EQ(remote.box.decode(sources.body), "cmbu{mstt=200 mstt=200 cmbr=" +
+                                                   std::to_string(LMServerGetSourcesRevision(remote.box.context)) +
+                                                   " mrco=0}")
+        << "'mstt' twice, no shared libraries";
 }

@@ -11,7 +11,7 @@ use Net::DAAP::DMAP qw(dmap_unpack);
 use Encode;
 
 my %codes = (
-    12 => [qw(caci cmgt cmst casp canp capl ceQR ceQS)],
+    12 => [qw(caci cmgt cmst cmsi cmbu cmbi casp canp capl ceQR ceQS)],
     1  => [qw(cmik cmsp cmsb aeFR cmsv cmsc cass caov casu ceSG ceDR cmrl caps cash carp cavc
               cafe cafs cave cavs casc aels aelb aead caks ceGS ceQA ceQu ceMQ)],
     3  => [],
