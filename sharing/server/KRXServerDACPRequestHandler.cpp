@@ -164,9 +164,9 @@ void KRXServerDACPRequestHandler::setSharedInstance(pf::Ref<KRXServerDACPRequest
 }
 
 void KRXServerDACPRequestHandler::respond(KRXServerRequest* request, int32_t status, const pf::Value& body,
-                                          const char* mimeType) {
+                                          const char* mimeType, bool compressible) {
     LMServerRequestRespond(libraryContext(), request, status, pf::Value(), body,
-                           mimeType ? pf::Value(mimeType) : pf::Value(), true, false, 0);
+                           mimeType ? pf::Value(mimeType) : pf::Value(), compressible, false, 0);
 }
 
 void KRXServerDACPRequestHandler::handleDACPRequest(KRXServerRequest* request) {
@@ -200,10 +200,11 @@ void KRXServerDACPRequestHandler::handleDACPRequest(KRXServerRequest* request) {
     case 426: return tapdeck(&KRXTapdeckManager::beginRW);
     case 350: return handlePlayStatusUpdateRequest(request);
     case 351: return handleLintroSourcesUpdateRequest(request);
+    case 428: return handleNowPlayingArtworkRequest(request);
     case 452: return handlePlayQueueContentsRequest(request);
     case 453: return handlePlayQueueEditRequest(request);
-    // Play, cue and artwork are not served yet.
-    case 401: case 405: case 428: case 450: case 454:
+    // Play and cue requests are not served yet.
+    case 401: case 405: case 450: case 454:
         return respond(request, 501);
     default: return respond(request, 500);
     }

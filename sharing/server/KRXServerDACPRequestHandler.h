@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/images/GXImageProxy.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
@@ -87,7 +88,14 @@ public:
 
     // Answers with a DMAP body or none, through the media core's library context.
     static void respond(KRXServerRequest* request, int32_t status, const pf::Value& body = {},
-                        const char* mimeType = "application/x-dmap-tagged");
+                        const char* mimeType = "application/x-dmap-tagged", bool compressible = true);
+
+    // The now-playing (or "index"-th Up Next) artwork as a PNG of at most 320 × 320; a larger
+    // picture is scaled in the background first (204 meanwhile), then a status update tells the
+    // remotes to ask again.
+    void handleNowPlayingArtworkRequest(KRXServerRequest* request);
+    // From the scaling or GXImageUpdated: a status update when the image is the now-playing one.
+    void _updateNowPlayingArtworkWithInfo(const pf::Value& info);
 
 protected:
     ~KRXServerDACPRequestHandler() override;
@@ -95,11 +103,13 @@ protected:
 private:
     void _scheduleUpdate() { _updateTapdecksWithDelay(0.1); }
     void _nowPlayingUpdated(pf::Notification* notification);
+    void _coverArtChanged(pf::Notification* notification);
     void _playerTimeChanged(pf::Notification* notification);
     void _playerStateChanged(pf::Notification* notification);
     void _dataItemUpdated(pf::Notification* notification);
     void _clearUpdateTimer();
 
     pf::Ref<pf::Timer> _updateTimer;
+    pf::IRef<GXImageProxy> _nowPlayingImageProxy;
     std::vector<pf::Ref<pf::Object>> _observerTokens;
 };

@@ -65,6 +65,7 @@ KRXServerDACPRequestHandler::KRXServerDACPRequestHandler() {
                              GXMPVolumeChanged, kLumoraPlaybackMetadataChanged, GXMPCurrentPlaylistChanged})
         observe(name, &KRXServerDACPRequestHandler::_nowPlayingUpdated);
     observe(kKRXDataItemUpdatedNotification, &KRXServerDACPRequestHandler::_dataItemUpdated);
+    observe(GXImageUpdated, &KRXServerDACPRequestHandler::_coverArtChanged);
 }
 
 KRXServerDACPRequestHandler::~KRXServerDACPRequestHandler() {
@@ -73,6 +74,10 @@ KRXServerDACPRequestHandler::~KRXServerDACPRequestHandler() {
 }
 
 void KRXServerDACPRequestHandler::_nowPlayingUpdated(pf::Notification*) { _scheduleUpdate(); }
+
+void KRXServerDACPRequestHandler::_coverArtChanged(pf::Notification* notification) {
+    _updateNowPlayingArtworkWithInfo(notification->userInfo());
+}
 
 void KRXServerDACPRequestHandler::_playerTimeChanged(pf::Notification*) {
     pf::IRef<GXTransportDataProvider> provider = KRXServerUtilites::transportDataProvider();

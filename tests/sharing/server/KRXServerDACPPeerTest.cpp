@@ -1,7 +1,11 @@
 // Remote-control requests against the running sharing server on 127.0.0.1, sent with curl and
 // read back with Net::DAAP::DMAP: the control interface, properties and transport commands.
 
+#include "media/images/GXImageProxy.h"
+#include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXStreamingMediaAsset.h"
+#include "platform/graphics/Image.h"
+#include "platform/services/KRXImage.h"
 #include "media/player/HNAVPlaylist.h"
 #include "mediacore/discovery/TapdeckServices.h"
 #include "music/KRXPlayQueue.h"
@@ -355,4 +359,78 @@ TEST(KRXServerDACPPeers, AHeldStatusRequestIsAnsweredOnceAfterABurstOfChanges) {
                                                    std::to_string(LMServerGetSourcesRevision(remote.box.context)) +
                                                    " mrco=0}")
         << "'mstt' twice, no shared libraries";
+}
+
+namespace {
+
+// Artwork of one id: a square picture of the given side, asked for by size code.
+class Cover final : public pf::Object, public GXImageProxy {
+public:
+    Cover(std::string id, int side) : _id(std::move(id)), _side(side) {}
+    std::optional<std::string> imageIDForImageSize(GXImageSize) const override { return _id; }
+    pf::Ref<KRXImage> imageForImageSize(GXImageSize) const override {
+        std::vector<uint32_t> pixels(size_t(_side) * size_t(_side), 0xff3366ccu);
+        return KRXImage::imageWithCGImageRefPreserveAlpha(pf::Image::imageWithPixels(_side, _side, pixels.data()), false);
+    }
+    pf::Ref<KRXImage> defaultImageForImageSize(GXImageSize) const override { return nullptr; }
+    bool supportsImageForImageSize(GXImageSize) const override { return true; }
+    void cancelImageRequestsForImageSizes(GXImageSize) override {}
+    pf::Ref<pf::Object> object() const override { return nullptr; }
+
+private:
+    ~Cover() override = default;
+    std::string _id;
+    int _side;
+};
+
+class CoveredSong final : public GXBaseMediaAsset {
+public:
+    explicit CoveredSong(pf::Ref<Cover> cover) : GXBaseMediaAsset(nullptr), _cover(std::move(cover)) {}
+    pf::IRef<GXImageProxy> imageProxy() const override {
+        return pf::IRef<GXImageProxy>(pf::Ref<pf::Object>(_cover), _cover.get());
+    }
+
+private:
+    ~CoveredSong() override = default;
+    pf::Ref<Cover> _cover;
+};
+
+}  // namespace
+
+TEST(KRXServerDACPPeers, LargeArtworkIsScaledOnceThenServedAsPNG) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    auto player = pf::make<shtest::DACPPlayer>();
+    auto song = pf::make<CoveredSong>(pf::make<Cover>("cover-600", 600));
+    player->item = pf::IRef<GXMediaAsset>(pf::Ref<pf::Object>(song), song.get());
+    remote.players.player = player;
+
+    const uint32_t before = LMServerGetPlayStatusRevision(remote.box.context);
+    RunningBox::Answer first = remote.control("nowplayingartwork", "mw=320&mh=320");
+    EXPECT_EQ(first.status, 204) << "scaled in the background first";
+    ASSERT_TRUE(RunningBox::pumpUntil([&] { return LMServerGetPlayStatusRevision(remote.box.context) > before; }))
+        << "a status update follows the scaling";
+    EXPECT_EQ(remote.control("nowplayingartwork").status, 200);
+
+    RunningBox::Answer second = remote.control("nowplayingartwork");
+    ASSERT_EQ(second.status, 200);
+    ASSERT_GT(second.body.size(), 24u);
+    EXPECT_EQ(second.body.substr(1, 3), "PNG");
+    auto bigEndian = [&](size_t at) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < 4; ++i) value = value << 8 | uint8_t(second.body[at + i]);
+        return value;
+    };
+    EXPECT_EQ(bigEndian(16), 320u);
+    EXPECT_EQ(bigEndian(20), 320u);
+    std::string png = remote.box.root.pathFor("cover.png");
+    std::ofstream(png, std::ios::binary) << second.body;
+    RunningBox::Child check({"pngcheck", "-q", png}, png + ".out");
+    EXPECT_EQ(check.wait(), 0) << readFile(png + ".out");
+
+    // No artwork of that size, or an Up Next position that names nothing: 204.
+    EXPECT_EQ(remote.control("nowplayingartwork", "index=1").status, 204);
+    remote.players.player->item = nullptr;
+    EXPECT_EQ(remote.control("nowplayingartwork").status, 204);
 }
