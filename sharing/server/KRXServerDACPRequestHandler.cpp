@@ -203,8 +203,9 @@ void KRXServerDACPRequestHandler::handleDACPRequest(KRXServerRequest* request) {
     case 428: return handleNowPlayingArtworkRequest(request);
     case 452: return handlePlayQueueContentsRequest(request);
     case 453: return handlePlayQueueEditRequest(request);
-    // Play and cue requests are not served yet.
-    case 401: case 405: case 450: case 454:
+    case 401: case 405: return handlePlayRequest(request);
+    // Merrow seeds and new radio stations are not served yet.
+    case 450: case 454:
         return respond(request, 501);
     default: return respond(request, 500);
     }

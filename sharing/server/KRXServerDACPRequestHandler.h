@@ -61,6 +61,12 @@ public:
     // Appends the now-playing description to an open container.
     static void addNowPlayingSpecToBuffer(KRXDMAPBuffer* buffer);
 
+    // "playspec" and "cue"; see KRXServerDACPPlayRequests.cpp for what is served.
+    static void handlePlayRequest(KRXServerRequest* request);
+    // Plays the index of the list the player holds; false without a player or for an index
+    // outside the list.
+    static bool playIndexOfLoadedList(int64_t index, bool malformed);
+
     // The play queue. Remote positions count from 1 at the item after the current one.
     static void handlePlayQueueContentsRequest(KRXServerRequest* request);
     static void handlePlayQueueEditRequest(KRXServerRequest* request);

@@ -36,6 +36,12 @@ public:
     bool nextMedia() override { return ++nexts, true; }
     bool previousMedia() override { return ++previouses, true; }
     void resetToBeginning() override { ++restarts; }
+    AssetList trackList() const override { return list; }
+    bool setMediaAtIndexInTrackList(int64_t index, const AssetList& assets, pf::Ref<pf::Error>*) override {
+        playedIndexes.push_back(index);
+        item = index >= 0 && index < int64_t(assets.size()) ? assets[size_t(index)] : nullptr;
+        return true;
+    }
 
     int32_t state = 0;
     std::vector<int32_t> states;
@@ -45,6 +51,8 @@ public:
     int32_t repeat = 0;
     float level = 0.25f;
     int nexts = 0, previouses = 0, restarts = 0;
+    AssetList list;
+    std::vector<int64_t> playedIndexes;
 
 private:
     ~DACPPlayer() override = default;

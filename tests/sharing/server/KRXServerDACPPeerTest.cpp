@@ -203,6 +203,12 @@ TEST(KRXServerDACPPeers, PropertiesAreReadInTheOrderAskedAndSetOneAtATime) {
     EXPECT_EQ(remote.control("setproperty", "dacp.playingtime=30000").status, 500) << "unchanged";
     player->seekable = false;
     EXPECT_EQ(remote.control("setproperty", "dacp.playingtime=60000").status, 500);
+
+    // A liked state names the playing radio track; a song is none.
+    EXPECT_EQ(remote.control("setproperty", "com.zelto.lumora.liked-state=3&database-spec='dmap.persistentid:0x2'"
+                                            "&item-spec='dmap.itemid:0x5'")
+                  .status,
+              400);
 }
 
 TEST(KRXServerDACPPeers, TransportCommandsReachThePlayer) {
@@ -433,4 +439,32 @@ TEST(KRXServerDACPPeers, LargeArtworkIsScaledOnceThenServedAsPNG) {
     EXPECT_EQ(remote.control("nowplayingartwork", "index=1").status, 204);
     remote.players.player->item = nullptr;
     EXPECT_EQ(remote.control("nowplayingartwork").status, 204);
+}
+
+TEST(KRXServerDACPPeers, PlayingFromTheLoadedListAndTheMixQuestion) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    EXPECT_EQ(remote.control("playspec", "index=0").status, 501) << "no player";
+
+    auto player = pf::make<shtest::DACPPlayer>();
+    for (int i = 0; i < 8; ++i) {
+        auto song = pf::make<CoveredSong>(pf::make<Cover>("c", 1));
+        player->list.push_back(pf::IRef<GXMediaAsset>(pf::Ref<pf::Object>(song), song.get()));
+    }
+    remote.players.player = player;
+    EXPECT_EQ(remote.control("playspec", "index=3").status, 204);
+    EXPECT_EQ(player->playedIndexes, (std::vector<int64_t>{3})) << "the fourth item";
+    EXPECT_EQ(remote.control("cue", "index=7").status, 204);
+    for (const char* index : {"index=8", "index=-1", "index=two"})
+        EXPECT_EQ(remote.control("playspec", index).status, 501) << index;
+    EXPECT_EQ(player->playedIndexes.size(), 2u);
+
+    // A mix asked for while songs are queued.
+    QueueOfSongs queue(remote.players);
+    queue.reset("abcd", 0, 2);
+    const std::string mix = "special-playlist-kind=16&container-spec='dmap.persistentid:0x5'";
+    EXPECT_EQ(remote.control("playspec", mix, "1.2").status, 917);
+    EXPECT_NE(remote.control("playspec", mix + "&clear-previous=1", "1.2").status, 917);
+    EXPECT_NE(remote.control("playspec", mix, "1.1").status, 917) << "older remotes are not asked";
 }
