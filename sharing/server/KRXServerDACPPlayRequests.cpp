@@ -3,20 +3,70 @@
 // the library queries and answer 501.
 
 #include "media/model/GXMediaPlayer.h"
+#include "media/model/GXStreamingMediaAsset.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "mediacore/runtime/LMServerInterface.h"
 #include "music/KRXPlayQueue.h"
 #include "platform/base/Error.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Timer.h"
+#include "platform/services/KRXCloudDataClient.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataQuery.h"
+#include "platform/services/KRXDataQueryFilter.h"
 #include "sharing/server/KRXServerDACPRequestHandler.h"
 #include "sharing/server/KRXServerDAAPRequestHandler.h"
+#include "sharing/server/KRXServerRequestReference.h"
 #include "sharing/server/KRXTapdeckManagerInterface.h"
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
 constexpr uint32_t kMerrowMixKind = 16;
 constexpr int32_t kPlaying = 3;
+
+constexpr double kQueryTimeout = 30.0;
+
+// One pending answer: the request's one reference, given up by whichever comes first, the
+// query's completion or the time-out (500).
+class PendingAnswer final : public pf::Object {
+public:
+    using Answer = std::function<int32_t(KRXDataQuery* query)>;
+    PendingAnswer(KRXServerRequest* request, Answer answer) : _reference(request), _answer(std::move(answer)) {}
+
+    void start(const pf::Ref<KRXDataClient>& client, const pf::Ref<KRXDataQuery>& query) {
+        pf::Ref<PendingAnswer> self(this);
+        query->setObjectForKey(pf::Value(pf::Ref<pf::Object>(self)), "LMServerRequest");
+        query->setCompletionFnContext(&PendingAnswer::completed, nullptr);
+        // The timer keeps the answer alive too, so a query the client drops still gets one;
+        // finishing breaks the cycle.
+        _timeout = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(
+            kQueryTimeout, false, [self](pf::Timer*) { self->finish(500); });
+        client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(query, 1, nullptr, nullptr);
+    }
+
+private:
+    ~PendingAnswer() override = default;
+    static void completed(KRXDataQuery* query, void*) {
+        auto pending = query->objectForKey("LMServerRequest").objectValueAs<PendingAnswer>();
+        query->setObjectForKey(pf::Value(), "LMServerRequest");
+        if (pending && pending->_reference) pending->finish(pending->_answer(query));
+    }
+    void finish(int32_t status) {
+        if (!_reference) return;
+        if (_timeout) _timeout->invalidate();
+        _timeout = nullptr;
+        KRXServerDACPRequestHandler::respond(_reference.get(), status);
+        _reference.reset();
+    }
+
+    KRXServerRequestReference _reference;
+    Answer _answer;
+    pf::Ref<pf::Timer> _timeout;
+};
 
 bool isTrue(const pf::Value& value) {
     const std::string& text = value.stringValue();
@@ -40,6 +90,13 @@ void KRXServerDACPRequestHandler::handlePlayRequest(KRXServerRequest* request) {
     const uint64_t container = KRXServerDAAPRequestHandler::idFromCriteriaList(LMServerRequestGetContainerSpec(request));
     bool present = false;
     const bool hasCriteria = LMServerRequestGetQueryCriteria(request, &present) != nullptr && present;
+    if (kind == 401 && database == 3) {
+        uint64_t item = KRXServerDAAPRequestHandler::idFromCriteriaList(LMServerRequestGetContainerItemSpec(request));
+        if (item == 0) item = KRXServerDAAPRequestHandler::idFromCriteriaList(LMServerRequestGetItemSpec(request));
+        // The media core reads the flag from "force"; remotes name it "force-rental-playback".
+        const bool force = LMServerRequestGetForceRentalPlayback(request) || isTrue(arguments["force-rental-playback"]);
+        if (item != 0) return _handleCloudRentalPlayRequest(request, item, force);
+    }
     if (kind == 401 && (database == 1 || database == 2 || database == 3)) return respond(request, 501);
     if (container != 0 || hasCriteria || arguments.containsKey("srcservice")) return respond(request, 501);
 
@@ -61,4 +118,37 @@ bool KRXServerDACPRequestHandler::playIndexOfLoadedList(int64_t index, bool malf
         if (auto* manager = GXMediaPlayerManager::existingInstance())
             manager->presentPlayer(player, pf::Value::dictionary({{"resumeMenuDisabled", true}}));
     return true;
+}
+
+void KRXServerDACPRequestHandler::_handleCloudRentalPlayRequest(KRXServerRequest* request, uint64_t itemID,
+                                                                bool forcePlayback) {
+    auto cloud = KRXCloudDataClient::cloudDataClient();
+    if (!cloud) return respond(request, 500);
+    auto query = pf::make<KRXDataQuery>(1);
+    query->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue(kKRXDataPropertyID, 0, int64_t(itemID)));
+    query->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue(kKRXDataPropertyIsRental, 0, true));
+    auto pending = pf::make<PendingAnswer>(request, [forcePlayback](KRXDataQuery* finished) -> int32_t {
+        const pf::Value results = finished->results();
+        if (finished->status() != 4 || results.count() != 1) return 500;
+        auto item = results[0].objectValueAs<KRXDataItem>();
+        if (!item) return 500;
+        // A rental whose viewing has not begun starts its clock: the remote asks the user first.
+        if (item->valueForProperty(kKRXDataPropertyRentalPlaybackStartDate).isNull() && !forcePlayback) return 911;
+        _startPlaybackOfDataItem(item);
+        return 204;
+    });
+    pending->start(cloud, query);
+}
+
+void KRXServerDACPRequestHandler::_startPlaybackOfDataItem(const pf::Ref<KRXDataItem>& item) {
+    auto asset = GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(item);
+    auto* manager = GXMediaPlayerManager::existingInstance();
+    if (!asset || !manager) return;
+    pf::Ref<pf::Error> error;
+    pf::Ref<GXMediaPlayer> player =
+        manager->playerForMediaAsset(pf::IRef<GXMediaAsset>(pf::Ref<pf::Object>(asset), asset.get()), &error);
+    if (!player) return;
+    manager->endPresentation();
+    manager->presentPlayer(player, pf::Value::dictionary({{"resumeMenuDisabled", true}}));
+    if (player->playerState() != kPlaying) player->setStateWithError(kPlaying, nullptr);
 }

@@ -66,6 +66,9 @@ public:
     // Plays the index of the list the player holds; false without a player or for an index
     // outside the list.
     static bool playIndexOfLoadedList(int64_t index, bool malformed);
+    // A cloud rental: 911 while its viewing has not begun, unless forced; 500 when not found.
+    static void _handleCloudRentalPlayRequest(KRXServerRequest* request, uint64_t itemID, bool forcePlayback);
+    static void _startPlaybackOfDataItem(const pf::Ref<KRXDataItem>& item);
 
     // The play queue. Remote positions count from 1 at the item after the current one.
     static void handlePlayQueueContentsRequest(KRXServerRequest* request);

@@ -468,3 +468,26 @@ TEST(KRXServerDACPPeers, PlayingFromTheLoadedListAndTheMixQuestion) {
     EXPECT_NE(remote.control("playspec", mix + "&clear-previous=1", "1.2").status, 917);
     EXPECT_NE(remote.control("playspec", mix, "1.1").status, 917) << "older remotes are not asked";
 }
+
+TEST(KRXServerDACPPeers, ARentalNotStartedAsksFirst) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    auto cloud = remote.box.cloud;
+    cloud->addRental(pf::Value::dictionary({{kKRXDataPropertyID, int64_t(9001)}, {kKRXDataPropertyName, "Fresh"}}));
+    cloud->addRental(pf::Value::dictionary({{kKRXDataPropertyID, int64_t(9002)},
+                                            {kKRXDataPropertyName, "Begun"},
+                                            {kKRXDataPropertyRentalPlaybackStartDate, pf::Value(pf::Date::now())}}));
+    cloud->updateRentals();
+    struct Case {
+        const char* arguments;
+        int status;
+    };
+    const Case cases[] = {
+        {"database-spec='dmap.persistentid:0x3'&item-spec='dmap.itemid:0x2329'", 911},
+        {"database-spec='dmap.persistentid:0x3'&item-spec='dmap.itemid:0x2329'&force-rental-playback=1", 204},
+        {"database-spec='dmap.persistentid:0x3'&item-spec='dmap.itemid:0x232a'", 204},
+        {"database-spec='dmap.persistentid:0x3'&item-spec='dmap.itemid:0x63'", 500},
+    };
+    for (const Case& c : cases) EXPECT_EQ(remote.control("playspec", c.arguments).status, c.status) << c.arguments;
+}

@@ -91,7 +91,8 @@ TEST_F(KRXTapdeckManagerTest, ResumePlayPauseAndTheOtherCommands) {
     };
     const Resume resumes[] = {
         {true, 8, 0, 3},   // rewinding at level 2 plays
-        {true, 11, 0, 1},  // slow forward pauses
+        {true, 10, 0, 1},  // slow forward pauses
+        {true, 11, 0, 1},
         {true, 14, 0, 1},  // slow rewind pauses
         {false, 4, 1, 1},  // back to the state before the trick play
         {false, 4, 0, 3},  // nothing saved: plays
