@@ -10,6 +10,7 @@
 #include "platform/base/Error.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Timer.h"
+#include "platform/services/KRXAcquisitionProperties.h"
 #include "platform/services/KRXCloudDataClient.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
@@ -34,7 +35,8 @@ constexpr double kQueryTimeout = 30.0;
 // query's completion or the time-out (500).
 class PendingAnswer final : public pf::Object {
 public:
-    using Answer = std::function<int32_t(KRXDataQuery* query)>;
+    // The status to answer, or 0 to answer later through finish().
+    using Answer = std::function<int32_t(KRXDataQuery* query, const pf::Ref<PendingAnswer>& pending)>;
     PendingAnswer(KRXServerRequest* request, Answer answer) : _reference(request), _answer(std::move(answer)) {}
 
     void start(const pf::Ref<KRXDataClient>& client, const pf::Ref<KRXDataQuery>& query) {
@@ -53,8 +55,11 @@ private:
     static void completed(KRXDataQuery* query, void*) {
         auto pending = query->objectForKey("LMServerRequest").objectValueAs<PendingAnswer>();
         query->setObjectForKey(pf::Value(), "LMServerRequest");
-        if (pending && pending->_reference) pending->finish(pending->_answer(query));
+        if (!pending || !pending->_reference) return;
+        if (int32_t status = pending->_answer(query, pending)) pending->finish(status);
     }
+
+public:
     void finish(int32_t status) {
         if (!_reference) return;
         if (_timeout) _timeout->invalidate();
@@ -97,6 +102,11 @@ void KRXServerDACPRequestHandler::handlePlayRequest(KRXServerRequest* request) {
         const bool force = LMServerRequestGetForceRentalPlayback(request) || isTrue(arguments["force-rental-playback"]);
         if (item != 0) return _handleCloudRentalPlayRequest(request, item, force);
     }
+    if (kind == 401 && database == 1) {
+        uint64_t item = KRXServerDAAPRequestHandler::idFromCriteriaList(LMServerRequestGetContainerItemSpec(request));
+        if (item == 0) item = KRXServerDAAPRequestHandler::idFromCriteriaList(LMServerRequestGetItemSpec(request));
+        if (item != 0) return _handleCloudPurchasedPlayRequest(request, item);
+    }
     if (kind == 401 && (database == 1 || database == 2 || database == 3)) return respond(request, 501);
     if (container != 0 || hasCriteria || arguments.containsKey("srcservice")) return respond(request, 501);
 
@@ -127,7 +137,7 @@ void KRXServerDACPRequestHandler::_handleCloudRentalPlayRequest(KRXServerRequest
     auto query = pf::make<KRXDataQuery>(1);
     query->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue(kKRXDataPropertyID, 0, int64_t(itemID)));
     query->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue(kKRXDataPropertyIsRental, 0, true));
-    auto pending = pf::make<PendingAnswer>(request, [forcePlayback](KRXDataQuery* finished) -> int32_t {
+    auto pending = pf::make<PendingAnswer>(request, [forcePlayback](KRXDataQuery* finished, const auto&) -> int32_t {
         const pf::Value results = finished->results();
         if (finished->status() != 4 || results.count() != 1) return 500;
         auto item = results[0].objectValueAs<KRXDataItem>();
@@ -151,4 +161,36 @@ void KRXServerDACPRequestHandler::_startPlaybackOfDataItem(const pf::Ref<KRXData
     manager->endPresentation();
     manager->presentPlayer(player, pf::Value::dictionary({{"resumeMenuDisabled", true}}));
     if (player->playerState() != kPlaying) player->setStateWithError(kPlaying, nullptr);
+}
+
+void KRXServerDACPRequestHandler::_handleCloudPurchasedPlayRequest(KRXServerRequest* request, uint64_t itemID) {
+    auto cloud = KRXCloudDataClient::cloudDataClient();
+    if (!cloud) return respond(request, 500);
+    auto query = pf::make<KRXDataQuery>(1);
+    query->addProperty(kKRXDataPropertyBuyParameters);
+    query->addProperty(kKRXDataPropertyPrice);
+    query->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue(kKRXDataPropertyID, 0, int64_t(itemID)));
+    pf::Weak<KRXCloudDataClient> weakCloud(cloud);
+    auto pending = pf::make<PendingAnswer>(request, [weakCloud](KRXDataQuery* finished,
+                                                                const pf::Ref<PendingAnswer>& answer) -> int32_t {
+        const pf::Value results = finished->results();
+        if (results.count() != 1) return 404;
+        auto item = results[0].objectValueAs<KRXDataItem>();
+        auto client = weakCloud.strongRef();
+        const pf::Value buyParameters = item ? item->valueForProperty(kKRXDataPropertyBuyParameters) : pf::Value();
+        if (!client || buyParameters.stringValue().empty()) return 500;
+        // A remote may fetch again what the user owns; it never buys.
+        if (item->valueForProperty(kKRXDataPropertyPrice).doubleValue() != 0) return 500;
+        client->acquireWithPropertiesCompletionBlock(
+            KRXAcquisitionProperties::acquisitionPropertiesWithBuyParamsUrlbagKey(buyParameters.stringValue(), ""),
+            [answer, item](int32_t status, const pf::Value&, const pf::Value& acquired) {
+                auto first = acquired[0].objectValueAs<KRXDataItem>();
+                if (status != KRXCloudDataClient::kAcquisitionDone || !first) return answer->finish(500);
+                first->setValueWithoutTransactionForProperty(pf::Value(pf::Ref<pf::Object>(item)), "originalDataItem");
+                _startPlaybackOfDataItem(first);
+                answer->finish(204);
+            });
+        return 0;
+    });
+    pending->start(cloud, query);
 }

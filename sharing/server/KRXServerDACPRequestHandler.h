@@ -68,6 +68,9 @@ public:
     static bool playIndexOfLoadedList(int64_t index, bool malformed);
     // A cloud rental: 911 while its viewing has not begun, unless forced; 500 when not found.
     static void _handleCloudRentalPlayRequest(KRXServerRequest* request, uint64_t itemID, bool forcePlayback);
+    // A cloud library item the user owns, fetched again and played: 404 when not found, 500 when
+    // it has a price or cannot be fetched.
+    static void _handleCloudPurchasedPlayRequest(KRXServerRequest* request, uint64_t itemID);
     static void _startPlaybackOfDataItem(const pf::Ref<KRXDataItem>& item);
 
     // The play queue. Remote positions count from 1 at the item after the current one.

@@ -491,3 +491,41 @@ TEST(KRXServerDACPPeers, ARentalNotStartedAsksFirst) {
     };
     for (const Case& c : cases) EXPECT_EQ(remote.control("playspec", c.arguments).status, c.status) << c.arguments;
 }
+
+TEST(KRXServerDACPPeers, OwnedCloudItemsAreFetchedAgainButNothingIsBought) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    auto cloud = remote.box.cloud;
+    auto library = cloud->library();
+    (void)library->addItem(pf::Value::dictionary(
+        {{kKRXDataPropertyID, int64_t(8001)}, {kKRXDataPropertyBuyParameters, "owned=1"}, {kKRXDataPropertyPrice, 0}}));
+    (void)library->addItem(pf::Value::dictionary(
+        {{kKRXDataPropertyID, int64_t(8002)}, {kKRXDataPropertyBuyParameters, "buy=1"}, {kKRXDataPropertyPrice, 0.99}}));
+    (void)library->addItem(pf::Value::dictionary({{kKRXDataPropertyID, int64_t(8003)}, {kKRXDataPropertyPrice, 0}}));
+    auto fetched = pf::make<KRXDataItem>(cloud);
+    auto spec = [](int id) {
+        char text[96];
+        std::snprintf(text, sizeof text, "database-spec='dmap.persistentid:0x1'&item-spec='dmap.itemid:0x%x'", id);
+        return std::string(text);
+    };
+    struct Case {
+        int item;
+        int32_t acquisition;
+        int status;
+    };
+    const Case cases[] = {
+        {8001, KRXCloudDataClient::kAcquisitionDone, 204},
+        {8001, KRXCloudDataClient::kAcquisitionFailed, 500},
+        {8002, KRXCloudDataClient::kAcquisitionDone, 500},  // it has a price: a remote never buys
+        {8003, KRXCloudDataClient::kAcquisitionDone, 500},  // nothing to fetch it with
+        {99, KRXCloudDataClient::kAcquisitionDone, 404},
+    };
+    for (const Case& c : cases) {
+        cloud->setAcquisitionResult(c.acquisition, pf::Value::array({pf::Value(pf::Ref<pf::Object>(fetched))}));
+        EXPECT_EQ(remote.control("playspec", spec(c.item)).status, c.status) << c.item << " " << c.acquisition;
+    }
+    EXPECT_EQ(fetched->valueForProperty("originalDataItem").objectValueAs<KRXDataItem>()->valueForProperty(kKRXDataPropertyID),
+              pf::Value(int64_t(8001)))
+        << "the fetched copy remembers the library's item";
+}
