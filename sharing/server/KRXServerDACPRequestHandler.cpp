@@ -177,6 +177,17 @@ void KRXServerDACPRequestHandler::handleDACPRequest(KRXServerRequest* request) {
         (KRXTapdeckManager::sharedInstance().get()->*command)();
         respond(request, 204);
     };
+    // Requests that play or queue from a shared library wait for it to connect.
+    if (kind == 401 || kind == 405 || kind == 450 || kind == 454 || kind == 453) {
+        pf::Value arguments = argumentsForRequest(request);
+        const std::string& command = arguments["command"].stringValue();
+        if (kind != 453 || command == "add" || command == "startmerrow") {
+            uint64_t machineID = 0;
+            const int32_t status = _connectToDataServer(request, arguments, &machineID);
+            if (status == -1) return;
+            if (status != 0) return respond(request, status);
+        }
+    }
     switch (kind) {
     case 400: return handleControlInterfacesRequest(request);
     case 402: return handleGetPropertyRequest(request);

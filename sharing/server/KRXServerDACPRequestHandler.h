@@ -10,6 +10,7 @@
 
 class GXMediaAsset;
 class KRXDataItem;
+class KRXDataServer;
 class KRXDMAPBuffer;
 class KRXServerRequest;
 namespace pf {
@@ -72,6 +73,14 @@ public:
     // it has a price or cannot be fetched.
     static void _handleCloudPurchasedPlayRequest(KRXServerRequest* request, uint64_t itemID);
     static void _startPlaybackOfDataItem(const pf::Ref<KRXDataItem>& item);
+
+    // A request naming a shared library: 0 when it may go on at once, -1 when it was parked
+    // until the library's client settles, else the status to answer now (404 for an unknown
+    // library, 500 for one that cannot be connected).
+    static int32_t _connectToDataServer(KRXServerRequest* request, const pf::Value& arguments, uint64_t* machineID);
+    static pf::Ref<KRXDataServer> _dataServerForRequestArguments(const pf::Value& arguments);
+    // How many requests wait for the library.
+    static size_t parkedRequestCount(const pf::Ref<KRXDataServer>& server);
 
     // The play queue. Remote positions count from 1 at the item after the current one.
     static void handlePlayQueueContentsRequest(KRXServerRequest* request);

@@ -11,6 +11,9 @@
 #include "music/KRXPlayQueue.h"
 #include "music/KRXPlayQueuePlayersInterface.h"
 #include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataServer.h"
+#include "platform/services/KRXLNSDataServerID.h"
+#include "sharing/library/KRXLNSManagerInterface.h"
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataType.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
@@ -528,4 +531,97 @@ TEST(KRXServerDACPPeers, OwnedCloudItemsAreFetchedAgainButNothingIsBought) {
     EXPECT_EQ(fetched->valueForProperty("originalDataItem").objectValueAs<KRXDataItem>()->valueForProperty(kKRXDataPropertyID),
               pf::Value(int64_t(8001)))
         << "the fetched copy remembers the library's item";
+}
+
+namespace {
+
+// A computer's library whose client connects when the test says so.
+class SharedLibraryClient final : public KRXDataClient {
+public:
+    SharedLibraryClient() : KRXDataClient("Den", 2) {}
+    using KRXDataClient::setStatus;
+
+private:
+    ~SharedLibraryClient() override = default;
+};
+
+class Lanshare final : public KRXLNSManagerInterface {
+public:
+    Lanshare() { setShared(this); }
+    ~Lanshare() override { setShared(nullptr); }
+    std::optional<std::string> lnsGroupID() override { return std::string("group"); }
+    void cleanUpOrEnableLanshareState() override {}
+    void connectToServer(KRXDataServer*) override { ++connects; }
+    std::vector<pf::Ref<KRXDataServer>> lansharesOfTypes(uint32_t) override { return servers; }
+    std::vector<pf::Ref<KRXDataServer>> servers;
+    int connects = 0;
+};
+
+}  // namespace
+
+// The requests parked on a library (the handler's list kept on the data server).
+size_t parkedCount(const pf::Ref<KRXDataServer>& server) {
+    return KRXServerDACPRequestHandler::parkedRequestCount(server);
+}
+
+TEST(KRXServerDACPPeers, RequestsForAConnectingLibraryWaitForIt) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    Lanshare lanshare;
+    auto makeLibrary = [&](uint64_t machine) {
+        auto server = pf::make<KRXDataServer>(
+            "Den", pf::Value(pf::Ref<pf::Object>(pf::make<KRXLNSDataServerID>(machine, 1, "den-service"))), 2);
+        server->setServerStatus(3);
+        auto client = pf::make<SharedLibraryClient>();
+        server->registerDataClient(client);
+        client->setStatus(1);
+        return std::make_pair(server, client);
+    };
+    auto [den, denClient] = makeLibrary(7);
+    lanshare.servers = {den};
+    const std::string library = "srcservice=den-service&srctype=_lanshare._tcp.";
+
+    EXPECT_EQ(remote.control("playspec", "srcservice=attic&srctype=_lanshare._tcp.").status, 404)
+        << "an unknown library is not the cloud library";
+
+    // Two requests wait while the library connects, and run again once it has.
+    shtest::LogCapture log;
+    std::vector<std::unique_ptr<RunningBox::Child>> waiting;
+    std::vector<std::string> outputs;
+    for (const char* index : {"index=1", "index=2"}) {
+        outputs.push_back(remote.box.root.pathFor(std::string("parked-") + index));
+        waiting.push_back(std::make_unique<RunningBox::Child>(
+            std::vector<std::string>{"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "30", "-H",
+                                     kRemote[0],
+                                     remote.box.url("/ctrl-int/1/playspec?session-id=" + remote.session + "&" + library +
+                                                    "&" + index)},
+            outputs.back()));
+        // Each waits in turn, so that their order of arrival is known.
+        const size_t before = parkedCount(den);
+        ASSERT_TRUE(RunningBox::pumpUntil([&] { return parkedCount(den) > before || waiting.back()->ended(); }));
+    }
+    EXPECT_EQ(parkedCount(den), 2u);
+    EXPECT_EQ(lanshare.connects, 0) << "the client was already connecting";
+    EXPECT_FALSE(waiting[0]->ended());
+    denClient->setStatus(2);
+    for (auto& child : waiting) EXPECT_EQ(child->wait(), 0);
+    std::vector<std::string> order;
+    for (const auto& line : log.lines())
+        if (line.message.find("now that its shared library is connected") != std::string::npos) order.push_back(line.message);
+    EXPECT_EQ(order.size(), 2u) << "both ran again";
+    EXPECT_EQ(parkedCount(den), 0u);
+    // Shared-library playback itself is not served yet: once connected the requests get 501.
+    for (const auto& output : outputs) EXPECT_EQ(readFile(output), "501");
+
+    // A library that goes away while requests wait fails them.
+    denClient->setStatus(1);
+    RunningBox::Child gone({"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "30", "-H", kRemote[0],
+                            remote.box.url("/ctrl-int/1/cue?session-id=" + remote.session + "&" + library)},
+                           outputs[0] + ".gone");
+    ASSERT_TRUE(RunningBox::pumpUntil([&] { return parkedCount(den) == 1 || gone.ended(); }));
+    den->setServerStatus(0);
+    EXPECT_EQ(gone.wait(), 0);
+    EXPECT_EQ(readFile(outputs[0] + ".gone"), "500");
+    EXPECT_EQ(remote.control("cue", library).status, 500) << "a library that is gone is not waited for";
 }
