@@ -9,6 +9,7 @@
 // its asset list, the floor of every edit (each builds its new list whole).
 
 #include "bench/Compare.h"
+#include "bench/KeepAliveConnection.h"
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/player/HNAVPlaylist.h"
@@ -25,10 +26,6 @@
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/server/KRXServerRequestHandler.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -58,42 +55,12 @@ public:
     bool isPairedRemote(AppContext*, uint64_t) override { return true; }
 };
 
-// A keep-alive connection of a remote app: one request at a time, its whole answer read.
+// A keep-alive connection of a remote app with its session.
 class Connection {
 public:
-    explicit Connection(uint16_t port) {
-        _socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) std::abort();
-    }
-    ~Connection() { ::close(_socket); }
-    void send(const std::string& path) {
-        std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nViewer-Only-Client: 1\r\n\r\n";
-        if (::send(_socket, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) std::abort();
-    }
-    // The body of the next answer; an empty text for one that is not a 200.
-    std::string receive() {
-        for (;;) {
-            size_t end = _buffer.find("\r\n\r\n");
-            if (end != std::string::npos) {
-                size_t at = _buffer.find("Content-Length: ");
-                size_t length = at == std::string::npos || at > end ? 0 : std::stoul(_buffer.substr(at + 16));
-                if (_buffer.size() >= end + 4 + length) {
-                    bool ok = _buffer.compare(0, 12, "HTTP/1.1 200") == 0;
-                    std::string body = _buffer.substr(end + 4, length);
-                    _buffer.erase(0, end + 4 + length);
-                    return ok ? body : std::string();
-                }
-            }
-            char chunk[65536];
-            ssize_t n = ::recv(_socket, chunk, sizeof chunk, 0);
-            if (n <= 0) std::abort();
-            _buffer.append(chunk, size_t(n));
-        }
-    }
+    explicit Connection(uint16_t port) : _connection(port) {}
+    void send(const std::string& path) { _connection.send(path, "Viewer-Only-Client: 1\r\n"); }
+    std::string receive() { return _connection.receive(); }
     std::string get(const std::string& path) {
         send(path);
         return receive();
@@ -101,8 +68,7 @@ public:
     std::string session;
 
 private:
-    int _socket = -1;
-    std::string _buffer;
+    vbench::KeepAliveConnection _connection;
 };
 
 void pumpUntil(const std::function<bool()>& done) {

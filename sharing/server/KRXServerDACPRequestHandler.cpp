@@ -64,18 +64,6 @@ std::optional<int64_t> integerArgument(const pf::Value& value) {
     return text[0] == '-' ? -number : number;
 }
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return parts;
-}
-
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -234,7 +222,7 @@ pf::Value KRXServerDACPRequestHandler::argumentsForURL(const std::string& url) {
     if (mark == std::string::npos) return arguments;
     std::string query = url.substr(mark + 1);
     query = query.substr(0, query.find('#'));
-    for (const std::string& component : split(query, '&')) {
+    for (const std::string& component : pf::split(query, "&")) {
         const size_t equals = component.find('=');
         if (equals == std::string::npos) continue;
         std::optional<std::string> key = pf::percentDecode(component.substr(0, equals));
@@ -290,7 +278,7 @@ void KRXServerDACPRequestHandler::handleGetPropertyRequest(KRXServerRequest* req
     size_t cmgt = buffer->addHeader("cmgt");
     buffer->addInt32DataToAdd("mstt", 200);
     const std::string& names = arguments["properties"].stringValue();
-    for (const std::string& name : names.empty() ? std::vector<std::string>() : split(names, ',')) {
+    for (const std::string& name : names.empty() ? std::vector<std::string>() : pf::split(names, ",")) {
         if (name == "dacp.playerstate") {
             buffer->addInt8DataToAdd("caps", int8_t(playerState()));
         } else if (name == "dacp.nowplaying") {

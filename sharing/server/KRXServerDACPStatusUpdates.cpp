@@ -119,13 +119,22 @@ void KRXServerDACPRequestHandler::_updateTapdecks() {
     LMServerNotifyPlayStatusChanged(libraryContext());
 }
 
-void KRXServerDACPRequestHandler::handlePlayStatusUpdateRequest(KRXServerRequest* request) {
+namespace {
+
+// Answers 200 with one container: "mstt" 200, then what `fill` adds.
+void respondWithStatusContainer(KRXServerRequest* request, const char* code, void (*fill)(KRXDMAPBuffer*)) {
     auto buffer = pf::make<KRXDMAPBuffer>();
-    size_t cmst = buffer->addHeader("cmst");
+    size_t container = buffer->addHeader(code);
     buffer->addInt32DataToAdd("mstt", 200);
-    _addPlayStatusUpdateInfoToBuffer(buffer.get());
-    (void)buffer->updateHeaderAtOffset(cmst);
-    respond(request, 200, pf::Value(buffer->bufferData()));
+    fill(buffer.get());
+    (void)buffer->updateHeaderAtOffset(container);
+    KRXServerDACPRequestHandler::respond(request, 200, pf::Value(buffer->bufferData()));
+}
+
+}  // namespace
+
+void KRXServerDACPRequestHandler::handlePlayStatusUpdateRequest(KRXServerRequest* request) {
+    respondWithStatusContainer(request, "cmst", &_addPlayStatusUpdateInfoToBuffer);
 }
 
 void KRXServerDACPRequestHandler::_addPlayStatusUpdateInfoToBuffer(KRXDMAPBuffer* buffer) {
@@ -159,12 +168,7 @@ void KRXServerDACPRequestHandler::_addPlayStatusUpdateInfoToBuffer(KRXDMAPBuffer
 }
 
 void KRXServerDACPRequestHandler::handleLintroSourcesUpdateRequest(KRXServerRequest* request) {
-    auto buffer = pf::make<KRXDMAPBuffer>();
-    size_t cmbu = buffer->addHeader("cmbu");
-    buffer->addInt32DataToAdd("mstt", 200);
-    _addLintroSourcesUpdateInfoToBuffer(buffer.get());
-    (void)buffer->updateHeaderAtOffset(cmbu);
-    respond(request, 200, pf::Value(buffer->bufferData()));
+    respondWithStatusContainer(request, "cmbu", &_addLintroSourcesUpdateInfoToBuffer);
 }
 
 void KRXServerDACPRequestHandler::_addLintroSourcesUpdateInfoToBuffer(KRXDMAPBuffer* buffer) {
