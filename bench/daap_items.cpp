@@ -6,6 +6,7 @@
 // each. DAAP_ITEMS_SECONDS sets the time of each run (10 s).
 
 #include "bench/Compare.h"
+#include "bench/KeepAliveConnection.h"
 #include "mediacore/runtime/LMServerInterface.h"
 #include "mediacore/sharing/ShCoreSharingServices.h"
 #include "mediacore/sharing/ShServer.h"
@@ -55,43 +56,14 @@ public:
 // A keep-alive connection that sends one request and reads its whole answer.
 class Connection {
 public:
-    explicit Connection(uint16_t port) {
-        _socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) std::abort();
-    }
-    ~Connection() { ::close(_socket); }
+    explicit Connection(uint16_t port) : _connection(port) {}
     // The body, or an empty text when the answer is not a 200.
     std::string get(const std::string& path, bool gzip) {
-        std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                              (gzip ? "Accept-Encoding: gzip\r\n" : "") + "\r\n";
-        if (::send(_socket, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) std::abort();
-        for (;;) {
-            size_t end = _buffer.find("\r\n\r\n");
-            if (end != std::string::npos) {
-                size_t at = _buffer.find("Content-Length: ");
-                if (at == std::string::npos || at > end) std::abort();  // the server always says it
-                size_t length = std::stoul(_buffer.substr(at + 16));
-                if (_buffer.size() >= end + 4 + length) {
-                    bool ok = _buffer.compare(0, 12, "HTTP/1.1 200") == 0;
-                    std::string body = _buffer.substr(end + 4, length);
-                    _buffer.erase(0, end + 4 + length);
-                    return ok ? body : std::string();
-                }
-            }
-            char chunk[65536];
-            ssize_t n = ::recv(_socket, chunk, sizeof chunk, 0);
-            if (n <= 0) std::abort();
-            _buffer.append(chunk, size_t(n));
-        }
+        return _connection.get(path, gzip ? "Accept-Encoding: gzip\r\n" : "");
     }
 
 private:
-    int _socket = -1;
-    std::string _buffer;
+    vbench::KeepAliveConnection _connection;
 };
 
 // Answers every DAAP request with the captured reply, at once.

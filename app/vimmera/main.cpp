@@ -46,6 +46,9 @@
 #include "photos/HNOstrelPhotoPlayerRegistration.h"
 #include "receiver/HNOlventAgent.h"
 #include "sharing/library/VQLumoraContext.h"
+#include "sharing/server/KRXServerRequestHandler.h"
+#include "sharing/server/KRXTapdeckManager.h"
+#include "shell/services/KRXServerRequestHandlerInterface.h"
 #include "shell/app/GXApplication.h"
 #include "shell/app/HNAppDelegate.h"
 #include "shell/mainmenu/KRXMainMenuController.h"
@@ -219,6 +222,13 @@ int main(int argc, char** argv) {
     // The media host's start-up makes the radio monitor (and with it the radio data client).
     KRXRadioMonitor::installStartupService();
     KRXRadioUtilites::install();
+    // Remote apps: the network remotes' manager, and the handlers that answer the sharing
+    // server's DAAP and DACP requests (the server itself starts with the media-library step).
+    KRXTapdeckManager::installStartupService();
+    static struct : KRXServerRequestHandlerInterface {
+        void start() override { (void)KRXServerRequestHandler::sharedInstance(); }
+    } serverRequestHandlerService;
+    KRXServerRequestHandlerInterface::setShared(&serverRequestHandlerService);
     // The Duzuraz client's facade is the library's host and stops with the program; the channel
     // starts it (or, by preference, a developer start against a stand-in).
     DuzurazInstallStartupService();

@@ -239,6 +239,8 @@ HNAVPlaylist::Asset HNAVPlaylist::changeMedia(int direction) {
         std::lock_guard lock(_lock);
         if (direction == 0) {
             if (_queueLength > 0) --_queueLength;
+            // Each step forward through a queue grows the history; it stays bounded.
+            trimHistory();
         } else {
             ++_queueLength;
         }

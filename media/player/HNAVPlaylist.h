@@ -1,5 +1,6 @@
 #pragma once
 
+#include "music/KRXPlayQueueTrackList.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 #include "platform/services/KRXDataClient.h"
@@ -19,9 +20,10 @@ inline constexpr const char* HNAVPlaylistItemAppended = "HNAVPlaylistItemAppende
 
 // The player's track list: the play order, the position of the current item, shuffle and
 // repeat, the passing over of items that may not be played, lists that grow while they play and
-// a sliding window. The play order and the source tracks are immutable lists replaced whole, so
-// a list handed out stays as it was. Main thread, except isQueueEstablishedForDataClient.
-class HNAVPlaylist : public pf::Object {
+// a sliding window, and the user's queue (the play queue's operations). The play order and the
+// source tracks are immutable lists replaced whole, so a list handed out stays as it was. Main
+// thread, except isQueueEstablishedForDataClient.
+class HNAVPlaylist : public pf::Object, public KRXPlayQueueTrackList {
 public:
     using Asset = pf::IRef<GXMediaAsset>;
     using MediaList = std::vector<Asset>;
@@ -42,12 +44,12 @@ public:
     HNAVPlaylist(int64_t index, MediaList list, std::optional<std::string> name);
 
     const MediaList& mediaList() const { return *_mediaList; }
-    int64_t count() const { return int64_t(_mediaList->size()); }
-    int64_t mediaIndex() const { return _sequentialIndex; }
+    int64_t count() const override { return int64_t(_mediaList->size()); }
+    int64_t mediaIndex() const override { return _sequentialIndex; }
     const MediaList& sourceTracks() const { return *_sourceTracks; }
-    Asset currentMedia() const { return _mediaForSequentialIndex(_sequentialIndex); }
+    Asset currentMedia() const override { return _mediaForSequentialIndex(_sequentialIndex); }
     Asset _mediaForSequentialIndex(int64_t index) const;
-    Asset nextMedia() const { return _mediaForSequentialIndex(_nextSequentialIndexInDirection(0)); }
+    Asset nextMedia() const override { return _mediaForSequentialIndex(_nextSequentialIndexInDirection(0)); }
     // Direction 0 forward, anything else backward.
     int64_t _nextSequentialIndexInDirection(int direction) const;
     bool moreItemsAvailable(int direction) const;
@@ -56,7 +58,7 @@ public:
     int32_t repeatMode() const { return _repeatMode; }
     bool skipExplicit() const { return _skipExplicit; }
     bool isPlaylistDynamic() const { return _isPlaylistDynamic; }
-    const std::optional<std::string>& name() const { return _playlistName; }
+    const std::optional<std::string>& name() const override { return _playlistName; }
     pf::Ref<pf::Object> changeMediaToken() const { return _changeMediaToken; }
     bool supportsShufflePlayback() const { return queueLength() == 0; }
     bool isQueueEstablishedForDataClient(const KRXDataClient* client) const;
@@ -66,9 +68,10 @@ public:
     void setSkipExplicit(bool skip) { _skipExplicit = skip; }
     void setIsPlaylistDynamic(bool dynamic) { _isPlaylistDynamic = dynamic; }
     void setChangeMediaToken(pf::Ref<pf::Object> token) { _changeMediaToken = std::move(token); }
-    // The queue operations of the music play queue maintain it; here it is only stored.
-    void setQueueLength(uint32_t length);
-    uint32_t queueLength() const;
+    // Only stored: the play queue sets it after it presented a list whose later items count as
+    // queued.
+    void setQueueLength(uint32_t length) override;
+    uint32_t queueLength() const override;
     void setRandomSource(RandomSource source) { _random = std::move(source); }
 
     void setShuffleEnabled(bool on) { setShuffleEnabledPreservingNowPlaying(on, true); }
@@ -81,6 +84,30 @@ public:
     Asset changeMedia(int direction);
     void changeMediaWithCompletionHandler(int direction, std::function<void(Asset)> completion);
 
+    // The user's queue. Every edit takes the list's lock and posts GXMPCurrentPlaylistChanged
+    // (coalesced per pass of the main loop) unless said otherwise.
+    bool isValidForDataClient(const KRXDataClient* client) const override { return client == _dataClient.get(); }
+    bool isQueueEnabled() const override { return queueLength() != 0; }
+    std::optional<MediaList> queuedItems() const override;
+    std::optional<MediaList> previouslyPlayedItems() const override;
+    MediaList upNext(uint32_t* queueLength) const override;
+    // None for an index below 1 or not below the count.
+    Asset queueAssetAtIndex(int64_t index) const override;
+    void enqueueItemsAction(const MediaList& items, int32_t action) override;
+    void promoteAssetAtIndex(uint32_t index) override;
+    // The last queued item stays where it is and leaves the queue (no change posted).
+    void demoteAssetAtIndex(uint32_t index) override;
+    void swapObjectAtIndexWithObjectAtIndex(uint32_t first, uint32_t second);
+    void moveObjectAtIndexToIndex(uint32_t from, uint32_t to) override;
+    void removeAssetAtIndex(uint32_t index) override { removeAssetAtIndexSuppressNotification(index, false); }
+    void removeAssetAtIndexSuppressNotification(uint32_t index, bool quiet);
+    void playExistingAssetAtIndex(uint32_t index) override;
+    void purge() override;
+    void clearBackToItems() override;
+    void clearHistory() override;
+    // While a queue is in effect, drops the oldest played items beyond the history length.
+    void pruneHistory() override;
+
     bool isEqual(const pf::Object& other) const override;
     size_t hash() const override;
 
@@ -92,6 +119,10 @@ private:
     bool inQueueMode() const { return queueLength() != 0; }
     MediaList shuffled(MediaList list) const;
     void removeChangeMediaObserver();
+    void replaceList(MediaList list) { _mediaList = std::make_shared<const MediaList>(std::move(list)); }
+    void postChange();
+    // Drops the played items beyond the history length; answers whether any went.
+    bool trimHistory();
 
     SharedList _mediaList;
     int64_t _sequentialIndex;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/base/Object.h"
+#include "platform/services/KRXDataServer.h"
+
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
-
-class KRXDataServer;
+#include <vector>
 
 // The Lanshare manager as the media core's handle, the shell's start-up and the screen saver see
 // it: the Lanshare group identifier (none while Lanshare is off), the Lanshare state tidied or
@@ -17,6 +20,9 @@ public:
     virtual std::optional<std::string> lnsGroupID() = 0;
     virtual void cleanUpOrEnableLanshareState() = 0;
     virtual void connectToServer(KRXDataServer* server) = 0;
+    // The shared libraries on the network whose server type has a bit of the mask, in the order
+    // they were found.
+    virtual std::vector<pf::Ref<KRXDataServer>> lansharesOfTypes(uint32_t typeMask) { return {}; }
 
     static std::optional<std::string> sharedLNSGroupID() {
         auto* manager = shared();

@@ -1,13 +1,19 @@
 #include "media/player/HNAVPlaylist.h"
 
+#include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
+#include "music/KRXPlayQueue.h"
+#include "music/KRXPlayQueuePlayersInterface.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 
 #include "tests/media/doubles/TestMediaObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -247,4 +253,165 @@ TEST(HNAVPlaylist, EqualityNeedsShuffleFlagPositionCountAndEveryIdentifierInOrde
     ASSERT_EQ(shuffled->mediaIndex(), 1);
     EXPECT_FALSE(base->isEqual(*shuffled));
     EXPECT_FALSE(base->isEqual(*Library::song("a")));
+}
+
+// The user's queue.
+
+namespace {
+
+// The players as the play queue sees them: the list under test is the active one; look-ahead
+// refreshes are counted and a skip moves the list forward, as the player's item change does.
+struct QueuePlayers final : KRXPlayQueuePlayersInterface {
+    QueuePlayers() { setShared(this); }
+    ~QueuePlayers() override { setShared(nullptr); }
+    pf::IRef<KRXPlayQueueTrackList> activeTrackList() override {
+        return list ? pf::IRef<KRXPlayQueueTrackList>(pf::Ref<pf::Object>(list), list.get()) : nullptr;
+    }
+    void playAssets(const KRXPlayQueueTrackList::MediaList& assets) override {
+        list = HNAVPlaylist::initWithIndexInMediaList(0, assets);
+    }
+    void refreshLookaheadItem() override { ++refreshes; }
+    void nextMedia() override {
+        if (list) list->changeMedia(0);
+    }
+    pf::Ref<HNAVPlaylist> list;
+    int refreshes = 0;
+};
+
+// Counts the change notifications of one list once the main loop has posted them.
+struct Changes {
+    explicit Changes(HNAVPlaylist* list)
+        : token(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+              GXMPCurrentPlaylistChanged, list, nullptr, [this](pf::Notification*) { ++count; })) {}
+    ~Changes() { pf::NotificationCenter::defaultCenter()->removeObserver(token.get()); }
+    int posted() {
+        for (int i = 0; i < 3; ++i) pf::RunLoop::main()->runOnce(0);
+        return std::exchange(count, 0);
+    }
+    pf::Ref<pf::Object> token;
+    int count = 0;
+};
+
+}  // namespace
+
+TEST(HNAVPlaylistQueue, EditsMoveItemsAndTheQueueLength) {
+    Library library;
+    using Edit = std::function<void(HNAVPlaylist&)>;
+    struct Case {
+        const char* what;
+        int64_t current;
+        uint32_t queued;
+        Edit edit;
+        std::string after;
+        uint32_t queuedAfter;
+        int refreshes, posts;
+    };
+    auto add = [](const std::string& ids, int32_t action) {
+        return [ids, action](HNAVPlaylist& l) { l.enqueueItemsAction(Library::songs(ids), action); };
+    };
+    const Case cases[] = {
+        {"add to an empty queue", 2, 0, add("xy", KRXPlayQueueActionAddToQueue), "abcxydefgh", 2, 0, 1},
+        {"add one to an empty queue", 2, 0, add("x", KRXPlayQueueActionAddToQueue), "abcxdefgh", 1, 1, 1},
+        {"add after the queued items", 2, 2, add("x", KRXPlayQueueActionAddToQueue), "abcdexfgh", 3, 0, 1},
+        {"play next goes first", 2, 2, add("x", KRXPlayQueueActionPlayNext), "abcxdefgh", 3, 1, 1},
+        {"add while the last item plays", 7, 0, add("xy", KRXPlayQueueActionAddToQueue), "abcdefghxy", 2, 0, 1},
+        {"nothing to add", 2, 1, add("", KRXPlayQueueActionPlayNext), "abcdefgh", 1, 0, 0},
+        {"promote right after the current item", 2, 2, [](HNAVPlaylist& l) { l.promoteAssetAtIndex(3); }, "abcdefgh", 2,
+         0, 0},
+        {"promote the first back-to item", 2, 2, [](HNAVPlaylist& l) { l.promoteAssetAtIndex(5); }, "abcdfegh", 2, 0, 1},
+        {"promote to right after the current item", 2, 2, [](HNAVPlaylist& l) { l.promoteAssetAtIndex(4); },
+         "abcedfgh", 2, 1, 1},
+        {"demote the last queued item", 2, 2, [](HNAVPlaylist& l) { l.demoteAssetAtIndex(4); }, "abcdefgh", 1, 0, 0},
+        {"demote the first back-to item", 2, 2, [](HNAVPlaylist& l) { l.demoteAssetAtIndex(5); }, "abcdegfh", 2, 0, 1},
+        {"demote the last item", 2, 2, [](HNAVPlaylist& l) { l.demoteAssetAtIndex(7); }, "abcdefgh", 2, 0, 0},
+        {"move a queued item below the queue", 2, 2, [](HNAVPlaylist& l) { l.moveObjectAtIndexToIndex(1, 4); },
+         "abcefgdh", 1, 1, 1},
+        {"move an item into the queue", 2, 2, [](HNAVPlaylist& l) { l.moveObjectAtIndexToIndex(4, 1); }, "abcgdefh", 3,
+         1, 1},
+        {"move to where it is", 2, 2, [](HNAVPlaylist& l) { l.moveObjectAtIndexToIndex(3, 3); }, "abcdefgh", 2, 0, 0},
+        {"move beyond the end", 2, 2, [](HNAVPlaylist& l) { l.moveObjectAtIndexToIndex(1, 6); }, "abcdefgh", 2, 0, 0},
+        {"remove a queued item", 2, 2, [](HNAVPlaylist& l) { l.removeAssetAtIndex(3); }, "abcefgh", 1, 1, 1},
+        {"remove a back-to item", 2, 2, [](HNAVPlaylist& l) { l.removeAssetAtIndex(6); }, "abcdefh", 2, 0, 1},
+        {"remove beyond the end", 2, 2, [](HNAVPlaylist& l) { l.removeAssetAtIndex(8); }, "abcdefgh", 2, 0, 0},
+        {"purge", 2, 2, [](HNAVPlaylist& l) { l.purge(); }, "abcfgh", 0, 1, 1},
+        {"purge without a queue", 2, 0, [](HNAVPlaylist& l) { l.purge(); }, "abcdefgh", 0, 0, 0},
+        {"clear the back-to items", 2, 2, [](HNAVPlaylist& l) { l.clearBackToItems(); }, "abcde", 2, 1, 1},
+        {"clear the history", 2, 2, [](HNAVPlaylist& l) { l.clearHistory(); }, "cdefgh", 2, 0, 0},
+        {"clear the history without a queue", 2, 0, [](HNAVPlaylist& l) { l.clearHistory(); }, "abcdefgh", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        QueuePlayers players;
+        players.list = HNAVPlaylist::initWithIndexInMediaList(c.current, Library::songs("abcdefgh"));
+        players.list->setQueueLength(c.queued);
+        Changes changes(players.list.get());
+        c.edit(*players.list);
+        EXPECT_EQ(ids(players.list->mediaList()), c.after) << c.what;
+        EXPECT_EQ(players.list->queueLength(), c.queuedAfter) << c.what;
+        EXPECT_EQ(players.refreshes, c.refreshes) << c.what;
+        EXPECT_EQ(changes.posted(), c.posts) << c.what;
+    }
+}
+
+TEST(HNAVPlaylistQueue, UpNextHistoryAndPlayNow) {
+    Library library;
+    QueuePlayers players;
+    players.list = HNAVPlaylist::initWithIndexInMediaList(7, Library::songs("abcdefgh"));
+    players.list->setQueueLength(0);
+    uint32_t queued = 99;
+    EXPECT_TRUE(players.list->upNext(&queued).empty()) << "the last item plays";
+    EXPECT_EQ(queued, 0u);
+
+    KRXPlayQueue::setUpNextLength(3);
+    players.list = HNAVPlaylist::initWithIndexInMediaList(1, Library::songs("abcdefgh"));
+    players.list->setQueueLength(2);
+    EXPECT_EQ(ids(players.list->upNext(&queued)), "cde");
+    EXPECT_EQ(queued, 2u);
+    EXPECT_EQ(ids(*players.list->queuedItems()), "cd");
+    EXPECT_EQ(ids(*players.list->previouslyPlayedItems()), "a") << "one played item is history too";
+    EXPECT_EQ(idOf(players.list->queueAssetAtIndex(0)), "-");
+    EXPECT_EQ(idOf(players.list->queueAssetAtIndex(7)), "h");
+    EXPECT_EQ(idOf(players.list->queueAssetAtIndex(8)), "-");
+    KRXPlayQueue::setUpNextLength(20);
+
+    // Play now: one more queued, then the skip to it brings the queue back and the former
+    // current item joins the history.
+    players.list->enqueueItemsAction(Library::songs("x"), KRXPlayQueueActionPlayNow);
+    EXPECT_EQ(ids(players.list->mediaList()), "abxcdefgh");
+    EXPECT_EQ(idOf(players.list->currentMedia()), "x");
+    EXPECT_EQ(players.list->queueLength(), 2u);
+    EXPECT_EQ(ids(*players.list->previouslyPlayedItems()), "ab");
+
+    // Playing an existing item takes it out of its place and plays it now.
+    players.list->playExistingAssetAtIndex(5);
+    EXPECT_EQ(ids(players.list->mediaList()), "abxecdfgh");
+    EXPECT_EQ(idOf(players.list->currentMedia()), "e");
+    players.list->setQueueLength(0);
+    EXPECT_FALSE(players.list->queuedItems());
+    EXPECT_FALSE(players.list->previouslyPlayedItems());
+}
+
+TEST(HNAVPlaylistQueue, TheHistoryIsBoundedOnlyWhileAQueueIsInEffect) {
+    Library library;
+    QueuePlayers players;
+    KRXPlayQueue::setHistoryLength(3);
+    players.list = HNAVPlaylist::initWithIndexInMediaList(0, Library::songs("abcdefghij"));
+    players.list->setQueueLength(7);
+    for (int i = 0; i < 5; ++i) players.list->changeMedia(0);
+    EXPECT_EQ(ids(*players.list->previouslyPlayedItems()), "cde");
+    EXPECT_EQ(idOf(players.list->currentMedia()), "f");
+    EXPECT_EQ(players.list->queueLength(), 2u);
+
+    // Without a queue the items before the current one are the source list to come back to.
+    players.list = HNAVPlaylist::initWithIndexInMediaList(0, Library::songs("abcdefghij"));
+    for (int i = 0; i < 5; ++i) players.list->changeMedia(0);
+    EXPECT_EQ(players.list->mediaIndex(), 5);
+    EXPECT_EQ(players.list->count(), 10);
+    players.list->pruneHistory();
+    EXPECT_EQ(players.list->count(), 10);
+
+    // Setting the length trims at once.
+    players.list->setQueueLength(1);
+    KRXPlayQueue::setHistoryLength(2);
+    EXPECT_EQ(ids(*players.list->previouslyPlayedItems()), "de");
+    KRXPlayQueue::setHistoryLength(300);
 }

@@ -17,6 +17,7 @@
 #include "platform/services/KRXDataNotifications.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "tests/sharing/DAAPLibraryFixture.h"
+#include "tests/sharing/RunningBox.h"
 #include "tests/sharing/SharingTestSupport.h"
 #include "tests/support/TestRoot.h"
 
@@ -36,167 +37,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Prints a DMAP body as "tag{…}" for containers and "tag=value" otherwise. The tags' types are
-// Net::DAAP::DMAP's; numbers are read at the width the body gives them (its dmap_unpack reads the
-// width of its table, which would show an eight-byte 'miid' as 0). Unknown tags are left out.
-const char kDecoder[] = R"(
-use strict; use Net::DAAP::DMAP; use Encode;
-my $types = $Net::DAAP::DMAP::Types;
-sub show { my $buf = shift; my @out;
-  while (length $buf >= 8) {
-    my ($tag, $len) = unpack("a4N", $buf); my $data = substr($buf, 8, $len); substr($buf, 0, 8 + $len) = '';
-    my $type = $types->{$tag}{TYPE} or next;
-    if ($type == 12) { push @out, "$tag\{" . show($data) . "}"; next; }
-    if ($type == 9) { push @out, "$tag=" . decode('utf-8', $data); next; }
-    my $value = 0; $value = $value * 256 + ord($_) for split //, $data; push @out, "$tag=$value";
-  }
-  join ' ', @out }
-binmode STDOUT, ':utf8'; local $/; my $body = <STDIN>; print show($body);
-)";
-
-// A running box: the media core made by the shell's handle, its sharing server on loopback, and
-// the cloud library filled from the fixture and connected.
-class RunningBox {
-public:
-    explicit RunningBox(int tracks) {
-        std::string bundle = root.pathFor("bundle");
-        EXPECT_TRUE(pf::createDirectory(bundle, true));
-        std::ofstream(bundle + "/Info.plist")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>PFBundleVersion</key>"
-               "<string>7.1.0</string></dict></plist>\n";
-        pf::Bundle::setMainBundlePath(bundle);
-        std::ofstream(root.pathFor("decode.pl")) << kDecoder;
-        ShCoreSharingServices::shared().settings().port = 0;
-        ShCoreSharingServices::shared().settings().loopbackOnly = true;
-        context = VQLumoraContext::lumoraContext();
-        cloud = KRXCloudDataClient::cloudDataClient();
-        fixture = shtest::DAAPLibraryFixture::fill(*cloud->library(), tracks);
-        cloud->connect();
-        // The first sync's library change is over before the server starts, so that clients
-        // begin at the server's first revision.
-        pumpUntil([&] { return cloud->musicSyncStatus() == KRXCloudDataClient::kSyncReady; });
-        for (int i = 0; i < 5; ++i) pf::RunLoop::main()->runOnce(0);
-        VQLumoraContext::sharedInstance()->initializeServer();
-        if (ShServer* server = context ? ShServerGetContextServer(context) : nullptr) port = server->port();
-    }
-    ~RunningBox() { pf::Bundle::setMainBundlePath(""); }
-
-    // Runs the main loop until `done` holds or 30 s pass; answers `done`.
-    static bool pumpUntil(const std::function<bool()>& done) {
-        auto deadline = Clock::now() + std::chrono::seconds(30);
-        while (!done() && Clock::now() < deadline) pf::RunLoop::main()->runOnce(0.002);
-        return done();
-    }
-
-    // A program run beside the main loop (which answers its requests). Its standard output
-    // lands in a file; one that has not ended after 30 s is killed and reported.
-    class Child {
-    public:
-        Child(const std::vector<std::string>& argv, const std::string& output, const std::string& input = "") {
-            _pid = fork();
-            if (_pid == 0) {
-                if (!input.empty()) (void)!freopen(input.c_str(), "rb", stdin);
-                (void)!freopen(output.c_str(), "wb", stdout);
-                std::vector<char*> args;
-                for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-                args.push_back(nullptr);
-                execvp(args[0], args.data());
-                _exit(127);
-            }
-        }
-        ~Child() {
-            if (_pid > 0 && !_ended) {
-                kill(_pid, SIGKILL);
-                waitpid(_pid, nullptr, 0);
-            }
-        }
-        bool ended() {
-            if (_ended) return true;
-            int status = 0;
-            if (waitpid(_pid, &status, WNOHANG) != _pid) return false;
-            _ended = true;
-            _status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return true;
-        }
-        // The exit status, or -2 when it did not end in time.
-        int wait() {
-            if (!pumpUntil([&] { return ended(); })) return -2;
-            return _status;
-        }
-
-    private:
-        pid_t _pid = -1;
-        bool _ended = false;
-        int _status = -1;
-    };
-
-    struct Answer {
-        int status = 0;
-        std::string body;
-    };
-    // One request with curl, its body kept as it came (decompressed with `compressed`).
-    Answer get(const std::string& path, bool compressed = false) {
-        std::string bodyFile = root.pathFor("body" + std::to_string(++_requests));
-        std::string statusFile = bodyFile + ".status";
-        std::vector<std::string> argv = {"curl", "-s", "-o", bodyFile, "-w", "%{http_code}", "--max-time", "30"};
-        if (compressed) argv.push_back("--compressed");
-        argv.push_back(url(path));
-        Child curl(argv, statusFile);
-        Answer answer;
-        EXPECT_EQ(curl.wait(), 0) << "curl " << path;
-        answer.status = std::atoi(readFile(statusFile).c_str());
-        answer.body = readFile(bodyFile);
-        return answer;
-    }
-    std::string decode(const std::string& body) {
-        std::string in = root.pathFor("in" + std::to_string(++_requests)), out = in + ".out";
-        std::ofstream(in, std::ios::binary) << body;
-        Child perl({"perl", root.pathFor("decode.pl")}, out, in);
-        EXPECT_EQ(perl.wait(), 0);
-        return readFile(out);
-    }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
-    std::string login() {
-        std::string decoded = decode(get("/login").body);
-        size_t at = decoded.find("mlid=");
-        return at == std::string::npos ? std::string() : decoded.substr(at + 5, decoded.find_first_of(" }", at) - at - 5);
-    }
-
-    vtest::TestRoot root;
-    shtest::DeviceDouble device{"Living Room"};
-    AppContext* context = nullptr;
-    pf::Ref<KRXCloudDataClient> cloud;
-    shtest::DAAPLibraryFixture fixture;
-    uint16_t port = 0;
-
-private:
-    int _requests = 0;
-};
-
-// The quotes, parentheses and operators of a criteria expression are its syntax and go as they
-// are; blanks and other bytes are percent-encoded.
-std::string percentEncoded(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c > ' ' && c < 0x7f && c != '%' && c != '&' && c != '#' && c != '+') {
-            out += char(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
+using shtest::percentEncoded;
+using shtest::readFile;
+using shtest::RunningBox;
 
 TEST(KRXServerDAAPPeers, CurlPagesTheCloudLibraryWithExactlyTheNamedFields) {
     if (!shtest::inFreshProcess()) return;

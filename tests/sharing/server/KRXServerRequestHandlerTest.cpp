@@ -108,8 +108,9 @@ TEST_F(KRXServerRequestDispatch, BelowLevelFiveNothingIsLoggedAndARequestWithout
 TEST_F(KRXServerRequestDispatch, WithoutInstalledHandlersTheSharedOnesAnswer) {
     KRXServerDAAPRequestHandler::setSharedInstance(nullptr);
     KRXServerDACPRequestHandler::setSharedInstance(nullptr);
-    // Server info needs no library; artwork of no database and the unserved DACP kinds are 404.
-    for (auto [kind, status] : std::vector<std::pair<int32_t, int32_t>>{{50, 200}, {250, 404}, {401, 404}, {454, 404}}) {
+    // Server info needs no library; artwork of no database is 404; the control interface is
+    // fixed, and a DACP kind the box does not serve is 500.
+    for (auto [kind, status] : std::vector<std::pair<int32_t, int32_t>>{{50, 200}, {250, 404}, {400, 200}, {418, 500}}) {
         SCOPED_TRACE(kind);
         auto request = deliver(kind);
         ASSERT_EQ(request->completions.size(), 1u);

@@ -1,0 +1,627 @@
+// Remote-control requests against the running sharing server on 127.0.0.1, sent with curl and
+// read back with Net::DAAP::DMAP: the control interface, properties and transport commands.
+
+#include "media/images/GXImageProxy.h"
+#include "media/model/GXBaseMediaAsset.h"
+#include "media/model/GXStreamingMediaAsset.h"
+#include "platform/graphics/Image.h"
+#include "platform/services/KRXImage.h"
+#include "media/player/HNAVPlaylist.h"
+#include "mediacore/discovery/TapdeckServices.h"
+#include "music/KRXPlayQueue.h"
+#include "music/KRXPlayQueuePlayersInterface.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataServer.h"
+#include "platform/services/KRXLNSDataServerID.h"
+#include "sharing/library/KRXLNSManagerInterface.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataType.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
+
+#include <filesystem>
+#include "settings/store/KRXSettingsFacade.h"
+#include "sharing/server/KRXTapdeckManager.h"
+#include "tests/sharing/RunningBox.h"
+#include "tests/sharing/server/DACPPlayerDouble.h"
+#include "tests/ui/doubles/ManualClockScope.h"
+#include "media/model/GXMediaPlayerTypes.h"
+#include "mediacore/runtime/LMServerInterface.h"
+#include "platform/foundation/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using shtest::readFile;
+using shtest::RunningBox;
+
+// Every remote counts as paired, so that a pairing login gets a session.
+class PairedRemotes final : public TapdeckServices {
+public:
+    PairedRemotes() { TapdeckSetServices(this); }
+    ~PairedRemotes() override { TapdeckSetServices(nullptr); }
+    bool isPairedRemote(AppContext*, uint64_t) override { return true; }
+};
+
+// What a remote app says of itself.
+const std::vector<std::string> kRemote = {"Viewer-Only-Client: 1"};
+
+// A box with a paired remote's session and the double as the active player.
+class RemoteBox {
+public:
+    RemoteBox() : box(10) {
+        KRXTapdeckManager::installStartupService();
+        // The shipped English texts.
+        const std::string bundle = pf::Bundle::mainBundle()->bundlePath();
+        std::filesystem::create_directories(bundle + "/en.lproj");
+        std::filesystem::copy_file(std::string(VIMMERA_SOURCE_RESOURCES) + "/strings/en.lproj/Localizable.strings",
+                                   bundle + "/en.lproj/Localizable.strings");
+        GXLocalizedStringManager::sharedInstance()->resouceBundleHasChangedAtPath(bundle);
+        std::string decoded = box.decode(box.get("/login?pairing-guid=0x0123456789ABCDEF", false, kRemote).body);
+        size_t at = decoded.find("mlid=");
+        if (at != std::string::npos) session = decoded.substr(at + 5, decoded.find_first_of(" }", at) - at - 5);
+    }
+    ~RemoteBox() { KRXTapdeckManagerInterface::setShared(nullptr); }
+
+    RunningBox::Answer control(const std::string& command, const std::string& arguments = "",
+                               const char* sharingVersion = nullptr) {
+        std::vector<std::string> headers = kRemote;
+        if (sharingVersion) headers.push_back(std::string("Client-KRX-Sharing-Version: ") + sharingVersion);
+        return box.get("/ctrl-int/1/" + command + "?session-id=" + session + (arguments.empty() ? "" : "&" + arguments),
+                       false, headers);
+    }
+    std::string property(const std::string& names) { return box.decode(control("getproperty", "properties=" + names).body); }
+
+    PairedRemotes paired;
+    RunningBox box;
+    shtest::DACPPlayerManager players;
+    std::string session;
+};
+
+// The system player's track list as the play queue reaches it, of cloud songs named by letters;
+// the player double plays its current item.
+class QueueOfSongs final : public KRXPlayQueuePlayersInterface {
+public:
+    QueueOfSongs(shtest::DACPPlayerManager& players) : _players(players) {
+        setShared(this);
+        _players.player = pf::make<shtest::DACPPlayer>();
+    }
+    ~QueueOfSongs() override { setShared(nullptr); }
+    void reset(const std::string& names, int64_t current, uint32_t queued) {
+        HNAVPlaylist::MediaList songs;
+        for (char name : names) {
+            auto item = pf::make<KRXDataItem>(_cloud);
+            item->setValueWithoutTransactionForProperty(pf::Value(std::string(1, name)), kKRXDataPropertyName);
+            item->setValueWithoutTransactionForProperty(pf::Value(int64_t(name)), kKRXDataPropertyID);
+            item->setValueWithoutTransactionForProperty(pf::Value(kKRXDataTypeSong), kKRXDataPropertyMediaType);
+            auto asset = GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(item);
+            songs.push_back(pf::IRef<GXMediaAsset>(pf::Ref<pf::Object>(asset), asset.get()));
+        }
+        list = HNAVPlaylist::initWithIndexInMediaList(current, songs);
+        list->setQueueLength(queued);
+        follow();
+    }
+    std::string names() const {
+        std::string out;
+        for (size_t i = 0; i < list->mediaList().size(); ++i) {
+            if (int64_t(i) == list->mediaIndex()) out += '[';
+            out += list->mediaList()[i]->title().value_or("?");
+            if (int64_t(i) == list->mediaIndex()) out += ']';
+        }
+        return out + " Q" + std::to_string(list->queueLength());
+    }
+    pf::IRef<KRXPlayQueueTrackList> activeTrackList() override {
+        return list ? pf::IRef<KRXPlayQueueTrackList>(pf::Ref<pf::Object>(list), list.get()) : nullptr;
+    }
+    void playAssets(const KRXPlayQueueTrackList::MediaList& assets) override {
+        list = HNAVPlaylist::initWithIndexInMediaList(0, assets);
+        follow();
+    }
+    void refreshLookaheadItem() override {}
+    void nextMedia() override {
+        list->changeMedia(0);
+        follow();
+    }
+    pf::Ref<HNAVPlaylist> list;
+
+private:
+    void follow() { _players.player->item = list->currentMedia(); }
+    shtest::DACPPlayerManager& _players;
+    pf::Ref<KRXDataClient> _cloud = pf::make<KRXDataClient>("Cloud", 32);
+};
+
+}  // namespace
+
+TEST(KRXServerDACPPeers, TheControlInterfaceIsTheFixedTree) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_NE(remote.box.port, 0);
+    RunningBox::Answer answer = remote.box.get("/ctrl-int");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body.size(), 232u);
+    EXPECT_EQ(remote.box.decode(answer.body),
+              "caci{mstt=200 mtco=1 mrco=1 mlcl{mlit{miid=1 cmik=1 cmpr=131074 capr=131077 atCV=65539 cmsp=1 cmsb=1 "
+              "aeFR=100 cmsv=0 cmsc=1 cass=0 caov=0 casu=0 ceSG=0 ceDR=1 cmrl=1 ceSX=11}}}");
+    EXPECT_NE(answer.body.find(std::string("ceSX\0\0\0\x08\0\0\0\0\0\0\0\x0b", 16)), std::string::npos)
+        << "'ceSX' in eight bytes";
+}
+
+TEST(KRXServerDACPPeers, PropertiesAreReadInTheOrderAskedAndSetOneAtATime) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    auto settings = KRXSettingsFacade::sharedInstance();
+
+    // Without a player.
+    EXPECT_EQ(remote.property("dacp.playerstate,dacp.shufflestate,dacp.repeatstate,dacp.availableshufflestates,"
+                              "dacp.availablerepeatstates,no.such.property"),
+              "cmgt{mstt=200 caps=2 cash=0 carp=0 caas=0 caar=0}");
+    EXPECT_EQ(remote.box.decode(remote.control("getproperty").body), "cmgt{mstt=200}");
+
+    auto player = pf::make<shtest::DACPPlayer>();
+    player->state = 3;
+    remote.players.player = player;
+    std::string both = remote.property("dacp.nowplaying,dacp.playerstate");
+    EXPECT_EQ(both, "cmgt{mstt=200 casc=0 caks=6 caps=4}") << "the now-playing tags before 'caps'";
+
+    struct Set {
+        const char* arguments;
+        int status;
+        const char* afterwards;  // the properties read back
+    };
+    settings->setMusicVolumeControlEnabled(true);
+    const Set sets[] = {
+        {"dacp.repeatstate=1", 204, "cash=0 carp=1"},
+        {"dacp.shufflestate=1&dmcp.volume=50", 204, "cash=1 carp=1"},
+        {"dacp.shufflestate=2", 500, "cash=1 carp=1"},
+        {"dacp.shufflestate=on", 500, "cash=1 carp=1"},
+        {"dacp.repeatstate=3", 500, "cash=1 carp=1"},
+        {"dacp.repeatstate=2", 204, "cash=1 carp=2"},
+        {"no.such.property=1", 500, "cash=1 carp=2"},
+    };
+    for (const Set& set : sets) {
+        EXPECT_EQ(remote.control("setproperty", set.arguments).status, set.status) << set.arguments;
+        EXPECT_EQ(remote.property("dacp.shufflestate,dacp.repeatstate"),
+                  std::string("cmgt{mstt=200 ") + set.afterwards + "}")
+            << set.arguments;
+    }
+    EXPECT_EQ(player->repeat, 1) << "repeat all is the player's mode 1";
+    EXPECT_EQ(settings->musicRepeatMode(), 1);
+    EXPECT_FLOAT_EQ(player->level, 0.25f) << "the volume stayed: only shuffle was set";
+
+    // Volume, with the user's setting on and off.
+    EXPECT_EQ(remote.control("setproperty", "dmcp.volume=50").status, 204);
+    EXPECT_FLOAT_EQ(player->level, 0.5f);
+    EXPECT_EQ(remote.property("dmcp.volume,dacp.volumecontrollable"), "cmgt{mstt=200 cmvo=50 cavc=1}");
+    settings->setMusicVolumeControlEnabled(false);
+    EXPECT_EQ(remote.control("setproperty", "dmcp.volume=80").status, 403);
+    EXPECT_FLOAT_EQ(player->level, 0.5f);
+    EXPECT_FALSE(settings->musicVolumeControlEnabled()) << "a remote does not turn the setting on";
+    EXPECT_EQ(remote.property("dacp.volumecontrollable"), "cmgt{mstt=200 cavc=0}");
+
+    // Seeking: 204 when the position moved, 500 when it did not.
+    EXPECT_EQ(remote.control("setproperty", "dacp.playingtime=30000").status, 204);
+    EXPECT_DOUBLE_EQ(player->elapsed, 30.0);
+    EXPECT_EQ(remote.property("dacp.playingtime"), "cmgt{mstt=200 cant=170000 cast=200000}");
+    EXPECT_EQ(remote.control("setproperty", "dacp.playingtime=30000").status, 500) << "unchanged";
+    player->seekable = false;
+    EXPECT_EQ(remote.control("setproperty", "dacp.playingtime=60000").status, 500);
+
+    // A liked state names the playing radio track; a song is none.
+    EXPECT_EQ(remote.control("setproperty", "com.zelto.lumora.liked-state=3&database-spec='dmap.persistentid:0x2'"
+                                            "&item-spec='dmap.itemid:0x5'")
+                  .status,
+              400);
+}
+
+TEST(KRXServerDACPPeers, TransportCommandsReachThePlayer) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    auto player = pf::make<shtest::DACPPlayer>();
+    remote.players.player = player;
+    struct Command {
+        const char* path;
+        int status;
+        int32_t stateAfter;
+    };
+    const Command commands[] = {
+        {"play", 204, 3},      {"pause", 204, 1},     {"playpause", 204, 3}, {"playpause", 204, 1},
+        {"stop", 204, 0},      {"nextgroup", 204, 0}, {"prevcontainer", 204, 0},
+        {"volumeup", 500, 0},  {"mutetoggle", 500, 0}, {"shufflesongs", 500, 0},
+    };
+    for (const Command& command : commands) {
+        EXPECT_EQ(remote.control(command.path).status, command.status) << command.path;
+        EXPECT_EQ(player->state, command.stateAfter) << command.path;
+    }
+    EXPECT_EQ(remote.control("nextitem").status, 204);
+    EXPECT_EQ(player->nexts, 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(remote.control("repeatadv").status, 204);
+    EXPECT_EQ(player->repeat, 0) << "three advances come back";
+    EXPECT_EQ(remote.control("shuffletoggle").status, 204);
+    EXPECT_TRUE(player->shuffle);
+}
+
+TEST(KRXServerDACPPeers, ThePlayQueueIsListedAndEditedByRemotePositions) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    QueueOfSongs queue(remote.players);
+    auto contents = [&](const std::string& arguments, const char* version = "1.1") {
+        return remote.box.decode(remote.control("playqueue-contents", arguments, version).body);
+    };
+
+    // Five items after the current one, two of them queued by hand.
+    queue.reset("abcdefgh", 2, 2);
+    const std::string sections =
+        "ceQR{mstt=200 ceNQ=2 mlcl{ceQS{mlit{ceQi=0 ceQm=1 ceQk=1} mlit{ceQi=1 ceQm=2 ceQk=2 ceQh=d} "
+        "mlit{ceQi=3 ceQm=3 ceQk=3 ceQl=Back to }} ";
+    EXPECT_EQ(contents("span=2"), sections +
+                                      "mlit{ceQn=d cmmk=1 ceGS=1 ceQI=0 ceMQ=1} mlit{ceQn=e cmmk=1 ceGS=1 ceQI=1 ceMQ=1} "
+                                      "mlit{ceQn=f cmmk=1 ceGS=1 ceQI=2 ceMQ=0}}}");
+    // A client of sharing version 1.2 also gets the library ids: the cloud library's database 1
+    // and the song's id ('d', 100) in the long form.
+    EXPECT_EQ(contents("span=0", "1.2"),
+              sections + "mlit{ceQn=d cmmk=1 ceGS=1 ceQs=00000000000000000000000000000000 "
+                         "ceQL=0000000000000001000000000000000000000000000000000000000000000064 ceQI=0 ceMQ=1}}}");
+    EXPECT_EQ(contents("span=-3"), sections + "mlit{ceQn=a cmmk=1 ceGS=1 ceQI=0 ceMQ=1} mlit{ceQn=b cmmk=1 ceGS=1 ceQI=1 ceMQ=1}}}")
+        << "the played items, with the same sections";
+
+    struct Edit {
+        const char* arguments;
+        int status;
+        const char* after;
+    };
+    const Edit edits[] = {
+        {"command=remove&items=3,1", 204, "ab[c]egh Q1"},
+        {"command=remove&items=1,3", 204, "ab[c]egh Q1"},
+        {"command=remove&items=1,1", 204, "ab[c]efgh Q1"},
+        {"command=remove&items=0", 400, "ab[c]defgh Q2"},
+        {"command=remove&items=6", 400, "ab[c]defgh Q2"},
+        {"command=remove&items=2,6", 400, "ab[c]defgh Q2"},
+        {"command=remove&items=x", 400, "ab[c]defgh Q2"},
+        {"command=move&edit-params='edit-params:4,1'", 204, "ab[c]dgefh Q3"},
+        {"command=move&edit-params='edit-params:1,4'", 204, "ab[c]efgdh Q1"},
+        {"command=move&edit-params='edit-params:2,2'", 204, "ab[c]defgh Q2"},
+        {"command=move&edit-params=nocolon", 204, "ab[c]defgh Q2"},
+        {"command=move&edit-params='edit-params:4'", 500, "ab[c]defgh Q2"},
+        {"command=move&edit-params='edit-params:6,1'", 400, "ab[c]defgh Q2"},
+        {"command=clear&mode=3", 204, "ab[c]de Q2"},
+        {"command=clear&mode=2", 204, "ab[c]fgh Q0"},
+        {"command=playnow&index=3", 204, "abc[f]degh Q2"},
+        {"command=playnow&index=0", 400, "ab[c]defgh Q2"},
+        {"command=shuffle", 400, "ab[c]defgh Q2"},
+    };
+    for (const Edit& edit : edits) {
+        queue.reset("abcdefgh", 2, 2);
+        EXPECT_EQ(remote.control("playqueue-edit", edit.arguments).status, edit.status) << edit.arguments;
+        EXPECT_EQ(queue.names(), edit.after) << edit.arguments;
+    }
+
+    queue.reset("abcdefgh", 2, 2);
+    remote.players.player->state = 3;
+    EXPECT_EQ(remote.control("playqueue-edit", "command=clear&mode=0").status, 204);
+    EXPECT_EQ(remote.players.player->state, 0) << "mode 0 stops playback";
+
+    // Without a queueable item only the status; edits are refused.
+    remote.players.player->item = nullptr;
+    EXPECT_EQ(contents("span=2"), "ceQR{mstt=200}");
+    EXPECT_EQ(remote.control("playqueue-edit", "command=remove&items=1").status, 400);
+}
+
+// A burst of player changes answers a held status request once, 0.1 s after the last change.
+TEST(KRXServerDACPPeers, AHeldStatusRequestIsAnsweredOnceAfterABurstOfChanges) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    ShServer* server = ShServerGetContextServer(remote.box.context);
+    ASSERT_NE(server, nullptr);
+    const uint32_t before = LMServerGetPlayStatusRevision(remote.box.context);
+
+    std::string out = remote.box.root.pathFor("status");
+    size_t heldBefore = server->heldRequestCount();
+    RunningBox::Child curl({"curl", "-s", "-o", out, "--max-time", "30", "-H", kRemote[0],
+                            remote.box.url("/ctrl-int/1/playstatusupdate?session-id=" + remote.session +
+                                           "&revision-number=" + std::to_string(before))},
+                           out + ".status");
+    ASSERT_TRUE(RunningBox::pumpUntil([&] { return server->heldRequestCount() > heldBefore || curl.ended(); }));
+    ASSERT_FALSE(curl.ended()) << "answered at once: " << remote.box.decode(readFile(out));
+
+    {
+        ManualClockScope clock;
+        auto center = pf::NotificationCenter::defaultCenter();
+        for (const char* change : {GXMPStateChanged, GXMPCurrentAssetChanged, GXMPVolumeChanged}) {
+            center->postNotificationNameObject(change, nullptr);
+            clock.advance(0.02);
+            for (int i = 0; i < 5; ++i) pf::RunLoop::main()->runOnce(0);
+        }
+        clock.advance(0.07);
+        for (int i = 0; i < 5; ++i) pf::RunLoop::main()->runOnce(0);
+        EXPECT_EQ(LMServerGetPlayStatusRevision(remote.box.context), before) << "0.09 s after the last change";
+        EXPECT_FALSE(curl.ended());
+        clock.advance(0.02);
+        for (int i = 0; i < 5; ++i) pf::RunLoop::main()->runOnce(0);
+        EXPECT_EQ(LMServerGetPlayStatusRevision(remote.box.context), before + 1) << "one step for the burst";
+    }
+    ASSERT_EQ(curl.wait(), 0);
+    EXPECT_EQ(remote.box.decode(readFile(out)), "cmst{mstt=200 cmsr=" + std::to_string(before + 1) + "}")
+        << "nothing presentable plays";
+
+    // With a cloud song playing from a queue.
+    QueueOfSongs queue(remote.players);
+    queue.reset("abcd", 0, 2);
+    remote.players.player->state = 3;
+    std::string status = remote.box.decode(
+        remote.control("playstatusupdate", "revision-number=1").body);
+    EXPECT_EQ(status.rfind("cmst{mstt=200 cmsr=" + std::to_string(before + 1) +
+                               " caps=4 cash=0 carp=0 cafs=0 cavs=0 cavc=1 caas=2 caar=6 cafe=0 cave=0 ceQA=1 ceQu=1 "
+                               "ceMQ=1 ceNQ=2 canp=00000000000000000000000000000000 capl=",
+                           0),
+              0u)
+        << status;
+    EXPECT_NE(status.find(" cmmk=1 ceGS=1 casc=1 caks=6 cant=200000 cast=200000 casu=0}"), std::string::npos)
+        << status;
+
+    RunningBox::Answer sources = remote.control("lintrosourcesupdate", "revision-number=0");
+    EXPECT_EQ(sources.status, 200);
+    EXPECT_EQ(remote.box.decode(sources.body), "cmbu{mstt=200 mstt=200 cmbr=" +
+                                                   std::to_string(LMServerGetSourcesRevision(remote.box.context)) +
+                                                   " mrco=0}")
+        << "'mstt' twice, no shared libraries";
+}
+
+namespace {
+
+// Artwork of one id: a square picture of the given side, asked for by size code.
+class Cover final : public pf::Object, public GXImageProxy {
+public:
+    Cover(std::string id, int side) : _id(std::move(id)), _side(side) {}
+    std::optional<std::string> imageIDForImageSize(GXImageSize) const override { return _id; }
+    pf::Ref<KRXImage> imageForImageSize(GXImageSize) const override {
+        std::vector<uint32_t> pixels(size_t(_side) * size_t(_side), 0xff3366ccu);
+        return KRXImage::imageWithCGImageRefPreserveAlpha(pf::Image::imageWithPixels(_side, _side, pixels.data()), false);
+    }
+    pf::Ref<KRXImage> defaultImageForImageSize(GXImageSize) const override { return nullptr; }
+    bool supportsImageForImageSize(GXImageSize) const override { return true; }
+    void cancelImageRequestsForImageSizes(GXImageSize) override {}
+    pf::Ref<pf::Object> object() const override { return nullptr; }
+
+private:
+    ~Cover() override = default;
+    std::string _id;
+    int _side;
+};
+
+class CoveredSong final : public GXBaseMediaAsset {
+public:
+    explicit CoveredSong(pf::Ref<Cover> cover) : GXBaseMediaAsset(nullptr), _cover(std::move(cover)) {}
+    pf::IRef<GXImageProxy> imageProxy() const override {
+        return pf::IRef<GXImageProxy>(pf::Ref<pf::Object>(_cover), _cover.get());
+    }
+
+private:
+    ~CoveredSong() override = default;
+    pf::Ref<Cover> _cover;
+};
+
+}  // namespace
+
+TEST(KRXServerDACPPeers, LargeArtworkIsScaledOnceThenServedAsPNG) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    auto player = pf::make<shtest::DACPPlayer>();
+    auto song = pf::make<CoveredSong>(pf::make<Cover>("cover-600", 600));
+    player->item = pf::IRef<GXMediaAsset>(pf::Ref<pf::Object>(song), song.get());
+    remote.players.player = player;
+
+    const uint32_t before = LMServerGetPlayStatusRevision(remote.box.context);
+    RunningBox::Answer first = remote.control("nowplayingartwork", "mw=320&mh=320");
+    EXPECT_EQ(first.status, 204) << "scaled in the background first";
+    ASSERT_TRUE(RunningBox::pumpUntil([&] { return LMServerGetPlayStatusRevision(remote.box.context) > before; }))
+        << "a status update follows the scaling";
+    EXPECT_EQ(remote.control("nowplayingartwork").status, 200);
+
+    RunningBox::Answer second = remote.control("nowplayingartwork");
+    ASSERT_EQ(second.status, 200);
+    ASSERT_GT(second.body.size(), 24u);
+    EXPECT_EQ(second.body.substr(1, 3), "PNG");
+    auto bigEndian = [&](size_t at) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < 4; ++i) value = value << 8 | uint8_t(second.body[at + i]);
+        return value;
+    };
+    EXPECT_EQ(bigEndian(16), 320u);
+    EXPECT_EQ(bigEndian(20), 320u);
+    std::string png = remote.box.root.pathFor("cover.png");
+    std::ofstream(png, std::ios::binary) << second.body;
+    RunningBox::Child check({"pngcheck", "-q", png}, png + ".out");
+    EXPECT_EQ(check.wait(), 0) << readFile(png + ".out");
+
+    // No artwork of that size, or an Up Next position that names nothing: 204.
+    EXPECT_EQ(remote.control("nowplayingartwork", "index=1").status, 204);
+    remote.players.player->item = nullptr;
+    EXPECT_EQ(remote.control("nowplayingartwork").status, 204);
+}
+
+TEST(KRXServerDACPPeers, PlayingFromTheLoadedListAndTheMixQuestion) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    EXPECT_EQ(remote.control("playspec", "index=0").status, 501) << "no player";
+
+    auto player = pf::make<shtest::DACPPlayer>();
+    for (int i = 0; i < 8; ++i) {
+        auto song = pf::make<CoveredSong>(pf::make<Cover>("c", 1));
+        player->list.push_back(pf::IRef<GXMediaAsset>(pf::Ref<pf::Object>(song), song.get()));
+    }
+    remote.players.player = player;
+    EXPECT_EQ(remote.control("playspec", "index=3").status, 204);
+    EXPECT_EQ(player->playedIndexes, (std::vector<int64_t>{3})) << "the fourth item";
+    EXPECT_EQ(remote.control("cue", "index=7").status, 204);
+    for (const char* index : {"index=8", "index=-1", "index=two"})
+        EXPECT_EQ(remote.control("playspec", index).status, 501) << index;
+    EXPECT_EQ(player->playedIndexes.size(), 2u);
+
+    // A mix asked for while songs are queued.
+    QueueOfSongs queue(remote.players);
+    queue.reset("abcd", 0, 2);
+    const std::string mix = "special-playlist-kind=16&container-spec='dmap.persistentid:0x5'";
+    EXPECT_EQ(remote.control("playspec", mix, "1.2").status, 917);
+    EXPECT_NE(remote.control("playspec", mix + "&clear-previous=1", "1.2").status, 917);
+    EXPECT_NE(remote.control("playspec", mix, "1.1").status, 917) << "older remotes are not asked";
+}
+
+TEST(KRXServerDACPPeers, ARentalNotStartedAsksFirst) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    auto cloud = remote.box.cloud;
+    cloud->addRental(pf::Value::dictionary({{kKRXDataPropertyID, int64_t(9001)}, {kKRXDataPropertyName, "Fresh"}}));
+    cloud->addRental(pf::Value::dictionary({{kKRXDataPropertyID, int64_t(9002)},
+                                            {kKRXDataPropertyName, "Begun"},
+                                            {kKRXDataPropertyRentalPlaybackStartDate, pf::Value(pf::Date::now())}}));
+    cloud->updateRentals();
+    struct Case {
+        const char* arguments;
+        int status;
+    };
+    const Case cases[] = {
+        {"database-spec='dmap.persistentid:0x3'&item-spec='dmap.itemid:0x2329'", 911},
+        {"database-spec='dmap.persistentid:0x3'&item-spec='dmap.itemid:0x2329'&force-rental-playback=1", 204},
+        {"database-spec='dmap.persistentid:0x3'&item-spec='dmap.itemid:0x232a'", 204},
+        {"database-spec='dmap.persistentid:0x3'&item-spec='dmap.itemid:0x63'", 500},
+    };
+    for (const Case& c : cases) EXPECT_EQ(remote.control("playspec", c.arguments).status, c.status) << c.arguments;
+}
+
+TEST(KRXServerDACPPeers, OwnedCloudItemsAreFetchedAgainButNothingIsBought) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    auto cloud = remote.box.cloud;
+    auto library = cloud->library();
+    (void)library->addItem(pf::Value::dictionary(
+        {{kKRXDataPropertyID, int64_t(8001)}, {kKRXDataPropertyBuyParameters, "owned=1"}, {kKRXDataPropertyPrice, 0}}));
+    (void)library->addItem(pf::Value::dictionary(
+        {{kKRXDataPropertyID, int64_t(8002)}, {kKRXDataPropertyBuyParameters, "buy=1"}, {kKRXDataPropertyPrice, 0.99}}));
+    (void)library->addItem(pf::Value::dictionary({{kKRXDataPropertyID, int64_t(8003)}, {kKRXDataPropertyPrice, 0}}));
+    auto fetched = pf::make<KRXDataItem>(cloud);
+    auto spec = [](int id) {
+        char text[96];
+        std::snprintf(text, sizeof text, "database-spec='dmap.persistentid:0x1'&item-spec='dmap.itemid:0x%x'", id);
+        return std::string(text);
+    };
+    struct Case {
+        int item;
+        int32_t acquisition;
+        int status;
+    };
+    const Case cases[] = {
+        {8001, KRXCloudDataClient::kAcquisitionDone, 204},
+        {8001, KRXCloudDataClient::kAcquisitionFailed, 500},
+        {8002, KRXCloudDataClient::kAcquisitionDone, 500},  // it has a price: a remote never buys
+        {8003, KRXCloudDataClient::kAcquisitionDone, 500},  // nothing to fetch it with
+        {99, KRXCloudDataClient::kAcquisitionDone, 404},
+    };
+    for (const Case& c : cases) {
+        cloud->setAcquisitionResult(c.acquisition, pf::Value::array({pf::Value(pf::Ref<pf::Object>(fetched))}));
+        EXPECT_EQ(remote.control("playspec", spec(c.item)).status, c.status) << c.item << " " << c.acquisition;
+    }
+    EXPECT_EQ(fetched->valueForProperty("originalDataItem").objectValueAs<KRXDataItem>()->valueForProperty(kKRXDataPropertyID),
+              pf::Value(int64_t(8001)))
+        << "the fetched copy remembers the library's item";
+}
+
+namespace {
+
+// A computer's library whose client connects when the test says so.
+class SharedLibraryClient final : public KRXDataClient {
+public:
+    SharedLibraryClient() : KRXDataClient("Den", 2) {}
+    using KRXDataClient::setStatus;
+
+private:
+    ~SharedLibraryClient() override = default;
+};
+
+class Lanshare final : public KRXLNSManagerInterface {
+public:
+    Lanshare() { setShared(this); }
+    ~Lanshare() override { setShared(nullptr); }
+    std::optional<std::string> lnsGroupID() override { return std::string("group"); }
+    void cleanUpOrEnableLanshareState() override {}
+    void connectToServer(KRXDataServer*) override { ++connects; }
+    std::vector<pf::Ref<KRXDataServer>> lansharesOfTypes(uint32_t) override { return servers; }
+    std::vector<pf::Ref<KRXDataServer>> servers;
+    int connects = 0;
+};
+
+}  // namespace
+
+// The requests parked on a library (the handler's list kept on the data server).
+size_t parkedCount(const pf::Ref<KRXDataServer>& server) {
+    return KRXServerDACPRequestHandler::parkedRequestCount(server);
+}
+
+TEST(KRXServerDACPPeers, RequestsForAConnectingLibraryWaitForIt) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    Lanshare lanshare;
+    auto makeLibrary = [&](uint64_t machine) {
+        auto server = pf::make<KRXDataServer>(
+            "Den", pf::Value(pf::Ref<pf::Object>(pf::make<KRXLNSDataServerID>(machine, 1, "den-service"))), 2);
+        server->setServerStatus(3);
+        auto client = pf::make<SharedLibraryClient>();
+        server->registerDataClient(client);
+        client->setStatus(1);
+        return std::make_pair(server, client);
+    };
+    auto [den, denClient] = makeLibrary(7);
+    lanshare.servers = {den};
+    const std::string library = "srcservice=den-service&srctype=_lanshare._tcp.";
+
+    EXPECT_EQ(remote.control("playspec", "srcservice=attic&srctype=_lanshare._tcp.").status, 404)
+        << "an unknown library is not the cloud library";
+
+    // Two requests wait while the library connects, and run again once it has.
+    shtest::LogCapture log;
+    std::vector<std::unique_ptr<RunningBox::Child>> waiting;
+    std::vector<std::string> outputs;
+    for (const char* index : {"index=1", "index=2"}) {
+        outputs.push_back(remote.box.root.pathFor(std::string("parked-") + index));
+        waiting.push_back(std::make_unique<RunningBox::Child>(
+            std::vector<std::string>{"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "30", "-H",
+                                     kRemote[0],
+                                     remote.box.url("/ctrl-int/1/playspec?session-id=" + remote.session + "&" + library +
+                                                    "&" + index)},
+            outputs.back()));
+        // Each waits in turn, so that their order of arrival is known.
+        const size_t before = parkedCount(den);
+        ASSERT_TRUE(RunningBox::pumpUntil([&] { return parkedCount(den) > before || waiting.back()->ended(); }));
+    }
+    EXPECT_EQ(parkedCount(den), 2u);
+    EXPECT_EQ(lanshare.connects, 0) << "the client was already connecting";
+    EXPECT_FALSE(waiting[0]->ended());
+    denClient->setStatus(2);
+    for (auto& child : waiting) EXPECT_EQ(child->wait(), 0);
+    std::vector<std::string> order;
+    for (const auto& line : log.lines())
+        if (line.message.find("now that its shared library is connected") != std::string::npos) order.push_back(line.message);
+    EXPECT_EQ(order.size(), 2u) << "both ran again";
+    EXPECT_EQ(parkedCount(den), 0u);
+    // Shared-library playback itself is not served yet: once connected the requests get 501.
+    for (const auto& output : outputs) EXPECT_EQ(readFile(output), "501");
+
+    // A library that goes away while requests wait fails them.
+    denClient->setStatus(1);
+    RunningBox::Child gone({"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "30", "-H", kRemote[0],
+                            remote.box.url("/ctrl-int/1/cue?session-id=" + remote.session + "&" + library)},
+                           outputs[0] + ".gone");
+    ASSERT_TRUE(RunningBox::pumpUntil([&] { return parkedCount(den) == 1 || gone.ended(); }));
+    den->setServerStatus(0);
+    EXPECT_EQ(gone.wait(), 0);
+    EXPECT_EQ(readFile(outputs[0] + ".gone"), "500");
+    EXPECT_EQ(remote.control("cue", library).status, 500) << "a library that is gone is not waited for";
+}
