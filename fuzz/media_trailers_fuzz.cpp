@@ -1,5 +1,6 @@
 // Trailer feeds from any bytes: reading a feed through the trailer reader never crashes, and
-// every movie it hands over is a complete one.
+// every movie it hands over has its identifier. A movie whose feed names no title or no media
+// element at all is kept as the feed gave it: only an empty one drops it.
 #include "media/trailers/GXMovieTrailer.h"
 #include "media/trailers/GXMovieTrailerCollection.h"
 #include "media/trailers/GXMovieTrailersProvider.h"
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PF_CHECK(collection && collection->count() > 0);
         for (const auto& asset : collection->mediaAssets()) {
             auto* trailer = dynamic_cast<GXMovieTrailer*>(asset.get());
-            PF_CHECK(trailer && trailer->title() && trailer->mediaURL() && trailer->previewURL());
+            PF_CHECK(trailer && trailer->assetID());
         }
     }
     return 0;

@@ -61,6 +61,9 @@ TEST_F(CipherWrapperTest, RefusedPayloadsDecryptToNothing) {
     Bytes unknown = good;
     unknown[0] = 0x03;
     const Bytes testPayload = CipherWrapper::TEST_CIPHER()->encrypt(Bytes(16, 1), ecb);
+    // Sealed under another key, the last block's padding does not check.
+    rodo::SoftwareKeyCipher otherKey{rodo::CipherSpec::AES_128_CBC_PKCS5(), fromHex("000102030405060708090a0b0c0d0e0f")};
+    const Bytes badPadding = CipherWrapper::FULL_CIPHER()->encrypt(bytesOf("hello"), otherKey);
     const struct {
         const char* name;
         Bytes payload;
@@ -71,6 +74,7 @@ TEST_F(CipherWrapperTest, RefusedPayloadsDecryptToNothing) {
         {"unknown version", unknown},
         {"15-byte IV", shortIv},
         {"trailing byte", trailing},
+        {"padding that does not check", badPadding},
     };
     for (const auto& c : cases) EXPECT_TRUE(CipherWrapper::decrypt(c.payload, cbc).empty()) << c.name;
 

@@ -98,10 +98,16 @@ Bytes CipherWrapper::doDecrypt(Buffer& buffer, ICipherContext& context) const {
     OctetString data;
     if (!buffer.nextOctetString(data)) return {};
     if (buffer.unread() != 0) return {};
-    Bytes plain = context.update(data.toByteArray());
-    const Bytes last = context.final();
-    plain.insert(plain.end(), last.begin(), last.end());
-    return plain;
+    // What is decrypted came from outside: a block whose padding does not check is a payload that
+    // does not open, never a reason to stop the program.
+    try {
+        Bytes plain = context.update(data.toByteArray());
+        const Bytes last = context.final();
+        plain.insert(plain.end(), last.begin(), last.end());
+        return plain;
+    } catch (const OpenSSLException&) {
+        return {};
+    }
 }
 
 Bytes CipherWrapper00::doDecrypt(Buffer& buffer, ICipherContext&) const {
