@@ -617,6 +617,10 @@ void GXUserPasswordAuthenticationController::showCodeEntry(const std::string& ti
 
 void GXUserPasswordAuthenticationController::authenticationRequiresZVA2Verification() {
     if (_hasTimedOut) return;
+    // The time-out keeps running; the "connecting" prompt would cover the step the user types in.
+    if (_promptTimer) _promptTimer->invalidate();
+    _promptTimer = nullptr;
+    hidePrompt();
     pf::Weak<GXUserPasswordAuthenticationController> weakThis(this);
     showCodeEntry(GXLocalizedString("ZVA2_CodeEntryTitle"), GXLocalizedString("ZVA2_CodeEntryMessage"), std::string(),
                   [weakThis](const std::string& code) {

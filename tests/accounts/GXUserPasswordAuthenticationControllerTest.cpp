@@ -270,6 +270,9 @@ TEST_F(GXUserPasswordAuthenticationControllerTest, ACodeTravelsWithThePasswordOf
     EXPECT_EQ(entry()->headerControl()->title(), "ZVA2_CodeEntryTitle");
     EXPECT_EQ(textOf(entry()->_supplementaryText()), "ZVA2_CodeEntryMessage");
     EXPECT_EQ(signInScreen()->zvaCodeControl(), entry());
+    // The prompt does not cover the step the user types in.
+    ui().advance(2.5);
+    EXPECT_TRUE(signInScreen()->waitPrompt()->isHidden());
     enter("123456");
     settleRequests();
     EXPECT_THAT(authenticator()->passwordsSent,

@@ -166,7 +166,10 @@ struct SeenDialog {
 // are answered by the steps queued with answerDialog(), in order, inside their modal loop.
 class SignInScreenTest : public vtest::UIHarnessTest {
 protected:
+    virtual int lines() const { return 720; }
+
     void SetUp() override {
+        if (lines() == 1080) useSize(1920, 1080);
         ui();
         shipKeyboards();
         // The screen reader is on: what it is told is checked, and a posted dialog is announced.
