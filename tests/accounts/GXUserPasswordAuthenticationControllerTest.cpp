@@ -5,6 +5,7 @@
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 #include "ui/controls/GXAlertController.h"
+#include "ui/textentry/GXRemotePromptNotifications.h"
 
 #include <gmock/gmock.h>
 
@@ -324,6 +325,10 @@ TEST_F(GXUserPasswordAuthenticationControllerTest, ARejectedDeviceCodeAsksAgainW
 
 TEST_F(GXUserPasswordAuthenticationControllerTest, ATypedPasswordReachesOnlyTheKeychain) {
     ui().captureLog({"GXLog", "KRXSystemLog"});
+    std::vector<std::string> remoteMessages;
+    auto remote = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        GXRemotePromptUpdateNotification, nullptr, nullptr,
+        [&](pf::Notification* n) { remoteMessages.push_back(n->userInfo().description()); });
     nextScript = {Ending::OnQueue};
     pushSecureScreen();
     ui().advance(0.02);
@@ -331,7 +336,12 @@ TEST_F(GXUserPasswordAuthenticationControllerTest, ATypedPasswordReachesOnlyTheK
     enter("hunter2");
     settleRequests();
     ASSERT_EQ(outcomes, std::vector<std::string>{GXAccountAuthenticationSucceededNotification});
+    pf::NotificationCenter::defaultCenter()->removeObserver(remote.get());
     for (const auto& line : ui().logLines()) EXPECT_EQ(line.message.find("hunter2"), std::string::npos) << line.message;
+    for (const auto& text : sayline->spoken) EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+    for (const auto& text : sayline->initialTexts) EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+    for (const auto& message : remoteMessages) EXPECT_EQ(message.find("hunter2"), std::string::npos) << message;
+
     for (const auto& entry : std::filesystem::directory_iterator(accounts->dataPath())) {
         std::ifstream file(entry.path(), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
