@@ -1,6 +1,7 @@
 #include "accounts/GXAuthenticationManager.h"
 
 #include "accounts/GXAccount.h"
+#include "accounts/GXAuthenticationErrorResolutionController.h"
 #include "accounts/GXAccountManager.h"
 #include "accounts/GXAccountType.h"
 #include "accounts/GXAuthenticator.h"
@@ -94,11 +95,14 @@ void GXAuthenticationManager::installStartupService() {
     static StartupRegistrar* registrar = new StartupRegistrar();
     GXAuthenticationManagerInterface::setShared(registrar);
     GXAuthenticationManagerInterface::setManagerLookup(&lookUpManager);
+    GXAuthenticationErrorResolutionController::installAsPresenter();
 }
 
 pf::IRef<GXAuthenticatorInterface> GXAuthenticationManager::authenticatorWithAccount(GXAccount* account) {
     return pf::IRef<GXAuthenticatorInterface>(selectAuthenticator(account));
 }
+
+pf::Ref<GXAccountManager> GXAuthenticationManager::accountStore() const { return GXAccountManager::sharedInstance(); }
 
 pf::Ref<GXAccount> GXAuthenticationManager::currentAccount() { return _currentAccount(); }
 

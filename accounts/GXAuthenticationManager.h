@@ -9,6 +9,7 @@
 #include <vector>
 
 class GXAccount;
+class GXAccountManager;
 class GXAccountType;
 class GXAuthenticator;
 namespace pf {
@@ -44,6 +45,8 @@ public:
     void _authenticationFinalizedForAuthenticator(GXAuthenticator* authenticator);
 
     pf::Ref<GXAccountType> accountType() const;
+    // The store whose accounts of the type the manager serves (the shared one by default).
+    virtual pf::Ref<GXAccountManager> accountStore() const;
     void setAccountType(pf::Ref<GXAccountType> accountType);
     pf::Ref<GXAuthenticator> _authenticator() const;
     void set_authenticator(pf::Ref<GXAuthenticator> authenticator);

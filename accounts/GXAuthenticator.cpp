@@ -137,7 +137,7 @@ void GXAuthenticator::runAttempt() {
         return;
     }
     if (!pf::NetworkUtilities::isPhysicalNetworkAvailable()) {
-        _sendAuthenticationCancelledWithError(pf::make<pf::Error>(kGXAuthenticationErrorDomain, 0));
+        _sendAuthenticationCancelledWithError(pf::make<pf::Error>(kGXAuthenticationErrorDomain, kGXAuthenticationErrorNoNetwork));
         return;
     }
     pf::Ref<GXAccount> current = account();
@@ -146,6 +146,14 @@ void GXAuthenticator::runAttempt() {
         std::lock_guard lock(_lock);
         _isAuthenticating = true;
         _attemptState = AttemptState::Requesting;
+    }
+    _sendAuthenticationRequest();
+}
+
+void GXAuthenticator::_resendAuthenticationRequest() {
+    {
+        std::lock_guard lock(_lock);
+        if (_attemptState != AttemptState::Requesting) return;
     }
     _sendAuthenticationRequest();
 }

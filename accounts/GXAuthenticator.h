@@ -18,6 +18,11 @@ inline constexpr const char* GXAccountAuthenticationSucceededNotification = "GXA
 inline constexpr const char* GXAccountAuthenticationFailedNotification = "GXAccountAuthenticationFailedNotification";
 inline constexpr const char* GXAccountAuthenticationCancelledNotification = "GXAccountAuthenticationCancelledNotification";
 inline constexpr const char* kGXAuthenticationErrorDomain = "com.zelto.vimmera.authentication";
+// Codes of that domain: no physical network, the sign-in took too long, a step the service of the
+// authenticator does not offer.
+inline constexpr int32_t kGXAuthenticationErrorNoNetwork = 0;
+inline constexpr int32_t kGXAuthenticationErrorTimedOut = 1;
+inline constexpr int32_t kGXAuthenticationErrorNotSupported = 2;
 // A failure's user-info key, true when the service refused the credentials themselves (not the
 // network, a time-out or the server): only such a failure resets the password.
 inline constexpr const char* GXAuthenticationCredentialsRejected = "GXAuthenticationCredentialsRejected";
@@ -74,6 +79,11 @@ public:
         std::function<void(GXAccount& account, const std::string& title, const std::string& instructions)>;
     static void setErrorResolutionPresenter(ErrorResolutionPresenter presenter);
 
+    // Sends the request of the attempt under way again (with what the user has added since,
+    // such as a code); nothing when no attempt is under way.
+    void _resendAuthenticationRequest();
+    // Asks the service to drop the request under way (the attempt is ended by the caller).
+    virtual void _cancelAuthenticationRequest() {}
     virtual bool _isAuthorizing() { return false; }
     virtual void _cleanupAuthentication() {}
     void _setAccountChangedState(int32_t state);

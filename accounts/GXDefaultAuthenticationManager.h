@@ -12,6 +12,8 @@ public:
     GXDefaultAuthenticationManager(pf::Ref<GXAccountType> accountType, AuthenticatorCreation authenticatorCreation,
                                    pf::Ref<GXAccountManager> accounts = nullptr);
 
+    pf::Ref<GXAccountManager> accountStore() const override { return _accounts; }
+
 protected:
     ~GXDefaultAuthenticationManager() override;
 

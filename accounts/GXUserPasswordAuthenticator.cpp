@@ -1,6 +1,8 @@
 #include "accounts/GXUserPasswordAuthenticator.h"
 
 #include "accounts/GXUserPasswordAccount.h"
+#include "accounts/GXUserPasswordAuthenticationController.h"
+#include "accounts/GXUserPasswordAuthenticationResources.h"
 
 GXUserPasswordAuthenticator::~GXUserPasswordAuthenticator() = default;
 
@@ -75,4 +77,43 @@ void GXUserPasswordAuthenticator::_processAuthenticationFailedWithError(const pf
     setPasswordDecoration(std::nullopt);
     if (shouldResetPasswordOnAuthenticationError(error.get())) _resetPassword();
     GXAuthenticator::_processAuthenticationFailedWithError(error);
+}
+
+void GXUserPasswordAuthenticator::_processAuthenticationCancelledWithError(const pf::Ref<pf::Error>& error) {
+    setPasswordDecoration(std::nullopt);
+    GXAuthenticator::_processAuthenticationCancelledWithError(error);
+}
+
+pf::Ref<GXAuthenticationController> GXUserPasswordAuthenticator::_makeAuthenticationController() {
+    pf::IRef<GXAuthenticationResources> texts = resources();
+    if (!texts) texts = pf::IRef<GXAuthenticationResources>(GXUserPasswordAuthenticationResources::resources());
+    return pf::make<GXUserPasswordAuthenticationController>(pf::Ref<GXUserPasswordAuthenticator>(this), texts);
+}
+
+pf::Ref<pf::Error> GXUserPasswordAuthenticator::notSupportedError() {
+    return pf::make<pf::Error>(kGXAuthenticationErrorDomain, kGXAuthenticationErrorNotSupported);
+}
+
+void GXUserPasswordAuthenticator::_loadTOCWithCompletionHandler(TOCHandler handler) {
+    if (handler) handler(std::string(), std::string(), pf::Value(), notSupportedError());
+}
+
+void GXUserPasswordAuthenticator::_loadZVADevicesWithCompletionHandler(ZVAHandler handler) {
+    GXZVAAnswer answer;
+    answer.error = notSupportedError();
+    if (handler) handler(answer);
+}
+
+void GXUserPasswordAuthenticator::_sendZVACodeToDeviceWithCompletionHandler(const pf::Value& device,
+                                                                           ZVAHandler handler) {
+    (void)device;
+    _loadZVADevicesWithCompletionHandler(std::move(handler));
+}
+
+void GXUserPasswordAuthenticator::_verifyZVACodeFromDeviceWithCompletionHandler(const std::string& code,
+                                                                               const pf::Value& device,
+                                                                               ZVAHandler handler) {
+    (void)code;
+    (void)device;
+    _loadZVADevicesWithCompletionHandler(std::move(handler));
 }

@@ -6,6 +6,7 @@
 // wait:SECONDS, and the remote's Up, Down, Left, Right, Select, Menu, PlayPause. Prints each
 // search, completion and, at the end, the rows shown and where the focus is.
 #include "app/common/DemoBundleRoot.h"
+#include "app/common/DemoEvents.h"
 #include "app/vimmera/UIHarness.h"
 #include "platform/base/Strings.h"
 #include "platform/services/KRXMainThread.h"
@@ -29,9 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,32 +128,6 @@ private:
     pf::Ref<WordRows> _rows;
 };
 
-std::vector<std::string> linesOf(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        if (!pf::trim(line, pf::CharacterSet::Whitespace).empty()) lines.push_back(pf::trim(line, pf::CharacterSet::Whitespace));
-    return lines;
-}
-
-std::vector<std::string> eventsOf(const std::string& spec) {
-    if (std::filesystem::is_regular_file(spec)) return linesOf(spec);
-    std::vector<std::string> events;
-    std::stringstream in(spec);
-    for (std::string event; std::getline(in, event, ',');)
-        if (!event.empty()) events.push_back(event);
-    return events;
-}
-
-const std::map<std::string, int32_t>& remoteButtons() {
-    static const std::map<std::string, int32_t> buttons{
-        {"Up", kGXRemoteUpButton},       {"Down", kGXRemoteDownButton},         {"Left", kGXRemoteLeftButton},
-        {"Right", kGXRemoteRightButton}, {"Select", kGXRemoteSelectButton},      {"Menu", kGXRemoteMenuButton},
-        {"PlayPause", kGXRemotePlayPauseButton}};
-    return buttons;
-}
-
-
 // Plays one event; false for one it does not know.
 bool play(vimmera::UIHarness& harness, GXTextEntryControl& editor, const std::string& event) {
     if (event.rfind("text:", 0) == 0) {
@@ -165,11 +137,7 @@ bool play(vimmera::UIHarness& harness, GXTextEntryControl& editor, const std::st
         editor._inputActionDeleteText(pf::Value::dictionary());
     } else if (event == "done") {
         editor.completeTextEntry();
-    } else if (event.rfind("wait:", 0) == 0) {
-        harness.advance(std::atof(event.c_str() + 5));
-    } else if (auto button = remoteButtons().find(event); button != remoteButtons().end()) {
-        harness.press(button->second);
-    } else {
+    } else if (!playCommonDemoEvent(harness, event)) {
         return false;
     }
     harness.runUntilIdle();
@@ -195,7 +163,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const std::vector<std::string> words = linesOf(wordsFile);
+    const std::vector<std::string> words = demoLinesOf(wordsFile);
     if (words.empty()) {
         std::fprintf(stderr, "searchdemo: no words in \"%s\"\n", wordsFile.c_str());
         return 2;
@@ -221,7 +189,7 @@ int main(int argc, char** argv) {
         }
         harness.settle();
 
-        for (const std::string& event : eventsOf(events)) {
+        for (const std::string& event : demoEventsOf(events)) {
             if (!play(harness, *editor, event)) {
                 std::fprintf(stderr, "searchdemo: unknown event \"%s\"\n", event.c_str());
                 status = 1;

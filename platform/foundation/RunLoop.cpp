@@ -307,7 +307,7 @@ Date RunLoop::nextFireDateForMode(const std::string& mode) const {
     Date next = Date::distantFuture();
     std::lock_guard lock(_mutex);
     for (auto& item : _timers) {
-        if (!inMode(item.mode, mode) || !item.object->isValid()) continue;
+        if (!inMode(item.mode, mode) || !item.object->isValid() || item.object->isFiring()) continue;
         next = std::min(next, item.object->fireDate());
     }
     return next;
@@ -425,7 +425,8 @@ bool RunLoop::firesTimers(const std::string& mode) {
         std::lock_guard lock(_mutex);
         removals = _removals;
         for (auto& item : _timers)
-            if (inMode(item.mode, mode) && item.object->isValid() && item.object->fireDate() <= now)
+            if (inMode(item.mode, mode) && item.object->isValid() && !item.object->isFiring() &&
+                item.object->fireDate() <= now)
                 due.push_back(item.object);
     }
     if (due.empty()) return false;

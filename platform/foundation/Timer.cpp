@@ -75,6 +75,11 @@ void Timer::fire() {
     if (!_repeats) invalidate();
 }
 
+bool Timer::isFiring() const {
+    std::lock_guard lock(_mutex);
+    return _firing;
+}
+
 void Timer::fireFromLoop(Date now) {
     Ref<Timer> protectedThis(this);
     uint64_t generation;
@@ -82,12 +87,17 @@ void Timer::fireFromLoop(Date now) {
     double scheduledUptime;
     {
         std::lock_guard lock(_mutex);
-        if (!_valid) return;
+        if (!_valid || _firing) return;
+        _firing = true;
         generation = _fireDateGeneration;
         scheduled = _fireDate;
         scheduledUptime = _fireUptime;
     }
     if (_block) _block(this);
+    {
+        std::lock_guard lock(_mutex);
+        _firing = false;
+    }
     if (!_repeats) {
         invalidate();
         return;

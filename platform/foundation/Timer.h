@@ -67,6 +67,8 @@ private:
     friend class RunLoop;
     // Called by the loop when the fire date has come.
     void fireFromLoop(Date now);
+    // Whether the loop is running the block: the timer is then neither due nor waited for.
+    bool isFiring() const;
 
     const double _interval;
     const bool _repeats;
@@ -78,6 +80,9 @@ private:
     double _fireUptime = 0;  // when monotonic, stands for the fire date
     uint64_t _fireDateGeneration = 0;
     bool _valid = true;
+    // Set while the block runs from the loop: a loop the block runs inside it (a modal dialog)
+    // does not fire the timer a second time for the same date.
+    bool _firing = false;
     LoopSet _loops;
 };
 

@@ -131,6 +131,33 @@ TEST_F(RunLoopTest, MovedFireDatesAndRepeatingTimers) {
 
 }
 
+TEST_F(RunLoopTest, ATimerWhoseBlockRunsTheLoopIsNotFiredAgainInside) {
+    // A block that runs the loop itself, as a modal dialog does: the inner passes neither fire
+    // the timer again nor wait for it, and run the other work.
+    auto loop = RunLoop::current();
+    std::vector<std::string> log;
+    for (bool repeats : {false, true}) {
+        SCOPED_TRACE(repeats ? "repeating" : "one-shot");
+        log.clear();
+        auto timer = make<Timer>(in(1), 5, repeats, [&](Timer*) {
+            log.push_back("fired");
+            EXPECT_EQ(loop->nextFireDateForMode(kRunLoopDefaultMode), Date::distantFuture());
+            loop->performAfterDelay(0, [&] { log.push_back("inner work"); });
+            loop->runOnce(0);
+            loop->runOnce(0);
+        });
+        loop->addTimer(timer.get(), kRunLoopDefaultMode);
+        clock->advance(1);
+        loop->runOnce();
+        EXPECT_EQ(log, (std::vector<std::string>{"fired", "inner work"}));
+        EXPECT_EQ(timer->isValid(), repeats);
+        if (repeats) {
+            EXPECT_EQ(timer->fireDate(), in(5));
+        }
+        timer->invalidate();
+    }
+}
+
 TEST_F(RunLoopTest, TimerHoldsItsTargetWeakly) {
     struct Target : Object {
         int fired = 0;

@@ -3,6 +3,7 @@
 // in its list, the recent searches, the list-with-preview screen before anything is typed and a
 // sign-in entry.
 #include "platform/graphics/Image.h"
+#include "tests/support/ui/GallerySheet.h"
 #include "tests/ui/doubles/WordSearchAgent.h"
 #include "tests/ui/widgets/SearchTestSupport.h"
 #include "ui/controls/GXHeaderControl.h"
@@ -99,22 +100,7 @@ TEST_P(SearchGallery, FourScreens) {
     shoot();
 
     ASSERT_EQ(shots.size(), 4u);
-    const int w = shots[0]->width(), h = shots[0]->height();
-    std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0xFF000000u);
-    for (size_t i = 0; i < shots.size(); ++i) {
-        auto half = shots[i]->scaledToSize(w / 2, h / 2);
-        const int ox = int(i % 2) * (w / 2), oy = int(i / 2) * (h / 2);
-        for (int y = 0; y < half->height(); ++y)
-            for (int x = 0; x < half->width(); ++x) pixels[size_t(oy + y) * size_t(w) + size_t(ox + x)] = half->pixelAt(x, y);
-    }
-    auto sheet = pf::Image::imageWithPixels(w, h, pixels.data());
-    auto png = sheet->pngData();
-    ASSERT_TRUE(png);
-    std::error_code error;
-    std::filesystem::create_directories("test-artifacts", error);
-    const std::string path = "test-artifacts/search-" + std::to_string(lines()) + ".png";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
-    EXPECT_TRUE(std::filesystem::file_size(path) > 0);
+    vtest::writeGallerySheet(shots, "search", lines());
     // The four screens differ from one another.
     for (size_t i = 1; i < shots.size(); ++i) EXPECT_NE(shots[i]->pngData(), shots[i - 1]->pngData()) << i;
 }

@@ -1,17 +1,40 @@
 #include "ui/core/controllers/GXAuthenticationController.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Transaction.h"
 #include "ui/controls/GXAlertController.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "ui/core/theme/GXColors.h"
 
 #include <optional>
 
-GXAuthenticationController::GXAuthenticationController() = default;
+GXAuthenticationController::GXAuthenticationController()
+    : GXAuthenticationController(pf::IRef<GXAuthenticatorInterface>()) {}
 
 GXAuthenticationController::GXAuthenticationController(pf::IRef<GXAuthenticatorInterface> authenticator)
-    : _authenticator(std::move(authenticator)) {}
+    : _authenticator(std::move(authenticator)), _shouldDisableAction(pf::Transaction::disableActions()) {
+    setBackgroundColor(pf::Ref<PFColor>(GXColorBlack()));
+}
+
+void GXAuthenticationController::_changeStack(const std::function<void()>& change) {
+    if (!_shouldDisableAction) {
+        change();
+        return;
+    }
+    pf::Transaction::begin();
+    pf::Transaction::setDisableActions(true);
+    change();
+    pf::Transaction::commit();
+}
+
+void GXAuthenticationController::_removeSelf() {
+    pf::Ref<GXAuthenticationController> protectedThis(this);
+    GXControllerStack* owner = stack();
+    if (!owner) return;
+    _changeStack([&] { owner->removeController(pf::Ref<GXController>(this)); });
+}
 
 GXAuthenticationController::~GXAuthenticationController() = default;
 
@@ -21,10 +44,12 @@ void GXAuthenticationController::authenticationSucceeded(bool accountOptionsPrev
     _userCancelled = false;
     GXControllerStack* owner = stack();
     if (!owner) return;
-    if (_authenticatingController)
-        owner->replaceController(pf::Ref<GXController>(this), _authenticatingController);
-    else
-        owner->removeController(pf::Ref<GXController>(this));
+    _changeStack([&] {
+        if (_authenticatingController)
+            owner->replaceController(pf::Ref<GXController>(this), _authenticatingController);
+        else
+            owner->removeController(pf::Ref<GXController>(this));
+    });
 }
 
 void GXAuthenticationController::authenticationFailed(const pf::Ref<pf::Error>& error) {
@@ -40,7 +65,7 @@ void GXAuthenticationController::authenticationCancelled(const pf::Ref<pf::Error
 void GXAuthenticationController::_removeFromStackWithError(const pf::Ref<pf::Error>& error) {
     pf::Ref<GXAuthenticationController> protectedThis(this);
     if (error) _failureController = _failureControllerWithError(*error);
-    if (GXControllerStack* owner = stack()) owner->removeController(pf::Ref<GXController>(this));
+    _removeSelf();
 }
 
 pf::Ref<GXController> GXAuthenticationController::_failureControllerWithError(const pf::Error& error) {
@@ -63,9 +88,7 @@ void GXAuthenticationController::wasPushed() {
     if (_shouldPopWhenPushed) {
         pf::Weak<GXAuthenticationController> weakThis(this);
         pf::RunLoop::main()->perform([weakThis] {
-            pf::Ref<GXAuthenticationController> self = weakThis.strongRef();
-            if (!self) return;
-            if (GXControllerStack* owner = self->stack()) owner->removeController(pf::Ref<GXController>(self));
+            if (pf::Ref<GXAuthenticationController> self = weakThis.strongRef()) self->_removeSelf();
         });
         return;
     }

@@ -4,6 +4,8 @@
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/foundation/GXAuthenticatorInterface.h"
 
+#include <functional>
+
 // A sign-in screen. It remembers the screen to show once the user has signed in, binds itself to
 // its authenticator while it is on the stack, and turns the attempt's outcome into navigation:
 // a success swaps it for the screen that asked, a failure or cancel removes it.
@@ -27,11 +29,20 @@ public:
     void setUserCancelled(bool userCancelled) { _userCancelled = userCancelled; }
     bool shouldPopWhenPushed() const { return _shouldPopWhenPushed; }
     void setShouldPopWhenPushed(bool pops) { _shouldPopWhenPushed = pops; }
+    // Whether implicit layer animations were off when the screen was made: its own stack changes
+    // then run with them off too.
+    bool shouldDisableAction() const { return _shouldDisableAction; }
+    void setShouldDisableAction(bool disable) { _shouldDisableAction = disable; }
 
     // The authenticator's outcomes, on the main thread.
     virtual void authenticationSucceeded(bool accountOptionsPreviouslySet);
     virtual void authenticationFailed(const pf::Ref<pf::Error>& error);
     virtual void authenticationCancelled(const pf::Ref<pf::Error>& error);
+    // The service asks for its terms, a trusted device's code or a code alone: screens that can
+    // ask for them override these.
+    virtual void authenticationRequiresTOCAcceptance() {}
+    virtual void authenticationRequiresZVAVerification() {}
+    virtual void authenticationRequiresZVA2Verification() {}
 
     void wasPushed() override;
     void wasPopped() override;
@@ -42,6 +53,10 @@ protected:
     // Keeps an alert made from the error (when there is one) and removes this screen.
     void _removeFromStackWithError(const pf::Ref<pf::Error>& error);
     static pf::Ref<GXController> _failureControllerWithError(const pf::Error& error);
+    // Runs a change of the stack, with implicit animations off when shouldDisableAction is set.
+    void _changeStack(const std::function<void()>& change);
+    // Takes this screen itself off its stack (never whatever is on top).
+    void _removeSelf();
 
 private:
     pf::IRef<GXAuthenticatorInterface> _authenticator;
@@ -49,4 +64,5 @@ private:
     pf::Ref<GXController> _failureController;
     bool _userCancelled = true;
     bool _shouldPopWhenPushed = false;
+    bool _shouldDisableAction = false;
 };

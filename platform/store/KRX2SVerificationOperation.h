@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/base/Object.h"
+#include "platform/store/KRXUserNotificationCenter.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Resolves a store request that failed for want of two-step verification: it talks to the store's
+// service and has the shell present its three prompts (a trusted device, the code sent to it, a
+// failure). The shell's subclass presents them; the exchange with the service is added with the
+// service's protocol, so for now start() asks nothing.
+class KRX2SVerificationOperation : public pf::Object, public KRXUserNotificationOperation {
+public:
+    using IndexCompletion = std::function<void(int64_t index)>;
+    using TextCompletion = std::function<void(const std::optional<std::string>& text)>;
+
+    void start() override {}
+
+    // Each may be called on any thread; the completion is called on the main thread.
+    virtual void presentDevicesAlertWithTitleMessageDeviceListCompletion(const std::string& title,
+                                                                        const std::string& message,
+                                                                        const std::vector<std::string>& deviceList,
+                                                                        IndexCompletion completion) = 0;
+    virtual void presentCodeEntryAlertWithTitleMessageNewCodeLabelSubmitLabelNewCodeRequestHandlerCompletion(
+        const std::string& title, const std::string& message, const std::string& newCodeLabel,
+        const std::string& submitLabel, std::function<void()> newCodeRequestHandler, TextCompletion completion) = 0;
+    virtual void presentFailureAlertWithTitleMessageCompletion(const std::string& title, const std::string& message,
+                                                              std::function<void()> completion) = 0;
+
+protected:
+    ~KRX2SVerificationOperation() override = default;
+};
