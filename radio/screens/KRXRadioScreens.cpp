@@ -1,6 +1,8 @@
 #include "radio/screens/KRXRadioScreens.h"
 
+#include "channels/script/KRXMerchantAppliance.h"
 #include "radio/screens/KRXRadioNavigationBarController.h"
+#include "radio/screens/KRXRadioTopShelfController.h"
 #include "radio/service/KRXRadioScreensInterface.h"
 
 namespace {
@@ -21,4 +23,8 @@ public:
 void KRXRadioScreensInstall() {
     static RadioScreens screens;
     KRXRadioScreensInterface::setShared(&screens);
+    KRXMerchantAppliance::registerTopShelfControllerClass("KRXRadioTopShelfController", [](GXAppliance& appliance) {
+        pf::Ref<pf::Object> object(dynamic_cast<pf::Object*>(&appliance));
+        return pf::Ref<pf::Object>(pf::make<KRXRadioTopShelfController>(pf::IRef<GXAppliance>(object, &appliance)));
+    });
 }

@@ -4,6 +4,11 @@
 #include "radio/screens/KRXRadioStationsView.h"
 #include "radio/screens/KRXRadioScreens.h"
 #include "radio/screens/KRXRadioSubScreens.h"
+#include "radio/screens/KRXRadioTopShelfController.h"
+#include "ui/controls/GXTopShelfView.h"
+#include "ui/controls/GXImageControl.h"
+#include "ui/controls/GXTextControl.h"
+#include "ui/core/theme/GXScaling.h"
 
 #include "media/model/GXStreamingMediaAsset.h"
 #include "platform/foundation/KeyValueObserving.h"
@@ -28,6 +33,8 @@
 #include "ui/widgets/KRXNavigationBarController.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 #include <utility>
@@ -162,9 +169,12 @@ TEST_F(KRXRadioStationsViewTest, WithoutFeaturedStationsThePageIsShorterAndTheGr
 }
 
 int stationsPages = 0;
+std::vector<std::string> shelfPages;
 class CountingMetrics final : public pf::Object, public KRXRadioMetricsController {
 public:
     void reportViewedStationsPage() override { ++stationsPages; }
+    void reportViewedTopShelfPostersPage() override { shelfPages.push_back("posters"); }
+    void reportViewedTopShelfWelcomePage() override { shelfPages.push_back("welcome"); }
 
 private:
     ~CountingMetrics() override = default;
@@ -187,6 +197,7 @@ protected:
     void SetUp() override {
         useSize(1920, 1080);
         stationsPages = 0;
+        shelfPages.clear();
         KRXRadioMetricsController::setMaker([] { return pf::IRef<KRXRadioMetricsController>(pf::make<CountingMetrics>()); });
         radiotest::RadioUtilitesTest::SetUp();
         GXMediaPlayerController::setFactory([this](const pf::Ref<GXMediaPlayer>& player) {
@@ -403,6 +414,87 @@ TEST_F(KRXRadioScreensTest, UnderParentalRestrictionsTheEditTabFollowsThePersona
     source->_didChangeStations();
     ui().settle();
     EXPECT_EQ(tabs(*root), kFourTabs) << "back before History";
+}
+
+TEST(KRXRadioTopShelfController, TheViewStateFollowsTheClientAndTheStations) {
+    struct Case { int32_t client; uint32_t stations; int32_t state; };
+    const Case cases[] = {{2, 2, 2}, {2, 1, 0}, {1, 2, 2}, {1, 0, 0}, {0, 2, 1}, {0, 3, 1}, {3, 2, 1}, {3, 0, 1}, {2, 3, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(KRXRadioTopShelfController::viewStateFor(c.client, c.stations), c.state) << c.client << ", " << c.stations;
+}
+
+// The shelf as the main menu holds it: its view in the window.
+class KRXRadioTopShelfTest : public KRXRadioScreensTest {
+protected:
+    pf::Ref<KRXRadioTopShelfController> showShelf() {
+        auto shelf = pf::make<KRXRadioTopShelfController>(nullptr);
+        auto screen = pf::make<GXViewController>();
+        auto board = pf::make<GXControl>();
+        board->setFrame({0, 0, 1920, 1080});
+        GXTopShelfView* view = shelf->mainMenuShelfView();
+        view->setFrame({0, 560, 1920, 520});
+        board->addSubview(pf::Ref<GXControl>(view));
+        screen->setView(board);
+        ui().stack().pushController(screen);
+        ui().settle();
+        return shelf;
+    }
+};
+
+TEST_F(KRXRadioTopShelfTest, ANotConnectedRadioShowsItsPanelAndReportsTheWelcomePage) {
+    auto shelf = showShelf();
+    GXTopShelfView* view = shelf->mainMenuShelfView();
+    EXPECT_EQ(view->state(), GXTopShelfView::kStateCustomLogo);
+    auto* logo = dynamic_cast<KRXRadioTopShelfLogoView*>(view->customLogoControl());
+    ASSERT_TRUE(logo);
+    logo->layoutSubviews();
+    EXPECT_EQ(logo->titleControl()->frame(), pf::Rect(876, 240, 750, 83));
+    EXPECT_EQ(logo->messageControl()->frame(), pf::Rect(876, 65, 750, 161));
+    EXPECT_NE(logo->accessibilityLabel().find("RadioLumoraRadioTitle"), std::string::npos) << logo->accessibilityLabel();
+    EXPECT_NE(logo->accessibilityLabel().find("RadioMainMenuShelfDescription"), std::string::npos);
+    shelfPages.clear();
+    shelf->willBeShown();
+    shelf->willBeShown();
+    EXPECT_EQ(shelfPages, (std::vector<std::string>{"welcome", "welcome"})) << "every showing";
+
+    // Connecting loads the stations: the shelf comes, and its page is reported once.
+    shelfPages.clear();
+    ASSERT_NO_FATAL_FAILURE(rig->connect());
+    ASSERT_TRUE(spinUntil([&] { return view->state() == GXTopShelfView::kStateShelf; }));
+    EXPECT_EQ(std::count(shelfPages.begin(), shelfPages.end(), "posters"), 1);
+}
+
+TEST_F(KRXRadioTopShelfTest, TheShelfHoldsTwoPersonalStationsAndDividesOnlyBetweenFilledSections) {
+    ASSERT_NO_FATAL_FAILURE(rig->connect());
+    auto source = loadedStations();
+    auto shelf = showShelf();
+    GXMediaShelfView& media = *shelf->mainMenuShelfView()->shelf();
+    KRXRadioStationsDataSource::Stations five;
+    for (int64_t id = 1; id <= 5; ++id) five.push_back(station(id));
+    source->setPersonalStations(five);
+    source->_didChangeStations();
+    EXPECT_EQ(shelf->mediaShelfNumberOfColumnsInSection(media, KRXRadioTopShelfController::kSectionPersonal), 2);
+    EXPECT_EQ(shelf->mediaShelfNumberOfColumnsInSection(media, KRXRadioTopShelfController::kSectionNowPlaying), 0);
+    EXPECT_FALSE(*shelf->mediaShelfSectionHeaderForSection(media, KRXRadioTopShelfController::kSectionPersonal));
+    auto divider = *shelf->mediaShelfSectionHeaderForSection(media, KRXRadioTopShelfController::kSectionFeatured);
+    EXPECT_TRUE(dynamic_cast<GXVerticalDividerControl*>(divider.get()));
+    EXPECT_NEAR(*shelf->horizontalGapForMediaShelf(media), 58.5, 0.5);
+
+    // Identifiers are the hashes; only the shown personal stations are found.
+    auto id = shelf->mediaShelfItemIDForIndexPath(media, *pf::IndexPath::make(1, 1));
+    EXPECT_EQ(id, std::optional<std::string>("h2"));
+    auto found = *shelf->mediaShelfIndexPathForItemID(media, "h2");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->section(), 1);
+    EXPECT_EQ(found->row(), 1);
+    EXPECT_FALSE(*shelf->mediaShelfIndexPathForItemID(media, "h4")) << "the third and later are not on the shelf";
+    auto nowPlaying = *shelf->mediaShelfIndexPathForItemID(media, KRXRadioTopShelfController::kNowPlayingItemIdentifier);
+    ASSERT_TRUE(nowPlaying);
+    EXPECT_EQ(nowPlaying->section(), 0);
+    auto tile = pf::dynamicCast<KRXRadioStationControl>(*shelf->mediaShelfItemAtIndexPath(media, *pf::IndexPath::make(2, 0)));
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->style(), KRXStackAttributes::kStyleTopShelf);
+    EXPECT_EQ(tile->vanishingPoint(), (pf::Point{960, 259}));
 }
 
 }  // namespace
