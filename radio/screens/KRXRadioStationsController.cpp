@@ -87,7 +87,7 @@ void KRXRadioStationsController::wasPushed() {
         _stationsView->setDelegate(pf::IWeak<KRXRadioStationsViewDelegate>(this));
     }
     switch (_dataSource->status()) {
-        case KRXRadioStationsDataSource::kStatusLoaded: setView(_stationsView); break;
+        case KRXRadioStationsDataSource::kStatusLoaded: _showStationsView(); break;
         case KRXRadioStationsDataSource::kStatusIdle:
         case KRXRadioStationsDataSource::kStatusLoading: _startSpinnerTimer(); break;
         default: break;
@@ -102,6 +102,11 @@ void KRXRadioStationsController::controlWasActivated() {
         _dataSource->reloadData();
     }
     if (auto metrics = KRXRadioDataClient::radioDataClient()->metricsController()) metrics->reportViewedStationsPage();
+}
+
+void KRXRadioStationsController::_showStationsView() {
+    if (view() != _stationsView.get()) _stationsView->reloadData();
+    setView(_stationsView);
 }
 
 void KRXRadioStationsController::_startSpinnerTimer() {
@@ -142,7 +147,7 @@ void KRXRadioStationsController::radioStationsDataSourceDidChangeStatus(KRXRadio
     switch (dataSource.status()) {
         case KRXRadioStationsDataSource::kStatusLoaded:
             _stopSpinnerTimer();
-            if (_stationsView) setView(_stationsView);
+            if (_stationsView) _showStationsView();
             break;
         case KRXRadioStationsDataSource::kStatusFailed:
             _stopSpinnerTimer();

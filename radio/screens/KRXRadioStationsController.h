@@ -71,6 +71,7 @@ private:
     void _startSpinnerTimer();
     void _stopSpinnerTimer();
     void _showSpinner();
+    void _showStationsView();
 
     pf::Ref<KRXRadioStationsView> _stationsView;
     pf::Ref<KRXRadioStationsDataSource> _dataSource;

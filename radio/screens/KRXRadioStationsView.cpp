@@ -64,17 +64,18 @@ KRXRadioStationsView::KRXRadioStationsView() {
     _featuredStationsMediaShelfView->setIdentifier("RadioStationsFeaturedStationsShelf");
     _featuredStationsMediaShelfView->setAntialiasCoverflowPosters(true);
     _featuredStationsMediaShelfView->setColumnCount(6);
-    _featuredStationsMediaShelfView->setHorizontalGap(width720(47));
+    _featuredStationsMediaShelfView->setHorizontalGap(KRXNormFromWidth(47, kKRXReferenceResolution720));
     _featuredStationsMediaShelfView->setDataSource(pf::IWeak<GXMediaShelfViewDataSource>(this));
     _featuredStationsMediaShelfView->setDelegate(pf::IWeak<GXMediaShelfViewDelegate>(this));
     _featuredStationsMediaShelfView->setAcceptsFocus(true);
 
     _stationsGridView = pf::make<GXGridView>();
     _stationsGridView->setIdentifier("RadioStationsPersonalStationsGrid");
-    _stationsGridView->setColumnWidth(float(width720(176)));
-    _stationsGridView->setHorizontalGap(float(width720(30)));
-    _stationsGridView->setItemHeight(float(KRXNormToHeight(KRXRadioStationControl::heightForStyle(0))));
-    _stationsGridView->setVerticalGap(float(height720(28)));
+    // The grid takes normalised lengths.
+    _stationsGridView->setColumnWidth(float(KRXNormFromWidth(176, kKRXReferenceResolution720)));
+    _stationsGridView->setHorizontalGap(float(KRXNormFromWidth(30, kKRXReferenceResolution720)));
+    _stationsGridView->setItemHeight(float(KRXRadioStationControl::heightForStyle(0)));
+    _stationsGridView->setVerticalGap(float(KRXNormFromHeight(28, kKRXReferenceResolution720)));
     _stationsGridView->setDataSource(pf::IWeak<GXGridViewDataSource>(this));
     _stationsGridView->setDelegate(pf::IWeak<GXGridViewDelegate>(this));
     _stationsGridView->setAcceptsFocus(true);
