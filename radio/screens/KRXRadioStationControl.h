@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Date.h"
+#include "platform/services/KRXDataCollection.h"
 #include "radio/service/KRXRadioStationImageLoader.h"
 #include "radio/service/KRXStackAttributes.h"
 #include "ui/core/controls/GXControl.h"
@@ -17,7 +18,6 @@ class GXAutoScrollingTextControl;
 class GXImageControl;
 class GXReflectionControl;
 class GXTextControl;
-class KRXDataCollection;
 class KRXImageControl;
 class KRXStackItemControl;
 

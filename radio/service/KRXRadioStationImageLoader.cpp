@@ -54,25 +54,31 @@ double overlayChannel(double backdrop, double source) {
     return backdrop < 0.5 ? 2 * source * backdrop : 1 - 2 * (1 - source) * (1 - backdrop);
 }
 
-// Lays `color` over the ring of pixels `width` wide along the bitmap's edge in overlay blend, so
-// the edge lightens the picture under it rather than covering it. The pixels are opaque.
-void overlayBorder(std::vector<uint32_t>& pixels, int width, int height, int ring, const PFColor& color) {
+// Lays `color` over the ring of pixels `ring` wide along the bitmap's edge in overlay blend, so
+// the edge lightens the picture under it rather than covering it. `drawn` is the opaque picture
+// as the context holds it; only the ring's pixels are read and written.
+void overlayBorder(pf::GraphicsContext& context, const pf::Image& drawn, int ring, const PFColor& color) {
+    const int width = drawn.width();
+    const int height = drawn.height();
     const double alpha = color.alpha();
     const double source[3] = {color.red(), color.green(), color.blue()};
+    context.saveGState();
+    context.setCompositeOperation(pf::CompositeOperation::Copy);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (x >= ring && y >= ring && x < width - ring && y < height - ring) continue;
-            uint32_t& pixel = pixels[size_t(y) * width + x];
-            uint32_t blended = 0xFF000000u;
+        bool edgeRow = y < ring || y >= height - ring;
+        for (int x = 0; x < width; x = edgeRow || x + 1 < ring || x >= width - ring ? x + 1 : width - ring) {
+            uint32_t pixel = drawn.pixelAt(x, y);
+            double blended[3];
             for (int channel = 0; channel < 3; ++channel) {
-                int shift = 16 - 8 * channel;
-                double backdrop = ((pixel >> shift) & 0xFF) / 255.0;
-                double value = (1 - alpha) * backdrop + alpha * overlayChannel(backdrop, source[channel]);
-                blended |= uint32_t(std::lround(std::clamp(value, 0.0, 1.0) * 255)) << shift;
+                double backdrop = ((pixel >> (16 - 8 * channel)) & 0xFF) / 255.0;
+                blended[channel] = std::clamp((1 - alpha) * backdrop + alpha * overlayChannel(backdrop, source[channel]), 0.0, 1.0);
             }
-            pixel = blended;
+            auto fill = PFColor::colorWithRGBA(blended[0], blended[1], blended[2], 1);
+            context.setFillColor(fill.get());
+            context.fillRect(pf::Rect(x, y, 1, 1));
         }
     }
+    context.restoreGState();
 }
 
 // The decoration of one station's four pictures, on the shared queue. It carries what it needs
@@ -292,7 +298,9 @@ pf::Ref<KRXImage> KRXRadioStationImageLoader::_decorateOriginalImageWithAttribut
     if (width > pf::Image::kMaximumSide || height > pf::Image::kMaximumSide) return nullptr;
 
     pf::Ref<pf::GraphicsContext> context = pf::GraphicsContext::bitmapContext(width, height);
-    context->setInterpolationQuality(pf::InterpolationQuality::High);
+    // The pictures only ever shrink the artwork, where the good filter already averages every
+    // source pixel; the best one costs ten times as much for no visible gain.
+    context->setInterpolationQuality(pf::InterpolationQuality::Low);
     context->setFillColor(GXColorPageBackground());
     context->fillRect(pf::Rect(0, 0, width, height));
 
@@ -314,16 +322,13 @@ pf::Ref<KRXImage> KRXRadioStationImageLoader::_decorateOriginalImageWithAttribut
     }
     context->restoreGState();
 
-    pf::Ref<pf::Image> drawn = context->makeImage();
-    if (!drawn) return nullptr;
     float border = attributes.borderWidth();
     if (attributes.borderColor() && border > FLT_EPSILON) {
-        std::vector<uint32_t> pixels(size_t(width) * height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) pixels[size_t(y) * width + x] = drawn->pixelAt(x, y);
-        overlayBorder(pixels, width, height, std::max(1, int(std::lround(border))), *attributes.borderColor());
-        drawn = pf::Image::imageWithPixels(width, height, pixels.data());
-        if (!drawn) return nullptr;
+        pf::Ref<pf::Image> picture = context->makeImage();
+        if (!picture) return nullptr;
+        overlayBorder(*context, *picture, std::max(1, int(std::lround(border))), *attributes.borderColor());
     }
+    pf::Ref<pf::Image> drawn = context->makeImage();
+    if (!drawn) return nullptr;
     return KRXImage::imageWithCGImageRefPreserveAlpha(drawn, false);
 }
