@@ -20,6 +20,9 @@
 #include "radio/service/KRXRadioScreensInterface.h"
 #include "radio/service/KRXRadioStationsDataSource.h"
 #include "tests/media/doubles/PlayerDoubles.h"
+#include "platform/foundation/FileSystem.h"
+#include "tests/support/TestImages.h"
+#include "tests/radio/RadioScreensTestSupport.h"
 #include "tests/radio/RadioUtilitesTestSupport.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
@@ -35,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <string>
 #include <utility>
@@ -495,6 +499,42 @@ TEST_F(KRXRadioTopShelfTest, TheShelfHoldsTwoPersonalStationsAndDividesOnlyBetwe
     ASSERT_TRUE(tile);
     EXPECT_EQ(tile->style(), KRXStackAttributes::kStyleTopShelf);
     EXPECT_EQ(tile->vanishingPoint(), (pf::Point{960, 259}));
+}
+
+TEST_F(KRXRadioScreensTest, ThePlayingStationsTileCentresTheSpeakerAndFollowersAsOneGroup) {
+    // The speaker's picture, in the harness's bundle.
+    const std::string bundle = root().path() + "/Applications/Vimmera.app/NewUI";
+    std::filesystem::create_directories(bundle);
+    ASSERT_TRUE(pf::writeFileAtomically(bundle + "/RadioNowPlaying.png", vtest::markedPNG(24, 20)));
+    ASSERT_NO_FATAL_FAILURE(rig->connect());
+    ASSERT_NO_FATAL_FAILURE(playStation17());
+    auto fields = [](int64_t id) {
+        return V::dictionary({{kKRXDataPropertyID, id}, {kKRXDataPropertyName, "Station"},
+                              {kKRXDataPropertyStationSubscriberCount, 12}, {kKRXDataPropertyStationIsShared, true}});
+    };
+    auto playing = pf::make<KRXRadioStationControl>(radiotest::stationWithArtwork("", fields(17)), KRXStackAttributes::kStylePersonal);
+    auto other = pf::make<KRXRadioStationControl>(radiotest::stationWithArtwork("", fields(18)), KRXStackAttributes::kStylePersonal);
+    auto board = pf::make<GXControl>();
+    board->setFrame({0, 0, 1920, 1080});
+    playing->setFrame({100, 300, 309, 383});
+    other->setFrame({500, 300, 309, 383});
+    board->addSubview(playing);
+    board->addSubview(other);
+    auto screen = pf::make<GXViewController>();
+    screen->setView(board);
+    ui().stack().pushController(screen);
+    ui().settle();
+    EXPECT_FALSE(other->speakerView());
+    ASSERT_TRUE(playing->speakerView());
+    ASSERT_TRUE(playing->followersTextView());
+    pf::Rect speaker = playing->speakerView()->frame();
+    pf::Rect text = playing->followersTextView()->frame();
+    EXPECT_GT(speaker.size.width, 0);
+    EXPECT_DOUBLE_EQ(text.minX(), speaker.maxX()) << "the text follows the speaker";
+    EXPECT_NEAR((speaker.minX() + text.maxX()) / 2, 309.0 / 2, 1.0) << "centred as one group";
+    // Without the speaker the followers line is centred alone.
+    pf::Rect alone = other->followersTextView()->frame();
+    EXPECT_NEAR(alone.midX(), 309.0 / 2, 1.0);
 }
 
 }  // namespace
