@@ -34,9 +34,11 @@ pf::Value dividerAttributes() { return GXTextAttributesForFontStyle(24, 0, GXCol
 KRXRadioScrollContentControl::KRXRadioScrollContentControl(KRXRadioStationsView* stationsView)
     : _stationsView(stationsView) {}
 
-void KRXRadioScrollContentControl::setActions(pf::Value actions) {
-    _positionAction = actions["position"].objectValue();
-    GXControl::setActions(std::move(actions));
+pf::Ref<pf::Object> KRXRadioScrollContentControl::positionAction() const { return actions()["position"].objectValue(); }
+
+void KRXRadioScrollContentControl::visibleScrollRectChanged() {
+    GXControl::visibleScrollRectChanged();
+    if (auto view = _stationsView.strongRef()) view->_updateForChangedDistanceFromVanishingPointAnimated(true);
 }
 
 KRXRadioStationsView::KRXRadioStationsView() {

@@ -47,18 +47,20 @@ public:
     virtual void radioStationsViewDidEndEditing(KRXRadioStationsView&) {}
 };
 
-// Hands the scroll control's animation to the tiles, so that their stacks lean in step.
+// Hands the scroll control's animation to the tiles, so that their stacks lean in step: the
+// tiles move their stacks with the action the scroll control moves the page with, in the same
+// turn as the page moves.
 class KRXRadioScrollContentControl final : public GXControl {
 public:
     explicit KRXRadioScrollContentControl(KRXRadioStationsView* stationsView);
     KRXRadioStationsView* stationsView() const { return _stationsView.strongRef().get(); }
-    const pf::Ref<pf::Object>& positionAction() const { return _positionAction; }
-    void setActions(pf::Value actions);
+    // The scroll control's "position" action, once it has given the page one.
+    pf::Ref<pf::Object> positionAction() const;
+    void visibleScrollRectChanged() override;
 
 private:
     ~KRXRadioScrollContentControl() override = default;
     pf::Weak<KRXRadioStationsView> _stationsView;
-    pf::Ref<pf::Object> _positionAction;
 };
 
 // The Stations tab's page: the featured stations on a shelf over the user's own stations in a
