@@ -9,6 +9,8 @@
 #include "platform/graphics/Transaction.h"
 #include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXNormalization.h"
@@ -55,6 +57,11 @@ double height1080(double height) { return KRXNormToHeight(KRXNormFromHeight(heig
 double width1080(double width) { return KRXNormToWidth(KRXNormFromWidth(width, kKRXReferenceResolution1080)); }
 
 const TextLayout& textLayout(uint32_t style) { return kTextLayouts[style < 4 ? style : 0]; }
+
+// The radio data client the box runs, if one is registered; a tile never makes one.
+pf::Ref<KRXRadioDataClient> registeredRadioClient() {
+    return pf::dynamicCast<KRXRadioDataClient>(KRXDataServer::defaultServer()->dataClientOfType(kKRXDataClientTypeRadio));
+}
 
 GXControl* rootOf(const GXControl* control) {
     GXControl* root = const_cast<GXControl*>(control);
@@ -270,7 +277,8 @@ void KRXRadioStationControl::_updateSubviews() {
 
 bool KRXRadioStationControl::_isCurrentPlayingStation() const {
     if (!_radioStation) return false;
-    pf::Ref<KRXDataCollection> playing = KRXRadioDataClient::radioDataClient()->currentPlayingStation();
+    pf::Ref<KRXRadioDataClient> client = registeredRadioClient();
+    pf::Ref<KRXDataCollection> playing = client ? client->currentPlayingStation() : nullptr;
     if (!playing) return false;
     pf::Value playingID = playing->valueForProperty(kKRXDataPropertyID);
     if (playingID.isNumber() && playingID.intValue() != 0)
@@ -525,7 +533,7 @@ void KRXRadioStationControl::_updateSponsoredStationReporting() {
     } else if (!counting && _sponsoredStationTimeStamp) {
         pf::Date started = *_sponsoredStationTimeStamp;
         _sponsoredStationTimeStamp.reset();
-        KRXRadioDataClient::radioDataClient()->reportTileImpressionWithStationTimeStamp(_radioStation, started);
+        if (auto client = registeredRadioClient()) client->reportTileImpressionWithStationTimeStamp(_radioStation, started);
         _KRXLog(5, kReportingComponent, "[Admora-UI-Reporting] %@ STOPPED.", name);
     }
 }

@@ -13,6 +13,7 @@
 #include "media/model/GXStreamingMediaAsset.h"
 #include "platform/foundation/KeyValueObserving.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/advertising/AdmoraStandIn.h"
 #include "platform/radio/RadioServiceStandIn.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXDataProperties.h"
@@ -535,6 +536,42 @@ TEST_F(KRXRadioScreensTest, ThePlayingStationsTileCentresTheSpeakerAndFollowersA
     // Without the speaker the followers line is centred alone.
     pf::Rect alone = other->followersTextView()->frame();
     EXPECT_NEAR(alone.midX(), 309.0 / 2, 1.0);
+}
+
+TEST_F(KRXRadioScreensTest, ASponsoredTileScrolledPartlyOffReportsItsImpressionOnceWithItsStart) {
+    ASSERT_NO_FATAL_FAILURE(rig->connect());
+    auto station = radiotest::stationWithArtwork(
+        "", V::dictionary({{kKRXDataPropertyName, "Sponsored"}, {kKRXDataPropertyStationIsSponsored, true},
+                           {kKRXDataPropertyRadioAdData, "blob"}, {kKRXDataPropertyImpressionThreshold, 0}}));
+    auto tile = pf::make<KRXRadioStationControl>(station, KRXStackAttributes::kStylePersonal);
+    auto board = pf::make<GXControl>();
+    board->setFrame({0, 0, 1920, 1080});
+    tile->setFrame({300, 300, 309, 383});
+    board->addSubview(tile);
+    auto screen = pf::make<GXViewController>();
+    screen->setView(board);
+    const double started = pf::Date::now().timeIntervalSinceReferenceDate();
+    ui().stack().pushController(screen);
+    ui().settle();
+    ASSERT_TRUE(tile->isMeasuringSponsoredImpression());
+    auto reports = [] {
+        std::vector<std::string> found;
+        for (const auto& line : pf::AdmoraStandIn::shared().journal())
+            if (line.rfind("PXAdPolicyEngineReportStationTileImpression", 0) == 0) found.push_back(line);
+        return found;
+    };
+    EXPECT_TRUE(reports().empty());
+    tile->setFrame({1800, 300, 309, 383});
+    tile->setNeedsLayout();
+    ui().settle();
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_NE(reports()[0].find(" " + std::to_string(int64_t(started)) + " blob"), std::string::npos) << reports()[0];
+    // Back on screen: a new measurement.
+    tile->setFrame({300, 300, 309, 383});
+    tile->setNeedsLayout();
+    ui().settle();
+    EXPECT_TRUE(tile->isMeasuringSponsoredImpression());
+    EXPECT_EQ(reports().size(), 1u);
 }
 
 }  // namespace
