@@ -14,6 +14,8 @@
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/TransitionAnimation.h"
 #include "platform/services/KRXImage.h"
+#include "radio/screens/KRXRadioStationControl.h"
+#include "radio/service/KRXRadioStationImageLoader.h"
 #include "ui/controls/GXAsyncImageControl.h"
 #include "ui/controls/GXButtonControl.h"
 #include "ui/controls/GXMetadataControl.h"
@@ -803,5 +805,56 @@ void BM_SearchAgentCachesAmongAThousandTerms(benchmark::State& state) {
         200);
 }
 BENCHMARK(BM_SearchAgentCachesAmongAThousandTerms)->Iterations(2000);
+
+// Thirty station tiles of the stations grid with their stacks in place: re-laying every stack for
+// one scroll step (what each step of a scroll does) against laying the tiles out once. The stacks
+// set only what changed, with implicit animations off, so a step stays a fraction of a layout.
+void BM_RadioTilesRelayTheirStacksPerScrollStep(benchmark::State& state) {
+    ArtworkStage stage(1920, 1080);
+    std::vector<pf::Ref<KRXRadioStationControl>> tiles;
+    auto picture = KRXImage::imageWithCGImageRefPreserveAlpha(stage.picture->image()->scaledToSize(268, 268), false);
+    for (int i = 0; i < 30; ++i) {
+        auto tile = pf::make<KRXRadioStationControl>(nullptr, KRXStackAttributes::kStylePersonal);
+        tile->setFrame({40 + double(i % 6) * 310, 20 + double(i / 6) * 200, 268, 383});
+        tile->setPerspectiveTargetView(stage.view.get());
+        tile->setVanishingPoint({960, 1570});
+        stage.view->addSubview(tile);
+        tile->stationImageLoaderDidLoadPrimaryImageStackImages(*tile->imageLoader(), picture, {picture, picture, picture});
+        tiles.push_back(tile);
+    }
+    stage.ui->runUntilIdle();
+    double shift = 0;
+    vbench::compareRounds(
+        state,
+        [&] {
+            // One scroll step: the page moves, every visible tile leans anew.
+            shift = shift > 0 ? 0 : 3;
+            stage.view->setBounds({0, shift, 1920, 1080});
+            for (auto& tile : tiles) tile->updateForChangedDistanceFromVanishingPoint();
+        },
+        [&] {
+            for (auto& tile : tiles) tile->layoutSubcontrols();
+        },
+        1.0);
+}
+BENCHMARK(BM_RadioTilesRelayTheirStacksPerScrollStep)->Iterations(200);
+
+// The four pictures of a station's stack decorated from a 600 x 600 artwork (cropped, mirrored,
+// faded and edged) against one plain scale of that artwork to the front picture's size.
+void BM_RadioStationPicturesDecoratedAgainstOneScale(benchmark::State& state) {
+    vbench::HeadlessStage stage("ui_bench", 1920, 1080);
+    std::vector<uint32_t> pixels(size_t(600) * 600);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xff000000u | uint32_t(i * 2654435761u >> 8);
+    auto artwork = KRXImage::imageWithCGImageRefPreserveAlpha(pf::Image::imageWithPixels(600, 600, pixels.data()), true);
+    vbench::compareRounds(
+        state,
+        [&] {
+            for (size_t index = 0; index < KRXRadioStationImageLoader::kNumberOfImages; ++index)
+                benchmark::DoNotOptimize(KRXRadioStationImageLoader::_decorateOriginalImageWithStyleForItemAtIndex(
+                    artwork, KRXStackAttributes::kStylePersonal, index));
+        },
+        [&] { benchmark::DoNotOptimize(artwork->image()->scaledToSize(268, 268)); }, 6.0);
+}
+BENCHMARK(BM_RadioStationPicturesDecoratedAgainstOneScale)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

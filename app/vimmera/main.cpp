@@ -41,6 +41,7 @@
 #include "platform/services/SystemApplicationService.h"
 #include "radio/service/KRXRadioMonitor.h"
 #include "Duzuraz/DuzurazStartup.h"
+#include "radio/screens/KRXRadioScreens.h"
 #include "radio/service/KRXRadioUtilites.h"
 #include "settings/parental/GXParentalControlManager.h"
 #include "photos/HNOstrelPhotoPlayerRegistration.h"
@@ -229,6 +230,8 @@ int main(int argc, char** argv) {
         void start() override { (void)KRXServerRequestHandler::sharedInstance(); }
     } serverRequestHandlerService;
     KRXServerRequestHandlerInterface::setShared(&serverRequestHandlerService);
+    // The radio root behind the connection screen and the radio's top shelf.
+    KRXRadioScreensInstall();
     // The Duzuraz client's facade is the library's host and stops with the program; the channel
     // starts it (or, by preference, a developer start against a stand-in).
     DuzurazInstallStartupService();

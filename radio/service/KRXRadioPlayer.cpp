@@ -91,7 +91,13 @@ std::optional<std::string> KRXRadioPlayer::currentState() const { return _stateM
 
 pf::Value KRXRadioPlayer::valueForKey(const std::string& key) const {
     if (key == "progress") return double(_progress);
+    if (key == "player") return pf::Value(pf::Ref<pf::Object>(_player));
     return pf::KeyValueObserving::valueForKey(key);
+}
+
+void KRXRadioPlayer::_setPlayer(pf::Ref<PFPlayer> player) {
+    if (player == _player) return;
+    changeValueForKey("player", [&] { _player = std::move(player); });
 }
 
 void KRXRadioPlayer::_setProgress(float progress) {
@@ -215,7 +221,7 @@ std::string KRXRadioPlayer::_startLoadingPlayerItem() {
     item->setServiceIdentifier(kServiceIdentifier);
     _addObserversForPlayerItem(item.get());
     _playerItem = item;
-    _player = PFPlayer::playerWithPlayerItem(item);
+    _setPlayer(PFPlayer::playerWithPlayerItem(item));
     _player->setActionAtItemEnd(PFPlayerActionAtItemEndPause);
     if (_isPlayerItemReadyToPlay()) return _playerItemIsReady();
     return kLoadingPlayerItemState;
@@ -285,7 +291,7 @@ std::string KRXRadioPlayer::_callCompletionHandlerFinished(bool finished) {
 
     if (_player) _player->pause();
     _removePlaybackObserverIfNeeded();
-    _player = nullptr;
+    _setPlayer(nullptr);
     if (_playerItem) _removeObserversForPlayerItem(_playerItem.get());
     _playerItem = nullptr;
     // Only the tracks' load is cancelled: an ad's digest is still on its way.

@@ -54,6 +54,10 @@ public:
     void togglePlayPause();
     void stop();
 
+    // The platform player playing the item now ("player", observable); none while idle.
+    PFPlayer* player() const { return _player.get(); }
+    void _setPlayer(pf::Ref<PFPlayer> player);
+
     pf::Value valueForKey(const std::string& key) const override;
     void observeValueForKeyPathOfObjectChangeContext(const std::string& keyPath, pf::Object* object,
                                                      const pf::Value& change, void* context) override;

@@ -226,6 +226,7 @@ void KRXMainMenuController::setFocusedTopShelfAppliance(pf::IRef<GXAppliance> ap
 void KRXMainMenuController::_setupTopShelfView() {
     GXTopShelfController* controller = topShelfControllerForApp(_focusedTopShelfAppliance);
     _shelfController = controller ? _shelfControllersByApplication[keyOf(_focusedTopShelfAppliance)] : nullptr;
+    if (controller) controller->willBeShown();
     _topShelfView = controller ? pf::Ref<GXTopShelfView>(controller->mainMenuShelfView()) : nullptr;
     if (!_topShelfView) return;
     _topShelfView->setFrame({0, GXScaleHeightToScreen(float(_layoutInfo["shelf_yOrigin"].doubleValue())),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaPlayer.h"
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
@@ -21,10 +22,13 @@ public:
         return true;
     }
     int32_t playerState() const override { return state; }
+    pf::IRef<GXMediaAsset> media() const override { return asset; }
 
     // Playing, as the shared audio player of a box that plays something.
     int32_t state = kGXMediaPlayerStatePlaying;
     std::vector<int32_t> statesSet;
+    // What the player says it plays; none unless a test gives it one.
+    pf::IRef<GXMediaAsset> asset;
 
 private:
     ~SongPlayer() override = default;

@@ -17,6 +17,8 @@ public:
     virtual GXTopShelfView* mainMenuShelfView() = 0;
     // Brings the shelf's content up to date.
     virtual void refresh() {}
+    // Called by the main menu each time before it shows the shelf.
+    virtual void willBeShown() {}
     // Chooses a category of the shelf; the main menu never calls it.
     virtual void selectCategoryWithIdentifier(const std::string& identifier) { (void)identifier; }
     // The appliance the shelf serves.

@@ -1,0 +1,30 @@
+#include "radio/screens/KRXRadioScreens.h"
+
+#include "channels/script/KRXMerchantAppliance.h"
+#include "radio/screens/KRXRadioNavigationBarController.h"
+#include "radio/screens/KRXRadioTopShelfController.h"
+#include "radio/service/KRXRadioScreensInterface.h"
+
+namespace {
+
+class RadioScreens final : public KRXRadioScreensInterface {
+public:
+    pf::Ref<GXController> makeNavigationRoot() override { return pf::make<KRXRadioNavigationBarController>(); }
+    bool isNavigationRoot(const GXController& controller) override {
+        return dynamic_cast<const KRXRadioNavigationBarController*>(&controller) != nullptr;
+    }
+    void switchToShowNowPlaying(GXController& navigationRoot) override {
+        if (auto* root = dynamic_cast<KRXRadioNavigationBarController*>(&navigationRoot)) root->switchToShowNowPlayingController();
+    }
+};
+
+}  // namespace
+
+void KRXRadioScreensInstall() {
+    static RadioScreens screens;
+    KRXRadioScreensInterface::setShared(&screens);
+    KRXMerchantAppliance::registerTopShelfControllerClass("KRXRadioTopShelfController", [](GXAppliance& appliance) {
+        pf::Ref<pf::Object> object(dynamic_cast<pf::Object*>(&appliance));
+        return pf::Ref<pf::Object>(pf::make<KRXRadioTopShelfController>(pf::IRef<GXAppliance>(object, &appliance)));
+    });
+}

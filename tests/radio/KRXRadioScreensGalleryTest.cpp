@@ -1,0 +1,131 @@
+#include "media/images/GXImageManager.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/graphics/Image.h"
+#include "platform/radio/RadioServiceStandIn.h"
+#include "radio/screens/KRXRadioNavigationBarController.h"
+#include "radio/screens/KRXRadioScreens.h"
+#include "radio/screens/KRXRadioStationControl.h"
+#include "radio/screens/KRXRadioStationsController.h"
+#include "radio/screens/KRXRadioTopShelfController.h"
+#include "radio/screens/KRXStackItemControl.h"
+#include "radio/service/KRXRadioScreensInterface.h"
+#include "radio/service/KRXRadioStationsDataSource.h"
+#include "tests/radio/RadioScreensTestSupport.h"
+#include "tests/radio/RadioUtilitesTestSupport.h"
+#include "tests/support/ArtServer.h"
+#include "tests/support/TestImages.h"
+#include "ui/controls/GXTopShelfView.h"
+#include "ui/core/controllers/GXViewController.h"
+#include "ui/lists/GXGridView.h"
+#include "ui/lists/GXMenuSavedState.h"
+#include "ui/widgets/KRXNavigationBarController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using V = pf::Value;
+
+// The radio's screens over the stand-in's stations with artwork from the art server, drawn to
+// test-artifacts/ for a look by eye.
+class KRXRadioScreensGalleryTest : public radiotest::RadioUtilitesTest {
+protected:
+    void start(int width, int height) {
+        useSize(width, height);
+        radiotest::RadioUtilitesTest::SetUp();
+        GXImageManager::_resetSharedManagersForTesting();
+        art.serve("/square.png", vtest::markedPNG(600, 600));
+        art.serve("/wide.png", vtest::markedPNG(600, 300));
+        pf::RadioServiceStandIn::shared().editFixture([this](V& fixture) {
+            for (const char* list : {"stations", "featuredStations"}) {
+                V stations = fixture[list];
+                V withArt = V::array();
+                size_t index = 0;
+                for (V station : stations.arrayValue()) {
+                    std::string path = index++ % 2 ? "/wide.png" : "/square.png";
+                    station.setObjectForKey(V::array({V::dictionary({{"URL", art.url(path)}, {"width", 600}, {"height", 600}})}),
+                                            "artworks");
+                    withArt.append(station);
+                }
+                fixture.setObjectForKey(withArt, list);
+            }
+        });
+        KRXRadioScreensInstall();
+        ASSERT_NO_FATAL_FAILURE(rig->connect());
+        auto source = KRXRadioStationsDataSource::stationsDataSourceWithObserver();
+        ASSERT_TRUE(spinUntil([&] { return source->status() == KRXRadioStationsDataSource::kStatusLoaded; }));
+    }
+    void SetUp() override {}
+    void TearDown() override {
+        KRXRadioStationImageLoader::processingQueue()->waitUntilAllOperationsAreFinished();
+        while (ui().stack().controllers().size() > 1) {
+            ui().stack().popController();
+            ui().settle();
+        }
+        KRXRadioScreensInterface::setShared(nullptr);
+        GXMenuSavedState::clearSavedSelectionForOwnerKey(KRXRadioNavigationBarController::kSavedStateOwnerKey);
+        radiotest::RadioUtilitesTest::TearDown();
+        GXImageManager::_resetSharedManagersForTesting();
+    }
+    // Every visible tile of the stations grid has its stack.
+    bool stacksLoaded(GXGridView& grid) {
+        for (const auto& control : grid.visibleControlsWithRange(nullptr)) {
+            auto* tile = dynamic_cast<KRXRadioStationControl*>(control.get());
+            if (tile && tile->style() != KRXStackAttributes::kStyleCreateStation && tile->stackItems().size() != 3) return false;
+        }
+        return true;
+    }
+    void shoot(const std::string& name) {
+        std::filesystem::create_directories("test-artifacts");
+        EXPECT_TRUE(ui().screenshot()->writePNGToFile("test-artifacts/" + name));
+    }
+    void stationsScreen(const std::string& name) {
+        auto root = pf::dynamicCast<KRXRadioNavigationBarController>(KRXRadioScreensInterface::shared()->makeNavigationRoot());
+        ui().stack().pushController(root);
+        ui().settle();
+        auto* stations = dynamic_cast<KRXRadioStationsController*>(root->navigationBarController()->selectedViewController());
+        ASSERT_TRUE(stations);
+        ASSERT_EQ(stations->view(), stations->stationsView()) << ui().dump();
+        GXGridView& grid = *stations->stationsView()->stationsGridView();
+        EXPECT_TRUE(spinUntil([&] { return stacksLoaded(grid); }));
+        ui().settle();
+        shoot(name);
+    }
+
+    vtest::ArtServer art;
+};
+
+TEST_F(KRXRadioScreensGalleryTest, StationsAt1080) {
+    ASSERT_NO_FATAL_FAILURE(start(1920, 1080));
+    stationsScreen("radio-stations-1080.png");
+}
+
+TEST_F(KRXRadioScreensGalleryTest, StationsAt720) {
+    ASSERT_NO_FATAL_FAILURE(start(1280, 720));
+    stationsScreen("radio-stations-720.png");
+}
+
+TEST_F(KRXRadioScreensGalleryTest, TopShelfAt1080) {
+    ASSERT_NO_FATAL_FAILURE(start(1920, 1080));
+    auto shelf = pf::make<KRXRadioTopShelfController>(nullptr);
+    auto screen = pf::make<GXViewController>();
+    auto board = pf::make<GXControl>();
+    board->setFrame({0, 0, 1920, 1080});
+    GXTopShelfView* view = shelf->mainMenuShelfView();
+    view->setFrame({0, 520, 1920, 560});
+    board->addSubview(pf::Ref<GXControl>(view));
+    screen->setView(board);
+    ui().stack().pushController(screen);
+    shelf->willBeShown();
+    ui().settle();
+    EXPECT_EQ(view->state(), GXTopShelfView::kStateShelf);
+    KRXRadioStationImageLoader::processingQueue()->waitUntilAllOperationsAreFinished();
+    radiotest::spinMainLoop([] { return false; }, 200);
+    ui().settle();
+    shoot("radio-topshelf-1080.png");
+}
+
+}  // namespace
