@@ -1,9 +1,11 @@
 #pragma once
 
+#include "media/images/GXImageProxy.h"
 #include "media/model/GXMediaPlayer.h"
 #include "platform/base/Value.h"
 #include "platform/slideshow/SXAssetKeyDelegate.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -102,6 +104,21 @@ public:
     void _setTimePerSlide();
     void _setSlideshowTheme();
 
+    // Preloading: one full-size image at a time goes into the image cache ahead of the slide on
+    // screen; the slideshow starts once the first batch is in.
+    void _triggerPreloadOfNextImage();
+    void _startPreloadTask();
+    // On a worker: starts the next image's load, counting those already cached on the way.
+    void _preloadNextImage();
+    // Pauses preloading while it is more than a screenful ahead of `key`, the slide on screen.
+    void _updatePreloadingStateForLastPlayed(const std::string& key);
+    static int _preloadSuccessThresholdForStyle(const std::string& theme);
+    bool preloadingDisabled() const;
+    bool preloadingComplete() const;
+    size_t indexOfNextImageToPreload() const;
+    int64_t numPreloadAttemptsToMake() const;
+    int64_t numPreloadSuccesses() const;
+
     // The engine's document and layer once the slideshow is set up; null before.
     SXDocument* document() const;
     MROstrelLayer* ostrelLayer() const;
@@ -125,6 +142,15 @@ private:
     // The cached file of a photo's full-size image, if it is cached.
     std::optional<std::string> _cachedPathForPhoto(const GXMediaAsset& photo) const;
     size_t _indexOfAssetPathInOrderedAssets(const std::string& key) const;
+    void _imageWritten(pf::Notification* notification);
+    void _loadFailed(pf::Notification* notification);
+    void _needPathsNotification(pf::Notification* notification);
+    // A load ended (the image id it was for): counts it when it succeeded and loads on.
+    void _loadEnded(const std::string& imageID, bool succeeded);
+    // The engine is about to show `key`.
+    void _imageRequested(const std::string& key);
+    // The first batch is over: with some photo ready the slideshow starts, with none it stops.
+    void _firstBatchEnded(bool anyReady);
     void _newPhotoPlayerPlaying(pf::Notification* notification);
     void _screenSaverWillActivate(pf::Notification* notification);
     void _screenSaverDismissed(pf::Notification* notification);
@@ -148,7 +174,7 @@ private:
     bool _repeatModeSet = false;
     int32_t _repeatMode = 0;
     bool _playbackInitiated = false;
-    bool _initialImagePrefetchInProgress = false;
+    std::atomic<bool> _initialImagePrefetchInProgress{false};
     bool _documentSetupComplete = false;
     pf::Ref<GXOstrelSlideshowControl> _visuals;
     pf::Ref<GXControl> _tempVisuals;
@@ -170,4 +196,11 @@ private:
     bool _substitute = false;
     size_t _substituteIndex = 0;
     size_t _indexOfNextImageToPreload = 0;
+    int64_t _numPreloadAttemptsToMake = 0;
+    int64_t _numPreloadSuccesses = 0;
+    int64_t _imageLoadBatchCounter = 0;
+    bool _preloadingDisabled = false;
+    bool _preloadingComplete = false;
+    std::string _assetIDBeingLoaded;
+    pf::IRef<GXImageProxy> _imageProxyForLoadingAsset;
 };

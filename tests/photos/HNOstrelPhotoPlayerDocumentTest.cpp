@@ -1,6 +1,7 @@
 #include "photos/HNOstrelPhotoPlayer.h"
 
 #include "media/images/GXImageManager.h"
+#include "media/images/GXImageNotifications.h"
 #include "media/images/GXImageProxy.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXImage.h"
@@ -14,6 +15,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/GeometryValue.h"
 #include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXMainThread.h"
 #include "platform/slideshow/MROstrelLayer.h"
 #include "platform/slideshow/SXConstants.h"
 #include "platform/slideshow/SXDocument.h"
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -38,14 +41,20 @@
 
 namespace {
 
-// Answers one fixed full-size image id, or none.
+// Answers one fixed full-size image id, or none; its image is never to be had, as from a server
+// that cannot be reached.
 class FixedProxy final : public pf::Object, public GXImageProxy {
 public:
     explicit FixedProxy(std::optional<std::string> id) : _id(std::move(id)) {}
     std::optional<std::string> imageIDForImageSize(GXImageSize size) const override {
         return size == GXImageSizeLarge ? _id : std::nullopt;
     }
-    pf::Ref<KRXImage> imageForImageSize(GXImageSize) const override { return nullptr; }
+    pf::Ref<KRXImage> imageForImageSize(GXImageSize) const override {
+        if (_id)
+            KRXPostNotificationOnMainThread(GXImageNotAvailable, pf::make<GXImageIDObject>(*_id),
+                                            pf::Value::dictionary({{GXImageIDKey, *_id}}));
+        return nullptr;
+    }
     pf::Ref<KRXImage> defaultImageForImageSize(GXImageSize) const override { return nullptr; }
     bool supportsImageForImageSize(GXImageSize) const override { return true; }
     void cancelImageRequestsForImageSizes(GXImageSize) override {}
@@ -74,6 +83,16 @@ pf::IRef<GXMediaAsset> photo(std::optional<std::string> id, pf::Value faces = {}
     return pf::IRef<GXMediaAsset>(p);
 }
 
+// Runs the main run loop until `done`; false when it has not happened within a few seconds.
+template <typename Done> bool runMainUntil(Done done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        pf::RunLoop::main()->runOnce(0.005);
+    }
+    return true;
+}
+
 GXMediaPlayer::AssetList plainPhotos(size_t count) {
     GXMediaPlayer::AssetList list;
     for (size_t i = 0; i < count; ++i) list.push_back(photo("photo" + std::to_string(i)));
@@ -90,8 +109,8 @@ protected:
         EXPECT_TRUE(player->setMediaAtIndexInTrackList(-1, list, nullptr));
         player->setPlayerSpecificOptions(options);
         EXPECT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr));
-        for (int i = 0; i < 10 && !player->documentSetupComplete(); ++i) pf::RunLoop::main()->runOnce(0);
-        EXPECT_TRUE(player->documentSetupComplete());
+        // The first photos are looked at on a worker before the document is set up.
+        EXPECT_TRUE(runMainUntil([&] { return player->documentSetupComplete(); }));
         return player;
     }
     template <typename Visit> static void forEachContainer(SXDocument& doc, Visit visit) {
@@ -235,8 +254,7 @@ TEST_F(HNOstrelPhotoPlayerDocumentTest, OnePhotoWithoutRepeatPlaysAndStops) {
     ASSERT_TRUE(player->setMediaAtIndexInTrackList(-1, list, nullptr));
     auto before = player->visuals();
     ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr));
-    for (int i = 0; i < 10 && !player->documentSetupComplete(); ++i) pf::RunLoop::main()->runOnce(0);
-    ASSERT_TRUE(player->documentSetupComplete());
+    ASSERT_TRUE(runMainUntil([&] { return player->documentSetupComplete(); }));
     EXPECT_TRUE(visualsChanged);
     EXPECT_NE(player->visuals().get(), before.get());
     EXPECT_TRUE(dynamic_cast<GXOstrelSlideshowControl*>(player->visuals().get()));
@@ -367,7 +385,13 @@ TEST_F(HNOstrelPhotoPlayerDocumentTest, EngineGetsLocalFilesAndThePlaceholderWhe
     auto local = pf::make<TestPhoto>(std::string("local1"));
     local->setIsLocal(true);
     local->setFullURL(root.path() + "/photo1.jpg");
-    auto player = started({pf::IRef<GXMediaAsset>(local), photo("remote1"), photo("remote2")}, pf::Value::dictionary());
+    auto remote = [](const char* id) {
+        auto p = pf::make<TestPhoto>(std::string(id));
+        p->setIsLocal(false);
+        return pf::IRef<GXMediaAsset>(p);
+    };
+    // The remote photos cannot be loaded: the local one alone starts the show.
+    auto player = started({pf::IRef<GXMediaAsset>(local), remote("remote1"), remote("remote2")}, pf::Value::dictionary());
     EXPECT_EQ(player->absolutePathForAssetKey("vimmera://local1"), root.path() + "/photo1.jpg");
     EXPECT_EQ(player->absolutePathForAssetKeyAndSize("vimmera://local1", pf::Size{640, 360}), root.path() + "/photo1.jpg");
     // Nothing of the remote photos is cached: the engine shows the placeholder meanwhile.
@@ -412,7 +436,7 @@ TEST_F(HNOstrelPhotoPlayerDocumentTest, EachRepeatedPassStartsAtSlideZeroAndShuf
     player->setShufflePlayback(true);
     ASSERT_TRUE(player->setMediaAtIndexInTrackList(-1, plainPhotos(40), nullptr));
     ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr));
-    for (int i = 0; i < 10 && !player->documentSetupComplete(); ++i) pf::RunLoop::main()->runOnce(0);
+    ASSERT_TRUE(runMainUntil([&] { return player->documentSetupComplete(); }));
     SXDocument* doc = player->document();
     ASSERT_TRUE(doc);
     std::vector<std::string> firstPass = doc->videoPaths();
