@@ -203,6 +203,7 @@ bool HNOstrelPhotoPlayer::_handlePlayActionWithError(pf::Ref<pf::Error>*) {
             _imageLoadBatchCounter = 0;
             _preloadingDisabled = false;
             _preloadingComplete = false;
+            _failedImageIDs.clear();
         }
         _playbackInitiated = true;
         _setNewState(kGXMediaPlayerStatePlaying);
@@ -274,6 +275,7 @@ bool HNOstrelPhotoPlayer::_handleStopActionWithError(pf::Ref<pf::Error>*) {
         _numPreloadSuccesses = 0;
         _preloadingDisabled = false;
         _preloadingComplete = false;
+        _failedImageIDs.clear();
     }
     _startIndex = -1;
     _restorePruneCount();
@@ -788,7 +790,11 @@ void HNOstrelPhotoPlayer::_imageRequested(const std::string& key) {
         std::lock_guard lock(_preloadLock);
         substitute = _substitute;
         if (substitute && !_preloadingDisabled && !_preloadingComplete) return;
-        if (substitute) _preloadingDisabled = _preloadingComplete = false;
+        if (substitute) {
+            // A new pass: what failed before is tried again.
+            if (_preloadingComplete) _failedImageIDs.clear();
+            _preloadingDisabled = _preloadingComplete = false;
+        }
     }
     if (substitute) {
         // A photo shown in another's place: load on from the wanted one.
@@ -900,7 +906,7 @@ void HNOstrelPhotoPlayer::_preloadNextImage() {
             index = advance(index);
             pf::IRef<GXImageProxy> proxy = photo ? photo->imageProxy() : nullptr;
             std::optional<std::string> imageID = proxy ? proxy->imageIDForImageSize(GXImageSizeLarge) : std::nullopt;
-            if (!imageID || imageID->empty()) continue;
+            if (!imageID || imageID->empty() || _failedImageIDs.count(*imageID)) continue;
             if (photo->isLocal() || (_preferredImageManager && _preferredImageManager->isImageWritten(*imageID))) {
                 ++_numPreloadSuccesses;
                 continue;
@@ -922,7 +928,10 @@ void HNOstrelPhotoPlayer::_loadEnded(const std::string& imageID, bool succeeded)
     {
         std::lock_guard lock(_preloadLock);
         if (_assetIDBeingLoaded.empty() || imageID != _assetIDBeingLoaded) return;
-        if (succeeded) ++_numPreloadSuccesses;
+        if (succeeded)
+            ++_numPreloadSuccesses;
+        else
+            _failedImageIDs.insert(imageID);
         _assetIDBeingLoaded.clear();
         _imageProxyForLoadingAsset = nullptr;
     }

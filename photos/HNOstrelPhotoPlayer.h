@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -202,5 +203,7 @@ private:
     bool _preloadingDisabled = false;
     bool _preloadingComplete = false;
     std::string _assetIDBeingLoaded;
+    // Images that failed to load in this pass: not asked for again until the next.
+    std::set<std::string> _failedImageIDs;
     pf::IRef<GXImageProxy> _imageProxyForLoadingAsset;
 };
