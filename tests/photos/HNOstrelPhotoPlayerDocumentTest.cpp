@@ -635,4 +635,10 @@ TEST_F(HNOstrelPhotoPlayerDocumentTest, SmallCollectionStopsPreloadingOnceSlides
     EXPECT_EQ(player->indexOfNextImageToPreload(), 16u);
     EXPECT_FALSE(player->retainedCGImageForAssetKeyAndSize("vimmera://photo15", pf::Size{1920, 1080}));
     EXPECT_TRUE(runMainUntil([&] { return !player->preloadingDisabled(); }));
+
+    // A paused slideshow loads nothing; resumed, it loads on.
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePaused, nullptr));
+    EXPECT_TRUE(player->preloadingDisabled());
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr));
+    EXPECT_FALSE(player->preloadingDisabled());
 }
