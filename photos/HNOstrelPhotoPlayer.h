@@ -30,7 +30,8 @@ inline constexpr const char* kHNOstrelNewPhotoPlayerPlaying = "newPhotoPlayerPla
 // transition and time per slide, which its options may override. The player manager makes one
 // for each photo collection it is handed; it plays that collection and is dropped after it stops.
 // Main thread, except the engine's picture requests (SXAssetKeyDelegate), which come from the
-// engine's loader queue and read the photos under _preloadLock.
+// engine's loader queue, and the preload steps, which run on the task manager's workers: both
+// read the photos and the preload fields under _preloadLock and hop to the main thread to act.
 class HNOstrelPhotoPlayer : public GXMediaPlayer, public SXAssetKeyDelegate {
 public:
     // The player manager's key: every internet photo type, then the photo type.
@@ -190,8 +191,9 @@ private:
     pf::Ref<GXImageManager> _preferredImageManager;
     int32_t _imageManagerPruneCountToRestore = 0;
 
-    // Guards what the engine's queue reads: the playing order, the key map, the document's paths
-    // as last given and the fields below. The main thread takes it to change them.
+    // Guards what the engine's queue and the preload steps read: the playing order, the key map,
+    // the document's paths as last given, the image cache and the fields below. The main thread
+    // takes it to change them; nothing waits for another thread while holding it.
     mutable std::mutex _preloadLock;
     std::vector<std::string> _documentPaths;
     bool _substitute = false;
