@@ -2,6 +2,16 @@
 // sort by content date) against sqlite3 reading the same rows. The screens show their spinner
 // after 1.5 s, so the set-up stays far inside that; the ratio shows what decoding adds.
 #include "Compare.h"
+#include "media/images/GXImageManager.h"
+#include "media/images/GXImageProxy.h"
+#include "media/model/GXMediaPlayerTypes.h"
+#include "media/model/GXPhotoMediaAsset.h"
+#include "photos/HNOstrelPhotoPlayer.h"
+#include "photos/HNOstrelPhotoPlayerOptions.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URL.h"
+#include "tests/support/LoopbackHTTPServer.h"
+#include "tests/support/TestImages.h"
 #include "photos/KRXHalvernMyZFAccessObject.h"
 #include "photos/KRXHalvernAsset.h"
 #include "platform/accounts/SystemAccount.h"
@@ -84,5 +94,90 @@ void PersonalStreamSetUp(benchmark::State& state) {
     state.counters["rows"] = double(loaded);
 }
 BENCHMARK(PersonalStreamSetUp)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A photo served over loopback, loaded into one given cache.
+class ServedProxy final : public pf::Object, public GXImageProxy {
+public:
+    ServedProxy(pf::Ref<GXImageManager> cache, pf::URL url, std::string id)
+        : _cache(std::move(cache)), _url(std::move(url)), _id(std::move(id)) {}
+    std::optional<std::string> imageIDForImageSize(GXImageSize) const override { return _id; }
+    pf::Ref<KRXImage> imageForImageSize(GXImageSize) const override {
+        (void)_cache->loadImageFromURLImageIDHeaderFieldsWriteToCache(_url, _id, pf::Value(), true);
+        return nullptr;
+    }
+    pf::Ref<KRXImage> defaultImageForImageSize(GXImageSize) const override { return nullptr; }
+    bool supportsImageForImageSize(GXImageSize) const override { return true; }
+    void cancelImageRequestsForImageSizes(GXImageSize) override {}
+    pf::Ref<pf::Object> object() const override { return nullptr; }
+
+private:
+    pf::Ref<GXImageManager> _cache;
+    pf::URL _url;
+    std::string _id;
+};
+
+class ServedPhoto final : public GXPhotoMediaAsset {
+public:
+    explicit ServedPhoto(pf::Ref<ServedProxy> proxy) : _proxy(std::move(proxy)) { setIsLocal(false); }
+    pf::IRef<GXImageProxy> imageProxy() const override { return pf::IRef<GXImageProxy>(_proxy); }
+
+private:
+    pf::Ref<ServedProxy> _proxy;
+};
+
+template <typename Done> void runMainUntil(Done done) {
+    while (!done()) pf::RunLoop::main()->runOnce(0.001);
+}
+
+// Play to the document's set-up for 8 full-screen photos over loopback (the player caches its
+// first batch one image at a time before it starts) against caching the same 8 one by one without
+// the player. The ratio is what the player adds to the loads themselves.
+void SlideshowStartOverLoopback(benchmark::State& state) {
+    constexpr int kPhotos = 8;
+    char pattern[] = "/tmp/vimmera-slideshow-bench-XXXXXX";
+    std::string root = mkdtemp(pattern);
+    pf::setBoxRoot(root);
+    const pf::Bytes jpeg = vtest::markedJPEG(1920, 1080);
+    vtest::LoopbackHTTPServer server([&](const vtest::HTTPRequestRecord&) {
+        vtest::HTTPReply reply;
+        reply.body.assign(jpeg.begin(), jpeg.end());
+        return reply;
+    });
+    int round = 0;
+    // Each round fills a cache of its own, so every image is fetched again.
+    auto freshCache = [&] {
+        return GXImageManager::create(root + "/cache" + std::to_string(round++), false, 100,
+                                      GXImageManager::kNoCountLimit, 1, 100, false);
+    };
+    auto url = [&](int i) { return pf::URL::URLWithString(server.url("/photo" + std::to_string(i) + ".jpg")); };
+    vbench::compareRounds(
+        state,
+        [&] {
+            auto cache = freshCache();
+            GXMediaPlayer::AssetList photos;
+            for (int i = 0; i < kPhotos; ++i)
+                photos.push_back(pf::IRef<GXMediaAsset>(pf::make<ServedPhoto>(
+                    pf::make<ServedProxy>(cache, url(i), "r" + std::to_string(round) + "p" + std::to_string(i)))));
+            auto player = pf::make<HNOstrelPhotoPlayer>();
+            (void)player->setMediaAtIndexInTrackList(-1, photos, nullptr);
+            player->setPlayerSpecificOptions(pf::Value::dictionary(
+                {{GXPhotoPlayerSlideshowStyle, "Reflections"}, {GXPhotoPlayerPreferredImageManager, pf::Value(cache)}}));
+            (void)player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
+            runMainUntil([&] { return player->documentSetupComplete(); });
+            (void)player->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
+        },
+        [&] {
+            auto cache = freshCache();
+            for (int i = 0; i < kPhotos; ++i) {
+                std::string id = "r" + std::to_string(round) + "p" + std::to_string(i);
+                (void)cache->loadImageFromURLImageIDHeaderFieldsWriteToCache(url(i), id, pf::Value(), true);
+                runMainUntil([&] { return cache->isImageWritten(id); });
+            }
+        },
+        1.5);
+    pf::setBoxRoot("");
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(SlideshowStartOverLoopback)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "photos/HNOstrelPhotoPlayer.h"
 
 #include "media/images/GXImageManager.h"
+#include "media/images/GXImageNotifications.h"
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXPhotoMediaAsset.h"
 #include "media/model/GXPhotoMediaCollection.h"
@@ -21,6 +22,7 @@
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/events/GXApplicationInterface.h"
 #include "ui/core/foundation/BundleGXAdditions.h"
+#include "ui/core/foundation/GXAsyncTask.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXThemeInfo.h"
@@ -65,6 +67,12 @@ constexpr double kScreenSaverTickleSeconds = 25;
 constexpr const char* kAssetKeyPrefix = "vimmera://";
 // A slide's effect lasts its time on screen plus the transitions on either side.
 constexpr double kTransitionSeconds = 2.0;
+// Loads started between two of the engine's path requests, at most.
+constexpr int64_t kPreloadBatchLimit = 40;
+// Preloading pauses while it is further than this many photos ahead of the slide on screen.
+constexpr size_t kPreloadLookAhead = 20;
+// Smaller collections are preloaded in one pass and never paused for the look-ahead.
+constexpr size_t kSmallCollectionCount = 21;
 
 // A face's rectangle, {"X", "Y", "Width", "Height"}; zero where unreadable.
 pf::Rect faceRect(const pf::Value& value) {
@@ -101,6 +109,9 @@ HNOstrelPhotoPlayer::HNOstrelPhotoPlayer()
                                           kGXScreenSaverWillActivate, nullptr);
     center->addObserverSelectorNameObject(this, &HNOstrelPhotoPlayer::_screenSaverDismissed,
                                           kGXScreenSaverDismissed, nullptr);
+    center->addObserverSelectorNameObject(this, &HNOstrelPhotoPlayer::_imageWritten,
+                                          GXImageWriteCompleteNotification, nullptr);
+    center->addObserverSelectorNameObject(this, &HNOstrelPhotoPlayer::_loadFailed, GXImageNotAvailable, nullptr);
     _usePreferredImageManager(GXImageManager::generalPurposeManager());
     // Music already playing belongs to its listener: the slideshow only pauses and resumes it.
     auto active = GXMediaPlayerManager::sharedInstance()->activeAudioPlayer();
@@ -184,16 +195,32 @@ bool HNOstrelPhotoPlayer::_handlePlayActionWithError(pf::Ref<pf::Error>*) {
     if (!_playbackInitiated) {
         _reorderImages();
         _applyPlayerSpecificOptions();
+        {
+            std::lock_guard lock(_preloadLock);
+            int threshold = _preloadSuccessThresholdForStyle(_slideshowPlaybackOptions[GXPhotoPlayerSlideshowStyle].stringValue());
+            _numPreloadAttemptsToMake = std::min<int64_t>(threshold, int64_t(_orderedPhotoAssets.size()));
+            _numPreloadSuccesses = 0;
+            _imageLoadBatchCounter = 0;
+            _preloadingDisabled = false;
+            _preloadingComplete = false;
+            _failedImageIDs.clear();
+        }
         _playbackInitiated = true;
-        // Nothing is preloaded yet: the engine loads each photo itself when it needs it.
-        _initialImagePrefetchInProgress = false;
-        _startSlideshowIfReady();
-    } else if (!_initialImagePrefetchInProgress && ostrelLayer()) {
+        _setNewState(kGXMediaPlayerStatePlaying);
+        _triggerPreloadOfNextImage();
+        return true;
+    }
+    if (!_initialImagePrefetchInProgress && ostrelLayer()) {
         ostrelLayer()->play();
         if (_audioPlayer && !_muted) (void)_audioPlayer->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
         _startScreenSaverTickleTimer();
     }
     _setNewState(kGXMediaPlayerStatePlaying);
+    {
+        std::lock_guard lock(_preloadLock);
+        _preloadingDisabled = false;
+    }
+    _triggerPreloadOfNextImage();
     return true;
 }
 
@@ -204,6 +231,8 @@ bool HNOstrelPhotoPlayer::_handlePauseActionWithError(pf::Ref<pf::Error>*) {
     // Music goes quiet with the pictures only once they were on screen.
     if (_audioPlayer && _ostrelVisualsOnDisplay) (void)_audioPlayer->setStateWithError(kGXMediaPlayerStatePaused, nullptr);
     _setNewState(kGXMediaPlayerStatePaused);
+    std::lock_guard lock(_preloadLock);
+    _preloadingDisabled = true;
     return true;
 }
 
@@ -239,6 +268,14 @@ bool HNOstrelPhotoPlayer::_handleStopActionWithError(pf::Ref<pf::Error>*) {
         _orderedPhotoAssets.clear();
         _assetKeyToAssetMap.clear();
         _documentPaths.clear();
+        // A load still running ends unheard: its notice names no photo of ours any more.
+        _assetIDBeingLoaded.clear();
+        _imageProxyForLoadingAsset = nullptr;
+        _indexOfNextImageToPreload = 0;
+        _numPreloadSuccesses = 0;
+        _preloadingDisabled = false;
+        _preloadingComplete = false;
+        _failedImageIDs.clear();
     }
     _startIndex = -1;
     _restorePruneCount();
@@ -490,13 +527,13 @@ void HNOstrelPhotoPlayer::_setupDocument() {
                                           kSXAuthoringLiveUsedAllPathsNotification, &doc);
     center->addObserverSelectorNameObject(this, &HNOstrelPhotoPlayer::_ostrelDidAddEffects,
                                           kSXAuthoringLiveDidAddEffectsNotification, &doc);
+    center->addObserverSelectorNameObject(this, &HNOstrelPhotoPlayer::_needPathsNotification,
+                                          kSXAuthoringLiveNeedsPathsNotification, &doc);
 
     doc.setAuthoringOptionForKey(false, kSXAuthoringUseLoopTransition);
     doc.setAuthoringOptionForKey(false, kSXAuthoringUseDefaultAudio);
     doc.setAuthoringOptionForKey(true, kSXAuthoringLive);
-    std::string theme = _slideshowPlaybackOptions[GXPhotoPlayerSlideshowStyle].stringValue();
-    int preload = SXStyleManager::sharedManager()->numberOfSlidesToPreloadForStyleID(theme);
-    doc.setAuthoringOptionForKey(std::min<int64_t>(preload, int64_t(_assets.size())), kSXAuthoringLiveMaxSlidePreload);
+    doc.setAuthoringOptionForKey(numPreloadAttemptsToMake(), kSXAuthoringLiveMaxSlidePreload);
     doc.setAuthoringOptionForKey(kSXFadeInEffect, kSXAuthoringIntroEffectID);
     if (repeats) doc.setAuthoringOptionForKey(kSXFadeNone, kSXAuthoringOutroEffectID);
     doc.setDocumentAttributeForKey(false, kSXDocumentCacheAbsolutePaths);
@@ -655,7 +692,10 @@ void HNOstrelPhotoPlayer::_screenSaverDismissed(pf::Notification*) {
 }
 
 void HNOstrelPhotoPlayer::_usePreferredImageManager(pf::Ref<GXImageManager> manager) {
-    _preferredImageManager = std::move(manager);
+    {
+        std::lock_guard lock(_preloadLock);
+        _preferredImageManager = std::move(manager);
+    }
     _lowerPruneCount();
 }
 
@@ -732,7 +772,214 @@ std::string HNOstrelPhotoPlayer::absolutePathForAssetKeyAndSize(const std::strin
 
 std::string HNOstrelPhotoPlayer::absolutePathForStillAssetAtPathAndSize(const std::string&, pf::Size) { return {}; }
 
-pf::Ref<pf::Image> HNOstrelPhotoPlayer::retainedCGImageForAssetKeyAndSize(const std::string&, pf::Size) {
-    // The engine reads the file at the path it was given.
+pf::Ref<pf::Image> HNOstrelPhotoPlayer::retainedCGImageForAssetKeyAndSize(const std::string& key, pf::Size) {
+    // The engine is about to show this key: preloading follows it. The engine then reads the file
+    // at the path it is given.
+    if (key.rfind(kAssetKeyPrefix, 0) == 0 && key.size() > std::string(kAssetKeyPrefix).size()) {
+        pf::Weak<HNOstrelPhotoPlayer> weakThis(this);
+        KRXPerformBlockOnMainThread([weakThis, key] {
+            if (auto player = weakThis.strongRef()) player->_imageRequested(key);
+        });
+    }
     return nullptr;
+}
+
+void HNOstrelPhotoPlayer::_imageRequested(const std::string& key) {
+    bool substitute;
+    {
+        std::lock_guard lock(_preloadLock);
+        substitute = _substitute;
+        if (substitute && !_preloadingDisabled && !_preloadingComplete) return;
+        if (substitute) {
+            // A new pass: what failed before is tried again.
+            if (_preloadingComplete) _failedImageIDs.clear();
+            _preloadingDisabled = _preloadingComplete = false;
+        }
+    }
+    if (substitute) {
+        // A photo shown in another's place: load on from the wanted one.
+        _triggerPreloadOfNextImage();
+        return;
+    }
+    if (_documentSetupComplete) _updatePreloadingStateForLastPlayed(key);
+}
+
+int HNOstrelPhotoPlayer::_preloadSuccessThresholdForStyle(const std::string& theme) {
+    return SXStyleManager::sharedManager()->numberOfSlidesToPreloadForStyleID(theme);
+}
+
+void HNOstrelPhotoPlayer::_updatePreloadingStateForLastPlayed(const std::string& key) {
+    bool resumed = false;
+    {
+        std::lock_guard lock(_preloadLock);
+        if (_preloadingComplete) return;
+        size_t count = _orderedPhotoAssets.size();
+        if (count < kSmallCollectionCount) {
+            _preloadingDisabled = true;
+            return;
+        }
+        bool full = false;
+        size_t shown = _indexOfAssetPathInOrderedAssets(key);
+        if (shown != pf::kNotFound) {
+            size_t next = _indexOfNextImageToPreload;
+            size_t ahead = next >= shown ? next - shown : next + count - shown;
+            full = ahead > kPreloadLookAhead;
+        }
+        if (full == _preloadingDisabled) return;
+        _preloadingDisabled = full;
+        resumed = !full;
+    }
+    if (resumed) _triggerPreloadOfNextImage();
+}
+
+void HNOstrelPhotoPlayer::_triggerPreloadOfNextImage() {
+    bool endFirstBatch = false, anyReady = false, start = false;
+    {
+        std::lock_guard lock(_preloadLock);
+        bool firstBatch = _initialImagePrefetchInProgress;
+        int64_t limit = firstBatch ? std::max(kPreloadBatchLimit, _numPreloadAttemptsToMake + 1) : kPreloadBatchLimit;
+        if (_imageLoadBatchCounter++ >= limit) return;
+        // A pass that cannot fill the first batch (failed loads) ends it with what it has.
+        bool passOver = _preloadingComplete && _assetIDBeingLoaded.empty();
+        if (firstBatch && (_numPreloadSuccesses >= _numPreloadAttemptsToMake || passOver)) {
+            _initialImagePrefetchInProgress = false;
+            endFirstBatch = true;
+            anyReady = _numPreloadSuccesses > 0;
+        }
+        size_t count = _orderedPhotoAssets.size();
+        if (!_initialImagePrefetchInProgress && _indexOfNextImageToPreload >= count) _indexOfNextImageToPreload = 0;
+        // One load at a time: a load under way triggers the next itself when it ends.
+        start = _indexOfNextImageToPreload < count && !_preloadingDisabled && !_preloadingComplete &&
+                _assetIDBeingLoaded.empty();
+    }
+    pf::Weak<HNOstrelPhotoPlayer> weakThis(this);
+    if (endFirstBatch)
+        KRXPerformBlockOnMainThread([weakThis, anyReady] {
+            if (auto player = weakThis.strongRef()) player->_firstBatchEnded(anyReady);
+        });
+    if (start)
+        KRXPerformBlockOnMainThread([weakThis] {
+            if (auto player = weakThis.strongRef()) player->_startPreloadTask();
+        });
+}
+
+void HNOstrelPhotoPlayer::_firstBatchEnded(bool anyReady) {
+    if (!_playbackInitiated || _state == kGXMediaPlayerStateStopped) return;
+    if (anyReady) {
+        _startSlideshowIfReady();
+        return;
+    }
+    // Not one photo could be had: nothing to show.
+    if (_spinnerTimer) {
+        _spinnerTimer->invalidate();
+        _spinnerTimer = nullptr;
+    }
+    _tempVisuals = pf::make<GXControl>();
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kGXMediaPlayerVisualControlChanged, this);
+    (void)setStateWithError(kGXMediaPlayerStateStopped, nullptr);  // stopping cannot fail
+}
+
+void HNOstrelPhotoPlayer::_startPreloadTask() {
+    pf::Ref<HNOstrelPhotoPlayer> self(this);
+    GXAsyncTask::taskWithBlock([self]() mutable {
+        self->_preloadNextImage();
+        // The last reference goes on the main thread, where the player lives.
+        KRXPerformBlockOnMainThread([player = std::move(self)] {});
+    })->run();
+}
+
+void HNOstrelPhotoPlayer::_preloadNextImage() {
+    pf::IRef<GXImageProxy> load;
+    bool trigger = false;
+    {
+        std::lock_guard lock(_preloadLock);
+        size_t count = _orderedPhotoAssets.size();
+        size_t start = _indexOfNextImageToPreload;
+        if (start >= count || !_assetIDBeingLoaded.empty()) return;
+        // Once round, ending just before the start; a scan from 0 ends past the last photo.
+        size_t end = start == 0 ? count : start - 1;
+        auto advance = [&](size_t index) { return start == 0 ? index + 1 : (index + 1) % count; };
+        bool firstBatch = _initialImagePrefetchInProgress;
+        size_t index = start;
+        while (index != end && !load && !(firstBatch && _numPreloadSuccesses > _numPreloadAttemptsToMake)) {
+            const pf::IRef<GXMediaAsset>& photo = _orderedPhotoAssets[index];
+            index = advance(index);
+            pf::IRef<GXImageProxy> proxy = photo ? photo->imageProxy() : nullptr;
+            std::optional<std::string> imageID = proxy ? proxy->imageIDForImageSize(GXImageSizeLarge) : std::nullopt;
+            if (!imageID || imageID->empty() || _failedImageIDs.count(*imageID)) continue;
+            if (photo->isLocal() || (_preferredImageManager && _preferredImageManager->isImageWritten(*imageID))) {
+                ++_numPreloadSuccesses;
+                continue;
+            }
+            _assetIDBeingLoaded = *imageID;
+            _imageProxyForLoadingAsset = proxy;
+            load = proxy;
+        }
+        _indexOfNextImageToPreload = index;
+        if (index == end) _preloadingComplete = _preloadingDisabled = true;
+        trigger = firstBatch && (_numPreloadSuccesses >= _numPreloadAttemptsToMake || (_preloadingComplete && !load));
+    }
+    // Outside the lock: the cache may hand its notices to the main thread and wait.
+    if (load) (void)load->imageForImageSize(GXImageSizeLarge);
+    if (trigger) _triggerPreloadOfNextImage();
+}
+
+void HNOstrelPhotoPlayer::_loadEnded(const std::string& imageID, bool succeeded) {
+    {
+        std::lock_guard lock(_preloadLock);
+        if (_assetIDBeingLoaded.empty() || imageID != _assetIDBeingLoaded) return;
+        if (succeeded)
+            ++_numPreloadSuccesses;
+        else
+            _failedImageIDs.insert(imageID);
+        _assetIDBeingLoaded.clear();
+        _imageProxyForLoadingAsset = nullptr;
+    }
+    _triggerPreloadOfNextImage();
+}
+
+void HNOstrelPhotoPlayer::_imageWritten(pf::Notification* notification) {
+    _loadEnded(notification->userInfo()[GXImageIDKey].stringValue(), true);
+}
+
+void HNOstrelPhotoPlayer::_loadFailed(pf::Notification* notification) {
+    auto* imageID = dynamic_cast<GXImageIDObject*>(notification->object());
+    // A failed load is not retried in this pass.
+    if (imageID) _loadEnded(imageID->imageID(), false);
+}
+
+void HNOstrelPhotoPlayer::_needPathsNotification(pf::Notification*) {
+    bool stalled;
+    {
+        std::lock_guard lock(_preloadLock);
+        stalled = _imageLoadBatchCounter > kPreloadBatchLimit && _assetIDBeingLoaded.empty();
+        _imageLoadBatchCounter = 0;
+    }
+    // Loading stopped at the limit with nothing under way: nothing else would start it again.
+    if (stalled) _triggerPreloadOfNextImage();
+}
+
+bool HNOstrelPhotoPlayer::preloadingDisabled() const {
+    std::lock_guard lock(_preloadLock);
+    return _preloadingDisabled;
+}
+
+bool HNOstrelPhotoPlayer::preloadingComplete() const {
+    std::lock_guard lock(_preloadLock);
+    return _preloadingComplete;
+}
+
+size_t HNOstrelPhotoPlayer::indexOfNextImageToPreload() const {
+    std::lock_guard lock(_preloadLock);
+    return _indexOfNextImageToPreload;
+}
+
+int64_t HNOstrelPhotoPlayer::numPreloadAttemptsToMake() const {
+    std::lock_guard lock(_preloadLock);
+    return _numPreloadAttemptsToMake;
+}
+
+int64_t HNOstrelPhotoPlayer::numPreloadSuccesses() const {
+    std::lock_guard lock(_preloadLock);
+    return _numPreloadSuccesses;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "media/images/GXImageProxy.h"
 #include "media/model/GXMediaPlayer.h"
 #include "platform/base/Value.h"
 #include "platform/slideshow/SXAssetKeyDelegate.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,7 +30,8 @@ inline constexpr const char* kHNOstrelNewPhotoPlayerPlaying = "newPhotoPlayerPla
 // transition and time per slide, which its options may override. The player manager makes one
 // for each photo collection it is handed; it plays that collection and is dropped after it stops.
 // Main thread, except the engine's picture requests (SXAssetKeyDelegate), which come from the
-// engine's loader queue and read the photos under _preloadLock.
+// engine's loader queue, and the preload steps, which run on the task manager's workers: both
+// read the photos and the preload fields under _preloadLock and hop to the main thread to act.
 class HNOstrelPhotoPlayer : public GXMediaPlayer, public SXAssetKeyDelegate {
 public:
     // The player manager's key: every internet photo type, then the photo type.
@@ -102,6 +106,21 @@ public:
     void _setTimePerSlide();
     void _setSlideshowTheme();
 
+    // Preloading: one full-size image at a time goes into the image cache ahead of the slide on
+    // screen; the slideshow starts once the first batch is in.
+    void _triggerPreloadOfNextImage();
+    void _startPreloadTask();
+    // On a worker: starts the next image's load, counting those already cached on the way.
+    void _preloadNextImage();
+    // Pauses preloading while it is more than a screenful ahead of `key`, the slide on screen.
+    void _updatePreloadingStateForLastPlayed(const std::string& key);
+    static int _preloadSuccessThresholdForStyle(const std::string& theme);
+    bool preloadingDisabled() const;
+    bool preloadingComplete() const;
+    size_t indexOfNextImageToPreload() const;
+    int64_t numPreloadAttemptsToMake() const;
+    int64_t numPreloadSuccesses() const;
+
     // The engine's document and layer once the slideshow is set up; null before.
     SXDocument* document() const;
     MROstrelLayer* ostrelLayer() const;
@@ -125,6 +144,15 @@ private:
     // The cached file of a photo's full-size image, if it is cached.
     std::optional<std::string> _cachedPathForPhoto(const GXMediaAsset& photo) const;
     size_t _indexOfAssetPathInOrderedAssets(const std::string& key) const;
+    void _imageWritten(pf::Notification* notification);
+    void _loadFailed(pf::Notification* notification);
+    void _needPathsNotification(pf::Notification* notification);
+    // A load ended (the image id it was for): counts it when it succeeded and loads on.
+    void _loadEnded(const std::string& imageID, bool succeeded);
+    // The engine is about to show `key`.
+    void _imageRequested(const std::string& key);
+    // The first batch is over: with some photo ready the slideshow starts, with none it stops.
+    void _firstBatchEnded(bool anyReady);
     void _newPhotoPlayerPlaying(pf::Notification* notification);
     void _screenSaverWillActivate(pf::Notification* notification);
     void _screenSaverDismissed(pf::Notification* notification);
@@ -148,7 +176,7 @@ private:
     bool _repeatModeSet = false;
     int32_t _repeatMode = 0;
     bool _playbackInitiated = false;
-    bool _initialImagePrefetchInProgress = false;
+    std::atomic<bool> _initialImagePrefetchInProgress{false};
     bool _documentSetupComplete = false;
     pf::Ref<GXOstrelSlideshowControl> _visuals;
     pf::Ref<GXControl> _tempVisuals;
@@ -163,11 +191,21 @@ private:
     pf::Ref<GXImageManager> _preferredImageManager;
     int32_t _imageManagerPruneCountToRestore = 0;
 
-    // Guards what the engine's queue reads: the playing order, the key map, the document's paths
-    // as last given and the fields below. The main thread takes it to change them.
+    // Guards what the engine's queue and the preload steps read: the playing order, the key map,
+    // the document's paths as last given, the image cache and the fields below. The main thread
+    // takes it to change them; nothing waits for another thread while holding it.
     mutable std::mutex _preloadLock;
     std::vector<std::string> _documentPaths;
     bool _substitute = false;
     size_t _substituteIndex = 0;
     size_t _indexOfNextImageToPreload = 0;
+    int64_t _numPreloadAttemptsToMake = 0;
+    int64_t _numPreloadSuccesses = 0;
+    int64_t _imageLoadBatchCounter = 0;
+    bool _preloadingDisabled = false;
+    bool _preloadingComplete = false;
+    std::string _assetIDBeingLoaded;
+    // Images that failed to load in this pass: not asked for again until the next.
+    std::set<std::string> _failedImageIDs;
+    pf::IRef<GXImageProxy> _imageProxyForLoadingAsset;
 };

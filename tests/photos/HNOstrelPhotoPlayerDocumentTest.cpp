@@ -1,6 +1,7 @@
 #include "photos/HNOstrelPhotoPlayer.h"
 
 #include "media/images/GXImageManager.h"
+#include "media/images/GXImageNotifications.h"
 #include "media/images/GXImageProxy.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXImage.h"
@@ -12,14 +13,17 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URL.h"
 #include "platform/graphics/GeometryValue.h"
 #include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXMainThread.h"
 #include "platform/slideshow/MROstrelLayer.h"
 #include "platform/slideshow/SXConstants.h"
 #include "platform/slideshow/SXDocument.h"
 #include "platform/slideshow/SlideshowEffectContainer.h"
 #include "platform/slideshow/SlideshowLayer.h"
 #include "platform/slideshow/SlideshowTransition.h"
+#include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
@@ -30,22 +34,36 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-// Answers one fixed full-size image id, or none.
+// Answers one fixed full-size image id, or none. Asked for the image, it starts `load`; by
+// default the image is never to be had, as from a server that cannot be reached.
 class FixedProxy final : public pf::Object, public GXImageProxy {
 public:
-    explicit FixedProxy(std::optional<std::string> id) : _id(std::move(id)) {}
+    using Load = std::function<void(const std::string& id)>;
+    static void unreachable(const std::string& id) {
+        KRXPostNotificationOnMainThread(GXImageNotAvailable, pf::make<GXImageIDObject>(id),
+                                        pf::Value::dictionary({{GXImageIDKey, id}}));
+    }
+    FixedProxy(std::optional<std::string> id, Load load) : _id(std::move(id)), _load(std::move(load)) {}
     std::optional<std::string> imageIDForImageSize(GXImageSize size) const override {
         return size == GXImageSizeLarge ? _id : std::nullopt;
     }
-    pf::Ref<KRXImage> imageForImageSize(GXImageSize) const override { return nullptr; }
+    pf::Ref<KRXImage> imageForImageSize(GXImageSize) const override {
+        if (_id) _load(*_id);
+        return nullptr;
+    }
     pf::Ref<KRXImage> defaultImageForImageSize(GXImageSize) const override { return nullptr; }
     bool supportsImageForImageSize(GXImageSize) const override { return true; }
     void cancelImageRequestsForImageSizes(GXImageSize) override {}
@@ -53,11 +71,13 @@ public:
 
 private:
     std::optional<std::string> _id;
+    Load _load;
 };
 
 class TestPhoto final : public GXPhotoMediaAsset {
 public:
-    explicit TestPhoto(std::optional<std::string> id) : _proxy(pf::make<FixedProxy>(std::move(id))) {}
+    explicit TestPhoto(std::optional<std::string> id, FixedProxy::Load load = FixedProxy::unreachable)
+        : _proxy(pf::make<FixedProxy>(std::move(id), std::move(load))) {}
     pf::IRef<GXImageProxy> imageProxy() const override { return pf::IRef<GXImageProxy>(_proxy); }
     pf::Value faces() const override { return faceList; }
     pf::Value faceList;
@@ -67,11 +87,30 @@ private:
     pf::Ref<FixedProxy> _proxy;
 };
 
+// A photo of a network source: its image is loaded with `load`.
+pf::IRef<GXMediaAsset> remotePhoto(const std::string& id, FixedProxy::Load load = FixedProxy::unreachable) {
+    auto p = pf::make<TestPhoto>(id, std::move(load));
+    p->setIsLocal(false);
+    return pf::IRef<GXMediaAsset>(p);
+}
+
 pf::IRef<GXMediaAsset> photo(std::optional<std::string> id, pf::Value faces = {}, std::optional<pf::Date> date = {}) {
     auto p = pf::make<TestPhoto>(std::move(id));
     p->faceList = std::move(faces);
     p->setDateTaken(date);
     return pf::IRef<GXMediaAsset>(p);
+}
+
+// Runs the main run loop until `done`; false when it has not happened within a few seconds.
+template <typename Done> bool runMainUntil(Done done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        // Never waits on the run loop: under the test's clock a wait may not end.
+        pf::RunLoop::main()->runOnce(0);
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 GXMediaPlayer::AssetList plainPhotos(size_t count) {
@@ -90,8 +129,8 @@ protected:
         EXPECT_TRUE(player->setMediaAtIndexInTrackList(-1, list, nullptr));
         player->setPlayerSpecificOptions(options);
         EXPECT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr));
-        for (int i = 0; i < 10 && !player->documentSetupComplete(); ++i) pf::RunLoop::main()->runOnce(0);
-        EXPECT_TRUE(player->documentSetupComplete());
+        // The first photos are looked at on a worker before the document is set up.
+        EXPECT_TRUE(runMainUntil([&] { return player->documentSetupComplete(); }));
         return player;
     }
     template <typename Visit> static void forEachContainer(SXDocument& doc, Visit visit) {
@@ -113,6 +152,20 @@ protected:
             layer->update();
         }
         ASSERT_FALSE(layer->isInTransition());
+    }
+
+    // A cache of its own under the root holding a small picture for each id; null when one
+    // could not be written.
+    pf::Ref<GXImageManager> cacheWith(const std::vector<std::string>& ids, const std::string& name = "slideshow-cache") {
+        auto cache = GXImageManager::create(root.path() + "/" + name, false, 10, GXImageManager::kNoCountLimit, 1, 100,
+                                            false);
+        for (const auto& id : ids) {
+            pf::Ref<KRXImage> image = KRXImage::initWithData(vtest::markedJPEG(64, 36));
+            if (!image) return nullptr;
+            cache->writeImage(image, id);
+            if (!runMainUntil([&] { return cache->isImageWritten(id); })) return nullptr;
+        }
+        return cache;
     }
 
     vtest::TestRoot root;
@@ -235,8 +288,7 @@ TEST_F(HNOstrelPhotoPlayerDocumentTest, OnePhotoWithoutRepeatPlaysAndStops) {
     ASSERT_TRUE(player->setMediaAtIndexInTrackList(-1, list, nullptr));
     auto before = player->visuals();
     ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr));
-    for (int i = 0; i < 10 && !player->documentSetupComplete(); ++i) pf::RunLoop::main()->runOnce(0);
-    ASSERT_TRUE(player->documentSetupComplete());
+    ASSERT_TRUE(runMainUntil([&] { return player->documentSetupComplete(); }));
     EXPECT_TRUE(visualsChanged);
     EXPECT_NE(player->visuals().get(), before.get());
     EXPECT_TRUE(dynamic_cast<GXOstrelSlideshowControl*>(player->visuals().get()));
@@ -367,7 +419,9 @@ TEST_F(HNOstrelPhotoPlayerDocumentTest, EngineGetsLocalFilesAndThePlaceholderWhe
     auto local = pf::make<TestPhoto>(std::string("local1"));
     local->setIsLocal(true);
     local->setFullURL(root.path() + "/photo1.jpg");
-    auto player = started({pf::IRef<GXMediaAsset>(local), photo("remote1"), photo("remote2")}, pf::Value::dictionary());
+    // The remote photos cannot be loaded: the local one alone starts the show.
+    auto player = started({pf::IRef<GXMediaAsset>(local), remotePhoto("remote1"), remotePhoto("remote2")},
+                          pf::Value::dictionary());
     EXPECT_EQ(player->absolutePathForAssetKey("vimmera://local1"), root.path() + "/photo1.jpg");
     EXPECT_EQ(player->absolutePathForAssetKeyAndSize("vimmera://local1", pf::Size{640, 360}), root.path() + "/photo1.jpg");
     // Nothing of the remote photos is cached: the engine shows the placeholder meanwhile.
@@ -381,19 +435,14 @@ TEST_F(HNOstrelPhotoPlayerDocumentTest, EngineGetsLocalFilesAndThePlaceholderWhe
 TEST_F(HNOstrelPhotoPlayerDocumentTest, PhotosNotReadyAreStoodInForByCachedOnesInTurn) {
     // The cache writes on its own threads, in real time.
     clock.reset();
-    auto cache = GXImageManager::create(root.path() + "/slideshow-cache", false, 10, GXImageManager::kNoCountLimit, 1,
-                                        100, false);
     std::vector<std::string> cachedIDs = {"subA", "subB"};
-    for (const auto& id : cachedIDs) {
-        pf::Ref<KRXImage> image = KRXImage::initWithData(vtest::markedJPEG(64, 36));
-        ASSERT_TRUE(image);
-        cache->writeImage(image, id);
-        for (int i = 0; i < 500 && !cache->isImageWritten(id); ++i) pf::RunLoop::main()->runOnce(0.01);
-        ASSERT_TRUE(cache->isImageWritten(id)) << id;
-    }
+    auto cache = cacheWith(cachedIDs);
+    ASSERT_TRUE(cache);
     std::string missing = "missing";
     auto player = started({photo(missing), photo(cachedIDs[0]), photo(cachedIDs[1])},
                           pf::Value::dictionary({{GXPhotoPlayerPreferredImageManager, pf::Value(cache)}}));
+    // From here the test alone moves the stand-in search.
+    player->document()->setAssetKeyDelegate(nullptr);
     std::string pathA = *cache->cachedPathForImageID(cachedIDs[0]);
     std::string pathB = *cache->cachedPathForImageID(cachedIDs[1]);
     EXPECT_EQ(player->absolutePathForAssetKey("vimmera://" + cachedIDs[1]), pathB);
@@ -412,7 +461,7 @@ TEST_F(HNOstrelPhotoPlayerDocumentTest, EachRepeatedPassStartsAtSlideZeroAndShuf
     player->setShufflePlayback(true);
     ASSERT_TRUE(player->setMediaAtIndexInTrackList(-1, plainPhotos(40), nullptr));
     ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr));
-    for (int i = 0; i < 10 && !player->documentSetupComplete(); ++i) pf::RunLoop::main()->runOnce(0);
+    ASSERT_TRUE(runMainUntil([&] { return player->documentSetupComplete(); }));
     SXDocument* doc = player->document();
     ASSERT_TRUE(doc);
     std::vector<std::string> firstPass = doc->videoPaths();
@@ -435,4 +484,161 @@ TEST_F(HNOstrelPhotoPlayerDocumentTest, EachRepeatedPassStartsAtSlideZeroAndShuf
     player->setRepeatMode(0);
     pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kSXAuthoringLiveUsedAllPathsNotification, doc);
     EXPECT_FALSE(doc->takeRequestedSlideIndex());
+}
+
+TEST_F(HNOstrelPhotoPlayerDocumentTest, FirstBatchIsLoadedOneAtATimeOverLoopbackBeforeTheShowStarts) {
+    // Real loads: the cache fetches on its own threads, in real time.
+    clock.reset();
+    struct Row {
+        const char* name;
+        std::set<size_t> failing;
+        bool starts;
+    };
+    const Row rows[] = {
+        {"all five load", {}, true},
+        {"a failed load is skipped", {2}, true},
+        {"none loads", {0, 1, 2, 3, 4}, false},
+    };
+    const pf::Bytes jpeg = vtest::markedJPEG(64, 36);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Counted on the main thread as the player hears them; the server checks that no request
+        // comes before the one ahead of it has ended.
+        std::atomic<int> requests{0}, ended{0};
+        std::atomic<bool> overlapped{false};
+        vtest::LoopbackHTTPServer server([&](const vtest::HTTPRequestRecord& request) {
+            if (requests++ > ended.load()) overlapped = true;
+            vtest::HTTPReply reply;
+            for (size_t index : row.failing)
+                if (request.target == "/photo" + std::to_string(index) + ".jpg") reply.status = 404;
+            if (reply.status == 200) reply.body.assign(jpeg.begin(), jpeg.end());
+            return reply;
+        });
+        auto cache = cacheWith({}, std::string("cache-") + std::to_string(&row - rows));
+        GXMediaPlayer::AssetList list;
+        for (size_t i = 0; i < 5; ++i) {
+            pf::URL url = pf::URL::URLWithString(server.url("/photo" + std::to_string(i) + ".jpg"));
+            list.push_back(remotePhoto("photo" + std::to_string(i), [cache, url](const std::string& id) {
+                (void)cache->loadImageFromURLImageIDHeaderFieldsWriteToCache(url, id, pf::Value(), true);
+            }));
+        }
+        auto center = pf::NotificationCenter::defaultCenter();
+        int written = 0;
+        auto writtenToken = center->addObserverForNameObjectQueueUsingBlock(
+            GXImageWriteCompleteNotification, nullptr, nullptr, [&](pf::Notification*) { ++written, ++ended; });
+        auto failedToken = center->addObserverForNameObjectQueueUsingBlock(
+            GXImageNotAvailable, nullptr, nullptr, [&](pf::Notification*) { ++ended; });
+
+        auto player = pf::make<HNOstrelPhotoPlayer>();
+        std::vector<int32_t> states;
+        auto stateToken = center->addObserverForNameObjectQueueUsingBlock(
+            GXMPStateChanged, player.get(), nullptr, [&](pf::Notification*) { states.push_back(player->playerState()); });
+        std::optional<int> writtenAtSetUp;
+        auto visualsToken = center->addObserverForNameObjectQueueUsingBlock(
+            kGXMediaPlayerVisualControlChanged, player.get(), nullptr, [&](pf::Notification*) {
+                if (player->documentSetupComplete()) writtenAtSetUp = written;
+            });
+        player->setRepeatMode(1);
+        player->setShufflePlayback(false);
+        ASSERT_TRUE(player->setMediaAtIndexInTrackList(-1, list, nullptr));
+        player->setPlayerSpecificOptions(pf::Value::dictionary(
+            {{GXPhotoPlayerSlideshowStyle, "Reflections"}, {GXPhotoPlayerPreferredImageManager, pf::Value(cache)}}));
+        ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr));
+        EXPECT_TRUE(runMainUntil([&] {
+            return player->documentSetupComplete() || player->playerState() == kGXMediaPlayerStateStopped;
+        }));
+
+        // The theme asks for eight; the collection has five.
+        EXPECT_EQ(player->numPreloadAttemptsToMake(), 5);
+        EXPECT_FALSE(overlapped.load());
+        EXPECT_EQ(server.requestCount(), 5u);
+        int loaded = 5 - int(row.failing.size());
+        if (row.starts) {
+            ASSERT_TRUE(player->documentSetupComplete());
+            EXPECT_EQ(writtenAtSetUp, std::optional<int>(loaded));
+            EXPECT_EQ(player->document()->authoringOptionForKey(kSXAuthoringLiveMaxSlidePreload).intValue(), 5);
+            EXPECT_EQ(player->playerState(), kGXMediaPlayerStatePlaying);
+        } else {
+            EXPECT_EQ(player->numPreloadSuccesses(), 0);
+            EXPECT_EQ(states, (std::vector<int32_t>{1, 3, 0}));
+            EXPECT_FALSE(player->documentSetupComplete());
+            // No loading prompt stays behind over nothing.
+            EXPECT_FALSE(dynamic_cast<GXWaitPromptControl*>(player->visuals().get()));
+        }
+        ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStateStopped, nullptr));
+        for (auto* token : {&writtenToken, &failedToken, &stateToken, &visualsToken}) center->removeObserver(token->get());
+    }
+}
+
+TEST_F(HNOstrelPhotoPlayerDocumentTest, PreloadingPausesMoreThanTwentyPhotosAheadOfTheSlideShown) {
+    // The preload steps run on the task manager's workers, in real time.
+    clock.reset();
+    // Nine local photos fill the first batch; the rest load forever, so the preload index stays
+    // where the player puts it.
+    GXMediaPlayer::AssetList list;
+    const pf::Bytes jpeg = vtest::markedJPEG(64, 36);
+    for (size_t i = 0; i < 9; ++i) {
+        std::string file = root.path() + "/photo" + std::to_string(i) + ".jpg";
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+        auto local = pf::make<TestPhoto>("photo" + std::to_string(i));
+        local->setFullURL(file);
+        list.push_back(pf::IRef<GXMediaAsset>(local));
+    }
+    for (size_t i = 9; i < 100; ++i) list.push_back(remotePhoto("photo" + std::to_string(i), [](const std::string&) {}));
+    auto player = started(list, pf::Value::dictionary({{GXPhotoPlayerSlideshowStyle, "Reflections"}}));
+    ASSERT_TRUE(runMainUntil([&] { return player->indexOfNextImageToPreload() == 10; })) << player->indexOfNextImageToPreload();
+
+    auto key = [](size_t index) { return "vimmera://photo" + std::to_string(index); };
+    struct Step {
+        std::optional<size_t> wanted;  // a photo not yet cached the engine asks for: loading goes on after it
+        size_t shown;
+        bool paused;
+    };
+    const Step steps[] = {
+        {30, 10, true},            // 21 ahead
+        {std::nullopt, 11, false}, // 20 ahead
+        {9, 95, false},            // round the end: 15 ahead
+        {std::nullopt, 89, true},  // 21 ahead
+        {std::nullopt, 90, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE("slide " + std::to_string(step.shown));
+        if (step.wanted) {
+            (void)player->absolutePathForAssetKey(key(*step.wanted));
+            EXPECT_EQ(player->indexOfNextImageToPreload(), *step.wanted + 1);
+        }
+        player->_updatePreloadingStateForLastPlayed(key(step.shown));
+        EXPECT_EQ(player->preloadingDisabled(), step.paused);
+    }
+}
+
+TEST_F(HNOstrelPhotoPlayerDocumentTest, SmallCollectionStopsPreloadingOnceSlidesShowUntilAStandInIsNeeded) {
+    std::vector<std::string> cachedIDs;
+    for (size_t i = 0; i < 10; ++i) cachedIDs.push_back("photo" + std::to_string(i));
+    auto cache = cacheWith(cachedIDs);
+    ASSERT_TRUE(cache);
+    GXMediaPlayer::AssetList list;
+    for (const auto& id : cachedIDs) list.push_back(remotePhoto(id));
+    for (size_t i = 10; i < 20; ++i) list.push_back(remotePhoto("photo" + std::to_string(i), [](const std::string&) {}));
+    auto player = started(list, pf::Value::dictionary({{GXPhotoPlayerSlideshowStyle, "Classic"},
+                                                       {GXPhotoPlayerPreferredImageManager, pf::Value(cache)}}));
+    // The engine asks for the first slides' pictures.
+    ASSERT_TRUE(runMainUntil([&] { return player->preloadingDisabled(); }));
+    EXPECT_FALSE(player->preloadingComplete());
+    // From here the test alone asks for pictures.
+    player->document()->setAssetKeyDelegate(nullptr);
+
+    std::string standIn = player->absolutePathForAssetKey("vimmera://photo15");
+    std::vector<std::string> cachedPaths;
+    for (const auto& id : cachedIDs) cachedPaths.push_back(*cache->cachedPathForImageID(id));
+    EXPECT_NE(std::find(cachedPaths.begin(), cachedPaths.end(), standIn), cachedPaths.end()) << standIn;
+    EXPECT_EQ(player->indexOfNextImageToPreload(), 16u);
+    EXPECT_FALSE(player->retainedCGImageForAssetKeyAndSize("vimmera://photo15", pf::Size{1920, 1080}));
+    EXPECT_TRUE(runMainUntil([&] { return !player->preloadingDisabled(); }));
+
+    // A paused slideshow loads nothing; resumed, it loads on.
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePaused, nullptr));
+    EXPECT_TRUE(player->preloadingDisabled());
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr));
+    EXPECT_FALSE(player->preloadingDisabled());
 }
