@@ -226,6 +226,16 @@ void QMKServerConfiguration::_invalidateCache() {
     if (pf::fileExists(_cachePath())) (void)pf::removeItem(_cachePath());
 }
 
+void QMKServerConfiguration::_invalidateRejectedCache() {
+    _accessQueue->sync([&] {
+        _loaded = false;
+        _response = nullptr;
+    });
+    QMKLog("QMKServerConfiguration - Invalidating rejected cache");
+    (void)pf::removeItem(_cachePath());
+    (void)pf::removeItem(_prevCachePath());
+}
+
 void QMKServerConfiguration::_setUTSK(std::optional<std::string> UTSK) {
     bool changed = false;
     _accessQueue->sync([&] {

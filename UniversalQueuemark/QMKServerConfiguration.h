@@ -59,6 +59,9 @@ public:
     bool _needCacheRefresh() const;
     // Forgets the held configuration and moves the cache file aside.
     void _invalidateCache();
+    // The service rejected the held configuration: it is forgotten with both files, so neither a
+    // restart nor a fallback brings it back.
+    void _invalidateRejectedCache();
     void _setUTSK(std::optional<std::string> UTSK);
     std::optional<std::string> _UTSK() const;
 
