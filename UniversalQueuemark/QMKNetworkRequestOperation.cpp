@@ -201,15 +201,19 @@ std::string QMKNetworkRequestOperation::queryString(const pf::Value& queryParame
         QMKLog(missingPairsLine);
     }
     if (_callerOverride) parameters.setObjectForKey(*_callerOverride, "caller");
+    return QMKQueryString(parameters, _encodeQueryParams);
+}
+
+std::string QMKQueryString(const pf::Value& parameters, bool encode) {
     // Each key and value is encoded once on its own, so no value can add or hide a parameter.
     std::string query;
     for (const auto& [key, value] : parameters.dictionaryValue()) {
         std::optional<std::string> text = parameterText(value);
         if (!text) continue;
         query += "&";
-        query += _encodeQueryParams ? pf::percentEncode(key) : key;
+        query += encode ? pf::percentEncode(key) : key;
         query += "=";
-        query += _encodeQueryParams ? pf::percentEncode(*text) : *text;
+        query += encode ? pf::percentEncode(*text) : *text;
     }
     if (!query.empty()) query[0] = '?';
     return query;

@@ -148,6 +148,11 @@ private:
     pf::Ref<pf::Error> _error;
 };
 
+// "?key=value&..." of the parameters, "" when none has a text form: texts as they are, numbers
+// in decimal, arrays and dictionaries as compact JSON, anything else left out. With `encode` each
+// key and value is percent-encoded on its own, keeping only unreserved characters.
+std::string QMKQueryString(const pf::Value& parameters, bool encode);
+
 // The process's two shared queues for watch-list requests.
 pf::Ref<pf::OperationQueue> qmkDefaultQueue();
 pf::Ref<pf::OperationQueue> qmkDefaultConcurrentQueue();
