@@ -45,8 +45,12 @@ pf::Ref<QMKServerConfiguration> QMKServerConfiguration::makeForTesting(std::stri
     return pf::make<QMKServerConfiguration>(std::move(directory));
 }
 
-QMKServerConfiguration::QMKServerConfiguration(std::string directory)
-    : _cacheDir(std::move(directory)),
+pf::Ref<QMKServerConfiguration> QMKServerConfiguration::initOffline(std::string directory) {
+    return pf::make<QMKServerConfiguration>(std::move(directory), true);
+}
+
+QMKServerConfiguration::QMKServerConfiguration(std::string directory, bool offline)
+    : _cacheDir(std::move(directory)), _offline(offline),
       _accessQueue(pf::DispatchQueue::serial("QMKServerConfigurationInternal")),
       _fetchQueue(pf::make<pf::OperationQueue>()), _requestQueue(pf::make<pf::OperationQueue>()) {
     _fetchQueue->setName("QMKServerConfigurationInternalFetch");
@@ -226,6 +230,16 @@ void QMKServerConfiguration::_invalidateCache() {
     if (pf::fileExists(_cachePath())) (void)pf::removeItem(_cachePath());
 }
 
+void QMKServerConfiguration::_invalidateRejectedCache() {
+    _accessQueue->sync([&] {
+        _loaded = false;
+        _response = nullptr;
+    });
+    QMKLog("QMKServerConfiguration - Invalidating rejected cache");
+    (void)pf::removeItem(_cachePath());
+    (void)pf::removeItem(_prevCachePath());
+}
+
 void QMKServerConfiguration::_setUTSK(std::optional<std::string> UTSK) {
     bool changed = false;
     _accessQueue->sync([&] {
@@ -264,6 +278,11 @@ void QMKServerConfiguration::fetchConfiguration(Completion completion) {
 }
 
 void QMKServerConfiguration::_fetchConfigurationInProcess(Completion completion) {
+    if (_offline) {
+        pf::Ref<QMKServerConfigurationResponse> cached = _fetchConfigurationCache();
+        completion(cached && cached->isValidIgnoringExpiration() ? cached : nullptr);
+        return;
+    }
     if (QMKSettingsSynchronizationInterface* synchronization = QMKSettingsSynchronizationInterface::shared())
         synchronization->synchronizeSettingsFromCloudIfNeeded();
     pf::Ref<QMKUserEnvironment> environment = QMKUserEnvironment::currentEnvironment();

@@ -39,6 +39,9 @@ public:
     using Completion = std::function<void(pf::Ref<QMKServerConfigurationResponse> response)>;
 
     static pf::Ref<QMKServerConfiguration> sharedInstance();
+    // An instance that holds what the cache files hold and never sends a request: its fetches
+    // answer with the cached configuration, or null.
+    static pf::Ref<QMKServerConfiguration> initOffline(std::string directory);
     // Another instance on `directory`, for tests; it hears other processes' changes too.
     static pf::Ref<QMKServerConfiguration> makeForTesting(std::string directory);
 
@@ -59,13 +62,16 @@ public:
     bool _needCacheRefresh() const;
     // Forgets the held configuration and moves the cache file aside.
     void _invalidateCache();
+    // The service rejected the held configuration: it is forgotten with both files, so neither a
+    // restart nor a fallback brings it back.
+    void _invalidateRejectedCache();
     void _setUTSK(std::optional<std::string> UTSK);
     std::optional<std::string> _UTSK() const;
 
     std::string _cachePath() const;
     std::string _prevCachePath() const;
 
-    explicit QMKServerConfiguration(std::string directory);
+    explicit QMKServerConfiguration(std::string directory, bool offline = false);
 
 private:
     ~QMKServerConfiguration() override;
@@ -81,6 +87,7 @@ private:
     void changeNotificationReceived();
 
     const std::string _cacheDir;
+    const bool _offline;
     pf::Ref<pf::DispatchQueue> _accessQueue;
     pf::Ref<pf::OperationQueue> _fetchQueue;
     pf::Ref<pf::OperationQueue> _requestQueue;

@@ -29,11 +29,6 @@ constexpr const char* kPlatformCode = "krx3";
 constexpr const char* kDefaultConfigPath = "uts/v2/init/config";
 constexpr const char* kVersionPath = "/v2/";
 
-// Store identity goes only to hosts the signed bag names, and only over https.
-bool isTrustedStoreURL(const pf::URL& url) {
-    return url && url.scheme() == "https" && QMKURLBag()->isTrustedStoreURL(url);
-}
-
 pf::Value uvSearchDictionary() {
     pf::Value uvSearch = QMKURLBag()->valueForKeyError("uvSearch");
     return uvSearch.isDictionary() ? uvSearch : pf::Value();
@@ -99,7 +94,7 @@ pf::URL QMKServerConfigurationRequestOperation::_defaultBaseURL() {
         KRXPreferences::preferencesForDomain("com.zelto.Queuemark")->stringForKey("APIBaseURL");
     if (preferred) {
         pf::URL url = pf::URL::URLWithString(*preferred);
-        if (isTrustedStoreURL(url)) return url;
+        if (QMKIsTrustedStoreURL(url)) return url;
         QMKLog("QMKServerConfigurationRequestOperation: ignoring APIBaseURL %@: not a store host",
                QMKLoggableURLString(*preferred));
     }
@@ -148,7 +143,7 @@ pf::Ref<QVMutableURLRequestProperties> QMKServerConfigurationRequestOperation::_
 
     const bool get = query.size() <= limit;
     pf::URL url = pf::URL::URLWithStringRelativeToURL(get ? *path + query : *path, base);
-    if (!isTrustedStoreURL(url)) {
+    if (!QMKIsTrustedStoreURL(url)) {
         QMKLog("QMKServerConfigurationRequestOperation: Error: %@ is not a store host", QMKLoggableURLString(url.absoluteString()));
         if (error) *error = requestNotMade("QMKServerConfigurationRequestOperation: the configuration host is not trusted.");
         return nullptr;

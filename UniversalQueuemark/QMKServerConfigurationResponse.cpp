@@ -117,3 +117,20 @@ std::string QMKServerConfigurationResponse::description() const {
     if (_expirationDate) fields.setObjectForKey(*_expirationDate, "expiration");
     return pf::format("%@ %@", pf::Object::description(), fields);
 }
+
+void QMKServerConfigurationResponse::encodeWithCoder(pf::KeyedArchiver& coder) const {
+    coder.encodeDictionaryForKey(_responseDictionary, "response");
+    if (_expirationDate) coder.encodeDateForKey(*_expirationDate, "expirationDate");
+    // The hash keeps its 32 bits through the archive's signed integer.
+    coder.encodeInt32ForKey(static_cast<int32_t>(_environmentHash), "environmentHash");
+}
+
+pf::KeyedArchiveClass QMKServerConfigurationResponse::archiveClass() {
+    return {"QMKServerConfigurationResponse", [](pf::KeyedUnarchiver& coder) -> pf::Ref<pf::Object> {
+                pf::Value response = coder.decodeDictionaryForKey("response");
+                std::optional<pf::Date> expiration = coder.decodeDateForKey("expirationDate");
+                if (response.isNull() || !expiration || !coder.containsValueForKey("environmentHash")) return nullptr;
+                const auto hash = static_cast<uint32_t>(coder.decodeInt32ForKey("environmentHash"));
+                return pf::make<QMKServerConfigurationResponse>(std::move(response), expiration, hash);
+            }};
+}

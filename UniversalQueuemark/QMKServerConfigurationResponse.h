@@ -3,6 +3,7 @@
 #include "platform/base/Date.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/URL.h"
 
 #include <cstdint>
@@ -12,8 +13,13 @@
 // One configuration of the watch-list service as it was fetched: the dictionary under the reply's
 // "data", when it goes stale, and the hash of the user environment it was fetched for. Immutable,
 // so one may be shared between threads and handed out as it is.
-class QMKServerConfigurationResponse final : public pf::Object {
+class QMKServerConfigurationResponse final : public pf::Object, public pf::KeyedCoding {
 public:
+    // How an unarchiver builds one: the dictionary, the date and the hash are all needed.
+    static pf::KeyedArchiveClass archiveClass();
+    std::string classNameForArchiver() const override { return "QMKServerConfigurationResponse"; }
+    void encodeWithCoder(pf::KeyedArchiver& coder) const override;
+
     QMKServerConfigurationResponse(pf::Value responseDictionary, std::optional<pf::Date> expirationDate,
                                    uint32_t environmentHash);
     // From the top dictionary of the cache file; null unless "response" is data holding JSON and

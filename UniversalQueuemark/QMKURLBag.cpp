@@ -31,3 +31,10 @@ pf::Ref<QVURLBag> QMKURLBag(bool ignoreCaches) {
     if (ignoreCaches) bag->invalidate();
     return bag;
 }
+
+bool QMKIsTrustedStoreURL(const pf::URL& url) {
+    if (!url || url.scheme() != "https") return false;
+    // The trusted hosts are those of a loaded bag; a bag dropped since is loaded again first.
+    pf::Ref<QVURLBag> bag = QMKURLBag();
+    return bag->loadSynchronously(nullptr) && bag->isTrustedStoreURL(url);
+}

@@ -2,6 +2,7 @@
 #include "UniversalQueuemark/QMKServerRoute.h"
 #include "UniversalQueuemark/QMKUserEnvironment.h"
 
+#include "platform/base/Error.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/JSON.h"
 #include "platform/foundation/PropertyList.h"
@@ -214,4 +215,30 @@ TEST(QMKServerRoute, ReadsItsURLAndMethodGETUnlessNamed) {
     std::string description = withQuery->description();
     EXPECT_NE(description.find("GET https://127.0.0.1:4443/live/"), std::string::npos) << description;
     EXPECT_EQ(description.find("secret"), std::string::npos) << description;
+}
+
+TEST(QMKServerConfigurationResponseArchive, RoundTripsThroughAKeyedArchiveAndRefusesAnIncompleteOne) {
+    auto registry = pf::make<pf::KeyedArchiveClassRegistry>();
+    registry->registerClass(QMKServerConfigurationResponse::archiveClass());
+    // A hash above 2^31 survives the archive's signed integer.
+    const uint32_t hashes[] = {424896486u, 4000000000u};
+    for (uint32_t hash : hashes) {
+        auto response = pf::make<QMKServerConfigurationResponse>(
+            pf::Value::dictionary({{"expirationInSeconds", 3600}, {"vppaState", "Grace"}}), pf::Date(1000), hash);
+        std::optional<pf::Bytes> data = pf::KeyedArchiver::archivedDataWithRootObject(*response);
+        ASSERT_TRUE(data);
+        auto decoded = pf::dynamicCast<QMKServerConfigurationResponse>(
+            pf::KeyedUnarchiver::unarchiveObjectWithData(*data, *registry));
+        ASSERT_TRUE(decoded);
+        EXPECT_TRUE(decoded->isEqual(*response));
+        EXPECT_EQ(decoded->environmentHash(), hash);
+        EXPECT_EQ(decoded->vppaStatus(), 2);
+    }
+    // Without a date it cannot be valid, so it is not built.
+    auto undated = pf::make<QMKServerConfigurationResponse>(pf::Value::dictionary(), std::nullopt, 1u);
+    std::optional<pf::Bytes> data = pf::KeyedArchiver::archivedDataWithRootObject(*undated);
+    ASSERT_TRUE(data);
+    pf::Ref<pf::Error> error;
+    EXPECT_FALSE(pf::KeyedUnarchiver::unarchiveObjectWithData(*data, *registry, &error));
+    EXPECT_TRUE(error);
 }

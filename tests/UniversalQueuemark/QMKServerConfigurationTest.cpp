@@ -273,3 +273,22 @@ TEST_F(QMKServerConfigurationTest, TheBlockingFetchOnTheMainThreadIsAProgramming
     auto configuration = QMKServerConfiguration::makeForTesting(directory());
     EXPECT_DEATH(configuration->_fetchConfigurationSynchronously(), "Must not call on main thread");
 }
+
+TEST_F(QMKServerConfigurationTest, AnOfflineInstanceAnswersFromTheCacheAndSendsNothing) {
+    script(pf::Value::dictionary());
+    auto offlineEmpty = QMKServerConfiguration::initOffline(directory());
+    EXPECT_FALSE(fetch(offlineEmpty));
+    EXPECT_EQ(configRequests(), 0u);
+
+    ASSERT_TRUE(fetch(QMKServerConfiguration::makeForTesting(directory())));
+    ASSERT_EQ(configRequests(), 1u);
+    auto offline = QMKServerConfiguration::initOffline(directory());
+    EXPECT_TRUE(offline->isLoaded());
+    auto response = fetch(offline);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(offline->APIBaseURL().absoluteString(), store.url("/uts-api/"));
+    // Another user's cached configuration is not handed out, and still nothing is sent.
+    QMKSignInTestUser(42);
+    EXPECT_FALSE(fetch(offline));
+    EXPECT_EQ(configRequests(), 1u);
+}

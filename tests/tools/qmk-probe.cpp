@@ -3,10 +3,17 @@
 //   qmk-probe sandbox config    starts the stand-in in a root of its own, fetches the service's
 //                               configuration and prints the request, the base URL, the route
 //                               keys and the expiration
+//   qmk-probe sandbox route KEY NAME=VALUE...
+//                               sends one request of the route KEY with those parameters and
+//                               prints its request line and status
 
+#include "UniversalQueuemark/QMKNetworkRequestOperation.h"
 #include "UniversalQueuemark/QMKServerConfiguration.h"
 #include "UniversalQueuemark/QMKServerConfigurationResponse.h"
 #include "UniversalQueuemark/QMKSupportDirectory.h"
+#include "platform/foundation/HTTPURLResponse.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVAccountStore.h"
 #include "platform/store/QVDevice.h"
@@ -25,7 +32,7 @@
 namespace {
 
 int usage() {
-    fprintf(stderr, "usage: qmk-probe sandbox config\n");
+    fprintf(stderr, "usage: qmk-probe sandbox config\n       qmk-probe sandbox route KEY [NAME=VALUE...]\n");
     return 2;
 }
 
@@ -56,10 +63,39 @@ int config(vtest::FakeStore& store) {
     return 0;
 }
 
+int route(vtest::FakeStore& store, const std::string& key, int count, char** pairs) {
+    pf::Value parameters = pf::Value::dictionary();
+    for (int i = 0; i < count; ++i) {
+        const char* equals = strchr(pairs[i], '=');
+        if (!equals || equals == pairs[i]) return usage();
+        parameters.setObjectForKey(std::string(equals + 1), std::string(pairs[i], size_t(equals - pairs[i])));
+    }
+    QMKNetworkRequestOperation::setServerConfigurationForTesting(
+        QMKServerConfiguration::makeForTesting(QMKSupportDirectoryPath()));
+    auto operation = pf::make<QMKNetworkRequestOperation>(key, pf::Value(), parameters);
+    bool finished = false;
+    // Outcomes come on the main thread: this one runs its loop until it has one.
+    operation->setRequestCompletionBlock([&](QMKNetworkRequestOperation*) { finished = true; });
+    auto queue = pf::make<pf::OperationQueue>();
+    queue->addOperation(operation);
+    while (!finished) pf::RunLoop::main()->runOnce(0.1);
+    for (const auto& request : store.requestsTo("/uts-api/")) printf("%s %s\n", request.method.c_str(), request.path.c_str());
+    QMKFullResponse reply = operation->fullResponse();
+    if (reply.response) printf("status: %d\n", reply.response->statusCode());
+    if (pf::Ref<pf::Error> error = operation->error()) {
+        printf("error: %s %lld: %s\n", error->domain().c_str(), (long long)error->code(),
+               error->localizedDescription().c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || strcmp(argv[1], "sandbox") != 0 || strcmp(argv[2], "config") != 0) return usage();
+    const bool isConfig = argc == 3 && strcmp(argv[2], "config") == 0;
+    const bool isRoute = argc >= 4 && strcmp(argv[2], "route") == 0;
+    if (strcmp(argc > 1 ? argv[1] : "", "sandbox") != 0 || (!isConfig && !isRoute)) return usage();
     vtest::TestRoot root;
     vtest::FakeStore store;
     if (!store.isRunning()) {
@@ -73,7 +109,7 @@ int main(int argc, char** argv) {
     QVDevice::currentDevice()->setStoreFrontIdentifier("143441-1,29");
     auto account = pf::make<QVAccount>("probe", 1234567890);
     QVAccountStore::defaultStore()->setActiveAccount(account);
-    int result = config(store);
+    int result = isConfig ? config(store) : route(store, argv[3], argc - 4, argv + 4);
     QVURLBag::setVerifier(nullptr);
     return result;
 }
