@@ -57,7 +57,7 @@ An ANSWER may hold:
                        [{"id", "wrapped"}], "combinations" [{"audio", "timedtext", "order"}] and
                        "extra" (text put inside as it is). A downloadable is {"id", "bitrate",
                        "profile", "width", "height", "hd", "urls": [[cdn id, url], ...]}; a language
-                       {"bcp47", "iso1", "iso2", "name"}. A list left out is an element left out.
+                       {"bcp47", "iso1", "iso2", "name"}. A list left out (or null) is an element left out.
 
 Keys: a post signed (X-HMAC) with the HMAC key of a key set the service knows (derived in an
 exchange, or given by "credentials") has its payloads opened with that set's encryption key, and
@@ -358,7 +358,7 @@ def authorization_data(answer, keyset):
             inner += '<zado:payload encrypted="true">AAAA</zado:payload>'
         elif ticket.get("sealed"):
             inner += seal(ticket.get("inner", clear), keyset)
-    if "cdns" in given:
+    if given.get("cdns") is not None:
         inner += element("cdns", "".join(
             element("cdn", element("cdnid", int(c["id"])) + element("name", escaped(c.get("name", ""))) +
                     element("rank", int(c.get("rank", 0))) + element("weight", int(c.get("weight", 0))))
@@ -369,13 +369,13 @@ def authorization_data(answer, keyset):
                       element("trickplayinterval", 10) + element("resolution", element("width", 1) + element("height", 1)) +
                       element("pixelaspect", element("width", 1) + element("height", 1)) + element("downloadurls", ""))
         inner += element("trickplays", one) if t.get("wrapped") else one
-    if "video" in given:
+    if given.get("video") is not None:
         inner += element("videotracks", "".join(
             element("videotrack", element("videodownloadables", "".join(downloadable("video", d)
                                                                         for d in v.get("downloadables", []))) +
                     element("burnedinsubtitles", "".join(language(l) for l in v.get("burnedin", []))))
             for v in given["video"]))
-    if "audio" in given:
+    if given.get("audio") is not None:
         groups = ""
         for g in given["audio"]:
             tracks = ""
@@ -389,14 +389,14 @@ def authorization_data(answer, keyset):
                                                     element("displayname", element("bcp47", "en") + element("text", "x"))) +
                               element("audiotracks", tracks))
         inner += element("audiogroups", groups)
-    if "timedtext" in given:
+    if given.get("timedtext") is not None:
         inner += element("timedtexttracks", "".join(
             element("timedtexttrack", element("timedtexttype", escaped(t.get("type", "subtitles"))) +
                     language(t.get("language")) + element("timedtexttrackid", escaped(t.get("id", ""))) +
                     element("timedtextdownloadables", "".join(downloadable("timedtext", d)
                                                               for d in t.get("downloadables", []))))
             for t in given["timedtext"]))
-    if "combinations" in given:
+    if given.get("combinations") is not None:
         inner += element("defaulttrackcombinations", "".join(
             element("defaulttrackcombination", element("audiotrackid", escaped(c.get("audio", ""))) +
                     element("timedtexttrackid", escaped(c.get("timedtext", ""))) +
