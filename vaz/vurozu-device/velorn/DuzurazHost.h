@@ -92,6 +92,9 @@ class DuzurazPlaybackHost {
 public:
     virtual ~DuzurazPlaybackHost() = default;
     virtual void mediaDidSetSpeed(float speed) = 0;
+    // A title was authorized for playback; CDN selection for it starts next.
+    virtual void mediaDidAuthorize() {}
+    virtual void mediaWillCdnSelect() {}
     // The media control of the current playback; none while nothing plays.
     virtual std::shared_ptr<mediacontrol::IMediaControl> mediaControl() { return nullptr; }
 

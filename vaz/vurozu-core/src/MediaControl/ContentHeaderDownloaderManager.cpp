@@ -202,6 +202,7 @@ void ContentHeaderDownloaderManager::clearManifestCache() {
     ScopedLock guard(mMutex);
     mCache.clear();
     mMovieDurations.clear();
+    mErrorCodes.clear();
     mCache.setCapacity(hostCacheSize());
     ++mClears;
 }
