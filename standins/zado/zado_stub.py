@@ -47,6 +47,17 @@ An ANSWER may hold:
                        with a new ticket and the service's public value "rs" for the request's "rc"
     "provisioned"      {"omit": ["rs"]}: a provisioning success with the service's public value "rs"
     "deviceid"         {"duzurazid", "secureduzurazid", "omit": [name]}: a "deviceduzurazid" success
+    "authorization"    an "authorization" success built from a description (see authorization_data):
+                       "movie_id" (an attribute; "movieIdElement": true writes it as a child),
+                       "mticket" {"ticket", "expiration", "sealed" (inside a payload,
+                       whose text "inner" replaces), "both" (clear and beside an unreadable payload)}, "cdns" [{"id", "name",
+                       "rank", "weight"}], "video" [{"downloadables", "burnedin"}], "audio" [{"type",
+                       "tracks": [{"id", "language", "native", "channels", "downloadables"}]}],
+                       "timedtext" [{"type", "id", "language", "downloadables"}], "trickplays"
+                       [{"id", "wrapped"}], "combinations" [{"audio", "timedtext", "order"}] and
+                       "extra" (text put inside as it is). A downloadable is {"id", "bitrate",
+                       "profile", "width", "height", "hd", "urls": [[cdn id, url], ...]}; a language
+                       {"bcp47", "iso1", "iso2", "name"}. A list left out (or null) is an element left out.
 
 Keys: a post signed (X-HMAC) with the HMAC key of a key set the service knows (derived in an
 exchange, or given by "credentials") has its payloads opened with that set's encryption key, and
@@ -305,6 +316,97 @@ def device_id_data(answer, keyset):
     return element("deviceduzurazid", seal(element("deviceduzuraziddata", inner), keyset))
 
 
+def language(given):
+    given = given or {}
+    inner = element("displayname", element("bcp47", escaped(given.get("bcp47", "en"))) +
+                    element("text", escaped(given.get("name", "English"))))
+    inner += element("bcp47", escaped(given.get("bcp47", "en"))) + element("iso639-1", escaped(given.get("iso1", "en")))
+    if "iso2" in given:
+        inner += element("iso639-2", escaped(given["iso2"]))
+    return element("language", inner)
+
+
+def downloadable(kind, given):
+    inner = element("downloadableid", escaped(given.get("id", ""))) + element("size", int(given.get("size", 1)))
+    inner += element("downloadurls", "".join(
+        element("downloadurl", element("expiration", 0) + element("cdnid", int(cdn)) + element("url", escaped(url)))
+        for cdn, url in given.get("urls", [])))
+    if kind != "timedtext":
+        inner += element("bitrate", int(given.get("bitrate", 0)))
+    inner += element(kind + "profile", escaped(given.get("profile", "")))
+    if kind == "video":
+        screen = element("width", int(given.get("width", 1280))) + element("height", int(given.get("height", 720)))
+        inner += element("resolution", screen) + element("pixelaspect", element("width", 1) + element("height", 1))
+        if given.get("hd"):
+            inner += "<zado:hd/>"
+    return element(kind + "downloadable", inner)
+
+
+def authorization_data(answer, keyset):
+    given = answer["authorization"]
+    inner = ""
+    if given.get("movieIdElement"):
+        inner += element("movie_id", int(given.get("movie_id", 0)))
+    ticket = given.get("mticket")
+    if ticket is not None:
+        clear = '<zado:mticket expiration="%d">%s</zado:mticket>' % (int(ticket.get("expiration", 0)),
+                                                                     escaped(ticket.get("ticket", "")))
+        if not ticket.get("sealed"):
+            inner += clear
+        if ticket.get("both"):
+            # A payload nobody can open: reading it would fail the answer.
+            inner += '<zado:payload encrypted="true">AAAA</zado:payload>'
+        elif ticket.get("sealed"):
+            inner += seal(ticket.get("inner", clear), keyset)
+    if given.get("cdns") is not None:
+        inner += element("cdns", "".join(
+            element("cdn", element("cdnid", int(c["id"])) + element("name", escaped(c.get("name", ""))) +
+                    element("rank", int(c.get("rank", 0))) + element("weight", int(c.get("weight", 0))))
+            for c in given["cdns"]))
+    trick = ""
+    for t in given.get("trickplays", []):
+        one = element("trickplay", element("trickplayid", int(t["id"])) + element("size", 1) +
+                      element("trickplayinterval", 10) + element("resolution", element("width", 1) + element("height", 1)) +
+                      element("pixelaspect", element("width", 1) + element("height", 1)) + element("downloadurls", ""))
+        inner += element("trickplays", one) if t.get("wrapped") else one
+    if given.get("video") is not None:
+        inner += element("videotracks", "".join(
+            element("videotrack", element("videodownloadables", "".join(downloadable("video", d)
+                                                                        for d in v.get("downloadables", []))) +
+                    element("burnedinsubtitles", "".join(language(l) for l in v.get("burnedin", []))))
+            for v in given["video"]))
+    if given.get("audio") is not None:
+        groups = ""
+        for g in given["audio"]:
+            tracks = ""
+            for t in g.get("tracks", []):
+                tracks += element("audiotrack", language(t.get("language")) + ("<zado:isnative/>" if t.get("native") else "") +
+                                  element("audiotrackid", escaped(t.get("id", ""))) +
+                                  element("channels", escaped(t.get("channels", "2.0"))) +
+                                  element("audiodownloadables", "".join(downloadable("audio", d)
+                                                                        for d in t.get("downloadables", []))))
+            groups += element("audiogroup", element("audiotype", element("audiotypeid", escaped(g.get("type", "primary"))) +
+                                                    element("displayname", element("bcp47", "en") + element("text", "x"))) +
+                              element("audiotracks", tracks))
+        inner += element("audiogroups", groups)
+    if given.get("timedtext") is not None:
+        inner += element("timedtexttracks", "".join(
+            element("timedtexttrack", element("timedtexttype", escaped(t.get("type", "subtitles"))) +
+                    language(t.get("language")) + element("timedtexttrackid", escaped(t.get("id", ""))) +
+                    element("timedtextdownloadables", "".join(downloadable("timedtext", d)
+                                                              for d in t.get("downloadables", []))))
+            for t in given["timedtext"]))
+    if given.get("combinations") is not None:
+        inner += element("defaulttrackcombinations", "".join(
+            element("defaulttrackcombination", element("audiotrackid", escaped(c.get("audio", ""))) +
+                    element("timedtexttrackid", escaped(c.get("timedtext", ""))) +
+                    element("preferenceorder", int(c.get("order", 1))))
+            for c in given["combinations"]))
+    inner += given.get("extra", "")
+    attribute = "" if given.get("movieIdElement") or "movie_id" not in given else ' movie_id="%s"' % given["movie_id"]
+    return "<zado:authorization%s>%s</zado:authorization>" % (attribute, inner)
+
+
 def mac(data, key=None):
     return base64.b64encode(hmac.new(HMAC_KEY if key is None else key, data, hashlib.sha256).digest()).decode()
 
@@ -381,6 +483,8 @@ def document(answer, request_time, request_payload="", keyset=None, posted=""):
             children += provision_data(answer, posted)
         if "deviceid" in answer:
             children += device_id_data(answer, keyset)
+        if "authorization" in answer:
+            children += authorization_data(answer, keyset)
     return ("<zado:response>" + element("result", status(answer) + children) +
             element("responseheader", seal(times, keyset)) + parameters(answer.get("parameters", {})) +
             "</zado:response>")

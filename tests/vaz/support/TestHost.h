@@ -89,6 +89,10 @@ struct TestHost : duzuraz::DuzurazHost {
         return responses;
     }
 
+    bool contentHeaderCacheEnabled() const override { return headerCache; }
+    int manifestExpirationInSeconds() const override { return manifestSeconds; }
+    int headerDownloaderCacheSize() const override { return cacheSize; }
+
     std::string dataDir = "Library/Duzuraz";
     std::string caPath = "ca.pem";
     std::optional<std::string> zadoUrl;
@@ -117,6 +121,9 @@ struct TestHost : duzuraz::DuzurazHost {
     std::vector<std::optional<std::string>> unsupported;
     int staleUpdates = 0;
     int cookieDeletions = 0;
+    bool headerCache = true;
+    int manifestSeconds = 7200;
+    int cacheSize = 5;
 };
 
 struct TestPlaybackHost : duzuraz::DuzurazPlaybackHost {

@@ -51,6 +51,12 @@ public:
     virtual void updateStaleCredentials() {}
     // The device's authentication was dropped: the web cookies of the account go with it.
     virtual void deleteAllCookies() {}
+    // Whether authorized titles (their manifests and headers) are kept for a later playback.
+    virtual bool contentHeaderCacheEnabled() const { return true; }
+    // How long a kept manifest stays usable, at most.
+    virtual int manifestExpirationInSeconds() const { return 7200; }
+    // How many titles are kept.
+    virtual int headerDownloaderCacheSize() const { return 5; }
 
     // What the bridge asks of the facade. The ZADO URL defaults to the library's own.
     virtual std::string zadoServerUrl() const;
@@ -86,6 +92,9 @@ class DuzurazPlaybackHost {
 public:
     virtual ~DuzurazPlaybackHost() = default;
     virtual void mediaDidSetSpeed(float speed) = 0;
+    // A title was authorized for playback; CDN selection for it starts next.
+    virtual void mediaDidAuthorize() {}
+    virtual void mediaWillCdnSelect() {}
     // The media control of the current playback; none while nothing plays.
     virtual std::shared_ptr<mediacontrol::IMediaControl> mediaControl() { return nullptr; }
 

@@ -1,10 +1,252 @@
 #include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
 
+#include "vaz/vurozu-core/src/MediaControl/IMovieHeaderDownload.h"
+#include "vaz/vurozu-core/src/ZADO/AuthorizationMessages.h"
+#include "vaz/vurozu-device/velorn/DuzurazHost.h"
+#include "vaz/vurozu-partners/src/Kernel/Clock.h"
+#include "vaz/vurozu-partners/src/Kernel/Lock.h"
+
+#include <algorithm>
+#include <mutex>
+
 namespace duzuraz::mediacontrol {
+
+namespace {
+
+using DURAdiroz::ScopedLock;
+
+int hostCacheSize() {
+    std::shared_ptr<DuzurazHost> host = DuzurazHost::sharedInstance();
+    return host ? host->headerDownloaderCacheSize() : 5;
+}
+
+uint64_t hostExpirationMs() {
+    std::shared_ptr<DuzurazHost> host = DuzurazHost::sharedInstance();
+    const int seconds = host ? host->manifestExpirationInSeconds() : 7200;
+    return seconds > 0 ? static_cast<uint64_t>(seconds) * 1000 : 0;
+}
+
+std::mutex gDownloadMutex;
+std::shared_ptr<IMovieHeaderDownload> gDownload;
+
+}  // namespace
+
+void IMovieHeaderDownload::setShared(std::shared_ptr<IMovieHeaderDownload> download) {
+    std::lock_guard guard(gDownloadMutex);
+    gDownload = std::move(download);
+}
+
+std::shared_ptr<IMovieHeaderDownload> IMovieHeaderDownload::shared() {
+    std::lock_guard guard(gDownloadMutex);
+    return gDownload;
+}
+
+void MovieHeaderDownloader::storeResponse(const std::shared_ptr<zado::AuthorizationResponse>& stored,
+                                          uint64_t nowMonoMs) {
+    response = stored;
+    if (!stored || !stored->getMTicket()) return;
+    const uint64_t expiration = stored->getMTicket()->getExpiration();
+    const uint64_t nowSeconds = DURAdiroz::Clock::wallMs() / 1000;
+    if (expiration <= nowSeconds) return;
+    expiresAtMs = std::min(expiresAtMs, nowMonoMs + (expiration - nowSeconds) * 1000);
+}
+
+std::shared_ptr<MovieHeaderDownloader> DownloaderQueue::enqueue(std::shared_ptr<MovieHeaderDownloader> record) {
+    std::shared_ptr<MovieHeaderDownloader> evicted;
+    if (mItems.size() >= mCapacity) {
+        evicted = mItems.front();
+        mItems.pop_front();
+    }
+    mItems.push_back(std::move(record));
+    return evicted;
+}
+
+std::shared_ptr<MovieHeaderDownloader> DownloaderQueue::find(uint32_t movieId) const {
+    for (const auto& item : mItems)
+        if (item->movieId == movieId) return item;
+    return nullptr;
+}
+
+void DownloaderQueue::remove(uint32_t movieId) {
+    auto at = std::find_if(mItems.begin(), mItems.end(), [&](const auto& item) { return item->movieId == movieId; });
+    if (at != mItems.end()) mItems.erase(at);
+}
+
+ContentHeaderDownloaderManager::ContentHeaderDownloaderManager() : mCache(hostCacheSize()) {}
 
 std::shared_ptr<ContentHeaderDownloaderManager> ContentHeaderDownloaderManager::sharedInstance() {
     static const auto instance = std::make_shared<ContentHeaderDownloaderManager>();
     return instance;
+}
+
+std::shared_ptr<MovieHeaderDownloader> ContentHeaderDownloaderManager::recordLocked(uint32_t movieId) {
+    if (std::shared_ptr<MovieHeaderDownloader> found = mCache.find(movieId)) return found;
+    auto record = std::make_shared<MovieHeaderDownloader>(movieId, DURAdiroz::Clock::monoMs() + hostExpirationMs());
+    (void)mCache.enqueue(record);
+    return record;
+}
+
+void ContentHeaderDownloaderManager::storeTrackId(uint32_t trackId, const ProfileList& video, const ProfileList& audio,
+                                                  const ProfileList& timedText, uint32_t movieId) {
+    ScopedLock guard(mMutex);
+    std::shared_ptr<MovieHeaderDownloader> record = recordLocked(movieId);
+    record->trackId = trackId;
+    record->videoProfiles = video;
+    record->audioProfiles = audio;
+    record->timedTextProfiles = timedText;
+}
+
+void ContentHeaderDownloaderManager::retrieveTrackId(uint32_t& trackId, ProfileList& video, ProfileList& audio,
+                                                     ProfileList& timedText, uint32_t movieId) {
+    ScopedLock guard(mMutex);
+    std::shared_ptr<MovieHeaderDownloader> record = mCache.find(movieId);
+    if (!record) return;
+    trackId = record->trackId;
+    video = record->videoProfiles;
+    audio = record->audioProfiles;
+    timedText = record->timedTextProfiles;
+}
+
+void ContentHeaderDownloaderManager::storeResponse(const std::shared_ptr<zado::AuthorizationResponse>& response,
+                                                   uint32_t movieId) {
+    ScopedLock guard(mMutex);
+    recordLocked(movieId)->storeResponse(response, DURAdiroz::Clock::monoMs());
+}
+
+void ContentHeaderDownloaderManager::retrieveResponse(std::shared_ptr<zado::AuthorizationResponse>& response,
+                                                      uint32_t movieId) {
+    ScopedLock guard(mMutex);
+    if (std::shared_ptr<MovieHeaderDownloader> record = mCache.find(movieId)) response = record->response;
+}
+
+void ContentHeaderDownloaderManager::rememberErrorLocked(uint32_t code, uint32_t movieId) {
+    std::erase_if(mErrorCodes, [&](const auto& entry) { return entry.first == movieId; });
+    mErrorCodes.emplace_back(movieId, code);
+    const size_t capacity = static_cast<size_t>(std::max(1, hostCacheSize()));
+    while (mErrorCodes.size() > capacity) mErrorCodes.pop_front();
+}
+
+void ContentHeaderDownloaderManager::storeZadoErrorCode(uint32_t code, uint32_t movieId) {
+    ScopedLock guard(mMutex);
+    (void)recordLocked(movieId);
+    rememberErrorLocked(code, movieId);
+}
+
+uint32_t ContentHeaderDownloaderManager::retrieveZadoErrorCode(uint32_t movieId) {
+    ScopedLock guard(mMutex);
+    for (const auto& [movie, code] : mErrorCodes)
+        if (movie == movieId) return code;
+    return 0;
+}
+
+bool ContentHeaderDownloaderManager::findManfiest(std::shared_ptr<ase::Manifest>& manifest, uint32_t movieId) {
+    ScopedLock guard(mMutex);
+    std::shared_ptr<MovieHeaderDownloader> record = mCache.find(movieId);
+    if (!record) return false;
+    if (record->isManifestExpired(DURAdiroz::Clock::monoMs())) {
+        mCache.remove(movieId);
+        mMovieDurations.erase(movieId);
+        return false;
+    }
+    manifest = record->manifest;
+    return true;
+}
+
+std::shared_ptr<MovieHeaderDownloader> ContentHeaderDownloaderManager::findMovieHeaderDownloaderForMovieId(
+    uint32_t movieId) {
+    ScopedLock guard(mMutex);
+    return mCache.find(movieId);
+}
+
+void ContentHeaderDownloaderManager::setMovieHeaderDownloaderInPlayback(std::shared_ptr<MovieHeaderDownloader> record) {
+    ScopedLock guard(mMutex);
+    mInPlayback = std::move(record);
+}
+
+std::shared_ptr<MovieHeaderDownloader> ContentHeaderDownloaderManager::movieHeaderDownloaderInPlayback() {
+    ScopedLock guard(mMutex);
+    return mInPlayback;
+}
+
+bool ContentHeaderDownloaderManager::downloadContentHeaderUsingManifest(const std::shared_ptr<ase::Manifest>& manifest,
+                                                                        uint32_t movieId) {
+    std::shared_ptr<MovieHeaderDownloader> record;
+    {
+        ScopedLock guard(mMutex);
+        record = mCache.find(movieId);
+        if (!record) return false;
+        record->manifest = manifest;
+        if (shouldAbortDownload(movieId)) return false;
+        auto duration = mMovieDurations.find(movieId);
+        record->movieDuration = duration != mMovieDurations.end() ? duration->second : 0;
+    }
+    // The download runs without the lock: it takes as long as the CDNs do.
+    std::shared_ptr<IMovieHeaderDownload> download = IMovieHeaderDownload::shared();
+    return download && download->downloadMovieHeaders(*record);
+}
+
+bool ContentHeaderDownloaderManager::shouldAbortDownload(uint32_t movieId) {
+    ScopedLock guard(mMutex);
+    if (!mDownloadingForPlayback) return false;
+    // The playlist builder's abort of the title in playback comes with the header download.
+    return movieId != mPlayingMovieId;
+}
+
+void ContentHeaderDownloaderManager::clearManifestCacheForMovieId(uint32_t movieId) {
+    ScopedLock guard(mMutex);
+    mCache.remove(movieId);
+    mMovieDurations.erase(movieId);
+}
+
+void ContentHeaderDownloaderManager::clearManifestCache() {
+    ScopedLock guard(mMutex);
+    mCache.clear();
+    mMovieDurations.clear();
+    mErrorCodes.clear();
+    mCache.setCapacity(hostCacheSize());
+    ++mClears;
+}
+
+void ContentHeaderDownloaderManager::setDuration(int duration, uint32_t movieId) {
+    ScopedLock guard(mMutex);
+    if (!mCache.find(movieId)) mMovieDurations[movieId] = duration;
+}
+
+void ContentHeaderDownloaderManager::getDownloadingState(bool& downloading, uint32_t& playingMovieId) {
+    ScopedLock guard(mMutex);
+    downloading = mDownloadingForPlayback;
+    playingMovieId = mPlayingMovieId;
+}
+
+void ContentHeaderDownloaderManager::setDownloadingState(bool downloading, uint32_t playingMovieId) {
+    ScopedLock guard(mMutex);
+    mDownloadingForPlayback = downloading;
+    mPlayingMovieId = playingMovieId;
+}
+
+uint32_t ContentHeaderDownloaderManager::playingMovieId() {
+    ScopedLock guard(mMutex);
+    return mPlayingMovieId;
+}
+
+void ContentHeaderDownloaderManager::setTimingStartDownloading(uint64_t wallMs) {
+    ScopedLock guard(mMutex);
+    mTimingStart = wallMs;
+}
+
+void ContentHeaderDownloaderManager::setTimingFinishDownloading(uint64_t wallMs) {
+    ScopedLock guard(mMutex);
+    mTimingFinish = wallMs;
+}
+
+uint64_t ContentHeaderDownloaderManager::timingStartDownloading() {
+    ScopedLock guard(mMutex);
+    return mTimingStart;
+}
+
+uint64_t ContentHeaderDownloaderManager::timingFinishDownloading() {
+    ScopedLock guard(mMutex);
+    return mTimingFinish;
 }
 
 }  // namespace duzuraz::mediacontrol

@@ -1,22 +1,134 @@
 #pragma once
 
+#include "vaz/vurozu-core/src/Streaming/ContentProfile.h"
+#include "vaz/vurozu-partners/src/Kernel/Mutex.h"
+
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
+
+namespace duzuraz::ase {
+class Manifest;
+}
+namespace duzuraz::zado {
+class AuthorizationResponse;
+}
 
 namespace duzuraz::mediacontrol {
 
-// The content-header downloads of media control. Their cache of movie headers comes with the
-// header item; what stands is the clearing the library asks for when the device is deactivated,
-// counted so that it can be seen.
-class ContentHeaderDownloaderManager {
-public:
-    static std::shared_ptr<ContentHeaderDownloaderManager> sharedInstance();
+using ProfileList = std::vector<ContentProfile>;
 
-    void clearManifestCache() { ++mClears; }
-    uint64_t manifestCacheClears() const { return mClears; }
+// How the CDN of a title was selected, for the playback report.
+struct CdnSelection {
+    int fastestCdnId = 0;
+    int fastestCdnRtt = 0;
+    int fastestCdnKbps = 0;
+    std::string cdnBandwidthData;
+    std::string cdnSelReason;
+    int lowBandwidthThreshold = 0;
+    int ipVersion = 0;
+};
+
+// What is kept of one authorized title: what was asked, the answer, the manifest built from it,
+// and when it stops being usable (a monotonic instant).
+class MovieHeaderDownloader {
+public:
+    MovieHeaderDownloader(uint32_t movieId, uint64_t expiresAtMs) : movieId(movieId), expiresAtMs(expiresAtMs) {}
+
+    // Brings the expiry forward to the ticket's, never back; a ticket already past changes nothing.
+    void storeResponse(const std::shared_ptr<zado::AuthorizationResponse>& stored, uint64_t nowMonoMs);
+    bool isManifestExpired(uint64_t nowMonoMs) const { return expiresAtMs <= nowMonoMs; }
+
+    const uint32_t movieId;
+    int movieDuration = 0;
+    uint32_t trackId = 0;
+    ProfileList videoProfiles, audioProfiles, timedTextProfiles;
+    std::shared_ptr<zado::AuthorizationResponse> response;
+    std::shared_ptr<ase::Manifest> manifest;
+    uint64_t expiresAtMs;
+    CdnSelection cdnSelection;
+};
+
+// The kept titles, oldest first, at most `capacity` of them.
+class DownloaderQueue {
+public:
+    explicit DownloaderQueue(int capacity) : mCapacity(capacity < 1 ? 1 : static_cast<size_t>(capacity)) {}
+    // The evicted oldest record, or none.
+    std::shared_ptr<MovieHeaderDownloader> enqueue(std::shared_ptr<MovieHeaderDownloader> record);
+    std::shared_ptr<MovieHeaderDownloader> find(uint32_t movieId) const;
+    void remove(uint32_t movieId);
+    void clear() { mItems.clear(); }
+    size_t count() const { return mItems.size(); }
+    void setCapacity(int capacity) { mCapacity = capacity < 1 ? 1 : static_cast<size_t>(capacity); }
 
 private:
+    std::deque<std::shared_ptr<MovieHeaderDownloader>> mItems;
+    size_t mCapacity;
+};
+
+// The header-download cache of media control: per title the record above, the durations known
+// before a record exists, the last service error code per title (kept apart, since a failed
+// authorization removes the record), and the title being opened for playback. Everything
+// changes under one lock.
+class ContentHeaderDownloaderManager {
+public:
+    ContentHeaderDownloaderManager();
+    static std::shared_ptr<ContentHeaderDownloaderManager> sharedInstance();
+
+    void storeTrackId(uint32_t trackId, const ProfileList& video, const ProfileList& audio, const ProfileList& timedText,
+                      uint32_t movieId);
+    // Leaves the outputs as they are when the title has no record.
+    void retrieveTrackId(uint32_t& trackId, ProfileList& video, ProfileList& audio, ProfileList& timedText,
+                         uint32_t movieId);
+    void storeResponse(const std::shared_ptr<zado::AuthorizationResponse>& response, uint32_t movieId);
+    void retrieveResponse(std::shared_ptr<zado::AuthorizationResponse>& response, uint32_t movieId);
+    void storeZadoErrorCode(uint32_t code, uint32_t movieId);
+    // 0 for a title without a stored error.
+    uint32_t retrieveZadoErrorCode(uint32_t movieId);
+
+    // True with the kept manifest; an expired record is removed and gives false.
+    bool findManfiest(std::shared_ptr<ase::Manifest>& manifest, uint32_t movieId);
+    std::shared_ptr<MovieHeaderDownloader> findMovieHeaderDownloaderForMovieId(uint32_t movieId);
+    void setMovieHeaderDownloaderInPlayback(std::shared_ptr<MovieHeaderDownloader> record);
+    std::shared_ptr<MovieHeaderDownloader> movieHeaderDownloaderInPlayback();
+    // Stores the manifest and starts the header download; false without a record, when the
+    // download must not run, or when it failed.
+    bool downloadContentHeaderUsingManifest(const std::shared_ptr<ase::Manifest>& manifest, uint32_t movieId);
+    bool shouldAbortDownload(uint32_t movieId);
+
+    void clearManifestCacheForMovieId(uint32_t movieId);
+    void clearManifestCache();
+    uint64_t manifestCacheClears() const { return mClears; }
+    // Kept only for a title without a record.
+    void setDuration(int duration, uint32_t movieId);
+
+    void getDownloadingState(bool& downloading, uint32_t& playingMovieId);
+    void setDownloadingState(bool downloading, uint32_t playingMovieId);
+    uint32_t playingMovieId();
+
+    // Wall-clock instants (ms) of the header download of the title in playback.
+    void setTimingStartDownloading(uint64_t wallMs);
+    void setTimingFinishDownloading(uint64_t wallMs);
+    uint64_t timingStartDownloading();
+    uint64_t timingFinishDownloading();
+
+private:
+    std::shared_ptr<MovieHeaderDownloader> recordLocked(uint32_t movieId);
+    void rememberErrorLocked(uint32_t code, uint32_t movieId);
+
+    DURAdiroz::Mutex mMutex;
+    DownloaderQueue mCache;
+    std::map<uint32_t, int> mMovieDurations;
+    std::deque<std::pair<uint32_t, uint32_t>> mErrorCodes;  // movie id, code; oldest first
+    bool mDownloadingForPlayback = false;
+    uint32_t mPlayingMovieId = 0;
+    std::shared_ptr<MovieHeaderDownloader> mInPlayback;
+    uint64_t mTimingStart = 0;
+    uint64_t mTimingFinish = 0;
     std::atomic<uint64_t> mClears{0};
 };
 

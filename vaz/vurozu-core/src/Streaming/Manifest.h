@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace duzuraz::ase {
@@ -19,8 +20,12 @@ public:
 
     std::vector<std::shared_ptr<ManifestTrack>>& getTracks() { return tracks_; }
     const std::vector<std::shared_ptr<ManifestTrack>>& getTracks() const { return tracks_; }
+    // The title in decimal.
+    const std::string& getMovieId() const { return movieId_; }
+    void setMovieId(const std::string& id) { movieId_ = id; }
 
 private:
+    std::string movieId_;
     std::vector<std::shared_ptr<ManifestTrack>> tracks_;
 };
 

@@ -47,6 +47,12 @@ public:
     void setClosedCaptions(bool value) { closedCaptions_ = value; }
     bool isAssistive() const { return assistive_; }
     void setAssistive(bool value) { assistive_ = value; }
+    // Whether the language is the title's original one; a new track claims it.
+    bool isNative() const { return native_; }
+    void setNative(bool value) { native_ = value; }
+    // The subtitle tracks that must not be shown with this (audio) track.
+    std::vector<std::string>& getDisallowedTimedTextTrackIds() { return disallowedTimedTextTrackIds_; }
+    const std::vector<std::string>& getDisallowedTimedTextTrackIds() const { return disallowedTimedTextTrackIds_; }
 
     // Ascending nominal bitrate; streams of equal bitrate keep their order.
     void sortStreams(const ManifestStream::NominalBitrateCompare& compare);
@@ -60,6 +66,8 @@ private:
     std::string trackId_;
     bool closedCaptions_ = false;
     bool assistive_ = false;
+    bool native_ = true;
+    std::vector<std::string> disallowedTimedTextTrackIds_;
 };
 
 }  // namespace duzuraz::ase

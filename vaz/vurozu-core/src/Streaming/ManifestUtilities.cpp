@@ -3,6 +3,7 @@
 #include "vaz/vurozu-core/src/Base/LexicalCast.h"
 #include "vaz/vurozu-core/src/Base/StringFormatter.h"
 #include "vaz/vurozu-core/src/Utilities/StringTokenizer.h"
+#include "vaz/vurozu-core/src/ZADO/MediaEntities.h"
 #include "vaz/vurozu-partners/src/Kernel/Mutex.h"
 
 #include <map>
@@ -45,6 +46,11 @@ std::string ManifestUtilities::encodeLanguage(const std::string& bcp47, const st
                                               const std::string& iso6392, const std::string& displayName) {
     return StringFormatter::sformat("%s| %s| %s| %s|", bcp47.c_str(), iso6391.c_str(), iso6392.c_str(),
                                     displayName.c_str());
+}
+
+std::string ManifestUtilities::encodeLanguage(const zado::LanguageEntity& language) {
+    return encodeLanguage(language.getBcp47(), language.getIso6391(), language.getIso6392(),
+                          language.getDisplayName() ? language.getDisplayName()->text() : std::string());
 }
 
 bool ManifestUtilities::parseLanguage(std::string& bcp47, std::string& iso6391, std::string& iso6392,

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+namespace duzuraz::zado {
+class LanguageEntity;
+}
+
 namespace duzuraz::util {
 
 // Packs manifest facts into the strings the client's layers pass each other, converts between the
@@ -24,6 +28,7 @@ public:
     // "<bcp47>| <iso639-1>| <iso639-2>| <display name>|".
     static std::string encodeLanguage(const std::string& bcp47, const std::string& iso6391, const std::string& iso6392,
                                       const std::string& displayName);
+    static std::string encodeLanguage(const zado::LanguageEntity& language);
     // Fails on fewer than four fields (an empty BCP-47 code among them); an empty later field
     // leaves its output as it was.
     [[nodiscard]] static bool parseLanguage(std::string& bcp47, std::string& iso6391, std::string& iso6392,

@@ -1,16 +1,22 @@
 #pragma once
 
+#include "vaz/vurozu-core/src/ZADO/ZadoEntity.h"
+
 #include <cstdint>
 #include <string>
 
 namespace duzuraz::zado {
 
-// One CDN of a title's authorization: its id, name, rank (lower is preferred) and weight.
-class CdnEntity {
+// One CDN of a title's authorization: its id, name, rank (lower is preferred) and weight. URLs
+// point to it by id.
+class CdnEntity : public archiving::Entity {
 public:
-    CdnEntity() = default;
+    CdnEntity() : Entity("cdn") {}
     CdnEntity(uint32_t cdnId, const std::string& name, uint32_t rank, uint32_t weight)
-        : mCdnId(cdnId), mName(name), mRank(rank), mWeight(weight) {}
+        : Entity("cdn"), mCdnId(cdnId), mName(name), mRank(rank), mWeight(weight) {}
+
+    bool readValue(archiving::InputArchive& archive) override;
+    void writeValue(archiving::OutputArchive& archive) const override;
 
     uint32_t getCdnId() const { return mCdnId; }
     const std::string& getName() const { return mName; }

@@ -1,17 +1,42 @@
 #pragma once
 
+#include "vaz/vurozu-core/src/ZADO/IAuthorizationManager.h"
+
 namespace duzuraz::zado {
 
-// Coordinates the device's authorizations with the service. Its work comes with the control
-// protocol; the library installs it in ZadoRegistry for as long as it lives.
-class ZadoAuthorizationManager {
+// The authorizations of the device. It keeps nothing itself: what outlives a call lives in media
+// control's header-download cache. The library installs it in ZadoRegistry for as long as it lives.
+class ZadoAuthorizationManager : public IAuthorizationManager {
 public:
     ZadoAuthorizationManager() = default;
     ZadoAuthorizationManager(const ZadoAuthorizationManager&) = delete;
     ZadoAuthorizationManager& operator=(const ZadoAuthorizationManager&) = delete;
-    virtual ~ZadoAuthorizationManager() = default;
-    // Forgets the authorizations held, when the device stops being registered.
-    virtual void clear() {}
+
+    DZErrors authorize(std::shared_ptr<ase::Manifest>& manifest, uint32_t movieId, uint32_t trackId,
+                       const Profiles& video, const Profiles& audio, const Profiles& timedText,
+                       const std::shared_ptr<IZadoHandler>& handler, bool prefetch) override;
+    DZErrors reauthorize(const std::shared_ptr<IZadoHandler>& handler, int32_t& retryCount) override;
+    void clear() override {}
+    uint32_t zadoerr(uint32_t movieId) override;
+    uint32_t getMovieId() override;
+    uint32_t getTrackId(uint32_t movieId) override;
+    SharedList<CdnEntity> getCdns(uint32_t movieId) override;
+    SharedList<VideoTrackEntity> getVideoTracks(uint32_t movieId) override;
+    SharedList<AudioGroupEntity> getAudioGroups(uint32_t movieId) override;
+    SharedList<TimedTextTrackEntity> getTimedTextTracks(uint32_t movieId) override;
+    SharedList<DefaultTrackCombinationEntity> getDefaultTrackCombinations(uint32_t movieId) override;
+    SharedList<TrickPlayEntity> getBifs(uint32_t movieId) override;
+
+private:
+    DZErrors authorizeForPrefetch(std::shared_ptr<ase::Manifest>& manifest, uint32_t movieId, uint32_t trackId,
+                                  const Profiles& video, const Profiles& audio, const Profiles& timedText,
+                                  const std::shared_ptr<IZadoHandler>& handler);
+    DZErrors authorizeForPlayback(std::shared_ptr<ase::Manifest>& manifest, uint32_t movieId, uint32_t trackId,
+                                  const Profiles& video, const Profiles& audio, const Profiles& timedText,
+                                  const std::shared_ptr<IZadoHandler>& handler);
+    DZErrors authorizeInternal(std::shared_ptr<ase::Manifest>& manifest, uint32_t movieId, uint32_t trackId,
+                               const Profiles& video, const Profiles& audio, const Profiles& timedText,
+                               const std::shared_ptr<IZadoHandler>& handler);
 };
 
 }  // namespace duzuraz::zado

@@ -81,6 +81,20 @@ void writeList(OutputArchive& archive, const std::string& container, const std::
     archive << CollectionEntity<T>(container, items);
 }
 
+// One child element of a plain value: false (the value untouched) when it is missing or empty.
+template <typename T>
+bool readChild(InputArchive& archive, const std::string& name, T& into) {
+    PrimitiveEntity<T> child(name);
+    if (!(archive >> child)) return false;
+    into = child.getValue();
+    return true;
+}
+
+template <typename T>
+void writeChild(OutputArchive& archive, const std::string& name, const T& value) {
+    archive << PrimitiveEntity<T>(name, value);
+}
+
 // A flag that travels as the mere presence of an empty element, whatever it holds.
 inline bool readPresence(InputArchive& archive, const std::string& name) {
     PrimitiveEntity<std::string> element(name);

@@ -9,22 +9,8 @@ using archiving::InputArchive;
 using archiving::OutputArchive;
 using archiving::PrimitiveEntity;
 
-namespace {
-
-template <typename T>
-bool readChild(InputArchive& archive, const std::string& name, T& into) {
-    PrimitiveEntity<T> child(name);
-    if (!(archive >> child)) return false;
-    into = child.getValue();
-    return true;
-}
-
-template <typename T>
-void writeChild(OutputArchive& archive, const std::string& name, const T& value) {
-    archive << PrimitiveEntity<T>(name, value);
-}
-
-}  // namespace
+using archiving::readChild;
+using archiving::writeChild;
 
 bool PlaybackParameters::readValue(InputArchive& archive) {
     return readChild(archive, "sendheartbeats", sendHeartbeats) &&

@@ -1,7 +1,7 @@
 #include "vaz/vurozu-core/src/ZADO/ZadoRegistry.h"
 
 #include "vaz/vurozu-core/src/Utilities/EventDispatcher.h"
-#include "vaz/vurozu-core/src/ZADO/ZadoAuthorizationManager.h"
+#include "vaz/vurozu-core/src/ZADO/IAuthorizationManager.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoPlaydataPersistor.h"
 
 #include <mutex>
@@ -23,7 +23,7 @@ public:
 // One mutex guards the two objects and the listener.
 struct Slots {
     std::mutex mutex;
-    std::shared_ptr<ZadoAuthorizationManager> authorizationManager;
+    std::shared_ptr<IAuthorizationManager> authorizationManager;
     std::shared_ptr<ZadoPlaydataPersistor> playdataPersistor;
     std::unique_ptr<DeactivateListener> listener;
 };
@@ -35,7 +35,7 @@ Slots& slots() {
 
 void DeactivateListener::receive(EventDispatcher::Event event) {
     if (event != EventDispatcher::Deregistered) return;
-    if (std::shared_ptr<ZadoAuthorizationManager> manager = ZadoRegistry::getAuthorizationManager()) manager->clear();
+    if (std::shared_ptr<IAuthorizationManager> manager = ZadoRegistry::getAuthorizationManager()) manager->clear();
     if (std::shared_ptr<ZadoPlaydataPersistor> persistor = ZadoRegistry::getPlaydataPersistor()) persistor->clear();
 }
 
@@ -61,11 +61,11 @@ void install(std::shared_ptr<T> Slots::*slot, std::shared_ptr<T> object) {
 
 }  // namespace
 
-void ZadoRegistry::setAuthorizationManager(std::shared_ptr<ZadoAuthorizationManager> manager) {
+void ZadoRegistry::setAuthorizationManager(std::shared_ptr<IAuthorizationManager> manager) {
     install(&Slots::authorizationManager, std::move(manager));
 }
 
-std::shared_ptr<ZadoAuthorizationManager> ZadoRegistry::getAuthorizationManager() {
+std::shared_ptr<IAuthorizationManager> ZadoRegistry::getAuthorizationManager() {
     std::lock_guard guard(slots().mutex);
     return slots().authorizationManager;
 }

@@ -4,15 +4,15 @@
 
 namespace duzuraz::zado {
 
-class ZadoAuthorizationManager;
+class IAuthorizationManager;
 class ZadoPlaydataPersistor;
 
 // Holds the control protocol's process-wide objects; an empty pointer clears a slot. While either
 // is set, the device losing its registration clears both.
 class ZadoRegistry {
 public:
-    static void setAuthorizationManager(std::shared_ptr<ZadoAuthorizationManager> manager);
-    static std::shared_ptr<ZadoAuthorizationManager> getAuthorizationManager();
+    static void setAuthorizationManager(std::shared_ptr<IAuthorizationManager> manager);
+    static std::shared_ptr<IAuthorizationManager> getAuthorizationManager();
     static void setPlaydataPersistor(std::shared_ptr<ZadoPlaydataPersistor> persistor);
     static std::shared_ptr<ZadoPlaydataPersistor> getPlaydataPersistor();
     // Whether the deregistration listener is subscribed.

@@ -10,16 +10,9 @@ namespace duzuraz::zado {
 using archiving::InputArchive;
 using archiving::OutputArchive;
 using archiving::PrimitiveEntity;
+using archiving::readChild;
 
 namespace {
-
-template <typename T>
-bool readChild(InputArchive& archive, const std::string& name, T& into) {
-    PrimitiveEntity<T> child(name);
-    if (!(archive >> child)) return false;
-    into = child.getValue();
-    return true;
-}
 
 // Reads and writes nothing of its own: the one child read is the payload with the times.
 class ResponseHeader : public archiving::Entity {
