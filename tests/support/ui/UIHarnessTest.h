@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/vimmera/UIHarness.h"
+#include "platform/graphics/PFLayer.h"
 #include "tests/support/TestRoot.h"
+#include "ui/core/window/GXWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -43,10 +45,26 @@ protected:
 
     void TearDown() override {
         if (_harness && HasFailure()) writeArtifacts();
+        // Layers of this test's screens may outlive it (a screen or cursor something still
+        // holds); their animations would keep every later harness drawing frames, and stepping
+        // its clock by frames, as if its own screen were moving.
+        if (_harness) stopAnimations(GXWindow::rootLayer());
         _harness.reset();
+        stopAnimations(GXWindow::rootLayer());
+        // The shared theme and fonts follow the window's bounds only when they change, and other
+        // fixtures set the screen's drawing bounds without them: the next harness at the usual
+        // size would find metrics of this test's size.
+        if (_width != 1280 || _height != 720) GXWindow::setMaxBounds({0, 0, 1280, 720});
     }
 
 private:
+    static void stopAnimations(PFLayer* layer) {
+        if (!layer) return;
+        layer->removeAllAnimations();
+        stopAnimations(layer->mask());
+        for (const auto& sublayer : layer->sublayers()) stopAnimations(sublayer.get());
+    }
+
     void writeArtifacts() {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         std::string base = std::string(info->test_suite_name()) + "." + info->name();
