@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vtest {
 
@@ -48,9 +49,13 @@ protected:
         // Layers of this test's screens may outlive it (a screen or cursor something still
         // holds); their animations would keep every later harness drawing frames, and stepping
         // its clock by frames, as if its own screen were moving.
-        if (_harness) stopAnimations(GXWindow::rootLayer());
+        // Taking the screens down may still start animations (a screen leaving, the cursor going)
+        // on layers no longer in the tree afterwards: the layers are gathered first.
+        std::vector<pf::Ref<PFLayer>> layers;
+        if (_harness) gatherLayers(GXWindow::rootLayer(), layers);
         _harness.reset();
-        stopAnimations(GXWindow::rootLayer());
+        gatherLayers(GXWindow::rootLayer(), layers);
+        for (auto& layer : layers) layer->removeAllAnimations();
         // The shared theme and fonts follow the window's bounds only when they change, and other
         // fixtures set the screen's drawing bounds without them: the next harness at the usual
         // size would find metrics of this test's size.
@@ -58,11 +63,11 @@ protected:
     }
 
 private:
-    static void stopAnimations(PFLayer* layer) {
+    static void gatherLayers(PFLayer* layer, std::vector<pf::Ref<PFLayer>>& layers) {
         if (!layer) return;
-        layer->removeAllAnimations();
-        stopAnimations(layer->mask());
-        for (const auto& sublayer : layer->sublayers()) stopAnimations(sublayer.get());
+        layers.emplace_back(layer);
+        gatherLayers(layer->mask(), layers);
+        for (const auto& sublayer : layer->sublayers()) gatherLayers(sublayer.get(), layers);
     }
 
     void writeArtifacts() {
