@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/vimmera/UIHarness.h"
+#include "platform/graphics/PFLayer.h"
 #include "tests/support/TestRoot.h"
+#include "ui/core/window/GXWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vtest {
 
@@ -43,10 +46,30 @@ protected:
 
     void TearDown() override {
         if (_harness && HasFailure()) writeArtifacts();
+        // Layers of this test's screens may outlive it (a screen or cursor something still
+        // holds); their animations would keep every later harness drawing frames, and stepping
+        // its clock by frames, as if its own screen were moving.
+        // Taking the screens down may still start animations (a screen leaving, the cursor going)
+        // on layers no longer in the tree afterwards: the layers are gathered first.
+        std::vector<pf::Ref<PFLayer>> layers;
+        if (_harness) gatherLayers(GXWindow::rootLayer(), layers);
         _harness.reset();
+        gatherLayers(GXWindow::rootLayer(), layers);
+        for (auto& layer : layers) layer->removeAllAnimations();
+        // The shared theme and fonts follow the window's bounds only when they change, and other
+        // fixtures set the screen's drawing bounds without them: the next harness at the usual
+        // size would find metrics of this test's size.
+        if (_width != 1280 || _height != 720) GXWindow::setMaxBounds({0, 0, 1280, 720});
     }
 
 private:
+    static void gatherLayers(PFLayer* layer, std::vector<pf::Ref<PFLayer>>& layers) {
+        if (!layer) return;
+        layers.emplace_back(layer);
+        gatherLayers(layer->mask(), layers);
+        for (const auto& sublayer : layer->sublayers()) gatherLayers(sublayer.get(), layers);
+    }
+
     void writeArtifacts() {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         std::string base = std::string(info->test_suite_name()) + "." + info->name();

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/graphics/KeyEvent.h"
+#include "platform/graphics/PFBasicAnimation.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXLog.h"
 #include "app/vimmera/EventScript.h"
@@ -13,6 +14,8 @@
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "ui/core/theme/GXThemeInfo.h"
+#include "ui/core/window/GXScreen.h"
 
 #include <gmock/gmock.h>
 
@@ -220,6 +223,33 @@ TEST_F(UIHarnessScreens, RunsAtEitherInterfaceSize) {
     EXPECT_EQ(tile, pf::Rect(140, 1080 - 420, 200, 120));
     EXPECT_EQ(shot->pixelAt(int(tile.origin.x) + 5, int(tile.origin.y) + 5) & 0xffffff, 0xffffffu);
     EXPECT_NE(shot->pixelAt(int(tile.origin.x) + 5, int(tile.origin.y) - 5) & 0xffffff, 0xffffffu);
+}
+
+// What a test leaves in the process-wide window state must not reach the next test: a layer
+// something keeps past the test keeps no animation (it would keep the next harness drawing frame
+// by frame), and a test at 1920 x 1080 leaves the shared theme at 1280 x 720 even when a fixture
+// then sets only the drawing bounds back.
+TEST_F(UIHarnessScreens, ATestLeavesNoAnimationsAndTheUsualSizeBehind) {
+    useSize(1920, 1080);
+    RowScreen screen;
+    ui().pushController(screen.controller);
+    ui().settle();
+    pf::Ref<PFLayer> kept(screen.tiles[0]->layer());
+    auto pulse = PFBasicAnimation::animationWithKeyPath("opacity");
+    pulse->setFromValue(0.0);
+    pulse->setToValue(1.0);
+    pulse->setDuration(1);
+    pulse->setRepeatCount(1e9);
+    kept->addAnimationForKey(pulse, "pulse");
+    const size_t running = PFLayer::runningAnimationCount();
+    ASSERT_GT(running, 0u);
+    ASSERT_EQ(GXThemeInfo::sharedTheme()->dividerRowHeight(), std::floor(1080 / 22.5f));
+
+    TearDown();
+    EXPECT_TRUE(kept->animationKeys().empty());
+    EXPECT_LT(PFLayer::runningAnimationCount(), running);
+    GXScreen::setDrawingBounds({0, 0, 1280, 720});
+    EXPECT_EQ(GXThemeInfo::sharedTheme()->dividerRowHeight(), std::floor(720 / 22.5f));
 }
 
 TEST_F(UIHarnessScreens, StringLookupsAnswerTheirKeys) {
