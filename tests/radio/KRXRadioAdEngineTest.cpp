@@ -278,10 +278,14 @@ TEST_F(KRXRadioAdEngineTest, AnAudioAdRequestCarriesTheBoxAndItsZone) {
     ZoneDouble zone;
     zone.zone = "Asia/Kolkata";
     KRXTimeZoneUtilityInterface::setShared(&zone);
+    // The screen is the process's: later tests get it back as this one found it.
+    const bool hadScreen = GXScreen::hasMainScreen();
     GXScreen::setHasMainScreen(true);
+    const pf::Rect bounds = GXScreen::drawingBounds();
     GXScreen::setDrawingBounds(pf::Rect(0, 0, 1920, 1080));
     auto [headers, properties] = propertiesForAdOfType(5);
-    GXScreen::setHasMainScreen(false);
+    GXScreen::setDrawingBounds(bounds);
+    GXScreen::setHasMainScreen(hadScreen);
     EXPECT_EQ(properties["timezone"].doubleValue(), 5.5);
     EXPECT_EQ(properties["screenDPI"].intValue(), 144);
     EXPECT_EQ(properties["connectionType"].intValue(), 2);
