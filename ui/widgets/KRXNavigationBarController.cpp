@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* kViewControllersKey = "viewControllers";
 constexpr const char* kSelectedViewControllerKey = "selectedViewController";
+constexpr const char* kNavigationBarHiddenKey = "navigationBarHidden";
 
 pf::Value titleAttributes() {
     return pf::Value::dictionary({
@@ -91,6 +92,11 @@ void KRXNavigationBarController::_stackWentBankrupt(pf::Notification*) {
         _controllerStack->replaceAllControllersWithController(failure);
 }
 
+void KRXNavigationBarController::setNavigationBarHidden(bool hidden) {
+    if (hidden == _navigationBarHidden) return;
+    changeValueForKey(kNavigationBarHiddenKey, [&] { _navigationBarHidden = hidden; });
+}
+
 void KRXNavigationBarController::navigationBarPresentationViewWillAppear(
     KRXNavigationBarPresentationView&) {
     setNavigationBarHidden(false);
@@ -109,6 +115,7 @@ pf::Value KRXNavigationBarController::valueForKey(const std::string& key) const 
     }
     if (key == kSelectedViewControllerKey)
         return _selectedViewController ? pf::Value(_selectedViewController) : pf::Value();
+    if (key == kNavigationBarHiddenKey) return pf::Value(_navigationBarHidden);
     return GXViewController::valueForKey(key);
 }
 

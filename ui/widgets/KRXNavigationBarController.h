@@ -27,7 +27,8 @@ public:
     GXController* selectedViewController() const { return _selectedViewController.get(); }
     void setSelectedViewController(pf::Ref<GXController> controller);
     bool isNavigationBarHidden() const { return _navigationBarHidden; }
-    void setNavigationBarHidden(bool hidden) { _navigationBarHidden = hidden; }
+    // Observable as "navigationBarHidden": screens under the bar follow it.
+    void setNavigationBarHidden(bool hidden);
 
     void navigationBarPresentationViewWillAppear(KRXNavigationBarPresentationView& view) override;
     void navigationBarPresentationViewWillDisappear(

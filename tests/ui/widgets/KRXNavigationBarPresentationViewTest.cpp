@@ -1,5 +1,6 @@
 #include "ui/widgets/KRXNavigationBarPresentationView.h"
 
+#include "platform/foundation/KeyValueObserving.h"
 #include "platform/graphics/PFLayer.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXFadeMaskLayer.h"
@@ -293,17 +294,36 @@ TEST_F(KRXNavigationBarControllerScreen, ACommittedItemBecomesTheContent) {
     EXPECT_EQ(controller->view()->content(), nullptr);
 }
 
+namespace {
+// Writes down every announced value of the controller's "navigationBarHidden".
+class HiddenObserver final : public pf::Object, public pf::KeyValueObserver {
+public:
+    std::vector<bool> seen;
+    void observeValueForKeyPathOfObjectChangeContext(const std::string&, pf::Object*, const pf::Value& change,
+                                                     void*) override {
+        seen.push_back(change[pf::kKeyValueChangeNewKey].boolValue());
+    }
+};
+}  // namespace
+
+// Screens under the bar follow whether it is shown, so each change is announced once.
 TEST_F(KRXNavigationBarControllerScreen, TheBarTellsTheControllerWhetherItIsShown) {
     show();
+    auto observer = pf::make<HiddenObserver>();
+    controller->addObserverForKeyPathOptionsContext(pf::IWeak<pf::KeyValueObserver>(observer.get()),
+                                                    "navigationBarHidden", pf::KeyValueObservingOptionNew, nullptr);
     controller->setSelectedViewController(pages[0]);
     ui().settle();
     ASSERT_NE(controller->view()->content(), nullptr);
     ui().press(kGXRemoteDownButton);
     ui().settle();
     EXPECT_TRUE(controller->isNavigationBarHidden());
+    EXPECT_EQ(controller->valueForKey("navigationBarHidden"), pf::Value(true));
     ui().press(kGXRemoteUpButton);
     ui().settle();
     EXPECT_FALSE(controller->isNavigationBarHidden());
+    EXPECT_EQ(observer->seen, (std::vector<bool>{true, false}));
+    controller->removeObserverForKeyPath(observer.get(), "navigationBarHidden");
 }
 
 TEST_F(KRXNavigationBarControllerScreen, ARunOutStackUnderASignInScreenShowsItsFailureScreen) {
