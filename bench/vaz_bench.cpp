@@ -972,7 +972,7 @@ std::string authorizationAnswer() {
 
 // Reading a title's authorization answer and building its streaming manifest, against expat
 // parsing the same text into nothing: the ratio is what the records and the CDN ranking cost
-// beside the XML itself. It runs once a playback start (the cache spares a second one).
+// beside the XML itself ("read_only_ms" is the archive's reading without the manifest). It runs once a playback start (the cache spares a second one).
 static void BM_AuthorizationAnswerToManifest(benchmark::State& state) {
     (void)crypto::OpenSSLLib::init(std::vector<uint8_t>(64, 0x2A));
     rodo::RODOLib::init();
@@ -1006,6 +1006,17 @@ static void BM_AuthorizationAnswerToManifest(benchmark::State& state) {
             XML_ParserFree(parser);
         },
         5.0);
+    // The archive's reading alone, so the ratio splits into reading and building.
+    constexpr int kReads = 50;
+    state.counters["read_only_ms"] = vbench::secondsOf([&] {
+                                         for (int i = 0; i < kReads; ++i) {
+                                             zado::AuthorizationResponse response;
+                                             response.setRodoContext(context);
+                                             auto archive = ArchiveFactory::getInputArchive(text);
+                                             *archive >> response;
+                                             benchmark::DoNotOptimize(response.getCdns()->size());
+                                         }
+                                     }) * 1e3 / kReads;
     state.counters["tracks"] = static_cast<double>(tracks);
     state.counters["elements"] = static_cast<double>(elements);
     state.counters["answer_bytes"] = static_cast<double>(text.size());
