@@ -1,4 +1,5 @@
-// The Duzuraz client's text paths: formatting log lines, writing a request and reading a reply.
+// The Duzuraz client's text paths: formatting log lines, writing a request, reading a reply and
+// turning a title's authorization answer into its manifest.
 
 #include "vaz/vurozu-core/src/Archiving/ArchiveFactory.h"
 #include "vaz/vurozu-core/src/Archiving/IRecord.h"
@@ -46,6 +47,9 @@
 #include "vaz/vurozu-core/src/SystemControl/SystemControl.h"
 #include "vaz/vurozu-core/src/ZADO/IZadoHandler.h"
 #include "vaz/vurozu-core/src/ZADO/AuthHelpers.h"
+#include "vaz/vurozu-core/src/ZADO/AuthorizationManifest.h"
+#include "vaz/vurozu-core/src/ZADO/AuthorizationMessages.h"
+#include "vaz/vurozu-core/src/Streaming/Manifest.h"
 #include "vaz/vurozu-core/src/ZADO/AuthRenewRequest.h"
 #include "vaz/vurozu-core/src/ZADO/PingRequest.h"
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
@@ -53,6 +57,7 @@
 #include "vaz/vurozu-device/velorn/DeviceLib.h"
 
 #include <curl/curl.h>
+#include <expat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -884,3 +889,136 @@ static void BM_PlaybackReporterEndReport(benchmark::State& state) {
     state.counters["cdndldist_bytes"] = static_cast<double>(tags["cdndldist"].size());
 }
 BENCHMARK(BM_PlaybackReporterEndReport)->Iterations(10);
+
+namespace {
+
+std::string element(const std::string& name, const std::string& text) {
+    return "<zado:" + name + ">" + text + "</zado:" + name + ">";
+}
+
+std::string answerLanguage(int i) {
+    const std::string code = "l" + std::to_string(i);
+    return element("language", element("displayname", element("bcp47", code) + element("text", "Language " + code)) +
+                                   element("bcp47", code) + element("iso639-1", code));
+}
+
+// One downloadable of `kind` ("video", "audio", "timedtext") on every CDN of the answer.
+std::string answerDownloadable(const std::string& kind, const std::string& id, int bitrate, const std::string& profile,
+                               int cdns) {
+    std::string urls;
+    for (int cdn = 1; cdn <= cdns; ++cdn)
+        urls += element("downloadurl", element("expiration", "0") + element("cdnid", std::to_string(cdn * 10)) +
+                                           element("url", "http://c" + std::to_string(cdn * 10) + ".example/" + id +
+                                                              "?token=secret"));
+    std::string inner = element("downloadableid", id) + element("size", "1000000") + element("downloadurls", urls);
+    if (kind != "timedtext") inner += element("bitrate", std::to_string(bitrate));
+    inner += element(kind + "profile", profile);
+    if (kind == "video")
+        inner += element("resolution", element("width", "1920") + element("height", "1080")) +
+                 element("pixelaspect", element("width", "1") + element("height", "1"));
+    return element(kind + "downloadable", inner);
+}
+
+// A title's authorization answer as the service sends it: 8 video downloadables, 12 audio tracks
+// of 3 downloadables each, 30 timed-text tracks, every downloadable on 5 CDNs.
+std::string authorizationAnswer() {
+    constexpr int kCdns = 5;
+    std::string cdns;
+    for (int cdn = 1; cdn <= kCdns; ++cdn)
+        cdns += element("cdn", element("cdnid", std::to_string(cdn * 10)) + element("name", "cdn" + std::to_string(cdn)) +
+                                   element("rank", std::to_string(kCdns - cdn + 1)) + element("weight", "0"));
+    std::string video;
+    for (int i = 0; i < 8; ++i)
+        video += answerDownloadable("video", "v" + std::to_string(i), 500 + 500 * i, "profile-7", kCdns);
+    std::string audio;
+    for (int t = 0; t < 12; ++t) {
+        std::string downloadables;
+        const char* profile = t % 2 ? "dd-5.1-dash" : "heaac-2-dash";
+        for (int d = 0; d < 3; ++d)
+            downloadables += answerDownloadable("audio", "a" + std::to_string(t) + "_" + std::to_string(d), 64 + 64 * d,
+                                                profile, kCdns);
+        audio += element("audiotrack", answerLanguage(t) + element("audiotrackid", "a" + std::to_string(t)) +
+                                           element("channels", t % 2 ? "5.1" : "2.0") +
+                                           element("audiodownloadables", downloadables));
+    }
+    std::string text;
+    for (int t = 0; t < 30; ++t)
+        text += element("timedtexttrack",
+                        element("timedtexttype", "subtitles") + answerLanguage(t) +
+                            element("timedtexttrackid", "t" + std::to_string(t)) +
+                            element("timedtextdownloadables",
+                                    answerDownloadable("timedtext", "s" + std::to_string(t), 0, "dfxp", kCdns)));
+    const std::string authorization =
+        "<zado:authorization movie_id=\"42\"><zado:mticket expiration=\"2000000000\">MT</zado:mticket>" +
+        element("cdns", cdns) +
+        element("videotracks", element("videotrack", element("videodownloadables", video) +
+                                                         element("burnedinsubtitles", ""))) +
+        element("audiogroups",
+                element("audiogroup",
+                        element("audiotype", element("audiotypeid", "primary") +
+                                                 element("displayname", element("bcp47", "en") + element("text", "x"))) +
+                            element("audiotracks", audio))) +
+        element("timedtexttracks", text) + "</zado:authorization>";
+    const std::string times = "<zado:clientservertimes><zado:clienttime>6</zado:clienttime>"
+                              "<zado:servertime>1388534400</zado:servertime></zado:clientservertimes>";
+    return "<zado:response>" +
+           element("result", element("status", element("success", "true")) + authorization) +
+           element("responseheader", "<zado:payload encrypted=\"false\">" + DURAdiroz::Base64::encode(times) +
+                                         "</zado:payload>") +
+           "</zado:response>";
+}
+
+}  // namespace
+
+// Reading a title's authorization answer and building its streaming manifest, against expat
+// parsing the same text into nothing: the ratio is what the records and the CDN ranking cost
+// beside the XML itself ("read_only_ms" is the archive's reading without the manifest). It runs once a playback start (the cache spares a second one).
+static void BM_AuthorizationAnswerToManifest(benchmark::State& state) {
+    (void)crypto::OpenSSLLib::init(std::vector<uint8_t>(64, 0x2A));
+    rodo::RODOLib::init();
+    // The answer is read under the keys of a registered device, as on the box.
+    const auto context = std::make_shared<rodo::RodoContext>(std::vector<uint8_t>{'t'}, std::vector<uint8_t>(16, 0x11),
+                                                             std::vector<uint8_t>(32, 0x22));
+    const std::string text = authorizationAnswer();
+    size_t tracks = 0;
+    size_t elements = 0;
+    vbench::compareRounds(
+        state,
+        [&] {
+            zado::AuthorizationResponse response;
+            response.setRodoContext(context);
+            auto archive = ArchiveFactory::getInputArchive(text);
+            *archive >> response;
+            std::shared_ptr<ase::Manifest> manifest;
+            if (zado::buildManifest(manifest, response) != DZErr_OK) state.SkipWithError("the answer built no manifest");
+            tracks = manifest->getTracks().size();
+        },
+        [&] {
+            XML_Parser parser = XML_ParserCreate(nullptr);
+            XML_SetUserData(parser, &elements);
+            elements = 0;
+            XML_SetElementHandler(
+                parser, [](void* count, const XML_Char*, const XML_Char**) { ++*static_cast<size_t*>(count); },
+                [](void*, const XML_Char*) {});
+            XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
+            if (XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) != XML_STATUS_OK)
+                state.SkipWithError("expat refused the answer");
+            XML_ParserFree(parser);
+        },
+        5.0);
+    // The archive's reading alone, so the ratio splits into reading and building.
+    constexpr int kReads = 50;
+    state.counters["read_only_ms"] = vbench::secondsOf([&] {
+                                         for (int i = 0; i < kReads; ++i) {
+                                             zado::AuthorizationResponse response;
+                                             response.setRodoContext(context);
+                                             auto archive = ArchiveFactory::getInputArchive(text);
+                                             *archive >> response;
+                                             benchmark::DoNotOptimize(response.getCdns()->size());
+                                         }
+                                     }) * 1e3 / kReads;
+    state.counters["tracks"] = static_cast<double>(tracks);
+    state.counters["elements"] = static_cast<double>(elements);
+    state.counters["answer_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_AuthorizationAnswerToManifest)->Iterations(200);

@@ -16,6 +16,8 @@
 #include "vaz/vurozu-core/src/Logging/TraceArea.h"
 #include "vaz/vurozu-device/velorn/DuzurazHost.h"
 
+#include "tests/vaz/support/ToolHost.h"
+
 #include "platform/foundation/NotificationCenter.h"
 
 #include <signal.h>
@@ -35,16 +37,7 @@ namespace {
 
 std::mutex sOutput;
 
-struct ToolHost : duzuraz::DuzurazHost {
-    std::string dataDirectory() const override { return "Library/Duzuraz"; }
-    std::string esn() const override { return "TIVO6F8-0000000001"; }
-    bool vimmera() const override { return true; }
-    std::optional<std::string> deviceLanguage() const override { return "en"; }
-    std::optional<std::string> softwareVersion() const override { return "7.1"; }
-    uint32_t certificationVersion() const override { return 3; }
-    std::optional<std::map<std::string, std::vector<int64_t>>> contentProfiles() const override { return std::nullopt; }
-    std::string zadoCAFilePath() const override { return caFile; }
-    bool isLoggingToConsole() const override { return false; }
+struct BridgeHost : vaztest::ToolHost {
     std::string zadoServerUrl() const override { return url; }
     void objectsync() override { connection.attach(); }
     void cleanup() override { connection.detach(); }
@@ -53,7 +46,6 @@ struct ToolHost : duzuraz::DuzurazHost {
         std::printf("%s\n", json.c_str());
         std::fflush(stdout);
     }
-    std::string caFile;
     std::string url;
     duzuraz::zud::VelornFacadeConnectionSlot connection;
 };
@@ -102,7 +94,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the control service's stand-in did not start\n");
         return 2;
     }
-    auto host = std::make_shared<ToolHost>();
+    auto host = std::make_shared<BridgeHost>();
     host->caFile = stubFolder + "/ca.pem";
     host->url = "https://127.0.0.1:" + std::to_string(port) + "/zado/controller";
     duzuraz::DuzurazHost::setSharedInstance(host);

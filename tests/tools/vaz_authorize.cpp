@@ -1,0 +1,175 @@
+// vaz_authorize (--stub ANSWER.json | URL CA.pem) MOVIEID PROFILE...: authorizes a title for
+// playback as the box does and prints the streaming manifest built from the answer (each track,
+// each stream's key, MIME type, bitrate and channel counts, and its URLs in rank order), or the
+// result's name.
+//
+// With --stub the control service's stand-in starts here on 127.0.0.1 with a CA of its own and
+// answers "authorization" with ANSWER.json (the stand-in's description, see zado_stub.py;
+// tests/vaz/ZADO/authorization-title.json is one). With URL (the service's base,
+// "https://127.0.0.1:PORT") and CA.pem the tool posts there; that service must know the device's
+// fixed keys, key(16, 1) and key(32, 2) below (the stand-in: its "credentials" command).
+// Profiles are service names ("heaac-2-dash", "dfxp"); each goes to its kind by its MIME type.
+// Exit 0 for a manifest, 1 for a failed authorization, 2 for a bad call.
+#include "vaz/vurozu-core/src/Configuration/SystemData.h"
+#include "vaz/vurozu-core/src/MediaControl/IMovieHeaderDownload.h"
+#include "vaz/vurozu-core/src/RODO/OpenSSLLib.h"
+#include "vaz/vurozu-core/src/RODO/RODOLib.h"
+#include "vaz/vurozu-core/src/RODO/RodoCryptoFactory.h"
+#include "vaz/vurozu-core/src/Streaming/ContentProfile.h"
+#include "vaz/vurozu-core/src/Streaming/Manifest.h"
+#include "vaz/vurozu-core/src/Streaming/ManifestStream.h"
+#include "vaz/vurozu-core/src/Streaming/ManifestTrack.h"
+#include "vaz/vurozu-core/src/Streaming/ManifestUrl.h"
+#include "vaz/vurozu-core/src/SystemControl/SystemControl.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoAuthorizationManager.h"
+#include "vaz/vurozu-device/velorn/DeviceLib.h"
+#include "vaz/vurozu-device/velorn/DuzurazHost.h"
+#include "vaz/vurozu-partners/src/HttpClient/HttpLib.h"
+
+#include "platform/foundation/JSON.h"
+#include "tests/vaz/support/ToolHost.h"
+#include "tests/vaz/support/ZadoHandlers.h"
+#include "tests/vaz/support/ZadoStub.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace duzuraz;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+int fail(const std::string& text) {
+    std::fprintf(stderr, "vaz_authorize: %s\n", text.c_str());
+    return 2;
+}
+
+// No header download yet: the title's headers count as arrived.
+struct ArrivedHeaders : mediacontrol::IMovieHeaderDownload {
+    bool downloadMovieHeaders(mediacontrol::MovieHeaderDownloader&) override { return true; }
+};
+
+// The device's keys of a registration made before: fixed, so that a service can be told them.
+Bytes key(size_t size, uint8_t seed) {
+    Bytes out(size);
+    for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(seed + 7 * i);
+    return out;
+}
+
+const char* kindName(int mediaType) { return mediaType == 0 ? "audio" : mediaType == 1 ? "video" : "text"; }
+
+void print(const ase::Manifest& manifest) {
+    std::printf("movie %s\n", manifest.getMovieId().c_str());
+    for (const auto& track : manifest.getTracks()) {
+        std::printf("track %s id \"%s\" kind %d language \"%s\"%s\n", kindName(track->getMediaType()),
+                    track->getTrackId().c_str(), static_cast<int>(track->getKind()), track->getLanguage().c_str(),
+                    track->isNative() ? " native" : "");
+        for (const auto& stream : track->getStreams()) {
+            const ase::MimeType& mime = stream->getMimeType();
+            std::string channels;
+            for (int32_t count : stream->getChannelCounts()) channels += " channels " + std::to_string(count);
+            std::printf("  stream \"%s\" %s/%s %d kbit/s%s\n", stream->getStreamKey().c_str(),
+                        mime.getMediaType() == 0 ? "audio" : mime.getMediaType() == 1 ? "video" : "text",
+                        mime.getSubtype().c_str(), stream->getNominalBitrate(), channels.c_str());
+            for (const auto& url : stream->getUrls())
+                std::printf("    cdn %s %s\n", url->getCdnId().c_str(), url->getUrl().str().c_str());
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() < 3)
+        return fail("usage: vaz_authorize (--stub ANSWER.json | URL CA.pem) MOVIEID PROFILE...");
+    char pattern[] = "/tmp/vaz-authorize-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) return fail("no work folder");
+    const std::string work = made;
+    setenv("VIMMERA_ROOT", (work + "/root").c_str(), 1);
+    (void)!std::system(("mkdir -p '" + work + "/root'").c_str());
+
+    const Bytes encryptionKey = key(16, 1), hmacKey = key(32, 2);
+    std::unique_ptr<vaztest::ZadoStub> stub;
+    std::string url, caFile;
+    if (args[0] == "--stub") {
+        std::ifstream file(args[1]);
+        std::stringstream text;
+        text << file.rdbuf();
+        std::optional<pf::Value> answer = file ? pf::JSONObjectWithData(text.str()) : std::nullopt;
+        if (!answer || !answer->isDictionary()) return fail("the answer is no JSON object: " + args[1]);
+        const std::string make = "python3 -c 'import sys; sys.path.insert(0, \"" VAZ_STANDINS
+                                 "\"); import standin; standin.make_test_certificates(sys.argv[1], \"vaz_authorize\")' '" +
+                                 work + "'";
+        if (std::system(make.c_str()) != 0) return fail("no certificates for the stand-in");
+        stub = std::make_unique<vaztest::ZadoStub>(work + "/server.pem", work + "/server.key");
+        if (!stub->running()) return fail("the stand-in did not start");
+        stub->addCredentials(encryptionKey, hmacKey);
+        stub->script("authorization", {*answer});
+        url = stub->url("");
+        caFile = work + "/ca.pem";
+    } else {
+        url = args[0];
+        caFile = args[1];
+    }
+    char* end = nullptr;
+    const unsigned long movieId = std::strtoul(args[2].c_str(), &end, 10);
+    if (args[2].empty() || *end || movieId > 0xFFFFFFFFul) return fail("no movie id: " + args[2]);
+    zado::IAuthorizationManager::Profiles video, audio, text;
+    for (size_t i = 3; i < args.size(); ++i) {
+        const ContentProfile profile = util::stringToProfile(args[i]);
+        const std::string mime = util::profileToMimeType(profile);
+        if (profile == CONTENT_PROFILE_NONE || mime.empty()) return fail("unknown profile: " + args[i]);
+        (mime.starts_with("video/") ? video : mime.starts_with("audio/") ? audio : text).push_back(profile);
+    }
+
+    auto host = std::make_shared<vaztest::ToolHost>();
+    host->caFile = caFile;
+    DuzurazHost::setSharedInstance(host);
+    (void)crypto::OpenSSLLib::init(Bytes(64, 7));
+    device::DeviceLib::init();
+    systemcontrol::SystemControlRegistry::setSystemControl(std::make_shared<systemcontrol::SystemControl>());
+    config::SystemDataRegistry::instance().reset(std::make_unique<config::SystemData>());
+    (void)crypto::RodoCryptoFactory::init();
+    rodo::RODOLib::init();
+    if (http::HttpLib::init(caFile) != DZErr_OK) return fail("the CA does not load: " + caFile);
+    config::SystemData& data = *config::SystemDataRegistry::instance().get();
+    data.setZadoUrl(url + "/zado/controller");
+    data.setCurrentDeviceAccount("1");
+    const std::string ticket = "TICKET";
+    data.setAuthData(Bytes(ticket.begin(), ticket.end()), {"zid", "szid"}, 2000000000);
+    data.setDuzurazID({"zid", "szid"});
+    crypto::RodoCryptoFactory::setKeys(encryptionKey, hmacKey);
+    mediacontrol::IMovieHeaderDownload::setShared(std::make_shared<ArrivedHeaders>());
+
+    int status = 0;
+    {
+        zado::ZadoAuthorizationManager manager;
+        std::shared_ptr<ase::Manifest> manifest;
+        const DZErrors result = manager.authorize(manifest, static_cast<uint32_t>(movieId), 0, video, audio, text,
+                                                  std::make_shared<vaztest::RecordingZadoHandler>(), false);
+        if (result == DZErr_OK && manifest) {
+            print(*manifest);
+        } else {
+            const char* name = DZErrName::lookup(result);
+            std::printf("%s (0x%08X)\n", name && *name ? name : "unknown", static_cast<unsigned>(result));
+            status = 1;
+        }
+    }
+    mediacontrol::IMovieHeaderDownload::setShared(nullptr);
+    http::HttpLib::cleanup();
+    config::SystemDataRegistry::instance().reset();
+    systemcontrol::SystemControlRegistry::setSystemControl(nullptr);
+    device::DeviceLib::cleanup();
+    DuzurazHost::setSharedInstance(nullptr);
+    stub.reset();
+    (void)!std::system(("rm -rf '" + work + "'").c_str());
+    return status;
+}
