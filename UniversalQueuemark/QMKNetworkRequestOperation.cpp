@@ -1,5 +1,6 @@
 #include "UniversalQueuemark/QMKNetworkRequestOperation.h"
 
+#include "UniversalQueuemark/QMKConnectionAnswer.h"
 #include "UniversalQueuemark/QMKDictionaryResponseProcessor.h"
 #include "UniversalQueuemark/QMKLog.h"
 #include "UniversalQueuemark/QMKNetworkErrors.h"
@@ -19,7 +20,6 @@
 #include "platform/foundation/URLRequest.h"
 #include "platform/services/KRXDevice.h"
 #include "platform/store/QVDevice.h"
-#include "platform/store/QVURLConnectionRequest.h"
 #include "platform/store/QVURLRequestProperties.h"
 
 #include <algorithm>
@@ -294,23 +294,10 @@ QMKNetworkRequestOperation::Reply QMKNetworkRequestOperation::_runNetworkOperati
         reply.error = requestNotMade();
         return reply;
     }
-    std::mutex mutex;
-    std::condition_variable answered;
-    bool done = false;
     const double start = pf::Clock::currentUptime();
-    // The connection answers exactly once; the request's own time-out ends the wait.
-    pf::make<QVURLConnectionRequest>(properties)->startWithConnectionResponseBlock(
-        [&](pf::Bytes data, pf::Ref<pf::HTTPURLResponse> response, pf::Ref<pf::Error> error) {
-            std::lock_guard lock(mutex);
-            reply.full = {std::move(response), std::move(data)};
-            reply.error = std::move(error);
-            done = true;
-            answered.notify_all();
-        });
-    {
-        std::unique_lock lock(mutex);
-        answered.wait(lock, [&] { return done; });
-    }
+    QMKConnectionAnswer answer = QMKSendRequestAndWait(properties);
+    reply.full = {std::move(answer.response), std::move(answer.data)};
+    reply.error = std::move(answer.error);
     QMKLog("QMKNetworkRequestOperation - status: %lu elapsed time: %.5f endpoint: %@", (unsigned long)reply.status(),
            pf::Clock::currentUptime() - start, _serverRouteKey ? *_serverRouteKey : _endpoint.value_or(""));
     if (reply.full.response) logNetworkHeaders(reply.full.response->allHeaderFields(), "QMKNetworkRequestOperation");

@@ -1,6 +1,7 @@
 #include "UniversalQueuemark/QMKServerConfigurationRequestOperation.h"
 
 #include "UniversalQueuemark/DictionaryQMKAdditions.h"
+#include "UniversalQueuemark/QMKConnectionAnswer.h"
 #include "UniversalQueuemark/QMKLog.h"
 #include "UniversalQueuemark/QMKNetworkErrors.h"
 #include "UniversalQueuemark/QMKServerConfigurationResponse.h"
@@ -16,11 +17,9 @@
 #include "platform/services/KRXDevice.h"
 #include "platform/services/KRXPreferences.h"
 #include "platform/store/QVURLBag.h"
-#include "platform/store/QVURLConnectionRequest.h"
 #include "platform/store/QVURLRequestProperties.h"
 
 #include <charconv>
-#include <condition_variable>
 #include <vector>
 
 namespace {
@@ -52,12 +51,7 @@ pf::Ref<pf::Error> requestNotMade(const std::string& description) {
 
 }  // namespace
 
-struct QMKServerConfigurationRequestOperation::Reply {
-    pf::Bytes data;
-    pf::Ref<pf::HTTPURLResponse> response;
-    pf::Ref<pf::Error> error;
-    int status() const { return response ? response->statusCode() : 0; }
-};
+struct QMKServerConfigurationRequestOperation::Reply : QMKConnectionAnswer {};
 
 QMKServerConfigurationRequestOperation::QMKServerConfigurationRequestOperation()
     : _userEnvironment(QMKUserEnvironment::currentEnvironment()) {}
@@ -162,20 +156,9 @@ QMKServerConfigurationRequestOperation::Reply QMKServerConfigurationRequestOpera
     pf::Ref<QVMutableURLRequestProperties> properties = _requestProperties(&reply.error);
     if (!properties) return reply;
 
-    std::mutex mutex;
-    std::condition_variable answered;
-    bool done = false;
     const double start = pf::Clock::currentUptime();
-    // The store connection answers exactly once; its own 5 s time-out ends the wait.
-    pf::make<QVURLConnectionRequest>(properties)->startWithConnectionResponseBlock(
-        [&](pf::Bytes data, pf::Ref<pf::HTTPURLResponse> response, pf::Ref<pf::Error> error) {
-            std::lock_guard lock(mutex);
-            reply = {std::move(data), std::move(response), std::move(error)};
-            done = true;
-            answered.notify_all();
-        });
-    std::unique_lock lock(mutex);
-    answered.wait(lock, [&] { return done; });
+    // The store connection's own 5 s time-out ends the wait.
+    static_cast<QMKConnectionAnswer&>(reply) = QMKSendRequestAndWait(properties);
     QMKLog("QMKServerConfigurationRequestOperation - init/config status: %lu elapsed time: %.5f URL: %@",
            (unsigned long)reply.status(), pf::Clock::currentUptime() - start,
            QMKLoggableURLString(reply.response ? reply.response->url().absoluteString() : properties->url().absoluteString()));
