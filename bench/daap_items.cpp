@@ -7,15 +7,12 @@
 
 #include "bench/Compare.h"
 #include "bench/KeepAliveConnection.h"
+#include "bench/SharingBenchBox.h"
 #include "mediacore/runtime/LMServerInterface.h"
 #include "mediacore/sharing/ShCoreSharingServices.h"
 #include "mediacore/sharing/ShServer.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileSystem.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXCloudDataClient.h"
 #include "platform/services/KRXDataLibrary.h"
-#include "radio/service/PFDeviceInterface.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/server/KRXServerDAAPRequestHandler.h"
 #include "tests/sharing/DAAPLibraryFixture.h"
@@ -31,13 +28,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+using vbench::pumpUntil;
 
 using Clock = std::chrono::steady_clock;
 
@@ -46,12 +44,6 @@ constexpr int kConnections = 4;
 const char kMeta[] =
     "dmap.itemid,dmap.itemname,daap.songartist,daap.songalbum,daap.songtime,daap.songtracknumber,"
     "daap.songgenre,daap.songalbumid,daap.songartistid,daap.songcomposer";
-
-class Device final : public PFDeviceInterface {
-public:
-    Device() { setShared(this); }
-    std::string hwDeviceName() override { return "Bench Box"; }
-};
 
 // A keep-alive connection that sends one request and reads its whole answer.
 class Connection {
@@ -87,10 +79,6 @@ struct Box {
     pf::Ref<KRXServerDAAPRequestHandler> captured;
 };
 
-void pumpUntil(const std::function<bool()>& done) {
-    while (!done()) pf::RunLoop::main()->runOnce(0.001);
-}
-
 template <typename T> T onWorker(const std::function<T()>& work) {
     std::atomic<bool> finished{false};
     T result{};
@@ -106,16 +94,8 @@ template <typename T> T onWorker(const std::function<T()>& work) {
 Box& box() {
     static Box* made = [] {
         auto* b = new Box();
-        char folder[] = "/tmp/daap-items-XXXXXX";
-        if (!::mkdtemp(folder)) std::abort();
-        ::setenv("VIMMERA_ROOT", folder, 1);
-        std::string bundle = std::string(folder) + "/bundle";
-        (void)pf::createDirectory(bundle, true);
-        std::ofstream(bundle + "/Info.plist")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>PFBundleVersion</key>"
-               "<string>7.1.0</string></dict></plist>\n";
-        pf::Bundle::setMainBundlePath(bundle);
-        static Device device;
+        vbench::makeBoxRootWithBundle("/tmp/daap-items-XXXXXX");
+        static vbench::BenchDevice device;
         ShCoreSharingServices::shared().settings().port = 0;
         ShCoreSharingServices::shared().settings().loopbackOnly = true;
         AppContext* context = VQLumoraContext::lumoraContext();
@@ -130,11 +110,7 @@ Box& box() {
         if (!server) std::abort();
         b->port = server->port();
         std::string login = onWorker<std::string>([&] { return Connection(b->port).get("/login", false); });
-        size_t at = login.find("mlid");
-        if (at == std::string::npos || login.size() < at + 12) std::abort();
-        uint32_t id = 0;
-        for (int i = 0; i < 4; ++i) id = id << 8 | uint8_t(login[at + 8 + size_t(i)]);
-        b->session = std::to_string(id);
+        b->session = vbench::loginSessionID(login);
         b->real = KRXServerDAAPRequestHandler::sharedInstance();
         std::string body = onWorker<std::string>([&] {
             return Connection(b->port).get("/databases/1/items?session-id=" + b->session + "&meta=" + kMeta, false);

@@ -10,6 +10,7 @@
 
 #include "bench/Compare.h"
 #include "bench/KeepAliveConnection.h"
+#include "bench/SharingBenchBox.h"
 #include "media/model/GXBaseMediaAsset.h"
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/player/HNAVPlaylist.h"
@@ -18,11 +19,8 @@
 #include "mediacore/sharing/ShCoreSharingServices.h"
 #include "mediacore/sharing/ShServer.h"
 #include "music/KRXPlayQueue.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "radio/service/PFDeviceInterface.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/server/KRXServerRequestHandler.h"
 
@@ -32,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -40,15 +37,11 @@
 
 namespace {
 
+using vbench::pumpUntil;
+
 using Clock = std::chrono::steady_clock;
 constexpr int kPolls = 10;
 constexpr int kTrackListLength = 10000;
-
-class Device final : public PFDeviceInterface {
-public:
-    Device() { setShared(this); }
-    std::string hwDeviceName() override { return "Bench Box"; }
-};
 
 class PairedRemotes final : public TapdeckServices {
 public:
@@ -71,10 +64,6 @@ private:
     vbench::KeepAliveConnection _connection;
 };
 
-void pumpUntil(const std::function<bool()>& done) {
-    while (!done()) pf::RunLoop::main()->runOnce(0.001);
-}
-
 struct Box {
     uint16_t port = 0;
     AppContext* context = nullptr;
@@ -85,16 +74,8 @@ struct Box {
 Box& box() {
     static Box* made = [] {
         auto* b = new Box();
-        char folder[] = "/tmp/dacp-status-XXXXXX";
-        if (!::mkdtemp(folder)) std::abort();
-        ::setenv("VIMMERA_ROOT", folder, 1);
-        std::string bundle = std::string(folder) + "/bundle";
-        (void)pf::createDirectory(bundle, true);
-        std::ofstream(bundle + "/Info.plist")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>PFBundleVersion</key>"
-               "<string>7.1.0</string></dict></plist>\n";
-        pf::Bundle::setMainBundlePath(bundle);
-        static Device device;
+        vbench::makeBoxRootWithBundle("/tmp/dacp-status-XXXXXX");
+        static vbench::BenchDevice device;
         static PairedRemotes remotes;
         TapdeckSetServices(&remotes);
         ShCoreSharingServices::shared().settings().port = 0;
@@ -120,11 +101,7 @@ Box& box() {
             });
             pumpUntil([&] { return done.load(); });
             worker.join();
-            size_t at = login.find("mlid");
-            if (at == std::string::npos || login.size() < at + 12) std::abort();
-            uint32_t id = 0;
-            for (int k = 0; k < 4; ++k) id = id << 8 | uint8_t(login[at + 8 + size_t(k)]);
-            connection->session = std::to_string(id);
+            connection->session = vbench::loginSessionID(login);
         }
         return b;
     }();
