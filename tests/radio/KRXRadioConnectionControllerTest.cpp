@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -123,8 +124,8 @@ TEST_F(KRXRadioConnectionControllerTest, TermsShownAreAgreedThenTheAccountOptsIn
 TEST_F(KRXRadioConnectionControllerTest, DisagreeingLeavesAndAnswersNo) {
     rig->signIn(false);
     termsNotYetAccepted();
-    std::vector<bool> answers;
-    auto gate = KRXRadioConnectionController::connectionControllerWithCompletionHandler([&](bool ok) { answers.push_back(ok); });
+    auto answers = std::make_shared<std::vector<bool>>();
+    auto gate = KRXRadioConnectionController::connectionControllerWithCompletionHandler([answers](bool ok) { answers->push_back(ok); });
     ui().stack().pushController(gate);
     ASSERT_TRUE(spinUntil([&] { return gate->state() == KRXRadioConnectionController::kStateShowingTerms; }));
     // The terms arrive before they are laid out: Right moves the focus only once the buttons stand
@@ -141,7 +142,7 @@ TEST_F(KRXRadioConnectionControllerTest, DisagreeingLeavesAndAnswersNo) {
     ui().press(kGXRemotePlayPauseSelectButton);
     ASSERT_TRUE(spinUntil([&] { return !gate->stack(); }));
     EXPECT_FALSE(gate->stack());
-    EXPECT_EQ(answers, std::vector<bool>{false});
+    EXPECT_EQ(*answers, std::vector<bool>{false});
     EXPECT_EQ(requests("RadioOptInRequest"), 0u);
 }
 
@@ -198,15 +199,15 @@ TEST_F(KRXRadioConnectionControllerTest, FailuresShowTheirAlertOnTheEntryAndAnsw
 TEST_F(KRXRadioConnectionControllerTest, ARequestLeftUnansweredFailsAfterItsTimeOut) {
     rig->signIn(false);
     slowTerms(120);
-    std::vector<bool> answers;
-    auto gate = KRXRadioConnectionController::connectionControllerWithCompletionHandler([&](bool ok) { answers.push_back(ok); });
+    auto answers = std::make_shared<std::vector<bool>>();
+    auto gate = KRXRadioConnectionController::connectionControllerWithCompletionHandler([answers](bool ok) { answers->push_back(ok); });
     ui().stack().pushController(gate);
     ui().runUntilIdle();
     ui().advance(KRXRadioConnectionController::kRequestTimeout - 1);
-    EXPECT_TRUE(answers.empty());
+    EXPECT_TRUE(answers->empty());
     ui().advance(2);
     ui().settle();
-    EXPECT_EQ(answers, std::vector<bool>{false});
+    EXPECT_EQ(*answers, std::vector<bool>{false});
     EXPECT_FALSE(gate->stack());
     EXPECT_FALSE(KRXRadioConnectionController::runningInstance());
 }
@@ -218,26 +219,26 @@ TEST_F(KRXRadioConnectionControllerTest, CallersJoinARunningConnectionAndEachHea
     ui().stack().pushController(entry);
     ui().runUntilIdle();
     ASSERT_EQ(KRXRadioConnectionController::runningInstance(), entry);
-    std::vector<std::string> heard;
+    auto heard = std::make_shared<std::vector<std::string>>();
     auto joined = KRXRadioConnectionController::termsCheckConnectionControllerWithCompletionHandler(
-        [&](bool ok) { heard.push_back(ok ? "terms yes" : "terms no"); });
+        [heard](bool ok) { heard->push_back(ok ? "terms yes" : "terms no"); });
     EXPECT_EQ(joined, entry) << "one connection at a time";
     ui().advance(0.35);
-    ASSERT_TRUE(spinUntil([&] { return !heard.empty(); }));
-    EXPECT_EQ(heard, std::vector<std::string>{"terms yes"}) << "answered at the accepted terms";
+    ASSERT_TRUE(spinUntil([&] { return !heard->empty(); }));
+    EXPECT_EQ(*heard, std::vector<std::string>{"terms yes"}) << "answered at the accepted terms";
     ASSERT_TRUE(spinUntil([&] { return rootShown(); })) << "the root still follows";
-    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard->size(), 1u);
 
     // A gate popped before its answer hears NO, once.
-    std::vector<bool> answers;
+    auto answers = std::make_shared<std::vector<bool>>();
     slowTerms(30);
     rig->signIn(false);
-    auto gate = KRXRadioConnectionController::connectionControllerWithCompletionHandler([&](bool ok) { answers.push_back(ok); });
+    auto gate = KRXRadioConnectionController::connectionControllerWithCompletionHandler([answers](bool ok) { answers->push_back(ok); });
     ui().stack().pushController(gate);
     ui().runUntilIdle();
     ui().stack().removeController(gate);
     ui().settle();
-    EXPECT_EQ(answers, std::vector<bool>{false});
+    EXPECT_EQ(*answers, std::vector<bool>{false});
 }
 
 TEST_F(KRXRadioConnectionControllerTest, WithoutTheScreensAnEntryLeavesAndSaysSo) {
