@@ -168,6 +168,8 @@ TEST_F(HalvernFetchQueueTest, AnAnswerThatNeverComesFailsAtSixtySecondsAndFreesT
         std::lock_guard lock(object->mutex);
         EXPECT_EQ(completions, std::vector<std::string>{"a:nil"});
     }
+    // The queue hands b over after a's handler has run, on the queue's own thread.
+    EXPECT_TRUE(vtest::spinUntil([&] { return object->loads().size() >= 2; }));
     EXPECT_EQ(object->loads(), (Loads{{"a"}, {"b"}}));
     // The late answer finds no record.
     object->answer("a", anImage());
