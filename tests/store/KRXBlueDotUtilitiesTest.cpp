@@ -41,7 +41,11 @@ enum class Record { None, Watched, Unwatched };
 
 class KRXBlueDotUtilitiesTest : public testing::Test {
 protected:
-    ~KRXBlueDotUtilitiesTest() override { KRXMusicStoreShowInfo::resetForTesting(); }
+    // The bookmark service is the process's: later tests must not see this one's marks.
+    ~KRXBlueDotUtilitiesTest() override {
+        KRXMusicStoreShowInfo::resetForTesting();
+        KRXBookmarkService::sharedInstance()->resetForRetailWithCompletion();
+    }
 
     // An episode of its own id, so that no case sees another's bookmark or record.
     pf::Ref<KRXEpisodeBlueDotParameters> episode(pf::Ref<GXMediaType> type, pf::Date released, bool purchased,
@@ -68,7 +72,7 @@ protected:
     }
 
     vtest::TestRoot root;
-    static inline int _next = 0;  // bookmarks outlive a test
+    int _next = 0;
 };
 
 TEST_F(KRXBlueDotUtilitiesTest, StatesFollowBookmarkRecordPurchaseAndFavorite) {

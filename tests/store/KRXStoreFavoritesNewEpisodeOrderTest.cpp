@@ -48,6 +48,7 @@ protected:
         KRXFavoritesCatalogInterface::setShared(nullptr);
         KRXRedDotFavoritesSource::setShared(nullptr);
         KRXMusicStoreShowInfo::resetForTesting();
+        KRXBookmarkService::sharedInstance()->resetForRetailWithCompletion();
         KRXSettingsFacade::sharedInstance()->setFavoritesSortMode(0);
     }
 
