@@ -202,10 +202,8 @@ void KRXServerDACPRequestHandler::handleDACPRequest(KRXServerRequest* request) {
     case 428: return handleNowPlayingArtworkRequest(request);
     case 452: return handlePlayQueueContentsRequest(request);
     case 453: return handlePlayQueueEditRequest(request);
-    case 401: case 405: return handlePlayRequest(request);
-    // Merrow seeds and new radio stations are not served yet.
-    case 450: case 454:
-        return respond(request, 501);
+    case 401: case 405: case 450: return handlePlayRequest(request);
+    case 454: return _handleAddRadioStationRequest(request);
     default: return respond(request, 500);
     }
 }

@@ -67,7 +67,18 @@ public:
     pf::Ref<GXMediaPlayer> videoPlayer() override { return nullptr; }
     void presentMediaAsset(const pf::IRef<GXMediaAsset>&, const pf::Value&) override {}
     void presentKRXMediaAsset(const pf::Ref<KRXDataItem>&, const pf::Value&) override {}
+    // The double's player takes the list (a new player when there is none).
+    pf::Ref<GXMediaPlayer> playerForMediaAssetAtIndexInTrackList(int64_t index,
+                                                                 const std::vector<pf::IRef<GXMediaAsset>>& list,
+                                                                 pf::Ref<pf::Error>*) override {
+        if (!player) player = pf::make<DACPPlayer>();
+        startIndexes.push_back(index);
+        player->list = list;
+        player->item = list.empty() ? nullptr : list[size_t(index < 0 ? 0 : index)];
+        return player;
+    }
     pf::Ref<DACPPlayer> player;
+    std::vector<int64_t> startIndexes;  // -1: left to the manager
 };
 
 }  // namespace shtest

@@ -10,6 +10,9 @@
 #include "mediacore/discovery/TapdeckServices.h"
 #include "music/KRXPlayQueue.h"
 #include "music/KRXPlayQueuePlayersInterface.h"
+#include "music/MusicMerrowMixesInterface.h"
+#include "platform/services/KRXDataLibrary.h"
+#include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXLNSDataServerID.h"
@@ -127,7 +130,7 @@ public:
 private:
     void follow() { _players.player->item = list->currentMedia(); }
     shtest::DACPPlayerManager& _players;
-    pf::Ref<KRXDataClient> _cloud = pf::make<KRXDataClient>("Cloud", 32);
+    pf::Ref<KRXDataClient> _cloud = KRXCloudDataClient::cloudDataClient();
 };
 
 }  // namespace
@@ -624,4 +627,285 @@ TEST(KRXServerDACPPeers, RequestsForAConnectingLibraryWaitForIt) {
     EXPECT_EQ(gone.wait(), 0);
     EXPECT_EQ(readFile(outputs[0] + ".gone"), "500");
     EXPECT_EQ(remote.control("cue", library).status, 500) << "a library that is gone is not waited for";
+}
+
+namespace {
+
+using shtest::percentEncoded;
+
+// The titles of a list, joined by "|".
+std::string titles(const GXMediaPlayer::AssetList& list) {
+    std::string out;
+    for (const auto& asset : list) out += (out.empty() ? "" : "|") + asset->title().value_or("?");
+    return out;
+}
+
+std::string hex(uint64_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llx", (unsigned long long)value);
+    return text;
+}
+
+// The Merrow mixes as the music screens will provide them: what was played as a mix and which
+// query keeps it going.
+struct MixesDouble final : MusicMerrowMixesInterface {
+    explicit MixesDouble(shtest::DACPPlayerManager& players) : _players(players) { setShared(this); }
+    ~MixesDouble() override { setShared(nullptr); }
+    pf::Ref<GXMediaPlayer> playerForMix(const KRXPlayQueueTrackList::MediaList& assets, const std::string& title) override {
+        mixTitle = title;
+        mixSongs = titles(assets);
+        if (!_players.player) _players.player = pf::make<shtest::DACPPlayer>();
+        _players.player->list = assets;
+        return _players.player;
+    }
+    void enableSentry(const pf::Ref<KRXDataQuery>& query, const pf::Ref<KRXDataClient>& client) override {
+        sentryQuery = query;
+        sentryClient = client;
+    }
+    std::string mixTitle, mixSongs;
+    pf::Ref<KRXDataQuery> sentryQuery;
+    pf::Ref<KRXDataClient> sentryClient;
+
+private:
+    shtest::DACPPlayerManager& _players;
+};
+
+// A computer's library, connected, that answers every items query with its songs and keeps the
+// last query it was asked.
+class AnsweringLibrary final : public KRXDataClient {
+public:
+    AnsweringLibrary() : KRXDataClient("Den", 2) { setStatus(2); }
+    void setSongs(const std::string& names) {
+        songs = pf::Value::array();
+        int64_t id = 500;
+        for (char name : names) {
+            auto item = pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(this));
+            item->setValueWithoutTransactionForProperty(pf::Value(std::string(1, name)), kKRXDataPropertyName);
+            item->setValueWithoutTransactionForProperty(pf::Value(++id), kKRXDataPropertyDAAPItemID);
+            item->setValueWithoutTransactionForProperty(pf::Value(kKRXDataTypeSong), kKRXDataPropertyMediaType);
+            songs.append(pf::Value(pf::Ref<pf::Object>(item)));
+        }
+    }
+    pf::Value songs = pf::Value::array();
+    pf::Ref<KRXDataQuery> lastQuery;
+
+protected:
+    void executeQueryWithCompletionQueueCompletionHandler(const pf::Ref<KRXDataQuery>& query,
+                                                          const pf::Ref<pf::DispatchQueue>& queue,
+                                                          const CompletionHandler& handler) override {
+        lastQuery = query;
+        query->setResults(songs);
+        completeQuery(query.get(), 4, queue, handler);
+    }
+
+private:
+    ~AnsweringLibrary() override = default;
+};
+
+// A shared library "den-service" on machine 7, connected, listed by Lanshare.
+struct SharedDen {
+    SharedDen() {
+        server = pf::make<KRXDataServer>(
+            "Den", pf::Value(pf::Ref<pf::Object>(pf::make<KRXLNSDataServerID>(7, 1, "den-service"))), 2);
+        server->setServerStatus(3);
+        server->registerDataClient(client);
+        lanshare.servers = {server};
+    }
+    Lanshare lanshare;
+    pf::Ref<KRXDataServer> server;
+    pf::Ref<AnsweringLibrary> client = pf::make<AnsweringLibrary>();
+    static constexpr const char* kArguments = "srcservice=den-service&srctype=_lanshare._tcp.";
+};
+
+}  // namespace
+
+TEST(KRXServerDACPPeers, ContainersAndQueriesPlayOnceThePlayerHasTheItems) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    // A cloud playlist of the first eight songs, and songs that a Merrow mix (77) answers.
+    std::vector<int64_t> eight;
+    for (size_t i = 0; i < 8; ++i) eight.push_back(remote.box.fixture.tracks[i].id);
+    auto library = remote.box.cloud->library();
+    const int64_t playlist = library->addPlaylist(pf::Value::dictionary({{kKRXDataPropertyName, "Eight"}}), eight);
+    for (const char* name : {"Mix One", "Mix Two"})
+        (void)library->addItem(pf::Value::dictionary({{kKRXDataPropertyName, name},
+                                                     {kKRXDataPropertyMediaType, pf::Value(kKRXDataTypeSong)},
+                                                     {kKRXDataPropertyMerrowSeedPlaylistID, int64_t(77)}}));
+    const std::string cloud = "database-spec='dmap.persistentid:0x1'&";
+    const std::string eightSongs = titles([&] {
+        GXMediaPlayer::AssetList list;
+        for (size_t i = 0; i < 8; ++i) {
+            auto item = pf::make<KRXDataItem>(remote.box.cloud);
+            item->setValueWithoutTransactionForProperty(pf::Value(remote.box.fixture.tracks[i].title), kKRXDataPropertyName);
+            auto asset = GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(item);
+            list.push_back(pf::IRef<GXMediaAsset>(pf::Ref<pf::Object>(asset), asset.get()));
+        }
+        return list;
+    }());
+
+    struct Case {
+        std::string arguments;
+        int status;
+        int64_t startIndex;  // what the player manager was asked; -2: not asked
+        const char* songs;   // the player's list: "eight", or titles
+        bool shuffle;
+    };
+    const std::string container = "container-spec='dmap.persistentid:" + hex(uint64_t(playlist)) + "'";
+    const Case cases[] = {
+        {cloud + container + "&index=3", 204, 3, "eight", false},
+        {cloud + container + "&index=3&dacp.shufflestate=1", 204, -1, "eight", true},
+        {cloud + container + "&index=30", 204, -1, "eight", false},  // past its end: the manager's choice
+        {cloud + container + "&dacp.repeatstate=1", 204, 0, "eight", false},
+        {cloud + "container-spec='dmap.persistentid:0x999'", 500, -2, "", false},
+        {"query=" + percentEncoded("'daap.songgenre:Jazz'") + "&sort=name", 204, 0,
+         "Blue Song 008|Song 002|Song 004|Song 006|Song 010", false},
+        {"query=" + percentEncoded("'daap.songgenre:Polka'"), 500, -2, "", false},
+        {cloud + "special-playlist-kind=16&playlist-name=Mine&container-spec='dmap.persistentid:0x4d'", 204, 0,
+         "Mix One|Mix Two", false},
+    };
+    for (const Case& c : cases) {
+        remote.players.player = nullptr;
+        remote.players.startIndexes.clear();
+        EXPECT_EQ(remote.control("playspec", c.arguments).status, c.status) << c.arguments;
+        if (c.startIndex == -2) {
+            EXPECT_TRUE(remote.players.startIndexes.empty()) << c.arguments;
+            continue;
+        }
+        ASSERT_EQ(remote.players.startIndexes, std::vector<int64_t>{c.startIndex}) << c.arguments;
+        ASSERT_TRUE(remote.players.player);
+        EXPECT_EQ(titles(remote.players.player->list), std::string(c.songs) == "eight" ? eightSongs : c.songs)
+            << c.arguments;
+        EXPECT_EQ(remote.players.player->shuffle, c.shuffle) << c.arguments;
+        EXPECT_EQ(remote.players.player->state, 3) << "playing: " << c.arguments;
+    }
+    EXPECT_EQ(remote.players.player->repeat, 0);
+    EXPECT_EQ(KRXSettingsFacade::sharedInstance()->musicRepeatMode(), 0) << "the last request's repeat state, 0";
+
+    // With the music screens' mixes installed, a mix plays as one and is kept going.
+    MixesDouble mixes(remote.players);
+    remote.players.player = pf::make<shtest::DACPPlayer>();
+    remote.players.player->state = 3;
+    auto before = remote.players.player;
+    EXPECT_EQ(remote.control("playspec", cloud + "special-playlist-kind=16&playlist-name=Mine&container-spec="
+                                                 "'dmap.persistentid:0x4d'")
+                  .status,
+              204);
+    EXPECT_EQ(before->states.front(), 0) << "what played stopped first";
+    EXPECT_EQ(mixes.mixTitle, "Mine");
+    EXPECT_EQ(mixes.mixSongs, "Mix One|Mix Two");
+    ASSERT_TRUE(mixes.sentryQuery);
+    EXPECT_EQ(mixes.sentryQuery->filterValueForProperty(kKRXDataPropertyMerrowSeedPlaylistID), pf::Value(int64_t(77)));
+    EXPECT_EQ(mixes.sentryClient.get(), remote.box.cloud.get());
+}
+
+TEST(KRXServerDACPPeers, SharedLibrariesGetTheRemotesQueryAsTheServerReadIt) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    SharedDen den;
+    den.client->setSongs("xyz");
+    const std::string library = std::string(SharedDen::kArguments) + "&";
+
+    EXPECT_EQ(remote.control("playspec", library + "query='dmap.itemname:Bob%5C's'").status, 204);
+    ASSERT_TRUE(den.client->lastQuery);
+    EXPECT_EQ(den.client->lastQuery->filterValueForProperty(kKRXDataPropertyQualifiedFilter),
+              pf::Value(std::string("'dmap.itemname:Bob\\'s'")))
+        << "decoded once: the client encodes it as one parameter value";
+    EXPECT_EQ(titles(remote.players.player->list), "x|y|z");
+
+    // A container of the shared library starts at the remote's container item.
+    EXPECT_EQ(remote.control("playspec", library + "container-spec='dmap.persistentid:0x9'").status, 204);
+    EXPECT_EQ(den.client->lastQuery->filterValueForProperty(kKRXDataPropertyPlaylistID), pf::Value(int64_t(9)));
+    EXPECT_EQ(remote.players.startIndexes.back(), -1) << "no container item named";
+
+    EXPECT_EQ(remote.control("playspec", library + "query=" + percentEncoded("'dmap.itemname:Bob")).status, 400)
+        << "a query the server could not read is not passed on";
+    remote.players.player = nullptr;
+    EXPECT_EQ(remote.control("playspec", "query=" + percentEncoded("'dmap.itemname:Bob")).status, 501)
+        << "for the cloud library it is no query at all: the loaded list, and there is none";
+}
+
+TEST(KRXServerDACPPeers, MerrowSeedsAndRadioStations) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    SharedDen den;
+    const std::string song = "item-spec='dmap.itemid:" + hex(uint64_t(remote.box.fixture.tracks[0].id)) + "'";
+    struct Case {
+        const char* command;
+        std::string arguments;
+        int status;
+    };
+    const Case cases[] = {
+        // The cloud library gives no songs for the seed.
+        {"set-merrow-seed", song, 907},
+        {"set-merrow-seed", std::string(SharedDen::kArguments) + "&" + song, 500},
+        {"playspec", "database-spec='dmap.persistentid:0x2'&container-spec='dmap.persistentid:0x5'", 500},
+        {"add-lumora-radio-station", "", 400},
+        {"add-lumora-radio-station", "database-spec='dmap.persistentid:0x1'&group-spec='daap.songalbumid:0x5'&group-type=albums",
+         400},
+        {"add-lumora-radio-station", "database-spec='dmap.persistentid:0x1'&item-spec='dmap.itemid:0x999'", 404},
+        // Found, but the radio service is not there to make the station.
+        {"add-lumora-radio-station", "database-spec='dmap.persistentid:0x1'&" + song, 919},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(remote.control(c.command, c.arguments).status, c.status) << c.command << " " << c.arguments;
+}
+
+TEST(KRXServerDACPPeers, AddingToTheQueueAndStartingAMix) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    QueueOfSongs queue(remote.players);
+    SharedDen den;
+    den.client->setSongs("xyz");
+    const std::string jazz = "query=" + percentEncoded("'daap.songgenre:Jazz'") + "&sort=name";
+    struct Case {
+        std::string arguments;
+        int status;
+        const char* after;  // the track list with its current item and queue length
+    };
+    const Case cases[] = {
+        {"command=add&mode=1&" + jazz, 914, "a[b]cde Q2"},
+        {"command=add&mode=0&" + jazz, 204, "a[b]cdBlue Song 008Song 002Song 004Song 006Song 010e Q7"},
+        {"command=add&mode=3&" + jazz, 204, "a[b]Blue Song 008Song 002Song 004Song 006Song 010cde Q7"},
+        {"command=add&mode=1&clear-previous=0&" + jazz, 204, "ab[Blue Song 008]Song 002Song 004Song 006Song 010cde Q6"},
+        {"command=add&mode=0&" + std::string(SharedDen::kArguments) + "&" + jazz, 916, "a[b]cde Q2"},
+        {"command=add&mode=0&query=" + percentEncoded("'daap.songgenre:Polka'"), 500, "a[b]cde Q2"},
+        {"command=startmerrow&query='dmap.itemid:5'", 914, "a[b]cde Q2"},
+        {"command=startmerrow&" + std::string(SharedDen::kArguments) + "&query='dmap.itemid:5'", 916, "a[b]cde Q2"},
+        {"command=startmerrow&clear-previous=0&query='dmap.itemid:x'", 500, "a[b]cde Q2"},
+    };
+    for (const Case& c : cases) {
+        queue.reset("abcde", 1, 2);
+        EXPECT_EQ(remote.control("playqueue-edit", c.arguments).status, c.status) << c.arguments;
+        EXPECT_EQ(queue.names(), c.after) << c.arguments;
+    }
+
+    // A mix of the shared library's seed, the queue given up: the mix plays from the seed's songs.
+    queue.reset("abcde", 1, 2);
+    remote.players.startIndexes.clear();
+    EXPECT_EQ(remote.control("playqueue-edit", "command=startmerrow&clear-previous=1&" +
+                                                   std::string(SharedDen::kArguments) + "&query='dmap.itemid:5'")
+                  .status,
+              204);
+    ASSERT_TRUE(den.client->lastQuery);
+    auto seed = den.client->lastQuery->filterValueForProperty(kKRXDataPropertyMerrowSeedItem).objectValueAs<KRXDataItem>();
+    ASSERT_TRUE(seed);
+    EXPECT_EQ(seed->valueForProperty(kKRXDataPropertyDAAPItemID), pf::Value(int64_t(5)));
+    EXPECT_EQ(remote.players.startIndexes, std::vector<int64_t>{-1});
+    EXPECT_EQ(titles(remote.players.player->list), "x|y|z");
+    EXPECT_EQ(queue.names(), "a[b]e Q0") << "the queue was purged";
+
+    // Nothing plays: adding a playlist's song plays the playlist from that song.
+    queue.list = nullptr;
+    remote.players.player = nullptr;
+    EXPECT_EQ(remote.control("playqueue-edit", "command=add&mode=1&queuefilter=playlist:9&" +
+                                                   std::string(SharedDen::kArguments) + "&query='dmap.itemid:502'")
+                  .status,
+              204);
+    EXPECT_EQ(den.client->lastQuery->filterValueForProperty(kKRXDataPropertyPlaylistID), pf::Value(int64_t(9)));
+    EXPECT_EQ(titles(remote.players.player->list), "x|y|z");
+    EXPECT_EQ(remote.players.startIndexes.back(), 1) << "from the item the query named";
 }
