@@ -20,6 +20,7 @@
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXLNSDataServerID.h"
 #include "radio/service/KRXRadioDataClient.h"
+#include "radio/service/KRXRadioDataClientInterface.h"
 #include "radio/service/KRXRadioUtilites.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "sharing/library/VQLumoraContext.h"
@@ -370,8 +371,8 @@ int32_t KRXServerDACPRequestHandler::_handleSetLikedStateRequest(KRXServerReques
     if (!radioItem || database != 2 || itemID != unsignedProperty(radioItem.get(), kKRXDataPropertyID)) return 400;
     std::optional<int64_t> liked = integerArgument(value);
     if (!liked || *liked < 1 || *liked > 3) return 400;
-    auto radio = KRXRadioDataClient::radioDataClient();
-    pf::Ref<KRXDataCollection> station = radio ? radio->currentPlayingStation() : nullptr;
+    pf::Ref<KRXDataClient> radio = KRXRadioDataClientInterface::radioDataClient();
+    auto station = radio ? radio->valueForKey("currentPlayingStation").objectValueAs<KRXDataCollection>() : nullptr;
     if (!station || !station->valueForProperty(kKRXDataPropertyLikesEnabled).boolValue()) return 400;
     const int32_t state = _radioLikedStateForDAAPLikedState(int32_t(*liked));
     if (KRXRadioUtilites::submitLikeQueryForTrackLikedState(radioItem, state) && state == -1)

@@ -37,6 +37,11 @@ public:
     bool previousMedia() override { return ++previouses, true; }
     void resetToBeginning() override { ++restarts; }
     AssetList trackList() const override { return list; }
+    void setMediaAsCurrentlyPlayingAppendingTrackList(const AssetList& assets) override {
+        list = {item};
+        list.insert(list.end(), assets.begin(), assets.end());
+        ++appends;
+    }
     bool setMediaAtIndexInTrackList(int64_t index, const AssetList& assets, pf::Ref<pf::Error>*) override {
         playedIndexes.push_back(index);
         item = index >= 0 && index < int64_t(assets.size()) ? assets[size_t(index)] : nullptr;
@@ -50,7 +55,7 @@ public:
     bool seekable = true, trickSpeeds = true, shuffle = false;
     int32_t repeat = 0;
     float level = 0.25f;
-    int nexts = 0, previouses = 0, restarts = 0;
+    int nexts = 0, previouses = 0, restarts = 0, appends = 0;
     AssetList list;
     std::vector<int64_t> playedIndexes;
 

@@ -11,6 +11,10 @@
 #include "music/KRXPlayQueue.h"
 #include "music/KRXPlayQueuePlayersInterface.h"
 #include "music/MusicMerrowMixesInterface.h"
+#include "radio/service/KRXRadioDataClientInterface.h"
+#include "sharing/server/KRXServerDAAPRequestHandler.h"
+#include "platform/services/KRXDataCollection.h"
+#include "platform/services/KRXDMAPResponse.h"
 #include "platform/services/KRXDataLibrary.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataItem.h"
@@ -682,6 +686,7 @@ public:
             auto item = pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(this));
             item->setValueWithoutTransactionForProperty(pf::Value(std::string(1, name)), kKRXDataPropertyName);
             item->setValueWithoutTransactionForProperty(pf::Value(++id), kKRXDataPropertyDAAPItemID);
+            item->setValueWithoutTransactionForProperty(pf::Value(id), kKRXDataPropertyID);
             item->setValueWithoutTransactionForProperty(pf::Value(kKRXDataTypeSong), kKRXDataPropertyMediaType);
             songs.append(pf::Value(pf::Ref<pf::Object>(item)));
         }
@@ -908,4 +913,128 @@ TEST(KRXServerDACPPeers, AddingToTheQueueAndStartingAMix) {
     EXPECT_EQ(den.client->lastQuery->filterValueForProperty(kKRXDataPropertyPlaylistID), pf::Value(int64_t(9)));
     EXPECT_EQ(titles(remote.players.player->list), "x|y|z");
     EXPECT_EQ(remote.players.startIndexes.back(), 1) << "from the item the query named";
+}
+
+TEST(KRXServerDACPPeers, AMixOfTheSongThatPlaysFollowsIt) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    SharedDen den;
+    den.client->setSongs("xyz");
+    auto player = pf::make<shtest::DACPPlayer>();
+    auto seed = GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(den.client->songs[0].objectValueAs<KRXDataItem>());
+    player->item = pf::IRef<GXMediaAsset>(pf::Ref<pf::Object>(seed), seed.get());
+    player->state = 3;
+    player->shuffle = true;
+    remote.players.player = player;
+    EXPECT_EQ(remote.control("playqueue-edit", "command=startmerrow&clear-previous=1&" +
+                                                   std::string(SharedDen::kArguments) + "&query='dmap.itemid:501'")
+                  .status,
+              204);
+    EXPECT_EQ(player->appends, 1);
+    EXPECT_EQ(titles(player->list), "x|y|z") << "the seed, then the rest of the mix";
+    EXPECT_TRUE(remote.players.startIndexes.empty()) << "no new list";
+    EXPECT_FALSE(player->shuffle);
+    EXPECT_EQ(player->states, std::vector<int32_t>{}) << "playback simply goes on";
+    EXPECT_EQ(den.client->objectForKey("KRXMerrowSeedItemKey").objectValue().get(), den.client->songs[0].objectValue().get());
+}
+
+namespace {
+
+// The radio service's client as the play request reaches it: connected, answering the stations
+// query with the user's stations and the store's.
+class RadioDouble final : public KRXDataClient {
+public:
+    RadioDouble() : KRXDataClient("Radio", 64) {
+        setStatus(2);
+        _previous = KRXRadioDataClientInterface::radioDataClient();
+        KRXRadioDataClientInterface::setRadioDataClient(pf::Ref<KRXDataClient>(this));
+    }
+    void restore() { KRXRadioDataClientInterface::setRadioDataClient(_previous); }
+    pf::Value valueForKey(const std::string& key) const override {
+        if (key == "currentPlayingStation") return playing ? pf::Value(pf::Ref<pf::Object>(playing)) : pf::Value();
+        return KRXDataClient::valueForKey(key);
+    }
+    pf::Value stations;
+    pf::Ref<KRXDataCollection> playing;
+    int queries = 0;
+
+protected:
+    void executeQueryWithCompletionQueueCompletionHandler(const pf::Ref<KRXDataQuery>& query,
+                                                          const pf::Ref<pf::DispatchQueue>& queue,
+                                                          const CompletionHandler& handler) override {
+        ++queries;
+        query->setResults(stations);
+        completeQuery(query.get(), query->queryType() == 4 ? 4 : 5, queue, handler);
+    }
+
+private:
+    ~RadioDouble() override = default;
+    pf::Ref<KRXDataClient> _previous;
+};
+
+}  // namespace
+
+TEST(KRXServerDACPPeers, ARadioContainerPlaysItsStation) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    auto radio = pf::make<RadioDouble>();
+    auto station = pf::make<KRXDataCollection>(pf::Ref<KRXDataClient>(radio));
+    station->setValueWithoutTransactionForProperty(pf::Value("Morning"), kKRXDataPropertyName);
+    station->setValueWithoutTransactionForProperty(pf::Value(int64_t(11)), kKRXDataPropertyID);
+    radio->stations = pf::Value::array({pf::Value::array({pf::Value(pf::Ref<pf::Object>(station))}), pf::Value::array()});
+    // The remote has listed the stations: the station is container 1.
+    auto listing = pf::make<KRXDataQuery>(4);
+    listing->setResults(radio->stations);
+    ASSERT_TRUE(KRXServerDAAPRequestHandler::sharedInstance()->_dmapResponseForCompletedRadioQuery(listing.get()));
+
+    const std::string radioDatabase = "database-spec='dmap.persistentid:0x2'&container-spec='dmap.persistentid:";
+    EXPECT_EQ(remote.control("playspec", radioDatabase + "0x1'").status, 204);
+    EXPECT_EQ(remote.control("playspec", radioDatabase + "0x9'").status, 500) << "no station has that number";
+    EXPECT_EQ(radio->queries, 2);
+    radio->restore();
+}
+
+TEST(KRXServerDACPPeers, ADislikedRadioTrackIsSkipped) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    auto radio = pf::make<RadioDouble>();
+    radio->playing = pf::make<KRXDataCollection>(pf::Ref<KRXDataClient>(radio));
+    auto player = pf::make<shtest::DACPPlayer>();
+    player->state = 3;
+    remote.players.player = player;
+    auto track = pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(radio));
+    track->setValueWithoutTransactionForProperty(pf::Value(int64_t(5)), kKRXDataPropertyID);
+    track->setValueWithoutTransactionForProperty(pf::Value(kKRXDataTypeSong), kKRXDataPropertyMediaType);
+    auto asset = GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(track);
+    player->item = pf::IRef<GXMediaAsset>(pf::Ref<pf::Object>(asset), asset.get());
+    const std::string playingTrack = "&database-spec='dmap.persistentid:0x2'&item-spec='dmap.itemid:0x5'";
+
+    struct Case {
+        const char* what;
+        bool likesEnabled;
+        std::string arguments;
+        int status;
+        int64_t liked;  // the track's state afterwards
+        int skips;      // in all so far
+    };
+    const Case cases[] = {
+        {"an ad: no likes", false, "com.zelto.lumora.liked-state=3" + playingTrack, 400, 0, 0},
+        {"another track", true, "com.zelto.lumora.liked-state=3&database-spec='dmap.persistentid:0x2'&item-spec='dmap.itemid:0x6'",
+         400, 0, 0},
+        {"a like", true, "com.zelto.lumora.liked-state=2" + playingTrack, 204, 1, 0},
+        {"a dislike skips", true, "com.zelto.lumora.liked-state=3" + playingTrack, 204, -1, 1},
+        {"the state it has", true, "com.zelto.lumora.liked-state=3" + playingTrack, 204, -1, 1},
+        {"no such state", true, "com.zelto.lumora.liked-state=4" + playingTrack, 400, -1, 1},
+    };
+    for (const Case& c : cases) {
+        radio->playing->setValueWithoutTransactionForProperty(pf::Value(c.likesEnabled), kKRXDataPropertyLikesEnabled);
+        EXPECT_EQ(remote.control("setproperty", c.arguments).status, c.status) << c.what;
+        EXPECT_EQ(track->valueForProperty(kKRXDataPropertyLiked).intValue(), c.liked) << c.what;
+        EXPECT_EQ(player->nexts, c.skips) << c.what;
+    }
+    EXPECT_TRUE(track->valueForProperty(kKRXDataPropertyStationItemBanDate).isDate()) << "a dislike bans the track";
+    radio->restore();
 }
