@@ -484,7 +484,10 @@ void KRXServerDACPRequestHandler::_handleAddRadioStationRequest(KRXServerRequest
     if ((itemID == 0 && groupID == 0) || (groupID != 0 && groupType != 1)) return respond(request, 400, {}, nullptr);
     int32_t seedType = LMServerRequestGetSeedType(request);
     if (seedType == 0) seedType = itemID != 0 ? 1 : 2;
-    const uint64_t machineID = machineIDForArguments(argumentsForRequest(request));
+    uint64_t machineID = 0;
+    const int32_t connection = _connectToDataServer(request, argumentsForRequest(request), &machineID);
+    if (connection == -1) return;  // runs again once the library has connected
+    if (connection != 0) return respond(request, connection, {}, nullptr);
     auto pending = pf::make<Pending>(request, Pending::Answer(), nullptr);
     pending->armTimeout();
     _radioStationSeedDataItem(itemID, groupID, database, machineID, [pending, seedType](const pf::Ref<KRXDataItem>& seed) {

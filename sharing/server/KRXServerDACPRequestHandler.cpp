@@ -167,7 +167,8 @@ void KRXServerDACPRequestHandler::handleDACPRequest(KRXServerRequest* request) {
         respond(request, 204);
     };
     // Requests that play or queue from a shared library wait for it to connect.
-    if (kind == 401 || kind == 405 || kind == 450 || kind == 454 || kind == 453) {
+    // (A new radio station checks its seed first, and connects then.)
+    if (kind == 401 || kind == 405 || kind == 450 || kind == 453) {
         pf::Value arguments = argumentsForRequest(request);
         const std::string& command = arguments["command"].stringValue();
         if (kind != 453 || command == "add" || command == "startmerrow") {

@@ -37,6 +37,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using shtest::readFile;
@@ -691,20 +694,37 @@ public:
             songs.append(pf::Value(pf::Ref<pf::Object>(item)));
         }
     }
+    // Completes the query kept back.
+    void answerHeld() {
+        if (!_held) return;
+        _held->setResults(songs);
+        completeQuery(_held.get(), 4, _heldQueue, _heldHandler);
+        _held = nullptr;
+    }
     pf::Value songs = pf::Value::array();
     pf::Ref<KRXDataQuery> lastQuery;
+    bool hold = false;  // keep the next query back
 
 protected:
     void executeQueryWithCompletionQueueCompletionHandler(const pf::Ref<KRXDataQuery>& query,
                                                           const pf::Ref<pf::DispatchQueue>& queue,
                                                           const CompletionHandler& handler) override {
         lastQuery = query;
+        if (hold) {
+            _held = query;
+            _heldQueue = queue;
+            _heldHandler = handler;
+            return;
+        }
         query->setResults(songs);
         completeQuery(query.get(), 4, queue, handler);
     }
 
 private:
     ~AnsweringLibrary() override = default;
+    pf::Ref<KRXDataQuery> _held;
+    pf::Ref<pf::DispatchQueue> _heldQueue;
+    CompletionHandler _heldHandler;
 };
 
 // A shared library "den-service" on machine 7, connected, listed by Lanshare.
@@ -1037,4 +1057,40 @@ TEST(KRXServerDACPPeers, ADislikedRadioTrackIsSkipped) {
     }
     EXPECT_TRUE(track->valueForProperty(kKRXDataPropertyStationItemBanDate).isDate()) << "a dislike bans the track";
     radio->restore();
+}
+
+TEST(KRXServerDACPPeers, APlayWhoseQueryNeverEndsIsAnswered500After30Seconds) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    SharedDen den;
+    den.client->setSongs("xyz");
+    den.client->hold = true;
+    // The run loop is turned without waiting: under a manual clock a wait's limit would not come.
+    auto turnUntil = [](const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            pf::RunLoop::main()->runOnce(0);
+            std::this_thread::yield();
+        }
+        return done();
+    };
+    ManualClockScope clock;
+    const std::string out = remote.box.root.pathFor("held");
+    RunningBox::Child curl({"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "30", "-H", kRemote[0],
+                            remote.box.url("/ctrl-int/1/playspec?session-id=" + remote.session + "&" +
+                                           SharedDen::kArguments + "&container-spec='dmap.persistentid:0x9'")},
+                           out);
+    ASSERT_TRUE(turnUntil([&] { return den.client->lastQuery != nullptr || curl.ended(); }));
+    ASSERT_FALSE(curl.ended()) << readFile(out);
+    clock.advance(29.9);
+    for (int i = 0; i < 5; ++i) pf::RunLoop::main()->runOnce(0);
+    EXPECT_FALSE(curl.ended()) << "still waiting for the library";
+    clock.advance(0.2);
+    ASSERT_TRUE(turnUntil([&] { return curl.ended(); }));
+    EXPECT_EQ(readFile(out), "500");
+    // The library's late answer neither answers again nor plays.
+    den.client->answerHeld();
+    for (int i = 0; i < 5; ++i) pf::RunLoop::main()->runOnce(0);
+    EXPECT_FALSE(remote.players.player) << "nothing played after the answer";
 }
