@@ -1094,3 +1094,23 @@ TEST(KRXServerDACPPeers, APlayWhoseQueryNeverEndsIsAnswered500After30Seconds) {
     for (int i = 0; i < 5; ++i) pf::RunLoop::main()->runOnce(0);
     EXPECT_FALSE(remote.players.player) << "nothing played after the answer";
 }
+
+TEST(KRXServerDACPPeers, TheSongThatPlaysSeedsANewStationWithoutAQuery) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    auto radio = pf::make<RadioDouble>();
+    auto player = pf::make<shtest::DACPPlayer>();
+    remote.players.player = player;
+    auto track = pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(radio));
+    track->setValueWithoutTransactionForProperty(pf::Value(int64_t(5)), kKRXDataPropertyID);
+    auto asset = GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(track);
+    player->item = pf::IRef<GXMediaAsset>(pf::Ref<pf::Object>(asset), asset.get());
+    const std::string radioTrack = "database-spec='dmap.persistentid:0x2'&item-spec='dmap.itemid:";
+    // The radio's tracks are never looked up: only the playing one is found.
+    EXPECT_EQ(remote.control("add-lumora-radio-station", radioTrack + "0x6'").status, 404);
+    EXPECT_EQ(remote.control("add-lumora-radio-station", radioTrack + "0x5'").status, 919)
+        << "found; the radio service is not there to make the station";
+    EXPECT_EQ(radio->queries, 0);
+    radio->restore();
+}
