@@ -2,7 +2,7 @@
 
 // One DACP request answered when a data query completes: the request's one reference, given up
 // by whichever comes first, the answer of the query's completion or the time-out (500). Main
-// thread.
+// thread. Also the argument readers the request files share.
 
 #include "platform/foundation/Timer.h"
 #include "platform/services/KRXDataClient.h"
@@ -10,7 +10,9 @@
 #include "sharing/server/KRXServerDACPRequestHandler.h"
 #include "sharing/server/KRXServerRequestReference.h"
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 
 class KRXServerDACPPendingAnswer final : public pf::Object {
@@ -72,4 +74,13 @@ private:
 inline bool KRXServerDACPArgumentIsTrue(const pf::Value& value) {
     const std::string& text = value.stringValue();
     return text == "1" || text == "true" || text == "yes";
+}
+
+// A whole decimal number (with an optional sign), or none.
+inline std::optional<int64_t> KRXServerDACPWholeNumber(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (!end || *end != '\0') return std::nullopt;
+    return int64_t(value);
 }

@@ -41,14 +41,6 @@ namespace {
 constexpr uint32_t kSharedLibraryBit = 2;
 constexpr uint32_t kCloudClientType = 32;
 
-// A whole decimal number, or none.
-std::optional<int64_t> wholeNumber(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (!end || *end != '\0') return std::nullopt;
-    return int64_t(value);
-}
 
 // The number of items after the current one: the range of remote positions.
 int64_t itemsAfterCurrent() {
@@ -138,7 +130,7 @@ bool KRXServerDACPRequestHandler::clientSharingVersionIsAtLeast(KRXServerRequest
 
 void KRXServerDACPRequestHandler::handlePlayQueueContentsRequest(KRXServerRequest* request) {
     pf::Value arguments = argumentsForRequest(request);
-    const int64_t span = wholeNumber(arguments["span"].stringValue()).value_or(0);
+    const int64_t span = KRXServerDACPWholeNumber(arguments["span"].stringValue()).value_or(0);
     const int64_t limit = span < 0 ? -span : span;
     auto buffer = pf::make<KRXDMAPBuffer>();
     size_t ceQR = buffer->addHeader("ceQR");
@@ -212,7 +204,8 @@ int32_t KRXServerDACPRequestHandler::handlePlayQueueEditRemoveRequest(const pf::
     size_t start = 0;
     while (start <= list.size()) {
         size_t comma = list.find(',', start);
-        std::optional<int64_t> position = wholeNumber(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::optional<int64_t> position = KRXServerDACPWholeNumber(
+            list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (!position || !inRange(*position, last)) return 400;
         positions.insert(*position);
         if (comma == std::string::npos) break;
@@ -235,7 +228,8 @@ int32_t KRXServerDACPRequestHandler::handlePlayQueueEditMoveRequest(const pf::Va
                 pf::Value(text));
         return 500;
     }
-    std::optional<int64_t> from = wholeNumber(text.substr(0, comma)), to = wholeNumber(text.substr(comma + 1));
+    std::optional<int64_t> from = KRXServerDACPWholeNumber(text.substr(0, comma));
+    std::optional<int64_t> to = KRXServerDACPWholeNumber(text.substr(comma + 1));
     const int64_t last = itemsAfterCurrent();
     if (!from || !to || !inRange(*from, last) || !inRange(*to, last)) return 400;
     if (*from != *to) KRXPlayQueue::moveObjectAtIndexToIndex(uint32_t(*from), uint32_t(*to < *from ? *to + 1 : *to));
@@ -262,7 +256,7 @@ int32_t KRXServerDACPRequestHandler::handlePlayQueueEditClearRequest(const pf::V
 int32_t KRXServerDACPRequestHandler::handlePlayQueueEditPlayNowRequest(const pf::Value& arguments) {
     const std::string& index = arguments["index"].stringValue();
     if (index.empty()) return 204;
-    std::optional<int64_t> position = wholeNumber(index);
+    std::optional<int64_t> position = KRXServerDACPWholeNumber(index);
     if (!position || !inRange(*position, itemsAfterCurrent())) return 400;
     KRXPlayQueue::playExistingQueueAssetAtIndex(uint32_t(*position - 1));
     return 204;
@@ -348,7 +342,7 @@ void KRXServerDACPRequestHandler::handlePlayQueueEditAddRequest(KRXServerRequest
     const bool force = KRXServerDACPArgumentIsTrue(arguments["force"]);
     const bool hasClear = arguments.containsKey("clear-previous");
     const bool clear = KRXServerDACPArgumentIsTrue(arguments["clear-previous"]);
-    const int64_t mode = wholeNumber(arguments["mode"].stringValue()).value_or(0);
+    const int64_t mode = KRXServerDACPWholeNumber(arguments["mode"].stringValue()).value_or(0);
     const bool hasQuery = arguments.containsKey("query");
     const std::string& queryText = arguments["query"].stringValue();
     const bool playsNow = mode == 1 || mode == 2;

@@ -94,13 +94,6 @@ pf::Ref<GXMediaPlayer> playerForList(int64_t index, const GXMediaPlayer::AssetLi
     return manager->playerForMediaAssetAtIndexInTrackList(index, assets, &error);
 }
 
-std::optional<int64_t> wholeNumber(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (!end || *end != '\0') return std::nullopt;
-    return int64_t(value);
-}
 
 }  // namespace
 
@@ -198,11 +191,11 @@ void KRXServerDACPRequestHandler::handlePlayOrCueRequest(KRXServerRequest* reque
     spec.sortType = _daapSortTypeFromSortStr(arguments["sort"].stringValue());
     spec.invertedSort = KRXServerDACPArgumentIsTrue(arguments["invert-sort-order"]);
     const std::string& index = arguments["index"].stringValue();
-    std::optional<int64_t> number = index.empty() ? std::optional<int64_t>(0) : wholeNumber(index);
+    std::optional<int64_t> number = index.empty() ? std::optional<int64_t>(0) : KRXServerDACPWholeNumber(index);
     spec.index = number.value_or(-1);
     spec.malformedIndex = !number;
-    spec.shuffleState = wholeNumber(arguments["dacp.shufflestate"].stringValue()).value_or(0);
-    spec.repeatState = wholeNumber(arguments["dacp.repeatstate"].stringValue()).value_or(0);
+    spec.shuffleState = KRXServerDACPWholeNumber(arguments["dacp.shufflestate"].stringValue()).value_or(0);
+    spec.repeatState = KRXServerDACPWholeNumber(arguments["dacp.repeatstate"].stringValue()).value_or(0);
 
     // A mix would replace what the user queued: the remote asks again with "clear-previous".
     if (KRXPlayQueue::isQueueingEnabled() && spec.playlistKind == kMerrowMixKind &&

@@ -647,6 +647,11 @@ std::string titles(const GXMediaPlayer::AssetList& list) {
     return out;
 }
 
+pf::IRef<GXMediaAsset> assetOf(const pf::Ref<KRXDataItem>& item) {
+    auto asset = GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(item);
+    return pf::IRef<GXMediaAsset>(pf::Ref<pf::Object>(asset), asset.get());
+}
+
 std::string hex(uint64_t value) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%llx", (unsigned long long)value);
@@ -763,8 +768,7 @@ TEST(KRXServerDACPPeers, ContainersAndQueriesPlayOnceThePlayerHasTheItems) {
         for (size_t i = 0; i < 8; ++i) {
             auto item = pf::make<KRXDataItem>(remote.box.cloud);
             item->setValueWithoutTransactionForProperty(pf::Value(remote.box.fixture.tracks[i].title), kKRXDataPropertyName);
-            auto asset = GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(item);
-            list.push_back(pf::IRef<GXMediaAsset>(pf::Ref<pf::Object>(asset), asset.get()));
+            list.push_back(assetOf(item));
         }
         return list;
     }());
@@ -942,8 +946,7 @@ TEST(KRXServerDACPPeers, AMixOfTheSongThatPlaysFollowsIt) {
     SharedDen den;
     den.client->setSongs("xyz");
     auto player = pf::make<shtest::DACPPlayer>();
-    auto seed = GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(den.client->songs[0].objectValueAs<KRXDataItem>());
-    player->item = pf::IRef<GXMediaAsset>(pf::Ref<pf::Object>(seed), seed.get());
+    player->item = assetOf(den.client->songs[0].objectValueAs<KRXDataItem>());
     player->state = 3;
     player->shuffle = true;
     remote.players.player = player;
@@ -1028,8 +1031,7 @@ TEST(KRXServerDACPPeers, ADislikedRadioTrackIsSkipped) {
     auto track = pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(radio));
     track->setValueWithoutTransactionForProperty(pf::Value(int64_t(5)), kKRXDataPropertyID);
     track->setValueWithoutTransactionForProperty(pf::Value(kKRXDataTypeSong), kKRXDataPropertyMediaType);
-    auto asset = GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(track);
-    player->item = pf::IRef<GXMediaAsset>(pf::Ref<pf::Object>(asset), asset.get());
+    player->item = assetOf(track);
     const std::string playingTrack = "&database-spec='dmap.persistentid:0x2'&item-spec='dmap.itemid:0x5'";
 
     struct Case {
@@ -1104,8 +1106,7 @@ TEST(KRXServerDACPPeers, TheSongThatPlaysSeedsANewStationWithoutAQuery) {
     remote.players.player = player;
     auto track = pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(radio));
     track->setValueWithoutTransactionForProperty(pf::Value(int64_t(5)), kKRXDataPropertyID);
-    auto asset = GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(track);
-    player->item = pf::IRef<GXMediaAsset>(pf::Ref<pf::Object>(asset), asset.get());
+    player->item = assetOf(track);
     const std::string radioTrack = "database-spec='dmap.persistentid:0x2'&item-spec='dmap.itemid:";
     // The radio's tracks are never looked up: only the playing one is found.
     EXPECT_EQ(remote.control("add-lumora-radio-station", radioTrack + "0x6'").status, 404);
