@@ -10,6 +10,7 @@
 #include "mediacore/discovery/TapdeckServices.h"
 #include "music/KRXPlayQueue.h"
 #include "music/KRXPlayQueuePlayersInterface.h"
+#include "music/MusicLibraryQueriesInterface.h"
 #include "music/MusicMerrowMixesInterface.h"
 #include "radio/service/KRXRadioDataClientInterface.h"
 #include "sharing/server/KRXServerDAAPRequestHandler.h"
@@ -37,7 +38,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -1114,4 +1117,57 @@ TEST(KRXServerDACPPeers, TheSongThatPlaysSeedsANewStationWithoutAQuery) {
         << "found; the radio service is not there to make the station";
     EXPECT_EQ(radio->queries, 0);
     radio->restore();
+}
+
+namespace {
+
+// The music screens' vocabulary as far as the remote's queries use it.
+struct VocabularyDouble final : MusicLibraryQueriesInterface {
+    VocabularyDouble() { setShared(this); }
+    ~VocabularyDouble() override { setShared(nullptr); }
+    void addPropertiesForSongsQuery(KRXDataQuery* query) override { query->addProperty("songProperties"); }
+    pf::Ref<KRXDataQueryFilter> songsAndMusicVideosFilterWithAudiobook(bool audiobooks) override {
+        return KRXDataQueryFilter::filterWithPropertyOpValue("songsOnly", 0, pf::Value(audiobooks));
+    }
+    void addLumoraLPFilterToQuery(KRXDataQuery* query) override {
+        query->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue("noExtras", 0, pf::Value(true)));
+    }
+    pf::Ref<KRXDataQuery> newSongsQueryWithPropertiesForArtist(const KRXDataCollection*) override { return nullptr; }
+    pf::Ref<KRXDataQuery> newItemsQueryForAlbum(const KRXDataCollection*) override { return nullptr; }
+    pf::Ref<KRXDataQuery> newItemsQueryForPlaylist(const KRXDataCollection*) override { return nullptr; }
+};
+
+bool hasProperty(const KRXDataQuery& query, const char* property) {
+    const auto properties = query.properties();
+    return std::find(properties.begin(), properties.end(), property) != properties.end();
+}
+
+}  // namespace
+
+TEST(KRXServerDACPPeers, TheMusicVocabularyShapesTheAddAndSeedQueries) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    SharedDen den;
+    den.client->setSongs("xyz");
+    const std::string add = "command=add&mode=0&" + std::string(SharedDen::kArguments) + "&query='dmap.itemid:502'";
+    const std::string seed = "command=startmerrow&clear-previous=1&" + std::string(SharedDen::kArguments) +
+                             "&query='dmap.itemid:501'";
+    for (bool installed : {false, true}) {
+        std::optional<VocabularyDouble> vocabulary;
+        if (installed) vocabulary.emplace();
+        EXPECT_EQ(remote.control("playqueue-edit", add).status, 204) << installed;
+        ASSERT_TRUE(den.client->lastQuery);
+        const KRXDataQuery& added = *den.client->lastQuery;
+        EXPECT_EQ(added.filterValueForProperty("songsOnly"), installed ? pf::Value(true) : pf::Value())
+            << "songs, music videos and audiobooks";
+        EXPECT_EQ(added.filterValueForProperty("noExtras"), installed ? pf::Value(true) : pf::Value());
+        EXPECT_EQ(added.filterValueForProperty(kKRXDataPropertyDAAPItemID), pf::Value(int64_t(502)))
+            << "a shared library's items go by their DAAP ids";
+        // Mixes start while a library item plays.
+        remote.players.player = pf::make<shtest::DACPPlayer>();
+        remote.players.player->item = assetOf(den.client->songs[2].objectValueAs<KRXDataItem>());
+        EXPECT_EQ(remote.control("playqueue-edit", seed).status, 204) << installed;
+        EXPECT_EQ(hasProperty(*den.client->lastQuery, "songProperties"), installed);
+    }
 }
