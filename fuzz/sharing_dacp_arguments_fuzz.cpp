@@ -1,5 +1,7 @@
-// A remote app's request line from any bytes: the DACP argument reader and the play-queue edit
-// commands that read positions from it never crash, whatever the escapes and numbers.
+// A remote app's request line from any bytes: the DACP argument reader, the play-queue edit
+// commands that read positions from it, and the readers of the add command's queue filter and
+// item reference never crash, whatever the escapes and numbers.
+#include "platform/services/KRXDataQueryFilter.h"
 #include "sharing/server/KRXServerDACPRequestHandler.h"
 
 #include <cstddef>
@@ -13,5 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)KRXServerDACPRequestHandler::handlePlayQueueEditRemoveRequest(arguments);
     (void)KRXServerDACPRequestHandler::handlePlayQueueEditMoveRequest(arguments);
     (void)KRXServerDACPRequestHandler::handlePlayQueueEditPlayNowRequest(arguments);
+    std::string type, value, key;
+    if (KRXServerDACPRequestHandler::_filterTypeAndValueFromString(&type, &value, arguments["queuefilter"].stringValue()))
+        (void)KRXServerDACPRequestHandler::_krxFilterWithQueueFilterType(type, value);
+    (void)KRXServerDACPRequestHandler::_dmapItemIDFromQueueQueryStr(arguments["query"].stringValue(), &key);
+    (void)KRXServerDACPRequestHandler::_daapSortTypeFromSortStr(arguments["sort"].stringValue());
     return 0;
 }

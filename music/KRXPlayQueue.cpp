@@ -4,9 +4,14 @@
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "music/KRXPlayQueuePlayersInterface.h"
+#include "music/MusicLibraryQueriesInterface.h"
 #include "platform/base/Format.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataQuery.h"
 #include "ui/controls/GXOptionDialog.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
@@ -135,6 +140,42 @@ KRXPlayQueueTrackList::MediaList KRXPlayQueue::_mediaAssetsFromArray(const pf::V
         }
     }
     return assets;
+}
+
+void KRXPlayQueue::enqueueItemsInCollectionAction(const pf::Ref<KRXDataCollection>& collection, int32_t action) {
+    auto* queries = MusicLibraryQueriesInterface::shared();
+    pf::Ref<KRXDataClient> client = collection ? collection->dataClient() : nullptr;
+    if (!queries || !client) return;
+    const std::string type = collection->valueForProperty(kKRXDataPropertyCollectionType).stringValue();
+    pf::Ref<KRXDataQuery> query;
+    if (type == kKRXDataPropertyCollectionTypeArtist) {
+        query = queries->newSongsQueryWithPropertiesForArtist(collection.get());
+    } else if (type == kKRXDataPropertyCollectionTypeAlbum) {
+        query = queries->newItemsQueryForAlbum(collection.get());
+        if (query) queries->addPropertiesForSongsQuery(query.get());
+    } else if (type == kKRXDataPropertyCollectionTypePlaylist) {
+        query = queries->newItemsQueryForPlaylist(collection.get());
+        if (query) {
+            queries->addPropertiesForSongsQuery(query.get());
+            if (auto filter = queries->songsAndMusicVideosFilterWithAudiobook(true)) query->addDataQueryFilter(filter);
+        }
+    }
+    if (!query) return;
+    // An artist's songs and an album's come album by album.
+    if (type != kKRXDataPropertyCollectionTypePlaylist) {
+        query->setGroupingProperty(kKRXDataPropertyCollectionName);
+        query->setGroupingDirection(1);
+    }
+    query->setObjectForKey(pf::Value(int64_t(action)), "action");
+    pf::Ref<KRXDataQuery> submitted = query;
+    client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(query, 1, pf::DispatchQueue::main(), [submitted] {
+        const pf::Value results = submitted->results();
+        if (results.count() == 0) return;
+        auto last = results[results.count() - 1].objectValueAs<KRXDataItem>();
+        pf::Ref<KRXDataClient> source = last ? last->dataClient() : nullptr;
+        if (!isQueueValidForDataClient(source.get()) && !shouldPlaybackSwitchToAnotherSource()) return;
+        enqueueItemsAction(results, int32_t(submitted->objectForKey("action").intValue()));
+    });
 }
 
 void KRXPlayQueue::enqueueItemsAction(const pf::Value& items, int32_t action) {

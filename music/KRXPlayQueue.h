@@ -10,6 +10,7 @@
 #include <vector>
 
 class KRXDataClient;
+class KRXDataCollection;
 
 // The one way into what plays next (Up Next): the shell's music screens and the remote-control
 // handlers enqueue and edit through it, and it decides whether items replace the track list,
@@ -48,6 +49,9 @@ public:
 
     static void promoteAssetAtIndex(uint32_t position);
     static void demoteAssetAtIndex(uint32_t position);
+    // The songs of an artist, album or playlist, asked of its library and then enqueued; other
+    // collections, and a library that gives no songs, change nothing.
+    static void enqueueItemsInCollectionAction(const pf::Ref<KRXDataCollection>& collection, int32_t action);
     // Items: KRXDataItem or GXStreamingMediaAsset objects; others are left out.
     static void enqueueItemsAction(const pf::Value& items, int32_t action);
     static void enqueueItemsActionAskUser(const pf::Value& items, int32_t action, bool askUser);

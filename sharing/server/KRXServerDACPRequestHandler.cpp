@@ -20,6 +20,7 @@
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXLNSDataServerID.h"
 #include "radio/service/KRXRadioDataClient.h"
+#include "radio/service/KRXRadioDataClientInterface.h"
 #include "radio/service/KRXRadioUtilites.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "sharing/library/VQLumoraContext.h"
@@ -166,7 +167,8 @@ void KRXServerDACPRequestHandler::handleDACPRequest(KRXServerRequest* request) {
         respond(request, 204);
     };
     // Requests that play or queue from a shared library wait for it to connect.
-    if (kind == 401 || kind == 405 || kind == 450 || kind == 454 || kind == 453) {
+    // (A new radio station checks its seed first, and connects then.)
+    if (kind == 401 || kind == 405 || kind == 450 || kind == 453) {
         pf::Value arguments = argumentsForRequest(request);
         const std::string& command = arguments["command"].stringValue();
         if (kind != 453 || command == "add" || command == "startmerrow") {
@@ -202,10 +204,8 @@ void KRXServerDACPRequestHandler::handleDACPRequest(KRXServerRequest* request) {
     case 428: return handleNowPlayingArtworkRequest(request);
     case 452: return handlePlayQueueContentsRequest(request);
     case 453: return handlePlayQueueEditRequest(request);
-    case 401: case 405: return handlePlayRequest(request);
-    // Merrow seeds and new radio stations are not served yet.
-    case 450: case 454:
-        return respond(request, 501);
+    case 401: case 405: case 450: return handlePlayRequest(request);
+    case 454: return _handleAddRadioStationRequest(request);
     default: return respond(request, 500);
     }
 }
@@ -372,8 +372,8 @@ int32_t KRXServerDACPRequestHandler::_handleSetLikedStateRequest(KRXServerReques
     if (!radioItem || database != 2 || itemID != unsignedProperty(radioItem.get(), kKRXDataPropertyID)) return 400;
     std::optional<int64_t> liked = integerArgument(value);
     if (!liked || *liked < 1 || *liked > 3) return 400;
-    auto radio = KRXRadioDataClient::radioDataClient();
-    pf::Ref<KRXDataCollection> station = radio ? radio->currentPlayingStation() : nullptr;
+    pf::Ref<KRXDataClient> radio = KRXRadioDataClientInterface::radioDataClient();
+    auto station = radio ? radio->valueForKey("currentPlayingStation").objectValueAs<KRXDataCollection>() : nullptr;
     if (!station || !station->valueForProperty(kKRXDataPropertyLikesEnabled).boolValue()) return 400;
     const int32_t state = _radioLikedStateForDAAPLikedState(int32_t(*liked));
     if (KRXRadioUtilites::submitLikeQueryForTrackLikedState(radioItem, state) && state == -1)

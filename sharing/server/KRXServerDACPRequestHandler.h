@@ -5,14 +5,22 @@
 #include "platform/base/Value.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 class GXMediaAsset;
+class GXMediaPlayer;
+class KRXDataClient;
 class KRXDataItem;
+class KRXDataQuery;
+class KRXDataQueryFilter;
 class KRXDataServer;
 class KRXDMAPBuffer;
+class KRXServerDACPPendingAnswer;
 class KRXServerRequest;
+struct SearchCriteriaList;
 namespace pf {
 class Notification;
 class Timer;
@@ -62,16 +70,60 @@ public:
     // Appends the now-playing description to an open container.
     static void addNowPlayingSpecToBuffer(KRXDMAPBuffer* buffer);
 
-    // "playspec" and "cue"; see KRXServerDACPPlayRequests.cpp for what is served.
+    // "playspec", "cue", "set-merrow-seed" and the play queue's "add": each answered once, at
+    // once when it can be refused or served at once, else when its library query completes.
     static void handlePlayRequest(KRXServerRequest* request);
+    static void handlePlayOrCueRequest(KRXServerRequest* request, const pf::Value& arguments, uint64_t machineID);
+    static void handleMerrowSeedRequest(KRXServerRequest* request, const pf::Value& arguments);
+    // What to play: a container (a mix for kind 16) or the query's items of a library (machine
+    // ID 0: the cloud library), or, with neither, the index of the list the player holds.
+    struct PlaySpec {
+        uint64_t machineID = 0;
+        std::string containerName;
+        uint32_t playlistKind = 0;
+        uint64_t containerID = 0, containerItemID = 0;
+        std::string querySpecifier;  // the remote's "query", still percent-encoded
+        SearchCriteriaList* criteria = nullptr;
+        int32_t sortType = 0;
+        bool invertedSort = false;
+        int64_t index = 0;
+        bool malformedIndex = false;
+        int64_t shuffleState = 0, repeatState = 0;
+    };
+    // 204 or 501 to answer now; 0 when the items query answers.
+    static int32_t handlePlayRequestWithSpec(KRXServerRequest* request, const PlaySpec& spec);
+    // Plays the finished query's items: 204 once a player has them, 500 for nothing to play.
+    static int32_t dacpPlayRequestQueryCompleted(KRXDataQuery* query);
+    // 907 for a seed that gave no songs; else answers 204 and plays them.
+    static int32_t dacpMerrowItemsQueryCompleted(KRXDataQuery* query, const pf::Ref<KRXServerDACPPendingAnswer>& pending);
+    static pf::Ref<KRXDataQuery> newMerrowSeedQuery(const pf::Ref<KRXDataClient>& client, uint64_t seedID,
+                                                    bool withDAAPItemID);
     // Plays the index of the list the player holds; false without a player or for an index
     // outside the list.
     static bool playIndexOfLoadedList(int64_t index, bool malformed);
+    // The radio station of a container number: 204 once it starts, 500 when there is none.
+    static void _handleRadioPlayRequest(KRXServerRequest* request, uint64_t stationID);
     // A cloud rental: 911 while its viewing has not begun, unless forced; 500 when not found.
     static void _handleCloudRentalPlayRequest(KRXServerRequest* request, uint64_t itemID, bool forcePlayback);
     // A cloud library item the user owns, fetched again and played: 404 when not found, 500 when
     // it has a price or cannot be fetched.
     static void _handleCloudPurchasedPlayRequest(KRXServerRequest* request, uint64_t itemID);
+    // A new radio station from a song or an artist: 400 for an album or nothing named, 404 when
+    // the seed is not found, 919 when the station could not be made.
+    static void _handleAddRadioStationRequest(KRXServerRequest* request);
+    using SeedCompletion = std::function<void(const pf::Ref<KRXDataItem>& seed)>;
+    static void _radioStationSeedDataItem(uint64_t itemID, uint64_t artistID, uint64_t databaseID, uint64_t machineID,
+                                          SeedCompletion completion);
+    static void _radioStationDataItemSeed(uint64_t itemID, uint64_t artistID, const pf::Ref<KRXDataClient>& client,
+                                          SeedCompletion completion);
+    static pf::Ref<KRXDataQuery> newItemsQuery();
+    static int32_t _daapSortTypeFromSortStr(const std::string& sort);
+    // False when the criteria cannot be translated faithfully.
+    static bool _addCriteriaFiltersToQuery(KRXDataQuery* query, SearchCriteriaList* criteria, bool sharedLibrary);
+    static void _wakeDevice();
+    static void _startPlaybackWithPlayer(const pf::Ref<GXMediaPlayer>& player);
+    static bool _startPlaybackWithItems(const std::vector<pf::IRef<GXMediaAsset>>& items, int64_t index, int64_t shuffle,
+                                        int64_t repeat);
     static void _startPlaybackOfDataItem(const pf::Ref<KRXDataItem>& item);
 
     // A request naming a shared library: 0 when it may go on at once, -1 when it was parked
@@ -79,6 +131,12 @@ public:
     // library, 500 for one that cannot be connected).
     static int32_t _connectToDataServer(KRXServerRequest* request, const pf::Value& arguments, uint64_t* machineID);
     static pf::Ref<KRXDataServer> _dataServerForRequestArguments(const pf::Value& arguments);
+    // The machine ID of the shared library the arguments name; 0 for none.
+    static uint64_t machineIDForArguments(const pf::Value& arguments);
+    // Machine ID 0: the cloud library's client.
+    static pf::Ref<KRXDataClient> _dataClientWithMachineID(uint64_t machineID);
+    static pf::Ref<KRXDataClient> _dataClientForRequestArguments(const pf::Value& arguments,
+                                                               const pf::Ref<KRXDataServer>& server);
     // How many requests wait for the library.
     static size_t parkedRequestCount(const pf::Ref<KRXDataServer>& server);
 
@@ -89,6 +147,14 @@ public:
     static int32_t handlePlayQueueEditMoveRequest(const pf::Value& arguments);
     static int32_t handlePlayQueueEditClearRequest(const pf::Value& arguments);
     static int32_t handlePlayQueueEditPlayNowRequest(const pf::Value& arguments);
+    // Answered when its query completes: 204 queued or played, 500 nothing found.
+    static void handlePlayQueueEditAddRequest(KRXServerRequest* request, const pf::Value& arguments, uint64_t machineID);
+    static void handlePlayQueueEditStartMerrowRequest(KRXServerRequest* request, const pf::Value& arguments);
+    // "type:value" at the first ":"; false without one.
+    static bool _filterTypeAndValueFromString(std::string* type, std::string* value, const std::string& text);
+    static pf::Ref<KRXDataQueryFilter> _krxFilterWithQueueFilterType(const std::string& type, const std::string& value);
+    // "'dmap.itemid:N'" or "'dmap.containeritemid:N'": N, and the key lower-cased.
+    static std::optional<uint64_t> _dmapItemIDFromQueueQueryStr(const std::string& text, std::string* key);
     // Whether what plays is a cloud or shared-library item, whose queue remotes may edit.
     static bool _nowPlayingAssetSupportsPlayQueue();
     // Whether the client's sharing version is at least major.minor.

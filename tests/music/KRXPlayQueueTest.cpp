@@ -3,6 +3,12 @@
 #include "media/model/GXStreamingMediaAsset.h"
 #include "media/player/HNAVPlaylist.h"
 #include "music/KRXPlayQueuePlayersInterface.h"
+#include "music/MusicLibraryQueriesInterface.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/services/KRXDataCollection.h"
+#include "platform/services/KRXDataLibrary.h"
+#include "platform/services/KRXDataType.h"
+#include "platform/services/KRXLibraryDataClient.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"
@@ -12,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -178,4 +187,125 @@ TEST_F(KRXPlayQueueTest, UpNextPositionsCountFromTheItemAfterTheCurrentOne) {
     KRXPlayQueue::playExistingQueueAssetAtIndex(2);
     EXPECT_EQ(KRXPlayQueue::nowPlaying()->title(), "f");
     EXPECT_EQ(KRXPlayQueue::playingNext()->title(), "e");
+}
+
+namespace {
+
+// The music screens' query vocabulary as far as the play queue uses it: an album's and a
+// playlist's items and an artist's songs, by the library's own filters.
+struct Vocabulary final : MusicLibraryQueriesInterface {
+    Vocabulary() { setShared(this); }
+    ~Vocabulary() override { setShared(nullptr); }
+    void addPropertiesForSongsQuery(KRXDataQuery* query) override { query->addProperty(kKRXDataPropertyName); }
+    pf::Ref<KRXDataQueryFilter> songsAndMusicVideosFilterWithAudiobook(bool) override {
+        return KRXDataQueryFilter::filterWithPropertyOpValue(kKRXDataPropertyMediaType, 0, pf::Value(kKRXDataTypeSong));
+    }
+    void addLumoraLPFilterToQuery(KRXDataQuery*) override {}
+    pf::Ref<KRXDataQuery> byProperty(const char* property, const KRXDataCollection* collection) {
+        auto query = pf::make<KRXDataQuery>(1);
+        query->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue(
+            property, 0, collection->valueForProperty(kKRXDataPropertyID)));
+        return query;
+    }
+    pf::Ref<KRXDataQuery> newSongsQueryWithPropertiesForArtist(const KRXDataCollection* artist) override {
+        return byProperty(kKRXDataPropertyArtistIDForMedia, artist);
+    }
+    pf::Ref<KRXDataQuery> newItemsQueryForAlbum(const KRXDataCollection* album) override {
+        return byProperty(kKRXDataPropertyAlbumIDForItem, album);
+    }
+    pf::Ref<KRXDataQuery> newItemsQueryForPlaylist(const KRXDataCollection* playlist) override {
+        return byProperty(kKRXDataPropertyPlaylistID, playlist);
+    }
+};
+
+bool pumpUntil(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < deadline) pf::RunLoop::main()->runOnce(0.002);
+    return done();
+}
+
+}  // namespace
+
+TEST_F(KRXPlayQueueTest, ACollectionIsEnqueuedWithTheSongsItsLibraryGives) {
+    // Album 1 holds a, b, c by artist 7; the playlist holds c, the album extra d and a.
+    auto contents = pf::make<KRXDataLibrary>();
+    auto song = [&](const char* name, int64_t album, const pf::Ref<KRXDataType>& type, int64_t artist = 7) {
+        return contents->addItem(pf::Value::dictionary({{kKRXDataPropertyName, name},
+                                                       {kKRXDataPropertyCollectionName, "Album"},
+                                                       {kKRXDataPropertyAlbumIDForItem, album},
+                                                       {kKRXDataPropertyArtistIDForMedia, artist},
+                                                       {kKRXDataPropertyMediaType, pf::Value(type)}}));
+    };
+    const int64_t a = song("a", 1, kKRXDataTypeSong), b = song("b", 1, kKRXDataTypeSong);
+    const int64_t c = song("c", 1, kKRXDataTypeSong);
+    (void)b;
+    const int64_t d = song("d", 2, kKRXDataTypeAlbumExtras, 8);
+    const int64_t playlistID = contents->addPlaylist(pf::Value::dictionary({{kKRXDataPropertyName, "Mix"}}), {c, d, a});
+    auto music = pf::make<KRXLibraryDataClient>("Music", 32, contents);
+    music->connect();
+    ASSERT_TRUE(pumpUntil([&] { return music->status() == 2; }));
+    auto collection = [&](const char* type, int64_t id) {
+        auto made = pf::make<KRXDataCollection>(music);
+        made->setValueWithoutTransactionForProperty(pf::Value(type), kKRXDataPropertyCollectionType);
+        made->setValueWithoutTransactionForProperty(pf::Value(id), kKRXDataPropertyID);
+        return made;
+    };
+
+    struct Case {
+        const char* what;
+        bool vocabulary;
+        const char* type;
+        int64_t id;
+        const char* playingBefore;  // "" when nothing plays
+        int32_t action;
+        const char* after;  // the track list, "none" when none
+        uint32_t queued;
+    };
+    const Case cases[] = {
+        {"an album while nothing plays", true, kKRXDataPropertyCollectionTypeAlbum, 1, "", KRXPlayQueueActionAddToQueue,
+         "abc", 2},
+        {"an artist's songs, queued", true, kKRXDataPropertyCollectionTypeArtist, 7, "xy", KRXPlayQueueActionAddToQueue,
+         "xyabc", 4},
+        {"a playlist's songs, without its extras", true, kKRXDataPropertyCollectionTypePlaylist, playlistID, "xy",
+         KRXPlayQueueActionPlayNext, "xcay", 3},
+        {"another kind of collection", true, kKRXDataPropertyCollectionTypePhotoAlbum, 1, "", KRXPlayQueueActionPlayNow,
+         "none", 0},
+        {"no vocabulary installed", false, kKRXDataPropertyCollectionTypeAlbum, 1, "", KRXPlayQueueActionPlayNow, "none",
+         0},
+    };
+    for (const Case& k : cases) {
+        std::optional<Vocabulary> vocabulary;
+        if (k.vocabulary) vocabulary.emplace();
+        players.list = nullptr;
+        if (*k.playingBefore) {
+            players.list = HNAVPlaylist::initWithIndexInMediaList(0, KRXPlayQueue::_mediaAssetsFromArray(songs(k.playingBefore, music)));
+            players.list->setQueueLength(1);
+        }
+        KRXPlayQueue::enqueueItemsInCollectionAction(collection(k.type, k.id), k.action);
+        if (std::string(k.after) == "none") {
+            // Nothing was asked of the library: the list stays as it was.
+            pf::RunLoop::main()->runOnce(0);
+            EXPECT_FALSE(players.list) << k.what;
+            continue;
+        }
+        ASSERT_TRUE(pumpUntil([&] { return players.list && names(players.list->mediaList()) == k.after; }))
+            << k.what << ": " << (players.list ? names(players.list->mediaList()) : "none");
+        EXPECT_EQ(players.list->queueLength(), k.queued) << k.what;
+    }
+
+    // Songs of another library while this one's are queued: the user is asked before the switch.
+    Vocabulary vocabulary;
+    auto other = pf::make<KRXDataClient>("Shared", 2);
+    for (int64_t choice : {-1, 0}) {
+        answer = choice;
+        prompts.clear();
+        players.list = HNAVPlaylist::initWithIndexInMediaList(0, KRXPlayQueue::_mediaAssetsFromArray(songs("xy", other)));
+        players.list->setQueueLength(1);
+        KRXPlayQueue::enqueueItemsInCollectionAction(collection(kKRXDataPropertyCollectionTypeAlbum, 1),
+                                                     KRXPlayQueueActionAddToQueue);
+        ASSERT_TRUE(pumpUntil([&] { return !prompts.empty(); }));
+        for (int i = 0; i < 5; ++i) pf::RunLoop::main()->runOnce(0);
+        EXPECT_EQ(prompts[0].primaryText.empty(), false);
+        EXPECT_EQ(names(players.list->mediaList()), choice == 0 ? "abc" : "xy") << "answer " << choice;
+    }
 }

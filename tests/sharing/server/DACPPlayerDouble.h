@@ -37,6 +37,11 @@ public:
     bool previousMedia() override { return ++previouses, true; }
     void resetToBeginning() override { ++restarts; }
     AssetList trackList() const override { return list; }
+    void setMediaAsCurrentlyPlayingAppendingTrackList(const AssetList& assets) override {
+        list = {item};
+        list.insert(list.end(), assets.begin(), assets.end());
+        ++appends;
+    }
     bool setMediaAtIndexInTrackList(int64_t index, const AssetList& assets, pf::Ref<pf::Error>*) override {
         playedIndexes.push_back(index);
         item = index >= 0 && index < int64_t(assets.size()) ? assets[size_t(index)] : nullptr;
@@ -50,7 +55,7 @@ public:
     bool seekable = true, trickSpeeds = true, shuffle = false;
     int32_t repeat = 0;
     float level = 0.25f;
-    int nexts = 0, previouses = 0, restarts = 0;
+    int nexts = 0, previouses = 0, restarts = 0, appends = 0;
     AssetList list;
     std::vector<int64_t> playedIndexes;
 
@@ -67,7 +72,18 @@ public:
     pf::Ref<GXMediaPlayer> videoPlayer() override { return nullptr; }
     void presentMediaAsset(const pf::IRef<GXMediaAsset>&, const pf::Value&) override {}
     void presentKRXMediaAsset(const pf::Ref<KRXDataItem>&, const pf::Value&) override {}
+    // The double's player takes the list (a new player when there is none).
+    pf::Ref<GXMediaPlayer> playerForMediaAssetAtIndexInTrackList(int64_t index,
+                                                                 const std::vector<pf::IRef<GXMediaAsset>>& list,
+                                                                 pf::Ref<pf::Error>*) override {
+        if (!player) player = pf::make<DACPPlayer>();
+        startIndexes.push_back(index);
+        player->list = list;
+        player->item = list.empty() ? nullptr : list[size_t(index < 0 ? 0 : index)];
+        return player;
+    }
     pf::Ref<DACPPlayer> player;
+    std::vector<int64_t> startIndexes;  // -1: left to the manager
 };
 
 }  // namespace shtest

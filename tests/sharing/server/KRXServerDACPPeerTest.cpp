@@ -10,6 +10,14 @@
 #include "mediacore/discovery/TapdeckServices.h"
 #include "music/KRXPlayQueue.h"
 #include "music/KRXPlayQueuePlayersInterface.h"
+#include "music/MusicLibraryQueriesInterface.h"
+#include "music/MusicMerrowMixesInterface.h"
+#include "radio/service/KRXRadioDataClientInterface.h"
+#include "sharing/server/KRXServerDAAPRequestHandler.h"
+#include "platform/services/KRXDataCollection.h"
+#include "platform/services/KRXDMAPResponse.h"
+#include "platform/services/KRXDataLibrary.h"
+#include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXLNSDataServerID.h"
@@ -29,6 +37,11 @@
 #include "platform/foundation/NotificationCenter.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -127,7 +140,7 @@ public:
 private:
     void follow() { _players.player->item = list->currentMedia(); }
     shtest::DACPPlayerManager& _players;
-    pf::Ref<KRXDataClient> _cloud = pf::make<KRXDataClient>("Cloud", 32);
+    pf::Ref<KRXDataClient> _cloud = KRXCloudDataClient::cloudDataClient();
 };
 
 }  // namespace
@@ -624,4 +637,537 @@ TEST(KRXServerDACPPeers, RequestsForAConnectingLibraryWaitForIt) {
     EXPECT_EQ(gone.wait(), 0);
     EXPECT_EQ(readFile(outputs[0] + ".gone"), "500");
     EXPECT_EQ(remote.control("cue", library).status, 500) << "a library that is gone is not waited for";
+}
+
+namespace {
+
+using shtest::percentEncoded;
+
+// The titles of a list, joined by "|".
+std::string titles(const GXMediaPlayer::AssetList& list) {
+    std::string out;
+    for (const auto& asset : list) out += (out.empty() ? "" : "|") + asset->title().value_or("?");
+    return out;
+}
+
+pf::IRef<GXMediaAsset> assetOf(const pf::Ref<KRXDataItem>& item) {
+    auto asset = GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(item);
+    return pf::IRef<GXMediaAsset>(pf::Ref<pf::Object>(asset), asset.get());
+}
+
+std::string hex(uint64_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llx", (unsigned long long)value);
+    return text;
+}
+
+// The Merrow mixes as the music screens will provide them: what was played as a mix and which
+// query keeps it going.
+struct MixesDouble final : MusicMerrowMixesInterface {
+    explicit MixesDouble(shtest::DACPPlayerManager& players) : _players(players) { setShared(this); }
+    ~MixesDouble() override { setShared(nullptr); }
+    pf::Ref<GXMediaPlayer> playerForMix(const KRXPlayQueueTrackList::MediaList& assets, const std::string& title) override {
+        mixTitle = title;
+        mixSongs = titles(assets);
+        if (!_players.player) _players.player = pf::make<shtest::DACPPlayer>();
+        _players.player->list = assets;
+        return _players.player;
+    }
+    void enableSentry(const pf::Ref<KRXDataQuery>& query, const pf::Ref<KRXDataClient>& client) override {
+        sentryQuery = query;
+        sentryClient = client;
+    }
+    std::string mixTitle, mixSongs;
+    pf::Ref<KRXDataQuery> sentryQuery;
+    pf::Ref<KRXDataClient> sentryClient;
+
+private:
+    shtest::DACPPlayerManager& _players;
+};
+
+// A computer's library, connected, that answers every items query with its songs and keeps the
+// last query it was asked.
+class AnsweringLibrary final : public KRXDataClient {
+public:
+    AnsweringLibrary() : KRXDataClient("Den", 2) { setStatus(2); }
+    void setSongs(const std::string& names) {
+        songs = pf::Value::array();
+        int64_t id = 500;
+        for (char name : names) {
+            auto item = pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(this));
+            item->setValueWithoutTransactionForProperty(pf::Value(std::string(1, name)), kKRXDataPropertyName);
+            item->setValueWithoutTransactionForProperty(pf::Value(++id), kKRXDataPropertyDAAPItemID);
+            item->setValueWithoutTransactionForProperty(pf::Value(id), kKRXDataPropertyID);
+            item->setValueWithoutTransactionForProperty(pf::Value(kKRXDataTypeSong), kKRXDataPropertyMediaType);
+            songs.append(pf::Value(pf::Ref<pf::Object>(item)));
+        }
+    }
+    // Completes the query kept back.
+    void answerHeld() {
+        if (!_held) return;
+        _held->setResults(songs);
+        completeQuery(_held.get(), 4, _heldQueue, _heldHandler);
+        _held = nullptr;
+    }
+    pf::Value songs = pf::Value::array();
+    pf::Ref<KRXDataQuery> lastQuery;
+    bool hold = false;  // keep the next query back
+
+protected:
+    void executeQueryWithCompletionQueueCompletionHandler(const pf::Ref<KRXDataQuery>& query,
+                                                          const pf::Ref<pf::DispatchQueue>& queue,
+                                                          const CompletionHandler& handler) override {
+        lastQuery = query;
+        if (hold) {
+            _held = query;
+            _heldQueue = queue;
+            _heldHandler = handler;
+            return;
+        }
+        query->setResults(songs);
+        completeQuery(query.get(), 4, queue, handler);
+    }
+
+private:
+    ~AnsweringLibrary() override = default;
+    pf::Ref<KRXDataQuery> _held;
+    pf::Ref<pf::DispatchQueue> _heldQueue;
+    CompletionHandler _heldHandler;
+};
+
+// A shared library "den-service" on machine 7, connected, listed by Lanshare.
+struct SharedDen {
+    SharedDen() {
+        server = pf::make<KRXDataServer>(
+            "Den", pf::Value(pf::Ref<pf::Object>(pf::make<KRXLNSDataServerID>(7, 1, "den-service"))), 2);
+        server->setServerStatus(3);
+        server->registerDataClient(client);
+        lanshare.servers = {server};
+    }
+    Lanshare lanshare;
+    pf::Ref<KRXDataServer> server;
+    pf::Ref<AnsweringLibrary> client = pf::make<AnsweringLibrary>();
+    static constexpr const char* kArguments = "srcservice=den-service&srctype=_lanshare._tcp.";
+};
+
+}  // namespace
+
+TEST(KRXServerDACPPeers, ContainersAndQueriesPlayOnceThePlayerHasTheItems) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    // A cloud playlist of the first eight songs, and songs that a Merrow mix (77) answers.
+    std::vector<int64_t> eight;
+    for (size_t i = 0; i < 8; ++i) eight.push_back(remote.box.fixture.tracks[i].id);
+    auto library = remote.box.cloud->library();
+    const int64_t playlist = library->addPlaylist(pf::Value::dictionary({{kKRXDataPropertyName, "Eight"}}), eight);
+    for (const char* name : {"Mix One", "Mix Two"})
+        (void)library->addItem(pf::Value::dictionary({{kKRXDataPropertyName, name},
+                                                     {kKRXDataPropertyMediaType, pf::Value(kKRXDataTypeSong)},
+                                                     {kKRXDataPropertyMerrowSeedPlaylistID, int64_t(77)}}));
+    const std::string cloud = "database-spec='dmap.persistentid:0x1'&";
+    const std::string eightSongs = titles([&] {
+        GXMediaPlayer::AssetList list;
+        for (size_t i = 0; i < 8; ++i) {
+            auto item = pf::make<KRXDataItem>(remote.box.cloud);
+            item->setValueWithoutTransactionForProperty(pf::Value(remote.box.fixture.tracks[i].title), kKRXDataPropertyName);
+            list.push_back(assetOf(item));
+        }
+        return list;
+    }());
+
+    struct Case {
+        std::string arguments;
+        int status;
+        int64_t startIndex;  // what the player manager was asked; -2: not asked
+        const char* songs;   // the player's list: "eight", or titles
+        bool shuffle;
+    };
+    const std::string container = "container-spec='dmap.persistentid:" + hex(uint64_t(playlist)) + "'";
+    const Case cases[] = {
+        {cloud + container + "&index=3", 204, 3, "eight", false},
+        {cloud + container + "&index=3&dacp.shufflestate=1", 204, -1, "eight", true},
+        {cloud + container + "&index=30", 204, -1, "eight", false},  // past its end: the manager's choice
+        {cloud + container + "&dacp.repeatstate=1", 204, 0, "eight", false},
+        {cloud + "container-spec='dmap.persistentid:0x999'", 500, -2, "", false},
+        {"query=" + percentEncoded("'daap.songgenre:Jazz'") + "&sort=name", 204, 0,
+         "Blue Song 008|Song 002|Song 004|Song 006|Song 010", false},
+        {"query=" + percentEncoded("'daap.songgenre:Polka'"), 500, -2, "", false},
+        {cloud + "special-playlist-kind=16&playlist-name=Mine&container-spec='dmap.persistentid:0x4d'", 204, 0,
+         "Mix One|Mix Two", false},
+    };
+    for (const Case& c : cases) {
+        remote.players.player = nullptr;
+        remote.players.startIndexes.clear();
+        EXPECT_EQ(remote.control("playspec", c.arguments).status, c.status) << c.arguments;
+        if (c.startIndex == -2) {
+            EXPECT_TRUE(remote.players.startIndexes.empty()) << c.arguments;
+            continue;
+        }
+        ASSERT_EQ(remote.players.startIndexes, std::vector<int64_t>{c.startIndex}) << c.arguments;
+        ASSERT_TRUE(remote.players.player);
+        EXPECT_EQ(titles(remote.players.player->list), std::string(c.songs) == "eight" ? eightSongs : c.songs)
+            << c.arguments;
+        EXPECT_EQ(remote.players.player->shuffle, c.shuffle) << c.arguments;
+        EXPECT_EQ(remote.players.player->state, 3) << "playing: " << c.arguments;
+    }
+    EXPECT_EQ(remote.players.player->repeat, 0);
+    EXPECT_EQ(KRXSettingsFacade::sharedInstance()->musicRepeatMode(), 0) << "the last request's repeat state, 0";
+
+    // With the music screens' mixes installed, a mix plays as one and is kept going.
+    MixesDouble mixes(remote.players);
+    remote.players.player = pf::make<shtest::DACPPlayer>();
+    remote.players.player->state = 3;
+    auto before = remote.players.player;
+    EXPECT_EQ(remote.control("playspec", cloud + "special-playlist-kind=16&playlist-name=Mine&container-spec="
+                                                 "'dmap.persistentid:0x4d'")
+                  .status,
+              204);
+    EXPECT_EQ(before->states.front(), 0) << "what played stopped first";
+    EXPECT_EQ(mixes.mixTitle, "Mine");
+    EXPECT_EQ(mixes.mixSongs, "Mix One|Mix Two");
+    ASSERT_TRUE(mixes.sentryQuery);
+    EXPECT_EQ(mixes.sentryQuery->filterValueForProperty(kKRXDataPropertyMerrowSeedPlaylistID), pf::Value(int64_t(77)));
+    EXPECT_EQ(mixes.sentryClient.get(), remote.box.cloud.get());
+}
+
+TEST(KRXServerDACPPeers, SharedLibrariesGetTheRemotesQueryAsTheServerReadIt) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    SharedDen den;
+    den.client->setSongs("xyz");
+    const std::string library = std::string(SharedDen::kArguments) + "&";
+
+    EXPECT_EQ(remote.control("playspec", library + "query='dmap.itemname:Bob%5C's'").status, 204);
+    ASSERT_TRUE(den.client->lastQuery);
+    EXPECT_EQ(den.client->lastQuery->filterValueForProperty(kKRXDataPropertyQualifiedFilter),
+              pf::Value(std::string("'dmap.itemname:Bob\\'s'")))
+        << "decoded once: the client encodes it as one parameter value";
+    EXPECT_EQ(titles(remote.players.player->list), "x|y|z");
+
+    // A container of the shared library starts at the remote's container item.
+    EXPECT_EQ(remote.control("playspec", library + "container-spec='dmap.persistentid:0x9'").status, 204);
+    EXPECT_EQ(den.client->lastQuery->filterValueForProperty(kKRXDataPropertyPlaylistID), pf::Value(int64_t(9)));
+    EXPECT_EQ(remote.players.startIndexes.back(), -1) << "no container item named";
+
+    EXPECT_EQ(remote.control("playspec", library + "query=" + percentEncoded("'dmap.itemname:Bob")).status, 400)
+        << "a query the server could not read is not passed on";
+    remote.players.player = nullptr;
+    EXPECT_EQ(remote.control("playspec", "query=" + percentEncoded("'dmap.itemname:Bob")).status, 501)
+        << "for the cloud library it is no query at all: the loaded list, and there is none";
+}
+
+TEST(KRXServerDACPPeers, MerrowSeedsAndRadioStations) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    SharedDen den;
+    const std::string song = "item-spec='dmap.itemid:" + hex(uint64_t(remote.box.fixture.tracks[0].id)) + "'";
+    struct Case {
+        const char* command;
+        std::string arguments;
+        int status;
+    };
+    const Case cases[] = {
+        // The cloud library gives no songs for the seed.
+        {"set-merrow-seed", song, 907},
+        {"set-merrow-seed", std::string(SharedDen::kArguments) + "&" + song, 500},
+        {"playspec", "database-spec='dmap.persistentid:0x2'&container-spec='dmap.persistentid:0x5'", 500},
+        {"add-lumora-radio-station", "", 400},
+        {"add-lumora-radio-station", "database-spec='dmap.persistentid:0x1'&group-spec='daap.songalbumid:0x5'&group-type=albums",
+         400},
+        {"add-lumora-radio-station", "database-spec='dmap.persistentid:0x1'&item-spec='dmap.itemid:0x999'", 404},
+        // Found, but the radio service is not there to make the station.
+        {"add-lumora-radio-station", "database-spec='dmap.persistentid:0x1'&" + song, 919},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(remote.control(c.command, c.arguments).status, c.status) << c.command << " " << c.arguments;
+}
+
+TEST(KRXServerDACPPeers, AddingToTheQueueAndStartingAMix) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    QueueOfSongs queue(remote.players);
+    SharedDen den;
+    den.client->setSongs("xyz");
+    const std::string jazz = "query=" + percentEncoded("'daap.songgenre:Jazz'") + "&sort=name";
+    struct Case {
+        std::string arguments;
+        int status;
+        const char* after;  // the track list with its current item and queue length
+    };
+    const Case cases[] = {
+        {"command=add&mode=1&" + jazz, 914, "a[b]cde Q2"},
+        {"command=add&mode=0&" + jazz, 204, "a[b]cdBlue Song 008Song 002Song 004Song 006Song 010e Q7"},
+        {"command=add&mode=3&" + jazz, 204, "a[b]Blue Song 008Song 002Song 004Song 006Song 010cde Q7"},
+        {"command=add&mode=1&clear-previous=0&" + jazz, 204, "ab[Blue Song 008]Song 002Song 004Song 006Song 010cde Q6"},
+        {"command=add&mode=0&" + std::string(SharedDen::kArguments) + "&" + jazz, 916, "a[b]cde Q2"},
+        {"command=add&mode=0&query=" + percentEncoded("'daap.songgenre:Polka'"), 500, "a[b]cde Q2"},
+        {"command=startmerrow&query='dmap.itemid:5'", 914, "a[b]cde Q2"},
+        {"command=startmerrow&" + std::string(SharedDen::kArguments) + "&query='dmap.itemid:5'", 916, "a[b]cde Q2"},
+        {"command=startmerrow&clear-previous=0&query='dmap.itemid:x'", 500, "a[b]cde Q2"},
+    };
+    for (const Case& c : cases) {
+        queue.reset("abcde", 1, 2);
+        EXPECT_EQ(remote.control("playqueue-edit", c.arguments).status, c.status) << c.arguments;
+        EXPECT_EQ(queue.names(), c.after) << c.arguments;
+    }
+
+    // A mix of the shared library's seed, the queue given up: the mix plays from the seed's songs.
+    queue.reset("abcde", 1, 2);
+    remote.players.startIndexes.clear();
+    EXPECT_EQ(remote.control("playqueue-edit", "command=startmerrow&clear-previous=1&" +
+                                                   std::string(SharedDen::kArguments) + "&query='dmap.itemid:5'")
+                  .status,
+              204);
+    ASSERT_TRUE(den.client->lastQuery);
+    auto seed = den.client->lastQuery->filterValueForProperty(kKRXDataPropertyMerrowSeedItem).objectValueAs<KRXDataItem>();
+    ASSERT_TRUE(seed);
+    EXPECT_EQ(seed->valueForProperty(kKRXDataPropertyDAAPItemID), pf::Value(int64_t(5)));
+    EXPECT_EQ(remote.players.startIndexes, std::vector<int64_t>{-1});
+    EXPECT_EQ(titles(remote.players.player->list), "x|y|z");
+    EXPECT_EQ(queue.names(), "a[b]e Q0") << "the queue was purged";
+
+    // Nothing plays: adding a playlist's song plays the playlist from that song.
+    queue.list = nullptr;
+    remote.players.player = nullptr;
+    EXPECT_EQ(remote.control("playqueue-edit", "command=add&mode=1&queuefilter=playlist:9&" +
+                                                   std::string(SharedDen::kArguments) + "&query='dmap.itemid:502'")
+                  .status,
+              204);
+    EXPECT_EQ(den.client->lastQuery->filterValueForProperty(kKRXDataPropertyPlaylistID), pf::Value(int64_t(9)));
+    EXPECT_EQ(titles(remote.players.player->list), "x|y|z");
+    EXPECT_EQ(remote.players.startIndexes.back(), 1) << "from the item the query named";
+}
+
+TEST(KRXServerDACPPeers, AMixOfTheSongThatPlaysFollowsIt) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    SharedDen den;
+    den.client->setSongs("xyz");
+    auto player = pf::make<shtest::DACPPlayer>();
+    player->item = assetOf(den.client->songs[0].objectValueAs<KRXDataItem>());
+    player->state = 3;
+    player->shuffle = true;
+    remote.players.player = player;
+    EXPECT_EQ(remote.control("playqueue-edit", "command=startmerrow&clear-previous=1&" +
+                                                   std::string(SharedDen::kArguments) + "&query='dmap.itemid:501'")
+                  .status,
+              204);
+    EXPECT_EQ(player->appends, 1);
+    EXPECT_EQ(titles(player->list), "x|y|z") << "the seed, then the rest of the mix";
+    EXPECT_TRUE(remote.players.startIndexes.empty()) << "no new list";
+    EXPECT_FALSE(player->shuffle);
+    EXPECT_EQ(player->states, std::vector<int32_t>{}) << "playback simply goes on";
+    EXPECT_EQ(den.client->objectForKey("KRXMerrowSeedItemKey").objectValue().get(), den.client->songs[0].objectValue().get());
+}
+
+namespace {
+
+// The radio service's client as the play request reaches it: connected, answering the stations
+// query with the user's stations and the store's.
+class RadioDouble final : public KRXDataClient {
+public:
+    RadioDouble() : KRXDataClient("Radio", 64) {
+        setStatus(2);
+        _previous = KRXRadioDataClientInterface::radioDataClient();
+        KRXRadioDataClientInterface::setRadioDataClient(pf::Ref<KRXDataClient>(this));
+    }
+    void restore() { KRXRadioDataClientInterface::setRadioDataClient(_previous); }
+    pf::Value valueForKey(const std::string& key) const override {
+        if (key == "currentPlayingStation") return playing ? pf::Value(pf::Ref<pf::Object>(playing)) : pf::Value();
+        return KRXDataClient::valueForKey(key);
+    }
+    pf::Value stations;
+    pf::Ref<KRXDataCollection> playing;
+    int queries = 0;
+
+protected:
+    void executeQueryWithCompletionQueueCompletionHandler(const pf::Ref<KRXDataQuery>& query,
+                                                          const pf::Ref<pf::DispatchQueue>& queue,
+                                                          const CompletionHandler& handler) override {
+        ++queries;
+        query->setResults(stations);
+        completeQuery(query.get(), query->queryType() == 4 ? 4 : 5, queue, handler);
+    }
+
+private:
+    ~RadioDouble() override = default;
+    pf::Ref<KRXDataClient> _previous;
+};
+
+}  // namespace
+
+TEST(KRXServerDACPPeers, ARadioContainerPlaysItsStation) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    auto radio = pf::make<RadioDouble>();
+    auto station = pf::make<KRXDataCollection>(pf::Ref<KRXDataClient>(radio));
+    station->setValueWithoutTransactionForProperty(pf::Value("Morning"), kKRXDataPropertyName);
+    station->setValueWithoutTransactionForProperty(pf::Value(int64_t(11)), kKRXDataPropertyID);
+    radio->stations = pf::Value::array({pf::Value::array({pf::Value(pf::Ref<pf::Object>(station))}), pf::Value::array()});
+    // The remote has listed the stations: the station is container 1.
+    auto listing = pf::make<KRXDataQuery>(4);
+    listing->setResults(radio->stations);
+    ASSERT_TRUE(KRXServerDAAPRequestHandler::sharedInstance()->_dmapResponseForCompletedRadioQuery(listing.get()));
+
+    const std::string radioDatabase = "database-spec='dmap.persistentid:0x2'&container-spec='dmap.persistentid:";
+    EXPECT_EQ(remote.control("playspec", radioDatabase + "0x1'").status, 204);
+    EXPECT_EQ(remote.control("playspec", radioDatabase + "0x9'").status, 500) << "no station has that number";
+    EXPECT_EQ(radio->queries, 2);
+    radio->restore();
+}
+
+TEST(KRXServerDACPPeers, ADislikedRadioTrackIsSkipped) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    auto radio = pf::make<RadioDouble>();
+    radio->playing = pf::make<KRXDataCollection>(pf::Ref<KRXDataClient>(radio));
+    auto player = pf::make<shtest::DACPPlayer>();
+    player->state = 3;
+    remote.players.player = player;
+    auto track = pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(radio));
+    track->setValueWithoutTransactionForProperty(pf::Value(int64_t(5)), kKRXDataPropertyID);
+    track->setValueWithoutTransactionForProperty(pf::Value(kKRXDataTypeSong), kKRXDataPropertyMediaType);
+    player->item = assetOf(track);
+    const std::string playingTrack = "&database-spec='dmap.persistentid:0x2'&item-spec='dmap.itemid:0x5'";
+
+    struct Case {
+        const char* what;
+        bool likesEnabled;
+        std::string arguments;
+        int status;
+        int64_t liked;  // the track's state afterwards
+        int skips;      // in all so far
+    };
+    const Case cases[] = {
+        {"an ad: no likes", false, "com.zelto.lumora.liked-state=3" + playingTrack, 400, 0, 0},
+        {"another track", true, "com.zelto.lumora.liked-state=3&database-spec='dmap.persistentid:0x2'&item-spec='dmap.itemid:0x6'",
+         400, 0, 0},
+        {"a like", true, "com.zelto.lumora.liked-state=2" + playingTrack, 204, 1, 0},
+        {"a dislike skips", true, "com.zelto.lumora.liked-state=3" + playingTrack, 204, -1, 1},
+        {"the state it has", true, "com.zelto.lumora.liked-state=3" + playingTrack, 204, -1, 1},
+        {"no such state", true, "com.zelto.lumora.liked-state=4" + playingTrack, 400, -1, 1},
+    };
+    for (const Case& c : cases) {
+        radio->playing->setValueWithoutTransactionForProperty(pf::Value(c.likesEnabled), kKRXDataPropertyLikesEnabled);
+        EXPECT_EQ(remote.control("setproperty", c.arguments).status, c.status) << c.what;
+        EXPECT_EQ(track->valueForProperty(kKRXDataPropertyLiked).intValue(), c.liked) << c.what;
+        EXPECT_EQ(player->nexts, c.skips) << c.what;
+    }
+    EXPECT_TRUE(track->valueForProperty(kKRXDataPropertyStationItemBanDate).isDate()) << "a dislike bans the track";
+    radio->restore();
+}
+
+TEST(KRXServerDACPPeers, APlayWhoseQueryNeverEndsIsAnswered500After30Seconds) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    SharedDen den;
+    den.client->setSongs("xyz");
+    den.client->hold = true;
+    // The run loop is turned without waiting: under a manual clock a wait's limit would not come.
+    auto turnUntil = [](const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            pf::RunLoop::main()->runOnce(0);
+            std::this_thread::yield();
+        }
+        return done();
+    };
+    ManualClockScope clock;
+    const std::string out = remote.box.root.pathFor("held");
+    RunningBox::Child curl({"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "30", "-H", kRemote[0],
+                            remote.box.url("/ctrl-int/1/playspec?session-id=" + remote.session + "&" +
+                                           SharedDen::kArguments + "&container-spec='dmap.persistentid:0x9'")},
+                           out);
+    ASSERT_TRUE(turnUntil([&] { return den.client->lastQuery != nullptr || curl.ended(); }));
+    ASSERT_FALSE(curl.ended()) << readFile(out);
+    clock.advance(29.9);
+    for (int i = 0; i < 5; ++i) pf::RunLoop::main()->runOnce(0);
+    EXPECT_FALSE(curl.ended()) << "still waiting for the library";
+    clock.advance(0.2);
+    ASSERT_TRUE(turnUntil([&] { return curl.ended(); }));
+    EXPECT_EQ(readFile(out), "500");
+    // The library's late answer neither answers again nor plays.
+    den.client->answerHeld();
+    for (int i = 0; i < 5; ++i) pf::RunLoop::main()->runOnce(0);
+    EXPECT_FALSE(remote.players.player) << "nothing played after the answer";
+}
+
+TEST(KRXServerDACPPeers, TheSongThatPlaysSeedsANewStationWithoutAQuery) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    auto radio = pf::make<RadioDouble>();
+    auto player = pf::make<shtest::DACPPlayer>();
+    remote.players.player = player;
+    auto track = pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(radio));
+    track->setValueWithoutTransactionForProperty(pf::Value(int64_t(5)), kKRXDataPropertyID);
+    player->item = assetOf(track);
+    const std::string radioTrack = "database-spec='dmap.persistentid:0x2'&item-spec='dmap.itemid:";
+    // The radio's tracks are never looked up: only the playing one is found.
+    EXPECT_EQ(remote.control("add-lumora-radio-station", radioTrack + "0x6'").status, 404);
+    EXPECT_EQ(remote.control("add-lumora-radio-station", radioTrack + "0x5'").status, 919)
+        << "found; the radio service is not there to make the station";
+    EXPECT_EQ(radio->queries, 0);
+    radio->restore();
+}
+
+namespace {
+
+// The music screens' vocabulary as far as the remote's queries use it.
+struct VocabularyDouble final : MusicLibraryQueriesInterface {
+    VocabularyDouble() { setShared(this); }
+    ~VocabularyDouble() override { setShared(nullptr); }
+    void addPropertiesForSongsQuery(KRXDataQuery* query) override { query->addProperty("songProperties"); }
+    pf::Ref<KRXDataQueryFilter> songsAndMusicVideosFilterWithAudiobook(bool audiobooks) override {
+        return KRXDataQueryFilter::filterWithPropertyOpValue("songsOnly", 0, pf::Value(audiobooks));
+    }
+    void addLumoraLPFilterToQuery(KRXDataQuery* query) override {
+        query->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue("noExtras", 0, pf::Value(true)));
+    }
+    pf::Ref<KRXDataQuery> newSongsQueryWithPropertiesForArtist(const KRXDataCollection*) override { return nullptr; }
+    pf::Ref<KRXDataQuery> newItemsQueryForAlbum(const KRXDataCollection*) override { return nullptr; }
+    pf::Ref<KRXDataQuery> newItemsQueryForPlaylist(const KRXDataCollection*) override { return nullptr; }
+};
+
+bool hasProperty(const KRXDataQuery& query, const char* property) {
+    const auto properties = query.properties();
+    return std::find(properties.begin(), properties.end(), property) != properties.end();
+}
+
+}  // namespace
+
+TEST(KRXServerDACPPeers, TheMusicVocabularyShapesTheAddAndSeedQueries) {
+    if (!shtest::inFreshProcess()) return;
+    RemoteBox remote;
+    ASSERT_FALSE(remote.session.empty());
+    SharedDen den;
+    den.client->setSongs("xyz");
+    const std::string add = "command=add&mode=0&" + std::string(SharedDen::kArguments) + "&query='dmap.itemid:502'";
+    const std::string seed = "command=startmerrow&clear-previous=1&" + std::string(SharedDen::kArguments) +
+                             "&query='dmap.itemid:501'";
+    for (bool installed : {false, true}) {
+        std::optional<VocabularyDouble> vocabulary;
+        if (installed) vocabulary.emplace();
+        EXPECT_EQ(remote.control("playqueue-edit", add).status, 204) << installed;
+        ASSERT_TRUE(den.client->lastQuery);
+        const KRXDataQuery& added = *den.client->lastQuery;
+        EXPECT_EQ(added.filterValueForProperty("songsOnly"), installed ? pf::Value(true) : pf::Value())
+            << "songs, music videos and audiobooks";
+        EXPECT_EQ(added.filterValueForProperty("noExtras"), installed ? pf::Value(true) : pf::Value());
+        EXPECT_EQ(added.filterValueForProperty(kKRXDataPropertyDAAPItemID), pf::Value(int64_t(502)))
+            << "a shared library's items go by their DAAP ids";
+        // Mixes start while a library item plays.
+        remote.players.player = pf::make<shtest::DACPPlayer>();
+        remote.players.player->item = assetOf(den.client->songs[2].objectValueAs<KRXDataItem>());
+        EXPECT_EQ(remote.control("playqueue-edit", seed).status, 204) << installed;
+        EXPECT_EQ(hasProperty(*den.client->lastQuery, "songProperties"), installed);
+    }
 }

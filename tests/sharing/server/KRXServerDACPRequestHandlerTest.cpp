@@ -6,10 +6,13 @@
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXDataType.h"
 #include "tests/support/TestRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -93,4 +96,63 @@ TEST(KRXServerDACPRequestHandler, LikedStatesMapBothWays) {
     for (auto [radio, daap] : toDAAP) EXPECT_EQ(KRXServerDACPRequestHandler::_daapLikedStateForRadioLikedState(radio), daap);
     const std::pair<int32_t, int32_t> toRadio[] = {{1, 0}, {2, 1}, {3, -1}, {0, 0}, {4, 0}};
     for (auto [daap, radio] : toRadio) EXPECT_EQ(KRXServerDACPRequestHandler::_radioLikedStateForDAAPLikedState(daap), radio);
+}
+
+TEST(KRXServerDACPRequestHandler, TheAddCommandsItemReferencesQueueFiltersAndSorts) {
+    using H = KRXServerDACPRequestHandler;
+    struct Reference {
+        const char* text;
+        std::optional<uint64_t> id;
+        const char* key;
+    };
+    const Reference references[] = {
+        {"'dmap.itemid:42'", 42, "dmap.itemid"},
+        {"'DMAP.ContainerItemId:7'", 7, "dmap.containeritemid"},
+        {"dmap.itemid:18446744073709551615", UINT64_MAX, "dmap.itemid"},
+        {"'dmap.itemid:18446744073709551616'", std::nullopt, ""},  // past 64 bits
+        {"'dmap.itemid:-1'", std::nullopt, ""},
+        {"'dmap.itemid:4x'", std::nullopt, ""},
+        {"'dmap.itemid:'", std::nullopt, ""},
+        {"'daap.songalbumid:42'", std::nullopt, ""},
+        {"'dmap.itemid'", std::nullopt, ""},
+    };
+    for (const Reference& r : references) {
+        std::string key;
+        EXPECT_EQ(H::_dmapItemIDFromQueueQueryStr(r.text, &key), r.id) << r.text;
+        EXPECT_EQ(key, r.key) << r.text;
+    }
+
+    struct Filter {
+        const char* text;
+        const char* property;  // null: no filter
+        pf::Value value;
+    };
+    const Filter filters[] = {
+        {"album:12", kKRXDataPropertyAlbumIDForItem, pf::Value(int64_t(12))},
+        {"playlist:9", kKRXDataPropertyPlaylistID, pf::Value(int64_t(9))},
+        {"artist:3", kKRXDataPropertyArtistIDForMedia, pf::Value(int64_t(3))},
+        {"genre:Hip:Hop", kKRXDataPropertyGenre, pf::Value("Hip:Hop")},  // split at the first ":"
+        {"composer:Bach", kKRXDataPropertyComposer, pf::Value("Bach")},
+        {"album:twelve", nullptr, {}},
+        {"mood:calm", nullptr, {}},
+    };
+    for (const Filter& f : filters) {
+        std::string type, value;
+        ASSERT_TRUE(H::_filterTypeAndValueFromString(&type, &value, f.text)) << f.text;
+        pf::Ref<KRXDataQueryFilter> made = H::_krxFilterWithQueueFilterType(type, value);
+        if (!f.property) {
+            EXPECT_FALSE(made) << f.text;
+            continue;
+        }
+        ASSERT_TRUE(made) << f.text;
+        EXPECT_EQ(made->property(), f.property) << f.text;
+        EXPECT_EQ(made->op(), 0) << f.text;
+        EXPECT_EQ(made->value(), f.value) << f.text;
+    }
+    std::string type, value;
+    EXPECT_FALSE(H::_filterTypeAndValueFromString(&type, &value, "album"));
+
+    const std::pair<const char*, int32_t> sorts[] = {{"artist", 1}, {"album", 2},      {"name", 3},    {"releasedate", 4},
+                                                     {"dateadded", 5}, {"dateplayed", 6}, {"Name", 0}, {"physical", 0}};
+    for (const auto& [sort, type] : sorts) EXPECT_EQ(H::_daapSortTypeFromSortStr(sort), type) << sort;
 }
