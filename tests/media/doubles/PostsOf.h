@@ -20,6 +20,7 @@ public:
     PostsOf(const PostsOf&) = delete;
     PostsOf& operator=(const PostsOf&) = delete;
     size_t count() const { return _count; }
+    void reset() { _count = 0; }
 
 private:
     size_t _count = 0;

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // An asset whose artwork is a given proxy.
@@ -89,18 +91,21 @@ TEST(GXURLImageProxy, FileURLsAreReadOnlyFromTheShellsFoldersAndNeverCached) {
     EXPECT_EQ(image->pixelBounds().size.width, 12);
     EXPECT_FALSE(GXImageManager::generalPurposeManager()->isImageAvailable(*local->imageIDForImageSize(0)));
 
-    std::vector<std::pair<std::string, bool>> unavailable;
-    auto token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
-        GXImageNotAvailable, nullptr, nullptr, [&](pf::Notification* notification) {
-            unavailable.emplace_back(notification->object()->description(), pf::Thread::isMainThread());
-        });
+    // Other tests' images may still announce themselves: only this proxy's identifier counts, and
+    // the list outlives the observer should an assertion leave early.
     auto foreign = GXURLImageProxy::proxyWithURL(pf::URL::fileURLWithPath(outside));
+    const std::string foreignID = *foreign->imageIDForImageSize(0);
+    auto unavailable = std::make_shared<std::vector<bool>>();
+    auto token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        GXImageNotAvailable, nullptr, nullptr, [unavailable, foreignID](pf::Notification* notification) {
+            if (notification->object()->description() == foreignID)
+                unavailable->push_back(pf::Thread::isMainThread());
+        });
     EXPECT_FALSE(foreign->imageForImageSize(GXImageSizeDefault));
-    for (int i = 0; i < 20 && unavailable.empty(); ++i) pf::RunLoop::main()->runOnce(0.01);
-    ASSERT_EQ(unavailable.size(), 1u);
-    EXPECT_EQ(unavailable[0].first, *foreign->imageIDForImageSize(0));
-    EXPECT_TRUE(unavailable[0].second);
+    for (int i = 0; i < 1000 && unavailable->empty(); ++i) pf::RunLoop::main()->runOnce(0.01);
     pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+    ASSERT_EQ(unavailable->size(), 1u);
+    EXPECT_TRUE(unavailable->front()) << "announced on the main thread";
 
     auto empty = GXURLImageProxy::proxyWithURL(pf::URL());
     EXPECT_FALSE(empty->imageIDForImageSize(0));

@@ -36,9 +36,6 @@ protected:
         player->setStateWithError(state, nullptr);
     }
 
-    size_t dataSetChanges() const { return ui_const().notificationCount(GXProviderDataSetChangedNotification); }
-    size_t itemChanges() const { return ui_const().notificationCount(GXProviderItemsModifiedNotification); }
-    vtest::UIHarness& ui_const() const { return const_cast<GXNowPlayingProviderTest*>(this)->ui(); }
 
     MusicSettings settings;
     ManagerScope scope;
@@ -51,7 +48,9 @@ TEST_F(GXNowPlayingProviderTest, RowFollowsTheSongsThatPlay) {
     play(pf::make<PlayableAsset>(GXMediaType::radioStation(), "station"));
     auto provider = GXNowPlayingProvider::providerForTypes({GXMediaType::song()});
     EXPECT_EQ(provider->dataCount(), 0);
-    ui().clearRecords();
+    // Only this provider's notices count: providers of earlier tests may still follow the player.
+    PostsOf dataSets(GXProviderDataSetChangedNotification, provider.get());
+    PostsOf items(GXProviderItemsModifiedNotification, provider.get());
 
     auto first = pf::make<PlayableAsset>(GXMediaType::song(), "first");
     play(first);
@@ -59,28 +58,30 @@ TEST_F(GXNowPlayingProviderTest, RowFollowsTheSongsThatPlay) {
     EXPECT_EQ(provider->dataCount(), 0);
     ui().advance(0.1);
     EXPECT_EQ(provider->dataCount(), 1);
-    EXPECT_EQ(dataSetChanges(), 1u);
+    EXPECT_EQ(dataSets.count(), 1u);
     EXPECT_EQ(provider->dataAtIndex(5).objectValue().get(), first.get());
     EXPECT_EQ(provider->hashForDataAtIndex(0), "GXNowPlayingItem");
 
     // The next song refreshes the row in place.
-    ui().clearRecords();
+    dataSets.reset();
+    items.reset();
     play(pf::make<PlayableAsset>(GXMediaType::song(), "second"));
     ui().advance(0.5);
-    EXPECT_EQ(dataSetChanges(), 0u);
-    EXPECT_EQ(itemChanges(), 1u);
+    EXPECT_EQ(dataSets.count(), 0u);
+    EXPECT_EQ(items.count(), 1u);
     EXPECT_EQ(provider->playerMediaAssetID(), "second");
 
-    ui().clearRecords();
+    dataSets.reset();
+    items.reset();
     player->setStateWithError(kGXMediaPlayerStatePaused, nullptr);
     ui().advance(0.5);
     EXPECT_EQ(provider->dataCount(), 1);
-    EXPECT_EQ(dataSetChanges() + itemChanges(), 0u);
+    EXPECT_EQ(dataSets.count() + items.count(), 0u);
 
     player->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
     ui().advance(0.5);
     EXPECT_EQ(provider->dataCount(), 0);
-    EXPECT_EQ(dataSetChanges(), 1u);
+    EXPECT_EQ(dataSets.count(), 1u);
 }
 
 TEST_F(GXNowPlayingProviderTest, RowShownFromTheStartAndItemsModifiedCarryTheRange) {
@@ -104,7 +105,7 @@ TEST_F(GXNowPlayingProviderTest, MetadataAndWirelessTrackChanges) {
     play(pf::make<PlayableAsset>(GXMediaType::song(), "first"));
     auto provider = GXNowPlayingProvider::providerForTypes({GXMediaType::song()});
     auto center = pf::NotificationCenter::defaultCenter();
-    ui().clearRecords();
+    PostsOf refreshes(GXProviderItemsModifiedNotification, provider.get());
 
     struct Case {
         pf::Value userInfo;
@@ -113,9 +114,9 @@ TEST_F(GXNowPlayingProviderTest, MetadataAndWirelessTrackChanges) {
     for (const Case& c : {Case{pf::Value::dictionary({{GXMediaPlayerShouldUpdateMetadataDisplayKey, false}}), 0},
                           Case{pf::Value::dictionary({{GXMediaPlayerShouldUpdateMetadataDisplayKey, true}}), 1},
                           Case{pf::Value(), 1}}) {
-        ui().clearRecords();
+        refreshes.reset();
         center->postNotificationNameObjectUserInfo(GXMediaPlayerPeriodicMetadataChanged, player.get(), c.userInfo);
-        EXPECT_EQ(itemChanges(), c.refreshes) << c.userInfo.description();
+        EXPECT_EQ(refreshes.count(), c.refreshes) << c.userInfo.description();
     }
 
     // A wireless sender's track change moves the row's identity and announces nothing.
