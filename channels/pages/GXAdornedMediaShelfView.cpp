@@ -1,7 +1,7 @@
 #include "channels/pages/GXAdornedMediaShelfView.h"
 
+#include "channels/pages/KRXPageViewLayout.h"
 #include "platform/services/KRXImage.h"
-#include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/KRXImageHeaderViewButton.h"
@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr int32_t kReference = kKRXReferenceResolution1080;
-
-double normWidth(double width) { return KRXNormToWidth(KRXNormFromWidth(width, kReference)); }
-double normHeight(double height) { return KRXNormToHeight(KRXNormFromHeight(height, kReference)); }
 
 pf::Size pixelSize(const GXImageControl& control) {
     return control.image() ? control.image()->pixelBounds().size : pf::Size{};
@@ -89,7 +85,7 @@ void GXAdornedMediaShelfView::layoutSubcontrols() {
     const pf::Size size = bounds().size;
     if (size.width == 0 || size.height == 0) return;
     const double H = std::round(size.height), W = size.width;
-    const double left = normWidth(95), limit = normWidth(590);
+    const double left = KRXPageNormWidth(95), limit = KRXPageNormWidth(590);
 
     if (_backgroundImage) {
         pf::Size pixels = pixelSize(*_backgroundImage);
@@ -97,40 +93,40 @@ void GXAdornedMediaShelfView::layoutSubcontrols() {
     }
     if (_mediaShelf) {
         pf::Size fitted = _mediaShelf->sizeThatFits(size);
-        _mediaShelf->setFrame({0, normHeight(10), fitted.width, fitted.height});
+        _mediaShelf->setFrame({0, KRXPageNormHeight(10), fitted.width, fitted.height});
     }
     double cursor;
     if (_slug) {
-        pf::Size measured = _slug->renderedSizeWithMaxSizeMaxLinesMinWidth({limit, normHeight(118)}, 1, limit);
-        const double bottom = H - normHeight(71);
+        pf::Size measured = _slug->renderedSizeWithMaxSizeMaxLinesMinWidth({limit, KRXPageNormHeight(118)}, 1, limit);
+        const double bottom = H - KRXPageNormHeight(71);
         _slug->setFrame({left, bottom, std::min(measured.width, limit), measured.height});
-        cursor = bottom - normHeight(12);
+        cursor = bottom - KRXPageNormHeight(12);
     } else {
-        cursor = H - normHeight(_titleImage ? 65 : 34);
+        cursor = H - KRXPageNormHeight(_titleImage ? 65 : 34);
     }
     if (_titleImage) {
         pf::Size pixels = pixelSize(*_titleImage);
-        const double height = std::min(pixels.height, normHeight(150));
+        const double height = std::min(pixels.height, KRXPageNormHeight(150));
         _titleImage->setFrame({left, cursor - pixels.height, std::min(pixels.width, limit), height});
-        cursor -= height + normHeight(24);
+        cursor -= height + KRXPageNormHeight(24);
     } else if (_title) {
-        pf::Size measured = _title->renderedSizeWithMaxSizeMaxLinesMinWidth({limit, normHeight(118)}, 3, limit);
+        pf::Size measured = _title->renderedSizeWithMaxSizeMaxLinesMinWidth({limit, KRXPageNormHeight(118)}, 3, limit);
         _title->setFrame({left, cursor - measured.height, std::min(measured.width, limit), measured.height});
-        cursor -= measured.height + normHeight(9);
+        cursor -= measured.height + KRXPageNormHeight(9);
     }
     if (_subtitle) {
-        pf::Size measured = _subtitle->renderedSizeWithMaxSizeMaxLinesMinWidth({limit, normHeight(80)}, 3, limit);
+        pf::Size measured = _subtitle->renderedSizeWithMaxSizeMaxLinesMinWidth({limit, KRXPageNormHeight(80)}, 3, limit);
         _subtitle->setFrame({left, cursor - measured.height, std::min(measured.width, limit), measured.height});
-        cursor -= measured.height + normHeight(21);
+        cursor -= measured.height + KRXPageNormHeight(21);
     }
     if (_actionButton) {
-        pf::Size fitted = _actionButton->sizeThatFits({limit, normHeight(64)});
-        const double width = std::max(fitted.width, normWidth(318));
+        pf::Size fitted = _actionButton->sizeThatFits({limit, KRXPageNormHeight(64)});
+        const double width = std::max(fitted.width, KRXPageNormWidth(318));
         _actionButton->setFrame({left, cursor - fitted.height, width, fitted.height});
     }
     if (_logoImage) {
         pf::Size logo = pixelSize(*_logoImage);
-        _logoImage->setFrame({W - normWidth(50) - logo.width, H - normHeight(34) - logo.height, logo.width, logo.height});
+        _logoImage->setFrame({W - KRXPageNormWidth(50) - logo.width, H - KRXPageNormHeight(34) - logo.height, logo.width, logo.height});
     }
 }
 

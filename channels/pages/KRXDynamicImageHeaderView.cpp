@@ -1,5 +1,6 @@
 #include "channels/pages/KRXDynamicImageHeaderView.h"
 
+#include "channels/pages/KRXPageViewLayout.h"
 #include "media/images/GXImageNotifications.h"
 #include "media/images/GXImageProxy.h"
 #include "platform/base/IndexPath.h"
@@ -12,7 +13,6 @@
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/TransitionAnimation.h"
 #include "platform/services/KRXImage.h"
-#include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/controls/GXTextControl.h"
@@ -29,10 +29,7 @@
 namespace {
 
 constexpr double kEarlyFocusDelay = 0.1;
-constexpr int32_t kReference = kKRXReferenceResolution1080;
 
-double normWidth(double width) { return KRXNormToWidth(KRXNormFromWidth(width, kReference)); }
-double normHeight(double height) { return KRXNormToHeight(KRXNormFromHeight(height, kReference)); }
 
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -431,7 +428,7 @@ void KRXDynamicImageHeaderView::layoutSubcontrols() {
     GXControl::layoutSubcontrols();
     const pf::Rect b = bounds();
     const pf::EdgeInsets pad = KRXNormToInsets(_padding);
-    const double textWidth = normWidth(600), textLeft = normWidth(96), topGap = normWidth(50);
+    const double textWidth = KRXPageNormWidth(600), textLeft = KRXPageNormWidth(96), topGap = KRXPageNormWidth(50);
     const double top = b.origin.y + b.size.height - pad.top;
     const double contentWidth = b.size.width - pad.left - pad.right;
     const double bottom = b.origin.y + pad.bottom;
@@ -447,23 +444,23 @@ void KRXDynamicImageHeaderView::layoutSubcontrols() {
     const bool hasTitleImage = _titleImageView && _titleImageView->image();
     if (!hasTitleImage) {
         if (_titleView) {
-            titleHeight = std::min(_titleView->renderedSizeWithMaxSize({textWidth, normHeight(122)}).height, normHeight(122));
+            titleHeight = std::min(_titleView->renderedSizeWithMaxSize({textWidth, KRXPageNormHeight(122)}).height, KRXPageNormHeight(122));
             _titleView->setFrame({textLeft, textTop - titleHeight, textWidth, titleHeight});
         }
         if (_titleImageView) _titleImageView->setFrame({});
     } else {
-        pf::Size fitted = _titleImageView->sizeThatFits({textWidth, normHeight(150)});
+        pf::Size fitted = _titleImageView->sizeThatFits({textWidth, KRXPageNormHeight(150)});
         _titleImageView->setFrame({textLeft, textTop - fitted.height, fitted.width, fitted.height});
         titleHeight = fitted.height;
         if (_titleView) _titleView->setFrame({});
     }
     if (_subtitleView) {
-        double height = _subtitleView->sizeThatFits({textWidth, normHeight(26)}).height;
-        _subtitleView->setFrame({textLeft, textTop - titleHeight - normHeight(9) - height, textWidth, height});
+        double height = _subtitleView->sizeThatFits({textWidth, KRXPageNormHeight(26)}).height;
+        _subtitleView->setFrame({textLeft, textTop - titleHeight - KRXPageNormHeight(9) - height, textWidth, height});
     }
     if (_decoratorImageView) {
         if (_decoratorImageView->image()) {
-            pf::Size d = _decoratorImageView->sizeThatFits({textWidth, normHeight(150)});
+            pf::Size d = _decoratorImageView->sizeThatFits({textWidth, KRXPageNormHeight(150)});
             _decoratorImageView->setFrame({contentWidth - textLeft - d.width, textTop - d.height, d.width, d.height});
         } else {
             _decoratorImageView->setFrame({});

@@ -145,12 +145,6 @@ void KRXItemDetailView::setFootnote(const std::string* footnote) {
     _footnoteControl->setAttributedString(markedUp(*footnote, GXThemeInfo::sharedTheme()->summaryFootnoteAttributes()));
 }
 
-void KRXItemDetailView::replacePart(pf::Ref<GXControl>& slot, pf::Ref<GXControl> part, const GXControl* below) {
-    if (slot) slot->removeFromSuperview();
-    slot = std::move(part);
-    if (slot) insertSubviewBelowSubview(slot, below);
-}
-
 void KRXItemDetailView::setCenterShelf(pf::Ref<GXMediaShelfView> shelf) {
     if (shelf == _centerShelf) return;
     if (_centerShelf) _centerShelf->removeFromSuperview();
@@ -160,17 +154,16 @@ void KRXItemDetailView::setCenterShelf(pf::Ref<GXMediaShelfView> shelf) {
     _centerShelf->setColumnCount(6);
 }
 
-void KRXItemDetailView::setBottomShelf(pf::Ref<GXMediaShelfView> shelf) {
-    if (shelf == _bottomShelf) return;
-    pf::Ref<GXControl> slot = _bottomShelf;
-    replacePart(slot, shelf, _cursor.get());
-    _bottomShelf = std::move(shelf);
+template <typename T> void KRXItemDetailView::replaceBelowCursor(pf::Ref<T>& slot, pf::Ref<T> part) {
+    if (part == slot) return;
+    if (slot) slot->removeFromSuperview();
+    slot = std::move(part);
+    if (slot) insertSubviewBelowSubview(slot, _cursor.get());
 }
 
-void KRXItemDetailView::setDivider(pf::Ref<GXControl> divider) {
-    if (divider == _divider) return;
-    replacePart(_divider, std::move(divider), _cursor.get());
-}
+void KRXItemDetailView::setBottomShelf(pf::Ref<GXMediaShelfView> shelf) { replaceBelowCursor(_bottomShelf, std::move(shelf)); }
+
+void KRXItemDetailView::setDivider(pf::Ref<GXControl> divider) { replaceBelowCursor(_divider, std::move(divider)); }
 
 float KRXItemDetailView::metadataWidth() const {
     if (_mainImageStyle < kStyleMoviePoster || _mainImageStyle > kStyleFourThreePoster) return 0;

@@ -92,7 +92,7 @@ private:
     void layoutColumnContent(double x, double width, double y, double free, pf::Size linesBox);
     void placeCaption(double imageY, double imageHeight, double fallbackY);
     void imageUpdated();
-    void replacePart(pf::Ref<GXControl>& slot, pf::Ref<GXControl> part, const GXControl* below);
+    template <typename T> void replaceBelowCursor(pf::Ref<T>& slot, pf::Ref<T> part);
 
     pf::Ref<GXCoverArtPreviewControl> _mainImageControl;
     pf::Ref<GXHorizontalDividerControl> _summaryTopDivider;

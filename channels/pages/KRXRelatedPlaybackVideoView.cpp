@@ -1,7 +1,7 @@
 #include "channels/pages/KRXRelatedPlaybackVideoView.h"
 
+#include "channels/pages/KRXPageViewLayout.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXDecorativeControls.h"
 #include "ui/core/theme/GXScaling.h"
 
@@ -10,13 +10,9 @@
 
 namespace {
 
-constexpr int32_t kReference = kKRXReferenceResolution1080;
 
-double normWidth(double width) { return KRXNormToWidth(KRXNormFromWidth(width, kReference)); }
-double normHeight(double height) { return KRXNormToHeight(KRXNormFromHeight(height, kReference)); }
-
-double boxWidth() { return normWidth(532); }
-double boxHeight() { return normHeight(399); }
+double boxWidth() { return KRXPageNormWidth(532); }
+double boxHeight() { return KRXPageNormHeight(399); }
 
 }  // namespace
 
@@ -62,29 +58,29 @@ pf::Size KRXRelatedPlaybackVideoView::sizeThatFits(pf::Size proposed) const {
     const double width = std::max(proposed.width, boxWidth());
     const double status = _statusTextView ? _statusTextView->sizeThatFits({width, boxHeight()}).height : 0;
     const double image = imageSizeForWidth(width).height;
-    const double summary = _summaryView ? _summaryView->sizeThatFits({width, normHeight(334)}).height : 0;
-    return {width, status + normHeight(18) + image + normHeight(90) + normHeight(19) + summary};
+    const double summary = _summaryView ? _summaryView->sizeThatFits({width, KRXPageNormHeight(334)}).height : 0;
+    return {width, status + KRXPageNormHeight(18) + image + KRXPageNormHeight(90) + KRXPageNormHeight(19) + summary};
 }
 
 void KRXRelatedPlaybackVideoView::layoutSubcontrols() {
     const pf::Size size = bounds().size;
     if (size.width == 0 || size.height == 0) return;
     const double W = size.width, H = size.height;
-    const double band = normHeight(90);
+    const double band = KRXPageNormHeight(90);
     double statusHeight = 0;
     if (_statusTextView) {
         statusHeight = _statusTextView->sizeThatFits({W, band}).height;
         _statusTextView->setFrame({0, H - statusHeight, W, statusHeight});
     }
     const pf::Size image = imageSizeForWidth(W);
-    const double imageY = H - statusHeight - normHeight(18) - image.height;
+    const double imageY = H - statusHeight - KRXPageNormHeight(18) - image.height;
     if (_imageView) _imageView->setFrame({std::floor((W - image.width) / 2), imageY, image.width, image.height});
     if (_titleView) {
         pf::Size title = _titleView->sizeThatFits({W, band});
-        _titleView->setFrame({0, imageY - normHeight(27) - title.height, title.width, title.height});
+        _titleView->setFrame({0, imageY - KRXPageNormHeight(27) - title.height, title.width, title.height});
     }
-    _dividerView->setBounds({0, 0, W, normHeight(19)});
+    _dividerView->setBounds({0, 0, W, KRXPageNormHeight(19)});
     _dividerView->setCenter(
         GXPixelAlignedPosition({W / 2, imageY - band}, _dividerView->bounds(), _dividerView->anchorPoint()));
-    if (_summaryView) _summaryView->setFrame({0, imageY - band - normHeight(19) - normHeight(334), W, normHeight(334)});
+    if (_summaryView) _summaryView->setFrame({0, imageY - band - KRXPageNormHeight(19) - KRXPageNormHeight(334), W, KRXPageNormHeight(334)});
 }

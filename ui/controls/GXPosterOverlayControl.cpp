@@ -79,32 +79,33 @@ std::string GXPosterOverlayControl::overlayID() const {
         text += pf::format("_color:%.3f,%.3f,%.3f,%.3f", _overlayBackgroundColor->red(), _overlayBackgroundColor->green(),
                            _overlayBackgroundColor->blue(), _overlayBackgroundColor->alpha());
     if (_image) text += "_image:" + _imageName;
-    if (_overlayFlowMode == kFlowTopToBottom) {
-        auto* self = const_cast<GXPosterOverlayControl*>(this);
-        pf::Rect saved = self->_cachedSafeFrame;
-        self->clearPartCaches();
-        self->_cachedSafeFrame = {};
-        self->drawingBoundsWithFrame(bounds());
-        double block = self->badgeFrameWithSizeSetFrame({}, false).size.height;
-        if (_subtitle) block += self->subtitleFrameWithSizeSetFrame({}, false).size.height;
-        if (_title) block += self->titleFrameWithSizeSetFrame({}, false).size.height;
-        self->_cachedSafeFrame = saved;
-        text += pf::format("_block:%d", int(std::lround(block)));
-    }
+    if (_overlayFlowMode == kFlowTopToBottom) text += pf::format("_block:%d", int(std::lround(topToBottomBlockHeight())));
     std::string id = pf::hexString(pf::sha1(text));
     std::replace(id.begin(), id.end(), '/', '_');
     return id;
 }
 
-pf::Rect GXPosterOverlayControl::drawingBoundsWithFrame(const pf::Rect& frame) {
-    if (!isZero(_cachedSafeFrame)) return _cachedSafeFrame;
+// The height of the top-to-bottom block as the current bounds would give it, measured without
+// touching the caches of a layout or painting under way.
+double GXPosterOverlayControl::topToBottomBlockHeight() const {
+    const pf::Size safe = safeFrameForFrame(bounds()).size;
+    double block = 0;
+    if (_badge) block += std::min(_badge->sizeThatFits({}).height, safe.height);
+    if (_subtitle) block += _subtitle->renderedSizeWithMaxSize(safe).height;
+    if (_title) block += _title->renderedSizeWithMaxSize(safe).height;
+    return block;
+}
+
+pf::Rect GXPosterOverlayControl::safeFrameForFrame(const pf::Rect& frame) const {
     const double x = frame.origin.x, y = frame.origin.y, w = frame.size.width, h = frame.size.height;
     const double hp = std::floor(w * horizontalPaddingFactor());
     const double vp = std::floor(h * kVerticalPaddingFactor);
-    if (isHorizontalFlowMode())
-        _cachedSafeFrame = {hp, vp, w - std::floor(2 * (hp - x)), h - std::floor(2 * (vp - y))};
-    else
-        _cachedSafeFrame = {x + hp, y + vp, w - std::floor(2 * hp), h - std::floor(2 * vp)};
+    if (isHorizontalFlowMode()) return {hp, vp, w - std::floor(2 * (hp - x)), h - std::floor(2 * (vp - y))};
+    return {x + hp, y + vp, w - std::floor(2 * hp), h - std::floor(2 * vp)};
+}
+
+pf::Rect GXPosterOverlayControl::drawingBoundsWithFrame(const pf::Rect& frame) {
+    if (isZero(_cachedSafeFrame)) _cachedSafeFrame = safeFrameForFrame(frame);
     return _cachedSafeFrame;
 }
 

@@ -82,6 +82,8 @@ protected:
     virtual void layoutCustom(const pf::Rect& frame, const pf::Rect& bounds, bool setFrames);
 
 private:
+    pf::Rect safeFrameForFrame(const pf::Rect& frame) const;
+    double topToBottomBlockHeight() const;
     pf::Rect textFrame(GXTextControl* text, pf::Rect& cache, bool setFrame);
     void runFlow(const pf::Rect& frame, const pf::Rect& bounds, bool setFrames);
     void layoutHorizontal(const pf::Rect& frame, bool setFrames, bool badgeFirst);

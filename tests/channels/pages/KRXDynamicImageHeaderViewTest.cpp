@@ -50,6 +50,13 @@ public:
     std::vector<int32_t> asked;
 };
 
+// A page column that counts its layouts.
+class CountingColumn final : public GXControl {
+public:
+    void layoutSubcontrols() override { ++layouts; }
+    int layouts = 0;
+};
+
 class KRXDynamicImageHeaderViewTest : public vtest::UIHarnessTest {
 protected:
     void SetUp() override { useSize(1920, 1080); }
@@ -221,4 +228,30 @@ TEST_F(KRXDynamicImageHeaderViewTest, InitialImageFromItsProxy) {
     header->controlWasDeactivated();
     EXPECT_FALSE(header->initialUberImage()) << "the initial picture lives only while the header is active";
     EXPECT_FALSE(initial->cancels.empty());
+}
+
+// A picture of another size than the proxy promised may change the header's size: the page
+// lays out again. One of the promised size does not ask it to.
+TEST_F(KRXDynamicImageHeaderViewTest, AnInitialImageOfAnotherSizeRelaysOutThePage) {
+    struct Case { pf::Size arrives; bool relayout; };
+    for (const Case& test : {Case{{1920, 700}, false}, Case{{1600, 700}, true}}) {
+        SCOPED_TRACE(test.relayout);
+        auto column = pf::make<CountingColumn>();
+        column->setFrame({0, 0, 1920, 1080});
+        auto view = pf::make<KRXDynamicImageHeaderView>();
+        view->setFrame({0, 380, 1920, 700});
+        column->addSubview(view);
+        auto screen = pf::make<GXViewController>();
+        screen->setView(column);
+        ui().pushController(screen);
+        ui().settle();
+        auto initial = proxy(test.relayout ? "other" : "promised");
+        view->setInitialUberImageProxyPixelBoundsAlignmentRectInsets(asProxy(initial), {1920, 700}, {});
+        ui().settle();
+        const int before = column->layouts;
+        arrive(*initial, solidImage(int(test.arrives.width), int(test.arrives.height)));
+        ui().settle();
+        EXPECT_EQ(column->layouts > before, test.relayout);
+        EXPECT_TRUE(view->initialUberImage());
+    }
 }

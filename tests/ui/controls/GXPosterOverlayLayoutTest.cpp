@@ -57,6 +57,13 @@ TEST_F(OverlayScreen, IdentifierNamesWhatIsPaintedIntoTheBitmap) {
     auto blue = overlay(1, "Title", "Subtitle", true);
     blue->setBackgroundColor(PFColor::colorWithRGBA(0, 0, 1, 1));
     EXPECT_NE(red->overlayID(), blue->overlayID());
+
+    // Top to bottom, the block's height decides where the badge is painted: taller text, another ID.
+    auto small = overlay(3, "Title", "Subtitle", true);
+    auto large = overlay(3, "", "Subtitle", true);
+    large->setTitleWithAttributes("Title", GXTextAttributesForFontStyle(30, 0, nullptr, 0, 3));
+    EXPECT_NE(small->overlayID(), large->overlayID());
+    EXPECT_EQ(small->overlayID(), overlay(3, "Other", "Subtitle", true)->overlayID());
 }
 
 TEST_F(OverlayScreen, SafeFrameAndTheHorizontalFlows) {
