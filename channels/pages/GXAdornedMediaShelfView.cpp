@@ -27,18 +27,14 @@ GXAdornedMediaShelfView::GXAdornedMediaShelfView() {
 
 GXAdornedMediaShelfView::~GXAdornedMediaShelfView() = default;
 
-template <typename T> void GXAdornedMediaShelfView::replace(pf::Ref<T>& slot, pf::Ref<T> control) {
-    if (control == slot) return;
-    if (slot) slot->removeFromSuperview();
-    slot = std::move(control);
-    if (slot) addSubview(slot);
+template <typename T> bool GXAdornedMediaShelfView::replace(pf::Ref<T>& slot, pf::Ref<T> control) {
+    if (!KRXReplaceSubview(*this, slot, std::move(control))) return false;
     setNeedsLayout();
+    return true;
 }
 
 void GXAdornedMediaShelfView::setBackgroundImage(pf::Ref<GXImageControl> image) {
-    if (image == _backgroundImage) return;
-    replace(_backgroundImage, std::move(image));
-    if (_backgroundImage) insertSubviewAtIndex(_backgroundImage, 0);
+    if (replace(_backgroundImage, std::move(image)) && _backgroundImage) insertSubviewAtIndex(_backgroundImage, 0);
 }
 
 void GXAdornedMediaShelfView::setSlug(pf::Ref<GXTextControl> slug) { replace(_slug, std::move(slug)); }
@@ -51,9 +47,7 @@ void GXAdornedMediaShelfView::setActionButton(pf::Ref<KRXImageHeaderViewButton> 
 }
 
 void GXAdornedMediaShelfView::setMediaShelf(pf::Ref<GXMediaShelfView> shelf) {
-    if (shelf == _mediaShelf) return;
-    replace(_mediaShelf, std::move(shelf));
-    setDefaultFocus(_mediaShelf.get());
+    if (replace(_mediaShelf, std::move(shelf))) setDefaultFocus(_mediaShelf.get());
 }
 
 void GXAdornedMediaShelfView::loadWithCompletionBlock(CompletionBlock completion) {

@@ -46,7 +46,7 @@ protected:
     ~GXAdornedMediaShelfView() override;
 
 private:
-    template <typename T> void replace(pf::Ref<T>& slot, pf::Ref<T> control);
+    template <typename T> bool replace(pf::Ref<T>& slot, pf::Ref<T> control);
 
     pf::Ref<GXImageControl> _backgroundImage;
     pf::Ref<GXTextControl> _slug;

@@ -15,25 +15,16 @@ KRXActionCollectionView::KRXActionCollectionView() : _cursor(pf::make<GXCursorCo
 KRXActionCollectionView::~KRXActionCollectionView() = default;
 
 void KRXActionCollectionView::setHeaderControl(pf::Ref<GXControl> header) {
-    if (header == _headerControl) return;
-    if (_headerControl) _headerControl->removeFromSuperview();
-    _headerControl = std::move(header);
-    if (_headerControl) addSubview(_headerControl);
+    KRXReplaceSubview(*this, _headerControl, std::move(header));
 }
 
 void KRXActionCollectionView::setContent(pf::Ref<GXControl> content) {
-    if (content == _content) return;
-    if (_content) _content->removeFromSuperview();
-    _content = std::move(content);
-    if (_content)
-        insertSubviewBelowSubview(_content, _bottomShelf ? static_cast<GXControl*>(_bottomShelf.get()) : _cursor.get());
+    KRXReplaceSubview(*this, _content, std::move(content),
+                      _bottomShelf ? static_cast<GXControl*>(_bottomShelf.get()) : _cursor.get());
 }
 
 void KRXActionCollectionView::setBottomShelf(pf::Ref<GXMediaShelfView> shelf) {
-    if (shelf == _bottomShelf) return;
-    if (_bottomShelf) _bottomShelf->removeFromSuperview();
-    _bottomShelf = std::move(shelf);
-    if (_bottomShelf) insertSubviewBelowSubview(_bottomShelf, _cursor.get());
+    KRXReplaceSubview(*this, _bottomShelf, std::move(shelf), _cursor.get());
 }
 
 void KRXActionCollectionView::layoutSubcontrols() {

@@ -115,42 +115,28 @@ void KRXDynamicImageHeaderView::setInitialUberImageProxyPixelBoundsAlignmentRect
     if (active()) loadInitialImage();
 }
 
-void KRXDynamicImageHeaderView::setTitleView(pf::Ref<GXTextControl> view) {
-    if (view == _titleView) return;
-    if (_titleView) _titleView->removeFromSuperview();
-    _titleView = std::move(view);
-    _defaultTitle = nullptr;
-    if (_titleView) {
-        addSubview(_titleView);
-        _defaultTitle = copied(_titleView->attributedString());
-    }
+// A text view copies its text as the default it returns to.
+void KRXDynamicImageHeaderView::replaceTextView(pf::Ref<GXTextControl>& slot, pf::Ref<GXTextControl> view,
+                                                pf::Ref<pf::AttributedString>& defaultText) {
+    if (!KRXReplaceSubview(*this, slot, std::move(view))) return;
+    defaultText = slot ? copied(slot->attributedString()) : nullptr;
     setNeedsLayout();
+}
+
+void KRXDynamicImageHeaderView::setTitleView(pf::Ref<GXTextControl> view) {
+    replaceTextView(_titleView, std::move(view), _defaultTitle);
 }
 
 void KRXDynamicImageHeaderView::setSubtitleView(pf::Ref<GXTextControl> view) {
-    if (view == _subtitleView) return;
-    if (_subtitleView) _subtitleView->removeFromSuperview();
-    _subtitleView = std::move(view);
-    _defaultSubtitle = nullptr;
-    if (_subtitleView) {
-        addSubview(_subtitleView);
-        _defaultSubtitle = copied(_subtitleView->attributedString());
-    }
-    setNeedsLayout();
+    replaceTextView(_subtitleView, std::move(view), _defaultSubtitle);
 }
 
 void KRXDynamicImageHeaderView::setTitleImageView(pf::Ref<GXImageControl> view) {
-    if (_titleImageView) _titleImageView->removeFromSuperview();
-    _titleImageView = std::move(view);
-    if (_titleImageView) addSubview(_titleImageView);
-    setNeedsLayout();
+    if (KRXReplaceSubview(*this, _titleImageView, std::move(view))) setNeedsLayout();
 }
 
 void KRXDynamicImageHeaderView::setDecoratorImageView(pf::Ref<GXImageControl> view) {
-    if (_decoratorImageView) _decoratorImageView->removeFromSuperview();
-    _decoratorImageView = std::move(view);
-    if (_decoratorImageView) addSubview(_decoratorImageView);
-    setNeedsLayout();
+    if (KRXReplaceSubview(*this, _decoratorImageView, std::move(view))) setNeedsLayout();
 }
 
 void KRXDynamicImageHeaderView::setUberImageSourceID(const std::string& sourceID) {

@@ -89,6 +89,7 @@ private:
     void searchEarlyFocus();
     void _switchToUberImageDecoratorImageTitleImageTitleSubtitle(KRXImage* uber, KRXImage* decorator, KRXImage* titleImage,
                                                                  pf::AttributedString* title, pf::AttributedString* subtitle);
+    void replaceTextView(pf::Ref<GXTextControl>& slot, pf::Ref<GXTextControl> view, pf::Ref<pf::AttributedString>& defaultText);
     pf::Value titleAttributes() const;
     pf::Value subtitleAttributes() const;
 

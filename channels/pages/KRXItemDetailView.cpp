@@ -1,5 +1,6 @@
 #include "channels/pages/KRXItemDetailView.h"
 
+#include "channels/pages/KRXPageViewLayout.h"
 #include "media/images/GXImageNotifications.h"
 #include "media/images/GXImageProxy.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -146,24 +147,15 @@ void KRXItemDetailView::setFootnote(const std::string* footnote) {
 }
 
 void KRXItemDetailView::setCenterShelf(pf::Ref<GXMediaShelfView> shelf) {
-    if (shelf == _centerShelf) return;
-    if (_centerShelf) _centerShelf->removeFromSuperview();
-    _centerShelf = std::move(shelf);
-    if (!_centerShelf) return;
-    insertSubviewBelowSubview(_centerShelf, _bottomShelf ? static_cast<GXControl*>(_bottomShelf.get()) : _cursor.get());
-    _centerShelf->setColumnCount(6);
+    const GXControl* below = _bottomShelf ? static_cast<GXControl*>(_bottomShelf.get()) : _cursor.get();
+    if (KRXReplaceSubview(*this, _centerShelf, std::move(shelf), below) && _centerShelf) _centerShelf->setColumnCount(6);
 }
 
-template <typename T> void KRXItemDetailView::replaceBelowCursor(pf::Ref<T>& slot, pf::Ref<T> part) {
-    if (part == slot) return;
-    if (slot) slot->removeFromSuperview();
-    slot = std::move(part);
-    if (slot) insertSubviewBelowSubview(slot, _cursor.get());
+void KRXItemDetailView::setBottomShelf(pf::Ref<GXMediaShelfView> shelf) {
+    KRXReplaceSubview(*this, _bottomShelf, std::move(shelf), _cursor.get());
 }
 
-void KRXItemDetailView::setBottomShelf(pf::Ref<GXMediaShelfView> shelf) { replaceBelowCursor(_bottomShelf, std::move(shelf)); }
-
-void KRXItemDetailView::setDivider(pf::Ref<GXControl> divider) { replaceBelowCursor(_divider, std::move(divider)); }
+void KRXItemDetailView::setDivider(pf::Ref<GXControl> divider) { KRXReplaceSubview(*this, _divider, std::move(divider), _cursor.get()); }
 
 float KRXItemDetailView::metadataWidth() const {
     if (_mainImageStyle < kStyleMoviePoster || _mainImageStyle > kStyleFourThreePoster) return 0;

@@ -92,7 +92,6 @@ private:
     void layoutColumnContent(double x, double width, double y, double free, pf::Size linesBox);
     void placeCaption(double imageY, double imageHeight, double fallbackY);
     void imageUpdated();
-    template <typename T> void replaceBelowCursor(pf::Ref<T>& slot, pf::Ref<T> part);
 
     pf::Ref<GXCoverArtPreviewControl> _mainImageControl;
     pf::Ref<GXHorizontalDividerControl> _summaryTopDivider;

@@ -23,20 +23,18 @@ KRXRelatedPlaybackVideoView::KRXRelatedPlaybackVideoView() : _dividerView(pf::ma
 
 KRXRelatedPlaybackVideoView::~KRXRelatedPlaybackVideoView() = default;
 
-void KRXRelatedPlaybackVideoView::replace(pf::Ref<GXControl>& slot, pf::Ref<GXControl> view) {
-    if (slot) slot->removeFromSuperview();
-    slot = std::move(view);
-    if (slot) addSubview(slot);
-}
-
 void KRXRelatedPlaybackVideoView::setImageView(pf::Ref<GXControl> view) {
-    replace(_imageView, std::move(view));
+    KRXReplaceSubview(*this, _imageView, std::move(view));
     pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kGXControlFocusCursorFrameChangedNotification, this);
 }
 
-void KRXRelatedPlaybackVideoView::setTitleView(pf::Ref<GXControl> view) { replace(_titleView, std::move(view)); }
-void KRXRelatedPlaybackVideoView::setSummaryView(pf::Ref<GXControl> view) { replace(_summaryView, std::move(view)); }
-void KRXRelatedPlaybackVideoView::setStatusTextView(pf::Ref<GXControl> view) { replace(_statusTextView, std::move(view)); }
+void KRXRelatedPlaybackVideoView::setTitleView(pf::Ref<GXControl> view) { KRXReplaceSubview(*this, _titleView, std::move(view)); }
+void KRXRelatedPlaybackVideoView::setSummaryView(pf::Ref<GXControl> view) {
+    KRXReplaceSubview(*this, _summaryView, std::move(view));
+}
+void KRXRelatedPlaybackVideoView::setStatusTextView(pf::Ref<GXControl> view) {
+    KRXReplaceSubview(*this, _statusTextView, std::move(view));
+}
 
 pf::Rect KRXRelatedPlaybackVideoView::focusCursorFrame() const {
     if (!_imageView) return {};

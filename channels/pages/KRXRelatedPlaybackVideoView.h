@@ -31,7 +31,6 @@ protected:
     ~KRXRelatedPlaybackVideoView() override;
 
 private:
-    void replace(pf::Ref<GXControl>& slot, pf::Ref<GXControl> view);
     // The image's height within (width, box height) at its own aspect ratio.
     pf::Size imageSizeForWidth(double width) const;
 

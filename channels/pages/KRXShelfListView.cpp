@@ -25,19 +25,11 @@ void KRXShelfListView::_focusChanged(pf::Notification*) {
     _cursor->setCursorInactive(_bottomList && focusedControl() == _bottomList.get());
 }
 
-void KRXShelfListView::setHeaderControl(pf::Ref<GXControl> header) {
-    if (header == _headerControl) return;
-    if (_headerControl) _headerControl->removeFromSuperview();
-    _headerControl = std::move(header);
-    if (_headerControl) addSubview(_headerControl);
-}
+void KRXShelfListView::setHeaderControl(pf::Ref<GXControl> header) { KRXReplaceSubview(*this, _headerControl, std::move(header)); }
 
 void KRXShelfListView::setCenterShelf(pf::Ref<GXMediaShelfView> shelf) {
-    if (shelf == _centerShelf) return;
-    if (_centerShelf) _centerShelf->removeFromSuperview();
-    _centerShelf = std::move(shelf);
-    if (_centerShelf)
-        insertSubviewBelowSubview(_centerShelf, _bottomList ? static_cast<GXControl*>(_bottomList.get()) : _cursor.get());
+    KRXReplaceSubview(*this, _centerShelf, std::move(shelf),
+                      _bottomList ? static_cast<GXControl*>(_bottomList.get()) : _cursor.get());
 }
 
 void KRXShelfListView::setBottomList(pf::Ref<GXListView> list) {
