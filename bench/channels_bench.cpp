@@ -9,7 +9,8 @@
 // networking: an asynchronous 8 MiB GET and 1,000 small sequential GETs through XMLHttpRequest
 // against the same loads through pf::URLConnection, from a server on 127.0.0.1. Page screens: the
 // control factory's preferred heights of 10,000 rows of fixed-height types against a bare
-// std::unordered_map<std::string, float> lookup of the same types.
+// std::unordered_map<std::string, float> lookup of the same types. Poster overlays: 1,000
+// overlayID calls against 1,000 SHA-1 hex digests of the text they name.
 
 #include "Compare.h"
 
@@ -38,7 +39,10 @@
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXVendorBag.h"
 #include "tests/support/LoopbackHTTPServer.h"
+#include "ui/controls/GXImageControl.h"
+#include "ui/controls/GXPosterOverlayControl.h"
 #include "ui/core/controllers/GXController.h"
+#include "ui/core/theme/GXTextAttributes.h"
 
 #include <libxml/xpath.h>
 
@@ -172,6 +176,27 @@ void DecoratedPoster(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(picture->image()->scaledToSize(400, 600)); }, 6.0);
 }
 BENCHMARK(DecoratedPoster)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void OverlayIdentifiers(benchmark::State& state) {
+    auto overlay = pf::make<GXPosterOverlayControl>();
+    overlay->setCoverPercentage(0.25f);
+    overlay->setOverlayFlowMode(GXPosterOverlayControl::kFlowTextThenBadge);
+    overlay->setTitleWithAttributes("Title", GXTextAttributesForFontStyle(16, 0, nullptr, 0, 3));
+    overlay->setSubtitleWithAttributes("Subtitle", GXTextAttributesForFontStyle(12, 0, nullptr, 0, 3));
+    overlay->setBadge(GXImageControl::imageControl());
+    overlay->setBadgeName("b.png");
+    const std::string text = "_SIZE:0.250000_FLOWMODE:1_HASSUBTITLE_HASTITLE_badge:b.png";
+    vbench::compareRounds(
+        state,
+        [&] {
+            for (int i = 0; i < 1000; ++i) benchmark::DoNotOptimize(overlay->overlayID());
+        },
+        [&] {
+            for (int i = 0; i < 1000; ++i) benchmark::DoNotOptimize(pf::hexString(pf::sha1(text)));
+        },
+        3.0);
+}
+BENCHMARK(OverlayIdentifiers)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void RequiredURLsOfALargePage(benchmark::State& state) {
     std::string page = "<krx><body>";

@@ -25,6 +25,7 @@
 #include "radio/service/KRXRadioDataClient.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "store/catalog/KRXStoreFavoritesCatalog.h"
+#include "store/catalog/KRXStoreOfferPlayback.h"
 #include "settings/network/GXIPConfiguration.h"
 #include "shell/services/GXIPConfigurationInterface.h"
 #include "shell/services/KRXCloudClientsInterface.h"
@@ -327,6 +328,7 @@ void installStartedServices() {
     KRXFavoritesManagerInterface::setShared(&s.favorites);
     KRXPodcastManagerInterface::setShared(&s.podcasts);
     KRXDiagnosticLogStore::install();
+    KRXStoreOfferPlayback::install();
 }
 
 void installIPConfigurationService() {
@@ -349,6 +351,7 @@ void uninstallStartedServicesForTesting() {
     KRXFavoritesManagerInterface::setShared(nullptr);
     KRXFavoritesManager::setSingleton(nullptr);
     KRXPodcastManagerInterface::setShared(nullptr);
+    KRXStoreOfferPlaybackInterface::setShared(nullptr);
     KRXPodcastManager::setSingleton(nullptr);
     s.keyValueStores.reset();
     s.cloudPhotos.reset();

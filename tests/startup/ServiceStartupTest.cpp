@@ -2,6 +2,7 @@
 // each through its seam, against the stand-ins of tests/support and the platform's in-process ones.
 #include "app/startup/ServiceStartup.h"
 
+#include "channels/pages/KRXStoreOfferPlaybackInterface.h"
 #include "media/model/GXParentalControlManagerInterface.h"
 #include "mediacore/runtime/LMContextInterface.h"
 #include "mediacore/sharing/ShCoreSharingServices.h"
@@ -370,3 +371,14 @@ TEST_F(ServiceStartup, TheProgramsMenuListsTheBuiltInAppliancesWhoseClassesAreRe
 }
 
 }  // namespace
+
+// Channel buttons reach the store catalog's previews through what start-up installs.
+TEST_F(ServiceStartup, ChannelButtonsFindTheStoreCatalogsPreviews) {
+    auto* store = KRXStoreOfferPlaybackInterface::shared();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->mediaAssetForStoreOffer(V::dictionary({{"type", V("dorvane-item-store-offer")},
+                                                              {"mediaType", V("movie")},
+                                                              {"preview-url", V("http://127.0.0.1:9/preview.m4v")}})));
+    EXPECT_FALSE(store->mediaAssetForStoreOffer(V::dictionary({{"type", V("dorvane-item-store-offer")},
+                                                               {"mediaType", V("ebook")}})));
+}

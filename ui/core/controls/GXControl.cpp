@@ -307,6 +307,24 @@ void GXControl::insertSubviewAtIndex(pf::Ref<GXControl> child, size_t index) {
     didAddSubview(*child);
 }
 
+void GXControl::insertSubviewBelowSubview(pf::Ref<GXControl> child, const GXControl* sibling) {
+    auto it = std::find_if(_subviews.begin(), _subviews.end(), [&](const auto& s) { return s.get() == sibling; });
+    if (it == _subviews.end() || sibling == child.get()) {
+        if (sibling != child.get() || child->superview() != this) addSubview(std::move(child));
+        return;
+    }
+    insertSubviewAtIndex(std::move(child), size_t(it - _subviews.begin()));
+}
+
+void GXControl::insertSubviewAboveSubview(pf::Ref<GXControl> child, const GXControl* sibling) {
+    auto it = std::find_if(_subviews.begin(), _subviews.end(), [&](const auto& s) { return s.get() == sibling; });
+    if (it == _subviews.end() || sibling == child.get()) {
+        if (sibling != child.get() || child->superview() != this) addSubview(std::move(child));
+        return;
+    }
+    insertSubviewAtIndex(std::move(child), size_t(it - _subviews.begin()) + 1);
+}
+
 void GXControl::attachSubview(pf::Ref<GXControl> child, size_t index) {
     // The layer goes below the layer of the subview now at that index, so that control layers
     // keep the subview order among any other sublayers.

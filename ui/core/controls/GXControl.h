@@ -128,6 +128,10 @@ public:
     const std::vector<pf::Ref<GXControl>>& subviews() const { return _subviews; }
     void addSubview(pf::Ref<GXControl> child);
     void insertSubviewAtIndex(pf::Ref<GXControl> child, size_t index);
+    // Next to a subview in the stacking order; a sibling that is not a subview puts the child
+    // on top.
+    void insertSubviewBelowSubview(pf::Ref<GXControl> child, const GXControl* sibling);
+    void insertSubviewAboveSubview(pf::Ref<GXControl> child, const GXControl* sibling);
     void setControls(const std::vector<pf::Ref<GXControl>>& controls);
     virtual void removeFromSuperview();
     virtual void didAddSubview(GXControl& child);

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -213,6 +216,47 @@ TEST(GXControl, TreeOperations) {
 
     root->setDefaultFocus(grandchild.get());  // not a direct subview
     EXPECT_EQ(root->defaultFocus(), nullptr);
+}
+
+// Inserting next to a sibling, whether the child is new, already there on either side, or the
+// sibling is not a subview (then the child goes on top).
+TEST(GXControl, InsertsNextToASibling) {
+    using Order = std::vector<std::string>;
+    struct Case { const char* what; bool above; const char* child; const char* sibling; Order order; };
+    const Case cases[] = {
+        {"new below", false, "n", "b", {"a", "n", "b", "c"}},
+        {"new above", true, "n", "b", {"a", "b", "n", "c"}},
+        {"moved down below", false, "c", "a", {"c", "a", "b"}},
+        {"moved up above", true, "a", "c", {"b", "c", "a"}},
+        {"already below", false, "a", "b", {"a", "b", "c"}},
+        {"already above", true, "b", "a", {"a", "b", "c"}},
+        {"foreign sibling", false, "n", "x", {"a", "b", "c", "n"}},
+        {"own sibling", true, "b", "b", {"a", "b", "c"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        auto root = makeRoot();
+        std::map<std::string, pf::Ref<GXControl>> named;
+        for (const char* name : {"a", "b", "c"}) {
+            named[name] = makeChild(*root, {10, 10});
+            named[name]->setName(name);
+        }
+        named["n"] = pf::make<GXControl>();
+        named["n"]->setName("n");
+        named["x"] = pf::make<GXControl>();
+        if (test.above)
+            root->insertSubviewAboveSubview(named[test.child], named[test.sibling].get());
+        else
+            root->insertSubviewBelowSubview(named[test.child], named[test.sibling].get());
+        Order order, layers;
+        for (const auto& child : root->subviews()) order.push_back(child->name());
+        for (const auto& layer : root->layer()->sublayers())
+            for (const auto& child : root->subviews())
+                if (child->layer() == layer.get()) layers.push_back(child->name());
+        EXPECT_EQ(order, test.order);
+        EXPECT_EQ(layers, test.order);
+        EXPECT_TRUE(named[test.child]->active());
+    }
 }
 
 TEST(GXControl, LayoutDictionariesAreScaledFromTheDesignSpace) {
