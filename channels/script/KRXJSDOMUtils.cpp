@@ -96,12 +96,3 @@ JSObjectRef KRXJSMakeDOMConstructor(JSContextRef js, const std::string& name) {
     }
     return nullptr;
 }
-
-void KRXInstallScriptDOM() {
-    for (const char* name : {"Node", "Document", "Element"}) {
-        const std::string row = name;
-        KRXJSContext::setGlobalObjectInstaller(row, [row](KRXJSContext&, JSContextRef js, JSValueRef*) -> JSValueRef {
-            return KRXJSMakeDOMConstructor(js, row);
-        });
-    }
-}

@@ -27,6 +27,3 @@ void KRXJSNotifyDocumentUpdate(JSContextRef js, const pf::Ref<KRXXMLDocument>& d
 // Registers the class `name` ("Node", "Document" or "Element") with the context and answers its
 // constructor; null for any other name.
 JSObjectRef KRXJSMakeDOMConstructor(JSContextRef js, const std::string& name);
-
-// Puts the DOM into every script context made from now on.
-void KRXInstallScriptDOM();

@@ -1,3 +1,4 @@
+#include "channels/script/KRXInstallScriptDOM.h"
 #include "channels/script/KRXJSDOMUtils.h"
 #include "channels/script/KRXJSContext.h"
 #include "channels/script/KRXXMLDocumentJSAdditions.h"

@@ -1,0 +1,19 @@
+#include "channels/script/KRXInstallScriptDOM.h"
+
+#include "channels/script/KRXJSContext.h"
+#include "channels/script/KRXJSDOMUtils.h"
+#include "channels/script/KRXJSDocumentLoader.h"
+#include "channels/script/KRXJSPageDocumentUpdating.h"
+
+#include <string>
+
+void KRXInstallScriptDOM() {
+    for (const char* name : {"Node", "Document", "Element"}) {
+        const std::string row = name;
+        KRXJSContext::setGlobalObjectInstaller(row, [row](KRXJSContext&, JSContextRef js, JSValueRef*) -> JSValueRef {
+            return KRXJSMakeDOMConstructor(js, row);
+        });
+    }
+    KRXJSContext::addOneTimeInitializer([] { KRXJSPageDocumentUpdating::installDocumentUpdateHandler(); });
+    KRXJSDocumentLoader::installMaker();
+}
