@@ -2,6 +2,7 @@
 
 #include "channels/script/KRXJSContext.h"
 #include "channels/script/KRXJSDOMUtils.h"
+#include "channels/script/KRXJSDOMView.h"
 #include "channels/script/KRXJSDocumentLoader.h"
 #include "channels/script/KRXJSPageDocumentUpdating.h"
 
@@ -14,6 +15,9 @@ void KRXInstallScriptDOM() {
             return KRXJSMakeDOMConstructor(js, row);
         });
     }
+    KRXJSContext::setGlobalObjectInstaller("DOMView", [](KRXJSContext&, JSContextRef js, JSValueRef*) -> JSValueRef {
+        return KRXJSDOMView::makeConstructor(js);
+    });
     KRXJSContext::addOneTimeInitializer([] { KRXJSPageDocumentUpdating::installDocumentUpdateHandler(); });
     KRXJSDocumentLoader::installMaker();
 }

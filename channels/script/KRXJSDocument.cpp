@@ -158,10 +158,11 @@ pf::Ref<KRXJSDocument> KRXJSDocument::documentFromValueInContextException(JSValu
 JSValueRef KRXJSDocument::jsCopyObjectWithContextWithException(JSContextRef js, JSValueRef* exception) {
     if (!_jsObjectRef && constructObjectWithClassNameWithKRXJSNodeClassInContext("Document", pf::Ref<KRXJSNode>(this), js))
         return _jsObjectRef;
-    pf::Ref<KRXJSDocument> copy = documentInContextWithDocumentWithSchema(js, _document, _schema);
-    if (copy) return copy->jsObjectRef();
-    if (exception) *exception = KRXJSExceptionFromString(js, "Document classes are not installed in this context.");
-    return nullptr;
+    if (pf::Ref<KRXJSDocument> copy = documentInContextWithDocumentWithSchema(js, _document, _schema))
+        return copy->jsObjectRef();
+    // A context without the DOM still hands the document on, as an object native code can read.
+    (void)exception;
+    return KRXJSObjectMake(js, nullptr, pf::make<KRXJSDocument>(_document, _schema));
 }
 
 JSClassRef KRXJSDocument::jsClass() {

@@ -4,7 +4,11 @@
 #include "channels/script/KRXInstallScriptDOM.h"
 #include "channels/script/KRXInstallableResourceManager.h"
 #include "channels/script/KRXJSContext.h"
+#include "channels/script/KRXJSPageDocumentUpdating.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
+#include "channels/pages/KRXFeedRootElement.h"
+#include "channels/screens/KRXFeedControlFactory.h"
+#include "channels/screens/KRXFeedController.h"
 #include "media/images/GXImageManager.h"
 #include "media/images/GXURLImageProxy.h"
 #include "platform/foundation/Bundle.h"
@@ -39,6 +43,7 @@ protected:
         KRXLogEnableComponent(kKRXJSLogComponent);
         KRXInstallScriptNetworking();
         KRXInstallScriptDOM();
+        KRXJSPageDocumentUpdating::installDocumentUpdateHandler();
         KRXJSContext::setExtraTrustAnchorFile(root.pathFor("script-ca.pem"));
         KRXInstallableResourceManager::setExtraTrustAnchorFile(root.pathFor("script-ca.pem"));
         resources = KRXInstallableResourceManager::initWithPathFolderOwnership(root.pathFor("cache/MerchantResources"),
@@ -187,6 +192,109 @@ TEST_F(KRXJSDocumentLoaderTest, APageThatCannotBeShownReportsFalse) {
     EXPECT_EQ(json("loads"), "[]");
     EXPECT_TRUE(logged("The page's first element is not a page root."));
     EXPECT_GE(servers.httpRequests(), 1u);
+}
+
+// A page screen that counts the updates it is given.
+class RecordingPage final : public KRXFeedController {
+public:
+    using KRXFeedController::KRXFeedController;
+    void updateWithFeedElement(KRXFeedRootElement& element) override {
+        ++updates;
+        lastTitle = element.identifier().value_or("");
+    }
+    static pf::Ref<GXControl> make(KRXFeedElement& element) {
+        auto root = pf::Ref<KRXFeedRootElement>(dynamic_cast<KRXFeedRootElement*>(&element));
+        if (!root) return nullptr;
+        auto page = pf::make<RecordingPage>(root);
+        shown = page;
+        return page;
+    }
+    int updates = 0;
+    std::string lastTitle;
+    static inline pf::Weak<RecordingPage> shown;
+
+private:
+    ~RecordingPage() override = default;
+};
+
+class KRXJSDOMViewTest : public KRXJSDocumentLoaderTest {
+protected:
+    int updates() const {
+        pf::Ref<RecordingPage> page = RecordingPage::shown.strongRef();
+        return page ? page->updates : -1;
+    }
+    // Runs the script and waits until the page has had `count` updates.
+    bool updatedAfter(const std::string& script, int count) {
+        run(script);
+        return runMainUntil([&] { return updates() == count; });
+    }
+};
+
+TEST_F(KRXJSDOMViewTest, ALoadedPageIsPushedUntilTheScriptUnloadsIt) {
+    app = start();
+    ASSERT_TRUE(app);
+    stackScope.stack()->pushController(pf::make<GXController>());
+    run("var view = new krx.DOMView(); var unloaded = 0; view.onUnload = function() { unloaded++; };"
+        "view.load(dialog(), done);");
+    ASSERT_TRUE(runMainUntil([&] { return json("results") == "[true]"; }));
+    ASSERT_TRUE(alertOnTop());
+    // One context is both the page's and the application's: it hears of the page once.
+    ASSERT_TRUE(runMainUntil([&] { return json("loads") == "[\"d\"]"; }));
+    run("view.unload();");
+    ASSERT_TRUE(runMainUntil([&] { return json("unloaded") == "1"; }));
+    EXPECT_EQ(stackScope.stack()->controllers().size(), 1u);
+    ASSERT_TRUE(runMainUntil([&] { return json("unloads") == "[\"d\"]"; }));
+    EXPECT_EQ(json("[unloaded, loads.length]"), "[1,1]");
+    EXPECT_EQ(raised("view.load(5)"), "\"Object is not a Node.\"");
+}
+
+TEST_F(KRXJSDOMViewTest, ALoadWithoutAScreenCallsNoUnload) {
+    KRXFeedControlFactory::ScopedRegistryForTesting registry(std::vector<KRXFeedControlTypeRow>{});
+    app = start();
+    ASSERT_TRUE(app);
+    run("var view = new krx.DOMView(); var unloaded = 0; view.onUnload = function() { unloaded++; }; view.load(dialog(), done);");
+    ASSERT_TRUE(runMainUntil([&] { return json("results") == "[false]"; }));
+    EXPECT_TRUE(logged("load failed because the result controller was nil."));
+    EXPECT_TRUE(stackScope.stack()->controllers().empty());
+    EXPECT_EQ(json("[unloaded, loads.length]"), "[0,0]");
+}
+
+class KRXJSPageDocumentUpdatingTest : public KRXJSDOMViewTest {
+protected:
+    KRXFeedControlFactory::ScopedRegistryForTesting registry{std::vector<KRXFeedControlTypeRow>{
+        {{"dialog", nullptr}, RecordingPage::make, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr}}};
+};
+
+TEST_F(KRXJSPageDocumentUpdatingTest, OneEvaluationsEditsReachTheShownPageOnce) {
+    app = start();
+    ASSERT_TRUE(app);
+    run("var d = dialog(); var view = new krx.DOMView(); view.load(d, done);");
+    ASSERT_TRUE(runMainUntil([&] { return json("results") == "[true]"; }));
+    ASSERT_EQ(updates(), 0);
+    EXPECT_TRUE(updatedAfter("var t = d.getElementById('t'); for (var i = 0; i < 5; i++) t.setAttribute('n', i);", 1));
+    EXPECT_TRUE(updatedAfter("t.setAttribute('n', 'again')", 2));
+
+    // A new root alone is no change; the change after it brings a page that no longer builds,
+    // which is logged while the screen stays.
+    auto failures = [&] {
+        size_t count = 0;
+        for (const std::string& line : log.linesOf(kKRXJSLogComponent))
+            if (line.rfind("Error updating feed document with new XML document: ", 0) == 0) ++count;
+        return count;
+    };
+    run("d.rootElement = d.getElementById('d');");
+    EXPECT_TRUE(updatedAfter("t.textContent", 2));
+    EXPECT_EQ(failures(), 0u);
+    run("d.rootElement.setAttribute('x', '1');");
+    ASSERT_TRUE(runMainUntil([&] { return failures() == 1; }));
+    EXPECT_EQ(updates(), 2);
+    EXPECT_EQ(stackScope.stack()->controllers().size(), 1u);
+
+    // Put back into a page, in one evaluation of several edits: one update again.
+    EXPECT_TRUE(updatedAfter("var k = d.makeElementNamed('krx'), b = d.makeElementNamed('body');"
+                             "k.appendChild(b); b.appendChild(d.rootElement); d.rootElement = k;", 3));
+    EXPECT_EQ(RecordingPage::shown.strongRef()->lastTitle, "d");
+    EXPECT_EQ(failures(), 1u);
 }
 
 }  // namespace
