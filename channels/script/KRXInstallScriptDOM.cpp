@@ -5,6 +5,7 @@
 #include "channels/script/KRXJSDOMView.h"
 #include "channels/script/KRXJSDocumentLoader.h"
 #include "channels/script/KRXJSPageDocumentUpdating.h"
+#include "channels/script/KRXJSProxyDocument.h"
 
 #include <string>
 
@@ -17,6 +18,9 @@ void KRXInstallScriptDOM() {
     }
     KRXJSContext::setGlobalObjectInstaller("DOMView", [](KRXJSContext&, JSContextRef js, JSValueRef*) -> JSValueRef {
         return KRXJSDOMView::makeConstructor(js);
+    });
+    KRXJSContext::setGlobalObjectInstaller("ProxyDocument", [](KRXJSContext&, JSContextRef js, JSValueRef*) -> JSValueRef {
+        return KRXJSProxyDocument::makeConstructor(js);
     });
     KRXJSContext::addOneTimeInitializer([] { KRXJSPageDocumentUpdating::installDocumentUpdateHandler(); });
     KRXJSDocumentLoader::installMaker();

@@ -19,7 +19,10 @@
 #include "shell/merchants/KRXVendorBag.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/ui/doubles/MainStackScope.h"
+#include "channels/pages/KRXCatalogApplianceControllerInterface.h"
+#include "platform/store/QVURLRequestProperties.h"
 #include "ui/controls/GXAlertControl.h"
+#include "ui/widgets/KRXProxyViewController.h"
 #include "ui/core/controllers/GXViewController.h"
 
 using namespace vtest;
@@ -67,11 +70,12 @@ protected:
     }
 
     // Starts the channel; its application context runs kApplication.
-    pf::Ref<KRXJSContext> start() {
+    pf::Ref<KRXJSContext> start(bool storeChannel = false) {
         servers.serve("/app.js", 200, kApplication);
-        channel = pf::make<KRXFeedMerchant>(GXMerchantInfo::infoWithVendorBag(pf::make<KRXVendorBag>(
-            pf::Value::dictionary({{"merchant", "loader"}, {"menu-title", "Loader"}, {"javascript-url", servers.https("/app.js")}}),
-            false)));
+        pf::Value bag = pf::Value::dictionary(
+            {{"merchant", "loader"}, {"menu-title", "Loader"}, {"javascript-url", servers.https("/app.js")}});
+        if (storeChannel) bag.setObjectForKey(pf::Value(true), "lumora-client-enabled");
+        channel = pf::make<KRXFeedMerchant>(GXMerchantInfo::infoWithVendorBag(pf::make<KRXVendorBag>(bag, false)));
         bool done = false;
         channel->startApplicationWithPreflightScriptCompletion(std::nullopt, [&](bool, bool, bool) { done = true; });
         EXPECT_TRUE(runMainUntil([&] { return done; }));
@@ -295,6 +299,145 @@ TEST_F(KRXJSPageDocumentUpdatingTest, OneEvaluationsEditsReachTheShownPageOnce) 
                              "k.appendChild(b); b.appendChild(d.rootElement); d.rootElement = k;", 3));
     EXPECT_EQ(RecordingPage::shown.strongRef()->lastTitle, "d");
     EXPECT_EQ(failures(), 1u);
+}
+
+// The catalog page screen, recording what it is asked to load.
+class CatalogScreen final : public GXController, public KRXCatalogApplianceControllerInterface {
+public:
+    void setStoreObjectFromMerchant(const pf::Ref<QVURLRequestProperties>& request, const pf::Ref<GXMerchant>&) override {
+        urls.push_back(request->url().absoluteString());
+    }
+    std::vector<std::string> urls;
+};
+
+class CatalogAgent final : public KRXFeedCatalogAgentInterface {
+public:
+    void playItem(const pf::Value& item) override { played.push_back(item["id"].stringValue()); }
+    pf::Ref<pf::Object> controlForItem(const pf::Value& item) override {
+        if (item["type"].stringValue() == "nothing") return pf::make<pf::Object>();
+        return pf::make<GXControl>();
+    }
+    std::vector<std::string> played;
+};
+
+class KRXJSProxyDocumentTest : public KRXJSDocumentLoaderTest {
+protected:
+    KRXJSProxyDocumentTest() { KRXFeedCatalogAgentInterface::setShared(&agent); }
+    ~KRXJSProxyDocumentTest() override {
+        KRXFeedCatalogAgentInterface::setShared(nullptr);
+        KRXCatalogApplianceControllerInterface::setMaker(nullptr);
+    }
+    template <typename T> T* top() const {
+        auto controllers = stackScope.stack()->controllers();
+        return controllers.empty() ? nullptr : dynamic_cast<T*>(controllers.back().get());
+    }
+    size_t depth() const { return stackScope.stack()->controllers().size(); }
+    bool loggedAt(int level, const std::string& line) const { return log.contains(level, kKRXJSLogComponent, line); }
+
+    CatalogAgent agent;
+};
+
+constexpr const char* kProxy = "var p = new krx.ProxyDocument(); var cancels = 0; p.onCancel = function() { cancels++; };";
+
+TEST_F(KRXJSProxyDocumentTest, MenuOnTheWaitingScreenCancelsOnceAndLaterURLsAreIgnored) {
+    app = start();
+    ASSERT_TRUE(app);
+    EXPECT_EQ(raised("new krx.ProxyDocument(1)"), "\"ProxyDocument constructor expected 0 arguments but got 1.\"");
+    EXPECT_EQ(json("typeof new krx.ProxyDocument().loadPlist"), "\"undefined\"");
+    stackScope.stack()->pushController(pf::make<GXController>());
+    run(std::string(kProxy) + "p.show();");
+    ASSERT_TRUE(runMainUntil([&] { return top<KRXProxyViewController>() != nullptr; }));
+    // Without a catalog screen a URL has nowhere to load: the waiting screen stays.
+    run("p.loadURL('https://pages.test/a?token=secret');");
+    ASSERT_TRUE(runMainUntil([&] { return loggedAt(3, "ProxyDocument loadURL: no catalog screen to load https://pages.test/a"); }));
+    EXPECT_TRUE(top<KRXProxyViewController>());
+    stackScope.stack()->popController();
+    ASSERT_TRUE(runMainUntil([&] { return json("cancels") == "1"; }));
+    run("p.loadURL('https://pages.test/b');");
+    ASSERT_TRUE(runMainUntil([&] {
+        return loggedAt(4, "Ignoring call to ProxyDocument loadURL because the user already menu'd out.");
+    }));
+    EXPECT_EQ(json("cancels"), "1");
+    EXPECT_EQ(depth(), 1u);
+}
+
+TEST_F(KRXJSProxyDocumentTest, AURLLoadsInTheCatalogScreen) {
+    KRXCatalogApplianceControllerInterface::setMaker([]() -> pf::Ref<GXController> { return pf::make<CatalogScreen>(); });
+    app = start();
+    ASSERT_TRUE(app);
+    stackScope.stack()->pushController(pf::make<GXController>());
+    run(std::string(kProxy) + "p.show(); p.loadURL('https://pages.test/a');");
+    ASSERT_TRUE(runMainUntil([&] { return top<CatalogScreen>() && !top<CatalogScreen>()->urls.empty(); }));
+    EXPECT_EQ(top<CatalogScreen>()->urls, std::vector<std::string>{"https://pages.test/a"});
+    // The catalog screen took over: leaving it is no cancellation of the proxy.
+    stackScope.stack()->popController();
+    run("var after = 1;");
+    for (int turn = 0; turn < 20; ++turn) pf::RunLoop::main()->runOnce(0);
+    EXPECT_EQ(json("cancels"), "0");
+}
+
+TEST_F(KRXJSProxyDocumentTest, ALoadedPageTakesTheWaitingScreensPlace) {
+    app = start();
+    ASSERT_TRUE(app);
+    stackScope.stack()->pushController(pf::make<GXController>());
+    auto cover = pf::make<GXController>();
+    run(std::string(kProxy) + "p.show();");
+    ASSERT_TRUE(runMainUntil([&] { return top<KRXProxyViewController>() != nullptr; }));
+    run("p.loadXML(dialog(), done);");
+    ASSERT_TRUE(runMainUntil([&] { return json("results") == "[true]"; }));
+    ASSERT_TRUE(alertOnTop());
+    EXPECT_EQ(depth(), 2u);
+    stackScope.stack()->popController();
+    ASSERT_TRUE(runMainUntil([&] { return json("unloads") == "[\"d\"]"; }));
+    EXPECT_EQ(json("cancels"), "0");
+
+    // Cancelled first: the page is not shown and the script hears false.
+    run(std::string(kProxy) + "p.show(); p.cancel(); p.loadXML(dialog(), done);");
+    ASSERT_TRUE(runMainUntil([&] { return json("results") == "[true,false]"; }));
+    EXPECT_EQ(depth(), 1u);
+}
+
+TEST_F(KRXJSProxyDocumentTest, AStoreChannelLoadsPropertyListsInPlaceOfTheWaitingScreen) {
+    app = start(true);
+    ASSERT_TRUE(app);
+    stackScope.stack()->pushController(pf::make<GXController>());
+    run(std::string(kProxy) + "var plist = '<plist version=\"1.0\"><dict><key>type</key><string>%s</string>"
+        "<key>id</key><string>item</string></dict></plist>';");
+    struct Case {
+        const char* statement;
+        const char* exception;
+    };
+    const Case cases[] = {
+        {"p.loadPlist(plist, 5)", "loadPlist: expected callback argument to be a function (not an object)"},
+        {"p.loadPlist(plist, {})", "loadPlist: expected callback argument to be a function"},
+        {"p.loadPlist()", "loadPlist expected 1 or 2 arguments but got 0"},
+        {"p.loadPlist(5)", "loadPlist: unexpected type of plist argument: integer"},
+        {"p.loadPlist('<plist version=\"1.0\"><array/></plist>')", "loadPlist: plist expected to have a root dictionary: array"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(raised(c.statement), std::string("\"") + c.exception + "\"") << c.statement;
+    EXPECT_EQ(raised("p.loadPlist('no plist')").rfind("\"loadPlist: error deserializing plist string: ", 0), 0u);
+
+    run("p.show();");
+    ASSERT_TRUE(runMainUntil([&] { return top<KRXProxyViewController>() != nullptr; }));
+    run("p.loadPlist(plist.replace('%s', 'screen'), done);");
+    ASSERT_TRUE(runMainUntil([&] { return json("results") == "[true]"; }));
+    EXPECT_EQ(depth(), 2u);
+    EXPECT_FALSE(top<KRXProxyViewController>());
+
+    // A video asset plays, and the waiting screen (not whatever is on top) goes.
+    run("var q = new krx.ProxyDocument(); q.show();");
+    ASSERT_TRUE(runMainUntil([&] { return top<KRXProxyViewController>() != nullptr; }));
+    auto above = pf::make<GXController>();
+    stackScope.stack()->pushController(above);
+    run("q.loadPlist(plist.replace('%s', 'video-asset'), done);");
+    ASSERT_TRUE(runMainUntil([&] { return json("results") == "[true,true]"; }));
+    EXPECT_EQ(agent.played, std::vector<std::string>{"item"});
+    ASSERT_TRUE(runMainUntil([&] { return depth() == 3u; }));
+    EXPECT_EQ(stackScope.stack()->controllers().back(), above);
+
+    run("new krx.ProxyDocument().loadPlist(plist.replace('%s', 'nothing'), done);");
+    ASSERT_TRUE(runMainUntil([&] { return json("results") == "[true,true,false]"; }));
+    EXPECT_TRUE(logged("loadPList: Could not push control because "));
 }
 
 }  // namespace
