@@ -17,27 +17,14 @@
 #include "shell/merchants/KRXRemoteImageCacher.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controllers/GXViewController.h"
+#include "ui/core/foundation/ObjectGXAdditions.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <typeinfo>
 
 namespace {
 
 JSValueRef raise(JSValueRef* exception, JSValueRef error) {
     if (exception) *exception = error;
     return nullptr;
-}
-
-// The class of an object as messages name it.
-std::string classNameOf(const pf::Object* object) {
-    if (!object) return "nil";
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status);
-    std::string result = status == 0 && name ? name : typeid(*object).name();
-    std::free(name);
-    return result;
 }
 
 // The script's callback, called once inside its context with the outcome. The function stays
@@ -105,14 +92,14 @@ pf::Ref<KRXJSDocumentLoader> KRXJSDocumentLoader::documentLoaderForContextFuncti
     auto document = pf::dynamicCast<KRXJSDocument>(node);
     if (!document) {
         raise(exception, KRXJSExceptionFromFormatString(js, "%@ expected argument to be a Document but got a %@",
-                                                        functionName, classNameOf(node.get())));
+                                                        functionName, GXClassName(*node)));
         return nullptr;
     }
     pf::Ref<KRXJSContext> context = KRXJSContext::jsContextFromJSContext(js);
     if (!context) return nullptr;
     if (!pf::dynamicCast<KRXFeedMerchant>(context->merchant())) {
         raise(exception, KRXJSExceptionFromFormatString(js, "%@ can only work with a KRXFeedMerchant but got a %@",
-                                                        functionName, classNameOf(context->merchant().get())));
+                                                        functionName, (context->merchant() ? GXClassName(*context->merchant()) : std::string("nil"))));
         return nullptr;
     }
     JSCallback callback;
