@@ -178,13 +178,7 @@ JSClassRef KRXJSDocument::jsClass() {
             {"serializeToString", serializeToString, kJSPropertyAttributeDontDelete},
             {nullptr, nullptr, 0},
         };
-        JSClassDefinition definition = kJSClassDefinitionEmpty;
-        definition.className = "Document";
-        definition.parentClass = KRXJSNode::jsClass();
-        definition.staticValues = values;
-        definition.staticFunctions = functions;
-        definition.finalize = KRXJSFinalizePrivateData;
-        return JSClassCreate(&definition);
+        return makeClass("Document", KRXJSNode::jsClass(), values, functions);
     }();
     return jsClass;
 }

@@ -27,27 +27,6 @@ JSValueRef raise(JSValueRef* exception, JSValueRef error) {
     return nullptr;
 }
 
-// The script's callback, called once inside its context with the outcome. The function stays
-// protected until then.
-KRXJSDocumentLoader::JSCallback scriptCallback(JSContextRef js, const pf::Ref<KRXJSContext>& context,
-                                               const std::string& functionName, JSObjectRef function) {
-    JSValueProtect(js, function);
-    pf::Weak<KRXJSContext> weakContext = context;
-    return [weakContext, functionName, function](bool ok) {
-        pf::Ref<KRXJSContext> context = weakContext.strongRef();
-        if (!context) return;
-        context->evaluate([context, functionName, function, ok](JSContextRef js) {
-            JSValueRef argument = JSValueMakeBoolean(js, ok);
-            JSValueRef exception = nullptr;
-            JSObjectCallAsFunction(js, function, nullptr, 1, &argument, &exception);
-            if (exception)
-                _KRXLog(3, kKRXJSLogComponent, "Exception calling %@ callback. %@", functionName,
-                        KRXYXStringFromException(js, exception));
-            JSValueUnprotect(js, function);
-        });
-    };
-}
-
 pf::IRef<KRXJSDocumentLoaderInterface> makeLoader(KRXJSContext&, JSContextRef js, const std::string& functionName,
                                                   size_t count, const JSValueRef arguments[], JSValueRef* exception) {
     pf::Ref<KRXJSDocumentLoader> loader =
@@ -77,6 +56,26 @@ KRXJSDocumentLoader::KRXJSDocumentLoader(pf::Ref<KRXJSContext> context, std::str
 KRXJSDocumentLoader::~KRXJSDocumentLoader() {
     // A load that never reported still has one outcome for the script.
     if (_jsCallback) _jsCallback(false);
+}
+
+KRXJSDocumentLoader::JSCallback KRXJSDocumentLoader::scriptCallbackForFunction(JSContextRef js,
+                                                                              const pf::Ref<KRXJSContext>& context,
+                                                                              JSObjectRef function,
+                                                                              std::string exceptionPrefix) {
+    if (!function) return [](bool) {};
+    JSValueProtect(js, function);
+    pf::Weak<KRXJSContext> weakContext = context;
+    return [weakContext, exceptionPrefix, function](bool ok) {
+        pf::Ref<KRXJSContext> context = weakContext.strongRef();
+        if (!context) return;
+        context->evaluate([exceptionPrefix, function, ok](JSContextRef js) {
+            JSValueRef argument = JSValueMakeBoolean(js, ok);
+            JSValueRef exception = nullptr;
+            JSObjectCallAsFunction(js, function, nullptr, 1, &argument, &exception);
+            if (exception) _KRXLog(3, kKRXJSLogComponent, "%@%@", exceptionPrefix, KRXYXStringFromException(js, exception));
+            JSValueUnprotect(js, function);
+        });
+    };
 }
 
 void KRXJSDocumentLoader::installMaker() { KRXJSDocumentLoaderInterface::setMaker(makeLoader); }
@@ -115,7 +114,7 @@ pf::Ref<KRXJSDocumentLoader> KRXJSDocumentLoader::documentLoaderForContextFuncti
                                                             functionName));
             return nullptr;
         }
-        callback = scriptCallback(js, context, functionName, function);
+        callback = scriptCallbackForFunction(js, context, function, pf::format("Exception calling %@ callback. ", functionName));
     }
     return pf::make<KRXJSDocumentLoader>(context, functionName, document->xmlDocument(), std::move(callback));
 }

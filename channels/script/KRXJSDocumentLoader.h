@@ -39,6 +39,12 @@ public:
     void loadDocumentByReusingJSContextCompletionHandler(bool reuse, DocumentCompletion completion);
     void loadDocumentViewByReusingJSContextCompletionHandler(bool reuse, Completion completion) override;
 
+    // Inside the context: a callback that calls the script function once with the outcome, inside
+    // the context, and logs an exception it raises after `exceptionPrefix`. The function stays
+    // protected until then. A null function makes a callback that does nothing.
+    static JSCallback scriptCallbackForFunction(JSContextRef js, const pf::Ref<KRXJSContext>& context,
+                                                JSObjectRef function, std::string exceptionPrefix);
+
     // Makes this the loader of krx.loadXML and its kin.
     static void installMaker();
 

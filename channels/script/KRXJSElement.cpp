@@ -25,6 +25,9 @@ KRXJSElement* elementOf(JSContextRef js, JSObjectRef object) {
     return KRXJSObjectGetPrivate<KRXJSElement>(js, object, KRXJSElement::jsClass());
 }
 
+// The XML element behind `this`; none for an element a script made itself.
+pf::Ref<KRXXMLElement> xmlOf(KRXJSElement* element) { return element ? element->xmlElement() : nullptr; }
+
 // The element a wrapper of this one's family reaches: same schema.
 JSValueRef wrap(JSContextRef js, const KRXJSElement& from, const pf::Ref<KRXXMLElement>& element) {
     if (!element) return JSValueMakeUndefined(js);
@@ -60,7 +63,7 @@ JSValueRef getAttribute(JSContextRef js, JSObjectRef, JSObjectRef self, size_t c
     std::optional<std::string> name = nameArgument(js, "getAttribute", "attribute", count, arguments, exception);
     if (!name) return nullptr;
     KRXJSElement* element = elementOf(js, self);
-    pf::Ref<KRXXMLElement> xml = element ? element->xmlElement() : nullptr;
+    pf::Ref<KRXXMLElement> xml = xmlOf(element);
     std::optional<std::string> value = xml ? xml->attributeValueForName(*name) : std::nullopt;
     return value ? KRXJSValueMakeString(js, *value) : JSValueMakeUndefined(js);
 }
@@ -74,7 +77,7 @@ JSValueRef setAttribute(JSContextRef js, JSObjectRef, JSObjectRef self, size_t c
     // As a script's own String(value) would write it.
     std::string value = KRXYXStringFromJSValue(js, arguments[1]).value_or(JSValueIsNull(js, arguments[1]) ? "null" : "undefined");
     KRXJSElement* element = elementOf(js, self);
-    pf::Ref<KRXXMLElement> xml = element ? element->xmlElement() : nullptr;
+    pf::Ref<KRXXMLElement> xml = xmlOf(element);
     if (!xml) return JSValueMakeUndefined(js);
     pf::Ref<pf::Error> error;
     if (!KRXXMLElementSetAttribute(*xml, *name, value, &error))
@@ -88,7 +91,7 @@ JSValueRef removeAttribute(JSContextRef js, JSObjectRef, JSObjectRef self, size_
     std::optional<std::string> name = nameArgument(js, "removeAttribute", "attribute", count, arguments, exception);
     if (!name) return nullptr;
     KRXJSElement* element = elementOf(js, self);
-    pf::Ref<KRXXMLElement> xml = element ? element->xmlElement() : nullptr;
+    pf::Ref<KRXXMLElement> xml = xmlOf(element);
     if (!xml) return JSValueMakeUndefined(js);
     KRXXMLElementRemoveAttribute(*xml, *name);
     notify(js, *xml);
@@ -100,7 +103,7 @@ JSValueRef getElementByName(JSContextRef js, JSObjectRef, JSObjectRef self, size
     std::optional<std::string> name = nameArgument(js, "getElementByName", "element", count, arguments, exception);
     if (!name) return nullptr;
     KRXJSElement* element = elementOf(js, self);
-    pf::Ref<KRXXMLElement> xml = element ? element->xmlElement() : nullptr;
+    pf::Ref<KRXXMLElement> xml = xmlOf(element);
     if (!xml) return JSValueMakeUndefined(js);
     return wrap(js, *element, xml->childElementByName(*name));
 }
@@ -110,7 +113,7 @@ JSValueRef getElementsByName(JSContextRef js, JSObjectRef, JSObjectRef self, siz
     std::optional<std::string> name = nameArgument(js, "getElementsByName", "element", count, arguments, exception);
     if (!name) return nullptr;
     KRXJSElement* element = elementOf(js, self);
-    pf::Ref<KRXXMLElement> xml = element ? element->xmlElement() : nullptr;
+    pf::Ref<KRXXMLElement> xml = xmlOf(element);
     if (!xml) return JSValueMakeUndefined(js);
     return wrapAll(js, *element, xml->childElementsByName(*name));
 }
@@ -120,7 +123,7 @@ JSValueRef removeFromParent(JSContextRef js, JSObjectRef, JSObjectRef self, size
     if (count != 0)
         return raise(exception, KRXJSExceptionFromFormatString(js, "removeFromParent expected no arguments but got %zu.", count));
     KRXJSElement* element = elementOf(js, self);
-    pf::Ref<KRXXMLElement> xml = element ? element->xmlElement() : nullptr;
+    pf::Ref<KRXXMLElement> xml = xmlOf(element);
     if (!xml) return JSValueMakeUndefined(js);
     KRXXMLElementDetach(*xml);
     // The element still names the document it was taken from, which is the one that changed.
@@ -174,7 +177,7 @@ JSValueRef appendChild(JSContextRef js, JSObjectRef, JSObjectRef self, size_t co
     pf::Ref<KRXXMLElement> child = elementArgument(js, arguments[0], "appendChild", exception);
     if (!child) return nullptr;
     KRXJSElement* element = elementOf(js, self);
-    pf::Ref<KRXXMLElement> xml = element ? element->xmlElement() : nullptr;
+    pf::Ref<KRXXMLElement> xml = xmlOf(element);
     if (!xml) return JSValueMakeUndefined(js);
     pf::Ref<pf::Error> error;
     if (!KRXXMLElementAppendChild(*xml, *child, &error)) return refused(js, "appendChild", error, exception);
@@ -193,7 +196,7 @@ JSValueRef insertChild(JSContextRef js, JSObjectRef self, size_t count, const JS
     pf::Ref<KRXXMLElement> second = elementArgument(js, arguments[1], function, exception);
     if (!second) return nullptr;
     KRXJSElement* element = elementOf(js, self);
-    pf::Ref<KRXXMLElement> xml = element ? element->xmlElement() : nullptr;
+    pf::Ref<KRXXMLElement> xml = xmlOf(element);
     if (!xml) return JSValueMakeUndefined(js);
     pf::Ref<pf::Error> error;
     if (!insertion(*xml, *first, *second, &error)) return refused(js, function, error, exception);
@@ -218,19 +221,19 @@ JSValueRef replaceChild(JSContextRef js, JSObjectRef, JSObjectRef self, size_t c
 
 JSValueRef tagName(JSContextRef js, JSObjectRef object, JSStringRef, JSValueRef*) {
     KRXJSElement* element = elementOf(js, object);
-    pf::Ref<KRXXMLElement> xml = element ? element->xmlElement() : nullptr;
+    pf::Ref<KRXXMLElement> xml = xmlOf(element);
     return xml ? KRXJSValueMakeString(js, xml->name()) : JSValueMakeUndefined(js);
 }
 
 JSValueRef textContent(JSContextRef js, JSObjectRef object, JSStringRef, JSValueRef*) {
     KRXJSElement* element = elementOf(js, object);
-    pf::Ref<KRXXMLElement> xml = element ? element->xmlElement() : nullptr;
+    pf::Ref<KRXXMLElement> xml = xmlOf(element);
     return xml ? KRXJSValueMakeString(js, xml->textContent()) : JSValueMakeUndefined(js);
 }
 
 bool setTextContent(JSContextRef js, JSObjectRef object, JSStringRef, JSValueRef value, JSValueRef*) {
     KRXJSElement* element = elementOf(js, object);
-    pf::Ref<KRXXMLElement> xml = element ? element->xmlElement() : nullptr;
+    pf::Ref<KRXXMLElement> xml = xmlOf(element);
     if (!xml) return true;
     if (std::optional<std::string> text = KRXYXStringFromJSValue(js, value)) KRXXMLElementSetTextContent(*xml, *text);
     // Every write counts as a change, also one whose value has no text.
@@ -240,7 +243,7 @@ bool setTextContent(JSContextRef js, JSObjectRef object, JSStringRef, JSValueRef
 
 JSValueRef childElements(JSContextRef js, JSObjectRef object, JSStringRef, JSValueRef*) {
     KRXJSElement* element = elementOf(js, object);
-    pf::Ref<KRXXMLElement> xml = element ? element->xmlElement() : nullptr;
+    pf::Ref<KRXXMLElement> xml = xmlOf(element);
     // An element without any child node has no child list.
     if (!xml || xml->childNodes().empty()) return JSValueMakeUndefined(js);
     return wrapAll(js, *element, xml->childElements());
@@ -248,7 +251,7 @@ JSValueRef childElements(JSContextRef js, JSObjectRef object, JSStringRef, JSVal
 
 JSValueRef parent(JSContextRef js, JSObjectRef object, JSStringRef, JSValueRef*) {
     KRXJSElement* element = elementOf(js, object);
-    pf::Ref<KRXXMLElement> xml = element ? element->xmlElement() : nullptr;
+    pf::Ref<KRXXMLElement> xml = xmlOf(element);
     if (!xml) return JSValueMakeUndefined(js);
     return wrap(js, *element, KRXXMLElementParent(*xml));
 }
@@ -284,13 +287,7 @@ JSClassRef KRXJSElement::jsClass() {
             {"replaceChild", replaceChild, kJSPropertyAttributeDontDelete},
             {nullptr, nullptr, 0},
         };
-        JSClassDefinition definition = kJSClassDefinitionEmpty;
-        definition.className = "Element";
-        definition.parentClass = KRXJSNode::jsClass();
-        definition.staticValues = values;
-        definition.staticFunctions = functions;
-        definition.finalize = KRXJSFinalizePrivateData;
-        return JSClassCreate(&definition);
+        return makeClass("Element", KRXJSNode::jsClass(), values, functions);
     }();
     return jsClass;
 }

@@ -29,13 +29,20 @@ JSClassRef KRXJSNode::jsClass() {
             {"ownerDocument", ownerDocument, nullptr, kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontDelete},
             {nullptr, nullptr, nullptr, 0},
         };
-        JSClassDefinition definition = kJSClassDefinitionEmpty;
-        definition.className = "Node";
-        definition.staticValues = values;
-        definition.finalize = KRXJSFinalizePrivateData;
-        return JSClassCreate(&definition);
+        return makeClass("Node", nullptr, values, nullptr);
     }();
     return jsClass;
+}
+
+JSClassRef KRXJSNode::makeClass(const char* name, JSClassRef parent, const JSStaticValue* values,
+                                const JSStaticFunction* functions) {
+    JSClassDefinition definition = kJSClassDefinitionEmpty;
+    definition.className = name;
+    definition.parentClass = parent;
+    definition.staticValues = values;
+    definition.staticFunctions = functions;
+    definition.finalize = KRXJSFinalizePrivateData;
+    return JSClassCreate(&definition);
 }
 
 JSObjectRef KRXJSNode::constructObjectWithClassNameWithKRXJSNodeClassInContext(const char* className,

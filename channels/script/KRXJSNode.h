@@ -34,6 +34,9 @@ public:
 
     // The engine classes, one per process; each context registers them under their names.
     static JSClassRef jsClass();
+    // A DOM class whose objects carry their wrapper as private data.
+    static JSClassRef makeClass(const char* name, JSClassRef parent, const JSStaticValue* values,
+                                const JSStaticFunction* functions);
 
 protected:
     ~KRXJSNode() override;

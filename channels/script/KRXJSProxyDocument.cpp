@@ -3,7 +3,7 @@
 #include "channels/pages/KRXCatalogApplianceControllerInterface.h"
 #include "shell/merchants/KRXFeedEvaluator.h"
 #include "channels/script/KRXJSContext.h"
-#include "channels/script/KRXJSDocumentLoaderInterface.h"
+#include "channels/script/KRXJSDocumentLoader.h"
 #include "channels/script/KRXJSRequestProperties.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/PropertyList.h"
@@ -126,25 +126,6 @@ JSValueRef loadXML(JSContextRef js, JSObjectRef, JSObjectRef self, size_t count,
                                           });
 }
 
-// The script's callback of loadPlist, called once inside the context; nothing without one.
-std::function<void(bool)> plistCallback(JSContextRef js, const pf::Ref<KRXJSContext>& context, JSObjectRef function) {
-    if (!function) return [](bool) {};
-    JSValueProtect(js, function);
-    pf::Weak<KRXJSContext> weakContext = context;
-    return [weakContext, function](bool ok) {
-        pf::Ref<KRXJSContext> context = weakContext.strongRef();
-        if (!context) return;
-        context->evaluate([function, ok](JSContextRef js) {
-            JSValueRef argument = JSValueMakeBoolean(js, ok);
-            JSValueRef exception = nullptr;
-            JSObjectCallAsFunction(js, function, nullptr, 1, &argument, &exception);
-            if (exception)
-                _KRXLog(3, kKRXJSLogComponent, "loadPlist: Exception during callback: %@", KRXYXStringFromException(js, exception));
-            JSValueUnprotect(js, function);
-        });
-    };
-}
-
 JSValueRef loadPlist(JSContextRef js, JSObjectRef, JSObjectRef self, size_t count, const JSValueRef arguments[],
                      JSValueRef* exception) {
     if (count < 1 || count > 2)
@@ -172,7 +153,8 @@ JSValueRef loadPlist(JSContextRef js, JSObjectRef, JSObjectRef self, size_t coun
     KRXJSProxyDocument* proxy = proxyOf(js, self);
     pf::Ref<KRXJSContext> context = KRXJSContext::jsContextFromJSContext(js);
     if (!proxy || !context) return JSValueMakeUndefined(js);
-    std::function<void(bool)> callback = plistCallback(js, context, function);
+    std::function<void(bool)> callback =
+        KRXJSDocumentLoader::scriptCallbackForFunction(js, context, function, "loadPlist: Exception during callback: ");
     pf::Value element = KRXFeedEvaluator::evaluatePlistWithFeedResource(plist, context->merchant().get());
     if (!element.isDictionary()) element = plist;
     (void)context->merchant()->assignToDictionary(element);  // a merchant without identifier marks nothing

@@ -259,6 +259,9 @@ TEST_F(KRXJSDOMViewTest, ALoadWithoutAScreenCallsNoUnload) {
     run("var view = new krx.DOMView(); var unloaded = 0; view.onUnload = function() { unloaded++; }; view.load(dialog(), done);");
     ASSERT_TRUE(runMainUntil([&] { return json("results") == "[false]"; }));
     EXPECT_TRUE(logged("load failed because the result controller was nil."));
+    // A callback that raises is only logged.
+    run("new krx.DOMView().load(dialog(), function() { throw new Error('boom'); });");
+    ASSERT_TRUE(runMainUntil([&] { return logged("Exception calling load callback. Error: boom"); }));
     EXPECT_TRUE(stackScope.stack()->controllers().empty());
     EXPECT_EQ(json("[unloaded, loads.length]"), "[0,0]");
 }
