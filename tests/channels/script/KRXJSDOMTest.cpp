@@ -167,6 +167,20 @@ TEST_F(KRXJSDOMTest, EditsChangeTheDocumentAndReportIt) {
     for (const auto& document : reports) EXPECT_EQ(document, reports.front());
 }
 
+TEST_F(KRXJSDOMTest, AnAppendedRequiredImageIsCachedBeforeTheChangeIsReported) {
+    ASSERT_TRUE(run(context, kPage));
+    // The script goes on at once; the report follows the image's caching (here: failing at once,
+    // as no image source is installed), once.
+    ASSERT_TRUE(run(context, "var pic = d.makeElementNamed('extra'); pic.setAttribute('required', 'true');"
+                             "pic.textContent = 'http://127.0.0.1:9/p.png';"));
+    const size_t before = reportCount();
+    ASSERT_TRUE(run(context, "list.appendChild(pic); var after = 1;"));
+    EXPECT_EQ(json(context, "after"), "1");
+    ASSERT_TRUE(runMainUntil([&] { return reportCount() == before + 1; }));
+    ASSERT_TRUE(run(context, "var settled = 1;"));
+    EXPECT_EQ(reportCount(), before + 1);
+}
+
 TEST_F(KRXJSDOMTest, RefusedEditsReportNothing) {
     ASSERT_TRUE(run(context, kPage));
     const std::string before = json(context, "d.serializeToString()");
