@@ -89,6 +89,8 @@ void hold(KRXXMLDocument& document, xmlNodePtr node) {
 
 void holdAttribute(KRXXMLDocument& document, xmlAttrPtr attribute) {
     xmlNodePtr root = holdingRootOf(document);
+    // An xml:id stays findable through the document's table until taken out of it.
+    if (attribute->atype == XML_ATTRIBUTE_ID && attribute->doc) xmlRemoveID(attribute->doc, attribute);
     xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(attribute));
     xmlSetListDoc(attribute->children, root->doc);
     attribute->doc = root->doc;
@@ -131,7 +133,7 @@ bool isChildOf(const KRXXMLElement& parent, const KRXXMLElement& reference, pf::
 }
 
 void detachNode(KRXXMLDocument& document, xmlNodePtr node) {
-    if (!node->parent || isHoldingRoot(node->parent)) return;
+    if (!node->parent || isHoldingRoot(node->parent) || isHoldingRoot(node)) return;
     xmlUnlinkNode(node);
     hold(document, node);
 }
@@ -241,6 +243,7 @@ void KRXXMLElementRemoveAttribute(const KRXXMLElement& element, const std::strin
 
 void KRXXMLElementSetTextContent(const KRXXMLElement& element, const std::string& text) {
     xmlNodePtr node = element.xmlNode();
+    if (isHoldingRoot(node)) return;
     KRXXMLDocument& document = *element.ownerDocument();
     // Children a script may still hold are kept, not freed.
     while (xmlNodePtr child = node->children) {

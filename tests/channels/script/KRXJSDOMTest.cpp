@@ -268,6 +268,12 @@ TEST(KRXXMLDocumentJSAdditionsTest, NodesTakenOutLiveAsLongAsTheirDocument) {
     b = nullptr;
     c = nullptr;
     d = nullptr;
+    // A removed xml:id no longer finds its element.
+    auto ids = KRXXMLDocument::initWithDataError("<a><b xml:id='i'/></a>", &error);
+    ASSERT_TRUE(ids);
+    EXPECT_EQ(ids->nodesForXPathError("id('i')", nullptr)->size(), 1u);
+    KRXXMLElementRemoveAttribute(*ids->rootElement()->childElementByName("b"), "id");
+    EXPECT_EQ(ids->nodesForXPathError("id('i')", nullptr)->size(), 0u);
     // A later edit elsewhere frees what the gone document held.
     auto other = KRXXMLDocument::initWithDataError("<z/>", &error);
     ASSERT_TRUE(other);
