@@ -54,8 +54,6 @@ pf::Ref<KRXJSNode> KRXJSDOMUtils::jsNodeFromGXNodeInContext(const pf::Ref<KRXXML
     case XML_PI_NODE:
         return KRXJSNode::nodeInContextWithNode(js, node);
     default:
-        // Namespace nodes of an XPath answer are copies that die with the answer; nothing else
-        // is a node a script can use.
         return nullptr;
     }
 }

@@ -78,7 +78,7 @@ JSValueRef evaluateXPath(JSContextRef js, JSObjectRef, JSObjectRef self, size_t 
     if (!contextNode || contextNode->ownerDocument() != document->xmlDocument() || !KRXXMLNodeIsInDocument(*contextNode))
         return raise(exception, KRXJSExceptionFromString(js, "evaluateXPath failed because context node is not in the document."));
     pf::Ref<pf::Error> error;
-    auto nodes = contextNode->nodesForXPathError(expression.stringValue(), &error);
+    auto nodes = KRXXMLNodeScriptNodesForXPath(*contextNode, expression.stringValue(), &error);
     if (!nodes && error)
         return raise(exception, KRXJSExceptionFromFormatString(js, "evaluateXPath failed. %@", error->localizedDescription()));
     std::vector<JSValueRef> values;

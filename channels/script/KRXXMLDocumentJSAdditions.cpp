@@ -1,10 +1,12 @@
 #include "channels/script/KRXXMLDocumentJSAdditions.h"
 
 #include "platform/services/KRXXMLDocument.h"
+#include "platform/services/KRXXMLErrorCollector.h"
 #include "platform/services/KRXXMLNode.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xpath.h>
 
 #include <map>
 #include <mutex>
@@ -217,6 +219,39 @@ std::optional<std::string> KRXXMLDocumentXMLData(const KRXXMLDocument& document)
     std::string text(reinterpret_cast<const char*>(bytes), size_t(size));
     xmlFree(bytes);
     return text;
+}
+
+std::optional<std::vector<pf::Ref<KRXXMLNode>>> KRXXMLNodeScriptNodesForXPath(const KRXXMLNode& node,
+                                                                              const std::string& xpath,
+                                                                              pf::Ref<pf::Error>* error) {
+    KRXXMLDocument::initializeXMLLibrary();
+    KRXXMLErrorCollector collector;
+    xmlXPathContextPtr context = xmlXPathNewContext(node.xmlNode()->doc);
+    if (!context) {
+        pf::setError(error, collector.errorWithCode(kKRXXMLErrorXPathFailed, "Could not make an XPath context"));
+        return std::nullopt;
+    }
+    // Messages go to the collector, never to stderr.
+    context->error = reinterpret_cast<xmlStructuredErrorFunc>(&KRXXMLErrorCollector::collect);
+    context->userData = &collector;
+    context->node = node.xmlNode();
+    xmlXPathObjectPtr result = xmlXPathEvalExpression(BAD_CAST xpath.c_str(), context);
+    xmlXPathFreeContext(context);
+    if (!result) {
+        pf::setError(error, collector.errorWithCode(kKRXXMLErrorXPathFailed, "Invalid XPath expression"));
+        return std::nullopt;
+    }
+    std::vector<pf::Ref<KRXXMLNode>> nodes;
+    if (result->type == XPATH_NODESET && result->nodesetval) {
+        for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+            xmlNodePtr found = result->nodesetval->nodeTab[i];
+            if (found->type == XML_NAMESPACE_DECL) continue;
+            if (found->type == XML_ELEMENT_NODE) nodes.push_back(pf::make<KRXXMLElement>(node.ownerDocument(), found));
+            else nodes.push_back(pf::make<KRXXMLNode>(node.ownerDocument(), found));
+        }
+    }
+    xmlXPathFreeObject(result);
+    return nodes;
 }
 
 bool KRXXMLNodeIsInDocument(const KRXXMLNode& node) {

@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class KRXXMLDocument;
 class KRXXMLElement;
@@ -39,6 +40,13 @@ pf::Ref<KRXXMLElement> KRXXMLDocumentMakeElementNamed(const pf::Ref<KRXXMLDocume
 std::optional<std::string> KRXXMLDocumentXMLData(const KRXXMLDocument& document);
 // An empty document, without root element.
 pf::Ref<KRXXMLDocument> KRXXMLDocumentMakeEmpty();
+
+// The nodes an XPath expression selects from `node`, in document order, as scripts may hold them:
+// namespace nodes, which libxml2 makes for the answer alone and frees with it, are left out. A
+// malformed expression gives none, with the layer's error.
+std::optional<std::vector<pf::Ref<KRXXMLNode>>> KRXXMLNodeScriptNodesForXPath(const KRXXMLNode& node,
+                                                                              const std::string& xpath,
+                                                                              pf::Ref<pf::Error>* error);
 
 // True while the node sits in its document's tree (not taken out, not waiting to be inserted).
 bool KRXXMLNodeIsInDocument(const KRXXMLNode& node);
