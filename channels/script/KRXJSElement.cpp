@@ -11,6 +11,7 @@
 #include "platform/services/KRXXMLSchema.h"
 #include "shell/merchants/KRXRemoteImageCacher.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,14 +59,26 @@ std::optional<std::string> nameArgument(JSContextRef js, const char* function, c
     return name;
 }
 
-JSValueRef getAttribute(JSContextRef js, JSObjectRef, JSObjectRef self, size_t count, const JSValueRef arguments[],
-                        JSValueRef* exception) {
-    std::optional<std::string> name = nameArgument(js, "getAttribute", "attribute", count, arguments, exception);
+// The functions that take one name: the checks, then `body` with the element behind `this`
+// (undefined, changing nothing, for an element a script made itself).
+using NamedBody = std::function<JSValueRef(KRXJSElement& element, const KRXXMLElement& xml, const std::string& name)>;
+JSValueRef withName(JSContextRef js, JSObjectRef self, const char* function, const char* what, size_t count,
+                    const JSValueRef arguments[], JSValueRef* exception, const NamedBody& body) {
+    std::optional<std::string> name = nameArgument(js, function, what, count, arguments, exception);
     if (!name) return nullptr;
     KRXJSElement* element = elementOf(js, self);
     pf::Ref<KRXXMLElement> xml = xmlOf(element);
-    std::optional<std::string> value = xml ? xml->attributeValueForName(*name) : std::nullopt;
-    return value ? KRXJSValueMakeString(js, *value) : JSValueMakeUndefined(js);
+    if (!xml) return JSValueMakeUndefined(js);
+    return body(*element, *xml, *name);
+}
+
+JSValueRef getAttribute(JSContextRef js, JSObjectRef, JSObjectRef self, size_t count, const JSValueRef arguments[],
+                        JSValueRef* exception) {
+    return withName(js, self, "getAttribute", "attribute", count, arguments, exception,
+                    [js](KRXJSElement&, const KRXXMLElement& xml, const std::string& name) {
+                        std::optional<std::string> value = xml.attributeValueForName(name);
+                        return value ? KRXJSValueMakeString(js, *value) : JSValueMakeUndefined(js);
+                    });
 }
 
 JSValueRef setAttribute(JSContextRef js, JSObjectRef, JSObjectRef self, size_t count, const JSValueRef arguments[],
@@ -88,34 +101,28 @@ JSValueRef setAttribute(JSContextRef js, JSObjectRef, JSObjectRef self, size_t c
 
 JSValueRef removeAttribute(JSContextRef js, JSObjectRef, JSObjectRef self, size_t count, const JSValueRef arguments[],
                            JSValueRef* exception) {
-    std::optional<std::string> name = nameArgument(js, "removeAttribute", "attribute", count, arguments, exception);
-    if (!name) return nullptr;
-    KRXJSElement* element = elementOf(js, self);
-    pf::Ref<KRXXMLElement> xml = xmlOf(element);
-    if (!xml) return JSValueMakeUndefined(js);
-    KRXXMLElementRemoveAttribute(*xml, *name);
-    notify(js, *xml);
-    return JSValueMakeUndefined(js);
+    return withName(js, self, "removeAttribute", "attribute", count, arguments, exception,
+                    [js](KRXJSElement&, const KRXXMLElement& xml, const std::string& name) {
+                        KRXXMLElementRemoveAttribute(xml, name);
+                        notify(js, xml);
+                        return JSValueMakeUndefined(js);
+                    });
 }
 
 JSValueRef getElementByName(JSContextRef js, JSObjectRef, JSObjectRef self, size_t count, const JSValueRef arguments[],
                             JSValueRef* exception) {
-    std::optional<std::string> name = nameArgument(js, "getElementByName", "element", count, arguments, exception);
-    if (!name) return nullptr;
-    KRXJSElement* element = elementOf(js, self);
-    pf::Ref<KRXXMLElement> xml = xmlOf(element);
-    if (!xml) return JSValueMakeUndefined(js);
-    return wrap(js, *element, xml->childElementByName(*name));
+    return withName(js, self, "getElementByName", "element", count, arguments, exception,
+                    [js](KRXJSElement& element, const KRXXMLElement& xml, const std::string& name) {
+                        return wrap(js, element, xml.childElementByName(name));
+                    });
 }
 
 JSValueRef getElementsByName(JSContextRef js, JSObjectRef, JSObjectRef self, size_t count, const JSValueRef arguments[],
                              JSValueRef* exception) {
-    std::optional<std::string> name = nameArgument(js, "getElementsByName", "element", count, arguments, exception);
-    if (!name) return nullptr;
-    KRXJSElement* element = elementOf(js, self);
-    pf::Ref<KRXXMLElement> xml = xmlOf(element);
-    if (!xml) return JSValueMakeUndefined(js);
-    return wrapAll(js, *element, xml->childElementsByName(*name));
+    return withName(js, self, "getElementsByName", "element", count, arguments, exception,
+                    [js](KRXJSElement& element, const KRXXMLElement& xml, const std::string& name) {
+                        return wrapAll(js, element, xml.childElementsByName(name));
+                    });
 }
 
 JSValueRef removeFromParent(JSContextRef js, JSObjectRef, JSObjectRef self, size_t count, const JSValueRef[],
