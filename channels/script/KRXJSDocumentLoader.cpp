@@ -217,9 +217,15 @@ void KRXJSDocumentLoader::showDocument(const pf::Ref<KRXFeedDocument>& document,
     pf::Weak<KRXJSContext> page = pageContext;
     pf::Weak<KRXJSContext> application = applicationContext;
     GXController::LifecycleBlock popped = screen->wasPoppedBlock();
-    screen->setWasPoppedBlock([popped, page, application, identifier](GXController& controller) {
+    // The screen keeps its page model, and with it the page's own context, for as long as it may
+    // be shown: a screen that is no page screen holds it nowhere else.
+    pf::Ref<KRXFeedDocument> model = document;
+    screen->setWasPoppedBlock([popped, page, application, identifier, model](GXController& controller) {
         if (popped) popped(controller);
         sendPageCallback(page, application, &KRXJSContext::pageUnload, identifier);
+        // The page's context ends with its model: not before it has run the unload callback.
+        if (pf::Ref<KRXJSContext> context = page.strongRef())
+            context->evaluateCompletionHandler([](JSContextRef) {}, [model](bool) {});
     });
     screen->setWasBuriedBlock([page, application, identifier](GXController&) {
         sendPageCallback(page, application, &KRXJSContext::pageBuried, identifier);

@@ -172,6 +172,27 @@ TEST_F(KRXJSDocumentLoaderTest, ADialogPageIsPushedAndItsLifeReachesTheScript) {
     EXPECT_EQ(json("loads"), "[\"d\"]");
 }
 
+TEST_F(KRXJSDocumentLoaderTest, APageWithItsOwnContextAndTheApplicationBothHearOfIt) {
+    // The page's script tells the application through the channel's shared storage.
+    servers.serve("/page.js", 200,
+                  "krx.onPageLoad = function(id) { krx.localStorage.setItem('page', 'load ' + id); };"
+                  "krx.onPageUnload = function(id) { krx.localStorage.setItem('page', 'unload ' + id); };");
+    app = start();
+    ASSERT_TRUE(app);
+    stackScope.stack()->pushController(pf::make<GXController>());
+    run("krx.localStorage.setItem('page', 'none');"
+        "krx.loadXML(krx.parseXML('<krx><head><script src=\"" + servers.https("/page.js") +
+        "\"/></head><body><dialog id=\"p\"><title>T</title></dialog></body></krx>'), done);");
+    ASSERT_TRUE(runMainUntil([&] { return json("results") == "[true]"; }));
+    ASSERT_TRUE(runMainUntil([&] { return json("krx.localStorage.getItem('page')") == "\"load p\""; }));
+    ASSERT_TRUE(runMainUntil([&] { return json("loads") == "[\"p\"]"; }));
+    // The page's context lives on with its screen, which is no page screen, until it goes.
+    for (int turn = 0; turn < 20; ++turn) pf::RunLoop::main()->runOnce(0);
+    stackScope.stack()->popController();
+    ASSERT_TRUE(runMainUntil([&] { return json("krx.localStorage.getItem('page')") == "\"unload p\""; }));
+    ASSERT_TRUE(runMainUntil([&] { return json("unloads") == "[\"p\"]"; }));
+}
+
 TEST_F(KRXJSDocumentLoaderTest, APageThatCannotBeShownReportsFalse) {
     app = start();
     ASSERT_TRUE(app);
