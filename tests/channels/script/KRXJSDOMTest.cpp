@@ -147,6 +147,8 @@ TEST_F(KRXJSDOMTest, EditsChangeTheDocumentAndReportIt) {
         {"list.setAttribute('title', 5)", "list.getAttribute('title')", "\"5\""},
         {"list.removeAttribute('id')", "list.getAttribute('id')", "undefined"},
         {"d.getElementById('a').textContent = 'Z<&>'", "d.getElementById('a').textContent", "\"Z<&>\""},
+        // A value without text changes nothing, yet counts as a change.
+        {"d.getElementById('a').textContent = undefined", "d.getElementById('a').textContent", "\"Z<&>\""},
         {"list.appendChild(d.makeElementNamed('tail'))", "list.childElements[4].tagName", "\"tail\""},
         {"list.insertChildBefore(d.makeElementNamed('head'), d.getElementById('a'))", "list.childElements[0].tagName",
          "\"head\""},
