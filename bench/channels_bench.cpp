@@ -10,7 +10,10 @@
 // against the same loads through pf::URLConnection, from a server on 127.0.0.1. Page screens: the
 // control factory's preferred heights of 10,000 rows of fixed-height types against a bare
 // std::unordered_map<std::string, float> lookup of the same types. Poster overlays: 1,000
-// overlayID calls against 1,000 SHA-1 hex digests of the text they name.
+// overlayID calls against 1,000 SHA-1 hex digests of the text they name. Page updates: one
+// evaluation of 100 setAttribute calls on a shown page of 200 elements (the edits, their one
+// coalesced update and the rebuilt page model) against one build of the same page with the page
+// document factory.
 
 #include "Compare.h"
 
@@ -24,6 +27,13 @@
 #include "channels/script/KRXFeedMerchant.h"
 #include "channels/script/KRXJSContext.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
+#include "channels/pages/KRXFeedDocument.h"
+#include "channels/pages/KRXFeedDocumentFactory.h"
+#include "channels/screens/KRXUpdatable.h"
+#include "channels/script/KRXInstallScriptDOM.h"
+#include "channels/script/KRXJSDocument.h"
+#include "channels/script/KRXJSPageDocumentUpdating.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/base/Digest.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/FileSystem.h"
@@ -417,5 +427,65 @@ void ScriptThousandSmallGets(benchmark::State& state) {
     context->destroy();
 }
 BENCHMARK(ScriptThousandSmallGets)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The screen of a shown page: it only counts the updates it is given.
+class CountingPage final : public pf::Object, public KRXUpdatable {
+public:
+    void updateWithPropertyList(const pf::Value&) override {}
+    void updateWithFeedElement(KRXFeedRootElement&) override { ++updates; }
+    int updates = 0;  // main thread
+
+private:
+    ~CountingPage() override = default;
+};
+
+std::string pageOfTwoHundredElements() {
+    std::string page = "<krx><body><dialog id=\"d\"><title>T</title><description>D</description>";
+    for (int i = 0; i < 197; ++i) page += "<extra n=\"" + std::to_string(i) + "\"/>";
+    return page + "</dialog></body></krx>";
+}
+
+void HundredEditsOfAShownPage(benchmark::State& state) {
+    pf::Bundle::setMainBundlePath(VIMMERA_SOURCE_RESOURCES);  // the channel schema
+    KRXInstallScriptDOM();
+    KRXJSPageDocumentUpdating::installDocumentUpdateHandler();
+    pf::Ref<KRXJSContext> context = makeContext("page-updates");
+    const std::string page = pageOfTwoHundredElements();
+    evaluate(context, "var d = krx.parseXML('" + page + "'); var e = d.getElementById('d');");
+    // The script's own document, shown as a page whose screen counts its updates.
+    auto shown = std::make_shared<pf::Ref<KRXXMLDocument>>();
+    // A wait that gives up leaves no shown document, and the page is then built without it.
+    (void)context->evaluateSynchronously([shown](JSContextRef js) {
+        JSValueRef value = KRXJSEvaluateScript(js, "d", "", nullptr);
+        if (auto document = KRXJSDocument::documentFromValueInContextException(value, js, nullptr))
+            *shown = document->xmlDocument();
+    });
+    pf::Ref<KRXFeedDocument> feedDocument =
+        KRXFeedDocumentFactory::feedDocumentWithXMLDocumentMerchantSourceURLJsContextJsXMLDocumentError(
+            KRXXMLDocument::initWithDataError(page, nullptr), context->merchant(), std::nullopt, context, *shown, nullptr);
+    auto screen = pf::make<CountingPage>();
+    if (feedDocument) feedDocument->setFeedController(pf::IRef<KRXUpdatable>(screen, screen.get()));
+    int round = 0;
+    vbench::compareRounds(
+        state,
+        [&] {
+            const int before = screen->updates;
+            evaluate(context, "for (var i = 0; i < 100; i++) e.setAttribute('n', 'r" + std::to_string(++round) + "-' + i);");
+            while (screen->updates == before) pf::RunLoop::main()->runOnce(0.001);
+        },
+        [&] {
+            benchmark::DoNotOptimize(KRXFeedDocumentFactory::feedDocumentWithXMLDataMerchantSourceURLError(
+                page, context->merchant(), std::nullopt, nullptr));
+        },
+        3.0);
+    bool destroyed = false;
+    context->destroy([&] { destroyed = true; });
+    while (!destroyed) pf::RunLoop::main()->runOnce(0.001);
+}
+BENCHMARK(HundredEditsOfAShownPage)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

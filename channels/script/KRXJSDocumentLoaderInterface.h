@@ -15,8 +15,10 @@ class KRXJSContext;
 // The loader installs its maker; without one no script can load a page.
 class KRXJSDocumentLoaderInterface {
 public:
-    using Completion = std::function<void(const pf::Ref<GXController>& controller, bool success)>;
-    // The completion runs once on the main thread.
+    // Runs exactly once on the main thread: with the page's screen and true, or with null and
+    // false on any failure. It answers whether the screen was shown; false reports the load as
+    // failed to the script.
+    using Completion = std::function<bool(const pf::Ref<GXController>& controller, bool success)>;
     virtual void loadDocumentViewByReusingJSContextCompletionHandler(bool reuse, Completion completion) = 0;
 
     // Inside the context: the loader for the script's arguments, or null with `exception` set.

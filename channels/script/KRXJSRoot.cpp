@@ -204,14 +204,16 @@ pf::Ref<GXControllerStack> targetStack(const pf::Ref<KRXJSContext>& context, boo
     return context->applicationStack();
 }
 
-void putOnStack(const pf::Ref<KRXJSContext>& context, bool swapping, const pf::Ref<GXController>& controller) {
+// Whether the controller went onto a stack.
+bool putOnStack(const pf::Ref<KRXJSContext>& context, bool swapping, const pf::Ref<GXController>& controller) {
     pf::Ref<GXControllerStack> stack = targetStack(context, swapping);
-    if (!stack || !controller) return;
+    if (!stack || !controller) return false;
     if (swapping) {
         stack->swapController(controller);
     } else {
         stack->pushController(controller);
     }
+    return true;
 }
 
 JSValueRef showMoreInfoFunction(JSContextRef js, JSObjectRef, JSObjectRef, size_t count, const JSValueRef[],
@@ -352,7 +354,7 @@ JSValueRef loadXML(JSContextRef js, size_t count, const JSValueRef arguments[], 
     if (!context) return undefinedValue(js);
     return KRXJSLoadDocumentFromArguments(swapping ? "loadAndSwapXML" : "loadXML", js, count, arguments, exception, false,
                                           [context, swapping](const pf::Ref<GXController>& controller, bool success) {
-                                              if (success) putOnStack(context, swapping, controller);
+                                              return success && putOnStack(context, swapping, controller);
                                           });
 }
 

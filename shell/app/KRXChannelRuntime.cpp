@@ -3,6 +3,7 @@
 #include "channels/markupapps/KRXAppMerchant.h"
 #include "channels/pages/KRXSystemFeedResources.h"
 #include "channels/script/KRXFeedMerchant.h"
+#include "channels/script/KRXInstallScriptDOM.h"
 #include "channels/script/KRXInstallableResourceManager.h"
 #include "channels/script/KRXJSContextFactory.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
@@ -45,6 +46,7 @@ void KRXInstallChannelRuntime() {
     });
     KRXScriptContextFactoryInterface::setShared(&KRXJSContextFactory::shared());
     KRXInstallScriptNetworking();
+    KRXInstallScriptDOM();
     (void)KRXInstallableResourceManager::sharedInstance();
     (void)KRXSystemFeedResources::sharedInstance();
 }

@@ -57,7 +57,7 @@ class Loader final : public pf::Object, public KRXJSDocumentLoaderInterface {
 public:
     explicit Loader(std::string label) : _label(std::move(label)) {}
     void loadDocumentViewByReusingJSContextCompletionHandler(bool, Completion completion) override {
-        pf::RunLoop::performOnMainThread([completion, label = _label] { completion(pf::make<Screen>(label), true); });
+        pf::RunLoop::performOnMainThread([completion, label = _label] { (void)completion(pf::make<Screen>(label), true); });
     }
 
 private:

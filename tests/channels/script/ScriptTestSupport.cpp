@@ -1,5 +1,7 @@
 #include "tests/channels/script/ScriptTestSupport.h"
 
+#include "channels/script/KRXInstallScriptDOM.h"
+
 #include "channels/script/KRXJSXMLHttpRequest.h"
 
 #include "platform/foundation/DispatchQueue.h"
@@ -61,7 +63,10 @@ HTTPReply ScriptServers::reply(const HTTPRequestRecord& request) {
     return reply;
 }
 
-ScriptContextTest::ScriptContextTest() { KRXInstallScriptNetworking(); }
+ScriptContextTest::ScriptContextTest() {
+    KRXInstallScriptNetworking();
+    KRXInstallScriptDOM();
+}
 
 ScriptContextTest::~ScriptContextTest() {
     for (const auto& context : contexts) {
