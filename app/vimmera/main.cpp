@@ -49,7 +49,9 @@
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/server/KRXServerRequestHandler.h"
 #include "sharing/server/KRXTapdeckManager.h"
+#include "shell/services/KRXHIDSystemClient.h"
 #include "shell/services/KRXServerRequestHandlerInterface.h"
+#include "shell/services/TVPeripheralManager.h"
 #include "shell/app/GXApplication.h"
 #include "shell/app/HNAppDelegate.h"
 #include "shell/mainmenu/KRXMainMenuController.h"
@@ -172,6 +174,9 @@ int main(int argc, char** argv) {
     installRestartHandler(argv);
     setDefaultTemporaryFolder();
     vimmera::applyServicePreferences();
+    // The infrared receiver (when $VIMMERA_HID names one) and the reactions to its remotes.
+    KRXHIDSystemClient::installStartupService();
+    TVPeripheralManager::installStartupService();
     if (auto* client = KRXHIDSystemClientInterface::shared())
         client->setSILState_Starting();
     else
