@@ -54,6 +54,7 @@
 #include "shell/services/TVPeripheralManager.h"
 #include "shell/app/GXApplication.h"
 #include "shell/app/HNAppDelegate.h"
+#include "shell/app/HNTimeKeeping.h"
 #include "shell/mainmenu/KRXMainMenuController.h"
 #include "shell/merchants/KRXSubtitleStylesDocumentLoader.h"
 #include "store/catalog/KRXRedDotCachingTask.h"
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
     // The infrared receiver (when $VIMMERA_HID names one) and the reactions to its remotes.
     KRXHIDSystemClient::installStartupService();
     TVPeripheralManager::installStartupService();
+    // The clock across restarts and the wait for the network time.
+    HNTimeKeeping::installStartupService();
     if (auto* client = KRXHIDSystemClientInterface::shared())
         client->setSILState_Starting();
     else
