@@ -50,6 +50,7 @@
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/server/KRXServerRequestHandler.h"
 #include "sharing/server/KRXTapdeckManager.h"
+#include "shell/services/HNTivorelServices.h"
 #include "shell/services/KRXHIDSystemClient.h"
 #include "shell/services/KRXServerRequestHandlerInterface.h"
 #include "shell/services/PFDeviceKRXAdditions.h"
@@ -189,6 +190,8 @@ int main(int argc, char** argv) {
     HNTimeKeeping::installStartupService();
     // The box's name, model, configuration report and erase.
     PFDeviceKRXAdditions::installStartupService();
+    // Launch prediction, usage reports, memory warnings and the diagnostic logs the remote asks for.
+    HNTivorelServices::installStartupService();
     if (auto* client = KRXHIDSystemClientInterface::shared())
         client->setSILState_Starting();
     else
