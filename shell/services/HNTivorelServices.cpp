@@ -8,7 +8,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemNotifications.h"
 #include "platform/foundation/URL.h"
-#include "platform/foundation/URLRequest.h"
 #include "platform/services/AggregateDictionary.h"
 #include "platform/services/DiagnosticSubmissionService.h"
 #include "platform/services/KRXBackgroundTask.h"
@@ -21,6 +20,7 @@
 #include "platform/services/KRXStoreURLBag.h"
 #include "platform/services/LaunchPrediction.h"
 #include "platform/services/MemoryPressureMonitor.h"
+#include "platform/store/QVURLRequestProperties.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "shell/merchants/KRXURLDocument.h"
 #include "shell/services/HNTivorelServicesInterface.h"
@@ -40,6 +40,7 @@
 #include "ui/widgets/KRXVersionInfo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 
@@ -126,10 +127,18 @@ void removeCacheEntriesStartingWith(const std::vector<std::string>& prefixes, co
             }
 }
 
+constexpr const char* kLoggedRequestKey = "HNTRSLoggedRequest";
+
+std::atomic<size_t>& pendingRequests() {
+    static std::atomic<size_t> count{0};
+    return count;
+}
+
 // "scheme://host/path": what a log may say of a request (never its query).
 std::string loggedURL(const pf::URL& url) {
+    std::string port = url.port() >= 0 ? ":" + std::to_string(url.port()) : "";
     std::string path = url.percentEncodedPath();
-    return url.scheme() + "://" + url.host() + (path.empty() ? "/" : path);
+    return url.scheme() + "://" + url.host() + port + (path.empty() ? "/" : path);
 }
 
 }  // namespace
@@ -460,26 +469,34 @@ void HNTivorelServices::_sendEDIDURLRequest(const pf::Value& displays) {
         if (value.isNull()) continue;
         pf::URL url = pf::URL::URLWithString(prefix + "&" + queryParametersFromDictionary(value));
         if (!url) break;
-        pf::URLRequest request(url, pf::URLRequestCachePolicy::UseProtocolCachePolicy, 5);
-        auto document = KRXURLDocument::documentWithURLRequestForMerchant(request, nullptr);
+        auto properties = pf::make<QVMutableURLRequestProperties>(url);
+        properties->setTimeoutInterval(kEDIDRequestTimeout);
+        auto document = KRXURLDocument::documentWithRequestPropertiesForMerchant(properties, nullptr);
         if (!document) break;
+        document->setMetadataForKey(loggedURL(url), kLoggedRequestKey);
         document->setBehaviors({});
         document->setDecoratedByMerchant(false);
         pf::Ref<KRXURLDocument> held = document;
-        document->loadWithReponseBlock([held] { _requestCompleted(*held); });
+        ++pendingRequests();
+        document->loadWithReponseBlock([held] {
+            _requestCompleted(*held);
+            --pendingRequests();
+        });
     }
     GXDisplayManager::sharedInstance()->resetEDIDList();
 }
 
 void HNTivorelServices::_requestCompleted(KRXURLDocument& document) {
     int32_t status = document.statusCode();
-    std::string request = loggedURL(document.URLRequest().url());
+    std::string request = document.metadataForKey(kLoggedRequestKey).stringValue();
     if (status >= 200 && status < 300) return;
     if (status >= 400)
         _KRXLog(3, kEDIDLogComponent, "Request %@ failed with status code=%d", request, status);
     else
         _KRXLog(4, kEDIDLogComponent, "Request %@ returned with unusual status code=%d", request, status);
 }
+
+size_t HNTivorelServices::pendingEDIDRequests() { return pendingRequests().load(); }
 
 void HNTivorelServices::resetForTesting() {
     pf::Ref<KRXBackgroundTask> task;

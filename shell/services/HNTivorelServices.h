@@ -25,6 +25,7 @@ public:
     static constexpr const char* kMemoryPressureCounter = "com.zelto.vimmera.hw.memorypressure.1";
     static constexpr const char* kIndicatorIdentifier = "diagnosticLogIndicator";
     static constexpr double kDefaultEDIDInterval = 7200;
+    static constexpr double kEDIDRequestTimeout = 5;
     static constexpr const char* kEDIDLogComponent = "KRXEDID";
     // Where the crash reporter's logs are, under the box root.
     static constexpr const char* kCrashReporterFolder = "/var/mobile/Library/Logs/CrashReporter";
@@ -58,7 +59,8 @@ public:
     static void _sendEDIDURLRequest(const pf::Value& displays);
     static void _requestCompleted(KRXURLDocument& document);
 
-    // Tests: the periodic task, and a fresh start.
+    // Tests: the periodic task, the display-data requests not yet completed, and a fresh start.
     static KRXBackgroundTask* periodicTask();
+    static size_t pendingEDIDRequests();
     static void resetForTesting();
 };

@@ -207,3 +207,122 @@ TEST_F(HNTivorelServicesTest, CrashReporterLogsAreCopiedOutOfTheirFolder) {
 }
 
 }  // namespace
+
+#include "platform/foundation/PropertyList.h"
+#include "platform/services/KRXDevice.h"
+#include "platform/store/QVURLBag.h"
+#include "tests/support/fakestore/FakeStore.h"
+#include "tests/ui/doubles/FakeDisplayServices.h"
+#include "ui/core/display/GXDisplayManager.h"
+
+namespace {
+
+// Display data goes to the fake store's metrics endpoint (TLS on 127.0.0.1, its test CA trusted),
+// named by the store URL bag.
+class HNTivorelServicesEDIDTest : public HNTivorelServicesTest {
+protected:
+    HNTivorelServicesEDIDTest() : verifier(store.caPath()) { QVURLBag::setVerifier(&verifier); }
+    ~HNTivorelServicesEDIDTest() override { QVURLBag::setVerifier(nullptr); }
+
+    void SetUp() override {
+        ASSERT_TRUE(store.isRunning());
+        ASSERT_TRUE(pf::createDirectory(root().pathFor("etc/vimmera"), true));
+        ASSERT_TRUE(pf::writePropertyListToFile(pf::Value::dictionary({{"ProductType", "Box3,1"}}),
+                                                root().pathFor("etc/vimmera/device.plist"), pf::PropertyListFormat::XML));
+        KRXDevice::reloadForTesting();
+        HNTivorelServicesTest::SetUp();
+        KRXLogEnableComponent(HNTivorelServices::kEDIDLogComponent);
+        GXDisplayManager::sharedInstance()->resetEDIDList();
+        display.properties = {{"EDID", pf::Value::data("\x00\xff\xff\xff", 4)},
+                              {"ProductID", 4660},
+                              {"ManufacturerPNPID", "A&B C"}};
+        GXDisplayManager::sharedInstance()->_recordEDID();
+        ASSERT_EQ(GXDisplayManager::sharedInstance()->EDIDsToSubmit().count(), 1u);
+    }
+    void TearDown() override {
+        GXDisplayManager::sharedInstance()->resetEDIDList();
+        HNTivorelServicesTest::TearDown();
+        KRXDevice::reloadForTesting();
+    }
+    void useBag(pf::Value bag, int status = 200) {
+        store.setScript(pf::Value::dictionary({{"bag", bag}, {"metricsStatus", status}}));
+        QVURLBag::URLBagForContext()->invalidate();
+        ASSERT_TRUE(QVURLBag::URLBagForContext()->loadSynchronously());
+    }
+    void advance(double seconds) { std::static_pointer_cast<pf::ManualClock>(pf::Clock::current())->advance(seconds); }
+    std::vector<vtest::FakeStore::Request> sent() { return store.requestsTo("/metrics"); }
+    bool waitForLogLine(const std::string& text) {
+        return vtest::runMainLoopUntil([&] { return log->contains(text); });
+    }
+
+    vtest::FakeStore store;
+    vtest::TestBagVerifier verifier;
+    FakeDisplayServices display;
+};
+
+TEST_F(HNTivorelServicesEDIDTest, DisplayDataIsSentOnceTheIntervalHasPassed) {
+    ASSERT_NO_FATAL_FAILURE(useBag(pf::Value::dictionary({{"userxp-edid-url", store.url("/metrics")}}), 304));
+    advance(7199);
+    HNTivorelServices::submitAggregateReportingNow();
+    EXPECT_TRUE(sent().empty());
+    advance(2);
+    HNTivorelServices::submitAggregateReportingNow();
+    ASSERT_TRUE(waitForLogLine("returned with unusual status code=304"));
+    auto requests = sent();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_TRUE(requests[0].path.starts_with("/metrics?subtopic=EDID&device=Box3_1&version=2&os-ver=")) << requests[0].path;
+    EXPECT_NE(requests[0].path.find("ManufacturerPNPID=A%26B%20C"), std::string::npos) << requests[0].path;
+    EXPECT_NE(requests[0].path.find("ProductID=4660"), std::string::npos) << requests[0].path;
+    auto line = log->lineContaining("returned with unusual status code=304");
+    EXPECT_EQ(line.level, 4);
+    EXPECT_EQ(line.component, "KRXEDID");
+    EXPECT_EQ(line.message, "Request " + store.url("/metrics") + " returned with unusual status code=304");
+    EXPECT_EQ(GXDisplayManager::sharedInstance()->EDIDsToSubmit().count(), 0u);
+
+    // A new display 100 s later waits for the next interval.
+    display.properties["EDID"] = pf::Value::data("\x01", 1);
+    GXDisplayManager::sharedInstance()->_recordEDID();
+    advance(100);
+    HNTivorelServices::submitAggregateReportingNow();
+    EXPECT_EQ(HNTivorelServices::pendingEDIDRequests(), 0u);
+    EXPECT_EQ(GXDisplayManager::sharedInstance()->EDIDsToSubmit().count(), 1u);
+}
+
+TEST_F(HNTivorelServicesEDIDTest, FailuresAreLoggedBySeverityAndSuccessIsSilent) {
+    // (202 for a success: the fake store sends a body with every answer, which a 204 may not carry.)
+    GXDisplayManager::sharedInstance()->resetEDIDList();
+    log->clear();
+    pf::Value bag = pf::Value::dictionary({{"userxp-edid-url", store.url("/metrics")}});
+    ASSERT_NO_FATAL_FAILURE(useBag(bag));
+    for (int status : {202, 404}) {
+        SCOPED_TRACE(status);
+        store.setScript(pf::Value::dictionary({{"bag", bag}, {"metricsStatus", status}}));
+        size_t before = sent().size();
+        display.properties["EDID"] = pf::Value::data(&status, sizeof status);
+        GXDisplayManager::sharedInstance()->_recordEDID();
+        advance(7201);
+        HNTivorelServices::submitAggregateReportingNow();
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return HNTivorelServices::pendingEDIDRequests() == 0; }));
+        EXPECT_EQ(sent().size(), before + 1);
+    }
+    ASSERT_TRUE(log->contains("failed with status code=404"));
+    EXPECT_EQ(log->lineContaining("failed with status code=404").level, 3);
+    size_t statusLines = 0;
+    for (const auto& line : log->lines()) statusLines += line.message.find("status code=") != std::string::npos;
+    EXPECT_EQ(statusLines, 1u);
+}
+
+TEST_F(HNTivorelServicesEDIDTest, WithoutAnHTTPSBaseNothingIsSentAndTheListStays) {
+    for (const pf::Value& bag : {pf::Value::dictionary(), pf::Value::dictionary({{"userxp-edid-url", store.plainURL("/metrics")}}),
+                                 pf::Value::dictionary({{"krxMetricsTopics", pf::Value::array({"other"})}})}) {
+        ASSERT_NO_FATAL_FAILURE(useBag(bag));
+        advance(7201);
+        HNTivorelServices::submitAggregateReportingNow();
+        EXPECT_EQ(HNTivorelServices::pendingEDIDRequests(), 0u);
+        EXPECT_TRUE(sent().empty());
+        EXPECT_EQ(GXDisplayManager::sharedInstance()->EDIDsToSubmit().count(), 1u);
+    }
+}
+
+}  // namespace
