@@ -91,9 +91,13 @@ void MemoryPressureMonitor::stop() {
 
 std::optional<bool> MemoryPressureMonitor::isUnderPressure() const {
     std::string base = _root.ends_with('/') ? _root : _root + "/";
-    if (auto pressure = readSmallFile(base + "proc/pressure/memory"))
+    return pressureFromTexts(readSmallFile(base + "proc/pressure/memory"), readSmallFile(base + "proc/meminfo"));
+}
+
+std::optional<bool> MemoryPressureMonitor::pressureFromTexts(const std::optional<std::string>& pressure,
+                                                             const std::optional<std::string>& meminfo) {
+    if (pressure)
         if (auto average = pressureAverage(*pressure)) return *average > kThresholdPercent;
-    auto meminfo = readSmallFile(base + "proc/meminfo");
     if (!meminfo) return std::nullopt;
     auto total = meminfoValue(*meminfo, "MemTotal");
     auto available = meminfoValue(*meminfo, "MemAvailable");

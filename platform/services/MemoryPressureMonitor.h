@@ -35,6 +35,9 @@ public:
 
     // Whether memory is under pressure now; none when neither file can be read.
     std::optional<bool> isUnderPressure() const;
+    // The same from the two files' texts (none: the file is missing or unreadable).
+    static std::optional<bool> pressureFromTexts(const std::optional<std::string>& pressure,
+                                                 const std::optional<std::string>& meminfo);
 
 private:
     ~MemoryPressureMonitor() override;

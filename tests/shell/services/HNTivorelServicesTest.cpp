@@ -325,4 +325,34 @@ TEST_F(HNTivorelServicesEDIDTest, WithoutAnHTTPSBaseNothingIsSentAndTheListStays
     }
 }
 
+
+TEST_F(HNTivorelServicesEDIDTest, ThePreferencesCountOnInternalBuildsOnly) {
+    ASSERT_NO_FATAL_FAILURE(useBag(pf::Value::dictionary()));
+    shell()->setObjectForKey(store.url("/metrics"), "EDIDLogURL");
+    shell()->setDoubleForKey(600, "EDIDLogTimePeriod");
+    struct Case {
+        const char* name;
+        bool internal;
+        double period;
+        double wait;
+        size_t sent;
+    };
+    for (const Case& c : {Case{"customer build", false, 600, 7201, 0}, Case{"internal, 600 s", true, 600, 601, 1},
+                          Case{"internal, too short a period", true, 30, 7199, 0},
+                          Case{"internal, period below 60 s", true, 30, 2, 1}}) {
+        SCOPED_TRACE(c.name);
+        KRXDevice::setInternalBuildOverrideForTesting(c.internal);
+        shell()->setDoubleForKey(c.period, "EDIDLogTimePeriod");
+        size_t before = sent().size();
+        GXDisplayManager::sharedInstance()->resetEDIDList();
+        display.properties["EDID"] = pf::Value::data(c.name, 4);
+        GXDisplayManager::sharedInstance()->_recordEDID();
+        advance(c.wait);
+        HNTivorelServices::submitAggregateReportingNow();
+        ASSERT_TRUE(vtest::runMainLoopUntil([&] { return HNTivorelServices::pendingEDIDRequests() == 0; }));
+        EXPECT_EQ(sent().size(), before + c.sent);
+    }
+    KRXDevice::setInternalBuildOverrideForTesting(std::nullopt);
+}
+
 }  // namespace

@@ -107,11 +107,7 @@ protected:
     // The type of the status alert on screen, -1 for none.
     int32_t shownStatusAlert() {
         ui().runUntilIdle();
-        auto* panel = GXPopUpManager::sharedInstance()->panel();
-        if (!panel) return -1;
-        for (auto& view : panel->subviews())
-            if (auto* alert = dynamic_cast<GXStatusAlertControl*>(view.get())) return alert->type();
-        return -1;
+        return vtest::shownStatusAlertType();
     }
     void dismissStatusAlert() {
         GXPopUpManager::sharedInstance()->removePopUpWithIdentifier(kGXStatusAlertIdentifier);

@@ -3,6 +3,9 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "ui/controls/GXStatusAlertControl.h"
+#include "ui/core/controllers/GXPopPanelControl.h"
+#include "ui/core/controllers/GXPopUpManager.h"
 
 #include <string>
 #include <vector>
@@ -46,6 +49,15 @@ private:
     std::vector<pf::Ref<pf::Object>> _tokens;
     std::vector<Posted> _posted;
 };
+
+// The type of the status alert the pop-up manager shows, -1 for none.
+inline int32_t shownStatusAlertType() {
+    auto* panel = GXPopUpManager::sharedInstance()->panel();
+    if (!panel) return -1;
+    for (auto& view : panel->subviews())
+        if (auto* alert = dynamic_cast<GXStatusAlertControl*>(view.get())) return alert->type();
+    return -1;
+}
 
 // Runs what the main loop has queued.
 inline void drainMainLoop() { pf::RunLoop::main()->runInMode(pf::kRunLoopDefaultMode, 0, false); }

@@ -38,11 +38,7 @@ protected:
 
     int32_t shownStatusAlert() {
         ui().runUntilIdle();
-        auto* panel = GXPopUpManager::sharedInstance()->panel();
-        if (!panel) return -1;
-        for (auto& view : panel->subviews())
-            if (auto* alert = dynamic_cast<GXStatusAlertControl*>(view.get())) return alert->type();
-        return -1;
+        return vtest::shownStatusAlertType();
     }
 
     pf::InMemoryBluetoothService bluetooth;
