@@ -38,6 +38,7 @@
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
 #include "platform/services/NetworkServices.h"
+#include "platform/services/ObliterationService.h"
 #include "platform/services/SystemApplicationService.h"
 #include "radio/service/KRXRadioMonitor.h"
 #include "Duzuraz/DuzurazStartup.h"
@@ -49,9 +50,14 @@
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/server/KRXServerRequestHandler.h"
 #include "sharing/server/KRXTapdeckManager.h"
+#include "shell/services/HNTivorelServices.h"
+#include "shell/services/KRXHIDSystemClient.h"
 #include "shell/services/KRXServerRequestHandlerInterface.h"
+#include "shell/services/PFDeviceKRXAdditions.h"
+#include "shell/services/TVPeripheralManager.h"
 #include "shell/app/GXApplication.h"
 #include "shell/app/HNAppDelegate.h"
+#include "shell/app/HNTimeKeeping.h"
 #include "shell/mainmenu/KRXMainMenuController.h"
 #include "shell/merchants/KRXSubtitleStylesDocumentLoader.h"
 #include "store/catalog/KRXRedDotCachingTask.h"
@@ -157,6 +163,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options->root.empty()) pf::setBoxRoot(options->root);
+    // An erase the last run asked for happens before anything reads the box; it is logged once
+    // the log is set up.
+    std::string eraseReport;
+    (void)pf::ObliterationService::performPendingErase(&eraseReport);
     // Nothing is written before the root and the outputs are known to be usable.
     if (!vimmera::prepareOutputs(*options, &message)) return refuse(message);
     std::optional<std::vector<vimmera::ScriptedEvent>> events;
@@ -170,8 +180,18 @@ int main(int argc, char** argv) {
     auto termination = vimmera::installTerminationHandler();
     GXApplication::_setupLogging();
     installRestartHandler(argv);
+    if (!eraseReport.empty()) _KRXForceLog(5, "GXLog", "RESTORE: %@", eraseReport);
     setDefaultTemporaryFolder();
     vimmera::applyServicePreferences();
+    // The infrared receiver (when $VIMMERA_HID names one) and the reactions to its remotes.
+    KRXHIDSystemClient::installStartupService();
+    TVPeripheralManager::installStartupService();
+    // The clock across restarts and the wait for the network time.
+    HNTimeKeeping::installStartupService();
+    // The box's name, model, configuration report and erase.
+    PFDeviceKRXAdditions::installStartupService();
+    // Launch prediction, usage reports, memory warnings and the diagnostic logs the remote asks for.
+    HNTivorelServices::installStartupService();
     if (auto* client = KRXHIDSystemClientInterface::shared())
         client->setSILState_Starting();
     else

@@ -235,7 +235,8 @@ std::vector<BluetoothDevice> BlueZBluetoothService::discoveredDevices() {
     return found;
 }
 
-void BlueZBluetoothService::deviceCall(const std::string& address, const char* method, const char* notification, Done done) {
+void BlueZBluetoothService::deviceCall(const std::string& address, const char* method, const char* notification,
+                                       const char* failure, Done done) {
     OneOutcome<const std::string&> outcome(std::move(done), timeout(), std::string("timed out"));
     Known* known = byAddress(address);
     if (!known) {
@@ -244,8 +245,13 @@ void BlueZBluetoothService::deviceCall(const std::string& address, const char* m
     }
     std::string path = known->path;
     _bus->call(kBlueZ, path, kDevice, method, nullptr, timeout(),
-               [this, path, notification, outcome](GVariant*, const std::string& error) {
-                   if (Known* now = byPath(path); now && error.empty()) post(notification, &now->device);
+               [this, path, notification, failure, outcome](GVariant*, const std::string& error) {
+                   if (Known* now = byPath(path)) {
+                       if (error.empty())
+                           post(notification, &now->device);
+                       else
+                           post(failure, &now->device, -1, error);
+                   }
                    outcome.finish(error);
                });
 }
@@ -277,11 +283,13 @@ void BlueZBluetoothService::pair(const std::string& address, Done done) {
 }
 
 void BlueZBluetoothService::connect(const std::string& address, Done done) {
-    deviceCall(address, "Connect", kBluetoothDeviceConnectedNotification, std::move(done));
+    deviceCall(address, "Connect", kBluetoothDeviceConnectedNotification, kBluetoothDeviceConnectionFailedNotification,
+               std::move(done));
 }
 
 void BlueZBluetoothService::disconnect(const std::string& address, Done done) {
-    deviceCall(address, "Disconnect", kBluetoothDeviceDisconnectedNotification, std::move(done));
+    deviceCall(address, "Disconnect", kBluetoothDeviceDisconnectedNotification,
+               kBluetoothDeviceDisconnectionFailedNotification, std::move(done));
 }
 
 void BlueZBluetoothService::unpair(const std::string& address, Done done) {

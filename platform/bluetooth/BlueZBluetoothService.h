@@ -50,7 +50,9 @@ private:
     Known* byAddress(const std::string& address);
     Known* byPath(const std::string& path);
     void setAdapterSwitch(const char* name, bool on);
-    void deviceCall(const std::string& address, const char* method, const char* notification, Done done);
+    // Posts `notification` when the call succeeds, `failure` with the error when it does not.
+    void deviceCall(const std::string& address, const char* method, const char* notification, const char* failure,
+                    Done done);
     void agentCall(const std::string& method, GVariant* parameters, GDBusMethodInvocation* invocation);
 
     std::unique_ptr<DBusClient> _bus;

@@ -18,7 +18,12 @@ inline constexpr const char* kBluetoothPasskeyConfirmationNotification = "PFBlue
 inline constexpr const char* kBluetoothDevicePairedNotification = "PFBluetoothDevicePairedNotification";
 inline constexpr const char* kBluetoothPairingFailedNotification = "PFBluetoothPairingFailedNotification";
 inline constexpr const char* kBluetoothDeviceConnectedNotification = "PFBluetoothDeviceConnectedNotification";
+inline constexpr const char* kBluetoothDeviceConnectionFailedNotification = "PFBluetoothDeviceConnectionFailedNotification";
 inline constexpr const char* kBluetoothDeviceDisconnectedNotification = "PFBluetoothDeviceDisconnectedNotification";
+inline constexpr const char* kBluetoothDeviceDisconnectionFailedNotification =
+    "PFBluetoothDeviceDisconnectionFailedNotification";
+// The user info also carries "battery", the device's charge in percent.
+inline constexpr const char* kBluetoothDeviceBatteryChangedNotification = "PFBluetoothDeviceBatteryChangedNotification";
 inline constexpr const char* kBluetoothDeviceRemovedNotification = "PFBluetoothDeviceRemovedNotification";
 
 // Power states: off, changing, on.
@@ -32,6 +37,7 @@ struct BluetoothDevice {
     std::string type;  // "keyboard", "mouse", "audio", … as the device's icon names it
     bool paired = false;
     bool connected = false;
+    int battery = -1;  // percent; below 0 when the device does not tell
 };
 
 // The box's Bluetooth adapter. Completions and notifications arrive on the main run loop;
@@ -73,8 +79,8 @@ public:
     static void setShared(BluetoothService* service);
 
 protected:
-    // Posts one of the notifications above with the device's address, name and type, the power
-    // state (when 0 or above) and the error (when not empty).
+    // Posts one of the notifications above with the device's address, name and type (and its
+    // battery when known), the power state (when 0 or above) and the error (when not empty).
     static void post(const char* name, const BluetoothDevice* device, int state = -1, const std::string& error = {});
 
 private:

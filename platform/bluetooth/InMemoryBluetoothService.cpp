@@ -32,6 +32,7 @@ void BluetoothService::post(const char* name, const BluetoothDevice* device, int
         info.setObjectForKey(device->address, "address");
         info.setObjectForKey(device->name, "name");
         info.setObjectForKey(device->type, "type");
+        if (device->battery >= 0) info.setObjectForKey(Value(device->battery), "battery");
     }
     if (state >= 0) info.setObjectForKey(Value(state), "state");
     if (!error.empty()) info.setObjectForKey(error, "error");
@@ -128,7 +129,12 @@ void InMemoryBluetoothService::pair(const std::string& address, Done done) {
 void InMemoryBluetoothService::connect(const std::string& address, Done done) {
     record("connect " + address);
     BluetoothDevice* device = find(address);
-    if (!device || !device->paired) return finishLater(std::move(done), "not paired");
+    if (!device || !device->paired) {
+        BluetoothDevice unknown;
+        unknown.address = address;
+        post(kBluetoothDeviceConnectionFailedNotification, device ? device : &unknown, -1, "not paired");
+        return finishLater(std::move(done), "not paired");
+    }
     device->connected = true;
     post(kBluetoothDeviceConnectedNotification, device);
     finishLater(std::move(done), "");
@@ -137,10 +143,22 @@ void InMemoryBluetoothService::connect(const std::string& address, Done done) {
 void InMemoryBluetoothService::disconnect(const std::string& address, Done done) {
     record("disconnect " + address);
     BluetoothDevice* device = find(address);
-    if (!device) return finishLater(std::move(done), "no such device");
+    if (!device) {
+        BluetoothDevice unknown;
+        unknown.address = address;
+        post(kBluetoothDeviceDisconnectionFailedNotification, &unknown, -1, "no such device");
+        return finishLater(std::move(done), "no such device");
+    }
     device->connected = false;
     post(kBluetoothDeviceDisconnectedNotification, device);
     finishLater(std::move(done), "");
+}
+
+void InMemoryBluetoothService::setBatteryLevel(const std::string& address, int percent) {
+    BluetoothDevice* device = find(address);
+    if (!device || device->battery == percent) return;
+    device->battery = percent;
+    post(kBluetoothDeviceBatteryChangedNotification, device);
 }
 
 void InMemoryBluetoothService::unpair(const std::string& address, Done done) {

@@ -18,6 +18,8 @@ public:
     // The PIN a device expects; pairing with another PIN fails.
     void setExpectedPIN(const std::string& address, const std::string& pin) { _expectedPINs[address] = pin; }
     void setSilent(bool silent) { _silent = silent; }
+    // A known device reports a new charge.
+    void setBatteryLevel(const std::string& address, int percent);
     const std::vector<std::string>& calls() const { return _calls; }
 
     bool isAvailable() override { return _available; }

@@ -7,9 +7,13 @@
 #include "platform/network/SystemFiles.h"
 #include "platform/services/KRXLog.h"
 
+#include <unicode/timezone.h>
+
 #include <algorithm>
 #include <atomic>
 #include <sstream>
+
+#include <time.h>
 
 namespace pf {
 namespace {
@@ -65,6 +69,16 @@ void TimeZoneService::announce(const std::string& name) {
         kTimeZoneChangedNotification, nullptr, Value::dictionary({{"timeZone", name}}));
 }
 
+void TimeZoneService::resetSystemTimeZone() {
+    tzset();
+    icu::TimeZone::adoptDefault(icu::TimeZone::detectHostTimeZone());
+}
+
+void InMemoryTimeZoneService::resetSystemTimeZone() {
+    _calls.push_back("reset");
+    TimeZoneService::resetSystemTimeZone();
+}
+
 void InMemoryTimeZoneService::setTimeZone(const std::string& name, Done done) {
     _KRXLog(3, kKRXSystemLog, "Time zone (kept in the program): %@", name);
     _calls.push_back("set " + name);
@@ -94,6 +108,15 @@ std::string SystemTimeZoneService::currentTimeZone() {
     std::string name = file ? *file : "";
     while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
     return name.empty() ? "UTC" : name;
+}
+
+bool SystemTimeZoneService::isNTPSynchronized() {
+    if (!_bus) return false;
+    GVariant* synchronized = _bus->property(kTimedate, kTimedatePath, "org.freedesktop.timedate1", "NTPSynchronized");
+    if (!synchronized) return false;
+    bool answer = DBusValues::boolean(synchronized);
+    g_variant_unref(synchronized);
+    return answer;
 }
 
 void SystemTimeZoneService::setTimeZone(const std::string& name, Done done) {

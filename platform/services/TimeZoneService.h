@@ -21,6 +21,11 @@ public:
     virtual ~TimeZoneService() = default;
     virtual std::string currentTimeZone() = 0;
     virtual void setTimeZone(const std::string& name, Done done) = 0;
+    // Whether the machine's clock is synchronised with network time.
+    virtual bool isNTPSynchronized() = 0;
+    // Drops what this process keeps of the zone (the C library's and ICU's), so that times are
+    // shown in the machine's zone as it is now.
+    virtual void resetSystemTimeZone();
 
     // The zone names of the tz database (zone1970.tab, else zone.tab), sorted; empty without one.
     static std::vector<std::string> knownTimeZones();
@@ -42,9 +47,13 @@ public:
     const std::vector<std::string>& calls() const { return _calls; }
     std::string currentTimeZone() override { return _current; }
     void setTimeZone(const std::string& name, Done done) override;
+    bool isNTPSynchronized() override { return _synchronized; }
+    void setNTPSynchronized(bool synchronized) { _synchronized = synchronized; }
+    void resetSystemTimeZone() override;
 
 private:
     std::string _current;
+    bool _synchronized = false;
     std::vector<std::string> _calls;
 };
 
@@ -58,6 +67,8 @@ public:
     bool isConnected() const { return _bus != nullptr; }
     std::string currentTimeZone() override;
     void setTimeZone(const std::string& name, Done done) override;
+    // The time-and-date service's "NTPSynchronized"; no without the bus.
+    bool isNTPSynchronized() override;
 
 private:
     std::unique_ptr<DBusClient> _bus;

@@ -153,6 +153,12 @@ bool HNAppDelegate::applicationDidFinishLaunchingWithOptions(const pf::Value& la
     callService<KRXHIDSystemClientInterface>("wake display", [](auto& client) { client.wakeDisplay(); });
 
     pf::Weak<HNAppDelegate> weakSelf(this);
+    // The screens after start-up wait for a clock that is right.
+    callService<HNTimeKeepingInterface>("screens after the network time", [weakSelf](auto& time) {
+        time.setPostBootAction([weakSelf] {
+            if (auto self = weakSelf.strongRef()) self->_startAnyPostBootActions();
+        });
+    });
     KRXPerformBlockOnMainThread([weakSelf] {
         if (auto self = weakSelf.strongRef()) self->_startNormalApplicationDidFinishLaunching();
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 // The shell's time keeping: the last known good time restored early, the platform's time service
 // set up, the network time checked once the box is up. The owner installs it with setShared() at
@@ -15,6 +16,8 @@ public:
     // Observer of "GXTimeZoneAutoUpdateFailedNotification".
     virtual void timeZoneAutoUpdateFailed() = 0;
     virtual void checkNetworkTime() = 0;
+    // What runs once the clock is right: the screens after start-up.
+    virtual void setPostBootAction(std::function<void()> action) { (void)action; }
 
     // Not owned.
     static HNTimeKeepingInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

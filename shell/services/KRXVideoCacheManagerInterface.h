@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <string>
 
 // The video cache. The owner installs it with setShared() at start-up; while none is, the start-up
 // step that needs it is logged and skipped.
@@ -8,6 +10,11 @@ class KRXVideoCacheManagerInterface {
 public:
     virtual ~KRXVideoCacheManagerInterface() = default;
     virtual void setupCacheRepositories() = 0;
+    // For the configuration report: the sizes asked for the main and the short-content
+    // streamed-media repositories, and a text block about the cache.
+    virtual uint64_t mainRepositoryRequestedSize() { return 0; }
+    virtual uint64_t secondaryRepositoryRequestedSize() { return 0; }
+    virtual std::string configurationInfo() { return {}; }
 
     // Not owned.
     static KRXVideoCacheManagerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }

@@ -34,6 +34,11 @@ class KRXSWUCheckerInterface : public KRXSWUSharedSlot<KRXSWUCheckerInterface> {
 public:
     virtual ~KRXSWUCheckerInterface() = default;
     virtual void schedulePostponedRecheck() = 0;
+    // Once the clock is known to be right: the first check, the periodic checks and the report
+    // of the configuration, each as a background task.
+    virtual void scheduleInitialCheck() {}
+    virtual void scheduleNormalPeriodicCheck() {}
+    virtual void emitConfiguration() {}
 };
 
 class KRXSWUDiagnosticMonitorInterface : public KRXSWUSharedSlot<KRXSWUDiagnosticMonitorInterface> {

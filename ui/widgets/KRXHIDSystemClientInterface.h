@@ -1,19 +1,63 @@
 #pragma once
 
+#include "platform/base/Value.h"
+
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 // The infrared receiver's side of the HID service: its firmware version as two dot-separated
-// parts, the box's status light and the display's wake-up. The shell installs its client with
-// setShared(); mcuVersion() answers "FF.FF" while there is none, and the light and the display
-// are left alone.
+// parts, the box's status light, the display's sleep and wake-up, pairing with the maker's
+// remote and learning other remotes. The shell installs its client with setShared() when a
+// receiver answers; mcuVersion() answers "FF.FF" while there is none, and every command is left
+// undone. The defaults here are what a caller sees of a receiver that cannot do the operation.
 class KRXHIDSystemClientInterface {
 public:
     virtual ~KRXHIDSystemClientInterface() = default;
     virtual std::string mcuVersion() = 0;
-    virtual void setSILState_Starting() {}
+
+    // The status light.
+    virtual void setSILState_Off() {}
     virtual void setSILState_On() {}
+    virtual void setSILState_Starting() {}
+    virtual void setSILState_RejectedCommand() {}
+    virtual void setSILState_HardwareProblem() {}
+
+    virtual void sleepDisplay() {}
     virtual void wakeDisplay() {}
+
+    // Pairing with the maker's remote.
+    virtual bool isPairedWithZeltoRemote() { return false; }
+    virtual void pairZeltoRemote() {}
+    virtual void unpairZeltoRemote() {}
+
+    // The learned remotes: dictionaries with "uuid" and "name" as the receiver keeps them.
+    virtual pf::Value remotes() { return pf::Value(); }
+    virtual void rereadRemotes() {}
+    virtual void deleteRemote(const pf::Value& remote) { (void)remote; }
+    virtual void setNameOfRemote(const std::string& name, const pf::Value& remote) {
+        (void)name;
+        (void)remote;
+    }
+
+    // Learning a remote, in this order: reset, a start per button, save or cancel, commit.
+    virtual void resetLearningRemote() {}
+    virtual void startLearningUsagePageUsageCodeForRemoteUUID(uint32_t usagePage, uint32_t usageCode,
+                                                              const std::string& uuid) {
+        (void)usagePage;
+        (void)usageCode;
+        (void)uuid;
+    }
+    virtual void saveLearning() {}
+    virtual void cancelLearning() {}
+    virtual void commitLearningRemote() {}
+
+    // A property of the receiver written as it stands (the settings migrator's commands).
+    virtual bool setPropertyForKey(const pf::Value& value, const std::string& key) {
+        (void)value;
+        (void)key;
+        return false;
+    }
 
     static KRXHIDSystemClientInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
     static void setShared(KRXHIDSystemClientInterface* client) {
