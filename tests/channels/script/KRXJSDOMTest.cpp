@@ -18,11 +18,13 @@ class KRXJSDOMTest : public ScriptContextTest {
 protected:
     KRXJSDOMTest() {
         KRXInstallScriptDOM();
+        // The first context of a process runs the one-time initializers, which install the page
+        // update handler: the recording handler goes in after it.
+        context = make(KRXJSContext::kKRXJSContextConfigurationApplication);
         KRXJSSetDocumentUpdateHandler([this](JSContextRef, const pf::Ref<KRXXMLDocument>& document) {
             std::lock_guard guard(lock);
             reports.push_back(document);
         });
-        context = make(KRXJSContext::kKRXJSContextConfigurationApplication);
     }
     ~KRXJSDOMTest() override { KRXJSSetDocumentUpdateHandler(nullptr); }
 
