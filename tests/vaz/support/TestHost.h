@@ -131,8 +131,18 @@ struct TestPlaybackHost : duzuraz::DuzurazPlaybackHost {
         std::lock_guard guard(mutex);
         speeds.push_back(speed);
     }
+    void mediaDidAuthorize() override {
+        std::lock_guard guard(mutex);
+        told.push_back("mediaDidAuthorize");
+    }
+    void mediaWillCdnSelect() override {
+        std::lock_guard guard(mutex);
+        told.push_back("mediaWillCdnSelect");
+    }
     std::mutex mutex;
     std::vector<float> speeds;
+    // The authorization notices, in order.
+    std::vector<std::string> told;
 };
 
 // Installs a host for one test and removes it afterwards.
