@@ -92,6 +92,11 @@ struct TestHost : duzuraz::DuzurazHost {
     bool contentHeaderCacheEnabled() const override { return headerCache; }
     int manifestExpirationInSeconds() const override { return manifestSeconds; }
     int headerDownloaderCacheSize() const override { return cacheSize; }
+    int prefetchTimeoutInSeconds() const override { return prefetchSeconds; }
+    int connectTimeoutMS() const override { return connectMs; }
+    int connectTimeoutSlowMS() const override { return connectSlowMs; }
+    int connectRetries() const override { return retries; }
+    bool roundForTargetDuration() const override { return roundToNearest; }
 
     std::string dataDir = "Library/Duzuraz";
     std::string caPath = "ca.pem";
@@ -124,6 +129,11 @@ struct TestHost : duzuraz::DuzurazHost {
     bool headerCache = true;
     int manifestSeconds = 7200;
     int cacheSize = 5;
+    int prefetchSeconds = 60;
+    int connectMs = 6000;
+    int connectSlowMs = 16000;
+    int retries = 3;
+    bool roundToNearest = true;
 };
 
 struct TestPlaybackHost : duzuraz::DuzurazPlaybackHost {

@@ -6,6 +6,7 @@
 #include "vaz/vurozu-core/src/IRegister.h"
 #include "vaz/vurozu-core/src/Logging/Log.h"
 #include "vaz/vurozu-core/src/Logging/TraceArea.h"
+#include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloader.h"
 #include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
 #include "vaz/vurozu-core/src/MediaControl/MediaControl.h"
 #include "vaz/vurozu-core/src/RODO/RODOLib.h"
@@ -138,10 +139,12 @@ DZErrors VazLib::VazLibImpl::start(std::shared_ptr<zado::IZadoHandler> handler) 
     mWorker->submitAction(std::make_shared<PeriodicAuthRenew>());
     mWorker->submitAction(std::make_shared<PeriodicPing>());
     mediacontrol::MediaControlRegistry::setMediaControl(std::make_shared<mediacontrol::MediaControl>());
+    mediacontrol::IMovieHeaderDownload::setShared(std::make_shared<mediacontrol::CdnMovieHeaderDownload>());
     return DZErr_OK;
 }
 
 DZErrors VazLib::VazLibImpl::stop() {
+    mediacontrol::IMovieHeaderDownload::setShared(nullptr);
     mediacontrol::MediaControlRegistry::setMediaControl(nullptr);
     if (mLogSink) {
         mLogSink->setPeriodicWorker(nullptr);

@@ -3,6 +3,7 @@
 #include "vaz/vurozu-core/src/MediaControl/IMovieHeaderDownload.h"
 #include "vaz/vurozu-core/src/ZADO/AuthorizationMessages.h"
 #include "vaz/vurozu-device/velorn/DuzurazHost.h"
+#include "vaz/vurozu-device/velorn/DuzurazPlaylistHost.h"
 #include "vaz/vurozu-partners/src/Kernel/Clock.h"
 #include "vaz/vurozu-partners/src/Kernel/Lock.h"
 
@@ -188,8 +189,9 @@ bool ContentHeaderDownloaderManager::downloadContentHeaderUsingManifest(const st
 bool ContentHeaderDownloaderManager::shouldAbortDownload(uint32_t movieId) {
     ScopedLock guard(mMutex);
     if (!mDownloadingForPlayback) return false;
-    // The playlist builder's abort of the title in playback comes with the header download.
-    return movieId != mPlayingMovieId;
+    if (movieId != mPlayingMovieId) return true;
+    std::shared_ptr<DuzurazPlaylistHost> builder = DuzurazPlaylistHost::sharedInstance();
+    return builder && builder->aborted() == 1;
 }
 
 void ContentHeaderDownloaderManager::clearManifestCacheForMovieId(uint32_t movieId) {
@@ -247,6 +249,38 @@ uint64_t ContentHeaderDownloaderManager::timingStartDownloading() {
 uint64_t ContentHeaderDownloaderManager::timingFinishDownloading() {
     ScopedLock guard(mMutex);
     return mTimingFinish;
+}
+
+uint64_t ContentHeaderDownloaderManager::timingReturnMasterPlaylist() {
+    ScopedLock guard(mMutex);
+    return mTimingReturnMasterPlaylist;
+}
+
+void ContentHeaderDownloaderManager::setTimingReturnMasterPlaylist(uint64_t wallMs) {
+    ScopedLock guard(mMutex);
+    mTimingReturnMasterPlaylist = wallMs;
+}
+
+void ContentHeaderDownloaderManager::resetTimingValues() {
+    const uint64_t now = DURAdiroz::Clock::wallMs();
+    ScopedLock guard(mMutex);
+    mTimingStart = mTimingFinish = mTimingReturnMasterPlaylist = now;
+}
+
+std::shared_ptr<HLSManager> ContentHeaderDownloaderManager::getHlsManagerForCurrentMovie() {
+    std::shared_ptr<MovieHeaderDownloader> record = movieHeaderDownloaderInPlayback();
+    return record ? record->getHlsManager() : nullptr;
+}
+
+bool ContentHeaderDownloaderManager::waitForPlaybackMovieToFinishDownload(double seconds) {
+    std::shared_ptr<MovieHeaderDownloader> record = movieHeaderDownloaderInPlayback();
+    if (!record) return true;
+    const uint64_t start = DURAdiroz::Clock::monoMs();
+    if (!record->waitForDownloadingToStart(seconds)) return true;
+    const double left = seconds - static_cast<double>(DURAdiroz::Clock::monoMs() - start) / 1000.0;
+    if (left <= 0) return false;
+    (void)record->waitForDownloadingWithTimeout(left);
+    return true;
 }
 
 }  // namespace duzuraz::mediacontrol
