@@ -3,16 +3,20 @@
 #include "vaz/vurozu-core/src/MediaControl/MP4Feed.h"
 #include "vaz/vurozu-core/src/MediaControl/MP4Info.h"
 #include "vaz/vurozu-core/src/MediaControl/MP4Parser.h"
+#include "vaz/vurozu-core/src/Configuration/SystemData.h"
 #include "vaz/vurozu-partners/src/HttpClient/HttpLib.h"
 #include "tests/mediacore/support/TestNginx.h"
+#include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/media/TestMedia.h"
 #include "tests/vaz/HttpClient/HttpTestSupport.h"
+#include "tests/vaz/support/RecordingSink.h"
 #include "tests/vaz/support/TestHost.h"
 #include "tests/vaz/support/TestPlaylistHost.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,6 +27,7 @@ namespace {
 using namespace duzuraz;
 using mediacontrol::ContentHeaderDownloader;
 using mediacontrol::MovieHeaderDownloader;
+using vtest::LoopbackHTTPServer;
 
 TEST(ContentHeaderDownloadValues, RangeUrls) {
     const struct {
@@ -35,6 +40,37 @@ TEST(ContentHeaderDownloadValues, RangeUrls) {
         {"https://cdn/file.ismv?a=1?b=2", "https://cdn/file.ismv/range/0-65535?a=1&random=7"},
     };
     for (const auto& c : cases) EXPECT_EQ(ContentHeaderDownloader::urlAsRangeRequest(c.url, 0, 65535, 7), c.expected);
+}
+
+TEST(ContentHeaderDownloadValues, CdnChoiceOverMeasurements) {
+    const struct {
+        std::vector<int> kbps;  // CDNs 1, 2, 3 in rank order
+        size_t takenAt;         // index of the CDN taken at once, or none
+        int chosen;
+        std::string reason;
+    } cases[] = {
+        {{900, 900}, std::string::npos, 1, "maxweightedbw"},
+        {{500, 800, 700}, std::string::npos, 2, "maxweightedbw"},
+        {{1024}, 0, 1, "fastselection"},
+        {{100, 5000}, 1, 2, "fastselection"},
+        {{0, 0}, std::string::npos, -1, "maxweightedbw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        mediacontrol::CdnChoice choice;
+        size_t takenAt = std::string::npos;
+        for (size_t i = 0; i < c.kbps.size() && takenAt == std::string::npos; ++i)
+            if (choice.offer(static_cast<int>(i) + 1, static_cast<int>(i) + 1, 10, c.kbps[i], "127.0.0.1")) takenAt = i;
+        EXPECT_EQ(takenAt, c.takenAt);
+        EXPECT_EQ(choice.id, c.chosen);
+        EXPECT_EQ(choice.reason(), c.reason);
+    }
+    mediacontrol::CdnChoice two;
+    two.offer(1, 1, 12, 900, "127.0.0.1");
+    two.offer(2, 2, 30, 900, "::1");
+    EXPECT_EQ(two.bandwidthData(),
+              R"([{"id":1,"ip":"127.0.0.1","rtt":12,"bw":900},{"id":2,"ip":"::1","rtt":30,"bw":900}])");
+    EXPECT_TRUE(vtest::TestMedia::run("echo '" + two.bandwidthData() + "' | jq -e 'length == 2' >/dev/null"));
 }
 
 TEST(ContentHeaderDownloadValues, RedirectsNameTheStreamWithoutItsRangeOrCacheBreaker) {
@@ -153,12 +189,30 @@ protected:
                                            fs::perms::group_exec, fs::perm_options::add);
         // nginx lets a first burst through, so the rates lie well below 128 kB/s.
         const char* rates[] = {"0", "24k", "16k", "12k"};
+        file_ = readFile(media);
+        writePadded(root_->path() + "/padded.mp4", 200000);
+        writePadded(root_->path() + "/bad.mp4", ContentHeaderDownloader::kHeaderLimit);
+        // A plain-http CDN for redirects away from https.
+        plain_ = new LoopbackHTTPServer([](const vtest::HTTPRequestRecord& request) {
+            std::smatch range;
+            const std::string path = request.target;
+            if (!std::regex_search(path, range, std::regex("/range/([0-9]+)-([0-9]+)"))) {
+                vtest::HTTPReply missing;
+                missing.status = 404;
+                return missing;
+            }
+            vtest::HTTPRequestRecord ranged = request;
+            ranged.headers.push_back({"Range", "bytes=" + range[1].str() + "-" + range[2].str()});
+            return vaztest::rangeReply(ranged, std::string(file_.begin(), file_.end()));
+        });
         std::ofstream ca(root_->path() + "/cdns.pem");
         for (int cdn = 0; cdn < 4 && ok_; ++cdn) {
             const std::string folder = root_->path() + "/cdn" + std::to_string(cdn);
             std::filesystem::create_directories(folder + "/b");
             std::filesystem::copy_file(media, folder + "/file.mp4");
             std::filesystem::copy_file(media, folder + "/b/file.mp4");
+            std::filesystem::copy_file(root_->path() + "/padded.mp4", folder + "/padded.mp4");
+            std::filesystem::copy_file(root_->path() + "/bad.mp4", folder + "/bad.mp4");
             std::ofstream(folder + "/short.mp4") << std::string(1000, 'x');
             std::ofstream(folder + "/text.vtt") << kWebVtt;
             std::ofstream(folder + "/big.vtt") << "WEBVTT\n";
@@ -170,6 +224,7 @@ protected:
             fs::permissions(folder, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
             const std::string locations =
                 "  location ~ ^/a/(?<rest>.*)$ { return 302 https://127.0.0.1:$server_port/b/$rest$is_args$args; }\n"
+                "  location ~ ^/h/(?<rest>.*)$ { return 302 " + plain_->url("/") + "$rest$is_args$args; }\n"
                 "  location ~ ^(?<file>/.+)/range/(?<first>[0-9]+)-(?<last>[0-9]+)$ {\n"
                 "   limit_rate " + std::string(rates[cdn]) + ";\n"
                 "   proxy_set_header Range \"bytes=$first-$last\";\n"
@@ -187,9 +242,38 @@ protected:
             delete server;
             server = nullptr;
         }
+        delete plain_;
+        plain_ = nullptr;
         delete root_;
         root_ = nullptr;
     }
+    using Bytes = std::vector<uint8_t>;
+    static Bytes readFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    static uint32_t big32(const Bytes& bytes, size_t at) {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    }
+    // Offset and size of the first top-level box of `type` in the file.
+    static std::pair<size_t, size_t> topLevel(const Bytes& file, const char* type) {
+        for (size_t at = 0; at + 8 <= file.size() && big32(file, at) >= 8; at += big32(file, at))
+            if (std::memcmp(&file[at + 4], type, 4) == 0) return {at, big32(file, at)};
+        return {0, 0};
+    }
+    // The file with a "free" box of `padding` bytes before its segment index.
+    static void writePadded(const std::string& path, size_t padding) {
+        const size_t sidx = topLevel(file_, "sidx").first;
+        Bytes out(file_.begin(), file_.begin() + static_cast<long>(sidx));
+        const uint32_t size = static_cast<uint32_t>(padding);
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(size >> shift));
+        out.insert(out.end(), {'f', 'r', 'e', 'e'});
+        out.resize(out.size() + padding - 8, 0);
+        out.insert(out.end(), file_.begin() + static_cast<long>(sidx), file_.end());
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
+                                                     static_cast<std::streamsize>(out.size()));
+    }
+
     void SetUp() override {
         ASSERT_TRUE(ok_) << failure_;
         startHttp(root_->path() + "/cdns.pem");
@@ -236,6 +320,8 @@ public:
     }
 
     static inline vtest::TestRoot* root_ = nullptr;
+    static inline Bytes file_;
+    static inline LoopbackHTTPServer* plain_ = nullptr;
     static inline vtest::TestNginx* servers_[4] = {};
     static inline bool ok_ = false;
     static inline std::string failure_;
@@ -262,14 +348,29 @@ TEST_F(ContentHeaderDownloadCdn, AFastFirstCdnIsSelectedAtOnce) {
     EXPECT_EQ(cdnsAsked(*chooser), std::vector<std::string>{"1"}) << "CDNs 2 and 3 get no request";
     EXPECT_EQ(chooser->cdnId(), 1);
     EXPECT_EQ(chooser->url(), at(0, "/file.mp4?t=1"));
-    EXPECT_FALSE(chooser->dashIndexData().empty());
-    EXPECT_GT(chooser->dashMoovOffset(), 0u);
-    EXPECT_GT(chooser->dashSidxOffset(), chooser->dashMoovOffset() - 1);
+
+    // The index against the file's own boxes.
+    const auto [moov, moovSize] = topLevel(file_, "moov");
+    const auto [sidx, sidxSize] = topLevel(file_, "sidx");
+    ASSERT_GT(sidxSize, 0u);
+    EXPECT_EQ(chooser->dashMoovOffset(), moov + moovSize);
+    EXPECT_EQ(chooser->dashSidxOffset(), sidx);
+    EXPECT_EQ(chooser->dashSidexSize(), sidxSize);
+    const size_t table = sidx + 20 + (file_[sidx + 8] == 0 ? 8 : 16) + 2;  // the reference count
+    const size_t references = (size_t(file_[table]) << 8) | file_[table + 1];
+    uint64_t sum = 0;
+    for (size_t i = 0; i < references; ++i) sum += big32(file_, table + 2 + 12 * i) & 0x7fffffff;
+    ASSERT_GT(references, 0u);
+    EXPECT_EQ(chooser->dashIndexData().size(), (references + 4) / 5);
+    uint64_t listed = 0;
+    for (const auto& entry : chooser->dashIndexData()) listed += entry.referencedSize;
+    EXPECT_EQ(listed, sum);
 }
 
 TEST_F(ContentHeaderDownloadCdn, SlowCdnsAreAllMeasuredAndTheFastestKept) {
+    // A header of four sections: each probe continues it, the chosen CDN fetches the rest.
     auto audio = stream(0, "audio/mp4", "24585 101",
-                        {{1, at(1, "/file.mp4")}, {2, at(2, "/file.mp4")}, {3, at(3, "/file.mp4")}});
+                        {{1, at(1, "/padded.mp4")}, {2, at(2, "/padded.mp4")}, {3, at(3, "/padded.mp4")}});
     auto chooser = ContentHeaderDownloader::contentHeaderDownloaderForStream(audio, 0, "audio-en", nullptr);
     ASSERT_TRUE(run(*chooser));
     const mediacontrol::CdnSelection selection = chooser->selection();
@@ -277,9 +378,14 @@ TEST_F(ContentHeaderDownloadCdn, SlowCdnsAreAllMeasuredAndTheFastestKept) {
     EXPECT_EQ(selection.cdnSelReason, "maxweightedbw");
     EXPECT_LT(selection.fastestCdnKbps, ContentHeaderDownloader::kLowBandwidthThreshold);
     EXPECT_EQ(std::count(selection.cdnBandwidthData.begin(), selection.cdnBandwidthData.end(), '{'), 3);
-    EXPECT_EQ(cdnsAsked(*chooser), (std::vector<std::string>{"1", "2", "3"}));
+    const std::vector<std::string> asked = cdnsAsked(*chooser);
+    ASSERT_GE(asked.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(asked.begin(), asked.begin() + 3), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(std::count(asked.begin() + 3, asked.end(), "1"), static_cast<long>(asked.size() - 3))
+        << "the rest of the header comes from CDN 1";
     EXPECT_EQ(chooser->cdnId(), 1);
-    EXPECT_EQ(chooser->url(), at(1, "/file.mp4")) << "the stream is served by the CDN chosen";
+    EXPECT_EQ(chooser->url(), at(1, "/padded.mp4")) << "the stream is served by the CDN chosen";
+    EXPECT_EQ(chooser->dashSidxOffset(), topLevel(file_, "sidx").first + 200000);
 }
 
 TEST_F(ContentHeaderDownloadCdn, FailedRequestsFailTheDownloadAndLeaveTheirRecords) {
@@ -313,6 +419,98 @@ TEST_F(ContentHeaderDownloadCdn, ARedirectRepointsTheStream) {
     const auto redirected = playlist.host->redirected();
     ASSERT_EQ(redirected.size(), 1u);
     EXPECT_EQ(redirected.begin()->second, at(0, "/b/file.mp4?k=v"));
+}
+
+TEST_F(ContentHeaderDownloadCdn, ARedirectToPlainHttpIsNotRecorded) {
+    auto video = stream(1, "video/mp4", "11 201", {{1, at(0, "/h/file.mp4?k=v")}});
+    ContentHeaderDownloader downloader(video, 0, false);
+    downloader.setFastestCdnId(1, 1, 0);
+    if (run(downloader)) {
+        EXPECT_EQ(downloader.url(), at(0, "/h/file.mp4?k=v"));
+    }
+    EXPECT_TRUE(playlist.host->redirected().empty());
+}
+
+TEST_F(ContentHeaderDownloadCdn, NoHeaderWithinTheLimitIsBadContent) {
+    vaztest::RecordingSink sink;
+    auto video = stream(1, "video/mp4", "11 201", {{1, at(0, "/bad.mp4?token=s3cret")}});
+    ContentHeaderDownloader downloader(video, 0, false);
+    downloader.setFastestCdnId(1, 1, 0);
+    EXPECT_FALSE(run(downloader));
+    EXPECT_EQ(downloader.dlreqs().size(), ContentHeaderDownloader::kHeaderLimit / 65536);
+    bool bad = false;
+    for (const auto& text : sink.texts()) {
+        bad = bad || text.find("BAD CONTENT???") != std::string::npos;
+        EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+    }
+    EXPECT_TRUE(bad);
+}
+
+TEST_F(ContentHeaderDownloadCdn, AnAbortedOpenStopsTheDownloadsOfItsTitle) {
+    auto cache = mediacontrol::ContentHeaderDownloaderManager::sharedInstance();
+    const struct {
+        const char* what;
+        bool opening;
+        uint32_t playing;
+        int aborted;
+        bool abort;
+    } cases[] = {
+        {"nothing opens", false, 0, 1, false},
+        {"another title opens", true, 43, 0, true},
+        {"the title opens", true, 42, 0, false},
+        {"its open was given up", true, 42, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        manifest.reset();
+        cache->setDownloadingState(c.opening, c.playing);
+        playlist.host->abortedValue = c.aborted;
+        EXPECT_EQ(cache->shouldAbortDownload(42), c.abort);
+        auto video = stream(1, "video/mp4", "11 201", {{1, at(0, "/file.mp4")}});
+        manifest->setMovieId("42");
+        ContentHeaderDownloader downloader(video, 0, false);
+        downloader.setFastestCdnId(1, 1, 0);
+        EXPECT_EQ(run(downloader), !c.abort);
+        EXPECT_EQ(downloader.dlreqs().empty(), c.abort) << "stopped before its first request";
+    }
+    cache->setDownloadingState(false, 0);
+}
+
+TEST_F(ContentHeaderDownloadCdn, ACancelledSelectionEndsWithoutACdn) {
+    auto audio = stream(0, "audio/mp4", "24585 101", {{1, at(3, "/padded.mp4")}});
+    auto chooser = ContentHeaderDownloader::contentHeaderDownloaderForStream(audio, 0, "audio-en", nullptr);
+    chooser->startDownloading();
+    chooser->cancel();
+    ASSERT_TRUE(chooser->waitForFinishing(120));
+    EXPECT_FALSE(chooser->isDownloadingSucceeded());
+    ASSERT_TRUE(chooser->waitForCdnSelection(0));
+    EXPECT_EQ(chooser->selection().fastestCdnKbps, 0);
+    EXPECT_EQ(chooser->selection().fastestCdnId, -1);
+}
+
+TEST_F(ContentHeaderDownloadCdn, DownloadRecordsGoOutOncePerTransaction) {
+    vaztest::RecordingSink sink;
+    auto video = stream(1, "video/mp4", "11 201", {{1, at(0, "/file.mp4")}});
+    ContentHeaderDownloader downloader(video, 0, false);
+    downloader.setFastestCdnId(1, 1, 0);
+    ASSERT_TRUE(run(downloader));
+    const size_t made = downloader.dlreqs().size();
+    ASSERT_GT(made, 0u);
+    auto sent = [&] {
+        size_t count = 0;
+        for (const auto& message : sink.messages()) count += message.type == DURAdiroz::Log::Message::DlReq;
+        return count;
+    };
+    std::shared_ptr<config::SystemData> data = config::SystemDataRegistry::instance().get();
+    ASSERT_TRUE(data);
+    data->setXid(5);
+    downloader.sendDlreqs();
+    EXPECT_EQ(sent(), made);
+    downloader.sendDlreqs();
+    EXPECT_EQ(sent(), made) << "already sent under transaction 5";
+    data->setXid(6);
+    downloader.sendDlreqs();
+    EXPECT_EQ(sent(), 2 * made);
 }
 
 TEST_F(ContentHeaderDownloadCdn, WebVttIndexComesInOneCappedRequest) {
@@ -370,6 +568,9 @@ TEST_F(ContentHeaderDownloadCdn, MovieHeaderDownloaderStartsVideoAndTheSelection
               false)
         << "a second downloader for one downloadable id";
 
+    auto cache = mediacontrol::ContentHeaderDownloaderManager::sharedInstance();
+    EXPECT_TRUE(cache->waitForPlaybackMovieToFinishDownload(1)) << "no title in playback";
+
     auto subtitles = record.headerDownloader(301);
     ASSERT_TRUE(run(*subtitles)) << "the playlist builder starts it when the player asks";
     EXPECT_EQ(subtitles->webVttNoteElements().size(), 2u);
@@ -391,6 +592,10 @@ TEST_F(ContentHeaderDownloadCdn, MovieHeaderDownloaderFailsWithoutAWayToTheCdns)
              t.playlist.host->makesManager = false;
              t.stream(0, "audio/mp4", "24585 101", {{1, at(0, "/file.mp4")}});
          }},
+        {"a video stream missing", [](ContentHeaderDownloadCdn& t) {
+             t.stream(0, "audio/mp4", "24585 101", {{1, at(0, "/file.mp4")}});
+             t.stream(1, "video/mp4", "11 201", {{1, at(0, "/missing.mp4")}});
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -400,6 +605,9 @@ TEST_F(ContentHeaderDownloadCdn, MovieHeaderDownloaderFailsWithoutAWayToTheCdns)
         MovieHeaderDownloader record(42, ~uint64_t(0));
         record.manifest = manifest;
         EXPECT_FALSE(record.downloadMovieHeaders(manifest));
+        if (record.headerDownloader(201)) {
+            EXPECT_TRUE(record.hasDownloadingFailed());
+        }
     }
 }
 

@@ -164,11 +164,19 @@ bool ContentHeaderDownloader::isDownloadingCancelled() {
 void ContentHeaderDownloader::sendDlreqs() {
     std::shared_ptr<config::SystemData> data = config::SystemDataRegistry::instance().get();
     const std::string current = std::to_string(data ? data->xid() : 0);
-    for (Log::Message record : dlreqs()) {
-        auto xid = record.tags.find("xid");
-        if (xid != record.tags.end() && xid->second == current) continue;
-        record.send();
+    std::vector<Log::Message> due;
+    {
+        // A record keeps the transaction it went out under, so a second call under the same
+        // transaction sends nothing again.
+        ScopedLock guard(mReaderMutex);
+        for (Log::Message& record : mDlreqs) {
+            auto xid = record.tags.find("xid");
+            if (xid != record.tags.end() && xid->second == current) continue;
+            record.tags["xid"] = current;
+            due.push_back(record);
+        }
     }
+    for (Log::Message& record : due) record.send();
 }
 
 std::vector<Log::Message> ContentHeaderDownloader::dlreqs() {
@@ -411,7 +419,7 @@ bool ContentHeaderDownloader::selectionDone() {
 void ContentHeaderDownloader::onCdnSelected() {
     ScopedLock guard(mSelectionMutex);
     if (mSelectionDone) return;
-    mCdnBandwidthData = "[" + mBandwidthRecords + "]";
+    mCdnBandwidthData = mChoice.bandwidthData();
     mCdnSelReason = mFastestCdnKbps < kLowBandwidthThreshold ? "maxweightedbw" : "fastselection";
     mSelectionDone = true;
     mSelectionCondition.broadcast();
@@ -474,33 +482,21 @@ bool ContentHeaderDownloader::cdnSelectionPath() {
                 }
             }
             if (open) {
-                ScopedLock guard(mSelectionMutex);
-                char record[256];
-                std::snprintf(record, sizeof record, R"({"id":%d,"ip":"%s","rtt":%d,"bw":%d})", cdn, mIp.c_str(),
-                              mRtt, mKbps);
-                if (!mBandwidthRecords.empty()) mBandwidthRecords += ",";
-                mBandwidthRecords += record;
-            }
-            if (open && mKbps >= kLowBandwidthThreshold) {
+                bool takenNow = false;
                 {
                     ScopedLock guard(mSelectionMutex);
-                    mFastestCdnKbps = mKbps;
-                    mFastestCdnId = cdn;
-                    mFastestCdnRank = cdnRank;
-                    mFastestCdnRtt = mRtt;
+                    takenNow = mChoice.offer(cdn, cdnRank, mRtt, mKbps, mIp);
+                    mFastestCdnId = mChoice.id;
+                    mFastestCdnRank = mChoice.rank;
+                    mFastestCdnKbps = mChoice.kbps;
+                    mFastestCdnRtt = mChoice.rtt;
                 }
-                onCdnSelected();
-            } else if (open) {
-                // Ties keep the earlier CDN.
-                if (mKbps > mFastestCdnKbps) {
-                    ScopedLock guard(mSelectionMutex);
-                    mFastestCdnKbps = mKbps;
-                    mFastestCdnId = cdn;
-                    mFastestCdnRank = cdnRank;
-                    mFastestCdnRtt = mRtt;
-                    mCdnId = cdn;
+                if (takenNow) {
+                    onCdnSelected();
+                } else {
+                    if (mFastestCdnId == cdn) mCdnId = cdn;
+                    break;  // one request per CDN while choosing
                 }
-                break;
             }
             if (complete || badContent) break;
         }
@@ -512,6 +508,22 @@ bool ContentHeaderDownloader::cdnSelectionPath() {
     const std::string chosen = host->getStreamUrlForCdnId(*mStream, mFastestCdnId);
     mUrl = chosen.empty() ? lastUrl : chosen;
     return true;
+}
+
+bool CdnChoice::offer(int cdnId, int cdnRank, int measuredRtt, int measuredKbps, const std::string& ip) {
+    char record[256];
+    std::snprintf(record, sizeof record, R"({"id":%d,"ip":"%s","rtt":%d,"bw":%d})", cdnId, ip.c_str(), measuredRtt,
+                  measuredKbps);
+    if (!records.empty()) records += ",";
+    records += record;
+    const bool fast = measuredKbps >= kLowBandwidthThreshold;
+    if (fast || measuredKbps > kbps) {
+        id = cdnId;
+        rank = cdnRank;
+        kbps = measuredKbps;
+        rtt = measuredRtt;
+    }
+    return fast;
 }
 
 bool ContentHeaderDownloader::readWebVttIndex(const std::string& text, std::vector<std::string>& notes,

@@ -39,6 +39,24 @@ struct SsixEntry {
     double subsegmentDuration = 0;
 };
 
+// The choice of a title's CDN over the measurements of the CDNs probed in rank order: the first
+// at 1024 kbit/s or more is taken at once, else the strictly fastest (ties keep the earlier).
+struct CdnChoice {
+    static constexpr int kLowBandwidthThreshold = 1024;
+
+    // Notes one measurement; true when that CDN is taken at once.
+    bool offer(int cdnId, int cdnRank, int measuredRtt, int measuredKbps, const std::string& ip);
+    // The measurements as a JSON array.
+    std::string bandwidthData() const { return "[" + records + "]"; }
+    std::string reason() const { return kbps < kLowBandwidthThreshold ? "maxweightedbw" : "fastselection"; }
+
+    int id = -1;
+    int rank = -1;
+    int kbps = 0;
+    int rtt = 0;
+    std::string records;
+};
+
 // Fetches, on a thread of its own, the beginning of one stream's file from the CDNs by range
 // requests until its header and segment index are whole, and keeps what the playlists need of
 // them; for a WebVTT stream, its segment-index notes. The first downloader of a title (for its
@@ -46,7 +64,7 @@ struct SsixEntry {
 // fetch from the CDN it chose.
 class ContentHeaderDownloader : public DURAdiroz::Thread {
 public:
-    static constexpr int kLowBandwidthThreshold = 1024;  // kbit/s: a CDN this fast is taken at once
+    static constexpr int kLowBandwidthThreshold = CdnChoice::kLowBandwidthThreshold;
     static constexpr size_t kHeaderLimit = 786432;       // no header within this many bytes is bad content
     static constexpr int64_t kWebVttIndexBytes = 13341;  // the WebVTT index lies in the file's first bytes
     static constexpr int kMaxRedirects = 5;               // repointings of the stream's URL per downloader
@@ -174,7 +192,7 @@ private:
     int mFastestCdnRank = -1;
     int mFastestCdnKbps = 0;
     int mFastestCdnRtt = 0;
-    std::string mBandwidthRecords;
+    CdnChoice mChoice;  // under mSelectionMutex
     std::string mCdnBandwidthData;
     std::string mCdnSelReason;
     int mIpVersion = 0;
