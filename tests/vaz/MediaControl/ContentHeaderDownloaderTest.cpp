@@ -4,15 +4,22 @@
 #include "vaz/vurozu-core/src/MediaControl/MP4Info.h"
 #include "vaz/vurozu-core/src/MediaControl/MP4Parser.h"
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
+#include "vaz/vurozu-core/src/MediaControl/MediaControl.h"
+#include "vaz/vurozu-core/src/Streaming/Manifest.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoAuthorizationManager.h"
+#include "platform/foundation/JSON.h"
 #include "vaz/vurozu-partners/src/HttpClient/HttpLib.h"
 #include "tests/mediacore/support/TestNginx.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/media/TestMedia.h"
 #include "tests/vaz/HttpClient/HttpTestSupport.h"
+#include "tests/vaz/support/MediaControlDoubles.h"
 #include "tests/vaz/support/RecordingSink.h"
 #include "tests/vaz/support/TestHost.h"
 #include "tests/vaz/support/TestPlaylistHost.h"
+#include "tests/vaz/support/ZadoHandlers.h"
+#include "tests/vaz/support/ZadoStubFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +180,7 @@ TEST(ContentHeaderDownloadValues, IndexGroupsOfFiveAndTheirRounding) {
 // Three CDNs, each an nginx answering ".../range/first-last" with a real 206 from its own static
 // files, at its own rate; "/a/..." moves to "/b/...".
 class ContentHeaderDownloadCdn : public vaztest::HttpLibFixture {
-protected:
+public:
     static void SetUpTestSuite() {
         root_ = new vtest::TestRoot;
         const std::string media = root_->path() + "/fragmented.mp4";
@@ -283,6 +290,7 @@ protected:
     }
 
 public:
+    static std::string folder() { return root_->path(); }
     // CDN n (0 unthrottled, 1 to 3 throttled, each slower than the one before) at `path`.
     static std::string at(int cdn, const std::string& path) { return servers_[cdn]->url(path); }
 
@@ -609,6 +617,94 @@ TEST_F(ContentHeaderDownloadCdn, MovieHeaderDownloaderFailsWithoutAWayToTheCdns)
             EXPECT_TRUE(record.hasDownloadingFailed());
         }
     }
+}
+
+// A title authorized against the control stand-in whose streams lie on the three nginx CDNs, with
+// the library's own header download installed.
+class ContentHeaderDownloadEndToEnd : public vaztest::ZadoStubFixture {
+public:
+    static void SetUpTestSuite() { ContentHeaderDownloadCdn::SetUpTestSuite(); }
+    static void TearDownTestSuite() { ContentHeaderDownloadCdn::TearDownTestSuite(); }
+
+protected:
+    ContentHeaderDownloadEndToEnd() {
+        // One trust file for the stand-in and the CDNs.
+        const std::string joined = ContentHeaderDownloadCdn::folder() + "/joined.pem";
+        {
+            std::ofstream out(joined);
+            std::ifstream stand(ca.rootFile()), cdns(ContentHeaderDownloadCdn::folder() + "/cdns.pem");
+            out << stand.rdbuf() << "\n" << cdns.rdbuf();
+        }
+        http::HttpLib::cleanup();
+        EXPECT_EQ(http::HttpLib::init(joined), DZErr_OK);
+        systemData().setCurrentDeviceAccount("1");
+        registerCurrent("TICKET", 2000000000, {"zid", "szid"}, freshKey(16, 1), freshKey(32, 2));
+        mediacontrol::IMovieHeaderDownload::setShared(std::make_shared<mediacontrol::CdnMovieHeaderDownload>());
+        mediacontrol::MediaControlRegistry::setMediaControl(control);
+        host.host->retries = 0;
+        cache->clearManifestCache();
+    }
+    ~ContentHeaderDownloadEndToEnd() override {
+        // The records end here, with their downloaders, and not at the process's exit.
+        cache->setMovieHeaderDownloaderInPlayback(nullptr);
+        cache->clearManifestCache();
+        cache->setDownloadingState(false, 0);
+        mediacontrol::MediaControlRegistry::setMediaControl(nullptr);
+        mediacontrol::IMovieHeaderDownload::setShared(nullptr);
+    }
+    // An answer for `movie` whose one audio and one video downloadable lie at `url` on CDNs 1 to 3.
+    static std::string answer(uint32_t movie, const std::vector<std::string>& urls) {
+        std::string list;
+        for (size_t i = 0; i < urls.size(); ++i)
+            list += (i ? "," : "") + std::string("[") + std::to_string(i + 1) + ",\"" + urls[i] + "\"]";
+        return R"({"authorization": {"movie_id": ")" + std::to_string(movie) +
+               R"(", "mticket": {"ticket": "MT", "expiration": 2000000000},
+            "cdns": [{"id": 1, "name": "one", "rank": 1}, {"id": 2, "name": "two", "rank": 2},
+                     {"id": 3, "name": "three", "rank": 3}],
+            "video": [{"downloadables": [{"id": "201", "bitrate": 1000, "profile": "profile-7", "urls": [)" + list +
+               R"(]}]}],
+            "audio": [{"type": "primary", "tracks": [{"id": "a1", "downloadables": [{"id": "101", "bitrate": 96,
+                       "profile": "heaac-2-dash", "urls": [)" + list + "]}]}]}]}}";
+    }
+    DZErrors authorize(uint32_t movie) {
+        cache->setDownloadingState(true, movie);
+        return manager.authorize(manifest, movie, 0, {}, {}, {}, handler, false);
+    }
+
+    vaztest::ScopedTestHost host;
+    vaztest::ScopedPlaylistHost playlist;
+    std::shared_ptr<mediacontrol::ContentHeaderDownloaderManager> cache =
+        mediacontrol::ContentHeaderDownloaderManager::sharedInstance();
+    std::shared_ptr<vaztest::TestMediaControl> control = std::make_shared<vaztest::TestMediaControl>();
+    std::shared_ptr<vaztest::RecordingZadoHandler> handler = std::make_shared<vaztest::RecordingZadoHandler>();
+    zado::ZadoAuthorizationManager manager;
+    std::shared_ptr<ase::Manifest> manifest;
+};
+
+TEST_F(ContentHeaderDownloadEndToEnd, APlaybackAuthorizationDownloadsTheHeadersAndReportsTheCdn) {
+    const std::string file = "/file.mp4?token=s3cret";
+    stub.script("authorization", {*pf::JSONObjectWithData(answer(
+                                     42, {ContentHeaderDownloadCdn::at(0, file), ContentHeaderDownloadCdn::at(1, file),
+                                          ContentHeaderDownloadCdn::at(2, file)}))});
+    ASSERT_EQ(authorize(42), DZErr_OK);
+    std::shared_ptr<MovieHeaderDownloader> record = cache->findMovieHeaderDownloaderForMovieId(42);
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->isStarted());
+    EXPECT_EQ(record->headerDownloaders().size(), 2u);
+    ASSERT_EQ(control->engine.reporter.domains.size(), 1u);
+    const auto& domain = control->engine.reporter.domains[0];
+    EXPECT_EQ(domain.cdnId, "1");
+    EXPECT_EQ(domain.mode, "startup");
+    EXPECT_EQ(domain.reason, "fastselection");
+    EXPECT_EQ(domain.threshold, 1024u);
+}
+
+TEST_F(ContentHeaderDownloadEndToEnd, CdnsThatRefuseTheConnectionLeaveNoTitle) {
+    const std::string closed = "https://127.0.0.1:" + std::to_string(vtest::TestNginx::freePort()) + "/file.mp4";
+    stub.script("authorization", {*pf::JSONObjectWithData(answer(43, {closed, closed, closed}))});
+    EXPECT_EQ(authorize(43), DZErr_MC_NoCDN);
+    EXPECT_FALSE(cache->findMovieHeaderDownloaderForMovieId(43));
+    EXPECT_TRUE(control->engine.reporter.domains.empty());
 }
 
 }  // namespace

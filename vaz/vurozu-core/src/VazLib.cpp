@@ -145,6 +145,9 @@ DZErrors VazLib::VazLibImpl::start(std::shared_ptr<zado::IZadoHandler> handler) 
 
 DZErrors VazLib::VazLibImpl::stop() {
     mediacontrol::IMovieHeaderDownload::setShared(nullptr);
+    // The titles' header downloads end with the library, before the process's own statics go.
+    mediacontrol::ContentHeaderDownloaderManager::sharedInstance()->setMovieHeaderDownloaderInPlayback(nullptr);
+    clearManifestCache();
     mediacontrol::MediaControlRegistry::setMediaControl(nullptr);
     if (mLogSink) {
         mLogSink->setPeriodicWorker(nullptr);
