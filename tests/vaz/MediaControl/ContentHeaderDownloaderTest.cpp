@@ -15,6 +15,7 @@
 #include "tests/support/media/TestMedia.h"
 #include "tests/vaz/HttpClient/HttpTestSupport.h"
 #include "tests/vaz/support/MediaControlDoubles.h"
+#include "tests/vaz/support/NginxCdns.h"
 #include "tests/vaz/support/RecordingSink.h"
 #include "tests/vaz/support/TestHost.h"
 #include "tests/vaz/support/TestPlaylistHost.h"
@@ -190,15 +191,14 @@ public:
                                     "-f mp4 '" + media + "'",
                                     &output);
         failure_ = output;
-        // nginx's workers read the files as another user.
-        namespace fs = std::filesystem;
-        fs::permissions(root_->path(), fs::perms::others_read | fs::perms::others_exec | fs::perms::group_read |
-                                           fs::perms::group_exec, fs::perm_options::add);
-        // nginx lets a first burst through, so the rates lie well below 128 kB/s.
-        const char* rates[] = {"0", "24k", "16k", "12k"};
         file_ = readFile(media);
+        if (!ok_ || file_.empty()) return;
         writePadded(root_->path() + "/padded.mp4", 200000);
         writePadded(root_->path() + "/bad.mp4", ContentHeaderDownloader::kHeaderLimit);
+        std::ofstream(root_->path() + "/short.mp4") << std::string(1000, 'x');
+        std::ofstream(root_->path() + "/text.vtt") << kWebVtt;
+        std::ofstream(root_->path() + "/big.vtt") << "WEBVTT\n";
+        std::filesystem::resize_file(root_->path() + "/big.vtt", 10 * 1024 * 1024);
         // A plain-http CDN for redirects away from https.
         plain_ = new LoopbackHTTPServer([](const vtest::HTTPRequestRecord& request) {
             std::smatch range;
@@ -212,43 +212,19 @@ public:
             ranged.headers.push_back({"Range", "bytes=" + range[1].str() + "-" + range[2].str()});
             return vaztest::rangeReply(ranged, std::string(file_.begin(), file_.end()));
         });
-        std::ofstream ca(root_->path() + "/cdns.pem");
-        for (int cdn = 0; cdn < 4 && ok_; ++cdn) {
-            const std::string folder = root_->path() + "/cdn" + std::to_string(cdn);
-            std::filesystem::create_directories(folder + "/b");
-            std::filesystem::copy_file(media, folder + "/file.mp4");
-            std::filesystem::copy_file(media, folder + "/b/file.mp4");
-            std::filesystem::copy_file(root_->path() + "/padded.mp4", folder + "/padded.mp4");
-            std::filesystem::copy_file(root_->path() + "/bad.mp4", folder + "/bad.mp4");
-            std::ofstream(folder + "/short.mp4") << std::string(1000, 'x');
-            std::ofstream(folder + "/text.vtt") << kWebVtt;
-            std::ofstream(folder + "/big.vtt") << "WEBVTT\n";
-            std::filesystem::resize_file(folder + "/big.vtt", 10 * 1024 * 1024);
-            for (const auto& entry : fs::recursive_directory_iterator(folder))
-                fs::permissions(entry.path(), fs::perms::others_read | fs::perms::group_read |
-                                                  (entry.is_directory() ? fs::perms::others_exec : fs::perms::none),
-                                fs::perm_options::add);
-            fs::permissions(folder, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
-            const std::string locations =
-                "  location ~ ^/a/(?<rest>.*)$ { return 302 https://127.0.0.1:$server_port/b/$rest$is_args$args; }\n"
-                "  location ~ ^/h/(?<rest>.*)$ { return 302 " + plain_->url("/") + "$rest$is_args$args; }\n"
-                "  location ~ ^(?<file>/.+)/range/(?<first>[0-9]+)-(?<last>[0-9]+)$ {\n"
-                "   limit_rate " + std::string(rates[cdn]) + ";\n"
-                "   proxy_set_header Range \"bytes=$first-$last\";\n"
-                "   proxy_pass https://127.0.0.1:$server_port/static$file;\n  }\n"
-                "  location /static/ { alias " + folder + "/; }\n";
-            servers_[cdn] = new vtest::TestNginx(folder, locations);
-            ok_ = servers_[cdn]->isRunning();
-            std::ifstream certificate(servers_[cdn]->certificate());
-            ca << certificate.rdbuf();
-        }
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const char* name : {"padded.mp4", "bad.mp4", "short.mp4", "text.vtt", "big.vtt"})
+            files.push_back({name, root_->path() + "/" + name});
+        files.push_back({"file.mp4", media});
+        files.push_back({"b/file.mp4", media});
+        // nginx lets a first burst through, so the rates lie well below 128 kB/s.
+        cdns_ = new vaztest::NginxCdns(root_->path(), files, {"0", "24k", "16k", "12k"}, plain_->url("/"));
+        ok_ = cdns_->running();
         if (!ok_ && failure_.empty()) failure_ = "nginx did not start";
     }
     static void TearDownTestSuite() {
-        for (auto*& server : servers_) {
-            delete server;
-            server = nullptr;
-        }
+        delete cdns_;
+        cdns_ = nullptr;
         delete plain_;
         plain_ = nullptr;
         delete root_;
@@ -283,7 +259,7 @@ public:
 
     void SetUp() override {
         ASSERT_TRUE(ok_) << failure_;
-        startHttp(root_->path() + "/cdns.pem");
+        startHttp(cdns_->caFile());
         host.host->retries = 0;
         // The slowest CDN takes seconds for a section; a reader's time-out must not end it.
         host.host->connectMs = host.host->connectSlowMs = 30000;
@@ -291,8 +267,9 @@ public:
 
 public:
     static std::string folder() { return root_->path(); }
+    static std::string caFile() { return cdns_->caFile(); }
     // CDN n (0 unthrottled, 1 to 3 throttled, each slower than the one before) at `path`.
-    static std::string at(int cdn, const std::string& path) { return servers_[cdn]->url(path); }
+    static std::string at(int cdn, const std::string& path) { return cdns_->url(static_cast<size_t>(cdn), path); }
 
     // One track of a media type whose one stream has a URL per (CDN id, URL).
     std::shared_ptr<ase::ManifestStream> stream(int mediaType, const std::string& mime, const std::string& key,
@@ -330,7 +307,7 @@ public:
     static inline vtest::TestRoot* root_ = nullptr;
     static inline Bytes file_;
     static inline LoopbackHTTPServer* plain_ = nullptr;
-    static inline vtest::TestNginx* servers_[4] = {};
+    static inline vaztest::NginxCdns* cdns_ = nullptr;
     static inline bool ok_ = false;
     static inline std::string failure_;
 
@@ -632,7 +609,7 @@ protected:
         const std::string joined = ContentHeaderDownloadCdn::folder() + "/joined.pem";
         {
             std::ofstream out(joined);
-            std::ifstream stand(ca.rootFile()), cdns(ContentHeaderDownloadCdn::folder() + "/cdns.pem");
+            std::ifstream stand(ca.rootFile()), cdns(ContentHeaderDownloadCdn::caFile());
             out << stand.rdbuf() << "\n" << cdns.rdbuf();
         }
         http::HttpLib::cleanup();
