@@ -196,6 +196,13 @@ public:
         writePadded(root_->path() + "/padded.mp4", 200000);
         writePadded(root_->path() + "/bad.mp4", ContentHeaderDownloader::kHeaderLimit);
         std::ofstream(root_->path() + "/short.mp4") << std::string(1000, 'x');
+        // A video header with its I-frame index, in one whole section.
+        ok_ = vtest::TestMedia::run("/usr/bin/python3 " VAZ_MEDIA_FIXTURES "/fragmented_header.py '" + root_->path() +
+                                        "/ssix.mp4' --timescale 1000 --references 1000:1000,2000:1000,3000:2000 "
+                                        "--ranges 2,2,2 --tail 70000",
+                                    &output);
+        failure_ = output;
+        if (!ok_) return;
         std::ofstream(root_->path() + "/text.vtt") << kWebVtt;
         std::ofstream(root_->path() + "/big.vtt") << "WEBVTT\n";
         std::filesystem::resize_file(root_->path() + "/big.vtt", 10 * 1024 * 1024);
@@ -213,7 +220,7 @@ public:
             return vaztest::rangeReply(ranged, std::string(file_.begin(), file_.end()));
         });
         std::vector<std::pair<std::string, std::string>> files;
-        for (const char* name : {"padded.mp4", "bad.mp4", "short.mp4", "text.vtt", "big.vtt"})
+        for (const char* name : {"padded.mp4", "bad.mp4", "short.mp4", "ssix.mp4", "text.vtt", "big.vtt"})
             files.push_back({name, root_->path() + "/" + name});
         files.push_back({"file.mp4", media});
         files.push_back({"b/file.mp4", media});
@@ -406,6 +413,23 @@ TEST_F(ContentHeaderDownloadCdn, ARedirectRepointsTheStream) {
     EXPECT_EQ(redirected.begin()->second, at(0, "/b/file.mp4?k=v"));
 }
 
+TEST_F(ContentHeaderDownloadCdn, AVideoHeaderEndsWithItsIFrameIndex) {
+    auto video = stream(1, "video/mp4", "11 201", {{1, at(0, "/ssix.mp4")}});
+    ContentHeaderDownloader downloader(video, 0, false);
+    downloader.setFastestCdnId(1, 1, 0);
+    ASSERT_TRUE(run(downloader));
+    const auto& frames = downloader.dashIFrameIndexData();
+    ASSERT_EQ(frames.size(), 3u);
+    for (const auto& frame : frames) {
+        EXPECT_EQ(frame.moofAndIFrameSize, 100u);
+        EXPECT_EQ(frame.moofAndMdatSize, 200u);
+    }
+    EXPECT_DOUBLE_EQ(frames[2].subsegmentDuration, 2.0);
+    EXPECT_EQ(downloader.maxIFrameSegmentDuration(), 2u);
+    ASSERT_EQ(downloader.dashIndexData().size(), 1u);
+    EXPECT_EQ(downloader.dashIndexData()[0].referencedSize, 6000u);
+}
+
 TEST_F(ContentHeaderDownloadCdn, ARedirectToPlainHttpIsNotRecorded) {
     auto video = stream(1, "video/mp4", "11 201", {{1, at(0, "/h/file.mp4?k=v")}});
     ContentHeaderDownloader downloader(video, 0, false);
@@ -581,6 +605,11 @@ TEST_F(ContentHeaderDownloadCdn, MovieHeaderDownloaderFailsWithoutAWayToTheCdns)
              t.stream(0, "audio/mp4", "24585 101", {{1, at(0, "/file.mp4")}});
              t.stream(1, "video/mp4", "11 201", {{1, at(0, "/missing.mp4")}});
          }},
+        {"the budget runs out", [](ContentHeaderDownloadCdn& t) {
+             t.host.host->prefetchSeconds = 1;
+             t.stream(0, "audio/mp4", "24585 101", {{1, at(0, "/file.mp4")}});
+             t.stream(1, "video/mp4", "11 201", {{1, at(3, "/padded.mp4")}});  // seconds a section
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -591,8 +620,12 @@ TEST_F(ContentHeaderDownloadCdn, MovieHeaderDownloaderFailsWithoutAWayToTheCdns)
         record.manifest = manifest;
         EXPECT_FALSE(record.downloadMovieHeaders(manifest));
         if (record.headerDownloader(201)) {
+            // Every downloader was cancelled: each ends at once, failed.
+            for (const auto& [id, downloader] : record.headerDownloaders())
+                EXPECT_TRUE(downloader->waitForFinishing(20)) << id;
             EXPECT_TRUE(record.hasDownloadingFailed());
         }
+        host.host->prefetchSeconds = 60;
     }
 }
 
