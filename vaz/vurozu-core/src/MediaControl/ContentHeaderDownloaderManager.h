@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace duzuraz {
@@ -98,8 +99,10 @@ public:
     // The evicted oldest record, or none.
     std::shared_ptr<MovieHeaderDownloader> enqueue(std::shared_ptr<MovieHeaderDownloader> record);
     std::shared_ptr<MovieHeaderDownloader> find(uint32_t movieId) const;
-    void remove(uint32_t movieId);
-    void clear() { mItems.clear(); }
+    // The removed record, or none.
+    std::shared_ptr<MovieHeaderDownloader> remove(uint32_t movieId);
+    // The records it held.
+    std::deque<std::shared_ptr<MovieHeaderDownloader>> clear() { return std::exchange(mItems, {}); }
     size_t count() const { return mItems.size(); }
     void setCapacity(int capacity) { mCapacity = capacity < 1 ? 1 : static_cast<size_t>(capacity); }
 
@@ -162,7 +165,9 @@ public:
     bool waitForPlaybackMovieToFinishDownload(double seconds);
 
 private:
+    class Guard;
     std::shared_ptr<MovieHeaderDownloader> recordLocked(uint32_t movieId);
+    void leaveLocked(std::shared_ptr<MovieHeaderDownloader> record);
     void rememberErrorLocked(uint32_t code, uint32_t movieId);
 
     DURAdiroz::Mutex mMutex;
@@ -176,6 +181,9 @@ private:
     uint64_t mTimingFinish = 0;
     uint64_t mTimingReturnMasterPlaylist = 0;
     std::atomic<uint64_t> mClears{0};
+    // Records out of the cache, ended once the lock is released: their downloaders are waited
+    // for, and those ask the manager whether to go on.
+    std::vector<std::shared_ptr<MovieHeaderDownloader>> mLeaving;
 };
 
 }  // namespace duzuraz::mediacontrol
