@@ -9,6 +9,7 @@
 #include "vaz/vurozu-core/src/ZADO/ZadoAuthorizationManager.h"
 #include "platform/foundation/JSON.h"
 #include "vaz/vurozu-partners/src/HttpClient/HttpLib.h"
+#include "tests/mediacore/support/ManualUpTimeClock.h"
 #include "tests/mediacore/support/TestNginx.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestRoot.h"
@@ -482,7 +483,23 @@ TEST_F(ContentHeaderDownloadCdn, AnAbortedOpenStopsTheDownloadsOfItsTitle) {
         EXPECT_EQ(run(downloader), !c.abort);
         EXPECT_EQ(downloader.dlreqs().empty(), c.abort) << "stopped before its first request";
     }
+
+    // Given up while it runs: the downloader stops at its next request.
+    manifest.reset();
+    cache->setDownloadingState(true, 42);
+    playlist.host->abortedValue = 0;
+    auto slow = stream(1, "video/mp4", "11 201", {{1, at(1, "/padded.mp4")}});
+    manifest->setMovieId("42");
+    ContentHeaderDownloader downloader(slow, 0, false);
+    downloader.setFastestCdnId(1, 1, 0);
+    downloader.startDownloading();
+    ASSERT_TRUE(mctest::eventually([&] { return !downloader.dlreqs().empty(); }, 60000));
+    playlist.host->abortedValue = 1;
+    ASSERT_TRUE(downloader.waitForFinishing(60));
+    EXPECT_FALSE(downloader.isDownloadingSucceeded());
+    EXPECT_LE(downloader.dlreqs().size(), 2u) << "the request under way ends, no further one starts";
     cache->setDownloadingState(false, 0);
+    playlist.host->abortedValue = 0;
 }
 
 TEST_F(ContentHeaderDownloadCdn, ACancelledSelectionEndsWithoutACdn) {
