@@ -252,7 +252,7 @@ bool ContentHeaderDownloader::downloadContentHeader() {
     if (!mStream || !playlist()) return false;
     if (mediaType() == 2) return webVttPath();
     if (mDoCdnSelection) return cdnSelectionPath();
-    return singleCdnPath(mFastestCdnId, mFastestCdnRank);
+    return singleCdnPath(mFastestCdnId);
 }
 
 void ContentHeaderDownloader::logFailure(const char* what, int line) {
@@ -382,7 +382,7 @@ bool ContentHeaderDownloader::setDashIndexDataFromMP4Info(const MP4Info& info) {
     return true;
 }
 
-bool ContentHeaderDownloader::singleCdnPath(int cdnId, int rank) {
+bool ContentHeaderDownloader::singleCdnPath(int cdnId) {
     std::shared_ptr<DuzurazPlaylistHost> host = playlist();
     std::string url = host->getStreamUrlForCdnId(*mStream, cdnId);
     if (url.empty()) return false;
@@ -403,7 +403,6 @@ bool ContentHeaderDownloader::singleCdnPath(int cdnId, int rank) {
         buffer.resize(total + section);
     }
     if (isDownloadingCancelled() || !parseHeader(buffer, total)) return false;
-    (void)rank;
     mCdnId = cdnId;
     mUrl = url;
     ScopedLock guard(mSelectionMutex);

@@ -141,13 +141,13 @@ protected:
 private:
 
     bool downloadContentHeader();
-    bool singleCdnPath(int cdnId, int rank);
+    bool singleCdnPath(int cdnId);
     bool cdnSelectionPath();
     bool webVttPath();
     bool rangeRequest(std::string& url, int cdnId, const std::string& downloadableId, uint8_t* destination,
                       size_t length, int64_t start);
     void recordRedirectedUrl(const http::HttpStreamReader& reader, int cdnId, std::string& url);
-    // 1 whole, 0 more data needed.
+    // Whether the bytes so far hold the whole header (and index).
     bool headerComplete(const std::vector<uint8_t>& buffer, size_t length);
     bool parseHeader(const std::vector<uint8_t>& buffer, size_t length);
     void measured(const http::HttpStreamReader& reader, uint64_t elapsedMs, uint64_t bytes);
