@@ -86,11 +86,11 @@ bool waitFor(DURAdiroz::Mutex& mutex, DURAdiroz::ConditionVariable& condition, c
 
 std::shared_ptr<ContentHeaderDownloader> ContentHeaderDownloader::contentHeaderDownloaderForStream(
     const std::shared_ptr<ase::ManifestStream>& stream, int movieDuration, const std::string& trackName,
-    const ContentHeaderDownloader* reference) {
+    ContentHeaderDownloader* reference) {
     auto downloader = std::make_shared<ContentHeaderDownloader>(stream, movieDuration, reference == nullptr);
     downloader->setTrackName(trackName);
     if (reference) {
-        downloader->setFastestCdnId(reference->mFastestCdnId, reference->mFastestCdnRank, reference->mFastestCdnKbps);
+        downloader->setFastestCdnId(reference->fastestCdnId(), reference->fastestCdnRank(), reference->fastestCdnKbps());
     } else {
         downloader->setFastestCdnId(-1, -1, 0);
     }
@@ -188,6 +188,21 @@ CdnSelection ContentHeaderDownloader::selection() {
     ScopedLock guard(mSelectionMutex);
     return {mFastestCdnId, mFastestCdnRtt, mFastestCdnKbps, mCdnBandwidthData, mCdnSelReason, kLowBandwidthThreshold,
             mIpVersion};
+}
+
+int ContentHeaderDownloader::fastestCdnId() {
+    ScopedLock guard(mSelectionMutex);
+    return mFastestCdnId;
+}
+
+int ContentHeaderDownloader::fastestCdnRank() {
+    ScopedLock guard(mSelectionMutex);
+    return mFastestCdnRank;
+}
+
+int ContentHeaderDownloader::fastestCdnKbps() {
+    ScopedLock guard(mSelectionMutex);
+    return mFastestCdnKbps;
 }
 
 int ContentHeaderDownloader::getIPVersion(const std::string& address) {

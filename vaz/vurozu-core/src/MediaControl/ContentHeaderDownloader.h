@@ -72,7 +72,7 @@ public:
     // A downloader that selects the CDN when no reference is given, else takes the reference's.
     static std::shared_ptr<ContentHeaderDownloader> contentHeaderDownloaderForStream(
         const std::shared_ptr<ase::ManifestStream>& stream, int movieDuration, const std::string& trackName,
-        const ContentHeaderDownloader* reference);
+        ContentHeaderDownloader* reference);
 
     ContentHeaderDownloader(std::shared_ptr<ase::ManifestStream> stream, int movieDuration, bool doCdnSearch);
     ~ContentHeaderDownloader() override;
@@ -102,9 +102,9 @@ public:
 
     // What the selection found, read after waitForCdnSelection.
     CdnSelection selection();
-    int fastestCdnId() const { return mFastestCdnId; }
-    int fastestCdnRank() const { return mFastestCdnRank; }
-    int fastestCdnKbps() const { return mFastestCdnKbps; }
+    int fastestCdnId();
+    int fastestCdnRank();
+    int fastestCdnKbps();
 
     // The results, read after waitForFinishing.
     int cdnId() const { return mCdnId; }
