@@ -15,6 +15,7 @@
 #include "tests/support/TestRoot.h"
 #include "tests/support/media/TestMedia.h"
 #include "tests/vaz/HttpClient/HttpTestSupport.h"
+#include "tests/vaz/support/ManualTime.h"
 #include "tests/vaz/support/MediaControlDoubles.h"
 #include "tests/vaz/support/NginxCdns.h"
 #include "tests/vaz/support/RecordingSink.h"
@@ -600,6 +601,24 @@ TEST_F(ContentHeaderDownloadCdn, MovieHeaderDownloaderStartsVideoAndTheSelection
     auto subtitles = record.headerDownloader(301);
     ASSERT_TRUE(run(*subtitles)) << "the playlist builder starts it when the player asks";
     EXPECT_EQ(subtitles->webVttNoteElements().size(), 2u);
+}
+
+// The budget counts from the start of the title's download; once used up, the selection and then
+// the streams each get it whole again. The box clock is manual and stands still but for the jump.
+TEST_F(ContentHeaderDownloadCdn, MovieHeaderDownloaderGivesAUsedUpBudgetAgainWhole) {
+    vaztest::ManualTime clock(pf::Date::now());
+    host.host->prefetchSeconds = 10;
+    playlist.host->onDefaultAudioTrack = [&] { clock.advance(10500); };
+    stream(0, "audio/mp4", "24585 101", {{1, at(0, "/file.mp4")}});
+    stream(1, "video/mp4", "11 201", {{1, at(0, "/file.mp4")}});
+    MovieHeaderDownloader record(42, ~uint64_t(0));
+    record.manifest = manifest;
+    EXPECT_TRUE(record.downloadMovieHeaders(manifest));
+    std::shared_ptr<ContentHeaderDownloader> video = record.headerDownloader(201);
+    ASSERT_TRUE(video) << "made after the selection";
+    EXPECT_TRUE(video->isDownloadingSucceeded());
+    playlist.host->onDefaultAudioTrack = nullptr;
+    host.host->prefetchSeconds = 60;
 }
 
 TEST_F(ContentHeaderDownloadCdn, MovieHeaderDownloaderFailsWithoutAWayToTheCdns) {

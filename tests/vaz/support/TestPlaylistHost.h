@@ -7,6 +7,7 @@
 #include "vaz/vurozu-device/velorn/DuzurazPlaylistHost.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -32,6 +33,7 @@ struct TestPlaylistHost : duzuraz::DuzurazPlaylistHost {
     }
     bool generateLanguageMetadataForPlayer(duzuraz::HLSManager&) override { return true; }
     bool isDefaultAudioTrack(duzuraz::HLSManager&, const Track& track) override {
+        if (onDefaultAudioTrack) onDefaultAudioTrack();
         std::shared_ptr<Manifest> manifest = track.getManifest();
         if (!manifest) return false;
         for (const auto& candidate : manifest->getTracks())
@@ -87,6 +89,8 @@ struct TestPlaylistHost : duzuraz::DuzurazPlaylistHost {
 
     std::atomic<int> abortedValue{0};
     bool makesManager = true;
+    // Runs as the default audio track is looked for, once the title's download has begun.
+    std::function<void()> onDefaultAudioTrack;
     std::mutex mutex;
     std::map<std::pair<const Stream*, int>, std::string> redirects;
 };
