@@ -3,6 +3,7 @@
 
 #include "vaz/vurozu-core/src/Archiving/ArchiveFactory.h"
 #include "vaz/vurozu-core/src/Archiving/IRecord.h"
+#include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloader.h"
 #include "vaz/vurozu-core/src/MediaControl/MP4Atom.h"
 #include "vaz/vurozu-core/src/MediaControl/MP4Feed.h"
 #include "vaz/vurozu-core/src/MediaControl/MP4Parser.h"
@@ -39,6 +40,8 @@
 #include "vaz/app/zud/formatters/JSONFormatter.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/vaz/support/ManifestBuilder.h"
+#include "tests/vaz/support/NginxCdns.h"
+#include "tests/vaz/support/TestPlaylistHost.h"
 #include "tests/vaz/support/ReplyStream.h"
 #include "tests/support/TestRoot.h"
 #include "tests/vaz/support/ZadoStub.h"
@@ -60,6 +63,8 @@
 #include <expat.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -1022,3 +1027,92 @@ static void BM_AuthorizationAnswerToManifest(benchmark::State& state) {
     state.counters["answer_bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_AuthorizationAnswerToManifest)->Iterations(200);
+
+namespace {
+
+// A fragmented MP4 made by ffmpeg with a "free" box of `padding` bytes before its segment index,
+// so that its header takes several sections; empty when ffmpeg failed.
+std::string paddedMedia(const std::string& folder, size_t padding) {
+    const std::string made = folder + "/made.mp4";
+    const std::string command = "ffmpeg -y -loglevel error -f lavfi -i testsrc=duration=6:size=320x240:rate=25 "
+                                "-c:v mpeg4 -b:v 400k -g 25 -movflags +frag_keyframe+empty_moov+global_sidx+skip_trailer "
+                                "-f mp4 '" + made + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return std::string();
+    std::ifstream in(made, std::ios::binary);
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+    size_t at = 0;
+    while (at + 8 <= file.size() && std::memcmp(&file[at + 4], "sidx", 4) != 0) {
+        const uint32_t size = uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16 | uint32_t(file[at + 2]) << 8 |
+                              file[at + 3];
+        if (size < 8) return std::string();
+        at += size;
+    }
+    if (at + 8 > file.size()) return std::string();
+    std::vector<uint8_t> out(file.begin(), file.begin() + static_cast<long>(at));
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(padding >> shift));
+    out.insert(out.end(), {'f', 'r', 'e', 'e'});
+    out.resize(out.size() + padding - 8, 0);
+    out.insert(out.end(), file.begin() + static_cast<long>(at), file.end());
+    const std::string path = folder + "/padded.mp4";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
+                                                 static_cast<std::streamsize>(out.size()));
+    return path;
+}
+
+}  // namespace
+
+// The header and index download of one video stream from a loopback nginx CDN (a header of four
+// 64 KiB sections, so four range requests, then the index parsed), against curl fetching the same
+// four ranges into nothing: the ratio is what the reader's records, the box scans and the index
+// cost beside the transfers. It runs once per stream of a playback start.
+static void BM_HeaderDownloadFromLoopbackCdn(benchmark::State& state) {
+    vtest::TestRoot root;
+    const std::string media = paddedMedia(root.path(), 200000);
+    if (media.empty()) return state.SkipWithError("ffmpeg made no media file");
+    vaztest::NginxCdns cdns(root.path(), {{"file.mp4", media}}, {"0"});
+    if (!cdns.running()) return state.SkipWithError("nginx did not start");
+    duzuraz::http::HttpLib::cleanup();
+    duzuraz::http::HttpLib::init(cdns.caFile());
+    auto playlist = std::make_shared<vaztest::TestPlaylistHost>();
+    duzuraz::DuzurazPlaylistHost::setSharedInstance(playlist);
+
+    auto manifest = std::make_shared<ase::Manifest>();
+    auto track = std::make_shared<ase::ManifestTrack>(manifest);
+    track->setMediaType(1);
+    auto stream = std::make_shared<ase::ManifestStream>(track);
+    stream->setStreamKey("11 201");
+    ase::MimeType mime;
+    if (!mime.parse("video/mp4")) return state.SkipWithError("no MIME type");
+    stream->setMimeType(mime);
+    std::shared_ptr<const ase::ManifestUrl> url;
+    ase::ManifestUrl::construct(stream, ase::AseUrl(cdns.url(0, "/file.mp4")), "1", url);
+    stream->getUrls().push_back(url);
+    track->getStreams().push_back(stream);
+    manifest->getTracks().push_back(track);
+
+    size_t requests = 0;
+    size_t entries = 0;
+    vbench::compareRounds(
+        state,
+        [&] {
+            duzuraz::mediacontrol::ContentHeaderDownloader downloader(stream, 0, false);
+            downloader.setFastestCdnId(1, 1, 0);
+            downloader.startDownloading();
+            if (!downloader.waitForFinishing(60) || !downloader.isDownloadingSucceeded())
+                state.SkipWithError("the download failed");
+            requests = downloader.dlreqs().size();
+            entries = downloader.dashIndexData().size();
+        },
+        [&] {
+            for (size_t section = 0; section < requests; ++section) {
+                const std::string range = std::to_string(section * 65536) + "-" + std::to_string(section * 65536 + 65535);
+                bareTransfer(cdns.url(0, "/file.mp4/range/" + range), cdns.caFile());
+            }
+        },
+        3.0);
+    state.counters["requests"] = static_cast<double>(requests);
+    state.counters["index_entries"] = static_cast<double>(entries);
+    duzuraz::DuzurazPlaylistHost::setSharedInstance(nullptr);
+    duzuraz::http::HttpLib::cleanup();
+}
+BENCHMARK(BM_HeaderDownloadFromLoopbackCdn)->Iterations(30);

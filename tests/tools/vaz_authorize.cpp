@@ -1,4 +1,4 @@
-// vaz_authorize (--stub ANSWER.json | URL CA.pem) MOVIEID PROFILE...: authorizes a title for
+// vaz_authorize (--stub ANSWER.json [--download FILE.mp4] | URL CA.pem) MOVIEID PROFILE...: authorizes a title for
 // playback as the box does and prints the streaming manifest built from the answer (each track,
 // each stream's key, MIME type, bitrate and channel counts, and its URLs in rank order), or the
 // result's name.
@@ -9,8 +9,13 @@
 // "https://127.0.0.1:PORT") and CA.pem the tool posts there; that service must know the device's
 // fixed keys, key(16, 1) and key(32, 2) below (the stand-in: its "credentials" command).
 // Profiles are service names ("heaac-2-dash", "dfxp"); each goes to its kind by its MIME type.
+// With --download FILE.mp4 (after the answer) every URL of the answer is pointed at FILE.mp4 on
+// one of three nginx CDNs on loopback (by the answer's CDN ids in order), the library's header
+// download runs over the facade's stand-in playlist side, and per stream the CDN, URL, index
+// entries and the selection are printed after the manifest.
 // Exit 0 for a manifest, 1 for a failed authorization, 2 for a bad call.
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
+#include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloader.h"
 #include "vaz/vurozu-core/src/MediaControl/IMovieHeaderDownload.h"
 #include "vaz/vurozu-core/src/RODO/OpenSSLLib.h"
 #include "vaz/vurozu-core/src/RODO/RODOLib.h"
@@ -27,6 +32,8 @@
 #include "vaz/vurozu-partners/src/HttpClient/HttpLib.h"
 
 #include "platform/foundation/JSON.h"
+#include "tests/vaz/support/NginxCdns.h"
+#include "tests/vaz/support/TestPlaylistHost.h"
 #include "tests/vaz/support/ToolHost.h"
 #include "tests/vaz/support/ZadoHandlers.h"
 #include "tests/vaz/support/ZadoStub.h"
@@ -34,7 +41,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,12 +92,44 @@ void print(const ase::Manifest& manifest) {
     }
 }
 
+// Every [cdn, "url"] of the answer text pointed at the file on the CDN that id maps to.
+std::string pointedAt(const std::string& answer, const vaztest::NginxCdns& cdns) {
+    const std::regex pair(R"(\[\s*([0-9]+)\s*,\s*"[^"]*"\s*\])");
+    std::map<std::string, size_t> order;
+    std::string out;
+    auto last = answer.cbegin();
+    for (std::sregex_iterator at(answer.begin(), answer.end(), pair), end; at != end; ++at) {
+        const std::string id = (*at)[1].str();
+        const size_t cdn = order.emplace(id, std::min<size_t>(order.size(), 2)).first->second;
+        out.append(last, (*at)[0].first);
+        out += "[" + id + ", \"" + cdns.url(cdn, "/file.mp4") + "\"]";
+        last = (*at)[0].second;
+    }
+    out.append(last, answer.cend());
+    return out;
+}
+
+void printDownloads(mediacontrol::MovieHeaderDownloader& record) {
+    const mediacontrol::CdnSelection& selection = record.cdnSelection;
+    std::printf("selected cdn %d (%s) %d kbit/s: %s\n", selection.fastestCdnId, selection.cdnSelReason.c_str(),
+                selection.fastestCdnKbps, selection.cdnBandwidthData.c_str());
+    for (const auto& [id, downloader] : record.headerDownloaders()) {
+        if (!downloader->isDownloadingStarted()) {
+            std::printf("downloadable %u %s: waits for its playlist\n", id, downloader->trackName().c_str());
+            continue;
+        }
+        std::printf("downloadable %u %s: cdn %d %s, %zu index entries, longest segment %u s\n", id,
+                    downloader->trackName().c_str(), downloader->cdnId(), downloader->url().c_str(),
+                    downloader->dashIndexData().size(), downloader->maxSegmentDuration());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() < 3)
-        return fail("usage: vaz_authorize (--stub ANSWER.json | URL CA.pem) MOVIEID PROFILE...");
+        return fail("usage: vaz_authorize (--stub ANSWER.json [--download FILE.mp4] | URL CA.pem) MOVIEID PROFILE...");
     char pattern[] = "/tmp/vaz-authorize-XXXXXX";
     const char* made = mkdtemp(pattern);
     if (!made) return fail("no work folder");
@@ -98,12 +139,28 @@ int main(int argc, char** argv) {
 
     const Bytes encryptionKey = key(16, 1), hmacKey = key(32, 2);
     std::unique_ptr<vaztest::ZadoStub> stub;
+    std::unique_ptr<vaztest::NginxCdns> cdns;
     std::string url, caFile;
+    std::string download;
+    if (args.size() >= 4 && args[0] == "--stub" && args[2] == "--download") {
+        download = args[3];
+        args.erase(args.begin() + 2, args.begin() + 4);
+        if (args.size() < 3) return fail("no movie id");
+    }
     if (args[0] == "--stub") {
         std::ifstream file(args[1]);
         std::stringstream text;
         text << file.rdbuf();
-        std::optional<pf::Value> answer = file ? pf::JSONObjectWithData(text.str()) : std::nullopt;
+        std::string answerText = text.str();
+        if (!download.empty()) {
+            if (!std::ifstream(download)) return fail("no file: " + download);
+            cdns = std::make_unique<vaztest::NginxCdns>(work, std::vector<std::pair<std::string, std::string>>{
+                                                                  {"file.mp4", download}},
+                                                        std::vector<std::string>{"0", "0", "0"});
+            if (!cdns->running()) return fail("nginx did not start");
+            answerText = pointedAt(answerText, *cdns);
+        }
+        std::optional<pf::Value> answer = file ? pf::JSONObjectWithData(answerText) : std::nullopt;
         if (!answer || !answer->isDictionary()) return fail("the answer is no JSON object: " + args[1]);
         const std::string make = "python3 -c 'import sys; sys.path.insert(0, \"" VAZ_STANDINS
                                  "\"); import standin; standin.make_test_certificates(sys.argv[1], \"vaz_authorize\")' '" +
@@ -115,6 +172,12 @@ int main(int argc, char** argv) {
         stub->script("authorization", {*answer});
         url = stub->url("");
         caFile = work + "/ca.pem";
+        if (cdns) {
+            std::ofstream joined(work + "/joined.pem");
+            std::ifstream stand(caFile), served(cdns->caFile());
+            joined << stand.rdbuf() << "\n" << served.rdbuf();
+            caFile = work + "/joined.pem";
+        }
     } else {
         url = args[0];
         caFile = args[1];
@@ -147,7 +210,12 @@ int main(int argc, char** argv) {
     data.setAuthData(Bytes(ticket.begin(), ticket.end()), {"zid", "szid"}, 2000000000);
     data.setDuzurazID({"zid", "szid"});
     crypto::RodoCryptoFactory::setKeys(encryptionKey, hmacKey);
-    mediacontrol::IMovieHeaderDownload::setShared(std::make_shared<ArrivedHeaders>());
+    if (cdns) {
+        mediacontrol::IMovieHeaderDownload::setShared(std::make_shared<mediacontrol::CdnMovieHeaderDownload>());
+        DuzurazPlaylistHost::setSharedInstance(std::make_shared<vaztest::TestPlaylistHost>());
+    } else {
+        mediacontrol::IMovieHeaderDownload::setShared(std::make_shared<ArrivedHeaders>());
+    }
 
     int status = 0;
     {
@@ -157,6 +225,9 @@ int main(int argc, char** argv) {
                                                   std::make_shared<vaztest::RecordingZadoHandler>(), false);
         if (result == DZErr_OK && manifest) {
             print(*manifest);
+            auto cache = mediacontrol::ContentHeaderDownloaderManager::sharedInstance();
+            if (auto record = cache->findMovieHeaderDownloaderForMovieId(static_cast<uint32_t>(movieId)); record && cdns)
+                printDownloads(*record);
         } else {
             const char* name = DZErrName::lookup(result);
             std::printf("%s (0x%08X)\n", name && *name ? name : "unknown", static_cast<unsigned>(result));
@@ -164,12 +235,17 @@ int main(int argc, char** argv) {
         }
     }
     mediacontrol::IMovieHeaderDownload::setShared(nullptr);
+    // The title's downloads end before the libraries under them.
+    mediacontrol::ContentHeaderDownloaderManager::sharedInstance()->setMovieHeaderDownloaderInPlayback(nullptr);
+    mediacontrol::ContentHeaderDownloaderManager::sharedInstance()->clearManifestCache();
+    DuzurazPlaylistHost::setSharedInstance(nullptr);
     http::HttpLib::cleanup();
     config::SystemDataRegistry::instance().reset();
     systemcontrol::SystemControlRegistry::setSystemControl(nullptr);
     device::DeviceLib::cleanup();
     DuzurazHost::setSharedInstance(nullptr);
     stub.reset();
+    cdns.reset();
     (void)!std::system(("rm -rf '" + work + "'").c_str());
     return status;
 }

@@ -5,6 +5,7 @@
 
 #include "tests/vaz/HttpClient/HttpTestSupport.h"
 #include "tests/vaz/support/ManualTime.h"
+#include "tests/vaz/support/MediaControlDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -49,11 +50,6 @@ int closedPort() {
     return ntohs(address.sin_port);
 }
 
-struct TestMediaControl : mediacontrol::IMediaControl {
-    mediacontrol::IMediaControl* getInternalMediaControl() override { return &engine; }
-    mediacontrol::MediaControlInternal engine;
-};
-
 // The facade's playback manager; every attempt of a reader asks it for the media control, so it
 // also notes the manual time of each attempt.
 struct AttemptHost : vaztest::TestPlaybackHost {
@@ -66,7 +62,7 @@ struct AttemptHost : vaztest::TestPlaybackHost {
         std::lock_guard guard(mutex);
         return attemptTimes.size();
     }
-    std::shared_ptr<TestMediaControl> control = std::make_shared<TestMediaControl>();
+    std::shared_ptr<vaztest::TestMediaControl> control = std::make_shared<vaztest::TestMediaControl>();
     std::vector<uint64_t> attemptTimes;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/base/Date.h"
 #include "platform/foundation/JSON.h"
 #include "tests/vaz/support/ManualTime.h"
+#include "tests/vaz/support/MediaControlDoubles.h"
 #include "tests/vaz/support/TestHost.h"
 #include "tests/vaz/support/ZadoStubFixture.h"
 
@@ -19,19 +20,6 @@ namespace {
 using namespace duzuraz;
 using mediacontrol::ContentHeaderDownloaderManager;
 using mediacontrol::IMovieHeaderDownload;
-using mediacontrol::MovieHeaderDownloader;
-
-// Answers as told and keeps the titles it was asked for.
-struct RecordingDownload : IMovieHeaderDownload {
-    bool downloadMovieHeaders(MovieHeaderDownloader& record) override {
-        asked.push_back(record.movieId);
-        durations.push_back(record.movieDuration);
-        return answer;
-    }
-    bool answer = true;
-    std::vector<uint32_t> asked;
-    std::vector<int> durations;
-};
 
 class ContentHeaderDownloaderManagerTest : public ::testing::Test {
 protected:
@@ -77,7 +65,7 @@ TEST_F(ContentHeaderDownloaderManagerTest, ErrorCodesOutliveTheRecord) {
 }
 
 TEST_F(ContentHeaderDownloaderManagerTest, DownloadsOnlyWhatThePlaybackAllows) {
-    auto download = std::make_shared<RecordingDownload>();
+    auto download = std::make_shared<vaztest::RecordingDownload>();
     IMovieHeaderDownload::setShared(download);
     ContentHeaderDownloaderManager cache;
     cache.setDuration(5400, 42);

@@ -2,7 +2,7 @@
 """Writes a small fragmented MP4 stream header: ftyp, moov (mvhd), sidx, ssix, moof, mdat.
 
 Usage: fragmented_header.py OUT --version {0,1} --first-offset N --earliest N
-                            --references SIZE:DURATION,... --ranges COUNT,COUNT,...
+                            --references SIZE:DURATION,... --ranges COUNT,COUNT,... [--tail N]
 Each reference becomes one sidx entry (SAP flag set, type 1); each --ranges count makes one ssix
 sub-segment whose ranges have the sizes 100, 200, 300 ... at levels 1, 2, 3 ...
 """
@@ -28,6 +28,8 @@ def main():
     parser.add_argument('--timescale', type=int, default=90000)
     parser.add_argument('--references', default='1000:90000,2000:90000')
     parser.add_argument('--ranges', default='')
+    # A trailing "free" box of that many bytes, for files served in whole sections.
+    parser.add_argument('--tail', type=int, default=0)
     args = parser.parse_args()
 
     references = [tuple(int(v) for v in item.split(':')) for item in args.references.split(',') if item]
@@ -56,7 +58,7 @@ def main():
     moof = box(b'moof', full_box(b'mfhd', 0, struct.pack('>I', 1)))
     mdat = box(b'mdat', bytes(64))
     with open(args.out, 'wb') as out:
-        out.write(ftyp + moov + sidx + ssix + moof + mdat)
+        out.write(ftyp + moov + sidx + ssix + moof + mdat + (box(b'free', bytes(args.tail - 8)) if args.tail else b''))
 
 
 if __name__ == '__main__':

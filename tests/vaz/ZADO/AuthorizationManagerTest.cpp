@@ -2,8 +2,14 @@
 
 #include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
 #include "vaz/vurozu-core/src/MediaControl/IMovieHeaderDownload.h"
+#include "vaz/vurozu-core/src/MediaControl/MediaControl.h"
 #include "vaz/vurozu-core/src/Streaming/Manifest.h"
+#include "vaz/vurozu-core/src/ZADO/PingRequest.h"
+#include "vaz/vurozu-core/src/ZADO/Zado.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoRegistry.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoResponse.h"
 #include "platform/foundation/JSON.h"
+#include "tests/vaz/support/MediaControlDoubles.h"
 #include "tests/vaz/support/TestHost.h"
 #include "tests/vaz/support/ZadoHandlers.h"
 #include "tests/vaz/support/ZadoStubFixture.h"
@@ -18,11 +24,6 @@ using namespace duzuraz;
 using mediacontrol::ContentHeaderDownloaderManager;
 using mediacontrol::IMovieHeaderDownload;
 
-struct AnsweringDownload : IMovieHeaderDownload {
-    bool downloadMovieHeaders(mediacontrol::MovieHeaderDownloader&) override { return answer; }
-    bool answer = true;
-};
-
 const char* const kTitle = R"({"authorization": {"movie_id": "42", "mticket": {"ticket": "MT", "expiration": 2000000000},
     "cdns": [{"id": 20, "name": "edge", "rank": 1}],
     "video": [{"downloadables": [{"id": "v", "bitrate": 1000, "profile": "profile-7", "urls": [[20, "http://e/v"]]}]}],
@@ -35,10 +36,14 @@ protected:
         systemData().setCurrentDeviceAccount("1");
         registerCurrent("TICKET", 2000000000, {"zid", "szid"}, freshKey(16, 1), freshKey(32, 2));
         IMovieHeaderDownload::setShared(download);
+        DuzurazPlaybackHost::setSharedInstance(player);
+        mediacontrol::MediaControlRegistry::setMediaControl(control);
         reset();
     }
     ~AuthorizationManager() override {
         reset();
+        mediacontrol::MediaControlRegistry::setMediaControl(nullptr);
+        DuzurazPlaybackHost::setSharedInstance(nullptr);
         IMovieHeaderDownload::setShared(nullptr);
     }
     void reset() {
@@ -53,8 +58,11 @@ protected:
 
 public:
     vaztest::ScopedTestHost host;
-    std::shared_ptr<AnsweringDownload> download = std::make_shared<AnsweringDownload>();
+    std::shared_ptr<vaztest::RecordingDownload> download = std::make_shared<vaztest::RecordingDownload>();
     std::shared_ptr<ContentHeaderDownloaderManager> cache = ContentHeaderDownloaderManager::sharedInstance();
+    std::shared_ptr<vaztest::TestPlaybackHost> player = std::make_shared<vaztest::TestPlaybackHost>();
+    std::shared_ptr<vaztest::TestMediaControl> control = std::make_shared<vaztest::TestMediaControl>();
+    vaztest::RecordingEngine& engine = control->engine;
     std::shared_ptr<vaztest::RecordingZadoHandler> handler = std::make_shared<vaztest::RecordingZadoHandler>();
     zado::ZadoAuthorizationManager manager;
     std::shared_ptr<ase::Manifest> manifest;
@@ -108,17 +116,46 @@ TEST_F(AuthorizationManager, OutcomesByRequestAndAnswer) {
 }
 
 TEST_F(AuthorizationManager, ASecondPlaybackComesFromTheCacheWhileItIsOn) {
-    for (bool enabled : {true, false}) {
-        SCOPED_TRACE(enabled);
+    download->selection = {20, 35, 8000, R"([{"id":20,"ip":"127.0.0.1","rtt":35,"bw":8000}])", "fastselection", 1024, 4};
+    const vaztest::RecordingStreamingReporter::Domain selected{
+        "20", 35, 8000, R"([{"id":20,"ip":"127.0.0.1","rtt":35,"bw":8000}])", "startup", "fastselection", 1024, 4};
+    const struct {
+        bool enabled;
+        size_t posts;
+        std::vector<bool> cacheHits;
+    } cases[] = {{true, 1, {false, true}}, {false, 2, {false, false}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.enabled);
         reset();
-        host.host->headerCache = enabled;
+        engine.cacheHits.clear();
+        engine.reporter.domains.clear();
+        player->told.clear();
+        host.host->headerCache = c.enabled;
         stub.script("authorization", {*pf::JSONObjectWithData(kTitle)});
         ASSERT_EQ(authorize(42, false), DZErr_OK);
         ASSERT_EQ(authorize(42, false), DZErr_OK);
-        EXPECT_EQ(posts(), enabled ? 1u : 2u);
+        EXPECT_EQ(posts(), c.posts);
         ASSERT_TRUE(manifest);
         EXPECT_EQ(manifest->getMovieId(), "42");
+        EXPECT_EQ(engine.cacheHits, c.cacheHits);
+        EXPECT_EQ(player->told, (std::vector<std::string>{"mediaDidAuthorize", "mediaWillCdnSelect",
+                                                          "mediaDidAuthorize", "mediaWillCdnSelect"}));
+        EXPECT_EQ(engine.reporter.domains, (std::vector{selected, selected}))
+            << "the selection of the title's record, also when the record goes right after";
     }
+}
+
+TEST_F(AuthorizationManager, AFailedPlaybackReportsTheMissNoSelectionAndNoAuthorization) {
+    stub.script("authorization", {vaztest::ZadoStub::error(3)});
+    EXPECT_EQ(authorize(42, false), DZErr_ZADOResponseFailed);
+    EXPECT_EQ(engine.cacheHits, std::vector<bool>{false});
+    EXPECT_TRUE(engine.reporter.domains.empty());
+    EXPECT_TRUE(player->told.empty());
+
+    engine.withReporter = false;  // a session that takes no streaming reports
+    stub.script("authorization", {*pf::JSONObjectWithData(kTitle)});
+    EXPECT_EQ(authorize(42, false), DZErr_OK);
+    EXPECT_TRUE(engine.reporter.domains.empty());
 }
 
 TEST_F(AuthorizationManager, ReauthorizesOnlyTheTitleInPlayback) {
@@ -145,6 +182,53 @@ TEST_F(AuthorizationManager, ReauthorizesOnlyTheTitleInPlayback) {
 
     cache->setDownloadingState(false, 0);  // the playback closed
     EXPECT_EQ(manager.reauthorize(handler, retries), DZErr_NotAllowed);
+}
+
+// The service answers a ping with reauthorization: the transaction reauthorizes the title being
+// played through the registered manager, then posts the ping again.
+TEST_F(AuthorizationManager, APingAnsweredWithReauthorizationAuthorizesThePlayingTitleAgain) {
+    auto registered = std::make_shared<zado::ZadoAuthorizationManager>();
+    zado::ZadoRegistry::setAuthorizationManager(registered);
+    zado::ZadoAuthorizationManager::installReauthorization();
+    handler->answer = 1;
+    stub.script("authorization", {*pf::JSONObjectWithData(kTitle)});
+    cache->setDownloadingState(true, 42);
+    ASSERT_EQ(registered->authorize(manifest, 42, 0, {}, {}, {}, handler, false), DZErr_OK);
+    std::shared_ptr<zado::AuthorizationResponse> first;
+    cache->retrieveResponse(first, 42);
+    const std::shared_ptr<ase::Manifest> built = manifest;
+
+    const struct {
+        const char* what;
+        bool playing;
+        bool pingSucceeds;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"while 42 plays", true, true, {"ping", "authorization", "ping"}},
+        {"after the playback closed", false, false, {"ping"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.playing) cache->setDownloadingState(false, 0);
+        const size_t before = postedNames().size();
+        stub.script("ping", {vaztest::ZadoStub::error(6), pf::Value::dictionary()});
+        zado::Zado transaction(handler, 0);
+        EXPECT_EQ(zado::PingRequest::execute(transaction)->isSuccess(), c.pingSucceeds);
+        const std::vector<std::string> names = postedNames();
+        EXPECT_EQ(std::vector<std::string>(names.begin() + static_cast<long>(before), names.end()), c.names);
+    }
+    std::shared_ptr<zado::AuthorizationResponse> kept;
+    cache->retrieveResponse(kept, 42);
+    EXPECT_NE(kept, first) << "the new answer replaces the kept one";
+    std::shared_ptr<ase::Manifest> cached;
+    ASSERT_TRUE(cache->findManfiest(cached, 42));
+    EXPECT_EQ(cached, built) << "the manifest stays";
+    int32_t retries = 0;
+    EXPECT_EQ(registered->reauthorize(handler, retries), DZErr_NotAllowed);
+
+    zado::ZadoAuthorizationManager::removeReauthorization();
+    EXPECT_FALSE(zado::ZadoErrorActions::get().reauthorize);
+    zado::ZadoRegistry::setAuthorizationManager(nullptr);
 }
 
 }  // namespace

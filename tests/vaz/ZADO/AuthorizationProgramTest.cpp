@@ -1,4 +1,5 @@
 #include "tests/vaz/support/LibraryFixture.h"
+#include "tests/support/media/TestMedia.h"
 
 #include <gtest/gtest.h>
 
@@ -54,4 +55,27 @@ TEST_F(AuthorizationProgram, PrintsTheManifestOrTheResult) {
             EXPECT_EQ(text, "");
         }
     }
+}
+
+// With a media file the program serves it from three loopback CDNs and prints what each stream's
+// header download found.
+TEST_F(AuthorizationProgram, DownloadsTheHeadersFromLoopbackCdns) {
+    const std::string media = root.pathFor("title.mp4");
+    std::string output;
+    ASSERT_TRUE(vtest::TestMedia::run("ffmpeg -y -loglevel error -f lavfi -i testsrc=duration=6:size=320x240:rate=25 "
+                                      "-c:v mpeg4 -b:v 400k -g 25 "
+                                      "-movflags +frag_keyframe+empty_moov+global_sidx+skip_trailer -f mp4 '" + media + "'",
+                                      &output))
+        << output;
+    const std::string out = root.pathFor("out.txt");
+    const int status = std::system((std::string(VAZ_AUTHORIZE_PROGRAM) + " --stub " VAZ_ZADO_FIXTURES
+                                    "/authorization-download.json --download '" + media + "' 42 >" + out +
+                                    " 2>/dev/null")
+                                       .c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = readFile(out);
+    for (const char* line : {"selected cdn 20 (fastselection)", "downloadable 101 audio-", "downloadable 201 video-1000000: cdn 20 https://127.0.0.1:",
+                             "downloadable 202 video-3000000: cdn 20 ", ", 2 index entries, longest segment 5 s"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }

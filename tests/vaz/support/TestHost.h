@@ -92,6 +92,11 @@ struct TestHost : duzuraz::DuzurazHost {
     bool contentHeaderCacheEnabled() const override { return headerCache; }
     int manifestExpirationInSeconds() const override { return manifestSeconds; }
     int headerDownloaderCacheSize() const override { return cacheSize; }
+    int prefetchTimeoutInSeconds() const override { return prefetchSeconds; }
+    int connectTimeoutMS() const override { return connectMs; }
+    int connectTimeoutSlowMS() const override { return connectSlowMs; }
+    int connectRetries() const override { return retries; }
+    bool roundForTargetDuration() const override { return roundToNearest; }
 
     std::string dataDir = "Library/Duzuraz";
     std::string caPath = "ca.pem";
@@ -124,6 +129,11 @@ struct TestHost : duzuraz::DuzurazHost {
     bool headerCache = true;
     int manifestSeconds = 7200;
     int cacheSize = 5;
+    int prefetchSeconds = 60;
+    int connectMs = 6000;
+    int connectSlowMs = 16000;
+    int retries = 3;
+    bool roundToNearest = true;
 };
 
 struct TestPlaybackHost : duzuraz::DuzurazPlaybackHost {
@@ -131,8 +141,18 @@ struct TestPlaybackHost : duzuraz::DuzurazPlaybackHost {
         std::lock_guard guard(mutex);
         speeds.push_back(speed);
     }
+    void mediaDidAuthorize() override {
+        std::lock_guard guard(mutex);
+        told.push_back("mediaDidAuthorize");
+    }
+    void mediaWillCdnSelect() override {
+        std::lock_guard guard(mutex);
+        told.push_back("mediaWillCdnSelect");
+    }
     std::mutex mutex;
     std::vector<float> speeds;
+    // The authorization notices, in order.
+    std::vector<std::string> told;
 };
 
 // Installs a host for one test and removes it afterwards.

@@ -6,6 +6,7 @@
 #include "vaz/vurozu-core/src/IRegister.h"
 #include "vaz/vurozu-core/src/Logging/Log.h"
 #include "vaz/vurozu-core/src/Logging/TraceArea.h"
+#include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloader.h"
 #include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
 #include "vaz/vurozu-core/src/MediaControl/MediaControl.h"
 #include "vaz/vurozu-core/src/RODO/RODOLib.h"
@@ -19,7 +20,6 @@
 #include "vaz/vurozu-core/src/ZADO/PeriodicPing.h"
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoAuthorizationManager.h"
-#include "vaz/vurozu-core/src/ZADO/ZadoErrorActions.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoDeactivateChecker.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoLogSink.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoPlaydataPersistor.h"
@@ -96,24 +96,14 @@ VazLib::VazLibImpl::VazLibImpl(const std::string& caFilePath) {
         http::HttpLib::cleanup();
     }
     zado::ZadoRegistry::setAuthorizationManager(std::make_shared<zado::ZadoAuthorizationManager>());
-    // The transaction's reauthorization goes to whichever manager is registered when it happens.
-    zado::ZadoErrorActions actions = zado::ZadoErrorActions::get();
-    actions.reauthorize = [](const std::shared_ptr<zado::IZadoHandler>& handler, uint32_t retryCount) {
-        std::shared_ptr<zado::IAuthorizationManager> manager = zado::ZadoRegistry::getAuthorizationManager();
-        if (!manager) return static_cast<int>(DZErr_NotAllowed);
-        int32_t count = static_cast<int32_t>(retryCount);
-        return static_cast<int>(manager->reauthorize(handler, count));
-    };
-    zado::ZadoErrorActions::set(std::move(actions));
+    zado::ZadoAuthorizationManager::installReauthorization();
 }
 
 // The reverse order. The configuration is written out while the system control that stores it
 // is still there, and the system data that holds the configuration goes before it.
 VazLib::VazLibImpl::~VazLibImpl() {
     (void)stop();
-    zado::ZadoErrorActions actions = zado::ZadoErrorActions::get();
-    actions.reauthorize = nullptr;
-    zado::ZadoErrorActions::set(std::move(actions));
+    zado::ZadoAuthorizationManager::removeReauthorization();
     zado::ZadoRegistry::setAuthorizationManager(nullptr);
     if (mHttpUp) http::HttpLib::cleanup();
     rodo::RODOLib::cleanup();
@@ -149,10 +139,15 @@ DZErrors VazLib::VazLibImpl::start(std::shared_ptr<zado::IZadoHandler> handler) 
     mWorker->submitAction(std::make_shared<PeriodicAuthRenew>());
     mWorker->submitAction(std::make_shared<PeriodicPing>());
     mediacontrol::MediaControlRegistry::setMediaControl(std::make_shared<mediacontrol::MediaControl>());
+    mediacontrol::IMovieHeaderDownload::setShared(std::make_shared<mediacontrol::CdnMovieHeaderDownload>());
     return DZErr_OK;
 }
 
 DZErrors VazLib::VazLibImpl::stop() {
+    mediacontrol::IMovieHeaderDownload::setShared(nullptr);
+    // The titles' header downloads end with the library, before the process's own statics go.
+    mediacontrol::ContentHeaderDownloaderManager::sharedInstance()->setMovieHeaderDownloaderInPlayback(nullptr);
+    clearManifestCache();
     mediacontrol::MediaControlRegistry::setMediaControl(nullptr);
     if (mLogSink) {
         mLogSink->setPeriodicWorker(nullptr);

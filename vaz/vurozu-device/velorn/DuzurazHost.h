@@ -57,6 +57,14 @@ public:
     virtual int manifestExpirationInSeconds() const { return 7200; }
     // How many titles are kept.
     virtual int headerDownloaderCacheSize() const { return 5; }
+    // The header downloads of one title, CDN selection included, in whole seconds.
+    virtual int prefetchTimeoutInSeconds() const { return 60; }
+    // A CDN request's time-out, and the longer one for a CDN measured slow.
+    virtual int connectTimeoutMS() const { return 6000; }
+    virtual int connectTimeoutSlowMS() const { return 16000; }
+    virtual int connectRetries() const { return 3; }
+    // Whether playlist target durations round to nearest (else up).
+    virtual bool roundForTargetDuration() const { return true; }
 
     // What the bridge asks of the facade. The ZADO URL defaults to the library's own.
     virtual std::string zadoServerUrl() const;

@@ -3,6 +3,7 @@
 #include "vaz/vurozu-core/src/MediaControl/IMovieHeaderDownload.h"
 #include "vaz/vurozu-core/src/ZADO/AuthorizationMessages.h"
 #include "vaz/vurozu-device/velorn/DuzurazHost.h"
+#include "vaz/vurozu-device/velorn/DuzurazPlaylistHost.h"
 #include "vaz/vurozu-partners/src/Kernel/Clock.h"
 #include "vaz/vurozu-partners/src/Kernel/Lock.h"
 
@@ -13,7 +14,6 @@ namespace duzuraz::mediacontrol {
 
 namespace {
 
-using DURAdiroz::ScopedLock;
 
 int hostCacheSize() {
     std::shared_ptr<DuzurazHost> host = DuzurazHost::sharedInstance();
@@ -67,9 +67,32 @@ std::shared_ptr<MovieHeaderDownloader> DownloaderQueue::find(uint32_t movieId) c
     return nullptr;
 }
 
-void DownloaderQueue::remove(uint32_t movieId) {
+std::shared_ptr<MovieHeaderDownloader> DownloaderQueue::remove(uint32_t movieId) {
     auto at = std::find_if(mItems.begin(), mItems.end(), [&](const auto& item) { return item->movieId == movieId; });
-    if (at != mItems.end()) mItems.erase(at);
+    if (at == mItems.end()) return nullptr;
+    std::shared_ptr<MovieHeaderDownloader> removed = *at;
+    mItems.erase(at);
+    return removed;
+}
+
+// The manager's lock; the records that left the cache under it end after the outermost release.
+class ContentHeaderDownloaderManager::Guard {
+public:
+    explicit Guard(ContentHeaderDownloaderManager& manager) : mManager(manager) { (void)mManager.mMutex.lock(); }
+    ~Guard() {
+        std::vector<std::shared_ptr<MovieHeaderDownloader>> leaving;
+        if (mManager.mMutex.depth() == 1) leaving.swap(mManager.mLeaving);
+        (void)mManager.mMutex.unlock();
+    }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+private:
+    ContentHeaderDownloaderManager& mManager;
+};
+
+void ContentHeaderDownloaderManager::leaveLocked(std::shared_ptr<MovieHeaderDownloader> record) {
+    if (record) mLeaving.push_back(std::move(record));
 }
 
 ContentHeaderDownloaderManager::ContentHeaderDownloaderManager() : mCache(hostCacheSize()) {}
@@ -82,13 +105,13 @@ std::shared_ptr<ContentHeaderDownloaderManager> ContentHeaderDownloaderManager::
 std::shared_ptr<MovieHeaderDownloader> ContentHeaderDownloaderManager::recordLocked(uint32_t movieId) {
     if (std::shared_ptr<MovieHeaderDownloader> found = mCache.find(movieId)) return found;
     auto record = std::make_shared<MovieHeaderDownloader>(movieId, DURAdiroz::Clock::monoMs() + hostExpirationMs());
-    (void)mCache.enqueue(record);
+    leaveLocked(mCache.enqueue(record));
     return record;
 }
 
 void ContentHeaderDownloaderManager::storeTrackId(uint32_t trackId, const ProfileList& video, const ProfileList& audio,
                                                   const ProfileList& timedText, uint32_t movieId) {
-    ScopedLock guard(mMutex);
+    Guard guard(*this);
     std::shared_ptr<MovieHeaderDownloader> record = recordLocked(movieId);
     record->trackId = trackId;
     record->videoProfiles = video;
@@ -98,7 +121,7 @@ void ContentHeaderDownloaderManager::storeTrackId(uint32_t trackId, const Profil
 
 void ContentHeaderDownloaderManager::retrieveTrackId(uint32_t& trackId, ProfileList& video, ProfileList& audio,
                                                      ProfileList& timedText, uint32_t movieId) {
-    ScopedLock guard(mMutex);
+    Guard guard(*this);
     std::shared_ptr<MovieHeaderDownloader> record = mCache.find(movieId);
     if (!record) return;
     trackId = record->trackId;
@@ -109,13 +132,13 @@ void ContentHeaderDownloaderManager::retrieveTrackId(uint32_t& trackId, ProfileL
 
 void ContentHeaderDownloaderManager::storeResponse(const std::shared_ptr<zado::AuthorizationResponse>& response,
                                                    uint32_t movieId) {
-    ScopedLock guard(mMutex);
+    Guard guard(*this);
     recordLocked(movieId)->storeResponse(response, DURAdiroz::Clock::monoMs());
 }
 
 void ContentHeaderDownloaderManager::retrieveResponse(std::shared_ptr<zado::AuthorizationResponse>& response,
                                                       uint32_t movieId) {
-    ScopedLock guard(mMutex);
+    Guard guard(*this);
     if (std::shared_ptr<MovieHeaderDownloader> record = mCache.find(movieId)) response = record->response;
 }
 
@@ -127,24 +150,24 @@ void ContentHeaderDownloaderManager::rememberErrorLocked(uint32_t code, uint32_t
 }
 
 void ContentHeaderDownloaderManager::storeZadoErrorCode(uint32_t code, uint32_t movieId) {
-    ScopedLock guard(mMutex);
+    Guard guard(*this);
     (void)recordLocked(movieId);
     rememberErrorLocked(code, movieId);
 }
 
 uint32_t ContentHeaderDownloaderManager::retrieveZadoErrorCode(uint32_t movieId) {
-    ScopedLock guard(mMutex);
+    Guard guard(*this);
     for (const auto& [movie, code] : mErrorCodes)
         if (movie == movieId) return code;
     return 0;
 }
 
 bool ContentHeaderDownloaderManager::findManfiest(std::shared_ptr<ase::Manifest>& manifest, uint32_t movieId) {
-    ScopedLock guard(mMutex);
+    Guard guard(*this);
     std::shared_ptr<MovieHeaderDownloader> record = mCache.find(movieId);
     if (!record) return false;
     if (record->isManifestExpired(DURAdiroz::Clock::monoMs())) {
-        mCache.remove(movieId);
+        leaveLocked(mCache.remove(movieId));
         mMovieDurations.erase(movieId);
         return false;
     }
@@ -154,17 +177,17 @@ bool ContentHeaderDownloaderManager::findManfiest(std::shared_ptr<ase::Manifest>
 
 std::shared_ptr<MovieHeaderDownloader> ContentHeaderDownloaderManager::findMovieHeaderDownloaderForMovieId(
     uint32_t movieId) {
-    ScopedLock guard(mMutex);
+    Guard guard(*this);
     return mCache.find(movieId);
 }
 
 void ContentHeaderDownloaderManager::setMovieHeaderDownloaderInPlayback(std::shared_ptr<MovieHeaderDownloader> record) {
-    ScopedLock guard(mMutex);
-    mInPlayback = std::move(record);
+    Guard guard(*this);
+    leaveLocked(std::exchange(mInPlayback, std::move(record)));
 }
 
 std::shared_ptr<MovieHeaderDownloader> ContentHeaderDownloaderManager::movieHeaderDownloaderInPlayback() {
-    ScopedLock guard(mMutex);
+    Guard guard(*this);
     return mInPlayback;
 }
 
@@ -172,7 +195,7 @@ bool ContentHeaderDownloaderManager::downloadContentHeaderUsingManifest(const st
                                                                         uint32_t movieId) {
     std::shared_ptr<MovieHeaderDownloader> record;
     {
-        ScopedLock guard(mMutex);
+        Guard guard(*this);
         record = mCache.find(movieId);
         if (!record) return false;
         record->manifest = manifest;
@@ -186,21 +209,22 @@ bool ContentHeaderDownloaderManager::downloadContentHeaderUsingManifest(const st
 }
 
 bool ContentHeaderDownloaderManager::shouldAbortDownload(uint32_t movieId) {
-    ScopedLock guard(mMutex);
+    Guard guard(*this);
     if (!mDownloadingForPlayback) return false;
-    // The playlist builder's abort of the title in playback comes with the header download.
-    return movieId != mPlayingMovieId;
+    if (movieId != mPlayingMovieId) return true;
+    std::shared_ptr<DuzurazPlaylistHost> builder = DuzurazPlaylistHost::sharedInstance();
+    return builder && builder->aborted() == 1;
 }
 
 void ContentHeaderDownloaderManager::clearManifestCacheForMovieId(uint32_t movieId) {
-    ScopedLock guard(mMutex);
-    mCache.remove(movieId);
+    Guard guard(*this);
+    leaveLocked(mCache.remove(movieId));
     mMovieDurations.erase(movieId);
 }
 
 void ContentHeaderDownloaderManager::clearManifestCache() {
-    ScopedLock guard(mMutex);
-    mCache.clear();
+    Guard guard(*this);
+    for (auto& record : mCache.clear()) leaveLocked(std::move(record));
     mMovieDurations.clear();
     mErrorCodes.clear();
     mCache.setCapacity(hostCacheSize());
@@ -208,45 +232,77 @@ void ContentHeaderDownloaderManager::clearManifestCache() {
 }
 
 void ContentHeaderDownloaderManager::setDuration(int duration, uint32_t movieId) {
-    ScopedLock guard(mMutex);
+    Guard guard(*this);
     if (!mCache.find(movieId)) mMovieDurations[movieId] = duration;
 }
 
 void ContentHeaderDownloaderManager::getDownloadingState(bool& downloading, uint32_t& playingMovieId) {
-    ScopedLock guard(mMutex);
+    Guard guard(*this);
     downloading = mDownloadingForPlayback;
     playingMovieId = mPlayingMovieId;
 }
 
 void ContentHeaderDownloaderManager::setDownloadingState(bool downloading, uint32_t playingMovieId) {
-    ScopedLock guard(mMutex);
+    Guard guard(*this);
     mDownloadingForPlayback = downloading;
     mPlayingMovieId = playingMovieId;
 }
 
 uint32_t ContentHeaderDownloaderManager::playingMovieId() {
-    ScopedLock guard(mMutex);
+    Guard guard(*this);
     return mPlayingMovieId;
 }
 
 void ContentHeaderDownloaderManager::setTimingStartDownloading(uint64_t wallMs) {
-    ScopedLock guard(mMutex);
+    Guard guard(*this);
     mTimingStart = wallMs;
 }
 
 void ContentHeaderDownloaderManager::setTimingFinishDownloading(uint64_t wallMs) {
-    ScopedLock guard(mMutex);
+    Guard guard(*this);
     mTimingFinish = wallMs;
 }
 
 uint64_t ContentHeaderDownloaderManager::timingStartDownloading() {
-    ScopedLock guard(mMutex);
+    Guard guard(*this);
     return mTimingStart;
 }
 
 uint64_t ContentHeaderDownloaderManager::timingFinishDownloading() {
-    ScopedLock guard(mMutex);
+    Guard guard(*this);
     return mTimingFinish;
+}
+
+uint64_t ContentHeaderDownloaderManager::timingReturnMasterPlaylist() {
+    Guard guard(*this);
+    return mTimingReturnMasterPlaylist;
+}
+
+void ContentHeaderDownloaderManager::setTimingReturnMasterPlaylist(uint64_t wallMs) {
+    Guard guard(*this);
+    mTimingReturnMasterPlaylist = wallMs;
+}
+
+void ContentHeaderDownloaderManager::resetTimingValues() {
+    const uint64_t now = DURAdiroz::Clock::wallMs();
+    Guard guard(*this);
+    mTimingStart = mTimingFinish = mTimingReturnMasterPlaylist = now;
+}
+
+std::shared_ptr<HLSManager> ContentHeaderDownloaderManager::getHlsManagerForCurrentMovie() {
+    std::shared_ptr<MovieHeaderDownloader> record = movieHeaderDownloaderInPlayback();
+    return record ? record->getHlsManager() : nullptr;
+}
+
+bool ContentHeaderDownloaderManager::waitForPlaybackMovieToFinishDownload(double seconds) {
+    std::shared_ptr<MovieHeaderDownloader> record = movieHeaderDownloaderInPlayback();
+    if (!record) return true;
+    const uint64_t start = DURAdiroz::Clock::monoMs();
+    if (!record->waitForDownloadingToStart(seconds)) return true;
+    const double left = seconds - static_cast<double>(DURAdiroz::Clock::monoMs() - start) / 1000.0;
+    if (left <= 0) return false;
+    (void)record->waitForDownloadingWithTimeout(left);
+    return true;
 }
 
 }  // namespace duzuraz::mediacontrol

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vaz/vurozu-core/src/Streaming/ContentProfile.h"
+#include "vaz/vurozu-partners/src/Kernel/ConditionVariable.h"
 #include "vaz/vurozu-partners/src/Kernel/Mutex.h"
 
 #include <atomic>
@@ -9,10 +10,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+namespace duzuraz {
+class HLSManager;
+}
 namespace duzuraz::ase {
 class Manifest;
+class ManifestStream;
 }
 namespace duzuraz::zado {
 class AuthorizationResponse;
@@ -21,6 +27,7 @@ class AuthorizationResponse;
 namespace duzuraz::mediacontrol {
 
 using ProfileList = std::vector<ContentProfile>;
+class ContentHeaderDownloader;
 
 // How the CDN of a title was selected, for the playback report.
 struct CdnSelection {
@@ -34,14 +41,36 @@ struct CdnSelection {
 };
 
 // What is kept of one authorized title: what was asked, the answer, the manifest built from it,
-// and when it stops being usable (a monotonic instant).
+// when it stops being usable (a monotonic instant), and the header downloads of its streams.
 class MovieHeaderDownloader {
 public:
-    MovieHeaderDownloader(uint32_t movieId, uint64_t expiresAtMs) : movieId(movieId), expiresAtMs(expiresAtMs) {}
+    MovieHeaderDownloader(uint32_t movieId, uint64_t expiresAtMs);
+    ~MovieHeaderDownloader();
 
     // Brings the expiry forward to the ticket's, never back; a ticket already past changes nothing.
     void storeResponse(const std::shared_ptr<zado::AuthorizationResponse>& stored, uint64_t nowMonoMs);
     bool isManifestExpired(uint64_t nowMonoMs) const { return expiresAtMs <= nowMonoMs; }
+
+    // The facade's metadata of the title; false without it.
+    bool loadupMetadata();
+    std::shared_ptr<HLSManager> getHlsManager();
+    // Chooses the CDN on the default audio stream, makes one downloader per stream the playlists
+    // list, and waits for the started ones within the prefetch budget. False when the selection
+    // or a download failed or the budget ran out (every downloader is then cancelled).
+    bool downloadMovieHeaders(const std::shared_ptr<ase::Manifest>& manifest);
+    bool setupContentHeaderDownloaderForCdnSelection(const std::shared_ptr<ase::ManifestStream>& stream, int duration,
+                                                     const std::string& trackName);
+    bool setupContentHeaderDownloaderForStream(const std::shared_ptr<ase::ManifestStream>& stream, int duration,
+                                               const std::string& trackName);
+    bool waitForDownloadingToStart(double seconds);
+    bool waitForDownloadingWithTimeout(double seconds);
+    bool hasDownloadingFailed();
+    void cancelAllDownloading();
+    bool isStarted();
+    // The downloader of a downloadable id, or none.
+    std::shared_ptr<ContentHeaderDownloader> headerDownloader(uint32_t downloadableId);
+    std::map<uint32_t, std::shared_ptr<ContentHeaderDownloader>> headerDownloaders();
+    std::shared_ptr<ContentHeaderDownloader> cdnSelectionHeaderDownloader();
 
     const uint32_t movieId;
     int movieDuration = 0;
@@ -50,7 +79,17 @@ public:
     std::shared_ptr<zado::AuthorizationResponse> response;
     std::shared_ptr<ase::Manifest> manifest;
     uint64_t expiresAtMs;
+    // From the CDN-selection downloader once it chose.
     CdnSelection cdnSelection;
+
+private:
+    // The downloaders, the start flag and the HLS manager change under it.
+    DURAdiroz::Mutex mMutex;
+    DURAdiroz::ConditionVariable mStartCondition;
+    bool mStarted = false;
+    std::map<uint32_t, std::shared_ptr<ContentHeaderDownloader>> mHeaderDownloaders;
+    std::shared_ptr<ContentHeaderDownloader> mCdnSelection;
+    std::shared_ptr<HLSManager> mHlsManager;
 };
 
 // The kept titles, oldest first, at most `capacity` of them.
@@ -60,8 +99,10 @@ public:
     // The evicted oldest record, or none.
     std::shared_ptr<MovieHeaderDownloader> enqueue(std::shared_ptr<MovieHeaderDownloader> record);
     std::shared_ptr<MovieHeaderDownloader> find(uint32_t movieId) const;
-    void remove(uint32_t movieId);
-    void clear() { mItems.clear(); }
+    // The removed record, or none.
+    std::shared_ptr<MovieHeaderDownloader> remove(uint32_t movieId);
+    // The records it held.
+    std::deque<std::shared_ptr<MovieHeaderDownloader>> clear() { return std::exchange(mItems, {}); }
     size_t count() const { return mItems.size(); }
     void setCapacity(int capacity) { mCapacity = capacity < 1 ? 1 : static_cast<size_t>(capacity); }
 
@@ -115,9 +156,18 @@ public:
     void setTimingFinishDownloading(uint64_t wallMs);
     uint64_t timingStartDownloading();
     uint64_t timingFinishDownloading();
+    uint64_t timingReturnMasterPlaylist();
+    void setTimingReturnMasterPlaylist(uint64_t wallMs);
+    // All three timing instants become now.
+    void resetTimingValues();
+    std::shared_ptr<HLSManager> getHlsManagerForCurrentMovie();
+    // The close of a playback waits for its downloads: true at once when none started.
+    bool waitForPlaybackMovieToFinishDownload(double seconds);
 
 private:
+    class Guard;
     std::shared_ptr<MovieHeaderDownloader> recordLocked(uint32_t movieId);
+    void leaveLocked(std::shared_ptr<MovieHeaderDownloader> record);
     void rememberErrorLocked(uint32_t code, uint32_t movieId);
 
     DURAdiroz::Mutex mMutex;
@@ -129,7 +179,11 @@ private:
     std::shared_ptr<MovieHeaderDownloader> mInPlayback;
     uint64_t mTimingStart = 0;
     uint64_t mTimingFinish = 0;
+    uint64_t mTimingReturnMasterPlaylist = 0;
     std::atomic<uint64_t> mClears{0};
+    // Records out of the cache, ended once the lock is released: their downloaders are waited
+    // for, and those ask the manager whether to go on.
+    std::vector<std::shared_ptr<MovieHeaderDownloader>> mLeaving;
 };
 
 }  // namespace duzuraz::mediacontrol

@@ -4,6 +4,10 @@
 
 #include <atomic>
 
+namespace duzuraz::ase {
+class IStreamingReporter;
+}
+
 namespace duzuraz::mediacontrol {
 
 // The playback engine. Downloads of a playback being opened ask it whether that opening was
@@ -16,6 +20,12 @@ public:
     virtual void abortOpen() { mOpenAborted = true; }
     virtual void close() { mOpenAborted = false; }
     bool isOpenAborted() const { return mOpenAborted; }
+
+    // Whether the title's authorization came from the header cache, for the playback report.
+    // The engine with a playback session passes it on; without one there is nobody to tell.
+    virtual void setCachehit(bool) {}
+    // Where the playback session takes the streaming reports; none without a session.
+    virtual ase::IStreamingReporter* streamingReporter() { return nullptr; }
 
 private:
     std::atomic<bool> mOpenAborted{false};

@@ -1,9 +1,14 @@
 #include "vaz/vurozu-core/src/ZADO/ZadoAuthorizationManager.h"
 
 #include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
+#include "vaz/vurozu-core/src/MediaControl/MediaControl.h"
+#include "vaz/vurozu-core/src/MediaControl/MediaControlInternal.h"
+#include "vaz/vurozu-core/src/Streaming/IStreamingReporter.h"
 #include "vaz/vurozu-core/src/ZADO/AuthorizationManifest.h"
 #include "vaz/vurozu-core/src/ZADO/AuthorizationMessages.h"
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoErrorActions.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoRegistry.h"
 #include "vaz/vurozu-device/velorn/DuzurazHost.h"
 #include "vaz/vurozu-partners/src/Kernel/Clock.h"
 
@@ -52,6 +57,25 @@ std::shared_ptr<AuthorizationResponse> keptAnswer(uint32_t movieId) {
     return response;
 }
 
+// The engine of the installed media control, held for as long as the caller uses it.
+struct PlaybackEngine {
+    PlaybackEngine() : control(mediacontrol::MediaControlRegistry::getMediaControl()) {
+        if (control) engine = dynamic_cast<mediacontrol::MediaControlInternal*>(control->getInternalMediaControl());
+    }
+    std::shared_ptr<mediacontrol::IMediaControl> control;
+    mediacontrol::MediaControlInternal* engine = nullptr;
+};
+
+void reportSelection(const mediacontrol::CdnSelection& selection) {
+    PlaybackEngine playback;
+    ase::IStreamingReporter* reporter = playback.engine ? playback.engine->streamingReporter() : nullptr;
+    if (!reporter) return;
+    reporter->domainSelected(std::to_string(selection.fastestCdnId), static_cast<unsigned>(selection.fastestCdnRtt),
+                             static_cast<unsigned>(selection.fastestCdnKbps), selection.cdnBandwidthData, "startup",
+                             selection.cdnSelReason, static_cast<unsigned>(selection.lowBandwidthThreshold),
+                             selection.ipVersion);
+}
+
 template <typename T>
 SharedList<T> listOr(SharedList<T> list) {
     return list ? list : std::make_shared<std::vector<T>>();
@@ -92,7 +116,8 @@ DZErrors ZadoAuthorizationManager::authorizeForPlayback(std::shared_ptr<ase::Man
                                                         const Profiles& timedText,
                                                         const std::shared_ptr<IZadoHandler>& handler) {
     DZErrors result = DZErr_OK;
-    if (cache()->findManfiest(manifest, movieId)) {
+    const bool cacheHit = cache()->findManfiest(manifest, movieId);
+    if (cacheHit) {
         cache()->setMovieHeaderDownloaderInPlayback(cache()->findMovieHeaderDownloaderForMovieId(movieId));
         tellAuthorized();
         const uint64_t now = DURAdiroz::Clock::wallMs();
@@ -114,13 +139,17 @@ DZErrors ZadoAuthorizationManager::authorizeForPlayback(std::shared_ptr<ase::Man
             cache()->clearManifestCacheForMovieId(movieId);
         }
     }
+    if (PlaybackEngine playback; playback.engine) playback.engine->setCachehit(cacheHit);
     // The title stays the one in playback until the playback closes, so that the service's
     // reauthorization during it still finds the title.
     uint32_t playing = 0;
     bool downloading = false;
     cache()->getDownloadingState(downloading, playing);
     cache()->setDownloadingState(false, playing);
-    if (result == DZErr_OK && !cacheEnabled()) cache()->clearManifestCacheForMovieId(movieId);
+    if (result != DZErr_OK) return result;
+    std::shared_ptr<mediacontrol::MovieHeaderDownloader> record = cache()->findMovieHeaderDownloaderForMovieId(movieId);
+    if (!cacheEnabled()) cache()->clearManifestCacheForMovieId(movieId);
+    if (record) reportSelection(record->cdnSelection);
     return result;
 }
 
@@ -150,6 +179,23 @@ DZErrors ZadoAuthorizationManager::reauthorize(const std::shared_ptr<IZadoHandle
     if (result != DZErr_OK) return result;
     cache()->storeResponse(response, movieId);
     return DZErr_OK;
+}
+
+void ZadoAuthorizationManager::installReauthorization() {
+    ZadoErrorActions actions = ZadoErrorActions::get();
+    actions.reauthorize = [](const std::shared_ptr<IZadoHandler>& handler, uint32_t retryCount) {
+        std::shared_ptr<IAuthorizationManager> manager = ZadoRegistry::getAuthorizationManager();
+        if (!manager) return static_cast<int>(DZErr_NotAllowed);
+        int32_t count = static_cast<int32_t>(retryCount);
+        return static_cast<int>(manager->reauthorize(handler, count));
+    };
+    ZadoErrorActions::set(std::move(actions));
+}
+
+void ZadoAuthorizationManager::removeReauthorization() {
+    ZadoErrorActions actions = ZadoErrorActions::get();
+    actions.reauthorize = nullptr;
+    ZadoErrorActions::set(std::move(actions));
 }
 
 uint32_t ZadoAuthorizationManager::zadoerr(uint32_t movieId) { return cache()->retrieveZadoErrorCode(movieId); }

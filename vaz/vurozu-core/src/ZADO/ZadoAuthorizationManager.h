@@ -27,6 +27,11 @@ public:
     SharedList<DefaultTrackCombinationEntity> getDefaultTrackCombinations(uint32_t movieId) override;
     SharedList<TrickPlayEntity> getBifs(uint32_t movieId) override;
 
+    // Fills the transaction's reauthorization action with whichever manager is registered when
+    // it runs, and empties it again; the other actions stay.
+    static void installReauthorization();
+    static void removeReauthorization();
+
 private:
     DZErrors authorizeForPrefetch(std::shared_ptr<ase::Manifest>& manifest, uint32_t movieId, uint32_t trackId,
                                   const Profiles& video, const Profiles& audio, const Profiles& timedText,
