@@ -116,8 +116,8 @@ KRXFeedDocumentFactory::feedDocumentWithXMLDocumentMerchantSourceURLJsContextJsX
             // Queued before the head scripts, so they find their page's document.
             context->evaluate([scriptDocument](JSContextRef js) {
                 KRXJSSetProperty(js, JSContextGetGlobalObject(js), "document",
-                                 KRXJSObjectMake(js, nullptr, scriptDocument), kJSPropertyAttributeDontDelete,
-                                 nullptr);
+                                 scriptDocument->jsCopyObjectWithContextWithException(js, nullptr),
+                                 kJSPropertyAttributeDontDelete, nullptr);
             });
         }
     }

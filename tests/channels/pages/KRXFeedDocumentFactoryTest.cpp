@@ -4,6 +4,7 @@
 #include "channels/pages/KRXFeedEventGroupElement.h"
 #include "channels/pages/KRXFeedScrollerElement.h"
 #include "channels/script/KRXFeedMerchant.h"
+#include "channels/script/KRXInstallScriptDOM.h"
 #include "channels/script/KRXJSDocument.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/services/KRXLog.h"
@@ -36,6 +37,7 @@ protected:
     void SetUp() override {
         pf::Bundle::setMainBundlePath(VIMMERA_SOURCE_RESOURCES);
         KRXBaseFeedDocumentFactory::resetSchemaForTesting();
+        KRXInstallScriptDOM();  // as the channel runtime does: pages get a script document
     }
     void TearDown() override {
         KRXBaseFeedDocumentFactory::resetSchemaForTesting();
@@ -240,10 +242,12 @@ TEST_F(KRXFeedDocumentFactoryTest, APageMadeContextBelongsToThePage) {
     EXPECT_EQ(context->merchant(), merchant);
     EXPECT_TRUE(document->ownsJavascriptContext());
     EXPECT_EQ(vtest::scriptJSON(context, "delete document"), "false");
+    // The page's scripts reach their document through the script DOM.
+    EXPECT_EQ(vtest::scriptJSON(context, "typeof document.getElementById"), "\"function\"");
     auto scriptDocument = std::make_shared<pf::Ref<KRXJSDocument>>();
     ASSERT_TRUE(context->evaluateSynchronously([scriptDocument](JSContextRef js) {
         JSValueRef value = KRXJSGetProperty(js, JSContextGetGlobalObject(js), "document", nullptr);
-        *scriptDocument = pf::Ref<KRXJSDocument>(KRXJSObjectGetPrivate<KRXJSDocument>(js, value, nullptr));
+        *scriptDocument = KRXJSDocument::documentFromValueInContextException(value, js, nullptr);
     }));
     ASSERT_TRUE(*scriptDocument);
     EXPECT_EQ((*scriptDocument)->schema(), KRXBaseFeedDocumentFactory::krxSchema());
