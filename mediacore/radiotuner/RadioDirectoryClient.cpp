@@ -195,6 +195,32 @@ void XMLCALL elementEnded(void* data, const XML_Char*) {
     path.resize(slash == std::string::npos ? 0 : slash + 1);
 }
 
+}  // namespace
+
+OSStatus RadioDirectoryUseLocation(const std::string& found, std::string* url, std::string* host) {
+    if (found.empty() || found.size() > kURLCacheLimit) return kLMUnimplementedErr;
+    LMURLComponents parts;
+    LMURLParse(found.c_str(), &parts);
+    std::string scheme(parts.scheme.text ? parts.scheme.text : "", parts.scheme.length);
+    std::string foundHost(parts.host.text ? parts.host.text : "", parts.host.length);
+    // Station lists reach the box unsigned: only a checked connection may bring them.
+    if (strcasecmp(scheme.c_str(), "https") != 0) {
+        _KRXLog(3, kLogComponent, "The station directory must be reached over https, not %s at %s", scheme.c_str(),
+                foundHost.c_str());
+        return kLMUnimplementedErr;
+    }
+    if (foundHost.empty() || foundHost.size() > kHostCacheLimit) return kLMUnimplementedErr;
+    DirectoryLocation& shared = location();
+    std::lock_guard lock(shared.mutex);
+    shared.url = found;
+    shared.host = foundHost;
+    if (url) *url = found;
+    if (host) *host = foundHost;
+    return kLMNoErr;
+}
+
+namespace {
+
 // The directory's URL and host: the cache, else the store's bag. -4 without a usable https URL.
 OSStatus findLocation(std::string* url, std::string* host) {
     DirectoryLocation& shared = location();
@@ -216,24 +242,7 @@ OSStatus findLocation(std::string* url, std::string* host) {
             break;
         }
     }
-    if (found.empty() || found.size() > kURLCacheLimit) return kLMUnimplementedErr;
-    LMURLComponents parts;
-    LMURLParse(found.c_str(), &parts);
-    std::string scheme(parts.scheme.text ? parts.scheme.text : "", parts.scheme.length);
-    std::string foundHost(parts.host.text ? parts.host.text : "", parts.host.length);
-    // Station lists reach the box unsigned: only a checked connection may bring them.
-    if (strcasecmp(scheme.c_str(), "https") != 0) {
-        _KRXLog(3, kLogComponent, "The station directory must be reached over https, not %s at %s", scheme.c_str(),
-                foundHost.c_str());
-        return kLMUnimplementedErr;
-    }
-    if (foundHost.empty() || foundHost.size() > kHostCacheLimit) return kLMUnimplementedErr;
-    std::lock_guard lock(shared.mutex);
-    shared.url = found;
-    shared.host = foundHost;
-    *url = found;
-    *host = foundHost;
-    return kLMNoErr;
+    return RadioDirectoryUseLocation(found, url, host);
 }
 
 // Waits for the command in flight, asking the handler each time round. A handler's answer or a

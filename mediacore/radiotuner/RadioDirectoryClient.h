@@ -108,3 +108,7 @@ OSStatus RadioDirectoryParseEnd(RadioDirectoryClient* client);
 // The directory's location is found once per process (the store's URL bag) and kept. Forgetting
 // it makes the next request ask the bag again.
 void RadioDirectoryForgetLocation();
+// Takes `url` as the directory's location (the bag does this on the first request; the radiodir
+// tool names its own): -4 unless it is an https URL with a host, as for the bag's.
+OSStatus RadioDirectoryUseLocation(const std::string& url, std::string* usedURL = nullptr,
+                                   std::string* usedHost = nullptr);
