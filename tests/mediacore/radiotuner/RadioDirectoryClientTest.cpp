@@ -196,6 +196,29 @@ TEST_F(RadioDirectoryClientTest, EachKeptStreamURLIsOneRecordAndPiecesReadLikeAW
     EXPECT_EQ(seen.records.back(), "19 Many Streams | E-MANY |  |  | http://127.0.0.1/s19 20");
 }
 
+TEST_F(RadioDirectoryClientTest, ABodyBeyondTheBufferIsReadToItsEndAndAHeaderMustFitIt) {
+    // 900 genres: several buffers of body, every record handed over.
+    vtest::HTTPReply big = mctest::RadioDirectoryPeer::fixtureReply("root.xml");
+    std::string records;
+    for (int i = 1; i <= 900; ++i)
+        records += "<kb:menu_record><kb:menu_id>" + std::to_string(i) + "</kb:menu_id><kb:name>Genre " +
+                   std::to_string(i) + "</kb:name></kb:menu_record>\n";
+    big.body.insert(big.body.find("</kb:menu>"), records);
+    ASSERT_GT(big.body.size(), 2 * kRadioDirectoryBufferSize);
+    peer.answer("1", big);
+    ASSERT_EQ(RadioDirectoryRequestRoot(client), 0);
+    ASSERT_EQ(seen.records.size(), 903u);
+    EXPECT_EQ(seen.records.back(), "900 0 Genre 900");
+
+    // A header that does not end within the buffer is refused.
+    vtest::HTTPReply padded = mctest::RadioDirectoryPeer::fixtureReply("root.xml");
+    padded.headers.push_back({"X-Padding", std::string(kRadioDirectoryBufferSize, 'p')});
+    peer.answer("1", padded);
+    seen.records.clear();
+    EXPECT_EQ(RadioDirectoryRequestRoot(client), kLMParamErr);
+    EXPECT_TRUE(seen.records.empty());
+}
+
 TEST_F(RadioDirectoryClientTest, LatinOneByItsHeaderAndUTF8ByItsDeclarationBothReadAsUTF8) {
     ASSERT_EQ(stations(3), 0);  // ISO-8859-1, said by the Content-Type
     ASSERT_FALSE(seen.records.empty());
