@@ -358,3 +358,30 @@ TEST_F(RadioTunerTest, ClosingTheSourceWhileAWorkerWaitsCancelsIt) {
     EXPECT_EQ(RadioTunerFindSource(context), nullptr);
     for (int i = 0; i < 5; ++i) LMContextIdle(context);  // the worker's deferred step finds nothing
 }
+
+TEST_F(RadioTunerTest, ClosingTheSourceWhileAWorkerParsesHandsOverNoFurtherRecord) {
+    ASSERT_TRUE(loadDirectory());
+    // Rock's reply is longer than the client's buffer and comes a byte at a time: the worker
+    // has taken the records of the first buffer while the rest is still on its way.
+    vtest::HTTPReply many = mctest::RadioDirectoryPeer::fixtureReply("stations-2.xml");
+    std::string records;
+    for (int i = 0; i < 600; ++i)
+        records += "<kb:station_record><kb:station>S" + std::to_string(i) +
+                   "</kb:station><kb:station_url_record><kb:url>http://127.0.0.1/s" + std::to_string(i) +
+                   "</kb:url></kb:station_url_record></kb:station_record>\n";
+    many.body.insert(many.body.find("</kb:stations>"), records);
+    ASSERT_GT(many.body.size(), 2 * kRadioDirectoryBufferSize);
+    peer.answer("2", many);
+    peer.server->setTrickle(1, 0);
+    ASSERT_EQ(RadioTunerLoadStationList(genre("Rock")), 0);
+    size_t ends = workEnds().size();
+    ASSERT_TRUE(spin([&] { return RadioTunerIsBusy(source) && RadioTunerGetRecordsTaken(source) > 0; }));
+    uint32_t taken = RadioTunerGetRecordsTaken(source);
+    LMDatabaseDispose(source->database);
+    ASSERT_EQ(workEnds().size(), ends + 1);
+    EXPECT_EQ(workEnds()[ends].result, -128);
+    EXPECT_EQ(workEnds()[ends].records, taken);
+    EXPECT_LT(taken, 604u);
+    EXPECT_EQ(RadioTunerFindSource(context), nullptr);
+    peer.server->setTrickle(0, 0);
+}
