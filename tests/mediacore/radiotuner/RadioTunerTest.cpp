@@ -385,3 +385,30 @@ TEST_F(RadioTunerTest, ClosingTheSourceWhileAWorkerParsesHandsOverNoFurtherRecor
     EXPECT_EQ(RadioTunerFindSource(context), nullptr);
     peer.server->setTrickle(0, 0);
 }
+
+TEST_F(RadioTunerTest, TheSourceInformationListsReadTheLoadedGenresAndStations) {
+    ASSERT_EQ(LMSourceInfoObserverStart(context), 0);
+    ASSERT_TRUE(spin([&] { return !recorder().seen().empty(); }));
+    mctest::SeenNotification genresSeen = recorder().seen().front();
+    ASSERT_EQ(genresSeen.kind(), kLMAppNotificationRadioCategories);
+    auto pair = [&](const char* name) { return pf::Value::array({int32_t(genre(name)->objectID), name}); };
+    EXPECT_EQ(genresSeen.values.at(0), pf::Value::array({pair("Pop"), pair("Jazz"), pair("Rock")}));
+
+    recorder().reset();
+    ASSERT_EQ(LMSourceInfoObserverQuery(context, int32_t(genre("Rock")->objectID)), 0);
+    ASSERT_TRUE(spin([&] { return !recorder().seen().empty(); }));
+    mctest::SeenNotification stationsSeen = recorder().seen().front();
+    ASSERT_EQ(stationsSeen.kind(), kLMAppNotificationRadioStations);
+    ASSERT_EQ(stationsSeen.values.size(), 2u);
+    const pf::Value& groups = stationsSeen.values[1];
+    ASSERT_EQ(groups.count(), 2u);
+    // One group per station (its grouping, the ESID), with its comment and its stream URLs.
+    bool sawHits = false;
+    for (size_t i = 0; i < groups.count(); ++i) {
+        if (groups[i][0].stringValue() != "Rock Hits") continue;
+        sawHits = true;
+        EXPECT_EQ(groups[i][1].stringValue(), "All the rock hits, all day");
+        EXPECT_EQ(groups[i][2].count(), 3u);
+    }
+    EXPECT_TRUE(sawHits);
+}
