@@ -249,6 +249,10 @@ void LMPlaylistNoteContentChanged(LMPlaylist* playlist);
 // Entries.
 LMPlaylistEntry* LMPlaylistAddTrack(LMPlaylist* playlist, LMTrack* track, const LMPlaylistEntryPosition* position,
                                     uint64_t persistentID);
+// The database's track whose first location is `location` (UTF-8), else a new HTTP track with
+// that location, and a new entry for it at `position`; null on failure.
+LMPlaylistEntry* LMPlaylistAddTrackForURL(LMPlaylist* playlist, const char* location,
+                                          const LMPlaylistEntryPosition* position);
 LMPlaylistGroup* LMPlaylistInsertGroup(LMPlaylist* playlist, const UniChar* name,
                                        const LMPlaylistEntryPosition* position, uint32_t options,
                                        uint64_t persistentID);

@@ -1,15 +1,17 @@
 #include "mediacore/radiotuner/RadioTunerServices.h"
 
+#include "mediacore/radiotuner/RadioTuner.h"
+
 #include <atomic>
 
 namespace {
 std::atomic<RadioTunerServices*> installed{nullptr};
 }
 
-OSStatus RadioTunerServices::installSource(AppContext*) { return kLMNoErr; }
-LMPlaylist* RadioTunerServices::findSource(AppContext*) { return nullptr; }
-OSStatus RadioTunerServices::loadSource(LMPlaylist*) { return kLMParamErr; }
-OSStatus RadioTunerServices::loadStationList(LMPlaylistEntry*) { return kLMParamErr; }
+OSStatus RadioTunerServices::installSource(AppContext* context) { return RadioTunerCreateSource(context); }
+LMPlaylist* RadioTunerServices::findSource(AppContext* context) { return RadioTunerFirstSource(context); }
+OSStatus RadioTunerServices::loadSource(LMPlaylist* playlist) { return RadioTunerStartLoadingSource(playlist); }
+OSStatus RadioTunerServices::loadStationList(LMPlaylistEntry* genre) { return RadioTunerStartLoadingStations(genre); }
 
 void RadioTunerSetServices(RadioTunerServices* services) { installed.store(services); }
 

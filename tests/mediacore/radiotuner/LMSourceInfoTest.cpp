@@ -6,6 +6,7 @@
 #include "mediacore/library/LMTrackLocation.h"
 #include "mediacore/library/LMTrackLocationCodecs.h"
 #include "mediacore/radiotuner/LMTunerLists.h"
+#include "mediacore/radiotuner/RadioTunerServices.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/mediacore/support/ContextFixture.h"
@@ -240,11 +241,18 @@ TEST_F(LMSourceInfoTest, TheNoticeNamesTheDatabaseAndItsLibraryUnlessTheNameIsEm
 }
 
 TEST(LMSourceInfoBuiltIn, WithoutARadioSourceTheRequestIsRefusedAndNothingWaits) {
-    // No tuner services installed: the built-in ones have no source.
+    // Tuner services that made no source.
+    struct NoSource final : RadioTunerServices {
+        LMPlaylist* findSource(AppContext*) override { return nullptr; }
+        OSStatus loadSource(LMPlaylist*) override { return kLMParamErr; }
+        OSStatus loadStationList(LMPlaylistEntry*) override { return kLMParamErr; }
+    } noSource;
+    RadioTunerSetServices(&noSource);
     LMSourceInfoPostChanged(nullptr);
     int anything = 0;
     auto* context = reinterpret_cast<AppContext*>(&anything);
     EXPECT_EQ(LMSourceInfoObserverStart(context), kLMParamErr);
     EXPECT_EQ(LMSourceInfoObserverQuery(context, 5), kLMParamErr);
     EXPECT_EQ(LMSourceInfoObserverStart(context), kLMParamErr);  // not left waiting for the first
+    RadioTunerSetServices(nullptr);
 }
