@@ -29,7 +29,10 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataQuery.h"
+#include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXMainThread.h"
 #include "platform/slideshow/MROstrelLayer.h"
 #include "platform/slideshow/SXConstants.h"
@@ -118,6 +121,8 @@ HNOstrelPhotoPlayer::HNOstrelPhotoPlayer()
     if (active && active->playerState() == kGXMediaPlayerStatePlaying) {
         _weOwnMusicPlayback = false;
         _audioPlayer = active;
+    } else {
+        _beginMusicPrefetchFromDefaults();
     }
     // While the player lives, Play/Pause reach the slideshow instead of the background music.
     if (auto* application = GXApplicationInterface::shared())
@@ -126,6 +131,12 @@ HNOstrelPhotoPlayer::HNOstrelPhotoPlayer()
 
 HNOstrelPhotoPlayer::~HNOstrelPhotoPlayer() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
+    if (_state != kGXMediaPlayerStateStopped && _weOwnMusicPlayback && _audioPlayer)
+        (void)_audioPlayer->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
+    _musicQueryToRun = nullptr;
+    _setPlaylistsQuery(nullptr);
+    _setSongsQuery(nullptr);
+    if (_musicPrefetchTimer) _musicPrefetchTimer->invalidate();
     if (_spinnerTimer) _spinnerTimer->invalidate();
     _stopScreenSaverTickleTimer();
     if (auto* application = GXApplicationInterface::shared())
@@ -289,8 +300,13 @@ void HNOstrelPhotoPlayer::setPlayerSpecificOptions(const pf::Value& options) {
     if (!owns.isNull() && !owns.boolValue()) _musicPlaybackOnwershipPermanentlyRelinquished = true;
     // Options may take the music away, never give it: ownership comes only from creation.
     if (_slideshowPlaybackOptions[GXPhotoPlayerUseForScreenSaver].boolValue() || !owns.boolValue() ||
-        _musicPlaybackOnwershipPermanentlyRelinquished)
+        _musicPlaybackOnwershipPermanentlyRelinquished) {
+        // Music the player no longer owns is neither waited for nor started: songs it loaded for
+        // itself would play over the sound that took the music away.
+        if (_weOwnMusicPlayback) _audioPlayer = nullptr;
         _weOwnMusicPlayback = false;
+        if (_musicPrefetchInProgress) _cancelMusicPrefetch();
+    }
 
     if (_playbackInitiated) {
         _applyPlayerSpecificOptions();
@@ -330,6 +346,11 @@ void HNOstrelPhotoPlayer::_applyPlayerSpecificOptions() {
         options.removeObjectForKey(kGXPhotoPlayerSecondsPerSlideKey);
         options.setObjectForKey(float(kTimeScaleOfMovingThemes), kGXPhotoPlayerSlideTimeScaleKey);
     }
+    pf::Value music = _normalizedMusicOption(options[kGXPhotoPlayerMusicServerAndPlaylistKey]);
+    if (music.isNull())
+        options.removeObjectForKey(kGXPhotoPlayerMusicServerAndPlaylistKey);
+    else
+        options.setObjectForKey(music, kGXPhotoPlayerMusicServerAndPlaylistKey);
     _slideshowPlaybackOptions = options;
 
     MROstrelLayer* layer = ostrelLayer();
@@ -350,6 +371,7 @@ void HNOstrelPhotoPlayer::_applyDocumentChangesAfterTransition() {
     _setTransition();
     _setTimePerSlide();
     _setSlideshowTheme();
+    _setMusic();
 }
 
 pf::Value HNOstrelPhotoPlayer::_authoringOptions() const {
@@ -440,7 +462,12 @@ pf::Ref<pf::Object> HNOstrelPhotoPlayer::visuals() const {
 
 void HNOstrelPhotoPlayer::_startSlideshowIfReady() {
     if (_initialImagePrefetchInProgress || _musicPrefetchInProgress) return;
-    if (_documentSetupComplete) return;
+    if (_documentSetupComplete) {
+        // Music cued after the pictures started joins them now.
+        if (_audioPlayer && _weOwnMusicPlayback && !_muted && _state == kGXMediaPlayerStatePlaying)
+            (void)_audioPlayer->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
+        return;
+    }
     pf::Weak<HNOstrelPhotoPlayer> weakThis(this);
     KRXPerformBlockOnMainThread([weakThis] {
         if (auto player = weakThis.strongRef()) player->_setupDocument();

@@ -30,6 +30,7 @@
 #include "ui/core/events/GXApplicationInterface.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "tests/ui/doubles/ManualClockScope.h"
+#include "tests/photos/PhotoPlayerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -47,77 +48,7 @@
 
 namespace {
 
-// Answers one fixed full-size image id, or none. Asked for the image, it starts `load`; by
-// default the image is never to be had, as from a server that cannot be reached.
-class FixedProxy final : public pf::Object, public GXImageProxy {
-public:
-    using Load = std::function<void(const std::string& id)>;
-    static void unreachable(const std::string& id) {
-        KRXPostNotificationOnMainThread(GXImageNotAvailable, pf::make<GXImageIDObject>(id),
-                                        pf::Value::dictionary({{GXImageIDKey, id}}));
-    }
-    FixedProxy(std::optional<std::string> id, Load load) : _id(std::move(id)), _load(std::move(load)) {}
-    std::optional<std::string> imageIDForImageSize(GXImageSize size) const override {
-        return size == GXImageSizeLarge ? _id : std::nullopt;
-    }
-    pf::Ref<KRXImage> imageForImageSize(GXImageSize) const override {
-        if (_id) _load(*_id);
-        return nullptr;
-    }
-    pf::Ref<KRXImage> defaultImageForImageSize(GXImageSize) const override { return nullptr; }
-    bool supportsImageForImageSize(GXImageSize) const override { return true; }
-    void cancelImageRequestsForImageSizes(GXImageSize) override {}
-    pf::Ref<pf::Object> object() const override { return nullptr; }
-
-private:
-    std::optional<std::string> _id;
-    Load _load;
-};
-
-class TestPhoto final : public GXPhotoMediaAsset {
-public:
-    explicit TestPhoto(std::optional<std::string> id, FixedProxy::Load load = FixedProxy::unreachable)
-        : _proxy(pf::make<FixedProxy>(std::move(id), std::move(load))) {}
-    pf::IRef<GXImageProxy> imageProxy() const override { return pf::IRef<GXImageProxy>(_proxy); }
-    pf::Value faces() const override { return faceList; }
-    pf::Value faceList;
-
-private:
-    ~TestPhoto() override = default;
-    pf::Ref<FixedProxy> _proxy;
-};
-
-// A photo of a network source: its image is loaded with `load`.
-pf::IRef<GXMediaAsset> remotePhoto(const std::string& id, FixedProxy::Load load = FixedProxy::unreachable) {
-    auto p = pf::make<TestPhoto>(id, std::move(load));
-    p->setIsLocal(false);
-    return pf::IRef<GXMediaAsset>(p);
-}
-
-pf::IRef<GXMediaAsset> photo(std::optional<std::string> id, pf::Value faces = {}, std::optional<pf::Date> date = {}) {
-    auto p = pf::make<TestPhoto>(std::move(id));
-    p->faceList = std::move(faces);
-    p->setDateTaken(date);
-    return pf::IRef<GXMediaAsset>(p);
-}
-
-// Runs the main run loop until `done`; false when it has not happened within a few seconds.
-template <typename Done> bool runMainUntil(Done done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        // Never waits on the run loop: under the test's clock a wait may not end.
-        pf::RunLoop::main()->runOnce(0);
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-GXMediaPlayer::AssetList plainPhotos(size_t count) {
-    GXMediaPlayer::AssetList list;
-    for (size_t i = 0; i < count; ++i) list.push_back(photo("photo" + std::to_string(i)));
-    return list;
-}
+using namespace phototest;
 
 class HNOstrelPhotoPlayerDocumentTest : public testing::Test {
 protected:
