@@ -182,6 +182,14 @@ bool HNOstrelPhotoPlayer::setMediaAtIndexInTrackList(int64_t index, const AssetL
     return true;
 }
 
+void HNOstrelPhotoPlayer::setMediaAsCurrentlyPlayingAppendingTrackList(const AssetList& list) {
+    if (!_assets.empty()) {
+        _pendingAssets = list;
+        return;
+    }
+    (void)setMediaAtIndexInTrackList(-1, list, nullptr);  // index -1 is always accepted
+}
+
 bool HNOstrelPhotoPlayer::setStateWithError(int32_t state, pf::Ref<pf::Error>* error) {
     if (state != kGXMediaPlayerStateStopped && state != kGXMediaPlayerStatePaused &&
         state != kGXMediaPlayerStatePlaying) {
@@ -274,6 +282,7 @@ bool HNOstrelPhotoPlayer::_handleStopActionWithError(pf::Ref<pf::Error>*) {
     if (!_audioPlayer) _audioPlayer = GXMediaPlayerManager::sharedInstance()->activeAudioPlayer();
     if (_audioPlayer && _weOwnMusicPlayback) (void)_audioPlayer->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
     _assets.clear();
+    _pendingAssets.reset();
     {
         std::lock_guard lock(_preloadLock);
         _orderedPhotoAssets.clear();
@@ -531,6 +540,21 @@ void HNOstrelPhotoPlayer::_updateDocumentForNewMedia() {
     if (any) document()->setMediaProperties(mediaProperties);
 }
 
+void HNOstrelPhotoPlayer::_updateForNewMedia() {
+    int64_t slide = document()->authoringOptionForKey(kSXAuthoringLiveSlideIndex).intValue();
+    if (slide < 0 || slide >= int64_t(_orderedPhotoAssets.size())) slide = 0;
+    pf::IRef<GXMediaAsset> shown = _orderedPhotoAssets.empty() ? nullptr : _orderedPhotoAssets[size_t(slide)];
+    AssetList pending = std::move(*_pendingAssets);
+    _pendingAssets.reset();
+    auto found = std::find_if(pending.begin(), pending.end(),
+                              [&](const pf::IRef<GXMediaAsset>& asset) { return asset.get() == shown.get(); });
+    _startIndex = found == pending.end() ? 0 : int64_t(found - pending.begin());
+    _assets = std::move(pending);
+    _reorderImages();
+    _updateDocumentForNewMedia();
+    if (shufflePlayback()) document()->setAuthoringOptionForKey(0, kSXAuthoringLiveSlideIndex);
+}
+
 void HNOstrelPhotoPlayer::_setupDocument() {
     if (_assets.empty() || _documentSetupComplete) return;
     pf::Ref<HNOstrelPhotoPlayer> protectedThis(this);
@@ -624,6 +648,7 @@ void HNOstrelPhotoPlayer::_ostrelSlideshowWillRepeat(pf::Notification*) {
 void HNOstrelPhotoPlayer::_ostrelDidAddEffects(pf::Notification*) {
     MROstrelLayer* layer = ostrelLayer();
     if (!layer) return;
+    if (_pendingAssets) _updateForNewMedia();
     // Every fifth batch drops what came before the first of the five, to bound the engine's memory.
     if (_ostrelDidAddEffectsVisitCounter == 0) {
         _lastRemovedEffectsTime = float(layer->time());

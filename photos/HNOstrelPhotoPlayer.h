@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,6 +58,9 @@ public:
                                      pf::Ref<pf::Error>* error) override;
     // Index -1 names no photo; any other index outside the list fails with error 300.
     bool setMediaAtIndexInTrackList(int64_t index, const AssetList& list, pf::Ref<pf::Error>* error) override;
+    // While a collection is loaded the list waits and replaces it between two of the engine's
+    // batches of slides, going on from the photo on screen; otherwise it is loaded with no photo.
+    void setMediaAsCurrentlyPlayingAppendingTrackList(const AssetList& list) override;
     // 3 plays, 1 pauses, 0 stops; other states fail with error 312.
     bool setStateWithError(int32_t state, pf::Ref<pf::Error>* error) override;
     int32_t playerState() const override { return _state; }
@@ -101,6 +105,8 @@ public:
     void _setupDocument();
     // The document's paths and media properties for the playing order.
     void _updateDocumentForNewMedia();
+    // Takes the waiting list over from the slide on screen.
+    void _updateForNewMedia();
     void _speakSaylineString(const std::string& key);
     void _startScreenSaverTickleTimer();
     void _stopScreenSaverTickleTimer();
@@ -210,6 +216,7 @@ private:
     int32_t _state = 0;
     AssetList _assets;
     AssetList _orderedPhotoAssets;
+    std::optional<AssetList> _pendingAssets;
     int64_t _startIndex = -1;
     pf::IRef<GXMediaAsset> _mediaShownLast;
     pf::Value _slideshowPlaybackOptions = pf::Value::dictionary();

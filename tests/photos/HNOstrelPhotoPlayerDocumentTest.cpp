@@ -573,3 +573,29 @@ TEST_F(HNOstrelPhotoPlayerDocumentTest, SmallCollectionStopsPreloadingOnceSlides
     ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr));
     EXPECT_FALSE(player->preloadingDisabled());
 }
+
+TEST_F(HNOstrelPhotoPlayerDocumentTest, ANewListWaitsForTheEnginesNextBatchAndGoesOnFromThePhotoOnScreen) {
+    GXMediaPlayer::AssetList first = plainPhotos(3);
+    auto player = started(first, pf::Value::dictionary({{GXPhotoPlayerSlideshowStyle, "Classic"}}));
+    SXDocument& doc = *player->document();
+    ASSERT_EQ(doc.videoPaths(), (std::vector<std::string>{"vimmera://photo0", "vimmera://photo1", "vimmera://photo2"}));
+    doc.setCurrentSlideIndex(1);  // the engine shows photo1
+    (void)doc.takeRequestedSlideIndex();
+
+    // The photo on screen is in the new list, between two new ones.
+    player->setMediaAsCurrentlyPlayingAppendingTrackList({photo("new0"), first[1], photo("new2")});
+    EXPECT_EQ(doc.videoPaths().size(), 3u);
+    EXPECT_EQ(doc.videoPaths()[0], "vimmera://photo0") << "nothing changes before the engine's next batch";
+
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kSXAuthoringLiveDidAddEffectsNotification, &doc);
+    EXPECT_EQ(doc.videoPaths(), (std::vector<std::string>{"vimmera://photo1", "vimmera://new2", "vimmera://new0"}));
+    EXPECT_EQ(player->media().get(), first[1].get());
+    EXPECT_FALSE(doc.takeRequestedSlideIndex()) << "without shuffle the slide on screen stays";
+    EXPECT_EQ(player->playerState(), kGXMediaPlayerStatePlaying);
+
+    // A stopped player simply loads the list.
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStateStopped, nullptr));
+    player->setMediaAsCurrentlyPlayingAppendingTrackList(plainPhotos(2));
+    EXPECT_EQ(player->playerState(), kGXMediaPlayerStatePaused);
+    EXPECT_EQ(player->media(), nullptr);
+}
