@@ -195,6 +195,9 @@ private:
     // The first batch is over: with some photo ready the slideshow starts, with none it stops.
     void _firstBatchEnded(bool anyReady);
     void _newPhotoPlayerPlaying(pf::Notification* notification);
+    using NotificationHandler = void (HNOstrelPhotoPlayer::*)(pf::Notification*);
+    // A notice that came on another thread goes to the main thread first: true when it went.
+    bool _handOnToMainThread(pf::Notification* notification, NotificationHandler handler);
     void _dataClientStatusChanged(pf::Notification* notification);
     void _playerMediaCued(pf::Notification* notification);
     void _playerError(pf::Notification* notification);
@@ -203,6 +206,8 @@ private:
     void _stopObservingMusicPlayer();
     void _giveUpUncuedMusic();
     void _musicPrefetchTimedOut();
+    // The query to run once connected: the playlists first (to find the playlist), or the songs.
+    void _storeMusicQuery(bool lookUpPlaylist);
     // The options' music dictionary as the player follows it; null when the key goes.
     pf::Value _normalizedMusicOption(const pf::Value& music) const;
     static void _queryCompleted(KRXDataQuery* query, void* context);

@@ -82,17 +82,8 @@ void HNOstrelPhotoPlayer::_beginMusicPrefetchFromDefaults() {
     _musicServerID = setting->serverID();
     _musicPlaylistID = setting->playlistID();
     _musicPlaylistRef = nullptr;
-    pf::Weak<HNOstrelPhotoPlayer> weakThis(this);
     // All songs need no playlist: the whole library is asked for its songs.
-    bool onePlaylist = !playlistKey(_musicPlaylistID).isNull();
-    setMusicQueryToRun([weakThis, onePlaylist] {
-        auto player = weakThis.strongRef();
-        if (!player) return;
-        if (onePlaylist)
-            player->_runPlaylistsQuery();
-        else
-            player->_runSongsQuery();
-    });
+    _storeMusicQuery(!playlistKey(_musicPlaylistID).isNull());
     _beginMusicPrefetch();
 }
 
@@ -103,7 +94,11 @@ void HNOstrelPhotoPlayer::_beginMusicPrefetchFromPlayerOptions() {
     _musicPlaylistID = music[kGXPhotoPlayerMusicPlaylistIDKey];
     _musicPlaylistRef = music[kGXPhotoPlayerMusicCollectionRefKey].objectValueAs<KRXDataCollection>();
     // A playlist named only by its identifier is looked up first.
-    bool lookUpPlaylist = !_musicPlaylistRef && !playlistKey(_musicPlaylistID).isNull();
+    _storeMusicQuery(!_musicPlaylistRef && !playlistKey(_musicPlaylistID).isNull());
+    _beginMusicPrefetch();
+}
+
+void HNOstrelPhotoPlayer::_storeMusicQuery(bool lookUpPlaylist) {
     pf::Weak<HNOstrelPhotoPlayer> weakThis(this);
     setMusicQueryToRun([weakThis, lookUpPlaylist] {
         auto player = weakThis.strongRef();
@@ -113,7 +108,6 @@ void HNOstrelPhotoPlayer::_beginMusicPrefetchFromPlayerOptions() {
         else
             player->_runSongsQuery();
     });
-    _beginMusicPrefetch();
 }
 
 void HNOstrelPhotoPlayer::_beginMusicPrefetch() {
@@ -182,15 +176,18 @@ pf::Ref<KRXDataClient> HNOstrelPhotoPlayer::_dataClient() const {
     return _musicServerRef ? _musicServerRef->dataClientOfType(_musicClientType) : nullptr;
 }
 
+bool HNOstrelPhotoPlayer::_handOnToMainThread(pf::Notification* notification, NotificationHandler handler) {
+    if (KRXIsMainThread()) return false;
+    pf::Weak<HNOstrelPhotoPlayer> weakThis(this);
+    pf::Ref<pf::Notification> held(notification);
+    KRXPerformBlockOnMainThread([weakThis, held, handler] {
+        if (auto player = weakThis.strongRef()) (player.get()->*handler)(held.get());
+    });
+    return true;
+}
+
 void HNOstrelPhotoPlayer::_dataClientStatusChanged(pf::Notification* notification) {
-    if (!KRXIsMainThread()) {
-        pf::Weak<HNOstrelPhotoPlayer> weakThis(this);
-        pf::Ref<pf::Notification> held(notification);
-        KRXPerformBlockOnMainThread([weakThis, held] {
-            if (auto player = weakThis.strongRef()) player->_dataClientStatusChanged(held.get());
-        });
-        return;
-    }
+    if (_handOnToMainThread(notification, &HNOstrelPhotoPlayer::_dataClientStatusChanged)) return;
     auto* client = dynamic_cast<KRXDataClient*>(notification->object());
     if (!client || (client->clientType() & _musicClientType) != _musicClientType) return;
     if (!_musicServerRef || client->dataServer() != _musicServerRef) return;
@@ -347,14 +344,7 @@ void HNOstrelPhotoPlayer::_stopObservingMusicPlayer() {
 }
 
 void HNOstrelPhotoPlayer::_playerMediaCued(pf::Notification* notification) {
-    if (!KRXIsMainThread()) {
-        pf::Weak<HNOstrelPhotoPlayer> weakThis(this);
-        pf::Ref<pf::Notification> held(notification);
-        KRXPerformBlockOnMainThread([weakThis, held] {
-            if (auto player = weakThis.strongRef()) player->_playerMediaCued(held.get());
-        });
-        return;
-    }
+    if (_handOnToMainThread(notification, &HNOstrelPhotoPlayer::_playerMediaCued)) return;
     if (!_cueingPlayer) return;
     _stopObservingMusicPlayer();
     _endMusicPrefetch();
@@ -362,14 +352,7 @@ void HNOstrelPhotoPlayer::_playerMediaCued(pf::Notification* notification) {
 }
 
 void HNOstrelPhotoPlayer::_playerError(pf::Notification* notification) {
-    if (!KRXIsMainThread()) {
-        pf::Weak<HNOstrelPhotoPlayer> weakThis(this);
-        pf::Ref<pf::Notification> held(notification);
-        KRXPerformBlockOnMainThread([weakThis, held] {
-            if (auto player = weakThis.strongRef()) player->_playerError(held.get());
-        });
-        return;
-    }
+    if (_handOnToMainThread(notification, &HNOstrelPhotoPlayer::_playerError)) return;
     if (!_cueingPlayer) return;
     logMusicFailure(kSetCueFailureText);
     _stopObservingMusicPlayer();
