@@ -67,7 +67,13 @@ public:
         ++connects;
         if (auto client = server->dataClientOfType(kKRXDataClientTypeSharedLibrary)) client->connect();
     }
+    std::vector<pf::Ref<KRXDataServer>> lansharesOfTypes(uint32_t typeMask) override {
+        askedTypes.push_back(typeMask);
+        return computers;
+    }
     int connects = 0;
+    std::vector<pf::Ref<KRXDataServer>> computers;
+    std::vector<uint32_t> askedTypes;
 };
 
 // The music library's songs of a playlist: its items in order.
