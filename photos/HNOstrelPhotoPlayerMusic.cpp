@@ -63,6 +63,16 @@ pf::Value playlistKey(const pf::Value& playlistID) {
     return playlistID;
 }
 
+// The query that was in the slot is cancelled, and its completion never reaches the player.
+void replaceQuery(pf::Ref<KRXDataQuery>& slot, pf::Ref<KRXDataQuery> query) {
+    if (query == slot) return;
+    if (slot) {
+        slot->setCompletionFnContext(nullptr, nullptr);
+        slot->cancelProcessing();
+    }
+    slot = std::move(query);
+}
+
 bool sameIdentifier(const pf::Value& a, const pf::Value& b) {
     if (a.isNumber() && b.isNumber()) return a.intValue() == b.intValue();
     return a == b;
@@ -215,23 +225,9 @@ void HNOstrelPhotoPlayer::_queryCompleted(KRXDataQuery* query, void* context) {
         player->_songsQueryComplete();
 }
 
-void HNOstrelPhotoPlayer::_setPlaylistsQuery(pf::Ref<KRXDataQuery> query) {
-    if (query == _playlistsQuery) return;
-    if (_playlistsQuery) {
-        _playlistsQuery->setCompletionFnContext(nullptr, nullptr);
-        _playlistsQuery->cancelProcessing();
-    }
-    _playlistsQuery = std::move(query);
-}
+void HNOstrelPhotoPlayer::_setPlaylistsQuery(pf::Ref<KRXDataQuery> query) { replaceQuery(_playlistsQuery, std::move(query)); }
 
-void HNOstrelPhotoPlayer::_setSongsQuery(pf::Ref<KRXDataQuery> query) {
-    if (query == _songsQuery) return;
-    if (_songsQuery) {
-        _songsQuery->setCompletionFnContext(nullptr, nullptr);
-        _songsQuery->cancelProcessing();
-    }
-    _songsQuery = std::move(query);
-}
+void HNOstrelPhotoPlayer::_setSongsQuery(pf::Ref<KRXDataQuery> query) { replaceQuery(_songsQuery, std::move(query)); }
 
 void HNOstrelPhotoPlayer::_runPlaylistsQuery() {
     auto client = _dataClient();

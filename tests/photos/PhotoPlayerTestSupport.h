@@ -10,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXMainThread.h"
+#include "tests/photos/ServedPhotos.h"
 
 #include <chrono>
 #include <functional>
@@ -21,28 +22,23 @@ namespace phototest {
 
 // Answers one fixed full-size image id, or none. Asked for the image, it starts `load`; by
 // default the image is never to be had, as from a server that cannot be reached.
-class FixedProxy final : public pf::Object, public GXImageProxy {
+class FixedProxy final : public OneImageProxy {
 public:
     using Load = std::function<void(const std::string& id)>;
     static void unreachable(const std::string& id) {
         KRXPostNotificationOnMainThread(GXImageNotAvailable, pf::make<GXImageIDObject>(id),
                                         pf::Value::dictionary({{GXImageIDKey, id}}));
     }
-    FixedProxy(std::optional<std::string> id, Load load) : _id(std::move(id)), _load(std::move(load)) {}
+    FixedProxy(std::optional<std::string> id, Load load) : OneImageProxy(std::move(id)), _load(std::move(load)) {}
     std::optional<std::string> imageIDForImageSize(GXImageSize size) const override {
-        return size == GXImageSizeLarge ? _id : std::nullopt;
+        return size == GXImageSizeLarge ? id() : std::nullopt;
     }
     pf::Ref<KRXImage> imageForImageSize(GXImageSize) const override {
-        if (_id) _load(*_id);
+        if (id()) _load(*id());
         return nullptr;
     }
-    pf::Ref<KRXImage> defaultImageForImageSize(GXImageSize) const override { return nullptr; }
-    bool supportsImageForImageSize(GXImageSize) const override { return true; }
-    void cancelImageRequestsForImageSizes(GXImageSize) override {}
-    pf::Ref<pf::Object> object() const override { return nullptr; }
 
 private:
-    std::optional<std::string> _id;
     Load _load;
 };
 

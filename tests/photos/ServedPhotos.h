@@ -12,25 +12,38 @@
 #include <optional>
 #include <string>
 
-// A photo served over loopback, loaded into one given cache.
-class ServedProxy final : public pf::Object, public GXImageProxy {
+// An image proxy that names one image and answers nothing else: the player asks only for the id
+// and, to load it, the image.
+class OneImageProxy : public pf::Object, public GXImageProxy {
 public:
-    ServedProxy(pf::Ref<GXImageManager> cache, pf::URL url, std::string id)
-        : _cache(std::move(cache)), _url(std::move(url)), _id(std::move(id)) {}
+    explicit OneImageProxy(std::optional<std::string> id) : _id(std::move(id)) {}
     std::optional<std::string> imageIDForImageSize(GXImageSize) const override { return _id; }
-    pf::Ref<KRXImage> imageForImageSize(GXImageSize) const override {
-        (void)_cache->loadImageFromURLImageIDHeaderFieldsWriteToCache(_url, _id, pf::Value(), true);
-        return nullptr;
-    }
+    pf::Ref<KRXImage> imageForImageSize(GXImageSize) const override { return nullptr; }
     pf::Ref<KRXImage> defaultImageForImageSize(GXImageSize) const override { return nullptr; }
     bool supportsImageForImageSize(GXImageSize) const override { return true; }
     void cancelImageRequestsForImageSizes(GXImageSize) override {}
     pf::Ref<pf::Object> object() const override { return nullptr; }
 
+protected:
+    const std::optional<std::string>& id() const { return _id; }
+
+private:
+    std::optional<std::string> _id;
+};
+
+// A photo served over loopback, loaded into one given cache.
+class ServedProxy final : public OneImageProxy {
+public:
+    ServedProxy(pf::Ref<GXImageManager> cache, pf::URL url, std::string id)
+        : OneImageProxy(std::move(id)), _cache(std::move(cache)), _url(std::move(url)) {}
+    pf::Ref<KRXImage> imageForImageSize(GXImageSize) const override {
+        (void)_cache->loadImageFromURLImageIDHeaderFieldsWriteToCache(_url, *id(), pf::Value(), true);
+        return nullptr;
+    }
+
 private:
     pf::Ref<GXImageManager> _cache;
     pf::URL _url;
-    std::string _id;
 };
 
 class ServedPhoto final : public GXPhotoMediaAsset {
@@ -43,28 +56,15 @@ private:
 };
 
 // A photo on the box's disk: the player shows its file as it is.
-class LocalPhotoProxy final : public pf::Object, public GXImageProxy {
-public:
-    explicit LocalPhotoProxy(std::string id) : _id(std::move(id)) {}
-    std::optional<std::string> imageIDForImageSize(GXImageSize) const override { return _id; }
-    pf::Ref<KRXImage> imageForImageSize(GXImageSize) const override { return nullptr; }
-    pf::Ref<KRXImage> defaultImageForImageSize(GXImageSize) const override { return nullptr; }
-    bool supportsImageForImageSize(GXImageSize) const override { return true; }
-    void cancelImageRequestsForImageSizes(GXImageSize) override {}
-    pf::Ref<pf::Object> object() const override { return nullptr; }
-
-private:
-    std::string _id;
-};
 
 class LocalPhoto final : public GXPhotoMediaAsset {
 public:
-    LocalPhoto(const std::string& id, const std::string& path) : _proxy(pf::make<LocalPhotoProxy>(id)) {
+    LocalPhoto(const std::string& id, const std::string& path) : _proxy(pf::make<OneImageProxy>(id)) {
         setFullURL(path);
         setTitle(id);
     }
     pf::IRef<GXImageProxy> imageProxy() const override { return pf::IRef<GXImageProxy>(_proxy); }
 
 private:
-    pf::Ref<LocalPhotoProxy> _proxy;
+    pf::Ref<OneImageProxy> _proxy;
 };
