@@ -607,7 +607,8 @@ void GXSlideshowSettingsController::_returnToPreviousMenu() {
     if (_menuHistory.empty()) return;
     if (_currentMenuType == kThemeDetailsMenu) {
         // A transition only looked at goes back to the stored one.
-        auto* focused = dynamic_cast<GXMenuItem*>(_list()->visibleRowAtIndexPath(*_list()->selectedIndexPath()));
+        pf::Ref<pf::IndexPath> selection = _list()->selectedIndexPath();
+        auto* focused = selection ? dynamic_cast<GXMenuItem*>(_list()->visibleRowAtIndexPath(*selection)) : nullptr;
         if (focused && !focused->accessories().count(kGXMenuItemAccessoryCheckMark))
             _ostrelMenuView->switchToTransition(KRXSettingsFacade::sharedInstance()->slideshowSelectedTransitionName());
     }

@@ -201,7 +201,7 @@ TEST_F(SettingsScreenTest, RestingOnRandomDrawsAThemeTwelveAndTwentyTwoSecondsAf
 
 TEST_F(SettingsScreenTest, ClassicOpensItsDetailsWhereTheTimePerSlideSteps) {
     open(false);
-    select(2, themeRow("Photo Wall") >= 0 ? themeRow("Photo Wall") : themeRow("PhotoWall"));
+    select(2, themeRow("PhotoWall"));
     EXPECT_EQ(KRXSettingsFacade::sharedInstance()->ostrelSlideshowStyle(), "PhotoWall");
     EXPECT_EQ(screen->currentMenuType(), GXSlideshowSettingsController::kMainMenu);
 
