@@ -148,7 +148,7 @@ void HNOstrelPhotoPlayer::_beginMusicPrefetch() {
     if (!client) return;
     if (client->clientType() & GXOstrelSlideshowMusicSetting::kLanshareClientType) {
         if (auto* lanshare = KRXLNSManagerInterface::shared()) lanshare->connectToServer(server.get());
-    } else {
+    } else if (client->status() != kKRXDataClientStatusConnecting) {
         client->connect();
     }
 }

@@ -18,6 +18,7 @@
 #include "photos/HNOstrelPhotoPlayer.h"
 #include "photos/HNOstrelPhotoPlayerOptions.h"
 #include "photos/HNOstrelPhotoPlayerRegistration.h"
+#include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
