@@ -731,15 +731,9 @@ void GXSlideshowSettingsController::_playlistNameDataClientStatusChanged(pf::Not
 
 void GXSlideshowSettingsController::_initiatePlaylistNameQueryWithDataClient(const pf::Ref<KRXDataClient>& client) {
     if (_playlistNamePlaylistsQuery) _playlistNamePlaylistsQuery->cancelProcessing();
-    auto query = pf::make<KRXDataQuery>(kKRXDataQueryTypePlaylists);
-    query->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue(
-        kKRXDataPropertyMediaType, kKRXDataQueryFilterOpMediaType, pf::Value(pf::Ref<pf::Object>(kKRXDataTypeSong))));
-    query->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue(
-        kKRXDataPropertyMediaType, kKRXDataQueryFilterOpDiffer, pf::Value(pf::Ref<pf::Object>(kKRXDataTypeAlbumExtras))));
-    if (client->clientType() == kKRXDataClientTypeCloudMusic)
-        query->addDataQueryFilter(
-            KRXDataQueryFilter::filterWithPropertyOpValue(kKRXDataPropertyIsFolderPlaylist, kKRXDataQueryFilterOpEqual, false));
-    query->addProperty(kKRXDataPropertyName);
+    // The playlists the playlist menu would list, asked only for their names.
+    auto query = KRXSlideshowPlaylistController::newPlaylistsQueryWithDataClient(client.get());
+    query->setProperties({kKRXDataPropertyName});
     _playlistNamePlaylistsQuery = query;
     pf::Weak<GXSlideshowSettingsController> weakThis(this);
     client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(

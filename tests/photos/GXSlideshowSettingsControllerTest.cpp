@@ -377,3 +377,17 @@ TEST_P(SettingsScreenGallery, TheFourMenus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, SettingsScreenGallery, testing::Values(720, 1080));
+
+TEST_F(SettingsScreenTest, TheMusicRowNamesTheChosenPlaylistOnceItsLibraryAnswers) {
+    Library den(kKRXDataServerTypeLibrary, MusicClient::Connect::now);
+    den.choose(uint64_t(den.road));
+    open();
+    // The computer was connected for the lookup, which asked for the names only.
+    EXPECT_EQ(lanshare.connects, 1);
+    ASSERT_TRUE(screen->defaultPlaylistName());
+    EXPECT_EQ(*screen->defaultPlaylistName(), "Road");
+    EXPECT_EQ(item(1, 2)->rightJustifiedText(), "Road");
+    auto asked = den.client->asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0]->properties(), std::vector<std::string>{kKRXDataPropertyName});
+}
