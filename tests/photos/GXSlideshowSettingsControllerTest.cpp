@@ -387,7 +387,9 @@ TEST_F(SettingsScreenTest, TheMusicRowNamesTheChosenPlaylistOnceItsLibraryAnswer
     ASSERT_TRUE(screen->defaultPlaylistName());
     EXPECT_EQ(*screen->defaultPlaylistName(), "Road");
     EXPECT_EQ(item(1, 2)->rightJustifiedText(), "Road");
-    auto asked = den.client->asked();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0]->properties(), std::vector<std::string>{kKRXDataPropertyName});
+    // (The preview's player, made before it is told it owns no music, may ask too.)
+    size_t namesOnly = 0;
+    for (const auto& query : den.client->asked())
+        if (query->properties() == std::vector<std::string>{kKRXDataPropertyName}) ++namesOnly;
+    EXPECT_EQ(namesOnly, 1u);
 }
