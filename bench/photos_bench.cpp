@@ -10,6 +10,7 @@
 #include "photos/HNOstrelPhotoPlayerOptions.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
+#include "tests/photos/ServedPhotos.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestImages.h"
 #include "photos/KRXHalvernMyZFAccessObject.h"
@@ -94,36 +95,6 @@ void PersonalStreamSetUp(benchmark::State& state) {
     state.counters["rows"] = double(loaded);
 }
 BENCHMARK(PersonalStreamSetUp)->Unit(benchmark::kMillisecond)->Iterations(20);
-
-// A photo served over loopback, loaded into one given cache.
-class ServedProxy final : public pf::Object, public GXImageProxy {
-public:
-    ServedProxy(pf::Ref<GXImageManager> cache, pf::URL url, std::string id)
-        : _cache(std::move(cache)), _url(std::move(url)), _id(std::move(id)) {}
-    std::optional<std::string> imageIDForImageSize(GXImageSize) const override { return _id; }
-    pf::Ref<KRXImage> imageForImageSize(GXImageSize) const override {
-        (void)_cache->loadImageFromURLImageIDHeaderFieldsWriteToCache(_url, _id, pf::Value(), true);
-        return nullptr;
-    }
-    pf::Ref<KRXImage> defaultImageForImageSize(GXImageSize) const override { return nullptr; }
-    bool supportsImageForImageSize(GXImageSize) const override { return true; }
-    void cancelImageRequestsForImageSizes(GXImageSize) override {}
-    pf::Ref<pf::Object> object() const override { return nullptr; }
-
-private:
-    pf::Ref<GXImageManager> _cache;
-    pf::URL _url;
-    std::string _id;
-};
-
-class ServedPhoto final : public GXPhotoMediaAsset {
-public:
-    explicit ServedPhoto(pf::Ref<ServedProxy> proxy) : _proxy(std::move(proxy)) { setIsLocal(false); }
-    pf::IRef<GXImageProxy> imageProxy() const override { return pf::IRef<GXImageProxy>(_proxy); }
-
-private:
-    pf::Ref<ServedProxy> _proxy;
-};
 
 template <typename Done> void runMainUntil(Done done) {
     while (!done()) pf::RunLoop::main()->runOnce(0.001);

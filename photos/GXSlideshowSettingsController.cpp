@@ -1,11 +1,17 @@
 #include "photos/GXSlideshowSettingsController.h"
 
+#include "media/model/GXPhotoMediaCollection.h"
 #include "media/player/GXLumoraLibraryUtilitiesAccess.h"
+#include "platform/foundation/Timer.h"
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataQuery.h"
+#include "platform/services/KRXDataServer.h"
+#include "settings/store/GXOstrelSlideshowMusicSetting.h"
+#include "ui/lists/GXOstrelMenuView.h"
 #include "settings/store/KRXScreenSaverTheme.h"
 #include "settings/store/KRXSettingsFacade.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
-GXSlideshowSettingsController::~GXSlideshowSettingsController() = default;
 
 std::optional<std::string> GXSlideshowSettingsController::randomlySelectedSlideshowThemeKey() {
     // The whole list, themes this screen hides (Floating) included.

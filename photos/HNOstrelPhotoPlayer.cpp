@@ -29,7 +29,10 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataQuery.h"
+#include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXMainThread.h"
 #include "platform/slideshow/MROstrelLayer.h"
 #include "platform/slideshow/SXConstants.h"
@@ -118,6 +121,8 @@ HNOstrelPhotoPlayer::HNOstrelPhotoPlayer()
     if (active && active->playerState() == kGXMediaPlayerStatePlaying) {
         _weOwnMusicPlayback = false;
         _audioPlayer = active;
+    } else {
+        _beginMusicPrefetchFromDefaults();
     }
     // While the player lives, Play/Pause reach the slideshow instead of the background music.
     if (auto* application = GXApplicationInterface::shared())
@@ -126,6 +131,12 @@ HNOstrelPhotoPlayer::HNOstrelPhotoPlayer()
 
 HNOstrelPhotoPlayer::~HNOstrelPhotoPlayer() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
+    if (_state != kGXMediaPlayerStateStopped && _weOwnMusicPlayback && _audioPlayer)
+        (void)_audioPlayer->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
+    _musicQueryToRun = nullptr;
+    _setPlaylistsQuery(nullptr);
+    _setSongsQuery(nullptr);
+    if (_musicPrefetchTimer) _musicPrefetchTimer->invalidate();
     if (_spinnerTimer) _spinnerTimer->invalidate();
     _stopScreenSaverTickleTimer();
     if (auto* application = GXApplicationInterface::shared())
@@ -169,6 +180,14 @@ bool HNOstrelPhotoPlayer::setMediaAtIndexInTrackList(int64_t index, const AssetL
         manager = pf::dynamicCast<GXImageManager>(first->preferredImageManager());
     _usePreferredImageManager(manager ? manager : GXImageManager::generalPurposeManager());
     return true;
+}
+
+void HNOstrelPhotoPlayer::setMediaAsCurrentlyPlayingAppendingTrackList(const AssetList& list) {
+    if (!_assets.empty()) {
+        _pendingAssets = list;
+        return;
+    }
+    (void)setMediaAtIndexInTrackList(-1, list, nullptr);  // index -1 is always accepted
 }
 
 bool HNOstrelPhotoPlayer::setStateWithError(int32_t state, pf::Ref<pf::Error>* error) {
@@ -263,6 +282,7 @@ bool HNOstrelPhotoPlayer::_handleStopActionWithError(pf::Ref<pf::Error>*) {
     if (!_audioPlayer) _audioPlayer = GXMediaPlayerManager::sharedInstance()->activeAudioPlayer();
     if (_audioPlayer && _weOwnMusicPlayback) (void)_audioPlayer->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
     _assets.clear();
+    _pendingAssets.reset();
     {
         std::lock_guard lock(_preloadLock);
         _orderedPhotoAssets.clear();
@@ -289,8 +309,13 @@ void HNOstrelPhotoPlayer::setPlayerSpecificOptions(const pf::Value& options) {
     if (!owns.isNull() && !owns.boolValue()) _musicPlaybackOnwershipPermanentlyRelinquished = true;
     // Options may take the music away, never give it: ownership comes only from creation.
     if (_slideshowPlaybackOptions[GXPhotoPlayerUseForScreenSaver].boolValue() || !owns.boolValue() ||
-        _musicPlaybackOnwershipPermanentlyRelinquished)
+        _musicPlaybackOnwershipPermanentlyRelinquished) {
+        // Music the player no longer owns is neither waited for nor started: songs it loaded for
+        // itself would play over the sound that took the music away.
+        if (_weOwnMusicPlayback) _audioPlayer = nullptr;
         _weOwnMusicPlayback = false;
+        if (_musicPrefetchInProgress) _cancelMusicPrefetch();
+    }
 
     if (_playbackInitiated) {
         _applyPlayerSpecificOptions();
@@ -330,6 +355,11 @@ void HNOstrelPhotoPlayer::_applyPlayerSpecificOptions() {
         options.removeObjectForKey(kGXPhotoPlayerSecondsPerSlideKey);
         options.setObjectForKey(float(kTimeScaleOfMovingThemes), kGXPhotoPlayerSlideTimeScaleKey);
     }
+    pf::Value music = _normalizedMusicOption(options[kGXPhotoPlayerMusicServerAndPlaylistKey]);
+    if (music.isNull())
+        options.removeObjectForKey(kGXPhotoPlayerMusicServerAndPlaylistKey);
+    else
+        options.setObjectForKey(music, kGXPhotoPlayerMusicServerAndPlaylistKey);
     _slideshowPlaybackOptions = options;
 
     MROstrelLayer* layer = ostrelLayer();
@@ -350,6 +380,7 @@ void HNOstrelPhotoPlayer::_applyDocumentChangesAfterTransition() {
     _setTransition();
     _setTimePerSlide();
     _setSlideshowTheme();
+    _setMusic();
 }
 
 pf::Value HNOstrelPhotoPlayer::_authoringOptions() const {
@@ -440,7 +471,12 @@ pf::Ref<pf::Object> HNOstrelPhotoPlayer::visuals() const {
 
 void HNOstrelPhotoPlayer::_startSlideshowIfReady() {
     if (_initialImagePrefetchInProgress || _musicPrefetchInProgress) return;
-    if (_documentSetupComplete) return;
+    if (_documentSetupComplete) {
+        // Music cued after the pictures started joins them now.
+        if (_audioPlayer && _weOwnMusicPlayback && !_muted && _state == kGXMediaPlayerStatePlaying)
+            (void)_audioPlayer->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
+        return;
+    }
     pf::Weak<HNOstrelPhotoPlayer> weakThis(this);
     KRXPerformBlockOnMainThread([weakThis] {
         if (auto player = weakThis.strongRef()) player->_setupDocument();
@@ -502,6 +538,21 @@ void HNOstrelPhotoPlayer::_updateDocumentForNewMedia() {
     bool any = !paths.empty();
     document()->setVideoPaths(std::move(paths));
     if (any) document()->setMediaProperties(mediaProperties);
+}
+
+void HNOstrelPhotoPlayer::_updateForNewMedia() {
+    int64_t slide = document()->authoringOptionForKey(kSXAuthoringLiveSlideIndex).intValue();
+    if (slide < 0 || slide >= int64_t(_orderedPhotoAssets.size())) slide = 0;
+    pf::IRef<GXMediaAsset> shown = _orderedPhotoAssets.empty() ? nullptr : _orderedPhotoAssets[size_t(slide)];
+    AssetList pending = std::move(*_pendingAssets);
+    _pendingAssets.reset();
+    auto found = std::find_if(pending.begin(), pending.end(),
+                              [&](const pf::IRef<GXMediaAsset>& asset) { return asset.get() == shown.get(); });
+    _startIndex = found == pending.end() ? 0 : int64_t(found - pending.begin());
+    _assets = std::move(pending);
+    _reorderImages();
+    _updateDocumentForNewMedia();
+    if (shufflePlayback()) document()->setAuthoringOptionForKey(0, kSXAuthoringLiveSlideIndex);
 }
 
 void HNOstrelPhotoPlayer::_setupDocument() {
@@ -597,6 +648,7 @@ void HNOstrelPhotoPlayer::_ostrelSlideshowWillRepeat(pf::Notification*) {
 void HNOstrelPhotoPlayer::_ostrelDidAddEffects(pf::Notification*) {
     MROstrelLayer* layer = ostrelLayer();
     if (!layer) return;
+    if (_pendingAssets) _updateForNewMedia();
     // Every fifth batch drops what came before the first of the five, to bound the engine's memory.
     if (_ostrelDidAddEffectsVisitCounter == 0) {
         _lastRemovedEffectsTime = float(layer->time());

@@ -7,14 +7,20 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 class GXControl;
 class GXImageManager;
+class KRXDataClient;
+class KRXDataCollection;
+class KRXDataQuery;
+class KRXDataServer;
 class GXOstrelSlideshowControl;
 class MROstrelLayer;
 class SXDocument;
@@ -52,6 +58,9 @@ public:
                                      pf::Ref<pf::Error>* error) override;
     // Index -1 names no photo; any other index outside the list fails with error 300.
     bool setMediaAtIndexInTrackList(int64_t index, const AssetList& list, pf::Ref<pf::Error>* error) override;
+    // While a collection is loaded the list waits and replaces it between two of the engine's
+    // batches of slides, going on from the photo on screen; otherwise it is loaded with no photo.
+    void setMediaAsCurrentlyPlayingAppendingTrackList(const AssetList& list) override;
     // 3 plays, 1 pauses, 0 stops; other states fail with error 312.
     bool setStateWithError(int32_t state, pf::Ref<pf::Error>* error) override;
     int32_t playerState() const override { return _state; }
@@ -96,6 +105,8 @@ public:
     void _setupDocument();
     // The document's paths and media properties for the playing order.
     void _updateDocumentForNewMedia();
+    // Takes the waiting list over from the slide on screen.
+    void _updateForNewMedia();
     void _speakSaylineString(const std::string& key);
     void _startScreenSaverTickleTimer();
     void _stopScreenSaverTickleTimer();
@@ -120,6 +131,36 @@ public:
     size_t indexOfNextImageToPreload() const;
     int64_t numPreloadAttemptsToMake() const;
     int64_t numPreloadSuccesses() const;
+
+    // Background music: the songs of a library (the settings' choice, or the options'), found
+    // and cued on a second player before the slideshow starts. Every failure is logged and the
+    // slideshow goes on without music. Main thread only.
+    void _beginMusicPrefetchFromDefaults();
+    void _beginMusicPrefetchFromPlayerOptions();
+    void _beginMusicPrefetch();
+    // Ends the prefetch, drops both queries and lets the slideshow start.
+    void _cancelMusicPrefetch();
+    // The music server's client of the kind of library the server is.
+    pf::Ref<KRXDataClient> _dataClient() const;
+    void _runPlaylistsQuery();
+    void _setPlaylistsQuery(pf::Ref<KRXDataQuery> query);
+    void _playlistsQueryComplete();
+    void _runSongsQuery();
+    void _setSongsQuery(pf::Ref<KRXDataQuery> query);
+    void _songsQueryComplete();
+    void _cueMedia();
+    // Follows the options' music choice once the slideshow runs.
+    void _setMusic();
+    // Which query runs once the library's client is connected.
+    using MusicQuery = std::function<void()>;
+    const MusicQuery& musicQueryToRun() const { return _musicQueryToRun; }
+    void setMusicQueryToRun(MusicQuery query) { _musicQueryToRun = std::move(query); }
+    bool musicPrefetchInProgress() const { return _musicPrefetchInProgress; }
+    KRXDataQuery* playlistsQuery() const;
+    KRXDataQuery* songsQuery() const;
+    const pf::Value& musicServerID() const { return _musicServerID; }
+    const pf::Value& musicPlaylistID() const { return _musicPlaylistID; }
+    KRXDataCollection* musicPlaylist() const;
 
     // The engine's document and layer once the slideshow is set up; null before.
     SXDocument* document() const;
@@ -154,6 +195,22 @@ private:
     // The first batch is over: with some photo ready the slideshow starts, with none it stops.
     void _firstBatchEnded(bool anyReady);
     void _newPhotoPlayerPlaying(pf::Notification* notification);
+    using NotificationHandler = void (HNOstrelPhotoPlayer::*)(pf::Notification*);
+    // A notice that came on another thread goes to the main thread first: true when it went.
+    bool _handOnToMainThread(pf::Notification* notification, NotificationHandler handler);
+    void _dataClientStatusChanged(pf::Notification* notification);
+    void _playerMediaCued(pf::Notification* notification);
+    void _playerError(pf::Notification* notification);
+    // The prefetch is over, whichever way: the slideshow no longer waits for it.
+    void _endMusicPrefetch();
+    void _stopObservingMusicPlayer();
+    void _giveUpUncuedMusic();
+    void _musicPrefetchTimedOut();
+    // The query to run once connected: the playlists first (to find the playlist), or the songs.
+    void _storeMusicQuery(bool lookUpPlaylist);
+    // The options' music dictionary as the player follows it; null when the key goes.
+    pf::Value _normalizedMusicOption(const pf::Value& music) const;
+    static void _queryCompleted(KRXDataQuery* query, void* context);
     void _screenSaverWillActivate(pf::Notification* notification);
     void _screenSaverDismissed(pf::Notification* notification);
     // The image cache gives up its entries sooner while a slideshow fills it.
@@ -164,6 +221,7 @@ private:
     int32_t _state = 0;
     AssetList _assets;
     AssetList _orderedPhotoAssets;
+    std::optional<AssetList> _pendingAssets;
     int64_t _startIndex = -1;
     pf::IRef<GXMediaAsset> _mediaShownLast;
     pf::Value _slideshowPlaybackOptions = pf::Value::dictionary();
@@ -188,6 +246,18 @@ private:
     float _lastRemovedEffectsTime = 0;
     int _ostrelDidAddEffectsVisitCounter = 0;
     bool _musicPrefetchInProgress = false;
+    pf::Value _musicServerID;
+    pf::Value _musicPlaylistID;
+    pf::Ref<KRXDataServer> _musicServerRef;
+    pf::Ref<KRXDataCollection> _musicPlaylistRef;
+    // The kind of library the music server is, taken when the prefetch begins.
+    uint32_t _musicClientType = 0;
+    pf::Ref<KRXDataQuery> _playlistsQuery;
+    pf::Ref<KRXDataQuery> _songsQuery;
+    MusicQuery _musicQueryToRun;
+    bool _observingMusicClient = false;
+    pf::Ref<GXMediaPlayer> _cueingPlayer;
+    pf::Ref<pf::Timer> _musicPrefetchTimer;
     pf::Ref<GXImageManager> _preferredImageManager;
     int32_t _imageManagerPruneCountToRestore = 0;
 

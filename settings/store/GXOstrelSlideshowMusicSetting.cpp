@@ -11,8 +11,11 @@ GXOstrelSlideshowMusicSetting::~GXOstrelSlideshowMusicSetting() = default;
 
 pf::Ref<GXOstrelSlideshowMusicSetting> GXOstrelSlideshowMusicSetting::initWithServerPlaylistID(
     const KRXDataServer& server, pf::Value playlistID) {
-    uint32_t clientType = server.serverType() == 1 ? kOtherLibraryClientType : kLanshareClientType;
-    return pf::make<GXOstrelSlideshowMusicSetting>(server.serverID(), clientType, std::move(playlistID));
+    return pf::make<GXOstrelSlideshowMusicSetting>(server.serverID(), clientTypeForServer(server), std::move(playlistID));
+}
+
+uint32_t GXOstrelSlideshowMusicSetting::clientTypeForServer(const KRXDataServer& server) {
+    return server.serverType() == 1 ? kOtherLibraryClientType : kLanshareClientType;
 }
 
 std::string GXOstrelSlideshowMusicSetting::description() const {

@@ -15,6 +15,9 @@ public:
     static constexpr uint32_t kOtherLibraryClientType = 32;
 
     GXOstrelSlideshowMusicSetting(pf::Value serverID, uint32_t clientType, pf::Value playlistID);
+    // The kind of library a server holds: the other library kind for the box's own server
+    // (type 1), a Lanshare library for every other.
+    static uint32_t clientTypeForServer(const KRXDataServer& server);
     // A server of type 1 (the box's own library) is the other library kind; every other server
     // is a Lanshare library.
     static pf::Ref<GXOstrelSlideshowMusicSetting> initWithServerPlaylistID(const KRXDataServer& server,

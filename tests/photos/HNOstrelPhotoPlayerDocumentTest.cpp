@@ -30,6 +30,7 @@
 #include "ui/core/events/GXApplicationInterface.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "tests/ui/doubles/ManualClockScope.h"
+#include "tests/photos/PhotoPlayerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -47,77 +48,7 @@
 
 namespace {
 
-// Answers one fixed full-size image id, or none. Asked for the image, it starts `load`; by
-// default the image is never to be had, as from a server that cannot be reached.
-class FixedProxy final : public pf::Object, public GXImageProxy {
-public:
-    using Load = std::function<void(const std::string& id)>;
-    static void unreachable(const std::string& id) {
-        KRXPostNotificationOnMainThread(GXImageNotAvailable, pf::make<GXImageIDObject>(id),
-                                        pf::Value::dictionary({{GXImageIDKey, id}}));
-    }
-    FixedProxy(std::optional<std::string> id, Load load) : _id(std::move(id)), _load(std::move(load)) {}
-    std::optional<std::string> imageIDForImageSize(GXImageSize size) const override {
-        return size == GXImageSizeLarge ? _id : std::nullopt;
-    }
-    pf::Ref<KRXImage> imageForImageSize(GXImageSize) const override {
-        if (_id) _load(*_id);
-        return nullptr;
-    }
-    pf::Ref<KRXImage> defaultImageForImageSize(GXImageSize) const override { return nullptr; }
-    bool supportsImageForImageSize(GXImageSize) const override { return true; }
-    void cancelImageRequestsForImageSizes(GXImageSize) override {}
-    pf::Ref<pf::Object> object() const override { return nullptr; }
-
-private:
-    std::optional<std::string> _id;
-    Load _load;
-};
-
-class TestPhoto final : public GXPhotoMediaAsset {
-public:
-    explicit TestPhoto(std::optional<std::string> id, FixedProxy::Load load = FixedProxy::unreachable)
-        : _proxy(pf::make<FixedProxy>(std::move(id), std::move(load))) {}
-    pf::IRef<GXImageProxy> imageProxy() const override { return pf::IRef<GXImageProxy>(_proxy); }
-    pf::Value faces() const override { return faceList; }
-    pf::Value faceList;
-
-private:
-    ~TestPhoto() override = default;
-    pf::Ref<FixedProxy> _proxy;
-};
-
-// A photo of a network source: its image is loaded with `load`.
-pf::IRef<GXMediaAsset> remotePhoto(const std::string& id, FixedProxy::Load load = FixedProxy::unreachable) {
-    auto p = pf::make<TestPhoto>(id, std::move(load));
-    p->setIsLocal(false);
-    return pf::IRef<GXMediaAsset>(p);
-}
-
-pf::IRef<GXMediaAsset> photo(std::optional<std::string> id, pf::Value faces = {}, std::optional<pf::Date> date = {}) {
-    auto p = pf::make<TestPhoto>(std::move(id));
-    p->faceList = std::move(faces);
-    p->setDateTaken(date);
-    return pf::IRef<GXMediaAsset>(p);
-}
-
-// Runs the main run loop until `done`; false when it has not happened within a few seconds.
-template <typename Done> bool runMainUntil(Done done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        // Never waits on the run loop: under the test's clock a wait may not end.
-        pf::RunLoop::main()->runOnce(0);
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-GXMediaPlayer::AssetList plainPhotos(size_t count) {
-    GXMediaPlayer::AssetList list;
-    for (size_t i = 0; i < count; ++i) list.push_back(photo("photo" + std::to_string(i)));
-    return list;
-}
+using namespace phototest;
 
 class HNOstrelPhotoPlayerDocumentTest : public testing::Test {
 protected:
@@ -641,4 +572,30 @@ TEST_F(HNOstrelPhotoPlayerDocumentTest, SmallCollectionStopsPreloadingOnceSlides
     EXPECT_TRUE(player->preloadingDisabled());
     ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr));
     EXPECT_FALSE(player->preloadingDisabled());
+}
+
+TEST_F(HNOstrelPhotoPlayerDocumentTest, ANewListWaitsForTheEnginesNextBatchAndGoesOnFromThePhotoOnScreen) {
+    GXMediaPlayer::AssetList first = plainPhotos(3);
+    auto player = started(first, pf::Value::dictionary({{GXPhotoPlayerSlideshowStyle, "Classic"}}));
+    SXDocument& doc = *player->document();
+    ASSERT_EQ(doc.videoPaths(), (std::vector<std::string>{"vimmera://photo0", "vimmera://photo1", "vimmera://photo2"}));
+    doc.setCurrentSlideIndex(1);  // the engine shows photo1
+    (void)doc.takeRequestedSlideIndex();
+
+    // The photo on screen is in the new list, between two new ones.
+    player->setMediaAsCurrentlyPlayingAppendingTrackList({photo("new0"), first[1], photo("new2")});
+    EXPECT_EQ(doc.videoPaths().size(), 3u);
+    EXPECT_EQ(doc.videoPaths()[0], "vimmera://photo0") << "nothing changes before the engine's next batch";
+
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(kSXAuthoringLiveDidAddEffectsNotification, &doc);
+    EXPECT_EQ(doc.videoPaths(), (std::vector<std::string>{"vimmera://photo1", "vimmera://new2", "vimmera://new0"}));
+    EXPECT_EQ(player->media().get(), first[1].get());
+    EXPECT_FALSE(doc.takeRequestedSlideIndex()) << "without shuffle the slide on screen stays";
+    EXPECT_EQ(player->playerState(), kGXMediaPlayerStatePlaying);
+
+    // A stopped player simply loads the list.
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStateStopped, nullptr));
+    player->setMediaAsCurrentlyPlayingAppendingTrackList(plainPhotos(2));
+    EXPECT_EQ(player->playerState(), kGXMediaPlayerStatePaused);
+    EXPECT_EQ(player->media(), nullptr);
 }

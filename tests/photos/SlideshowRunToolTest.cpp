@@ -1,0 +1,104 @@
+// The by-hand slideshow tool, run as its user runs it.
+#include "tests/support/TestImages.h"
+#include "tests/support/TestRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string output;
+};
+
+ToolRun run(const std::string& arguments) {
+    ToolRun result;
+    std::string command = std::string(SLIDESHOW_RUN_PATH) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, n);
+    int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool isPNG(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char magic[8] = {};
+    in.read(magic, sizeof magic);
+    return in && std::string(magic + 1, 3) == "PNG";
+}
+
+class SlideshowRunTool : public testing::Test {
+protected:
+    void SetUp() override {
+        photos = root.path() + "/photos";
+        std::filesystem::create_directories(photos);
+        for (int i = 0; i < 3; ++i) {
+            auto jpeg = vtest::markedJPEG(320, 180);
+            std::ofstream(photos + "/p" + std::to_string(i) + ".jpg", std::ios::binary)
+                .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+        }
+        std::ofstream(photos + "/notes.txt") << "not a photo";
+    }
+    vtest::TestRoot root;
+    std::string photos;
+};
+
+}  // namespace
+
+
+TEST_F(SlideshowRunTool, PlaysAFoldersPhotosLocallyAndOverLoopbackAndDrawsThem) {
+    for (const char* remote : {"", " --remote"}) {
+        SCOPED_TRACE(remote);
+        std::string shot = root.path() + (*remote ? "/remote.png" : "/local.png");
+        ToolRun result = run("--photos " + photos + " --theme Classic --seconds 5" + remote + " --screenshot " + shot);
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_NE(result.output.find("state playing"), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("started: theme Classic, first batch of 3"), std::string::npos) << result.output;
+        if (*remote) {
+            EXPECT_NE(result.output.find("cached slideshow-run-2"), std::string::npos) << result.output;
+        }
+        EXPECT_TRUE(isPNG(shot));
+    }
+}
+
+TEST_F(SlideshowRunTool, PushesTheSettingsScreenAndPlaysItsPresses) {
+    std::string events = root.path() + "/events.txt";
+    std::ofstream(events) << "0 Select\n1 wait\n";
+    std::string shot = root.path() + "/settings.png";
+    ToolRun result = run("--photos " + photos + " --settings --events " + events + " --screenshot " + shot);
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("play chosen"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("played 2 events"), std::string::npos) << result.output;
+    EXPECT_TRUE(isPNG(shot));
+}
+
+TEST_F(SlideshowRunTool, BadCallsAreRefusedAndNothingIsWritten) {
+    std::string shot = root.path() + "/none.png";
+    std::ofstream(root.path() + "/bad-events.txt") << "1 Select\n0 Select\n";
+    struct Row {
+        std::string arguments;
+        int status;
+    };
+    const Row rows[] = {
+        {"--photos " + photos, 2},
+        {"--photos " + photos + " --seconds -1 --screenshot " + shot, 2},
+        {"--photos " + photos + " --events x --screenshot " + shot, 2},
+        {"--photos " + root.path() + "/missing --screenshot " + shot, 1},
+        {"--photos " + photos + " --settings --events " + root.path() + "/bad-events.txt --screenshot " + shot, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments);
+        ToolRun result = run(row.arguments);
+        EXPECT_EQ(result.status, row.status) << result.output;
+        EXPECT_FALSE(std::filesystem::exists(shot));
+    }
+}
