@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "platform/store/KRXPFUserNotification.h"
 #include "platform/store/KRXUserNotificationCenter.h"
 
 #include <cstdint>
@@ -18,6 +19,10 @@ public:
     using IndexCompletion = std::function<void(int64_t index)>;
     using TextCompletion = std::function<void(const std::optional<std::string>& text)>;
 
+    // The question of the service this operation resolves; answered once, button 0 when verified.
+    void setNotification(pf::Ref<KRXPFUserNotification> notification) { _notification = std::move(notification); }
+    const pf::Ref<KRXPFUserNotification>& notification() const { return _notification; }
+
     void start() override {}
 
     // Each may be called on any thread; the completion is called on the main thread.
@@ -33,4 +38,7 @@ public:
 
 protected:
     ~KRX2SVerificationOperation() override = default;
+
+private:
+    pf::Ref<KRXPFUserNotification> _notification;
 };
