@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "platform/store/KRXPFUserNotification.h"
 
 #include <cstdint>
 #include <optional>

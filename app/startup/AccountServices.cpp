@@ -3,12 +3,14 @@
 #include "accounts/GXAccountClass.h"
 #include "accounts/GXAccountManager.h"
 #include "accounts/GXAuthenticationManager.h"
+#include "accounts/KRXPFUserNotificationCenter.h"
 #include "accounts/VQLumoraLanshareAccount.h"
 #include "accounts/VQLumoraLanshareAuthenticationManager.h"
 #include "accounts/VQLumoraStoreAccount.h"
 #include "accounts/VQLumoraStoreAuthenticationManager.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "shell/services/GXAccountManagerInterface.h"
+#include "shell/services/KRXPFUserNotificationCenterInterface.h"
 
 namespace vimmera {
 namespace {
@@ -24,6 +26,16 @@ public:
     void setupAccounts() override { GXAccountManager::sharedInstance()->setupAccounts(); }
     void openPlatformAccountStore() override { GXAccountManager::sharedInstance()->openPlatformAccountStore(); }
 };
+
+class NotificationCenterService final : public KRXPFUserNotificationCenterInterface {
+public:
+    void startUserNotificationCenter() override { KRXPFUserNotificationCenter::startUserNotificationCenter(); }
+};
+
+NotificationCenterService& notificationCenterService() {
+    static NotificationCenterService& service = *new NotificationCenterService();
+    return service;
+}
 
 AccountManagerService& accountManagerService() {
     static AccountManagerService& service = *new AccountManagerService();
@@ -43,8 +55,12 @@ void installAccountServices() {
         return pf::Ref<GXAuthenticationManager>(pf::make<VQLumoraLanshareAuthenticationManager>());
     });
     GXAccountManagerInterface::setShared(&accountManagerService());
+    KRXPFUserNotificationCenterInterface::setShared(&notificationCenterService());
 }
 
-void uninstallAccountServicesForTesting() { GXAccountManagerInterface::setShared(nullptr); }
+void uninstallAccountServicesForTesting() {
+    GXAccountManagerInterface::setShared(nullptr);
+    KRXPFUserNotificationCenterInterface::setShared(nullptr);
+}
 
 }  // namespace vimmera
