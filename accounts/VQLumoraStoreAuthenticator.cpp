@@ -246,6 +246,10 @@ std::optional<std::string> VQLumoraStoreAuthenticator::password() const {
         std::lock_guard lock(_fieldsLock);
         typed = _password;
     }
+    // Nothing typed in this sign-in: the password the signed-in record keeps (for a sign-in that
+    // borrows the store's credentials).
+    if (!typed)
+        if (pf::Ref<QVAccount> record = platformStoreAccount(); record && record->uniqueIdentifier()) typed = record->password();
     std::optional<std::string> decoration = passwordDecoration();
     if (!decoration) return typed;
     return typed.value_or(std::string()) + *decoration;
