@@ -1,5 +1,7 @@
 #include "accounts/KRXPFUserNotificationCenter.h"
 #include "accounts/KRXPFUserNotificationViewController.h"
+#include "media/model/GXMediaPlayer.h"
+#include "media/model/GXMediaPlayerManagerInterface.h"
 #include "platform/foundation/JSON.h"
 #include "platform/store/KRXUserNotificationCenter.h"
 #include "platform/store/QVAccount.h"
@@ -32,6 +34,8 @@ public:
         _connected = connect(_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
     ~StoreService() { close(_fd); }
+    // The service goes away: what it asked is no longer asked.
+    void hangUp() { shutdown(_fd, SHUT_RDWR); }
     bool connected() const { return _connected; }
 
     void send(pf::Value message) {
@@ -55,6 +59,24 @@ public:
 private:
     int _fd = -1;
     bool _connected = false;
+};
+
+class PlayerDouble final : public GXMediaPlayer {
+public:
+    explicit PlayerDouble(int32_t state) : state(state) {}
+    int32_t playerState() const override { return state; }
+    int32_t state;
+};
+
+class PlayersDouble final : public GXMediaPlayerManagerInterface {
+public:
+    pf::Ref<GXMediaPlayer> activePlayer() override { return active; }
+    pf::Ref<GXMediaPlayer> videoPlayer() override { return audio ? nullptr : active; }
+    pf::Ref<GXMediaPlayer> activeAudioPlayer() override { return audio ? active : nullptr; }
+    void presentMediaAsset(const pf::IRef<GXMediaAsset>&, const pf::Value&) override {}
+    void presentKRXMediaAsset(const pf::Ref<KRXDataItem>&, const pf::Value&) override {}
+    pf::Ref<GXMediaPlayer> active;
+    bool audio = false;
 };
 
 class PromptTest : public SignInScreenTest {
@@ -277,6 +299,59 @@ TEST_F(PromptTest, ARepeatedQuestionOpensNoSecondDialog) {
     EXPECT_EQ(answer["button"].intValue(-1), 2);
     EXPECT_EQ(dialogs.size(), 1u);
     EXPECT_TRUE(center->liveViewControllers().empty());
+}
+
+TEST_F(PromptTest, AQuestionWhoseServiceWentAwayHasItsDialogClosed) {
+    StoreService service;
+    service.send(pf::Value::dictionary({{"type", 0}, {"token", 5}, {"header", "Gone"}, {"defaultButton", "OK"}}));
+    bool shown = false;
+    answerDialog([&] {
+        shown = true;
+        service.hangUp();
+    });
+    for (int i = 0; i < 5000 && !(shown && center->liveViewControllers().empty()); ++i) {
+        ui().runUntilIdle();
+        pf::RunLoop::main()->runOnce(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(center->liveViewControllers().empty());
+    EXPECT_FALSE(GXDialog::isDialogPostedWithIdentifier(KRXPFUserNotificationViewController::kModalIdentifier));
+}
+
+TEST_F(PromptTest, WhileAVideoPlaysOnlyTextEntriesAreShown) {
+    constexpr int32_t kPlaying = 3;
+    constexpr int32_t kLoading = 2;
+    struct Case {
+        const char* name;
+        int32_t state;
+        bool audio;
+        int64_t type;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"video playing", kPlaying, false, 0, false},
+        {"video loading", kLoading, false, 0, true},
+        {"audio playing", kPlaying, true, 0, true},
+        {"text entry over a video", kPlaying, false, 1, true},
+    };
+    PlayersDouble players;
+    GXMediaPlayerManagerInterface* previous = GXMediaPlayerManagerInterface::shared();
+    GXMediaPlayerManagerInterface::setShared(&players);
+    StoreService service;
+    int64_t token = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        players.active = pf::make<PlayerDouble>(c.state);
+        players.audio = c.audio;
+        auto question = pf::Value::dictionary({{"type", c.type}, {"token", ++token}, {"header", "Question"},
+                                               {"defaultButton", "OK"}, {"fieldTitles", "Code"}});
+        if (c.shown && c.type == 0) answerDialogWith(kGXRemoteSelectButton);
+        if (c.shown && c.type == 1) answerEntry("42");
+        pf::Value answer = answerOf(service.ask(question));
+        EXPECT_EQ(answer["cancelled"].boolValue(), !c.shown);
+    }
+    GXMediaPlayerManagerInterface::setShared(previous);
 }
 
 }  // namespace
