@@ -4,6 +4,9 @@
 #include "media/model/GXMediaPlayerManagerInterface.h"
 #include "platform/foundation/JSON.h"
 #include "platform/store/KRXUserNotificationCenter.h"
+#include "platform/store/QVURLBag.h"
+#include "tests/support/fakestore/FakeStore.h"
+#include "ui/textentry/GXTextEntryButtonsDialogInterface.h"
 #include "platform/store/QVAccount.h"
 #include "platform/store/QVAccountStore.h"
 #include "tests/accounts/SignInScreenSupport.h"
@@ -352,6 +355,69 @@ TEST_F(PromptTest, WhileAVideoPlaysOnlyTextEntriesAreShown) {
         EXPECT_EQ(answer["cancelled"].boolValue(), !c.shown);
     }
     GXMediaPlayerManagerInterface::setShared(previous);
+}
+
+// Types the code the test gives into the code prompt.
+class CodeEntryDouble final : public GXTextEntryButtonsDialogInterface {
+public:
+    std::optional<std::string> runModal(const GXTextEntryButtonsDialogSettings& settings,
+                                        GXTextEntryButtonsDialogDelegate&) override {
+        titles.push_back(settings.title);
+        return code;
+    }
+    std::optional<std::string> code;
+    std::vector<std::string> titles;
+};
+
+// The two-step prompts of a failure the store's service reports, against the stand-in store.
+class TwoStepPromptTest : public PromptTest {
+protected:
+    void SetUp() override {
+        PromptTest::SetUp();
+        ASSERT_TRUE(store.isRunning());
+        QVURLBag::setVerifier(&verifier);
+        QVURLBag::resetAllForTesting();
+        GXTextEntryButtonsDialogInterface::setShared(&codeEntry);
+    }
+    void TearDown() override {
+        GXTextEntryButtonsDialogInterface::setShared(nullptr);
+        QVURLBag::setVerifier(nullptr);
+        PromptTest::TearDown();
+    }
+
+    vtest::FakeStore store;
+    vtest::TestBagVerifier verifier{store.caPath()};
+    CodeEntryDouble codeEntry;
+};
+
+TEST_F(TwoStepPromptTest, TheDeviceTheCodeAndTheVerificationAnswerTheQuestion) {
+    struct Case {
+        std::optional<std::string> code;
+        bool verified;
+    };
+    const Case cases[] = {{"123456", true}, {"000000", false}, {std::nullopt, false}};
+    StoreService service;
+    int64_t token = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code.value_or("none"));
+        codeEntry.code = c.code;
+        // The device prompt: the first device; a refused code's failure: OK.
+        answerDialogWith(kGXRemotePlayPauseSelectButton);
+        const bool refused = c.code && !c.verified;
+        if (refused) answerDialogWith(kGXRemotePlayPauseSelectButton);
+        pf::Value answer = answerOf(
+            service.ask(pf::Value::dictionary({{"failureType", 1}, {"token", ++token}, {"accountName", "alice"}})));
+        turn();
+        EXPECT_EQ(answer["button"].intValue(-1), c.verified ? 0 : -1);
+        EXPECT_EQ(answer["cancelled"].boolValue(), !c.verified);
+        ASSERT_FALSE(dialogs.empty());
+        EXPECT_EQ(dialogs[dialogs.size() - (refused ? 2 : 1)].options, std::vector<std::string>{"Phone"});
+        if (refused) {
+            EXPECT_EQ(dialogs.back().title, "Wrong Code");
+        }
+    }
+    EXPECT_EQ(store.requestsTo("/2sv/verify").size(), 2u);
+    EXPECT_EQ(codeEntry.titles.size(), 3u);
 }
 
 }  // namespace

@@ -121,6 +121,8 @@ TEST_F(LanshareSignInTest, WithoutTheLanshareManagerTheSignInFailsAtOnce) {
 }
 
 TEST_F(LanshareSignInTest, HandingTheCredentialsOnMakesTheStoreSignInOneClick) {
+    // Signed in this run: the store's sign-in that follows needs no request.
+    signedInStore();
     auto authenticator = pf::dynamicCast<VQLumoraLanshareAuthenticator>(lanshareManager->authenticatorWithNewAccount());
     ASSERT_TRUE(authenticator);
     EXPECT_TRUE(authenticator->setSharedCredentialsIsEnabled());

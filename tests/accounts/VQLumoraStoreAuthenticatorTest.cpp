@@ -32,6 +32,8 @@ protected:
         logCapture.emplace(std::initializer_list<const char*>{"GXLog"});
         ASSERT_TRUE(store.isRunning());
         QVURLBag::setVerifier(&verifier);
+        // A bag an earlier test could not verify is looked up afresh.
+        QVURLBag::resetAllForTesting();
         QVAccountStore::defaultStore()->resetForTesting();
         storeManager = pf::make<VQLumoraStoreAuthenticationManager>();
         GXAuthenticationManager::registerManager(storeManager);
