@@ -82,7 +82,7 @@ public:
     bool audio = false;
 };
 
-class PromptTest : public SignInScreenTest {
+class KRXPFUserNotificationCenterTest : public SignInScreenTest {
 protected:
     void SetUp() override {
         SignInScreenTest::SetUp();
@@ -189,7 +189,7 @@ private:
     pf::Ref<pf::Object> token;
 };
 
-TEST_F(PromptTest, PurchaseTransactionsTakeTheSmallestFreeIdentifier) {
+TEST_F(KRXPFUserNotificationCenterTest, PurchaseTransactionsTakeTheSmallestFreeIdentifier) {
     EXPECT_EQ(center->beginPurchaseTransaction(), 0);
     EXPECT_EQ(center->beginPurchaseTransaction(), 1);
     center->commitPurchaseTransaction(int64_t(0));
@@ -200,7 +200,7 @@ TEST_F(PromptTest, PurchaseTransactionsTakeTheSmallestFreeIdentifier) {
     EXPECT_EQ(center->beginPurchaseTransaction(), 2);
 }
 
-TEST_F(PromptTest, AnOptionAlertAnswersTheChosenButtonAndOtherSendersAreCancelled) {
+TEST_F(KRXPFUserNotificationCenterTest, AnOptionAlertAnswersTheChosenButtonAndOtherSendersAreCancelled) {
     StoreService service;
     ASSERT_TRUE(service.connected());
     auto alert = pf::Value::dictionary({{"type", 0}, {"token", 7}, {"header", "Buy?"}, {"message", "For 1.99"},
@@ -223,7 +223,7 @@ TEST_F(PromptTest, AnOptionAlertAnswersTheChosenButtonAndOtherSendersAreCancelle
     EXPECT_TRUE(center->liveViewControllers().empty());
 }
 
-TEST_F(PromptTest, DuringAPurchaseAStoredOneClickPasswordIsSentOnlyAfterTheUserConfirms) {
+TEST_F(KRXPFUserNotificationCenterTest, DuringAPurchaseAStoredOneClickPasswordIsSentOnlyAfterTheUserConfirms) {
     oneClickRecord("pw123");
     center->beginPurchaseTransaction();
     StoreService service;
@@ -246,7 +246,7 @@ TEST_F(PromptTest, DuringAPurchaseAStoredOneClickPasswordIsSentOnlyAfterTheUserC
         for (const char* secret : {"pw123", "typed"}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
-TEST_F(PromptTest, DecliningTheConfirmationShowsTheEmptyPasswordScreen) {
+TEST_F(KRXPFUserNotificationCenterTest, DecliningTheConfirmationShowsTheEmptyPasswordScreen) {
     oneClickRecord("pw123");
     StoreService service;
     answerEntry("alice");
@@ -260,7 +260,7 @@ TEST_F(PromptTest, DecliningTheConfirmationShowsTheEmptyPasswordScreen) {
     EXPECT_EQ(entries.size(), 2u);
 }
 
-TEST_F(PromptTest, AnEmptyFieldCancelsWithTheValuesEnteredBefore) {
+TEST_F(KRXPFUserNotificationCenterTest, AnEmptyFieldCancelsWithTheValuesEnteredBefore) {
     StoreService service;
     answerEntry("bob");
     answerEntry("");
@@ -269,7 +269,7 @@ TEST_F(PromptTest, AnEmptyFieldCancelsWithTheValuesEnteredBefore) {
     EXPECT_EQ(answer["values"], pf::Value::array({"bob"}));
 }
 
-TEST_F(PromptTest, AQuestionWithATimeOutIsCancelledWhenItRunsOutOnceAndItsDialogGoes) {
+TEST_F(KRXPFUserNotificationCenterTest, AQuestionWithATimeOutIsCancelledWhenItRunsOutOnceAndItsDialogGoes) {
     StoreService service;
     auto alert = pf::Value::dictionary(
         {{"type", 0}, {"token", 3}, {"timeout", 30}, {"header", "Still there?"}, {"defaultButton", "Yes"}});
@@ -292,7 +292,7 @@ TEST_F(PromptTest, AQuestionWithATimeOutIsCancelledWhenItRunsOutOnceAndItsDialog
     EXPECT_TRUE(center->liveViewControllers().empty());
 }
 
-TEST_F(PromptTest, ARepeatedQuestionOpensNoSecondDialog) {
+TEST_F(KRXPFUserNotificationCenterTest, ARepeatedQuestionOpensNoSecondDialog) {
     StoreService service;
     auto alert = pf::Value::dictionary({{"type", 0}, {"token", 4}, {"header", "Once"}, {"defaultButton", "OK"}});
     answerDialogWith(kGXRemoteSelectButton);
@@ -304,7 +304,7 @@ TEST_F(PromptTest, ARepeatedQuestionOpensNoSecondDialog) {
     EXPECT_TRUE(center->liveViewControllers().empty());
 }
 
-TEST_F(PromptTest, AQuestionWhoseServiceWentAwayHasItsDialogClosed) {
+TEST_F(KRXPFUserNotificationCenterTest, AQuestionWhoseServiceWentAwayHasItsDialogClosed) {
     StoreService service;
     service.send(pf::Value::dictionary({{"type", 0}, {"token", 5}, {"header", "Gone"}, {"defaultButton", "OK"}}));
     bool shown = false;
@@ -322,7 +322,7 @@ TEST_F(PromptTest, AQuestionWhoseServiceWentAwayHasItsDialogClosed) {
     EXPECT_FALSE(GXDialog::isDialogPostedWithIdentifier(KRXPFUserNotificationViewController::kModalIdentifier));
 }
 
-TEST_F(PromptTest, WhileAVideoPlaysOnlyTextEntriesAreShown) {
+TEST_F(KRXPFUserNotificationCenterTest, WhileAVideoPlaysOnlyTextEntriesAreShown) {
     constexpr int32_t kPlaying = 3;
     constexpr int32_t kLoading = 2;
     struct Case {
@@ -370,10 +370,10 @@ public:
 };
 
 // The two-step prompts of a failure the store's service reports, against the stand-in store.
-class TwoStepPromptTest : public PromptTest {
+class KRXPFUserNotificationTwoStepTest : public KRXPFUserNotificationCenterTest {
 protected:
     void SetUp() override {
-        PromptTest::SetUp();
+        KRXPFUserNotificationCenterTest::SetUp();
         ASSERT_TRUE(store.isRunning());
         QVURLBag::setVerifier(&verifier);
         QVURLBag::resetAllForTesting();
@@ -382,7 +382,7 @@ protected:
     void TearDown() override {
         GXTextEntryButtonsDialogInterface::setShared(nullptr);
         QVURLBag::setVerifier(nullptr);
-        PromptTest::TearDown();
+        KRXPFUserNotificationCenterTest::TearDown();
     }
 
     vtest::FakeStore store;
@@ -390,7 +390,7 @@ protected:
     CodeEntryDouble codeEntry;
 };
 
-TEST_F(TwoStepPromptTest, TheDeviceTheCodeAndTheVerificationAnswerTheQuestion) {
+TEST_F(KRXPFUserNotificationTwoStepTest, TheDeviceTheCodeAndTheVerificationAnswerTheQuestion) {
     struct Case {
         std::optional<std::string> code;
         bool verified;

@@ -32,9 +32,9 @@ public:
     std::vector<std::pair<std::string, std::string>> requests;
 };
 
-class LanshareSignInTest : public AccountsTest {
+class VQLumoraLanshareAuthenticatorTest : public AccountsTest {
 protected:
-    LanshareSignInTest() {
+    VQLumoraLanshareAuthenticatorTest() {
         pf::NetworkUtilities::setAvailabilityForTesting(true, true);
         QVAccountStore::defaultStore()->resetForTesting();
         manager->registerClassForType(GXAccountClass::of<VQLumoraLanshareAccount>(), GXAccountType::lanshare().get());
@@ -46,7 +46,7 @@ protected:
                     if (dynamic_cast<VQLumoraLanshareAccount*>(n->object())) outcomes.push_back(n->name());
                 }));
     }
-    ~LanshareSignInTest() override {
+    ~VQLumoraLanshareAuthenticatorTest() override {
         for (const auto& token : outcomeTokens) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
         KRXLanshareEnablingInterface::setShared(nullptr);
         pf::NetworkUtilities::setAvailabilityForTesting(std::nullopt, std::nullopt);
@@ -74,7 +74,7 @@ protected:
     std::vector<pf::Ref<pf::Object>> outcomeTokens;
 };
 
-TEST_F(LanshareSignInTest, SharedCredentialsSignInWithTheStoreAccountAndTheGroupDecides) {
+TEST_F(VQLumoraLanshareAuthenticatorTest, SharedCredentialsSignInWithTheStoreAccountAndTheGroupDecides) {
     struct Case {
         std::optional<std::string> group;
         bool zva2;
@@ -111,7 +111,7 @@ TEST_F(LanshareSignInTest, SharedCredentialsSignInWithTheStoreAccountAndTheGroup
     }
 }
 
-TEST_F(LanshareSignInTest, WithoutTheLanshareManagerTheSignInFailsAtOnce) {
+TEST_F(VQLumoraLanshareAuthenticatorTest, WithoutTheLanshareManagerTheSignInFailsAtOnce) {
     KRXLanshareEnablingInterface::setShared(nullptr);
     signedInStore();
     auto authenticator = lanshareManager->authenticatorWithNewAccount();
@@ -120,7 +120,7 @@ TEST_F(LanshareSignInTest, WithoutTheLanshareManagerTheSignInFailsAtOnce) {
     EXPECT_EQ(outcomes, std::vector<std::string>{GXAccountAuthenticationFailedNotification});
 }
 
-TEST_F(LanshareSignInTest, HandingTheCredentialsOnMakesTheStoreSignInOneClick) {
+TEST_F(VQLumoraLanshareAuthenticatorTest, HandingTheCredentialsOnMakesTheStoreSignInOneClick) {
     // Signed in this run: the store's sign-in that follows needs no request.
     signedInStore();
     auto authenticator = pf::dynamicCast<VQLumoraLanshareAuthenticator>(lanshareManager->authenticatorWithNewAccount());

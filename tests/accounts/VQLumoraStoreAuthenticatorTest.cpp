@@ -22,7 +22,7 @@ namespace {
 constexpr double kAfter2009 = 6.0e8;
 
 // The store's sign-in on the harness against the stand-in store ("alice" / "secret" by default).
-class StoreSignInTest : public SignInScreenTest {
+class VQLumoraStoreAuthenticatorTest : public SignInScreenTest {
 protected:
     virtual double clockStart() const { return kAfter2009; }
 
@@ -116,7 +116,7 @@ protected:
     std::vector<pf::Ref<pf::Object>> tokens;
 };
 
-TEST_F(StoreSignInTest, AFirstSignInOffersToRememberThePasswordAndYesMakesTheRecordOneClick) {
+TEST_F(VQLumoraStoreAuthenticatorTest, AFirstSignInOffersToRememberThePasswordAndYesMakesTheRecordOneClick) {
     answerDialogWith(kGXRemotePlayPauseSelectButton);
     pushStoreScreen(kVQLumoraStoreScopeBasic);
     enter("alice");
@@ -137,7 +137,7 @@ TEST_F(StoreSignInTest, AFirstSignInOffersToRememberThePasswordAndYesMakesTheRec
     expectNoSecretInTheLog();
 }
 
-TEST_F(StoreSignInTest, ATwoStepCodeTravelsAfterThePasswordOnceAndIsNotKept) {
+TEST_F(VQLumoraStoreAuthenticatorTest, ATwoStepCodeTravelsAfterThePasswordOnceAndIsNotKept) {
     store.setScript(pf::Value::dictionary(
         {{"accounts", pf::Value::dictionary({{"alice", pf::Value::dictionary({{"password", "secret"}, {"dsid", 1001},
                                                                                {"code", "123456"}})}})}}));
@@ -159,7 +159,7 @@ TEST_F(StoreSignInTest, ATwoStepCodeTravelsAfterThePasswordOnceAndIsNotKept) {
     expectNoSecretInTheLog();
 }
 
-TEST_F(StoreSignInTest, TheThirdWrongPasswordEndsTheSignInWithoutAnotherPrompt) {
+TEST_F(VQLumoraStoreAuthenticatorTest, TheThirdWrongPasswordEndsTheSignInWithoutAnotherPrompt) {
     for (int i = 0; i < 3; ++i) answerDialogWith(kGXRemotePlayPauseSelectButton);
     pushStoreScreen(kVQLumoraStoreScopeBasic);
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -182,7 +182,7 @@ TEST_F(StoreSignInTest, TheThirdWrongPasswordEndsTheSignInWithoutAnotherPrompt) 
     EXPECT_TRUE(GXAuthenticator::errorRejectsCredentials(error.get()));
 }
 
-TEST_F(StoreSignInTest, DecliningTheSpeedTestDisclosureClosesTheScreenWithoutARequest) {
+TEST_F(VQLumoraStoreAuthenticatorTest, DecliningTheSpeedTestDisclosureClosesTheScreenWithoutARequest) {
     // "Cancel" is the focused choice.
     answerDialogWith(kGXRemotePlayPauseSelectButton);
     pushStoreScreen(kVQLumoraStoreScopeSpeedTest);
@@ -195,7 +195,7 @@ TEST_F(StoreSignInTest, DecliningTheSpeedTestDisclosureClosesTheScreenWithoutARe
     EXPECT_TRUE(store.requestsTo("/authenticate").empty());
 }
 
-TEST_F(StoreSignInTest, AfterASuccessStartDeliversSuccessWithoutARequest) {
+TEST_F(VQLumoraStoreAuthenticatorTest, AfterASuccessStartDeliversSuccessWithoutARequest) {
     auto authenticator = storeAuthenticator();
     authenticator->setUser("alice");
     authenticator->setPassword(std::string("secret"));
@@ -227,7 +227,7 @@ TEST_F(StoreSignInTest, AfterASuccessStartDeliversSuccessWithoutARequest) {
     EXPECT_EQ(authenticator->stateMachine().currentState(), "complete");
 }
 
-TEST_F(StoreSignInTest, ThePasswordResetAnswerForgetsTheKeptPasswordOnlyOfAOneClickRecord) {
+TEST_F(VQLumoraStoreAuthenticatorTest, ThePasswordResetAnswerForgetsTheKeptPasswordOnlyOfAOneClickRecord) {
     store.setScript(pf::Value::dictionary(
         {{"accounts", pf::Value::dictionary({{"alice", pf::Value::dictionary(
                                                            {{"password", "secret"}, {"dsid", 1001}, {"reset", true}})}})}}));
@@ -246,7 +246,7 @@ TEST_F(StoreSignInTest, ThePasswordResetAnswerForgetsTheKeptPasswordOnlyOfAOneCl
     }
 }
 
-TEST_F(StoreSignInTest, WhatTheAccountNeedsFollowsTheScopeTheTokenAndOneClick) {
+TEST_F(VQLumoraStoreAuthenticatorTest, WhatTheAccountNeedsFollowsTheScopeTheTokenAndOneClick) {
     struct Case {
         bool oneClick;
         bool tokenValid;
@@ -283,7 +283,7 @@ TEST_F(StoreSignInTest, WhatTheAccountNeedsFollowsTheScopeTheTokenAndOneClick) {
     EXPECT_FALSE(stored);
 }
 
-TEST_F(StoreSignInTest, TheCurrentAccountFollowsThePlatformsActiveRecordAndRemovingItSignsOut) {
+TEST_F(VQLumoraStoreAuthenticatorTest, TheCurrentAccountFollowsThePlatformsActiveRecordAndRemovingItSignsOut) {
     EXPECT_FALSE(storeManager->currentAccount());
     pf::Ref<QVAccount> record = earlierRecord(false, true);
     pf::Ref<GXAccount> first = storeManager->currentAccount();
@@ -303,12 +303,12 @@ TEST_F(StoreSignInTest, TheCurrentAccountFollowsThePlatformsActiveRecordAndRemov
 }
 
 // A box whose clock was never set.
-class StoreSignInWithoutNetworkTimeTest : public StoreSignInTest {
+class VQLumoraStoreAuthenticatorWithoutNetworkTimeTest : public VQLumoraStoreAuthenticatorTest {
 protected:
     double clockStart() const override { return 0; }
 };
 
-TEST_F(StoreSignInWithoutNetworkTimeTest, TheSignInIsCancelledBeforeAnyRequest) {
+TEST_F(VQLumoraStoreAuthenticatorWithoutNetworkTimeTest, TheSignInIsCancelledBeforeAnyRequest) {
     auto authenticator = storeAuthenticator();
     authenticator->setUser("alice");
     authenticator->setPassword(std::string("secret"));
