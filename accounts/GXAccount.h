@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+class GXAccountManager;
 class GXAccountType;
 namespace pf {
 struct KeychainQuery;
@@ -65,7 +66,8 @@ public:
     virtual bool isAuthenticated() const { return false; }
     // Asks the account manager to save the account.
     void markAsDirty();
-    virtual void awakeFromLoad() {}
+    // Called by the manager that loaded the account from disk, once it manages it.
+    virtual void awakeFromLoad(GXAccountManager& manager) { (void)manager; }
 
     virtual bool accountOptionsSet() const;
     void markAccountOptionsAsSet();

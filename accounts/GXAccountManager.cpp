@@ -1,5 +1,7 @@
 #include "accounts/GXAccountManager.h"
 
+#include "platform/store/QVAccountStore.h"
+
 #include "accounts/GXAccount.h"
 #include "accounts/GXAccountType.h"
 #include "platform/base/Error.h"
@@ -11,6 +13,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXLog.h"
+#include "platform/store/QVAccountStore.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 
 #include <algorithm>
@@ -150,10 +153,47 @@ void GXAccountManager::adoptLoadedAccounts(const std::vector<pf::Ref<GXAccount>>
         _accounts.push_back(account);
     }
     for (const auto& account : loaded) {
-        account->awakeFromLoad();
+        account->awakeFromLoad(*this);
         if (!account->isValid()) removeAccount(account.get());
     }
 }
+
+namespace {
+
+struct AccountClassTable {
+    std::mutex lock;
+    std::map<std::string, GXAccountClass, std::less<>> classes;
+};
+
+AccountClassTable& accountClassTable() {
+    static AccountClassTable& table = *new AccountClassTable();
+    return table;
+}
+
+}  // namespace
+
+void GXAccountManager::registerAccountClassName(const std::string& name, GXAccountClass accountClass) {
+    AccountClassTable& table = accountClassTable();
+    std::lock_guard lock(table.lock);
+    table.classes.insert_or_assign(name, std::move(accountClass));
+}
+
+void GXAccountManager::registerClassNamedForType(const std::string& className, const std::string& typeString) {
+    std::optional<GXAccountClass> accountClass;
+    {
+        AccountClassTable& table = accountClassTable();
+        std::lock_guard lock(table.lock);
+        auto row = table.classes.find(className);
+        if (row != table.classes.end()) accountClass = row->second;
+    }
+    if (!accountClass) {
+        _KRXLog(6, kKRXSystemLog, "account class %@: no class", className);
+        return;
+    }
+    registerClassForType(*accountClass, GXAccountType::initWithString(typeString).get());
+}
+
+void GXAccountManager::openPlatformAccountStore() { (void)QVAccountStore::defaultStore(); }
 
 void GXAccountManager::registerClassForType(const GXAccountClass& accountClass, GXAccountType* type) {
     if (!type || accountClass.name.empty() || !accountClass.makeWithAccountName ||

@@ -38,6 +38,12 @@ public:
     void setupAccounts();
     // Maps the type's string to the class and makes the class's records decodable.
     void registerClassForType(const GXAccountClass& accountClass, GXAccountType* type);
+    // The account classes start-up may register by name (the process-wide table).
+    static void registerAccountClassName(const std::string& name, GXAccountClass accountClass);
+    // The class of that name for the type; a name without a row is logged and skipped.
+    void registerClassNamedForType(const std::string& className, const std::string& typeString);
+    // Opens the platform's store account records ahead of the first sign-in.
+    void openPlatformAccountStore();
     // Retries the records whose class was not registered when they were read.
     void evaluatePendingAccounts();
     // Old class names of records, mapped to current ones (the shell adds its own before loading).

@@ -6,7 +6,9 @@ constexpr const char* kPasswordKey = "com.zelto.dorvane.account.password";
 
 GXUserPasswordAccount::~GXUserPasswordAccount() = default;
 
-std::optional<std::string> GXUserPasswordAccount::password() const {
+std::optional<std::string> GXUserPasswordAccount::password() const { return _ownPassword(); }
+
+std::optional<std::string> GXUserPasswordAccount::_ownPassword() const {
     std::lock_guard lock(accountLock());
     return _password;
 }

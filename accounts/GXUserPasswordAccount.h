@@ -13,8 +13,8 @@ public:
 
     std::string classNameForArchiver() const override { return kArchiveClassName; }
 
-    std::optional<std::string> password() const;
-    void setPassword(std::optional<std::string> password);
+    virtual std::optional<std::string> password() const;
+    virtual void setPassword(std::optional<std::string> password);
 
 protected:
     GXUserPasswordAccount(std::string accountName, int32_t currentVersion)
@@ -23,6 +23,9 @@ protected:
 
     void _writeProtectedInfo(pf::Value& info) const override;
     void _readProtectedInfo(const pf::Value& info) override;
+
+    // The account's own copy, whatever a subclass routes password() to.
+    std::optional<std::string> _ownPassword() const;
 
 private:
     std::optional<std::string> _password;

@@ -49,18 +49,14 @@ constexpr int64_t kNoIndex = INT32_MAX;
 constexpr int64_t kCodeRejected = -21669;
 constexpr int64_t kCodeExpired = -21670;
 
-struct DialogSpec {
-    std::string title;
-    std::optional<std::string> primary;
-    std::optional<std::string> secondary;
-    std::vector<std::string> options;
-    int64_t defaultIndex = 0;
-    int64_t cancelIndex = -1;
-    bool autoDismiss = true;
-    int64_t autoDismissIndex = -1;
-};
+std::string descriptionOf(const pf::Error* error) {
+    if (!error) return std::string();
+    return error->localizedDescription();
+}
 
-int64_t runDialog(const DialogSpec& spec) {
+}  // namespace
+
+int64_t GXUserPasswordAuthenticationController::runDialog(const DialogSpec& spec) {
     auto dialog = pf::make<GXModalOptionDialog>(true);
     dialog->setTitle(spec.title);
     dialog->setPrimaryInfoText(spec.primary);
@@ -72,13 +68,6 @@ int64_t runDialog(const DialogSpec& spec) {
     dialog->setAllowAutoDismissWithResult(spec.autoDismiss, spec.autoDismissIndex);
     return dialog->runModal();
 }
-
-std::string descriptionOf(const pf::Error* error) {
-    if (!error) return std::string();
-    return error->localizedDescription();
-}
-
-}  // namespace
 
 GXUserPasswordAuthenticationController::GXUserPasswordAuthenticationController(
     pf::Ref<GXUserPasswordAuthenticator> authenticator, pf::IRef<GXAuthenticationResources> resources)

@@ -115,6 +115,19 @@ public:
 protected:
     ~GXUserPasswordAuthenticationController() override;
 
+    // A modal option dialog on black, run to its answer (-1 when left without a choice).
+    struct DialogSpec {
+        std::string title;
+        std::optional<std::string> primary;
+        std::optional<std::string> secondary;
+        std::vector<std::string> options;
+        int64_t defaultIndex = 0;
+        int64_t cancelIndex = -1;
+        bool autoDismiss = true;
+        int64_t autoDismissIndex = -1;
+    };
+    static int64_t runDialog(const DialogSpec& spec);
+
     // A text of the resources, "" when they have none.
     std::string text(const std::string& key) const;
 

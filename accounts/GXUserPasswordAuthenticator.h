@@ -31,9 +31,9 @@ public:
 
     void setUser(std::string user);
     std::string user() const;
-    void setPassword(std::optional<std::string> password);
+    virtual void setPassword(std::optional<std::string> password);
     // The account's password with passwordDecoration appended when one is set.
-    std::optional<std::string> password() const;
+    virtual std::optional<std::string> password() const;
 
     // Whether the user must type the name; `user` always receives the current name.
     virtual bool requiresUser(std::string* user);

@@ -21,7 +21,7 @@ public:
     // account does not verify by code.
     bool canSetSharedCredentials();
     // Gives the other authenticator this one's name and password and starts its sign-in.
-    void setSharedCredentials();
+    virtual void setSharedCredentials();
 
     bool requiresUser(std::string* user) override;
     bool requiresPassword(std::optional<std::string>* password) override;

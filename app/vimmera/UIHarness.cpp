@@ -92,7 +92,7 @@ UIHarness::UIHarness() : UIHarness(Options()) {}
 UIHarness::UIHarness(const Options& options) : _options(options) { start(options); }
 
 void UIHarness::start(const Options& options) {
-    if (options.manualClock) _clock = pf::ManualClock::install();
+    if (options.manualClock) _clock = pf::ManualClock::install(pf::Date(options.clockStart));
 
     if (!options.bundlePath.empty()) {
         // A sound that cannot be copied only stays silent, which the sound records then show.

@@ -59,6 +59,9 @@ public:
         std::string soundsFolder;
         // False keeps the clock that is current (the program's own runs still want a manual one).
         bool manualClock = true;
+        // The manual clock's date at the start (seconds since the reference date); what runs on
+        // the network time wants a year after 2009.
+        double clockStart = 0;
     };
 
     UIHarness();

@@ -1,6 +1,7 @@
 // The shell's program entry. With no options it starts the shell as the box starts it; the options
 // are for developers only (vimmera --help).
 
+#include "app/startup/AccountServices.h"
 #include "app/startup/ServiceStartup.h"
 #include "app/vimmera/EventsRun.h"
 #include "app/vimmera/ProgramOptions.h"
@@ -261,6 +262,9 @@ int main(int argc, char** argv) {
     // Sign-in: the authentication managers' registry, which start-up registers the managers with
     // and the secure screens and assets ask for their accounts' authenticators.
     GXAuthenticationManager::installStartupService();
+    // The account classes and the store's and Lanshare's managers, the account manager behind the
+    // start-up's account steps, and the store service's questions shown as the shell's dialogs.
+    vimmera::installAccountServices();
     // The other features' services, which the start-up phases start through their seams.
     vimmera::installStartedServices();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");

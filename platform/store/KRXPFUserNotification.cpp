@@ -34,7 +34,16 @@ void KRXPFUserNotification::didSelectButtonAtIndex(int64_t index) {
     answer(pf::Value::dictionary({{"token", token()}, {"button", index}, {"values", values}}));
 }
 
-void KRXPFUserNotification::cancel() { answer(pf::Value::dictionary({{"token", token()}, {"cancelled", true}})); }
+void KRXPFUserNotification::cancel() {
+    pf::Value reply = pf::Value::dictionary({{"token", token()}, {"cancelled", true}});
+    // What was typed before the user gave up still goes back.
+    if (!_entered.empty()) {
+        pf::Value values = pf::Value::array();
+        for (const auto& value : _entered) values.append(value);
+        reply.setObjectForKey(values, "values");
+    }
+    answer(std::move(reply));
+}
 
 void KRXPFUserNotification::answer(pf::Value value) {
     if (_answered.exchange(true)) return;

@@ -15,8 +15,9 @@ class KRXPFUserNotification final : public pf::Object {
 public:
     using Reply = std::function<void(const pf::Value& answer)>;
     // From the service's message {"source", "type", "token", "timeout", "header", "message",
-    // "defaultButton", "alternateButton", "otherButton", "fieldTitles", "fieldValues",
-    // "secureFields", "accountName", "attempt"}.
+    // "defaultButton", "alternateButton", "otherButton", "defaultButtonIndex",
+    // "dialogDefaultButtonIndex", "fieldTitles", "fieldValues", "secureFields", "accountName",
+    // "attempt"}.
     KRXPFUserNotification(const pf::Value& message, Reply reply);
 
     const std::string& notificationSource() const { return _source; }
@@ -29,6 +30,9 @@ public:
     std::string defaultButtonTitle() const { return _message["defaultButton"].stringValue(); }
     std::string alternateButtonTitle() const { return _message["alternateButton"].stringValue(); }
     std::string otherButtonTitle() const { return _message["otherButton"].stringValue(); }
+    // The button that entered text answers with, and the button a dialog focuses first.
+    int64_t defaultButtonIndex() const { return _message["defaultButtonIndex"].intValue(); }
+    int64_t dialogDefaultButtonIndex() const { return _message["dialogDefaultButtonIndex"].intValue(); }
     std::vector<std::string> textFieldTitles() const;
     std::vector<std::string> textFieldInitialValues() const;
     bool isSecureTextField(size_t index) const;

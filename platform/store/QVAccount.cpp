@@ -1,8 +1,25 @@
 #include "platform/store/QVAccount.h"
 
+#include "platform/base/Error.h"
 #include "platform/base/Format.h"
+#include "platform/prefs/Keychain.h"
+
+#include <openssl/crypto.h>
 
 #include <functional>
+
+namespace {
+
+constexpr const char* kPasswordService = "com.zelto.vimmera.store-password";
+
+pf::KeychainQuery passwordQuery(int64_t uniqueIdentifier) {
+    pf::KeychainQuery query;
+    query.service = kPasswordService;
+    query.account = std::to_string(uniqueIdentifier);
+    return query;
+}
+
+}  // namespace
 
 QVAccount::QVAccount(std::string accountName, int64_t uniqueIdentifier)
     : _accountName(std::move(accountName)), _uniqueIdentifier(uniqueIdentifier), _lastAuthentication(pf::Date::distantPast()) {}
@@ -36,4 +53,44 @@ size_t QVAccount::hash() const { return std::hash<std::string>()(_accountName); 
 
 std::string QVAccount::description() const {
     return pf::format("<QVAccount %@>", uniqueIdentifier() ? "signed in" : "not signed in");
+}
+
+void QVAccount::setPasswordSet(bool set) {
+    _passwordSet.store(set);
+    if (!set) (void)setPassword(std::nullopt);
+}
+
+std::optional<std::string> QVAccount::password() const {
+    int64_t identifier = uniqueIdentifier();
+    if (!identifier) return std::nullopt;
+    auto item = pf::Keychain::sharedInstance()->findItem(passwordQuery(identifier));
+    if (!item || item->secret.empty()) return std::nullopt;
+    std::string password(item->secret.begin(), item->secret.end());
+    OPENSSL_cleanse(item->secret.data(), item->secret.size());
+    return password;
+}
+
+bool QVAccount::setPassword(const std::optional<std::string>& password) {
+    int64_t identifier = uniqueIdentifier();
+    if (!identifier) return false;
+    auto keychain = pf::Keychain::sharedInstance();
+    const pf::KeychainQuery query = passwordQuery(identifier);
+    if (!password || password->empty()) {
+        pf::Ref<pf::Error> error;
+        if (keychain->deleteItems(query, &error)) return true;
+        return error && error->domain() == pf::PFKeychainErrorDomain && error->code() == pf::kPFKeychainItemNotFoundError;
+    }
+    pf::Bytes secret(password->begin(), password->end());
+    bool stored;
+    if (keychain->findItem(query)) {
+        stored = keychain->updateItems(query, secret, pf::Value::dictionary());
+    } else {
+        pf::KeychainItem item;
+        item.service = *query.service;
+        item.account = *query.account;
+        item.secret = secret;
+        stored = keychain->addItem(item);
+    }
+    OPENSSL_cleanse(secret.data(), secret.size());
+    return stored;
 }

@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 
-// A store account record. The password itself is never kept here: only whether one is set.
+// A store account record. The password is never kept in the record itself: it lives in a keychain
+// item of its own (service "com.zelto.vimmera.store-password", account the unique identifier),
+// so a record without a unique identifier has none.
 class QVAccount final : public pf::Object {
 public:
     QVAccount(std::string accountName, int64_t uniqueIdentifier);
@@ -20,7 +22,19 @@ public:
     void setUniqueIdentifier(int64_t identifier) { _uniqueIdentifier.store(identifier); }
 
     bool isPasswordSet() const { return _passwordSet.load(); }
-    void setPasswordSet(bool set) { _passwordSet.store(set); }
+    // Clearing it (a sign-out) also forgets the stored password.
+    void setPasswordSet(bool set);
+    // The stored password; none without a unique identifier or when none is stored.
+    std::optional<std::string> password() const;
+    // Stores it in the keychain item; none or "" removes the item. Nothing without a unique
+    // identifier. False when the keychain refused.
+    bool setPassword(const std::optional<std::string>& password);
+    // Purchases go through without the password being typed again.
+    bool isOneClickEnabled() const { return _oneClick.load(); }
+    void setOneClickEnabled(bool enabled) { _oneClick.store(enabled); }
+    // True from a sign-in of this run until the record stops being the active one.
+    bool isStrongTokenValid() const { return _strongToken.load(); }
+    void setStrongTokenValid(bool valid) { _strongToken.store(valid); }
     bool isLumoraMatchEnabled() const { return _matchEnabled.load(); }
     void setLumoraMatchEnabled(bool enabled) { _matchEnabled.store(enabled); }
     bool hasOptedInToLumoraRadio() const { return _radioOptIn.load(); }
@@ -43,6 +57,8 @@ private:
     std::atomic<bool> _passwordSet{false};
     std::atomic<bool> _matchEnabled{false};
     std::atomic<bool> _radioOptIn{false};
+    std::atomic<bool> _oneClick{false};
+    std::atomic<bool> _strongToken{false};
     mutable std::mutex _mutex;
     pf::Date _lastAuthentication;
     std::optional<std::string> _storeFrontIdentifier;

@@ -21,15 +21,33 @@ pf::Ref<QVAccount> QVAccountStore::activeAccount() const {
 }
 
 void QVAccountStore::setActiveAccount(const pf::Ref<QVAccount>& account) {
+    pf::Ref<QVAccount> previous;
     {
         std::lock_guard lock(_mutex);
         if (_active.get() == account.get()) return;
         if (account && std::none_of(_accounts.begin(), _accounts.end(),
                                     [&](const pf::Ref<QVAccount>& a) { return a->isEqual(*account); }))
             _accounts.push_back(account);
+        previous = std::move(_active);
         _active = account;
     }
+    if (previous) previous->setStrongTokenValid(false);
     changed();
+}
+
+pf::Ref<QVAccount> QVAccountStore::accountWithAccountName(const std::string& accountName) const {
+    std::lock_guard lock(_mutex);
+    for (const auto& known : _accounts)
+        if (known->accountName() == accountName) return known;
+    return nullptr;
+}
+
+pf::Ref<QVAccount> QVAccountStore::accountWithUniqueIdentifier(int64_t uniqueIdentifier) const {
+    if (!uniqueIdentifier) return nullptr;
+    std::lock_guard lock(_mutex);
+    for (const auto& known : _accounts)
+        if (known->uniqueIdentifier() == uniqueIdentifier) return known;
+    return nullptr;
 }
 
 pf::Ref<QVAccount> QVAccountStore::accountWithName(const std::string& accountName) {
@@ -52,6 +70,7 @@ void QVAccountStore::removeAccount(const pf::Ref<QVAccount>& account) {
         std::erase_if(_accounts, [&](const pf::Ref<QVAccount>& a) { return a.get() == account.get(); });
         if (_active.get() == account.get()) _active = nullptr;
     }
+    account->setStrongTokenValid(false);
     changed();
 }
 

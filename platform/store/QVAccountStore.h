@@ -18,10 +18,15 @@ public:
 
     std::vector<pf::Ref<QVAccount>> accounts() const;
     pf::Ref<QVAccount> activeAccount() const;
-    // Adds the account when it is not known yet; null signs everybody out.
+    // Adds the account when it is not known yet; null signs everybody out. The account that stops
+    // being active loses its strong token.
     void setActiveAccount(const pf::Ref<QVAccount>& account);
     // The known account of that name, else a new one added to the store.
     pf::Ref<QVAccount> accountWithName(const std::string& accountName);
+    // The known account of that name; makes none.
+    pf::Ref<QVAccount> accountWithAccountName(const std::string& accountName) const;
+    // The known account with that unique identifier (never for 0).
+    pf::Ref<QVAccount> accountWithUniqueIdentifier(int64_t uniqueIdentifier) const;
     void removeAccount(const pf::Ref<QVAccount>& account);
 
     void resetForTesting();

@@ -55,8 +55,10 @@ void QVAuthenticateRequest::startWithAuthenticateResponseBlock(
     properties->setLumoraStoreRequest(true);
 
     std::string accountName = _accountName;
+    // The password alone (without the code) is what the record keeps for later requests.
+    pf::Ref<QVAuthenticateRequest> protectedThis(this);
     auto request = pf::make<QVURLConnectionRequest>(properties);
-    request->startWithConnectionResponseBlock([answer, accountName](pf::Bytes data, pf::Ref<pf::HTTPURLResponse>,
+    request->startWithConnectionResponseBlock([answer, accountName, protectedThis](pf::Bytes data, pf::Ref<pf::HTTPURLResponse>,
                                                                     pf::Ref<pf::Error> error) {
         if (error) return answer(nullptr, error);
         pf::Value plist = pf::propertyListWithData(data);
@@ -76,6 +78,8 @@ void QVAuthenticateRequest::startWithAuthenticateResponseBlock(
         auto account = store->accountWithName(accountName);
         account->setUniqueIdentifier(identifier);
         account->setPasswordSet(true);
+        (void)account->setPassword(protectedThis->_password);
+        account->setStrongTokenValid(true);
         account->setLastAuthenticationDate(pf::Date::now());
         store->setActiveAccount(account);
         answer(account, nullptr);

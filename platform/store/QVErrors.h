@@ -55,4 +55,6 @@ enum : int64_t {
     // Sign-in answers: the account needs its second factor after the password, or a new password.
     QVServerErrorCodeSecondFactorRequired = -23024,
     QVServerErrorCodePasswordResetRequired = -5000,
+    // A wrong account name or password.
+    QVServerErrorCodeInvalidCredentials = -5001,
 };

@@ -79,6 +79,9 @@ def default_bag():
         "storeFronts": b + "/storeFronts",
         "storeFront": b + "/storeFront",
         "authenticateAccount": b + "/authenticate",
+        "twoStepDevices": b + "/2sv/devices",
+        "twoStepSend": b + "/2sv/send",
+        "twoStepVerify": b + "/2sv/verify",
         "getShareIdentifiers": b + "/getShareIdentifiers",
         "lookup": b + "/lookup",
         "kvs-getall": b + "/kvs-getall",
@@ -289,6 +292,17 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer(store_front(query.get("id", ""), s))
         if route == "/authenticate":
             return self.answer(authenticate(body, s))
+        # Two-step verification: script "devices" (the trusted devices, each {"label"}) and
+        # "twoStepCode" (the code "/2sv/verify" accepts).
+        if route == "/2sv/devices":
+            return self.answer({"status": 0, "title": "Verify Your Identity", "message": "Choose a trusted device.",
+                                "devices": s.get("devices", [{"label": "Phone"}])})
+        if route == "/2sv/send":
+            return self.answer({"status": 0, "title": "Enter the Code", "message": "A code was sent to your device."})
+        if route == "/2sv/verify":
+            if str(body.get("code", "")) == str(s.get("twoStepCode", "123456")):
+                return self.answer({"status": 0})
+            return self.answer({"status": -21669, "title": "Wrong Code", "message": "The code was not right."})
         if route == "/getShareIdentifiers":
             answers = s.get("shareAnswers", [{"status": 0, "sgid": "G1"}])
             with STATE_LOCK:

@@ -15,7 +15,7 @@ public:
     static constexpr const char* kArchiveClassName = "ExpiringAccount";
     using GXUserPasswordAccount::GXUserPasswordAccount;
     std::string classNameForArchiver() const override { return kArchiveClassName; }
-    void awakeFromLoad() override { _woken = true; }
+    void awakeFromLoad(GXAccountManager&) override { _woken = true; }
     bool isValid() const override { return !_woken || !metadataValueForKey("expired").boolValue(); }
 
 private:

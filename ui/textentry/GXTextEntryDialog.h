@@ -17,6 +17,8 @@ public:
     static pf::Ref<GXTextEntryDialog> initWithTextEntryStyle(int32_t textEntryStyle);
 
     const std::string& dialogID() const { return _dialogID; }
+    // The identifier the dialog is posted and dismissed by (a fresh one unless set).
+    void setDialogID(std::string identifier) { _dialogID = std::move(identifier); }
     bool canceled() const { return _canceled; }
     GXOptionDialog* errorDialog() const { return _errorDialog.get(); }
     void setErrorDialog(pf::Ref<GXOptionDialog> dialog);

@@ -34,6 +34,7 @@ protected:
             options.height = _height;
             options.bundlePath = _root.path() + "/Applications/Vimmera.app";
             options.soundsFolder = VIMMERA_HARNESS_SOUNDS_DIR;
+            options.clockStart = _clockStart;
             _harness = std::make_unique<UIHarness>(options);
         }
         return *_harness;
@@ -42,6 +43,8 @@ protected:
         _width = width;
         _height = height;
     }
+    // Before the first use of ui(): the date the harness's clock starts at.
+    void useClockStart(double secondsSinceReferenceDate) { _clockStart = secondsSinceReferenceDate; }
     const TestRoot& root() const { return _root; }
 
     void TearDown() override {
@@ -90,6 +93,7 @@ private:
     TestRoot _root;
     int _width = 1280;
     int _height = 720;
+    double _clockStart = 0;
     std::unique_ptr<UIHarness> _harness;
 };
 
