@@ -69,6 +69,13 @@ public:
 
     explicit GXMediaPlayerController(pf::Ref<GXMediaPlayer> player);
 
+    // Where the bumper's warning, account line and logo go on a screen of `bounds`, given their
+    // sizes: the warning a little below the middle, the account line under it, the logo above.
+    struct BumperFrames {
+        pf::Rect warning, account, logo;
+    };
+    static BumperFrames bumperFrames(pf::Size bounds, pf::Size warning, pf::Size account, pf::Size logo);
+
     // The factory's screen when tests set one, else this screen.
     static pf::Ref<GXMediaPlayerController> controllerForPlayer(const pf::Ref<GXMediaPlayer>& player);
     static void setFactory(Factory factory);

@@ -241,7 +241,12 @@ void GXMediaPlayerController::_endBumperPresentationWithAnimation(bool animated)
 
 bool GXMediaPlayerController::_handleBumperPlayerStateEvent(GXEvent& event) {
     if (!isSkip(event)) return false;
+    pf::Ref<GXMediaPlayerController> protect(this);
     if (_bumperPlayer) _bumperPlayer->stop();
+    // A clip still loading was already stopped, so stopping it announces nothing: go on here.
+    if ((_state == State::WaitingForBumperVideoToLoad || _state == State::PlayingBumperVideo) &&
+        (!_bumperPlayer || _bumperPlayer->playbackState() == pf::LightweightPlayer::Stopped))
+        _enterPostBumperVideoState();
     return true;
 }
 
@@ -252,24 +257,29 @@ bool GXMediaPlayerController::_handleShowingBumperTextEvent(GXEvent& event) {
     return true;
 }
 
+GXMediaPlayerController::BumperFrames GXMediaPlayerController::bumperFrames(pf::Size bounds, pf::Size warning,
+                                                                          pf::Size account, pf::Size logo) {
+    const double W = bounds.width, H = bounds.height;
+    const double y1 = std::floor((H - warning.height) * 0.477);
+    BumperFrames frames;
+    frames.warning = {{std::floor((W - warning.width) * 0.5), y1}, warning};
+    frames.account = {{std::floor((W - account.width) * 0.5), std::floor(y1 - account.height - 56)}, account};
+    frames.logo = {{std::floor((W - logo.width) * 0.5), std::floor(y1 + warning.height + 68)}, logo};
+    return frames;
+}
+
 void GXMediaPlayerController::_layoutBumperControls(double width, double height) {
     if (!_bumperWarningTextControl) return;
     pf::Ref<KRXBumperConfig> config = _bumperConfig();
     const double limit = config ? pf::ResolutionNormalization::widthInPoints(
                                       config->maxTextWidth(), pf::ResolutionNormalization::Rounding::Down)
                                 : width;
-    const pf::Size warning = _bumperWarningTextControl->renderedSizeWithMaxSize({limit, height});
-    const double y1 = std::floor((height - warning.height) * 0.477);
-    _bumperWarningTextControl->setFrame({{std::floor((width - warning.width) * 0.5), y1}, warning});
-    if (_bumperZeltoIDTextControl) {
-        const pf::Size account = _bumperZeltoIDTextControl->renderedSizeWithMaxSize({limit, height});
-        _bumperZeltoIDTextControl->setFrame(
-            {{std::floor((width - account.width) * 0.5), std::floor(y1 - account.height - 56)}, account});
-    }
-    if (_bumperLogoImageControl) {
-        auto logo = pf::dynamicCast<pf::Image>(config ? config->logoImage() : nullptr);
-        const pf::Size size = logo ? logo->pixelBounds().size : pf::Size{0, 0};
-        _bumperLogoImageControl->setFrame(
-            {{std::floor((width - size.width) * 0.5), std::floor(y1 + warning.height + 68)}, size});
-    }
+    auto logo = pf::dynamicCast<pf::Image>(config ? config->logoImage() : nullptr);
+    const BumperFrames frames = bumperFrames(
+        {width, height}, _bumperWarningTextControl->renderedSizeWithMaxSize({limit, height}),
+        _bumperZeltoIDTextControl ? _bumperZeltoIDTextControl->renderedSizeWithMaxSize({limit, height}) : pf::Size{0, 0},
+        logo ? logo->pixelBounds().size : pf::Size{0, 0});
+    _bumperWarningTextControl->setFrame(frames.warning);
+    if (_bumperZeltoIDTextControl) _bumperZeltoIDTextControl->setFrame(frames.account);
+    if (_bumperLogoImageControl) _bumperLogoImageControl->setFrame(frames.logo);
 }
