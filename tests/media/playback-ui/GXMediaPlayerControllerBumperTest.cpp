@@ -19,11 +19,13 @@
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "ui/core/theme/GXTextAttributes.h"
 
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/media/MediaFileServer.h"
 #include "tests/support/media/TestMedia.h"
+#include "tests/support/ui/GallerySheet.h"
 #include "tests/support/ui/UIHarnessTest.h"
 
 #include <gtest/gtest.h>
@@ -68,8 +70,9 @@ protected:
     pf::Ref<KRXBumperConfig> config(std::optional<std::string> video, const std::string& warning) {
         auto made = pf::make<KRXBumperConfig>();
         made->setVideoURL(std::move(video));
-        made->setAttributedWarningText(pf::AttributedString::withString(warning));
-        made->setAttributedZeltoIDText(pf::AttributedString::withString("Rented by someone@example.com"));
+        made->setAttributedWarningText(pf::AttributedString::withString(warning, GXTextAttributesForFontStyle(32, 1, nullptr, 2, 3)));
+        made->setAttributedZeltoIDText(
+            pf::AttributedString::withString("Rented by someone@example.com", GXTextAttributesForFontStyle(22, 0, nullptr, 2, 3)));
         made->setMaxTextWidth(0.6f);
         made->setTextDwellTime(6);
         return made;
@@ -227,3 +230,58 @@ TEST_F(GXMediaPlayerControllerBumperTest, TheVideoViewFollowsItsPlayerAndNeverAn
     EXPECT_EQ(view->layer()->animationKeys().size(), 0u);
     bumper->invalidate();
 }
+
+namespace {
+
+// The resume menu, the download wait, the bumper's text and an error at 720 and 1080 lines, in
+// test-artifacts/playscreen-720.png and -1080.png, to be looked at.
+class GXMediaPlayerControllerGallery : public GXMediaPlayerControllerBumperTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        if (GetParam() == 1080) useSize(1920, 1080);
+        GXMediaPlayerControllerBumperTest::SetUp();
+    }
+    void shoot() {
+        ui().settle();
+        shots.push_back(ui().screenshot());
+    }
+    void next() {
+        screen->stack()->removeController(screen);
+        ui().settle();
+        player = pf::make<ScriptedPlayer>();
+    }
+    std::vector<pf::Ref<pf::Image>> shots;
+};
+
+}  // namespace
+
+TEST_P(GXMediaPlayerControllerGallery, MenuWaitBumperAndError) {
+    present(config(std::nullopt, "Rentals may not be copied."), 600);
+    ASSERT_EQ(screen->state(), State::ResumeMenu);
+    shoot();
+    next();
+
+    present(config(std::nullopt, ""), 0);
+    ASSERT_EQ(screen->state(), State::DownloadWait);
+    auto* waiting = dynamic_cast<GXMediaPlayerWaitControl*>(screen->content());
+    ASSERT_TRUE(waiting);
+    waiting->setReadyForPlayInNMins(62);
+    waiting->setBandwidthHintForPreview(false);
+    ui().settle();
+    EXPECT_EQ(waiting->loadingControl()->frame().origin.y, GetParam() == 720 ? 260 : 390);
+    shoot();
+    next();
+
+    present(config(std::nullopt, "Rentals may not be copied."));
+    ASSERT_EQ(screen->state(), State::ShowingBumperText);
+    shoot();
+
+    screen->handleAssetFailedToLoad(nullptr);
+    shoot();
+
+    ASSERT_EQ(shots.size(), 4u);
+    vtest::writeGallerySheet(shots, "playscreen", GetParam());
+    for (size_t i = 1; i < shots.size(); ++i) EXPECT_NE(shots[i]->pngData(), shots[i - 1]->pngData()) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, GXMediaPlayerControllerGallery, testing::Values(720, 1080));
