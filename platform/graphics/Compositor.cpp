@@ -418,39 +418,6 @@ struct Compositor::Impl {
         cairo_restore(cr);
     }
 
-    // Three box blurs in each direction, sized so that together they approximate a Gaussian of
-    // standard deviation `sigma` pixels (premultiplied pixels blur channel by channel).
-    static void gaussianBlur(unsigned char* data, int w, int h, int stride, double sigma) {
-        if (!(sigma > 0.5) || w < 2 || h < 2) return;
-        constexpr int passes = 3;
-        int wl = int(std::floor(std::sqrt(12 * sigma * sigma / passes + 1)));
-        if (wl % 2 == 0) --wl;
-        const int wu = wl + 2;
-        const int small = int(std::lround((12 * sigma * sigma - passes * wl * wl - 4 * passes * wl - 3 * passes) /
-                                          (-4.0 * wl - 4)));
-        std::vector<uint32_t> line(size_t(std::max(w, h)));
-        auto boxLine = [&](uint32_t* first, int count, int step, int radius) {
-            for (int i = 0; i < count; ++i) line[size_t(i)] = first[size_t(i) * size_t(step)];
-            const int span = 2 * radius + 1;
-            for (int channel = 0; channel < 32; channel += 8) {
-                auto at = [&](int i) { return int(line[size_t(std::clamp(i, 0, count - 1))] >> channel & 0xff); };
-                int sum = 0;
-                for (int i = -radius; i <= radius; ++i) sum += at(i);
-                for (int i = 0; i < count; ++i) {
-                    uint32_t& out = first[size_t(i) * size_t(step)];
-                    out = (out & ~(0xffu << channel)) | uint32_t((sum + span / 2) / span) << channel;
-                    sum += at(i + radius + 1) - at(i - radius);
-                }
-            }
-        };
-        for (int pass = 0; pass < passes; ++pass) {
-            const int radius = ((pass < small ? wl : wu) - 1) / 2;
-            if (radius < 1) continue;
-            for (int y = 0; y < h; ++y) boxLine(reinterpret_cast<uint32_t*>(data + size_t(y) * stride), w, 1, radius);
-            for (int x = 0; x < w; ++x) boxLine(reinterpret_cast<uint32_t*>(data) + x, h, stride / 4, radius);
-        }
-    }
-
     static void applyFilters(cairo_surface_t* surface, const LayerState& s, const Transform3D& m) {
         cairo_surface_flush(surface);
         int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
@@ -461,8 +428,10 @@ struct Compositor::Impl {
         AffineTransform inverse = AffineTransform{m.m11, m.m12, m.m21, m.m22, m.m41, m.m42}.invert();
         for (auto& filter : s.filters) {
             if (filter->type() == LayerFilter::kGaussianBlur) {
-                // The radius is in the layer's points; the surface is in output pixels.
-                gaussianBlur(data, w, h, stride, filter->valueForKey("inputRadius").doubleValue() * std::hypot(m.m11, m.m12));
+                // The radius is a Gaussian's spread in the layer's points; the shadows' three box
+                // passes reach it at three times that, in output pixels.
+                blurSurface(surface, 3 * filter->valueForKey("inputRadius").doubleValue() * std::hypot(m.m11, m.m12));
+                cairo_surface_flush(surface);
                 continue;
             }
             double c0[4] = {1, 1, 1, 1}, c1[4] = {1, 1, 1, 1};
