@@ -4,6 +4,7 @@
 #include "media/model/GXMediaAssetDerivesMediaURL.h"
 #include "media/model/GXParentalControlManagerInterface.h"
 #include "media/model/GXPlayerDelegate.h"
+#include "media/player/GXMediaPlayerPresentationOptions.h"
 #include "media/playback-ui/GXMediaPlayerController.h"
 #include "media/playback-ui/GXMediaPlayerWaitControl.h"
 #include "media/playback-ui/GXResumeMenuControl.h"
@@ -119,7 +120,9 @@ public:
 class GXMediaPlayerControllerStartTest : public vtest::UIHarnessTest {
 protected:
     void SetUp() override {
-        ui();
+        // The shell's screen under the playback screen: a stack keeps its last screen.
+        ui().pushController(pf::make<GXController>());
+        ui().settle();
         GXParentalControlManagerInterface::setShared(&parental);
         GXParentalControlsPasscodeControllerInterface::setShared(&passcodes);
         KRXVideoCacheManager::setShared(&cache);
@@ -177,6 +180,12 @@ protected:
 }  // namespace
 
 TEST_F(GXMediaPlayerControllerStartTest, ParentalAccessModesLeadToPlaybackThePasscodeOrError1100) {
+    std::vector<int64_t> errors;
+    auto token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        GXMediaPlayerContentAcquisitionError, nullptr, nullptr, [&](pf::Notification* n) {
+            pf::Ref<pf::Error> error = n->userInfo()[pf::PFUnderlyingErrorKey].objectValueAs<pf::Error>();
+            errors.push_back(error ? error->code() : -1);
+        });
     // Allowed: straight through to the resume menu of a part-watched movie.
     asset(GXMediaType::movie(), 100);
     present();
@@ -200,11 +209,43 @@ TEST_F(GXMediaPlayerControllerStartTest, ParentalAccessModesLeadToPlaybackThePas
     screen->stack()->removeController(screen);
     ui().settle();
 
+    // A script cannot switch the controls off: blocked stays blocked.
+    parental.mode = 1;
+    const pf::Value untrusted = GXMediaPlayerPresentationOptions::filteredForUntrustedSource(
+        pf::Value::dictionary({{"parentalControlsDisabled", true}, {"ignoreParentalControlSettings", true}}));
+    present([&](GXMediaPlayerController& c) { GXMediaPlayerPresentationOptions::applyToController(untrusted, c); });
+    EXPECT_EQ(screen->state(), State::Error);
+    screen->stack()->removeController(screen);
+    ui().settle();
+
     // No passcode screen can be made: locked, not played.
+    parental.mode = 2;
     GXParentalControlsPasscodeControllerInterface::setShared(nullptr);
     present();
     EXPECT_EQ(screen->state(), State::Error);
     EXPECT_TRUE(player->statesSet.empty());
+    pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
+    EXPECT_EQ(errors, std::vector<int64_t>({1100, 1100, 1100}));
+}
+
+TEST_F(GXMediaPlayerControllerStartTest, APlayingPlayerIsShownAtOnceAndPlayedOnFirstActivation) {
+    asset(GXMediaType::movie(), 100)->video = true;
+    player->visual = true;
+    player->state = kGXMediaPlayerStatePlaying;
+    screen = pf::make<GXMediaPlayerController>(pf::Ref<GXMediaPlayer>(player));
+    EXPECT_EQ(screen->state(), State::Playing) << "no start sequence, no resume menu";
+    EXPECT_TRUE(player->statesSet.empty()) << "told to play only once on screen";
+    ui().pushController(screen);
+    ui().settle();
+    EXPECT_EQ(player->statesSet, std::vector<int32_t>({kGXMediaPlayerStatePlaying}));
+    EXPECT_EQ(screen->content(), player->picture.get());
+    EXPECT_EQ(player->picture->frame(), pf::Rect(0, 0, 1280, 720));
+    EXPECT_FALSE(screen->resumeMenu());
+    // Stopping the player takes the screen away.
+    EXPECT_EQ(screen->state(), State::Playing);
+    player->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
+    ui().settle();
+    EXPECT_FALSE(screen->stack());
 }
 
 TEST_F(GXMediaPlayerControllerStartTest, ThePasscodeScreenStandsInAndItsReturnCountsTheDwell) {
