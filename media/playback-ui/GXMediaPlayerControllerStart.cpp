@@ -402,6 +402,8 @@ bool GXMediaPlayerController::_handleDownloadStateEvent(GXEvent& event) {
 void GXMediaPlayerController::_readyToPlayBandwidthHintTimerFired(pf::Timer*) {
     _readyToPlayBandwidthHintTimer = nullptr;
     if (!_player || _player->isAssetReadyToPlay(currentAsset())) return;
+    // Once the preview shows, a late hint would only cover its picture.
+    if (_state != State::MediaCueing) return;
     _state = State::BandwidthHintWait;
     _updateWaitControl();
     if (auto* wait = dynamic_cast<GXMediaPlayerWaitControl*>(_content.get())) wait->setBandwidthHintForPreview(true);

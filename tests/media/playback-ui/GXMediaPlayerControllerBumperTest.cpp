@@ -206,7 +206,13 @@ TEST(GXMediaPlayerControllerBumperLayout, WarningAccountLineAndLogoAroundTheMidd
     EXPECT_EQ(frames.logo, pf::Rect(540, 463, 200, 50));
 }
 
-TEST_F(GXMediaPlayerControllerBumperTest, TheVideoViewFollowsItsPlayerAndNeverAnimates) {
+namespace {
+
+class HNVideoViewControlTest : public GXMediaPlayerControllerBumperTest {};
+
+}  // namespace
+
+TEST_F(HNVideoViewControlTest, TheVideoViewFollowsItsPlayerAndNeverAnimates) {
     auto view = pf::make<HNVideoViewControl>();
     EXPECT_FALSE(view->avPlayerLayer()->player());
     auto bumper = pf::make<pf::LightweightPlayer>("Bumper player");

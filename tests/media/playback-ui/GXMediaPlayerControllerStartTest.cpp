@@ -22,7 +22,13 @@
 #include "ui/core/foundation/ErrorGXAdditions.h"
 #include "ui/core/foundation/GXAuthenticatorInterface.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/LayerFilter.h"
+#include "platform/graphics/PFLayer.h"
+#include "ui/core/controllers/GXContentController.h"
+#include "ui/lists/GXInvocationSelectionHandler.h"
 #include "ui/lists/GXListControl.h"
+#include "ui/lists/GXMediatorProvider.h"
 #include "ui/lists/GXMenuItem.h"
 
 #include "tests/media/doubles/PlayableAssets.h"
@@ -384,13 +390,21 @@ TEST_F(GXMediaPlayerControllerStartTest, ARentalReadyWithinTheMinuteStartsByItse
     screen->stack()->removeController(screen);
     ui().settle();
 
-    // Ten minutes exactly gives no hint.
-    player = pf::make<CuePlayer>();
-    rental();
-    present();
-    ui().advance(60);
-    ASSERT_TRUE(wait());
-    EXPECT_EQ(wait()->bandwidthHintControl()->alpha(), 0);
+    // The hint comes only past ten minutes.
+    for (const auto& [seconds, hint] : {std::pair{601.0, true}, std::pair{600.0, false}}) {
+        player = pf::make<CuePlayer>();
+        rental();
+        cache.secondsLeft = seconds;
+        present();
+        ui().advance(60);
+        ASSERT_TRUE(wait());
+        EXPECT_EQ(wait()->readyToPlayInNMinsControl()->text(), "ReadyToPlayInXMinutes") << seconds;
+        EXPECT_EQ(wait()->bandwidthHintControl()->alpha(), hint ? 1 : 0) << seconds;
+        if (hint) {
+            screen->stack()->removeController(screen);
+            ui().settle();
+        }
+    }
     screen->handleAssetFailedToLoad(nullptr);
     EXPECT_EQ(screen->state(), State::Error);
     EXPECT_GE(cache.stops, 1);
@@ -423,6 +437,19 @@ TEST_F(GXMediaPlayerControllerStartTest, APreviewShowsTheBandwidthHintAtThePromp
     asset(GXMediaType::moviePreview())->video = true;
     present();
     ASSERT_EQ(screen->state(), State::Playing) << "cued";
+    ui().advance(6);
+    EXPECT_EQ(screen->state(), State::Playing) << "a hint due after playback began does not take the picture";
+    screen->stack()->removeController(screen);
+    ui().settle();
+
+    // Ready from the start: no hint is even planned.
+    player = pf::make<CuePlayer>();
+    player->ready = true;
+    asset(GXMediaType::moviePreview())->video = true;
+    present();
+    ui().advance(6);
+    EXPECT_EQ(screen->state(), State::Playing);
+    EXPECT_FALSE(wait());
     screen->stack()->removeController(screen);
     ui().settle();
 
@@ -506,37 +533,95 @@ TEST_F(GXMediaPlayerControllerStartTest, ErrorsAreOfferedForRetrySignInOrShownIn
     EXPECT_EQ(posted, std::vector<int64_t>({370, 369, 326}));
 }
 
-TEST_F(GXMediaPlayerControllerStartTest, ResumeMenuAndWaitLinesAreLaidOutOnTheScreen) {
+TEST_F(GXMediaPlayerControllerStartTest, TheResumeMenuFillsTheScreenAndMoviesStopWhenItGoes) {
     asset(GXMediaType::movie(), 100)->video = true;
     present();
     ASSERT_TRUE(screen->resumeMenu());
-    GXResumeMenuControl& menu = *screen->resumeMenu();
-    EXPECT_EQ(menu.frame(), pf::Rect(0, 0, 1280, 720));
-    const pf::Rect list = menu.list()->frame();
-    EXPECT_EQ(list.origin.x, 384);
-    EXPECT_EQ(list.size.width, 512);
-    EXPECT_LE(list.size.height, 288);
-    EXPECT_NEAR(list.origin.y + list.size.height / 2, 360, 1) << "centred";
-    menu.setBlurOversizeFactor(1.2f);
-    menu.setFootnote("Footnote");
-    menu.layoutIfNeeded();
-    const pf::Rect background = menu.blurControl()->frame();
-    EXPECT_NEAR(background.origin.x, -128, 0.01);
-    EXPECT_NEAR(background.origin.y, -72, 0.01);
-    EXPECT_NEAR(background.size.width, 1536, 0.01);
-    EXPECT_NEAR(background.size.height, 864, 0.01);
-    EXPECT_EQ(menu.footnoteControl()->frame().origin, pf::Point(128, 72));
-    EXPECT_EQ(menu.footnoteControl()->frame().size.width, 1024);
-
-    auto waitControl = pf::make<GXMediaPlayerWaitControl>(pf::IRef<GXMediaAsset>(player->item));
-    waitControl->setFrame({0, 0, 1280, 720});
-    waitControl->layoutSubcontrols();
-    EXPECT_EQ(waitControl->loadingControl()->frame().origin.y, 260);
-    EXPECT_EQ(waitControl->loadingSpinner()->frame().origin.y, 254);
-
+    EXPECT_EQ(screen->resumeMenu()->frame(), pf::Rect(0, 0, 1280, 720));
     // Movies stop when their screen goes; music videos play on.
     player->visual = true;
     EXPECT_TRUE(screen->alwaysStopPlaybackWhenPopped());
     pf::dynamicCast<StartAsset>(player->item.object())->type = GXMediaType::musicVideo();
     EXPECT_FALSE(screen->alwaysStopPlaybackWhenPopped());
+}
+
+namespace {
+
+class GXResumeMenuControlTest : public vtest::UIHarnessTest {
+protected:
+    void SetUp() override {
+        ui().pushController(pf::make<GXController>());
+        menu = pf::make<GXResumeMenuControl>();
+        for (const char* text : {"First", "Second"}) {
+            auto item = pf::make<GXMenuItem>();
+            item->setText(std::string(text));
+            item->setSelectionHandler(pf::IRef<GXSelectionHandler>(GXInvocationSelectionHandler::handlerWithInvocation(
+                [this, text](GXControl&) { return chosen.push_back(text), true; })));
+            items.push_back(item);
+        }
+        menu->list()->setProvider(pf::IRef<GXProvider>(GXMediatorProvider::providerWithControls(items)));
+        ui().pushController(pf::Ref<GXControl>(GXController::controllerWithContentControl(menu)));
+        ui().settle();
+    }
+    pf::Ref<GXResumeMenuControl> menu;
+    std::vector<pf::Ref<GXControl>> items;
+    std::vector<std::string> chosen;
+};
+
+}  // namespace
+
+TEST_F(GXResumeMenuControlTest, TheListIsCentredOverAnOversizeBackgroundWithItsFootnoteBelow) {
+    menu->setFrame({0, 0, 1280, 720});
+    menu->layoutIfNeeded();
+    const pf::Rect list = menu->list()->frame();
+    EXPECT_EQ(list.origin.x, 384);
+    EXPECT_EQ(list.size.width, 512);
+    EXPECT_LE(list.size.height, 288);
+    EXPECT_NEAR(list.origin.y + list.size.height / 2, 360, 1) << "centred";
+    menu->setBlurOversizeFactor(1.2f);
+    menu->setFootnote("Footnote");
+    menu->layoutIfNeeded();
+    const pf::Rect background = menu->blurControl()->frame();
+    EXPECT_NEAR(background.origin.x, -128, 0.01);
+    EXPECT_NEAR(background.origin.y, -72, 0.01);
+    EXPECT_NEAR(background.size.width, 1536, 0.01);
+    EXPECT_NEAR(background.size.height, 864, 0.01);
+    EXPECT_EQ(menu->footnoteControl()->frame().origin, pf::Point(128, 72));
+    EXPECT_EQ(menu->footnoteControl()->frame().size.width, 1024);
+    EXPECT_EQ(menu->footnote(), std::optional<std::string>("Footnote"));
+    EXPECT_EQ(menu->title(), std::nullopt);
+    // A picture behind it is blurred by 9 points.
+    std::vector<uint32_t> pixels(16, 0xff808080u);
+    menu->setImage(pf::Image::imageWithPixels(4, 4, pixels.data()));
+    pf::Value filters = menu->blurControl()->layer()->filters();
+    ASSERT_EQ(filters.count(), 1u);
+    auto blur = filters[size_t(0)].objectValueAs<pf::LayerFilter>();
+    ASSERT_TRUE(blur);
+    EXPECT_EQ(blur->type(), pf::LayerFilter::kGaussianBlur);
+    EXPECT_EQ(blur->valueForKey("inputRadius").doubleValue(), 9.0);
+}
+
+TEST_F(GXResumeMenuControlTest, PlayAndPlayPauseChooseTheHighlightedEntry) {
+    for (int32_t action : {kGXRemotePlay, kGXRemotePlayPauseButton}) {
+        ui().press(action);
+        ui().settle();
+    }
+    ui().press(kGXRemoteDownButton);
+    ui().settle();
+    ui().press(kGXRemotePlay);
+    ui().settle();
+    EXPECT_EQ(chosen, std::vector<std::string>({"First", "First", "Second"}));
+}
+
+TEST(GXMediaPlayerWaitControlLayout, LinesAndSpinnersSitAtTheirHeight) {
+    auto waitControl = pf::make<GXMediaPlayerWaitControl>(pf::Value::dictionary());
+    waitControl->setFrame({0, 0, 1280, 720});
+    waitControl->layoutSubcontrols();
+    EXPECT_EQ(waitControl->loadingControl()->frame().origin.y, 260);
+    EXPECT_EQ(waitControl->loadingSpinner()->frame().origin.y, 254);
+    EXPECT_LT(waitControl->loadingSpinner()->frame().maxX(), waitControl->loadingControl()->frame().origin.x);
+    EXPECT_EQ(waitControl->_itemId(), "") << "an offer without a parent item";
+    auto offer = pf::make<GXMediaPlayerWaitControl>(
+        pf::Value::dictionary({{"KRXMusicStoreParentRef", pf::Value::dictionary({{"item-id", 12345}})}}));
+    EXPECT_EQ(offer->_itemId(), "12345");
 }
