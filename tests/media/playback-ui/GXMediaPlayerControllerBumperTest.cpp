@@ -136,6 +136,17 @@ TEST_F(GXMediaPlayerControllerBumperTest, TheClipLoadsPlaysAndASkipWhileLoadingG
     EXPECT_FALSE(screen->bumperVideoViewControl());
     EXPECT_FALSE(screen->bumperLogoImageControl()) << "no logo configured";
     EXPECT_TRUE(cache.started.empty()) << "the download wait comes after the bumper";
+    screen->stack()->removeController(screen);
+    ui().settle();
+
+    // A clip without a warning goes straight on to the download wait at 0.
+    player = pf::make<ScriptedPlayer>();
+    present(config(server.url("/bumper.mp4"), ""));
+    ASSERT_EQ(screen->state(), State::WaitingForBumperVideoToLoad);
+    ui().press(kGXRemoteTouchRight);
+    ui().runUntilIdle();
+    EXPECT_EQ(screen->state(), State::DownloadWait);
+    EXPECT_EQ(cache.started, std::vector<double>({0}));
 }
 
 TEST_F(GXMediaPlayerControllerBumperTest, TheTextDwellsByTheReadersSpeedAndFadesIntoTheDownloadWait) {
