@@ -1,6 +1,7 @@
 // The system player's playback against the plain pipeline a user would build instead: the way
 // from a set media request to playing a local HLS presentation beside a bare playbin reaching
-// PLAYING on the same URL, and the 0.2 s time update beside enqueueing its two notifications bare.
+// PLAYING on the same URL, the 0.2 s time update beside enqueueing its two notifications bare, and
+// the playback screen over a playing player beside a bare screen with the same picture.
 #include "media/engine/GXFPRange.h"
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
@@ -8,6 +9,7 @@
 #include "media/player/HNAVPlayerStateMachineTypes.h"
 #include "media/player/HNAVPlaylist.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/graphics/Image.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationQueue.h"
 #include "platform/foundation/RunLoop.h"
@@ -17,6 +19,11 @@
 #include "ui/core/foundation/GXStateMachine.h"
 
 #include "bench/Compare.h"
+#include "bench/HeadlessStage.h"
+#include "media/playback-ui/GXMediaPlayerController.h"
+#include "tests/media/doubles/PlayerDoubles.h"
+#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/controllers/GXViewController.h"
 #include "tests/media/doubles/HNAVPlayerEngineSupport.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/media/FakeMediaPipeline.h"
@@ -158,5 +165,50 @@ void BM_TimeUpdateWithFiftyUnskippableRanges(benchmark::State& state) {
     player->_setPlayerItem(nullptr);
 }
 BENCHMARK(BM_TimeUpdateWithFiftyUnskippableRanges)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// A player already playing, whose picture is a plain control.
+class PicturePlayer final : public ScriptedPlayer {
+public:
+    pf::Ref<pf::Object> visuals() const override { return picture; }
+    pf::Ref<GXControl> picture = GXControl::control();
+};
+
+// Bar: the playback screen put over a playing player (its start sequence skipped, its controls
+// built, its fade, the player told to play) reaches its first composed frame within twice the
+// time of pushing a bare screen showing the same picture.
+void BM_PresentCuedPlayerToFirstFrame(benchmark::State& state) {
+    vbench::HeadlessStage stage("media_playback_bench");
+    vimmera::UIHarness& ui = *stage.ui;
+    auto player = pf::make<PicturePlayer>();
+    player->state = kGXMediaPlayerStatePlaying;
+    player->visual = true;
+    auto present = [&](const pf::Ref<GXController>& screen) {
+        double seconds = vbench::secondsOf([&] {
+            ui.pushController(screen);
+            ui.runUntilIdle();
+            benchmark::DoNotOptimize(ui.screenshot());
+        });
+        ui.stack().removeController(screen);
+        ui.settle();
+        return seconds;
+    };
+    vbench::compareMeasuredRounds(
+        state,
+        [&] {
+            // Taking the screen down stops a movie's player.
+            player->state = kGXMediaPlayerStatePlaying;
+            auto screen = pf::make<GXMediaPlayerController>(pf::Ref<GXMediaPlayer>(player));
+            double seconds = present(screen);
+            if (screen->state() != GXMediaPlayerController::State::Playing) state.SkipWithError("the screen did not play");
+            return seconds;
+        },
+        [&] {
+            auto screen = pf::make<GXViewController>();
+            screen->setView(player->picture);
+            return present(screen);
+        },
+        2.0);
+}
+BENCHMARK(BM_PresentCuedPlayerToFirstFrame)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "media/model/GXPhotoProviderForCollectionImpl.h"
 #include "media/model/GXStreamingPhotoCollection.h"
 #include "media/model/GXStreamingPhotoCollectionInterface.h"
-#include "media/playback-ui/GXVideoPlaybackController.h"
+#include "media/playback-ui/GXMediaPlayerController.h"
 #include "media/player/GXAudioOutputStartUp.h"
 #include "media/player/HNAVPlayerRegistration.h"
 #include "photos/GXPhotoBrowserBannerButton.h"
@@ -234,9 +234,9 @@ int main(int argc, char** argv) {
     pf::installNetworkServices(options->systemServices);
     // The last start-up phase watches the network through the IP configuration from then on.
     vimmera::installIPConfigurationService();
-    // What plays through the player manager shows full screen: the picture of a video, the music
-    // now-playing display of other items.
-    GXVideoPlaybackController::install();
+    // What plays through the player manager shows on the playback screen: its start sequence, then
+    // the picture of a video or the music now-playing display of other items.
+    GXMediaPlayerController::install();
     // The store's favourites keep their new-episode counts fresh once the shell has started.
     KRXRedDotCachingTask::installStartupService();
     // Senders reach the shell through the receiver service from now on.

@@ -1,5 +1,6 @@
 #include "media/engine/KRXVideoCacheManager.h"
 
+#include "platform/services/KRXDataItem.h"
 #include "platform/media/PFPlayerItem.h"
 #include "platform/media/PFPlayerLayer.h"
 #include "platform/media/PFQueuePlayer.h"
@@ -20,6 +21,12 @@ KRXVideoCacheManager::~KRXVideoCacheManager() = default;
 bool KRXVideoCacheManager::isItemLoading(const KRXDataItem*) const { return false; }
 bool KRXVideoCacheManager::isAssetLoading(const GXMediaAsset*) const { return false; }
 bool KRXVideoCacheManager::isItemReadyToPlay(const KRXDataItem*) const { return false; }
+pf::IRef<KRXVideoCacheManagerDelegate> KRXVideoCacheManager::delegate() const { return nullptr; }
+void KRXVideoCacheManager::setDelegate(pf::IWeak<KRXVideoCacheManagerDelegate>) {}
+pf::Ref<KRXDataItem> KRXVideoCacheManager::currentlyCachingItem() const { return nullptr; }
+double KRXVideoCacheManager::videoStartTime() const { return 0; }
+double KRXVideoCacheManager::secondsUntilItemWillBeReadyToPlay(const KRXDataItem*) const { return -1; }
+void KRXVideoCacheManager::startCachingItemWithElapsedTime(const pf::Ref<KRXDataItem>&, double) {}
 pf::Ref<PFQueuePlayer> KRXVideoCacheManager::currentPlayer() const { return nullptr; }
 pf::Ref<PFPlayerItem> KRXVideoCacheManager::currentPlayerItem() const { return nullptr; }
 pf::Ref<PFPlayerLayer> KRXVideoCacheManager::currentPlayerLayer() const { return nullptr; }

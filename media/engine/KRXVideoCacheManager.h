@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/engine/KRXVideoCacheManagerDelegate.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
@@ -22,6 +23,14 @@ public:
     virtual bool isItemLoading(const KRXDataItem* item) const;
     virtual bool isAssetLoading(const GXMediaAsset* asset) const;
     virtual bool isItemReadyToPlay(const KRXDataItem* item) const;
+    // What the playback screen waits on while a rental downloads. The idle cache caches nothing:
+    // no item, no start time, no estimate (negative), and starting or stopping does nothing.
+    virtual pf::IRef<KRXVideoCacheManagerDelegate> delegate() const;
+    virtual void setDelegate(pf::IWeak<KRXVideoCacheManagerDelegate> delegate);
+    virtual pf::Ref<KRXDataItem> currentlyCachingItem() const;
+    virtual double videoStartTime() const;
+    virtual double secondsUntilItemWillBeReadyToPlay(const KRXDataItem* item) const;
+    virtual void startCachingItemWithElapsedTime(const pf::Ref<KRXDataItem>& item, double elapsedTime);
     virtual pf::Ref<PFQueuePlayer> currentPlayer() const;
     virtual pf::Ref<PFPlayerItem> currentPlayerItem() const;
     virtual pf::Ref<PFPlayerLayer> currentPlayerLayer() const;

@@ -38,6 +38,8 @@ inline constexpr const char* GXMediaPlayerPlaylistAssetRemoved = "GXMediaPlayerP
 inline constexpr const char* kRMediaPlayerPlaylistAssetChangedToNil = "kRMediaPlayerPlaylistAssetChangedToNil";
 inline constexpr const char* GXMediaPlayerPlaybackError = "GXMediaPlayerPlaybackError";
 // A player could not get at its item's media (user info: the error under PFUnderlyingErrorKey).
+// Posted by the playback screen when it shows a player's picture; object: the current item.
+inline constexpr const char* GXMediaPlaybackInitiatedNotification = "GXMediaPlaybackInitiatedNotification";
 inline constexpr const char* GXMediaPlayerContentAcquisitionError = "GXMediaPlayerContentAcquisitionError";
 inline constexpr const char* kGXMediaPlayerTimeSkipped = "kGXMediaPlayerTimeSkipped";
 inline constexpr const char* kGXMediaPlayerRepeatModeChanged = "kGXMediaPlayerRepeatModeChanged";

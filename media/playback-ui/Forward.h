@@ -1,10 +1,12 @@
 #pragma once
 
-class GXAudioPlaybackController;
 class GXMediaAssetAdvisoryInfo;
 class GXMediaPlayerController;
+class GXMediaPlayerWaitControl;
 class GXMusicNowPlayingControl;
 class GXMusicNowPlayingLayer;
 class GXMusicNowPlayingTransportLayer;
+class GXResumeMenuControl;
 class GXTrackInfoControl;
+class HNVideoViewControl;
 class KRXPlayerEventDisplayControl;

@@ -427,6 +427,13 @@ struct Compositor::Impl {
         cairo_surface_get_device_offset(surface, &ox, &oy);
         AffineTransform inverse = AffineTransform{m.m11, m.m12, m.m21, m.m22, m.m41, m.m42}.invert();
         for (auto& filter : s.filters) {
+            if (filter->type() == LayerFilter::kGaussianBlur) {
+                // The radius is a Gaussian's spread in the layer's points; the shadows' three box
+                // passes reach it at three times that, in output pixels.
+                blurSurface(surface, 3 * filter->valueForKey("inputRadius").doubleValue() * std::hypot(m.m11, m.m12));
+                cairo_surface_flush(surface);
+                continue;
+            }
             double c0[4] = {1, 1, 1, 1}, c1[4] = {1, 1, 1, 1};
             Point p0, p1{0, 1};
             bool gradient = filter->type() == LayerFilter::kMultiplyGradient;

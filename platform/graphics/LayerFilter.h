@@ -16,6 +16,8 @@ class LayerFilter final : public Object {
 public:
     static constexpr std::string_view kMultiplyColor = "multiplyColor";
     static constexpr std::string_view kMultiplyGradient = "multiplyGradient";
+    // Blurs the layer's own contents by a Gaussian of "inputRadius" points.
+    static constexpr std::string_view kGaussianBlur = "gaussianBlur";
 
     LayerFilter(std::string type, std::string name, Value inputs = Value::dictionary());
 

@@ -1,4 +1,5 @@
 #include "radio/service/KRXRadioUtilites.h"
+#include "media/playback-ui/GXMediaPlayerController.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/radio/RadioServiceStandIn.h"
@@ -105,6 +106,11 @@ TEST_F(KRXRadioUtilitesPlayback, ThePlayingStationIsPresentedNotRestarted) {
     ASSERT_NO_FATAL_FAILURE(rig->connect());
     ASSERT_NO_FATAL_FAILURE(playStation17());
     size_t tracks = requests("RadioGetTracksRequest");
+    // Back from the playback screen (the station plays on), the same station chosen again.
+    if (topIs<GXMediaPlayerController>()) {
+        ui().stack().popController();
+        ui().settle();
+    }
     ui().clearRecords();
     KRXRadioUtilites::playbackStationInitialTracks(station(17), std::nullopt);
     ui().settle();
@@ -112,6 +118,7 @@ TEST_F(KRXRadioUtilitesPlayback, ThePlayingStationIsPresentedNotRestarted) {
     EXPECT_EQ(waitPromptsOnStack(), 0u);
     auto sounds = ui().soundsPlayed();
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), 1), sounds.end()) << "the Selection sound";
+    EXPECT_TRUE(topIs<GXMediaPlayerController>()) << "presented again";
 }
 
 TEST_F(KRXRadioUtilitesPlayback, AFailedStartShowsItsDialogAndLeavesNoWaitPrompt) {

@@ -1,6 +1,6 @@
 // A sender's clip played for real: made with ffmpeg, served on the loopback, played by the
 // system player through GStreamer, its doings heard by the sender.
-#include "media/playback-ui/GXVideoPlaybackController.h"
+#include "media/playback-ui/GXMediaPlayerController.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/HNAVPlayer.h"
 #include "media/player/HNAVPlayerRegistration.h"
@@ -29,7 +29,7 @@ protected:
         ASSERT_TRUE(pf::createDirectory(folder, true));
         GXMediaPlayerManager::sharedInstance()->_resetForTesting();
         HNAVPlayerRegisterWithPlayerManager();
-        GXVideoPlaybackController::install();
+        GXMediaPlayerController::install();
     }
     void TearDown() override {
         agent->olventUIStopVideo(pf::Value::dictionary({{"closeAll", true}}));
@@ -46,9 +46,7 @@ protected:
     }
 
     std::string folder;
-    GXVideoPlaybackController* screen() const {
-        return dynamic_cast<GXVideoPlaybackController*>(GXMediaPlayerManager::sharedInstance()->presentedController());
-    }
+    GXMediaPlayerController* screen() const { return GXMediaPlayerManager::sharedInstance()->presentedController(); }
 };
 
 }  // namespace
@@ -63,7 +61,7 @@ TEST_F(HNOlventClip, AClipSentByURLPlaysFullScreenToItsEnd) {
     ASSERT_EQ(reply.status, 0);
     auto player = agent->videoPlayer();
     ASSERT_TRUE(pf::dynamicCast<HNAVPlayer>(pf::Ref<pf::Object>(player))) << "the system player plays it";
-    pf::Ref<GXVideoPlaybackController> shown(screen());
+    pf::Ref<GXMediaPlayerController> shown(screen());
     ASSERT_TRUE(shown) << "presented full screen";
     EXPECT_EQ(shown->player(), player);
     EXPECT_TRUE(logHolds("Olvent starting video: " + server.url("/clip.mp4")));

@@ -1,5 +1,6 @@
 // Purchased movies and TV shows: the box fetches them from the user's cloud library with the
 // sender's store session, then plays what the store hands back.
+#include "media/playback-ui/GXMediaPlayerController.h"
 #include "media/model/GXMediaType.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "media/player/GXMediaPlayerManager.h"
@@ -48,6 +49,8 @@ class HNOlventCloud : public OlventAgentTest {
 protected:
     void SetUp() override {
         OlventAgentTest::SetUp();
+        // No playback screen: it would drive the scripted player itself.
+        GXMediaPlayerController::setFactory([](const pf::Ref<GXMediaPlayer>&) { return nullptr; });
         cloud = KRXCloudDataClient::cloudDataClient();
         player = pf::make<CloudPlayer>();
     }
@@ -56,6 +59,7 @@ protected:
         cloud->setAcquisitionResult(KRXCloudDataClient::kAcquisitionFailed, pf::Value::array());
         olventtest::runUntil([] { return false; }, 0.02);
         GXMediaPlayerManager::sharedInstance()->_resetForTesting();
+        GXMediaPlayerController::setFactory(nullptr);
         OlventAgentTest::TearDown();
     }
     void registerPlayer() {

@@ -1,3 +1,4 @@
+#include "media/playback-ui/GXMediaPlayerController.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaAssetDerivesMediaURL.h"
 #include "media/model/GXMediaType.h"
@@ -80,6 +81,8 @@ class HNOlventVideo : public OlventAgentTest {
 protected:
     void SetUp() override {
         OlventAgentTest::SetUp();
+        // No playback screen: it would drive the scripted player itself.
+        GXMediaPlayerController::setFactory([](const pf::Ref<GXMediaPlayer>&) { return nullptr; });
         player = pf::make<SessionPlayer>();
         GXMediaPlayerManager::sharedInstance()->registerPlayerClass<SessionPlayer>([this] {
             return pf::Ref<GXMediaPlayer>(player);
@@ -88,6 +91,7 @@ protected:
     void TearDown() override {
         agent->olventUIStopVideo(pf::Value::dictionary());
         GXMediaPlayerManager::sharedInstance()->_resetForTesting();
+        GXMediaPlayerController::setFactory(nullptr);
         OlventAgentTest::TearDown();
     }
     int32_t startAudio(pf::Value extra = pf::Value::dictionary()) {

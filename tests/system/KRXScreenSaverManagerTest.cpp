@@ -1,5 +1,6 @@
 #include "system/screensaver/KRXScreenSaverManager.h"
 
+#include "media/playback-ui/GXMediaPlayerController.h"
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXStreamingMediaAsset.h"
 #include "media/player/GXMediaPlayerManager.h"
@@ -63,6 +64,8 @@ protected:
         ui();
         manager()->_resetForTesting();
         GXMediaPlayerManager::sharedInstance()->_resetForTesting();
+        // The saver's tests play music without a playback screen to come back to.
+        GXMediaPlayerController::setFactory([](const pf::Ref<GXMediaPlayer>&) { return nullptr; });
         auto center = pf::NotificationCenter::defaultCenter();
         for (const char* name : {kGXScreenSaverWillActivate, kGXScreenSaverDismissed}) {
             _tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
@@ -75,6 +78,7 @@ protected:
         for (auto& token : _tokens) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
         manager()->_resetForTesting();
         GXMediaPlayerManager::sharedInstance()->_resetForTesting();
+        GXMediaPlayerController::setFactory(nullptr);
         GXSayline::setShared(nullptr);
         vtest::UIHarnessTest::TearDown();
     }

@@ -2,6 +2,7 @@
 
 #include "platform/base/Object.h"
 
+#include <cstdint>
 #include <string>
 
 class GXControl;
@@ -15,6 +16,10 @@ public:
 
     bool enabled() const { return _enabled; }
     void setEnabled(bool enabled) { _enabled = enabled; }
+    // How fast the reader speaks, as the accessibility settings' level (1 slowest to 5); 0 until
+    // they set it.
+    int32_t speechRate() const { return _speechRate; }
+    void setSpeechRate(int32_t rate) { _speechRate = rate; }
     // Whether the reader is speaking now.
     virtual bool isSpeaking() const { return false; }
     void speakString(const std::string& text) {
@@ -34,6 +39,7 @@ protected:
 
 private:
     bool _enabled = false;
+    int32_t _speechRate = 0;
 };
 
 // Whether the shared screen reader is switched on; false while none is installed.

@@ -103,15 +103,6 @@ public:
     void setVolume(float v) override { set("volume", v); }
     void setRelatedPlaybackViewController(pf::Ref<GXController> v) override { set("relatedPlaybackViewController", bool(v)); }
 
-    void wasPushed() override {
-        GXMediaPlayerController::wasPushed();
-        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMediaPlayerControllerWasPushed, this);
-    }
-    void wasPopped() override {
-        GXMediaPlayerController::wasPopped();
-        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMediaPlayerControllerWasPopped, this);
-    }
-
     pf::Value options = pf::Value::dictionary();
     bool stopsWhenPopped = false, errorPresented = false, transportDisabled = false, estimate = false;
     bool showsTrackPopup = false;

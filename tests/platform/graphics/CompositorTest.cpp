@@ -146,6 +146,27 @@ TEST_F(CompositorTest, ClipsTransformsMasksAndFilters) {
     expectColor(*image, 950, 370, {255, 128, 0, 255}, "tinted white");
 }
 
+TEST_F(CompositorTest, AGaussianBlurSpreadsAnEdgeOverItsRadius) {
+    auto blurred = box({200, 200, 400, 200}, rgb(0, 0, 0));
+    box({200, 0, 200, 200}, rgb(1, 1, 1), blurred.get());  // white on the right half
+    auto blur = pf::LayerFilter::filterWithType(pf::LayerFilter::kGaussianBlur, "blur");
+    blur->setValueForKey(Value(9.0), "inputRadius");
+    blurred->setFilters(Value::array({Value(blur)}));
+    auto sharp = box({200, 420, 400, 100}, rgb(0, 0, 0));
+    box({200, 0, 200, 100}, rgb(1, 1, 1), sharp.get());
+
+    auto image = frame();
+    // Output rows run down: the blurred layer spans y 320..520, its edge at x 400.
+    auto grey = [&](int x, int y) { return int(image->pixelAt(x, y) >> 8 & 0xff); };
+    EXPECT_EQ(grey(300, 420), 0) << "far from the edge it stays black";
+    EXPECT_EQ(grey(500, 420), 255) << "and white";
+    EXPECT_NEAR(grey(400, 420), 128, 16) << "the edge is half way";
+    EXPECT_GT(grey(392, 420), 20) << "light spills a radius to the left";
+    EXPECT_LT(grey(408, 420), 235) << "and dark to the right";
+    EXPECT_EQ(grey(398, 250), 0) << "the layer without the filter keeps its edge";
+    EXPECT_EQ(grey(402, 250), 255);
+}
+
 TEST_F(CompositorTest, StretchesNinePartContentAndKeepsPicturesUpright) {
     auto stretched = PFLayer::layer();
     stretched->setFrame({0, 0, 90, 90});

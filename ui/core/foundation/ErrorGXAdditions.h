@@ -15,6 +15,8 @@ inline constexpr const char* PFLocalizedRecoverySuggestionErrorKey = "PFLocalize
 // Framework error codes used across the shell.
 inline constexpr int32_t kGXErrorNoContent = 300;
 inline constexpr int32_t kGXErrorNoRemoteContent = 350;
+// A sign-in the playback asked for failed or was cancelled.
+inline constexpr int32_t kGXErrorAuthenticationFailed = 370;
 inline constexpr int32_t kGXErrorRestrictedByParentalControls = 1100;
 
 pf::Ref<pf::Error> errorWithGXError(int32_t code);

@@ -1,10 +1,10 @@
-#include "media/playback-ui/GXAudioPlaybackController.h"
-#include "media/playback-ui/GXVideoPlaybackController.h"
+#include "media/playback-ui/GXMediaPlayerController.h"
 #include "media/playback-ui/GXMusicNowPlayingControl.h"
 #include "media/playback-ui/GXMusicNowPlayingLayer.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/media/SystemAudioController.h"
+#include "ui/controls/GXAlertControl.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/events/GXEventTypes.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 // Music started through the player manager, as the shell's screens start it, with the audio
 // playback screen installed as the program installs it.
-class GXAudioPlaybackControllerTest : public vtest::UIHarnessTest {
+class GXMediaPlayerControllerMusicTest : public vtest::UIHarnessTest {
 protected:
     void SetUp() override {
         ui();
@@ -30,7 +30,7 @@ protected:
         pf::SystemAudioController::setShared(pf::make<pf::SystemAudioController>());
         manager->registerPlayerClass<AudioPlayer>();
         manager->startNowPlaying();
-        GXAudioPlaybackController::install();
+        GXMediaPlayerController::install();
         GXMusicNowPlayingLayer::setRandomOffsetSourceForTesting([] { return pf::Point{0, 0.02}; });
     }
     void TearDown() override {
@@ -57,9 +57,7 @@ protected:
         item->name = "Blue Train", item->artistName = "John Coltrane", item->album = "Blue Train";
         return item;
     }
-    GXAudioPlaybackController* screen() const {
-        return dynamic_cast<GXAudioPlaybackController*>(manager->presentedController());
-    }
+    GXMediaPlayerController* screen() const { return manager->presentedController(); }
 
     MainStackScope mainStack;
     MusicSettings settings;
@@ -68,7 +66,7 @@ protected:
 
 }  // namespace
 
-TEST_F(GXAudioPlaybackControllerTest, PlayingMusicShowsTheNowPlayingScreenThatTheRemoteDrives) {
+TEST_F(GXMediaPlayerControllerMusicTest, PlayingMusicShowsTheNowPlayingScreenThatTheRemoteDrives) {
     auto player = play(song());
     ASSERT_TRUE(player);
     ASSERT_TRUE(screen());
@@ -100,24 +98,28 @@ TEST_F(GXAudioPlaybackControllerTest, PlayingMusicShowsTheNowPlayingScreenThatTh
     EXPECT_EQ(ui().dump().find("GXMusicNowPlayingControl"), std::string::npos);
 }
 
-TEST_F(GXAudioPlaybackControllerTest, AVideoItemOrNoItemGetsNoAudioScreen) {
+TEST_F(GXMediaPlayerControllerMusicTest, WithoutAPlayerTheScreenShowsError100AndObservesNothing) {
+    auto screen = GXMediaPlayerController::controllerForPlayer(nullptr);
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(screen->isErrorPresented());
+    EXPECT_EQ(screen->state(), GXMediaPlayerController::State::Error);
+    EXPECT_TRUE(dynamic_cast<GXAlertControl*>(screen->content()));
+    // A player's notifications reach no screen made without one.
     auto player = pf::make<ScriptedPlayer>();
-    auto movie = song(GXMediaType::movie());
-    movie->video = true;
-    player->item = pf::IRef<GXMediaAsset>(movie);
-    EXPECT_FALSE(GXMediaPlayerController::controllerForPlayer(player));
-    player->item = nullptr;
-    EXPECT_FALSE(GXMediaPlayerController::controllerForPlayer(player));
-    player->item = pf::IRef<GXMediaAsset>(song());
-    EXPECT_TRUE(GXMediaPlayerController::controllerForPlayer(player));
+    player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
+    EXPECT_EQ(screen->state(), GXMediaPlayerController::State::Error);
 }
 
-TEST_F(GXAudioPlaybackControllerTest, AnItemHandedOverStoppedStartsWhenItsScreenComesUp) {
+TEST_F(GXMediaPlayerControllerMusicTest, AnItemHandedOverStoppedStartsWhenItsScreenComesUp) {
     auto player = play(song(), false);
     ASSERT_TRUE(player);
     ASSERT_TRUE(screen());
-    EXPECT_EQ(player->statesSet, std::vector<int32_t>({kGXMediaPlayerStatePlaying}));
+    // Asked to play before cueing and again once cued.
+    ASSERT_FALSE(player->statesSet.empty());
+    EXPECT_EQ(player->statesSet.front(), kGXMediaPlayerStatePlaying);
     EXPECT_EQ(player->state, kGXMediaPlayerStatePlaying);
+    EXPECT_EQ(screen()->state(), GXMediaPlayerController::State::Playing);
+    EXPECT_TRUE(screen()->presentationCanBeScreenSaver()) << "the music display may stand as screen saver";
 }
 
 namespace {
@@ -128,18 +130,20 @@ public:
     static std::vector<pf::Ref<GXMediaType>> contentTypesOfClass() { return {GXMediaType::movie()}; }
     static bool allowMultiplePlayers() { return false; }
     static bool handlesVideoForType(const pf::Ref<GXMediaType>&) { return true; }
-    bool cueMediaWithError(pf::Ref<pf::Error>*) override { return cued = true; }
+    bool cueMediaWithError(pf::Ref<pf::Error>* error) override {
+        cued = true;
+        return ScriptedPlayer::cueMediaWithError(error);
+    }
     pf::Ref<pf::Object> visuals() const override { return cued ? picture : nullptr; }
     bool cued = false;
     pf::Ref<GXControl> picture = pf::make<GXControl>();
 };
 
-class GXVideoPlaybackControllerTest : public GXAudioPlaybackControllerTest {
+class GXMediaPlayerControllerVideoTest : public GXMediaPlayerControllerMusicTest {
 protected:
     void SetUp() override {
-        GXAudioPlaybackControllerTest::SetUp();
+        GXMediaPlayerControllerMusicTest::SetUp();
         manager->registerPlayerClass<VideoPlayer>();
-        GXVideoPlaybackController::install();
     }
     pf::Ref<VideoPlayer> present(const pf::Value& options = {}) {
         auto movie = song(GXMediaType::movie());
@@ -157,12 +161,13 @@ protected:
 
 }  // namespace
 
-TEST_F(GXVideoPlaybackControllerTest, AVideoShowsItsPictureFullScreenAndStartsOrWaitsAsAsked) {
+TEST_F(GXMediaPlayerControllerVideoTest, AVideoShowsItsPictureFullScreenAndStartsOrWaitsAsAsked) {
     auto player = present();
     ASSERT_TRUE(player);
-    auto* shown = dynamic_cast<GXVideoPlaybackController*>(manager->presentedController());
-    ASSERT_TRUE(shown) << "a video gets the video screen";
-    EXPECT_EQ(player->statesSet, std::vector<int32_t>({kGXMediaPlayerStatePlaying}));
+    auto* shown = manager->presentedController();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->state(), GXMediaPlayerController::State::Playing);
+    EXPECT_EQ(player->state, kGXMediaPlayerStatePlaying);
     EXPECT_EQ(player->picture->superview(), shown);
     EXPECT_EQ(player->picture->frame().size.width, 1280);
     EXPECT_EQ(player->picture->frame().size.height, 720);
@@ -176,12 +181,7 @@ TEST_F(GXVideoPlaybackControllerTest, AVideoShowsItsPictureFullScreenAndStartsOr
     manager->registerPlayerClass<VideoPlayer>();
     player = present(pf::Value::dictionary({{"shouldBeginPlaybackImmediately", false}}));
     ASSERT_TRUE(player);
-    EXPECT_EQ(player->statesSet, std::vector<int32_t>({kGXMediaPlayerStatePaused}));
-
-    // Items without video still get the music display, and no item no screen.
-    auto music = pf::make<ScriptedPlayer>();
-    music->item = pf::IRef<GXMediaAsset>(song());
-    EXPECT_TRUE(dynamic_cast<GXAudioPlaybackController*>(GXMediaPlayerController::controllerForPlayer(music).get()));
-    music->item = nullptr;
-    EXPECT_FALSE(GXMediaPlayerController::controllerForPlayer(music));
+    EXPECT_TRUE(player->cued);
+    EXPECT_TRUE(player->statesSet.empty()) << "cued and shown, but never told to play";
+    EXPECT_EQ(player->picture->superview(), manager->presentedController());
 }
