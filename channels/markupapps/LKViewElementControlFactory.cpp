@@ -10,6 +10,7 @@
 #include "channels/markupapps/KRXHeaderConfiguration.h"
 #include "channels/markupapps/KRXListItemLockupConfiguration.h"
 #include "channels/markupapps/KRXLockupConfiguration.h"
+#include "channels/markupapps/LKDocumentBannerElementControlFactory.h"
 #include "channels/markupapps/LKImageElementImageConversion.h"
 #include "channels/markupapps/LKTextElementStringConversion.h"
 #include "media/images/GXImageProxy.h"
@@ -349,6 +350,7 @@ constexpr BuilderRow kBuilders[] = {
     {&LKLoadingTemplate::elementClass, &buildLoadingTemplate},
     {&LKDialogTemplate::elementClass, &buildDialogTemplate},
     {&LKMenuBarElement::elementClass, &buildMenuBar},
+    {&LKDocumentBannerElement::elementClass, &makeDocumentBannerControlUsingControlForceRefresh},
     {&LKHeaderElement::elementClass, &buildHeader},
     {&LKLockupElement::elementClass, &buildLockup},
     {&LKMenuItemElement::elementClass, &buildMenuItem},
