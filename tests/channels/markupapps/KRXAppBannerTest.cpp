@@ -8,6 +8,7 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/services/KRXNormalization.h"
 #include "tests/channels/markupapps/KRXAppMarkupTestSupport.h"
+#include "tests/ui/controls/ArtworkTestSupport.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXAsyncImageControl.h"
 #include "ui/controls/GXBoxControl.h"
@@ -239,6 +240,10 @@ TEST_F(KRXAppBannerTest, AStampWithoutItsPictureUsesTheExpectedSize) {
     ASSERT_GT(frame.size.height, 0);
     EXPECT_EQ(frame.origin.y, 120 - frame.size.height - std::floor((120 - frame.size.height) / 2));
     EXPECT_EQ(stamp->imageControl()->frame(), pf::Rect(0, 0, 300, 120));
+
+    // Once the picture is there its own size counts.
+    stamp->imageControl()->setImage(vtest::solidImage(150, 60));
+    EXPECT_EQ(stamp->sizeThatFits(pf::Size{}), (pf::Size{150, 60}));
 }
 
 TEST_F(KRXAppBannerTest, ContainerPlacesOnlyItsOwnRecordedChildren) {
