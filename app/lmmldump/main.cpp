@@ -3,10 +3,20 @@
 // the error and exit status 1.
 // lmmldump --app URL: runs the application whose script is at URL and prints each navigation call
 // it makes, with the tree of its documents, until the script has started (or failed).
+// lmmldump --controls [--height 720|1080] FILE|URL: builds the document, asks the control factory
+// for its template's control on a headless screen (for the controls of its parts, top to bottom,
+// where the template makes none yet) and prints the screen's control tree, then one line per
+// lockup with its layout, bounding box and reflection numbers.
 //
 // LMMLDUMP_CA_FILE names a PEM file trusted beside the system's certificates (test servers).
 
+#include "app/vimmera/UIHarness.h"
+#include "channels/markupapps/KRXAppControlConfigurationFactory.h"
+#include "channels/markupapps/KRXAppControlFactory.h"
+#include "channels/markupapps/KRXAppMarkupControlFactory.h"
+#include "channels/markupapps/KRXLockupConfiguration.h"
 #include "platform/base/LeakCheckerSuppressions.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/RunLoop.h"
@@ -14,7 +24,9 @@
 #include "platform/foundation/URLRequest.h"
 #include "platform/markupkit/LKAppContext.h"
 #include "platform/markupkit/LKAppDocument.h"
+#include "platform/markupkit/LKElementClasses.h"
 #include "platform/markupkit/LKElementRegistrations.h"
+#include "ui/core/controllers/GXViewController.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -43,7 +55,12 @@ std::string caFile() {
     return file ? file : "";
 }
 
-int dumpDocument(const std::string& argument) {
+// The document at a file path or an http(s) URL; on failure, the line that says why.
+pf::Ref<LKAppDocument> loadDocument(const std::string& argument, std::string* failure) {
+    auto failed = [&](std::string text) {
+        *failure = std::move(text);
+        return pf::Ref<LKAppDocument>();
+    };
     std::string data;
     pf::URL url = pf::URL::URLWithString(argument);
     if (url && url.isHTTPFamilyURL()) {
@@ -52,23 +69,88 @@ int dumpDocument(const std::string& argument) {
         pf::Ref<pf::HTTPURLResponse> response;
         pf::Ref<pf::Error> error;
         auto body = pf::URLLoader::sharedLoader()->sendSynchronousRequest(request, &response, &error);
-        if (!body) return fail(error ? error->description() : "load failed");
+        if (!body) return failed(error ? error->description() : "load failed");
         if (!response || response->statusCode() < 200 || response->statusCode() > 299) {
-            return fail("status " + std::to_string(response ? response->statusCode() : 0));
+            return failed("status " + std::to_string(response ? response->statusCode() : 0));
         }
         data.assign(body->begin(), body->end());
     } else {
         auto text = pf::readTextFile(argument);
-        if (!text) return fail("cannot read " + argument);
+        if (!text) return failed("cannot read " + argument);
         data = *text;
         url = pf::URL::fileURLWithPath(argument);
     }
     pf::Ref<pf::Error> error;
     auto document = LKAppDocument::documentWithDataURLError(data, url, &error);
-    if (!document) return fail(error ? error->domain() + " " + std::to_string(error->code()) + " " +
-                                           error->localizedDescription()
-                                     : "unreadable document");
+    if (!document)
+        return failed(error ? error->domain() + " " + std::to_string(error->code()) + " " + error->localizedDescription()
+                            : "unreadable document");
+    return document;
+}
+
+int dumpDocument(const std::string& argument) {
+    std::string failure;
+    auto document = loadDocument(argument, &failure);
+    if (!document) return fail(failure);
     printDocument(document, 0);
+    return 0;
+}
+
+// The element's control, or, when it makes none, those of its children in order.
+void collectControls(const pf::Ref<LKViewElement>& element, std::vector<pf::Ref<GXControl>>& controls) {
+    auto control = pf::dynamicCast<GXControl>(
+        KRXAppControlFactory::sharedInstance()->controlForElementUsingControlForceRefresh(element, nullptr, false));
+    if (control) {
+        controls.push_back(control);
+        return;
+    }
+    for (const auto& child : element->children()) collectControls(child, controls);
+}
+
+void printLockups(const pf::Ref<LKViewElement>& element) {
+    if (element->isKindOfClass(LKLockupElement::elementClass())) {
+        auto config = KRXAppControlConfigurationFactory::sharedInstance()->lockupConfigurationForViewElement(element);
+        if (config) {
+            std::printf("lockup id=%s layout=%s boundingBox=%g reflection=%g baseline=%g titleOffset=%g\n",
+                        element->elementID().c_str(), config->layout().c_str(), config->boundingBoxHeight(),
+                        config->reflectionAmount(), config->reflectionBaseline(), config->titleOffset());
+        }
+    }
+    for (const auto& child : element->children()) printLockups(child);
+}
+
+int dumpControls(const std::string& argument, int height) {
+    vimmera::UIHarness::Options options;
+    options.height = height == 1080 ? 1080 : 720;
+    options.width = height == 1080 ? 1920 : 1280;
+    vimmera::UIHarness harness(options);
+    pf::Bundle::setMainBundlePath(VIMMERA_BUILT_RESOURCES);
+    KRXInstallMarkupControlFactory();
+
+    std::string failure;
+    auto document = loadDocument(argument, &failure);
+    if (!document) return fail(failure);
+    if (!document->templateElement()) return fail("no template");
+    std::vector<pf::Ref<GXControl>> controls;
+    collectControls(document->templateElement(), controls);
+
+    auto view = GXControl::control();
+    view->setAcceptsFocus(true);
+    view->setFrame({0, 0, double(options.width), double(options.height)});
+    double top = options.height;
+    for (const auto& control : controls) {
+        pf::Size size = control->frame().size;
+        if (size.width <= 0 || size.height <= 0) size = control->sizeThatFits(pf::Size{double(options.width), 0});
+        top -= size.height;
+        control->setFrame({0, top, size.width, size.height});
+        view->addSubview(control);
+    }
+    auto screen = pf::make<GXViewController>();
+    screen->setView(view);
+    harness.pushController(screen);
+    harness.settle();
+    std::printf("%s", harness.dump().c_str());
+    printLockups(document->templateElement());
     return 0;
 }
 
@@ -148,9 +230,25 @@ int runApplication(const std::string& argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage =
+        "usage: lmmldump FILE|URL\n       lmmldump --app URL\n       lmmldump --controls [--height 720|1080] FILE|URL\n";
+    if (argc >= 3 && std::strcmp(argv[1], "--controls") == 0) {
+        int height = 720;
+        int next = 2;
+        if (argc == 5 && std::strcmp(argv[2], "--height") == 0) {
+            height = std::atoi(argv[3]);
+            next = 4;
+        }
+        if (next != argc - 1 || (height != 720 && height != 1080)) {
+            std::cerr << usage;
+            return 2;
+        }
+        LKRegisterShellElements();
+        return dumpControls(argv[next], height);
+    }
     const bool app = argc == 3 && std::strcmp(argv[1], "--app") == 0;
     if (argc != 2 + int(app) || std::strcmp(argv[argc - 1], "--help") == 0) {
-        std::cerr << "usage: lmmldump FILE|URL\n       lmmldump --app URL\n";
+        std::cerr << usage;
         return 2;
     }
     LKRegisterShellElements();

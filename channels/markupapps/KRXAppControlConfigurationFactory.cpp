@@ -174,6 +174,7 @@ pf::Ref<KRXLockupConfiguration> listTemplateLockup(const Element&, const Element
 pf::Ref<KRXLockupConfiguration> bannerLockup(const Element&, const Element&, pf::Ref<KRXLockupConfiguration> base) {
     auto config = orNew(std::move(base));
     config->setAllowedLayouts({KRXAppLockupLayoutStamp});
+    config->titleConfiguration()->setMaxLines(1);
     return config;
 }
 

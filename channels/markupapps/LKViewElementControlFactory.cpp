@@ -10,6 +10,8 @@
 #include "channels/markupapps/KRXHeaderConfiguration.h"
 #include "channels/markupapps/KRXListItemLockupConfiguration.h"
 #include "channels/markupapps/KRXLockupConfiguration.h"
+#include "channels/markupapps/KRXShowcaseViews.h"
+#include "channels/markupapps/LKDocumentBannerElementControlFactory.h"
 #include "channels/markupapps/LKImageElementImageConversion.h"
 #include "channels/markupapps/LKTextElementStringConversion.h"
 #include "media/images/GXImageProxy.h"
@@ -42,9 +44,6 @@ namespace {
 
 using Element = pf::Ref<LKViewElement>;
 using Control = pf::Ref<pf::Object>;
-
-// The speech pause the screen reader makes between a lockup's title and subtitle.
-const std::string kSpeechPause = std::string(" ") + char(27) + "\\pause=100\\ ";
 
 pf::Ref<LKTextElement> textOf(const LKViewElement& element, const char* property) {
     return pf::dynamicCast<LKTextElement>(element.elementForProperty(property));
@@ -141,12 +140,31 @@ Control buildDividerHeader(const Element& element, const Control& control,
     return shown;
 }
 
+// The configuration's line count, or the text's own when the configuration leaves it open.
+int32_t linesFor(const pf::Ref<KRXTextConfiguration>& configuration, const pf::Ref<LKTextElement>& text) {
+    if (configuration->maxLines() >= 0) return configuration->maxLines();
+    return text ? int32_t(text->maxLines()) : 0;
+}
+
+Control buildShowcaseHeader(const Element& element, const Control& control,
+                            const pf::Ref<KRXHeaderConfiguration>& config) {
+    auto view = reuseOrMake<KRXShowcaseDescriptionView>(control);
+    auto description = textOf(*element, "descriptionText");
+    view->setTitle(convert(textOf(*element, "title"), KRXShowcaseDescriptionView::defaultTitleAttributes(),
+                           config->titleConfiguration()));
+    view->setDescriptionStr(
+        convert(description, KRXShowcaseDescriptionView::defaultDescriptionAttributes(), config->descriptionConfiguration()));
+    view->setMaxDescriptionLines(linesFor(config->descriptionConfiguration(), description));
+    return view;
+}
+
 Control buildHeader(const Element& element, const Control& control, bool) {
     auto config = KRXAppControlConfigurationFactory::sharedInstance()->headerConfigurationForViewElement(element);
     if (!config || config->allowedLayouts().empty()) return nullptr;
     const std::string& layout = config->allowedLayouts().front();
     if (layout == KRXAppHeaderLayoutDivider) return buildDividerHeader(element, control, config);
-    if (layout != KRXAppHeaderLayoutMain) return nullptr;  // the showcase layout's control comes with its screen
+    if (layout == KRXAppHeaderLayoutShowcase) return buildShowcaseHeader(element, control, config);
+    if (layout != KRXAppHeaderLayoutMain) return nullptr;
     auto header = reuseOrMake<GXHeaderControl>(control);
     auto theme = GXThemeInfo::sharedTheme();
     header->setAttributedTitle(convert(textOf(*element, "title"), theme->menuTitleTextAttributes(), config->titleConfiguration()));
@@ -156,9 +174,17 @@ Control buildHeader(const Element& element, const Control& control, bool) {
     return header;
 }
 
-int32_t linesFor(const pf::Ref<KRXTextConfiguration>& configuration, const pf::Ref<LKTextElement>& text) {
-    if (configuration->maxLines() >= 0) return configuration->maxLines();
-    return text ? int32_t(text->maxLines()) : 0;
+// The lockup's own text, else its picture's and title's, a pause, and what is said after them.
+std::string lockupLabel(const LKViewElement& lockup, const pf::Ref<LKViewElement>& image,
+                        const pf::Ref<LKViewElement>& title, const pf::Ref<LKViewElement>& after) {
+    std::string label = lockup.accessibilityText();
+    if (!label.empty()) return label;
+    std::vector<std::string> parts;
+    for (std::string part : {accessibilityOf(image), accessibilityOf(title)})
+        if (!part.empty()) parts.push_back(part);
+    parts.push_back(KRXAppSpeechPause);
+    if (std::string part = accessibilityOf(after); !part.empty()) parts.push_back(part);
+    return GXAXJoinLabels(parts);
 }
 
 Control buildPosterLockup(const Element& element, const pf::Ref<KRXLockupConfiguration>& config) {
@@ -197,16 +223,7 @@ Control buildPosterLockup(const Element& element, const pf::Ref<KRXLockupConfigu
         if (auto number = lk::parseInteger(ordinal->string())) poster->setOrdinal(int32_t(*number));
     }
     poster->setAlwaysShowTitles(!lk::parseBoolean(element->attributeValueForName("showTitlesOnFocus").value_or("")).value_or(false));
-    std::string label = element->accessibilityText();
-    if (label.empty()) {
-        std::vector<std::string> parts;
-        for (std::string part : {accessibilityOf(image), accessibilityOf(title)})
-            if (!part.empty()) parts.push_back(part);
-        parts.push_back(kSpeechPause);
-        if (std::string part = accessibilityOf(subtitle); !part.empty()) parts.push_back(part);
-        label = GXAXJoinLabels(parts);
-    }
-    poster->setAccessibilityLabel(label);
+    poster->setAccessibilityLabel(lockupLabel(*element, image, title, subtitle));
     setAppEventDelegate(*poster, element);
     return poster;
 }
@@ -242,13 +259,43 @@ Control buildTileLockup(const Element& element, const Control& control, const pf
     return tile;
 }
 
+Control buildShowcaseLockup(const Element& element, const Control& control,
+                            const pf::Ref<KRXLockupConfiguration>& config) {
+    auto showcase = reuseOrMake<KRXShowcaseView>(control);
+    auto description = textOf(*element, "descriptionText");
+    auto image = pf::dynamicCast<LKImageElement>(element->elementForProperty("image"));
+    auto imageView = pf::make<GXAsyncImageControl>();
+    if (image) {
+        pf::IRef<GXImageProxy> proxy;
+        toImageProxyWithImageConfigurationImageProxyOutPlaceholderImageSize(*image, nullptr, &proxy, nullptr, nullptr);
+        imageView->setImageProxy(proxy);
+    }
+    imageView->setUseLoadingSpinner(false);
+    imageView->setUseLoadFailureImage(false);
+    imageView->setPreferredImageSize(config->imageConfiguration()->normalizedPreferredSize());
+    imageView->setDefaultImage(
+        KRXResourceImageProxy::imageProxyWithImageNameImageType("Placeholder1x1", "png")->imageForImageSize(GXImageSizeDefault));
+    imageView->setDefaultImageContentMode(0);
+    showcase->setImageView(imageView);
+
+    auto view = pf::make<KRXShowcaseDescriptionView>();
+    view->setTitle(convert(textOf(*element, "title"), KRXShowcaseDescriptionView::defaultTitleAttributes(),
+                           config->titleConfiguration()));
+    view->setMaxDescriptionLines(linesFor(config->subtitleConfiguration(), description));
+    view->setDescriptionStr(
+        convert(description, KRXShowcaseDescriptionView::defaultDescriptionAttributes(), config->subtitleConfiguration()));
+    showcase->setDescriptionView(view);
+    showcase->setAccessibilityLabel(lockupLabel(*element, image, textOf(*element, "title"), description));
+    return showcase;
+}
+
 Control buildLockup(const Element& element, const Control& control, bool) {
     auto config = KRXAppControlConfigurationFactory::sharedInstance()->lockupConfigurationForViewElement(element);
     if (!config) return nullptr;
-    // Posters are made afresh each time; the showcase layout's control comes with its screen, and
-    // a banner shows its lockup as a stamp of its own.
+    // Posters are made afresh each time; a banner shows its lockup as a stamp of its own.
     if (config->layout() == KRXAppLockupLayoutPoster) return buildPosterLockup(element, config);
     if (config->layout() == KRXAppLockupLayoutTile) return buildTileLockup(element, control, config);
+    if (config->layout() == KRXAppLockupLayoutShowcase) return buildShowcaseLockup(element, control, config);
     return nullptr;
 }
 
@@ -349,6 +396,7 @@ constexpr BuilderRow kBuilders[] = {
     {&LKLoadingTemplate::elementClass, &buildLoadingTemplate},
     {&LKDialogTemplate::elementClass, &buildDialogTemplate},
     {&LKMenuBarElement::elementClass, &buildMenuBar},
+    {&LKDocumentBannerElement::elementClass, &makeDocumentBannerControlUsingControlForceRefresh},
     {&LKHeaderElement::elementClass, &buildHeader},
     {&LKLockupElement::elementClass, &buildLockup},
     {&LKMenuItemElement::elementClass, &buildMenuItem},

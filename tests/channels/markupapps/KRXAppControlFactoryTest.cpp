@@ -6,8 +6,11 @@
 #include "channels/markupapps/KRXAppEventDelegate.h"
 #include "channels/markupapps/KRXAppProxyViewController.h"
 #include "channels/markupapps/KRXAppViewController.h"
+#include "channels/markupapps/KRXShowcaseViews.h"
 #include "channels/markupapps/KRXSubviewController.h"
 #include "media/images/GXImageManager.h"
+#include "platform/services/KRXNormalization.h"
+#include "ui/accessibility/GXAXJoinLabels.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/markupkit/LKElementClasses.h"
 #include "tests/channels/markupapps/KRXAppMarkupTestSupport.h"
@@ -229,6 +232,41 @@ TEST_F(KRXAppControlFactoryTest, CollectionHeadersAreDividersBoxedWhenTheirConfi
     ASSERT_TRUE(sectionDivider);
     EXPECT_FALSE(sectionDivider->drawsLine());
     EXPECT_FLOAT_EQ(sectionDivider->startOffsetText(), 1.0f);
+}
+
+TEST_F(KRXAppControlFactoryTest, ShowcaseHeadersAndLockupsAreDescriptionBlocks) {
+    document = markupDocument(
+        "<showcaseTemplate><carousel><header><title>Head</title><description>Said</description></header><lockup/>"
+        "</carousel></showcaseTemplate>");
+    auto header = findElement(document, "header");
+    auto block = pf::dynamicCast<KRXShowcaseDescriptionView>(control(header));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->title()->string(), "Head");
+    EXPECT_EQ(block->descriptionStr()->string(), "Said");
+    EXPECT_EQ(block->maxDescriptionLines(), 4) << "the carousel header's configuration";
+    EXPECT_EQ(block->accessibilityLabel(), GXAXJoinLabels("Head", KRXAppSpeechPause, "Said"));
+    header->setUpdateType(1);
+    EXPECT_EQ(control(header, block), block);
+
+    document = markupDocument(
+        "<listTemplate><list><section><listItemLockup><title>Row</title><relatedContent>"
+        "<lockup><img src=\"https://127.0.0.1:9/l.png\" width=\"857\" height=\"525\"/><title>Film</title>"
+        "<description maxLines=\"3\">About it</description></lockup>"
+        "</relatedContent></listItemLockup></section></list></listTemplate>");
+    auto lockup = findElement(document, "lockup");
+    auto showcase = pf::dynamicCast<KRXShowcaseView>(control(lockup));
+    ASSERT_TRUE(showcase);
+    ASSERT_TRUE(showcase->imageView());
+    EXPECT_TRUE(showcase->imageView()->imageProxy());
+    EXPECT_NEAR(KRXNormToSize(showcase->imageView()->preferredImageSize()).width, 857, 1e-3);
+    auto description = dynamic_cast<KRXShowcaseDescriptionView*>(showcase->descriptionView());
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->title()->string(), "Film");
+    EXPECT_EQ(description->descriptionStr()->string(), "About it");
+    EXPECT_EQ(description->maxDescriptionLines(), 3) << "the description's own lines when the configuration leaves them open";
+    EXPECT_EQ(showcase->accessibilityLabel(), GXAXJoinLabels("Film", KRXAppSpeechPause, "About it"));
+    lockup->setUpdateType(1);
+    EXPECT_EQ(control(lockup, showcase), showcase);
 }
 
 class TestButton final : public GXControl {};
