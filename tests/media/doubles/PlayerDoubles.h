@@ -166,15 +166,18 @@ public:
     }
     ~ManagerScope() {
         GXMediaPlayerController::setFactory(nullptr);
-        // A player screen presented without a window of its own sits on the application's stack,
-        // which outlives the test; left there, the next test's manager finds it (and its player)
-        // first as the presented one. A stack keeps its last screen, so one of ours left alone
-        // there goes with the stack's whole content.
+        takeScreensDown();
+        manager->_resetForTesting();
+    }
+    // A player screen presented without a window of its own sits on the application's stack,
+    // which outlives the test; left there, the next test's manager finds it (and its player)
+    // first as the presented one. A stack keeps its last screen, so one of ours left alone
+    // there goes with the stack's whole content.
+    void takeScreensDown() {
         for (const auto& controller : controllers)
             if (GXControllerStack* stack = controller->stack()) stack->removeController(controller);
         for (const auto& controller : controllers)
             if (GXControllerStack* stack = controller->stack()) stack->_removeAllControllersForTesting();
-        manager->_resetForTesting();
     }
     ManagerScope(const ManagerScope&) = delete;
     ManagerScope& operator=(const ManagerScope&) = delete;

@@ -147,7 +147,10 @@ TEST_F(SelectionHandlerScreen, MediaObjectsArePlayedOrTheirDownloadsResumed) {
     EXPECT_TRUE(handler->handleSelectionForControl(*control));
     ui().runUntilIdle();
     EXPECT_EQ(ui().soundsPlayed(), std::vector<int32_t>{1});
-    EXPECT_EQ(scope.controllers.size(), 1u) << "the movie is presented";
+    ASSERT_EQ(scope.controllers.size(), 1u) << "the movie is presented";
+    // The playback screen keeps interface sounds off while it is up: back from it for the rest.
+    scope.takeScreensDown();
+    ui().runUntilIdle();
 
     auto video = pf::make<PlayableAsset>(GXMediaType::ytVideo());
     control->setObject(pf::Value(pf::Ref<pf::Object>(video)));
