@@ -18,6 +18,11 @@ public:
                                             const pf::Ref<GXMerchant>& merchant) = 0;
     // Plays the page's item as soon as it is loaded; a screen that cannot ignores it.
     virtual void setAutoPlay(bool autoPlay) { (void)autoPlay; }
+    // The channel the screen loads for, before anything is loaded.
+    virtual void setMerchant(const pf::Ref<GXMerchant>& merchant) { (void)merchant; }
+    // A screen shown before its page is known (a script's waiting screen) starts its wait-prompt
+    // timer as soon as it is activated; a screen that has no prompt ignores it.
+    virtual void setShouldStartWaitPromptTimerOnActivate(bool shouldStart) { (void)shouldStart; }
 
     // A new screen that answers this interface.
     using Maker = pf::Ref<GXController> (*)();

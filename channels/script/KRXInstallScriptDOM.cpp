@@ -3,6 +3,7 @@
 #include "channels/script/KRXJSContext.h"
 #include "channels/script/KRXJSDOMUtils.h"
 #include "channels/script/KRXJSDOMView.h"
+#include "channels/script/KRXJSDataItem.h"
 #include "channels/script/KRXJSDocumentLoader.h"
 #include "channels/script/KRXJSPageDocumentUpdating.h"
 #include "channels/script/KRXJSProxyDocument.h"
@@ -24,4 +25,5 @@ void KRXInstallScriptDOM() {
     });
     KRXJSContext::addOneTimeInitializer([] { KRXJSPageDocumentUpdating::installDocumentUpdateHandler(); });
     KRXJSDocumentLoader::installMaker();
+    KRXJSDataCollection::installMaker();
 }

@@ -8,8 +8,8 @@
 class KRXDataClient;
 
 // Makes the data collection that a script describes, served by a channel's script data client
-// (its client of type 1). The data-client item installs the maker; without one no script
-// collection exists.
+// (its client of type 1). The channel runtime installs the maker (KRXInstallScriptDOM); without
+// one no script collection exists.
 class KRXJSDataCollectionInterface {
 public:
     using Maker = pf::Ref<pf::Object> (*)(const pf::Value& dictionary, const pf::Ref<KRXDataClient>& client);

@@ -254,6 +254,10 @@ void KRXJSProxyDocument::_showWaitingScreen() {
     pf::Ref<GXController> screen;
     if (KRXCatalogApplianceControllerInterface::Maker maker = KRXCatalogApplianceControllerInterface::maker())
         screen = maker();
+    if (auto* catalog = dynamic_cast<KRXCatalogApplianceControllerInterface*>(screen.get())) {
+        catalog->setShouldStartWaitPromptTimerOnActivate(true);
+        catalog->setMerchant(context->merchant());
+    }
     if (!screen) {
         // A load that only ends when a page takes the screen's place: nothing for a moment, then
         // the wait prompt.

@@ -4,6 +4,7 @@
 #include "channels/screens/KRXFeedController.h"
 #include "channels/screens/KRXPeriodicItemUpdateTaskInterface.h"
 #include "channels/script/KRXJSContext.h"
+#include "channels/script/KRXJSDocumentLoaderInterface.h"
 #include "channels/script/KRXJSPopUpMenuControlInterface.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXBackgroundTask.h"
@@ -379,18 +380,30 @@ TEST_F(FeedControllerTest, WithoutInternetAReloadWaitsAndThePageStaysDirty) {
     EXPECT_FALSE(screen->isDirty());
 }
 
+// The document loader as the reload reaches it: which function asked for which document. It
+// loads nothing.
+std::vector<std::string> loaderCalls;
+pf::IRef<KRXJSDocumentLoaderInterface> makeRecordingLoader(KRXJSContext&, JSContextRef js, const std::string& functionName,
+                                                           size_t count, const JSValueRef arguments[], JSValueRef*) {
+    const pf::Value document = count > 0 ? KRXYXObjectFromJSValue(js, arguments[0], nullptr) : pf::Value();
+    loaderCalls.push_back(functionName + " " + document["name"].stringValue());
+    return nullptr;
+}
+
 TEST_F(FeedControllerTest, APageAScriptMadeIsShownAgainThroughTheSwappingLoader) {
+    // Other tests of this program install the real loader; this one only asks who was called.
+    const KRXJSDocumentLoaderInterface::Maker installed = KRXJSDocumentLoaderInterface::maker();
+    KRXJSDocumentLoaderInterface::setMaker(makeRecordingLoader);
+    loaderCalls.clear();
     auto screen = screenFor(page(""));
     script("Object.defineProperty(this, 'document', {value: {name: 'page'}, configurable: true});");
     show(screen);
     screen->_markAsDirtyAndReloadIfActive();
     EXPECT_TRUE(screen->isHidden());
     drainContext();
-    // The page's own document went to the swapping loader, which has nothing to load it with here.
-    bool swapped = false;
-    for (const auto& line : ui().logLines())
-        swapped |= line.component == kKRXJSLogComponent && line.message == "loadAndSwapXML has no document loader";
-    EXPECT_TRUE(swapped);
+    KRXJSDocumentLoaderInterface::setMaker(installed);
+    // The page's own document went to the swapping loader.
+    EXPECT_EQ(loaderCalls, std::vector<std::string>{"loadAndSwapXML page"});
 }
 
 TEST_F(FeedControllerTest, ADictionaryPageReloadsBySwappingInTheCatalogScreenOfItsURL) {

@@ -325,13 +325,22 @@ TEST_F(KRXJSPageDocumentUpdatingTest, OneEvaluationsEditsReachTheShownPageOnce) 
     EXPECT_EQ(failures(), 1u);
 }
 
-// The catalog page screen, recording what it is asked to load.
+// The catalog page screen, recording what it is asked to load and how it was set up before it
+// went onto the stack.
 class CatalogScreen final : public GXController, public KRXCatalogApplianceControllerInterface {
 public:
     void setStoreObjectFromMerchant(const pf::Ref<QVURLRequestProperties>& request, const pf::Ref<GXMerchant>&) override {
         urls.push_back(request->url().absoluteString());
     }
+    void setMerchant(const pf::Ref<GXMerchant>& given) override {
+        if (!stack()) merchant = given;
+    }
+    void setShouldStartWaitPromptTimerOnActivate(bool shouldStart) override {
+        if (!stack()) waitPromptOnActivate = shouldStart;
+    }
     std::vector<std::string> urls;
+    pf::Ref<GXMerchant> merchant;
+    bool waitPromptOnActivate = false;
 };
 
 class CatalogAgent final : public KRXFeedCatalogAgentInterface {
@@ -393,6 +402,9 @@ TEST_F(KRXJSProxyDocumentTest, AURLLoadsInTheCatalogScreen) {
     run(std::string(kProxy) + "p.show(); p.loadURL('https://pages.test/a');");
     ASSERT_TRUE(runMainUntil([&] { return top<CatalogScreen>() && !top<CatalogScreen>()->urls.empty(); }));
     EXPECT_EQ(top<CatalogScreen>()->urls, std::vector<std::string>{"https://pages.test/a"});
+    // Shown as a waiting screen of this channel: its prompt comes up on its own while nothing loads.
+    EXPECT_TRUE(top<CatalogScreen>()->waitPromptOnActivate);
+    EXPECT_EQ(top<CatalogScreen>()->merchant.get(), static_cast<GXMerchant*>(channel.get()));
     // The catalog screen took over: leaving it is no cancellation of the proxy.
     stackScope.stack()->popController();
     run("var after = 1;");
