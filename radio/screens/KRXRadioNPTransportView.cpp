@@ -135,9 +135,15 @@ KRXRadioNPTransportView::KRXRadioNPTransportView() {
         addSubview(_debugMessageView);
     }
     _badgeBackgroundImage = imageFromPrimaryBundle("NPPriceBackground", "png");
+    // Half the picture on each side is cap: only the line where the halves meet stretches.
+    pf::Size badge = pixelSize(_badgeBackgroundImage.get());
+    pf::EdgeInsets caps{std::floor(badge.height / 2), std::floor(badge.width / 2), std::floor(badge.height / 2),
+                        std::floor(badge.width / 2)};
     _albumOfferBackground = pf::make<KRXRadioBadgeBackgroundImageControl>(_badgeBackgroundImage);
+    _albumOfferBackground->setCapInsets(caps);
     _albumOfferText = GXTextControl::textControl();
     _priceBackground = pf::make<KRXRadioBadgeBackgroundImageControl>(_badgeBackgroundImage);
+    _priceBackground->setCapInsets(caps);
     _priceText = GXTextControl::textControl();
     addSubview(_albumOfferBackground);
     addSubview(_albumOfferText);

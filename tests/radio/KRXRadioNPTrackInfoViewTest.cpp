@@ -162,6 +162,21 @@ TEST(KRXRadioBadgeBackgroundImageControlTest, DrawsItsPictureStretchedOverTheRec
     auto drawn = context->makeImage();
     for (auto [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {39, 19}, {20, 10}})
         EXPECT_EQ(drawn->pixelAt(x, y), 0xFF20C040u) << x << "," << y;
+    // With caps the ends keep their width: a one-pixel edge stays one pixel, in both kinds of
+    // context, where a plain stretch would widen it fivefold.
+    std::vector<uint32_t> ended(8 * 4, 0xFF20C040u);
+    for (int y = 0; y < 4; ++y) ended[y * 8] = ended[y * 8 + 7] = 0xFFFF0000u;
+    auto endedPicture = KRXImage::imageWithCGImageRefPreserveAlpha(pf::Image::imageWithPixels(8, 4, ended.data()), true);
+    auto capped = pf::make<KRXRadioBadgeBackgroundImageControl>(endedPicture);
+    capped->setCapInsets({2, 4, 2, 4});
+    for (bool yUp : {false, true}) {
+        auto wide = pf::GraphicsContext::bitmapContext(40, 4, yUp);
+        capped->drawRect({0, 0, 40, 4}, *wide);
+        auto result = wide->makeImage();
+        for (auto [x, colour] : std::vector<std::pair<int, uint32_t>>{{0, 0xFFFF0000u}, {2, 0xFF20C040u}, {20, 0xFF20C040u},
+                                                                       {37, 0xFF20C040u}, {39, 0xFFFF0000u}})
+            EXPECT_EQ(result->pixelAt(x, 1), colour) << x << (yUp ? " y up" : "");
+    }
     // Without a picture nothing is drawn.
     auto empty = pf::make<KRXRadioBadgeBackgroundImageControl>(nullptr);
     auto blank = pf::GraphicsContext::bitmapContext(8, 8);
