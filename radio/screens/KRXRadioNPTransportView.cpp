@@ -71,10 +71,15 @@ pf::Ref<KRXDataCollection> playingStation() {
 }
 
 // The text for a skip's outcome; empty when nothing is to be said.
+// A notice without a result, or a skip without its count, says nothing rather than a wrong count.
 std::string skipMessage(const pf::Value& userInfo) {
-    switch (userInfo[KRXRadioSkipResultKey].intValue()) {
+    pf::Value result = userInfo[KRXRadioSkipResultKey];
+    if (!result.isNumber()) return {};
+    switch (result.intValue()) {
         case 0: {
-            int64_t remaining = userInfo[KRXRadioSkipRemainingSkipCountKey].intValue();
+            pf::Value count = userInfo[KRXRadioSkipRemainingSkipCountKey];
+            if (!count.isNumber()) return {};
+            int64_t remaining = count.intValue();
             if (remaining == 0) return localizedStoreString("RadioLastSkipUsed");
             if (remaining == 1) return localizedStoreString("RadioSingleSkipWarning");
             if (remaining >= 2 && remaining <= 4)
@@ -310,9 +315,16 @@ void KRXRadioNPTransportView::_skipLimitFadeTimerFired(pf::Timer*) {
     _skipLimitFadeTimer = nullptr;
     if (!_skipLimitTextControl) return;
     auto fadeOut = opacityFade(1, 0, false, 0, pf::FillMode::Both);
-    fadeOut->setDelegate(pf::IRef<pf::AnimationDelegate>(GXInvocationAnimationDelegate::delegateWithTargetStartSelectorEndSelector(
-        this, static_cast<void (KRXRadioNPTransportView::*)(pf::Animation&)>(nullptr),
-        &KRXRadioNPTransportView::_fadeOutAnimationCompleted)));
+    // The end of this fade removes this message only: after a deactivation a later skip has a
+    // control of its own.
+    pf::Weak<KRXRadioNPTransportView> weak(this);
+    pf::Weak<GXTextControl> fading(_skipLimitTextControl);
+    fadeOut->setDelegate(pf::IRef<pf::AnimationDelegate>(GXInvocationAnimationDelegate::delegateWithEndInvocation(
+        [weak, fading](pf::Animation& animation, bool finished) {
+            auto view = weak.strongRef();
+            if (view && view->_skipLimitTextControl && view->_skipLimitTextControl == fading.strongRef())
+                view->_fadeOutAnimationCompleted(animation, finished);
+        })));
     _skipLimitTextControl->layer()->addAnimationForKey(fadeOut, kFadeOutKey);
     _skipLimitTextControl->setAlpha(0);
     for (GXControl* line : _linesUnderSkipMessage()) {

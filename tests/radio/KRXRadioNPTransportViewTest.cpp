@@ -100,6 +100,9 @@ TEST_F(KRXRadioNPTransportViewTest, SkipOutcomesPickTheirMessage) {
         {pf::Value::dictionary({{KRXRadioSkipResultKey, 2}}), "This song cannot be skipped."},
         {pf::Value::dictionary({{KRXRadioSkipResultKey, 3}}), "This station does not allow skips."},
         {pf::Value::dictionary({{KRXRadioSkipResultKey, 4}}), std::nullopt},
+        // A notice that names no result, or a skip without its count, is not read as "none left".
+        {pf::Value::dictionary(), std::nullopt},
+        {pf::Value::dictionary({{KRXRadioSkipResultKey, 0}}), std::nullopt},
     };
     for (const auto& c : cases) {
         auto view = shown();
@@ -145,6 +148,19 @@ TEST_F(KRXRadioNPTransportViewTest, DeactivationTakesTheMessageAwayAtOnce) {
     EXPECT_FALSE(timer->isValid());
     EXPECT_EQ(view->transportBar()->alpha(), 1);
     EXPECT_EQ(view->transportBarText()->alpha(), 1);
+}
+
+TEST_F(KRXRadioNPTransportViewTest, AnOldFadeOutNeverTakesALaterMessage) {
+    auto view = shown();
+    postSkip(pf::Value::dictionary({{KRXRadioSkipResultKey, 2}}));
+    ui().advance(5.7);
+    ASSERT_TRUE(view->skipLimitTextControl()) << "fading out";
+    // Left and come back while the message fades; the next skip's message must stay its time.
+    view->removeFromSuperview();
+    board->addSubview(view);
+    postSkip(pf::Value::dictionary({{KRXRadioSkipResultKey, 3}}));
+    ui().advance(1);
+    EXPECT_EQ(message(*view), "This station does not allow skips.");
 }
 
 TEST_F(KRXRadioNPTransportViewTest, TrackFillsTextsBadgesAndStar) {
