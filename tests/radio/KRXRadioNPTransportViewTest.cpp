@@ -10,9 +10,11 @@
 #include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDevice.h"
 #include "platform/services/KRXNormalization.h"
 #include "radio/screens/KRXRadioBadgeBackgroundImageControl.h"
 #include "radio/service/KRXRadioDataClient.h"
+#include "settings/store/GXFeatureManagerInterface.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXMarqueeTextControl.h"
@@ -34,6 +36,12 @@ public:
     bool areAlternateSpeakersSelected() const override { return elsewhere; }
     bool speakerIsDefaultRoute(const pf::Value&) const override { return !elsewhere; }
     bool elsewhere = false;
+};
+
+class FeaturesDouble final : public GXFeatureManagerInterface {
+public:
+    bool isFeatureEnabled(const std::string& feature) override { return on && feature == "com.zelto.dorvane.quenby.debug"; }
+    bool on = false;
 };
 
 pf::Ref<KRXDataItem> song(pf::Value fields) {
@@ -242,6 +250,25 @@ TEST_F(KRXRadioNPTransportViewTest, TheSpeakerPictureFollowsTheSpeakerSelection)
     speakers.elsewhere = false;
     pf::NotificationCenter::defaultCenter()->postNotificationNameObject(KRXMelviraSpeakerWasSelectedNotification, nullptr);
     EXPECT_FALSE(view->olventImage());
+}
+
+TEST_F(KRXRadioNPTransportViewTest, TheDebugLineNeedsAnInternalBuildAndItsFeature) {
+    FeaturesDouble features;
+    GXFeatureManagerInterface::setShared(&features);
+    struct Case { bool internal; bool feature; bool shown; };
+    for (const Case& c : {Case{false, false, false}, Case{false, true, false}, Case{true, false, false}, Case{true, true, true}}) {
+        KRXDevice::setInternalBuildOverrideForTesting(c.internal);
+        features.on = c.feature;
+        auto view = shown();
+        ASSERT_EQ(bool(view->debugMessageView()), c.shown) << c.internal << c.feature;
+        if (c.shown) {
+            view->setRadioTrack(song(pf::Value::dictionary({{"KRXDataPropertyRadioAssetDebugMessage", "slot 3 of 8"}})));
+            EXPECT_EQ(view->debugMessageView()->attributedString()->string(), "slot 3 of 8");
+        }
+        view->removeFromSuperview();
+    }
+    KRXDevice::setInternalBuildOverrideForTesting(std::nullopt);
+    GXFeatureManagerInterface::setShared(nullptr);
 }
 
 }  // namespace
