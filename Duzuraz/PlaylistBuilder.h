@@ -1,0 +1,79 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace duzuraz::ase {
+class ManifestStream;
+}
+
+namespace duzuraz {
+
+// Turns a title's manifest into the HLS playlists the box's player reads from "dzhls": one
+// process-wide builder whose state belongs to the title whose master playlist was built last.
+class PlaylistBuilder {
+public:
+    // The multipliers from a stream's nominal bitrate to what the master playlist announces, and
+    // the highest bitrate the player may start with; the built-in values until a configuration
+    // is applied.
+    struct Settings {
+        float norminalToPeakBandwidthMultiplier = 1.5f;
+        float peakBandwidthMultiplier = 1.0f;
+        float iFrameBandwidthMultiplier = 0.3f;
+        int32_t initialBitrateCapKbps = 1750;
+    };
+    using StreamPtr = std::shared_ptr<ase::ManifestStream>;
+
+    static PlaylistBuilder& sharedInstance();
+
+    // Read afresh on every use, so a reconfiguration applies to the next playlist.
+    void setSettingsSource(std::function<Settings()> source);
+    Settings settings() const;
+
+    // Clears the abort and the last title's figures; stamps the build time.
+    void reset();
+    void abortContentHeaderDownloading() { _aborted = true; }
+    bool aborted() const { return _aborted; }
+    int32_t defaultVideoKbps() const { return _defaultVideoKbps; }
+    std::string dateTimeTag() const;
+    void setDateTimeTag(const std::string& tag);
+    std::optional<double> totalPlaylistTimeNumber() const;
+    void setTotalPlaylistTimeNumber(std::optional<double> seconds);
+    // Keeps the shortest duration reported since the last reset.
+    void setTotalPlaylistTime(double seconds);
+
+    // The peak bandwidth, in bit/s, announced for a stream of `kbps`.
+    int32_t modifiedPeakBandwidth(int32_t kbps) const;
+    // The HLS codec of a content profile; none for profiles the player is not offered.
+    static std::optional<std::string> codecsForProfile(int32_t profile);
+
+    // The video variants in master order: first the highest stream that fits both the measured
+    // bandwidth (with the default audio) and the start cap, then the other fitting ones from high
+    // to low, then the rest in manifest order. `recordVideoKey` gets each stream's key and id.
+    void orderVideoVariants(const std::vector<StreamPtr>& streams, std::deque<StreamPtr>& reordered,
+                            uint32_t fastestCdnKbps, uint32_t defaultAudioBps,
+                            const std::function<void(const StreamPtr&)>& recordVideoKey = {}) const;
+
+    // "yyyy-MM-ddTHH:mm:ss.000" in local time and the zone offset ("Z" or "+hh:mm").
+    static std::string formatDateTimeTag(std::time_t when);
+
+private:
+    PlaylistBuilder() = default;
+
+    std::atomic<bool> _aborted{false};
+    std::atomic<int32_t> _defaultVideoKbps{0};
+    mutable std::mutex _lock;
+    std::function<Settings()> _settingsSource;
+    std::string _dateTimeTag;
+    std::optional<double> _totalPlaylistTime;
+};
+
+}  // namespace duzuraz
