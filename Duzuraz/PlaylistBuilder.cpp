@@ -1,6 +1,20 @@
 #include "Duzuraz/PlaylistBuilder.h"
 
+#include "Duzuraz/HLSManager.h"
+#include "Duzuraz/VelornManifestUtilities.h"
+#include "vaz/vurozu-core/src/Logging/Log.h"
+#include "vaz/vurozu-core/src/Logging/TraceArea.h"
+#include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloader.h"
+#include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
+#include "vaz/vurozu-core/src/MediaControl/MovieDetails.h"
+#include "vaz/vurozu-core/src/Streaming/Manifest.h"
 #include "vaz/vurozu-core/src/Streaming/ManifestStream.h"
+#include "vaz/vurozu-core/src/Streaming/ManifestTrack.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <utility>
 
 #include <cmath>
 #include <cstdio>
@@ -111,6 +125,184 @@ void PlaylistBuilder::orderVideoVariants(const std::vector<StreamPtr>& streams, 
         else
             reordered.push_back(stream);
     }
+}
+
+namespace {
+
+using Utilities = VelornManifestUtilities;
+using TrackPtr = std::shared_ptr<ase::ManifestTrack>;
+
+const char kAacGroup[] = "mp4a.40.5";
+const char kAc3Group[] = "ac-3";
+const char kDelimiter[] = "_";
+
+std::string playlistUri(const std::string& key) { return "dzhls://127.0.0.1/" + key + ".m3u8"; }
+
+pf::Value downloadableNumber(const std::string& id) { return pf::Value(static_cast<int64_t>(std::atoi(id.c_str()))); }
+
+std::string yesNo(bool value) { return value ? "YES" : "NO"; }
+
+bool sameDescriptionIn(const std::vector<TrackPtr>& group, const std::string& description) {
+    return std::any_of(group.begin(), group.end(), [&](const TrackPtr& other) {
+        return Utilities::getTrackLanguageDescription(other) == description;
+    });
+}
+
+void addOnce(std::vector<TrackPtr>& group, const TrackPtr& track) {
+    if (std::find(group.begin(), group.end(), track) == group.end()) group.push_back(track);
+}
+
+}  // namespace
+
+bool PlaylistBuilder::buildMasterPlaylist(mediacontrol::MovieDetails& details,
+                                          std::shared_ptr<const ase::Manifest> manifest) {
+    reset();
+    auto downloads = mediacontrol::ContentHeaderDownloaderManager::sharedInstance();
+    std::shared_ptr<HLSManager> hls = downloads->getHlsManagerForCurrentMovie();
+    std::shared_ptr<mediacontrol::MovieHeaderDownloader> movie = downloads->movieHeaderDownloaderInPlayback();
+    if (!movie) {
+        DURAdiroz::Log::error(DURAdiroz::TRACE_ZADO, "%s: no movie header downloader in playback", __func__);
+        return false;
+    }
+    details.setMovieDownloader(movie);
+    const Settings current = settings();
+    const std::vector<std::shared_ptr<ase::ManifestTrack>> noTracks;
+    const auto& tracks = manifest ? manifest->getTracks() : noTracks;
+
+    std::string playlist;
+    playlist.reserve(64);
+    playlist += "#EXTM3U\n#EXT-X-VERSION:6\n#EXT-X-INDEPENDENT-SEGMENTS\n\n";
+
+    bool hasTextTrack = false;
+    pf::Value usedSubtitles = pf::Value::array();
+    for (const auto& track : tracks) {
+        if (track->getMediaType() != 2) continue;
+        const std::string tag = Utilities::getTrackLanguageBCP47(track);
+        const std::string base = tag.substr(0, tag.find("-x-fn"));
+        const std::string id = Utilities::getTrackDefaultDownloadableId(track);
+        const std::string key = std::string("webvtt") + kDelimiter + tag + kDelimiter + id;
+        details.setObjectForKey(downloadableNumber(id), key);
+        usedSubtitles.append(std::to_string(std::atoi(id.c_str())));
+        const bool isDefault = hls && hls->isDefaultWebVTTTrack(*track);
+        playlist += "#EXT-X-MEDIA:TYPE=SUBTITLES,GROUP-ID=\"subs\",NAME=\"" + Utilities::getTrackNameForWebVttTrack(track) +
+                    "\",DEFAULT=" + yesNo(isDefault) + ",AUTOSELECT=YES,FORCED=" + yesNo(base != tag) + "," +
+                    (track->hasClosedCaptions() ? "CHARACTERISTICS=\"public.accessibility.transcribes-spoken-dialog,"
+                                                  "public.accessibility.describes-music-and-sound\","
+                                                : "") +
+                    "LANGUAGE=\"" + base + "\",URI=\"" + playlistUri(key) + "\"\n";
+        hasTextTrack = true;
+    }
+    details.setObjectForKey(hasTextTrack ? usedSubtitles : pf::Value::array({mediacontrol::MovieDetails::kNoUsedSubtitleTracks}),
+                            mediacontrol::MovieDetails::kUsedSubtitleTracks);
+
+    // The AC-3 group offers the languages that also have AAC, and AAC wherever AC-3 has no match,
+    // so that switching groups never loses a language.
+    std::vector<TrackPtr> aac, ac3;
+    for (const auto& track : tracks)
+        if (track->getMediaType() == 0 && codecsForProfile(Utilities::getTrackContentProfile(track)) == kAacGroup)
+            addOnce(aac, track);
+    for (const auto& track : tracks)
+        if (track->getMediaType() == 0 && codecsForProfile(Utilities::getTrackContentProfile(track)) == kAc3Group &&
+            sameDescriptionIn(aac, Utilities::getTrackLanguageDescription(track)))
+            addOnce(ac3, track);
+    if (!ac3.empty())
+        for (const auto& track : aac)
+            if (!sameDescriptionIn(ac3, Utilities::getTrackLanguageDescription(track))) addOnce(ac3, track);
+    if (!ac3.empty() && ac3.size() != aac.size())
+        DURAdiroz::Log::error(DURAdiroz::TRACE_ZADO, "%s: audio groups of %zu and %zu tracks", __func__, aac.size(),
+                              ac3.size());
+
+    uint32_t defaultAudioBps = 96000;
+    int counter = 0;
+    std::string defaultName;
+    std::set<std::string> groupsInUse;
+    std::vector<std::pair<std::string, uint32_t>> audioBitrates;
+    bool wroteAudio = false;
+    for (const auto& [group, members] : {std::pair<const char*, const std::vector<TrackPtr>*>{kAacGroup, &aac},
+                                         std::pair<const char*, const std::vector<TrackPtr>*>{kAc3Group, &ac3}}) {
+        for (const auto& track : *members) {
+            if (track->getStreams().empty()) {
+                DURAdiroz::Log::error(DURAdiroz::TRACE_ZADO, "%s: audio track %s has no streams", __func__,
+                                      track->getTrackId().c_str());
+                continue;
+            }
+            std::string name = Utilities::getTrackLanguageDescription(track);
+            if (name.empty()) name = "Language " + std::to_string(counter);
+            const uint32_t bps = Utilities::getTrackDefaultKbps(track) * 1000u;
+            groupsInUse.insert(group);
+            audioBitrates.emplace_back(group, bps);
+            const std::string tag = Utilities::getTrackLanguageBCP47(track);
+            const bool isDefault = hls && hls->isDefaultAudioTrack(*track);
+            if (isDefault) {
+                defaultName = name;
+                defaultAudioBps = bps;
+            }
+            const std::string id = Utilities::getTrackDefaultDownloadableId(track);
+            const std::string key = std::string("audio") + kDelimiter + tag + kDelimiter + std::to_string(bps) +
+                                    kDelimiter + id;
+            details.setObjectForKeyIfAbsent(downloadableNumber(id), key);
+            playlist += std::string("#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"") + group + "\",LANGUAGE=\"" + tag +
+                        "\",NAME=\"" + name + "\"," +
+                        (track->isAssistive() ? "CHARACTERISTICS=\"public.accessibility.describes-video\"," : "") +
+                        "DEFAULT=" + yesNo(isDefault || name == defaultName) + ",AUTOSELECT=YES,URI=\"" +
+                        playlistUri(key) + "\"\n";
+            ++counter;
+            wroteAudio = true;
+        }
+    }
+    if (wroteAudio) playlist += "\n";
+
+    if (auto video = Utilities::getVideoTrack(manifest)) {
+        // The selecting downloader measured the CDNs; the title keeps a copy once it chose.
+        auto selection = movie->cdnSelectionHeaderDownloader();
+        const auto fastestKbps =
+            static_cast<uint32_t>(selection ? selection->fastestCdnKbps() : movie->cdnSelection.fastestCdnKbps);
+        std::deque<StreamPtr> variants;
+        orderVideoVariants(video->getStreams(), variants, fastestKbps, defaultAudioBps, [&](const StreamPtr& stream) {
+            const std::string id = Utilities::getStreamDownloadableId(stream);
+            details.setObjectForKey(downloadableNumber(id), std::string("video") + kDelimiter +
+                                                                std::to_string(stream->getNominalBitrate() * 1000) +
+                                                                kDelimiter + id);
+        });
+        if (!variants.empty()) _defaultVideoKbps = variants.front()->getNominalBitrate();
+
+        for (const auto& stream : variants) {
+            const int32_t kbps = stream->getNominalBitrate();
+            const int32_t peak = modifiedPeakBandwidth(kbps);
+            const std::optional<std::string> codec = codecsForProfile(Utilities::getStreamContentProfile(stream));
+            const std::string id = Utilities::getStreamDownloadableId(stream);
+            const std::string bps = std::to_string(kbps * 1000);
+            const std::string iFrameKey = std::string("videoiframe") + kDelimiter + bps + kDelimiter + id;
+            const std::string videoKey = std::string("video") + kDelimiter + bps + kDelimiter + id;
+            details.setObjectForKey(downloadableNumber(id), iFrameKey);
+            const auto iFrameBandwidth = static_cast<int32_t>(static_cast<float>(peak) * settings().iFrameBandwidthMultiplier);
+            const std::string resolution =
+                ",RESOLUTION=" + std::to_string(stream->getWidth()) + "x" + std::to_string(stream->getHeight());
+            playlist += "#EXT-X-I-FRAME-STREAM-INF:BANDWIDTH=" + std::to_string(iFrameBandwidth) +
+                        (codec ? ",CODECS=\"" + *codec + "\"" : std::string()) + resolution + ",URI=\"" +
+                        playlistUri(iFrameKey) + "\"\n";
+            for (const std::string& group : groupsInUse) {
+                uint32_t audioBps = 0;
+                for (const auto& [name, groupBps] : audioBitrates)
+                    if (name == group) {
+                        audioBps = groupBps;
+                        break;
+                    }
+                // A player budgets AC-3 at its usual rate even for a thinner stream.
+                if (group == kAc3Group && audioBps < 256000) audioBps = 384000;
+                playlist += "#EXT-X-STREAM-INF:BANDWIDTH=" + std::to_string(static_cast<uint32_t>(peak) + audioBps) +
+                            ",AVERAGE-BANDWIDTH=" + std::to_string(static_cast<uint32_t>(kbps * 1000) + audioBps) +
+                            ",AUDIO=\"" + group + "\"" + resolution + ",CODECS=\"" +
+                            (codec ? *codec + "," : std::string()) + group + "\"" +
+                            (hasTextTrack ? ",SUBTITLES=\"subs\"" : ",CLOSED-CAPTIONS=NONE") + "\n" + playlistUri(videoKey) +
+                            "\n";
+            }
+        }
+    }
+
+    details.setObjectForKey(playlist, current.masterM3u8Prefix);
+    details.setObjectForKey(playlistUri(current.masterM3u8Prefix), mediacontrol::MovieDetails::kUrl);
+    return true;
 }
 
 std::string PlaylistBuilder::formatDateTimeTag(std::time_t when) {

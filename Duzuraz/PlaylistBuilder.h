@@ -12,7 +12,11 @@
 #include <vector>
 
 namespace duzuraz::ase {
+class Manifest;
 class ManifestStream;
+}  // namespace duzuraz::ase
+namespace duzuraz::mediacontrol {
+class MovieDetails;
 }
 
 namespace duzuraz {
@@ -29,6 +33,8 @@ public:
         float peakBandwidthMultiplier = 1.0f;
         float iFrameBandwidthMultiplier = 0.3f;
         int32_t initialBitrateCapKbps = 1750;
+        // The master playlist's key.
+        std::string masterM3u8Prefix = "index";
     };
     using StreamPtr = std::shared_ptr<ase::ManifestStream>;
 
@@ -49,6 +55,11 @@ public:
     void setTotalPlaylistTimeNumber(std::optional<double> seconds);
     // Keeps the shortest duration reported since the last reset.
     void setTotalPlaylistTime(double seconds);
+
+    // Writes the title's master playlist into `details` with every playlist key it hands out,
+    // and the playlist's URL under "url". False, with `details` untouched, when no title's header
+    // download is in playback.
+    bool buildMasterPlaylist(mediacontrol::MovieDetails& details, std::shared_ptr<const ase::Manifest> manifest);
 
     // The peak bandwidth, in bit/s, announced for a stream of `kbps`.
     int32_t modifiedPeakBandwidth(int32_t kbps) const;
