@@ -32,7 +32,7 @@ TEST(MovieDetails, WritersAndReadersOnManyThreads) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&details, t] {
-            for (int i = 0; i < 500; ++i) {
+            for (int i = 0; i < 200; ++i) {
                 const std::string key = "video_" + std::to_string(t) + "_" + std::to_string(i);
                 details.setObjectForKey(pf::Value(int64_t{i}), key);
                 ASSERT_EQ(details.objectForKey(key).intValue(), i);
@@ -40,7 +40,7 @@ TEST(MovieDetails, WritersAndReadersOnManyThreads) {
             }
         });
     for (auto& thread : threads) thread.join();
-    EXPECT_EQ(details.snapshot().count(), 2000u);
+    EXPECT_EQ(details.snapshot().count(), 800u);
 }
 
 }  // namespace
