@@ -1,4 +1,8 @@
+#include "Duzuraz/DuzurazPlaylistBridge.h"
 #include "Duzuraz/HLSManager.h"
+#include "Duzuraz/PlaylistBuilder.h"
+#include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
+#include "vaz/vurozu-core/src/MediaControl/MovieDetails.h"
 #include "vaz/vurozu-core/src/Streaming/Manifest.h"
 #include "vaz/vurozu-core/src/Streaming/ManifestTrack.h"
 #include "vaz/vurozu-core/src/ZADO/AuthorizationManifest.h"
@@ -181,6 +185,46 @@ TEST_F(HLSManagerTest, NoAudioWithALanguage) {
     EXPECT_TRUE(manager->audioList().isNull());
     EXPECT_TRUE(manager->getSubtitleInformation().isNull());
     EXPECT_EQ(manager->defaultTrackCombinations().count(), 0u);
+}
+
+// The title's metadata made through the installed playlist side, as the header download makes
+// it, decides the master playlist's defaults.
+TEST_F(HLSManagerTest, MasterPlaylistTakesItsDefaults) {
+    Title title;
+    title.combinations = R"([{"audio": "a2", "timedtext": "t2", "order": 0}])";
+    DZErrors result{};
+    (void)make(title, result);
+    ASSERT_EQ(result, DZErr_OK);
+    DuzurazPlaylistHost::setSharedInstance(std::make_shared<DuzurazPlaylistBridge>());
+    auto movie = std::make_shared<mediacontrol::MovieHeaderDownloader>(42, UINT64_MAX);
+    stub.script("authorization", {*pf::JSONObjectWithData(title.json())});
+    zado::AuthorizationRequest request(42, 0, {}, {}, {});
+    zado::Zado transaction(nullptr, 0);
+    movie->response = request.execute(transaction);
+    movie->manifest = manifest;
+    movie->cdnSelection.fastestCdnKbps = 5000;
+    ASSERT_TRUE(movie->loadupMetadata());
+    mediacontrol::ContentHeaderDownloaderManager::sharedInstance()->setMovieHeaderDownloaderInPlayback(movie);
+
+    mediacontrol::MovieDetails details;
+    ASSERT_TRUE(PlaylistBuilder::sharedInstance().buildMasterPlaylist(details, manifest));
+    const std::string text = details.objectForKey("index").stringValue();
+    mediacontrol::ContentHeaderDownloaderManager::sharedInstance()->setMovieHeaderDownloaderInPlayback(nullptr);
+    DuzurazPlaylistHost::setSharedInstance(nullptr);
+
+    EXPECT_NE(text.find("NAME=\"Français\",DEFAULT=YES,AUTOSELECT=YES,FORCED=NO,CHARACTERISTICS="), std::string::npos) << text;
+    EXPECT_NE(text.find("NAME=\"English\",DEFAULT=NO,AUTOSELECT=YES,FORCED=NO,LANGUAGE=\"en\""), std::string::npos) << text;
+    // Renditions written after the default take its name as a default too (the AC-3 one of the
+    // language); the English track written before it stays NO.
+    size_t audioLines = 0, defaults = 0;
+    for (size_t at = text.find("TYPE=AUDIO"); at != std::string::npos; at = text.find("TYPE=AUDIO", at + 1)) {
+        ++audioLines;
+        defaults += text.compare(text.find("DEFAULT=", at), 11, "DEFAULT=YES") == 0;
+    }
+    EXPECT_EQ(audioLines, 3u) << text;
+    EXPECT_EQ(defaults, 2u) << text;
+    EXPECT_NE(text.find("NAME=\"English\",DEFAULT=YES,AUTOSELECT=YES,URI=\"dzhls://127.0.0.1/audio_en_96000_a2"),
+              std::string::npos);
 }
 
 }  // namespace
