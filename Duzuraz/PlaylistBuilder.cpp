@@ -17,6 +17,7 @@
 #include <utility>
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <ctime>
 
@@ -303,6 +304,132 @@ bool PlaylistBuilder::buildMasterPlaylist(mediacontrol::MovieDetails& details,
     details.setObjectForKey(playlist, current.masterM3u8Prefix);
     details.setObjectForKey(playlistUri(current.masterM3u8Prefix), mediacontrol::MovieDetails::kUrl);
     return true;
+}
+
+namespace {
+
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char* format, ...) {
+    char line[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    return line;
+}
+
+// Cut to whole milliseconds, with what is cut carried into the next segment, so the written
+// durations never run ahead of the true ones.
+struct DurationCarry {
+    double sum = 0, written = 0;
+    double next(double duration) {
+        sum += duration;
+        double cut = std::floor((sum - written) * 1000) / 1000;
+        written += cut;
+        return cut;
+    }
+};
+
+std::string dashHeader(const PlaylistBuilder::DashIndex& index, uint32_t target, bool iFramesOnly,
+                       const std::string& dateTimeTag) {
+    std::string playlist;
+    playlist.reserve(64);
+    playlist += "#EXTM3U\n#EXT-X-VERSION:6\n";
+    playlist += formatted("#EXT-X-TARGETDURATION:%d\n", static_cast<int>(target));
+    playlist += "#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+    if (iFramesOnly) playlist += "#EXT-X-I-FRAMES-ONLY\n";
+    playlist += "#EXT-X-MAP:URI=\"" + index.url + "\",BYTERANGE=\"" + std::to_string(index.moovEnd) + "@0\"\n";
+    playlist += "#EXT-X-PROGRAM-DATE-TIME:" + dateTimeTag + "\n";
+    return playlist;
+}
+
+std::string dashSegment(double duration, uint32_t size, uint64_t offset, const std::string& url) {
+    return formatted("#EXTINF:%.3f,\n#EXT-X-BYTERANGE:%u@%llu\n", duration, size,
+                     static_cast<unsigned long long>(offset)) +
+           url + "\n";
+}
+
+}  // namespace
+
+std::string PlaylistBuilder::writeDashPlaylist(const DashIndex& index) const {
+    if (index.segments.empty()) {
+        DURAdiroz::Log::error(DURAdiroz::TRACE_ZADO, "%s (line %d): no sdix data", "-[PlaylistBuilder buildDashPlaylist:]", 180);
+        return {};
+    }
+    std::string playlist = dashHeader(index, index.maxSegmentDuration, false, dateTimeTag());
+    uint64_t offset = index.sidxOffset + index.sidxSize + index.firstOffset;
+    DurationCarry carry;
+    for (const auto& segment : index.segments) {
+        playlist += dashSegment(carry.next(segment.subsegmentDuration), segment.referencedSize, offset, index.url);
+        offset += segment.referencedSize;
+    }
+    return playlist + "#EXT-X-ENDLIST\n";
+}
+
+std::string PlaylistBuilder::writeDashIFramePlaylist(const DashIndex& index) const {
+    if (index.iFrames.empty()) return {};
+    std::string playlist = dashHeader(index, index.maxIFrameSegmentDuration, true, dateTimeTag());
+    uint64_t offset = index.sidxOffset + index.sidxSize + index.firstOffset;
+    DurationCarry carry;
+    for (const auto& frame : index.iFrames) {
+        playlist += dashSegment(carry.next(frame.subsegmentDuration), frame.moofAndIFrameSize, offset, index.url);
+        offset += static_cast<uint64_t>(frame.moofAndIFrameSize) + frame.moofAndMdatSize;
+    }
+    return playlist + "#EXT-X-ENDLIST\n";
+}
+
+std::string PlaylistBuilder::writeWebVTTPlaylist(const std::string& url, int64_t headerOffset,
+                                                 const std::vector<std::string>& notes, double total,
+                                                 std::string* contentError) const {
+    auto durationOf = [](const std::string& note) { return std::strtod(note.c_str(), nullptr); };
+    for (const auto& note : notes)
+        if (note.find(' ') == std::string::npos) {
+            if (contentError) *contentError = "header";
+            return {};
+        }
+    double sum = 0, longest = 0, rest = 0;
+    bool stopped = false;
+    for (size_t i = 0; i + 1 < notes.size(); ++i) {
+        double d = durationOf(notes[i]);
+        if (total <= sum + d) {
+            d = total - sum;
+            longest = std::max(longest, d);
+            stopped = true;
+            break;
+        }
+        longest = std::max(longest, d);
+        sum += d;
+    }
+    if (!stopped) {
+        rest = total - sum;
+        longest = std::max(longest, rest);
+    }
+
+    std::string playlist;
+    playlist.reserve(64);
+    playlist += "#EXTM3U\n";
+    playlist += formatted("#EXT-X-TARGETDURATION:%d\n", static_cast<int>(std::ceil(longest)));
+    playlist += "#EXT-X-VERSION:6\n#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+    playlist += "#EXT-X-MAP:URI=\"" + url + "\",BYTERANGE=\"" + std::to_string(headerOffset) + "@0\"\n";
+    playlist += "#EXT-X-PROGRAM-DATE-TIME:" + dateTimeTag() + "\n";
+    double written = 0;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const std::string& note = notes[i];
+        const size_t first = note.find(' ');
+        const size_t second = note.find(' ', first + 1);
+        // A note without a second space gives the rest of its text as its range.
+        const std::string range = note.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+        double d = i + 1 == notes.size() ? rest : durationOf(note);
+        bool last = i + 1 == notes.size();
+        if (!last && total <= written + d) {
+            d = total - written;
+            last = true;
+        }
+        playlist += formatted("#EXTINF:%f,\n", d) + "#EXT-X-BYTERANGE:" + range + "\n" + url + "\n";
+        written += d;
+        if (last) break;
+    }
+    return playlist + "#EXT-X-ENDLIST\n";
 }
 
 std::string PlaylistBuilder::formatDateTimeTag(std::time_t when) {

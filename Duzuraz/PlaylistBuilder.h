@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloader.h"
+
 #include <atomic>
 #include <cstdint>
 #include <ctime>
@@ -60,6 +62,25 @@ public:
     // and the playlist's URL under "url". False, with `details` untouched, when no title's header
     // download is in playback.
     bool buildMasterPlaylist(mediacontrol::MovieDetails& details, std::shared_ptr<const ase::Manifest> manifest);
+
+    // A stream's single file as its header download found it: where the segments start and the
+    // segment and I-frame indexes.
+    struct DashIndex {
+        std::string url;
+        uint64_t sidxOffset = 0, firstOffset = 0, moovEnd = 0;
+        uint32_t sidxSize = 0;
+        uint32_t maxSegmentDuration = 0, maxIFrameSegmentDuration = 0;
+        std::vector<mediacontrol::SidxEntry> segments;
+        std::vector<mediacontrol::SsixEntry> iFrames;
+    };
+    // The audio or video playlist of the segments; empty without any.
+    std::string writeDashPlaylist(const DashIndex& index) const;
+    // One byte range per sub-segment's fragment header and I-frame; empty without any.
+    std::string writeDashIFramePlaylist(const DashIndex& index) const;
+    // A WebVTT file's segments from its notes ("<seconds> <length>@<offset> …"), cut to `total`
+    // seconds. Empty, with `contentError` "header", when a note has no space.
+    std::string writeWebVTTPlaylist(const std::string& url, int64_t headerOffset, const std::vector<std::string>& notes,
+                                    double total, std::string* contentError) const;
 
     // The peak bandwidth, in bit/s, announced for a stream of `kbps`.
     int32_t modifiedPeakBandwidth(int32_t kbps) const;
