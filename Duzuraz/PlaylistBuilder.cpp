@@ -7,6 +7,7 @@
 #include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloader.h"
 #include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
 #include "vaz/vurozu-core/src/MediaControl/MovieDetails.h"
+#include "vaz/vurozu-core/src/PlaybackReporting/PlaybackLog.h"
 #include "vaz/vurozu-core/src/Streaming/Manifest.h"
 #include "vaz/vurozu-core/src/Streaming/ManifestStream.h"
 #include "vaz/vurozu-core/src/Streaming/ManifestTrack.h"
@@ -350,6 +351,118 @@ std::string dashSegment(double duration, uint32_t size, uint64_t offset, const s
 }
 
 }  // namespace
+
+void PlaylistBuilder::setIndexWaitForTesting(IndexWait wait) {
+    std::lock_guard guard(_lock);
+    _indexWait = std::move(wait);
+}
+
+bool PlaylistBuilder::indexReady(mediacontrol::ContentHeaderDownloader& downloader, const char* method, int timedOutLine,
+                                 int failedLine, const std::string& what) {
+    const int ready = waitForIndex(downloader);
+    if (ready < 0) {
+        auto stream = downloader.getManifestStream();
+        DURAdiroz::Log::error(DURAdiroz::TRACE_ZADO,
+                              "%s (line %d): content header downloading timed out. media type:%d, bit rate:%d, playback is dash",
+                              method, timedOutLine, stream ? stream->getMimeType().getMediaType() : -1,
+                              stream ? stream->getNominalBitrate() : 0);
+    } else if (ready == 0) {
+        DURAdiroz::Log::error(DURAdiroz::TRACE_ZADO,
+                              "%s (line %d): content header downloading failed for %s, returning empty playlist", method,
+                              failedLine, what.c_str());
+    }
+    return ready > 0;
+}
+
+int PlaylistBuilder::waitForIndex(mediacontrol::ContentHeaderDownloader& downloader) {
+    IndexWait wait;
+    {
+        std::lock_guard guard(_lock);
+        wait = _indexWait;
+    }
+    const bool finished = wait ? wait(downloader, 20.0) : downloader.waitForFinishing(20.0);
+    if (finished) return downloader.isDownloadingSucceeded() ? 1 : 0;
+    downloader.cancel();
+    return -1;
+}
+
+namespace {
+
+PlaylistBuilder::DashIndex indexOf(mediacontrol::ContentHeaderDownloader& downloader) {
+    PlaylistBuilder::DashIndex index;
+    index.url = downloader.url();
+    index.sidxOffset = downloader.dashSidxOffset();
+    index.sidxSize = downloader.dashSidexSize();
+    index.firstOffset = downloader.dashFirstOffset();
+    index.moovEnd = downloader.dashMoovOffset();
+    index.maxSegmentDuration = downloader.maxSegmentDuration();
+    index.maxIFrameSegmentDuration = downloader.maxIFrameSegmentDuration();
+    index.segments = downloader.dashIndexData();
+    index.iFrames = downloader.dashIFrameIndexData();
+    return index;
+}
+
+}  // namespace
+
+std::string PlaylistBuilder::buildVariantPlaylist(mediacontrol::MovieDetails& details, const std::string& key) {
+    const std::string kind = key.substr(0, key.find(kDelimiter));
+    const auto id = static_cast<uint32_t>(details.objectForKey(key).intValue());
+    auto movie = details.movieDownloader();
+    auto downloader = movie ? movie->headerDownloader(id) : nullptr;
+    if (!downloader) {
+        DURAdiroz::Log::error(DURAdiroz::TRACE_ZADO,
+                              "%s (line %d): buildVariantPlaylist:forKey:, content header downloader for %s is not found "
+                              "from the cache..",
+                              "-[PlaylistBuilder buildVariantPlaylist:forKey:]", 965, key.c_str());
+        return {};
+    }
+    if (!downloader->isDownloadingStarted()) downloader->startDownloading();
+    std::string playlist;
+    if (kind == "webvtt") {
+        playlist = buildWebVTTPlaylist(*downloader, movie->movieDuration);
+        downloader->sendDlreqs();
+    } else if (kind == "audio" || kind == "video") {
+        playlist = buildAVPlaylist(*downloader, kind);
+        downloader->sendDlreqs();
+    } else if (kind == "videoiframe") {
+        playlist = buildVideoIframePlaylist(*downloader);
+    } else {
+        DURAdiroz::Log::error(DURAdiroz::TRACE_ZADO, "%s: no playlist of kind %s", __func__, kind.c_str());
+    }
+    return playlist;
+}
+
+std::string PlaylistBuilder::buildAVPlaylist(mediacontrol::ContentHeaderDownloader& downloader, const std::string& mediaType) {
+    if (!indexReady(downloader, "-[PlaylistBuilder buildAVPlaylist:movieDetails:mediaType:]", 401, 413, mediaType)) return {};
+    DashIndex index = indexOf(downloader);
+    if (!index.segments.empty()) setTotalPlaylistTime(static_cast<double>(downloader.movieDuration()));
+    return writeDashPlaylist(index);
+}
+
+std::string PlaylistBuilder::buildVideoIframePlaylist(mediacontrol::ContentHeaderDownloader& downloader) {
+    if (!indexReady(downloader, "-[PlaylistBuilder buildVideoIframePlaylist:]", 427, 439, "video iframe")) return {};
+    DashIndex index = indexOf(downloader);
+    auto stream = downloader.getManifestStream();
+    if (index.iFrames.empty() && stream && stream->getMimeType().getMediaType() == 1)
+        DURAdiroz::Log::logContent(VelornManifestUtilities::getStreamDownloadableId(stream), "iframe", "missing-ssix");
+    return writeDashIFramePlaylist(index);
+}
+
+std::string PlaylistBuilder::buildWebVTTPlaylist(mediacontrol::ContentHeaderDownloader& downloader, double titleSeconds) {
+    if (!indexReady(downloader, "-[PlaylistBuilder buildWebVTTPlaylist:]", 257, 387, "webvtt")) return {};
+    // Asked for before any audio or video playlist: the title's duration stands in.
+    std::optional<double> total = totalPlaylistTimeNumber();
+    double seconds = total && *total != 0 ? *total : titleSeconds;
+    if (seconds == 0) return {};
+    auto stream = downloader.getManifestStream();
+    auto track = stream ? stream->getTrack() : nullptr;
+    std::string error;
+    std::string playlist =
+        writeWebVTTPlaylist(downloader.url(), downloader.webVTTHeaderOffset(), downloader.webVttNoteElements(), seconds, &error);
+    if (!error.empty())
+        DURAdiroz::Log::logContent(VelornManifestUtilities::getTrackDefaultDownloadableId(track), "timedtext", error);
+    return playlist;
+}
 
 std::string PlaylistBuilder::writeDashPlaylist(const DashIndex& index) const {
     if (index.segments.empty()) {

@@ -63,6 +63,17 @@ public:
     // download is in playback.
     bool buildMasterPlaylist(mediacontrol::MovieDetails& details, std::shared_ptr<const ase::Manifest> manifest);
 
+    // The media playlist of a key the master playlist handed out, once the stream's index is in
+    // (up to 20 s); empty when the stream or its index cannot be had.
+    std::string buildVariantPlaylist(mediacontrol::MovieDetails& details, const std::string& key);
+    std::string buildAVPlaylist(mediacontrol::ContentHeaderDownloader& downloader, const std::string& mediaType);
+    std::string buildVideoIframePlaylist(mediacontrol::ContentHeaderDownloader& downloader);
+    // `titleSeconds` stands in while no audio or video playlist reported the total time.
+    std::string buildWebVTTPlaylist(mediacontrol::ContentHeaderDownloader& downloader, double titleSeconds);
+    // How the builders wait for a stream's index; tests put in their own clock.
+    using IndexWait = std::function<bool(mediacontrol::ContentHeaderDownloader&, double seconds)>;
+    void setIndexWaitForTesting(IndexWait wait);
+
     // A stream's single file as its header download found it: where the segments start and the
     // segment and I-frame indexes.
     struct DashIndex {
@@ -106,6 +117,13 @@ private:
     std::function<Settings()> _settingsSource;
     std::string _dateTimeTag;
     std::optional<double> _totalPlaylistTime;
+    IndexWait _indexWait;
+
+    // 1 ready, 0 failed, -1 timed out (the download is then cancelled).
+    int waitForIndex(mediacontrol::ContentHeaderDownloader& downloader);
+    // Whether the index is in; logs the time-out or the failure (of `what`) otherwise.
+    bool indexReady(mediacontrol::ContentHeaderDownloader& downloader, const char* method, int timedOutLine,
+                    int failedLine, const std::string& what);
 };
 
 }  // namespace duzuraz

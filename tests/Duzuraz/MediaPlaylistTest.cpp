@@ -1,4 +1,11 @@
+#include "Duzuraz/DuzurazPlaylistBridge.h"
 #include "Duzuraz/PlaylistBuilder.h"
+#include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
+#include "vaz/vurozu-core/src/MediaControl/MovieDetails.h"
+#include "vaz/vurozu-core/src/Streaming/Manifest.h"
+#include "vaz/vurozu-core/src/Streaming/ManifestStream.h"
+#include "vaz/vurozu-core/src/Streaming/ManifestTrack.h"
+#include "vaz/vurozu-core/src/Streaming/ManifestUrl.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +140,64 @@ TEST_F(MediaPlaylist, SubtitlesAreCutToTheTotalTime) {
     std::string error;
     EXPECT_EQ(builder.writeWebVTTPlaylist(kUrl, 321, {"30 100@500", "30"}, 100, &error), "");
     EXPECT_EQ(error, "header");
+}
+
+// A key's stream whose download cannot finish: its CDN refuses on 127.0.0.1.
+class VariantPlaylist : public MediaPlaylist {
+protected:
+    VariantPlaylist() {
+        duzuraz::DuzurazPlaylistHost::setSharedInstance(std::make_shared<duzuraz::DuzurazPlaylistBridge>());
+        auto track = std::make_shared<duzuraz::ase::ManifestTrack>(manifest);
+        track->setMediaType(1);
+        stream = std::make_shared<duzuraz::ase::ManifestStream>(track);
+        stream->setStreamKey("12 70001045");
+        stream->setNominalBitrate(1750);
+        std::shared_ptr<const duzuraz::ase::ManifestUrl> url;
+        duzuraz::ase::ManifestUrl::construct(stream, duzuraz::ase::AseUrl("http://127.0.0.1:1/v.mp4"), "7", url);
+        stream->getUrls().push_back(url);
+        track->getStreams().push_back(stream);
+        manifest->getTracks().push_back(track);
+        movie->manifest = manifest;
+        details.setMovieDownloader(movie);
+        details.setObjectForKey(pf::Value(int64_t{70001045}), "video_1750000_70001045");
+        details.setObjectForKey(pf::Value(int64_t{70001045}), "videoiframe_1750000_70001045");
+    }
+    ~VariantPlaylist() override {
+        movie->cancelAllDownloading();
+        if (auto downloader = movie->headerDownloader(70001045)) downloader->waitForFinishing(30);
+        builder.setIndexWaitForTesting(nullptr);
+        duzuraz::DuzurazPlaylistHost::setSharedInstance(nullptr);
+    }
+    std::shared_ptr<duzuraz::ase::Manifest> manifest = std::make_shared<duzuraz::ase::Manifest>();
+    std::shared_ptr<duzuraz::ase::ManifestStream> stream;
+    std::shared_ptr<duzuraz::mediacontrol::MovieHeaderDownloader> movie =
+        std::make_shared<duzuraz::mediacontrol::MovieHeaderDownloader>(42, UINT64_MAX);
+    duzuraz::mediacontrol::MovieDetails details;
+};
+
+TEST_F(VariantPlaylist, EmptyWithoutAnIndex) {
+    // No downloader for the key.
+    EXPECT_EQ(builder.buildVariantPlaylist(details, "video_1750000_70001045"), "");
+    EXPECT_EQ(builder.buildVariantPlaylist(details, "unknown_1"), "");
+
+    ASSERT_TRUE(movie->setupContentHeaderDownloaderForCdnSelection(stream, 60, "video"));
+    auto downloader = movie->headerDownloader(70001045);
+    ASSERT_TRUE(downloader);
+    // Still running when the wait ends: the download is given up.
+    builder.setIndexWaitForTesting([](auto&, double seconds) {
+        EXPECT_EQ(seconds, 20.0);
+        return false;
+    });
+    EXPECT_EQ(builder.buildVariantPlaylist(details, "videoiframe_1750000_70001045"), "");
+    EXPECT_TRUE(downloader->isDownloadingStarted());
+    EXPECT_TRUE(downloader->isDownloadingCancelled());
+
+    // Finished without success.
+    builder.setIndexWaitForTesting([](duzuraz::mediacontrol::ContentHeaderDownloader& d, double) {
+        return d.waitForFinishing(30);
+    });
+    EXPECT_EQ(builder.buildVariantPlaylist(details, "video_1750000_70001045"), "");
+    EXPECT_FALSE(downloader->isDownloadingSucceeded());
 }
 
 }  // namespace
