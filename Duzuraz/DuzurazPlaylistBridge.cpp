@@ -100,4 +100,40 @@ std::string DuzurazPlaylistBridge::getTrackDefaultDownloadableId(const ase::Mani
     return VelornManifestUtilities::getTrackDefaultDownloadableId(owned(track));
 }
 
+bool DuzurazPlaylistBridge::buildMasterPlaylist(mediacontrol::MovieDetails& details,
+                                                std::shared_ptr<const ase::Manifest> manifest) {
+    return PlaylistBuilder::sharedInstance().buildMasterPlaylist(details, std::move(manifest));
+}
+
+int32_t DuzurazPlaylistBridge::defaultVideoKbps() { return PlaylistBuilder::sharedInstance().defaultVideoKbps(); }
+
+void DuzurazPlaylistBridge::abortContentHeaderDownloading() {
+    PlaylistBuilder::sharedInstance().abortContentHeaderDownloading();
+}
+
+uint32_t DuzurazPlaylistBridge::findStreamIndex(const std::shared_ptr<const ase::Manifest>& manifest, uint32_t trackIndex,
+                                                uint32_t kbps) {
+    return VelornManifestUtilities::findStreamIndex(manifest, trackIndex, kbps);
+}
+
+uint32_t DuzurazPlaylistBridge::findVideoTrackIndex(const std::shared_ptr<const ase::Manifest>& manifest) {
+    return VelornManifestUtilities::findVideoTrackIndex(manifest);
+}
+
+pf::Value DuzurazPlaylistBridge::audioList(HLSManager& manager) { return manager.audioList(); }
+
+pf::Value DuzurazPlaylistBridge::defaultTrackCombinations(HLSManager& manager) {
+    return manager.defaultTrackCombinations();
+}
+
+pf::Value DuzurazPlaylistBridge::subtitleInformation(HLSManager& manager) { return manager.getSubtitleInformation(); }
+
+std::vector<mediacontrol::IMediaControl::AudioTrackInfo> DuzurazPlaylistBridge::audioTrackList(HLSManager& manager) {
+    return manager.getAudioTrackList();
+}
+
+std::vector<mediacontrol::IMediaControl::SubtitleTrackInfo> DuzurazPlaylistBridge::subtitleTrackList(HLSManager& manager) {
+    return manager.getSubtitleTrackList();
+}
+
 }  // namespace duzuraz

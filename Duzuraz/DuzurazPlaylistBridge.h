@@ -23,6 +23,17 @@ public:
     std::string getTrackDefaultUrl(const ase::ManifestTrack& track) override;
     int getTrackDefaultUrlCdnId(const ase::ManifestTrack& track) override;
     std::string getTrackDefaultDownloadableId(const ase::ManifestTrack& track) override;
+    bool buildMasterPlaylist(mediacontrol::MovieDetails& details, std::shared_ptr<const ase::Manifest> manifest) override;
+    int32_t defaultVideoKbps() override;
+    void abortContentHeaderDownloading() override;
+    uint32_t findStreamIndex(const std::shared_ptr<const ase::Manifest>& manifest, uint32_t trackIndex,
+                             uint32_t kbps) override;
+    uint32_t findVideoTrackIndex(const std::shared_ptr<const ase::Manifest>& manifest) override;
+    pf::Value audioList(HLSManager& manager) override;
+    pf::Value defaultTrackCombinations(HLSManager& manager) override;
+    pf::Value subtitleInformation(HLSManager& manager) override;
+    std::vector<mediacontrol::IMediaControl::AudioTrackInfo> audioTrackList(HLSManager& manager) override;
+    std::vector<mediacontrol::IMediaControl::SubtitleTrackInfo> subtitleTrackList(HLSManager& manager) override;
 };
 
 }  // namespace duzuraz
