@@ -3,7 +3,9 @@
 #include "Duzuraz/Duzuraz.h"
 #include "Duzuraz/DuzurazFacadeHost.h"
 #include "Duzuraz/DuzurazNotifications.h"
+#include "Duzuraz/DuzurazPlaylistBridge.h"
 #include "Duzuraz/DuzurazVizo.h"
+#include "Duzuraz/PlaylistBuilder.h"
 #include "platform/foundation/ApplicationNotifications.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Notification.h"
@@ -91,6 +93,14 @@ void DuzurazRunDeveloperStart(const DuzurazDeveloperStart& start) {
 
 void DuzurazInstallStartupService() {
     duzuraz::DuzurazHost::setSharedInstance(std::make_shared<DuzurazFacadeHost>());
+    duzuraz::DuzurazPlaylistHost::setSharedInstance(std::make_shared<duzuraz::DuzurazPlaylistBridge>());
+    // The master playlist's key is the facade's; the multipliers and the cap stay the built-in
+    // ones until the configuration applies its own.
+    duzuraz::PlaylistBuilder::sharedInstance().setSettingsSource([] {
+        duzuraz::PlaylistBuilder::Settings settings;
+        if (std::optional<std::string> prefix = Duzuraz::sharedInstance()->masterM3u8Prefix()) settings.masterM3u8Prefix = *prefix;
+        return settings;
+    });
     static pf::Ref<pf::Object>* terminate =
         new pf::Ref<pf::Object>(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
             pf::kApplicationWillTerminateNotification, nullptr, nullptr,

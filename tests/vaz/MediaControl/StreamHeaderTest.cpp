@@ -3,6 +3,7 @@
 #include "vaz/vurozu-core/src/MediaControl/ChunkData.h"
 #include "vaz/vurozu-core/src/MediaControl/DuzurazTopHeader.h"
 #include "vaz/vurozu-core/src/MediaControl/ID3Header.h"
+#include "vaz/vurozu-core/src/MediaControl/IFrameIndex.h"
 #include "vaz/vurozu-core/src/MediaControl/IndexData.h"
 #include "vaz/vurozu-core/src/MediaControl/StreamData.h"
 #include "vaz/vurozu-core/src/MediaControl/StreamHeader.h"
@@ -145,7 +146,7 @@ TEST(StreamHeader, ReadsItsEntries) {
                         .entry(8, 0, {})
                         .entry(100, 22, videoDataBody(1920))
                         .entry(120, 44, Writer().u8(5).u8(0).raw(chunk(900000000, 0, 1000)).raw(chunk(0, 1000, 2000)).bytes)
-                        .entry(104, 2, {1, 2})
+                        .entry(104, 17, Writer().u8(1).u16(42).u64(4294967296).u32(4096).u16(0xEEEE).bytes)
                         .bytes;
     std::shared_ptr<StreamHeader> parsed = read(header(8, entries));
     ASSERT_TRUE(parsed);
@@ -179,8 +180,11 @@ TEST(StreamHeader, ReadsItsEntries) {
     EXPECT_EQ(chunks[0]->getPTSInNS(), 900000000);
     EXPECT_EQ(chunks[1]->getStartOffset(), 1000);
     EXPECT_EQ(chunks[1]->getChunkSize(), 2000);
+    // The I-frame offset entry's record; the header goes on after the entry's two spare bytes.
     ASSERT_TRUE(parsed->getIFrameIndexOffset());
-    EXPECT_EQ(*parsed->getIFrameIndexOffset(), (Bytes{1, 2}));
+    EXPECT_EQ(parsed->getIFrameIndexOffset()->pid, 42);
+    EXPECT_EQ(parsed->getIFrameIndexOffset()->startOffset, 4294967296u);
+    EXPECT_EQ(parsed->getIFrameIndexOffset()->indexSize, 4096u);
     EXPECT_FALSE(parsed->getIFrameData());
 
     Bytes empty = header(0, {});
@@ -241,6 +245,11 @@ TEST(StreamHeader, EntriesThatDoNotFitMakeNoHeader) {
         {"more entries than written", header(3, Writer().entry(101, 12, audioDataBody()).bytes)},
         {"an index without its block size", header(1, Writer().entry(120, 1, {0}).bytes)},
         {"stream data cut by its entry", header(1, Writer().entry(1, 60, cutStreamData).bytes)},
+        {"an I-frame offset of 14 bytes",
+         header(1, Writer().entry(104, 14, Writer().u8(1).u16(42).u64(1).u32(2).bytes).bytes)},
+        // The entry's chunk runs past the entry though the header has the bytes.
+        {"I-frame data cut by its entry",
+         header(2, Writer().entry(121, 8, Writer().u8(0).u16(1).u8(1).u32(5).u32(9).u16(3).bytes).entry(7, 0, {}).bytes)},
     };
     for (const Case& c : cases) EXPECT_FALSE(read(c.bytes)) << c.what;
 

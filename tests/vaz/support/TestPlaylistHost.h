@@ -82,6 +82,24 @@ struct TestPlaylistHost : duzuraz::DuzurazPlaylistHost {
         return track.getStreams().empty() ? std::string() : getStreamDownloadableId(*track.getStreams()[0]);
     }
 
+    // The session engine's questions: no master, no defaults, nothing found.
+    bool buildMasterPlaylist(duzuraz::mediacontrol::MovieDetails&, std::shared_ptr<const Manifest>) override {
+        return false;
+    }
+    int32_t defaultVideoKbps() override { return 0; }
+    void abortContentHeaderDownloading() override { abortedValue = 1; }
+    uint32_t findStreamIndex(const std::shared_ptr<const Manifest>&, uint32_t, uint32_t) override { return 0xFFFFFFFF; }
+    uint32_t findVideoTrackIndex(const std::shared_ptr<const Manifest>&) override { return 0xFFFFFFFF; }
+    pf::Value audioList(duzuraz::HLSManager&) override { return {}; }
+    pf::Value defaultTrackCombinations(duzuraz::HLSManager&) override { return {}; }
+    pf::Value subtitleInformation(duzuraz::HLSManager&) override { return {}; }
+    std::vector<duzuraz::mediacontrol::IMediaControl::AudioTrackInfo> audioTrackList(duzuraz::HLSManager&) override {
+        return {};
+    }
+    std::vector<duzuraz::mediacontrol::IMediaControl::SubtitleTrackInfo> subtitleTrackList(duzuraz::HLSManager&) override {
+        return {};
+    }
+
     std::map<std::pair<const Stream*, int>, std::string> redirected() {
         std::lock_guard guard(mutex);
         return redirects;

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/base/Value.h"
+#include "vaz/vurozu-core/src/MediaControl/IMediaControl.h"
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace duzuraz::ase {
 class Manifest;
@@ -12,6 +16,9 @@ class ManifestTrack;
 }  // namespace duzuraz::ase
 namespace duzuraz::zado {
 class AuthorizationResponse;
+}
+namespace duzuraz::mediacontrol {
+class MovieDetails;
 }
 
 namespace duzuraz {
@@ -50,6 +57,24 @@ public:
     virtual std::string getTrackDefaultUrl(const ase::ManifestTrack& track) = 0;
     virtual int getTrackDefaultUrlCdnId(const ase::ManifestTrack& track) = 0;
     virtual std::string getTrackDefaultDownloadableId(const ase::ManifestTrack& track) = 0;
+
+    // What the session engine asks of the playlist side: the master playlist of a title into its
+    // details (false without a title in playback), the bitrate the player starts with, giving up
+    // an open, and the searches that map the player's reports back to the manifest.
+    virtual bool buildMasterPlaylist(mediacontrol::MovieDetails& details,
+                                     std::shared_ptr<const ase::Manifest> manifest) = 0;
+    virtual int32_t defaultVideoKbps() = 0;
+    virtual void abortContentHeaderDownloading() = 0;
+    // 0xFFFFFFFF when not found.
+    virtual uint32_t findStreamIndex(const std::shared_ptr<const ase::Manifest>& manifest, uint32_t trackIndex,
+                                     uint32_t kbps) = 0;
+    virtual uint32_t findVideoTrackIndex(const std::shared_ptr<const ase::Manifest>& manifest) = 0;
+    // The title's metadata for the player; null values when it was never made.
+    virtual pf::Value audioList(HLSManager& manager) = 0;
+    virtual pf::Value defaultTrackCombinations(HLSManager& manager) = 0;
+    virtual pf::Value subtitleInformation(HLSManager& manager) = 0;
+    virtual std::vector<mediacontrol::IMediaControl::AudioTrackInfo> audioTrackList(HLSManager& manager) = 0;
+    virtual std::vector<mediacontrol::IMediaControl::SubtitleTrackInfo> subtitleTrackList(HLSManager& manager) = 0;
 
     static std::shared_ptr<DuzurazPlaylistHost> sharedInstance() {
         std::lock_guard guard(slot().mutex);

@@ -2,6 +2,7 @@
 
 #include "vaz/vurozu-core/src/MediaControl/AudioData.h"
 #include "vaz/vurozu-core/src/MediaControl/Buffer.h"
+#include "vaz/vurozu-core/src/MediaControl/IFrameIndex.h"
 #include "vaz/vurozu-core/src/MediaControl/IndexData.h"
 #include "vaz/vurozu-core/src/MediaControl/StreamData.h"
 #include "vaz/vurozu-core/src/MediaControl/VideoData.h"
@@ -49,10 +50,10 @@ bool StreamHeader::readEntry(Buffer& buffer, int type, int size) {
         if (!(indexData_ = IndexData::create(body, bodySize))) return false;
         break;
     case ENTRY_IFRAME_INDEX_OFFSET:
-        iframeIndexOffset_ = std::make_shared<const std::vector<uint8_t>>(body.getBytes(bodySize, ok));
+        if (!(iframeIndexOffset_ = IFrameIndexOffsetObject::create(body, static_cast<uint32_t>(bodySize)))) return false;
         break;
     case ENTRY_IFRAME_DATA:
-        iframeData_ = std::make_shared<const std::vector<uint8_t>>(body.getBytes(bodySize, ok));
+        if (!(iframeData_ = IFrameData::create(body, static_cast<uint32_t>(bodySize)))) return false;
         break;
     default: break;
     }

@@ -8,13 +8,15 @@ namespace duzuraz::mediacontrol {
 
 class AudioData;
 class Buffer;
+class IFrameData;
+class IFrameIndexOffsetObject;
 class IndexData;
 class StreamData;
 class VideoData;
 
 // The header that describes a stream: format version 0, then entries of a type and a size,
 // each of which must lie whole in the bytes that remain. A later entry of a type replaces an
-// earlier one. The I-frame entries are kept as their bytes, for the I-frame index to read.
+// earlier one.
 class StreamHeader {
 public:
     enum EntryType {
@@ -33,8 +35,8 @@ public:
     std::shared_ptr<const VideoData> getVideoData() const { return videoData_; }
     std::shared_ptr<const AudioData> getAudioData() const { return audioData_; }
     std::shared_ptr<const IndexData> getIndexData() const { return indexData_; }
-    std::shared_ptr<const std::vector<uint8_t>> getIFrameIndexOffset() const { return iframeIndexOffset_; }
-    std::shared_ptr<const std::vector<uint8_t>> getIFrameData() const { return iframeData_; }
+    std::shared_ptr<const IFrameIndexOffsetObject> getIFrameIndexOffset() const { return iframeIndexOffset_; }
+    std::shared_ptr<const IFrameData> getIFrameData() const { return iframeData_; }
 
 private:
     [[nodiscard]] bool readEntry(Buffer& buffer, int type, int size);
@@ -43,8 +45,8 @@ private:
     std::shared_ptr<const VideoData> videoData_;
     std::shared_ptr<const AudioData> audioData_;
     std::shared_ptr<const IndexData> indexData_;
-    std::shared_ptr<const std::vector<uint8_t>> iframeIndexOffset_;
-    std::shared_ptr<const std::vector<uint8_t>> iframeData_;
+    std::shared_ptr<const IFrameIndexOffsetObject> iframeIndexOffset_;
+    std::shared_ptr<const IFrameData> iframeData_;
 };
 
 }  // namespace duzuraz::mediacontrol

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ public:
     void setStreamKey(const std::string& key) { streamKey_ = key; }
     std::vector<std::shared_ptr<const ManifestUrl>>& getUrls() { return urls_; }
     const std::vector<std::shared_ptr<const ManifestUrl>>& getUrls() const { return urls_; }
+    // Once playback runs, a CDN's redirect replaces one entry while other threads read the list:
+    // those threads take a copy, and the replacement happens under the same lock.
+    std::vector<std::shared_ptr<const ManifestUrl>> copyUrls() const;
+    // Puts `url` in place of the first entry of that CDN; false when no entry has it.
+    bool replaceUrl(const std::string& cdnId, std::shared_ptr<const ManifestUrl> url);
     const MimeType& getMimeType() const { return mimeType_; }
     // Takes the type whole; the codec follows it unless a valid codec was set before (the
     // profile's codec string is more exact than the type's parameter).
@@ -54,6 +60,7 @@ public:
 private:
     std::weak_ptr<ManifestTrack> track_;
     std::string streamKey_;
+    mutable std::mutex urlsLock_;
     std::vector<std::shared_ptr<const ManifestUrl>> urls_;
     MimeType mimeType_;
     MimeCodec codec_;

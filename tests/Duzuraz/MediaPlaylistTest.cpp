@@ -1,0 +1,203 @@
+#include "Duzuraz/DuzurazPlaylistBridge.h"
+#include "Duzuraz/PlaylistBuilder.h"
+#include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
+#include "vaz/vurozu-core/src/MediaControl/MovieDetails.h"
+#include "vaz/vurozu-core/src/Streaming/Manifest.h"
+#include "vaz/vurozu-core/src/Streaming/ManifestStream.h"
+#include "vaz/vurozu-core/src/Streaming/ManifestTrack.h"
+#include "vaz/vurozu-core/src/Streaming/ManifestUrl.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using duzuraz::PlaylistBuilder;
+using duzuraz::mediacontrol::SidxEntry;
+using duzuraz::mediacontrol::SsixEntry;
+
+const char kUrl[] = "http://127.0.0.1:8080/v1.mp4";
+
+// The lines of a playlist that match a pattern, in order.
+std::vector<std::string> lines(const std::string& text, const std::string& pattern) {
+    std::vector<std::string> out;
+    const std::regex wanted(pattern);
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = text.substr(start, end - start);
+        if (std::regex_match(line, wanted)) out.push_back(line);
+    }
+    return out;
+}
+
+PlaylistBuilder::DashIndex fileIndex() {
+    PlaylistBuilder::DashIndex index;
+    index.url = kUrl;
+    index.sidxOffset = 1200;
+    index.sidxSize = 300;
+    index.firstOffset = 0;
+    index.moovEnd = 900;
+    index.maxSegmentDuration = 2;
+    index.maxIFrameSegmentDuration = 3;
+    return index;
+}
+
+class MediaPlaylist : public testing::Test {
+protected:
+    MediaPlaylist() { builder.setDateTimeTag("2026-03-01T12:30:05.000Z"); }
+    PlaylistBuilder& builder = PlaylistBuilder::sharedInstance();
+};
+
+TEST_F(MediaPlaylist, SegmentsAreByteRangesOfTheFile) {
+    auto index = fileIndex();
+    index.segments = {{0, 5000, 1.0005}, {0, 7000, 1.0005}, {0, 100, 1.0005}, {0, 1, 1.0005}};
+    const std::string text = builder.writeDashPlaylist(index);
+    const std::string expected = std::string(
+        "#EXTM3U\n#EXT-X-VERSION:6\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-PLAYLIST-TYPE:VOD\n"
+        "#EXT-X-MAP:URI=\"http://127.0.0.1:8080/v1.mp4\",BYTERANGE=\"900@0\"\n"
+        "#EXT-X-PROGRAM-DATE-TIME:2026-03-01T12:30:05.000Z\n"
+        "#EXTINF:1.000,\n#EXT-X-BYTERANGE:5000@1500\nhttp://127.0.0.1:8080/v1.mp4\n"
+        "#EXTINF:1.000,\n#EXT-X-BYTERANGE:7000@6500\nhttp://127.0.0.1:8080/v1.mp4\n"
+        "#EXTINF:1.001,\n#EXT-X-BYTERANGE:100@13500\nhttp://127.0.0.1:8080/v1.mp4\n"
+        "#EXTINF:1.000,\n#EXT-X-BYTERANGE:1@13600\nhttp://127.0.0.1:8080/v1.mp4\n"
+        "#EXT-X-ENDLIST\n");
+    EXPECT_EQ(text, expected);
+}
+
+TEST_F(MediaPlaylist, DurationsCarryWhatIsCut) {
+    struct Case {
+        double duration;
+        size_t count;
+        std::vector<std::string> written;
+    } cases[] = {
+        {1.0005, 4, {"#EXTINF:1.000,", "#EXTINF:1.000,", "#EXTINF:1.001,", "#EXTINF:1.000,"}},
+        {4.004, 3, {"#EXTINF:4.003,", "#EXTINF:4.004,", "#EXTINF:4.004,"}},
+        {2.0, 2, {"#EXTINF:2.000,", "#EXTINF:2.000,"}},
+    };
+    for (const auto& c : cases) {
+        auto index = fileIndex();
+        index.segments.assign(c.count, SidxEntry{0, 10, c.duration});
+        EXPECT_EQ(lines(builder.writeDashPlaylist(index), "#EXTINF:.*"), c.written) << c.duration;
+        index.iFrames.assign(c.count, SsixEntry{10, 20, c.duration});
+        EXPECT_EQ(lines(builder.writeDashIFramePlaylist(index), "#EXTINF:.*"), c.written) << c.duration;
+    }
+    // 64-bit offsets: a file past 4 GiB.
+    auto index = fileIndex();
+    index.sidxOffset = 5000000000ULL;
+    index.segments = {{0, 4000000000u, 1.0}, {0, 1, 1.0}};
+    EXPECT_EQ(lines(builder.writeDashPlaylist(index), "#EXT-X-BYTERANGE:.*"),
+              (std::vector<std::string>{"#EXT-X-BYTERANGE:4000000000@5000000300", "#EXT-X-BYTERANGE:1@9000000300"}));
+}
+
+TEST_F(MediaPlaylist, IFramesCoverTheFragmentHeaderAndIFrame) {
+    auto index = fileIndex();
+    index.iFrames = {{2000, 50000, 2.0}, {2000, 50000, 2.0}};
+    const std::string text = builder.writeDashIFramePlaylist(index);
+    EXPECT_EQ(lines(text, "#EXT-X-BYTERANGE:.*"),
+              (std::vector<std::string>{"#EXT-X-BYTERANGE:2000@1500", "#EXT-X-BYTERANGE:2000@53500"}));
+    EXPECT_EQ(lines(text, "#EXT-X-(TARGETDURATION:.*|I-FRAMES-ONLY)"),
+              (std::vector<std::string>{"#EXT-X-TARGETDURATION:3", "#EXT-X-I-FRAMES-ONLY"}));
+
+    index.iFrames.clear();
+    EXPECT_EQ(builder.writeDashIFramePlaylist(index), "");
+    EXPECT_EQ(builder.writeDashPlaylist(index), "");
+}
+
+TEST_F(MediaPlaylist, SubtitlesAreCutToTheTotalTime) {
+    const std::vector<std::string> notes = {"30 100@500 x", "30 200@600 x", "30 300@800 x", "30 400@1100 x"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> notes;
+        double total;
+        std::string target;
+        std::vector<std::string> durations, ranges;
+    } cases[] = {
+        {"cut at the last", notes, 100, "#EXT-X-TARGETDURATION:30",
+         {"#EXTINF:30.000000,", "#EXTINF:30.000000,", "#EXTINF:30.000000,", "#EXTINF:10.000000,"},
+         {"#EXT-X-BYTERANGE:100@500", "#EXT-X-BYTERANGE:200@600", "#EXT-X-BYTERANGE:300@800",
+          "#EXT-X-BYTERANGE:400@1100"}},
+        {"cut early", notes, 50, "#EXT-X-TARGETDURATION:30", {"#EXTINF:30.000000,", "#EXTINF:20.000000,"},
+         {"#EXT-X-BYTERANGE:100@500", "#EXT-X-BYTERANGE:200@600"}},
+        {"one note", {"12.5 10@20"}, 95.5, "#EXT-X-TARGETDURATION:96", {"#EXTINF:95.500000,"}, {"#EXT-X-BYTERANGE:10@20"}},
+        {"no notes", {}, 42.2, "#EXT-X-TARGETDURATION:43", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        const std::string text = builder.writeWebVTTPlaylist(kUrl, 321, c.notes, c.total, &error);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(text.substr(0, text.find("#EXT-X-MEDIA-SEQUENCE")),
+                  "#EXTM3U\n" + c.target + "\n#EXT-X-VERSION:6\n");
+        EXPECT_EQ(lines(text, "#EXTINF:.*"), c.durations);
+        EXPECT_EQ(lines(text, "#EXT-X-BYTERANGE:.*"), c.ranges);
+        EXPECT_EQ(lines(text, "#EXT-X-MAP:.*"),
+                  (std::vector<std::string>{"#EXT-X-MAP:URI=\"http://127.0.0.1:8080/v1.mp4\",BYTERANGE=\"321@0\""}));
+        EXPECT_EQ(text.substr(text.size() - 15), "#EXT-X-ENDLIST\n");
+    }
+    std::string error;
+    EXPECT_EQ(builder.writeWebVTTPlaylist(kUrl, 321, {"30 100@500", "30"}, 100, &error), "");
+    EXPECT_EQ(error, "header");
+}
+
+// A key's stream whose download cannot finish: its CDN refuses on 127.0.0.1.
+class VariantPlaylist : public MediaPlaylist {
+protected:
+    VariantPlaylist() {
+        duzuraz::DuzurazPlaylistHost::setSharedInstance(std::make_shared<duzuraz::DuzurazPlaylistBridge>());
+        auto track = std::make_shared<duzuraz::ase::ManifestTrack>(manifest);
+        track->setMediaType(1);
+        stream = std::make_shared<duzuraz::ase::ManifestStream>(track);
+        stream->setStreamKey("12 70001045");
+        stream->setNominalBitrate(1750);
+        std::shared_ptr<const duzuraz::ase::ManifestUrl> url;
+        duzuraz::ase::ManifestUrl::construct(stream, duzuraz::ase::AseUrl("http://127.0.0.1:1/v.mp4"), "7", url);
+        stream->getUrls().push_back(url);
+        track->getStreams().push_back(stream);
+        manifest->getTracks().push_back(track);
+        movie->manifest = manifest;
+        details.setMovieDownloader(movie);
+        details.setObjectForKey(pf::Value(int64_t{70001045}), "video_1750000_70001045");
+        details.setObjectForKey(pf::Value(int64_t{70001045}), "videoiframe_1750000_70001045");
+    }
+    ~VariantPlaylist() override {
+        movie->cancelAllDownloading();
+        if (auto downloader = movie->headerDownloader(70001045)) downloader->waitForFinishing(30);
+        builder.setIndexWaitForTesting(nullptr);
+        duzuraz::DuzurazPlaylistHost::setSharedInstance(nullptr);
+    }
+    std::shared_ptr<duzuraz::ase::Manifest> manifest = std::make_shared<duzuraz::ase::Manifest>();
+    std::shared_ptr<duzuraz::ase::ManifestStream> stream;
+    std::shared_ptr<duzuraz::mediacontrol::MovieHeaderDownloader> movie =
+        std::make_shared<duzuraz::mediacontrol::MovieHeaderDownloader>(42, UINT64_MAX);
+    duzuraz::mediacontrol::MovieDetails details;
+};
+
+TEST_F(VariantPlaylist, EmptyWithoutAnIndex) {
+    // No downloader for the key.
+    EXPECT_EQ(builder.buildVariantPlaylist(details, "video_1750000_70001045"), "");
+    EXPECT_EQ(builder.buildVariantPlaylist(details, "unknown_1"), "");
+
+    ASSERT_TRUE(movie->setupContentHeaderDownloaderForCdnSelection(stream, 60, "video"));
+    auto downloader = movie->headerDownloader(70001045);
+    ASSERT_TRUE(downloader);
+    // Still running when the wait ends: the download is given up.
+    builder.setIndexWaitForTesting([](auto&, double seconds) {
+        EXPECT_EQ(seconds, 20.0);
+        return false;
+    });
+    EXPECT_EQ(builder.buildVariantPlaylist(details, "videoiframe_1750000_70001045"), "");
+    EXPECT_TRUE(downloader->isDownloadingStarted());
+    EXPECT_TRUE(downloader->isDownloadingCancelled());
+
+    // Finished without success.
+    builder.setIndexWaitForTesting([](duzuraz::mediacontrol::ContentHeaderDownloader& d, double) {
+        return d.waitForFinishing(30);
+    });
+    EXPECT_EQ(builder.buildVariantPlaylist(details, "video_1750000_70001045"), "");
+    EXPECT_FALSE(downloader->isDownloadingSucceeded());
+}
+
+}  // namespace
