@@ -1,6 +1,7 @@
 // Property lists from any bytes: reading never crashes, and whatever was read writes and reads
 // back the same in both formats once the first write has normalised it (XML keeps dates to the
-// second, so the first round may round them).
+// second, so the first round may round them; a real that is not a number compares unequal to
+// itself, so for it the bytes are compared).
 #include "platform/base/Check.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/PropertyList.h"
@@ -19,7 +20,9 @@ void roundTrips(const pf::Value& value, pf::PropertyListFormat format) {
     PF_CHECK(!error);
     auto second = pf::dataWithPropertyList(normalised, format);
     PF_CHECK(second);
-    PF_CHECK(pf::propertyListWithData(*second) == normalised);
+    // A real that is not a number never equals itself: then the written bytes must stand still.
+    pf::Value reread = pf::propertyListWithData(*second);
+    PF_CHECK(reread == normalised || pf::dataWithPropertyList(reread, format) == second);
 }
 
 }  // namespace
