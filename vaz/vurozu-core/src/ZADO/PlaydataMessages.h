@@ -1,0 +1,136 @@
+#pragma once
+
+#include "vaz/vurozu-core/src/ZADO/MediaEntities.h"
+#include "vaz/vurozu-core/src/ZADO/RegistrationMessages.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoIdentity.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoRequest.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace duzuraz::zado {
+
+class IZadoInternal;
+class ZadoResponse;
+
+// The records of what was played; the client only ever writes them, so reading fails.
+class WrittenRecord : public archiving::Entity {
+public:
+    using Entity::Entity;
+    bool readValue(archiving::InputArchive&) override { return false; }
+};
+
+// A point of the title (seconds) and the service's clock when playback reached it.
+class PlaybackPosition : public WrittenRecord {
+public:
+    PlaybackPosition(const std::string& name, uint32_t position, uint32_t serverTime)
+        : WrittenRecord(name), mPosition(position), mServerTime(serverTime) {}
+    void setPosition(uint32_t position, uint32_t serverTime) {
+        mPosition = position;
+        mServerTime = serverTime;
+    }
+    void writeValue(archiving::OutputArchive& archive) const override;
+
+private:
+    uint32_t mPosition;
+    uint32_t mServerTime;
+};
+
+// Seconds played from one downloadable.
+class StreamPlayTime : public WrittenRecord {
+public:
+    StreamPlayTime() : StreamPlayTime(DownloadableId(), 0) {}
+    StreamPlayTime(const DownloadableId& id, uint32_t seconds)
+        : WrittenRecord("streamplaytime"), mId(id), mSeconds(seconds) {}
+    void writeValue(archiving::OutputArchive& archive) const override;
+
+private:
+    DownloadableId mId;
+    uint32_t mSeconds;
+};
+
+// The seconds watched in all and per stream, each stream's entries in the order they came.
+class PlaybackTime : public WrittenRecord {
+public:
+    explicit PlaybackTime(uint32_t totalSeconds) : WrittenRecord("playbacktime"), mTotal(totalSeconds) {}
+    // Stream types are the media control's: 0 audio, 1 video, 2 timed text; others add nothing.
+    void addPlayTime(int32_t streamType, const std::string& downloadableId, uint32_t seconds);
+    void writeValue(archiving::OutputArchive& archive) const override;
+    uint32_t total() const { return mTotal; }
+
+private:
+    uint32_t mTotal;
+    std::vector<StreamPlayTime> mVideo;
+    std::vector<StreamPlayTime> mAudio;
+    std::vector<StreamPlayTime> mTimedText;
+};
+
+// The report proper, which travels sealed inside the body.
+class PlaydataGroup : public WrittenRecord {
+public:
+    PlaydataGroup(uint32_t movieId, uint32_t startPosition, uint32_t startServerTime, uint32_t stopPosition,
+                  uint32_t stopServerTime, uint32_t totalSeconds, int32_t playdataType);
+    void writeValue(archiving::OutputArchive& archive) const override;
+
+    uint32_t movieId() const { return mMovieId.getValue(); }
+    uint32_t stopPosition() const { return mStopPosition; }
+    const std::shared_ptr<PlaybackTime>& playbackTime() const { return mPlaybackTime; }
+
+private:
+    MovieId mMovieId;
+    PlaybackPosition mStart;
+    PlaybackPosition mStop;
+    uint32_t mStopPosition;
+    std::string mType;
+    std::shared_ptr<PlaybackTime> mPlaybackTime;
+};
+
+// The account's L-ticket in the clear, then the group sealed with the request's context (nothing
+// after the ticket until the request has made one).
+class PlaydataBody : public WrittenRecord {
+public:
+    PlaydataBody(const std::vector<uint8_t>& lTicket, uint32_t movieId, uint32_t startPosition,
+                 uint32_t startServerTime, uint32_t stopPosition, uint32_t stopServerTime, uint32_t totalSeconds,
+                 int32_t playdataType);
+    void writeValue(archiving::OutputArchive& archive) const override;
+    void setContext(std::shared_ptr<rodo::RodoContext> context) { mSealed.setContext(std::move(context)); }
+    const PlaydataGroup& group() const { return *mGroup; }
+
+private:
+    std::shared_ptr<LTicketEntity> mLTicket;
+    std::shared_ptr<PlaydataGroup> mGroup;
+    SealedBody mSealed;
+};
+
+// One playback's report. It is sealed with the keys of the account it was made under, also when
+// another account has become current since.
+class PlaydataRequest : public ZadoRequest {
+public:
+    enum PlaydataType : int32_t { kFinal = 0, kTransition = 1 };
+
+    // An empty account key means the current account.
+    PlaydataRequest(std::string accountKey, const std::vector<uint8_t>& lTicket, uint32_t movieId,
+                    uint32_t startPosition, uint32_t startServerTime, uint32_t stopPosition, uint32_t stopServerTime,
+                    uint32_t totalSeconds, int32_t playdataType);
+    ~PlaydataRequest() override;
+
+    void writeValue(archiving::OutputArchive& archive) const override;
+    std::shared_ptr<rodo::RodoContext> createRodoContext() override;
+    std::string accountKey() const override { return mAccountKey; }
+
+    // Never null; the response's status operations tell the outcome.
+    std::shared_ptr<ZadoResponse> execute(IZadoInternal& zado);
+
+    uint32_t movieId() const { return mBody->group().movieId(); }
+    uint32_t totalPlayTime() const { return mBody->group().playbackTime()->total(); }
+    uint32_t stopPosition() const { return mBody->group().stopPosition(); }
+    std::shared_ptr<PlaybackTime> getPlaybackTime() const { return mBody->group().playbackTime(); }
+
+private:
+    std::string mAccountKey;
+    std::shared_ptr<PlaydataBody> mBody;
+};
+
+}  // namespace duzuraz::zado
