@@ -3,6 +3,7 @@
 #include "vaz/vurozu-core/src/ZADO/MoviePlaydata.h"
 #include "tests/vaz/support/ManualTime.h"
 #include "tests/vaz/support/RecordingSink.h"
+#include "tests/vaz/support/ZadoHandlers.h"
 #include "tests/vaz/support/ZadoStubFixture.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace {
@@ -57,7 +59,18 @@ protected:
         record.accountKey = key;
         return record.toText();
     }
-    void make() { persistor = std::make_unique<ZadoPlaydataPersistor>(nullptr); }
+    void make(std::shared_ptr<zado::IZadoHandler> handler = nullptr) {
+        persistor = std::make_unique<ZadoPlaydataPersistor>(std::move(handler));
+    }
+    bool logged(const std::string& text) {
+        const std::vector<std::string> texts = log.texts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    // One finished report of title 42 under the current account.
+    void playOnce(uint32_t movieId = 42) {
+        persistor->start(movieId, ms(0));
+        persistor->end(ms(0));
+    }
     bool posts(size_t count) {
         return eventually([&] { return posted("playdata").size() >= count; });
     }
@@ -185,6 +198,151 @@ TEST_F(PlaydataPersistor, ClearForgetsEveryReportAndAbortsTheSend) {
     EXPECT_EQ(stored(config::SystemKeys::Playdata), report(account, 9, now()));
     persistor.reset();
     EXPECT_EQ(posted("playdata").size(), 1u) << "the aborted report is not tried again";
+}
+
+using PlaydataSender = PlaydataPersistor;
+
+TEST_F(PlaydataSender, OnlyAFailedSendAnUnreadableAnswerOrActions2_5_10AreTriedAgain) {
+    const struct {
+        const char* what;
+        pf::Value answer;
+        bool retried;
+    } cases[] = {
+        {"HTTP 404", pf::Value::dictionary({{"status", 404}}), true},
+        {"no ZADO document", pf::Value::dictionary({{"body", "not a document"}}), true},
+        {"action 2", vaztest::ZadoStub::error(2), true},
+        {"action 10", vaztest::ZadoStub::error(10), true},
+        {"action 3", vaztest::ZadoStub::error(3), false},
+        {"action 1", vaztest::ZadoStub::error(1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = posted("playdata").size();
+        stub.script("playdata", {c.answer, pf::Value::dictionary({})});
+        make();
+        playOnce();
+        ASSERT_TRUE(posts(before + 1));
+        if (c.retried) {
+            ASSERT_TRUE(retryWaiting());
+            EXPECT_FALSE(stored(config::SystemKeys::PlaydataQueue).empty());
+            clock.advance(600000);
+            ASSERT_TRUE(posts(before + 2));
+        }
+        ASSERT_TRUE(eventually([] { return stored(config::SystemKeys::PlaydataQueue).empty(); }));
+        persistor.reset();
+        EXPECT_EQ(posted("playdata").size(), before + (c.retried ? 2 : 1));
+    }
+    EXPECT_TRUE(logged("Parse failure in playdata response, try again"));
+}
+
+TEST_F(PlaydataSender, RetryIntervalComesFromTheEnvironmentOnlyAsWholeSecondsUpToADay) {
+    const struct {
+        const char* value;  // null: unset
+        uint64_t waitMs;
+    } cases[] = {{nullptr, 600000}, {"0", 600000}, {"-5", 600000}, {"30s", 600000},
+                 {"86401", 600000}, {"", 600000}, {"30", 30000}, {"86400", 86400000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "unset");
+        if (c.value)
+            setenv("PLAYDATA_RETRY_INTERVAL", c.value, 1);
+        else
+            unsetenv("PLAYDATA_RETRY_INTERVAL");
+        const size_t before = posted("playdata").size();
+        stub.script("playdata", {pf::Value::dictionary({{"status", 404}}), pf::Value::dictionary({})});
+        make();
+        playOnce();
+        ASSERT_TRUE(posts(before + 1));
+        ASSERT_TRUE(retryWaiting());
+        clock.advance(c.waitMs - 1000);
+        ASSERT_TRUE(retryWaiting());
+        EXPECT_EQ(posted("playdata").size(), before + 1) << "a second early";
+        clock.advance(1000);
+        ASSERT_TRUE(posts(before + 2));
+        ASSERT_TRUE(eventually([] { return stored(config::SystemKeys::PlaydataQueue).empty(); }));
+        persistor.reset();
+    }
+    unsetenv("PLAYDATA_RETRY_INTERVAL");
+    const std::vector<std::string> texts = log.texts();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.starts_with("setting playdata interval"); }),
+              2);
+    EXPECT_TRUE(logged("setting playdata interval to 30 seconds"));
+}
+
+TEST_F(PlaydataSender, RetrySendAndDestructionDoNotWaitLongForAServiceThatNeverAnswers) {
+    stub.script("playdata", {pf::Value::dictionary({{"hang", true}})});
+    make();
+    playOnce();
+    ASSERT_TRUE(posts(1));
+    std::future<void> retry = std::async(std::launch::async, [&] { persistor->retrySend(); });
+    ASSERT_TRUE(eventually([&] { return clock.waiters() > 0; }));
+    clock.advance(999);
+    EXPECT_EQ(retry.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    clock.advance(1);
+    EXPECT_EQ(retry.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+
+    // The send has run for 2 s: destruction waits 3 s more, then aborts it.
+    clock.advance(1000);
+    std::future<void> destroyed = std::async(std::launch::async, [&] { persistor.reset(); });
+    ASSERT_TRUE(eventually([&] { return clock.waiters() > 0; }));
+    clock.advance(2999);
+    EXPECT_EQ(destroyed.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    clock.advance(1);
+    EXPECT_EQ(destroyed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(posted("playdata").size(), 1u);
+    EXPECT_NE(stored(config::SystemKeys::PlaydataQueue), "") << "the unanswered report stays stored";
+}
+
+TEST_F(PlaydataSender, TransitionReportGoesThroughItsOwnHandlerOnce) {
+    stub.script("playdata", {pf::Value::dictionary({})});
+    auto library = std::make_shared<vaztest::RecordingZadoHandler>();
+    auto player = std::make_shared<vaztest::RecordingZadoHandler>();
+    make(library);
+    persistor->start(42, ms(0));
+    persistor->transition(player, ms(5000));
+    ASSERT_TRUE(posts(1));
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard guard(player->mutex);
+        return player->stops.size() == 1;
+    }));
+    persistor->end(ms(9000));
+    ASSERT_TRUE(posts(2));
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard guard(library->mutex);
+        return library->stops.size() == 1;
+    }));
+    std::lock_guard guard(player->mutex);
+    EXPECT_EQ(player->starts.size(), 1u);
+    const std::vector<vaztest::ZadoStub::Record> sent = posted("playdata");
+    EXPECT_NE(sent[0].payload.find("<zado:playdatatype>transition</zado:playdatatype>"), std::string::npos);
+    EXPECT_NE(sent[1].payload.find("<zado:playbackstart><zado:position>5</zado:position>"), std::string::npos)
+        << "the report goes on from the transition: " << sent[1].payload;
+    EXPECT_NE(sent[1].payload.find("<zado:playdatatype>final</zado:playdatatype>"), std::string::npos);
+}
+
+TEST_F(PlaydataSender, AnotherAccountsReportUsesItsKeysAndRenewsThatAccountAlone) {
+    const std::string other = newAccount(false);
+    registerStored(other, "TWO", 2000000000, {"zid2", "szid2"}, freshKey(16, 50), freshKey(32, 60));
+    stub.script("playdata", {vaztest::ZadoStub::error(5), pf::Value::dictionary({})});
+    stub.script("authenticationrenewal", {vaztest::ZadoStub::error(5)});
+    store(config::SystemKeys::PlaydataQueue, report(other, 5));
+    auto library = std::make_shared<vaztest::RecordingZadoHandler>();
+    make(library);
+    ASSERT_TRUE(posts(1));
+    ASSERT_TRUE(retryWaiting());
+    const std::vector<vaztest::ZadoStub::Record> renewals = posted("authenticationrenewal");
+    ASSERT_EQ(renewals.size(), 1u) << "one renewal, none nested in it";
+    EXPECT_EQ(renewals[0].header("X-CTicket"), "TWO");
+    EXPECT_EQ(posted("playdata")[0].header("X-CTicket"), "TWO");
+    EXPECT_TRUE(posted("playdata")[0].sealed);
+
+    clock.advance(600000);
+    ASSERT_TRUE(posts(2));
+    ASSERT_TRUE(eventually([] { return stored(config::SystemKeys::PlaydataQueue).empty(); }));
+    std::lock_guard guard(library->mutex);
+    EXPECT_TRUE(library->starts.empty());
+    EXPECT_TRUE(library->stops.empty());
+    EXPECT_TRUE(library->actions.empty());
 }
 
 }  // namespace
