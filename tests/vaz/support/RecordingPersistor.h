@@ -28,6 +28,7 @@ public:
     void retrySend() override {}
     void clear() override { ++clears; }
     void transition(std::shared_ptr<duzuraz::zado::IZadoHandler>, const duzuraz::Ticks&) override {}
+    std::shared_ptr<duzuraz::zado::HeartbeatRequest> createHeartbeatRequest() override { return nullptr; }
 
     std::vector<Update> updates;
     int clears = 0;

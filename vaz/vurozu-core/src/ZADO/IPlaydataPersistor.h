@@ -9,6 +9,7 @@
 
 namespace duzuraz::zado {
 
+class HeartbeatRequest;
 class IZadoHandler;
 
 // What the media control tells about a playback, turned into the report the service receives.
@@ -30,6 +31,8 @@ public:
     // The running report ends at `position` and is sent through `handler`; a new one for the same
     // title goes on from there.
     virtual void transition(std::shared_ptr<IZadoHandler> handler, const Ticks& position) = 0;
+    // A heartbeat of the running report; none when no report runs.
+    virtual std::shared_ptr<HeartbeatRequest> createHeartbeatRequest() = 0;
 };
 
 }  // namespace duzuraz::zado

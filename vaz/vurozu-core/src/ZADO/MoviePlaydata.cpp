@@ -2,7 +2,7 @@
 
 #include "vaz/vurozu-core/src/Base/Base64.h"
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
-#include "vaz/vurozu-core/src/ZADO/PlaydataMessages.h"
+#include "vaz/vurozu-core/src/ZADO/HeartbeatMessages.h"
 
 #include <cctype>
 #include <limits>
@@ -20,6 +20,16 @@ std::shared_ptr<PlaydataRequest> MoviePlaydata::makePlaydataRequest() const {
     auto request = std::make_shared<PlaydataRequest>(
         accountKey, lTicket, movieId, roundedSeconds(startPosition), startServerTime, roundedSeconds(currentPosition),
         currentServerTime, roundedSeconds(totalPlayed), playdataType);
+    addDownloadableData(*request->getPlaybackTime());
+    return request;
+}
+
+std::shared_ptr<HeartbeatRequest> MoviePlaydata::makeHeartbeatRequest() const {
+    std::shared_ptr<config::SystemData> data = config::SystemDataRegistry::instance().get();
+    auto request = std::make_shared<HeartbeatRequest>(lTicket, movieId, roundedSeconds(startPosition), startServerTime,
+                                                      roundedSeconds(currentPosition),
+                                                      data ? data->predictedServerTime() : 0,
+                                                      roundedSeconds(totalPlayed));
     addDownloadableData(*request->getPlaybackTime());
     return request;
 }

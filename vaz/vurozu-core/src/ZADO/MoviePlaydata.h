@@ -9,6 +9,7 @@
 
 namespace duzuraz::zado {
 
+class HeartbeatRequest;
 class PlaybackTime;
 class PlaydataRequest;
 
@@ -35,6 +36,8 @@ public:
     MoviePlaydata(uint32_t movieId, uint32_t startPosition, uint32_t startServerTime);
 
     std::shared_ptr<PlaydataRequest> makePlaydataRequest() const;
+    // Where the playback stands now; an interval heartbeat until the caller says otherwise.
+    std::shared_ptr<HeartbeatRequest> makeHeartbeatRequest() const;
     // The stream entries, in the order they were first played.
     void addDownloadableData(PlaybackTime& playbackTime) const;
 

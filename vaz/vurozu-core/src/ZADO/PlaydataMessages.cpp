@@ -52,29 +52,32 @@ std::string typeName(int32_t type) {
 
 }  // namespace
 
-PlaydataGroup::PlaydataGroup(uint32_t movieId, uint32_t startPosition, uint32_t startServerTime,
-                             uint32_t stopPosition, uint32_t stopServerTime, uint32_t totalSeconds,
-                             int32_t playdataType)
-    : WrittenRecord("playdata"), mMovieId(movieId), mStart("playbackstart", startPosition, startServerTime),
-      mStop("playbackstop", stopPosition, stopServerTime), mStopPosition(stopPosition),
-      mType(typeName(playdataType)), mPlaybackTime(std::make_shared<PlaybackTime>(totalSeconds)) {}
+PlaybackRecord::PlaybackRecord(const Names& names, uint32_t movieId, uint32_t startPosition,
+                               uint32_t startServerTime, uint32_t currentPosition, uint32_t currentServerTime,
+                               uint32_t totalSeconds, std::string type)
+    : WrittenRecord(names.record), mTypeElement(names.type), mMovieId(movieId),
+      mStart("playbackstart", startPosition, startServerTime), mCurrent(names.current, currentPosition, currentServerTime),
+      mCurrentPosition(currentPosition), mType(std::move(type)),
+      mPlaybackTime(std::make_shared<PlaybackTime>(totalSeconds)) {}
 
-void PlaydataGroup::writeValue(OutputArchive& archive) const {
-    archive << mMovieId << mStart << mStop;
-    writeChild(archive, "playdatatype", mType);
+void PlaybackRecord::writeValue(OutputArchive& archive) const {
+    archive << mMovieId << mStart << mCurrent;
+    writeChild(archive, mTypeElement, mType);
     archive << *mPlaybackTime;
 }
 
-PlaydataBody::PlaydataBody(const std::vector<uint8_t>& lTicket, uint32_t movieId, uint32_t startPosition,
-                           uint32_t startServerTime, uint32_t stopPosition, uint32_t stopServerTime,
-                           uint32_t totalSeconds, int32_t playdataType)
-    : WrittenRecord("playdata"),
-      mLTicket(std::make_shared<LTicketEntity>(std::string(lTicket.begin(), lTicket.end()), 0)),
-      mGroup(std::make_shared<PlaydataGroup>(movieId, startPosition, startServerTime, stopPosition, stopServerTime,
-                                             totalSeconds, playdataType)),
-      mSealed("playdata", mGroup) {}
+PlaydataGroup::PlaydataGroup(uint32_t movieId, uint32_t startPosition, uint32_t startServerTime,
+                             uint32_t stopPosition, uint32_t stopServerTime, uint32_t totalSeconds,
+                             int32_t playdataType)
+    : PlaybackRecord({"playdata", "playbackstop", "playdatatype"}, movieId, startPosition, startServerTime,
+                     stopPosition, stopServerTime, totalSeconds, typeName(playdataType)) {}
 
-void PlaydataBody::writeValue(OutputArchive& archive) const {
+TicketedBody::TicketedBody(const std::string& name, const std::vector<uint8_t>& lTicket,
+                           std::shared_ptr<archiving::Entity> inner)
+    : WrittenRecord(name), mLTicket(std::make_shared<LTicketEntity>(std::string(lTicket.begin(), lTicket.end()), 0)),
+      mSealed(name, std::move(inner)) {}
+
+void TicketedBody::writeValue(OutputArchive& archive) const {
     archive << *mLTicket;
     mSealed.writeValue(archive);
 }

@@ -67,41 +67,72 @@ private:
     std::vector<StreamPlayTime> mTimedText;
 };
 
-// The report proper, which travels sealed inside the body.
-class PlaydataGroup : public WrittenRecord {
+// What a report or a heartbeat says of a playback: the title, where it started, where it stands
+// (or stopped), what kind of message it is and the time played.
+class PlaybackRecord : public WrittenRecord {
 public:
-    PlaydataGroup(uint32_t movieId, uint32_t startPosition, uint32_t startServerTime, uint32_t stopPosition,
-                  uint32_t stopServerTime, uint32_t totalSeconds, int32_t playdataType);
+    struct Names {
+        const char* record;
+        const char* current;
+        const char* type;
+    };
+    PlaybackRecord(const Names& names, uint32_t movieId, uint32_t startPosition, uint32_t startServerTime,
+                   uint32_t currentPosition, uint32_t currentServerTime, uint32_t totalSeconds, std::string type);
     void writeValue(archiving::OutputArchive& archive) const override;
 
+    void setType(std::string type) { mType = std::move(type); }
+    void setCurrentPosition(uint32_t position, uint32_t serverTime) {
+        mCurrentPosition = position;
+        mCurrent.setPosition(position, serverTime);
+    }
     uint32_t movieId() const { return mMovieId.getValue(); }
-    uint32_t stopPosition() const { return mStopPosition; }
+    uint32_t currentPosition() const { return mCurrentPosition; }
     const std::shared_ptr<PlaybackTime>& playbackTime() const { return mPlaybackTime; }
 
 private:
+    std::string mTypeElement;
     MovieId mMovieId;
     PlaybackPosition mStart;
-    PlaybackPosition mStop;
-    uint32_t mStopPosition;
+    PlaybackPosition mCurrent;
+    uint32_t mCurrentPosition;
     std::string mType;
     std::shared_ptr<PlaybackTime> mPlaybackTime;
 };
 
-// The account's L-ticket in the clear, then the group sealed with the request's context (nothing
-// after the ticket until the request has made one).
-class PlaydataBody : public WrittenRecord {
+// The report proper, which travels sealed inside the body.
+class PlaydataGroup : public PlaybackRecord {
 public:
-    PlaydataBody(const std::vector<uint8_t>& lTicket, uint32_t movieId, uint32_t startPosition,
-                 uint32_t startServerTime, uint32_t stopPosition, uint32_t stopServerTime, uint32_t totalSeconds,
-                 int32_t playdataType);
+    PlaydataGroup(uint32_t movieId, uint32_t startPosition, uint32_t startServerTime, uint32_t stopPosition,
+                  uint32_t stopServerTime, uint32_t totalSeconds, int32_t playdataType);
+    uint32_t stopPosition() const { return currentPosition(); }
+};
+
+// The account's L-ticket in the clear, then the inner record sealed with the request's context
+// (nothing after the ticket until the request has made one).
+class TicketedBody : public WrittenRecord {
+public:
+    TicketedBody(const std::string& name, const std::vector<uint8_t>& lTicket, std::shared_ptr<archiving::Entity> inner);
     void writeValue(archiving::OutputArchive& archive) const override;
     void setContext(std::shared_ptr<rodo::RodoContext> context) { mSealed.setContext(std::move(context)); }
-    const PlaydataGroup& group() const { return *mGroup; }
 
 private:
     std::shared_ptr<LTicketEntity> mLTicket;
-    std::shared_ptr<PlaydataGroup> mGroup;
     SealedBody mSealed;
+};
+
+class PlaydataBody : public TicketedBody {
+public:
+    PlaydataBody(const std::vector<uint8_t>& lTicket, uint32_t movieId, uint32_t startPosition,
+                 uint32_t startServerTime, uint32_t stopPosition, uint32_t stopServerTime, uint32_t totalSeconds,
+                 int32_t playdataType)
+        : PlaydataBody(lTicket, std::make_shared<PlaydataGroup>(movieId, startPosition, startServerTime, stopPosition,
+                                                                stopServerTime, totalSeconds, playdataType)) {}
+    const PlaydataGroup& group() const { return *mGroup; }
+
+private:
+    PlaydataBody(const std::vector<uint8_t>& lTicket, std::shared_ptr<PlaydataGroup> group)
+        : TicketedBody("playdata", lTicket, group), mGroup(std::move(group)) {}
+    std::shared_ptr<PlaydataGroup> mGroup;
 };
 
 // One playback's report. It is sealed with the keys of the account it was made under, also when

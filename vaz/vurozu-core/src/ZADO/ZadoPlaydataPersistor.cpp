@@ -5,6 +5,7 @@
 #include "vaz/vurozu-core/src/Configuration/SystemData.h"
 #include "vaz/vurozu-core/src/Logging/Log.h"
 #include "vaz/vurozu-core/src/ZADO/AuthRenewRequest.h"
+#include "vaz/vurozu-core/src/ZADO/HeartbeatMessages.h"
 #include "vaz/vurozu-core/src/ZADO/MoviePlaydata.h"
 #include "vaz/vurozu-core/src/ZADO/PlaydataMessages.h"
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
@@ -294,6 +295,11 @@ void ZadoPlaydataPersistor::transition(std::shared_ptr<IZadoHandler> handler, co
     start(movieId, position);
 }
 
+std::shared_ptr<HeartbeatRequest> ZadoPlaydataPersistor::createHeartbeatRequest() {
+    ScopedLock report(mReportLock);
+    return mCurrent && mCurrent->movieId != 0 ? mCurrent->makeHeartbeatRequest() : nullptr;
+}
+
 void ZadoPlaydataPersistor::retrySend() {
     {
         ScopedLock queue(mQueueLock);
@@ -387,16 +393,18 @@ bool ZadoPlaydataPersistor::loadCache() {
     ScopedLock report(mReportLock);
     std::string_view text = current;
     std::optional<MoviePlaydata> stored = MoviePlaydata::fromText(text);
-    mCurrent = std::make_unique<MoviePlaydata>(stored ? *stored : MoviePlaydata(0, 0, 0));
-    bool found = mCurrent->movieId != 0;
+    // A stored report of title 0 is none: it would neither be sent nor give heartbeats.
+    const bool found = stored && stored->movieId != 0;
+    mCurrent = found ? std::make_unique<MoviePlaydata>(*stored) : nullptr;
     ScopedLock queue(mQueueLock);
     mQueue.clear();
     text = queued;
+    bool read = false;
     while (std::optional<MoviePlaydata> waiting = MoviePlaydata::fromText(text)) {
-        found = true;
+        read = true;
         if (waiting->movieId != 0) mQueue.push_back(std::make_shared<MoviePlaydata>(*waiting));
     }
-    return found;
+    return found || read;
 }
 
 bool ZadoPlaydataZadoHandler::forCurrentAccount() const {

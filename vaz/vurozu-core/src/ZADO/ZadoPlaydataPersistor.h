@@ -36,6 +36,7 @@ public:
     // Also aborts the send in progress, so that nothing dropped here reaches the service later.
     void clear() override;
     void transition(std::shared_ptr<IZadoHandler> handler, const Ticks& position) override;
+    std::shared_ptr<HeartbeatRequest> createHeartbeatRequest() override;
 
     // The oldest waiting report of an account that still exists; reports of removed accounts
     // are dropped on the way.
