@@ -1,8 +1,8 @@
 #include "vaz/vurozu-core/src/MediaControl/SubtitleManager.h"
 
 #include "vaz/vurozu-core/src/Base/Ticks.h"
-#include "vaz/vurozu-core/src/ZADO/ZadoPlaydataPersistor.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoRegistry.h"
+#include "tests/vaz/support/RecordingPersistor.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +14,7 @@ using duzuraz::mediacontrol::SubtitleManager;
 
 namespace {
 
-class RecordingPersistor final : public zado::ZadoPlaydataPersistor {
-public:
-    RecordingPersistor() : ZadoPlaydataPersistor(nullptr) {}
-    struct Update {
-        IMediaControl::StreamType type;
-        std::string id;
-        Ticks duration;
-        Ticks position;
-    };
-    void update(IMediaControl::StreamType type, const std::string& id, const Ticks& duration,
-                const Ticks& position) override {
-        updates.push_back({type, id, duration, position});
-    }
-    std::vector<Update> updates;
-};
+using vaztest::RecordingPersistor;
 
 class SubtitleManagerTest : public testing::Test {
 protected:

@@ -1,7 +1,7 @@
 #include "vaz/vurozu-core/src/Utilities/EventDispatcher.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoAuthorizationManager.h"
-#include "vaz/vurozu-core/src/ZADO/ZadoPlaydataPersistor.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoRegistry.h"
+#include "tests/vaz/support/RecordingPersistor.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,10 @@ struct CountingManager : zado::ZadoAuthorizationManager {
     int clears = 0;
 };
 
-struct CountingPersistor : zado::ZadoPlaydataPersistor {
-    CountingPersistor() : ZadoPlaydataPersistor(nullptr) {}
-    void clear() override { ++clears; }
-    int clears = 0;
-};
 
 TEST(ZadoRegistry, ListensWhileEitherIsSetAndClearsBothOnDeregistration) {
     auto manager = std::make_shared<CountingManager>();
-    auto persistor = std::make_shared<CountingPersistor>();
+    auto persistor = std::make_shared<vaztest::RecordingPersistor>();
     util::EventDispatcher::publish(util::EventDispatcher::Deregistered);  // nothing set: nothing happens
 
     ZadoRegistry::setAuthorizationManager(manager);

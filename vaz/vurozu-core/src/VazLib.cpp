@@ -193,7 +193,7 @@ void VazLib::VazLibImpl::deactivateAll() {
     // and the registered flag removed, as a single deactivation does.
     systemData->setAuthData({}, {}, 0);
     configuration->clear();
-    if (std::shared_ptr<zado::ZadoPlaydataPersistor> persistor = zado::ZadoRegistry::getPlaydataPersistor())
+    if (std::shared_ptr<zado::IPlaydataPersistor> persistor = zado::ZadoRegistry::getPlaydataPersistor())
         persistor->clear();
     systemData->setCurrentDeviceAccount("");
     config::DeviceAccounts::instance()->load();

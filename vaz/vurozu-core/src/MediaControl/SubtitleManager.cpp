@@ -1,7 +1,7 @@
 #include "vaz/vurozu-core/src/MediaControl/SubtitleManager.h"
 
 #include "vaz/vurozu-core/src/Base/Ticks.h"
-#include "vaz/vurozu-core/src/ZADO/ZadoPlaydataPersistor.h"
+#include "vaz/vurozu-core/src/ZADO/IPlaydataPersistor.h"
 
 namespace duzuraz::mediacontrol {
 
@@ -35,7 +35,7 @@ void SubtitleManager::rankUrls(const zado::TimedTextTrackEntity& track,
     (void)track, (void)cdns;
 }
 
-void SubtitleManager::setPlaydataPersistor(std::shared_ptr<zado::ZadoPlaydataPersistor> persistor) {
+void SubtitleManager::setPlaydataPersistor(std::shared_ptr<zado::IPlaydataPersistor> persistor) {
     persistor_ = std::move(persistor);
 }
 

@@ -8,7 +8,7 @@
 namespace duzuraz::zado {
 class CdnEntity;
 class TimedTextTrackEntity;
-class ZadoPlaydataPersistor;
+class IPlaydataPersistor;
 }  // namespace duzuraz::zado
 
 namespace duzuraz::mediacontrol {
@@ -40,7 +40,7 @@ public:
                   const std::shared_ptr<const std::vector<std::shared_ptr<zado::CdnEntity>>>& cdns);
     void clearUrls() {}
 
-    void setPlaydataPersistor(std::shared_ptr<zado::ZadoPlaydataPersistor> persistor);
+    void setPlaydataPersistor(std::shared_ptr<zado::IPlaydataPersistor> persistor);
 
     SubtitleListener* listener() const { return listener_; }
     int trackIndex() const { return trackIndex_; }
@@ -54,7 +54,7 @@ private:
     bool openFlag_ = false;
     std::string streamId_;
     uint64_t lastPts_ = 0;
-    std::shared_ptr<zado::ZadoPlaydataPersistor> persistor_;
+    std::shared_ptr<zado::IPlaydataPersistor> persistor_;
 };
 
 }  // namespace duzuraz::mediacontrol

@@ -53,18 +53,6 @@ AuthRenewRequest::Bytes decoded(const std::string& text) {
     return AuthRenewRequest::Bytes(plain.begin(), plain.end());
 }
 
-// A stored account's ticket and keys, read once for the whole exchange. A ticket still in the
-// plain map (written before tickets were kept protected) is moved to the protected one.
-AuthRenewRequest::Credentials storedCredentials(const std::string& account) {
-    std::shared_ptr<config::Configuration> configuration = config::Configuration::getInstance();
-    DURAdiroz::ScopedLock hold(*configuration);
-    const std::string ticket = configuration->getByAccount(account, config::UserKeys::CTicket);
-    if (!ticket.empty()) configuration->setByAccount(account, config::UserKeys::CTicket, ticket, true);
-    return {AuthRenewRequest::Bytes(ticket.begin(), ticket.end()),
-            decoded(configuration->getByAccount(account, config::UserKeys::ClientEncryptionKey)),
-            decoded(configuration->getByAccount(account, config::UserKeys::ClientHmacKey))};
-}
-
 }  // namespace
 
 AuthRenewalData::AuthRenewalData()
@@ -109,6 +97,16 @@ std::shared_ptr<rodo::RodoContext> AuthRenewRequest::createRodoContext() {
         std::make_shared<rodo::RodoContext>(mCredentials.ticket, mCredentials.encryptionKey, mCredentials.hmacKey);
     mBody->setContext(context);
     return context;
+}
+
+AuthRenewRequest::Credentials AuthRenewRequest::storedCredentials(const std::string& account) {
+    std::shared_ptr<config::Configuration> configuration = config::Configuration::getInstance();
+    DURAdiroz::ScopedLock hold(*configuration);
+    const std::string ticket = configuration->getByAccount(account, config::UserKeys::CTicket);
+    if (!ticket.empty()) configuration->setByAccount(account, config::UserKeys::CTicket, ticket, true);
+    return {AuthRenewRequest::Bytes(ticket.begin(), ticket.end()),
+            decoded(configuration->getByAccount(account, config::UserKeys::ClientEncryptionKey)),
+            decoded(configuration->getByAccount(account, config::UserKeys::ClientHmacKey))};
 }
 
 std::shared_ptr<AuthRenewResponse> AuthRenewRequest::renewAuthentication(IZadoInternal& zado,

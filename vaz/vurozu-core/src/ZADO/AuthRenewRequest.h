@@ -77,6 +77,10 @@ public:
     // transactions go on with the old keys.
     static std::shared_ptr<AuthRenewResponse> renewAuthentication(IZadoInternal& zado, const std::string& account);
 
+    // A stored account's ticket and keys, read once for a whole exchange. A ticket still in the
+    // plain map (written before tickets were kept protected) is moved to the protected one.
+    static Credentials storedCredentials(const std::string& account);
+
     // Puts the renewal into the transaction's error actions.
     static void installErrorActions();
 

@@ -17,6 +17,7 @@ class ZadoAuthorizationManager;
 class ZadoDeactivateChecker;
 class ZadoLogSink;
 class ZadoPlaydataPersistor;
+class IPlaydataPersistor;
 class ZadoRegistry;
 class ZadoResponse;
 class ZadoTracker;

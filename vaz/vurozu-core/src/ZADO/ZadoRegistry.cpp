@@ -2,7 +2,7 @@
 
 #include "vaz/vurozu-core/src/Utilities/EventDispatcher.h"
 #include "vaz/vurozu-core/src/ZADO/IAuthorizationManager.h"
-#include "vaz/vurozu-core/src/ZADO/ZadoPlaydataPersistor.h"
+#include "vaz/vurozu-core/src/ZADO/IPlaydataPersistor.h"
 
 #include <mutex>
 #include <utility>
@@ -24,7 +24,7 @@ public:
 struct Slots {
     std::mutex mutex;
     std::shared_ptr<IAuthorizationManager> authorizationManager;
-    std::shared_ptr<ZadoPlaydataPersistor> playdataPersistor;
+    std::shared_ptr<IPlaydataPersistor> playdataPersistor;
     std::unique_ptr<DeactivateListener> listener;
 };
 
@@ -36,7 +36,7 @@ Slots& slots() {
 void DeactivateListener::receive(EventDispatcher::Event event) {
     if (event != EventDispatcher::Deregistered) return;
     if (std::shared_ptr<IAuthorizationManager> manager = ZadoRegistry::getAuthorizationManager()) manager->clear();
-    if (std::shared_ptr<ZadoPlaydataPersistor> persistor = ZadoRegistry::getPlaydataPersistor()) persistor->clear();
+    if (std::shared_ptr<IPlaydataPersistor> persistor = ZadoRegistry::getPlaydataPersistor()) persistor->clear();
 }
 
 // The previous object and a dropped listener end outside the lock: the listener's end takes the
@@ -70,11 +70,11 @@ std::shared_ptr<IAuthorizationManager> ZadoRegistry::getAuthorizationManager() {
     return slots().authorizationManager;
 }
 
-void ZadoRegistry::setPlaydataPersistor(std::shared_ptr<ZadoPlaydataPersistor> persistor) {
+void ZadoRegistry::setPlaydataPersistor(std::shared_ptr<IPlaydataPersistor> persistor) {
     install(&Slots::playdataPersistor, std::move(persistor));
 }
 
-std::shared_ptr<ZadoPlaydataPersistor> ZadoRegistry::getPlaydataPersistor() {
+std::shared_ptr<IPlaydataPersistor> ZadoRegistry::getPlaydataPersistor() {
     std::lock_guard guard(slots().mutex);
     return slots().playdataPersistor;
 }

@@ -1,0 +1,145 @@
+#include "vaz/vurozu-core/src/ZADO/ZadoHeartbeatManager.h"
+
+#include "vaz/vurozu-core/src/ZADO/ZadoPlaydataPersistor.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoRegistry.h"
+#include "tests/vaz/support/ManualTime.h"
+#include "tests/vaz/support/ZadoStubFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace duzuraz;
+using zado::ZadoHeartbeatManager;
+
+// Waits for something another thread brings about; the limit only ends a broken test.
+bool eventually(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class HeartbeatSender : public vaztest::ZadoStubFixture {
+protected:
+    HeartbeatSender() {
+        newAccount(true);
+        registerCurrent("ONE", 2000000000, {"zid1", "szid1"}, freshKey(16, 1), freshKey(32, 2));
+        systemData().setSendHeartbeats(true);
+        zado::ZadoRegistry::setPlaydataPersistor(persistor);
+        persistor->start(42, Ticks(true, 0, Ticks::kUnitMilliseconds));
+        manager = std::make_unique<ZadoHeartbeatManager>(nullptr);
+    }
+    ~HeartbeatSender() override {
+        manager.reset();
+        zado::ZadoRegistry::setPlaydataPersistor(nullptr);
+    }
+    // The interval, here and in every answer: the service's parameters of each answer are installed.
+    void useInterval(uint32_t seconds) {
+        systemData().setHeartbeatInterval(seconds);
+        stub.script("heartbeat", {pf::Value::dictionary({{"parameters", pf::Value::dictionary(
+                                                                             {{"sendheartbeats", "true"},
+                                                                              {"heartbeatinterval", std::to_string(seconds)}})}})});
+    }
+    // The heartbeat types posted so far, in order.
+    std::vector<std::string> types() {
+        std::vector<std::string> out;
+        for (const auto& post : posted("heartbeat")) {
+            const size_t start = post.payload.find("<zado:heartbeattype>");
+            const size_t end = post.payload.find("</zado:heartbeattype>");
+            out.push_back(start == std::string::npos || end == std::string::npos
+                              ? "?"
+                              : post.payload.substr(start + 20, end - start - 20));
+        }
+        return out;
+    }
+    bool beats(size_t count) {
+        return eventually([&] { return posted("heartbeat").size() >= count; });
+    }
+    bool waiting() {
+        return eventually([&] { return clock.waiters() > 0; });
+    }
+    vaztest::ManualTime clock{pf::Date::dateWithTimeIntervalSince1970(static_cast<double>(std::time(nullptr)))};
+    std::shared_ptr<zado::ZadoPlaydataPersistor> persistor = std::make_shared<zado::ZadoPlaydataPersistor>(nullptr);
+    std::unique_ptr<ZadoHeartbeatManager> manager;
+};
+
+TEST_F(HeartbeatSender, SuspendGoesAtOnceOrWhenThePauseEndsAndResumeReplacesIt) {
+    useInterval(60);
+    manager->start(false);
+    ASSERT_TRUE(waiting());
+    manager->notifySuspend();
+    ASSERT_TRUE(beats(1));
+    EXPECT_EQ(types().back(), "suspend") << "during the interval wait it goes at once";
+
+    ASSERT_TRUE(waiting());
+    manager->notifySuspend();
+    manager->notifyResume(1500);
+    clock.advance(9999);
+    ASSERT_TRUE(waiting());
+    EXPECT_EQ(posted("heartbeat").size(), 1u) << "nothing during the pause";
+    clock.advance(1);
+    ASSERT_TRUE(beats(2));
+    EXPECT_EQ(types(), (std::vector<std::string>{"suspend", "resume"})) << "the resume replaced the suspend";
+    EXPECT_NE(posted("heartbeat")[1].payload.find("<zado:playbackcurrent><zado:position>2</zado:position>"),
+              std::string::npos);
+}
+
+TEST_F(HeartbeatSender, IntervalZeroSendsOnlySuspendAndResume) {
+    useInterval(0);
+    manager->start(false);
+    clock.advance(3600000);
+    manager->notifySuspend();
+    ASSERT_TRUE(beats(1));
+    ASSERT_TRUE(waiting());
+    clock.advance(10000);
+    manager->notifyResume(1499);
+    ASSERT_TRUE(beats(2));
+    EXPECT_EQ(types(), (std::vector<std::string>{"suspend", "resume"}));
+    EXPECT_NE(posted("heartbeat")[1].payload.find("<zado:playbackcurrent><zado:position>1</zado:position>"),
+              std::string::npos);
+}
+
+TEST_F(HeartbeatSender, FirstResumeAfterAKeptSkipSendsNothing) {
+    useInterval(0);
+    manager->start(true);
+    manager->notifyResume(1000);
+    manager->notifySuspend();
+    ASSERT_TRUE(beats(1));
+    ASSERT_TRUE(waiting());
+    clock.advance(10000);
+    manager->notifyResume(1000);
+    ASSERT_TRUE(beats(2));
+    EXPECT_EQ(types(), (std::vector<std::string>{"suspend", "resume"}));
+}
+
+TEST_F(HeartbeatSender, StopAbortsTheSendInProgressAndNothingFollows) {
+    useInterval(0);
+    stub.script("heartbeat", {pf::Value::dictionary({{"hang", true}})});
+    manager->start(false);
+    manager->notifySuspend();
+    ASSERT_TRUE(beats(1));
+    manager->stop();
+    manager.reset();  // returns only once the thread has ended
+    EXPECT_EQ(posted("heartbeat").size(), 1u);
+}
+
+TEST_F(HeartbeatSender, WithoutARunningReportNothingIsSent) {
+    persistor->end(Ticks(true, 0, Ticks::kUnitMilliseconds));
+    useInterval(1);
+    manager->start(false);
+    manager->notifySuspend();
+    ASSERT_TRUE(waiting());
+    clock.advance(1000);
+    ASSERT_TRUE(eventually([&] { return clock.waiters() == 0; })) << "the thread ended";
+    EXPECT_TRUE(posted("heartbeat").empty());
+}
+
+}  // namespace
