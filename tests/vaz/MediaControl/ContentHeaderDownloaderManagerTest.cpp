@@ -48,6 +48,31 @@ TEST_F(ContentHeaderDownloaderManagerTest, KeepsTheNewestTitlesUpToItsCapacity) 
     }
 }
 
+TEST(DownloaderQueue, HandsOutTheOldestFirstAndNotesOnlyAChangeOfAKnownNetwork) {
+    mediacontrol::DownloaderQueue queue(3);
+    EXPECT_FALSE(queue.dequeue()) << "empty";
+    for (uint32_t movie : {7u, 8u}) queue.enqueue(std::make_shared<mediacontrol::MovieHeaderDownloader>(movie, 0));
+    auto oldest = queue.dequeue();
+    ASSERT_TRUE(oldest);
+    EXPECT_EQ(oldest->movieId, 7u);
+    EXPECT_EQ(queue.count(), 1u);
+    EXPECT_FALSE(queue.find(7));
+
+    const struct {
+        const char* type;
+        const char* ssid;
+        bool changed;
+    } steps[] = {
+        {"wifi", "home", false},       // the first network is only noted
+        {"wifi", "home", false},       // the same again
+        {"wifi", "office", true},      // another access point
+        {"ethernet", "office", true},  // another kind of link
+        {"ethernet", "office", false},
+    };
+    for (const auto& step : steps)
+        EXPECT_EQ(queue.assignNetworkType(step.type, step.ssid), step.changed) << step.type << " " << step.ssid;
+}
+
 TEST_F(ContentHeaderDownloaderManagerTest, ErrorCodesOutliveTheRecord) {
     ContentHeaderDownloaderManager cache;
     EXPECT_EQ(cache.retrieveZadoErrorCode(42), 0u) << "an untried title";

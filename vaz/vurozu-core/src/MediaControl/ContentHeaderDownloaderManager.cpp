@@ -61,6 +61,21 @@ std::shared_ptr<MovieHeaderDownloader> DownloaderQueue::enqueue(std::shared_ptr<
     return evicted;
 }
 
+std::shared_ptr<MovieHeaderDownloader> DownloaderQueue::dequeue() {
+    if (mItems.empty()) return nullptr;
+    std::shared_ptr<MovieHeaderDownloader> oldest = std::move(mItems.front());
+    mItems.pop_front();
+    return oldest;
+}
+
+bool DownloaderQueue::assignNetworkType(const std::string& networkType, const std::string& ssid) {
+    const bool known = !mNetworkType.empty();
+    const bool same = networkType == mNetworkType && ssid == mSsid;
+    mNetworkType = networkType;
+    mSsid = ssid;
+    return known && !same;
+}
+
 std::shared_ptr<MovieHeaderDownloader> DownloaderQueue::find(uint32_t movieId) const {
     for (const auto& item : mItems)
         if (item->movieId == movieId) return item;

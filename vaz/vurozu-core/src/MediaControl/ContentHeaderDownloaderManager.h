@@ -98,6 +98,8 @@ public:
     explicit DownloaderQueue(int capacity) : mCapacity(capacity < 1 ? 1 : static_cast<size_t>(capacity)) {}
     // The evicted oldest record, or none.
     std::shared_ptr<MovieHeaderDownloader> enqueue(std::shared_ptr<MovieHeaderDownloader> record);
+    // The oldest record, taken out, or none when empty.
+    std::shared_ptr<MovieHeaderDownloader> dequeue();
     std::shared_ptr<MovieHeaderDownloader> find(uint32_t movieId) const;
     // The removed record, or none.
     std::shared_ptr<MovieHeaderDownloader> remove(uint32_t movieId);
@@ -105,10 +107,14 @@ public:
     std::deque<std::shared_ptr<MovieHeaderDownloader>> clear() { return std::exchange(mItems, {}); }
     size_t count() const { return mItems.size(); }
     void setCapacity(int capacity) { mCapacity = capacity < 1 ? 1 : static_cast<size_t>(capacity); }
+    // Keeps the network the records were fetched over; true only when it changed from a known one.
+    bool assignNetworkType(const std::string& networkType, const std::string& ssid);
 
 private:
     std::deque<std::shared_ptr<MovieHeaderDownloader>> mItems;
     size_t mCapacity;
+    std::string mNetworkType;
+    std::string mSsid;
 };
 
 // The header-download cache of media control: per title the record above, the durations known
