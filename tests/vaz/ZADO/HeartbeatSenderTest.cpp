@@ -143,3 +143,18 @@ TEST_F(HeartbeatSender, WithoutARunningReportNothingIsSent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HeartbeatSender, TurnedOffAndOnAgainTheHeartbeatsGoOn) {
+    useInterval(60);
+    manager->start(false);
+    ASSERT_TRUE(waiting());
+    systemData().setSendHeartbeats(false);
+    systemData().setSendHeartbeats(true);
+    manager->notifySuspend();
+    ASSERT_TRUE(beats(1)) << "a sender still runs once the heartbeats are back on";
+    EXPECT_EQ(types(), std::vector<std::string>{"suspend"});
+}
+
+}  // namespace

@@ -39,6 +39,7 @@ HeartbeatSender::~HeartbeatSender() {
 void HeartbeatSender::start(bool keepSkip) {
     ScopedLock hold(mLock);
     mStopped = false;
+    ++mStarts;
     if (!keepSkip) mSkipNextResume = false;
     // A send still finishing keeps its own reference to the transaction it began with.
     mZado = std::make_shared<Zado>(mHandler, 0);
@@ -107,9 +108,21 @@ void HeartbeatSender::waitUntil(DURAdiroz::ConditionVariable& condition, uint64_
 }
 
 void HeartbeatSender::Run() {
-    loop();
-    ScopedLock hold(mLock);
-    mRunning = false;
+    for (;;) {
+        uint64_t starts;
+        {
+            ScopedLock hold(mLock);
+            starts = mStarts;
+        }
+        loop();
+        ScopedLock hold(mLock);
+        // A start that came while the loop was ending found this thread still running and made
+        // none of its own: the loop goes on for it.
+        if (mStopped || mStarts == starts) {
+            mRunning = false;
+            return;
+        }
+    }
 }
 
 void HeartbeatSender::loop() {

@@ -46,6 +46,7 @@ private:
     std::shared_ptr<HeartbeatRequest> mPending;
     bool mSkipNextResume = true;
     bool mRunning = false;  // from start until the thread leaves its loop
+    uint64_t mStarts = 0;   // starts so far, so a thread leaving its loop sees one that came meanwhile
 };
 
 // The heartbeats of one authorized playback, while the service has them on ("sendheartbeats").
