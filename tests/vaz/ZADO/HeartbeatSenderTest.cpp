@@ -142,10 +142,6 @@ TEST_F(HeartbeatSender, WithoutARunningReportNothingIsSent) {
     EXPECT_TRUE(posted("heartbeat").empty());
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(HeartbeatSender, TurnedOffAndOnAgainTheHeartbeatsGoOn) {
     useInterval(60);
     manager->start(false);
