@@ -6,6 +6,7 @@
 #include "tests/vaz/HttpClient/HttpTestSupport.h"
 #include "tests/vaz/support/ManualTime.h"
 #include "tests/vaz/support/MediaControlDoubles.h"
+#include "tests/vaz/support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,7 @@ using vtest::LoopbackHTTPServer;
 namespace {
 
 bool eventually(const std::function<bool()>& condition) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return vaztest::eventually(condition, std::chrono::seconds(10), std::chrono::milliseconds(1));
 }
 
 int closedPort() {

@@ -4,6 +4,7 @@
 #include "vaz/vurozu-partners/src/Kernel/ThreadPoolJob.h"
 
 #include "tests/vaz/support/RecordingSink.h"
+#include "tests/vaz/support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,7 @@ private:
 };
 
 bool eventually(const std::function<bool()>& condition) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return vaztest::eventually(condition, std::chrono::seconds(5), std::chrono::milliseconds(1));
 }
 
 bool logged(vaztest::RecordingSink& sink, const std::string& text) {

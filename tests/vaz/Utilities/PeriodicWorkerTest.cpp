@@ -9,6 +9,7 @@
 #include "tests/vaz/support/ManualTime.h"
 
 #include "tests/vaz/support/ZadoHandlers.h"
+#include "tests/vaz/support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -51,14 +52,8 @@ private:
 
 std::mutex RecordingAction::sMutex;
 
-// Waits in real time for something the worker thread does; the guard only stops a broken test.
 bool eventually(const std::function<bool()>& condition) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return vaztest::eventually(condition, std::chrono::seconds(5), std::chrono::milliseconds(1));
 }
 
 class PeriodicWorkerTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include "vaz/vurozu-core/src/ZADO/ZadoRegistry.h"
 #include "tests/vaz/support/ManualTime.h"
 #include "tests/vaz/support/ZadoStubFixture.h"
+#include "tests/vaz/support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,7 @@ namespace {
 using namespace duzuraz;
 using zado::ZadoHeartbeatManager;
 
-// Waits for something another thread brings about; the limit only ends a broken test.
-bool eventually(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using vaztest::eventually;
 
 class HeartbeatSender : public vaztest::ZadoStubFixture {
 protected:

@@ -5,6 +5,7 @@
 #include "tests/vaz/support/RecordingSink.h"
 #include "tests/vaz/support/ZadoHandlers.h"
 #include "tests/vaz/support/ZadoStubFixture.h"
+#include "tests/vaz/support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +24,7 @@ using zado::ZadoPlaydataPersistor;
 
 Ticks ms(uint64_t value) { return Ticks(true, value, Ticks::kUnitMilliseconds); }
 
-// Waits for something another thread brings about; the limit only ends a broken test.
-bool eventually(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using vaztest::eventually;
 
 class PlaydataPersistor : public vaztest::ZadoStubFixture {
 protected:
