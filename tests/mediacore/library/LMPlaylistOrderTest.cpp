@@ -27,7 +27,10 @@ bool newFailsHere();
 
 // The test program's own allocation, so that a test can make it fail. Every plain form is
 // replaced, so that whatever one form allocates another frees with the same allocator (the
-// address sanitizer reports a block from its own new freed by our delete).
+// address sanitizer reports a block from its own new freed by our delete). Optimised builds
+// inline these into the library's callers, where GCC no longer sees that new and delete pair up.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     if (newFailsHere()) throw std::bad_alloc();
     if (void* block = std::malloc(size ? size : 1)) return block;
@@ -45,6 +48,7 @@ void operator delete[](void* block) noexcept { std::free(block); }
 void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+#pragma GCC diagnostic pop
 
 namespace {
 
