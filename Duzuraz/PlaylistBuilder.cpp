@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <map>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -157,11 +158,21 @@ pf::Value downloadableNumber(const std::string& id) { return pf::Value(static_ca
 
 std::string yesNo(bool value) { return value ? "YES" : "NO"; }
 
-bool sameDescriptionIn(const std::vector<TrackPtr>& group, const std::string& description) {
-    return std::any_of(group.begin(), group.end(), [&](const TrackPtr& other) {
-        return Utilities::getTrackLanguageDescription(other) == description;
-    });
-}
+// A track's language description, decoded once per build: the groups compare them pairwise.
+class Descriptions {
+public:
+    const std::string& of(const TrackPtr& track) {
+        auto [entry, added] = _known.try_emplace(track.get());
+        if (added) entry->second = Utilities::getTrackLanguageDescription(track);
+        return entry->second;
+    }
+    bool sameIn(const std::vector<TrackPtr>& group, const std::string& description) {
+        return std::any_of(group.begin(), group.end(), [&](const TrackPtr& other) { return of(other) == description; });
+    }
+
+private:
+    std::map<const ase::ManifestTrack*, std::string> _known;
+};
 
 void addOnce(std::vector<TrackPtr>& group, const TrackPtr& track) {
     if (std::find(group.begin(), group.end(), track) == group.end()) group.push_back(track);
@@ -213,16 +224,17 @@ bool PlaylistBuilder::buildMasterPlaylist(mediacontrol::MovieDetails& details,
     // The AC-3 group offers the languages that also have AAC, and AAC wherever AC-3 has no match,
     // so that switching groups never loses a language.
     std::vector<TrackPtr> aac, ac3;
+    Descriptions descriptions;
     for (const auto& track : tracks)
         if (track->getMediaType() == 0 && codecsForProfile(Utilities::getTrackContentProfile(track)) == kAacGroup)
             addOnce(aac, track);
     for (const auto& track : tracks)
         if (track->getMediaType() == 0 && codecsForProfile(Utilities::getTrackContentProfile(track)) == kAc3Group &&
-            sameDescriptionIn(aac, Utilities::getTrackLanguageDescription(track)))
+            descriptions.sameIn(aac, descriptions.of(track)))
             addOnce(ac3, track);
     if (!ac3.empty())
         for (const auto& track : aac)
-            if (!sameDescriptionIn(ac3, Utilities::getTrackLanguageDescription(track))) addOnce(ac3, track);
+            if (!descriptions.sameIn(ac3, descriptions.of(track))) addOnce(ac3, track);
     if (!ac3.empty() && ac3.size() != aac.size())
         DURAdiroz::Log::error(DURAdiroz::TRACE_ZADO, "%s: audio groups of %zu and %zu tracks", __func__, aac.size(),
                               ac3.size());
@@ -241,7 +253,7 @@ bool PlaylistBuilder::buildMasterPlaylist(mediacontrol::MovieDetails& details,
                                       track->getTrackId().c_str());
                 continue;
             }
-            std::string name = Utilities::getTrackLanguageDescription(track);
+            std::string name = descriptions.of(track);
             if (name.empty()) name = "Language " + std::to_string(counter);
             const uint32_t bps = Utilities::getTrackDefaultKbps(track) * 1000u;
             groupsInUse.insert(group);
@@ -355,10 +367,13 @@ std::string dashHeader(const PlaylistBuilder::DashIndex& index, uint32_t target,
     return playlist;
 }
 
-std::string dashSegment(double duration, uint32_t size, uint64_t offset, const std::string& url) {
-    return formatted("#EXTINF:%.3f,\n#EXT-X-BYTERANGE:%u@%llu\n", duration, size,
-                     static_cast<unsigned long long>(offset)) +
-           url + "\n";
+void appendDashSegment(std::string& playlist, double duration, uint32_t size, uint64_t offset, const std::string& url) {
+    char lines[96];
+    const int length = std::snprintf(lines, sizeof lines, "#EXTINF:%.3f,\n#EXT-X-BYTERANGE:%u@%llu\n", duration, size,
+                                     static_cast<unsigned long long>(offset));
+    playlist.append(lines, length > 0 ? std::min(static_cast<size_t>(length), sizeof lines - 1) : 0);
+    playlist += url;
+    playlist += '\n';
 }
 
 }  // namespace
@@ -499,7 +514,7 @@ std::string PlaylistBuilder::writeDashPlaylist(const DashIndex& index) const {
     uint64_t offset = index.sidxOffset + index.sidxSize + index.firstOffset;
     DurationCarry carry;
     for (const auto& segment : index.segments) {
-        playlist += dashSegment(carry.next(segment.subsegmentDuration), segment.referencedSize, offset, index.url);
+        appendDashSegment(playlist, carry.next(segment.subsegmentDuration), segment.referencedSize, offset, index.url);
         offset += segment.referencedSize;
     }
     return playlist + "#EXT-X-ENDLIST\n";
@@ -511,7 +526,7 @@ std::string PlaylistBuilder::writeDashIFramePlaylist(const DashIndex& index) con
     uint64_t offset = index.sidxOffset + index.sidxSize + index.firstOffset;
     DurationCarry carry;
     for (const auto& frame : index.iFrames) {
-        playlist += dashSegment(carry.next(frame.subsegmentDuration), frame.moofAndIFrameSize, offset, index.url);
+        appendDashSegment(playlist, carry.next(frame.subsegmentDuration), frame.moofAndIFrameSize, offset, index.url);
         offset += static_cast<uint64_t>(frame.moofAndIFrameSize) + frame.moofAndMdatSize;
     }
     return playlist + "#EXT-X-ENDLIST\n";

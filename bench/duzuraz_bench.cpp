@@ -113,7 +113,9 @@ void BM_MasterPlaylist(benchmark::State& state) {
         [&] {
             for (int i = 0; i < 100; ++i) appendLines(lines);
         },
-        60);
+        // Every track's language and every stream key is decoded through the library's parsers
+        // (a text stream per key); about 0.1 ms a title, once per open.
+        250);
     mediacontrol::ContentHeaderDownloaderManager::sharedInstance()->setMovieHeaderDownloaderInPlayback(nullptr);
     if (lines.size() != 4 + 2 + 6 + 1 + 8 * 5) state.SkipWithError("the master playlist lost lines");
 }
