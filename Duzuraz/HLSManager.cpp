@@ -59,8 +59,9 @@ void setIfNotEmpty(pf::Value& entry, const char* key, const std::string& value) 
 }
 
 std::string combinationAudio(const pf::Value& combination) {
-    return combination.containsKey(DuzurazDefaultTrackCombinationAudioTrackId) ? combination[DuzurazDefaultTrackCombinationAudioTrackId].stringValue()
-                                                   : combination[DuzurazDefaultTrackCombinationMuxedTrackId].stringValue();
+    return combination.containsKey(DuzurazDefaultTrackCombinationAudioTrackId)
+               ? combination[DuzurazDefaultTrackCombinationAudioTrackId].stringValue()
+               : combination[DuzurazDefaultTrackCombinationMuxedTrackId].stringValue();
 }
 
 }  // namespace
@@ -169,12 +170,14 @@ DZErrors HLSManager::loadDefaultTrackCombinationsMetadata() {
                 setIfNotEmpty(entry, DuzurazDefaultTrackCombinationAudioTrackId, combination.getAudioTrackId());
                 setIfNotEmpty(entry, DuzurazDefaultTrackCombinationMuxedTrackId, combination.getMuxedTrackId());
                 setIfNotEmpty(entry, DuzurazDefaultTrackCombinationTimedTextTrackId, combination.getTimedTextTrackId());
-                entry.setObjectForKey(static_cast<int64_t>(combination.getPreferenceOrder()), DuzurazDefaultTrackCombinationPreferenceOrder);
+                entry.setObjectForKey(static_cast<int64_t>(combination.getPreferenceOrder()),
+                                      DuzurazDefaultTrackCombinationPreferenceOrder);
                 combinations.push_back(std::move(entry));
             }
     // Equal preferences keep the reply's order.
     std::stable_sort(combinations.begin(), combinations.end(), [](const pf::Value& a, const pf::Value& b) {
-        return static_cast<int32_t>(a[DuzurazDefaultTrackCombinationPreferenceOrder].intValue()) < static_cast<int32_t>(b[DuzurazDefaultTrackCombinationPreferenceOrder].intValue());
+        return static_cast<int32_t>(a[DuzurazDefaultTrackCombinationPreferenceOrder].intValue()) <
+               static_cast<int32_t>(b[DuzurazDefaultTrackCombinationPreferenceOrder].intValue());
     });
     mDefaultTrackCombinations = pf::Value(std::move(combinations));
     return DZErr_OK;
@@ -193,8 +196,10 @@ DZErrors HLSManager::loadAudioMetadata() {
         pf::Value disallowed = pf::Value::array();
         for (const auto& id : info.disallowedTimedTextTrackIds)
             if (!id.empty()) disallowed.append(id);
-        if (!info.disallowedTimedTextTrackIds.empty()) entry.setObjectForKey(disallowed, DuzurazAudioEntryAudioDisallowedTimedTextTracks);
-        entry.setObjectForKey(!mDefaultAudioTrackId.empty() && info.trackId == mDefaultAudioTrackId, DuzurazAudioEntryAudioIsDefault);
+        if (!info.disallowedTimedTextTrackIds.empty())
+            entry.setObjectForKey(disallowed, DuzurazAudioEntryAudioDisallowedTimedTextTracks);
+        entry.setObjectForKey(!mDefaultAudioTrackId.empty() && info.trackId == mDefaultAudioTrackId,
+                              DuzurazAudioEntryAudioIsDefault);
         entry.setObjectForKey(static_cast<int64_t>(info.numChannels), DuzurazAudioEntryAudioNumChannels);
         entry.setObjectForKey(info.isNative, DuzurazAudioEntryAudioIsNative);
         if (info.bcp47.empty()) {
@@ -275,7 +280,8 @@ DZErrors HLSManager::generateSubtitlesList() {
                 continue;
             }
             for (size_t i = 0; i < list.size(); ++i)
-                if (list[i][DuzurazSubtitleEntrySubtitlesTrackId].stringValue() == disallowed.stringValue() && list[i].containsKey(DuzurazSubtitleEntrySubtitlesTrackId)) {
+                if (list[i][DuzurazSubtitleEntrySubtitlesTrackId].stringValue() == disallowed.stringValue() &&
+                    list[i].containsKey(DuzurazSubtitleEntrySubtitlesTrackId)) {
                     if (std::find(removed.begin(), removed.end(), i) == removed.end()) removed.push_back(i);
                     break;
                 }
@@ -284,7 +290,8 @@ DZErrors HLSManager::generateSubtitlesList() {
         for (size_t i : removed) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
 
         if (offAllowed) {
-            list.push_back(pf::Value::dictionary({{DuzurazSubtitleEntrySubtitlesTrackIndex, int64_t{-1}}, {DuzurazSubtitleEntrySubtitlesIsOff, true}}));
+            list.push_back(pf::Value::dictionary(
+                {{DuzurazSubtitleEntrySubtitlesTrackIndex, int64_t{-1}}, {DuzurazSubtitleEntrySubtitlesIsOff, true}}));
         } else if (defaultId.empty()) {
             for (const pf::Value& entry : list)
                 if (entry.containsKey(DuzurazSubtitleEntrySubtitlesTrackId)) {
@@ -294,14 +301,16 @@ DZErrors HLSManager::generateSubtitlesList() {
         }
         if (!defaultId.empty())
             for (size_t i = 0; i < list.size(); ++i)
-                if (list[i].containsKey(DuzurazSubtitleEntrySubtitlesTrackId) && list[i][DuzurazSubtitleEntrySubtitlesTrackId].stringValue() == defaultId) {
+                if (list[i].containsKey(DuzurazSubtitleEntrySubtitlesTrackId) &&
+                    list[i][DuzurazSubtitleEntrySubtitlesTrackId].stringValue() == defaultId) {
                     pf::Value marked(list[i].dictionaryValue());
                     marked.setObjectForKey(true, DuzurazSubtitleEntrySubtitlesIsDefault);
                     list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                     list.push_back(std::move(marked));
                     break;
                 }
-        mSubtitleInformation.append(pf::Value::dictionary({{DuzurazSubtitleEntryAudio, audio}, {DuzurazSubtitleEntrySubtitles, pf::Value(std::move(list))}}));
+        mSubtitleInformation.append(pf::Value::dictionary(
+            {{DuzurazSubtitleEntryAudio, audio}, {DuzurazSubtitleEntrySubtitles, pf::Value(std::move(list))}}));
     }
     return DZErr_OK;
 }

@@ -218,8 +218,9 @@ bool PlaylistBuilder::buildMasterPlaylist(mediacontrol::MovieDetails& details,
                     "LANGUAGE=\"" + base + "\",URI=\"" + playlistUri(key) + "\"\n";
         hasTextTrack = true;
     }
-    details.setObjectForKey(hasTextTrack ? usedSubtitles : pf::Value::array({DuzurazNotificationUserInfoNoUsedSubtitleTracks}),
-                            DuzurazNotificationUserInfoUsedSubtitleTracks);
+    details.setObjectForKey(
+        hasTextTrack ? usedSubtitles : pf::Value::array({DuzurazNotificationUserInfoNoUsedSubtitleTracks}),
+        DuzurazNotificationUserInfoUsedSubtitleTracks);
 
     // The AC-3 group offers the languages that also have AAC, and AAC wherever AC-3 has no match,
     // so that switching groups never loses a language.
@@ -378,8 +379,8 @@ void appendDashSegment(std::string& playlist, double duration, uint32_t size, ui
 
 }  // namespace
 
-bool PlaylistBuilder::waitForDownloading(std::vector<std::shared_ptr<mediacontrol::ContentHeaderDownloader>>& downloaders,
-                                         double seconds) {
+bool PlaylistBuilder::waitForDownloading(
+    std::vector<std::shared_ptr<mediacontrol::ContentHeaderDownloader>>& downloaders, double seconds) {
     const uint64_t deadline = DURAdiroz::Clock::monoMs() + (seconds > 0 ? static_cast<uint64_t>(seconds * 1000) : 0);
     uint64_t now = DURAdiroz::Clock::monoMs();
     while (!downloaders.empty() && now < deadline) {

@@ -257,8 +257,8 @@ TEST_F(HLSManagerTest, GoldenMasterPlaylist) {
             }
             if (t->getMediaType() == 1) {
                 streams.clear();
-                for (auto [key, kbps, width, height] : {std::tuple{"12 70001045", 1750, 1280, 720},
-                                                        std::tuple{"12 70001046", 3000, 1920, 1080}}) {
+                for (auto [key, kbps, width, height] :
+                     {std::tuple{"12 70001045", 1750, 1280, 720}, std::tuple{"12 70001046", 3000, 1920, 1080}}) {
                     auto stream = std::make_shared<ase::ManifestStream>(t);
                     stream->setStreamKey(key);
                     stream->setNominalBitrate(kbps);

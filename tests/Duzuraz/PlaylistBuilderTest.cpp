@@ -62,8 +62,8 @@ struct FacadeWithoutFigures {};
 
 TEST(PlaylistSettings, AppliedFiguresElseTheBuiltInOnes) {
     auto figures = [](const PlaylistBuilder::Settings& s) {
-        return std::to_string(s.norminalToPeakBandwidthMultiplier) + " " + std::to_string(s.peakBandwidthMultiplier) + " " +
-               std::to_string(s.iFrameBandwidthMultiplier) + " " + std::to_string(s.initialBitrateCapKbps) + " " +
+        return std::to_string(s.norminalToPeakBandwidthMultiplier) + " " + std::to_string(s.peakBandwidthMultiplier) +
+               " " + std::to_string(s.iFrameBandwidthMultiplier) + " " + std::to_string(s.initialBitrateCapKbps) + " " +
                s.masterM3u8Prefix;
     };
     const std::string builtIn = "1.500000 1.000000 0.300000 1750 index";
@@ -83,7 +83,8 @@ TEST(PlaylistSettings, AppliedFiguresElseTheBuiltInOnes) {
     // Read afresh on every use: a reconfiguration reaches the next playlist.
     facade.p = pf::Value(1.1);
     PlaylistBuilder& builder = PlaylistBuilder::sharedInstance();
-    builder.setSettingsSource([&facade] { return DuzurazPlaylistSettingsFrom(DuzurazAppliedPlaylistFiguresOf(facade)); });
+    builder.setSettingsSource(
+        [&facade] { return DuzurazPlaylistSettingsFrom(DuzurazAppliedPlaylistFiguresOf(facade)); });
     EXPECT_EQ(builder.modifiedPeakBandwidth(3000), 4950000);
     facade.p = pf::Value();
     EXPECT_EQ(builder.modifiedPeakBandwidth(3000), 4500000);

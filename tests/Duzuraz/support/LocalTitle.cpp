@@ -104,7 +104,8 @@ LocalPlaylists writeLocalTitlePlaylists(const std::vector<LocalStream>& streams,
         }
         PlaylistBuilder::DashIndex dash = PlaylistBuilder::DashIndex::of(index);
         dash.url = base + fileName(file->second);
-        std::string text = kind == "videoiframe" ? builder.writeDashIFramePlaylist(dash) : builder.writeDashPlaylist(dash);
+        std::string text =
+            kind == "videoiframe" ? builder.writeDashIFramePlaylist(dash) : builder.writeDashPlaylist(dash);
         // A file without an I-frame index has no I-frame playlist to offer.
         if (!text.empty()) texts[key] = text;
     }
