@@ -59,7 +59,8 @@ std::optional<double> figure(T value) {
 }  // namespace duzuraz::playlistsettings
 
 // Reads the four figures of `facade` that it has accessors for (named after the configuration's
-// values); a facade without an accessor for one leaves it to the built-in figure.
+// values); a facade without an accessor for one leaves it to the built-in figure. An accessor
+// answers none (a null value or an empty optional) while no configuration holds its figure.
 template <typename Facade>
 DuzurazAppliedPlaylistFigures DuzurazAppliedPlaylistFiguresOf(const Facade& facade) {
     using duzuraz::playlistsettings::figure;
