@@ -4,6 +4,7 @@
 #include "Duzuraz/DuzurazFacadeHost.h"
 #include "Duzuraz/DuzurazNotifications.h"
 #include "Duzuraz/DuzurazPlaylistBridge.h"
+#include "Duzuraz/DuzurazPlaylistSettings.h"
 #include "Duzuraz/DuzurazVizo.h"
 #include "Duzuraz/PlaylistBuilder.h"
 #include "platform/foundation/ApplicationNotifications.h"
@@ -94,13 +95,9 @@ void DuzurazRunDeveloperStart(const DuzurazDeveloperStart& start) {
 void DuzurazInstallStartupService() {
     duzuraz::DuzurazHost::setSharedInstance(std::make_shared<DuzurazFacadeHost>());
     duzuraz::DuzurazPlaylistHost::setSharedInstance(std::make_shared<duzuraz::DuzurazPlaylistBridge>());
-    // The master playlist's key is the facade's; the multipliers and the cap stay the built-in
-    // ones until the configuration applies its own.
-    duzuraz::PlaylistBuilder::sharedInstance().setSettingsSource([] {
-        duzuraz::PlaylistBuilder::Settings settings;
-        if (std::optional<std::string> prefix = Duzuraz::sharedInstance()->masterM3u8Prefix()) settings.masterM3u8Prefix = *prefix;
-        return settings;
-    });
+    // The master playlist's key and the figures of the applied configuration, read afresh for
+    // every playlist.
+    duzuraz::PlaylistBuilder::sharedInstance().setSettingsSource(DuzurazPlaylistSettings);
     static pf::Ref<pf::Object>* terminate =
         new pf::Ref<pf::Object>(pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
             pf::kApplicationWillTerminateNotification, nullptr, nullptr,

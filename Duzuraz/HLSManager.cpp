@@ -18,6 +18,9 @@ namespace {
 
 using DURAdiroz::Log::error;
 
+// The timed-text id that stands for subtitles off, in a combination and in a disallowed list.
+const char kSubtitlesOff[] = "none";
+
 struct ProfileAudio {
     int32_t codec;
     int32_t channels;
@@ -56,8 +59,9 @@ void setIfNotEmpty(pf::Value& entry, const char* key, const std::string& value) 
 }
 
 std::string combinationAudio(const pf::Value& combination) {
-    return combination.containsKey("audioTrackId") ? combination["audioTrackId"].stringValue()
-                                                   : combination["muxedTrackId"].stringValue();
+    return combination.containsKey(DuzurazDefaultTrackCombinationAudioTrackId)
+               ? combination[DuzurazDefaultTrackCombinationAudioTrackId].stringValue()
+               : combination[DuzurazDefaultTrackCombinationMuxedTrackId].stringValue();
 }
 
 }  // namespace
@@ -163,15 +167,17 @@ DZErrors HLSManager::loadDefaultTrackCombinationsMetadata() {
         if (auto given = mAuthorizationResponse->getDefaultTrackCombinations())
             for (const zado::DefaultTrackCombinationEntity& combination : *given) {
                 pf::Value entry = pf::Value::dictionary();
-                setIfNotEmpty(entry, "audioTrackId", combination.getAudioTrackId());
-                setIfNotEmpty(entry, "muxedTrackId", combination.getMuxedTrackId());
-                setIfNotEmpty(entry, "timedTextTrackId", combination.getTimedTextTrackId());
-                entry.setObjectForKey(static_cast<int64_t>(combination.getPreferenceOrder()), "preferenceOrder");
+                setIfNotEmpty(entry, DuzurazDefaultTrackCombinationAudioTrackId, combination.getAudioTrackId());
+                setIfNotEmpty(entry, DuzurazDefaultTrackCombinationMuxedTrackId, combination.getMuxedTrackId());
+                setIfNotEmpty(entry, DuzurazDefaultTrackCombinationTimedTextTrackId, combination.getTimedTextTrackId());
+                entry.setObjectForKey(static_cast<int64_t>(combination.getPreferenceOrder()),
+                                      DuzurazDefaultTrackCombinationPreferenceOrder);
                 combinations.push_back(std::move(entry));
             }
     // Equal preferences keep the reply's order.
     std::stable_sort(combinations.begin(), combinations.end(), [](const pf::Value& a, const pf::Value& b) {
-        return static_cast<int32_t>(a["preferenceOrder"].intValue()) < static_cast<int32_t>(b["preferenceOrder"].intValue());
+        return static_cast<int32_t>(a[DuzurazDefaultTrackCombinationPreferenceOrder].intValue()) <
+               static_cast<int32_t>(b[DuzurazDefaultTrackCombinationPreferenceOrder].intValue());
     });
     mDefaultTrackCombinations = pf::Value(std::move(combinations));
     return DZErr_OK;
@@ -183,17 +189,19 @@ DZErrors HLSManager::loadAudioMetadata() {
     for (size_t i = 0; i < audio.size(); ++i) {
         const AudioTrackInfo& info = audio[i];
         pf::Value entry = pf::Value::dictionary();
-        entry.setObjectForKey(info.bcp47, "bcp47");
-        setIfNotEmpty(entry, "description", info.description);
-        entry.setObjectForKey(static_cast<int64_t>(i), "trackIndex");
-        setIfNotEmpty(entry, "trackId", info.trackId);
+        entry.setObjectForKey(info.bcp47, DuzurazAudioEntryAudioBcp47);
+        setIfNotEmpty(entry, DuzurazAudioEntryAudioDescription, info.description);
+        entry.setObjectForKey(static_cast<int64_t>(i), DuzurazAudioEntryAudioTrackIndex);
+        setIfNotEmpty(entry, DuzurazAudioEntryAudioTrackId, info.trackId);
         pf::Value disallowed = pf::Value::array();
         for (const auto& id : info.disallowedTimedTextTrackIds)
             if (!id.empty()) disallowed.append(id);
-        if (!info.disallowedTimedTextTrackIds.empty()) entry.setObjectForKey(disallowed, "disallowedTimedTextTracks");
-        entry.setObjectForKey(!mDefaultAudioTrackId.empty() && info.trackId == mDefaultAudioTrackId, "isDefault");
-        entry.setObjectForKey(static_cast<int64_t>(info.numChannels), "numChannels");
-        entry.setObjectForKey(info.isNative, "isNative");
+        if (!info.disallowedTimedTextTrackIds.empty())
+            entry.setObjectForKey(disallowed, DuzurazAudioEntryAudioDisallowedTimedTextTracks);
+        entry.setObjectForKey(!mDefaultAudioTrackId.empty() && info.trackId == mDefaultAudioTrackId,
+                              DuzurazAudioEntryAudioIsDefault);
+        entry.setObjectForKey(static_cast<int64_t>(info.numChannels), DuzurazAudioEntryAudioNumChannels);
+        entry.setObjectForKey(info.isNative, DuzurazAudioEntryAudioIsNative);
         if (info.bcp47.empty()) {
             error(DURAdiroz::TRACE_ZADO, "%s (line %d): no defined BCP-47", "duzuraz::DZErr duzuraz::HLSManager::loadAudioMetadata()",
                   393);
@@ -222,11 +230,11 @@ DZErrors HLSManager::loadSubtitlesMetadata() {
     const std::vector<SubtitleTrackInfo> subtitles = getSubtitleTrackList();
     for (size_t i = 0; i < subtitles.size(); ++i) {
         pf::Value entry = pf::Value::dictionary();
-        entry.setObjectForKey(subtitles[i].type == 1, "cc");
-        setIfNotEmpty(entry, "bcp47", subtitles[i].bcp47);
-        setIfNotEmpty(entry, "description", subtitles[i].description);
-        entry.setObjectForKey(static_cast<int64_t>(i), "trackIndex");
-        setIfNotEmpty(entry, "trackId", subtitles[i].trackId);
+        entry.setObjectForKey(subtitles[i].type == 1, DuzurazSubtitleEntrySubtitlesClosedCaption);
+        setIfNotEmpty(entry, DuzurazSubtitleEntrySubtitlesBcp47, subtitles[i].bcp47);
+        setIfNotEmpty(entry, DuzurazSubtitleEntrySubtitlesDescription, subtitles[i].description);
+        entry.setObjectForKey(static_cast<int64_t>(i), DuzurazSubtitleEntrySubtitlesTrackIndex);
+        setIfNotEmpty(entry, DuzurazSubtitleEntrySubtitlesTrackId, subtitles[i].trackId);
         list.append(std::move(entry));
     }
     mSubtitlesMetadata = list;
@@ -255,24 +263,25 @@ DZErrors HLSManager::generateSubtitlesList() {
     if (mSubtitlesMetadata.count() == 0) return DZErr_OK;
     for (const auto& [key, audio] : mAudioMetadata) {
         std::string defaultId;
-        if (audio.containsKey("trackId"))
+        if (audio.containsKey(DuzurazSubtitleEntryAudioTrackId))
             for (const pf::Value& combination : mDefaultTrackCombinations.arrayValue())
-                if (combinationAudio(combination) == audio["trackId"].stringValue()) {
-                    defaultId = combination["timedTextTrackId"].stringValue();
-                    if (defaultId == "none") defaultId.clear();
+                if (combinationAudio(combination) == audio[DuzurazSubtitleEntryAudioTrackId].stringValue()) {
+                    defaultId = combination[DuzurazDefaultTrackCombinationTimedTextTrackId].stringValue();
+                    if (defaultId == kSubtitlesOff) defaultId.clear();
                     break;
                 }
 
         pf::Value::Array list = mSubtitlesMetadata.arrayValue();
         bool offAllowed = true;
         std::vector<size_t> removed;
-        for (const pf::Value& disallowed : audio["disallowedTimedTextTracks"].arrayValue()) {
-            if (disallowed.stringValue() == "none") {
+        for (const pf::Value& disallowed : audio[DuzurazSubtitleEntryAudioDisallowedTimedTextTracks].arrayValue()) {
+            if (disallowed.stringValue() == kSubtitlesOff) {
                 offAllowed = false;
                 continue;
             }
             for (size_t i = 0; i < list.size(); ++i)
-                if (list[i]["trackId"].stringValue() == disallowed.stringValue() && list[i].containsKey("trackId")) {
+                if (list[i][DuzurazSubtitleEntrySubtitlesTrackId].stringValue() == disallowed.stringValue() &&
+                    list[i].containsKey(DuzurazSubtitleEntrySubtitlesTrackId)) {
                     if (std::find(removed.begin(), removed.end(), i) == removed.end()) removed.push_back(i);
                     break;
                 }
@@ -281,24 +290,27 @@ DZErrors HLSManager::generateSubtitlesList() {
         for (size_t i : removed) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
 
         if (offAllowed) {
-            list.push_back(pf::Value::dictionary({{"trackIndex", int64_t{-1}}, {"isOff", true}}));
+            list.push_back(pf::Value::dictionary(
+                {{DuzurazSubtitleEntrySubtitlesTrackIndex, int64_t{-1}}, {DuzurazSubtitleEntrySubtitlesIsOff, true}}));
         } else if (defaultId.empty()) {
             for (const pf::Value& entry : list)
-                if (entry.containsKey("trackId")) {
-                    defaultId = entry["trackId"].stringValue();
+                if (entry.containsKey(DuzurazSubtitleEntrySubtitlesTrackId)) {
+                    defaultId = entry[DuzurazSubtitleEntrySubtitlesTrackId].stringValue();
                     break;
                 }
         }
         if (!defaultId.empty())
             for (size_t i = 0; i < list.size(); ++i)
-                if (list[i].containsKey("trackId") && list[i]["trackId"].stringValue() == defaultId) {
+                if (list[i].containsKey(DuzurazSubtitleEntrySubtitlesTrackId) &&
+                    list[i][DuzurazSubtitleEntrySubtitlesTrackId].stringValue() == defaultId) {
                     pf::Value marked(list[i].dictionaryValue());
-                    marked.setObjectForKey(true, "isDefault");
+                    marked.setObjectForKey(true, DuzurazSubtitleEntrySubtitlesIsDefault);
                     list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                     list.push_back(std::move(marked));
                     break;
                 }
-        mSubtitleInformation.append(pf::Value::dictionary({{"audio", audio}, {"subtitles", pf::Value(std::move(list))}}));
+        mSubtitleInformation.append(pf::Value::dictionary(
+            {{DuzurazSubtitleEntryAudio, audio}, {DuzurazSubtitleEntrySubtitles, pf::Value(std::move(list))}}));
     }
     return DZErr_OK;
 }
@@ -311,7 +323,8 @@ bool HLSManager::isDefaultAudioTrack(const ase::ManifestTrack& track) const {
 bool HLSManager::isDefaultWebVTTTrack(const ase::ManifestTrack& track) const {
     if (mDefaultTrackCombinations.count() == 0) return false;
     const pf::Value& first = mDefaultTrackCombinations[size_t{0}];
-    return first.containsKey("timedTextTrackId") && first["timedTextTrackId"].stringValue() == track.getTrackId();
+    return first.containsKey(DuzurazDefaultTrackCombinationTimedTextTrackId) &&
+           first[DuzurazDefaultTrackCombinationTimedTextTrackId].stringValue() == track.getTrackId();
 }
 
 }  // namespace duzuraz

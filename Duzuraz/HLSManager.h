@@ -19,6 +19,37 @@ class AuthorizationResponse;
 
 namespace duzuraz {
 
+// Keys of the manager's entries; the media control and the playback manager read them too.
+// A default track combination:
+inline constexpr const char* DuzurazDefaultTrackCombinationAudioTrackId = "audioTrackId";
+inline constexpr const char* DuzurazDefaultTrackCombinationMuxedTrackId = "muxedTrackId";
+// "none" stands for subtitles off.
+inline constexpr const char* DuzurazDefaultTrackCombinationTimedTextTrackId = "timedTextTrackId";
+inline constexpr const char* DuzurazDefaultTrackCombinationPreferenceOrder = "preferenceOrder";
+// An audio entry:
+inline constexpr const char* DuzurazAudioEntryAudioBcp47 = "bcp47";
+inline constexpr const char* DuzurazAudioEntryAudioDescription = "description";
+inline constexpr const char* DuzurazAudioEntryAudioTrackIndex = "trackIndex";
+inline constexpr const char* DuzurazAudioEntryAudioTrackId = "trackId";
+inline constexpr const char* DuzurazAudioEntryAudioDisallowedTimedTextTracks = "disallowedTimedTextTracks";
+inline constexpr const char* DuzurazAudioEntryAudioIsDefault = "isDefault";
+inline constexpr const char* DuzurazAudioEntryAudioNumChannels = "numChannels";
+inline constexpr const char* DuzurazAudioEntryAudioIsNative = "isNative";
+// A subtitle entry (the Off entry holds only its track index, -1, and "isOff"):
+inline constexpr const char* DuzurazSubtitleEntrySubtitlesClosedCaption = "cc";
+inline constexpr const char* DuzurazSubtitleEntrySubtitlesBcp47 = "bcp47";
+inline constexpr const char* DuzurazSubtitleEntrySubtitlesDescription = "description";
+inline constexpr const char* DuzurazSubtitleEntrySubtitlesTrackIndex = "trackIndex";
+inline constexpr const char* DuzurazSubtitleEntrySubtitlesTrackId = "trackId";
+inline constexpr const char* DuzurazSubtitleEntrySubtitlesIsDefault = "isDefault";
+inline constexpr const char* DuzurazSubtitleEntrySubtitlesIsOff = "isOff";
+// A subtitle-information entry: an audio entry and the subtitles offered with it, and the two
+// keys its audio entry is read back under.
+inline constexpr const char* DuzurazSubtitleEntryAudio = "audio";
+inline constexpr const char* DuzurazSubtitleEntrySubtitles = "subtitles";
+inline constexpr const char* DuzurazSubtitleEntryAudioTrackId = "trackId";
+inline constexpr const char* DuzurazSubtitleEntryAudioDisallowedTimedTextTracks = "disallowedTimedTextTracks";
+
 // The language metadata of one title for HLS playback: its audio tracks with the default one,
 // the subtitle choices that go with each audio track (with Off where allowed, the default last),
 // and the default combinations by preference. Filled once after authorization, only read

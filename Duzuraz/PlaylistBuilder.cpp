@@ -1,9 +1,11 @@
 #include "Duzuraz/PlaylistBuilder.h"
 
+#include "Duzuraz/DuzurazNotifications.h"
 #include "Duzuraz/HLSManager.h"
 #include "Duzuraz/VelornManifestUtilities.h"
 #include "vaz/vurozu-core/src/Logging/Log.h"
 #include "vaz/vurozu-core/src/Logging/TraceArea.h"
+#include "vaz/vurozu-partners/src/Kernel/Clock.h"
 #include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloader.h"
 #include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
 #include "vaz/vurozu-core/src/MediaControl/MovieDetails.h"
@@ -13,6 +15,8 @@
 #include "vaz/vurozu-core/src/Streaming/ManifestTrack.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <map>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -136,7 +140,17 @@ using TrackPtr = std::shared_ptr<ase::ManifestTrack>;
 
 const char kAacGroup[] = "mp4a.40.5";
 const char kAc3Group[] = "ac-3";
-const char kDelimiter[] = "_";
+// The kinds of playlist key.
+const char kWebVttKind[] = "webvtt";
+const char kAudioKind[] = "audio";
+const char kVideoKind[] = "video";
+const char kIFrameKind[] = "videoiframe";
+
+std::string playlistKey(const char* kind, std::initializer_list<std::string> components) {
+    std::string key = kind;
+    for (const std::string& component : components) key += kPlaylistKeyStringDelimiter + component;
+    return key;
+}
 
 std::string playlistUri(const std::string& key) { return "dzhls://127.0.0.1/" + key + ".m3u8"; }
 
@@ -144,11 +158,21 @@ pf::Value downloadableNumber(const std::string& id) { return pf::Value(static_ca
 
 std::string yesNo(bool value) { return value ? "YES" : "NO"; }
 
-bool sameDescriptionIn(const std::vector<TrackPtr>& group, const std::string& description) {
-    return std::any_of(group.begin(), group.end(), [&](const TrackPtr& other) {
-        return Utilities::getTrackLanguageDescription(other) == description;
-    });
-}
+// A track's language description, decoded once per build: the groups compare them pairwise.
+class Descriptions {
+public:
+    const std::string& of(const TrackPtr& track) {
+        auto [entry, added] = _known.try_emplace(track.get());
+        if (added) entry->second = Utilities::getTrackLanguageDescription(track);
+        return entry->second;
+    }
+    bool sameIn(const std::vector<TrackPtr>& group, const std::string& description) {
+        return std::any_of(group.begin(), group.end(), [&](const TrackPtr& other) { return of(other) == description; });
+    }
+
+private:
+    std::map<const ase::ManifestTrack*, std::string> _known;
+};
 
 void addOnce(std::vector<TrackPtr>& group, const TrackPtr& track) {
     if (std::find(group.begin(), group.end(), track) == group.end()) group.push_back(track);
@@ -182,7 +206,7 @@ bool PlaylistBuilder::buildMasterPlaylist(mediacontrol::MovieDetails& details,
         const std::string tag = Utilities::getTrackLanguageBCP47(track);
         const std::string base = tag.substr(0, tag.find("-x-fn"));
         const std::string id = Utilities::getTrackDefaultDownloadableId(track);
-        const std::string key = std::string("webvtt") + kDelimiter + tag + kDelimiter + id;
+        const std::string key = playlistKey(kWebVttKind, {tag, id});
         details.setObjectForKey(downloadableNumber(id), key);
         usedSubtitles.append(std::to_string(std::atoi(id.c_str())));
         const bool isDefault = hls && hls->isDefaultWebVTTTrack(*track);
@@ -194,22 +218,24 @@ bool PlaylistBuilder::buildMasterPlaylist(mediacontrol::MovieDetails& details,
                     "LANGUAGE=\"" + base + "\",URI=\"" + playlistUri(key) + "\"\n";
         hasTextTrack = true;
     }
-    details.setObjectForKey(hasTextTrack ? usedSubtitles : pf::Value::array({mediacontrol::MovieDetails::kNoUsedSubtitleTracks}),
-                            mediacontrol::MovieDetails::kUsedSubtitleTracks);
+    details.setObjectForKey(
+        hasTextTrack ? usedSubtitles : pf::Value::array({DuzurazNotificationUserInfoNoUsedSubtitleTracks}),
+        DuzurazNotificationUserInfoUsedSubtitleTracks);
 
     // The AC-3 group offers the languages that also have AAC, and AAC wherever AC-3 has no match,
     // so that switching groups never loses a language.
     std::vector<TrackPtr> aac, ac3;
+    Descriptions descriptions;
     for (const auto& track : tracks)
         if (track->getMediaType() == 0 && codecsForProfile(Utilities::getTrackContentProfile(track)) == kAacGroup)
             addOnce(aac, track);
     for (const auto& track : tracks)
         if (track->getMediaType() == 0 && codecsForProfile(Utilities::getTrackContentProfile(track)) == kAc3Group &&
-            sameDescriptionIn(aac, Utilities::getTrackLanguageDescription(track)))
+            descriptions.sameIn(aac, descriptions.of(track)))
             addOnce(ac3, track);
     if (!ac3.empty())
         for (const auto& track : aac)
-            if (!sameDescriptionIn(ac3, Utilities::getTrackLanguageDescription(track))) addOnce(ac3, track);
+            if (!descriptions.sameIn(ac3, descriptions.of(track))) addOnce(ac3, track);
     if (!ac3.empty() && ac3.size() != aac.size())
         DURAdiroz::Log::error(DURAdiroz::TRACE_ZADO, "%s: audio groups of %zu and %zu tracks", __func__, aac.size(),
                               ac3.size());
@@ -228,7 +254,7 @@ bool PlaylistBuilder::buildMasterPlaylist(mediacontrol::MovieDetails& details,
                                       track->getTrackId().c_str());
                 continue;
             }
-            std::string name = Utilities::getTrackLanguageDescription(track);
+            std::string name = descriptions.of(track);
             if (name.empty()) name = "Language " + std::to_string(counter);
             const uint32_t bps = Utilities::getTrackDefaultKbps(track) * 1000u;
             groupsInUse.insert(group);
@@ -240,8 +266,7 @@ bool PlaylistBuilder::buildMasterPlaylist(mediacontrol::MovieDetails& details,
                 defaultAudioBps = bps;
             }
             const std::string id = Utilities::getTrackDefaultDownloadableId(track);
-            const std::string key = std::string("audio") + kDelimiter + tag + kDelimiter + std::to_string(bps) +
-                                    kDelimiter + id;
+            const std::string key = playlistKey(kAudioKind, {tag, std::to_string(bps), id});
             details.setObjectForKeyIfAbsent(downloadableNumber(id), key);
             playlist += std::string("#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"") + group + "\",LANGUAGE=\"" + tag +
                         "\",NAME=\"" + name + "\"," +
@@ -262,9 +287,8 @@ bool PlaylistBuilder::buildMasterPlaylist(mediacontrol::MovieDetails& details,
         std::deque<StreamPtr> variants;
         orderVideoVariants(video->getStreams(), variants, fastestKbps, defaultAudioBps, [&](const StreamPtr& stream) {
             const std::string id = Utilities::getStreamDownloadableId(stream);
-            details.setObjectForKey(downloadableNumber(id), std::string("video") + kDelimiter +
-                                                                std::to_string(stream->getNominalBitrate() * 1000) +
-                                                                kDelimiter + id);
+            details.setObjectForKey(downloadableNumber(id),
+                                    playlistKey(kVideoKind, {std::to_string(stream->getNominalBitrate() * 1000), id}));
         });
         if (!variants.empty()) _defaultVideoKbps = variants.front()->getNominalBitrate();
 
@@ -274,8 +298,8 @@ bool PlaylistBuilder::buildMasterPlaylist(mediacontrol::MovieDetails& details,
             const std::optional<std::string> codec = codecsForProfile(Utilities::getStreamContentProfile(stream));
             const std::string id = Utilities::getStreamDownloadableId(stream);
             const std::string bps = std::to_string(kbps * 1000);
-            const std::string iFrameKey = std::string("videoiframe") + kDelimiter + bps + kDelimiter + id;
-            const std::string videoKey = std::string("video") + kDelimiter + bps + kDelimiter + id;
+            const std::string iFrameKey = playlistKey(kIFrameKind, {bps, id});
+            const std::string videoKey = playlistKey(kVideoKind, {bps, id});
             details.setObjectForKey(downloadableNumber(id), iFrameKey);
             const auto iFrameBandwidth = static_cast<int32_t>(static_cast<float>(peak) * settings().iFrameBandwidthMultiplier);
             const std::string resolution =
@@ -303,7 +327,7 @@ bool PlaylistBuilder::buildMasterPlaylist(mediacontrol::MovieDetails& details,
     }
 
     details.setObjectForKey(playlist, current.masterM3u8Prefix);
-    details.setObjectForKey(playlistUri(current.masterM3u8Prefix), mediacontrol::MovieDetails::kUrl);
+    details.setObjectForKey(playlistUri(current.masterM3u8Prefix), DuzurazNotificationUserInfoUrl);
     return true;
 }
 
@@ -344,13 +368,35 @@ std::string dashHeader(const PlaylistBuilder::DashIndex& index, uint32_t target,
     return playlist;
 }
 
-std::string dashSegment(double duration, uint32_t size, uint64_t offset, const std::string& url) {
-    return formatted("#EXTINF:%.3f,\n#EXT-X-BYTERANGE:%u@%llu\n", duration, size,
-                     static_cast<unsigned long long>(offset)) +
-           url + "\n";
+void appendDashSegment(std::string& playlist, double duration, uint32_t size, uint64_t offset, const std::string& url) {
+    char lines[96];
+    const int length = std::snprintf(lines, sizeof lines, "#EXTINF:%.3f,\n#EXT-X-BYTERANGE:%u@%llu\n", duration, size,
+                                     static_cast<unsigned long long>(offset));
+    playlist.append(lines, length > 0 ? std::min(static_cast<size_t>(length), sizeof lines - 1) : 0);
+    playlist += url;
+    playlist += '\n';
 }
 
 }  // namespace
+
+bool PlaylistBuilder::waitForDownloading(
+    std::vector<std::shared_ptr<mediacontrol::ContentHeaderDownloader>>& downloaders, double seconds) {
+    const uint64_t deadline = DURAdiroz::Clock::monoMs() + (seconds > 0 ? static_cast<uint64_t>(seconds * 1000) : 0);
+    uint64_t now = DURAdiroz::Clock::monoMs();
+    while (!downloaders.empty() && now < deadline) {
+        // A short look at each in turn; the first found finished starts the round again.
+        auto finished = std::find_if(downloaders.begin(), downloaders.end(), [](const auto& downloader) {
+            return !downloader || downloader->waitForFinishing(0.02);
+        });
+        if (finished == downloaders.end()) {
+            now = DURAdiroz::Clock::monoMs();
+            continue;
+        }
+        if (!*finished || !(*finished)->isDownloadingSucceeded()) return false;
+        downloaders.erase(finished);
+    }
+    return downloaders.empty();
+}
 
 void PlaylistBuilder::setIndexWaitForTesting(IndexWait wait) {
     std::lock_guard guard(_lock);
@@ -386,10 +432,8 @@ int PlaylistBuilder::waitForIndex(mediacontrol::ContentHeaderDownloader& downloa
     return -1;
 }
 
-namespace {
-
-PlaylistBuilder::DashIndex indexOf(mediacontrol::ContentHeaderDownloader& downloader) {
-    PlaylistBuilder::DashIndex index;
+PlaylistBuilder::DashIndex PlaylistBuilder::DashIndex::of(const mediacontrol::ContentHeaderDownloader& downloader) {
+    DashIndex index;
     index.url = downloader.url();
     index.sidxOffset = downloader.dashSidxOffset();
     index.sidxSize = downloader.dashSidexSize();
@@ -402,10 +446,8 @@ PlaylistBuilder::DashIndex indexOf(mediacontrol::ContentHeaderDownloader& downlo
     return index;
 }
 
-}  // namespace
-
 std::string PlaylistBuilder::buildVariantPlaylist(mediacontrol::MovieDetails& details, const std::string& key) {
-    const std::string kind = key.substr(0, key.find(kDelimiter));
+    const std::string kind = key.substr(0, key.find(kPlaylistKeyStringDelimiter));
     const auto id = static_cast<uint32_t>(details.objectForKey(key).intValue());
     auto movie = details.movieDownloader();
     auto downloader = movie ? movie->headerDownloader(id) : nullptr;
@@ -418,13 +460,13 @@ std::string PlaylistBuilder::buildVariantPlaylist(mediacontrol::MovieDetails& de
     }
     if (!downloader->isDownloadingStarted()) downloader->startDownloading();
     std::string playlist;
-    if (kind == "webvtt") {
+    if (kind == kWebVttKind) {
         playlist = buildWebVTTPlaylist(*downloader, movie->movieDuration);
         downloader->sendDlreqs();
-    } else if (kind == "audio" || kind == "video") {
+    } else if (kind == kAudioKind || kind == kVideoKind) {
         playlist = buildAVPlaylist(*downloader, kind);
         downloader->sendDlreqs();
-    } else if (kind == "videoiframe") {
+    } else if (kind == kIFrameKind) {
         playlist = buildVideoIframePlaylist(*downloader);
     } else {
         DURAdiroz::Log::error(DURAdiroz::TRACE_ZADO, "%s: no playlist of kind %s", __func__, kind.c_str());
@@ -434,14 +476,14 @@ std::string PlaylistBuilder::buildVariantPlaylist(mediacontrol::MovieDetails& de
 
 std::string PlaylistBuilder::buildAVPlaylist(mediacontrol::ContentHeaderDownloader& downloader, const std::string& mediaType) {
     if (!indexReady(downloader, "-[PlaylistBuilder buildAVPlaylist:movieDetails:mediaType:]", 401, 413, mediaType)) return {};
-    DashIndex index = indexOf(downloader);
+    DashIndex index = DashIndex::of(downloader);
     if (!index.segments.empty()) setTotalPlaylistTime(static_cast<double>(downloader.movieDuration()));
     return writeDashPlaylist(index);
 }
 
 std::string PlaylistBuilder::buildVideoIframePlaylist(mediacontrol::ContentHeaderDownloader& downloader) {
     if (!indexReady(downloader, "-[PlaylistBuilder buildVideoIframePlaylist:]", 427, 439, "video iframe")) return {};
-    DashIndex index = indexOf(downloader);
+    DashIndex index = DashIndex::of(downloader);
     auto stream = downloader.getManifestStream();
     if (index.iFrames.empty() && stream && stream->getMimeType().getMediaType() == 1)
         DURAdiroz::Log::logContent(VelornManifestUtilities::getStreamDownloadableId(stream), "iframe", "missing-ssix");
@@ -473,7 +515,7 @@ std::string PlaylistBuilder::writeDashPlaylist(const DashIndex& index) const {
     uint64_t offset = index.sidxOffset + index.sidxSize + index.firstOffset;
     DurationCarry carry;
     for (const auto& segment : index.segments) {
-        playlist += dashSegment(carry.next(segment.subsegmentDuration), segment.referencedSize, offset, index.url);
+        appendDashSegment(playlist, carry.next(segment.subsegmentDuration), segment.referencedSize, offset, index.url);
         offset += segment.referencedSize;
     }
     return playlist + "#EXT-X-ENDLIST\n";
@@ -485,15 +527,20 @@ std::string PlaylistBuilder::writeDashIFramePlaylist(const DashIndex& index) con
     uint64_t offset = index.sidxOffset + index.sidxSize + index.firstOffset;
     DurationCarry carry;
     for (const auto& frame : index.iFrames) {
-        playlist += dashSegment(carry.next(frame.subsegmentDuration), frame.moofAndIFrameSize, offset, index.url);
+        appendDashSegment(playlist, carry.next(frame.subsegmentDuration), frame.moofAndIFrameSize, offset, index.url);
         offset += static_cast<uint64_t>(frame.moofAndIFrameSize) + frame.moofAndMdatSize;
     }
     return playlist + "#EXT-X-ENDLIST\n";
 }
 
 std::string PlaylistBuilder::writeWebVTTPlaylist(const std::string& url, int64_t headerOffset,
-                                                 const std::vector<std::string>& notes, double total,
-                                                 std::string* contentError) const {
+                                                 const std::optional<std::vector<std::string>>& indexNotes,
+                                                 double total, std::string* contentError) const {
+    if (!indexNotes) {
+        if (contentError) *contentError = "download";
+        return {};
+    }
+    const std::vector<std::string>& notes = *indexNotes;
     auto durationOf = [](const std::string& note) { return std::strtod(note.c_str(), nullptr); };
     for (const auto& note : notes)
         if (note.find(' ') == std::string::npos) {

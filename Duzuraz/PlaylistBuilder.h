@@ -23,6 +23,11 @@ class MovieDetails;
 
 namespace duzuraz {
 
+// The movie details' entry that holds the title's header downloads.
+inline constexpr const char* RududuvOZAPlaylistMovieDownlaoder = "movieDownloader";
+// Joins the components of a playlist key; the first component names the kind.
+inline constexpr const char* kPlaylistKeyStringDelimiter = "_";
+
 // Turns a title's manifest into the HLS playlists the box's player reads from "dzhls": one
 // process-wide builder whose state belongs to the title whose master playlist was built last.
 class PlaylistBuilder {
@@ -49,6 +54,11 @@ public:
     // Clears the abort and the last title's figures; stamps the build time.
     void reset();
     void abortContentHeaderDownloading() { _aborted = true; }
+    // True when every downloader finished with its index within `seconds` (on the box's monotonic
+    // clock); each one found finished leaves the list. False at the first found failed, or when
+    // the time ran out with some left.
+    bool waitForDownloading(std::vector<std::shared_ptr<mediacontrol::ContentHeaderDownloader>>& downloaders,
+                            double seconds);
     bool aborted() const { return _aborted; }
     int32_t defaultVideoKbps() const { return _defaultVideoKbps; }
     std::string dateTimeTag() const;
@@ -83,15 +93,20 @@ public:
         uint32_t maxSegmentDuration = 0, maxIFrameSegmentDuration = 0;
         std::vector<mediacontrol::SidxEntry> segments;
         std::vector<mediacontrol::SsixEntry> iFrames;
+
+        // What a stream's header download found.
+        static DashIndex of(const mediacontrol::ContentHeaderDownloader& downloader);
     };
     // The audio or video playlist of the segments; empty without any.
     std::string writeDashPlaylist(const DashIndex& index) const;
     // One byte range per sub-segment's fragment header and I-frame; empty without any.
     std::string writeDashIFramePlaylist(const DashIndex& index) const;
     // A WebVTT file's segments from its notes ("<seconds> <length>@<offset> …"), cut to `total`
-    // seconds. Empty, with `contentError` "header", when a note has no space.
-    std::string writeWebVTTPlaylist(const std::string& url, int64_t headerOffset, const std::vector<std::string>& notes,
-                                    double total, std::string* contentError) const;
+    // seconds. Empty, with `contentError` "download" when no index was read, "header" when a
+    // note has no space.
+    std::string writeWebVTTPlaylist(const std::string& url, int64_t headerOffset,
+                                    const std::optional<std::vector<std::string>>& notes, double total,
+                                    std::string* contentError) const;
 
     // The peak bandwidth, in bit/s, announced for a stream of `kbps`.
     int32_t modifiedPeakBandwidth(int32_t kbps) const;

@@ -1,10 +1,18 @@
 // The facade's event path: media position events routed through the root to one listener, beside
-// reading the same JSON texts alone.
+// reading the same JSON texts alone. The playlists: a title's master playlist and a two-hour
+// video playlist, each beside a bare std::string append of the same lines.
 
 #include "Duzuraz/DuzurazVizo.h"
+#include "Duzuraz/PlaylistBuilder.h"
+#include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
+#include "vaz/vurozu-core/src/MediaControl/MovieDetails.h"
+#include "vaz/vurozu-core/src/Streaming/Manifest.h"
+#include "vaz/vurozu-core/src/Streaming/ManifestStream.h"
+#include "vaz/vurozu-core/src/Streaming/ManifestTrack.h"
 #include "bench/Compare.h"
 #include "platform/foundation/JSON.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,5 +45,98 @@ void BM_RoutePositionEvents(benchmark::State& state) {
     if (listener->last != 9999 * 40) state.SkipWithError("the listener missed events");
 }
 BENCHMARK(BM_RoutePositionEvents)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The lines of a text, each with its line feed.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start + 1));
+    return lines;
+}
+
+void appendLines(const std::vector<std::string>& lines) {
+    std::string text;
+    text.reserve(64);
+    for (const std::string& line : lines) text += line;
+    benchmark::DoNotOptimize(text);
+}
+
+// A title of two subtitle tracks, AAC and AC-3 audio in three languages and eight video streams.
+std::shared_ptr<duzuraz::ase::Manifest> benchTitle() {
+    using namespace duzuraz::ase;
+    auto manifest = std::make_shared<Manifest>();
+    int id = 70001000;
+    auto add = [&](int type, const std::string& language, const std::string& profile, std::vector<int> kbps) {
+        auto track = std::make_shared<ManifestTrack>(manifest);
+        track->setMediaType(type);
+        track->setLanguage(language);
+        for (int rate : kbps) {
+            auto stream = std::make_shared<ManifestStream>(track);
+            stream->setStreamKey(profile + " " + std::to_string(++id));
+            stream->setNominalBitrate(rate);
+            stream->setResolution(1280, 720);
+            track->getStreams().push_back(stream);
+        }
+        manifest->getTracks().push_back(track);
+    };
+    add(2, "en| en| eng| English|", "100", {0});
+    add(2, "fr-x-fn| fr| fre| Français|", "100", {0});
+    for (const char* language : {"en| en| eng| English|", "fr| fr| fre| Français|", "de| de| ger| Deutsch|"}) {
+        add(0, language, "24585", {96});
+        add(0, language, "24591", {192});
+    }
+    add(1, "", "12", {235, 375, 560, 750, 1050, 1750, 2350, 3000});
+    return manifest;
+}
+
+void BM_MasterPlaylist(benchmark::State& state) {
+    using namespace duzuraz;
+    auto manifest = benchTitle();
+    auto movie = std::make_shared<mediacontrol::MovieHeaderDownloader>(42, UINT64_MAX);
+    movie->cdnSelection.fastestCdnKbps = 3000;
+    mediacontrol::ContentHeaderDownloaderManager::sharedInstance()->setMovieHeaderDownloaderInPlayback(movie);
+    PlaylistBuilder& builder = PlaylistBuilder::sharedInstance();
+    std::string master;
+    {
+        mediacontrol::MovieDetails details;
+        builder.buildMasterPlaylist(details, manifest);
+        master = details.objectForKey("index").stringValue();
+    }
+    const std::vector<std::string> lines = linesOf(master);
+    vbench::compareRounds(
+        state, [&] {
+            for (int i = 0; i < 100; ++i) {
+                mediacontrol::MovieDetails details;
+                benchmark::DoNotOptimize(builder.buildMasterPlaylist(details, manifest));
+            }
+        },
+        [&] {
+            for (int i = 0; i < 100; ++i) appendLines(lines);
+        },
+        // Every track's language and every stream key is decoded through the library's parsers
+        // (a text stream per key); about 0.1 ms a title, once per open.
+        250);
+    mediacontrol::ContentHeaderDownloaderManager::sharedInstance()->setMovieHeaderDownloaderInPlayback(nullptr);
+    if (lines.size() != 4 + 2 + 6 + 1 + 8 * 5) state.SkipWithError("the master playlist lost lines");
+}
+BENCHMARK(BM_MasterPlaylist)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Two hours of 2 s segments of one stream's file.
+void BM_TwoHourVideoPlaylist(benchmark::State& state) {
+    using duzuraz::PlaylistBuilder;
+    PlaylistBuilder::DashIndex index;
+    index.url = "https://cdn.example/v/70001045.mp4?o=1&v=2&e=1700000000&t=token";
+    index.sidxOffset = 1200;
+    index.sidxSize = 43224;
+    index.moovEnd = 1200;
+    index.maxSegmentDuration = 2;
+    for (int i = 0; i < 3600; ++i) index.segments.push_back({0, 750000u + static_cast<uint32_t>(i % 97) * 100, 2.002});
+    PlaylistBuilder& builder = PlaylistBuilder::sharedInstance();
+    const std::vector<std::string> lines = linesOf(builder.writeDashPlaylist(index));
+    vbench::compareRounds(
+        state, [&] { benchmark::DoNotOptimize(builder.writeDashPlaylist(index)); }, [&] { appendLines(lines); }, 8);
+    if (lines.size() != 7 + 3 * 3600 + 1) state.SkipWithError("the video playlist lost segments");
+}
+BENCHMARK(BM_TwoHourVideoPlaylist)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "Duzuraz/DuzurazPlaylistBridge.h"
+#include "Duzuraz/DuzurazPlaylistSettings.h"
 #include "Duzuraz/HLSManager.h"
 #include "Duzuraz/PlaylistBuilder.h"
 #include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
@@ -9,12 +10,14 @@
 #include "vaz/vurozu-core/src/ZADO/AuthorizationMessages.h"
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
 #include "platform/foundation/JSON.h"
+#include "tests/Duzuraz/support/StandardTitle.h"
 #include "tests/vaz/support/ZadoStubFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -77,7 +80,7 @@ protected:
         stub.script("authorization", {*pf::JSONObjectWithData(title.json())});
         zado::AuthorizationRequest request(42, 0, {}, {}, {});
         zado::Zado transaction(nullptr, 0);
-        std::shared_ptr<zado::AuthorizationResponse> response = request.execute(transaction);
+        response = request.execute(transaction);
         EXPECT_TRUE(response && response->isSuccess());
         std::shared_ptr<ase::Manifest> manifest;
         EXPECT_EQ(zado::buildManifest(manifest, *response), DZErr_OK);
@@ -95,7 +98,26 @@ protected:
                 return t;
         return nullptr;
     }
+    // The playlist side installed, as the header download finds it, and the title in playback
+    // with its metadata made through it.
+    std::shared_ptr<mediacontrol::MovieHeaderDownloader> playTitle(int fastestCdnKbps) {
+        DuzurazPlaylistHost::setSharedInstance(std::make_shared<DuzurazPlaylistBridge>());
+        auto movie = std::make_shared<mediacontrol::MovieHeaderDownloader>(42, UINT64_MAX);
+        movie->response = response;
+        movie->manifest = manifest;
+        movie->cdnSelection.fastestCdnKbps = fastestCdnKbps;
+        EXPECT_TRUE(movie->loadupMetadata());
+        mediacontrol::ContentHeaderDownloaderManager::sharedInstance()->setMovieHeaderDownloaderInPlayback(movie);
+        return movie;
+    }
+    ~HLSManagerTest() override {
+        mediacontrol::ContentHeaderDownloaderManager::sharedInstance()->setMovieHeaderDownloaderInPlayback(nullptr);
+        DuzurazPlaylistHost::setSharedInstance(nullptr);
+        PlaylistBuilder::sharedInstance().setSettingsSource(nullptr);
+    }
+
     std::shared_ptr<ase::Manifest> manifest;
+    std::shared_ptr<zado::AuthorizationResponse> response;
 };
 
 TEST_F(HLSManagerTest, AudioEntriesPerTrackAndLayout) {
@@ -195,22 +217,10 @@ TEST_F(HLSManagerTest, MasterPlaylistTakesItsDefaults) {
     DZErrors result{};
     (void)make(title, result);
     ASSERT_EQ(result, DZErr_OK);
-    DuzurazPlaylistHost::setSharedInstance(std::make_shared<DuzurazPlaylistBridge>());
-    auto movie = std::make_shared<mediacontrol::MovieHeaderDownloader>(42, UINT64_MAX);
-    stub.script("authorization", {*pf::JSONObjectWithData(title.json())});
-    zado::AuthorizationRequest request(42, 0, {}, {}, {});
-    zado::Zado transaction(nullptr, 0);
-    movie->response = request.execute(transaction);
-    movie->manifest = manifest;
-    movie->cdnSelection.fastestCdnKbps = 5000;
-    ASSERT_TRUE(movie->loadupMetadata());
-    mediacontrol::ContentHeaderDownloaderManager::sharedInstance()->setMovieHeaderDownloaderInPlayback(movie);
-
+    playTitle(5000);
     mediacontrol::MovieDetails details;
     ASSERT_TRUE(PlaylistBuilder::sharedInstance().buildMasterPlaylist(details, manifest));
     const std::string text = details.objectForKey("index").stringValue();
-    mediacontrol::ContentHeaderDownloaderManager::sharedInstance()->setMovieHeaderDownloaderInPlayback(nullptr);
-    DuzurazPlaylistHost::setSharedInstance(nullptr);
 
     EXPECT_NE(text.find("NAME=\"Français\",DEFAULT=YES,AUTOSELECT=YES,FORCED=NO,CHARACTERISTICS="), std::string::npos) << text;
     EXPECT_NE(text.find("NAME=\"English\",DEFAULT=NO,AUTOSELECT=YES,FORCED=NO,LANGUAGE=\"en\""), std::string::npos) << text;
@@ -225,6 +235,51 @@ TEST_F(HLSManagerTest, MasterPlaylistTakesItsDefaults) {
     EXPECT_EQ(defaults, 2u) << text;
     EXPECT_NE(text.find("NAME=\"English\",DEFAULT=YES,AUTOSELECT=YES,URI=\"dzhls://127.0.0.1/audio_en_96000_a2"),
               std::string::npos);
+}
+
+// The playlist tests' title as the service authorizes it, its AAC track the default audio, with
+// the figures the facade gives before any configuration is applied: the exact master playlist.
+TEST_F(HLSManagerTest, GoldenMasterPlaylist) {
+    Title title;
+    title.audio = {audioTrack("a1", "en", "English", {"heaac-2-dash", "dd-5.1-dash"})};
+    title.combinations = R"([{"audio": "a1", "order": 0}])";
+    auto asTheTestsTitle = [](ase::Manifest& m) {
+        auto& tracks = m.getTracks();
+        std::erase_if(tracks, [](const auto& t) { return t->getMediaType() == 2 && t->getTrackId() != "t1"; });
+        for (const auto& t : tracks) {
+            auto& streams = t->getStreams();
+            if (t->getMediaType() != 1) t->setLanguage("en| en| eng| English|");
+            if (t->getMediaType() == 2) streams.front()->setStreamKey("100 70001042");
+            if (t->getMediaType() == 0) {
+                const bool stereo = streams.front()->getChannelCounts().front() == 2;
+                streams.front()->setStreamKey(stereo ? "24585 70001043" : "24591 70001044");
+                streams.front()->setNominalBitrate(stereo ? 96 : 192);
+            }
+            if (t->getMediaType() == 1) {
+                streams.clear();
+                for (auto [key, kbps, width, height] :
+                     {std::tuple{"12 70001045", 1750, 1280, 720}, std::tuple{"12 70001046", 3000, 1920, 1080}}) {
+                    auto stream = std::make_shared<ase::ManifestStream>(t);
+                    stream->setStreamKey(key);
+                    stream->setNominalBitrate(kbps);
+                    stream->setResolution(width, height);
+                    streams.push_back(stream);
+                }
+            }
+        }
+    };
+    DZErrors result{};
+    (void)make(title, result, asTheTestsTitle);
+    ASSERT_EQ(result, DZErr_OK);
+    playTitle(3000);
+    PlaylistBuilder& builder = PlaylistBuilder::sharedInstance();
+    builder.setSettingsSource(DuzurazPlaylistSettings);
+
+    mediacontrol::MovieDetails details;
+    ASSERT_TRUE(builder.buildMasterPlaylist(details, manifest));
+    EXPECT_EQ(details.objectForKey("index").stringValue(), standardMasterPlaylist(true));
+    EXPECT_EQ(builder.defaultVideoKbps(), 1750);
+    EXPECT_EQ(details.objectForKey("url").stringValue(), "dzhls://127.0.0.1/index.m3u8");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "vaz/vurozu-core/src/Streaming/Manifest.h"
 #include "vaz/vurozu-core/src/Streaming/ManifestStream.h"
 #include "vaz/vurozu-core/src/Streaming/ManifestTrack.h"
+#include "tests/Duzuraz/support/StandardTitle.h"
 
 #include <gtest/gtest.h>
 
@@ -84,33 +85,9 @@ protected:
     std::unique_ptr<MovieDetails> details = std::make_unique<MovieDetails>();
 };
 
+// Without an HLS manager for the title no audio is the default.
 TEST_F(MasterPlaylist, WholeTextOfATitle) {
-    const std::string expected =
-        "#EXTM3U\n#EXT-X-VERSION:6\n#EXT-X-INDEPENDENT-SEGMENTS\n\n"
-        "#EXT-X-MEDIA:TYPE=SUBTITLES,GROUP-ID=\"subs\",NAME=\"English\",DEFAULT=NO,AUTOSELECT=YES,FORCED=NO,"
-        "LANGUAGE=\"en\",URI=\"dzhls://127.0.0.1/webvtt_en_70001042.m3u8\"\n"
-        "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"mp4a.40.5\",LANGUAGE=\"en\",NAME=\"English\",DEFAULT=NO,AUTOSELECT=YES,"
-        "URI=\"dzhls://127.0.0.1/audio_en_96000_70001043.m3u8\"\n"
-        "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"ac-3\",LANGUAGE=\"en\",NAME=\"English\",DEFAULT=NO,AUTOSELECT=YES,"
-        "URI=\"dzhls://127.0.0.1/audio_en_192000_70001044.m3u8\"\n"
-        "\n"
-        "#EXT-X-I-FRAME-STREAM-INF:BANDWIDTH=787500,CODECS=\"avc1.4d001f\",RESOLUTION=1280x720,"
-        "URI=\"dzhls://127.0.0.1/videoiframe_1750000_70001045.m3u8\"\n"
-        "#EXT-X-STREAM-INF:BANDWIDTH=3009000,AVERAGE-BANDWIDTH=2134000,AUDIO=\"ac-3\",RESOLUTION=1280x720,"
-        "CODECS=\"avc1.4d001f,ac-3\",SUBTITLES=\"subs\"\n"
-        "dzhls://127.0.0.1/video_1750000_70001045.m3u8\n"
-        "#EXT-X-STREAM-INF:BANDWIDTH=2721000,AVERAGE-BANDWIDTH=1846000,AUDIO=\"mp4a.40.5\",RESOLUTION=1280x720,"
-        "CODECS=\"avc1.4d001f,mp4a.40.5\",SUBTITLES=\"subs\"\n"
-        "dzhls://127.0.0.1/video_1750000_70001045.m3u8\n"
-        "#EXT-X-I-FRAME-STREAM-INF:BANDWIDTH=1350000,CODECS=\"avc1.4d001f\",RESOLUTION=1920x1080,"
-        "URI=\"dzhls://127.0.0.1/videoiframe_3000000_70001046.m3u8\"\n"
-        "#EXT-X-STREAM-INF:BANDWIDTH=4884000,AVERAGE-BANDWIDTH=3384000,AUDIO=\"ac-3\",RESOLUTION=1920x1080,"
-        "CODECS=\"avc1.4d001f,ac-3\",SUBTITLES=\"subs\"\n"
-        "dzhls://127.0.0.1/video_3000000_70001046.m3u8\n"
-        "#EXT-X-STREAM-INF:BANDWIDTH=4596000,AVERAGE-BANDWIDTH=3096000,AUDIO=\"mp4a.40.5\",RESOLUTION=1920x1080,"
-        "CODECS=\"avc1.4d001f,mp4a.40.5\",SUBTITLES=\"subs\"\n"
-        "dzhls://127.0.0.1/video_3000000_70001046.m3u8\n";
-    EXPECT_EQ(build(standardTitle()), expected);
+    EXPECT_EQ(build(standardTitle()), standardMasterPlaylist(false));
     EXPECT_EQ(builder.defaultVideoKbps(), 1750);
     EXPECT_EQ(details->objectForKey("url").stringValue(), "dzhls://127.0.0.1/index.m3u8");
     EXPECT_EQ(details->movieDownloader(), movie);

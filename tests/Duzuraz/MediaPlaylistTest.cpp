@@ -1,16 +1,22 @@
 #include "Duzuraz/DuzurazPlaylistBridge.h"
 #include "Duzuraz/PlaylistBuilder.h"
+#include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloader.h"
 #include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
 #include "vaz/vurozu-core/src/MediaControl/MovieDetails.h"
 #include "vaz/vurozu-core/src/Streaming/Manifest.h"
 #include "vaz/vurozu-core/src/Streaming/ManifestStream.h"
 #include "vaz/vurozu-core/src/Streaming/ManifestTrack.h"
 #include "vaz/vurozu-core/src/Streaming/ManifestUrl.h"
+#include "tests/vaz/support/ManualTime.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -137,9 +143,50 @@ TEST_F(MediaPlaylist, SubtitlesAreCutToTheTotalTime) {
                   (std::vector<std::string>{"#EXT-X-MAP:URI=\"http://127.0.0.1:8080/v1.mp4\",BYTERANGE=\"321@0\""}));
         EXPECT_EQ(text.substr(text.size() - 15), "#EXT-X-ENDLIST\n");
     }
-    std::string error;
-    EXPECT_EQ(builder.writeWebVTTPlaylist(kUrl, 321, {"30 100@500", "30"}, 100, &error), "");
-    EXPECT_EQ(error, "header");
+    struct Failure {
+        std::optional<std::vector<std::string>> notes;
+        const char* error;
+    } failures[] = {{std::vector<std::string>{"30 100@500", "30"}, "header"}, {std::nullopt, "download"}};
+    for (const auto& f : failures) {
+        std::string error;
+        EXPECT_EQ(builder.writeWebVTTPlaylist(kUrl, 321, f.notes, 100, &error), "");
+        EXPECT_EQ(error, f.error);
+    }
+}
+
+// Header downloads waited for together on the box's clock, which the test moves on whenever the
+// wait sleeps.
+TEST_F(MediaPlaylist, WaitForDownloadingEndsAtAFailureOrTheTimeOut) {
+    using Downloader = duzuraz::mediacontrol::ContentHeaderDownloader;
+    // Without a stream a download ends at once, failed; one never started never ends.
+    auto failed = std::make_shared<Downloader>(nullptr, 0, false);
+    failed->startDownloading();
+    ASSERT_TRUE(failed->waitForFinishing(60)) << "the limit only stops a broken test";
+    auto idle = std::make_shared<Downloader>(nullptr, 0, false);
+    vaztest::ManualTime time;
+    auto waitMoving = [&](std::vector<std::shared_ptr<Downloader>>& list, double seconds) {
+        auto result = std::async(std::launch::async, [&] { return builder.waitForDownloading(list, seconds); });
+        while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            if (time.waiters() > 0)
+                time.advance(250);
+            else
+                std::this_thread::yield();
+        return result.get();
+    };
+
+    std::vector<std::shared_ptr<Downloader>> none;
+    EXPECT_TRUE(waitMoving(none, 20));
+
+    // A time-out no moving of the clock reaches: only the failure ends this wait.
+    std::vector<std::shared_ptr<Downloader>> withFailure = {idle, failed};
+    EXPECT_FALSE(waitMoving(withFailure, 1e9));
+    EXPECT_EQ(withFailure.size(), 2u) << "the failed one is reported, not removed";
+
+    std::vector<std::shared_ptr<Downloader>> late = {idle};
+    const uint64_t start = time.monoMs();
+    EXPECT_FALSE(waitMoving(late, 1.5));
+    EXPECT_EQ(late.size(), 1u);
+    EXPECT_GE(time.monoMs() - start, 1500u);
 }
 
 // A key's stream whose download cannot finish: its CDN refuses on 127.0.0.1.

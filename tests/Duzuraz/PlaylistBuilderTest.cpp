@@ -1,3 +1,4 @@
+#include "Duzuraz/DuzurazPlaylistSettings.h"
 #include "Duzuraz/PlaylistBuilder.h"
 #include "vaz/vurozu-core/src/Streaming/Manifest.h"
 #include "vaz/vurozu-core/src/Streaming/ManifestStream.h"
@@ -7,6 +8,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -41,6 +43,54 @@ TEST(PlaylistBuilder, PeakBandwidths) {
     }
     // Until a configuration is applied the built-in multipliers stand.
     EXPECT_EQ(PlaylistBuilder::sharedInstance().modifiedPeakBandwidth(3000), 4500000);
+}
+
+// A facade with the configuration's figures, in the forms a configuration may hold them.
+struct ConfiguredFacade {
+    std::optional<double> movieNorminalToPeakBandwidthMultiplier() const { return n; }
+    pf::Value moviePeakBandwidthMultiplier() const { return p; }
+    std::optional<std::string> movieIFrameBandwidthMultiplier() const { return i; }
+    std::optional<int64_t> initialBitrateCapKbps() const { return cap; }
+    std::optional<std::string> masterM3u8Prefix() const { return prefix; }
+    std::optional<double> n;
+    pf::Value p;
+    std::optional<std::string> i;
+    std::optional<int64_t> cap;
+    std::optional<std::string> prefix;
+};
+struct FacadeWithoutFigures {};
+
+TEST(PlaylistSettings, AppliedFiguresElseTheBuiltInOnes) {
+    auto figures = [](const PlaylistBuilder::Settings& s) {
+        return std::to_string(s.norminalToPeakBandwidthMultiplier) + " " + std::to_string(s.peakBandwidthMultiplier) +
+               " " + std::to_string(s.iFrameBandwidthMultiplier) + " " + std::to_string(s.initialBitrateCapKbps) + " " +
+               s.masterM3u8Prefix;
+    };
+    const std::string builtIn = "1.500000 1.000000 0.300000 1750 index";
+    EXPECT_EQ(figures(DuzurazPlaylistSettingsFrom(DuzurazAppliedPlaylistFiguresOf(FacadeWithoutFigures{}))), builtIn);
+    EXPECT_EQ(figures(DuzurazPlaylistSettingsFrom(DuzurazAppliedPlaylistFiguresOf(ConfiguredFacade{}))), builtIn);
+    // The real facade before any configuration is applied.
+    EXPECT_EQ(figures(DuzurazPlaylistSettings()), builtIn);
+
+    ConfiguredFacade facade{1.5, pf::Value(1.1), "0.1", 3000, "master"};
+    EXPECT_EQ(figures(DuzurazPlaylistSettingsFrom(DuzurazAppliedPlaylistFiguresOf(facade))),
+              "1.500000 1.100000 0.100000 3000 master");
+    facade.i = "not a number";
+    facade.p = pf::Value("1.25");
+    EXPECT_EQ(figures(DuzurazPlaylistSettingsFrom(DuzurazAppliedPlaylistFiguresOf(facade))),
+              "1.500000 1.250000 0.300000 3000 master");
+
+    // Read afresh on every use: a reconfiguration reaches the next playlist.
+    facade.p = pf::Value(1.1);
+    PlaylistBuilder& builder = PlaylistBuilder::sharedInstance();
+    builder.setSettingsSource(
+        [&facade] { return DuzurazPlaylistSettingsFrom(DuzurazAppliedPlaylistFiguresOf(facade)); });
+    EXPECT_EQ(builder.modifiedPeakBandwidth(3000), 4950000);
+    facade.p = pf::Value();
+    EXPECT_EQ(builder.modifiedPeakBandwidth(3000), 4500000);
+    facade.n = 1.0;
+    EXPECT_EQ(builder.modifiedPeakBandwidth(3000), 3000000);
+    builder.setSettingsSource(nullptr);
 }
 
 TEST(PlaylistBuilder, CodecsOfTheOfferedProfiles) {

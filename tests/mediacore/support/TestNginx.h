@@ -16,25 +16,28 @@
 namespace vtest {
 
 // nginx serving https on 127.0.0.1 with a certificate made for the test (openssl req -x509),
-// for tests of clients that check certificates. `locations` is the text of the server block's
-// location directives.
+// for tests of clients that check certificates; or plain http, for players that take no test
+// certificate. `locations` is the text of the server block's location directives.
 class TestNginx {
 public:
-    TestNginx(const std::string& folder, const std::string& locations) : _folder(folder) {
+    TestNginx(const std::string& folder, const std::string& locations, bool tls = true) : _folder(folder), _tls(tls) {
         _port = freePort();
-        _certificate = folder + "/test-ca.pem";
         std::string key = folder + "/test-key.pem";
-        std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                           "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + _certificate +
-                           " >/dev/null 2>&1";
-        if (std::system(make.c_str()) != 0) return;
+        if (tls) {
+            _certificate = folder + "/test-ca.pem";
+            std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                               "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + _certificate +
+                               " >/dev/null 2>&1";
+            if (std::system(make.c_str()) != 0) return;
+        }
+        const std::string listen = tls ? " ssl;\n  ssl_certificate " + _certificate + ";\n  ssl_certificate_key " + key + ";\n"
+                                       : ";\n";
         std::string config = folder + "/nginx.conf";
         std::ofstream(config) << "daemon off;\npid " << folder << "/nginx.pid;\nerror_log " << folder
                               << "/error.log;\nevents {}\nhttp {\n access_log off;\n client_body_temp_path " << folder
                               << "/body;\n proxy_temp_path " << folder << "/proxy;\n fastcgi_temp_path " << folder
                               << "/fastcgi;\n uwsgi_temp_path " << folder << "/uwsgi;\n scgi_temp_path " << folder
-                              << "/scgi;\n server {\n  listen 127.0.0.1:" << _port << " ssl;\n  ssl_certificate "
-                              << _certificate << ";\n  ssl_certificate_key " << key << ";\n" << locations << "\n }\n}\n";
+                              << "/scgi;\n server {\n  listen 127.0.0.1:" << _port << listen << locations << "\n }\n}\n";
         _pid = fork();
         if (_pid == 0) {
             execlp("nginx", "nginx", "-e", (folder + "/error.log").c_str(), "-p", folder.c_str(), "-c", config.c_str(),
@@ -53,7 +56,7 @@ public:
     int port() const { return _port; }
     const std::string& certificate() const { return _certificate; }
     std::string url(const std::string& path, const std::string& userInfo = "") const {
-        return "https://" + userInfo + "127.0.0.1:" + std::to_string(_port) + path;
+        return (_tls ? "https://" : "http://") + userInfo + "127.0.0.1:" + std::to_string(_port) + path;
     }
 
     static int freePort() {
@@ -81,6 +84,7 @@ private:
     }
 
     std::string _folder;
+    bool _tls = true;
     std::string _certificate;
     int _port = 0;
     pid_t _pid = -1;

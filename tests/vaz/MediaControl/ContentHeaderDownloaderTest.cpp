@@ -552,6 +552,7 @@ TEST_F(ContentHeaderDownloadCdn, WebVttIndexComesInOneCappedRequest) {
     auto big = stream(2, "text/webvtt-lssdh-velorn8", "49156 302", {{1, at(0, "/static/big.vtt")}});
     ContentHeaderDownloader refused(big, 0, false);
     EXPECT_FALSE(run(refused)) << "a file declared at 10 MB";
+    EXPECT_FALSE(refused.webVttNoteElements()) << "no index read is told from an index without notes";
 }
 
 // A title: the default audio track on three CDNs, a second audio track, two video streams and a
@@ -600,7 +601,8 @@ TEST_F(ContentHeaderDownloadCdn, MovieHeaderDownloaderStartsVideoAndTheSelection
 
     auto subtitles = record.headerDownloader(301);
     ASSERT_TRUE(run(*subtitles)) << "the playlist builder starts it when the player asks";
-    EXPECT_EQ(subtitles->webVttNoteElements().size(), 2u);
+    ASSERT_TRUE(subtitles->webVttNoteElements());
+    EXPECT_EQ(subtitles->webVttNoteElements()->size(), 2u);
 }
 
 // The budget counts from the start of the title's download; once used up, the selection and then

@@ -570,7 +570,7 @@ bool ContentHeaderDownloader::readWebVttIndex(const std::string& text, std::vect
 bool ContentHeaderDownloader::webVttPath() {
     std::shared_ptr<DuzurazPlaylistHost> host = playlist();
     std::shared_ptr<ase::ManifestTrack> track = mStream->getTrack();
-    mNotes.clear();
+    mNotes.reset();
     if (!track) return false;
     const int cdnId = host->getTrackDefaultUrlCdnId(*track);
     const std::string url = host->getTrackDefaultUrl(*track);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,7 +119,9 @@ public:
     uint64_t dashSidxOffset() const { return mSidxOffset; }
     uint64_t dashMoovOffset() const { return mMoovEnd; }
     uint32_t dashSidexSize() const { return mSidxSize; }
-    const std::vector<std::string>& webVttNoteElements() const { return mNotes; }
+    // None until a WebVTT file's index was read (so for every other stream); empty for an index
+    // without notes.
+    const std::optional<std::vector<std::string>>& webVttNoteElements() const { return mNotes; }
     int64_t webVTTHeaderOffset() const { return mWebVttHeaderOffset; }
 
     // The bytes first..last (inclusive) of `url` as a range URL, with `random` against caches.
@@ -208,7 +211,7 @@ private:
     uint64_t mSidxOffset = 0;
     uint64_t mMoovEnd = 0;
     uint32_t mSidxSize = 0;
-    std::vector<std::string> mNotes;
+    std::optional<std::vector<std::string>> mNotes;
     int64_t mWebVttHeaderOffset = -1;
 };
 
