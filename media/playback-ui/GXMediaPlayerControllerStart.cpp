@@ -26,6 +26,7 @@
 #include "media/playback-ui/GXMediaPlayerController.h"
 #include "media/playback-ui/GXMediaPlayerWaitControl.h"
 #include "media/playback-ui/GXResumeMenuControl.h"
+#include "media/playback-ui/GXTransportControl.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -255,6 +256,7 @@ bool GXMediaPlayerController::_startFromBeginningItemSelected(GXControl&) {
 }
 
 void GXMediaPlayerController::_dismissResumeMenu() {
+    if (_transport) _transport->hideTransport();
     if (!_resumeMenu) return;
     _resumeMenu->removeFromSuperview();
     _resumeMenu = nullptr;
@@ -465,6 +467,7 @@ void GXMediaPlayerController::_initiatePlayback() {
         return;
     }
     _updateExplantoryText();
+    if (_transport && _player->playerState() != kGXMediaPlayerStateLoading) _transport->hideTransport();
 }
 
 void GXMediaPlayerController::_transitionAnimationFinished() {

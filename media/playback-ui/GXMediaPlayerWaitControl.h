@@ -9,7 +9,11 @@
 
 class GXMediaAsset;
 class GXTextControl;
+class GXTransportControl;
 class GXWaitSpinnerControl;
+namespace pf {
+class Notification;
+}
 
 // What the wait before a rental shows: a loading line with its spinner, then the time until the
 // title can be played, a bandwidth hint, or the prompt that it is ready. Made for a store offer or
@@ -39,6 +43,7 @@ public:
     GXWaitSpinnerControl* readyToPlayInNMinsSpinner() const { return _readyToPlayInNMinsSpinner.get(); }
     GXTextControl* readyToPlayControl() const { return _readyToPlayControl.get(); }
     GXTextControl* bandwidthHintControl() const { return _bandwidthHintControl.get(); }
+    GXTransportControl* transport() const { return _transport.get(); }
 
     std::string accessibilityLabel() const override;
     void layoutSubcontrols() override;
@@ -48,6 +53,9 @@ private:
     void _setup();
     static void _addFadeAnimationToControl(GXControl& control);
     pf::Ref<GXTextControl> makeLine(const std::string& key, double alpha);
+    // The download bar shows the cache's item only when it is this wait's own.
+    bool connectTransportIfCachingOwnItem();
+    void _cachedItemsStateChanged(pf::Notification* notification);
 
     pf::IRef<GXMediaAsset> _asset;
     pf::Value _offer;
@@ -57,4 +65,5 @@ private:
     pf::Ref<GXWaitSpinnerControl> _readyToPlayInNMinsSpinner;
     pf::Ref<GXTextControl> _readyToPlayControl;
     pf::Ref<GXTextControl> _bandwidthHintControl;
+    pf::Ref<GXTransportControl> _transport;
 };
