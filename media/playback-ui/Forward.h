@@ -1,5 +1,6 @@
 #pragma once
 
+class GXDescriptionOverlayControl;
 class GXMediaAssetAdvisoryInfo;
 class GXMediaPlayerController;
 class GXMediaPlayerWaitControl;
