@@ -28,7 +28,9 @@ namespace {
 class VideoTransportPlayer final : public TransportPlayer {
 public:
     pf::Ref<pf::Object> visuals() const override { return hasPicture ? picture : nullptr; }
+    std::vector<pf::Ref<pf::Object>> subtitleOptions() const override { return subtitles; }
     bool hasPicture = true;
+    std::vector<pf::Ref<pf::Object>> subtitles;
     pf::Ref<GXControl> picture = pf::make<GXControl>();
 };
 
@@ -175,6 +177,19 @@ TEST_F(GXMediaPlayerControllerTransportTest, UpCyclesBarThenBarAndOverlayThenNot
     EXPECT_TRUE(bar.isTransportHidden());
     EXPECT_TRUE(shown.descriptionOverlay()->isHidden());
     EXPECT_EQ(lastSpoken(), "Controls hidden");
+}
+
+TEST_F(GXMediaPlayerControllerTransportTest, ASwipeUpAsksForTheOverlayWithoutThePressAndHoldLine) {
+    player->subtitles = {pf::make<pf::Object>(), pf::make<pf::Object>()};
+    GXMediaPlayerController& shown = play();
+    for (int32_t up : {kGXRemoteTouchSwipeUp, kGXRemoteUpButton}) {
+        press(up);
+        press(up);
+        ASSERT_FALSE(shown.descriptionOverlay()->isHidden()) << up;
+        EXPECT_EQ(shown.descriptionOverlay()->pressAndHoldLineShown(), up == kGXRemoteUpButton) << up;
+        press(up);
+        EXPECT_TRUE(shown.descriptionOverlay()->isHidden()) << up;
+    }
 }
 
 TEST_F(GXMediaPlayerControllerTransportTest, WithoutADescriptionTheSecondUpHides) {

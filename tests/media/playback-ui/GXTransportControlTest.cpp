@@ -1,6 +1,7 @@
 #include "media/playback-ui/GXTransportControl.h"
 #include "media/playback-ui/GXTransportLayer.h"
 #include "media/player/GXMediaPlayerManager.h"
+#include "media/player/KRXMelviraManager.h"
 #include "platform/foundation/Notification.h"
 #include "platform/graphics/PFColor.h"
 #include "ui/controls/GXImageControl.h"
@@ -334,6 +335,24 @@ TEST_F(GXTransportControlTest, LabelsAroundTheBar) {
     EXPECT_GE(duration.origin.x, rightCap.origin.x);
     EXPECT_LE(duration.origin.x + duration.size.width, rightCap.origin.x + rightCap.size.width);
     EXPECT_TRUE(shown.olventLayer()->isHidden()) << "the box's own speakers";
+
+    // Sound on wireless speakers: the icon in a wider right cap, the total time moved left of it.
+    class Speakers final : public KRXMelviraManager {
+    public:
+        bool isActivelyUsingAlternateSpeakers() const override { return true; }
+        bool areAlternateSpeakersSelected() const override { return true; }
+        bool speakerIsDefaultRoute(const pf::Value&) const override { return false; }
+    } speakers;
+    KRXMelviraManager::setShared(&speakers);
+    shown.showTransport();
+    shown.layoutSubcontrols();
+    KRXMelviraManager::setShared(nullptr);
+    EXPECT_FALSE(shown.olventLayer()->isHidden());
+    EXPECT_TRUE(shown.transportLayer()->useWideRightEndCap());
+    const pf::Rect icon = shown.olventLayer()->frame();
+    EXPECT_EQ(icon.origin.x, 1009) << "1050 - (20 + 38 / 2 + 2)";
+    EXPECT_EQ(icon.size, (pf::Size{20, 20}));
+    EXPECT_EQ(shown.durationLayer()->frame().origin.x, duration.origin.x - 30);
 }
 
 namespace {
