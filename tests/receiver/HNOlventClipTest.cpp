@@ -70,7 +70,8 @@ TEST_F(HNOlventClip, AClipSentByURLPlaysFullScreenToItsEnd) {
     // The sender pauses once it hears the clip play, and plays on.
     ASSERT_TRUE(olventtest::runUntil([&] { return indexOf("playing") < events.size(); }, 60))
         << "heard: " << ::testing::PrintToString(events);
-    EXPECT_EQ(shown->subviews().size(), 1u) << "the player's picture fills the screen";
+    ASSERT_FALSE(shown->subviews().empty());
+    EXPECT_EQ(shown->subviews().front().get(), shown->content()) << "the player's picture, under its controls";
     EXPECT_EQ(set("rate", 0), 0);
     ASSERT_TRUE(olventtest::runUntil([&] { return indexOf("paused") < events.size(); }, 30));
     EXPECT_EQ(set("rate", 1), 0);

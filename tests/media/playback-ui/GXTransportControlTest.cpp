@@ -1,3 +1,4 @@
+#include "media/playback-ui/GXMediaPlayerController.h"
 #include "media/playback-ui/GXTransportControl.h"
 #include "media/playback-ui/GXTransportLayer.h"
 #include "media/player/GXMediaPlayerManager.h"
@@ -8,9 +9,13 @@
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/controllers/GXController.h"
+#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/events/GXEvent.h"
+#include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/DateGXAdditions.h"
 #include "ui/core/foundation/StringGXAdditions.h"
 
+#include "tests/media/doubles/NowPlayingDoubles.h"
 #include "tests/media/playback-ui/TransportFixture.h"
 #include "tests/support/ui/GallerySheet.h"
 #include "tests/support/ui/UIHarnessTest.h"
@@ -357,6 +362,13 @@ TEST_F(GXTransportControlTest, LabelsAroundTheBar) {
 
 namespace {
 
+// A playing film whose picture is a plain grey control.
+class PicturedPlayer final : public TransportPlayer {
+public:
+    pf::Ref<pf::Object> visuals() const override { return picture; }
+    pf::Ref<GXControl> picture = pf::make<GXControl>();
+};
+
 // The bar as a person sees it before a merge, at both screen sizes, on a grey picture.
 class GXTransportGallery : public vtest::UIHarnessTest, public testing::WithParamInterface<int> {
 protected:
@@ -414,7 +426,31 @@ TEST_P(GXTransportGallery, PausedBarAndLiveBarWithMarks) {
     shoot(true);
     ASSERT_EQ(bar->transportLayer()->chapterMarkers(), (std::vector<float>{1.0f / 6, 2.0f / 3}));
 
-    // The description overlay and the picker fill the second row once they are on this screen.
+    // The playback screen after Up, Up on a described film: the bar with the overlay above it.
+    screen->stack()->removeController(screen), ui().settle();
+    screen = nullptr;
+    bar->setDataProvider(nullptr, nullptr);
+    bar = nullptr;
+    auto film = pf::make<PicturedPlayer>();
+    auto movie = pf::make<SongItem>(GXMediaType::movie(), "film");
+    movie->name = "Night Train", movie->artistName = "Vimmera Pictures";
+    movie->summary = "A sleeper train crosses the mountains in one night; its passengers each hide a reason to be on it.";
+    movie->video = true;
+    film->item = pf::IRef<GXMediaAsset>(movie);
+    film->visual = true, film->state = kGXMediaPlayerStatePlaying, film->length = 5400, film->elapsed = 1210;
+    film->picture->setBackgroundColor(PFColor::colorWithRGBA(0.35, 0.4, 0.45, 1));
+    auto playback = GXMediaPlayerController::controllerForPlayer(film);
+    ui().pushController(playback);
+    ui().settle();
+    for (int i = 0; i < 2; ++i)
+        playback->gxEventAction(*GXEvent::eventWithActionValue(kGXRemoteUpButton, kGXEventValueButtonDown));
+    ui().settle(1);
+    ASSERT_TRUE(playback->transport() && !playback->transport()->isTransportHidden());
+    shots.push_back(ui().screenshot());
+    playback->stack()->removeController(playback);
+    ui().settle();
+
+    // The picker takes the fourth place once it is on this screen.
     vtest::writeGallerySheet(shots, "transport", GetParam());
 }
 
