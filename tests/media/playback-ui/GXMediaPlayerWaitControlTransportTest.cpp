@@ -7,7 +7,14 @@
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
 
+#include "media/player/GXMediaPlayerManager.h"
+#include "platform/media/NowPlayingInfoCenter.h"
+#include "platform/media/SystemAudioController.h"
+
+#include "tests/media/doubles/NowPlayingDoubles.h"
+#include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "tests/ui/doubles/MainStackScope.h"
 
 #include <gtest/gtest.h>
 
@@ -75,4 +82,35 @@ TEST_F(GXMediaPlayerWaitControlTransport, TheDownloadBarSitsWhereThePlaybackScre
     wait->layoutSubcontrols();
     EXPECT_EQ(wait->transport()->frame(), pf::Rect(115, 40, 1050, 70));
     EXPECT_EQ(wait->transport()->transportLayer()->spinner(), nullptr) << "made without a spinner";
+}
+
+TEST_F(GXMediaPlayerWaitControlTransport, APreviewsHintShowsTheActivePlayer) {
+    // A song playing through the player manager, as the shell plays it.
+    MainStackScope mainStack;
+    MusicSettings settings;
+    auto manager = GXMediaPlayerManager::sharedInstance();
+    manager->_resetForTesting();
+    pf::NowPlayingInfoCenter::setDefaultCenter(pf::make<pf::NowPlayingInfoCenter>("unix:path=" + root().path() + "/no-bus"));
+    pf::SystemAudioController::setShared(pf::make<pf::SystemAudioController>());
+    manager->registerPlayerClass<AudioPlayer>();
+    manager->startNowPlaying();
+    GXMediaPlayerController::setFactory([](const pf::Ref<GXMediaPlayer>&) { return nullptr; });
+    auto song = pf::make<SongItem>(GXMediaType::song(), "song-1");
+    auto player = pf::dynamicCast<AudioPlayer>(manager->playerForMediaAsset(pf::IRef<GXMediaAsset>(song), nullptr));
+    ASSERT_TRUE(player);
+    player->item = pf::IRef<GXMediaAsset>(song);
+    player->setStateWithError(kGXMediaPlayerStatePlaying, nullptr);
+    manager->presentPlayer(player);
+    ui().settle();
+    ASSERT_EQ(manager->activePlayer(), pf::Ref<GXMediaPlayer>(player));
+
+    auto wait = waitFor("777");
+    wait->setBandwidthHintForPreview(true);
+    EXPECT_EQ(wait->transport()->dataProvider().get(), static_cast<GXTransportDataProvider*>(player.get()));
+
+    manager->_waitForNowPlayingQueueForTesting();
+    GXMediaPlayerController::setFactory(nullptr);
+    manager->_resetForTesting();
+    pf::NowPlayingInfoCenter::setDefaultCenter(nullptr);
+    pf::SystemAudioController::setShared(nullptr);
 }
