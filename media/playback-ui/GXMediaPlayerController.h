@@ -18,6 +18,7 @@ class GXMediaAsset;
 class GXMediaPlayer;
 class GXMediaPlayerEventHandler;
 class GXMediaType;
+class GXMusicContextMenuUtility;
 class GXPlayerDelegate;
 class GXResumeMenuControl;
 class GXImageControl;
@@ -96,6 +97,9 @@ public:
     virtual void setJavascriptOverlay(std::optional<std::vector<pf::Ref<GXControl>>> overlay);
     GXControl* javascriptOverlay();
     bool shouldTransitionIn() const;
+    // The music context menu of a song or radio on this screen; none for videos.
+    std::vector<pf::IRef<GXProvider>> providersForContextMenu() override;
+    pf::IRef<GXProvider> cancelProviderForContextMenu() override { return nullptr; }
 
     // The presentation options, one setter each.
     virtual void setStartDateIsEstimate(std::optional<pf::Date> date, bool isEstimate);
@@ -245,7 +249,14 @@ private:
     void _playerChaptersChanged(pf::Notification*) {}
     void _handleShowChapterMarkers(pf::Notification*) {}
     void _handleHideChapterMarkers(pf::Notification*) {}
-    bool _handleContextMenuEvent(GXEvent&) { return false; }
+    bool _handleContextMenuEvent(GXEvent& event);
+    // Picking chapters, subtitles, audio and speakers; the music context menu.
+    bool _enterAudioSubtitleChapterPicker();
+    void _enterChaptersSubtitlesAndAlternateAudioPickingState();
+    void _exitChaptersSubtitlesAndAlternateAudioPickingState(pf::Notification* notification);
+    bool _shouldUseMusicContextMenu() const;
+    GXMusicContextMenuUtility& _makeMusicContextMenuUtility();
+    void _handleContextMenuSelection(const pf::Value& sender);
     bool _handleUpDownCommandsForInfoDisplay(GXEvent&) { return false; }
     void _updateExplantoryText() {}
 
@@ -289,6 +300,7 @@ private:
     bool _supportsBandwidthHints = true;
     bool _supportsPreviewBandwidthHints = true;
     bool _shouldStartPlaybackWhenReady = false;
+    pf::Ref<GXMusicContextMenuUtility> _musicContextMenuUtility;
     bool _ignoreParentalControlSettings = false;
     pf::Value _offerMetadata;
     pf::Ref<GXController> _relatedPlaybackViewController;

@@ -1,6 +1,7 @@
 #include "media/playback-ui/GXMediaPlayerWaitControl.h"
 
 #include "media/model/GXMediaAsset.h"
+#include "media/playback-ui/GXDescriptionOverlayControl.h"
 #include "platform/base/Format.h"
 #include "platform/graphics/PFBasicAnimation.h"
 #include "platform/graphics/TimingFunction.h"
@@ -58,9 +59,21 @@ GXMediaPlayerWaitControl::ReadyText GXMediaPlayerWaitControl::readyTextForMinute
     return {"ReadyToPlayInOneMinute", {}};
 }
 
-GXMediaPlayerWaitControl::GXMediaPlayerWaitControl(const pf::Value& offer) : _offer(offer) { _setup(); }
+GXMediaPlayerWaitControl::GXMediaPlayerWaitControl(const pf::Value& offer)
+    : _offer(offer), _descriptionControl(pf::make<GXDescriptionOverlayControl>()) {
+    _descriptionControl->setOffer(_offer);
+    _descriptionControl->setHidden(false);
+    addSubview(_descriptionControl);
+    _setup();
+}
 
-GXMediaPlayerWaitControl::GXMediaPlayerWaitControl(pf::IRef<GXMediaAsset> asset) : _asset(std::move(asset)) { _setup(); }
+GXMediaPlayerWaitControl::GXMediaPlayerWaitControl(pf::IRef<GXMediaAsset> asset)
+    : _asset(std::move(asset)), _descriptionControl(pf::make<GXDescriptionOverlayControl>()) {
+    _descriptionControl->setAsset(_asset);
+    _descriptionControl->setHidden(false);
+    addSubview(_descriptionControl);
+    _setup();
+}
 
 GXMediaPlayerWaitControl::~GXMediaPlayerWaitControl() = default;
 
@@ -131,6 +144,7 @@ void GXMediaPlayerWaitControl::setBandwidthHintForPreview(bool isPreview) {
     const std::string word = resolutionWord(settings.playbackResolution());
     std::string key;
     if (isPreview) {
+        _descriptionControl->setHidden(true);
         key = !word.empty() && settings.preferHDPreviews() ? "BandwidthHintAt" + word + "ForPreviewsText"
                                                            : "BandwidthHintAt" + word + "Text";
     } else {
@@ -158,6 +172,7 @@ std::string GXMediaPlayerWaitControl::accessibilityLabel() const { return _loadi
 void GXMediaPlayerWaitControl::layoutSubcontrols() {
     const pf::Rect b = bounds();
     const double W = b.size.width;
+    _descriptionControl->setFrame(GXDescriptionOverlayControl::defaultFrameWithBounds(b.size));
     const double textY = GXScaleHeightToScreen(260);
     const double gap = GXScaleWidthToScreen(5);
     const double s = GXScaleHeightToScreen(46);
