@@ -1,5 +1,7 @@
 #pragma once
 
+class GXChapterGridItem;
+class GXChapterSubtitleAudioPickerControl;
 class GXDescriptionOverlayControl;
 class GXMediaAssetAdvisoryInfo;
 class GXMediaPlayerController;
@@ -9,5 +11,7 @@ class GXMusicNowPlayingLayer;
 class GXMusicNowPlayingTransportLayer;
 class GXResumeMenuControl;
 class GXTrackInfoControl;
+class GXVideoChapterControlFactory;
+class GXVideoChapterProvider;
 class HNVideoViewControl;
 class KRXPlayerEventDisplayControl;

@@ -18,6 +18,7 @@
 #include "media/model/GXPlayerDelegate.h"
 #include "media/player/GXAudioVisualizerControl.h"
 #include "media/player/GXMediaPlayerEventHandler.h"
+#include "media/player/GXMusicContextMenuUtility.h"
 #include "media/player/GXScreenSaverNotifications.h"
 #include "media/playback-ui/GXDescriptionOverlayControl.h"
 #include "media/playback-ui/GXMusicNowPlayingControl.h"
@@ -427,6 +428,7 @@ bool GXMediaPlayerController::gxEventAction(GXEvent& event) {
 }
 
 bool GXMediaPlayerController::_handleMenuButtonEvent(GXEvent& event) {
+    if (_state == State::ChaptersSubtitlesAndAlternateAudioPicking) return _handleContextMenuEvent(event);
     if (floatingButtonsVisible()) {
         _floatingButtonPanel->hideButtons();
         return true;

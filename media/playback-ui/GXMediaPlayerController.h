@@ -23,6 +23,7 @@ class GXMediaAsset;
 class GXMediaPlayer;
 class GXMediaPlayerEventHandler;
 class GXMediaType;
+class GXMusicContextMenuUtility;
 class GXPlayerDelegate;
 class GXResumeMenuControl;
 class GXImageControl;
@@ -104,6 +105,9 @@ public:
     virtual void setJavascriptOverlay(std::optional<std::vector<pf::Ref<GXControl>>> overlay);
     GXControl* javascriptOverlay();
     bool shouldTransitionIn() const;
+    // The music context menu of a song or radio on this screen; none for videos.
+    std::vector<pf::IRef<GXProvider>> providersForContextMenu() override;
+    pf::IRef<GXProvider> cancelProviderForContextMenu() override { return nullptr; }
 
     // The presentation options, one setter each.
     virtual void setStartDateIsEstimate(std::optional<pf::Date> date, bool isEstimate);
@@ -257,8 +261,14 @@ private:
     void _suppressBackgroundProcesses(pf::Timer* timer);
     void _playerVisualsChanged(pf::Notification* notification);
     void _playerAssetChanged(pf::Notification* notification);
-    // Filled with the picker.
-    bool _handleContextMenuEvent(GXEvent&) { return false; }
+    bool _handleContextMenuEvent(GXEvent& event);
+    // Picking chapters, subtitles, audio and speakers; the music context menu.
+    bool _enterAudioSubtitleChapterPicker();
+    void _enterChaptersSubtitlesAndAlternateAudioPickingState();
+    void _exitChaptersSubtitlesAndAlternateAudioPickingState(pf::Notification* notification);
+    bool _shouldUseMusicContextMenu() const;
+    GXMusicContextMenuUtility& _makeMusicContextMenuUtility();
+    void _handleContextMenuSelection(const pf::Value& sender);
 
     // Playing: the transport bar, the overlays and the floating buttons.
     GXTransportControl* _transportControlForType(const pf::Ref<GXMediaType>& type);
@@ -328,6 +338,7 @@ private:
     bool _supportsBandwidthHints = true;
     bool _supportsPreviewBandwidthHints = true;
     bool _shouldStartPlaybackWhenReady = false;
+    pf::Ref<GXMusicContextMenuUtility> _musicContextMenuUtility;
     bool _ignoreParentalControlSettings = false;
     pf::Value _offerMetadata;
     pf::Ref<KRXRelatedPlaybackViewController> _relatedPlaybackViewController;

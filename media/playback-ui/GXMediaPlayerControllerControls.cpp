@@ -237,8 +237,7 @@ void GXMediaPlayerController::_updateExplantoryText() {
 
     pf::IRef<GXMediaAsset> asset = currentAsset();
     if (!_audioVisualizer || !_audioVisualizer->shouldShowExplanatoryText() || !asset) return;
-    if (asset->mediaType() == GXMediaType::musicVideo() || explanatoryTextShown()) return;
-    // The music context menu's provider comes only where that menu applies.
+    if (!_shouldUseMusicContextMenu() || asset->mediaType() == GXMediaType::musicVideo() || explanatoryTextShown()) return;
     std::vector<pf::IRef<GXProvider>> providers = providersForContextMenu();
     if (providers.empty() || GXProviderGroup::groupWithProviders(providers)->dataCount() < 1) return;
 

@@ -24,6 +24,8 @@
 #include "media/model/GXPlayerDelegate.h"
 #include "media/player/GXScreenSaverNotifications.h"
 #include "media/playback-ui/GXMediaPlayerController.h"
+
+#include "media/playback-ui/GXChapterSubtitleAudioPickerControl.h"
 #include "media/playback-ui/GXMediaPlayerWaitControl.h"
 #include "media/playback-ui/GXResumeMenuControl.h"
 #include "media/playback-ui/GXTransportControl.h"
@@ -564,8 +566,15 @@ void GXMediaPlayerController::_playerStateChanged(pf::Notification*) {
     case State::DownloadWait:
     case State::MediaCueing:
     case State::BandwidthHintWait:
-    case State::ChaptersSubtitlesAndAlternateAudioPicking:
         if (playerState == kGXMediaPlayerStateStopped) removeFromStack();
+        break;
+    case State::ChaptersSubtitlesAndAlternateAudioPicking:
+        if (playerState == kGXMediaPlayerStateStopped) {
+            removeFromStack();
+        } else if (playerState >= kGXMediaPlayerStatePlaying) {
+            // Playing or scanning started elsewhere (a remote app): the picking is over.
+            if (auto* picker = dynamic_cast<GXChapterSubtitleAudioPickerControl*>(_content.get())) picker->orderOut();
+        }
         break;
     case State::Playing:
         if (playerState == kGXMediaPlayerStateStopped) {

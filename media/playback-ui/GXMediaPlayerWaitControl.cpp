@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
+#include "media/playback-ui/GXDescriptionOverlayControl.h"
 #include "platform/base/Format.h"
 #include "platform/graphics/PFBasicAnimation.h"
 #include "platform/graphics/TimingFunction.h"
@@ -65,9 +66,21 @@ GXMediaPlayerWaitControl::ReadyText GXMediaPlayerWaitControl::readyTextForMinute
     return {"ReadyToPlayInOneMinute", {}};
 }
 
-GXMediaPlayerWaitControl::GXMediaPlayerWaitControl(const pf::Value& offer) : _offer(offer) { _setup(); }
+GXMediaPlayerWaitControl::GXMediaPlayerWaitControl(const pf::Value& offer)
+    : _offer(offer), _descriptionControl(pf::make<GXDescriptionOverlayControl>()) {
+    _descriptionControl->setOffer(_offer);
+    _descriptionControl->setHidden(false);
+    addSubview(_descriptionControl);
+    _setup();
+}
 
-GXMediaPlayerWaitControl::GXMediaPlayerWaitControl(pf::IRef<GXMediaAsset> asset) : _asset(std::move(asset)) { _setup(); }
+GXMediaPlayerWaitControl::GXMediaPlayerWaitControl(pf::IRef<GXMediaAsset> asset)
+    : _asset(std::move(asset)), _descriptionControl(pf::make<GXDescriptionOverlayControl>()) {
+    _descriptionControl->setAsset(_asset);
+    _descriptionControl->setHidden(false);
+    addSubview(_descriptionControl);
+    _setup();
+}
 
 GXMediaPlayerWaitControl::~GXMediaPlayerWaitControl() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
@@ -164,6 +177,7 @@ void GXMediaPlayerWaitControl::setBandwidthHintForPreview(bool isPreview) {
     if (isPreview) {
         pf::Ref<GXMediaPlayer> active = GXMediaPlayerManager::sharedInstance()->activePlayer();
         _transport->setDataProvider(pf::IRef<GXTransportDataProvider>(active), active.get());
+        _descriptionControl->setHidden(true);
         key = !word.empty() && settings.preferHDPreviews() ? "BandwidthHintAt" + word + "ForPreviewsText"
                                                            : "BandwidthHintAt" + word + "Text";
     } else {
@@ -191,6 +205,7 @@ std::string GXMediaPlayerWaitControl::accessibilityLabel() const { return _loadi
 void GXMediaPlayerWaitControl::layoutSubcontrols() {
     const pf::Rect b = bounds();
     const double W = b.size.width;
+    _descriptionControl->setFrame(GXDescriptionOverlayControl::defaultFrameWithBounds(b.size));
     const double textY = GXScaleHeightToScreen(260);
     const double gap = GXScaleWidthToScreen(5);
     const double s = GXScaleHeightToScreen(46);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class GXDescriptionOverlayControl;
 class GXMediaAsset;
 class GXTextControl;
 class GXTransportControl;
@@ -15,7 +16,7 @@ namespace pf {
 class Notification;
 }
 
-// What the wait before a rental shows: a loading line with its spinner, then the time until the
+// What the wait before a rental shows: the title's description above a loading line with its spinner, then the time until the
 // title can be played, a bandwidth hint, or the prompt that it is ready. Made for a store offer or
 // for an asset. Main thread.
 class GXMediaPlayerWaitControl final : public GXControl {
@@ -37,6 +38,7 @@ public:
     // The identifier of the item the wait is for: the offer's parent item, or the asset's.
     std::string _itemId() const;
 
+    GXDescriptionOverlayControl* descriptionControl() const { return _descriptionControl.get(); }
     GXTextControl* loadingControl() const { return _loadingControl.get(); }
     GXWaitSpinnerControl* loadingSpinner() const { return _loadingSpinner.get(); }
     GXTextControl* readyToPlayInNMinsControl() const { return _readyToPlayInNMinsControl.get(); }
@@ -59,6 +61,7 @@ private:
 
     pf::IRef<GXMediaAsset> _asset;
     pf::Value _offer;
+    pf::Ref<GXDescriptionOverlayControl> _descriptionControl;
     pf::Ref<GXTextControl> _loadingControl;
     pf::Ref<GXWaitSpinnerControl> _loadingSpinner;
     pf::Ref<GXTextControl> _readyToPlayInNMinsControl;

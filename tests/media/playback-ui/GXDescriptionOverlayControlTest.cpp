@@ -1,5 +1,6 @@
 #include "media/images/GXImageNotifications.h"
 #include "media/playback-ui/GXDescriptionOverlayControl.h"
+#include "media/playback-ui/GXMediaPlayerWaitControl.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "ui/core/controllers/GXController.h"
 
@@ -256,4 +257,27 @@ TEST_F(GXDescriptionOverlayControlTest, AnOfferGivesTitleSubtitleDescriptionAndA
     EXPECT_EQ(odd->title(), "") << "a value of the wrong kind is none";
     EXPECT_EQ(odd->publisher(), "By Someone");
     EXPECT_FALSE(odd->hasContent());
+}
+
+TEST_F(GXDescriptionOverlayControlTest, TheWaitControlDescribesItsTitleAboveTheWaitUnlessItWaitsForAPreview) {
+    auto item = described(2);
+    item->longDescription = "Something happens";
+    auto forAsset = pf::make<GXMediaPlayerWaitControl>(pf::IRef<GXMediaAsset>(item));
+    forAsset->setFrame({0, 0, 1280, 720});
+    forAsset->layoutSubcontrols();
+    GXDescriptionOverlayControl* description = forAsset->descriptionControl();
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->frame(), pf::Rect(122, 370, 1036, 290));
+    EXPECT_FALSE(description->isHidden()) << "shown from the start, without a time-out";
+    EXPECT_EQ(description->title(), "The Long Way Home");
+    EXPECT_EQ(description->descriptionText(), "Something happens");
+    ui().advance(31);
+    EXPECT_FALSE(description->isHidden());
+    forAsset->setBandwidthHintForPreview(false);
+    EXPECT_FALSE(description->isHidden()) << "an ordinary title keeps its description";
+    forAsset->setBandwidthHintForPreview(true);
+    EXPECT_TRUE(description->isHidden()) << "a preview's hint takes its place";
+
+    auto forOffer = pf::make<GXMediaPlayerWaitControl>(pf::Value::dictionary({{"title", "Night Train"}}));
+    EXPECT_EQ(forOffer->descriptionControl()->title(), "Night Train");
 }

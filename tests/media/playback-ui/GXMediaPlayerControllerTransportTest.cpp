@@ -98,7 +98,7 @@ protected:
         auto movie = pf::make<SongItem>(type, "movie-1");
         movie->name = "Night Train";
         if (described) movie->summary = "A train crosses the night.";
-        movie->video = true;
+        movie->video = player->hasPicture;
         player->item = pf::IRef<GXMediaAsset>(movie);
         player->visual = true;
         player->state = kGXMediaPlayerStatePlaying;

@@ -410,7 +410,7 @@ protected:
 
 }  // namespace
 
-TEST_P(GXTransportGallery, PausedBarAndLiveBarWithMarks) {
+TEST_P(GXTransportGallery, PausedBarLiveBarOverlayAndPicker) {
     ParisTime paris;
     player->state = kGXMediaPlayerStatePaused, player->length = 5400, player->elapsed = 1999;
     player->rangeSupported = true, player->buffered = {0, 3000};
@@ -447,10 +447,15 @@ TEST_P(GXTransportGallery, PausedBarAndLiveBarWithMarks) {
     ui().settle(1);
     ASSERT_TRUE(playback->transport() && !playback->transport()->isTransportHidden());
     shots.push_back(ui().screenshot());
+
+    // The context-menu button over the playing film: the picker in the bar's place.
+    playback->gxEventAction(*GXEvent::eventWithActionValue(kGXRemoteContextMenu, kGXEventValueButtonDown));
+    ui().settle(1);
+    EXPECT_EQ(playback->state(), GXMediaPlayerController::State::ChaptersSubtitlesAndAlternateAudioPicking);
+    shots.push_back(ui().screenshot());
     playback->stack()->removeController(playback);
     ui().settle();
 
-    // The picker takes the fourth place once it is on this screen.
     vtest::writeGallerySheet(shots, "transport", GetParam());
 }
 
