@@ -80,7 +80,7 @@ public:
     void setCurrentChapterIndex(int64_t i) override { chaptersSet.push_back(i), currentChapter = i; }
     bool chapterIsPlayable(int64_t i) const override { return i != unplayableChapter; }
     bool hasRealChapters() const override { return !chapterList.empty(); }
-    std::vector<pf::Ref<pf::Object>> subtitleOptions() const override { return subtitles; }
+    std::vector<pf::Ref<pf::Object>> subtitleOptions() const override { return ++subtitleReads, subtitles; }
     pf::Ref<pf::Object> selectedSubtitleOption() const override { return selectedSubtitle; }
     void setSelectedSubtitleOption(const pf::Ref<pf::Object>& o) override { subtitlesSet.push_back(o), selectedSubtitle = o; }
     std::vector<pf::Ref<pf::Object>> audioOptions() const override { return audio; }
@@ -96,6 +96,7 @@ public:
     std::vector<int64_t> chaptersSet;
     std::vector<pf::Ref<pf::Object>> subtitlesSet, audioSet;
     std::vector<bool> ac3;
+    mutable int subtitleReads = 0;
     pf::Ref<GXControl> picture;
 };
 

@@ -317,6 +317,7 @@ TEST_F(GXChapterSubtitleAudioPickerTest, SeveralSubtitleNoticesInARowReloadTheLi
     player->subtitles = {subtitle("English", "en"), subtitle("French", "fr")};
     open();
     GXControl* first = contentChild();
+    const int reads = player->subtitleReads;
     for (const char* name : {GXMediaPlayerSubtitleOptionsChanged, GXMediaPlayerSelectedSubtitleOptionChanged,
                              GXMediaPlayerSubtitleOptionsChanged})
         pf::NotificationCenter::defaultCenter()->postNotificationNameObject(name, player.get());
@@ -325,6 +326,7 @@ TEST_F(GXChapterSubtitleAudioPickerTest, SeveralSubtitleNoticesInARowReloadTheLi
     ui().runUntilIdle();
     GXControl* second = contentChild();
     EXPECT_NE(second, first);
+    EXPECT_EQ(player->subtitleReads, reads + 1) << "one reload for the three";
     pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMediaPlayerSelectedSubtitleOptionChanged,
                                                                         player.get());
     pf::Ref<GXControl> keepSecond(second);
