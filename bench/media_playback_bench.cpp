@@ -1,7 +1,8 @@
 // The system player's playback against the plain pipeline a user would build instead: the way
 // from a set media request to playing a local HLS presentation beside a bare playbin reaching
-// PLAYING on the same URL, the 0.2 s time update beside enqueueing its two notifications bare, and
-// the playback screen over a playing player beside a bare screen with the same picture.
+// PLAYING on the same URL, the 0.2 s time update beside enqueueing its two notifications bare,
+// the playback screen over a playing player beside a bare screen with the same picture, and the
+// transport bar's progress update beside formatting its two times alone.
 #include "media/engine/GXFPRange.h"
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
@@ -11,6 +12,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/graphics/Image.h"
 #include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/NotificationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/PFPlayerItem.h"
@@ -21,6 +23,9 @@
 #include "bench/Compare.h"
 #include "bench/HeadlessStage.h"
 #include "media/playback-ui/GXMediaPlayerController.h"
+#include "media/playback-ui/GXTransportControl.h"
+#include "media/model/GXChapter.h"
+#include "ui/core/foundation/StringGXAdditions.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/GXViewController.h"
@@ -32,6 +37,7 @@
 
 #include <gst/gst.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -210,5 +216,59 @@ void BM_PresentCuedPlayerToFirstFrame(benchmark::State& state) {
         2.0);
 }
 BENCHMARK(BM_PresentCuedPlayerToFirstFrame)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// A film of two hours with a chapter every ten minutes.
+class ChapteredPlayer final : public ScriptedPlayer {
+public:
+    ChapteredPlayer() {
+        for (int i = 0; i < 12; ++i) {
+            auto chapter = pf::make<GXChapter>();
+            chapter->setName("Chapter " + std::to_string(i + 1));
+            chapter->setStartTime(600.0 * i);
+            list.push_back(chapter);
+        }
+    }
+    std::vector<pf::Ref<GXChapter>> chapters() const override { return list; }
+    pf::Ref<GXChapter> chapterAtIndex(int64_t i) const override {
+        return i >= 0 && i < int64_t(list.size()) ? list[size_t(i)] : nullptr;
+    }
+    int64_t currentChapterIndex() const override { return int64_t(elapsed / 600); }
+    std::vector<pf::Ref<GXChapter>> list;
+};
+
+// Bar: a visible transport bar with chapter marks takes each 0.2 s progress notification (new
+// times, fraction, chapter name, layout asked for) within three times the cost of formatting its
+// two time strings alone.
+void BM_TransportBarProgressUpdate(benchmark::State& state) {
+    vbench::HeadlessStage stage("media_playback_bench");
+    auto player = pf::make<ChapteredPlayer>();
+    player->length = 7200;
+    player->state = kGXMediaPlayerStatePaused;
+    auto bar = pf::make<GXTransportControl>(true);
+    bar->setFrame(GXTransportControl::defaultFrameWithBounds({1920, 1080}));
+    bar->setShowChapterMarks(true);
+    bar->setDataProvider(pf::IRef<GXTransportDataProvider>(player), player.get());
+    stage.show(bar);
+    if (bar->isTransportHidden()) state.SkipWithError("the bar did not show");
+    double position = 0;
+    auto ours = [&] {
+        for (int i = 0; i < kUpdates; ++i) {
+            position += 0.2;
+            player->elapsed = position;
+            pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMPPlaybackProgressChanged, player.get());
+        }
+    };
+    double shown = 0;
+    auto reference = [&] {
+        for (int i = 0; i < kUpdates; ++i) {
+            shown += 0.2;
+            benchmark::DoNotOptimize(timeStringForSeconds(std::round(shown)));
+            benchmark::DoNotOptimize(timeStringForSeconds(7200));
+        }
+    };
+    vbench::compareRounds(state, ours, reference, 3.0);
+    bar->setDataProvider(nullptr, nullptr);
+}
+BENCHMARK(BM_TransportBarProgressUpdate)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,6 +16,8 @@ std::atomic<KRXVideoCacheManager*>& sharedSlot() {
 
 }  // namespace
 
+KRXVideoCacheManager::KRXVideoCacheManager() : _sender(pf::make<pf::Object>()) {}
+
 KRXVideoCacheManager::~KRXVideoCacheManager() = default;
 
 bool KRXVideoCacheManager::isItemLoading(const KRXDataItem*) const { return false; }

@@ -1,5 +1,8 @@
 #pragma once
 
+class GXChapterGridItem;
+class GXChapterSubtitleAudioPickerControl;
+class GXDescriptionOverlayControl;
 class GXMediaAssetAdvisoryInfo;
 class GXMediaPlayerController;
 class GXMediaPlayerWaitControl;
@@ -8,5 +11,7 @@ class GXMusicNowPlayingLayer;
 class GXMusicNowPlayingTransportLayer;
 class GXResumeMenuControl;
 class GXTrackInfoControl;
+class GXVideoChapterControlFactory;
+class GXVideoChapterProvider;
 class HNVideoViewControl;
 class KRXPlayerEventDisplayControl;

@@ -18,8 +18,12 @@
 #include "media/model/GXPlayerDelegate.h"
 #include "media/player/GXAudioVisualizerControl.h"
 #include "media/player/GXMediaPlayerEventHandler.h"
+#include "media/player/GXMusicContextMenuUtility.h"
 #include "media/player/GXScreenSaverNotifications.h"
+#include "media/playback-ui/GXDescriptionOverlayControl.h"
 #include "media/playback-ui/GXMusicNowPlayingControl.h"
+#include "media/playback-ui/GXPlaybackFloatingButtonPanelControl.h"
+#include "media/playback-ui/GXTransportControl.h"
 #include "media/playback-ui/GXResumeMenuControl.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/AnimationDelegate.h"
@@ -37,6 +41,8 @@
 #include "ui/core/foundation/ErrorGXAdditions.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/foundation/GXSoundHandler.h"
+
+#include <cmath>
 
 namespace {
 
@@ -139,8 +145,10 @@ GXMediaPlayerController::~GXMediaPlayerController() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
     for (pf::Timer* timer : {_suppressBackgroundProcessTimer.get(), _readyToPlayTimer.get(),
                              _readyToPlayUpdateMinsTimer.get(), _readyToPlayBandwidthHintTimer.get(),
-                             _loadingSpinnerDelayTimer.get(), _bumperTextTimer.get()})
+                             _loadingSpinnerDelayTimer.get(), _bumperTextTimer.get(), _explanatoryTextFadeTimer.get()})
         if (timer) timer->invalidate();
+    if (_transport) _transport->setDataProvider(nullptr, nullptr);
+    if (_relatedPlaybackViewController) _relatedPlaybackViewController->setDelegate(nullptr);
     if (_bumperPlayer) _bumperPlayer->invalidate();
 }
 
@@ -242,13 +250,24 @@ void GXMediaPlayerController::setStartPosition(float position) { _startPosition 
 void GXMediaPlayerController::setTransportControlDisabled(bool disabled) {
     if (disabled == _transportDisabled) return;
     _transportDisabled = disabled;
-    if (!disabled) _updatePlaybackControls();
+    if (!disabled) {
+        _updatePlaybackControls();
+        return;
+    }
+    if (_transport) {
+        _transport->setDataProvider(nullptr, nullptr);
+        _transport->removeFromSuperview();
+        _transport = nullptr;
+    }
 }
 
 void GXMediaPlayerController::setPlayerDelegate(pf::IRef<GXPlayerDelegate> delegate) { _delegate = std::move(delegate); }
 
-void GXMediaPlayerController::setRelatedPlaybackViewController(pf::Ref<GXController> controller) {
+void GXMediaPlayerController::setRelatedPlaybackViewController(pf::Ref<KRXRelatedPlaybackViewController> controller) {
+    if (_relatedPlaybackViewController) _relatedPlaybackViewController->setDelegate(nullptr);
     _relatedPlaybackViewController = std::move(controller);
+    if (_relatedPlaybackViewController)
+        _relatedPlaybackViewController->setDelegate(pf::IWeak<KRXRelatedPlaybackViewControllerDelegate>(this));
     if (active()) _updatePlaybackControls();
 }
 
@@ -347,7 +366,10 @@ void GXMediaPlayerController::controlWasActivated() {
     post(GXMediaPlayerControllerWasActivated, this);
 }
 
-void GXMediaPlayerController::controlWasDeactivated() { GXController::controlWasDeactivated(); }
+void GXMediaPlayerController::controlWasDeactivated() {
+    GXController::controlWasDeactivated();
+    invalidate(_explanatoryTextFadeTimer);
+}
 
 void GXMediaPlayerController::wasPushed() {
     pf::Ref<GXMediaPlayerController> protect(this);
@@ -396,15 +418,21 @@ bool GXMediaPlayerController::gxEventAction(GXEvent& event) {
         handled = _handleBumperPlayerStateEvent(event);
     if (!handled && _state == State::ShowingBumperText) handled = _handleShowingBumperTextEvent(event);
 
-    // No floating buttons yet: a consumed event is not offered to the focused controls again.
-    bool result = handled || GXController::gxEventAction(event);
+    // While floating buttons show, a consumed event still reaches them, and their answer counts.
+    bool result = handled;
+    if (!handled || floatingButtonsVisible()) result = GXController::gxEventAction(event);
     if (!result && _player && _player->visuals()) result = _handleUpDownCommandsForInfoDisplay(event);
-    if (!result && _state == State::Playing && !_transportDisabled && _eventHandler)
+    if (!result && _state == State::Playing && !_transportDisabled && !floatingButtonsVisible() && _eventHandler)
         result = _eventHandler->gxEventAction(event);
     return result;
 }
 
 bool GXMediaPlayerController::_handleMenuButtonEvent(GXEvent& event) {
+    if (_state == State::ChaptersSubtitlesAndAlternateAudioPicking) return _handleContextMenuEvent(event);
+    if (floatingButtonsVisible()) {
+        _floatingButtonPanel->hideButtons();
+        return true;
+    }
     if (event.remoteAction() == kGXRemoteMenuButton && _delegate && _player)
         return _delegate->menuActionForPlayer(_player);
     return false;
@@ -417,6 +445,14 @@ void GXMediaPlayerController::layoutSubcontrols() {
     if (_content) _content->setFrame(full);
     if (_resumeMenu) _resumeMenu->setFrame(full);
     if (_javascriptOverlay) _javascriptOverlay->setFrame(full);
+    const double W = full.size.width, H = full.size.height;
+    if (_floatingButtonPanel) _floatingButtonPanel->setFrame(_floatingButtonPanel->frameForFrame(full));
+    if (_transport) _transport->setFrame(GXTransportControl::defaultFrameWithBounds(full.size));
+    if (_descriptionOverlay) _descriptionOverlay->setFrame(GXDescriptionOverlayControl::defaultFrameWithBounds(full.size));
+    if (_explanatoryTextControl) {
+        const pf::Size text = _explanatoryTextControl->renderedSize();
+        _explanatoryTextControl->setFrame({std::floor((W - text.width) * 0.5), std::floor(float(H) * 0.107f), text.width, text.height});
+    }
     _layoutBumperControls(full.size.width, full.size.height);
 }
 
@@ -425,28 +461,54 @@ void GXMediaPlayerController::layoutSubcontrols() {
 void GXMediaPlayerController::_updatePlaybackControls() {
     pf::Ref<GXMediaPlayerController> protect(this);
     pf::Ref<GXControl> visuals = _player ? pf::dynamicCast<GXControl>(_player->visuals()) : nullptr;
+    pf::IRef<GXMediaAsset> asset = currentAsset();
     pf::Ref<GXControl> content;
+    std::vector<pf::Ref<GXControl>> overlays;
+    bool announceRelatedPlayback = false;
     if (!_visualsHidden) {
-        if (visuals) {
+        const bool relatedDue = _relatedPlaybackState == 1 || _relatedPlaybackState == 3;
+        if (visuals && _relatedPlaybackViewController &&
+            _relatedPlaybackViewController->viewAvailability() == KRXRelatedPlaybackViewController::kViewAvailable &&
+            relatedDue) {
+            _relatedPlaybackState = 3;
+            content = _relatedPlaybackViewController->viewWithPlayerView(visuals);
+            announceRelatedPlayback = !_relatedPlaybackViewController->active();
+        } else if (visuals) {
             content = visuals;
+            const pf::Ref<GXMediaType> type = asset ? asset->mediaType() : nullptr;
+            for (GXControl* overlay : {static_cast<GXControl*>(_floatingButtonsControlForType(type)), javascriptOverlay(),
+                                       static_cast<GXControl*>(_transportControlForType(type)),
+                                       static_cast<GXControl*>(_descriptionOverlayForType(type))})
+                if (overlay) overlays.emplace_back(overlay);
             _audioVisualizer = nullptr;
         } else {
-            content = pf::Ref<GXControl>(_audioVisualizerForMediaAsset(currentAsset()));
+            content = pf::Ref<GXControl>(_audioVisualizerForMediaAsset(asset));
         }
     }
     pf::Transaction::begin();
     pf::Transaction::setDisableActions(true);
-    showOnly(content);
+    _content = content;
+    std::vector<pf::Ref<GXControl>> controls;
+    if (content) controls.push_back(content);
+    controls.insert(controls.end(), overlays.begin(), overlays.end());
+    setControls(controls);
+    if (_content) setDefaultFocus(_content.get());
+    setNeedsLayout();
     pf::Transaction::commit();
+    if (_transport && _player && (_player->playerState() == kGXMediaPlayerStatePaused ||
+                                  _player->playerState() == kGXMediaPlayerStatePlaying))
+        _transport->hideTransport();
+    if (_descriptionOverlay) _descriptionOverlay->hideOverlay();
 
     invalidate(_suppressBackgroundProcessTimer);
-    if (!visuals) return;
-    post(kGXScreenSaverDismiss, nullptr);
-    pf::IRef<GXMediaAsset> asset = currentAsset();
-    post(GXMediaPlaybackInitiatedNotification, asset ? asset.object().get() : nullptr);
-    _suppressBackgroundProcessTimer = scheduleTimer(0.8 * GXBackgroundTaskManager::kHoldOffInterval, true,
-                                                    &GXMediaPlayerController::_suppressBackgroundProcesses);
-    GXBackgroundTaskManager::holdOffBackgroundTasks();
+    if (visuals) {
+        post(kGXScreenSaverDismiss, nullptr);
+        post(GXMediaPlaybackInitiatedNotification, asset ? asset.object().get() : nullptr);
+        _suppressBackgroundProcessTimer = scheduleTimer(0.8 * GXBackgroundTaskManager::kHoldOffInterval, true,
+                                                        &GXMediaPlayerController::_suppressBackgroundProcesses);
+        GXBackgroundTaskManager::holdOffBackgroundTasks();
+    }
+    if (announceRelatedPlayback) post(GXMediaPlayerControllerWillPresentRelatedPlaybackOptions, this);
 }
 
 GXAudioVisualizerControl* GXMediaPlayerController::_audioVisualizerForMediaAsset(const pf::IRef<GXMediaAsset>& asset) {

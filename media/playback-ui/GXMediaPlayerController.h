@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/engine/KRXVideoCacheManagerDelegate.h"
+#include "media/playback-ui/KRXRelatedPlaybackViewController.h"
 #include "platform/base/Date.h"
 #include "platform/base/Value.h"
 #include "ui/core/controllers/GXController.h"
@@ -14,10 +15,15 @@
 #include <vector>
 
 class GXAudioVisualizerControl;
+class GXDescriptionOverlayControl;
+class GXPlaybackFloatingButtonPanelControl;
+class GXTransportControl;
+class GXTransportDataProvider;
 class GXMediaAsset;
 class GXMediaPlayer;
 class GXMediaPlayerEventHandler;
 class GXMediaType;
+class GXMusicContextMenuUtility;
 class GXPlayerDelegate;
 class GXResumeMenuControl;
 class GXImageControl;
@@ -36,6 +42,8 @@ inline constexpr const char* kGXMediaPlayerControllerReceivedUserEvent = "kGXMed
 inline constexpr const char* GXMediaPlayerControllerWasPopped = "GXMediaPlayerControllerWasPopped";
 inline constexpr const char* GXMediaPlayerControllerWasPushed = "GXMediaPlayerControllerWasPushed";
 inline constexpr const char* GXMediaPlayerControllerWasActivated = "GXMediaPlayerControllerWasActivated";
+inline constexpr const char* GXMediaPlayerControllerWillPresentRelatedPlaybackOptions =
+    "GXMediaPlayerControllerWillPresentRelatedPlaybackOptions";
 
 // The full-screen screen of one player. Before playback it runs the start sequence (parental
 // passcode, the media address, the resume menu, the wait for a rental's download, the rental's
@@ -44,6 +52,7 @@ inline constexpr const char* GXMediaPlayerControllerWasActivated = "GXMediaPlaye
 // Main thread.
 class GXMediaPlayerController : public GXController,
                                 public KRXVideoCacheManagerDelegate,
+                                public KRXRelatedPlaybackViewControllerDelegate,
                                 public GXSecureResource {
 public:
     using Factory = std::function<pf::Ref<GXMediaPlayerController>(const pf::Ref<GXMediaPlayer>& player)>;
@@ -96,6 +105,9 @@ public:
     virtual void setJavascriptOverlay(std::optional<std::vector<pf::Ref<GXControl>>> overlay);
     GXControl* javascriptOverlay();
     bool shouldTransitionIn() const;
+    // The music context menu of a song or radio on this screen; none for videos.
+    std::vector<pf::IRef<GXProvider>> providersForContextMenu() override;
+    pf::IRef<GXProvider> cancelProviderForContextMenu() override { return nullptr; }
 
     // The presentation options, one setter each.
     virtual void setStartDateIsEstimate(std::optional<pf::Date> date, bool isEstimate);
@@ -115,7 +127,7 @@ public:
     virtual void setIgnoreParentalControlSettings(bool ignore) { _ignoreParentalControlSettings = ignore; }
     virtual void setMuted(bool muted);
     virtual void setVolume(float volume);
-    virtual void setRelatedPlaybackViewController(pf::Ref<GXController> controller);
+    virtual void setRelatedPlaybackViewController(pf::Ref<KRXRelatedPlaybackViewController> controller);
 
     bool resumeMenuDisabled() const { return _resumeMenuDisabled; }
     bool parentalControlsDisabled() const { return _parentalControlsDisabled; }
@@ -141,10 +153,21 @@ public:
     HNVideoViewControl* bumperVideoViewControl() const { return _bumperVideoViewControl.get(); }
     pf::LightweightPlayer* bumperPlayer() const { return _bumperPlayer.get(); }
     pf::Timer* bumperTextTimer() const { return _bumperTextTimer.get(); }
+    GXTransportControl* transport() const { return _transport.get(); }
+    GXDescriptionOverlayControl* descriptionOverlay() const { return _descriptionOverlay.get(); }
+    GXPlaybackFloatingButtonPanelControl* floatingButtonPanel() const { return _floatingButtonPanel.get(); }
+    GXTextControl* explanatoryTextControl() const { return _explanatoryTextControl.get(); }
+    int32_t relatedPlaybackState() const { return _relatedPlaybackState; }
+    bool inChapterMode() const { return _inChapterMode; }
+    // The hint is shown once a run; tests start each run afresh.
+    static void resetExplanatoryTextShownForTesting();
 
     // KRXVideoCacheManagerDelegate
     bool handleAssetReadyToPlay(KRXDataItem* item) override;
     bool handleAssetFailedToLoad(KRXDataItem* item) override;
+    // KRXRelatedPlaybackViewControllerDelegate
+    void didPrepareRelatedPlaybackForRelatedPlaybackViewController(KRXRelatedPlaybackViewController&) override;
+    void relatedPlaybackDidEndForRelatedPlaybackViewController(KRXRelatedPlaybackViewController&) override;
     // GXSecureResource
     pf::IRef<GXAuthenticatorInterface> secureResourceAuthenticator() override;
 
@@ -238,16 +261,36 @@ private:
     void _suppressBackgroundProcesses(pf::Timer* timer);
     void _playerVisualsChanged(pf::Notification* notification);
     void _playerAssetChanged(pf::Notification* notification);
-    // Filled with the transport bar, the overlays and the picker.
-    void _playerTimeSkipped(pf::Notification*) {}
-    void _transportActivityNotification(pf::Notification*) {}
-    void _playerProgressChanged(pf::Notification*) {}
-    void _playerChaptersChanged(pf::Notification*) {}
-    void _handleShowChapterMarkers(pf::Notification*) {}
-    void _handleHideChapterMarkers(pf::Notification*) {}
-    bool _handleContextMenuEvent(GXEvent&) { return false; }
-    bool _handleUpDownCommandsForInfoDisplay(GXEvent&) { return false; }
-    void _updateExplantoryText() {}
+    bool _handleContextMenuEvent(GXEvent& event);
+    // Picking chapters, subtitles, audio and speakers; the music context menu.
+    bool _enterAudioSubtitleChapterPicker();
+    void _enterChaptersSubtitlesAndAlternateAudioPickingState();
+    void _exitChaptersSubtitlesAndAlternateAudioPickingState(pf::Notification* notification);
+    bool _shouldUseMusicContextMenu() const;
+    GXMusicContextMenuUtility& _makeMusicContextMenuUtility();
+    void _handleContextMenuSelection(const pf::Value& sender);
+
+    // Playing: the transport bar, the overlays and the floating buttons.
+    GXTransportControl* _transportControlForType(const pf::Ref<GXMediaType>& type);
+    pf::IRef<GXTransportDataProvider> _transportDataProvider() const;
+    GXDescriptionOverlayControl* _descriptionOverlayForType(const pf::Ref<GXMediaType>& type);
+    GXPlaybackFloatingButtonPanelControl* _floatingButtonsControlForType(const pf::Ref<GXMediaType>& type);
+    bool floatingButtonsVisible() const;
+    void _playerTimeSkipped(pf::Notification* notification);
+    void _transportActivityNotification(pf::Notification* notification);
+    void _playerProgressChanged(pf::Notification* notification);
+    void _playerChaptersChanged(pf::Notification* notification);
+    void _handleShowChapterMarkers(pf::Notification* notification);
+    void _handleHideChapterMarkers(pf::Notification* notification);
+    void _handleFloatingButtonPanelChange(pf::Notification* notification);
+    void _updateFloatingButtonsState();
+    void _updateRelatedPlaybackStateOnSkip(bool skip);
+    bool _handleUpDownCommandsForInfoDisplay(GXEvent& event);
+    bool _handleUpEvent(GXEvent& event);
+    bool _handleDownEvent(GXEvent& event);
+    bool _cycleInfoDisplay(GXEvent& event);
+    void _updateExplantoryText();
+    void _explanatoryTextTimerFired(pf::Timer* timer);
 
     State _state = State::Initial;
     int32_t _relatedPlaybackState = 0;
@@ -256,6 +299,12 @@ private:
     pf::Ref<GXMediaPlayer> _player;
     pf::Ref<GXMediaPlayerEventHandler> _eventHandler;
     pf::Ref<GXResumeMenuControl> _resumeMenu;
+    pf::Ref<GXTransportControl> _transport;
+    pf::Ref<GXPlaybackFloatingButtonPanelControl> _floatingButtonPanel;
+    pf::Ref<GXDescriptionOverlayControl> _descriptionOverlay;
+    pf::Ref<GXTextControl> _explanatoryTextControl;
+    pf::Ref<pf::Timer> _explanatoryTextFadeTimer;
+    bool _inChapterMode = false;
     pf::Ref<GXControl> _javascriptOverlay;
     pf::Ref<GXTextControl> _bumperWarningTextControl;
     pf::Ref<GXTextControl> _bumperZeltoIDTextControl;
@@ -289,9 +338,10 @@ private:
     bool _supportsBandwidthHints = true;
     bool _supportsPreviewBandwidthHints = true;
     bool _shouldStartPlaybackWhenReady = false;
+    pf::Ref<GXMusicContextMenuUtility> _musicContextMenuUtility;
     bool _ignoreParentalControlSettings = false;
     pf::Value _offerMetadata;
-    pf::Ref<GXController> _relatedPlaybackViewController;
+    pf::Ref<KRXRelatedPlaybackViewController> _relatedPlaybackViewController;
     // Monotonic seconds when a passcode screen or the resume menu went up; 0 when none is.
     double _menuDwellStartTime = 0;
 };

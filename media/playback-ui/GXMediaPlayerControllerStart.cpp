@@ -24,8 +24,11 @@
 #include "media/model/GXPlayerDelegate.h"
 #include "media/player/GXScreenSaverNotifications.h"
 #include "media/playback-ui/GXMediaPlayerController.h"
+
+#include "media/playback-ui/GXChapterSubtitleAudioPickerControl.h"
 #include "media/playback-ui/GXMediaPlayerWaitControl.h"
 #include "media/playback-ui/GXResumeMenuControl.h"
+#include "media/playback-ui/GXTransportControl.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -255,6 +258,7 @@ bool GXMediaPlayerController::_startFromBeginningItemSelected(GXControl&) {
 }
 
 void GXMediaPlayerController::_dismissResumeMenu() {
+    if (_transport) _transport->hideTransport();
     if (!_resumeMenu) return;
     _resumeMenu->removeFromSuperview();
     _resumeMenu = nullptr;
@@ -465,6 +469,7 @@ void GXMediaPlayerController::_initiatePlayback() {
         return;
     }
     _updateExplantoryText();
+    if (_transport && _player->playerState() != kGXMediaPlayerStateLoading) _transport->hideTransport();
 }
 
 void GXMediaPlayerController::_transitionAnimationFinished() {
@@ -561,8 +566,15 @@ void GXMediaPlayerController::_playerStateChanged(pf::Notification*) {
     case State::DownloadWait:
     case State::MediaCueing:
     case State::BandwidthHintWait:
-    case State::ChaptersSubtitlesAndAlternateAudioPicking:
         if (playerState == kGXMediaPlayerStateStopped) removeFromStack();
+        break;
+    case State::ChaptersSubtitlesAndAlternateAudioPicking:
+        if (playerState == kGXMediaPlayerStateStopped) {
+            removeFromStack();
+        } else if (playerState >= kGXMediaPlayerStatePlaying) {
+            // Playing or scanning started elsewhere (a remote app): the picking is over.
+            if (auto* picker = dynamic_cast<GXChapterSubtitleAudioPickerControl*>(_content.get())) picker->orderOut();
+        }
         break;
     case State::Playing:
         if (playerState == kGXMediaPlayerStateStopped) {

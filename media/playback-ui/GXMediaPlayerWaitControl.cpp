@@ -1,6 +1,14 @@
 #include "media/playback-ui/GXMediaPlayerWaitControl.h"
 
+#include "media/engine/KRXVideoCacheManager.h"
 #include "media/model/GXMediaAsset.h"
+#include "media/model/GXMediaPlayer.h"
+#include "media/player/GXMediaPlayerManager.h"
+#include "media/playback-ui/GXTransportControl.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataProperties.h"
+#include "media/playback-ui/GXDescriptionOverlayControl.h"
 #include "platform/base/Format.h"
 #include "platform/graphics/PFBasicAnimation.h"
 #include "platform/graphics/TimingFunction.h"
@@ -58,11 +66,26 @@ GXMediaPlayerWaitControl::ReadyText GXMediaPlayerWaitControl::readyTextForMinute
     return {"ReadyToPlayInOneMinute", {}};
 }
 
-GXMediaPlayerWaitControl::GXMediaPlayerWaitControl(const pf::Value& offer) : _offer(offer) { _setup(); }
+GXMediaPlayerWaitControl::GXMediaPlayerWaitControl(const pf::Value& offer)
+    : _offer(offer), _descriptionControl(pf::make<GXDescriptionOverlayControl>()) {
+    _descriptionControl->setOffer(_offer);
+    _descriptionControl->setHidden(false);
+    addSubview(_descriptionControl);
+    _setup();
+}
 
-GXMediaPlayerWaitControl::GXMediaPlayerWaitControl(pf::IRef<GXMediaAsset> asset) : _asset(std::move(asset)) { _setup(); }
+GXMediaPlayerWaitControl::GXMediaPlayerWaitControl(pf::IRef<GXMediaAsset> asset)
+    : _asset(std::move(asset)), _descriptionControl(pf::make<GXDescriptionOverlayControl>()) {
+    _descriptionControl->setAsset(_asset);
+    _descriptionControl->setHidden(false);
+    addSubview(_descriptionControl);
+    _setup();
+}
 
-GXMediaPlayerWaitControl::~GXMediaPlayerWaitControl() = default;
+GXMediaPlayerWaitControl::~GXMediaPlayerWaitControl() {
+    pf::NotificationCenter::defaultCenter()->removeObserver(this);
+    _transport->setDataProvider(nullptr, nullptr);
+}
 
 void GXMediaPlayerWaitControl::_addFadeAnimationToControl(GXControl& control) {
     auto fade = PFBasicAnimation::animationWithKeyPath("opacity");
@@ -103,6 +126,27 @@ void GXMediaPlayerWaitControl::_setup() {
         _bandwidthHintControl->setTextWithAttributes(
             GXLocalizedString(resolution == 3 ? "BandwidthHintAt1080pText" : "BandwidthHintAt720pText"), hintAttributes());
     addSubview(_bandwidthHintControl);
+
+    _transport = pf::make<GXTransportControl>(false);
+    addSubview(_transport);
+    if (!connectTransportIfCachingOwnItem())
+        pf::NotificationCenter::defaultCenter()->addObserverSelectorNameObject(
+            this, &GXMediaPlayerWaitControl::_cachedItemsStateChanged, KRXVideoCacheManagerCachedItemsStatedChanged,
+            KRXVideoCacheManager::sharedInstance()->notificationSender());
+}
+
+bool GXMediaPlayerWaitControl::connectTransportIfCachingOwnItem() {
+    KRXVideoCacheManager* cache = KRXVideoCacheManager::sharedInstance();
+    pf::Ref<KRXDataItem> caching = cache->currentlyCachingItem();
+    if (!caching) return false;
+    const pf::Value identifier = caching->valueForProperty(kKRXDataPropertyStoreItemID);
+    if ((identifier.isNull() ? std::string() : pf::format("%@", identifier)) != _itemId()) return false;
+    _transport->setDataProvider(pf::IRef<GXTransportDataProvider>(nullptr, cache), cache->notificationSender());
+    return true;
+}
+
+void GXMediaPlayerWaitControl::_cachedItemsStateChanged(pf::Notification*) {
+    if (connectTransportIfCachingOwnItem()) pf::NotificationCenter::defaultCenter()->removeObserver(this);
 }
 
 std::string GXMediaPlayerWaitControl::_itemId() const {
@@ -131,6 +175,9 @@ void GXMediaPlayerWaitControl::setBandwidthHintForPreview(bool isPreview) {
     const std::string word = resolutionWord(settings.playbackResolution());
     std::string key;
     if (isPreview) {
+        pf::Ref<GXMediaPlayer> active = GXMediaPlayerManager::sharedInstance()->activePlayer();
+        _transport->setDataProvider(pf::IRef<GXTransportDataProvider>(active), active.get());
+        _descriptionControl->setHidden(true);
         key = !word.empty() && settings.preferHDPreviews() ? "BandwidthHintAt" + word + "ForPreviewsText"
                                                            : "BandwidthHintAt" + word + "Text";
     } else {
@@ -158,6 +205,7 @@ std::string GXMediaPlayerWaitControl::accessibilityLabel() const { return _loadi
 void GXMediaPlayerWaitControl::layoutSubcontrols() {
     const pf::Rect b = bounds();
     const double W = b.size.width;
+    _descriptionControl->setFrame(GXDescriptionOverlayControl::defaultFrameWithBounds(b.size));
     const double textY = GXScaleHeightToScreen(260);
     const double gap = GXScaleWidthToScreen(5);
     const double s = GXScaleHeightToScreen(46);
@@ -176,4 +224,5 @@ void GXMediaPlayerWaitControl::layoutSubcontrols() {
     _bandwidthHintControl->setFrame(b);
     const pf::Size hint = _bandwidthHintControl->renderedSize();
     _bandwidthHintControl->setFrame(pf::Rect((W - hint.width) * 0.5, textY - hint.height - gap, hint.width, hint.height));
+    _transport->setFrame(GXTransportControl::defaultFrameWithBounds(b.size));
 }

@@ -543,7 +543,12 @@ void GXMediaPlayerManager::_controllerWasPushed(pf::Notification* notification) 
     if (_playerWindow && _playerStack) _playerWindow->orderFront();
 }
 
-void GXMediaPlayerManager::_controllerWasPopped(pf::Notification*) {
+void GXMediaPlayerManager::_controllerWasPopped(pf::Notification* notification) {
+    // A screen that stands aside for its passcode screen comes back once the passcode is
+    // accepted: its presentation goes on.
+    if (auto* controller = notification ? dynamic_cast<GXMediaPlayerController*>(notification->object()) : nullptr;
+        controller && controller->state() == GXMediaPlayerController::State::PINEntry)
+        return;
     pf::Ref<GXMediaPlayerManager> protect(this);
     _externallyPresentedPlayerController = nullptr;
     _updateAutoPresentPlayer();

@@ -47,7 +47,7 @@ const std::map<std::string, Setter, std::less<>>& setters() {
         {"muted", [](C& c, const V& v) { c.setMuted(v.boolValue()); }},
         {"volume", [](C& c, const V& v) { c.setVolume(static_cast<float>(v.doubleValue())); }},
         {"relatedPlaybackViewController",
-         [](C& c, const V& v) { c.setRelatedPlaybackViewController(v.objectValueAs<GXController>()); }},
+         [](C& c, const V& v) { c.setRelatedPlaybackViewController(v.objectValueAs<KRXRelatedPlaybackViewController>()); }},
     };
     return *table;
 }

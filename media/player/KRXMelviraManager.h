@@ -3,6 +3,8 @@
 #include "platform/base/Value.h"
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 // User-info key of the speaker-selection notification: the route selected before, or the null
 // object.
@@ -35,6 +37,19 @@ public:
     virtual bool destinationIsVimmera() const { return false; }
     // Not owned; null while the manager shows no slider of its own.
     virtual KRXMelviraVolumeSlider* onScreenVolumeSlider() const { return nullptr; }
+
+    // The speakers the user may route audio to, as route descriptions; the box's own output
+    // alone offers no choice.
+    virtual std::vector<pf::Value> pickableSpeakers() const { return {}; }
+    // Keeps looking for wireless speakers while a list of them is on screen.
+    virtual void setDiscoveryActiveForVisibleList(bool) {}
+    // The pickable route of that identifier; null when there is none.
+    virtual pf::Value pickableRouteForUID(const std::string&) const { return {}; }
+    // Whether the route is the selected speaker (with none selected, the box's own output).
+    virtual bool speakerIsSelected(const pf::Value& route) const { return speakerIsDefaultRoute(route); }
+    // Starts switching to the route; KRXMelviraSpeakerWasSelectedNotification tells when it is
+    // done.
+    virtual void selectRoute(const pf::Value&) {}
 
     // Not owned; null while no manager exists.
     static KRXMelviraManager* sharedInstance() { return sharedSlot().load(std::memory_order_acquire); }

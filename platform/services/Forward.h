@@ -14,6 +14,7 @@ class IdleSleepInhibitor;
 class JSProtectedValue;
 }
 
+class KRXAudioOption;
 class KRXAcquisitionProperties;
 class KRXBookmark;
 class KRXBookmarkKey;
@@ -54,6 +55,7 @@ class KRXStoreFrontLocale;
 class KRXStoreMediaToken;
 class KRXStoreMediaTokenService;
 class KRXStoreURLBag;
+class KRXSubtitleOption;
 class KRXDocumentLoader;
 class KRXDocumentPostProcessor;
 class KRXDocumentPlistDeserializationPostProcessor;

@@ -1,6 +1,7 @@
 // A sender's clip played for real: made with ffmpeg, served on the loopback, played by the
 // system player through GStreamer, its doings heard by the sender.
 #include "media/playback-ui/GXMediaPlayerController.h"
+#include "media/playback-ui/GXTransportControl.h"
 #include "media/player/GXMediaPlayerManager.h"
 #include "media/player/HNAVPlayer.h"
 #include "media/player/HNAVPlayerRegistration.h"
@@ -9,6 +10,8 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/media/PFPlayerItem.h"
 #include "platform/media/PFQueuePlayer.h"
+#include "ui/core/events/GXEvent.h"
+#include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXStateMachine.h"
 #include "tests/receiver/OlventAgentFixture.h"
 #include "tests/support/LoopbackHTTPServer.h"
@@ -70,7 +73,13 @@ TEST_F(HNOlventClip, AClipSentByURLPlaysFullScreenToItsEnd) {
     // The sender pauses once it hears the clip play, and plays on.
     ASSERT_TRUE(olventtest::runUntil([&] { return indexOf("playing") < events.size(); }, 60))
         << "heard: " << ::testing::PrintToString(events);
-    EXPECT_EQ(shown->subviews().size(), 1u) << "the player's picture fills the screen";
+    ASSERT_FALSE(shown->subviews().empty());
+    EXPECT_EQ(shown->subviews().front().get(), shown->content()) << "the player's picture, under its controls";
+    // Up brings the transport bar over the sender's clip.
+    ASSERT_TRUE(shown->transport());
+    shown->transport()->hideTransport();
+    shown->gxEventAction(*GXEvent::eventWithActionValue(kGXRemoteUpButton, kGXEventValueButtonDown));
+    EXPECT_FALSE(shown->transport()->isTransportHidden());
     EXPECT_EQ(set("rate", 0), 0);
     ASSERT_TRUE(olventtest::runUntil([&] { return indexOf("paused") < events.size(); }, 30));
     EXPECT_EQ(set("rate", 1), 0);

@@ -1,5 +1,7 @@
 #include "ui/accessibility/GXSayline.h"
 
+#include "platform/foundation/NotificationCenter.h"
+
 namespace {
 pf::Ref<GXSayline>& sharedSlot() {
     static pf::Ref<GXSayline>* slot = new pf::Ref<GXSayline>(pf::make<GXSayline>());
@@ -11,4 +13,10 @@ GXSayline* GXSayline::shared() { return sharedSlot().get(); }
 
 void GXSayline::setShared(pf::Ref<GXSayline> sayline) {
     sharedSlot() = sayline ? std::move(sayline) : pf::make<GXSayline>();
+}
+
+void GXSayline::setEnabled(bool enabled) {
+    if (enabled == _enabled) return;
+    _enabled = enabled;
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(SaylineEnabledNotification, this);
 }

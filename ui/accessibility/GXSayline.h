@@ -7,6 +7,9 @@
 
 class GXControl;
 
+// Posted (object: the reader) when the screen reader is switched on or off.
+inline constexpr const char* SaylineEnabledNotification = "SaylineEnabledNotification";
+
 // The screen reader as other parts of the shell reach it: texts handed to it are spoken only
 // while the reader is on. The speech itself belongs to the reader installed with setShared.
 class GXSayline : public pf::Object {
@@ -15,7 +18,7 @@ public:
     static void setShared(pf::Ref<GXSayline> sayline);
 
     bool enabled() const { return _enabled; }
-    void setEnabled(bool enabled) { _enabled = enabled; }
+    void setEnabled(bool enabled);
     // How fast the reader speaks, as the accessibility settings' level (1 slowest to 5); 0 until
     // they set it.
     int32_t speechRate() const { return _speechRate; }

@@ -101,7 +101,7 @@ public:
     void setIgnoreParentalControlSettings(bool v) override { set("ignoreParentalControlSettings", v); }
     void setMuted(bool v) override { set("muted", v); }
     void setVolume(float v) override { set("volume", v); }
-    void setRelatedPlaybackViewController(pf::Ref<GXController> v) override { set("relatedPlaybackViewController", bool(v)); }
+    void setRelatedPlaybackViewController(pf::Ref<KRXRelatedPlaybackViewController> v) override { set("relatedPlaybackViewController", bool(v)); }
 
     pf::Value options = pf::Value::dictionary();
     bool stopsWhenPopped = false, errorPresented = false, transportDisabled = false, estimate = false;
