@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -125,6 +126,9 @@ TEST(KRXTCPControlReceiver, OnlyAskedForPeersAndAtMostFourAreKept) {
     EXPECT_EQ(scope.openConnections(), 4u);
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(scope.log->inbox.at(i), "bytes a from 127.0.0.1");
 }
+
+// A connection exists only for an accepted socket.
+static_assert(!std::is_default_constructible_v<KRXTCPConnection>);
 
 TEST(KRXTCPConnection, EachBatchReachesTheDelegateOnceAndTheLastCloseTellsAllClosed) {
     ReceiverScope scope;
