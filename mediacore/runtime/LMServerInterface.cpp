@@ -10,6 +10,7 @@
 #include "mediacore/runtime/LMStrCompare.h"
 #include "mediacore/runtime/LMStrCopy.h"
 #include "mediacore/sharing/KRXServerRequest.h"
+#include "mediacore/sharing/ShServer.h"
 #include "mediacore/sharing/ShSharingServices.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -174,6 +175,14 @@ OSStatus LMServerClearControlPromptMessage(AppContext* context) {
     ShServer* server = serverOf(context);
     if (!server) return kLMParamErr;
     ShServerClearControlPrompt(server);
+    return kLMNoErr;
+}
+
+OSStatus LMServerGetSessionPeerAddress(AppContext* context, uint32_t sessionId, std::string* address) {
+    ShServer* server = serverOf(context);
+    ShSession* session = server ? server->findSession(sessionId) : nullptr;
+    if (!session || !address) return kLMParamErr;
+    *address = session->address;
     return kLMNoErr;
 }
 

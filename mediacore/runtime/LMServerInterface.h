@@ -4,6 +4,7 @@
 #include "platform/base/Value.h"
 
 #include <cstdint>
+#include <string>
 
 struct AppContext;
 struct LMContentRating;
@@ -32,6 +33,9 @@ OSStatus LMServerClearControlPromptMessage(AppContext* context);
 uint32_t LMServerGetDatabaseRevision(AppContext* context);
 uint32_t LMServerGetPlayStatusRevision(AppContext* context);
 uint32_t LMServerGetSourcesRevision(AppContext* context);
+// The address a live session's login came from, as text ("127.0.0.1", "::1"); -50 when the
+// session has ended or there is no server.
+OSStatus LMServerGetSessionPeerAddress(AppContext* context, uint32_t sessionId, std::string* address);
 
 void LMServerRequestRetain(KRXServerRequest* request);
 void LMServerRequestRelease(KRXServerRequest* request);

@@ -350,8 +350,8 @@ bool ShControlPromptUpdateResponse::writeBody() {
     uint64_t outer = openContainer(LMFourCC("cmcp"));
     _content->addInt(LMFourCC("mstt"), uint32_t(_status));
     _content->addInt(LMFourCC("miid"), revision);
-    for (const auto& [key, entry] : prompt.dictionaryValue()) {
-        if (!entry.isDictionary()) continue;
+    auto writeEntry = [this](const pf::Value& entry) {
+        if (!entry.isDictionary()) return;
         uint64_t item = openContainer(LMFourCC("mdcl"));
         for (const auto& [name, value] : entry.dictionaryValue()) {
             if (!value.isString()) continue;
@@ -362,6 +362,12 @@ bool ShControlPromptUpdateResponse::writeBody() {
             else if (lower == "attributes") _content->addCString(LMFourCC("cmca"), value.stringValue().c_str());
         }
         closeContainer(item);
+    };
+    // The shell hands the entries over as a list; a dictionary of entries is taken too.
+    if (prompt.isArray()) {
+        for (const auto& entry : prompt.arrayValue()) writeEntry(entry);
+    } else {
+        for (const auto& [key, entry] : prompt.dictionaryValue()) writeEntry(entry);
     }
     closeContainer(outer);
     return true;

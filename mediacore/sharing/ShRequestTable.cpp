@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -44,6 +45,8 @@ ShHTTPResponse* controlPromptUpdateHandler(ShAppAdapter* adapter, ShParsedReques
                                            uint32_t*, const ShConnectionHandle&, bool*) {
     return ShControlPromptUpdateResponseCreate(request, adapter);
 }
+
+constexpr uint32_t kShPromptSessionKey = 0x73736964;  // 'ssid'
 
 // Consecutive {key, length, UTF-8 text} entries, big-endian; reading ends at the first entry
 // that does not fit in what is left or is not UTF-8.
@@ -84,6 +87,9 @@ ShHTTPResponse* controlPromptEntryHandler(ShAppAdapter* adapter, ShParsedRequest
         char guid[24];
         std::snprintf(guid, sizeof(guid), "%016llx", static_cast<unsigned long long>(session->pairingGUID));
         entries.setObjectForKey(pf::Value(guid), "0");
+        // Which session sent the entry, set after the body is read so that no remote can claim
+        // another's: a network remote's raw channel admits the address that session logged in from.
+        entries.setObjectForKey(pf::Value(std::to_string(request->sessionId)), std::to_string(kShPromptSessionKey));
         LMMessageBroadcast(sender, LMFourCC("avTe"), request->promptId, reinterpret_cast<uintptr_t>(&entries));
     }
     return answer;

@@ -16,6 +16,7 @@
 #include "platform/foundation/Timer.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/library/VQLumoraNotifications.h"
+#include "sharing/remotes/KRXRemoteControlMessageHandler.h"
 #include "ui/core/controllers/GXDialog.h"
 #include "ui/core/foundation/GXBackgroundTaskManager.h"
 #include "ui/core/foundation/GXUsageReporter.h"
@@ -104,11 +105,14 @@ KRXTapdeckManager::KRXTapdeckManager(SingletonKey) {
     observe(GXRemoteReadyForPairingNotification, &KRXTapdeckManager::_pairableTapdeckAppeared);
     observe(GXRemotePairingRemovedNotification, &KRXTapdeckManager::_pairableTapdeckDisappeared);
     observe(GXRemotePromptUpdateNotification, &KRXTapdeckManager::_sendPromptUpdate);
+    _remoteMessageHandler = pf::make<KRXRemoteControlMessageHandler>();
 }
 
 KRXTapdeckManager::~KRXTapdeckManager() {
     for (const auto& token : _observerTokens) pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
     _stopTrickSpeedAdvanceTimer();
+    if (_remoteMessageHandler) _remoteMessageHandler->invalidate();
+    _remoteMessageHandler = nullptr;
 }
 
 pf::Ref<GXMediaPlayer> KRXTapdeckManager::touchablePlayer() {

@@ -12,6 +12,7 @@
 
 class GXMediaCollection;
 class GXMediaPlayer;
+class KRXRemoteControlMessageHandler;
 namespace pf {
 class Notification;
 class Timer;
@@ -86,4 +87,6 @@ private:
     std::vector<pf::Value> _pairableTapdecksWhichHaveBeenPaired;
     pf::Ref<pf::Timer> _trickSpeedAdvanceTimer;
     std::vector<pf::Ref<pf::Object>> _observerTokens;
+    // Turns the touch-pad remotes' messages into events.
+    pf::Ref<KRXRemoteControlMessageHandler> _remoteMessageHandler;
 };

@@ -5,6 +5,7 @@
 // go out with curl; DMAP bodies are read back by tests/sharing/support/dmapdump.pl (Net::DAAP::DMAP
 // with the remote-control codes added), one line of "tag{…}" and "tag=value".
 
+#include "mediacore/discovery/TapdeckServices.h"
 #include "mediacore/sharing/ShCoreSharingServices.h"
 #include "mediacore/sharing/ShServer.h"
 #include "platform/foundation/Bundle.h"
@@ -41,6 +42,14 @@ inline std::string readFile(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+// Every remote counts as paired, so that a pairing login gets a session.
+class PairedRemotes final : public TapdeckServices {
+public:
+    PairedRemotes() { TapdeckSetServices(this); }
+    ~PairedRemotes() override { TapdeckSetServices(nullptr); }
+    bool isPairedRemote(AppContext*, uint64_t) override { return true; }
+};
 
 // A running box: the media core made by the shell's handle, its sharing server on loopback, and
 // the cloud library filled from the fixture and connected.

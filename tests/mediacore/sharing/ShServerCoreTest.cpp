@@ -207,6 +207,15 @@ TEST_F(ShSessions, APromptPollWaitsForThePrompt) {
     EXPECT_EQ(prompt.numbers["miid"], 3u);
     EXPECT_EQ(prompt.texts["cmce"], "a");
     EXPECT_EQ(prompt.texts["cmcv"], "b");
+
+    // The list of entries the shell hands over reads the same.
+    held = poll(client, "/ctrl-int/1/controlpromptupdate?prompt-id=" + std::to_string(prompt.numbers["miid"]) +
+                            "&session-id=" + std::to_string(id), kRemote);
+    waitForHeld(1);
+    server->setControlPrompt(pf::Value(pf::Value::Array{pf::Value::dictionary({{"name", "c"}, {"value", "d"}})}));
+    prompt = readDMAP(bodyOf(pumpUntil(std::move(held))));
+    EXPECT_EQ(prompt.texts["cmce"], "c");
+    EXPECT_EQ(prompt.texts["cmcv"], "d");
 }
 
 TEST_F(ShSessions, StoppingAnswersEveryHeldPollWithRevisionZero) {
@@ -307,19 +316,27 @@ TEST_F(ShDispatch, PromptEntriesComeOnlyFromALoggedInRemote) {
     auto seen = broadcastsOf(LMFourCC("avTe"));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].argument1, 5u);
-    EXPECT_EQ(seen[0].fields, pf::Value::dictionary({{"0", "0000000000abcdef"}, {"1", "abc"}}));
+    // The entry names the session it came from under 'ssid', over any the remote put there itself.
+    const std::string ssid = std::to_string(0x73736964);
+    EXPECT_EQ(seen[0].fields,
+              pf::Value::dictionary({{"0", "0000000000abcdef"}, {"1", "abc"}, {ssid, std::to_string(id)}}));
+    EXPECT_EQ(statusLineOf(post(path, entry + std::string("ssid\x00\x00\x00\x03" "999", 11))), "HTTP/1.1 204 No Content");
+    EXPECT_EQ(broadcastsOf(LMFourCC("avTe")).back().fields,
+              pf::Value::dictionary({{"0", "0000000000abcdef"}, {"1", "abc"}, {ssid, std::to_string(id)}}));
 
     EXPECT_EQ(statusLineOf(post("/ctrl-int/1/controlpromptentry?prompt-id=5", entry)), "HTTP/1.1 403 Forbidden");
-    EXPECT_EQ(broadcastsOf(LMFourCC("avTe")).size(), 1u);
+    EXPECT_EQ(broadcastsOf(LMFourCC("avTe")).size(), 2u);
 
     const std::string overlong = entry + std::string("\x00\x00\x00\x02\xFF\xFF\xFF\xFF" "xyz", 11);
     EXPECT_EQ(statusLineOf(post(path, overlong)), "HTTP/1.1 204 No Content");
     seen = broadcastsOf(LMFourCC("avTe"));
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].fields, pf::Value::dictionary({{"0", "0000000000abcdef"}, {"1", "abc"}}));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].fields,
+              pf::Value::dictionary({{"0", "0000000000abcdef"}, {"1", "abc"}, {ssid, std::to_string(id)}}));
     const std::string notText = std::string("\x00\x00\x00\x01\x00\x00\x00\x02\xC3\x28", 10);
     EXPECT_EQ(statusLineOf(post(path, notText)), "HTTP/1.1 204 No Content");
-    EXPECT_EQ(broadcastsOf(LMFourCC("avTe")).back().fields, pf::Value::dictionary({{"0", "0000000000abcdef"}}));
+    EXPECT_EQ(broadcastsOf(LMFourCC("avTe")).back().fields,
+              pf::Value::dictionary({{"0", "0000000000abcdef"}, {ssid, std::to_string(id)}}));
 }
 
 TEST_F(ShDispatch, AnAddressGuessingSessionIdsIsShutOut) {

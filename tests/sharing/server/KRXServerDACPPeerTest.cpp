@@ -48,13 +48,7 @@ namespace {
 using shtest::readFile;
 using shtest::RunningBox;
 
-// Every remote counts as paired, so that a pairing login gets a session.
-class PairedRemotes final : public TapdeckServices {
-public:
-    PairedRemotes() { TapdeckSetServices(this); }
-    ~PairedRemotes() override { TapdeckSetServices(nullptr); }
-    bool isPairedRemote(AppContext*, uint64_t) override { return true; }
-};
+using shtest::PairedRemotes;
 
 // What a remote app says of itself.
 const std::vector<std::string> kRemote = {"Viewer-Only-Client: 1"};

@@ -1,0 +1,12 @@
+#pragma once
+
+class KRXDirectionalRemoteConnectionHandler;
+class KRXDirectionalRemoteMessageDelegate;
+class KRXHIDThread;
+class KRXRemoteControlMessageHandler;
+class KRXTCPConnection;
+class KRXTCPConnectionDelegate;
+class KRXTCPControlReceiver;
+class KRXTCPControlReceiverDelegate;
+class TCPServer;
+class TCPServerDelegate;
