@@ -333,6 +333,16 @@ TEST_F(DuzurazConfigureRefresh, ReportsAFailureOnceAndSaysNothingWhenSkipped) {
         }
     }
     facade->setLoginProcessing(false);
+
+    // A reply that ends on plain http does not count, however good its document.
+    vtest::LoopbackHTTPServer plain([](const vtest::HTTPRequestRecord&) { return vaztest::reply(200, kGoodDocument); });
+    std::unique_ptr<vtest::LoopbackHTTPServer> service = server([&](const vtest::HTTPRequestRecord&) {
+        return vaztest::reply(302, "", {{"Location", plain.url(kConfigPath)}});
+    });
+    clearPosted();
+    runOffTheMainThread([&] { facade->reconfigure(pf::Value()); });
+    EXPECT_EQ(indexOf(DuzurazDidUpdateConfigurationNotification), -1);
+    EXPECT_EQ(indexOf(DuzurazDidFailUpdateConfigurationNotification), 0);
 }
 
 TEST_F(DuzurazConfigureRefresh, ADocumentFromTheServiceReachesTheLibrarysSettings) {
