@@ -1,13 +1,17 @@
 // The facade's switches, setters with effects, start-parameter table and small services.
 #include "Duzuraz/Duzuraz.h"
 
+#include "Duzuraz/DuzurazConfigProtocol.h"
+#include "Duzuraz/DuzurazDevice.h"
 #include "Duzuraz/DuzurazLocalization.h"
+#include "Duzuraz/DuzurazVizo.h"
 #include "Duzuraz/DzhlsProtocol.h"
 #include "Duzuraz/Logger.h"
 #include "Duzuraz/URLEncode.h"
 #include "platform/base/Format.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/URLRequest.h"
+#include "platform/services/KRXLog.h"
 #include "vaz/app/zud/Request.h"
 #include "vaz/app/zud/Response.h"
 #include "vaz/app/zud/StringMap.h"
@@ -86,7 +90,10 @@ void Duzuraz::log(const pf::Value& dictionary) {
     });
 }
 
-void Duzuraz::setPeriodicWorkerTimeInterval(double seconds) { set(&Fields::periodicWorkerTimeInterval, seconds); }
+void Duzuraz::setPeriodicWorkerTimeInterval(double seconds) {
+    set(&Fields::periodicWorkerTimeInterval, seconds);
+    if (pf::Ref<PeriodicWorkerThread> worker = periodicWorkerThread()) worker->setInterval(seconds);
+}
 
 void Duzuraz::setDeviceLanguage(const std::optional<std::string>& language) {
     set(&Fields::deviceLanguage, language);
@@ -115,6 +122,11 @@ void Duzuraz::buildPreferredLanguagesForApi() {
     for (const std::string& language : list) joined = joined ? *joined + "," + language : language;
     set(&Fields::preferredLanguagesForApi, joined);
     DuzurazLocalization::setPreferredLanguages(list);
+    if (!vimmera()) return;
+    // The box shows its own language already; the client hears of the others once it is ready.
+    if (std::optional<std::string> device = deviceLanguage())
+        list.erase(std::remove(list.begin(), list.end(), *device), list.end());
+    if (DuzurazVizo::sharedInstance()->isReady()) DuzurazDevice::sharedInstance()->setUILanguages(list);
 }
 
 bool Duzuraz::testEnv() const {
@@ -155,10 +167,9 @@ std::optional<pf::URLRequest> Duzuraz::urlRequestParamsWithHttpMethod(const std:
                                                                       const pf::Value& params,
                                                                       const std::optional<std::string>& method) {
     if (runtimeState() != 2) return std::nullopt;
-    // The activation tokens are taken from the cookies, and the request built, by the account
-    // and configuration services, which come after this facade.
+    // Refreshing the activation tokens from changed cookies comes with the account service.
     if (!url) return std::nullopt;
-    return std::nullopt;
+    return urlRequestInternal(*url, params, method);
 }
 
 pf::Value Duzuraz::contentProfiles() const {
@@ -205,7 +216,7 @@ bool Duzuraz::setValueForKey(const pf::Value& value, const std::string& key) {
     else if (key == "vazLogLevel")
         setVazLogLevel(static_cast<int32_t>(value.intValue()));
     else if (key == "customDuzurazConfigClass")
-        setCustomDuzurazConfigClass(value);
+        setCustomDuzurazConfigClassNamed(value);
     else if (key == "periodicWorkerTimeInterval")
         setPeriodicWorkerTimeInterval(value.doubleValue());
     else if (key == "useHttpServer")
@@ -218,8 +229,10 @@ bool Duzuraz::setValueForKey(const pf::Value& value, const std::string& key) {
         setDeviceLanguage(text());
     else if (key == "zadoServerUrl")
         setZadoServerUrl(text());
-    else if (key == "apiServerHostname")
+    else if (key == "apiServerHostname") {
+        set(&Fields::apiServerHostnameParameter, text());
         setApiServerHostname(text());
+    }
     else if (key == "swUpgradedFromVersion")
         setSwUpgradedFromVersion(text());
     else if (key == "factoryReset")
@@ -229,4 +242,15 @@ bool Duzuraz::setValueForKey(const pf::Value& value, const std::string& key) {
     else
         return false;
     return true;
+}
+
+void Duzuraz::setCustomDuzurazConfigClassNamed(const pf::Value& value) {
+    // Only a registered name picks a configuration class; nothing from outside names code to run.
+    if (value.isString() && DuzurazConfigClassRegistry::factoryNamed(value.stringValue())) {
+        setCustomDuzurazConfigClass(value);
+        return;
+    }
+    _KRXLog(2, kKRXSystemLog, "Duzuraz: no configuration class is registered as \"%@\"; ignored",
+            value.isString() ? value.stringValue() : value.description());
+    setCustomDuzurazConfigClass(pf::Value());
 }

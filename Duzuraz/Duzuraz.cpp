@@ -1,5 +1,6 @@
 #include "Duzuraz/Duzuraz.h"
 
+#include "Duzuraz/BuiltinConfig.h"
 #include "Duzuraz/DuzurazError.h"
 #include "Duzuraz/DuzurazFacadeServices.h"
 #include "Duzuraz/DuzurazLocalization.h"
@@ -148,6 +149,7 @@ bool Duzuraz::reset() {
         _fields.apiVersion = "2.0";
         _fields.dataDirectory = kDocumentsDirectory;
         _fields.periodicWorkerTimeInterval = 1.0;
+        _fields.periodicWorkerThread = pf::make<PeriodicWorkerThread>(1.0);
         _fields.reconfigureTimeInterval = 3600.0;
         _fields.masterM3u8Prefix = "index";
         _fields.dzhlsProtocol = true;
@@ -385,6 +387,7 @@ void Duzuraz::handleDuzurazDidInitialConfigurationNotification(pf::Notification*
     setConfigError(nullptr);
     setBuiltinConfig(notification->userInfo()[DuzurazNotificationUserInfoBuiltinConfig]);
     setCustomConfig(notification->userInfo()[DuzurazNotificationUserInfoCustomConfig]);
+    applyBuiltinConfig(builtinConfig().objectValueAs<BuiltinConfig>());
     checkIfStartupComplete();
 }
 
@@ -427,6 +430,7 @@ void Duzuraz::handleDuzurazDidUpdateConfigurationNotification(pf::Notification* 
     setConfigError(nullptr);
     setBuiltinConfig(notification->userInfo()[DuzurazNotificationUserInfoBuiltinConfig]);
     setCustomConfig(notification->userInfo()[DuzurazNotificationUserInfoCustomConfig]);
+    applyBuiltinConfig(builtinConfig().objectValueAs<BuiltinConfig>());
 }
 
 void Duzuraz::handleDuzurazDidFailUpdateConfigurationNotification(pf::Notification* notification) {
@@ -478,7 +482,11 @@ void Duzuraz::loginRequired() {
         services->loginRequired();
         return;
     }
-    // Without the account service the answer is the library's registration alone.
+    reportLoginRequiredFromLibrary();
+}
+
+// Until the account service comes, the answer is the library's registration alone.
+void Duzuraz::reportLoginRequiredFromLibrary() {
     duzuraz::VazLib* library = vazLib();
     pf::Value userInfo =
         pf::Value::dictionary({{DuzurazNotificationUserInfoRequired, !(library && library->isRegistered())}});

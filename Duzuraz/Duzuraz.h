@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Duzuraz/ParsableExecutable.h"
+#include "Duzuraz/PeriodicWorkerThread.h"
 #include "platform/base/Error.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class BuiltinConfig;
 class KRXReadWriteFeedResource;
 
 namespace pf {
@@ -73,6 +75,17 @@ inline constexpr const char* kDuzurazUdidSalt = "Tq4wXnb2Lp8sYe";
 inline constexpr const char* kDefaultApiServerHostname = "api.duzuraz.com";
 inline constexpr const char* kDefaultTestApiServerHostname = "api-test.duzuraz.com";
 inline constexpr const char* kTarnbyConfigServerUrl = "https://%@/apps/zeltotarnby/config";
+inline constexpr const char* kDravikConfigServerUrl = "https://%@/apps/dravik/config";
+
+// The configuration service's query and request parameters.
+inline constexpr const char* kDuzurazConfigureParameterCustomer = "customer";
+inline constexpr const char* kDuzurazQueryParamRouting = "routing";
+inline constexpr const char* kDuzurazQueryParamRedirect = "redirect";
+inline constexpr double kDefaultReconfigureTimeInterval = 3600.0;
+// Where the per-account storage keeps the account's preferred languages.
+inline constexpr const char* kDuzurazUserPreferredLanguages = "PreferredLanguages";
+// The preference that forces playback onto the open-connect CDNs.
+inline constexpr const char* kDuzurazForceOpenConnectKey = "DuzurazForceOpenConnect";
 
 // Cookies of the client's earlier generation, dropped once the user is upgraded.
 inline constexpr const char* kDuzurazOldCookieUserId = "user_id";
@@ -195,6 +208,57 @@ public:
     pf::Value contentProfiles() const;
     uint32_t certificationVersion() const { return 0; }
 
+    // --- Configuration (Duzuraz+Configuration.cpp) ------------------------------------------
+    // Copies a configuration into the properties below, under the object lock; none does nothing.
+    // Endpoints from the document are taken only where they stay on the service's own hosts.
+    void applyBuiltinConfig(const pf::Ref<BuiltinConfig>& config);
+    // The query of every configuration request.
+    std::string configQueryParams();
+    // The first configuration: up to three attempts (60, 30 and 30 s), a retry notification before
+    // the second and the third. The result holds "builtinConfig" (and "customConfig"); on failure
+    // it is none and `error` a DuzurazError 128 over the last attempt's error.
+    pf::Value configureError(const pf::Value& params, pf::Ref<pf::Error>* error);
+    // The same, announced as DuzurazDidInitialConfigurationNotification or its failure twin.
+    void configure(const pf::Value& params);
+    // One refresh, announced as DuzurazDidUpdateConfigurationNotification or its failure twin;
+    // nothing while a sign-in runs, nothing for a body that is not UTF-8.
+    void reconfigure(const pf::Value& params);
+    // The next refresh, reconfigureTimeInterval from now, on the periodic worker.
+    void scheduleReconfigure();
+    static double defaultReconfigureTimeInterval() { return kDefaultReconfigureTimeInterval; }
+    // One fetch of the account's preferred languages at a time: 0.1 s from now when immediate,
+    // else 4 hours after a successful fetch and 5 s after a failed one.
+    void scheduleFetchPreferredLanguage(bool immediately);
+    // A request for the service with the caller's parameters and the facade's own (encoded).
+    pf::URLRequest urlRequestInternal(const std::string& url, const pf::Value& params,
+                                      const std::optional<std::string>& method);
+    void resetFeedUrls();
+    // True when the account service gave a user id.
+    bool updateStaleCredentials();
+    // Posts DuzurazUnsupportedSWVersionNotification with a DuzurazError 148 (the message as its
+    // description when given).
+    void unsupportedSWVersion(const std::optional<std::string>& message);
+    void cookieChanged(pf::Notification* notification);
+    bool openConnectForced();
+    pf::Value reportablePlaybackActionId();
+    // The file of extra CA certificates the service requests trust (the developer start's own);
+    // none: the system's alone.
+    std::optional<std::string> serviceTrustAnchorFile() const {
+        std::lock_guard guard(_fieldsLock);
+        return _serviceTrustAnchorFile;
+    }
+    void setServiceTrustAnchorFile(std::optional<std::string> path) {
+        std::lock_guard guard(_fieldsLock);
+        _serviceTrustAnchorFile = std::move(path);
+    }
+    // Tests: the identity the service's queries carry, without a start.
+    void setServiceIdentityForTesting(std::string apiVersion, std::string esnPrefix, std::string applicationVersion,
+                                      std::string applicationName);
+    // Tests: the configuration requests' time-outs multiplied by this (1 unless set).
+    void setConfigurationTimeoutScaleForTesting(double scale);
+    // The login-required answer from the library's registration alone, under the start's name.
+    void reportLoginRequiredFromLibrary();
+
     // Start parameters by key; filled by the reset.
     void registerDefaultParameterItems();
     bool setValueForKey(const pf::Value& value, const std::string& key) override;
@@ -282,6 +346,8 @@ public:
     std::map<std::string, pf::Ref<ParsableExecutable>> parameterItems() const { return get(&Fields::parameterItems); }
     pf::Value customDuzurazConfigClass() const { return get(&Fields::customDuzurazConfigClass); }
     void setCustomDuzurazConfigClass(pf::Value v) { set(&Fields::customDuzurazConfigClass, std::move(v)); }
+    // The start parameter's way in: a name of DuzurazConfigClassRegistry, else none and a warning.
+    void setCustomDuzurazConfigClassNamed(const pf::Value& value);
     pf::Value builtinConfig() const { return get(&Fields::builtinConfig); }
     void setBuiltinConfig(pf::Value v) { set(&Fields::builtinConfig, std::move(v)); }
     pf::Value customConfig() const { return get(&Fields::customConfig); }
@@ -306,11 +372,65 @@ public:
     }
     std::optional<std::string> preferredLanguagesForApi() const { return get(&Fields::preferredLanguagesForApi); }
     std::optional<std::string> geolocationLanguage() const { return get(&Fields::geolocationLanguage); }
+    std::optional<std::string> geolocation() const { return get(&Fields::geolocation); }
+    void setGeolocation(std::optional<std::string> v) { set(&Fields::geolocation, std::move(v)); }
+    std::optional<std::string> geolocationCountry() const { return get(&Fields::geolocationCountry); }
+    void setGeolocationCountry(std::optional<std::string> v) { set(&Fields::geolocationCountry, std::move(v)); }
+    std::optional<std::string> geolocationStatus() const { return get(&Fields::geolocationStatus); }
+    void setGeolocationStatus(std::optional<std::string> v) { set(&Fields::geolocationStatus, std::move(v)); }
+    std::optional<std::string> geolocationLocale() const { return get(&Fields::geolocationLocale); }
+    void setGeolocationLocale(std::optional<std::string> v) { set(&Fields::geolocationLocale, std::move(v)); }
+    bool scheduledPreferredLanguages() const { return get(&Fields::scheduledPreferredLanguages); }
+    void setScheduledPreferredLanguages(bool v) { set(&Fields::scheduledPreferredLanguages, v); }
+    std::mutex& scheduledPreferredLanguagesLock() { return _scheduledPreferredLanguagesLock; }
+    bool preferredLanguagesSuccess() const { return get(&Fields::preferredLanguagesSuccess); }
+    void setPreferredLanguagesSuccess(bool v) { set(&Fields::preferredLanguagesSuccess, v); }
 
     std::optional<std::string> userId() const { return get(&Fields::userId); }
     void setUserId(std::optional<std::string> v) { set(&Fields::userId, std::move(v)); }
     bool cookiesDirty() const { return get(&Fields::cookiesDirty); }
     void setCookiesDirty(bool v) { set(&Fields::cookiesDirty, v); }
+    bool loginProcessing() const { return get(&Fields::loginProcessing); }
+    void setLoginProcessing(bool v) { set(&Fields::loginProcessing, v); }
+
+    // The periodic worker: made by the reset with periodicWorkerTimeInterval, started by the
+    // services once the start has completed; dropped by the shutdown.
+    pf::Ref<PeriodicWorkerThread> periodicWorkerThread() const { return get(&Fields::periodicWorkerThread); }
+    void setPeriodicWorkerThread(pf::Ref<PeriodicWorkerThread> v) { set(&Fields::periodicWorkerThread, std::move(v)); }
+
+    // --- Values of the applied configuration: none (false) until a configuration is applied;
+    // neither the reset nor the shutdown clears them ------------------------------------------
+    bool configurationApplied() const { return applied(&Applied::applied); }
+    std::optional<double> moviePeakBandwidthMultiplier() const { return applied(&Applied::moviePeakBandwidthMultiplier); }
+    std::optional<double> selectedCdnBandwidthMultiplier() const {
+        return applied(&Applied::selectedCdnBandwidthMultiplier);
+    }
+    std::optional<double> movieNorminalToPeakBandwidthMultiplier() const {
+        return applied(&Applied::movieNorminalToPeakBandwidthMultiplier);
+    }
+    std::optional<double> movieIFrameBandwidthMultiplier() const {
+        return applied(&Applied::movieIFrameBandwidthMultiplier);
+    }
+    std::optional<int64_t> initialBitrateCapKbps() const { return applied(&Applied::initialBitrateCapKbps); }
+    std::optional<std::vector<std::string>> cdnOpenConnectForcedGroup() const {
+        return applied(&Applied::cdnOpenConnectForcedGroup);
+    }
+    // A dictionary, or none.
+    pf::Value hlsFlags() const { return applied(&Applied::hlsFlags); }
+    std::optional<int64_t> connectTimeoutMS() const { return applied(&Applied::connectTimeoutMS); }
+    std::optional<int64_t> connectTimeoutSlowMS() const { return applied(&Applied::connectTimeoutSlowMS); }
+    std::optional<int64_t> connectRetries() const { return applied(&Applied::connectRetries); }
+    std::optional<int64_t> prefetchTimeoutInSeconds() const { return applied(&Applied::prefetchTimeoutInSeconds); }
+    std::optional<int64_t> headerDownloaderCacheSize() const { return applied(&Applied::headerDownloaderCacheSize); }
+    std::optional<int64_t> manifestExpirationInSeconds() const {
+        return applied(&Applied::manifestExpirationInSeconds);
+    }
+    bool roundForTargetDuration() const { return applied(&Applied::roundForTargetDuration); }
+    bool stallNotificationIntrplay() const { return applied(&Applied::stallNotificationIntrplay); }
+    bool http500RetriesMethod() const { return applied(&Applied::http500RetriesMethod); }
+    bool contentHeaderCacheEnabled() const { return applied(&Applied::contentHeaderCacheEnabled); }
+    bool supportAssistiveAudio() const { return applied(&Applied::supportAssistiveAudio); }
+    bool supportTitleAudioSelection() const { return applied(&Applied::supportTitleAudioSelection); }
 
     bool dzhlsProtocol() const { return get(&Fields::dzhlsProtocol); }
     std::optional<std::string> masterM3u8Prefix() const { return get(&Fields::masterM3u8Prefix); }
@@ -328,6 +448,9 @@ public:
     }
     // The client's media control while no playback manager takes it.
     std::shared_ptr<duzuraz::mediacontrol::IMediaControl> mediaControl() const { return get(&Fields::mediaControl); }
+    void setMediaControl(std::shared_ptr<duzuraz::mediacontrol::IMediaControl> v) {
+        set(&Fields::mediaControl, std::move(v));
+    }
 
     // Taken by the bridge's pings with a try-lock and held by the stop of the bridge.
     bool tryLockPing() { return _pingLock.try_lock(); }
@@ -375,9 +498,14 @@ private:
 
         std::optional<std::string> deviceLanguage, preferredLanguagesForApi, geolocationLanguage;
         std::optional<std::vector<std::string>> userAccountPreferredLanguages;
+        std::optional<std::string> geolocation, geolocationCountry, geolocationStatus, geolocationLocale;
+        bool scheduledPreferredLanguages = false, preferredLanguagesSuccess = false;
+        // The host the start parameter named, which a configuration may keep.
+        std::optional<std::string> apiServerHostnameParameter;
 
         std::optional<std::string> userId;
-        bool cookiesDirty = false;
+        bool cookiesDirty = false, loginProcessing = false;
+        pf::Ref<PeriodicWorkerThread> periodicWorkerThread;
 
         bool dzhlsProtocol = false;
         std::optional<std::string> masterM3u8Prefix, localhost;
@@ -385,6 +513,24 @@ private:
         bool supportUnmuxedStreams = false;
         std::shared_ptr<duzuraz::mediacontrol::IMediaControl> mediaControl;
     };
+
+    // What applyBuiltinConfig writes, under _fieldsLock.
+    struct Applied {
+        bool applied = false;
+        std::optional<double> moviePeakBandwidthMultiplier, selectedCdnBandwidthMultiplier,
+            movieNorminalToPeakBandwidthMultiplier, movieIFrameBandwidthMultiplier;
+        std::optional<int64_t> initialBitrateCapKbps, connectTimeoutMS, connectTimeoutSlowMS, connectRetries,
+            prefetchTimeoutInSeconds, headerDownloaderCacheSize, manifestExpirationInSeconds;
+        std::optional<std::vector<std::string>> cdnOpenConnectForcedGroup;
+        pf::Value hlsFlags;
+        bool roundForTargetDuration = false, stallNotificationIntrplay = false, http500RetriesMethod = false,
+             contentHeaderCacheEnabled = false, supportAssistiveAudio = false, supportTitleAudioSelection = false;
+    };
+    template <typename T>
+    T applied(T Applied::*field) const {
+        std::lock_guard guard(_fieldsLock);
+        return _applied.*field;
+    }
 
     template <typename T>
     T get(T Fields::*field) const {
@@ -409,6 +555,9 @@ private:
 
     mutable std::mutex _fieldsLock;
     Fields _fields;
+    Applied _applied;
+    std::optional<std::string> _serviceTrustAnchorFile;
+    double _configurationTimeoutScale = 1.0;
     // Set by the developer start before the start's reset, so kept apart from the fields.
     std::optional<std::string> _zadoCAFilePath;
     // Around the start, the shutdown, the ZADO endpoint and the test environment.

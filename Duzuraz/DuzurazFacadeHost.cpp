@@ -3,6 +3,10 @@
 #include "Duzuraz/Duzuraz.h"
 #include "Duzuraz/DuzurazFacadeAPI.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 // The library resolves this under the box root itself, so it gets the box path.
 std::string DuzurazFacadeHost::dataDirectory() const { return Duzuraz::sharedInstance()->dataDirectory().value_or(""); }
 
@@ -57,3 +61,64 @@ void DuzurazFacadeHost::objectsync() { DuzurazFacadeAPI::sharedInstance()->objec
 void DuzurazFacadeHost::writeResponse(std::string json) { DuzurazFacadeAPI::sharedInstance()->writeResponse(json); }
 
 void DuzurazFacadeHost::cleanup() { DuzurazFacadeAPI::sharedInstance()->cleanup(); }
+
+namespace {
+
+// A setting of the applied configuration, the library's own default until there is one.
+int applied(std::optional<int64_t> value, int fallback) {
+    if (!value) return fallback;
+    return static_cast<int>(std::clamp<int64_t>(*value, INT32_MIN, INT32_MAX));
+}
+
+bool appliedSwitch(bool (Duzuraz::*value)() const, bool fallback) {
+    pf::Ref<Duzuraz> facade = Duzuraz::sharedInstance();
+    return facade->configurationApplied() ? (facade.get()->*value)() : fallback;
+}
+
+}  // namespace
+
+bool DuzurazFacadeHost::http500RetriesMethod() const {
+    return appliedSwitch(&Duzuraz::http500RetriesMethod, DuzurazHost::http500RetriesMethod());
+}
+
+bool DuzurazFacadeHost::contentHeaderCacheEnabled() const {
+    return appliedSwitch(&Duzuraz::contentHeaderCacheEnabled, DuzurazHost::contentHeaderCacheEnabled());
+}
+
+int DuzurazFacadeHost::manifestExpirationInSeconds() const {
+    return applied(Duzuraz::sharedInstance()->manifestExpirationInSeconds(), DuzurazHost::manifestExpirationInSeconds());
+}
+
+int DuzurazFacadeHost::headerDownloaderCacheSize() const {
+    return applied(Duzuraz::sharedInstance()->headerDownloaderCacheSize(), DuzurazHost::headerDownloaderCacheSize());
+}
+
+int DuzurazFacadeHost::prefetchTimeoutInSeconds() const {
+    return applied(Duzuraz::sharedInstance()->prefetchTimeoutInSeconds(), DuzurazHost::prefetchTimeoutInSeconds());
+}
+
+int DuzurazFacadeHost::connectTimeoutMS() const {
+    return applied(Duzuraz::sharedInstance()->connectTimeoutMS(), DuzurazHost::connectTimeoutMS());
+}
+
+int DuzurazFacadeHost::connectTimeoutSlowMS() const {
+    return applied(Duzuraz::sharedInstance()->connectTimeoutSlowMS(), DuzurazHost::connectTimeoutSlowMS());
+}
+
+int DuzurazFacadeHost::connectRetries() const {
+    return applied(Duzuraz::sharedInstance()->connectRetries(), DuzurazHost::connectRetries());
+}
+
+bool DuzurazFacadeHost::roundForTargetDuration() const {
+    return appliedSwitch(&Duzuraz::roundForTargetDuration, DuzurazHost::roundForTargetDuration());
+}
+
+bool DuzurazFacadeHost::stallNotificationIntrplay() const {
+    return appliedSwitch(&Duzuraz::stallNotificationIntrplay, DuzurazHost::stallNotificationIntrplay());
+}
+
+void DuzurazFacadeHost::unsupportedSWVersion(std::optional<std::string> userText) {
+    Duzuraz::sharedInstance()->unsupportedSWVersion(userText);
+}
+
+void DuzurazFacadeHost::updateStaleCredentials() { (void)Duzuraz::sharedInstance()->updateStaleCredentials(); }

@@ -16,6 +16,20 @@ public:
     std::string zadoCAFilePath() const override;
     bool isLoggingToConsole() const override;
 
+    // The applied configuration's settings; the built-in values until one is applied.
+    bool http500RetriesMethod() const override;
+    bool contentHeaderCacheEnabled() const override;
+    int manifestExpirationInSeconds() const override;
+    int headerDownloaderCacheSize() const override;
+    int prefetchTimeoutInSeconds() const override;
+    int connectTimeoutMS() const override;
+    int connectTimeoutSlowMS() const override;
+    int connectRetries() const override;
+    bool roundForTargetDuration() const override;
+    bool stallNotificationIntrplay() const override;
+    void unsupportedSWVersion(std::optional<std::string> userText) override;
+    void updateStaleCredentials() override;
+
     std::string zadoServerUrl() const override;
     std::optional<std::string> userAgentApplicationVersion() const override;
     void setUserAccountPreferredLanguages(std::vector<std::string> languages) override;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace duzuraz::mediacontrol {
 class IMediaControl;
@@ -39,6 +40,11 @@ public:
     // (on the bridge's thread).
     virtual void mediaDidHandleZadoError(const pf::Value& event) {}
     virtual void mediaDidFailOpen(const pf::Value& event) {}
+    // The account service's answers, on the caller's thread; none while there is none.
+    virtual std::optional<std::string> fetchUserId() { return std::nullopt; }
+    virtual std::optional<std::vector<std::string>> fetchPreferredLanguages() { return std::nullopt; }
+    // The playback manager's action id of the current playback, for the service's reports.
+    virtual pf::Value reportableActionId() { return pf::Value::dictionary(); }
 
     static std::shared_ptr<DuzurazFacadeServices> shared() {
         std::lock_guard guard(slotLock());

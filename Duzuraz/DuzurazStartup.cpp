@@ -5,6 +5,7 @@
 #include "Duzuraz/DuzurazNotifications.h"
 #include "Duzuraz/DuzurazPlaylistBridge.h"
 #include "Duzuraz/DuzurazPlaylistSettings.h"
+#include "Duzuraz/DuzurazServices.h"
 #include "Duzuraz/DuzurazVizo.h"
 #include "Duzuraz/PlaylistBuilder.h"
 #include "platform/foundation/ApplicationNotifications.h"
@@ -60,7 +61,16 @@ std::optional<DuzurazDeveloperStart> DuzurazDeveloperStartFromPreferences(const 
     if (parsed.isNull() || !parsed.isHTTPSURL()) return refuse("the ZADO URL is not https");
     if (!isLoopbackHost(parsed.host())) return refuse("the ZADO URL's host is not 127.0.0.1, 127.0.0.2 or ::1");
     if (!isReadableFile(*caFile)) return refuse("the CA file cannot be read");
-    return DuzurazDeveloperStart{*url, *caFile};
+    DuzurazDeveloperStart start{*url, *caFile, std::nullopt};
+    if (const std::optional<std::string> api = preferences.stringForKey(kDuzurazDeveloperApiServerHostnameKey)) {
+        // A host and port, nothing more: it becomes the configuration service's https URL.
+        const pf::URL host = pf::URL::URLWithString("https://" + *api + "/");
+        if (host.isNull() || host.path() != "/" || !host.query().empty() || api->find_first_of("/?#@") != std::string::npos)
+            return refuse("the API host is not a host and port");
+        if (!isLoopbackHost(host.host())) return refuse("the API host is not 127.0.0.1, 127.0.0.2 or ::1");
+        start.apiServerHostname = *api;
+    }
+    return start;
 }
 
 void DuzurazRunDeveloperStart(const DuzurazDeveloperStart& start) {
@@ -85,15 +95,21 @@ void DuzurazRunDeveloperStart(const DuzurazDeveloperStart& start) {
     (void)listening;
     pf::Ref<Duzuraz> facade = Duzuraz::sharedInstance();
     facade->setZadoCAFilePath(start.caFile);
+    pf::Value params = pf::Value::dictionary({{DuzurazStartParamZadoServerUrl, start.zadoServerUrl}});
+    if (start.apiServerHostname) {
+        params.setObjectForKey(*start.apiServerHostname, DuzurazStartParamAPIServerHostname);
+        facade->setServiceTrustAnchorFile(start.caFile);
+        _KRXLog(3, kKRXSystemLog, "Duzuraz developer configuration: https://%@/", *start.apiServerHostname);
+    }
     pf::Ref<KRXPreferenceFeedResource> storage =
         KRXPreferenceFeedResource::initWithPath(pf::boxPath(kDeveloperFeedStoragePath));
-    facade->startNewUidFeedStorageParams(
-        KRXDevice::uniqueIdentifier(), "", pf::IRef<KRXReadWriteFeedResource>(storage),
-        pf::Value::dictionary({{DuzurazStartParamZadoServerUrl, start.zadoServerUrl}}));
+    facade->startNewUidFeedStorageParams(KRXDevice::uniqueIdentifier(), "", pf::IRef<KRXReadWriteFeedResource>(storage),
+                                         params);
 }
 
 void DuzurazInstallStartupService() {
     duzuraz::DuzurazHost::setSharedInstance(std::make_shared<DuzurazFacadeHost>());
+    DuzurazFacadeServices::setShared(std::make_shared<DuzurazServices>());
     duzuraz::DuzurazPlaylistHost::setSharedInstance(std::make_shared<duzuraz::DuzurazPlaylistBridge>());
     // The master playlist's key and the figures of the applied configuration, read afresh for
     // every playlist.

@@ -10,14 +10,19 @@ class KRXPreferences;
 // readable CA file, both needed.
 inline constexpr const char* kDuzurazDeveloperZadoServerUrlKey = "DuzurazDeveloperZadoServerUrl";
 inline constexpr const char* kDuzurazDeveloperZadoCAFileKey = "DuzurazDeveloperZadoCAFile";
+// Optional: the configuration service's host and port on this machine ("127.0.0.1:PORT"), which
+// the same CA file vouches for.
+inline constexpr const char* kDuzurazDeveloperApiServerHostnameKey = "DuzurazDeveloperApiServerHostname";
 
 struct DuzurazDeveloperStart {
     std::string zadoServerUrl;
     std::string caFile;
+    std::optional<std::string> apiServerHostname;
 };
 
-// Installs the facade as the client library's host and shuts it down when the program ends; once
-// the main loop runs, the developer start when the preferences ask for one.
+// Installs the facade as the client library's host and its services (DuzurazServices), and shuts
+// it down when the program ends; once the main loop runs, the developer start when the
+// preferences ask for one.
 void DuzurazInstallStartupService();
 
 // The developer start the preferences ask for; none without both keys right, with `warning` set

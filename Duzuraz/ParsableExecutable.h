@@ -11,6 +11,8 @@ class DuzurazKeyValueCoding {
 public:
     // False for a key the target does not know.
     virtual bool setValueForKey(const pf::Value& value, const std::string& key) = 0;
+    // The value under the key; none for an unknown or unset key.
+    virtual pf::Value valueForKey(const std::string& key) const { return pf::Value(); }
 
 protected:
     ~DuzurazKeyValueCoding() = default;

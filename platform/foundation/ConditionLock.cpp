@@ -30,6 +30,13 @@ void ConditionLock::lockWhenCondition(int condition) {
     _locked = true;
 }
 
+bool ConditionLock::tryLockWhenCondition(int condition) {
+    std::lock_guard lock(_wait.mutex());
+    if (_locked || _condition != condition) return false;
+    _locked = true;
+    return true;
+}
+
 bool ConditionLock::lockWhenConditionBeforeDate(int condition, Date limit) {
     auto clock = Clock::current();
     double deadline = clock->uptime() + limit.timeIntervalSinceDate(clock->date());

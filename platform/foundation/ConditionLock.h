@@ -18,6 +18,8 @@ public:
     void lock();
     void unlock();
     void lockWhenCondition(int condition);
+    // Takes the lock only when it is free and has that condition, without waiting.
+    [[nodiscard]] bool tryLockWhenCondition(int condition);
     // False when the date came first; the lock is then not held.
     [[nodiscard]] bool lockWhenConditionBeforeDate(int condition, Date limit);
     void unlockWithCondition(int condition);

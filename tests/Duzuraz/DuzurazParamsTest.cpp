@@ -1,3 +1,4 @@
+#include "Duzuraz/DuzurazConfigProtocol.h"
 #include "Duzuraz/DzhlsProtocol.h"
 #include "Duzuraz/DuzurazLocalization.h"
 #include "platform/foundation/URLRequest.h"
@@ -20,7 +21,11 @@ TEST_F(FacadeParams, ValuesOfTheWrongClassAreSkipped) {
     EXPECT_EQ(facade->userAgentApplicationName(), "Before");
     EXPECT_EQ(facade->vazLogLevel(), 30);
     EXPECT_EQ(facade->pinnedCdnId(), 7);
+    EXPECT_TRUE(facade->customDuzurazConfigClass().isNull()) << "only a registered name picks a class";
+    DuzurazConfigClassRegistry::registerClass("AnyValue", [] { return pf::IRef<DuzurazConfigProtocol>(); });
+    facade->updateParams(pf::Value::dictionary({{DuzurazStartParamCustomDuzurazConfigClass, "AnyValue"}}));
     EXPECT_EQ(facade->customDuzurazConfigClass(), pf::Value("AnyValue"));
+    DuzurazConfigClassRegistry::registerClass("AnyValue", nullptr);
 
     facade->updateParams(pf::Value::dictionary({{DuzurazStartParamUserAgent, "After/2 OS/3"},
                                                 {DuzurazStartParamVazLogLevel, 40},

@@ -61,5 +61,33 @@ TEST_F(DeveloperStart, OnlyALoopbackHttpsURLWithAReadableCAFileStarts) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Duzuraz bridge ready"), 1);
 }
 
+TEST_F(DeveloperStart, AThirdKeyPointsTheConfigurationAtALoopbackHostAndPort) {
+    pf::Ref<KRXPreferences> preferences = KRXPreferences::preferencesForDomain("com.zelto.test.duzuraz");
+    preferences->setObjectForKey(stub.url("/zado/controller"), kDuzurazDeveloperZadoServerUrlKey);
+    preferences->setObjectForKey(ca.rootFile(), kDuzurazDeveloperZadoCAFileKey);
+    const std::pair<const char*, bool> hosts[] = {
+        {"127.0.0.1:4443", true}, {"[::1]:4443", true},      {"10.0.0.1:4443", false},
+        {"127.0.0.1:4443/x", false}, {"user@127.0.0.1:1", false}, {"127.0.0.1:x", false}};
+    for (const auto& [host, usable] : hosts) {
+        preferences->setObjectForKey(pf::Value(host), kDuzurazDeveloperApiServerHostnameKey);
+        std::string warning;
+        const std::optional<DuzurazDeveloperStart> start = DuzurazDeveloperStartFromPreferences(*preferences, &warning);
+        EXPECT_EQ(start.has_value(), usable) << host;
+        EXPECT_EQ(warning.empty(), usable) << host;
+        if (start) {
+            EXPECT_EQ(start->apiServerHostname, std::optional<std::string>(host));
+        }
+    }
+
+    preferences->setObjectForKey(pf::Value("127.0.0.1:4443"), kDuzurazDeveloperApiServerHostnameKey);
+    const std::optional<DuzurazDeveloperStart> start = DuzurazDeveloperStartFromPreferences(*preferences, nullptr);
+    ASSERT_TRUE(start);
+    DuzurazRunDeveloperStart(*start);
+    ASSERT_TRUE(waitFor(DuzurazDidStartNotification));
+    EXPECT_EQ(facade->configServerUrl(), std::optional<std::string>("https://127.0.0.1:4443/apps/zeltotarnby/config"));
+    EXPECT_EQ(facade->serviceTrustAnchorFile(), std::optional<std::string>(ca.rootFile()));
+    facade->setServiceTrustAnchorFile(std::nullopt);
+}
+
 }  // namespace
 }  // namespace duzuraztest

@@ -1,8 +1,12 @@
-// duzuraz_start URL CAFILE [--dump]: starts the Duzuraz facade as the shell would, against the ZADO
-// service at URL (checked with CAFILE), in a fresh box root; prints each facade notification's name
-// and its user-information keys, the runtime state once the start has ended either way, and again
-// once the facade has stopped. With --dump, after a start, what the bridge's objects synced to the
-// facade (no identifier or cookie). Exit 0 when the start succeeded, 1 when it failed, 2 on bad use.
+// duzuraz_start URL CAFILE [--dump] [--api-host HOST:PORT [--configure]]: starts the Duzuraz facade
+// as the shell would, against the ZADO service at URL (checked with CAFILE), in a fresh box root;
+// prints each facade notification's name and its user-information keys, the runtime state once the
+// start has ended either way, and again once the facade has stopped. With --dump, after a start,
+// what the bridge's objects synced to the facade (no identifier or cookie). --api-host names the
+// configuration service's host (checked with CAFILE too); --configure then fetches its document
+// once after the start, applies it and prints its connectTimeoutMS and the configuration URL.
+// Exit 0 when the start (and the configuration) succeeded, 1 when not, 2 on bad use.
+#include "Duzuraz/BuiltinConfig.h"
 #include "Duzuraz/Duzuraz.h"
 #include "Duzuraz/DuzurazDevice.h"
 #include "Duzuraz/DuzurazRegistration.h"
@@ -12,17 +16,31 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URL.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 int main(int argc, char** argv) {
-    const bool dump = argc == 4 && std::string(argv[3]) == "--dump";
-    if (argc != 3 && !dump) {
-        std::fprintf(stderr, "usage: duzuraz_start URL CAFILE [--dump]\n");
+    bool dump = false, configure = false, bad = argc < 3;
+    std::optional<std::string> apiHost;
+    for (int index = 3; index < argc; ++index) {
+        const std::string option = argv[index];
+        if (option == "--dump")
+            dump = true;
+        else if (option == "--configure")
+            configure = true;
+        else if (option == "--api-host" && index + 1 < argc)
+            apiHost = argv[++index];
+        else
+            bad = true;
+    }
+    if (bad || (configure && !apiHost)) {
+        std::fprintf(stderr, "usage: duzuraz_start URL CAFILE [--dump] [--api-host HOST:PORT [--configure]]\n");
         return 2;
     }
     char pattern[] = "/tmp/duzuraz-start-XXXXXX";
@@ -47,9 +65,27 @@ int main(int argc, char** argv) {
             }));
     pf::Ref<Duzuraz> facade = Duzuraz::sharedInstance();
     facade->setZadoCAFilePath(std::string(argv[2]));
-    facade->startNewUidParams("duzuraz-start", "", pf::Value::dictionary({{DuzurazStartParamZadoServerUrl, argv[1]}}));
+    pf::Value params = pf::Value::dictionary({{DuzurazStartParamZadoServerUrl, argv[1]}});
+    if (apiHost) {
+        params.setObjectForKey(*apiHost, DuzurazStartParamAPIServerHostname);
+        facade->setServiceTrustAnchorFile(std::string(argv[2]));
+    }
+    facade->startNewUidParams("duzuraz-start", "", params);
     while (!ended) pf::RunLoop::main()->runOnce(0.1);
     std::printf("runtimeState %d\n", facade->runtimeState());
+    bool configured = !configure;
+    if (started && configure) {
+        pf::Ref<pf::Error> error;
+        const pf::Value result = facade->configureError(pf::Value(), &error);
+        facade->applyBuiltinConfig(result[DuzurazNotificationUserInfoBuiltinConfig].objectValueAs<BuiltinConfig>());
+        configured = result.count() > 0;
+        if (!configured) std::printf("configuration failed: %s\n", error ? error->description().c_str() : "");
+        const pf::URL url = pf::URL::URLWithString(facade->configServerUrl().value_or(""));
+        std::printf("connectTimeoutMS %lld\n", static_cast<long long>(facade->connectTimeoutMS().value_or(-1)));
+        const std::string port = url.port() > 0 ? ":" + std::to_string(url.port()) : std::string();
+        std::printf("configServerUrl %s://%s%s%s\n", url.scheme().c_str(), url.host().c_str(), port.c_str(),
+                    url.path().c_str());
+    }
     if (started && dump) {
         pf::Ref<DuzurazVizo> vizo = DuzurazVizo::sharedInstance();
         pf::Ref<DuzurazDevice> device = DuzurazDevice::sharedInstance();
@@ -67,5 +103,5 @@ int main(int argc, char** argv) {
         pf::NotificationCenter::defaultCenter()->removeObserver(observer.get());
     duzuraz::DuzurazHost::setSharedInstance(nullptr);
     (void)!std::system(("rm -rf '" + work + "'").c_str());
-    return started ? 0 : 1;
+    return started && configured ? 0 : 1;
 }

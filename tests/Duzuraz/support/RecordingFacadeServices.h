@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,29 @@ public:
         std::lock_guard guard(lock);
         mediaEvents.push_back(event);
     }
+    std::optional<std::string> fetchUserId() override {
+        record("fetchUserId");
+        std::lock_guard guard(lock);
+        return userIdAnswer;
+    }
+    std::optional<std::vector<std::string>> fetchPreferredLanguages() override {
+        record("fetchPreferredLanguages");
+        std::lock_guard guard(lock);
+        return languagesAnswer;
+    }
+    pf::Value reportableActionId() override {
+        std::lock_guard guard(lock);
+        return actionId;
+    }
+    // What the account service and the playback manager answer.
+    void script(std::optional<std::string> userId, std::optional<std::vector<std::string>> languages,
+                pf::Value reportable = pf::Value::dictionary()) {
+        std::lock_guard guard(lock);
+        userIdAnswer = std::move(userId);
+        languagesAnswer = std::move(languages);
+        actionId = std::move(reportable);
+    }
+
     // The listener events the media object handed on, in order.
     std::vector<pf::Value> mediaEventsReceived() {
         std::lock_guard guard(lock);
@@ -96,6 +120,9 @@ private:
     std::mutex lock;
     std::vector<std::string> recorded;
     std::vector<pf::Value> mediaEvents;
+    std::optional<std::string> userIdAnswer;
+    std::optional<std::vector<std::string>> languagesAnswer;
+    pf::Value actionId = pf::Value::dictionary();
 };
 
 }  // namespace duzuraztest

@@ -79,5 +79,10 @@ TEST_F(ThreadTest, ConditionLockWaitsForItsConditionOrTheClock) {
     worker.join();
     EXPECT_EQ(lock.condition(), 8);
     EXPECT_TRUE(lock.lockWhenConditionBeforeDate(8, in(1)));
+    EXPECT_FALSE(lock.tryLockWhenCondition(8)) << "held";
     lock.unlock();
+    EXPECT_FALSE(lock.tryLockWhenCondition(1)) << "another condition";
+    ASSERT_TRUE(lock.tryLockWhenCondition(8));
+    lock.unlockWithCondition(2);
+    EXPECT_EQ(lock.condition(), 2);
 }

@@ -65,6 +65,8 @@ public:
     virtual int connectRetries() const { return 3; }
     // Whether playlist target durations round to nearest (else up).
     virtual bool roundForTargetDuration() const { return true; }
+    // Whether stalls are reported while playing (not only at the start).
+    virtual bool stallNotificationIntrplay() const { return false; }
 
     // What the bridge asks of the facade. The ZADO URL defaults to the library's own.
     virtual std::string zadoServerUrl() const;

@@ -1,0 +1,36 @@
+#include "Duzuraz/DuzurazServices.h"
+
+#include "Duzuraz/Duzuraz.h"
+#include "Duzuraz/DuzurazNotifications.h"
+#include "Duzuraz/PeriodicWorkerThread.h"
+
+void DuzurazServices::loginRequired() { Duzuraz::sharedInstance()->reportLoginRequiredFromLibrary(); }
+
+// Without the account service there is nothing to upgrade.
+void DuzurazServices::upgradeCustomerBoundCookiesToDoubleBound() {
+    pf::Ref<Duzuraz> facade = Duzuraz::sharedInstance();
+    facade->postNotificationNameObjectUserInfo(DuzurazDidUserUpgradeNotification, pf::Ref<pf::Object>(facade),
+                                               pf::Value());
+}
+
+void DuzurazServices::scheduleReconfigure() { Duzuraz::sharedInstance()->scheduleReconfigure(); }
+
+void DuzurazServices::startPeriodicWorker(double interval) {
+    pf::Ref<Duzuraz> facade = Duzuraz::sharedInstance();
+    pf::Ref<PeriodicWorkerThread> worker = facade->periodicWorkerThread();
+    if (!worker || worker->isCancelled()) {
+        worker = pf::make<PeriodicWorkerThread>(interval);
+        facade->setPeriodicWorkerThread(worker);
+    }
+    worker->setInterval(interval);
+    worker->setEnabled(true);
+    worker->start();
+}
+
+void DuzurazServices::cancelPeriodicWorker() {
+    if (pf::Ref<PeriodicWorkerThread> worker = Duzuraz::sharedInstance()->periodicWorkerThread()) worker->cancel();
+}
+
+void DuzurazServices::setMediaControl(std::shared_ptr<duzuraz::mediacontrol::IMediaControl> mediaControl) {
+    Duzuraz::sharedInstance()->setMediaControl(std::move(mediaControl));
+}
