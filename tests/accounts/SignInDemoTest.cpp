@@ -107,7 +107,7 @@ TEST_F(SignInDemoTest, EventsThatEndWithADialogUpFailInsteadOfHanging) {
 }
 
 TEST_F(SignInDemoTest, WithoutTheLanshareManagerTheLanshareSignInFailsAndSendsNothing) {
-    // The name and the password; the failure's retry offer is declined.
+    // The name and the password, and the failure's dialog acknowledged.
     DemoRun run =
         runDemo("--type lanshare --store " + store.folder() + " --events text:alice,Select,text:secret,Select,Select");
     EXPECT_EQ(run.status, 0) << run.output;
