@@ -68,10 +68,23 @@ void KRXPFUserNotificationCenter::startUserNotificationCenter() {
         sharedSlot() = pf::make<KRXPFUserNotificationCenter>();
         center = sharedSlot();
     }
-    auto platform = KRXUserNotificationCenter::sharedCenter();
-    platform->initializeNotificationCenterWithDelegate(pf::IWeak<KRXUserNotificationDelegate>(center));
+    KRXUserNotificationCenter::sharedCenter()->initializeNotificationCenterWithDelegate(
+        pf::IWeak<KRXUserNotificationDelegate>(center));
+    registerOwnOperationClasses();
+}
+
+void KRXPFUserNotificationCenter::registerOwnOperationClasses() {
     // Payment-card verification (type 0) comes with purchasing; until then it is cancelled.
-    platform->registerOperationClassForFailureType(&makeTwoStepOperation,
+    registerOperationClasses(nullptr, &makeTwoStepOperation);
+}
+
+void KRXPFUserNotificationCenter::registerOperationClasses(
+    KRXUserNotificationCenter::OperationClass cardVerificationOperation,
+    KRXUserNotificationCenter::OperationClass twoStepOperation) {
+    auto platform = KRXUserNotificationCenter::sharedCenter();
+    platform->registerOperationClassForFailureType(std::move(cardVerificationOperation),
+                                                   KRXUserNotificationCenter::kFailureTypePaymentVerification);
+    platform->registerOperationClassForFailureType(std::move(twoStepOperation),
                                                    KRXUserNotificationCenter::kFailureTypeTwoStepVerification);
 }
 
@@ -91,11 +104,21 @@ void KRXPFUserNotificationCenter::resetForTesting() {
     center->_firstAvailableTransactionIdentifier = 0;
     center->_autoSubmittedPasswordAccountIdentifier.reset();
     center->_externalHandler = nullptr;
+    registerOwnOperationClasses();
 }
 
-void KRXPFUserNotificationCenter::setNotificationHandler(pf::IRef<KRXUserNotificationDelegate> handler) {
-    std::lock_guard lock(_lock);
-    _externalHandler = std::move(handler);
+void KRXPFUserNotificationCenter::setNotificationHandler(
+    pf::IRef<KRXUserNotificationDelegate> handler, KRXUserNotificationCenter::OperationClass cardVerificationOperation,
+    KRXUserNotificationCenter::OperationClass twoStepOperation) {
+    const bool installed = bool(handler);
+    {
+        std::lock_guard lock(_lock);
+        _externalHandler = std::move(handler);
+    }
+    if (installed)
+        registerOperationClasses(std::move(cardVerificationOperation), std::move(twoStepOperation));
+    else
+        registerOwnOperationClasses();
 }
 
 std::vector<pf::Ref<KRXPFUserNotificationViewController>> KRXPFUserNotificationCenter::liveViewControllers() const {

@@ -30,8 +30,12 @@ public:
     // Null before the start.
     static pf::Ref<KRXPFUserNotificationCenter> sharedInstance();
 
-    // With a handler, store questions go to it instead of being shown.
-    void setNotificationHandler(pf::IRef<KRXUserNotificationDelegate> handler);
+    // With a handler, store questions go to it instead of being shown, and the failures the
+    // service reports run the two given operations (a card's security code, a two-step code);
+    // null takes the handler away and brings the box's own operations back.
+    void setNotificationHandler(pf::IRef<KRXUserNotificationDelegate> handler,
+                                KRXUserNotificationCenter::OperationClass cardVerificationOperation,
+                                KRXUserNotificationCenter::OperationClass twoStepOperation);
 
     void userNotificationCenterDidReceivePFNotification(const pf::Ref<KRXPFUserNotification>& notification) override;
     void userNotificationCenterDidCancelPFNotification(const pf::Ref<KRXPFUserNotification>& notification) override;
@@ -57,6 +61,9 @@ public:
 
 private:
     ~KRXPFUserNotificationCenter() override;
+    static void registerOwnOperationClasses();
+    static void registerOperationClasses(KRXUserNotificationCenter::OperationClass cardVerificationOperation,
+                                         KRXUserNotificationCenter::OperationClass twoStepOperation);
     void _userNotificationDone(pf::Notification* notification);
     void wakeAll();
 

@@ -48,6 +48,16 @@ std::optional<std::string> nonEmpty(const std::string& text) {
     return text;
 }
 
+// The long text's dialog numbers only the buttons it shows; the service numbers the three places,
+// a button it left out included (as the option alert does).
+int64_t placeOfShownButton(int32_t shown, const std::optional<std::string> (&buttons)[3]) {
+    if (shown < 0) return kCancelAnswer;
+    int32_t seen = 0;
+    for (int64_t place = 0; place < 3; ++place)
+        if (buttons[place] && seen++ == shown) return place;
+    return kCancelAnswer;
+}
+
 void forget(std::string& secret) {
     OPENSSL_cleanse(secret.data(), secret.size());
     secret.clear();
@@ -91,13 +101,17 @@ void KRXPFUserNotificationViewController::_activate() {
     case kTextEntry:
         answer = activateTextEntry();
         break;
-    case kLongText:
-        answer = GXScrollingTextControl::
+    case kLongText: {
+        const std::optional<std::string> buttons[] = {nonEmpty(_notification->alternateButtonTitle()),
+                                                      nonEmpty(_notification->otherButtonTitle()),
+                                                      nonEmpty(_notification->defaultButtonTitle())};
+        const int32_t shown = GXScrollingTextControl::
             postControlAsDialogWithTitleTextFirstButtonSecondButtonThirdButtonDefaultFocusAllowAutodismissModalIdentifier(
-                _notification->alertHeader(), _notification->alertMessage(), nonEmpty(_notification->alternateButtonTitle()),
-                nonEmpty(_notification->otherButtonTitle()), nonEmpty(_notification->defaultButtonTitle()),
+                _notification->alertHeader(), _notification->alertMessage(), buttons[0], buttons[1], buttons[2],
                 int32_t(_notification->dialogDefaultButtonIndex()), true, std::string(kModalIdentifier));
+        answer = placeOfShownButton(shown, buttons);
         break;
+    }
     case kOptionAlert:
         answer = GXOptionAlertControl::
             postAlertWithTitleAndCancelPrimaryTextSecondaryTextFirstButtonSecondButtonThirdButtonDefaultFocusIdentifierCancelIndexAllowAutoDismissAutoDismissIndex(

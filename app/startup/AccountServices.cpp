@@ -2,6 +2,7 @@
 
 #include "accounts/GXAccountClass.h"
 #include "accounts/GXAccountManager.h"
+#include "accounts/GXAccountType.h"
 #include "accounts/GXAuthenticationManager.h"
 #include "accounts/KRXPFUserNotificationCenter.h"
 #include "accounts/VQLumoraLanshareAccount.h"
@@ -12,8 +13,25 @@
 #include "shell/services/GXAccountManagerInterface.h"
 #include "shell/services/KRXPFUserNotificationCenterInterface.h"
 
+#include <string>
+#include <utility>
+
 namespace vimmera {
 namespace {
+
+// The shell names the shared account types by their class operation ("lumora" is the type of the
+// string "Lumora Music Store"); any other name is a type string of its own, as a channel's is.
+pf::Ref<GXAccountType> accountTypeNamed(const std::string& name) {
+    static const std::pair<const char*, pf::Ref<GXAccountType> (*)()> shared[] = {
+        {"melvira", &GXAccountType::melvira}, {"lumora", &GXAccountType::lumora},
+        {"lanshare", &GXAccountType::lanshare}, {"flickr", &GXAccountType::flickr},
+        {"skyfold", &GXAccountType::skyfold}, {"youTube", &GXAccountType::youTube},
+        {"carrow", &GXAccountType::carrow}, {"halvern", &GXAccountType::halvern},
+        {"lumoraSandbox", &GXAccountType::lumoraSandbox}};
+    for (const auto& [operation, type] : shared)
+        if (name == operation) return type();
+    return GXAccountType::initWithString(name);
+}
 
 class AccountManagerService final : public GXAccountManagerInterface {
 public:
@@ -21,7 +39,7 @@ public:
         GXAccountManager::sharedInstance()->classRegistry().setClassForClassName(className, archivedName);
     }
     void registerClassForType(const std::string& className, const std::string& type) override {
-        GXAccountManager::sharedInstance()->registerClassNamedForType(className, type);
+        GXAccountManager::sharedInstance()->registerClassNamedForType(className, accountTypeNamed(type)->typeString());
     }
     void setupAccounts() override { GXAccountManager::sharedInstance()->setupAccounts(); }
     void openPlatformAccountStore() override { GXAccountManager::sharedInstance()->openPlatformAccountStore(); }

@@ -5,6 +5,8 @@
 #include "platform/foundation/JSON.h"
 #include "platform/store/KRXUserNotificationCenter.h"
 #include "platform/store/QVURLBag.h"
+#include "platform/store/QVURLConnectionRequest.h"
+#include "platform/store/QVURLRequestProperties.h"
 #include "tests/support/fakestore/FakeStore.h"
 #include "ui/textentry/GXTextEntryButtonsDialogInterface.h"
 #include "platform/store/QVAccount.h"
@@ -17,15 +19,18 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace signintest {
 namespace {
 
-// The store's service as the box's centre hears it: one connection to the centre's socket, a
-// question a line, the answer a line back.
+// The store's service straight on the centre's socket, for what the stand-in's one question a
+// request cannot do (ask one question twice, go away): a question a line, the answer a line back.
 class StoreService {
 public:
     StoreService() {
@@ -55,6 +60,7 @@ public:
                    char c;
                    while (recv(fd, &c, 1, 0) == 1 && c != '\n') reply += c;
                    auto value = pf::JSONObjectWithData(reply);
+                   pf::RunLoop::main()->perform([] {});
                    return value ? *value : pf::Value();
                }).share();
     }
@@ -82,12 +88,30 @@ public:
     bool audio = false;
 };
 
+// Types the code the test gives into the two-step code prompt.
+class CodeEntryDouble final : public GXTextEntryButtonsDialogInterface {
+public:
+    std::optional<std::string> runModal(const GXTextEntryButtonsDialogSettings& settings,
+                                        GXTextEntryButtonsDialogDelegate&) override {
+        titles.push_back(settings.title);
+        return code;
+    }
+    std::optional<std::string> code;
+    std::vector<std::string> titles;
+};
+
+// The centre on the harness, over the stand-in store: the store asks its questions as the store's
+// service does, over the centre's socket (its "/notify"), and hears the answer.
 class KRXPFUserNotificationCenterTest : public SignInScreenTest {
 protected:
     void SetUp() override {
         SignInScreenTest::SetUp();
         logCapture.emplace(std::initializer_list<const char*>{"GXLog", "system"});
+        ASSERT_TRUE(store.isRunning());
+        QVURLBag::setVerifier(&verifier);
+        QVURLBag::resetAllForTesting();
         QVAccountStore::defaultStore()->resetForTesting();
+        GXTextEntryButtonsDialogInterface::setShared(&codeEntry);
         KRXPFUserNotificationCenter::startUserNotificationCenter();
         center = KRXPFUserNotificationCenter::sharedInstance();
         KRXPFUserNotificationCenter::resetForTesting();
@@ -102,6 +126,8 @@ protected:
         EXPECT_TRUE(entrySteps.empty()) << entrySteps.size() << " entry steps left unused";
         KRXUserNotificationCenter::sharedCenter()->stop();
         KRXPFUserNotificationCenter::resetForTesting();
+        GXTextEntryButtonsDialogInterface::setShared(nullptr);
+        QVURLBag::setVerifier(nullptr);
         QVAccountStore::defaultStore()->resetForTesting();
         SignInScreenTest::TearDown();
     }
@@ -110,26 +136,53 @@ protected:
     // submitted empty); the screens seen are kept in `entries`.
     void answerEntry(std::string text) { entrySteps.push_back(std::move(text)); }
 
-    pf::Value answerOf(const std::shared_future<pf::Value>& reply) {
-        for (int i = 0; i < 5000 && reply.wait_for(std::chrono::seconds(0)) != std::future_status::ready; ++i) {
-            ui().runUntilIdle();
-            pf::RunLoop::main()->runOnce(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (reply.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            ADD_FAILURE() << "no answer";
+    // The store asks the question; the future holds the answer it heard (null when it heard none).
+    std::shared_future<pf::Value> ask(const pf::Value& question) {
+        store.setScript(pf::Value::dictionary(
+            {{"notifySocket", KRXUserNotificationCenter::socketPath()}, {"notification", question}}));
+        auto heard = std::make_shared<std::promise<pf::Value>>();
+        auto properties = pf::make<QVMutableURLRequestProperties>(pf::URL::URLWithString(store.url("/notify")));
+        pf::make<QVURLConnectionRequest>(properties)->startWithPropertyListResponseBlock(
+            [heard](pf::Value plist, pf::Ref<pf::Error> error) {
+                heard->set_value(error ? pf::Value() : plist["reply"]);
+                pf::RunLoop::main()->perform([] {});
+            });
+        return heard->get_future().share();
+    }
+    pf::Value answerOf(const std::shared_future<pf::Value>& answer) {
+        if (!turnUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; })) {
+            ADD_FAILURE() << "the store heard no answer";
             return {};
         }
-        ui().runUntilIdle();
-        return reply.get();
+        return answer.get();
     }
-    // Turns the loop until the centre shows or forgets a question.
-    void turn() {
-        for (int i = 0; i < 50; ++i) {
+
+    // Turns the main loop until `done`. The harness's clock stands still, so the loop sleeps until
+    // work from another thread (the centre's question, the store's reply) wakes it; a watchdog wakes
+    // it once a minute has passed, and the wait fails instead of hanging.
+    bool turnUntil(const std::function<bool()>& done) {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool over = false;
+        std::atomic<bool> gaveUp{false};
+        std::thread watchdog([&] {
+            std::unique_lock lock(mutex);
+            if (finished.wait_for(lock, std::chrono::minutes(1), [&] { return over; })) return;
+            gaveUp = true;
+            pf::RunLoop::main()->perform([] {});
+        });
+        ui().runUntilIdle();
+        while (!done() && !gaveUp) {
+            pf::RunLoop::main()->runOnce(60);
             ui().runUntilIdle();
-            pf::RunLoop::main()->runOnce(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        {
+            std::lock_guard lock(mutex);
+            over = true;
+        }
+        finished.notify_all();
+        watchdog.join();
+        return done();
     }
 
     pf::Ref<QVAccount> oneClickRecord(const std::string& password) {
@@ -147,6 +200,9 @@ protected:
                                       {"secureFields", pf::Value::array({1})}, {"defaultButtonIndex", 1}});
     }
 
+    vtest::FakeStore store;
+    vtest::TestBagVerifier verifier{store.caPath()};
+    CodeEntryDouble codeEntry;
     std::optional<LogCapture> logCapture;
     pf::Ref<KRXPFUserNotificationCenter> center;
     std::vector<std::string> entries;
@@ -200,77 +256,108 @@ TEST_F(KRXPFUserNotificationCenterTest, PurchaseTransactionsTakeTheSmallestFreeI
     EXPECT_EQ(center->beginPurchaseTransaction(), 2);
 }
 
-TEST_F(KRXPFUserNotificationCenterTest, AnOptionAlertAnswersTheChosenButtonAndOtherSendersAreCancelled) {
-    StoreService service;
-    ASSERT_TRUE(service.connected());
-    auto alert = pf::Value::dictionary({{"type", 0}, {"token", 7}, {"header", "Buy?"}, {"message", "For 1.99"},
-                                        {"alternateButton", "Cancel"}, {"defaultButton", "Buy"}});
-    // The focus starts on the first button; Down and Select choose the second.
-    answerDialog([this] {
-        ui().press(kGXRemoteDownButton);
-        ui().press(kGXRemoteSelectButton);
-    });
-    dialogs.clear();
-    pf::Value answer = answerOf(service.ask(alert));
-    // Buttons answer by their place in the question: alternate 0, other 1, default 2.
-    EXPECT_EQ(answer["button"].intValue(-1), 2);
-    ASSERT_FALSE(dialogs.empty());
-    EXPECT_EQ(dialogs.back().primary, "Buy?");
-    pf::Value other = alert;
-    other.setObjectForKey("someoneelse", "source");
-    other.setObjectForKey(8, "token");
-    EXPECT_TRUE(answerOf(service.ask(other))["cancelled"].boolValue());
-    EXPECT_TRUE(center->liveViewControllers().empty());
+TEST_F(KRXPFUserNotificationCenterTest, EachKindOfQuestionIsShownAndAnsweredOnce) {
+    struct Case {
+        const char* name;
+        pf::Value question;
+        std::vector<int32_t> presses;        // in the dialog; none: no dialog is expected
+        std::vector<std::string> typed;      // into the text entries, in turn
+        std::optional<SeenDialog> seen;      // the dialog as shown
+        std::vector<std::string> entryTitles;
+        int64_t button;                      // -1: cancelled
+        pf::Value values;                    // the entered values the store hears, or null
+    };
+    using V = pf::Value;
+    const Case cases[] = {
+        // The focus starts on the first button; Down and Select choose the second shown, which
+        // answers by its place in the question: alternate 0, other 1, default 2.
+        {"option alert",
+         V::dictionary({{"type", 0}, {"header", "Buy?"}, {"message", "For 1.99"}, {"alternateButton", "Cancel"},
+                        {"defaultButton", "Buy"}}),
+         {kGXRemoteDownButton, kGXRemoteSelectButton}, {}, SeenDialog{"", "Buy?", {"Cancel", "Buy"}}, {}, 2, V::array()},
+        {"long text without its middle button",
+         V::dictionary({{"type", 2}, {"header", "Terms"}, {"message", "Read these first."},
+                        {"alternateButton", "Disagree"}, {"defaultButton", "Agree"}, {"dialogDefaultButtonIndex", 2}}),
+         {kGXRemoteSelectButton}, {}, SeenDialog{"Terms", "Read these first.", {"Disagree", "Agree"}}, {}, 2, V::array()},
+        {"a code",
+         V::dictionary({{"type", 1}, {"header", "Enter the code"}, {"fieldTitles", "Code"}, {"defaultButtonIndex", 1}}),
+         {}, {"42"}, std::nullopt, {"Enter the code"}, 1, V::array({"42"})},
+        {"a name, then an empty password",
+         V::dictionary({{"type", 1}, {"accountName", "alice"}, {"fieldTitles", V::array({"Name", "Password"})},
+                        {"secureFields", V::array({1})}, {"defaultButtonIndex", 1}}),
+         {}, {"bob", ""}, std::nullopt, {"lumoraAccountNameTitle", "lumoraAccountPasswordTitle"}, -1, V::array({"bob"})},
+        {"another kind", V::dictionary({{"type", 5}, {"header", "?"}, {"defaultButton", "OK"}}), {}, {}, std::nullopt,
+         {}, -1, V()},
+        {"another sender",
+         V::dictionary({{"type", 0}, {"source", "someoneelse"}, {"header", "Buy?"}, {"defaultButton", "Buy"}}), {}, {},
+         std::nullopt, {}, -1, V()},
+    };
+    int64_t token = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        entries.clear();
+        if (!c.presses.empty()) answerDialog([this, presses = c.presses] {
+                for (int32_t press : presses) ui().press(press);
+            });
+        for (const auto& text : c.typed) answerEntry(text);
+        pf::Value question = c.question;
+        question.setObjectForKey(++token, "token");
+        pf::Value answer = answerOf(ask(question));
+        EXPECT_EQ(answer["token"].intValue(), token);
+        EXPECT_EQ(answer["button"].intValue(-1), c.button);
+        EXPECT_EQ(answer["cancelled"].boolValue(), c.button == -1);
+        EXPECT_EQ(answer["values"], c.values);
+        ASSERT_EQ(dialogs.size(), c.seen ? 1u : 0u);
+        if (c.seen) {
+            EXPECT_EQ(dialogs[0].title, c.seen->title);
+            EXPECT_EQ(dialogs[0].primary, c.seen->primary);
+            EXPECT_EQ(dialogs[0].options, c.seen->options);
+        }
+        EXPECT_EQ(entries, c.entryTitles);
+        EXPECT_TRUE(center->liveViewControllers().empty());
+        EXPECT_FALSE(GXDialog::isDialogPostedWithIdentifier(KRXPFUserNotificationViewController::kModalIdentifier));
+    }
 }
 
 TEST_F(KRXPFUserNotificationCenterTest, DuringAPurchaseAStoredOneClickPasswordIsSentOnlyAfterTheUserConfirms) {
     oneClickRecord("pw123");
     center->beginPurchaseTransaction();
-    StoreService service;
-    ASSERT_TRUE(service.connected());
     answerEntry("alice");
     answerDialogWith(kGXRemoteSelectButton);
-    pf::Value answer = answerOf(service.ask(logInQuestion(1)));
+    pf::Value answer = answerOf(ask(logInQuestion(1)));
     EXPECT_EQ(answer["button"].intValue(-1), 1);
     EXPECT_EQ(answer["values"], pf::Value::array({"alice", "pw123"}));
     ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "lumoraAccountPasswordTitle");
     EXPECT_EQ(dialogs[0].options, (std::vector<std::string>{"OK", "Cancel"}));
     // The password screen was not shown.
-    EXPECT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries, std::vector<std::string>{"lumoraAccountNameTitle"});
     // Filled in once: the next question of the account shows the password screen.
     answerEntry("alice");
     answerEntry("typed");
-    answer = answerOf(service.ask(logInQuestion(2)));
+    answer = answerOf(ask(logInQuestion(2)));
     EXPECT_EQ(answer["values"], pf::Value::array({"alice", "typed"}));
     for (const auto& line : logCapture->linesOf("GXLog"))
-        for (const char* secret : {"pw123", "typed"}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        for (const char* secret : {"pw123", "typed", "leaked"}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    for (const auto& request : store.requests())
+        EXPECT_EQ(request.body.find("pw123"), std::string::npos) << "the store hears the password only in the answer";
 }
 
 TEST_F(KRXPFUserNotificationCenterTest, DecliningTheConfirmationShowsTheEmptyPasswordScreen) {
     oneClickRecord("pw123");
-    StoreService service;
     answerEntry("alice");
     answerDialog([this] {
         ui().press(kGXRemoteDownButton);
         ui().press(kGXRemoteSelectButton);
     });
     answerEntry("typed");
-    pf::Value answer = answerOf(service.ask(logInQuestion(1)));
+    pf::Value answer = answerOf(ask(logInQuestion(1)));
     EXPECT_EQ(answer["values"], pf::Value::array({"alice", "typed"}));
-    EXPECT_EQ(entries.size(), 2u);
-}
-
-TEST_F(KRXPFUserNotificationCenterTest, AnEmptyFieldCancelsWithTheValuesEnteredBefore) {
-    StoreService service;
-    answerEntry("bob");
-    answerEntry("");
-    pf::Value answer = answerOf(service.ask(logInQuestion(1)));
-    EXPECT_TRUE(answer["cancelled"].boolValue());
-    EXPECT_EQ(answer["values"], pf::Value::array({"bob"}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"lumoraAccountNameTitle", "lumoraAccountPasswordTitle"}));
 }
 
 TEST_F(KRXPFUserNotificationCenterTest, AQuestionWithATimeOutIsCancelledWhenItRunsOutOnceAndItsDialogGoes) {
-    StoreService service;
     auto alert = pf::Value::dictionary(
         {{"type", 0}, {"token", 3}, {"timeout", 30}, {"header", "Still there?"}, {"defaultButton", "Yes"}});
     bool openAt29_9 = false;
@@ -284,7 +371,7 @@ TEST_F(KRXPFUserNotificationCenterTest, AQuestionWithATimeOutIsCancelledWhenItRu
         ui().advance(opened + 30.05 - ui().now());
         answeredAt30 = live[0]->hasResponded();
     });
-    pf::Value answer = answerOf(service.ask(alert));
+    pf::Value answer = answerOf(ask(alert));
     EXPECT_TRUE(openAt29_9);
     EXPECT_TRUE(answeredAt30);
     EXPECT_TRUE(answer["cancelled"].boolValue());
@@ -294,6 +381,7 @@ TEST_F(KRXPFUserNotificationCenterTest, AQuestionWithATimeOutIsCancelledWhenItRu
 
 TEST_F(KRXPFUserNotificationCenterTest, ARepeatedQuestionOpensNoSecondDialog) {
     StoreService service;
+    ASSERT_TRUE(service.connected());
     auto alert = pf::Value::dictionary({{"type", 0}, {"token", 4}, {"header", "Once"}, {"defaultButton", "OK"}});
     answerDialogWith(kGXRemoteSelectButton);
     service.send(alert);
@@ -306,19 +394,14 @@ TEST_F(KRXPFUserNotificationCenterTest, ARepeatedQuestionOpensNoSecondDialog) {
 
 TEST_F(KRXPFUserNotificationCenterTest, AQuestionWhoseServiceWentAwayHasItsDialogClosed) {
     StoreService service;
+    ASSERT_TRUE(service.connected());
     service.send(pf::Value::dictionary({{"type", 0}, {"token", 5}, {"header", "Gone"}, {"defaultButton", "OK"}}));
     bool shown = false;
     answerDialog([&] {
         shown = true;
         service.hangUp();
     });
-    for (int i = 0; i < 5000 && !(shown && center->liveViewControllers().empty()); ++i) {
-        ui().runUntilIdle();
-        pf::RunLoop::main()->runOnce(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(shown);
-    EXPECT_TRUE(center->liveViewControllers().empty());
+    EXPECT_TRUE(turnUntil([&] { return shown && center->liveViewControllers().empty(); }));
     EXPECT_FALSE(GXDialog::isDialogPostedWithIdentifier(KRXPFUserNotificationViewController::kModalIdentifier));
 }
 
@@ -341,7 +424,6 @@ TEST_F(KRXPFUserNotificationCenterTest, WhileAVideoPlaysOnlyTextEntriesAreShown)
     PlayersDouble players;
     GXMediaPlayerManagerInterface* previous = GXMediaPlayerManagerInterface::shared();
     GXMediaPlayerManagerInterface::setShared(&players);
-    StoreService service;
     int64_t token = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,73 +433,99 @@ TEST_F(KRXPFUserNotificationCenterTest, WhileAVideoPlaysOnlyTextEntriesAreShown)
                                                {"defaultButton", "OK"}, {"fieldTitles", "Code"}});
         if (c.shown && c.type == 0) answerDialogWith(kGXRemoteSelectButton);
         if (c.shown && c.type == 1) answerEntry("42");
-        pf::Value answer = answerOf(service.ask(question));
+        pf::Value answer = answerOf(ask(question));
         EXPECT_EQ(answer["cancelled"].boolValue(), !c.shown);
     }
     GXMediaPlayerManagerInterface::setShared(previous);
 }
 
-// Types the code the test gives into the code prompt.
-class CodeEntryDouble final : public GXTextEntryButtonsDialogInterface {
-public:
-    std::optional<std::string> runModal(const GXTextEntryButtonsDialogSettings& settings,
-                                        GXTextEntryButtonsDialogDelegate&) override {
-        titles.push_back(settings.title);
-        return code;
-    }
-    std::optional<std::string> code;
-    std::vector<std::string> titles;
-};
-
-// The two-step prompts of a failure the store's service reports, against the stand-in store.
-class KRXPFUserNotificationTwoStepTest : public KRXPFUserNotificationCenterTest {
-protected:
-    void SetUp() override {
-        KRXPFUserNotificationCenterTest::SetUp();
-        ASSERT_TRUE(store.isRunning());
-        QVURLBag::setVerifier(&verifier);
-        QVURLBag::resetAllForTesting();
-        GXTextEntryButtonsDialogInterface::setShared(&codeEntry);
-    }
-    void TearDown() override {
-        GXTextEntryButtonsDialogInterface::setShared(nullptr);
-        QVURLBag::setVerifier(nullptr);
-        KRXPFUserNotificationCenterTest::TearDown();
-    }
-
-    vtest::FakeStore store;
-    vtest::TestBagVerifier verifier{store.caPath()};
-    CodeEntryDouble codeEntry;
-};
-
-TEST_F(KRXPFUserNotificationTwoStepTest, TheDeviceTheCodeAndTheVerificationAnswerTheQuestion) {
+TEST_F(KRXPFUserNotificationCenterTest, ATwoStepFailureRunsTheDeviceTheCodeAndTheVerification) {
     struct Case {
         std::optional<std::string> code;
         bool verified;
     };
     const Case cases[] = {{"123456", true}, {"000000", false}, {std::nullopt, false}};
-    StoreService service;
     int64_t token = 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code.value_or("none"));
+        dialogs.clear();
         codeEntry.code = c.code;
         // The device prompt: the first device; a refused code's failure: OK.
         answerDialogWith(kGXRemotePlayPauseSelectButton);
         const bool refused = c.code && !c.verified;
         if (refused) answerDialogWith(kGXRemotePlayPauseSelectButton);
-        pf::Value answer = answerOf(
-            service.ask(pf::Value::dictionary({{"failureType", 1}, {"token", ++token}, {"accountName", "alice"}})));
-        turn();
+        pf::Value answer =
+            answerOf(ask(pf::Value::dictionary({{"failureType", 1}, {"token", ++token}, {"accountName", "alice"}})));
         EXPECT_EQ(answer["button"].intValue(-1), c.verified ? 0 : -1);
         EXPECT_EQ(answer["cancelled"].boolValue(), !c.verified);
+        // The failure is shown while the operation goes on: it is answered once it is up.
+        EXPECT_TRUE(turnUntil([&] { return dialogs.size() == (refused ? 2u : 1u); }));
         ASSERT_FALSE(dialogs.empty());
-        EXPECT_EQ(dialogs[dialogs.size() - (refused ? 2 : 1)].options, std::vector<std::string>{"Phone"});
+        EXPECT_EQ(dialogs[0].options, std::vector<std::string>{"Phone"});
         if (refused) {
             EXPECT_EQ(dialogs.back().title, "Wrong Code");
         }
     }
     EXPECT_EQ(store.requestsTo("/2sv/verify").size(), 2u);
     EXPECT_EQ(codeEntry.titles.size(), 3u);
+}
+
+// What a handler the store's purchases install stands for: it answers every question itself.
+class HandlerDouble final : public pf::Object, public KRXUserNotificationDelegate {
+public:
+    void userNotificationCenterDidReceivePFNotification(const pf::Ref<KRXPFUserNotification>& notification) override {
+        ++received;
+        notification->didSelectButtonAtIndex(1);
+    }
+    int received = 0;
+};
+
+// Enters the operation's own code and confirms.
+class OperationDouble final : public pf::Object, public KRXUserNotificationOperation {
+public:
+    OperationDouble(pf::Ref<KRXPFUserNotification> notification, std::string code)
+        : _notification(std::move(notification)), _code(std::move(code)) {}
+    void start() override {
+        _notification->setTextFieldEnteredValues({_code});
+        _notification->didSelectButtonAtIndex(0);
+    }
+
+private:
+    pf::Ref<KRXPFUserNotification> _notification;
+    std::string _code;
+};
+
+KRXUserNotificationCenter::OperationClass enteringCode(std::string code) {
+    return [code](const pf::Ref<KRXPFUserNotification>& notification) {
+        return pf::IRef<KRXUserNotificationOperation>(pf::make<OperationDouble>(notification, code));
+    };
+}
+
+TEST_F(KRXPFUserNotificationCenterTest, AHandlerTakesTheQuestionsAndItsOperationsTheFailuresUntilItIsTakenAway) {
+    auto handler = pf::make<HandlerDouble>();
+    center->setNotificationHandler(pf::IRef<KRXUserNotificationDelegate>(handler), enteringCode("card"),
+                                   enteringCode("two-step"));
+    const pf::Value alert = pf::Value::dictionary({{"type", 0}, {"token", 30}, {"header", "Buy?"}, {"defaultButton", "Buy"}});
+    EXPECT_EQ(answerOf(ask(alert))["button"].intValue(-1), 1);
+    EXPECT_EQ(handler->received, 1);
+    EXPECT_TRUE(dialogs.empty());
+    for (int64_t type : {0, 1}) {
+        pf::Value answer = answerOf(ask(pf::Value::dictionary({{"failureType", type}, {"token", 31 + type}})));
+        EXPECT_EQ(answer["values"], pf::Value::array({type == 0 ? "card" : "two-step"})) << type;
+    }
+
+    // Taken away: the box shows the questions again, has no card operation of its own yet, and
+    // runs its own two-step prompts.
+    center->setNotificationHandler({}, enteringCode("card"), enteringCode("two-step"));
+    answerDialogWith(kGXRemoteSelectButton);
+    EXPECT_EQ(answerOf(ask(alert))["button"].intValue(-1), 2);
+    EXPECT_EQ(handler->received, 1);
+    EXPECT_TRUE(answerOf(ask(pf::Value::dictionary({{"failureType", 0}, {"token", 33}})))["cancelled"].boolValue());
+    codeEntry.code = "123456";
+    answerDialogWith(kGXRemotePlayPauseSelectButton);
+    pf::Value twoStep = answerOf(ask(pf::Value::dictionary({{"failureType", 1}, {"token", 34}, {"accountName", "alice"}})));
+    EXPECT_EQ(twoStep["button"].intValue(-1), 0);
+    EXPECT_EQ(store.requestsTo("/2sv/verify").size(), 1u);
 }
 
 }  // namespace

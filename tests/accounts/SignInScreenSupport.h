@@ -13,13 +13,16 @@
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/AttributedString.h"
 #include "platform/services/NetworkUtilities.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/RecordingSayline.h"
 #include "ui/accessibility/GXAXFocusContext.h"
 #include "ui/controls/GXBoxControl.h"
 #include "ui/controls/GXHeaderControl.h"
+#include "ui/controls/GXButtonControl.h"
 #include "ui/controls/GXOptionDialog.h"
+#include "ui/controls/GXScrollingTextControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/controllers/GXContentController.h"
@@ -154,7 +157,7 @@ private:
     std::function<pf::IRef<GXAuthenticatorInterface>()> _authenticator;
 };
 
-// A modal dialog the screen showed, as the user saw it.
+// A modal dialog the screen showed (an option dialog or a long text), as the user saw it.
 struct SeenDialog {
     std::string title;
     std::string primary;
@@ -312,12 +315,19 @@ private:
     void dialogPosted(pf::Notification* notification) {
         auto* dialog = dynamic_cast<GXDialog*>(notification->object());
         if (!dialog) return;
-        GXOptionDialog* options = findOptionDialog(dialog->control());
-        if (!options) return;
         SeenDialog seen;
-        seen.title = options->title();
-        seen.primary = textOf(options->primaryInfoTextControl());
-        seen.options = options->options();
+        if (GXOptionDialog* options = findControl<GXOptionDialog>(dialog->control())) {
+            seen.title = options->title();
+            seen.primary = textOf(options->primaryInfoTextControl());
+            seen.options = options->options();
+        } else if (GXScrollingTextControl* longText = findControl<GXScrollingTextControl>(dialog->control())) {
+            seen.title = longText->header() ? longText->header()->title() : std::string();
+            if (longText->attributedString()) seen.primary = longText->attributedString()->string();
+            for (const auto& button : longText->buttons())
+                seen.options.push_back(button->title() ? button->title()->string() : std::string());
+        } else {
+            return;
+        }
         dialogs.push_back(seen);
         std::function<void()> steps;
         if (answers.empty()) {
@@ -339,11 +349,11 @@ private:
         });
     }
 
-    static GXOptionDialog* findOptionDialog(GXControl* control) {
+    template <typename T> static T* findControl(GXControl* control) {
         if (!control) return nullptr;
-        if (auto* found = dynamic_cast<GXOptionDialog*>(control)) return found;
+        if (auto* found = dynamic_cast<T*>(control)) return found;
         for (const auto& child : control->subviews())
-            if (GXOptionDialog* found = findOptionDialog(child.get())) return found;
+            if (T* found = findControl<T>(child.get())) return found;
         return nullptr;
     }
 

@@ -25,6 +25,8 @@ public:
     // The same service over plain http on another port.
     std::string plainURL(const std::string& path) const;
     const std::string& caPath() const { return _caPath; }
+    // The service's folder (the --dir of fakestore.py).
+    const std::string& folder() const { return _folder; }
 
     // What the service answers from now on (see fakestore.py): a JSON object.
     void setScript(const pf::Value& script);

@@ -1,0 +1,71 @@
+// What the program's start-up gets from installAccountServices(): the shell's "account types",
+// "authentication managers" and "user notification centre" steps, called as the application
+// delegate calls them, find the store's and Lanshare's classes and start the store's questions.
+#include "accounts/GXAccount.h"
+#include "accounts/GXAccountManager.h"
+#include "accounts/GXAccountType.h"
+#include "accounts/GXAuthenticationManager.h"
+#include "accounts/KRXPFUserNotificationCenter.h"
+#include "accounts/VQLumoraLanshareAccount.h"
+#include "accounts/VQLumoraLanshareAuthenticationManager.h"
+#include "accounts/VQLumoraStoreAccount.h"
+#include "accounts/VQLumoraStoreAuthenticationManager.h"
+#include "app/startup/AccountServices.h"
+#include "media/model/GXAuthenticationManagerInterface.h"
+#include "platform/services/KRXLog.h"
+#include "platform/store/KRXUserNotificationCenter.h"
+#include "shell/services/GXAccountManagerInterface.h"
+#include "shell/services/KRXPFUserNotificationCenterInterface.h"
+#include "tests/support/TestRoot.h"
+#include "tests/ui/doubles/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+TEST(AccountServicesTest, StartUpFindsTheStoreAndLanshareClassesAndManagersAndStartsTheQuestions) {
+    vtest::TestRoot root;
+    LogCapture log({kKRXSystemLog});
+    GXAuthenticationManager::installStartupService();
+    vimmera::installAccountServices();
+    GXAccountManagerInterface* accounts = GXAccountManagerInterface::shared();
+    GXAuthenticationManagerInterface* managers = GXAuthenticationManagerInterface::shared();
+    KRXPFUserNotificationCenterInterface* questions = KRXPFUserNotificationCenterInterface::shared();
+    ASSERT_TRUE(accounts && managers && questions);
+
+    // The names the application delegate's tables give.
+    accounts->registerClassForType("VQLumoraStoreAccount", "lumora");
+    accounts->registerClassForType("VQLumoraLanshareAccount", "lanshare");
+    accounts->registerClassForType("VQMelviraAccount", "melvira");
+    accounts->setupAccounts();
+    accounts->openPlatformAccountStore();
+    managers->registerManager("VQLumoraLanshareAuthenticationManager");
+    managers->registerManager("VQLumoraStoreAuthenticationManager");
+    questions->startUserNotificationCenter();
+
+    const std::vector<std::string> lines = log.linesOf(kKRXSystemLog);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("no class") != std::string::npos; }),
+              1)
+        << "only the account class nobody registered";
+    EXPECT_TRUE(log.contains(6, kKRXSystemLog, "account class VQMelviraAccount: no class"));
+
+    auto store = GXAccountManager::sharedInstance()->accountWithNameOfTypeCreate("alice", GXAccountType::lumora().get(), true);
+    EXPECT_TRUE(pf::dynamicCast<VQLumoraStoreAccount>(store));
+    auto lanshare =
+        GXAccountManager::sharedInstance()->accountWithNameOfTypeCreate("alice", GXAccountType::lanshare().get(), true);
+    EXPECT_TRUE(pf::dynamicCast<VQLumoraLanshareAccount>(lanshare));
+    EXPECT_TRUE(pf::dynamicCast<VQLumoraStoreAuthenticationManager>(
+        GXAuthenticationManager::managerForAccountType(GXAccountType::lumora().get())));
+    EXPECT_TRUE(pf::dynamicCast<VQLumoraLanshareAuthenticationManager>(
+        GXAuthenticationManager::managerForAccountType(GXAccountType::lanshare().get())));
+
+    EXPECT_TRUE(KRXPFUserNotificationCenter::sharedInstance());
+
+    KRXUserNotificationCenter::sharedCenter()->stop();
+    vimmera::uninstallAccountServicesForTesting();
+}
+
+}  // namespace
