@@ -2,6 +2,16 @@
 
 #include "Duzuraz/Duzuraz.h"
 
+// The reader skips a figure its facade has no accessor for; the box's own facade must have them
+// all, or an applied configuration would silently never reach the playlists.
+static_assert(requires(const Duzuraz& facade) {
+    facade.movieNorminalToPeakBandwidthMultiplier();
+    facade.moviePeakBandwidthMultiplier();
+    facade.movieIFrameBandwidthMultiplier();
+    facade.initialBitrateCapKbps();
+    facade.masterM3u8Prefix();
+});
+
 duzuraz::PlaylistBuilder::Settings DuzurazPlaylistSettingsFrom(const DuzurazAppliedPlaylistFigures& applied) {
     duzuraz::PlaylistBuilder::Settings settings;
     // The builder computes in single precision, as the playback side does when it maps a

@@ -1,5 +1,6 @@
 #include "Duzuraz/BuiltinConfig.h"
 #include "Duzuraz/DuzurazFacadeAPI.h"
+#include "Duzuraz/DuzurazPlaylistSettings.h"
 #include "Duzuraz/DuzurazError.h"
 #include "Duzuraz/URLEncode.h"
 #include "platform/foundation/FileSystem.h"
@@ -119,6 +120,11 @@ TEST_F(DuzurazConfigureApply, ConvertsTheDocumentsTextsIntoTheFacadesSettings) {
     apply("connectTimeoutMS", "soon");
     EXPECT_EQ(facade->connectTimeoutMS(), std::optional<int64_t>(0));
     EXPECT_EQ(DuzurazFacadeHost().connectTimeoutMS(), 0) << "the library reads the applied value";
+    apply("movieNorminalToPeakBandwidthMultiplier", "2.5");
+    EXPECT_EQ(DuzurazPlaylistSettings().norminalToPeakBandwidthMultiplier, 2.5f) << "the next playlist reads the applied figures";
+    apply("initialBitrateCapKbps", "3000");
+    EXPECT_EQ(DuzurazPlaylistSettings().initialBitrateCapKbps, 3000);
+    EXPECT_EQ(DuzurazPlaylistSettings().norminalToPeakBandwidthMultiplier, 1.5f);
     apply("timePeriodForReconfiguration", "0");
     EXPECT_EQ(facade->reconfigureTimeInterval(), 0.0) << "kept: the refresh chain then ends";
     EXPECT_TRUE(takeWarnings().empty());
