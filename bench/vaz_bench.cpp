@@ -57,6 +57,8 @@
 #include "vaz/vurozu-core/src/ZADO/PingRequest.h"
 #include "vaz/vurozu-core/src/ZADO/Zado.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoResponse.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoLogSink.h"
+#include "vaz/vurozu-core/src/Logging/ConsoleSink.h"
 #include "vaz/vurozu-device/velorn/DeviceLib.h"
 
 #include <curl/curl.h>
@@ -1116,3 +1118,53 @@ static void BM_HeaderDownloadFromLoopbackCdn(benchmark::State& state) {
     duzuraz::http::HttpLib::cleanup();
 }
 BENCHMARK(BM_HeaderDownloadFromLoopbackCdn)->Iterations(30);
+
+namespace {
+
+// The console sink as the box has it when the host does not want console lines: it still
+// formats every line from its level on.
+struct QuietConsoleSink : DURAdiroz::Log::ConsoleSink {
+    void writeLine(const std::string& line) override { benchmark::DoNotOptimize(line.data()); }
+};
+
+}  // namespace
+
+// Every message reaches the upload's sink as well: at level info it copies each one into the
+// waiting batch. The reference is the console sink alone, formatting the same messages at info.
+static void BM_LogUploadSinkReceive(benchmark::State& state) {
+    PingBench::shared();
+    config::SystemDataRegistry::instance().get()->setLogLevel(DURAdiroz::Log::Info);
+    constexpr int kMessages = 10000;
+    std::vector<DURAdiroz::Log::Message> messages;
+    for (int i = 0; i < kMessages; ++i) {
+        if (i % 10 == 9) {
+            DURAdiroz::Log::Message typed(DURAdiroz::TRACE_PLAYDATA, DURAdiroz::Log::Info,
+                                          DURAdiroz::Log::Message::Report);
+            typed.setTag("position", static_cast<long long>(i));
+            messages.push_back(typed);
+        } else {
+            messages.emplace_back(DURAdiroz::TRACE_ZADO, i % 2 ? DURAdiroz::Log::Info : DURAdiroz::Log::Debug,
+                                  "renewal " + std::to_string(i) + " answered after 120 ms: next in 3600 s");
+        }
+    }
+    vbench::compareMeasuredRounds(
+        state,
+        [&] {
+            zado::ZadoLogSink sink;
+            return vbench::secondsOf([&] {
+                for (const auto& message : messages) sink.receive(message);
+            });
+        },
+        [&] {
+            QuietConsoleSink console;
+            console.setLogLevel(DURAdiroz::Log::Info);
+            return vbench::secondsOf([&] {
+                for (const auto& message : messages) console.receive(message);
+            });
+        },
+        1.5);
+    const double ours = state.counters["ours_ms"].value;
+    state.counters["messages_per_s"] = ours > 0 ? kMessages / (ours / 1e3) : 0;
+    config::SystemDataRegistry::instance().get()->setLogLevel(0);
+}
+BENCHMARK(BM_LogUploadSinkReceive)->Iterations(20);

@@ -66,10 +66,11 @@ and signed with the same set. A post signed with --hmac-key, or by certificate (
 is answered with plain payloads.
 
 A RECORD is {"host", "port", "path", "headers": {name: value}, "body64", "hmacOk", "payload",
-"sealed"}: the address the post came to, its target, its header fields, its body after gunzip
-(Base64), whether its X-HMAC matched that body (or it was signed by certificate), the text of its
-body's payload, opened ("" when none), and whether that payload came encrypted. A post whose
-X-HMAC matches no key is answered 403.
+"sealed", "logLines"}: the address the post came to, its target, its header fields, its body after
+gunzip (Base64), whether its X-HMAC matched that body (or it was signed by certificate), the text
+of its body's payload, opened ("" when none), whether that payload came encrypted, and for a
+"logblob" the lines of its "logdata", decoded from Base64 ([] otherwise). A post whose X-HMAC
+matches no key is answered 403.
 """
 
 import argparse
@@ -226,6 +227,18 @@ def body_payload(document, keyset):
         return "", False
     text = opened(found[1][0], found[1][1], keyset)
     return text or "", 'encrypted="false"' not in found[1][0]
+
+
+def log_lines(document):
+    """The lines of a "logblob" post's "logdata", decoded; [] when there is none."""
+    found = re.search(r"<zado:logdata>([^<]*)</zado:logdata>", document)
+    if not found:
+        return []
+    try:
+        text = base64.b64decode(found.group(1), validate=True).decode("utf-8", "replace")
+    except ValueError:
+        return []
+    return text.split("\n") if text else []
 
 
 def keyset_for(body, signed):
@@ -530,6 +543,7 @@ class Handler(BaseHTTPRequestHandler):
                 "hmacOk": good,
                 "payload": payload,
                 "sealed": sealed,
+                "logLines": log_lines(posted) if self.path.endswith("/logblob") else [],
             })
         if not good:
             self.reply(403, b"bad signature")

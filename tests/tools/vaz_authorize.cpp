@@ -7,7 +7,7 @@
 // answers "authorization" with ANSWER.json (the stand-in's description, see zado_stub.py;
 // tests/vaz/ZADO/authorization-title.json is one). With URL (the service's base,
 // "https://127.0.0.1:PORT") and CA.pem the tool posts there; that service must know the device's
-// fixed keys, key(16, 1) and key(32, 2) below (the stand-in: its "credentials" command).
+// fixed keys, `vaztest::toolKey`s (tests/vaz/support/ToolStub.h) (the stand-in: its "credentials" command).
 // Profiles are service names ("heaac-2-dash", "dfxp"); each goes to its kind by its MIME type.
 // With --download FILE.mp4 (after the answer) every URL of the answer is pointed at FILE.mp4 on
 // one of three nginx CDNs on loopback (by the answer's CDN ids in order), the library's header
@@ -36,7 +36,7 @@
 #include "tests/vaz/support/TestPlaylistHost.h"
 #include "tests/vaz/support/ToolHost.h"
 #include "tests/vaz/support/ZadoHandlers.h"
-#include "tests/vaz/support/ZadoStub.h"
+#include "tests/vaz/support/ToolStub.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,13 +63,6 @@ int fail(const std::string& text) {
 struct ArrivedHeaders : mediacontrol::IMovieHeaderDownload {
     bool downloadMovieHeaders(mediacontrol::MovieHeaderDownloader&) override { return true; }
 };
-
-// The device's keys of a registration made before: fixed, so that a service can be told them.
-Bytes key(size_t size, uint8_t seed) {
-    Bytes out(size);
-    for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(seed + 7 * i);
-    return out;
-}
 
 const char* kindName(int mediaType) { return mediaType == 0 ? "audio" : mediaType == 1 ? "video" : "text"; }
 
@@ -137,7 +130,7 @@ int main(int argc, char** argv) {
     setenv("VIMMERA_ROOT", (work + "/root").c_str(), 1);
     (void)!std::system(("mkdir -p '" + work + "/root'").c_str());
 
-    const Bytes encryptionKey = key(16, 1), hmacKey = key(32, 2);
+    const Bytes encryptionKey = vaztest::toolEncryptionKey(), hmacKey = vaztest::toolHmacKey();
     std::unique_ptr<vaztest::ZadoStub> stub;
     std::unique_ptr<vaztest::NginxCdns> cdns;
     std::string url, caFile;
@@ -162,13 +155,8 @@ int main(int argc, char** argv) {
         }
         std::optional<pf::Value> answer = file ? pf::JSONObjectWithData(answerText) : std::nullopt;
         if (!answer || !answer->isDictionary()) return fail("the answer is no JSON object: " + args[1]);
-        const std::string make = "python3 -c 'import sys; sys.path.insert(0, \"" VAZ_STANDINS
-                                 "\"); import standin; standin.make_test_certificates(sys.argv[1], \"vaz_authorize\")' '" +
-                                 work + "'";
-        if (std::system(make.c_str()) != 0) return fail("no certificates for the stand-in");
-        stub = std::make_unique<vaztest::ZadoStub>(work + "/server.pem", work + "/server.key");
-        if (!stub->running()) return fail("the stand-in did not start");
-        stub->addCredentials(encryptionKey, hmacKey);
+        stub = vaztest::startToolStub(work, "vaz_authorize");
+        if (!stub) return fail("the stand-in did not start");
         stub->script("authorization", {*answer});
         url = stub->url("");
         caFile = work + "/ca.pem";

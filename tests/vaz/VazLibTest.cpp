@@ -176,7 +176,8 @@ TEST_F(VazLibTest, StartLogsTheBootRunsOnePingAndInstallsMediaControl) {
     for (int i = 0; i < 20; ++i) clock.advance(100);
     EXPECT_EQ(stub.count(), 1u) << "the ping does not repeat";
 
-    EXPECT_EQ(lib.stop(), DZErr_OK);
+    // The stop hands the log batch to the worker, which takes it once the clock moves on.
+    stopWhileTicking(lib, clock);
     EXPECT_FALSE(lib.getMediaControl());
     EXPECT_FALSE(zado::ZadoRegistry::getPlaydataPersistor());
     EXPECT_EQ(lib.stop(), DZErr_OK);

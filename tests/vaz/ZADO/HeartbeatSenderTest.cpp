@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <functional>
@@ -63,6 +64,37 @@ protected:
     std::shared_ptr<zado::ZadoPlaydataPersistor> persistor = std::make_shared<zado::ZadoPlaydataPersistor>(nullptr);
     std::unique_ptr<ZadoHeartbeatManager> manager;
 };
+
+TEST_F(HeartbeatSender, IntervalHeartbeatsFollowTheTenSecondPauseAndTheRestOfTheInterval) {
+    const struct {
+        uint32_t interval;
+        uint64_t apartMs;  // between the interval heartbeats after the first
+    } cases[] = {{12, 12000}, {5, 11000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.interval);
+        useInterval(c.interval);
+        const size_t before = posted("heartbeat").size();
+        manager = std::make_unique<ZadoHeartbeatManager>(nullptr);
+        manager->start(false);
+        // The first waits the whole interval, every later one the pause and then the rest.
+        uint64_t next = clock.monoMs() + c.interval * 1000;
+        for (size_t beat = 1; beat <= 3; ++beat) {
+            ASSERT_TRUE(eventually([&] { return clock.waitingUntil(next); })) << "heartbeat " << beat;
+            clock.advance(next - clock.monoMs());
+            ASSERT_TRUE(beats(before + beat));
+            const uint64_t sentAt = clock.monoMs();
+            ASSERT_TRUE(eventually([&] { return clock.waitingUntil(sentAt + 10000); })) << "the pause";
+            clock.advance(10000);
+            next = sentAt + c.apartMs;
+        }
+        ASSERT_TRUE(eventually([&] { return clock.waitingUntil(next); }));
+        EXPECT_EQ(posted("heartbeat").size(), before + 3);
+        const std::vector<std::string> sent = types();
+        EXPECT_EQ(std::vector<std::string>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
+                  std::vector<std::string>(3, "interval"));
+        manager.reset();
+    }
+}
 
 TEST_F(HeartbeatSender, SuspendGoesAtOnceOrWhenThePauseEndsAndResumeReplacesIt) {
     useInterval(60);
@@ -122,6 +154,27 @@ TEST_F(HeartbeatSender, StopAbortsTheSendInProgressAndNothingFollows) {
     manager->stop();
     manager.reset();  // returns only once the thread has ended
     EXPECT_EQ(posted("heartbeat").size(), 1u);
+}
+
+TEST_F(HeartbeatSender, SuspendsAndStopsFromTwoThreadsEndWithTheThread) {
+    useInterval(0);
+    stub.script("heartbeat", {pf::Value::dictionary({{"hang", true}})});
+    manager->start(false);
+    std::thread suspender([&] {
+        for (int i = 0; i < 50; ++i) manager->notifySuspend();
+    });
+    std::thread stopper([&] {
+        for (int i = 0; i < 50; ++i) {
+            manager->stop();
+            manager->start(false);
+        }
+        manager->stop();
+    });
+    suspender.join();
+    stopper.join();
+    manager.reset();  // returns only once the thread has ended
+    const std::vector<std::string> sent = types();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "suspend"), static_cast<std::ptrdiff_t>(sent.size()));
 }
 
 TEST_F(HeartbeatSender, WithoutARunningReportNothingIsSent) {

@@ -3,7 +3,9 @@
 #include "platform/foundation/Clock.h"
 #include "vaz/vurozu-partners/src/Kernel/Clock.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace vaztest {
 
@@ -21,6 +23,11 @@ public:
     uint64_t monoMs() const { return duzuraz::DURAdiroz::Clock::monoMs(); }
     uint64_t wallMs() const { return duzuraz::DURAdiroz::Clock::wallMs(); }
     int waiters() const { return duzuraz::DURAdiroz::Clock::waiters(); }
+    // Whether a thread now waits until that moment of the uptime.
+    bool waitingUntil(uint64_t monoMs) const {
+        const std::vector<uint64_t> all = duzuraz::DURAdiroz::Clock::deadlines();
+        return std::find(all.begin(), all.end(), monoMs) != all.end();
+    }
 
 private:
     std::shared_ptr<pf::ManualClock> mClock;

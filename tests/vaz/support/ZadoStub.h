@@ -38,6 +38,7 @@ public:
         bool hmacOk = false;
         std::string payload;  // the text of the body's payload, opened; "" when none
         bool sealed = false;  // whether that payload came encrypted
+        std::vector<std::string> logLines;  // of a "logblob": its log text, decoded
 
         std::optional<std::string> header(const std::string& name) const {
             for (const auto& [key, value] : headers)
@@ -122,6 +123,7 @@ public:
             record.hmacOk = entry["hmacOk"].boolValue();
             record.payload = entry["payload"].stringValue();
             record.sealed = entry["sealed"].boolValue();
+            for (const pf::Value& line : entry["logLines"].arrayValue()) record.logLines.push_back(line.stringValue());
             out.push_back(std::move(record));
         }
         return out;

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <mutex>
+#include <set>
 
 namespace duzuraz::DURAdiroz {
 
@@ -31,9 +33,35 @@ timespec toTimespec(uint64_t ms) {
 
 uint64_t toMs(double seconds) { return seconds <= 0 ? 0 : static_cast<uint64_t>(std::llround(seconds * 1000.0)); }
 
-struct WaiterCount {
-    WaiterCount() { sWaiters.fetch_add(1); }
-    ~WaiterCount() { sWaiters.fetch_sub(1); }
+struct Deadlines {
+    std::mutex mutex;
+    std::multiset<uint64_t> pending;
+};
+
+Deadlines& pendingDeadlines() {
+    static Deadlines* all = new Deadlines;  // waits may run during static teardown
+    return *all;
+}
+
+class WaiterCount {
+public:
+    explicit WaiterCount(uint64_t deadlineMs) {
+        Deadlines& all = pendingDeadlines();
+        std::lock_guard guard(all.mutex);
+        mAt = all.pending.insert(deadlineMs);
+        sWaiters.fetch_add(1);
+    }
+    ~WaiterCount() {
+        Deadlines& all = pendingDeadlines();
+        std::lock_guard guard(all.mutex);
+        all.pending.erase(mAt);
+        sWaiters.fetch_sub(1);
+    }
+    WaiterCount(const WaiterCount&) = delete;
+    WaiterCount& operator=(const WaiterCount&) = delete;
+
+private:
+    std::multiset<uint64_t>::iterator mAt;
 };
 
 }  // namespace
@@ -44,8 +72,14 @@ uint64_t Clock::wallMs() { return toMs(pf::Clock::currentDate().timeIntervalSinc
 
 int Clock::waiters() { return sWaiters.load(); }
 
+std::vector<uint64_t> Clock::deadlines() {
+    Deadlines& all = pendingDeadlines();
+    std::lock_guard guard(all.mutex);
+    return {all.pending.begin(), all.pending.end()};
+}
+
 int Clock::timedWait(pthread_cond_t* condition, pthread_mutex_t* mutex, uint64_t deadlineMs) {
-    WaiterCount counted;
+    WaiterCount counted(deadlineMs);
     for (;;) {
         const auto clock = pf::Clock::current();
         const uint64_t now = toMs(clock->uptime());
@@ -64,8 +98,8 @@ int Clock::timedWait(pthread_cond_t* condition, pthread_mutex_t* mutex, uint64_t
 }
 
 int Clock::sleepMs(uint64_t milliseconds) {
-    WaiterCount counted;
     const uint64_t target = monoMs() + milliseconds;
+    WaiterCount counted(target);
     for (;;) {
         const auto clock = pf::Clock::current();
         const uint64_t now = toMs(clock->uptime());

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace duzuraz::DURAdiroz {
 
@@ -22,6 +23,9 @@ public:
     static int sleepMs(uint64_t milliseconds);
     // Threads now inside timedWait or sleepMs (tests wait for a waiter before advancing).
     static int waiters();
+    // The uptime deadlines of those threads, earliest first (tests wait for a thread to be
+    // waiting until a given moment before they move the clock on).
+    static std::vector<uint64_t> deadlines();
 };
 
 }  // namespace duzuraz::DURAdiroz
