@@ -245,12 +245,11 @@ void PeriodicWorkerThread::main() {
                 break;
             }
         }
+        const bool stopping = left || leaving();
+        _workLock.unlockWithCondition(stopping ? kStopped : kIdle);
+        // Counted once the lock is idle again, so a tick that follows a counted pass is taken.
         ++_passes;
-        if (left || leaving()) {
-            _workLock.unlockWithCondition(kStopped);
-            break;
-        }
-        _workLock.unlockWithCondition(kIdle);
+        if (stopping) break;
     }
     _executing = false;
     _finished = true;

@@ -115,13 +115,4 @@ std::string TestMedia::mp4WithChapters(const std::string& folder, const std::str
                     " -pix_fmt yuv420p -c:a aac");
 }
 
-bool runMainLoopUntil(const std::function<bool()>& done, double seconds) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        pf::RunLoop::main()->runOnce(0.05);
-    }
-    return true;
-}
-
 }  // namespace vtest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/net/MainLoopWait.h"
+
 #include <functional>
 #include <string>
 
@@ -36,8 +38,5 @@ struct TestMedia {
     static bool run(const std::string& command, std::string* output = nullptr);
 };
 
-// Runs the main run loop until `done` answers true or `seconds` of real time pass; answers
-// whether it was done. The bound is generous: it only stops a broken test from hanging.
-bool runMainLoopUntil(const std::function<bool()>& done, double seconds = 60);
 
 }  // namespace vtest

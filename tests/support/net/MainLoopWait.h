@@ -10,9 +10,10 @@
 namespace vtest {
 
 // Runs the main run loop until `done` holds, for at most `seconds` of real time in case a peer
-// never answers. True when it held. Under a manual clock the loop cannot wait on its own time,
+// never answers. True when it held. The bound is generous: it only stops a broken test from
+// hanging. This is the one definition: a second one elsewhere left the choice to the linker. Under a manual clock the loop cannot wait on its own time,
 // so it is run without waiting and looked at again a moment later.
-inline bool runMainLoopUntil(const std::function<bool()>& done, double seconds = 10) {
+inline bool runMainLoopUntil(const std::function<bool()>& done, double seconds = 60) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
