@@ -14,6 +14,7 @@
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/TransitionAnimation.h"
 #include "platform/services/KRXImage.h"
+#include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataProperties.h"
 #include "radio/screens/KRXRadioNPTrackView.h"

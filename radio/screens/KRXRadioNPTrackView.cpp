@@ -114,7 +114,7 @@ KRXRadioNPTrackView::~KRXRadioNPTrackView() {
 GXMediaPlayer* KRXRadioNPTrackView::player() const { return _player.strongRef().get(); }
 
 void KRXRadioNPTrackView::setSelectedIndex(uint32_t index) {
-    if (index == _selectedIndex) return;
+    // Also when equal: a reload may have moved the carousel's selection.
     willChangeValueForKey(kSelectedIndexKey);
     _selectedIndex = index;
     didChangeValueForKey(kSelectedIndexKey);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/model/GXMediaPlayer.h"
 #include "media/player/GXAudioVisualizerControl.h"
 #include "radio/screens/KRXRadioNPHistoryEvent.h"
 

@@ -1,4 +1,5 @@
 #include "media/images/GXImageManager.h"
+#include "media/playback-ui/GXMediaPlayerController.h"
 #include "platform/graphics/Image.h"
 #include "radio/screens/KRXRadioNPHistoryView.h"
 #include "radio/screens/KRXRadioNPTrackView.h"
@@ -27,6 +28,11 @@ using V = pf::Value;
 class KRXRadioNPGalleryTest : public radiotest::NowPlayingTest, public testing::WithParamInterface<int> {
 protected:
     void TearDown() override {
+        // The playback screen's pictures hold the radio client: the screens go before it.
+        while (ui().stack().controllers().size() > 1) {
+            ui().stack().popController();
+            ui().settle();
+        }
         KRXRadioScreensInterface::setShared(nullptr);
         radiotest::NowPlayingTest::TearDown();
         GXImageManager::_resetSharedManagersForTesting();
@@ -41,35 +47,48 @@ protected:
 
 TEST_P(KRXRadioNPGalleryTest, TrackViewAndHistoryStrip) {
     const int lines = GetParam();
-    ASSERT_NO_FATAL_FAILURE(start(lines == 720 ? 1280 : 1920, lines));
-    GXImageManager::_resetSharedManagersForTesting();
-    KRXRadioScreensInstall();
     const char* titles[] = {"Harbour Lights", "Paper Moons", "Slow Signal", "Northern Line", "Lanterns"};
     std::vector<pf::Ref<KRXDataItem>> tracks;
-    for (int i = 0; i < 5; ++i) {
-        std::string path = "/art" + std::to_string(i) + ".png";
-        art.serve(path, vtest::markedPNG(600, 600));
-        tracks.push_back(named(titles[i], V::dictionary({{kKRXDataPropertyArtistName, "Nadia Row"},
-                                                         {kKRXDataPropertyCollectionName, "Quiet Harbour"},
-                                                         {kKRXDataPropertyArtworkURL, art.url(path)},
-                                                         {kKRXDataPropertyID, 9000 + i}})));
+    auto asset = [](const pf::Ref<KRXDataItem>& item) {
+        return pf::IRef<GXMediaAsset>(pf::make<DataBackedAsset>(GXMediaType::song(), item));
+    };
+    // The program's screens are in place and the box's audio player is on the station's first
+    // track when the station starts: the playback screen comes up for it.
+    beforePlaying = [&] {
+        GXImageManager::_resetSharedManagersForTesting();
+        GXMediaPlayerController::install();
+        KRXRadioScreensInstall();
+        for (int i = 0; i < 5; ++i) {
+            std::string path = "/art" + std::to_string(i) + ".png";
+            art.serve(path, vtest::markedPNG(600, 600));
+            tracks.push_back(named(titles[i], V::dictionary({{kKRXDataPropertyArtistName, "Nadia Row"},
+                                                             {kKRXDataPropertyCollectionName, "Quiet Harbour"},
+                                                             {kKRXDataPropertyArtworkURL, art.url(path)},
+                                                             {kKRXDataPropertyID, 9000 + i}})));
+        }
+        player->asset = asset(tracks[0]);
+    };
+    withBoard = false;
+    ASSERT_NO_FATAL_FAILURE(start(lines == 720 ? 1280 : 1920, lines));
+    ui().settle();
+    GXMediaPlayerController* screen = manager->presentedController();
+    ASSERT_TRUE(screen) << ui().dump();
+    pf::Ref<KRXRadioNPView> view(dynamic_cast<KRXRadioNPView*>(screen->audioVisualizer()));
+    ASSERT_TRUE(view) << ui().dump();
+    EXPECT_TRUE(view->active());
+    EXPECT_EQ(view->frame().size.width, double(lines == 720 ? 1280 : 1920));
+    for (size_t i = 1; i < tracks.size(); ++i) {
+        player->asset = asset(tracks[i]);
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMPCurrentAssetChanged, player.get());
     }
-    playItem(tracks[0]);
-    np->state = kGXMediaPlayerStatePlaying;
-    np->length = 200;
-    np->elapsed = 64;
-    auto view = pf::make<KRXRadioNPView>();
-    view->setPlayer(np);
-    view->setFrame(board->bounds());
-    board->addSubview(view);
-    for (size_t i = 1; i < tracks.size(); ++i) playItem(tracks[i]);
+    EXPECT_EQ(names(view->historyItems().value_or(KRXRadioNPView::Items{})).back(), "Lanterns");
     ASSERT_TRUE(spinUntil([&] { return !view->historyQuery(); }));
     ui().settle();
     radiotest::spinMainLoop([] { return false; }, 300);
     ui().settle();
     shoot("radio-np-track-" + std::to_string(lines) + ".png");
 
-    ASSERT_TRUE(view->gxEventAction(*GXEvent::eventWithActionValue(kGXRemoteUpButton, 1)));
+    ui().press(kGXRemoteUpButton);
     ui().settle();
     radiotest::spinMainLoop([] { return false; }, 300);
     ui().settle();

@@ -8,6 +8,7 @@
 #include "ui/controls/GXScrollControl.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/widgets/KRXCarouselView.h"
 #include "ui/widgets/KRXCarouselViewUIOpContext.h"
@@ -110,17 +111,17 @@ TEST_F(KRXRadioNPHistoryViewTest, LikeBanAndTheWishListTakeEffectAtOnce) {
     auto now = named("now", V::dictionary({{kKRXDataPropertyLiked, 1}}));
     auto view = shown({older, now});
     view->setSelectedIndex(0);
-    EXPECT_TRUE(row(*view, H::kLikeSong)->hasAccessoryOfType(23));
+    EXPECT_TRUE(row(*view, H::kLikeSong)->accessories().count(23));
     choose(*view, H::kLikeSong);
     EXPECT_EQ(older->valueForProperty(kKRXDataPropertyLiked).intValue(), 0) << "liking a liked song clears it";
-    EXPECT_FALSE(row(*view, H::kLikeSong)->hasAccessoryOfType(23));
+    EXPECT_FALSE(row(*view, H::kLikeSong)->accessories().count(23));
     EXPECT_EQ(np->nextItems, 0) << "only banning the current track skips";
 
     view->setSelectedIndex(1);
     choose(*view, H::kBanSong);
     EXPECT_EQ(now->valueForProperty(kKRXDataPropertyLiked).intValue(), -1);
     EXPECT_EQ(np->nextItems, 1);
-    EXPECT_TRUE(row(*view, H::kBanSong)->hasAccessoryOfType(22));
+    EXPECT_TRUE(row(*view, H::kBanSong)->accessories().count(22));
 
     // The wish list changes on screen before the service answers.
     view->setSelectedIndex(0);
@@ -137,11 +138,11 @@ TEST_F(KRXRadioNPHistoryViewTest, APreviewPressedTwiceStops) {
     choose(*view, H::kPreview);
     ASSERT_TRUE(view->headlessPlayer());
     EXPECT_TRUE(view->headlessPlayer()->resumeActivePlayerPlayback() == (np->state > 1));
-    EXPECT_TRUE(row(*view, H::kPreview)->hasAccessoryOfType(7)) << "the row shows the preview's progress";
+    EXPECT_TRUE(row(*view, H::kPreview)->accessories().count(7)) << "the row shows the preview's progress";
     pf::Weak<KRXRadioPlayer> first(view->headlessPlayer());
     choose(*view, H::kPreview);
     ASSERT_TRUE(spinUntil([&] { return !view->headlessPlayer(); }));
-    EXPECT_FALSE(row(*view, H::kPreview)->hasAccessoryOfType(7));
+    EXPECT_FALSE(row(*view, H::kPreview)->accessories().count(7));
 }
 
 TEST_F(KRXRadioNPHistoryViewTest, LeftOnTheOldestEntryPlaysTheLimitSound) {
@@ -149,11 +150,13 @@ TEST_F(KRXRadioNPHistoryViewTest, LeftOnTheOldestEntryPlaysTheLimitSound) {
     auto view = shown({named("only")});
     view->simulateEvent(*GXEvent::eventWithActionValue(kGXRemoteLeftButton, 1));
     EXPECT_EQ(view->selectedIndex(), 0u);
+    // The station's playback screen, presented behind, keeps the interface sounds quiet.
+    GXSoundHandler::setSoundSuppressed(false);
     ui().clearRecords();
     EXPECT_TRUE(view->gxEventAction(*GXEvent::eventWithActionValue(kGXRemoteLeftButton, 1)));
     ui().runUntilIdle();
     auto sounds = ui().soundsPlayed();
-    EXPECT_NE(std::find(sounds.begin(), sounds.end(), 17), sounds.end());
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), 17), sounds.end()) << ::testing::PrintToString(sounds);
     EXPECT_FALSE(view->gxEventAction(*GXEvent::eventWithActionValue(kGXRemoteUpButton, 1))) << "left to the parent";
 }
 

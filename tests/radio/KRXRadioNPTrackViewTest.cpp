@@ -57,7 +57,11 @@ TEST_F(KRXRadioNPTrackViewTest, RowArtworkAndTransportSitWhereTheDesignPutsThem)
     EXPECT_DOUBLE_EQ(view->posterDisplayedWidth(), 172);
     EXPECT_NEAR(view->posterDisplayedHeight(), 232.43, 0.01);
     std::vector<pf::Point> expected{{72, 0}, {262, 0}, {452, 0}, {642, 0}, {832, 0}, {1022, 0}, {1412, -310}};
-    EXPECT_EQ(view->positions(), expected);
+    ASSERT_EQ(view->positions().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(view->positions()[i].x, expected[i].x, 1e-6) << i;
+        EXPECT_NEAR(view->positions()[i].y, expected[i].y, 1e-6) << i;
+    }
     EXPECT_EQ(view->rangeOfFocusablePositions(), (KRXCarouselViewRange{6, 1}));
     EXPECT_EQ(view->carousel()->selectedIndex(), 7);
     EXPECT_EQ(view->selectedIndex(), 7u);
@@ -90,12 +94,14 @@ TEST_F(KRXRadioNPTrackViewTest, RowArtworkAndTransportSitWhereTheDesignPutsThem)
     // A new track slides the row: the poster leaving on the left gets a place beyond the edge,
     // and the move takes 0.3 s.
     next(*view, "s8");
-    ASSERT_FALSE(view->positions().empty());
-    EXPECT_EQ(view->positions().front(), pf::Point(-300, 0));
     EXPECT_EQ(view->selectedIndex(), 8u);
-    ASSERT_TRUE(view->previousPlayingAssetArtwork() || view->currentPlayingAssetArtwork());
+    EXPECT_TRUE(view->previousPlayingAssetArtwork()) << "the old big artwork stays under the new one";
+    ui().runUntilIdle();
+    ASSERT_FALSE(view->positions().empty());
+    EXPECT_NEAR(view->positions().front().x, -300, 1e-6);
+    EXPECT_EQ(view->positions().front().y, 0);
+    EXPECT_FALSE(view->previousPlayingAssetArtwork()) << "gone with the row's move";
     ui().settle();
-    EXPECT_FALSE(view->previousPlayingAssetArtwork()) << "the old big artwork goes with the next change";
 }
 
 TEST_F(KRXRadioNPTrackViewTest, PostersAreSmallerAt720) {

@@ -47,6 +47,15 @@ protected:
         controller = pf::make<KRXRadioNPTransitioningController>(trackView, historyView);
     }
 
+    void TearDown() override {
+        // The posters' pictures hold the radio client: they go before it.
+        controller = nullptr;
+        trackView = nullptr;
+        historyView = nullptr;
+        items.clear();
+        radiotest::NowPlayingTest::TearDown();
+    }
+
     pf::Ref<KRXRadioNPTrackView> trackView;
     pf::Ref<KRXRadioNPHistoryView> historyView;
     pf::Ref<KRXRadioNPTransitioningController> controller;

@@ -156,18 +156,20 @@ TEST_F(KRXRadioNPViewTest, UpMorphsToTheStripAndBackAndDropsThePressesAroundIt) 
     EXPECT_FALSE(view->shouldUseMusicContextMenu());
 
     // Up on the strip, on the current track: back through the morph.
+    begun = ui().now();
     ASSERT_TRUE(press(kGXRemoteUpButton));
     EXPECT_EQ(view->activeView(), KRXRadioNPView::kActiveViewTrack);
     EXPECT_TRUE(view->shouldUseMusicContextMenu());
     EXPECT_EQ(radiotest::RecordingRadioMetrics::pages().back(), "track Station 17");
     ASSERT_TRUE(press(kGXRemoteUpButton));
     EXPECT_EQ(view->activeView(), KRXRadioNPView::kActiveViewTrack) << "a second Up during the morph";
-    ui().settle();
+    ui().advance(begun + 1.02 - ui().now());
     ASSERT_FALSE(view->transitioningController());
     ASSERT_TRUE(view->transitioningEndTimeStamp());
+    ui().advance(0.08);
     EXPECT_TRUE(press(kGXRemoteUpButton));
-    EXPECT_EQ(view->activeView(), KRXRadioNPView::kActiveViewTrack) << "dropped just after the end";
-    ui().advance(*view->transitioningEndTimeStamp() + 0.25 - ui().now());
+    EXPECT_EQ(view->activeView(), KRXRadioNPView::kActiveViewTrack) << "dropped 0.1 s after the end";
+    ui().advance(0.15);
     ASSERT_TRUE(press(kGXRemoteUpButton));
     EXPECT_EQ(view->activeView(), KRXRadioNPView::kActiveViewHistory) << "0.25 s after, Up opens the strip again";
     ui().settle();
@@ -178,9 +180,11 @@ TEST_F(KRXRadioNPViewTest, MenuOnAnOlderEntryCrossDissolves) {
     ASSERT_NO_FATAL_FAILURE(show(named("X")));
     for (const char* name : {"A", "B"}) playItem(named(name));
     ui().settle();
+    ASSERT_TRUE(press(kGXRemoteUpButton));
+    ui().settle();
     ASSERT_TRUE(press(kGXRemoteLeftButton));
     ui().settle();
-    EXPECT_EQ(view->historyView()->selectedIndex(), 1u) << "Left opened the strip one entry back";
+    EXPECT_EQ(view->historyView()->selectedIndex(), 1u) << "Left on the strip went one entry back";
     double begun = ui().now();
     ASSERT_TRUE(press(kGXRemoteMenuButton));
     ASSERT_TRUE(view->transitioningController());

@@ -58,7 +58,9 @@ protected:
         KRXRadioMetricsController::setMaker(&RecordingRadioMetrics::make);
         RadioUtilitesTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(rig->connect());
+        if (beforePlaying) beforePlaying();
         ASSERT_NO_FATAL_FAILURE(playStation17());
+        if (!withBoard) return;
         board = GXControl::control();
         board->setFrame({0, 0, double(width), double(height)});
         auto screen = pf::make<GXViewController>();
@@ -102,6 +104,9 @@ protected:
 
     pf::Ref<ScriptedPlayer> np = pf::make<ScriptedPlayer>();
     pf::Ref<GXControl> board;
+    // What start() does before the station plays, and whether it then shows the board.
+    std::function<void()> beforePlaying;
+    bool withBoard = true;
 };
 
 }  // namespace radiotest
