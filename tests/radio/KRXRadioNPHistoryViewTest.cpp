@@ -5,6 +5,7 @@
 #include "radio/screens/KRXRadioNPTrackInfoView.h"
 #include "radio/service/KRXRadioPlayer.h"
 #include "tests/radio/RadioNowPlayingTestSupport.h"
+#include "tests/radio/RadioScreensTestSupport.h"
 #include "ui/controls/GXScrollControl.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -129,6 +130,15 @@ TEST_F(KRXRadioNPHistoryViewTest, LikeBanAndTheWishListTakeEffectAtOnce) {
     EXPECT_TRUE(older->valueForProperty(kKRXDataPropertyInWishList).boolValue());
     EXPECT_NE(std::find(view->trackOptions().begin(), view->trackOptions().end(), H::kRemoveFromWishList),
               view->trackOptions().end());
+    // The service takes a song it knows; one without an identifier it refuses, and the entry goes
+    // back to what it was.
+    ASSERT_TRUE(spinUntil([&] { return !older->valueForProperty(kKRXDataPropertyInWishList).boolValue(); }));
+    EXPECT_NE(std::find(view->trackOptions().begin(), view->trackOptions().end(), H::kAddToWishList),
+              view->trackOptions().end());
+    older->setObjectForKey(1001, kKRXDataPropertyID);
+    choose(*view, H::kAddToWishList);
+    radiotest::spinMainLoop([] { return false; }, 300);
+    EXPECT_TRUE(older->valueForProperty(kKRXDataPropertyInWishList).boolValue());
 }
 
 TEST_F(KRXRadioNPHistoryViewTest, APreviewPressedTwiceStops) {
