@@ -14,6 +14,10 @@
 #include "platform/graphics/PFColor.h"
 #include "platform/graphics/TransitionAnimation.h"
 #include "platform/services/KRXImage.h"
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataProperties.h"
+#include "radio/screens/KRXRadioNPTrackView.h"
 #include "radio/screens/KRXRadioStationControl.h"
 #include "radio/service/KRXRadioStationImageLoader.h"
 #include "ui/controls/GXAsyncImageControl.h"
@@ -856,5 +860,39 @@ void BM_RadioStationPicturesDecoratedAgainstOneScale(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(artwork->image()->scaledToSize(268, 268)); }, 6.0);
 }
 BENCHMARK(BM_RadioStationPicturesDecoratedAgainstOneScale)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The radio's now-playing track view reloading its row of earlier tracks over a station history
+// of 400 entries, against one of 24 (a single history load): the row presents only the posters
+// that fit, so the long history must cost about what the short one does.
+void BM_RadioTrackViewReloadsItsRowOverALongHistory(benchmark::State& state) {
+    vbench::HeadlessStage stage("ui_bench");
+    auto tracks = [](size_t count) {
+        std::vector<pf::Ref<KRXDataItem>> items;
+        for (size_t i = 0; i < count; ++i) {
+            auto item = pf::make<KRXDataItem>(nullptr);
+            item->setObjectForKey("Track " + std::to_string(i), kKRXDataPropertyName);
+            items.push_back(item);
+        }
+        return items;
+    };
+    const auto longHistory = tracks(400), shortHistory = tracks(24);
+    auto board = GXControl::control();
+    board->setFrame({0, 0, 1920, 1080});
+    auto longView = pf::make<KRXRadioNPTrackView>();
+    auto shortView = pf::make<KRXRadioNPTrackView>();
+    for (const auto& view : {longView, shortView}) {
+        view->setFrame({0, 0, 1920, 1080});
+        board->addSubview(view);
+    }
+    stage.show(board);
+    auto reload = [&](KRXRadioNPTrackView& view, const std::vector<pf::Ref<KRXDataItem>>& items) {
+        for (int i = 0; i < 20; ++i) {
+            view.setHistory(items, KRXRadioNPHistoryEventHistoryLoaded);
+            stage.ui->runUntilIdle();
+        }
+    };
+    vbench::compareRounds(state, [&] { reload(*longView, longHistory); }, [&] { reload(*shortView, shortHistory); }, 1.5);
+}
+BENCHMARK(BM_RadioTrackViewReloadsItsRowOverALongHistory)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

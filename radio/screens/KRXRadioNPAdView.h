@@ -3,12 +3,20 @@
 #include "ui/core/controls/GXControl.h"
 
 #include <atomic>
+#include <optional>
+#include <string>
 
+class GXImageControl;
 class GXMediaPlayer;
+class GXURLImageProxy;
+class KRXRoundProgressView;
+namespace pf {
+class Notification;
+}
 
-// The now-playing view of a radio advertisement: its pictures while it plays. Made with make():
-// the now-playing views install their full view with setMaker(); until then this plain view,
-// which only holds its player, stands in.
+// The picture of a radio advertisement while it plays: its image on black, and a small round
+// progress indicator that fills as the ad plays. The now-playing view shows it in place of its
+// other views; the screen-saver interstitials show it alone, with their own player.
 class KRXRadioNPAdView : public GXControl {
 public:
     using Maker = pf::Ref<KRXRadioNPAdView> (*)();
@@ -18,8 +26,17 @@ public:
 
     KRXRadioNPAdView();
 
-    const pf::Ref<GXMediaPlayer>& player() const { return _player; }
+    pf::Ref<GXMediaPlayer> player() const { return _player.strongRef(); }
     virtual void setPlayer(const pf::Ref<GXMediaPlayer>& player);
+
+    GXURLImageProxy* adImageProxy() const { return _adImageProxy.get(); }
+    GXImageControl* adImageView() const { return _adImageView.get(); }
+    const std::optional<std::string>& adImageID() const { return _adImageID; }
+    KRXRoundProgressView* progressView() const { return _progressView.get(); }
+
+    void controlWasActivated() override;
+    void controlWasDeactivated() override;
+    void layoutSubcontrols() override;
 
 protected:
     ~KRXRadioNPAdView() override;
@@ -30,5 +47,19 @@ private:
         return slot;
     }
 
-    pf::Ref<GXMediaPlayer> _player;
+    void _registerPlayerNotifications();
+    void _stopObservingImages();
+    void _updateImageView();
+    void _imageUpdated(pf::Notification* notification);
+    void _imageUnavailable(pf::Notification* notification);
+    void _playerStateChanged(pf::Notification* notification);
+    void _playbackProgressChanged(pf::Notification* notification);
+    void _playerCurrentAssetChanged(pf::Notification* notification);
+    void _updateProgressView();
+
+    pf::Weak<GXMediaPlayer> _player;
+    pf::Ref<GXURLImageProxy> _adImageProxy;
+    pf::Ref<GXImageControl> _adImageView;
+    std::optional<std::string> _adImageID;
+    pf::Ref<KRXRoundProgressView> _progressView;
 };

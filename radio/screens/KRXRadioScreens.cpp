@@ -1,6 +1,7 @@
 #include "radio/screens/KRXRadioScreens.h"
 
 #include "channels/script/KRXMerchantAppliance.h"
+#include "radio/screens/KRXRadioNPView.h"
 #include "radio/screens/KRXRadioNavigationBarController.h"
 #include "radio/screens/KRXRadioTopShelfController.h"
 #include "radio/service/KRXRadioScreensInterface.h"
@@ -23,6 +24,7 @@ public:
 void KRXRadioScreensInstall() {
     static RadioScreens screens;
     KRXRadioScreensInterface::setShared(&screens);
+    KRXRadioNowPlayingInstall();
     KRXMerchantAppliance::registerTopShelfControllerClass("KRXRadioTopShelfController", [](GXAppliance& appliance) {
         pf::Ref<pf::Object> object(dynamic_cast<pf::Object*>(&appliance));
         return pf::Ref<pf::Object>(pf::make<KRXRadioTopShelfController>(pf::IRef<GXAppliance>(object, &appliance)));

@@ -23,6 +23,9 @@ public:
     // they set it.
     int32_t speechRate() const { return _speechRate; }
     void setSpeechRate(int32_t rate) { _speechRate = rate; }
+    // Whether the user holds the press that has the reader read the screen again.
+    bool inRereadMode() const { return _inRereadMode; }
+    void setInRereadMode(bool reread) { _inRereadMode = reread; }
     // Whether the reader is speaking now.
     virtual bool isSpeaking() const { return false; }
     void speakString(const std::string& text) {
@@ -43,6 +46,7 @@ protected:
 private:
     bool _enabled = false;
     int32_t _speechRate = 0;
+    bool _inRereadMode = false;
 };
 
 // Whether the shared screen reader is switched on; false while none is installed.
