@@ -333,6 +333,9 @@ bool PlaylistBuilder::buildMasterPlaylist(mediacontrol::MovieDetails& details,
 
 namespace {
 
+// How long a wait for header downloads looks at one downloader before reading the clock again.
+constexpr double kDownloadPollSeconds = 0.02;
+
 std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string formatted(const char* format, ...) {
     char line[256];
@@ -386,7 +389,7 @@ bool PlaylistBuilder::waitForDownloading(
     while (!downloaders.empty() && now < deadline) {
         // A short look at each in turn; the first found finished starts the round again.
         auto finished = std::find_if(downloaders.begin(), downloaders.end(), [](const auto& downloader) {
-            return !downloader || downloader->waitForFinishing(0.02);
+            return !downloader || downloader->waitForFinishing(kDownloadPollSeconds);
         });
         if (finished == downloaders.end()) {
             now = DURAdiroz::Clock::monoMs();
@@ -396,11 +399,6 @@ bool PlaylistBuilder::waitForDownloading(
         downloaders.erase(finished);
     }
     return downloaders.empty();
-}
-
-void PlaylistBuilder::setIndexWaitForTesting(IndexWait wait) {
-    std::lock_guard guard(_lock);
-    _indexWait = std::move(wait);
 }
 
 bool PlaylistBuilder::indexReady(mediacontrol::ContentHeaderDownloader& downloader, const char* method, int timedOutLine,
@@ -421,12 +419,13 @@ bool PlaylistBuilder::indexReady(mediacontrol::ContentHeaderDownloader& download
 }
 
 int PlaylistBuilder::waitForIndex(mediacontrol::ContentHeaderDownloader& downloader) {
-    IndexWait wait;
-    {
-        std::lock_guard guard(_lock);
-        wait = _indexWait;
-    }
-    const bool finished = wait ? wait(downloader, 20.0) : downloader.waitForFinishing(20.0);
+    // Short looks, as for several downloads: a wake-up of the downloader's condition restarts
+    // the time it is given, so the 20 s are counted here.
+    constexpr double kIndexWaitSeconds = 20.0;
+    const uint64_t deadline = DURAdiroz::Clock::monoMs() + static_cast<uint64_t>(kIndexWaitSeconds * 1000);
+    bool finished = downloader.waitForFinishing(kDownloadPollSeconds);
+    while (!finished && DURAdiroz::Clock::monoMs() < deadline)
+        finished = downloader.waitForFinishing(kDownloadPollSeconds);
     if (finished) return downloader.isDownloadingSucceeded() ? 1 : 0;
     downloader.cancel();
     return -1;

@@ -80,9 +80,6 @@ public:
     std::string buildVideoIframePlaylist(mediacontrol::ContentHeaderDownloader& downloader);
     // `titleSeconds` stands in while no audio or video playlist reported the total time.
     std::string buildWebVTTPlaylist(mediacontrol::ContentHeaderDownloader& downloader, double titleSeconds);
-    // How the builders wait for a stream's index; tests put in their own clock.
-    using IndexWait = std::function<bool(mediacontrol::ContentHeaderDownloader&, double seconds)>;
-    void setIndexWaitForTesting(IndexWait wait);
 
     // A stream's single file as its header download found it: where the segments start and the
     // segment and I-frame indexes.
@@ -132,9 +129,9 @@ private:
     std::function<Settings()> _settingsSource;
     std::string _dateTimeTag;
     std::optional<double> _totalPlaylistTime;
-    IndexWait _indexWait;
 
-    // 1 ready, 0 failed, -1 timed out (the download is then cancelled).
+    // 1 ready, 0 failed, -1 timed out (the download is then cancelled): 20 s on the box's
+    // monotonic clock, counted once from the start however often the wait wakes up.
     int waitForIndex(mediacontrol::ContentHeaderDownloader& downloader);
     // Whether the index is in; logs the time-out or the failure (of `what`) otherwise.
     bool indexReady(mediacontrol::ContentHeaderDownloader& downloader, const char* method, int timedOutLine,

@@ -7,11 +7,20 @@
 #include "vaz/vurozu-core/src/Streaming/ManifestStream.h"
 #include "vaz/vurozu-core/src/Streaming/ManifestTrack.h"
 #include "vaz/vurozu-core/src/Streaming/ManifestUrl.h"
+#include "vaz/vurozu-core/src/Streaming/MimeType.h"
+#include "tests/mediacore/support/TestNginx.h"
+#include "tests/support/TestRoot.h"
+#include "tests/support/media/TestMedia.h"
+#include "tests/vaz/HttpClient/HttpTestSupport.h"
 #include "tests/vaz/support/ManualTime.h"
+#include "tests/vaz/support/NginxCdns.h"
+#include "tests/vaz/support/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <optional>
 #include <regex>
@@ -37,6 +46,19 @@ std::vector<std::string> lines(const std::string& text, const std::string& patte
         if (std::regex_match(line, wanted)) out.push_back(line);
     }
     return out;
+}
+
+// What `work` answers, run on a thread of its own while the box's clock moves on in steps of 250 ms
+// whenever a thread waits on it.
+template <class Work>
+auto whileTheClockMoves(vaztest::ManualTime& time, Work work) {
+    auto result = std::async(std::launch::async, work);
+    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        if (time.waiters() > 0)
+            time.advance(250);
+        else
+            std::this_thread::yield();
+    return result.get();
 }
 
 PlaylistBuilder::DashIndex fileIndex() {
@@ -154,8 +176,7 @@ TEST_F(MediaPlaylist, SubtitlesAreCutToTheTotalTime) {
     }
 }
 
-// Header downloads waited for together on the box's clock, which the test moves on whenever the
-// wait sleeps.
+// Header downloads waited for together on the box's clock.
 TEST_F(MediaPlaylist, WaitForDownloadingEndsAtAFailureOrTheTimeOut) {
     using Downloader = duzuraz::mediacontrol::ContentHeaderDownloader;
     // Without a stream a download ends at once, failed; one never started never ends.
@@ -165,13 +186,7 @@ TEST_F(MediaPlaylist, WaitForDownloadingEndsAtAFailureOrTheTimeOut) {
     auto idle = std::make_shared<Downloader>(nullptr, 0, false);
     vaztest::ManualTime time;
     auto waitMoving = [&](std::vector<std::shared_ptr<Downloader>>& list, double seconds) {
-        auto result = std::async(std::launch::async, [&] { return builder.waitForDownloading(list, seconds); });
-        while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            if (time.waiters() > 0)
-                time.advance(250);
-            else
-                std::this_thread::yield();
-        return result.get();
+        return whileTheClockMoves(time, [&] { return builder.waitForDownloading(list, seconds); });
     };
 
     std::vector<std::shared_ptr<Downloader>> none;
@@ -187,6 +202,34 @@ TEST_F(MediaPlaylist, WaitForDownloadingEndsAtAFailureOrTheTimeOut) {
     EXPECT_FALSE(waitMoving(late, 1.5));
     EXPECT_EQ(late.size(), 1u);
     EXPECT_GE(time.monoMs() - start, 1500u);
+}
+
+// A stream's index that never comes: each builder gives up after 20 s of the box's clock.
+TEST_F(MediaPlaylist, TheIndexWaitEndsAfterTwentySecondsOfTheBoxClock) {
+    using Downloader = duzuraz::mediacontrol::ContentHeaderDownloader;
+    using Build = std::function<std::string(Downloader&)>;
+    const std::pair<const char*, Build> builders[] = {
+        {"video", [&](Downloader& d) { return builder.buildAVPlaylist(d, "video"); }},
+        {"i-frames", [&](Downloader& d) { return builder.buildVideoIframePlaylist(d); }},
+        {"subtitles", [&](Downloader& d) { return builder.buildWebVTTPlaylist(d, 100); }},
+    };
+    for (const auto& [what, build] : builders) {
+        SCOPED_TRACE(what);
+        vaztest::RecordingSink log;
+        vaztest::ManualTime time;
+        Downloader never(nullptr, 0, false);
+        const uint64_t start = time.monoMs();
+        EXPECT_EQ(whileTheClockMoves(time, [&, &build = build] { return build(never); }), "");
+        EXPECT_TRUE(never.isDownloadingCancelled());
+        EXPECT_GE(time.monoMs() - start, 20000u);
+        const auto texts = log.texts();
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                                [](const std::string& text) {
+                                    return text.find("content header downloading timed out. media type:-1, bit "
+                                                     "rate:0, playback is dash") != std::string::npos;
+                                }),
+                  1);
+    }
 }
 
 // A key's stream whose download cannot finish: its CDN refuses on 127.0.0.1.
@@ -212,7 +255,6 @@ protected:
     ~VariantPlaylist() override {
         movie->cancelAllDownloading();
         if (auto downloader = movie->headerDownloader(70001045)) downloader->waitForFinishing(30);
-        builder.setIndexWaitForTesting(nullptr);
         duzuraz::DuzurazPlaylistHost::setSharedInstance(nullptr);
     }
     std::shared_ptr<duzuraz::ase::Manifest> manifest = std::make_shared<duzuraz::ase::Manifest>();
@@ -230,21 +272,128 @@ TEST_F(VariantPlaylist, EmptyWithoutAnIndex) {
     ASSERT_TRUE(movie->setupContentHeaderDownloaderForCdnSelection(stream, 60, "video"));
     auto downloader = movie->headerDownloader(70001045);
     ASSERT_TRUE(downloader);
-    // Still running when the wait ends: the download is given up.
-    builder.setIndexWaitForTesting([](auto&, double seconds) {
-        EXPECT_EQ(seconds, 20.0);
-        return false;
-    });
-    EXPECT_EQ(builder.buildVariantPlaylist(details, "videoiframe_1750000_70001045"), "");
+    // Still without its index after 20 s of the box's clock: the download is given up.
+    {
+        vaztest::ManualTime time;
+        auto build = [&] { return builder.buildVariantPlaylist(details, "videoiframe_1750000_70001045"); };
+        EXPECT_EQ(whileTheClockMoves(time, build), "");
+    }
     EXPECT_TRUE(downloader->isDownloadingStarted());
     EXPECT_TRUE(downloader->isDownloadingCancelled());
+    ASSERT_TRUE(downloader->waitForFinishing(60)) << "the limit only stops a broken test";
 
     // Finished without success.
-    builder.setIndexWaitForTesting([](duzuraz::mediacontrol::ContentHeaderDownloader& d, double) {
-        return d.waitForFinishing(30);
-    });
     EXPECT_EQ(builder.buildVariantPlaylist(details, "video_1750000_70001045"), "");
     EXPECT_FALSE(downloader->isDownloadingSucceeded());
+}
+
+// Header downloads of an ffmpeg-made file from a CDN on 127.0.0.1 (nginx answering the byte ranges
+// with real 206 replies).
+class IndexDownload : public vaztest::HttpLibFixture {
+public:
+    static void SetUpTestSuite() {
+        root_ = new vtest::TestRoot;
+        const std::string file = root_->path() + "/video.mp4";
+        // 6 s of H.264 in one-second fragments, with the segment index before them.
+        ok_ = vtest::TestMedia::run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x180:rate=25:duration=6 "
+                                    "-c:v libx264 -preset ultrafast -g 25 -keyint_min 25 -sc_threshold 0 "
+                                    "-movflags +frag_keyframe+empty_moov+global_sidx+skip_trailer -f mp4 '" + file + "'",
+                                    &failure_);
+        if (!ok_) return;
+        cdns_ = new vaztest::NginxCdns(root_->path(), {{"video.mp4", file}}, {"0"});
+        ok_ = cdns_->running();
+        if (!ok_) failure_ = "nginx did not start";
+    }
+    static void TearDownTestSuite() {
+        delete cdns_;
+        cdns_ = nullptr;
+        delete root_;
+        root_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(ok_) << failure_;
+        startHttp(cdns_->caFile());
+        host.host->retries = 0;
+        duzuraz::DuzurazPlaylistHost::setSharedInstance(std::make_shared<duzuraz::DuzurazPlaylistBridge>());
+    }
+    void TearDown() override {
+        movie->cancelAllDownloading();
+        duzuraz::DuzurazPlaylistHost::setSharedInstance(nullptr);
+    }
+
+protected:
+    // A video stream of the file under that downloadable id.
+    std::shared_ptr<duzuraz::ase::ManifestStream> stream(int64_t id) {
+        auto track = std::make_shared<duzuraz::ase::ManifestTrack>(manifest);
+        track->setMediaType(1);
+        auto made = std::make_shared<duzuraz::ase::ManifestStream>(track);
+        made->setStreamKey("12 " + std::to_string(id));
+        made->setNominalBitrate(800);
+        duzuraz::ase::MimeType type;
+        EXPECT_TRUE(type.parse("video/mp4"));
+        made->setMimeType(type);
+        std::shared_ptr<const duzuraz::ase::ManifestUrl> url;
+        duzuraz::ase::ManifestUrl::construct(made, duzuraz::ase::AseUrl(cdns_->url(0, "/video.mp4")), "1", url);
+        made->getUrls().push_back(url);
+        track->getStreams().push_back(made);
+        manifest->getTracks().push_back(track);
+        return made;
+    }
+
+    static inline vtest::TestRoot* root_ = nullptr;
+    static inline vaztest::NginxCdns* cdns_ = nullptr;
+    static inline bool ok_ = false;
+    static inline std::string failure_;
+
+    PlaylistBuilder& builder = PlaylistBuilder::sharedInstance();
+    std::shared_ptr<duzuraz::ase::Manifest> manifest = std::make_shared<duzuraz::ase::Manifest>();
+    std::shared_ptr<duzuraz::mediacontrol::MovieHeaderDownloader> movie =
+        std::make_shared<duzuraz::mediacontrol::MovieHeaderDownloader>(43, UINT64_MAX);
+};
+
+TEST_F(IndexDownload, FinishedDownloadsLeaveTheListAndTheWaitSucceeds) {
+    using Downloader = duzuraz::mediacontrol::ContentHeaderDownloader;
+    std::vector<std::shared_ptr<Downloader>> downloads;
+    for (int64_t id : {70001001, 70001002}) {
+        downloads.push_back(std::make_shared<Downloader>(stream(id), 0, false));
+        downloads.back()->setFastestCdnId(1, 1, 0);
+        downloads.back()->startDownloading();
+    }
+    auto first = downloads.front();
+    const auto all = downloads;
+    ASSERT_TRUE(builder.waitForDownloading(downloads, 120)) << "the limit only stops a broken test";
+    EXPECT_TRUE(downloads.empty());
+    for (const auto& download : all) {
+        EXPECT_TRUE(download->isDownloadingSucceeded());
+        EXPECT_EQ(download->dashIndexData().size(), 2u);
+    }
+
+    // Beside one that never ends, the finished one still leaves; the time-out ends the wait.
+    auto never = std::make_shared<Downloader>(nullptr, 0, false);
+    std::vector<std::shared_ptr<Downloader>> mixed = {never, first};
+    vaztest::ManualTime time;
+    EXPECT_FALSE(whileTheClockMoves(time, [&] { return builder.waitForDownloading(mixed, 1.5); }));
+    EXPECT_EQ(mixed, (std::vector<std::shared_ptr<Downloader>>{never}));
+}
+
+TEST_F(IndexDownload, AMediaPlaylistIsWrittenOnceItsIndexIsIn) {
+    auto video = stream(70001001);
+    duzuraz::mediacontrol::MovieDetails details;
+    details.setMovieDownloader(movie);
+    details.setObjectForKey(pf::Value(int64_t{70001001}), "video_800000_70001001");
+    details.setObjectForKey(pf::Value(int64_t{70001001}), "videoiframe_800000_70001001");
+    ASSERT_TRUE(movie->setupContentHeaderDownloaderForCdnSelection(video, 60, "video"));
+
+    const std::string text = builder.buildVariantPlaylist(details, "video_800000_70001001");
+    auto downloader = movie->headerDownloader(70001001);
+    ASSERT_TRUE(downloader);
+    EXPECT_TRUE(downloader->isDownloadingSucceeded());
+    EXPECT_NE(text.find("#EXT-X-MAP:URI=\"" + downloader->url() + "\""), std::string::npos) << text;
+    // The six fragments as the download groups them, by five.
+    EXPECT_EQ(lines(text, "#EXTINF:.*"), (std::vector<std::string>{"#EXTINF:5.000,", "#EXTINF:1.000,"})) << text;
+    EXPECT_EQ(text.substr(text.size() - 15), "#EXT-X-ENDLIST\n");
+    // ffmpeg writes no I-frame index: there is no I-frame playlist to offer.
+    EXPECT_EQ(builder.buildVariantPlaylist(details, "videoiframe_800000_70001001"), "");
 }
 
 }  // namespace

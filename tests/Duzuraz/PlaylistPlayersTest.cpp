@@ -1,5 +1,6 @@
 // The playlists of an ffmpeg-made title, served by nginx as a CDN serves the files (with real 206
-// answers to the byte ranges), read back by real players and by a playlist parser.
+// answers to the byte ranges), its indexes downloaded from there as the box downloads them, read
+// back by real players and by a playlist parser.
 #include "tests/mediacore/support/TestNginx.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/media/TestMedia.h"
@@ -33,20 +34,33 @@ public:
                              "-b:a 96k -frag_duration 1000000" + fragmented + "'" + folder + "/audio.mp4'",
                              &failure_);
         if (!ok_) return;
-        nginx_ = new vtest::TestNginx(folder, "  location / { root " + folder + "; }", false);
+        // Beside the files themselves, ".../range/first-last" answers a range as a CDN does, for
+        // the tool's index downloads.
+        nginx_ = new vtest::TestNginx(folder,
+                                      "  location ~ ^(?<file>/.+)/range/(?<first>[0-9]+)-(?<last>[0-9]+)$ {\n"
+                                      "   proxy_set_header Range \"bytes=$first-$last\";\n"
+                                      "   proxy_pass http://127.0.0.1:$server_port/static$file;\n  }\n"
+                                      "  location /static/ { alias " + folder + "/; }\n"
+                                      "  location / { root " + folder + "; }",
+                                      false);
         ok_ = nginx_->isRunning();
         if (!ok_) {
             failure_ = "nginx did not start";
             return;
         }
+        makeReadable(folder);
         ok_ = TestMedia::run(std::string(DUZURAZ_PLAYLISTS_TOOL) + " '" + folder + "/video.mp4' '" + folder +
-                                 "' --audio '" + folder + "/audio.mp4' --kbps 800,96 --size 640x360 --http " + url("/"),
+                                 "' --audio '" + folder + "/audio.mp4' --kbps 800,96 --size 640x360 --ranges --http " +
+                                 url("/"),
                              &keys_);
         if (!ok_) {
             failure_ = keys_;
             return;
         }
-        // nginx's workers read the files as another user.
+        makeReadable(folder);
+    }
+    // nginx's workers read the files as another user.
+    static void makeReadable(const std::string& folder) {
         namespace fs = std::filesystem;
         const auto readable = fs::perms::others_read | fs::perms::group_read;
         fs::permissions(folder, readable | fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);

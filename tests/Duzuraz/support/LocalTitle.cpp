@@ -10,6 +10,8 @@
 #include "vaz/vurozu-core/src/Streaming/Manifest.h"
 #include "vaz/vurozu-core/src/Streaming/ManifestStream.h"
 #include "vaz/vurozu-core/src/Streaming/ManifestTrack.h"
+#include "vaz/vurozu-core/src/Streaming/ManifestUrl.h"
+#include "vaz/vurozu-core/src/Streaming/MimeType.h"
 
 #include <fstream>
 #include <iterator>
@@ -44,14 +46,31 @@ bool readIndex(const std::string& path, mediacontrol::ContentHeaderDownloader& i
     return parser.Parse() == 1 && into.setDashIndexDataFromMP4Info(parser.getInfo());
 }
 
+// The stream's index as the box downloads it from the stream's one URL.
+bool downloadIndex(const std::shared_ptr<ase::ManifestStream>& stream, const std::string& url,
+                   std::shared_ptr<mediacontrol::ContentHeaderDownloader>& into) {
+    std::shared_ptr<const ase::ManifestUrl> entry;
+    ase::ManifestUrl::construct(stream, ase::AseUrl(url), "1", entry);
+    stream->getUrls() = {entry};
+    into = std::make_shared<mediacontrol::ContentHeaderDownloader>(stream, 0, false);
+    into->setFastestCdnId(1, 1, 0);
+    into->startDownloading();
+    // The limit only stops a server that never answers.
+    if (into->waitForFinishing(120)) return into->isDownloadingSucceeded();
+    into->cancel();
+    into->waitForFinishing(120);
+    return false;
+}
+
 }  // namespace
 
 LocalPlaylists writeLocalTitlePlaylists(const std::vector<LocalStream>& streams, const std::string& folder,
-                                        const std::string& base) {
+                                        const std::string& base, bool downloadIndexes) {
     LocalPlaylists result;
     auto manifest = std::make_shared<ase::Manifest>();
     std::shared_ptr<ase::ManifestTrack> audio, video;
     std::map<int64_t, std::string> fileOfId;
+    std::map<int64_t, std::shared_ptr<ase::ManifestStream>> streamOfId;
     int64_t nextId = 70001001;
     for (const auto& local : streams) {
         auto& track = local.mediaType == 0 ? audio : video;
@@ -69,8 +88,11 @@ LocalPlaylists writeLocalTitlePlaylists(const std::vector<LocalStream>& streams,
         stream->setNominalBitrate(local.kbps);
         stream->setResolution(local.width, local.height);
         if (local.mediaType == 0) stream->getChannelCounts() = {2};
+        ase::MimeType type;
+        if (type.parse(local.mediaType == 0 ? "audio/mp4" : "video/mp4")) stream->setMimeType(type);
         track->getStreams().push_back(stream);
         fileOfId[id] = local.file;
+        streamOfId[id] = stream;
     }
 
     PlaylistBuilder& builder = PlaylistBuilder::sharedInstance();
@@ -97,12 +119,15 @@ LocalPlaylists writeLocalTitlePlaylists(const std::vector<LocalStream>& streams,
         if (kind != "audio" && kind != "video" && kind != "videoiframe") continue;
         auto file = fileOfId.find(value.intValue());
         if (file == fileOfId.end()) continue;
-        mediacontrol::ContentHeaderDownloader index(nullptr, 0, false);
-        if (!readIndex(file->second, index)) {
+        auto index = std::make_shared<mediacontrol::ContentHeaderDownloader>(nullptr, 0, false);
+        const bool read = downloadIndexes
+                              ? downloadIndex(streamOfId[file->first], base + fileName(file->second), index)
+                              : readIndex(file->second, *index);
+        if (!read) {
             result.error = "no segment index in " + file->second;
             return result;
         }
-        PlaylistBuilder::DashIndex dash = PlaylistBuilder::DashIndex::of(index);
+        PlaylistBuilder::DashIndex dash = PlaylistBuilder::DashIndex::of(*index);
         dash.url = base + fileName(file->second);
         std::string text =
             kind == "videoiframe" ? builder.writeDashIFramePlaylist(dash) : builder.writeDashPlaylist(dash);

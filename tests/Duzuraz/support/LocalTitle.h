@@ -18,14 +18,16 @@ struct LocalStream {
 // The playlists the builder writes for such a title, as the player would fetch them: the master
 // under "index" and every media playlist under its key, each written to `folder` as
 // "<key>.m3u8" with `base` (such as "http://127.0.0.1:8080/") in place of "dzhls://127.0.0.1/".
-// Each file is named in the playlists as `base` and its file name. The indexes are read from the
-// files' headers as the header download reads them. Returns the keys written, in sorted
-// key order; an error text (and no keys) when a file has no readable index.
+// Each file is named in the playlists as `base` and its file name. With `downloadIndexes` the
+// indexes are downloaded from there as the box downloads them, in byte ranges the server answers
+// at "<file>/range/<first>-<last>" (the caller has started the HTTP client and installed the
+// hosts); without, they are read from the files' headers as that download reads them. Returns the
+// keys written, in sorted key order; an error text (and no keys) when a file has no readable index.
 struct LocalPlaylists {
     std::vector<std::string> keys;
     std::string error;
 };
 LocalPlaylists writeLocalTitlePlaylists(const std::vector<LocalStream>& streams, const std::string& folder,
-                                        const std::string& base);
+                                        const std::string& base, bool downloadIndexes = false);
 
 }  // namespace dztest
