@@ -71,13 +71,17 @@ unsigned rounded(double seconds) {
                                                                                     : std::ceil(seconds));
 }
 
-// Waits on `condition` until `done` holds or `seconds` pass from each wait's start; true when it holds.
+// Waits on `condition` until `done` holds or `seconds` have passed; true when it holds. The
+// deadline is taken once: a wake-up that finds nothing done waits only for what is left.
 bool waitFor(DURAdiroz::Mutex& mutex, DURAdiroz::ConditionVariable& condition, const bool& done, double seconds) {
     ScopedLock guard(mutex);
     const uint64_t ms = seconds > 0 ? static_cast<uint64_t>(seconds * 1000) : 0;
+    if (ms == 0) return done;
+    const Time deadline = Time::mono() + Time::fromMs(ms);
     while (!done) {
-        if (ms == 0) break;
-        if (condition.wait(&mutex, Time::fromMs(ms)) == DZErr_TimedOut) break;
+        const Time left = deadline - Time::mono();
+        if (left.ms() == 0) break;
+        if (condition.wait(&mutex, left) == DZErr_TimedOut) break;
     }
     return done;
 }
