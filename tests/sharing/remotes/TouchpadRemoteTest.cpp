@@ -1,70 +1,94 @@
-// The end-to-end hand check of the touch-pad remotes: the program's own user interface, headless,
-// with a column of three buttons as its root screen, the box's sharing server and the
-// network-remote manager; the python remote, paired, asks for the channel and sends two "down"
-// button frames, and the focus ends where two Down presses of the remote put it.
+// The end-to-end hand check of the touch-pad remotes: the real main menu in the headless harness,
+// the box's sharing server and the network-remote manager; the python remote, paired, asks for
+// the channel and sends two "down" button frames, and the focus ends where two Down presses of
+// the remote put it. The screen before and after lands in test-artifacts/.
 
-#include "app/vimmera/UserInterface.h"
-#include "platform/graphics/Output.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "sharing/server/KRXTapdeckManager.h"
 #include "tests/sharing/RunningBox.h"
-#include "ui/core/controllers/GXContentController.h"
-#include "ui/core/controllers/GXController.h"
-#include "ui/core/controls/GXControl.h"
-#include "ui/core/window/GXWindow.h"
+#include "tests/shell/mainmenu/MainMenuTestSupport.h"
+#include "tests/support/net/MainLoopWait.h"
+#include "ui/core/events/GXEventTypes.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
 
 namespace {
 
 using shtest::RunningBox;
 
-// Three buttons one above the other (y grows upwards), the top one focused first.
-struct ButtonColumn {
-    ButtonColumn() : column(GXControl::control()) {
-        column->setAcceptsFocus(true);
-        column->setFrame({0, 0, 1280, 720});
-        for (int i = 0; i < 3; ++i) {
-            auto button = GXControl::control();
-            button->setAcceptsFocus(true);
-            button->setName("Row " + std::to_string(i));
-            button->setFrame({540, 480.0 - 180 * i, 200, 120});
-            column->addSubview(button);
-            buttons.push_back(button);
-        }
+class TouchpadRemoteOnTheMainMenu : public vtest::MainMenuTest {
+protected:
+    void TearDown() override {
+        KRXTapdeckManagerInterface::setShared(nullptr);
+        MainMenuTest::TearDown();
     }
-    pf::Ref<GXController> controller() const {
-        return pf::Ref<GXController>(GXController::controllerWithContentControl(column).get());
+
+    // Runs the harness until `done` holds. The sharing server answers the remote on the main
+    // loop and its channel is read on the HID thread, both in real time, while the screens stand
+    // on the harness's manual clock.
+    bool runUntil(const std::function<bool()>& done) {
+        return vtest::runMainLoopUntil([&] {
+            ui().runUntilIdle();
+            return done();
+        }, 30);
     }
-    pf::Ref<GXControl> column;
-    std::vector<pf::Ref<GXControl>> buttons;
+
+    // The focused control as the screenshots show it: where it stands.
+    std::string focusName() {
+        GXControl* focused = ui().focusedControl();
+        if (!focused) return "nothing";
+        pf::Rect frame = ui().pixelFrame(*focused);
+        return "the control at " + std::to_string(int(frame.origin.x)) + "," +
+               std::to_string(int(frame.origin.y));
+    }
+
+    void screenshot(const std::string& name) {
+        std::filesystem::create_directories("test-artifacts");
+        std::string message;
+        EXPECT_TRUE(ui().writeScreenshot("test-artifacts/" + name, &message)) << message;
+    }
+
+    // Members, so that they outlive the harness taken down in TearDown.
+    std::optional<shtest::PairedRemotes> paired;
+    std::unique_ptr<RunningBox> box;
 };
 
-TEST(TouchpadRemote, TwoDownFramesMoveTheFocusAsTwoDownPressesDo) {
+TEST_F(TouchpadRemoteOnTheMainMenu, TwoDownFramesMoveTheFocusAsTwoDownPressesDo) {
     if (!shtest::inFreshProcess()) return;
-    shtest::PairedRemotes paired;
-    RunningBox box(1);
-    ButtonColumn screen;
-    pf::OutputOptions headless;
-    headless.headless = true;
-    vimmera::UserInterfaceOptions options;
-    options.rootScreen = [&] { return screen.controller(); };
-    auto output = vimmera::showUserInterface(headless, options);
-    vimmera::runReadyWork();
-    ASSERT_EQ(GXWindow::focusedLeafControl(), screen.buttons[0].get());
+    paired.emplace();
+    box = std::make_unique<RunningBox>(1);
+    // A user who has seen the grid's editing hint: no dialog comes between the two Downs.
+    pf::PreferenceStore::sharedInstance()->setAppValue("MainMenuSkipGridEditHint", true, "com.zelto.dorvane");
+    start();
+    GXControl* first = ui().focusedControl();
+    ASSERT_NE(first, nullptr);
+
+    // Where two Down presses of the remote put the focus, and back.
+    ui().press(kGXRemoteDownButton);
+    ui().press(kGXRemoteDownButton);
+    ui().settle();
+    GXControl* twoDowns = ui().focusedControl();
+    ASSERT_NE(twoDowns, first);
+    ui().press(kGXRemoteUpButton);
+    ui().press(kGXRemoteUpButton);
+    ui().settle();
+    ASSERT_EQ(ui().focusedControl(), first) << "focus on " << focusName();
+    screenshot("touchpad-remote-before.png");
 
     KRXTapdeckManager::installStartupService();
     (void)KRXTapdeckManager::sharedInstance();
-    RunningBox::Child python({"python3", VIMMERA_TOUCHPAD_REMOTE_SCRIPT, std::to_string(box.port), "frame:1", "frame:1"},
-                             box.root.pathFor("python.out"));
-    EXPECT_EQ(python.wait(), 0) << shtest::readFile(box.root.pathFor("python.out"));
-    EXPECT_TRUE(RunningBox::pumpUntil([&] {
-        vimmera::runReadyWork();
-        return GXWindow::focusedLeafControl() == screen.buttons[2].get();
-    })) << "focus on " << (GXWindow::focusedLeafControl() ? GXWindow::focusedLeafControl()->name() : "nothing");
-
-    output->stop();
-    vimmera::stopUserInterface();
-    KRXTapdeckManagerInterface::setShared(nullptr);
+    RunningBox::Child python({"python3", VIMMERA_TOUCHPAD_REMOTE_SCRIPT, std::to_string(box->port), "frame:1", "frame:1"},
+                             box->root.pathFor("python.out"));
+    ASSERT_TRUE(runUntil([&] { return python.ended(); })) << shtest::readFile(box->root.pathFor("python.out"));
+    EXPECT_EQ(python.wait(), 0) << shtest::readFile(box->root.pathFor("python.out"));
+    EXPECT_TRUE(runUntil([&] { return ui().focusedControl() == twoDowns; })) << "focus on " << focusName();
+    ui().settle();
+    screenshot("touchpad-remote-after.png");
+    EXPECT_EQ(ui().focusedControl(), twoDowns) << "focus on " << focusName();
 }
 
 }  // namespace
