@@ -33,3 +33,15 @@ function(vimmera_test name dir)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 ENVIRONMENT "VIMMERA_TEST=1;VIMMERA_SPEECH=fake")
 endfunction()
+
+# A test or benchmark that runs screens over the demo channels' bundle laid on a copy of the
+# program's resources (the main menu's tests, start-up, the touch-pad remote's end-to-end case).
+function(vimmera_uses_demo_bundle target)
+  target_compile_definitions(${target} PRIVATE
+    VIMMERA_TEST_BUILT_RESOURCES="${CMAKE_BINARY_DIR}/resources"
+    VIMMERA_TEST_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources"
+    VIMMERA_TEST_DEMO_BUNDLE="${PROJECT_SOURCE_DIR}/tests/support/shell/demo-bundle")
+  if(TARGET placeholders)
+    add_dependencies(${target} placeholders)
+  endif()
+endfunction()
