@@ -244,7 +244,9 @@ TEST_F(PhotoModelTest, GXStreamingPhotosReadTheirDataServerObjects) {
     shared->setUseForScreenSaver(true);
     EXPECT_TRUE(shared->isLocal());
     EXPECT_EQ(shared->preferredImageManager(), pf::Ref<pf::Object>(GXImageManager::screenSaverManager()));
-    auto* proxy = dynamic_cast<GXKRXDataImageProxy*>(shared->imageProxy().get());
+    // The asset makes a proxy on each call: hold it while it is looked at.
+    const auto heldProxy = shared->imageProxy();
+    auto* proxy = dynamic_cast<GXKRXDataImageProxy*>(heldProxy.get());
     ASSERT_TRUE(proxy);
     EXPECT_TRUE(proxy->usesScreenSaverImageManager());
     EXPECT_TRUE(dynamic_cast<GXPhotoSubImageProxy*>(shared->subImageProxyWithRect({{0, 0}, {1, 1}}).get()));
