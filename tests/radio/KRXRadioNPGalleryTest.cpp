@@ -5,7 +5,6 @@
 #include "radio/screens/KRXRadioNPTrackView.h"
 #include "radio/screens/KRXRadioNPView.h"
 #include "radio/screens/KRXRadioScreens.h"
-#include "radio/service/KRXRadioScreensInterface.h"
 #include "tests/radio/RadioNowPlayingTestSupport.h"
 #include "tests/radio/RadioScreensTestSupport.h"
 #include "tests/support/ArtServer.h"
@@ -25,18 +24,8 @@ using V = pf::Value;
 
 // The now-playing screen of the stand-in's station 17 with artwork from the art server, its
 // track view and its history strip, drawn to test-artifacts/ for a look by eye.
-class KRXRadioNPGalleryTest : public radiotest::NowPlayingTest, public testing::WithParamInterface<int> {
+class KRXRadioNPGalleryTest : public radiotest::ScreensNowPlayingTest, public testing::WithParamInterface<int> {
 protected:
-    void TearDown() override {
-        // The playback screen's pictures hold the radio client: the screens go before it.
-        while (ui().stack().controllers().size() > 1) {
-            ui().stack().popController();
-            ui().settle();
-        }
-        KRXRadioScreensInterface::setShared(nullptr);
-        radiotest::NowPlayingTest::TearDown();
-        GXImageManager::_resetSharedManagersForTesting();
-    }
     void shoot(const std::string& name) {
         std::filesystem::create_directories("test-artifacts");
         EXPECT_TRUE(ui().screenshot()->writePNGToFile("test-artifacts/" + name));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/images/GXImageManager.h"
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -8,6 +9,7 @@
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataType.h"
 #include "radio/service/KRXRadioMetricsController.h"
+#include "radio/service/KRXRadioScreensInterface.h"
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/radio/RadioUtilitesTestSupport.h"
@@ -59,7 +61,9 @@ protected:
         RadioUtilitesTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(rig->connect());
         if (beforePlaying) beforePlaying();
-        ASSERT_NO_FATAL_FAILURE(playStation17());
+        if (playsStation17) {
+            ASSERT_NO_FATAL_FAILURE(playStation17());
+        }
         if (!withBoard) return;
         board = GXControl::control();
         board->setFrame({0, 0, double(width), double(height)});
@@ -104,9 +108,26 @@ protected:
 
     pf::Ref<ScriptedPlayer> np = pf::make<ScriptedPlayer>();
     pf::Ref<GXControl> board;
-    // What start() does before the station plays, and whether it then shows the board.
+    // What start() does before the station plays, whether station 17 plays and whether it then
+    // shows the board.
     std::function<void()> beforePlaying;
+    bool playsStation17 = true;
     bool withBoard = true;
+};
+
+// The same with the program's screens installed: the screens leave, top first, before the
+// radio client goes, since the playback screen's pictures hold it.
+class ScreensNowPlayingTest : public NowPlayingTest {
+protected:
+    void TearDown() override {
+        while (ui().stack().controllers().size() > 1) {
+            ui().stack().popController();
+            ui().settle();
+        }
+        KRXRadioScreensInterface::setShared(nullptr);
+        NowPlayingTest::TearDown();
+        GXImageManager::_resetSharedManagersForTesting();
+    }
 };
 
 }  // namespace radiotest
