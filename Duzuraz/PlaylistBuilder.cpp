@@ -419,8 +419,7 @@ bool PlaylistBuilder::indexReady(mediacontrol::ContentHeaderDownloader& download
 }
 
 int PlaylistBuilder::waitForIndex(mediacontrol::ContentHeaderDownloader& downloader) {
-    // Short looks, as for several downloads: a wake-up of the downloader's condition restarts
-    // the time it is given, so the 20 s are counted here.
+    // Short looks against one deadline on the box clock, as the wait for several downloads does.
     constexpr double kIndexWaitSeconds = 20.0;
     const uint64_t deadline = DURAdiroz::Clock::monoMs() + static_cast<uint64_t>(kIndexWaitSeconds * 1000);
     bool finished = downloader.waitForFinishing(kDownloadPollSeconds);
