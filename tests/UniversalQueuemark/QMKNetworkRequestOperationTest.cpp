@@ -30,11 +30,22 @@ constexpr const char* kPlayPath = "/uts-api/activity/play";
 class SignInDouble final : public QMKSignInHandler {
 public:
     explicit SignInDouble(bool answer, bool answers = true) : _answer(answer), _answers(answers) {}
-    ~SignInDouble() override { release(); }
+    // The operation asks from a pool thread and may give up waiting before that thread is done;
+    // the double outlives every call that has begun.
+    ~SignInDouble() override {
+        std::unique_lock lock(_mutex);
+        _released = true;
+        _changed.notify_all();
+        _changed.wait(lock, [&] { return _inside == 0; });
+    }
     bool signInActiveAccount(double) override {
         std::unique_lock lock(_mutex);
         ++calls;
+        ++_inside;
+        _changed.notify_all();
         _changed.wait(lock, [&] { return _answers || _released; });
+        --_inside;
+        _changed.notify_all();
         return _answer;
     }
     void release() {
@@ -46,11 +57,17 @@ public:
         std::lock_guard lock(_mutex);
         return calls;
     }
+    // A caller that timed out may not have reached the handler yet.
+    void waitForCalls(int count) {
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [&] { return calls >= count; });
+    }
 
 private:
     std::mutex _mutex;
     std::condition_variable _changed;
     int calls = 0;
+    int _inside = 0;
     bool _answer, _answers, _released = false;
 };
 
@@ -353,6 +370,7 @@ TEST_F(QMKNetworkRequestOperationTest, AHandlerThatNeverAnswersCountsAsDeclinedA
     EXPECT_EQ(operation->error()->code(), 401);
     EXPECT_EQ(store.requestsTo(kDecoratePath).size(), 1u);
     QMKSignInHandler::setShared(nullptr);
+    handler.waitForCalls(1);
     handler.release();
 }
 

@@ -103,7 +103,9 @@ TEST_F(KRXRadioStreamPlaybackTest, WithoutEntryAdsTheStreamPlaysDirectly) {
     EXPECT_EQ(player->listsSet, 1);
     for (const auto& id : listIDs()) EXPECT_NE(id, V("ad"));
     EXPECT_EQ(player->currentItem(), pf::Ref<KRXDataItem>(stream));
-    // A stream's changes of item schedule nothing.
+    // A stream's changes of item schedule nothing. The start's own items query may still be on its
+    // way to the service; it counts before the change, not after it.
+    ASSERT_TRUE(spinMainUntil([&] { return !client->playbackItemsQuery(); }));
     size_t requests = radiotest::requestsOf("RadioGetTracksRequest").size();
     pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMPCurrentAssetChanged, player.get());
     drain();
