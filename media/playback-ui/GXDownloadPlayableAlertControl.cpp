@@ -131,6 +131,8 @@ pf::Timer* GXDownloadPlayableAlertControl::retryTimer() { return retry().timer.g
 
 GXDownloadPlayableAlertControl* GXDownloadPlayableAlertControl::waitingControl() { return retry().control.get(); }
 
+void GXDownloadPlayableAlertControl::_resetForTesting() { clearRetry(); }
+
 void GXDownloadPlayableAlertControl::_postPlayableAlertForAsset(const pf::IRef<GXMediaAsset>& asset) {
     if (activePlayerPlays(asset)) return;
     _imageProxy = asset->imageProxy();

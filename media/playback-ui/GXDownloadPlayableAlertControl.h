@@ -59,6 +59,8 @@ public:
     // The retry timer the waiting alerts share, and the alert it retries; null while none waits.
     static pf::Timer* retryTimer();
     static GXDownloadPlayableAlertControl* waitingControl();
+    // Tests: no alert waits.
+    static void _resetForTesting();
 
 private:
     ~GXDownloadPlayableAlertControl() override;

@@ -77,8 +77,9 @@ GXDownloadManager::GXDownloadManager() {
 GXDownloadManager::~GXDownloadManager() { pf::NotificationCenter::defaultCenter()->removeObserver(this); }
 
 void GXDownloadManager::installShared() {
-    static pf::Ref<GXDownloadManager> shared = pf::make<GXDownloadManager>();
-    setShared(shared.get());
+    // Lives until exit and is never taken down: the framework may ask it until the very end.
+    static GXDownloadManager* shared = pf::make<GXDownloadManager>().leakRef();
+    setShared(shared);
 }
 
 // The registry.

@@ -28,11 +28,18 @@
 
 namespace {
 
-struct MovieTag {
-    static std::vector<pf::Ref<GXMediaType>> types() { return {GXMediaType::movie(), GXMediaType::TVShow()}; }
-    static constexpr bool multiple = false, video = true;
+// The video player: it takes the item it is given, as the system player does.
+class MoviePlayer final : public ScriptedPlayer {
+public:
+    static std::vector<pf::Ref<GXMediaType>> contentTypesOfClass() { return {GXMediaType::movie(), GXMediaType::TVShow()}; }
+    static bool allowMultiplePlayers() { return false; }
+    static bool handlesVideoForType(const pf::Ref<GXMediaType>&) { return true; }
+    bool setMediaAtIndexInTrackList(int64_t index, const AssetList& assets, pf::Ref<pf::Error>*) override {
+        if (index < 0 || size_t(index) >= assets.size()) return false;
+        item = assets[size_t(index)], list = assets;
+        return true;
+    }
 };
-using MoviePlayer = TaggedPlayer<MovieTag>;
 
 constexpr const char* kAlert = kGXDownloadPlayableAlertIdentifier;
 
@@ -48,12 +55,13 @@ class GXDownloadPlayableAlertTest : public vtest::UIHarnessTest {
 protected:
     void SetUp() override {
         ui();
+        GXDownloadPlayableAlertControl::_resetForTesting();
         scope.manager->registerPlayerClass<MoviePlayer>();
     }
     void TearDown() override {
         GXDialog::dismissDialogWithIdentifier(kAlert);
         GXDialog::dismissDialogWithIdentifier("Other");
-        if (auto* timer = GXDownloadPlayableAlertControl::retryTimer()) timer->invalidate();
+        GXDownloadPlayableAlertControl::_resetForTesting();
         ui().runUntilIdle();
         vtest::UIHarnessTest::TearDown();
     }
@@ -134,7 +142,11 @@ TEST_F(GXDownloadPlayableAlertTest, EachPlayButtonPlaysAndMenuOnlyDismisses) {
         auto alert = post(title("m" + std::to_string(c.action), "Night Train"));
         ASSERT_TRUE(posted());
         ui().advance(2);
-        EXPECT_TRUE(alert->gxEventAction(*GXEvent::eventWithActionValue(c.action, kGXEventValueButtonDown))) << c.action;
+        // The user's way: through the window to the focused dialog.
+        if (vtest::UIHarness::isRemoteButton(c.action))
+            ui().press(c.action);
+        else
+            ui().postEvent(GXEvent::eventWithActionValue(c.action, kGXEventValueButtonDown));
         ui().runUntilIdle();
         EXPECT_EQ(posted(), !c.dismisses) << c.action;
         EXPECT_EQ(scope.controllers.size(), c.plays ? 1u : 0u) << c.action;
@@ -228,12 +240,13 @@ TEST_F(GXDownloadPlayableAlertTest, ATitleStartedElsewhereIsNeverOffered) {
 TEST_F(GXDownloadPlayableAlertTest, ASecondAlertTakesOverTheRetryAndOtherDialogsComeFirst) {
     GXBackgroundTaskManager::holdOffBackgroundTasks();
     auto first = post(title("m1", "Night Train"));
-    pf::Timer* firstTimer = GXDownloadPlayableAlertControl::retryTimer();
+    pf::Ref<pf::Timer> firstTimer(GXDownloadPlayableAlertControl::retryTimer());
     ASSERT_TRUE(firstTimer);
     EXPECT_EQ(GXDownloadPlayableAlertControl::waitingControl(), first.get());
     auto second = post(title("m2", "Day Boat"));
     EXPECT_EQ(GXDownloadPlayableAlertControl::waitingControl(), second.get());
-    EXPECT_NE(GXDownloadPlayableAlertControl::retryTimer(), firstTimer);
+    EXPECT_FALSE(firstTimer->isValid());
+    EXPECT_NE(GXDownloadPlayableAlertControl::retryTimer(), firstTimer.get());
 
     // Another dialog is up when the hold-off ends: the alert waits for it.
     auto other = pf::make<GXControl>();

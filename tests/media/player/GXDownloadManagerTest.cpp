@@ -249,10 +249,11 @@ protected:
     void SetUp() override {
         ui();
         GXDownloadManager::_resetRegistryForTesting();
+        GXDownloadPlayableAlertControl::_resetForTesting();
         GXBackgroundTaskManager::holdOffBackgroundTasks();
     }
     void TearDown() override {
-        if (auto* timer = GXDownloadPlayableAlertControl::retryTimer()) timer->invalidate();
+        GXDownloadPlayableAlertControl::_resetForTesting();
         GXDialog::dismissDialogWithIdentifier(kGXDownloadPlayableAlertIdentifier);
         ui().runUntilIdle();
         vtest::UIHarnessTest::TearDown();
@@ -315,7 +316,7 @@ TEST_F(GXDownloadManagerAlertTest, OnlyFilmsAndShowsOfItsOwnListAreOffered) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        if (auto* timer = GXDownloadPlayableAlertControl::retryTimer()) timer->invalidate();
+        GXDownloadPlayableAlertControl::_resetForTesting();
         auto* before = GXDownloadPlayableAlertControl::waitingControl();
         const std::string id = "t" + std::to_string(n++);
         auto item = download(c.type, id);
