@@ -22,6 +22,7 @@
 #include "media/model/GXStreamingPhotoCollectionInterface.h"
 #include "media/playback-ui/GXMediaPlayerController.h"
 #include "media/player/GXAudioOutputStartUp.h"
+#include "media/player/GXDownloadManager.h"
 #include "media/player/HNAVPlayerRegistration.h"
 #include "photos/GXPhotoBrowserBannerButton.h"
 #include "platform/base/Date.h"
@@ -226,6 +227,9 @@ int main(int argc, char** argv) {
     HNAVPlayerRegisterWithPlayerManager();
     // Every photo collection plays as a slideshow.
     HNOstrelPhotoPlayerRegisterWithPlayerManager();
+    // The downloads registry answers the framework's questions (is anything downloading?) and
+    // takes the store's download test at start-up.
+    GXDownloadManager::installShared();
     // Its subtitle styles load as the shell's URL documents.
     KRXSubtitleStylesDocumentLoader::install();
     // The volume is the sound server's and what plays is published on the session bus.

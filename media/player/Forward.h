@@ -1,5 +1,6 @@
 #pragma once
 
+class GXDownloadManager;
 class GXDownloadManagerInterface;
 class GXMediaPlayer;
 class GXPlayerDelegate;
