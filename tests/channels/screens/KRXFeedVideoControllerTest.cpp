@@ -47,11 +47,12 @@ protected:
         documents.push_back(document);
         return KRXFeedElementFactory::elementWithXMLElementMerchantParent(*document->rootElement(), merchant, nullptr);
     }
-    // The screen the factory makes for a page that plays one file.
-    pf::Ref<KRXFeedVideoController> videoScreen() {
-        auto page = element("<videoPlayer id=\"v\"><httpFileVideoAsset id=\"a\">"
-                                "<mediaURL>http://127.0.0.1:9/clip.mp4</mediaURL><title>Clip</title>"
-                                "</httpFileVideoAsset></videoPlayer>");
+    static constexpr const char* kClipPage =
+        "<videoPlayer id=\"v\"><httpFileVideoAsset id=\"a\"><mediaURL>http://127.0.0.1:9/clip.mp4</mediaURL>"
+        "<title>Clip</title></httpFileVideoAsset></videoPlayer>";
+    // The screen the factory makes for the page (by default one that plays one file).
+    pf::Ref<KRXFeedVideoController> videoScreen(const std::string& xml = kClipPage) {
+        auto page = element(xml);
         EXPECT_TRUE(pf::dynamicCast<KRXFeedVideoPlayerElement>(page));
         return pf::dynamicCast<KRXFeedVideoController>(page ? KRXFeedControlFactory::controlForFeedElement(*page) : nullptr);
     }
@@ -87,20 +88,24 @@ TEST_F(KRXFeedVideoControllerTest, PushedWhileAPlayerIsPresentedItLeavesAndMakes
 
 TEST_F(KRXFeedVideoControllerTest, AVideoNoPlayerTakesShowsTheErrorAndTheScreenLeavesWhenCovered) {
     ui().pushController(pf::make<GXContentController>());
-    auto screen = videoScreen();
-    ASSERT_TRUE(screen);
-    ui().pushController(screen);
-    ui().settle();
-    ASSERT_TRUE(onStack(screen));
-    auto* alert = dynamic_cast<GXAlertController*>(screen->view());
-    ASSERT_TRUE(alert) << "the screen shows the error alert";
-    EXPECT_EQ(alert->alertType(), GXAlertTypeError);
-    EXPECT_FALSE(players.manager->playerBeingPresented());
+    // No player class takes the clip; a page without a video has nothing to give one.
+    for (const char* xml : {kClipPage, "<videoPlayer id=\"empty\"/>"}) {
+        SCOPED_TRACE(xml);
+        auto screen = videoScreen(xml);
+        ASSERT_TRUE(screen);
+        ui().pushController(screen);
+        ui().settle();
+        ASSERT_TRUE(onStack(screen));
+        auto* alert = dynamic_cast<GXAlertController*>(screen->view());
+        ASSERT_TRUE(alert) << "the screen shows the error alert";
+        EXPECT_EQ(alert->alertType(), GXAlertTypeError);
+        EXPECT_FALSE(players.manager->playerBeingPresented());
 
-    // Another screen above it: the video screen does not stay behind.
-    ui().pushController(pf::make<GXContentController>());
-    ui().settle();
-    EXPECT_FALSE(onStack(screen));
+        // Another screen above it: the video screen does not stay behind.
+        ui().pushController(pf::make<GXContentController>());
+        ui().settle();
+        EXPECT_FALSE(onStack(screen));
+    }
 }
 
 TEST_F(KRXFeedVideoControllerTest, APlayableVideoIsPresentedOnItsPlayer) {
