@@ -14,6 +14,9 @@
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PlayerDoubles.h"
+#include "tests/media/doubles/ScriptedHNAVPlayer.h"
+#include "tests/media/doubles/SystemPlayerSupport.h"
+#include "tests/support/media/FakeMediaPipeline.h"
 #include "tests/ui/doubles/MainStackScope.h"
 
 #include <chrono>
@@ -352,4 +355,28 @@ TEST_F(KRXFeedMerchantPlayerDelegateTest, APresentedPlayerOfTheChannelGetsItsDel
     auto channelDelegate = pf::dynamicCast<KRXFeedMerchantPlayerDelegate>(delegate.object());
     ASSERT_TRUE(runMainUntil([&] { return !channelDelegate->functions().empty(); }));
     EXPECT_EQ(delegate->playerWillSeekToTime(player, 5), 42);
+}
+
+TEST_F(KRXFeedMerchantPlayerDelegateTest, TheScriptStopsASkipOfThePlayer) {
+    auto m = channel(kScript);
+    auto delegate = answeredDelegate(m);
+    vtest::FakeMediaPipeline::Install fakes;
+    auto player = HNAVPlayer::make<ScriptedHNAVPlayer>();
+    player->setPlayerDelegate(pf::IRef<GXPlayerDelegate>(delegate));
+    player->_setPlaylist(HNAVPlaylist::initWithIndexInMediaList(0, {vtest::songAsset("s")}));
+    player->nextChapterMark = 60;
+    player->previousChapterMark = 0;
+    player->setElapsedTime(30);
+    std::vector<std::string> seeks;
+    player->stateMachine()->registerHandlerForEventOnStateWithBlock(
+        HNAVEvent::SetElapsedTime, player->stateMachine()->currentState().value_or(""),
+        [&](GXStateMachine& machine, const std::string&, const pf::Value&, const pf::Value&) {
+            seeks.push_back("seek");
+            return machine.currentState();
+        });
+    player->nextChapter();
+    EXPECT_TRUE(seeks.empty()) << "the script refused the skip forward";
+    player->previousChapter();
+    EXPECT_EQ(seeks.size(), 1u) << "and let the skip back pass";
+    EXPECT_EQ(js(m, "seen.map(function(s) { return s.split(' ')[0]; })"), R"(["SkipFwd","SkipBack"])");
 }
