@@ -13,7 +13,8 @@
 // overlayID calls against 1,000 SHA-1 hex digests of the text they name. Page updates: one
 // evaluation of 100 setAttribute calls on a shown page of 200 elements (the edits, their one
 // coalesced update and the rebuilt page model) against one build of the same page with the page
-// document factory.
+// document factory. Player delegate: 1,000 time ticks into a channel script that defines
+// playerTimeDidChange against the same ticks into one that defines none.
 
 #include "Compare.h"
 
@@ -25,6 +26,7 @@
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
 #include "channels/script/KRXResourceArchive.h"
 #include "channels/script/KRXFeedMerchant.h"
+#include "channels/script/KRXFeedMerchantPlayerDelegate.h"
 #include "channels/script/KRXJSContext.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
 #include "channels/pages/KRXFeedDocument.h"
@@ -487,5 +489,61 @@ void HundredEditsOfAShownPage(benchmark::State& state) {
     while (!destroyed) pf::RunLoop::main()->runOnce(0.001);
 }
 BENCHMARK(HundredEditsOfAShownPage)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Player delegate: 1,000 time ticks handed to a channel's script that defines playerTimeDidChange
+// (queued, a newer tick taking the place of one still waiting) against the same ticks to a script
+// that defines none, each round waiting until the context has run what was queued.
+pf::Ref<KRXFeedMerchantPlayerDelegate> answeredDelegate(const pf::Ref<KRXFeedMerchant>& merchant) {
+    bool done = false;
+    merchant->_installJavascriptWithConfigurationCompletionHandler(KRXJSContext::kKRXJSContextConfigurationApplication,
+                                                                   [&](bool, bool) { done = true; });
+    while (!done) pf::RunLoop::main()->runOnce(0.001);
+    auto delegate = pf::dynamicCast<KRXFeedMerchantPlayerDelegate>(merchant->playerDelegate().object());
+    // The definitions come back through the context; two rounds of it are enough for an answer.
+    for (int i = 0; i < 2; ++i) evaluate(merchant->javaScriptContext(), "0");
+    for (int i = 0; i < 10; ++i) pf::RunLoop::main()->runOnce(0.01);
+    return delegate;
+}
+
+void PlayerTimeTicks(benchmark::State& state) {
+    const std::string key = benchRoot() + "/ticks-key.pem", certificate = benchRoot() + "/ticks-ca.pem";
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                             "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + certificate + " >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) {
+        state.SkipWithError("no certificate");
+        return;
+    }
+    vtest::LoopbackHTTPServer server(
+        [](const vtest::HTTPRequestRecord& request) {
+            vtest::HTTPReply reply;
+            reply.body = request.target == "/ticks.js"
+                             ? "krx.player = krx.player || {}; var ticks = 0; krx.player.playerTimeDidChange = function(t) { ticks++; };"
+                             : "var ticks = 0;";
+            return reply;
+        },
+        certificate, key);
+    KRXJSContext::setExtraTrustAnchorFile(certificate);
+    auto merchantFor = [&](const std::string& identifier, const std::string& path) {
+        auto bag = pf::make<KRXVendorBag>(
+            pf::Value::dictionary({{"merchant", identifier}, {"javascript-url", server.url(path)}}), false);
+        return pf::make<KRXFeedMerchant>(GXMerchantInfo::infoWithVendorBag(bag));
+    };
+    auto listening = merchantFor("bench-ticks", "/ticks.js");
+    auto deaf = merchantFor("bench-no-ticks", "/none.js");
+    auto ours = answeredDelegate(listening);
+    auto reference = answeredDelegate(deaf);
+    if (!ours || !reference || ours->functions().empty()) {
+        state.SkipWithError("the script's callbacks were not found");
+        return;
+    }
+    auto ticks = [](const pf::Ref<KRXFeedMerchantPlayerDelegate>& delegate, const pf::Ref<KRXFeedMerchant>& merchant) {
+        for (int i = 0; i < 1000; ++i) delegate->playerTimeDidChange(i * 0.25);
+        evaluate(merchant->javaScriptContext(), "0");
+    };
+    vbench::compareRounds(state, [&] { ticks(ours, listening); }, [&] { ticks(reference, deaf); }, 50.0);
+    for (const auto& merchant : {listening, deaf}) merchant->_tearDownApp();
+    KRXJSContext::setExtraTrustAnchorFile("");
+}
+BENCHMARK(PlayerTimeTicks)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -59,7 +59,6 @@ pf::Ref<GXControl> F::_scriptRunner(KRXFeedElement& element) { return noMakerYet
 pf::Ref<GXControl> F::_scriptRunner(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_scriptView(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_scriptView(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_videoPlayer(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_videoPlayer(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_audioPlayer(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_audioPlayer(const pf::Value& dictionary) { return noMakerYet(dictionary); }

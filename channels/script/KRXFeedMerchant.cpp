@@ -3,6 +3,7 @@
 #include "accounts/GXAccount.h"
 #include "accounts/GXAccountManager.h"
 #include "accounts/GXAccountType.h"
+#include "channels/script/KRXFeedMerchantPlayerDelegate.h"
 #include "channels/script/KRXFeedRootController.h"
 #include "channels/script/KRXInstallableResourceManager.h"
 #include "channels/script/KRXJSContext.h"
@@ -170,6 +171,10 @@ pf::Ref<GXController> KRXFeedMerchant::controllerForScreensaverPhotosSelection()
 pf::Ref<KRXJSContext> KRXFeedMerchant::javaScriptContext() {
     std::lock_guard guard(_lock);
     return _javaScriptContext;
+}
+
+pf::IRef<GXPlayerDelegate> KRXFeedMerchant::playerDelegate() const {
+    return pf::make<KRXFeedMerchantPlayerDelegate>(pf::Ref<KRXFeedMerchant>(const_cast<KRXFeedMerchant*>(this)));
 }
 
 pf::Ref<KRXJSContext> KRXFeedMerchant::contextCreatingWithConfiguration(int configuration) {

@@ -39,6 +39,8 @@ public:
     void stopApplication();
 
     pf::Ref<KRXJSContext> javaScriptContext();
+    // A new delegate on each call, asking this channel's script.
+    pf::IRef<GXPlayerDelegate> playerDelegate() const override;
     bool isApplicationBackgrounded() const { return _applicationBackgrounded; }
     // Whether the application keeps running behind another screen (its audio plays on).
     virtual bool isBackgrounded() const { return isApplicationBackgrounded(); }
