@@ -319,3 +319,43 @@ TEST(ListenerEventDelivery, ListenersCallBackIntoTheMediaControl) {
     EXPECT_TRUE(second.calls().empty());
     ASSERT_EQ(control.removeListener(probe), DZErr_OK);
 }
+
+// Listeners come and go on several threads while events are delivered: none is called once its
+// removal has returned.
+TEST(ListenerEventDelivery, NoListenerIsCalledAfterItsRemovalReturned) {
+    constexpr int kThreads = 3;
+    constexpr int kRounds = 150;
+    struct Watched : RecordingListener {
+        std::atomic<bool> removed{false};
+        std::atomic<int>* late = nullptr;
+    };
+    MediaControlInternal engine;
+    std::atomic<int> late{0};
+    std::vector<std::unique_ptr<Watched>> kept(kThreads * kRounds);
+    for (auto& listener : kept) {
+        listener = std::make_unique<Watched>();
+        listener->late = &late;
+        listener->onCall = [watched = listener.get()](const std::string&) {
+            if (watched->removed) ++*watched->late;
+        };
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                Watched& listener = *kept[t * kRounds + round];
+                EXPECT_EQ(engine.addListener(listener), DZErr_OK);
+                EXPECT_EQ(engine.postListenerEvent(std::make_shared<BufferingEvent>(round % 101)), DZErr_OK);
+                if (round % 2) (void)listener.waitForCount(1);
+                EXPECT_EQ(engine.removeListener(listener), DZErr_OK);
+                listener.removed = true;
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    RecordingListener probe;  // the queue has drained once the probe hears its own event
+    ASSERT_EQ(engine.addListener(probe), DZErr_OK);
+    ASSERT_EQ(engine.postListenerEvent(std::make_shared<BufferingCompleteEvent>()), DZErr_OK);
+    ASSERT_TRUE(probe.waitFor("bufferingComplete"));
+    EXPECT_EQ(late, 0);
+    ASSERT_EQ(engine.removeListener(probe), DZErr_OK);
+}

@@ -29,7 +29,8 @@ public:
     // Clears the running flag, wakes the body and waits for the thread to end.
     void stop();
 
-    // On the body's thread: waits for `wake`, `stop` or `limit`, unless `hasWork` already holds.
+    // On the body's thread: waits for `wake`, `stop` or `limit` (0: none), unless `hasWork`
+    // already holds.
     void waitForWork(DURAdiroz::Time limit, const std::function<bool()>& hasWork);
     // From any thread, never blocking on the body: makes a waiting body look for work again. A
     // body that is not waiting looks again before it next waits.

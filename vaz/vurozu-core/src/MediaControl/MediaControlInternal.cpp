@@ -20,7 +20,6 @@ namespace {
 
 constexpr unsigned char kEventThreadPriority = 80;
 constexpr unsigned long kEventThreadStackSize = 32768;
-constexpr uint64_t kEventWaitMs = 100;
 constexpr uint64_t kQueueFullRetryMs = 30;
 
 // Forgets the measured stream download speed once the device stops being registered: the next
@@ -182,8 +181,9 @@ void MediaControlInternal::eventThreadLoop(std::atomic<bool>& running) {
             callListener(*event);
             continue;
         }
-        eventThread_->waitForWork(DURAdiroz::Time::fromMs(kEventWaitMs),
-                                  [this] { return !listenerEventQueue_->empty(); });
+        // Every post wakes the thread, so it waits without a limit rather than looking again every
+        // so often; an idle engine then costs nothing and keeps no clock deadline.
+        eventThread_->waitForWork(DURAdiroz::Time(), [this] { return !listenerEventQueue_->empty(); });
     }
 }
 
