@@ -85,9 +85,9 @@ DZErrors HLSManager::generateLanguageMetadataForPlayer() {
         const std::string id = combinationAudio(combination);
         if (id.empty()) continue;
         auto found = std::find_if(audio.begin(), audio.end(),
-                                  [&](const AudioTrackInfo& a) { return a.numChannels == 2 && a.trackId == id; });
+                                  [&](const AudioTrackInfo& a) { return a.channels == 2 && a.trackTag == id; });
         if (found == audio.end()) continue;
-        mDefaultAudioTrackId = found->trackId;
+        mDefaultAudioTrackId = found->trackTag;
         mDefaultAudioTrackIndex = static_cast<int32_t>(found - audio.begin());
         break;
     }
@@ -104,12 +104,12 @@ std::vector<HLSManager::AudioTrackInfo> HLSManager::getAudioTrackList() const {
         const int32_t type = track->getMediaType();
         if (type != 0 && type != 3) continue;
         AudioTrackInfo info;
-        if (!util::ManifestUtilities::parseLanguage(info.bcp47, info.iso6391, info.iso6392, info.description,
-                                                    track->getLanguage())) {
+        if (!util::ManifestUtilities::parseLanguage(info.language, info.languageToken2, info.languageToken3,
+                                                    info.languageDescription, track->getLanguage())) {
             error(DURAdiroz::TRACE_MEDIACONTROL, "Bad language found in ManifestTrack: %s", track->getLanguage().c_str());
             continue;
         }
-        info.type = util::ManifestUtilities::convertAudioTrackType(track->getKind());
+        info.trackType = util::ManifestUtilities::convertAudioTrackType(track->getKind());
         if (track->getStreams().empty()) {
             error(DURAdiroz::TRACE_MEDIACONTROL, "ManifestTrack contains no streams");
             continue;
@@ -122,18 +122,18 @@ std::vector<HLSManager::AudioTrackInfo> HLSManager::getAudioTrackList() const {
             error(DURAdiroz::TRACE_MEDIACONTROL, "Bad StreamKey in Manifest: %s", stream->getStreamKey().c_str());
             continue;
         }
-        info.trackId = track->getTrackId();
+        info.trackTag = track->getTrackId();
         const ProfileAudio sound = audioOfProfile(profile);
         if (type == 3) {
-            info.numChannels = sound.channels;
+            info.channels = sound.channels;
         } else if (stream->getChannelCounts().empty()) {
             error(DURAdiroz::TRACE_MEDIACONTROL, "ManifestStream has no channel info");
             continue;
         } else {
-            info.numChannels = stream->getChannelCounts().front();
+            info.channels = stream->getChannelCounts().front();
         }
         info.codec = sound.codec;
-        info.disallowedTimedTextTrackIds = track->getDisallowedTimedTextTrackIds();
+        info.trackTags = track->getDisallowedTimedTextTrackIds();
         list.push_back(std::move(info));
     }
     return list;
@@ -148,13 +148,15 @@ std::vector<HLSManager::SubtitleTrackInfo> HLSManager::getSubtitleTrackList() co
     for (const zado::TimedTextTrackEntity& track : *tracks) {
         SubtitleTrackInfo info;
         if (const auto& language = track.getLanguage()) {
-            info.bcp47 = language->getBcp47();
-            info.iso6391 = language->getIso6391();
-            info.iso6392 = language->getIso6392();
-            info.description = language->getDisplayName() ? language->getDisplayName()->text() : std::string();
+            info.language = language->getBcp47();
+            info.languageToken2 = language->getIso6391();
+            info.languageToken3 = language->getIso6392();
+            info.languageDescription =
+                language->getDisplayName() ? language->getDisplayName()->text() : std::string();
         }
-        info.type = track.getType();
-        info.canRender = !system || system->isSubtitleSupported(info.iso6391, info.iso6392, info.bcp47);
+        info.trackType = track.getType();
+        info.canDeviceRender =
+            !system || system->isSubtitleSupported(info.languageToken2, info.languageToken3, info.language);
         info.trackId = track.getTimedTextTrackId();
         list.push_back(std::move(info));
     }
@@ -189,28 +191,28 @@ DZErrors HLSManager::loadAudioMetadata() {
     for (size_t i = 0; i < audio.size(); ++i) {
         const AudioTrackInfo& info = audio[i];
         pf::Value entry = pf::Value::dictionary();
-        entry.setObjectForKey(info.bcp47, DuzurazAudioEntryAudioBcp47);
-        setIfNotEmpty(entry, DuzurazAudioEntryAudioDescription, info.description);
+        entry.setObjectForKey(info.language, DuzurazAudioEntryAudioBcp47);
+        setIfNotEmpty(entry, DuzurazAudioEntryAudioDescription, info.languageDescription);
         entry.setObjectForKey(static_cast<int64_t>(i), DuzurazAudioEntryAudioTrackIndex);
-        setIfNotEmpty(entry, DuzurazAudioEntryAudioTrackId, info.trackId);
+        setIfNotEmpty(entry, DuzurazAudioEntryAudioTrackId, info.trackTag);
         pf::Value disallowed = pf::Value::array();
-        for (const auto& id : info.disallowedTimedTextTrackIds)
+        for (const auto& id : info.trackTags)
             if (!id.empty()) disallowed.append(id);
-        if (!info.disallowedTimedTextTrackIds.empty())
+        if (!info.trackTags.empty())
             entry.setObjectForKey(disallowed, DuzurazAudioEntryAudioDisallowedTimedTextTracks);
-        entry.setObjectForKey(!mDefaultAudioTrackId.empty() && info.trackId == mDefaultAudioTrackId,
+        entry.setObjectForKey(!mDefaultAudioTrackId.empty() && info.trackTag == mDefaultAudioTrackId,
                               DuzurazAudioEntryAudioIsDefault);
-        entry.setObjectForKey(static_cast<int64_t>(info.numChannels), DuzurazAudioEntryAudioNumChannels);
+        entry.setObjectForKey(static_cast<int64_t>(info.channels), DuzurazAudioEntryAudioNumChannels);
         entry.setObjectForKey(info.isNative, DuzurazAudioEntryAudioIsNative);
-        if (info.bcp47.empty()) {
+        if (info.language.empty()) {
             error(DURAdiroz::TRACE_ZADO, "%s (line %d): no defined BCP-47", "duzuraz::DZErr duzuraz::HLSManager::loadAudioMetadata()",
                   393);
             continue;
         }
         // Keyed by track and layout, so a second track of one language and layout (a commentary)
         // stays beside the first, and a track's stereo beside its 5.1.
-        std::string key = info.trackId.empty() ? info.bcp47 : info.trackId;
-        if (static_cast<uint32_t>(info.numChannels) >= 3) key += "-dd";
+        std::string key = info.trackTag.empty() ? info.language : info.trackTag;
+        if (static_cast<uint32_t>(info.channels) >= 3) key += "-dd";
         auto same = std::find_if(mAudioMetadata.begin(), mAudioMetadata.end(), [&](const auto& e) { return e.first == key; });
         if (same != mAudioMetadata.end())
             same->second = entry;
@@ -230,9 +232,9 @@ DZErrors HLSManager::loadSubtitlesMetadata() {
     const std::vector<SubtitleTrackInfo> subtitles = getSubtitleTrackList();
     for (size_t i = 0; i < subtitles.size(); ++i) {
         pf::Value entry = pf::Value::dictionary();
-        entry.setObjectForKey(subtitles[i].type == 1, DuzurazSubtitleEntrySubtitlesClosedCaption);
-        setIfNotEmpty(entry, DuzurazSubtitleEntrySubtitlesBcp47, subtitles[i].bcp47);
-        setIfNotEmpty(entry, DuzurazSubtitleEntrySubtitlesDescription, subtitles[i].description);
+        entry.setObjectForKey(subtitles[i].trackType == 1, DuzurazSubtitleEntrySubtitlesClosedCaption);
+        setIfNotEmpty(entry, DuzurazSubtitleEntrySubtitlesBcp47, subtitles[i].language);
+        setIfNotEmpty(entry, DuzurazSubtitleEntrySubtitlesDescription, subtitles[i].languageDescription);
         entry.setObjectForKey(static_cast<int64_t>(i), DuzurazSubtitleEntrySubtitlesTrackIndex);
         setIfNotEmpty(entry, DuzurazSubtitleEntrySubtitlesTrackId, subtitles[i].trackId);
         list.append(std::move(entry));

@@ -4,6 +4,8 @@
 #include "vaz/vurozu-core/src/Archiving/ArchiveFactory.h"
 #include "vaz/vurozu-core/src/Archiving/IRecord.h"
 #include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloader.h"
+#include "vaz/vurozu-core/src/MediaControl/ListenerEvent.h"
+#include "vaz/vurozu-core/src/MediaControl/MediaControlInternal.h"
 #include "vaz/vurozu-core/src/MediaControl/MP4Atom.h"
 #include "vaz/vurozu-core/src/MediaControl/MP4Feed.h"
 #include "vaz/vurozu-core/src/MediaControl/MP4Parser.h"
@@ -41,6 +43,7 @@
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/vaz/support/ManifestBuilder.h"
 #include "tests/vaz/support/NginxCdns.h"
+#include "tests/vaz/support/RecordingListener.h"
 #include "tests/vaz/support/TestPlaylistHost.h"
 #include "tests/vaz/support/ReplyStream.h"
 #include "tests/support/TestRoot.h"
@@ -68,9 +71,13 @@
 #include <cstring>
 #include <iterator>
 #include <fstream>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -1168,3 +1175,96 @@ static void BM_LogUploadSinkReceive(benchmark::State& state) {
     config::SystemDataRegistry::instance().get()->setLogLevel(0);
 }
 BENCHMARK(BM_LogUploadSinkReceive)->Iterations(20);
+
+namespace {
+
+// Counts the buffering events it is given, for a poster that waits for each one to arrive.
+struct CountingListener final : vaztest::RecordingListener {
+    void buffering(uint32_t) override { delivered.fetch_add(1, std::memory_order_release); }
+    void waitFor(uint32_t count) const {
+        while (delivered.load(std::memory_order_acquire) < count) std::this_thread::yield();
+    }
+    std::atomic<uint32_t> delivered{0};
+};
+
+// The hand-off one would write by hand: a deque under a mutex, a condition and a thread that
+// delivers what it takes.
+class DequeHandOff {
+public:
+    explicit DequeHandOff(mediacontrol::IMediaControl::Listener& listener)
+        : mListener(listener), mThread([this] { run(); }) {}
+    ~DequeHandOff() {
+        {
+            std::lock_guard guard(mMutex);
+            mStopping = true;
+        }
+        mChanged.notify_one();
+        mThread.join();
+    }
+    void post(std::shared_ptr<mediacontrol::ListenerEvent> event) {
+        {
+            std::lock_guard guard(mMutex);
+            mEvents.push_back(std::move(event));
+        }
+        mChanged.notify_one();
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mMutex);
+        for (;;) {
+            mChanged.wait(lock, [&] { return mStopping || !mEvents.empty(); });
+            if (mEvents.empty()) return;
+            std::shared_ptr<mediacontrol::ListenerEvent> event = std::move(mEvents.front());
+            mEvents.pop_front();
+            lock.unlock();
+            event->deliver(mListener);
+            lock.lock();
+        }
+    }
+
+    mediacontrol::IMediaControl::Listener& mListener;
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::deque<std::shared_ptr<mediacontrol::ListenerEvent>> mEvents;
+    bool mStopping = false;
+    std::thread mThread;
+};
+
+}  // namespace
+
+// 10,000 listener events, each posted and waited for until its listener has it (the latency a
+// playback's notifications see), through the media control's queue and event thread against the
+// mutex-and-deque hand-off.
+static void BM_ListenerEventPostToDelivery(benchmark::State& state) {
+    constexpr uint32_t kEvents = 10000;
+    mediacontrol::MediaControlInternal engine;
+    CountingListener ours, reference;
+    (void)engine.addListener(ours);
+    DequeHandOff handOff(reference);
+    vbench::compareMeasuredRounds(
+        state,
+        [&] {
+            const uint32_t base = ours.delivered;
+            return vbench::secondsOf([&] {
+                for (uint32_t i = 1; i <= kEvents; ++i) {
+                    (void)engine.postListenerEvent(std::make_shared<mediacontrol::BufferingEvent>(i % 101));
+                    ours.waitFor(base + i);
+                }
+            });
+        },
+        [&] {
+            const uint32_t base = reference.delivered;
+            return vbench::secondsOf([&] {
+                for (uint32_t i = 1; i <= kEvents; ++i) {
+                    handOff.post(std::make_shared<mediacontrol::BufferingEvent>(i % 101));
+                    reference.waitFor(base + i);
+                }
+            });
+        },
+        1.5);
+    const double oursMs = state.counters["ours_ms"].value;
+    state.counters["events_per_s"] = oursMs > 0 ? kEvents / (oursMs / 1e3) : 0;
+    (void)engine.removeListener(ours);
+}
+BENCHMARK(BM_ListenerEventPostToDelivery)->Iterations(10)->Unit(benchmark::kMillisecond);

@@ -135,14 +135,14 @@ TEST_F(HLSManagerTest, AudioEntriesPerTrackAndLayout) {
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].codec, 2);
     EXPECT_EQ(list[1].codec, 3);
-    EXPECT_EQ(list[1].numChannels, 6);
+    EXPECT_EQ(list[1].channels, 6);
 
     auto subtitles = manager->getSubtitleTrackList();
     ASSERT_EQ(subtitles.size(), 2u);
     EXPECT_EQ(subtitles[1].trackId, "t2");
-    EXPECT_EQ(subtitles[1].type, 1);
-    EXPECT_EQ(subtitles[1].description, "Français");
-    EXPECT_TRUE(subtitles[1].canRender);
+    EXPECT_EQ(subtitles[1].trackType, 1);
+    EXPECT_EQ(subtitles[1].languageDescription, "Français");
+    EXPECT_TRUE(subtitles[1].canDeviceRender);
     EXPECT_EQ(manager->getSubtitleInformation()[size_t{0}]["subtitles"][size_t{1}]["cc"].boolValue(), true);
 }
 

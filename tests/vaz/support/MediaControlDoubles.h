@@ -71,8 +71,8 @@ struct RecordingEngine : duzuraz::mediacontrol::MediaControlInternal {
     RecordingStreamingReporter reporter;
 };
 
-// A media control whose engine is the recording one.
-struct TestMediaControl : duzuraz::mediacontrol::IMediaControl {
+// A media control whose engine is the recording one; the rest answers as with nothing open.
+struct TestMediaControl : duzuraz::mediacontrol::MediaControlInternal {
     duzuraz::mediacontrol::IMediaControl* getInternalMediaControl() override { return &engine; }
     RecordingEngine engine;
 };

@@ -3,6 +3,7 @@
 namespace duzuraz {
 class DZErrName;
 class Noncopyable;
+struct Rect;
 struct Ticks;
 namespace DURAdiroz {
 class SimpleJsonArraySerializer;

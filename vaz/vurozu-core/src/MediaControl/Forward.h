@@ -10,6 +10,7 @@ class DuzurazTopHeader;
 class ID3Header;
 class IMediaControl;
 class IndexData;
+class ListenerEvent;
 class MP4Atom;
 class MP4AtomBasic;
 class MP4AtomFull;

@@ -9,6 +9,8 @@ enum ContentProfile : int32_t;
 namespace duzuraz::ase {
 class AseTimeStamp;
 class AseUrl;
+class IAseConfigParameter;
+class IPersistentStore;
 class Manifest;
 class ManifestStream;
 class ManifestTrack;
@@ -16,6 +18,11 @@ class ManifestUrl;
 class MimeCodec;
 class MimeType;
 }  // namespace duzuraz::ase
+
+namespace duzuraz::mediacontrol {
+class StreamingConfigParameter;
+class StreamingPersistentStore;
+}  // namespace duzuraz::mediacontrol
 
 namespace duzuraz::util {
 class ManifestUtilities;

@@ -3,6 +3,7 @@
 namespace duzuraz::xml {
 class BasicNode;
 class BasicXmlFormatter;
+class DfxpParser;
 class ExpatParser;
 class INode;
 class IXmlFormatter;
