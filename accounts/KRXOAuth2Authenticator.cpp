@@ -152,6 +152,8 @@ pf::URLRequest KRXOAuth2Authenticator::formRequest(const pf::URL& url, const std
     request.setValueForHTTPHeaderField("application/x-www-form-urlencoded", "Content-Type");
     request.setHTTPBody(pf::Bytes(body.begin(), body.end()));
     request.setHTTPShouldHandleCookies(false);
+    // A redirect could take the form (and its secrets) to any host: the answer stands as it came.
+    request.setHTTPShouldFollowRedirects(false);
     std::string anchors = QVStoreConfiguration::extraTrustAnchorFile();
     if (!anchors.empty()) request.setExtraTrustAnchorFile(anchors);
     return request;

@@ -27,6 +27,7 @@ ordinary answer); a rewritten script starts its lists again. A rule may hold:
   "merge": {...}     members added to (or replacing those of) the ordinary answer
   "omit": [names]    members left out of the ordinary answer
   "hold": true       the answer waits until FOLDER/release exists
+  "location": "URL"  a Location field (with a 3xx status: a redirect)
 """
 
 import argparse
@@ -97,8 +98,10 @@ class Handler(BaseHTTPRequestHandler):
             with open(os.path.join(FOLDER, "requests.log"), "a") as f:
                 f.write(json.dumps(entry) + "\n")
 
-    def answer(self, status, body, content_type="application/json"):
+    def answer(self, status, body, content_type="application/json", location=None):
         self.send_response(status)
+        if location:
+            self.send_header("Location", location)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-store")
@@ -111,8 +114,9 @@ class Handler(BaseHTTPRequestHandler):
         if rule.get("hold"):
             wait_for_release()
         status = int(rule.get("status", status))
+        location = rule.get("location")
         if "body" in rule:
-            self.answer(status, rule["body"].encode(), "text/plain")
+            self.answer(status, rule["body"].encode(), "text/plain", location)
             return
         if "json" in rule:
             value = rule["json"]
@@ -121,7 +125,7 @@ class Handler(BaseHTTPRequestHandler):
             value.update(rule.get("merge", {}))
             for name in rule.get("omit", []):
                 value.pop(name, None)
-        self.answer(status, json.dumps(value).encode())
+        self.answer(status, json.dumps(value).encode(), location=location)
 
     def form(self):
         length = int(self.headers.get("Content-Length", "0") or 0)

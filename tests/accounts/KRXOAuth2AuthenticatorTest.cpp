@@ -238,6 +238,19 @@ TEST_F(KRXOAuth2TokenExchange, AnAnswerOverTheCapFails) {
     EXPECT_EQ(error->code(), -1103);
 }
 
+TEST_F(KRXOAuth2TokenExchange, ARedirectIsNotFollowed) {
+    // The refresh token would go along to wherever the redirect points.
+    service.setScript(pf::Value::dictionary(
+        {{"refresh", pf::Value::dictionary({{"status", 307}, {"location", service.url("/elsewhere")}})}}));
+    storedOAuthAccount("RT1");
+    auto authenticator = pf::dynamicCast<KRXOAuth2DPAuthenticator>(oauthManager->selectAuthenticator(nullptr));
+    authenticator->authenticate();
+    ASSERT_TRUE(spinUntil([&] { return !outcomes.empty() && !authenticator->isAuthenticating(); }));
+    EXPECT_EQ(outcomes, std::vector<std::string>{GXAccountAuthenticationFailedNotification});
+    EXPECT_TRUE(service.requestsTo("/elsewhere").empty());
+    EXPECT_EQ(tokenRequests(), 1u);
+}
+
 TEST(KRXOAuth2TLS, SignsInOverHTTPSTrustingTheServicesCA) {
     vtest::TestRoot root;
     vtest::FakeOAuth secure(true);
