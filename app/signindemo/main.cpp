@@ -12,6 +12,12 @@
 // (python3 standins/store/fakestore.py --dir DIR): its bag, its CA as the root's trust, and the
 // store's questions heard on the socket printed as "questions: PATH".
 //
+// With --type oauth2 the screen needs an OAuth 2.0 account, signed in with the device flow against
+// the running stand-in whose folder is DIR (python3 standins/oauth/fake_oauth.py --dir DIR): the
+// demo prints the user code and the address, lets the clock run in real time while it polls, and
+// ends once the sign-in has (approve with curl 'ADDRESS?user_code=CODE&approve=1'), printing
+// whether a refresh token was stored.
+//
 // Prints each sign-in notification and account activity, and at the end the account's name and
 // whether a password is stored, or for the store the sign-in's state and whether the store has an
 // active account (never a password).
@@ -23,6 +29,9 @@
 #include "accounts/GXDefaultAuthenticationManager.h"
 #include "accounts/GXUserPasswordAccount.h"
 #include "accounts/GXUserPasswordCollectingAuthenticator.h"
+#include "accounts/KRXOAuth2Account.h"
+#include "accounts/KRXOAuth2DPAuthenticationController.h"
+#include "accounts/KRXOAuth2DPAuthenticator.h"
 #include "accounts/KRXPFUserNotificationCenter.h"
 #include "accounts/KRXPFUserNotificationViewController.h"
 #include "accounts/KRXSharedCredentialsAuthenticator.h"
@@ -53,6 +62,7 @@
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/GXSecureResource.h"
 #include "ui/core/foundation/GXStateMachine.h"
+#include "ui/controls/GXAlertControl.h"
 
 #include <chrono>
 #include <cstdio>
@@ -209,16 +219,128 @@ VQLumoraStoreAuthenticator* storeSignIn(GXAuthenticator* authenticator) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: signindemo [--height 1080] [--type lumora|lanshare --store DIR] [--events EVENTS] "
-                         "[--screenshot OUT.png]\n");
+    std::fprintf(stderr, "usage: signindemo [--height 1080] [--type lumora|lanshare --store DIR | --type oauth2 --oauth DIR] "
+                         "[--events EVENTS] [--screenshot OUT.png]\n");
     return 2;
+}
+
+// MARK: The OAuth 2.0 device sign-in
+
+// The device flow's texts and endpoints, as a channel supplies them.
+class OAuthDemoResources final : public pf::Object, public GXAuthenticationResources {
+public:
+    explicit OAuthDemoResources(const std::string& base) : _base(base) {}
+    std::optional<pf::Value> valueForKey(const std::string& key) const override {
+        if (key == "clientIDOAuth2") return pf::Value("signindemo");
+        if (key == "scopeOAuth2DP") return pf::Value("demo");
+        if (key == "tokenEndpointOAuth2") return pf::Value(_base + "/token");
+        if (key == "deviceEndpointOAuth2DP") return pf::Value(_base + "/device/code");
+        return std::nullopt;
+    }
+
+private:
+    std::string _base;
+};
+
+// How long, in real time, the demo waits for the user to approve the code.
+constexpr auto kApprovalLimit = std::chrono::minutes(10);
+
+int runOAuthDemo(int height, const std::string& folder, const std::string& screenshot) {
+    int port = 0;
+    std::ifstream(folder + "/port") >> port;
+    if (port <= 0) {
+        std::fprintf(stderr, "signindemo: %s is not the folder of a running fake_oauth.py\n", folder.c_str());
+        return 2;
+    }
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    DemoBundleRoot root("signindemo", VIMMERA_BUILT_RESOURCES);
+    if (!root.made()) return 2;
+    pf::NetworkUtilities::setAvailabilityForTesting(true, true);
+    int status = 0;
+    {
+        vimmera::UIHarness harness(root.options(height));
+        pf::Ref<GXAccountType> oauthType = GXAccountType::initWithString("com.example.signindemo.oauth");
+        auto accounts = GXAccountManager::sharedInstance();
+        accounts->registerClassForType(GXAccountClass::of<KRXOAuth2Account>(), oauthType.get());
+        accounts->setupAccounts();
+        auto resources = pf::make<OAuthDemoResources>(base);
+        pf::Ref<GXAuthenticationManager> manager = pf::make<GXDefaultAuthenticationManager>(
+            oauthType, [resources](const pf::Ref<GXAccount>& account) {
+                auto authenticator = pf::make<KRXOAuth2DPAuthenticator>(account);
+                authenticator->setResources(pf::IRef<GXAuthenticationResources>(resources));
+                return pf::Ref<GXAuthenticator>(authenticator);
+            });
+        GXAuthenticationManager::registerManager(manager);
+        auto screen = pf::make<ProtectedScreen>(manager, nullptr);
+        bool ended = false;
+        auto center = pf::NotificationCenter::defaultCenter();
+        std::vector<pf::Ref<pf::Object>> tokens;
+        for (const char* name : {GXAccountAuthenticationSucceededNotification, GXAccountAuthenticationFailedNotification,
+                                 GXAccountAuthenticationCancelledNotification})
+            tokens.push_back(center->addObserverForNameObjectQueueUsingBlock(
+                name, nullptr, nullptr, [&](pf::Notification* n) {
+                    if (n->name() == GXAccountAuthenticationFailedNotification) {
+                        // A poll still waiting says nothing; a failure that asks whether to start
+                        // over (a modal dialog, run once this notice returns) ends the demo.
+                        pf::RunLoop::main()->perform([&] {
+                            if (!GXDialog::isInModalLoop()) return;
+                            std::printf("notification: %s\n", GXAccountAuthenticationFailedNotification);
+                            harness.press(kGXRemoteMenuButton);
+                            ended = true;
+                            pf::RunLoop::current()->stop();
+                        });
+                        return;
+                    }
+                    std::printf("notification: %s\n", n->name().c_str());
+                    if (n->name() == GXAccountAuthenticationSucceededNotification) screen->setSignedIn();
+                    ended = true;
+                }));
+        harness.pushController(pf::make<GXContentController>());
+        harness.pushController(screen);
+        // The clock runs in step with real time, so the screen polls at the service's pace.
+        bool codePrinted = false;
+        const auto limit = std::chrono::steady_clock::now() + kApprovalLimit;
+        while (!ended && std::chrono::steady_clock::now() < limit) {
+            harness.advance(0.05);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            auto* codeScreen = dynamic_cast<KRXOAuth2DPAuthenticationController*>(harness.stack().peekController());
+            if (!codePrinted && codeScreen && !codeScreen->alertControl()->isHidden()) {
+                const std::string code = codeScreen->alertControl()->secondaryText();
+                std::printf("user code: %s\naddress: %s/device\n", code.c_str(), base.c_str());
+                std::printf("approve: curl '%s/device?user_code=%s&approve=1'\n", base.c_str(), code.c_str());
+                codePrinted = true;
+            }
+        }
+        if (!ended) {
+            std::fprintf(stderr, "signindemo: the sign-in did not end\n");
+            status = 1;
+        }
+        harness.settle();
+        if (!screenshot.empty()) {
+            std::string message;
+            if (!harness.writeScreenshot(screenshot, &message)) std::fprintf(stderr, "signindemo: %s\n", message.c_str());
+        }
+        // What a restarted box would read back: the account file and its keychain item.
+        auto reread = pf::make<GXAccountManager>(GXAccountManager::IndependentInstance());
+        reread->registerClassForType(GXAccountClass::of<KRXOAuth2Account>(), oauthType.get());
+        reread->setupAccounts();
+        auto stored = pf::dynamicCast<KRXOAuth2Account>(reread->preferredAccountForType(oauthType.get()));
+        std::printf("refresh token stored: %s\n", stored && stored->refreshToken() ? "yes" : "no");
+        for (const auto& token : tokens) center->removeObserver(token.get());
+        for (int i = 0; i < 8 && harness.stack().count() > 1; ++i) {
+            harness.stack().removeController(pf::Ref<GXController>(harness.stack().peekController()));
+            harness.settle();
+        }
+    }
+    pf::NetworkUtilities::setAvailabilityForTesting(std::nullopt, std::nullopt);
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int height = 720;
-    std::string events, screenshot, type, storeFolder;
+    std::string events, screenshot, type, storeFolder, oauthFolder;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -227,7 +349,13 @@ int main(int argc, char** argv) {
         else if (arg == "--screenshot" && hasValue) screenshot = argv[++i];
         else if (arg == "--type" && hasValue) type = argv[++i];
         else if (arg == "--store" && hasValue) storeFolder = argv[++i];
+        else if (arg == "--oauth" && hasValue) oauthFolder = argv[++i];
         else return usage();
+    }
+    if (type == "oauth2" || !oauthFolder.empty()) {
+        if (type != "oauth2" || oauthFolder.empty() || !storeFolder.empty() || !events.empty()) return usage();
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        return runOAuthDemo(height, oauthFolder, screenshot);
     }
     const bool store = !type.empty();
     if (store && ((type != "lumora" && type != "lanshare") || storeFolder.empty())) return usage();

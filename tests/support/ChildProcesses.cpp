@@ -1,11 +1,14 @@
 #include "tests/support/ChildProcesses.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -38,6 +41,43 @@ void endChild(pid_t& pid) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     pid = -1;
+}
+
+pid_t startStandIn(const std::string& script, const std::string& folder, const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {"python3", script, "--dir", folder};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string logPath = folder + "/service.log";
+    pid_t pid = fork();
+    if (pid == 0) {
+        // The service ends with the test program, and keeps its output out of the test's pipes.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (log >= 0) {
+            dup2(log, STDOUT_FILENO);
+            dup2(log, STDERR_FILENO);
+        }
+        execvp("python3", argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+std::vector<int> waitForStandInPorts(pid_t& pid, const std::string& folder) {
+    for (int i = 0; i < 600 && pid > 0; ++i) {
+        std::vector<int> ports;
+        std::ifstream in(folder + "/port");
+        for (int port; in >> port;) ports.push_back(port);
+        if (!ports.empty()) return ports;
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
 }
 
 }  // namespace vtest

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace vtest {
 
@@ -13,5 +14,12 @@ std::string findProgram(const std::string& name);
 // Ends a child the test started: SIGTERM, then SIGKILL when it has not gone 2 s later; reaps it
 // either way and sets `pid` to -1. Nothing for a pid of 0 or below.
 void endChild(pid_t& pid);
+
+// Starts a stand-in service, `python3 SCRIPT --dir FOLDER ARGUMENTS…`, with its output in
+// FOLDER/service.log and its end tied to the test program's; -1 when it cannot start.
+pid_t startStandIn(const std::string& script, const std::string& folder, const std::vector<std::string>& arguments = {});
+// Waits for the stand-in to write FOLDER/port (for up to a minute: making certificates takes a
+// moment) and answers the ports it holds; none when the service ended first (`pid` becomes -1).
+std::vector<int> waitForStandInPorts(pid_t& pid, const std::string& folder);
 
 }  // namespace vtest

@@ -4,6 +4,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/store/QVStoreConfiguration.h"
 #include "platform/store/QVURLBag.h"
+#include "tests/support/ChildProcesses.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -42,30 +43,11 @@ FakeStore::FakeStore() {
     if (!mkdtemp(pattern)) return;
     _folder = pattern;
     _caPath = _folder + "/ca.pem";
-    std::string script = VIMMERA_FAKESTORE_SCRIPT;
-    _pid = fork();
-    if (_pid == 0) {
-        // The service ends with the test program, and keeps its output out of the test's pipes.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        int log = open((_folder + "/service.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (log >= 0) {
-            dup2(log, STDOUT_FILENO);
-            dup2(log, STDERR_FILENO);
-        }
-        execlp("python3", "python3", script.c_str(), "--dir", _folder.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // Making the certificates takes the service a moment; give up after a minute.
-    for (int i = 0; i < 600 && !_port; ++i) {
-        std::ifstream in(_folder + "/port");
-        if (in >> _port >> _plainPort) break;
-        _port = 0;
-        int status = 0;
-        if (waitpid(_pid, &status, WNOHANG) == _pid) {
-            _pid = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    _pid = startStandIn(VIMMERA_FAKESTORE_SCRIPT, _folder);
+    std::vector<int> ports = waitForStandInPorts(_pid, _folder);
+    if (ports.size() >= 2) {
+        _port = ports[0];
+        _plainPort = ports[1];
     }
     QVStoreConfiguration::setBagURL(pf::URL::URLWithString(url("/bag")));
     QVStoreConfiguration::setExtraTrustAnchorFile(_caPath);
