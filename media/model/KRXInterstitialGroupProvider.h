@@ -11,4 +11,6 @@ public:
     // Start times of the inserted parts, in gross seconds; empty when there are none.
     virtual std::vector<double> interstitials() const = 0;
     virtual double grossTimeForNetTime(double netTime) const = 0;
+    // A time inside a break maps to the net time at which the break stands.
+    virtual double netTimeForGrossTime(double grossTime) const = 0;
 };
