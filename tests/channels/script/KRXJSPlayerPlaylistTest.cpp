@@ -1,4 +1,6 @@
+#include "channels/pages/KRXFeedDocument.h"
 #include "channels/pages/KRXVideoAsset.h"
+#include "channels/screens/KRXFeedController.h"
 #include "channels/script/KRXInstallScriptDOM.h"
 #include "channels/script/KRXJSPlayer.h"
 #include "channels/script/KRXJSPlayerMoreAssetsSpinnerController.h"
@@ -200,6 +202,37 @@ TEST_F(KRXJSPlayerPlaylistTest, AnswerMembersAreChecked) {
     ASSERT_EQ(json("requests[0].success([{title: 'stale'}])"), "undefined");
     ui().runUntilIdle();
     EXPECT_EQ(player->list.size(), 2u);
+}
+
+TEST_F(KRXJSPlayerPlaylistTest, ThePageOnTopHearsTheApplicationsPlayback) {
+    pf::Ref<KRXJSContext> page = KRXJSContext::contextWithConfigurationMerchant(KRXJSContext::kKRXJSContextConfigurationPage, merchant);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(scriptJSON(page, "(heard = [], ['willStartPlaying', 'playerStateChanged', 'willStopPlaying', 'didStopPlaying',"
+                               " 'currentAssetChanged'].forEach(function (name) { krx.nowPlaying[name] = function () {"
+                               " heard.push([name].concat(Array.prototype.slice.call(arguments))); }; }), heard.length)"),
+              "0");
+    // A screen that is no channel page hears nothing.
+    play({"a", "b"});
+    player->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
+    auto document = pf::make<KRXFeedDocument>();
+    document->setJavaScriptContext(page);
+    auto screen = pf::make<KRXFeedController>(pf::Value::dictionary());
+    screen->setFeedDocument(document);
+    ui().stack().pushController(screen);
+    ui().runUntilIdle();
+    player->list.clear();
+    play({"a", "b"});
+    player->moveTo(1);
+    player->elapsed = 5;
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObjectUserInfo(
+        GXMPWillStop, player.get(), pf::Value::dictionary({{GXMediaAssetChangeReasonKey, 2}}));
+    player->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
+    EXPECT_EQ(scriptJSON(page, "heard"),
+              "[[\"willStartPlaying\"],[\"playerStateChanged\",\"Playing\",0],[\"currentAssetChanged\"],"
+              "[\"willStopPlaying\",5,\"playedToEnd\"],[\"didStopPlaying\"]]");
+    bool destroyed = false;
+    page->destroy([&] { destroyed = true; });
+    EXPECT_TRUE(until([&] { return destroyed; }));
 }
 
 }  // namespace

@@ -189,6 +189,25 @@ TEST_F(KRXJSPlayerTest, StopWithReasonEndsThePresentationWithTheScriptsTexts) {
     EXPECT_EQ(error->userInfo()[PFLocalizedRecoverySuggestionErrorKey].stringValue(), "b");
 }
 
+TEST_F(KRXJSPlayerTest, SeeksAndTheOverlayReachThePresentedPlayer) {
+    playing(ownVideo, {kGXMediaPlayerStatePlaying});
+    scope.manager->presentPlayer(player);
+    ASSERT_TRUE(scope.lastController());
+    ASSERT_TRUE(run(context, "krx.player.playerSeekToTime(42);"));
+    ASSERT_TRUE(runMainUntil([&] { return player->elapsed == 42; }));
+    // Until the script views install their maker, only null acts.
+    ASSERT_TRUE(run(context, "krx.player.overlay = {};"));
+    EXPECT_FALSE(scope.lastController()->overlay.has_value());
+    auto control = pf::make<GXControl>();
+    KRXJSPlayer::setOverlayViewMaker([control](JSContextRef, JSValueRef, JSValueRef*) { return control; });
+    ASSERT_TRUE(run(context, "krx.player.overlay = {};"));
+    ASSERT_TRUE(scope.lastController()->overlay.has_value());
+    EXPECT_EQ(scope.lastController()->overlay->size(), 1u);
+    ASSERT_TRUE(run(context, "krx.player.overlay = null;"));
+    EXPECT_FALSE(scope.lastController()->overlay.has_value());
+    KRXJSPlayer::setOverlayViewMaker(nullptr);
+}
+
 TEST_F(KRXJSPlayerTest, TimesConvertThroughTheCurrentAssetsBreaks) {
     EXPECT_EQ(json(context, "[krx.player.convertGrossToNetTime(100), krx.player.convertGrossToNetTime(NaN)]"), "[100,null]");
     auto breaks = pf::make<BreakAsset>(merchant);
