@@ -10,6 +10,7 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/controllers/GXViewController.h"
+#include "ui/core/events/GXEventTypes.h"
 
 #include <chrono>
 #include <optional>
@@ -153,6 +154,32 @@ TEST_F(KRXJSPlayerPlaylistTest, WithoutAnAnswerTheWaitScreenGoesAfterTwentySecon
     ASSERT_EQ(json("requests[0].success([{title: 'late'}])"), "undefined");
     ui().runUntilIdle();
     EXPECT_EQ(player->list.size(), 1u);
+}
+
+TEST_F(KRXJSPlayerPlaylistTest, TheUserLeavingTheWaitScreenStopsThePlayer) {
+    play({"only"});
+    runOut();
+    ASSERT_TRUE(waitScreen());
+    ui().press(kGXRemoteMenuButton);
+    ui().runUntilIdle();
+    EXPECT_FALSE(waitScreen());
+    EXPECT_EQ(state(), "notPlaying");
+    EXPECT_EQ(player->statesSet.back(), kGXMediaPlayerStateStopped);
+}
+
+TEST_F(KRXJSPlayerPlaylistTest, RelatedContentOfferedAtTheLastItemFinishesTheList) {
+    play({"only"});
+    ASSERT_EQ(state(), "waitingWhilePlaying");
+    // Another player's screen is not this playback.
+    auto other = pf::make<RecordingPlayerController>(pf::make<ScriptedPlayer>());
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMediaPlayerControllerWillPresentRelatedPlaybackOptions,
+                                                                      other.get());
+    EXPECT_EQ(state(), "waitingWhilePlaying");
+    auto own = pf::make<RecordingPlayerController>(player);
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMediaPlayerControllerWillPresentRelatedPlaybackOptions,
+                                                                      own.get());
+    EXPECT_EQ(state(), "playing");
+    EXPECT_EQ(player->endAction, 0);
 }
 
 TEST_F(KRXJSPlayerPlaylistTest, AFailingOrMissingScriptFinishesTheList) {
