@@ -1,3 +1,4 @@
+#include "channels/pages/KRXFeedEventGroupElement.h"
 #include "channels/pages/KRXInterstitial.h"
 #include "channels/pages/KRXVideoAsset.h"
 #include "channels/script/KRXJSPlayer.h"
@@ -25,10 +26,12 @@ namespace {
 // A channel video whose breaks and event groups the test gives: one ad break over the first 30 s.
 class BreakAsset final : public GXXMLMediaAsset, public GXChapterGroupProvider, public KRXInterstitialGroupProvider {
 public:
-    explicit BreakAsset(const pf::Ref<pf::Object>& merchant)
+    BreakAsset(const pf::Ref<pf::Object>& merchant, const pf::Ref<KRXFeedEventGroupElement>& pageGroup)
         : _group(pf::make<KRXInterstitialGroup>(pf::Value::dictionary(
               {{"interstitials", pf::Value::array({pf::Value::dictionary({{"start", 0}, {"end", 30}})})}}))) {
         setObjectForKey(pf::Value(merchant), "merchant");
+        // The page's group first: the script still gets the dictionaries first.
+        if (pageGroup) _chapterGroups.push_back(pf::make<GXChapterGroup>(pf::IRef<KRXFeedEventGroupElementInterface>(pageGroup)));
         _chapterGroups.push_back(pf::make<GXChapterGroup>(pf::Value::dictionary({{"title", "game"}})));
     }
     int32_t chapterGroupCount() const override { return int32_t(_chapterGroups.size()); }
@@ -210,12 +213,21 @@ TEST_F(KRXJSPlayerTest, SeeksAndTheOverlayReachThePresentedPlayer) {
 
 TEST_F(KRXJSPlayerTest, TimesConvertThroughTheCurrentAssetsBreaks) {
     EXPECT_EQ(json(context, "[krx.player.convertGrossToNetTime(100), krx.player.convertGrossToNetTime(NaN)]"), "[100,null]");
-    auto breaks = pf::make<BreakAsset>(merchant);
+    pf::Ref<KRXXMLDocument> document;
+    auto pageGroup = pf::dynamicCast<KRXFeedEventGroupElement>(
+        pageElement("<eventGroup id=\"second\"><title>Second half</title></eventGroup>", merchant, document));
+    ASSERT_TRUE(pageGroup);
+    auto breaks = pf::make<BreakAsset>(merchant, pageGroup);
     playing(pf::IRef<GXMediaAsset>(breaks), {kGXMediaPlayerStatePlaying});
     EXPECT_EQ(json(context, "[krx.player.convertGrossToNetTime(100), krx.player.convertNetToGrossTime(70),"
                             " krx.player.convertGrossToNetTime(NaN) === undefined]"),
               "[70,100,true]");
-    EXPECT_EQ(json(context, "krx.player.eventGroups"), "[{\"title\":\"game\"}]");
+    EXPECT_EQ(json(context, "[krx.player.eventGroups.length, krx.player.eventGroups[0].title,"
+                            " krx.player.eventGroups[1].getAttribute('id')]"),
+              "[2,\"game\",\"second\"]");
+    // A change of groups counts only from a video asset; from anything else it leaves none.
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject("EventMediaAssetChapterGroupsChanged", breaks.get());
+    EXPECT_EQ(json(context, "[krx.player.eventGroups, krx.player.convertGrossToNetTime(100)]"), "[[],100]");
 }
 
 TEST_F(KRXJSPlayerTest, TheAssetPropertyIsThePageElementOfTheMedia) {
