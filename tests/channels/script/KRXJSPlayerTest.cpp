@@ -54,7 +54,7 @@ constexpr const char* kRecorder = R"(
 var calls = [];
 ['willStartPlaying', 'playerStateChanged', 'didStopPlaying', 'playerWillStop', 'currentAssetChanged',
  'onStartBuffering', 'onBufferSufficientToPlay', 'onPlaybackError', 'onTimedMetadataChanged',
- 'onTransportControlsDisplayed', 'onTransportControlsHidden'].forEach(function (name) {
+ 'onTransportControlsDisplayed', 'onTransportControlsHidden', 'onQualityOfServiceReport', 'onStallDuringPlayback'].forEach(function (name) {
     krx.player[name] = function () { calls.push([name].concat(Array.prototype.slice.call(arguments))); };
 });
 )";
@@ -153,9 +153,19 @@ TEST_F(KRXJSPlayerTest, OtherNotificationsOfTheChannelsPlayback) {
                                                pf::Value::dictionary({{"TransportControlAnimationDuration", 0.5}}));
     center->postNotificationNameObjectUserInfo(TransportControlHidden, nullptr,
                                                pf::Value::dictionary({{"TransportControlAnimationDuration", 0.25}}));
+    // A report without its dictionary, and a stall while the video player is not the one shown, say nothing.
+    center->postNotificationNameObject(GXMediaPlayerQualityOfServiceReport, player.get());
+    center->postNotificationNameObjectUserInfo(GXMediaPlayerQualityOfServiceReport, player.get(),
+                                               pf::Value::dictionary({{GXMediaQualityOfServiceReportKey,
+                                                                       pf::Value::dictionary({{"bitrate", 800}})}}));
+    center->postNotificationNameObject(GXMediaAssetStalledDuringPlaybackNotification, player.get());
+    scope.manager->presentPlayer(player);
+    player->elapsed = 7;
+    center->postNotificationNameObject(GXMediaAssetStalledDuringPlaybackNotification, player.get());
     EXPECT_EQ(json(context, "calls"),
               "[[\"onStartBuffering\",33],[\"onBufferSufficientToPlay\"],[\"onPlaybackError\",\"gone\"],"
-              "[\"onPlaybackError\",null],[\"onTransportControlsDisplayed\",0.5],[\"onTransportControlsHidden\",0.25]]");
+              "[\"onPlaybackError\",null],[\"onTransportControlsDisplayed\",0.5],[\"onTransportControlsHidden\",0.25],"
+              "[\"onQualityOfServiceReport\",{\"bitrate\":800}],[\"onStallDuringPlayback\",7]]");
 }
 
 TEST_F(KRXJSPlayerTest, ScriptArgumentsAreChecked) {
