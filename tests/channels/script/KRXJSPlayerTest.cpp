@@ -43,6 +43,9 @@ public:
     std::vector<double> interstitials() const override { return {0}; }
     double grossTimeForNetTime(double netTime) const override { return _group->grossTimeForNetTime(netTime); }
     double netTimeForGrossTime(double grossTime) const override { return _group->netTimeForGrossTime(grossTime); }
+    std::vector<KRXInterstitialRange> collapsedInterstitials() const override { return {{0, 30}}; }
+    pf::Value netTimeChapters() const override { return {}; }
+    void setNetTimeChapters(pf::Value) override {}
 
 private:
     pf::Ref<KRXInterstitialGroup> _group;
