@@ -229,6 +229,13 @@ TEST_F(KRXJSPlayerPlaylistTest, AnswerMembersAreChecked) {
     ASSERT_EQ(json("requests[0].success([{title: 'stale'}])"), "undefined");
     ui().runUntilIdle();
     EXPECT_EQ(player->list.size(), 2u);
+    // The current request's answer may hold Elements.
+    ASSERT_EQ(json("requests[1].success([krx.parseXML('<httpFileVideoAsset id=\"y\"><mediaURL>http://127.0.0.1/y.mp4"
+                   "</mediaURL></httpFileVideoAsset>').rootElement])"),
+              "undefined");
+    EXPECT_TRUE(until([&] { return player->list.size() == 3; }));
+    EXPECT_EQ(state(), "playing");
+    EXPECT_EQ(player->endAction, 0);
 }
 
 TEST_F(KRXJSPlayerPlaylistTest, ThePageOnTopHearsTheApplicationsPlayback) {
