@@ -288,17 +288,29 @@ pf::Ref<GXChapterGroup> KRXFeedMerchantPlayerDelegate::chapterGroupAtIndex(int64
     return player ? player->chapterGroupAtIndex(index) : nullptr;
 }
 
+namespace {
+
+// The player keeps the net-time chapters as a list of chapter objects.
+std::vector<pf::Ref<GXChapter>> netChapters(const KRXInterstitialGroupProvider& group) {
+    std::vector<pf::Ref<GXChapter>> chapters;
+    for (const pf::Value& chapter : group.netTimeChapters().arrayValue())
+        if (auto made = chapter.objectValueAs<GXChapter>()) chapters.push_back(std::move(made));
+    return chapters;
+}
+
+}  // namespace
+
 std::vector<pf::Ref<GXChapter>> KRXFeedMerchantPlayerDelegate::chapters() const {
     pf::Ref<GXMediaPlayer> player = activePlayer();
-    if (const KRXInterstitialGroupProvider* group = interstitialGroup(player)) return group->netTimeChapters();
+    if (const KRXInterstitialGroupProvider* group = interstitialGroup(player)) return netChapters(*group);
     return player ? player->chapters() : std::vector<pf::Ref<GXChapter>>{};
 }
 
 pf::Ref<GXChapter> KRXFeedMerchantPlayerDelegate::chapterAtIndex(int64_t index) const {
     pf::Ref<GXMediaPlayer> player = activePlayer();
     if (const KRXInterstitialGroupProvider* group = interstitialGroup(player)) {
-        std::vector<pf::Ref<GXChapter>> netChapters = group->netTimeChapters();
-        return index >= 0 && size_t(index) < netChapters.size() ? netChapters[size_t(index)] : nullptr;
+        std::vector<pf::Ref<GXChapter>> chapters = netChapters(*group);
+        return index >= 0 && size_t(index) < chapters.size() ? chapters[size_t(index)] : nullptr;
     }
     return player ? player->chapterAtIndex(index) : nullptr;
 }
@@ -306,7 +318,7 @@ pf::Ref<GXChapter> KRXFeedMerchantPlayerDelegate::chapterAtIndex(int64_t index) 
 int64_t KRXFeedMerchantPlayerDelegate::currentChapterIndex() const {
     pf::Ref<GXMediaPlayer> player = activePlayer();
     if (const KRXInterstitialGroupProvider* group = interstitialGroup(player))
-        return GXChapterUtilities::chapterIndexForTimeChaptersStartSearchFrom(elapsedTime(), group->netTimeChapters(), 0);
+        return GXChapterUtilities::chapterIndexForTimeChaptersStartSearchFrom(elapsedTime(), netChapters(*group), 0);
     return player ? player->currentChapterIndex() : 0;
 }
 
@@ -316,7 +328,7 @@ std::vector<double> KRXFeedMerchantPlayerDelegate::interstitialTimes() const {
     std::vector<double> times;
     if (!group) return times;
     for (const auto& interstitial : group->collapsedInterstitials())
-        times.push_back(group->netTimeForGrossTime(interstitial.startTime));
+        times.push_back(group->netTimeForGrossTime(interstitial.start));
     return times;
 }
 
@@ -325,7 +337,7 @@ int64_t KRXFeedMerchantPlayerDelegate::currentInterstitialIndex() const {
     const KRXInterstitialGroupProvider* group = interstitialGroup(player);
     if (!group) return -1;
     const double gross = player->elapsedTime();
-    const std::vector<KRXInterstitialGroupProvider::CollapsedInterstitial> breaks = group->collapsedInterstitials();
+    const std::vector<KRXInterstitialRange> breaks = group->collapsedInterstitials();
     for (size_t i = 0; i < breaks.size(); ++i)
         if (breaks[i].containsTime(gross)) return int64_t(i);
     return -1;

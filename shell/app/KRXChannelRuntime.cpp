@@ -6,6 +6,7 @@
 #include "channels/script/KRXInstallScriptDOM.h"
 #include "channels/script/KRXInstallableResourceManager.h"
 #include "channels/script/KRXJSContextFactory.h"
+#include "channels/script/KRXJSPlayer.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
 #include "channels/script/KRXMerchantAppliance.h"
 #include "channels/script/KRXNativeMerchant.h"
@@ -47,6 +48,7 @@ void KRXInstallChannelRuntime() {
     KRXScriptContextFactoryInterface::setShared(&KRXJSContextFactory::shared());
     KRXInstallScriptNetworking();
     KRXInstallScriptDOM();
+    KRXInstallScriptPlayer();
     (void)KRXInstallableResourceManager::sharedInstance();
     (void)KRXSystemFeedResources::sharedInstance();
 }

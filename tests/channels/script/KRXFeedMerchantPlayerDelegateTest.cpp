@@ -78,13 +78,17 @@ public:
     }
     double grossTimeForNetTime(double t) const override { return group->grossTimeForNetTime(t); }
     double netTimeForGrossTime(double t) const override { return group->netTimeForGrossTime(t); }
-    std::vector<CollapsedInterstitial> collapsedInterstitials() const override {
-        std::vector<CollapsedInterstitial> ranges;
+    std::vector<KRXInterstitialRange> collapsedInterstitials() const override {
+        std::vector<KRXInterstitialRange> ranges;
         for (const auto& interstitial : group->collapsedInterstitials())
             ranges.push_back({interstitial->startTime(), interstitial->endTime()});
         return ranges;
     }
-    std::vector<pf::Ref<GXChapter>> netTimeChapters() const override { return netChapters; }
+    pf::Value netTimeChapters() const override {
+        pf::Value chapters = pf::Value::array();
+        for (const auto& chapter : netChapters) chapters.append(pf::Value(chapter));
+        return chapters;
+    }
 
     pf::Ref<KRXInterstitialGroup> group;
     std::vector<pf::Ref<GXChapter>> netChapters;
