@@ -2,6 +2,7 @@
 
 #include "channels/pages/KRXFeedVideoAssetElement.h"
 #include "channels/pages/KRXFeedVideoPlayerElement.h"
+#include "channels/pages/KRXCarrowMediaAssetInterface.h"
 #include "channels/pages/KRXVideoAsset.h"
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "media/player/GXMediaPlayerManager.h"
@@ -32,7 +33,11 @@ void KRXFeedVideoController::controlWasActivated() {
     pf::Ref<KRXFeedRootElement> root = feedElement();
     auto* page = dynamic_cast<KRXFeedVideoPlayerElement*>(root.get());
     pf::Ref<KRXFeedVideoAssetElement> video = page ? page->video() : nullptr;
-    pf::IRef<GXMediaAsset> asset = video ? pf::IRef<GXMediaAsset>(pf::make<KRXVideoAsset>(video)) : nullptr;
+    pf::IRef<GXMediaAsset> asset;
+    if (video && KRXCarrowMediaAssetInterface::shouldUseCarrowMediaAsset(*video))
+        asset = KRXCarrowMediaAssetInterface::assetWithFeedElement(video);
+    else if (video)
+        asset = pf::make<KRXVideoAsset>(video);
 
     pf::Ref<GXMediaPlayerManager> manager = GXMediaPlayerManager::sharedInstance();
     pf::Ref<pf::Error> error;

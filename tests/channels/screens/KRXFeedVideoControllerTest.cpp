@@ -1,5 +1,6 @@
 #include "channels/screens/KRXFeedVideoController.h"
 
+#include "channels/pages/KRXCarrowMediaAssetInterface.h"
 #include "channels/pages/KRXFeedElementFactory.h"
 #include "channels/pages/KRXFeedVideoPlayerElement.h"
 #include "channels/pages/KRXVideoAsset.h"
@@ -123,4 +124,24 @@ TEST_F(KRXFeedVideoControllerTest, APlayableVideoIsPresentedOnItsPlayer) {
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(players.manager->presentedPlayer(), made[0]);
     EXPECT_FALSE(dynamic_cast<GXAlertController*>(screen->view()));
+}
+
+TEST_F(KRXFeedVideoControllerTest, AZideVideoIsTheDuzurazChannelsToMake) {
+    registerVideoPlayers();
+    std::vector<std::string> asked;
+    KRXCarrowMediaAssetInterface::setMaker([&](const pf::Ref<KRXFeedMediaAssetElement>& element) {
+        asked.push_back(element->url().value_or(""));
+        return pf::IRef<GXMediaAsset>();
+    });
+    ui().pushController(pf::make<GXContentController>());
+    auto screen = videoScreen("<videoPlayer id=\"v\"><httpFileVideoAsset id=\"a\"><mediaURL>ZIDE://title/7</mediaURL>"
+                              "</httpFileVideoAsset></videoPlayer>");
+    ASSERT_TRUE(screen);
+    ui().pushController(screen);
+    ui().settle();
+    KRXCarrowMediaAssetInterface::setMaker(nullptr);
+    // The maker declined: no channel video asset stands in for it, and the user sees why.
+    EXPECT_EQ(asked, std::vector<std::string>{"ZIDE://title/7"});
+    EXPECT_TRUE(made.empty());
+    EXPECT_TRUE(dynamic_cast<GXAlertController*>(screen->view()));
 }
