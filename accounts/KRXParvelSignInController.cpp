@@ -28,8 +28,9 @@ KRXParvelSignInController::KRXParvelSignInController(bool suppressSignInDialog)
     _header->setLowerInstructionText(
         storeAccount ? pf::format(localizedStoreString("ParvelSignInWithZeltoID"), *storeAccount) : std::string());
     _header->setFrame(pf::Rect(pf::Point{0, 0}, _header->sizeThatFits(pf::Size{})));
-    _menuView->setHeaderCanExpandListWidth(true);
+    // The header keeps the usual room above and below it, and may be wider than the list.
     _menuView->setListHeader(_header);
+    _menuView->setHeaderCanExpandListWidth(true);
     setBackgroundColor(pf::Ref<PFColor>(GXColorBlack()));
     setView(_menuView);
     pf::Ref<KRXParvelSignInController> self(this);
