@@ -240,6 +240,40 @@ TEST_F(KRXParvelSignInScreenTest, WithTheDialogSuppressedAndNoStoreAccountNoDial
     EXPECT_TRUE(signIns.empty());
 }
 
+TEST_F(KRXParvelSignInScreenTest, ARefusedUpdateOfTheSignedInAccountOffersToSignOut) {
+    // Signed in earlier, the account must type its password again.
+    auto first = pf::dynamicCast<KRXParvelAuthenticator>(cloudManager->authenticatorWithNewAccount());
+    first->setUser("ada@example.com");
+    first->setPassword(std::string("pw"));
+    first->authenticate();
+    waitFor([this] { return !outcomes.empty(); });
+    ASSERT_EQ(outcomes, std::vector<std::string>{GXAccountAuthenticationSucceededNotification});
+    outcomes.clear();
+    signedIn = false;
+    auto account = pf::dynamicCast<KRXParvelAccount>(cloudManager->currentAccount());
+    ASSERT_TRUE(account);
+    account->setForceAuthentication(true);
+
+    pushCloudScreen();
+    EXPECT_TRUE(signIns.empty()) << "no store dialog once the account has signed in";
+    EXPECT_EQ(entryTitle(), "ParvelAccountPasswordTitle");
+    answerDialog([this] {
+        // "SignOut" stands above the default "OK".
+        ui().press(kGXRemoteUpButton);
+        ui().press(kGXRemotePlayPauseSelectButton);
+    });
+    ui().typeText("wrong");
+    enter("");
+    waitFor([this] { return !dialogs.empty(); });
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "ParvelNotAvailableTitle");
+    EXPECT_EQ(dialogs[0].options, (std::vector<std::string>{"SignOut", "OK"}));
+    waitFor([this] { return !outcomes.empty(); });
+    EXPECT_EQ(outcomes, std::vector<std::string>{GXAccountAuthenticationCancelledNotification});
+    EXPECT_FALSE(cloudManager->currentAccount());
+    EXPECT_EQ(cloud.requestsEndingWith("/account/update").size(), 1u);
+}
+
 class ParvelSignInGallery : public KRXParvelSignInScreenTest {};
 
 TEST_F(ParvelSignInGallery, TheSignInDialog) {
