@@ -297,6 +297,17 @@ public:
     }
 };
 
+// The cloud account's view of the photo features' settings.
+class PhotoFeatures final : public KRXParvelPhotosFeaturesInterface {
+public:
+    bool isPreferenceSetForParvelPhotosFeature(int64_t feature) override {
+        return KRXSettingsFacade::sharedInstance()->isPreferenceSetForParvelPhotosFeature(feature);
+    }
+    void setParvelPhotosFeatureEnabled(int64_t feature, bool enabled) override {
+        KRXSettingsFacade::sharedInstance()->setParvelPhotosFeatureEnabled(feature, enabled);
+    }
+};
+
 struct Services {
     CloudClients cloudClients;
     PushServer pushServer;
@@ -309,17 +320,6 @@ struct Services {
     SettingsMigration settingsMigration;
     ScreenSaver screenSaver;
     PhotoFeatures photoFeatures;
-};
-
-// The cloud account's view of the photo features' settings.
-class PhotoFeatures final : public KRXParvelPhotosFeaturesInterface {
-public:
-    bool isPreferenceSetForParvelPhotosFeature(int64_t feature) override {
-        return KRXSettingsFacade::sharedInstance()->isPreferenceSetForParvelPhotosFeature(feature);
-    }
-    void setParvelPhotosFeatureEnabled(int64_t feature, bool enabled) override {
-        KRXSettingsFacade::sharedInstance()->setParvelPhotosFeatureEnabled(feature, enabled);
-    }
 };
 
 Services& services() {

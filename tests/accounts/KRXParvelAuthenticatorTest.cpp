@@ -155,6 +155,14 @@ TEST_F(KRXParvelAuthenticatorTest, RefusedRegistrationsFailWithTheirCodes) {
         {"unknown refusal", refusal("somethingElse"), pf::Value::dictionary(), "pw", 1408},
         {"server error", pf::Value::dictionary({{"register", pf::Value::dictionary({{"status", 500}})}}),
          pf::Value::dictionary(), "pw", 1408},
+        {"answer without a person", pf::Value::dictionary({{"register", pf::Value::dictionary({{"status", 200}})}}),
+         pf::Value::dictionary(), "pw", 1408},
+        {"answer over 64 KiB",
+         pf::Value::dictionary({{"register", pf::Value::dictionary(
+                                                 {{"status", 200},
+                                                  {"body", pf::Value::dictionary({{"personID", "P1"},
+                                                                                  {"pad", std::string(70000, 'x')}})}})}}),
+         pf::Value::dictionary(), "pw", 1408},
         {"not provisioned", pf::Value(), pf::Value::dictionary({{"provisioned", false}}), "pw", 1401},
         {"e-mail not verified", pf::Value(), pf::Value::dictionary({{"emailVerified", false}}), "pw", 1401},
     };
