@@ -274,9 +274,9 @@ TEST_F(KRXParvelSignInScreenTest, ARefusedUpdateOfTheSignedInAccountOffersToSign
     EXPECT_EQ(cloud.requestsEndingWith("/account/update").size(), 1u);
 }
 
-class ParvelSignInGallery : public KRXParvelSignInScreenTest {};
+class KRXParvelSignInGallery : public KRXParvelSignInScreenTest {};
 
-TEST_F(ParvelSignInGallery, TheSignInDialog) {
+TEST_F(KRXParvelSignInGallery, TheSignInDialog) {
     storeAccountActive("alice");
     shootSignIn = true;
     signInPresses = {kGXRemoteMenuButton};

@@ -117,7 +117,7 @@ TEST_F(SignInDemoTest, WithoutTheLanshareManagerTheLanshareSignInFailsAndSendsNo
     EXPECT_TRUE(passwordsSent().empty());
 }
 
-TEST(SignInDemoCloudTest, TheCloudAccountSignsInAgainstTheStandInAndKeepsOnlyTheToken) {
+TEST(KRXParvelSignInDemoTest, TheCloudAccountSignsInAgainstTheStandInAndKeepsOnlyTheToken) {
     vtest::FakeCloud cloud(pf::Value::dictionary(
         {{"account", pf::Value::dictionary({{"username", "ada@example.com"}, {"password", "pw"}, {"personID", "P1"}})}}));
     ASSERT_TRUE(cloud.isRunning());
