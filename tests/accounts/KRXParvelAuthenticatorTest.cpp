@@ -14,6 +14,7 @@
 #include "ui/core/controllers/GXAuthenticationController.h"
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -422,6 +423,19 @@ TEST_F(KRXParvelAuthenticatorTest, DeletingTheAccountRemovesItsSystemAccount) {
     EXPECT_TRUE(account->personID().empty());
     pf::SystemAccountStore::sharedInstance()->addAccountForTesting("P1", "", "", "", pf::Value(), std::nullopt);
     EXPECT_FALSE(pf::SystemAccountStore::sharedInstance()->accountForPersonID("P1")->authenticationToken());
+}
+
+TEST_F(KRXParvelAuthenticatorTest, APasswordIsAskedWhenForcedButNeverInStoreDemoMode) {
+    auto authenticator = newAuthenticator("ada@example.com", "pw");
+    auto account = pf::dynamicCast<KRXParvelAccount>(authenticator->account());
+    std::optional<std::string> stored;
+    account->setForceAuthentication(true);
+    EXPECT_TRUE(authenticator->requiresPassword(&stored));
+    std::string folder = root.path() + "/etc/vimmera";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(pf::writePropertyListToFile(pf::Value::dictionary({{"StoreDemoMode", true}}), folder + "/device.plist",
+                                            pf::PropertyListFormat::XML));
+    EXPECT_FALSE(authenticator->requiresPassword(&stored));
 }
 
 }  // namespace
