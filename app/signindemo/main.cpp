@@ -18,6 +18,12 @@
 // ends once the sign-in has (approve with curl 'ADDRESS?user_code=CODE&approve=1'), printing
 // whether a refresh token was stored.
 //
+// With --type halvern the screen needs the cloud account, signed in against the running stand-in
+// cloud service at URL (python3 standins/cloudphotos/fake_cloud.py --fixture F.json, whose
+// "account" it knows): first the dialog that offers the store account (a single "sign in" row
+// here), then the name and password (default events: Select,text:ada@example.com,Select,
+// text:pw,Select).
+//
 // Prints each sign-in notification and account activity, and at the end the account's name and
 // whether a password is stored, or for the store the sign-in's state and whether the store has an
 // active account (never a password).
@@ -34,6 +40,8 @@
 #include "accounts/KRXOAuth2DPAuthenticator.h"
 #include "accounts/KRXPFUserNotificationCenter.h"
 #include "accounts/KRXPFUserNotificationViewController.h"
+#include "accounts/KRXParvelAccount.h"
+#include "accounts/KRXParvelAuthenticationManager.h"
 #include "accounts/KRXSharedCredentialsAuthenticator.h"
 #include "accounts/VQLumoraLanshareAccount.h"
 #include "accounts/VQLumoraLanshareAuthenticationManager.h"
@@ -43,6 +51,8 @@
 #include "app/common/DemoBundleRoot.h"
 #include "app/common/DemoEvents.h"
 #include "app/vimmera/UIHarness.h"
+#include "platform/accounts/SystemAccount.h"
+#include "platform/accounts/SystemAccountStore.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -220,7 +230,7 @@ VQLumoraStoreAuthenticator* storeSignIn(GXAuthenticator* authenticator) {
 
 int usage() {
     std::fprintf(stderr, "usage: signindemo [--height 1080] [--type lumora|lanshare --store DIR | --type oauth2 --oauth DIR] "
-                         "[--events EVENTS] [--screenshot OUT.png]\n");
+                         "[--type halvern --cloud URL] [--events EVENTS] [--screenshot OUT.png]\n");
     return 2;
 }
 
@@ -340,7 +350,7 @@ int runOAuthDemo(int height, const std::string& folder, const std::string& scree
 
 int main(int argc, char** argv) {
     int height = 720;
-    std::string events, screenshot, type, storeFolder, oauthFolder;
+    std::string events, screenshot, type, storeFolder, oauthFolder, cloudURL;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -350,14 +360,20 @@ int main(int argc, char** argv) {
         else if (arg == "--type" && hasValue) type = argv[++i];
         else if (arg == "--store" && hasValue) storeFolder = argv[++i];
         else if (arg == "--oauth" && hasValue) oauthFolder = argv[++i];
+        else if (arg == "--cloud" && hasValue) cloudURL = argv[++i];
         else return usage();
     }
     if (type == "oauth2" || !oauthFolder.empty()) {
-        if (type != "oauth2" || oauthFolder.empty() || !storeFolder.empty() || !events.empty()) return usage();
+        if (type != "oauth2" || oauthFolder.empty() || !storeFolder.empty() || !events.empty() || !cloudURL.empty())
+            return usage();
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
         return runOAuthDemo(height, oauthFolder, screenshot);
     }
-    const bool store = !type.empty();
+    // The cloud account signs in against the stand-in cloud service.
+    const bool cloud = type == "halvern";
+    if (cloud != !cloudURL.empty() || (cloud && !pf::SystemAccountStore::mayCarryCredentials(cloudURL))) return usage();
+    if (cloud && events.empty()) events = "Select,text:ada@example.com,Select,text:pw,Select";
+    const bool store = !type.empty() && !cloud;
     if (store && ((type != "lumora" && type != "lanshare") || storeFolder.empty())) return usage();
     if (!store && !storeFolder.empty()) return usage();
     if (events.empty()) events = store ? "text:alice,Select,text:secret,Select,Select" : "text:anna,Select,text:pw,Select";
@@ -386,6 +402,12 @@ int main(int argc, char** argv) {
                 (type == "lumora" ? GXAccountType::lumora() : GXAccountType::lanshare()).get());
             KRXPFUserNotificationCenter::startUserNotificationCenter();
             std::printf("questions: %s\n", KRXUserNotificationCenter::socketPath().c_str());
+        } else if (cloud) {
+            pf::SystemAccountStore::sharedInstance()->setServiceURL(cloudURL);
+            accounts->registerClassForType(GXAccountClass::of<KRXParvelAccount>(), GXAccountType::halvern().get());
+            accounts->setupAccounts();
+            manager = pf::make<KRXParvelAuthenticationManager>();
+            GXAuthenticationManager::registerManager(manager);
         } else {
             pf::Ref<GXAccountType> demoType = GXAccountType::initWithString("com.example.signindemo");
             accounts->registerClassForType(GXAccountClass::of<GXUserPasswordAccount>(), demoType.get());
@@ -460,7 +482,7 @@ int main(int argc, char** argv) {
         harness.settle();
         player.playAll();
         if (player.failed()) status = 1;
-        if (store && !turnInRealTimeUntil(harness, [&] { return outcomes > 0; })) {
+        if ((store || cloud) && !turnInRealTimeUntil(harness, [&] { return outcomes > 0; })) {
             std::fprintf(stderr, "signindemo: the sign-in did not end\n");
             status = 1;
         }
@@ -473,6 +495,12 @@ int main(int argc, char** argv) {
             std::printf("state: %s\n",
                         signIn ? signIn->stateMachine().currentState().value_or("").c_str() : "");
             std::printf("active store account: %s\n", QVAccountStore::defaultStore()->activeAccount() ? "yes" : "no");
+        } else if (cloud) {
+            auto account = pf::dynamicCast<KRXParvelAccount>(manager->currentAccount());
+            pf::Ref<pf::SystemAccount> record = account ? account->zeltoAccount() : nullptr;
+            std::printf("cloud account signed in: %s\n", account && account->isAuthenticated() ? "yes" : "no");
+            std::printf("token stored: %s\n", record && record->authenticationToken() ? "yes" : "no");
+            std::printf("password stored: %s\n", account && account->password() ? "yes" : "no");
         } else {
             auto account = pf::dynamicCast<GXUserPasswordAccount>(manager->currentAccount());
             std::printf("account: %s\n", account ? account->accountName().c_str() : "");

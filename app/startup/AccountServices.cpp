@@ -5,6 +5,8 @@
 #include "accounts/GXAccountType.h"
 #include "accounts/GXAuthenticationManager.h"
 #include "accounts/KRXPFUserNotificationCenter.h"
+#include "accounts/KRXParvelAccount.h"
+#include "accounts/KRXParvelAuthenticationManager.h"
 #include "accounts/VQLumoraLanshareAccount.h"
 #include "accounts/VQLumoraLanshareAuthenticationManager.h"
 #include "accounts/VQLumoraStoreAccount.h"
@@ -71,6 +73,10 @@ void installAccountServices() {
     });
     GXAuthenticationManager::registerManagerClass("VQLumoraLanshareAuthenticationManager", [] {
         return pf::Ref<GXAuthenticationManager>(pf::make<VQLumoraLanshareAuthenticationManager>());
+    });
+    GXAccountManager::registerAccountClassName(KRXParvelAccount::kArchiveClassName, GXAccountClass::of<KRXParvelAccount>());
+    GXAuthenticationManager::registerManagerClass("KRXParvelAuthenticationManager", [] {
+        return pf::Ref<GXAuthenticationManager>(pf::make<KRXParvelAuthenticationManager>());
     });
     GXAccountManagerInterface::setShared(&accountManagerService());
     KRXPFUserNotificationCenterInterface::setShared(&notificationCenterService());

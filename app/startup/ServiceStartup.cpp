@@ -2,6 +2,7 @@
 
 #include "accounts/GXAccountType.h"
 #include "accounts/KRXParvelAccount.h"
+#include "accounts/KRXParvelPhotosFeaturesInterface.h"
 #include "app/startup/SettingsMigration.h"
 #include "media/model/GXAuthenticationManagerInterface.h"
 #include "mediacore/runtime/LMContextInterface.h"
@@ -27,6 +28,7 @@
 #include "store/catalog/KRXStoreFavoritesCatalog.h"
 #include "store/catalog/KRXStoreOfferPlayback.h"
 #include "settings/network/GXIPConfiguration.h"
+#include "settings/store/KRXSettingsFacade.h"
 #include "shell/services/GXIPConfigurationInterface.h"
 #include "shell/services/KRXCloudClientsInterface.h"
 #include "shell/services/KRXFavoritesManagerInterface.h"
@@ -295,6 +297,17 @@ public:
     }
 };
 
+// The cloud account's view of the photo features' settings.
+class PhotoFeatures final : public KRXParvelPhotosFeaturesInterface {
+public:
+    bool isPreferenceSetForParvelPhotosFeature(int64_t feature) override {
+        return KRXSettingsFacade::sharedInstance()->isPreferenceSetForParvelPhotosFeature(feature);
+    }
+    void setParvelPhotosFeatureEnabled(int64_t feature, bool enabled) override {
+        KRXSettingsFacade::sharedInstance()->setParvelPhotosFeatureEnabled(feature, enabled);
+    }
+};
+
 struct Services {
     CloudClients cloudClients;
     PushServer pushServer;
@@ -306,6 +319,7 @@ struct Services {
     SoftwareUpdate softwareUpdate;
     SettingsMigration settingsMigration;
     ScreenSaver screenSaver;
+    PhotoFeatures photoFeatures;
 };
 
 Services& services() {
@@ -327,6 +341,7 @@ void installStartedServices() {
     KRXScreenSaverManagerInterface::setShared(&s.screenSaver);
     KRXFavoritesManagerInterface::setShared(&s.favorites);
     KRXPodcastManagerInterface::setShared(&s.podcasts);
+    KRXParvelPhotosFeaturesInterface::setShared(&s.photoFeatures);
     KRXDiagnosticLogStore::install();
     KRXStoreOfferPlayback::install();
 }
@@ -351,6 +366,7 @@ void uninstallStartedServicesForTesting() {
     KRXFavoritesManagerInterface::setShared(nullptr);
     KRXFavoritesManager::setSingleton(nullptr);
     KRXPodcastManagerInterface::setShared(nullptr);
+    KRXParvelPhotosFeaturesInterface::setShared(nullptr);
     KRXStoreOfferPlaybackInterface::setShared(nullptr);
     KRXPodcastManager::setSingleton(nullptr);
     s.keyValueStores.reset();

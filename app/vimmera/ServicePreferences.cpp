@@ -3,6 +3,7 @@
 #include "channels/script/KRXInstallableResourceManager.h"
 #include "channels/script/KRXJSContext.h"
 #include "mediacore/net/LMHTTPClient.h"
+#include "platform/accounts/SystemAccountStore.h"
 #include "platform/assets/ASCatalogue.h"
 #include "platform/assets/ASConstants.h"
 #include "platform/foundation/FileSystem.h"
@@ -99,6 +100,10 @@ void applyServicePreferences() {
         else
             _KRXLog(3, kKRXSystemLog, "radio: cannot read the stations %@", stations);
     }
+
+    // The cloud service's stand-in also answers for its accounts.
+    pf::URL cloud = serviceURL(pf::services::kCloudPhotosURL);
+    if (!cloud.isNull()) pf::SystemAccountStore::sharedInstance()->setServiceURL(cloud.absoluteString());
 
     for (const char* key : {pf::services::kCloudPhotosURL, pf::services::kControlServiceURL}) {
         pf::URL url = serviceURL(key);

@@ -13,20 +13,28 @@ inline constexpr const char* kSystemAccountDataclassMediaStream = "com.zelto.Dat
 inline constexpr const char* kSystemAccountDataclassContent = "com.zelto.Dataclass.Content";
 inline constexpr const char* kSystemAccountDataclassSharedStreams = "com.zelto.Dataclass.SharedStreams";
 
+// The type of the cloud service's accounts.
+inline constexpr const char* kSystemAccountTypeCloud = "com.zelto.account.cloud";
+
 // One account record of the system account store: the person it belongs to, and per data class
 // whether it is provisioned and its properties ("url", "apsEnv"). The authentication token lives
-// in the keychain, never in the record. Immutable once made.
+// in the keychain, never in the record; a credential made from a password stays in memory until
+// the service has answered for it. Sign-in changes a record while other threads read it: every
+// field is read and written under the store's record lock.
 class SystemAccount final : public Object {
 public:
     SystemAccount(std::string personID, std::string firstName, std::string lastName, std::string primaryEmail,
-                  Value dataclassProperties)
-        : _personID(std::move(personID)), _firstName(std::move(firstName)), _lastName(std::move(lastName)),
-          _primaryEmail(std::move(primaryEmail)), _dataclasses(std::move(dataclassProperties)) {}
+                  Value dataclassProperties);
+    // A new account of `accountType`, not yet known to the service (no person identifier).
+    SystemAccount(std::string accountType, std::string username);
 
-    const std::string& personID() const { return _personID; }
-    const std::string& firstName() const { return _firstName; }
-    const std::string& lastName() const { return _lastName; }
-    const std::string& primaryEmail() const { return _primaryEmail; }
+    std::string accountType() const;
+    std::string personID() const;
+    std::string firstName() const;
+    std::string lastName() const;
+    std::string primaryEmail() const;
+    bool isPrimaryEmailVerified() const;
+    std::string username() const;
 
     // The token from the keychain; nullopt when none is stored.
     std::optional<std::string> authenticationToken() const;
@@ -37,16 +45,33 @@ public:
     // The data class's "url" string; "" when it has none.
     std::string urlForDataclass(const std::string& dataclass) const;
 
-    std::string description() const override { return "SystemAccount " + _personID; }
+    // The password the next registration or update sends; cleared once the service took it.
+    void setCredentialWithPassword(std::optional<std::string> password);
+    std::optional<std::string> credentialPassword() const;
+    bool isPrimary() const;
+    void setPrimary(bool primary);
+    bool isAuthenticated() const;
+    void setAuthenticated(bool authenticated);
+
+    // The service's answer about the account: identity, e-mail, data classes.
+    void _applyServiceAnswer(const Value& answer);
+
+    std::string description() const override;
 
 private:
     ~SystemAccount() override = default;
 
-    const std::string _personID;
-    const std::string _firstName;
-    const std::string _lastName;
-    const std::string _primaryEmail;
-    const Value _dataclasses;  // data class -> properties dictionary
+    std::string _accountType;
+    std::string _personID;
+    std::string _firstName;
+    std::string _lastName;
+    std::string _primaryEmail;
+    bool _primaryEmailVerified = true;
+    std::string _username;
+    Value _dataclasses;  // data class -> properties dictionary
+    std::optional<std::string> _password;
+    bool _primary = false;
+    bool _authenticated = false;
 };
 
 }  // namespace pf

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/base/Error.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -12,16 +14,78 @@ namespace pf {
 
 class SystemAccount;
 
-// The read side of the box's system account store: the account record of a person identifier.
-// Sign-in adds accounts later; until then only the test hook does. Thread-safe.
+inline constexpr const char* kSystemAccountErrorDomain = "com.zelto.accounts";
+// Codes of that domain: the service refused the request (see the answer's status and protocol
+// error); no service address the credentials may go to; the answer made no sense; the record
+// cannot be saved.
+inline constexpr int64_t kSystemAccountErrorRefused = 1;
+inline constexpr int64_t kSystemAccountErrorNoService = 2;
+inline constexpr int64_t kSystemAccountErrorBadAnswer = 3;
+inline constexpr int64_t kSystemAccountErrorNotSaved = 4;
+
+// The protocol errors of the cloud account service, as its answers name them.
+inline constexpr const char* kCloudProtocolErrorUnsupportedDevice = "unsupportedDevice";
+inline constexpr const char* kCloudProtocolErrorInvalidSignature = "invalidSignature";
+inline constexpr const char* kCloudProtocolErrorRegionDenied = "regionDenied";
+inline constexpr const char* kCloudProtocolErrorAccountDisabled = "accountDisabled";
+inline constexpr const char* kCloudProtocolErrorMissingInformation = "missingInformation";
+inline constexpr const char* kCloudProtocolErrorTermsUpdate = "termsUpdate";
+inline constexpr const char* kCloudProtocolErrorInvalidTwoStepToken = "invalidTwoStepToken";
+
+// The outcome of one request of the account services: success, the HTTP status (0 when no
+// answer came) and the service's protocol-error value ("" when it named none).
+struct SystemAccountAnswer {
+    bool success = false;
+    int statusCode = 0;
+    std::string protocolError;
+    Ref<Error> error;
+    Value body;  // the answer's JSON object (null when there was none)
+};
+using SystemAccountCompletion = std::function<void(const SystemAccountAnswer& answer)>;
+
+// The box's system account store: the account records by person identifier, and the cloud
+// account services that register, update and save them. The services speak JSON to the address
+// set with setServiceURL; a password or token goes only to https or to http on 127.0.0.1 (the
+// loopback stand-ins), otherwise no request is made and the completion reports kNoService.
+// Completions run on a background queue. Tokens go to the keychain, never into a log.
+// Thread-safe.
 class SystemAccountStore final : public Object {
 public:
     static Ref<SystemAccountStore> sharedInstance();
 
     SystemAccountStore() = default;
 
+    // The lock every record's fields are read and written under.
+    static std::mutex& recordLock();
+
     // Null when the store holds no account for the person.
     Ref<SystemAccount> accountForPersonID(const std::string& personID) const;
+
+    void setServiceURL(std::string url);
+    std::string serviceURL() const;
+    // Whether credentials may be sent to `url`.
+    static bool mayCarryCredentials(const std::string& url);
+
+    // A new record of the cloud type, not yet in the store.
+    Ref<SystemAccount> newCloudAccount(const std::string& username, const std::optional<std::string>& password,
+                                       bool primary);
+    // Asks the service for the account of the record's user name and credential (and, when the
+    // box holds one for the user, its two-step token); on success the record takes the person
+    // identifier, the service's facts and the token.
+    void registerAccount(const Ref<SystemAccount>& account, SystemAccountCompletion completion);
+    // The same for a record the service knows: its credential when it has a new one.
+    void updateAccountProperties(const Ref<SystemAccount>& account, SystemAccountCompletion completion);
+    // Keeps the record in the store; fails for a record without a person identifier.
+    void saveAccount(const Ref<SystemAccount>& account, SystemAccountCompletion completion);
+    // Drops the record and its token; the completion may be empty.
+    void removeAccount(const Ref<SystemAccount>& account, SystemAccountCompletion completion);
+
+    // The two-step token the service gave for a user name after a verified code.
+    void setTwoStepTokenForUsername(const std::string& username, std::string token);
+    std::optional<std::string> twoStepTokenForUsername(const std::string& username) const;
+
+    // Posts `body` as JSON to the service's `path` (or to `url` when it is absolute).
+    void postJSON(const std::string& pathOrURL, const Value& body, SystemAccountCompletion completion) const;
 
     // Tests: adds (or replaces) an account; `dataclassProperties` maps data classes to their
     // properties dictionaries; a token, when given, goes to the keychain.
@@ -33,12 +97,17 @@ public:
 
     // The keychain item names of a person's token.
     static constexpr const char* kTokenService = "com.zelto.vimmera.account-token";
+    static void storeToken(const std::string& personID, const std::optional<std::string>& token);
 
 private:
     ~SystemAccountStore() override = default;
+    void sendAccount(const char* path, const Ref<SystemAccount>& account, bool includeIdentity,
+                     SystemAccountCompletion completion);
 
     mutable std::mutex _mutex;
     std::map<std::string, Ref<SystemAccount>> _accounts;
+    std::map<std::string, std::string> _twoStepTokens;
+    std::string _serviceURL;
 };
 
 }  // namespace pf

@@ -23,6 +23,21 @@ FOLDER/fixture.json, when present, replaces the fixture given on the command lin
 Endpoints: POST <base>/poll {"personID"} -> {"collections", "deleted"};
 GET <content>/<person>/<hash> -> the file; POST <base>/delete {"personID", "hashes"} -> {};
 POST <base>/sharedstreams/<action> -> the fixture's album answer for the action.
+
+Cloud accounts (the fixture's "account": {"username", "password", "personID", "firstName",
+"lastName", "email", "emailVerified": true, "provisioned": true, "termsAgreed": true, "terms",
+"twoStep": false, "devices": [{"id", "label"}], "code"}), JSON bodies:
+POST /account/register {"username", "password", "twoStepToken"?} and /account/update (also
+"personID"; "password" optional) -> 200 {"personID", ..., "dataclasses", "token"}, 401 for a wrong
+password, 409 {"protocolError": "termsUpdate"} until the terms are agreed, 409 {"protocolError":
+"invalidTwoStepToken"} for a two-step account without the token /devices/verify gave;
+POST /terms -> {"text", "agreementURL"}; /terms/agree -> {} (the terms count as agreed);
+/devices -> {"devices", "strings"}; /devices/send {"device"} -> {"success": true};
+/devices/verify {"device", "code"} -> {"success": true, "twoStepToken"} or 400 {"errorCode": 1,
+"title", "message"}. FOLDER/script.json "account" overrides an answer per route name ("register",
+"update", "terms", "agree", "devices", "send", "verify"): {"status": N, "body": {...}}, or a list
+of them used one per request (the last one then stays). The account's state is kept in
+FOLDER/account-state.json.
 """
 
 import argparse
@@ -84,6 +99,93 @@ def find_file(hash_hex):
     return None
 
 
+# MARK: cloud accounts
+
+ACCOUNT_ROUTES = {"/account/register": "register", "/account/update": "update", "/terms": "terms",
+                  "/terms/agree": "agree", "/devices": "devices", "/devices/send": "send",
+                  "/devices/verify": "verify"}
+
+
+def account_state():
+    return read_json(os.path.join(FOLDER, "account-state.json"), {})
+
+
+def save_account_state(state):
+    path = os.path.join(FOLDER, "account-state.json")
+    with open(path + ".tmp", "w") as f:
+        json.dump(state, f)
+    os.replace(path + ".tmp", path)
+
+
+def scripted_account_answer(route, state):
+    rule = script().get("account", {}).get(route)
+    if isinstance(rule, list):
+        if not rule:
+            return None
+        used = state.setdefault("used", {})
+        index = used.get(route, 0)
+        used[route] = index + 1
+        rule = rule[min(index, len(rule) - 1)]
+    return rule or None
+
+
+def account_answer(route, request, account, state, base):
+    """(status, body) of an account route."""
+    def identity():
+        dataclasses = {}
+        if account.get("provisioned", True):
+            dataclasses["com.zelto.Dataclass.MediaStream"] = {"url": base}
+        return {"personID": account.get("personID", "P1"), "firstName": account.get("firstName", ""),
+                "lastName": account.get("lastName", ""), "primaryEmail": account.get("email", ""),
+                "emailVerified": account.get("emailVerified", True), "dataclasses": dataclasses,
+                "token": "T-" + account.get("personID", "P1")}
+    agreed = state.get("termsAgreed", account.get("termsAgreed", True))
+    if route in ("register", "update"):
+        if request.get("username") != account.get("username"):
+            return 401, {}
+        if (route == "register" or "password" in request) and request.get("password") != account.get("password"):
+            return 401, {}
+        if not agreed:
+            return 409, {"protocolError": "termsUpdate"}
+        if account.get("twoStep") and (not state.get("twoStepToken")
+                                       or request.get("twoStepToken") != state.get("twoStepToken")):
+            return 409, {"protocolError": "invalidTwoStepToken"}
+        return 200, identity()
+    if route == "terms":
+        return 200, {"text": account.get("terms", "Terms of service."), "agreementURL": base + "/terms/agree"}
+    if route == "agree":
+        state["termsAgreed"] = True
+        return 200, {}
+    if route == "devices":
+        return 200, {"devices": account.get("devices", []),
+                     "strings": {"title": "Verify", "instructions": "Choose a device."}}
+    if route == "send":
+        return 200, {"success": True, "strings": {"title": "Enter the code"}}
+    if route == "verify":
+        if request.get("code") != account.get("code"):
+            return 400, {"errorCode": 1, "title": "Wrong code", "message": "The code is not right."}
+        state["twoStepToken"] = "TS-" + account.get("personID", "P1")
+        return 200, {"success": True, "twoStepToken": state["twoStepToken"]}
+    return 404, {}
+
+
+def answer_account(handler, route, body):
+    data, _ = fixture()
+    state = account_state()
+    try:
+        request = json.loads(body or b"{}")
+    except ValueError:
+        request = {}
+    rule = scripted_account_answer(route, state)
+    if rule:
+        status, answer = int(rule.get("status", 200)), rule.get("body", {})
+    else:
+        base = "http://127.0.0.1:%d" % handler.server.server_address[1]
+        status, answer = account_answer(route, request, data.get("account", {}), state, base)
+    save_account_state(state)
+    handler.answer(status, json.dumps(answer).encode())
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -142,6 +244,9 @@ class Handler(BaseHTTPRequestHandler):
         self.record(body)
         if standin.leaves_folder(self.path):
             self.answer(404, b"{}")
+            return
+        if self.path in ACCOUNT_ROUTES:
+            answer_account(self, ACCOUNT_ROUTES[self.path], body)
             return
         data, _ = fixture()
         if self.path.endswith("/poll"):

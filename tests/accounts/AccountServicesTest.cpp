@@ -1,11 +1,14 @@
 // What the program's start-up gets from installAccountServices(): the shell's "account types",
 // "authentication managers" and "user notification centre" steps, called as the application
-// delegate calls them, find the store's and Lanshare's classes and start the store's questions.
+// delegate calls them, find the store's, Lanshare's and the cloud's classes and start the
+// store's questions.
 #include "accounts/GXAccount.h"
 #include "accounts/GXAccountManager.h"
 #include "accounts/GXAccountType.h"
 #include "accounts/GXAuthenticationManager.h"
 #include "accounts/KRXPFUserNotificationCenter.h"
+#include "accounts/KRXParvelAccount.h"
+#include "accounts/KRXParvelAuthenticationManager.h"
 #include "accounts/VQLumoraLanshareAccount.h"
 #include "accounts/VQLumoraLanshareAuthenticationManager.h"
 #include "accounts/VQLumoraStoreAccount.h"
@@ -25,7 +28,7 @@
 
 namespace {
 
-TEST(AccountServicesTest, StartUpFindsTheStoreAndLanshareClassesAndManagersAndStartsTheQuestions) {
+TEST(AccountServicesTest, StartUpFindsTheAccountClassesAndManagersAndStartsTheQuestions) {
     vtest::TestRoot root;
     LogCapture log({kKRXSystemLog});
     GXAuthenticationManager::installStartupService();
@@ -39,10 +42,12 @@ TEST(AccountServicesTest, StartUpFindsTheStoreAndLanshareClassesAndManagersAndSt
     accounts->registerClassForType("VQLumoraStoreAccount", "lumora");
     accounts->registerClassForType("VQLumoraLanshareAccount", "lanshare");
     accounts->registerClassForType("VQMelviraAccount", "melvira");
+    accounts->registerClassForType("KRXParvelAccount", "halvern");
     accounts->setupAccounts();
     accounts->openPlatformAccountStore();
     managers->registerManager("VQLumoraLanshareAuthenticationManager");
     managers->registerManager("VQLumoraStoreAuthenticationManager");
+    managers->registerManager("KRXParvelAuthenticationManager");
     questions->startUserNotificationCenter();
 
     const std::vector<std::string> lines = log.linesOf(kKRXSystemLog);
@@ -61,6 +66,10 @@ TEST(AccountServicesTest, StartUpFindsTheStoreAndLanshareClassesAndManagersAndSt
         GXAuthenticationManager::managerForAccountType(GXAccountType::lumora().get())));
     EXPECT_TRUE(pf::dynamicCast<VQLumoraLanshareAuthenticationManager>(
         GXAuthenticationManager::managerForAccountType(GXAccountType::lanshare().get())));
+    auto cloud = GXAccountManager::sharedInstance()->accountWithNameOfTypeCreate("ada", GXAccountType::halvern().get(), true);
+    EXPECT_TRUE(pf::dynamicCast<KRXParvelAccount>(cloud));
+    EXPECT_TRUE(pf::dynamicCast<KRXParvelAuthenticationManager>(
+        GXAuthenticationManager::managerForAccountType(GXAccountType::halvern().get())));
 
     EXPECT_TRUE(KRXPFUserNotificationCenter::sharedInstance());
 

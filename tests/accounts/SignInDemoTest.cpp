@@ -8,6 +8,7 @@
 #include "platform/store/KRXUserNotificationCenter.h"
 #include "platform/store/QVURLConnectionRequest.h"
 #include "platform/store/QVURLRequestProperties.h"
+#include "tests/support/cloudphotos/FakeCloud.h"
 #include "tests/support/fakestore/FakeStore.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,21 @@ TEST_F(SignInDemoTest, WithoutTheLanshareManagerTheLanshareSignInFailsAndSendsNo
     EXPECT_TRUE(has(run, "notification: GXAccountAuthenticationFailedNotification\n")) << run.output;
     EXPECT_TRUE(has(run, "active store account: no\n")) << run.output;
     EXPECT_TRUE(passwordsSent().empty());
+}
+
+TEST(KRXParvelSignInDemoTest, TheCloudAccountSignsInAgainstTheStandInAndKeepsOnlyTheToken) {
+    vtest::FakeCloud cloud(pf::Value::dictionary(
+        {{"account", pf::Value::dictionary({{"username", "ada@example.com"}, {"password", "pw"}, {"personID", "P1"}})}}));
+    ASSERT_TRUE(cloud.isRunning());
+    DemoRun run = runDemo("--type halvern --cloud " + cloud.url(""));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(has(run, "notification: GXAccountAuthenticationSucceededNotification\n")) << run.output;
+    EXPECT_TRUE(has(run, "cloud account signed in: yes\ntoken stored: yes\npassword stored: no\n")) << run.output;
+    EXPECT_FALSE(has(run, "T-P1")) << run.output;
+    EXPECT_EQ(cloud.requestsEndingWith("/account/register").size(), 1u);
+    // Only https or the loopback stand-in may take the password.
+    EXPECT_EQ(runDemo("--type halvern --cloud http://example.test").status, 2);
+    EXPECT_EQ(runDemo("--type halvern").status, 2);
 }
 
 }  // namespace
