@@ -12,9 +12,11 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
+#include "platform/services/KRXLog.h"
 #include "platform/store/QVStoreConfiguration.h"
 #include "tests/channels/pages/PageElementFixtures.h"
 #include "tests/channels/script/ScriptTestSupport.h"
+#include "tests/support/CallbackInbox.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 
@@ -106,6 +108,7 @@ TEST_F(KRXVideoAssetTest, PageElementsGiveTypeBookmarkCachingAndMetadata) {
     hls->setBookmarkNetTimeSec(20);
     hls->setChannelID("ch");
     hls->setExternalServiceID("");
+    hls->setBeginPlaybackAtStartDate(true);
     auto live = pf::make<KRXVideoAsset>(pf::Ref<KRXFeedVideoAssetElement>(hls));
     EXPECT_EQ(live->mediaType(), GXMediaType::liveVideo());
     EXPECT_FALSE(live->isScrubbable());
@@ -119,7 +122,7 @@ TEST_F(KRXVideoAssetTest, PageElementsGiveTypeBookmarkCachingAndMetadata) {
     EXPECT_EQ(metadata["KRXAssetChannelID"], pf::Value("ch"));
     EXPECT_FALSE(metadata.containsKey("KRXAssetExternalServiceID")) << "empty texts stay out";
     EXPECT_EQ(metadata[GXMediaAssetMetadataOptimizeDownloadForHighLatency], pf::Value(false));
-    // The page starts the broadcast at its start date, so a live asset answers it.
+    // Playing from the event's start, a live asset answers its start date.
     ASSERT_TRUE(live->eventStart());
     EXPECT_EQ(live->startDate(), live->eventStart());
     live->setStartFromStartDate(false);
@@ -158,8 +161,8 @@ TEST_F(KRXVideoAssetTest, PageElementsGiveTypeBookmarkCachingAndMetadata) {
     auto asset = pf::make<KRXVideoAsset>(file);
     EXPECT_EQ(asset->upNextPresentationTimeInSeconds(), 30u);
     EXPECT_EQ(asset->upNextPresentationDurationInSeconds(), 0u);
-    EXPECT_EQ(asset->ratingSystem(), pf::Value("tv"));
-    EXPECT_EQ(asset->rating(), pf::Value("R"));
+    EXPECT_EQ(asset->ratingSystem(), pf::Value(*file->ratingSystem()));
+    EXPECT_EQ(asset->rating(), pf::Value(*file->rating()));
 }
 
 // Event groups and ad breaks served over TLS by the loopback servers, as property lists and as
@@ -320,12 +323,22 @@ TEST_F(KRXVideoAssetResolutionTest, GroupsWithARefreshIntervalAreFetchedAgainAnd
     // The fresh group keeps its interval, so it is due again.
     EXPECT_TRUE(vtest::runMainUntil([&] { return updater->pendingRefreshCountForTesting() == 1; }));
 
-    // A refresh that fails ends that group's refreshing and keeps the last good copy.
+    // A refresh that fails ends that group's refreshing and keeps the last good copy. It tells
+    // only the log, from the refresh queue.
+    vtest::CallbackInbox failures;
+    KRXLogSetLevel(6);
+    KRXLogEnableComponent("FEED_PARSER");
+    KRXLogSetTestSink([&](const KRXLogLine& line) {
+        if (line.message.rfind("Error fetching event group: ", 0) == 0) failures.add(line.message);
+    });
     servers.serve("/live", 500, "");
     pf::Ref<GXChapterGroup> good = video->chapterGroupAtIndex(0);
     clock.advance(5);
-    ASSERT_TRUE(vtest::runMainUntil([&] { return servers.httpsRequests() == fetched + 2; }));
     pf::RunLoop::main()->runOnce(0);
+    EXPECT_TRUE(failures.waitFor(1));
+    KRXLogSetTestSink(nullptr);
+    pf::RunLoop::main()->runOnce(0);
+    EXPECT_EQ(servers.httpsRequests(), fetched + 2);
     EXPECT_EQ(updater->pendingRefreshCountForTesting(), 0u);
     EXPECT_EQ(video->chapterGroupAtIndex(0), good);
     pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
