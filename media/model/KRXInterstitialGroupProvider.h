@@ -19,11 +19,12 @@ public:
     virtual ~KRXInterstitialGroupProvider() = default;
     // Start times of the inserted parts, in gross seconds; empty when there are none.
     virtual std::vector<double> interstitials() const = 0;
-    // Parts that follow each other back to back merged into one, in gross time order.
-    virtual std::vector<KRXInterstitialRange> collapsedInterstitials() const = 0;
     virtual double grossTimeForNetTime(double netTime) const = 0;
-    virtual double netTimeForGrossTime(double grossTime) const = 0;
+    // The defaults below are those of an asset without inserted parts.
+    // Parts that follow each other back to back merged into one, in gross time order.
+    virtual std::vector<KRXInterstitialRange> collapsedInterstitials() const { return {}; }
+    virtual double netTimeForGrossTime(double grossTime) const { return grossTime; }
     // The chapters in net time, as the player sets them; null until it has.
-    virtual pf::Value netTimeChapters() const = 0;
-    virtual void setNetTimeChapters(pf::Value chapters) = 0;
+    virtual pf::Value netTimeChapters() const { return {}; }
+    virtual void setNetTimeChapters(pf::Value chapters) { (void)chapters; }
 };
