@@ -8,7 +8,9 @@
 #include "media/model/GXMediaAssetMetadataKeys.h"
 #include "media/model/GXMediaType.h"
 #include "platform/base/Error.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/URLRequest.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
@@ -163,6 +165,54 @@ TEST_F(KRXVideoAssetTest, PageElementsGiveTypeBookmarkCachingAndMetadata) {
     EXPECT_EQ(asset->upNextPresentationDurationInSeconds(), 0u);
     EXPECT_EQ(asset->ratingSystem(), pf::Value(*file->ratingSystem()));
     EXPECT_EQ(asset->rating(), pf::Value(*file->rating()));
+}
+
+// A channel whose decoration shows which form made the URL.
+class DecoratingMerchant final : public KRXFeedMerchant {
+public:
+    pf::URLRequest generateRequestForURLHeadersMethodBodyTimeout(const std::string& url, const pf::Value&,
+                                                                 const std::optional<std::string>&,
+                                                                 const std::optional<pf::Bytes>&, double) override {
+        return pf::URLRequest(pf::URL::URLWithString(url + "?waited=1"));
+    }
+    void generateRequestForURLHeadersMethodBodyCompletion(const std::string& url, const pf::Value&,
+                                                          const std::optional<std::string>&,
+                                                          const std::optional<pf::Bytes>&,
+                                                          GeneratedRequestCompletion completion) override {
+        ++asynchronousCalls;
+        pf::DispatchQueue::main()->async(
+            [url, completion] { completion(pf::URLRequest(pf::URL::URLWithString(url + "?token=1"))); });
+    }
+    int asynchronousCalls = 0;
+
+private:
+    ~DecoratingMerchant() override = default;
+};
+
+TEST_F(KRXVideoAssetTest, TheMainThreadNeverWaitsForTheChannelsDecoration) {
+    auto channel = pf::make<DecoratingMerchant>();
+    merchant = channel;
+    auto file = firstElement<KRXFeedVideoAssetElement>(page("videoRatings"));
+    ASSERT_TRUE(file);
+    file->setUrl("http://127.0.0.1/clip.mp4");
+
+    auto onMain = pf::make<KRXVideoAsset>(file);
+    EXPECT_EQ(onMain->mediaURL(), std::optional<std::string>("http://127.0.0.1/clip.mp4")) << "the page's own, for now";
+    for (int round = 1; round <= 2; ++round) {
+        bool done = false;
+        onMain->resolveMediaURL([&](pf::Ref<pf::Error> error) {
+            EXPECT_FALSE(error);
+            done = true;
+        });
+        ASSERT_TRUE(vtest::runMainUntil([&] { return done; }));
+        EXPECT_EQ(onMain->mediaURL(), std::optional<std::string>("http://127.0.0.1/clip.mp4?token=1"))
+            << "decorated from the page's URL each time, never twice";
+        EXPECT_EQ(channel->asynchronousCalls, round);
+    }
+
+    pf::Ref<KRXVideoAsset> offMain;
+    vtest::offMainThread([&] { offMain = pf::make<KRXVideoAsset>(file); });
+    EXPECT_EQ(offMain->mediaURL(), std::optional<std::string>("http://127.0.0.1/clip.mp4?waited=1"));
 }
 
 // Event groups and ad breaks served over TLS by the loopback servers, as property lists and as
