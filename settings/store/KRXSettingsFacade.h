@@ -179,16 +179,16 @@ public:
     std::optional<pf::Value> addSiteDeviceAuthorizations();
 
     // Subtitle and audio languages. Render modes: 0 forced only, 1 automatic, 2 always on.
-    int64_t subtitleRenderMode();
-    void setSubtitleRenderMode(int64_t mode);
-    bool preferSDHOverRegularSubtitles();
-    void setPreferSDHOverRegularSubtitles(bool prefer);
+    int64_t subtitleRenderMode() override;
+    void setSubtitleRenderMode(int64_t mode) override;
+    bool preferSDHOverRegularSubtitles() override;
+    void setPreferSDHOverRegularSubtitles(bool prefer) override;
     bool preferVideoDescriptions();
     void setPreferVideoDescriptions(bool prefer);
     pf::Value availableDefaultSubtitleLanguages();
     pf::Value availableDefaultAudioLanguages();
     std::optional<std::string> defaultSubtitleLanguage();
-    void setDefaultSubtitleLanguage(const std::optional<std::string>& code);
+    void setDefaultSubtitleLanguage(const std::optional<std::string>& code) override;
     std::optional<std::string> defaultAudioLanguage();
     void setDefaultAudioLanguage(const std::optional<std::string>& code);
     // The saved option of an item: the dictionary; a null value (the null marker) when the user

@@ -47,6 +47,15 @@ public:
     // The setting key of the keyboard language used last; none when unset.
     virtual std::optional<std::string> lastUsedKeyboardLanguage() { return std::nullopt; }
     virtual void setLastUsedKeyboardLanguage(const std::optional<std::string>& languageKey) { (void)languageKey; }
+    // Subtitles as the players' switch for closed captions and SDH sees them. Render modes: 0
+    // forced only, 1 automatic, 2 always on. Without a facade: automatic, no SDH preference, and
+    // changes go nowhere.
+    virtual int64_t subtitleRenderMode() { return 1; }
+    virtual void setSubtitleRenderMode(int64_t mode) { (void)mode; }
+    virtual bool preferSDHOverRegularSubtitles() { return false; }
+    virtual void setPreferSDHOverRegularSubtitles(bool prefer) { (void)prefer; }
+    // None clears it.
+    virtual void setDefaultSubtitleLanguage(const std::optional<std::string>& code) { (void)code; }
     // The slideshow theme the user chose; empty when unset.
     virtual std::string ostrelSlideshowStyle() { return {}; }
 
