@@ -65,7 +65,10 @@ protected:
     std::string state() { return native->playlistStateMachine()->currentState().value_or("none"); }
 
     pf::IRef<GXMediaAsset> video(const std::string& title) {
-        return pf::make<KRXVideoAsset>(pf::Value::dictionary({{"merchant", pf::Value(merchant)}, {"title", title}}));
+        auto asset = pf::make<KRXVideoAsset>(pf::Value::dictionary(
+            {{"media-asset", pf::Value::dictionary({{"type", "http-file"}, {"title", title}})}}));
+        asset->setObjectForKey(pf::Value(merchant), "merchant");
+        return asset;
     }
     void play(std::initializer_list<const char*> titles) {
         for (const char* title : titles) player->list.push_back(video(title));
@@ -123,7 +126,7 @@ TEST_F(KRXJSPlayerPlaylistTest, TheWaitScreenBringsThePlayerBackWithTheAnswer) {
     auto* prompt = dynamic_cast<GXWaitPromptControl*>(waitScreen()->view());
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->promptText(), "LoadingMoreAssets");
-    ASSERT_EQ(json("requests[0].success([{title: 'next', mediaURL: 'http://127.0.0.1/next.mp4'}])"), "undefined");
+    ASSERT_EQ(json("requests[0].success([{'media-asset': {type: 'http-file', title: 'next', 'media-url': 'http://127.0.0.1/next.mp4'}}])"), "undefined");
     ASSERT_TRUE(until([&] { return state() == "waitingWhilePlaying"; }));
     ui().runUntilIdle();
     EXPECT_FALSE(waitScreen());

@@ -75,8 +75,15 @@ protected:
         ownVideo = videoOf(merchant);
     }
 
+    // A script's video of the channel `owner` (the asset keeps its channel under "merchant").
+    static pf::Ref<KRXVideoAsset> videoWith(const pf::Value& entries) {
+        auto asset = pf::make<KRXVideoAsset>(pf::Value::dictionary(
+            {{"media-asset", pf::Value::dictionary({{"type", "http-file"}, {"title", "clip"}})}}));
+        for (const auto& [key, value] : entries.dictionaryValue()) asset->setObjectForKey(value, key);
+        return asset;
+    }
     pf::IRef<GXMediaAsset> videoOf(const pf::Ref<pf::Object>& owner) {
-        return pf::make<KRXVideoAsset>(pf::Value::dictionary({{"merchant", pf::Value(owner)}, {"title", "clip"}}));
+        return videoWith(pf::Value::dictionary({{"merchant", pf::Value(owner)}}));
     }
     void playing(const pf::IRef<GXMediaAsset>& asset, std::initializer_list<int32_t> states) {
         player->item = asset;
@@ -118,7 +125,7 @@ TEST_F(KRXJSPlayerTest, AnotherChannelsMediaClearsThePlayerWithoutACall) {
     EXPECT_FALSE(native->activePlayer());
     player->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
     // Media without a merchant is no channel's either.
-    playing(pf::make<KRXVideoAsset>(pf::Value::dictionary({{"title", "loose"}})), {kGXMediaPlayerStatePlaying});
+    playing(videoWith(pf::Value::dictionary()), {kGXMediaPlayerStatePlaying});
     EXPECT_EQ(json(context, "calls.map(function (c) { return c[0] + (c[1] || ''); })"),
               "[\"willStartPlaying\",\"playerStateChangedPlaying\"]");
 }
@@ -276,7 +283,7 @@ TEST_F(KRXJSPlayerTest, SubtitleFiltersActOnTheActivePlayer) {
 TEST_F(KRXJSPlayerTest, CurrentItemReadsThePlaybackMetadata) {
     EXPECT_EQ(json(context, "krx.player.currentItem.metricsData"), "null");
     pf::Value metadata = pf::Value::dictionary({{GXMediaAssetWatchedTime, 40}, {GXMediaAssetRatingTag, "PG"}});
-    player->item = pf::make<KRXVideoAsset>(pf::Value::dictionary({{"playbackMetadata", metadata}}));
+    player->item = videoWith(pf::Value::dictionary({{"playbackMetadata", metadata}}));
     player->length = 90;
     EXPECT_EQ(json(context, "[krx.player.currentItem.metricsData, krx.player.currentItem.duration,"
                             " krx.player.currentItem.ratingsInfo.ratingTag, krx.player.currentItem.advisoryInfo]"),
