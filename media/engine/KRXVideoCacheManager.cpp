@@ -492,7 +492,8 @@ void KRXVideoCacheManager::_finishCaching(bool success) {
     pf::IRef<KRXVideoCacheManagerDelegate> told = delegate();
     if (!success) {
         if (told) (void)told->handleAssetFailedToLoad(item.get());
-        stopCaching();
+        // A delegate that started another item has stopped this one already.
+        if (_mediaAssetBeingCached == asset) stopCaching();
         return;
     }
     // The first of the ready signals tells; a scene that finishes loading afterwards does not

@@ -598,3 +598,35 @@ TEST_F(KRXVideoCacheManagerCookieTest, TheDownloadKeyGoesOnlyToTheStoreAndLeaves
     EXPECT_TRUE(storage->cookies().empty());
     cache->stopCaching();
 }
+
+#include "media/player/HNAVPlayerStateMachineTypes.h"
+#include "media/player/HNAVPlaylist.h"
+#include "ui/core/foundation/GXStateMachine.h"
+#include "tests/media/doubles/HNAVPlayerEngineSupport.h"
+
+TEST_F(KRXVideoCacheManagerCachingTest, TheSystemPlayerPlaysThePreparedPlayer) {
+    struct Installed {
+        explicit Installed(KRXVideoCacheManager* cache) { KRXVideoCacheManager::setShared(cache); }
+        ~Installed() { KRXVideoCacheManager::setShared(nullptr); }
+    } installed(cache.get());
+    auto player = HNAVPlayer::make<enginetest::EnginePlayer>();
+    enginetest::RegisteredPlayerScope registered(player);
+    auto video = movie(server->url("/media.m3u8"));
+    cache->startCachingItem(video);
+    ASSERT_TRUE(waitThenTurn([&] { return cache->isItemReadyToPlay(video.get()); }));
+    pf::Ref<PFQueuePlayer> prepared = cache->currentPlayer();
+    PostsOf stopped(KRXVideoCacheManagerCachingStopped, sender());
+
+    pf::Ref<pf::Error> error;
+    pf::IRef<GXMediaAsset> asset(GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(video));
+    ASSERT_TRUE(player->setMediaAtIndexInTrackList(0, {asset}, &error));
+    ASSERT_TRUE(player->cueMediaWithError(&error));
+    ASSERT_TRUE(player->setStateWithError(kGXMediaPlayerStatePlaying, &error));
+    EXPECT_TRUE(vtest::runMainLoopUntil(
+        [&] { return player->stateMachine()->currentState().value_or("") == HNAVState::Playing; }, 30))
+        << player->stateMachine()->currentState().value_or("");
+    EXPECT_EQ(player->_playerRef, prepared);
+    EXPECT_FALSE(cache->currentPlayer());
+    EXPECT_EQ(stopped.count(), 1u);
+    (void)player->setStateWithError(kGXMediaPlayerStateStopped, &error);
+}
