@@ -22,6 +22,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/URL.h"
+#include "platform/foundation/URLError.h"
 #include "platform/media/AssetCache.h"
 #include "platform/media/AssetDownloadSession.h"
 #include "platform/media/PFPlayerItem.h"
@@ -329,7 +330,10 @@ void KRXVideoCacheManager::_startCaching(const pf::URL* givenURL, const pf::Ref<
         // What the session fetched is in the repository either way; a failed fill only means
         // the player loads the rest itself.
         session->startWithCompletion([url](pf::Ref<pf::Error> error) {
-            if (error) _KRXLog(4, kKRXSystemLog, "Video cache download of %@ ended: %@", PFLoggableURLString(url.absoluteString()), error);
+            // The error's own text may carry the whole URL; its domain and code do not.
+            if (error && !(error->domain() == pf::PFURLErrorDomain && error->code() == pf::PFURLErrorCancelled))
+                _KRXLog(4, kKRXSystemLog, "Video cache download of %@ ended: %@ %lld", PFLoggableURLString(url.absoluteString()),
+                        error->domain(), (long long)error->code());
         });
     }
 
