@@ -387,6 +387,7 @@ TEST_F(KRXVideoCacheManagerCachingTest, AnHLSVideoIsPreparedUntilItKeepsUpAndOff
     auto video = movie(server->url("/media.m3u8"));
     PostsOf prepared(KRXVideoCacheManagerItemPrepared, sender());
     PostsOf playable(GXMediaAssetBecamePlayableNotification, nullptr);
+    PostsOf changed(KRXVideoCacheManagerCachedItemsStatedChanged, sender());
     cache->startCachingItemWithElapsedTime(video, 42.9);
     EXPECT_TRUE(cache->isItemLoading(video.get()));
     EXPECT_EQ(cache->currentlyCachingItem(), video);
@@ -395,6 +396,7 @@ TEST_F(KRXVideoCacheManagerCachingTest, AnHLSVideoIsPreparedUntilItKeepsUpAndOff
 
     EXPECT_EQ(prepared.count(), 1u);
     EXPECT_EQ(playable.count(), 1u);
+    EXPECT_EQ(changed.count(), 2u) << "prepared, then ready";
     ASSERT_EQ(delegate->ready.size(), 1u);
     EXPECT_EQ(delegate->ready[0], video.get());
     EXPECT_EQ(delegate->alertsWhenReady, 0u) << "the pop-up waits for the next turn";
@@ -430,6 +432,20 @@ TEST_F(KRXVideoCacheManagerCachingTest, AnHLSVideoIsPreparedUntilItKeepsUpAndOff
     EXPECT_FALSE(cache->currentPlayer());
     EXPECT_EQ(cache->playerState(), 0);
     EXPECT_EQ(delegate->failed.size(), 0u);
+}
+
+TEST_F(KRXVideoCacheManagerCachingTest, AScenesBufferedRangeIsItsPartOfWhatHasLoaded) {
+    auto scene = movie(server->url("/media.m3u8"));
+    scene->setValueWithoutTransactionForProperty(10.0, kKRXDataPropertySceneStartTime);
+    scene->setValueWithoutTransactionForProperty(14.5, kKRXDataPropertySceneEndTime);
+    EXPECT_EQ(cache->bufferedRange().duration, 0);
+    cache->startCachingItemWithElapsedTime(scene, 10);
+    ASSERT_TRUE(waitThenTurn([&] { return !delegate->ready.empty(); }));
+    EXPECT_TRUE(cache->bufferedRangeIsSubset());
+    GXTimeRange range = cache->bufferedRange();
+    EXPECT_NEAR(range.start, 10, 0.01);
+    EXPECT_NEAR(range.duration, 4.5, 0.01);
+    EXPECT_EQ(delegate->ready.size(), 1u) << "ready once, whichever signal came first";
 }
 
 TEST_F(KRXVideoCacheManagerCachingTest, TheDelegateOrTheItemDecidesWhetherThePopUpIsPosted) {
