@@ -4,6 +4,7 @@
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaType.h"
 #include "media/model/GXStreamingMediaAsset.h"
+#include "media/reporting/KRXPlaybackProgressMonitor.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -43,6 +44,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +70,15 @@ public:
     std::vector<KRXDataItem*> ready, failed;
     std::function<size_t()> alertsNow;
     size_t alertsWhenReady = 0;
+};
+
+// The progress monitor of every item, recording what it is told.
+class RecordingMonitor final : public KRXPlaybackProgressMonitor {
+public:
+    void cachingStarted(const pf::IRef<GXMediaAsset>& asset) override { calls.push_back(asset ? "started" : "started without asset"); }
+    void playerItemMonitoringStarted() override { calls.push_back("monitoring"); }
+    void cachingStopped() override { calls.push_back("stopped"); }
+    std::vector<std::string> calls;
 };
 
 // An asset of a kind, with the traits the cache options depend on.
@@ -388,6 +399,16 @@ TEST_F(KRXVideoCacheManagerCachingTest, AnHLSVideoIsPreparedUntilItKeepsUpAndOff
     PostsOf prepared(KRXVideoCacheManagerItemPrepared, sender());
     PostsOf playable(GXMediaAssetBecamePlayableNotification, nullptr);
     PostsOf changed(KRXVideoCacheManagerCachedItemsStatedChanged, sender());
+    std::map<PFPlayerItem*, pf::Ref<RecordingMonitor>> monitors;
+    struct FactoryScope {
+        ~FactoryScope() { KRXPlaybackProgressMonitor::setFactory(nullptr); }
+    } factoryScope;
+    KRXPlaybackProgressMonitor::setFactory(
+        [&](PFPlayerItem* item, const pf::IRef<GXMediaAsset>&, bool create) -> pf::Ref<KRXPlaybackProgressMonitor> {
+            auto found = monitors.find(item);
+            if (found != monitors.end()) return found->second;
+            return create ? (monitors[item] = pf::make<RecordingMonitor>()) : nullptr;
+        });
     cache->startCachingItemWithElapsedTime(video, 42.9);
     EXPECT_TRUE(cache->isItemLoading(video.get()));
     EXPECT_EQ(cache->currentlyCachingItem(), video);
@@ -428,6 +449,8 @@ TEST_F(KRXVideoCacheManagerCachingTest, AnHLSVideoIsPreparedUntilItKeepsUpAndOff
     PostsOf stopped(KRXVideoCacheManagerCachingStopped, sender());
     cache->stopCaching();
     EXPECT_EQ(stopped.count(), 1u);
+    ASSERT_EQ(monitors.size(), 1u);
+    EXPECT_EQ(monitors.begin()->second->calls, (std::vector<std::string>{"started", "monitoring", "stopped"}));
     EXPECT_FALSE(cache->isItemLoading(video.get()));
     EXPECT_FALSE(cache->currentPlayer());
     EXPECT_EQ(cache->playerState(), 0);
