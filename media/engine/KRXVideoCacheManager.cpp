@@ -114,14 +114,10 @@ private:
     ~Anchor() override = default;
 };
 
-namespace {
-
-template <typename Anchor> auto ownerOf(const pf::Weak<Anchor>& anchor) -> decltype(anchor.strongRef()->owner) {
+KRXVideoCacheManager* KRXVideoCacheManager::ownerOf(const pf::Weak<Anchor>& anchor) {
     pf::Ref<Anchor> strong = anchor.strongRef();
     return strong ? strong->owner : nullptr;
 }
-
-}  // namespace
 
 KRXVideoCacheManager::KRXVideoCacheManager(IdleTag)
     : _idle(true), _sender(pf::make<Anchor>(this)), _kvoRegistry(pf::make<GXKeyValueObservingRegistry>()) {}
@@ -276,7 +272,7 @@ void KRXVideoCacheManager::evictURL(const pf::URL& url) {
 // MARK: Caching
 
 void KRXVideoCacheManager::startCachingItemWithElapsedTime(const pf::Ref<KRXDataItem>& item, double elapsedTime) {
-    if (KRXLogIsEnabled(6, kPlaybackTimingLogs)) _KRXLog(6, kPlaybackTimingLogs, "Start caching...");
+    _KRXLog(6, kPlaybackTimingLogs, "Start caching...");
     _startCaching(nullptr, item, elapsedTime);
 }
 

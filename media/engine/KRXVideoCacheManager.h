@@ -138,6 +138,8 @@ private:
     class Anchor;
     struct IdleTag {};
     explicit KRXVideoCacheManager(IdleTag);
+    // The cache a completion or observer was made for, or null once it has gone.
+    static KRXVideoCacheManager* ownerOf(const pf::Weak<Anchor>& anchor);
 
     // Repositories, made on first use; null when the folder cannot be made.
     pf::Ref<pf::AssetCache> rentalCache() const;
