@@ -2,8 +2,10 @@
 // from a set media request to playing a local HLS presentation beside a bare playbin reaching
 // PLAYING on the same URL, the 0.2 s time update beside enqueueing its two notifications bare,
 // the playback screen over a playing player beside a bare screen with the same picture, and the
-// transport bar's progress update beside formatting its two times alone.
+// transport bar's progress update beside formatting its two times alone, and a video the video
+// cache prepared to its first frame beside the same video started cold.
 #include "media/engine/GXFPRange.h"
+#include "media/engine/KRXVideoCacheManager.h"
 #include "media/model/GXMediaPlayerTypes.h"
 #include "media/model/GXMediaType.h"
 #include "media/player/GXMediaPlayerManager.h"
@@ -16,6 +18,11 @@
 #include "platform/foundation/NotificationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/PFPlayerItem.h"
+#include "platform/media/PFPlayerLayer.h"
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataType.h"
 #include "platform/media/PFQueuePlayer.h"
 #include "platform/media/PFURLAsset.h"
 #include "ui/core/foundation/GXStateMachine.h"
@@ -270,5 +277,56 @@ void BM_TransportBarProgressUpdate(benchmark::State& state) {
     bar->setDataProvider(nullptr, nullptr);
 }
 BENCHMARK(BM_TransportBarProgressUpdate)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+
+// Bar: a video the cache has prepared (paused at its start, likely to keep up) shows its first
+// frame, once played, within half the time the same video takes cold: a new item on a new queue
+// player, played at once.
+void BM_CachePreparedVideoToFirstFrame(benchmark::State& state) {
+    gst_init(nullptr, nullptr);
+    static LocalHLS hls;
+    if (hls.url.empty()) {
+        state.SkipWithError("the presentation could not be made");
+        return;
+    }
+    KRXVideoCacheManager cache;
+    KRXVideoCacheManager::setPlayableAlertPoster([](const pf::IRef<GXMediaAsset>&) {});
+    auto library = pf::make<KRXDataClient>("library", 2);
+    const pf::URL url = pf::URL::URLWithString(hls.url);
+    bool failed = false;
+    auto toFirstFrame = [&](PFPlayer& player, const PFPlayerLayer& layer) {
+        return vbench::secondsOf([&] {
+            player.play();
+            if (!vtest::runMainLoopUntil([&] { return layer.isReadyForDisplay(); }, 20)) failed = true;
+        });
+    };
+    int64_t id = 0;
+    vbench::compareMeasuredRounds(
+        state,
+        [&] {
+            auto item = pf::make<KRXDataItem>(library);
+            item->setValueWithoutTransactionForProperty(pf::Value(kKRXDataTypeMovie), kKRXDataPropertyMediaType);
+            item->setValueWithoutTransactionForProperty(hls.url, kKRXDataPropertyMediaItemPlaybackURL);
+            item->setValueWithoutTransactionForProperty(++id, kKRXDataPropertyID);
+            cache.startCachingItem(item);
+            if (!vtest::runMainLoopUntil([&] { return cache.isItemReadyToPlay(item.get()); }, 20)) failed = true;
+            pf::Ref<PFQueuePlayer> player = cache.currentPlayer();
+            pf::Ref<PFPlayerLayer> layer = cache.currentPlayerLayer();
+            double seconds = player && layer ? toFirstFrame(*player, *layer) : 0;
+            cache.stopCaching();
+            return seconds;
+        },
+        [&] {
+            auto player = pf::make<PFQueuePlayer>();
+            auto layer = PFPlayerLayer::playerLayerWithPlayer(player);
+            auto item = PFPlayerItem::playerItemWithAsset(PFURLAsset::URLAssetWithURLOptions(url));
+            player->insertItemAfterItem(item, nullptr);
+            return toFirstFrame(*player, *layer);
+        },
+        0.5);
+    if (failed) state.SkipWithError("a video never showed its first frame");
+    KRXVideoCacheManager::setPlayableAlertPoster(nullptr);
+}
+BENCHMARK(BM_CachePreparedVideoToFirstFrame)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -57,6 +57,7 @@
 #include "shell/services/KRXServerRequestHandlerInterface.h"
 #include "shell/services/PFDeviceKRXAdditions.h"
 #include "shell/services/TVPeripheralManager.h"
+#include "shell/services/KRXVideoCacheManagerService.h"
 #include "shell/app/GXApplication.h"
 #include "shell/app/HNAppDelegate.h"
 #include "shell/app/HNTimeKeeping.h"
@@ -241,6 +242,9 @@ int main(int argc, char** argv) {
     // What plays through the player manager shows on the playback screen: its start sequence, then
     // the picture of a video or the music now-playing display of other items.
     GXMediaPlayerController::install();
+    // The video cache prepares videos before they are played and keeps the repositories the system
+    // player caches into; the media host's start-up makes their folders.
+    KRXVideoCacheManagerService::installShared();
     // The store's favourites keep their new-episode counts fresh once the shell has started.
     KRXRedDotCachingTask::installStartupService();
     // Senders reach the shell through the receiver service from now on.

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// Posted on the main thread with the asset as object when a title that is still arriving (a
+// download, a video the cache prepares) can start playing.
+inline constexpr const char* GXMediaAssetBecamePlayableNotification = "GXMediaAssetBecamePlayableNotification";
+
 class GXControl;
 class GXImageProxy;
 class GXMediaCollection;

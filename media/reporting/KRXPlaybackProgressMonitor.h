@@ -33,6 +33,9 @@ public:
     virtual void playerActivated(const pf::IRef<GXMediaAsset>& asset) {}
     virtual void playerItemMonitoringStarted() {}
     virtual void playerDeactivated() {}
+    // The video cache began preparing the item for `asset` ahead of playback, or let it go.
+    virtual void cachingStarted(const pf::IRef<GXMediaAsset>& asset) {}
+    virtual void cachingStopped() {}
     // The monitor of streamed receiver downloads, which watches the item's playability.
     virtual bool isQUILSMonitor() const { return false; }
 

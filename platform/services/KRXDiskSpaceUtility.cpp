@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FileSystem.h"
 
+#include <algorithm>
 #include <mutex>
 #include <sys/statvfs.h>
 
@@ -12,6 +13,9 @@ std::optional<uint64_t> scriptedFree;
 std::optional<uint64_t> scriptedCapacity;
 
 bool statRoot(struct statvfs& info) { return ::statvfs(pf::boxRoot().c_str(), &info) == 0; }
+
+constexpr uint64_t kGiB = uint64_t(1) << 30;
+constexpr uint64_t kMiB = uint64_t(1) << 20;
 
 }  // namespace
 
@@ -33,6 +37,18 @@ uint64_t KRXDiskSpaceUtility::mediaCapacity() {
     struct statvfs info {};
     if (!statRoot(info)) return 0;
     return uint64_t(info.f_blocks) * info.f_frsize;
+}
+
+uint64_t KRXDiskSpaceUtility::primaryStreamedMediaRepositorySize() { return std::min(mediaCapacity() / 4, 8 * kGiB); }
+
+uint64_t KRXDiskSpaceUtility::primaryStreamedMediaRespositoryMaxFileSize() {
+    return std::min(6 * kGiB, primaryStreamedMediaRepositorySize());
+}
+
+uint64_t KRXDiskSpaceUtility::shortContentStreamedMediaRepositorySize() { return std::min(mediaCapacity() / 20, kGiB); }
+
+uint64_t KRXDiskSpaceUtility::shortContentStreamedMediaRespositoryMaxFileSize() {
+    return std::min(512 * kMiB, shortContentStreamedMediaRepositorySize());
 }
 
 void KRXDiskSpaceUtility::setScriptedFreeSpaceForTesting(std::optional<uint64_t> bytes) {

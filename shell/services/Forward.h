@@ -35,6 +35,7 @@ class KRXSettingsMigratorInterface;
 class KRXStoreBumperInterface;
 class KRXSyncingKeyValueStoreInterface;
 class KRXVideoCacheManagerInterface;
+class KRXVideoCacheManagerService;
 class KRXYDDeviceSetupManagerInterface;
 class LMMLDOMInitializerInterface;
 class QMDPlaybackManagerInterface;

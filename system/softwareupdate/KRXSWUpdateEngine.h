@@ -3,6 +3,7 @@
 #include "platform/base/Date.h"
 #include "platform/base/Object.h"
 #include "platform/base/Value.h"
+#include "platform/services/KRXDiskSpaceUtility.h"
 
 #include <atomic>
 #include <cstdint>
@@ -32,7 +33,6 @@ inline constexpr const char* KRXSWUApplyStarted = "KRXSWUApplyStarted";
 inline constexpr const char* KRXSWUApplyFailed = "KRXSWUApplyFailed";
 inline constexpr const char* KRXSWUApplySucceeded = "KRXSWUApplySucceeded";
 inline constexpr const char* KRXSWUProgress = "KRXSWUProgress";
-inline constexpr const char* KRXSWUDiskSpaceRequest = "KRXSWUDiskSpaceRequest";
 inline constexpr const char* KRXSWUpdateSlowUpdate = "KRXSWUpdateSlowUpdate";
 inline constexpr const char* KRXSWUpdateRedownloadStarted = "KRXSWUpdateRedownloadStarted";
 
@@ -47,7 +47,6 @@ inline constexpr const char* KRXSWUSucceededKey = "KRXSWUSucceededKey";
 inline constexpr const char* KRXSWUProgressAmountKey = "KRXSWUProgressAmountKey";
 inline constexpr const char* KRXSWUProgressTimeKey = "KRXSWUProgressTimeKey";
 inline constexpr const char* KRXSWUProgressQueuedKey = "KRXSWUProgressQueuedKey";
-inline constexpr const char* KRXSWUDiskSpaceKey = "KRXSWUDiskSpaceKey";
 
 // Errors of the engine.
 inline constexpr const char* KRXSWUErrorDomain = "KRXSWU";
