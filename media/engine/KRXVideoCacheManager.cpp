@@ -48,7 +48,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <type_traits>
 #include <utility>
 
 // One item at a time:
@@ -77,14 +76,8 @@ std::atomic<KRXVideoCacheManager*>& sharedSlot() {
     return slot;
 }
 
-// The pop-up is handed the title as an interface reference, as every asset is held. A declaration
-// of its post that takes anything else cannot be handed an asset, and nothing is posted.
-template <typename Post> void postThroughAlertControl(Post post, const pf::IRef<GXMediaAsset>& asset) {
-    if constexpr (std::is_invocable_v<Post, const pf::IRef<GXMediaAsset>&>) post(asset);
-}
-
 void postPlayableAlert(const pf::IRef<GXMediaAsset>& asset) {
-    postThroughAlertControl(&GXDownloadPlayableAlertControl::postPlayableAlertForAsset, asset);
+    GXDownloadPlayableAlertControl::postPlayableAlertForAsset(asset);
 }
 
 KRXVideoCacheManager::PlayableAlertPoster& playableAlertPoster() {

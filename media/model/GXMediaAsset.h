@@ -22,9 +22,6 @@ class GXMediaType;
 class GXMerchantInterface;
 class GXResolution;
 
-// Posted (object: the asset) when a title being loaded or downloaded can start playing.
-inline constexpr const char* GXMediaAssetBecamePlayableNotification = "GXMediaAssetBecamePlayableNotification";
-
 // One playable item: a song, a movie, an episode, a photo, a radio station, a trailer, a clip.
 // Players, the player manager, parental controls, lists and the remote-control servers see items
 // only through this interface; concrete assets derive from GXBaseMediaAsset and override what
