@@ -7,6 +7,7 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/KRXImage.h"
+#include "platform/services/KRXNormalization.h"
 #include "tests/support/ui/GallerySheet.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXAsyncImageControl.h"
@@ -187,6 +188,13 @@ TEST_P(PhotoHeaderSizes, HeaderLaysOutTitleIconDividerAndButtons) {
     header->layoutSubcontrols();
     EXPECT_EQ(header->titleControl()->frame().origin.x, M + 40 + sx(8));
     EXPECT_EQ(header->iconControl()->frame(), pf::Rect(M, H - sy(85), 40, 30));
+    // An offset lowers the icon alone.
+    header->setIconVerticalOffset(0.01);
+    header->layoutSubcontrols();
+    EXPECT_GT(KRXNormToHeight(0.01), 0);
+    EXPECT_DOUBLE_EQ(header->iconControl()->frame().origin.y, H - sy(85) - KRXNormToHeight(0.01));
+    EXPECT_EQ(header->titleControl()->frame().origin.y, H - sy(78));
+    header->setIconVerticalOffset(0);
 
     // Without buttons the right-justified text stands at the right, as far in as the title.
     header->setButtons({});
