@@ -6,6 +6,7 @@
 #include "Duzuraz/DuzurazLocalization.h"
 #include "Duzuraz/DuzurazNotifications.h"
 #include "Duzuraz/DzhlsProtocol.h"
+#include "Duzuraz/HttpCookieManager.h"
 #include "platform/base/Format.h"
 #include "platform/base/Strings.h"
 #include "platform/foundation/Bundle.h"
@@ -169,6 +170,8 @@ bool Duzuraz::reset() {
     }
     _startOutcomeTaken = false;
     observeStartupNotifications();
+    // From here on every change of the cookie store marks the facade's cookies as changed.
+    HttpCookieManager::sharedInstance();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Duzuraz/Duzuraz.h"
 #include "Duzuraz/DuzurazNotifications.h"
+#include "Duzuraz/HttpCookieManager.h"
 #include "Duzuraz/PeriodicWorkerThread.h"
 
 void DuzurazServices::loginRequired() { Duzuraz::sharedInstance()->reportLoginRequiredFromLibrary(); }
@@ -12,6 +13,14 @@ void DuzurazServices::upgradeCustomerBoundCookiesToDoubleBound() {
     facade->postNotificationNameObjectUserInfo(DuzurazDidUserUpgradeNotification, pf::Ref<pf::Object>(facade),
                                                pf::Value());
 }
+
+std::optional<std::string> DuzurazServices::cookieValue(const std::string& name) {
+    return HttpCookieManager::sharedInstance()->valueForKey(name);
+}
+
+void DuzurazServices::deleteCookie(const std::string& name) { HttpCookieManager::sharedInstance()->deleteCookie(name); }
+
+void DuzurazServices::deleteAllCookies() { HttpCookieManager::sharedInstance()->deleteAllCookies(); }
 
 void DuzurazServices::scheduleReconfigure() { Duzuraz::sharedInstance()->scheduleReconfigure(); }
 

@@ -2,17 +2,17 @@
 
 #include "Duzuraz/DuzurazFacadeServices.h"
 
-// The facade's services as this folder has them so far: the configuration service's refresh and
-// the periodic worker are real; the account service and the playback manager answer as the
-// facade does without them (no cookies, no user, nothing plays) until their items override
-// these calls. Installed by DuzurazInstallStartupService().
+// The facade's services as this folder has them so far: the configuration service's refresh, the
+// periodic worker and the cookies (the shared cookie store) are real; the account service and the
+// playback manager answer as the facade does without them (no user, nothing plays) until their
+// items override these calls. Installed by DuzurazInstallStartupService().
 class DuzurazServices : public DuzurazFacadeServices {
 public:
     void loginRequired() override;
     void upgradeCustomerBoundCookiesToDoubleBound() override;
-    std::optional<std::string> cookieValue(const std::string& name) override { return std::nullopt; }
-    void deleteCookie(const std::string& name) override {}
-    void deleteAllCookies() override {}
+    std::optional<std::string> cookieValue(const std::string& name) override;
+    void deleteCookie(const std::string& name) override;
+    void deleteAllCookies() override;
     void scheduleReconfigure() override;
     // The facade's worker with that tick, enabled and started (a new one after a cancel).
     void startPeriodicWorker(double interval) override;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/HTTPCookie.h"
 #include "platform/foundation/HTTPURLResponse.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/URL.h"
 
 #include <algorithm>
@@ -61,25 +62,38 @@ std::optional<std::string> HTTPCookieStorage::cookieHeaderForURL(const URL& url)
     return HTTPCookie::requestHeaderFieldsWithCookies(cookiesForURL(url)).value("Cookie");
 }
 
+void HTTPCookieStorage::postCookiesChanged() const {
+    NotificationCenter::defaultCenter()->postNotificationNameObject(kHTTPCookieStorageCookiesChangedNotification,
+                                                                     this);
+}
+
 void HTTPCookieStorage::setCookie(const Ref<HTTPCookie>& cookie) {
     if (!cookie) return;
-    std::lock_guard lock(_mutex);
-    Ref<HTTPCookie> stored = cookie;
-    auto existing = std::find_if(_cookies.begin(), _cookies.end(),
-                                 [&](const Ref<HTTPCookie>& c) { return c->isSameCookieAs(*cookie); });
-    if (existing != _cookies.end()) {
-        if (cookie->creationDate() != (*existing)->creationDate())
-            stored = make<HTTPCookie>(cookie->name(), cookie->value(), cookie->domain(), cookie->path(),
-                                      cookie->expiresDate(), cookie->isSecure(), cookie->isHTTPOnly(),
-                                      (*existing)->creationDate());
-        _cookies.erase(existing);
+    {
+        std::lock_guard lock(_mutex);
+        Ref<HTTPCookie> stored = cookie;
+        auto existing = std::find_if(_cookies.begin(), _cookies.end(),
+                                     [&](const Ref<HTTPCookie>& c) { return c->isSameCookieAs(*cookie); });
+        const bool replaces = existing != _cookies.end();
+        if (replaces) {
+            if (cookie->creationDate() != (*existing)->creationDate())
+                stored = make<HTTPCookie>(cookie->name(), cookie->value(), cookie->domain(), cookie->path(),
+                                          cookie->expiresDate(), cookie->isSecure(), cookie->isHTTPOnly(),
+                                          (*existing)->creationDate());
+            _cookies.erase(existing);
+        }
+        if (cookie->isExpiredAt(Date::now())) {
+            if (!replaces) return;  // an expired cookie for nothing stored changes nothing
+        } else {
+            _cookies.push_back(stored);
+            std::stable_sort(_cookies.begin(), _cookies.end(),
+                             [](const Ref<HTTPCookie>& a, const Ref<HTTPCookie>& b) {
+                                 return a->creationDate() < b->creationDate();
+                             });
+            enforceLimitsLocked(stored->domain());
+        }
     }
-    if (cookie->isExpiredAt(Date::now())) return;
-    _cookies.push_back(stored);
-    std::stable_sort(_cookies.begin(), _cookies.end(), [](const Ref<HTTPCookie>& a, const Ref<HTTPCookie>& b) {
-        return a->creationDate() < b->creationDate();
-    });
-    enforceLimitsLocked(stored->domain());
+    postCookiesChanged();
 }
 
 void HTTPCookieStorage::enforceLimitsLocked(const std::string& domain) {
@@ -107,15 +121,23 @@ void HTTPCookieStorage::setCookiesFromResponse(const HTTPURLResponse& response, 
 }
 
 void HTTPCookieStorage::deleteCookie(const HTTPCookie& cookie) {
-    std::lock_guard lock(_mutex);
-    _cookies.erase(std::remove_if(_cookies.begin(), _cookies.end(),
-                                  [&](const Ref<HTTPCookie>& c) { return c->isSameCookieAs(cookie); }),
-                   _cookies.end());
+    {
+        std::lock_guard lock(_mutex);
+        auto removed = std::remove_if(_cookies.begin(), _cookies.end(),
+                                      [&](const Ref<HTTPCookie>& c) { return c->isSameCookieAs(cookie); });
+        if (removed == _cookies.end()) return;
+        _cookies.erase(removed, _cookies.end());
+    }
+    postCookiesChanged();
 }
 
 void HTTPCookieStorage::removeAllCookies() {
-    std::lock_guard lock(_mutex);
-    _cookies.clear();
+    {
+        std::lock_guard lock(_mutex);
+        if (_cookies.empty()) return;
+        _cookies.clear();
+    }
+    postCookiesChanged();
 }
 
 Value HTTPCookieStorage::persistentCookiesValue() const {

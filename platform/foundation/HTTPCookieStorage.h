@@ -14,6 +14,11 @@ namespace pf {
 class HTTPURLResponse;
 class URL;
 
+// Posted by a storage, as the sender, after each call that added, replaced or removed cookies,
+// on the thread that made the change (the storage is unlocked by then, so observers may read it).
+inline constexpr const char* kHTTPCookieStorageCookiesChangedNotification =
+    "PFHTTPCookieStorageCookiesChangedNotification";
+
 // The cookies the box keeps for HTTP loads: RFC 6265 storage and retrieval (domain and path
 // matching, host-only and secure cookies, expiry). Safe to use from any thread.
 class HTTPCookieStorage final : public Object {
@@ -51,6 +56,7 @@ private:
     ~HTTPCookieStorage() override;
     void removeExpiredLocked() const;
     void enforceLimitsLocked(const std::string& domain);
+    void postCookiesChanged() const;
 
     mutable std::mutex _mutex;
     mutable std::vector<Ref<HTTPCookie>> _cookies;  // in order of creation

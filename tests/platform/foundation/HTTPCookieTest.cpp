@@ -4,7 +4,13 @@
 #include "platform/foundation/HTTPHeaderFields.h"
 #include "platform/foundation/URL.h"
 
+#include "platform/foundation/Notification.h"
+#include "platform/foundation/NotificationCenter.h"
+
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -204,6 +210,64 @@ TEST(HTTPCookieStorage, EvictsTheOldestCookiesOfACrowdedDomain) {
     EXPECT_EQ(all.size(), HTTPCookieStorage::kMaximumCookiesPerDomain + 1);
     EXPECT_EQ(storage->cookieHeaderForURL(url("http://quiet.com/")), "other=1");
     for (const auto& cookie : all) EXPECT_NE(cookie->name(), "c0");
+}
+
+// Records the change notifications of one storage: on which thread each came, and what the
+// storage held by then.
+struct ChangeRecorder {
+    explicit ChangeRecorder(const Ref<HTTPCookieStorage>& storage) : storage(storage) {
+        token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+            pf::kHTTPCookieStorageCookiesChangedNotification, storage.get(), nullptr, [this](pf::Notification* n) {
+                std::lock_guard lock(mutex);
+                threads.push_back(std::this_thread::get_id());
+                counts.push_back(this->storage->cookies().size());  // the storage is readable here
+                EXPECT_EQ(n->object(), this->storage.get());
+            });
+    }
+    ~ChangeRecorder() { pf::NotificationCenter::defaultCenter()->removeObserver(token.get()); }
+    std::vector<size_t> seen() {
+        std::lock_guard lock(mutex);
+        return counts;
+    }
+
+    Ref<HTTPCookieStorage> storage;
+    Ref<pf::Object> token;
+    std::mutex mutex;
+    std::vector<std::thread::id> threads;
+    std::vector<size_t> counts;
+};
+
+TEST(HTTPCookieStorage, PostsEachChangeOnTheChangingThread) {
+    auto storage = pf::make<HTTPCookieStorage>();
+    auto other = pf::make<HTTPCookieStorage>();
+    ChangeRecorder recorder(storage);
+    URL from = url("http://h.example.com/");
+    pf::Date now = pf::Date::now();
+
+    storage->setCookie(HTTPCookie::cookieWithSetCookieString("a=1", from, now));
+    storage->setCookie(HTTPCookie::cookieWithSetCookieString("a=2", from, now));  // replaced
+    storage->setCookie(HTTPCookie::cookieWithSetCookieString("gone=1; Max-Age=0", from, now));  // nothing to remove
+    storage->setCookie(nullptr);
+    storage->deleteCookie(*HTTPCookie::cookieWithSetCookieString("unknown=1", from, now));
+    other->setCookie(HTTPCookie::cookieWithSetCookieString("b=1", from, now));  // another storage's change
+    EXPECT_EQ(recorder.seen(), (std::vector<size_t>{1, 1}));
+
+    std::thread::id changer;
+    std::thread([&] {
+        changer = std::this_thread::get_id();
+        storage->setCookie(HTTPCookie::cookieWithSetCookieString("b=1", from, now));
+    }).join();
+    storage->setCookie(HTTPCookie::cookieWithSetCookieString("a=3; Max-Age=0", from, now));  // removes a
+    storage->deleteCookie(*HTTPCookie::cookieWithSetCookieString("b=1", from, now));
+    storage->removeAllCookies();  // already empty
+    EXPECT_EQ(recorder.seen(), (std::vector<size_t>{1, 1, 2, 1, 0}));
+    EXPECT_EQ(recorder.threads[2], changer);
+    EXPECT_EQ(recorder.threads[0], std::this_thread::get_id());
+
+    storage->setCookie(HTTPCookie::cookieWithSetCookieString("c=1", from, now));
+    storage->removeAllCookies();
+    EXPECT_EQ(recorder.seen().size(), 7u);
+    EXPECT_EQ(recorder.seen().back(), 0u);
 }
 
 TEST(HTTPCookie, DescriptionsNeverCarryTheValue) {
