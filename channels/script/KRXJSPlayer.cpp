@@ -46,7 +46,6 @@
 #include "ui/core/foundation/GXStateMachine.h"
 
 #include <cmath>
-#include <concepts>
 #include <set>
 
 namespace {
@@ -93,28 +92,6 @@ KRXJSPlayer* playerOf(JSContextRef js, JSObjectRef object) {
 }
 
 pf::Ref<GXMediaPlayer> videoPlayer() { return GXMediaPlayerManager::sharedInstance()->videoPlayer(); }
-
-// The video asset's page element, dictionary and breaks, as it keeps them.
-template <typename Asset> pf::Ref<KRXFeedElement> pageElementOf(const Asset& asset) {
-    if constexpr (requires { { asset.feedElement() } -> std::convertible_to<pf::Ref<KRXFeedElement>>; })
-        return asset.feedElement();
-    else
-        return nullptr;
-}
-template <typename Asset> pf::Value originalPlistOf(const Asset& asset) {
-    if constexpr (requires { { asset.originalPlist() } -> std::convertible_to<pf::Value>; })
-        return asset.originalPlist();
-    else
-        return {};
-}
-template <typename Asset> pf::Ref<KRXInterstitialGroup> interstitialGroupOf(const Asset& asset) {
-    if constexpr (requires { { asset.interstitialGroup() } -> std::convertible_to<pf::Ref<KRXInterstitialGroup>>; })
-        return asset.interstitialGroup();
-    else if constexpr (requires { { asset.interstitials() } -> std::convertible_to<pf::Ref<KRXInterstitialGroup>>; })
-        return asset.interstitials();
-    else
-        return nullptr;
-}
 
 pf::Ref<KRXXMLElement> xmlOfPageElement(const pf::Ref<KRXFeedElement>& element) {
     if (auto media = pf::dynamicCast<KRXFeedMediaAssetElement>(element)) return media->xml();
@@ -838,10 +815,10 @@ void KRXJSPlayer::_updateAsset(const pf::IRef<GXMediaAsset>& media) {
         hasPageElement = bool(audio->feedElement());
         if (hasPageElement) xml = audio->feedElement()->xml();
     } else if (auto* video = dynamic_cast<KRXVideoAsset*>(media.get())) {
-        pf::Ref<KRXFeedElement> element = pageElementOf(*video);
+        pf::Ref<KRXFeedElement> element = video->feedElement();
         hasPageElement = bool(element);
         if (element) xml = xmlOfPageElement(element);
-        else plist = originalPlistOf(*video);
+        else plist = video->originalPlist();
     }
     if (pf::Ref<KRXJSContext> context = this->context()) {
         context->evaluate([xml, plist, hasPageElement](JSContextRef js) {
@@ -890,7 +867,7 @@ void KRXJSPlayer::_updateEventGroupsForEventMediaAsset(const pf::IRef<GXMediaAss
     pf::Value interstitialPlist;
     pf::Ref<KRXXMLElement> interstitialXML;
     if (auto* video = dynamic_cast<KRXVideoAsset*>(asset.get())) {
-        if (pf::Ref<KRXInterstitialGroup> group = interstitialGroupOf(*video)) {
+        if (pf::Ref<KRXInterstitialGroup> group = video->interstitialGroup()) {
             interstitialPlist = group->feedDictionary();
             if (group->feedElement()) interstitialXML = group->feedElement()->xml();
         }

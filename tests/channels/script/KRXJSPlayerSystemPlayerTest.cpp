@@ -62,6 +62,8 @@ TEST_F(KRXJSPlayerSystemPlayerTest, APagesVideoPlaysOnTheSystemPlayerAndTheScrip
     ASSERT_TRUE(system->setStateWithError(kGXMediaPlayerStatePlaying, &error));
     ASSERT_TRUE(runMainLoopUntil([&] { return json(context, "calls.indexOf('Playing') >= 0") == "true"; }, 20))
         << json(context, "calls");
+    // The script sees the page's own element as the playing asset.
+    EXPECT_EQ(json(context, "krx.player.asset && krx.player.asset.getAttribute('id')"), "\"a\"");
 
     ASSERT_TRUE(system->setStateWithError(kGXMediaPlayerStateStopped, &error));
     ASSERT_TRUE(runMainLoopUntil([&] { return json(context, "calls.indexOf('didStopPlaying') >= 0") == "true"; }, 20))
