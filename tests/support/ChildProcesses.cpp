@@ -1,5 +1,7 @@
 #include "tests/support/ChildProcesses.h"
 
+#include "platform/foundation/JSON.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -78,6 +80,15 @@ std::vector<int> waitForStandInPorts(pid_t& pid, const std::string& folder) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return {};
+}
+
+std::vector<pf::Value> standInJournal(const std::string& folder) {
+    std::vector<pf::Value> entries;
+    std::ifstream in(folder + "/requests.log");
+    std::string line;
+    while (std::getline(in, line))
+        if (auto entry = pf::JSONObjectWithData(line)) entries.push_back(*entry);
+    return entries;
 }
 
 }  // namespace vtest

@@ -54,14 +54,9 @@ bool FakeOAuth::decide(const std::string& userCode, bool approve) {
 
 std::vector<FakeOAuth::Request> FakeOAuth::requests() const {
     std::vector<Request> result;
-    std::ifstream in(_folder + "/requests.log");
-    std::string line;
-    while (std::getline(in, line)) {
-        auto entry = pf::JSONObjectWithData(line);
-        if (!entry) continue;
-        result.push_back({(*entry)["method"].stringValue(), (*entry)["path"].stringValue(),
-                          (*entry)["content_type"].stringValue(), (*entry)["body"].stringValue()});
-    }
+    for (const pf::Value& entry : standInJournal(_folder))
+        result.push_back({entry["method"].stringValue(), entry["path"].stringValue(),
+                          entry["content_type"].stringValue(), entry["body"].stringValue()});
     return result;
 }
 

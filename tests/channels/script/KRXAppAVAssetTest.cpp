@@ -8,6 +8,7 @@
 #include "platform/services/KRXBookmarkKey.h"
 #include "platform/services/KRXBookmarkService.h"
 #include "platform/services/KRXDataType.h"
+#include "tests/media/doubles/OnePlayerManager.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -46,19 +47,7 @@ pf::Ref<LKVideoElement> videoWithLockup(Attributes attributes) {
                                     element<LKTimelineElement>("timeline", {{"timelineType", "1"}})});
 }
 
-class PlayingManager final : public GXMediaPlayerManagerInterface {
-public:
-    PlayingManager() : _previous(shared()) { setShared(this); }
-    ~PlayingManager() { setShared(_previous); }
-    pf::Ref<GXMediaPlayer> activePlayer() override { return player; }
-    pf::Ref<GXMediaPlayer> videoPlayer() override { return player; }
-    void presentMediaAsset(const pf::IRef<GXMediaAsset>&, const pf::Value&) override {}
-    void presentKRXMediaAsset(const pf::Ref<KRXDataItem>&, const pf::Value&) override {}
-    pf::Ref<GXMediaPlayer> player;
-
-private:
-    GXMediaPlayerManagerInterface* _previous;
-};
+using PlayingManager = OnePlayerManager<GXMediaPlayer>;
 
 class PlayingPlayer final : public GXMediaPlayer {
 public:

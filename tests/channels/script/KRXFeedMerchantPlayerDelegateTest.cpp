@@ -11,6 +11,7 @@
 #include "platform/media/PFAssetTrack.h"
 #include "platform/media/PFMediaSelectionGroup.h"
 #include "platform/services/KRXSubtitleOption.h"
+#include "tests/media/doubles/OnePlayerManager.h"
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PlayerDoubles.h"
@@ -95,19 +96,7 @@ public:
 };
 
 // The player manager as the delegate sees it: one active player, or none.
-class ActivePlayerManager final : public GXMediaPlayerManagerInterface {
-public:
-    ActivePlayerManager() : _previous(shared()) { setShared(this); }
-    ~ActivePlayerManager() { setShared(_previous); }
-    pf::Ref<GXMediaPlayer> activePlayer() override { return player; }
-    pf::Ref<GXMediaPlayer> videoPlayer() override { return player; }
-    void presentMediaAsset(const pf::IRef<GXMediaAsset>&, const pf::Value&) override {}
-    void presentKRXMediaAsset(const pf::Ref<KRXDataItem>&, const pf::Value&) override {}
-    pf::Ref<GXMediaPlayer> player;
-
-private:
-    GXMediaPlayerManagerInterface* _previous;
-};
+using ActivePlayerManager = OnePlayerManager<GXMediaPlayer>;
 
 pf::Ref<GXChapter> chapter(double start, double end) {
     return GXChapter::chapterWithAssetIDStartTimeEndTime(std::string("a"), start, end);

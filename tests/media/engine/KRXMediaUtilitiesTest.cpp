@@ -5,6 +5,7 @@
 #include "platform/services/Internationalization.h"
 #include "platform/services/KRXSubtitleOption.h"
 #include "settings/store/KRXSettingsFacade.h"
+#include "tests/media/doubles/OnePlayerManager.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/TestRoot.h"
 
@@ -19,19 +20,7 @@ public:
     std::vector<pf::Ref<pf::Object>> selected;
 };
 
-class ActivePlayerManager final : public GXMediaPlayerManagerInterface {
-public:
-    ActivePlayerManager() : _previous(shared()) { setShared(this); }
-    ~ActivePlayerManager() { setShared(_previous); }
-    pf::Ref<GXMediaPlayer> activePlayer() override { return player; }
-    pf::Ref<GXMediaPlayer> videoPlayer() override { return player; }
-    void presentMediaAsset(const pf::IRef<GXMediaAsset>&, const pf::Value&) override {}
-    void presentKRXMediaAsset(const pf::Ref<KRXDataItem>&, const pf::Value&) override {}
-    pf::Ref<SubtitledPlayer> player;
-
-private:
-    GXMediaPlayerManagerInterface* _previous;
-};
+using ActivePlayerManager = OnePlayerManager<SubtitledPlayer>;
 
 // The real facade over the test's box root, installed where the framework looks for it.
 class KRXMediaUtilitiesTest : public testing::Test {

@@ -29,6 +29,7 @@
 #include "platform/services/NetworkUtilities.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 
+#include "tests/media/doubles/OnePlayerManager.h"
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PostsOf.h"
 #include "tests/support/TestRoot.h"
@@ -574,19 +575,7 @@ public:
 };
 
 // The player manager with one active player.
-class ActivePlayerManager final : public GXMediaPlayerManagerInterface {
-public:
-    ActivePlayerManager() : player(pf::make<ScriptedPlayer>()), _previous(shared()) { setShared(this); }
-    ~ActivePlayerManager() { setShared(_previous); }
-    pf::Ref<GXMediaPlayer> activePlayer() override { return player; }
-    pf::Ref<GXMediaPlayer> videoPlayer() override { return player; }
-    void presentMediaAsset(const pf::IRef<GXMediaAsset>&, const pf::Value&) override {}
-    void presentKRXMediaAsset(const pf::Ref<KRXDataItem>&, const pf::Value&) override {}
-    pf::Ref<ScriptedPlayer> player;
-
-private:
-    GXMediaPlayerManagerInterface* _previous;
-};
+using ActivePlayerManager = OnePlayerManager<ScriptedPlayer>;
 
 class KRXVideoCacheManagerCookieTest : public FakeStoreTest {
 protected:
@@ -620,7 +609,7 @@ TEST_F(KRXVideoCacheManagerCookieTest, TheDownloadKeyGoesOnlyToTheStoreAndLeaves
 
     // The system player that took the title over keeps the key.
     {
-        ActivePlayerManager players;
+        ActivePlayerManager players{pf::make<ScriptedPlayer>()};
         players.player->item = GXStreamingMediaAsset::streamingMediaAssetWithMediaItem(video);
         cache->startCachingItem(video);
         cache->stopCaching();

@@ -22,6 +22,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
+#include "tests/media/doubles/OnePlayerManager.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/media/doubles/PostsOf.h"
 #include "tests/support/TestRoot.h"
@@ -34,19 +35,7 @@
 namespace {
 
 // The player manager as the media model sees it: one video player.
-class VideoPlayerManager final : public GXMediaPlayerManagerInterface {
-public:
-    VideoPlayerManager() : player(pf::make<ScriptedPlayer>()), _previous(shared()) { setShared(this); }
-    ~VideoPlayerManager() { setShared(_previous); }
-    pf::Ref<GXMediaPlayer> activePlayer() override { return player; }
-    pf::Ref<GXMediaPlayer> videoPlayer() override { return player; }
-    void presentMediaAsset(const pf::IRef<GXMediaAsset>&, const pf::Value&) override {}
-    void presentKRXMediaAsset(const pf::Ref<KRXDataItem>&, const pf::Value&) override {}
-    pf::Ref<ScriptedPlayer> player;
-
-private:
-    GXMediaPlayerManagerInterface* _previous;
-};
+using VideoPlayerManager = OnePlayerManager<ScriptedPlayer>;
 
 class GXStreamingMediaAssetTest : public testing::Test {
 protected:
@@ -190,7 +179,7 @@ TEST_F(GXStreamingMediaAssetTest, RadioStationsTakeTheGenreProxyOthersTheDataSer
 }
 
 TEST_F(GXStreamingMediaAssetTest, ResolvingSynchronisesBookmarksAndObservesThePlayerOnce) {
-    VideoPlayerManager manager;
+    VideoPlayerManager manager{pf::make<ScriptedPlayer>()};
     auto a = asset(movie());
     PostsOf syncs(KRXBookmarkServiceUpdatedNotification, KRXBookmarkService::sharedInstance().get());
     int completions = 0;

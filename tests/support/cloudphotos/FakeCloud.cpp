@@ -1,6 +1,7 @@
 #include "tests/support/cloudphotos/FakeCloud.h"
 
 #include "platform/foundation/JSON.h"
+#include "tests/support/ChildProcesses.h"
 
 #include <openssl/evp.h>
 
@@ -98,14 +99,9 @@ std::string FakeCloud::Request::header(const std::string& name) const {
 
 std::vector<FakeCloud::Request> FakeCloud::requests() const {
     std::vector<Request> result;
-    std::ifstream in(_folder + "/requests.log");
-    std::string line;
-    while (std::getline(in, line)) {
-        auto entry = pf::JSONObjectWithData(line);
-        if (!entry) continue;
-        result.push_back({(*entry)["method"].stringValue(), (*entry)["path"].stringValue(), (*entry)["headers"],
-                          fromBase64((*entry)["body"].stringValue())});
-    }
+    for (const pf::Value& entry : standInJournal(_folder))
+        result.push_back({entry["method"].stringValue(), entry["path"].stringValue(), entry["headers"],
+                          fromBase64(entry["body"].stringValue())});
     return result;
 }
 

@@ -87,14 +87,9 @@ std::string FakeStore::Request::header(const std::string& name) const {
 
 std::vector<FakeStore::Request> FakeStore::requests() const {
     std::vector<Request> result;
-    std::ifstream in(_folder + "/requests.log");
-    std::string line;
-    while (std::getline(in, line)) {
-        auto entry = pf::JSONObjectWithData(line);
-        if (!entry) continue;
-        result.push_back({(*entry)["method"].stringValue(), (*entry)["path"].stringValue(), (*entry)["headers"],
-                          decodeBase64((*entry)["body"].stringValue())});
-    }
+    for (const pf::Value& entry : standInJournal(_folder))
+        result.push_back({entry["method"].stringValue(), entry["path"].stringValue(), entry["headers"],
+                          decodeBase64(entry["body"].stringValue())});
     return result;
 }
 
