@@ -5,6 +5,7 @@
 #include "Duzuraz/HttpCookieManager.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/URL.h"
+#include "platform/foundation/URLRequest.h"
 #include "platform/services/KRXLog.h"
 #include "tests/Duzuraz/support/ScriptedAccountBridge.h"
 
@@ -260,18 +261,32 @@ TEST_F(DuzurazAccountIdentityTest, ActivationTokensFollowTheCookiesOfTheNamesInU
     EXPECT_EQ(facade->duzurazIdValue(), Opt("a3"));
     EXPECT_EQ(bridge->tokens().size(), before + 2);
 
+    // The public request builder takes the changed cookies before it builds, once started.
+    setCookie("SecureDuzurazId=b4; Path=/");
+    ASSERT_TRUE(facade->cookiesDirty());
+    EXPECT_FALSE(facade->urlRequestParamsWithHttpMethod(std::nullopt, Value(), std::nullopt));
+    EXPECT_TRUE(facade->cookiesDirty());
+    facade->setRuntimeState(2);
+    EXPECT_FALSE(facade->urlRequestParamsWithHttpMethod(std::nullopt, Value(), std::nullopt));
+    EXPECT_FALSE(facade->cookiesDirty());
+    EXPECT_EQ(facade->secureDuzurazIdValue(), Opt("b4"));
+    EXPECT_EQ(bridge->tokens().back()[kSecureDuzurazIdKey].stringValue(), "b4");
+    facade->setRuntimeState(0);
+    setCookie("SecureDuzurazId=b2; Path=/");
+    const size_t taken = bridge->tokens().size();
+
     // A missing cookie, or no names in use: nothing.
     manager->deleteCookie(kSecureDuzurazIdKey);
     facade->setActivationTokensFromHttpCookies();
-    EXPECT_EQ(bridge->tokens().size(), before + 2);
-    EXPECT_EQ(facade->secureDuzurazIdValue(), Opt("b2"));
+    EXPECT_EQ(bridge->tokens().size(), taken);
+    EXPECT_EQ(facade->secureDuzurazIdValue(), Opt("b4"));
     facade->purgeIdentity();
     setCookie("DuzurazId=a; Path=/");
     setCookie("SecureDuzurazId=b; Path=/");
     facade->setActivationTokensFromHttpCookies();
-    EXPECT_EQ(bridge->tokens().size(), before + 2);
+    EXPECT_EQ(bridge->tokens().size(), taken);
     EXPECT_EQ(facade->duzurazIdValue(), std::nullopt);
-    expectLogHoldsNone({"=a", "=b", "b2", "a3"});
+    expectLogHoldsNone({"=a", "=b", "b2", "a3", "b4"});
 }
 
 TEST_F(DuzurazAccountIdentityTest, DeviceTokensAreFetchedOnceAtATime) {
