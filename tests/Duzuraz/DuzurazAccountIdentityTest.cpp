@@ -36,6 +36,7 @@ protected:
         DuzurazAccountBridge::setShared(bridge);
         store->removeAllCookies();
         previousHost = facade->apiServerHostname();
+        previousConfigServer = facade->configServerUrl();
         facade->setApiServerHostname(std::string("127.0.0.1:8443"));
         facade->purgeIdentity();
         facade->setTestEnv(false);
@@ -54,6 +55,7 @@ protected:
         facade->setRuntimeState(0);
         store->removeAllCookies();
         facade->setApiServerHostname(previousHost);
+        facade->setConfigServerUrl(previousConfigServer);
         DuzurazAccountBridge::setShared(nullptr);
     }
 
@@ -82,7 +84,7 @@ protected:
     pf::Ref<Duzuraz> facade = Duzuraz::sharedInstance();
     pf::Ref<HttpCookieManager> manager = HttpCookieManager::sharedInstance();
     pf::Ref<pf::HTTPCookieStorage> store = pf::HTTPCookieStorage::sharedHTTPCookieStorage();
-    Opt previousHost;
+    Opt previousHost, previousConfigServer;
     int previousLevel = kKRXLogDefaultLevel;
     std::mutex logLock;
     std::vector<std::string> logLines;
