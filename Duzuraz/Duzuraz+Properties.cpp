@@ -167,7 +167,10 @@ std::optional<pf::URLRequest> Duzuraz::urlRequestParamsWithHttpMethod(const std:
                                                                       const pf::Value& params,
                                                                       const std::optional<std::string>& method) {
     if (runtimeState() != 2) return std::nullopt;
-    // Refreshing the activation tokens from changed cookies comes with the account service.
+    if (cookiesDirty()) {
+        setActivationTokensFromHttpCookies();
+        setCookiesDirty(false);
+    }
     if (!url) return std::nullopt;
     return urlRequestInternal(*url, params, method);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Duzuraz/DuzurazVazObject.h"
 #include "Duzuraz/ParsableExecutable.h"
 #include "Duzuraz/PeriodicWorkerThread.h"
 #include "platform/base/Error.h"
@@ -386,6 +387,43 @@ public:
     bool preferredLanguagesSuccess() const { return get(&Fields::preferredLanguagesSuccess); }
     void setPreferredLanguagesSuccess(bool v) { set(&Fields::preferredLanguagesSuccess, v); }
 
+    // --- Identity cookies and device tokens (Duzuraz+AccountIdentity.cpp) ---------------------
+    // The names of the two identity cookies in use and their values; none while nobody has one.
+    std::optional<std::string> duzurazIdKey() const { return get(&Fields::duzurazIdKey); }
+    void setDuzurazIdKey(std::optional<std::string> v) { set(&Fields::duzurazIdKey, std::move(v)); }
+    std::optional<std::string> duzurazIdValue() const { return get(&Fields::duzurazIdValue); }
+    void setDuzurazIdValue(std::optional<std::string> v) { set(&Fields::duzurazIdValue, std::move(v)); }
+    std::optional<std::string> secureDuzurazIdKey() const { return get(&Fields::secureDuzurazIdKey); }
+    void setSecureDuzurazIdKey(std::optional<std::string> v) { set(&Fields::secureDuzurazIdKey, std::move(v)); }
+    std::optional<std::string> secureDuzurazIdValue() const { return get(&Fields::secureDuzurazIdValue); }
+    void setSecureDuzurazIdValue(std::optional<std::string> v) { set(&Fields::secureDuzurazIdValue, std::move(v)); }
+    // Takes the identity from a control-protocol cookie list (element 0 the DuzurazId cookie,
+    // element 1 the SecureDuzurazId one, either environment) into these fields and the cookie
+    // store. False, and nothing changed, for fewer than two elements or an element that is not
+    // "name=value...".
+    bool setDuzurazTokensFromZadoCookies(const pf::Value& cookies);
+    // The same, plus the current account's storage items and activation tokens; false (and the
+    // identity purged) when nothing could be kept.
+    bool setDeviceTokensFromZadoCookies(const pf::Value& cookies);
+    // Copies the store's identity cookies (of the names in use) into the activation tokens and
+    // these fields; nothing while either is missing.
+    void setActivationTokensFromHttpCookies();
+    // Forgets the signed-in identity: the account's items, these fields, the user and every
+    // identity cookie of the service's domains. The environment and the account stay.
+    void purgeIdentity();
+    bool vizoIdentityMatchesCookies();
+    // Whether the DuzurazId cookie binds device and customer ("bt=dbl" in its decoded pairs).
+    bool hasDoubleBoundCookies();
+    // The device's own identity cookies: one fetch at a time.
+    void retrieveDeviceTokens();
+    void getDeviceTokens();
+    void indicateGettingDeviceTokens();
+    bool gettingDeviceTokens();
+    void addDeviceTokensCallback(const DuzurazVazObjectCallback& callback);
+    void removeDeviceTokensCallback(const DuzurazVazObjectCallback& callback);
+    void getDeviceTokensCallback(const pf::Value& event);
+    void getDeviceTokensValidateDeviceAccountCallback(const pf::Value& result);
+
     std::optional<std::string> userId() const { return get(&Fields::userId); }
     void setUserId(std::optional<std::string> v) { set(&Fields::userId, std::move(v)); }
     bool cookiesDirty() const { return get(&Fields::cookiesDirty); }
@@ -503,6 +541,7 @@ private:
         // The host the start parameter named, which a configuration may keep.
         std::optional<std::string> apiServerHostnameParameter;
 
+        std::optional<std::string> duzurazIdKey, duzurazIdValue, secureDuzurazIdKey, secureDuzurazIdValue;
         std::optional<std::string> userId;
         bool cookiesDirty = false, loginProcessing = false;
         pf::Ref<PeriodicWorkerThread> periodicWorkerThread;
@@ -578,5 +617,6 @@ private:
     std::mutex _pingLock;
     std::mutex _loginLock;
     std::mutex _gettingDeviceTokensLock;
+    bool _gettingDeviceTokens = false;
     std::mutex _scheduledPreferredLanguagesLock;
 };

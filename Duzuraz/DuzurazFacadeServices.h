@@ -43,6 +43,9 @@ public:
     // The account service's answers, on the caller's thread; none while there is none.
     virtual std::optional<std::string> fetchUserId() { return std::nullopt; }
     virtual std::optional<std::vector<std::string>> fetchPreferredLanguages() { return std::nullopt; }
+    // Copies the cookie store's identity cookies into the library's activation tokens (the
+    // playback open calls it when the cookies changed); nothing while there is no account service.
+    virtual void setActivationTokensFromHttpCookies() {}
     // The playback manager's action id of the current playback, for the service's reports.
     virtual pf::Value reportableActionId() { return pf::Value::dictionary(); }
 

@@ -22,6 +22,10 @@ void DuzurazServices::deleteCookie(const std::string& name) { HttpCookieManager:
 
 void DuzurazServices::deleteAllCookies() { HttpCookieManager::sharedInstance()->deleteAllCookies(); }
 
+void DuzurazServices::setActivationTokensFromHttpCookies() {
+    Duzuraz::sharedInstance()->setActivationTokensFromHttpCookies();
+}
+
 void DuzurazServices::scheduleReconfigure() { Duzuraz::sharedInstance()->scheduleReconfigure(); }
 
 void DuzurazServices::startPeriodicWorker(double interval) {

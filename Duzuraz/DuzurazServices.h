@@ -13,6 +13,7 @@ public:
     std::optional<std::string> cookieValue(const std::string& name) override;
     void deleteCookie(const std::string& name) override;
     void deleteAllCookies() override;
+    void setActivationTokensFromHttpCookies() override;
     void scheduleReconfigure() override;
     // The facade's worker with that tick, enabled and started (a new one after a cancel).
     void startPeriodicWorker(double interval) override;
