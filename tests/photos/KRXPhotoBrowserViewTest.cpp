@@ -3,6 +3,7 @@
 #include "photos/GXPhotoBrowserBannerButton.h"
 #include "photos/GXPhotoBrowserHeaderControl.h"
 #include "platform/services/KRXNormalization.h"
+#include "tests/photos/PhotoViewScreen.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXContextMenuControl.h"
 #include "ui/controls/GXDecorativeControls.h"
@@ -46,11 +47,7 @@ protected:
         view->gridView()->setItemHeight(float(KRXNormFromHeight(146, kKRXReferenceResolution720)));
         view->gridView()->setColumnWidth(float(KRXNormFromWidth(146, kKRXReferenceResolution720)));
         view->gridView()->setDataSource(pf::IWeak<GXGridViewDataSource>(source));
-        view->setFrame(GXScreen::drawingBounds());
-        auto controller = pf::make<GXViewController>();
-        controller->setView(view);
-        ui().pushController(controller);
-        ui().settle();
+        pushPhotoViewScreen(ui(), view);
         return view;
     }
     static bool contains(const std::vector<pf::Ref<GXControl>>& controls, const GXControl* control) {
