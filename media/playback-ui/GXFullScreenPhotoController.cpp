@@ -9,6 +9,7 @@
 #include "media/model/GXPhotoMediaCollection.h"
 #include "media/model/GXPhotoProviderForCollection.h"
 #include "media/player/GXMediaPlayerManager.h"
+#include "media/playback-ui/GXSwipeSlides.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -84,25 +85,8 @@ int32_t GXFullScreenPhotoController::_switchToImageControlForIndexUsingSwipeTran
             if (index == _currentIndex - 1 && position >= 1) control = old[size_t(position - 1)];
             if (index == _currentIndex + 1 && position <= 1) control = old[size_t(position + 1)];
         }
-        if (!control) {
-            auto image = GXAsyncImageControl::imageControlWithImageProxy(proxy);
-            image->setUseLoadingSpinner(true);
-            image->setUseLoadFailureImage(true);
-            if (isMovie(*asset)) {
-                auto badge = GXImageControl::imageControl();
-                badge->setImageProxyAsContents(pf::IRef<GXImageProxy>(
-                    KRXResourceImageProxy::imageProxyWithImageNameImageType("PlayIndicator", "png")));
-                image->setBadgeControlBadgePositionBadgeInset(badge, GXAsyncImageControl::BadgeCenter, {});
-            }
-            control = image;
-        }
-        if (control->actions().isNull() || control->actions().count() == 0) {
-            auto slide = PFBasicAnimation::animationWithKeyPath("position");
-            slide->setDuration(0.5);
-            slide->setTimingFunction(pf::TimingFunction::easeOut());
-            control->setActions(pf::Value::dictionary({{"bounds", pf::Value(pf::Ref<pf::Object>(slide))},
-                                                       {"position", pf::Value(pf::Ref<pf::Object>(slide))}}));
-        }
+        if (!control) control = GXMakeSwipeSlide(proxy, isMovie(*asset));
+        GXGiveSwipeSlideActions(*control);
         controls.push_back(control);
     }
     setControls(controls);
@@ -117,25 +101,8 @@ void GXFullScreenPhotoController::reload() {
 void GXFullScreenPhotoController::layoutSubcontrols() { _setImageLayerTargetBounds(); }
 
 void GXFullScreenPhotoController::_setImageLayerTargetBounds() {
-    const pf::Rect box = bounds();
-    if (box.size.width == 0 || box.size.height == 0) return;
     // The first layout shows the photos in place; later ones slide them.
-    const bool first = !_initialLayoutCompleted;
-    if (first) {
-        pf::Transaction::begin();
-        pf::Transaction::setDisableActions(true);
-    }
-    const pf::Point middle{box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2};
-    const std::vector<pf::Ref<GXControl>> children = subviews();
-    for (size_t i = 0; i < children.size(); ++i) {
-        children[i]->setBounds(box);
-        const double shift = _curTouchOffset + (double(i) - 1) * box.size.width;
-        children[i]->setCenter({middle.x + shift, middle.y});
-    }
-    if (first) {
-        pf::Transaction::commit();
-        _initialLayoutCompleted = true;
-    }
+    GXLayoutSwipeSlides(*this, _curTouchOffset, _initialLayoutCompleted);
 }
 
 void GXFullScreenPhotoController::_nextSlide() {
