@@ -15,6 +15,10 @@
 
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using pf::Date;
@@ -132,8 +136,16 @@ TEST_F(HttpCookieManagerTest, ExpiryReadsTheSameUnderAGermanLocale) {
     ::setenv("LOCPATH", folder.c_str(), 1);
     ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     ::tzset();
+    // The C library keeps what it reads of a locale folder for the rest of the process; the leak
+    // checker would count that as the test's.
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
     const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
     if (german) std::locale::global(std::locale("de_DE.UTF-8"));
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
 
     char weekday[32] = {};
     const std::time_t wednesday = 1792567680;  // 2026-10-21 07:28:00 UTC
