@@ -11,6 +11,7 @@
 #include "channels/pages/KRXRelatedPlaybackVideoView.h"
 #include "channels/pages/KRXShelfListView.h"
 #include "platform/base/IndexPath.h"
+#include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PFColor.h"

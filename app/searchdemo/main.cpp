@@ -8,6 +8,7 @@
 #include "app/common/DemoBundleRoot.h"
 #include "app/common/DemoEvents.h"
 #include "app/vimmera/UIHarness.h"
+#include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/base/Strings.h"
 #include "platform/services/KRXMainThread.h"
 #include "ui/core/controllers/GXControllerStack.h"

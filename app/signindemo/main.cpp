@@ -53,6 +53,7 @@
 #include "app/vimmera/UIHarness.h"
 #include "platform/accounts/SystemAccount.h"
 #include "platform/accounts/SystemAccountStore.h"
+#include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
