@@ -102,8 +102,7 @@ std::optional<pf::URL> KRXOAuth2Authenticator::endpointForKey(const std::string&
     if (!text) return std::nullopt;
     pf::URL url = pf::URL::URLWithString(*text);
     if (!url || url.host().empty()) return std::nullopt;
-    // Client, codes and tokens travel only encrypted, or to a stand-in on this machine.
-    if (url.isHTTPSURL() || (url.isHTTPURL() && url.host() == "127.0.0.1")) return url;
+    if (url.mayCarrySecrets()) return url;
     return std::nullopt;
 }
 

@@ -70,10 +70,7 @@ std::string SystemAccountStore::serviceURL() const {
 }
 
 bool SystemAccountStore::mayCarryCredentials(const std::string& text) {
-    URL url = URL::URLWithString(text);
-    if (!url) return false;
-    if (url.isHTTPSURL()) return true;
-    return url.isHTTPURL() && url.host() == "127.0.0.1";
+    return URL::URLWithString(text).mayCarrySecrets();
 }
 
 void SystemAccountStore::storeToken(const std::string& personID, const std::optional<std::string>& token) {

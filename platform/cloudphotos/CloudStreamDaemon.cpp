@@ -71,10 +71,7 @@ CloudStreamDaemon::CloudStreamDaemon(const IWeak<CloudStreamDaemonDelegate>& del
 CloudStreamDaemon::~CloudStreamDaemon() = default;
 
 bool CloudStreamDaemon::mayCarryToken(const std::string& text) {
-    URL url = URL::URLWithString(text);
-    if (!url) return false;
-    if (url.isHTTPSURL()) return true;
-    return url.isHTTPURL() && url.host() == "127.0.0.1";
+    return URL::URLWithString(text).mayCarrySecrets();
 }
 
 std::optional<URLRequest> CloudStreamDaemon::authorizedRequest(const std::string& url, const std::string& personID) {

@@ -55,6 +55,8 @@ public:
     bool isHTTPURL() const;
     bool isHTTPSURL() const;
     bool isHTTPFamilyURL() const { return isHTTPURL() || isHTTPSURL(); }
+    // Whether a password or token may travel to it: only encrypted, or to a stand-in on this machine.
+    bool mayCarrySecrets() const { return isHTTPSURL() || (isHTTPURL() && host() == "127.0.0.1"); }
 
     // Resolves a reference against this URL (RFC 3986 section 5.2).
     [[nodiscard]] URL resolve(std::string_view reference) const;
