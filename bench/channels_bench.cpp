@@ -55,6 +55,7 @@
 #include "ui/controls/GXPosterOverlayControl.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/theme/GXTextAttributes.h"
+#include "VimmeraBuildPaths.h"
 
 #include <libxml/xpath.h>
 

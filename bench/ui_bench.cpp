@@ -52,6 +52,7 @@
 #include "ui/textentry/GXKeyboardControl.h"
 #include "ui/textentry/GXKeyboardRomanLogIn.h"
 #include "ui/textentry/GXTextEntryHistory.h"
+#include "VimmeraBuildPaths.h"
 
 #include <benchmark/benchmark.h>
 

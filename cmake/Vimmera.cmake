@@ -27,7 +27,7 @@ function(vimmera_test name dir)
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${dir}/*.cpp")
   add_executable(${name} ${_sources})
   target_compile_options(${name} PRIVATE ${VIMMERA_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARGN} vimmera_test_support GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARGN} vimmera_test_support vimmera_build_paths GTest::gtest GTest::gmock)
   # No test binds a fixed port (each takes port 0, or one it holds itself), so any two run side
   # by side, also beside another test run on the machine.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
@@ -37,10 +37,7 @@ endfunction()
 # A test or benchmark that runs screens over the demo channels' bundle laid on a copy of the
 # program's resources (the main menu's tests, start-up, the touch-pad remote's end-to-end case).
 function(vimmera_uses_demo_bundle target)
-  target_compile_definitions(${target} PRIVATE
-    VIMMERA_TEST_BUILT_RESOURCES="${CMAKE_BINARY_DIR}/resources"
-    VIMMERA_TEST_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources"
-    VIMMERA_TEST_DEMO_BUNDLE="${PROJECT_SOURCE_DIR}/tests/support/shell/demo-bundle")
+  target_link_libraries(${target} PRIVATE vimmera_build_paths)
   if(TARGET placeholders)
     add_dependencies(${target} placeholders)
   endif()

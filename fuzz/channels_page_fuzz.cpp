@@ -6,6 +6,7 @@
 #include "channels/script/KRXFeedMerchant.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/Bundle.h"
+#include "VimmeraBuildPaths.h"
 
 #include <cstddef>
 #include <cstdint>

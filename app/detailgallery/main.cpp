@@ -32,6 +32,7 @@
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXMediaShelfView.h"
 #include "ui/lists/GXMetadataTitleControl.h"
+#include "VimmeraBuildPaths.h"
 
 #include <cstdio>
 #include <cstdlib>

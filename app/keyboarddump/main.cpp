@@ -16,6 +16,7 @@
 #include "ui/textentry/GXKeyboardRomanLogInUpperCase.h"
 #include "ui/textentry/GXKeyboardRomanSearchSymbols.h"
 #include "ui/textentry/GXKeyboardRomanSearchUpperCase.h"
+#include "VimmeraBuildPaths.h"
 
 #include <cstdio>
 #include <cstring>

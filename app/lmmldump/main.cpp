@@ -27,6 +27,7 @@
 #include "platform/markupkit/LKElementClasses.h"
 #include "platform/markupkit/LKElementRegistrations.h"
 #include "ui/core/controllers/GXViewController.h"
+#include "VimmeraBuildPaths.h"
 
 #include <chrono>
 #include <cstdlib>

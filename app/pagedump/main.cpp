@@ -23,6 +23,7 @@
 #include "platform/foundation/URLLoader.h"
 #include "platform/foundation/URLRequest.h"
 #include "ui/core/controllers/GXContentController.h"
+#include "VimmeraBuildPaths.h"
 
 #include <cxxabi.h>
 

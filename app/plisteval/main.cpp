@@ -12,6 +12,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXLog.h"
+#include "VimmeraBuildPaths.h"
 
 #include <unicode/locid.h>
 

@@ -27,6 +27,7 @@
 #include "ui/widgets/KRXSearchController.h"
 #include "ui/widgets/KRXSearchView.h"
 #include "ui/widgets/KRXSearchViewController.h"
+#include "VimmeraBuildPaths.h"
 
 #include <cstdio>
 #include <cstdlib>

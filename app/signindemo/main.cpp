@@ -74,6 +74,7 @@
 #include "ui/core/foundation/GXSecureResource.h"
 #include "ui/core/foundation/GXStateMachine.h"
 #include "ui/controls/GXAlertControl.h"
+#include "VimmeraBuildPaths.h"
 
 #include <chrono>
 #include <cstdio>

@@ -18,6 +18,7 @@
 #include "ui/textentry/GXTextEntryController.h"
 #include "ui/textentry/GXTextEntryHistory.h"
 #include "ui/textentry/GXTextFieldControl.h"
+#include "VimmeraBuildPaths.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,7 @@
 #include "platform/graphics/Font.h"
 
+#include "VimmeraBuildPaths.h"
+
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>

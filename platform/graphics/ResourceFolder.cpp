@@ -1,6 +1,7 @@
 #include "platform/graphics/ResourceFolder.h"
 
 #include "platform/graphics/Image.h"
+#include "VimmeraBuildPaths.h"
 
 #include <cstdlib>
 #include <sys/stat.h>

@@ -1,5 +1,7 @@
 // signindemo --type oauth2 in a process of its own against the stand-in service, as a developer
 // runs it: once it prints the user code, the user's side approves it.
+#include "VimmeraBuildPaths.h"
+
 #ifdef VIMMERA_SIGNINDEMO
 
 #include "tests/support/FakeOAuth.h"

@@ -1,6 +1,8 @@
 // signindemo in a process of its own against the stand-in store, as a developer runs it: its
 // output is read line by line, and once it waits for a question the store asks one through its
 // "/notify", which the demo's events answer.
+#include "VimmeraBuildPaths.h"
+
 #ifdef VIMMERA_SIGNINDEMO
 
 #include "platform/foundation/PropertyList.h"

@@ -34,6 +34,7 @@
 #include "ui/textentry/GXTextEntryControl.h"
 #include "ui/textentry/GXTextFieldControl.h"
 #include "ui/widgets/KRXTextEntryView.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

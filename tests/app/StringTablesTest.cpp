@@ -1,6 +1,7 @@
 #include "platform/foundation/Bundle.h"
 #include "tests/support/TestRoot.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

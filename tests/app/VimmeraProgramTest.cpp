@@ -6,6 +6,7 @@
 #include "tests/support/TestRoot.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/widgets/KRXVersionInfo.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

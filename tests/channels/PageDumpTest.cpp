@@ -2,6 +2,7 @@
 #include "tests/channels/pages/PageElementFixtures.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestRoot.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

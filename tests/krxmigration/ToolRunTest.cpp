@@ -8,6 +8,7 @@
 #include "platform/services/KRXIRMigration.h"
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/TestRoot.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "platform/services/KRXDataProperties.h"
 #include "tests/support/TestRoot.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

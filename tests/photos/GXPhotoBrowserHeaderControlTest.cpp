@@ -25,6 +25,7 @@
 #include "ui/core/window/GXScreen.h"
 #include "ui/lists/GXGridControl.h"
 #include "ui/lists/GXMenuItem.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -27,6 +27,7 @@
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXMenuItemAccessories.h"
 #include "ui/lists/GXOstrelMenuView.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The by-hand slideshow tool, run as its user runs it.
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRoot.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

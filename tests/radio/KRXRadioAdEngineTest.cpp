@@ -23,6 +23,7 @@
 #include "tests/ui/doubles/LogCapture.h"
 #include "tests/ui/doubles/ManualClockScope.h"
 #include "ui/core/window/GXScreen.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

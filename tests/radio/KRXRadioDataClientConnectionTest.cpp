@@ -31,6 +31,7 @@
 #include "tests/support/fakestore/FakeStoreTest.h"
 #include "tests/ui/doubles/LogCapture.h"
 #include "tests/ui/doubles/ManualClockScope.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

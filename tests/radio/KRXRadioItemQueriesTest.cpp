@@ -16,6 +16,7 @@
 #include "tests/radio/RadioTestSupport.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/ManualClockScope.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

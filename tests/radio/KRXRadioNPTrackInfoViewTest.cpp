@@ -17,6 +17,7 @@
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/core/theme/GXScaling.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

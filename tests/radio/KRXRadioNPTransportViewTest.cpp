@@ -20,6 +20,7 @@
 #include "ui/controls/GXMarqueeTextControl.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/controllers/GXViewController.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -29,6 +29,7 @@
 #include "tests/ui/doubles/WindowScope.h"
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controllers/GXDialog.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/radio/RadioUtilitesTestSupport.h"
 #include "ui/core/controllers/GXViewController.h"
+#include "VimmeraBuildPaths.h"
 
 #include <filesystem>
 #include <string>

@@ -6,6 +6,7 @@
 #include "platform/radio/RadioServiceStandIn.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataQueryFilter.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/GXDialog.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "VimmeraBuildPaths.h"
 
 #include <unistd.h>
 

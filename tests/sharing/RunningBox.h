@@ -17,6 +17,7 @@
 #include "tests/sharing/DAAPLibraryFixture.h"
 #include "tests/sharing/SharingTestSupport.h"
 #include "tests/support/TestRoot.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

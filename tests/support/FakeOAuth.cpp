@@ -5,6 +5,7 @@
 #include "platform/foundation/URLRequest.h"
 #include "platform/store/QVStoreConfiguration.h"
 #include "tests/support/ChildProcesses.h"
+#include "VimmeraBuildPaths.h"
 
 #include <filesystem>
 #include <fstream>

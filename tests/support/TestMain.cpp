@@ -1,6 +1,7 @@
 #include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/media/PFURLAsset.h"
 #include "tests/support/TestRoot.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -19,6 +19,7 @@
 #include "tests/vaz/support/ToolHost.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "VimmeraBuildPaths.h"
 
 #include <signal.h>
 #include <sys/wait.h>

@@ -35,6 +35,7 @@
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "tests/channels/ProgramRun.h"
 #include "tests/support/TestRoot.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

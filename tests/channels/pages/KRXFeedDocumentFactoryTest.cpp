@@ -18,6 +18,7 @@
 #include "ui/core/controllers/GXController.h"
 #include "tests/support/TestRoot.h"
 #include "ui/core/controllers/GXController.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "settings/setup/KRXTimeZoneUtilityInterface.h"
 #include "tests/ui/doubles/FakeSettingsFacade.h"
 #include "tests/ui/doubles/LogCapture.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 #include <unicode/locid.h>

@@ -59,6 +59,7 @@
 #include "platform/services/KRXXMLNode.h"
 #include "tests/channels/pages/PageElementFixtures.h"
 #include "tests/support/TestRoot.h"
+#include "VimmeraBuildPaths.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -9,6 +9,7 @@
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXLog.h"
 #include "tests/ui/doubles/FakeSettingsFacade.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "tests/channels/screens/KRXFeedControlFactoryTestSupport.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/core/foundation/ObjectGXAdditions.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

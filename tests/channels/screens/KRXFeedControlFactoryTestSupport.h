@@ -5,6 +5,7 @@
 #include "platform/services/KRXXMLDocument.h"
 #include "platform/services/KRXXMLNode.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "VimmeraBuildPaths.h"
 
 #include <filesystem>
 #include <string>

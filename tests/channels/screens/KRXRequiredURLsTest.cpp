@@ -7,6 +7,7 @@
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/FakeSettingsFacade.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "tests/channels/ProgramRun.h"
 #include "tests/channels/script/ScriptTestSupport.h"
+#include "VimmeraBuildPaths.h"
 
 #include <string>
 

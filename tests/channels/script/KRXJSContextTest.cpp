@@ -15,6 +15,7 @@
 #include "tests/channels/script/ScriptTestSupport.h"
 #include "tests/support/SelfSignedTLSServer.h"
 #include "tests/ui/doubles/MainStackScope.h"
+#include "VimmeraBuildPaths.h"
 
 #include <atomic>
 #include <regex>

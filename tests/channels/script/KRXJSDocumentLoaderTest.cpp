@@ -24,6 +24,7 @@
 #include "ui/controls/GXAlertControl.h"
 #include "ui/widgets/KRXProxyViewController.h"
 #include "ui/core/controllers/GXViewController.h"
+#include "VimmeraBuildPaths.h"
 
 using namespace vtest;
 

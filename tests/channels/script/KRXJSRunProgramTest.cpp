@@ -1,5 +1,6 @@
 #include "tests/channels/ProgramRun.h"
 #include "tests/channels/script/ScriptTestSupport.h"
+#include "VimmeraBuildPaths.h"
 
 #include <sys/wait.h>
 

@@ -38,6 +38,7 @@
 #include "tests/media/doubles/PickerDoubles.h"
 #include "tests/support/ui/GallerySheet.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

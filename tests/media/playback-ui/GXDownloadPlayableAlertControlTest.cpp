@@ -21,6 +21,7 @@
 #include "tests/support/ui/GallerySheet.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/MainStackScope.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

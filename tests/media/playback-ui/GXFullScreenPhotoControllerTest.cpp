@@ -20,6 +20,7 @@
 
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

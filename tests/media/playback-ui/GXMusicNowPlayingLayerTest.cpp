@@ -11,6 +11,7 @@
 
 #include "tests/media/doubles/NowPlayingDoubles.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "tests/media/doubles/PostsOf.h"
 #include "tests/media/doubles/TestMediaObjects.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

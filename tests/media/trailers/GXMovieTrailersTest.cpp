@@ -19,6 +19,7 @@
 #include "tests/support/TestRoot.h"
 #include "tests/support/media/TestMedia.h"
 #include "tests/ui/doubles/LogCapture.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "platform/store/QVURLBag.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/fakestore/FakeStore.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

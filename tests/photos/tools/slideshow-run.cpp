@@ -26,6 +26,7 @@
 #include "tests/support/LoopbackHTTPServer.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/GXViewController.h"
+#include "VimmeraBuildPaths.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,5 @@
 #include "tests/platform/markupkit/AppContextDoubles.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "tests/platform/markupkit/MarkupKitTestSupport.h"
 
 #include "platform/markupkit/LKElementRegistrations.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

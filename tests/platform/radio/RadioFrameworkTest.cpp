@@ -11,6 +11,7 @@
 #include "tests/support/CallbackInbox.h"
 #include "tests/support/TestRoot.h"
 #include "tests/ui/doubles/ManualClockScope.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "platform/receiver/OlventReceiverUIXPCServer.h"
 #include "tests/platform/receiver/OlventTestSupport.h"
 #include "tests/support/TestRoot.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

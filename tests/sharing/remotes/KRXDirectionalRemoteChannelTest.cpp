@@ -13,6 +13,7 @@
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/textentry/GXDeviceKeyboardMessage.h"
 #include "ui/textentry/GXRemotePromptNotifications.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

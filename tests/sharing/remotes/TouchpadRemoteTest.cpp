@@ -9,6 +9,7 @@
 #include "tests/shell/mainmenu/MainMenuTestSupport.h"
 #include "tests/support/net/MainLoopWait.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

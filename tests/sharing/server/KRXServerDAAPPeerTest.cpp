@@ -20,6 +20,7 @@
 #include "tests/sharing/RunningBox.h"
 #include "tests/sharing/SharingTestSupport.h"
 #include "tests/support/TestRoot.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -35,6 +35,7 @@
 #include "media/model/GXMediaPlayerTypes.h"
 #include "mediacore/runtime/LMServerInterface.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

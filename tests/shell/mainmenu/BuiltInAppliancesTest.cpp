@@ -5,6 +5,7 @@
 #include "ui/core/appliances/GXApplianceCategory.h"
 #include "tests/shell/mainmenu/MainMenuTestSupport.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

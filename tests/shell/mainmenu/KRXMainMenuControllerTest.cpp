@@ -18,6 +18,7 @@
 #include "ui/lists/GXCursorControl.h"
 #include "ui/lists/GXMediaShelfView.h"
 #include "platform/graphics/Animation.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "ui/controls/GXStatusAlertControl.h"
 #include "ui/core/controllers/GXPopPanelControl.h"
 #include "ui/core/controllers/GXPopUpManager.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

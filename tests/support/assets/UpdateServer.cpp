@@ -3,6 +3,7 @@
 #include "platform/base/Digest.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

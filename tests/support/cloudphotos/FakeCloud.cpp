@@ -2,6 +2,7 @@
 
 #include "platform/foundation/JSON.h"
 #include "tests/support/ChildProcesses.h"
+#include "VimmeraBuildPaths.h"
 
 #include <openssl/evp.h>
 

@@ -5,6 +5,7 @@
 #include "platform/store/QVStoreConfiguration.h"
 #include "platform/store/QVURLBag.h"
 #include "tests/support/ChildProcesses.h"
+#include "VimmeraBuildPaths.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

@@ -5,6 +5,7 @@
 // VIMMERA_TEST_SOURCE_RESOURCES, VIMMERA_TEST_DEMO_BUNDLE) at build time.
 
 #include "platform/foundation/PropertyList.h"
+#include "VimmeraBuildPaths.h"
 
 #include <filesystem>
 #include <fstream>

@@ -4,6 +4,7 @@
 #include "platform/graphics/PFLayer.h"
 #include "tests/support/TestRoot.h"
 #include "ui/core/window/GXWindow.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

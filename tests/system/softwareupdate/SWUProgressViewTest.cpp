@@ -12,6 +12,7 @@
 #include "ui/controls/GXProgressBarWidget.h"
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/theme/GXThemeInfo.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

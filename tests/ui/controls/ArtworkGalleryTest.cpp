@@ -14,6 +14,7 @@
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/theme/GXTextAttributes.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "ui/core/theme/GXTextAttributes.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/widgets/KRXNavigationBar.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXMediatorProvider.h"
 #include "ui/lists/GXMenuItem.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

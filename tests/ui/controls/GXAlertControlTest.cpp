@@ -20,6 +20,7 @@
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/foundation/ErrorGXAdditions.h"
 #include "ui/core/theme/GXThemeInfo.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -31,6 +31,7 @@
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/core/foundation/GXAsyncTask.h"
 #include "ui/core/theme/GXThemeInfo.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

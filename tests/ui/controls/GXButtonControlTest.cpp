@@ -14,6 +14,7 @@
 #include "ui/core/theme/GXColors.h"
 #include "ui/core/theme/GXTextAttributes.h"
 #include "ui/core/theme/GXThemeInfo.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

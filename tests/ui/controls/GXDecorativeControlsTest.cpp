@@ -12,6 +12,7 @@
 #include "ui/controls/GXImageControl.h"
 #include "ui/core/text/AttributedStringDrawing.h"
 #include "ui/core/theme/GXTextAttributes.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

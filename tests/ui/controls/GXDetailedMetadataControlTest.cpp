@@ -9,6 +9,7 @@
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXMetadataTitleControl.h"
 #include "tests/ui/doubles/RecordingSayline.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "ui/controls/GXDropShadowControl.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/core/controllers/GXViewController.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "ui/core/controllers/GXPopPanelControl.h"
 #include "ui/core/controllers/GXPopUpManager.h"
 #include "ui/core/theme/GXThemeInfo.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "ui/controls/GXTextControl.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/lists/GXMediaShelfView.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -20,6 +20,7 @@
 #include "ui/widgets/KRXImageUtilities.h"
 #include "ui/widgets/KRXMultistateProgressIndicator.h"
 #include "ui/widgets/KRXRoundProgressView.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

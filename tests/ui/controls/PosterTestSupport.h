@@ -10,6 +10,7 @@
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/core/theme/GXScaling.h"
 #include "ui/core/theme/GXThemeInfo.h"
+#include "VimmeraBuildPaths.h"
 
 #include <chrono>
 #include <filesystem>

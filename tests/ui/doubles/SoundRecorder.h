@@ -3,6 +3,7 @@
 #include "platform/media/AudioServices.h"
 #include "tests/ui/doubles/ResourceBundleFixture.h"
 #include "ui/core/foundation/GXSoundHandler.h"
+#include "VimmeraBuildPaths.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -24,6 +24,7 @@
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXCursorLayer.h"
 #include "ui/lists/GXSelectionLozengeLayer.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

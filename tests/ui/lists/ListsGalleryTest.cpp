@@ -9,6 +9,7 @@
 #include "ui/lists/GXGridView.h"
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXSelectionLozengeLayer.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "ui/lists/GXMediaMenuView.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXModalMenuItem.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

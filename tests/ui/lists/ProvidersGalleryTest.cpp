@@ -13,6 +13,7 @@
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXProviderGroup.h"
 #include "ui/lists/GXSelectionLozengeLayer.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

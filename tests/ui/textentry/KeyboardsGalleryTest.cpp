@@ -10,6 +10,7 @@
 #include "ui/textentry/GXKeyboardNumbers.h"
 #include "ui/textentry/GXKeyboardRomanSearch.h"
 #include "ui/textentry/GXTextFieldControl.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "ui/textentry/GXKeyboardRomanSearchUpperCase.h"
 #include "ui/textentry/GXNumbersKeyboardActionKeysContainer.h"
 #include "ui/textentry/GXTextEntryControl.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "ui/textentry/GXTextEntryControl.h"
 #include "ui/textentry/GXTextEntryHistory.h"
 #include "ui/textentry/GXTextFieldControl.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/core/theme/GXThemeInfo.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

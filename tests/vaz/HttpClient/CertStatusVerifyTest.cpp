@@ -8,6 +8,7 @@
 
 #include "tests/vaz/HttpClient/CertStatusTestSupport.h"
 #include "tests/vaz/support/ManualTime.h"
+#include "VimmeraBuildPaths.h"
 
 #include <openssl/ssl.h>
 #include <openssl/x509.h>

@@ -23,6 +23,7 @@
 #include "tests/vaz/support/TestPlaylistHost.h"
 #include "tests/vaz/support/ZadoHandlers.h"
 #include "tests/vaz/support/ZadoStubFixture.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include "tests/support/TestRoot.h"
 #include "tests/support/media/TestMedia.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

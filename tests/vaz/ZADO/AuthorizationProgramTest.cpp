@@ -1,5 +1,6 @@
 #include "tests/vaz/support/LibraryFixture.h"
 #include "tests/support/media/TestMedia.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "tests/vaz/support/LibraryFixture.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

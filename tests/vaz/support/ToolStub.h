@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/vaz/support/ZadoStub.h"
+#include "VimmeraBuildPaths.h"
 
 #include <cstdint>
 #include <cstdlib>

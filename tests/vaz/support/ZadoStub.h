@@ -3,6 +3,7 @@
 #include "platform/base/Value.h"
 #include "platform/foundation/JSON.h"
 #include "vaz/vurozu-core/src/Base/Base64.h"
+#include "VimmeraBuildPaths.h"
 
 #include <csignal>
 #include <cstdio>

@@ -4,6 +4,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "tests/ui/doubles/FakeSettingsFacade.h"
 #include "tests/ui/doubles/SoundRecorder.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 

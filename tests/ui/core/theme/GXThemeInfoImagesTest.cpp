@@ -15,6 +15,7 @@
 #include "ui/core/theme/KRXResourceImageProxyInterface.h"
 #include "ui/core/window/GXScreen.h"
 #include "ui/core/window/GXWindow.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 
