@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/textentry/KRXSettingsSaver.h"
+
 #include <atomic>
 
 namespace pf {
@@ -8,8 +10,8 @@ class Object;
 
 // What the screen saver asks of the photo-sharing service's monitor: to keep a collection's photos
 // up to date while it is the saver's source. The photo-sharing layer installs its monitor with
-// setShared(); until then nothing is monitored.
-class KRXFlickrMonitor {
+// setShared(); until then nothing is monitored. As a saver it offers its saved-searches file.
+class KRXFlickrMonitor : public KRXSettingsSaver {
 public:
     virtual ~KRXFlickrMonitor() = default;
 

@@ -11,6 +11,7 @@
 #include "accounts/GXAuthenticationManager.h"
 #include "channels/markupapps/KRXAppJSLumoraStore.h"
 #include "channels/markupapps/KRXAppMarkupControlFactory.h"
+#include "shell/app/HNFileSystemUpgrade.h"
 #include "shell/app/KRXChannelRuntime.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
 #include "platform/services/KRXStoreFront.h"
@@ -193,6 +194,7 @@ int main(int argc, char** argv) {
     HNTimeKeeping::installStartupService();
     // The box's name, model, configuration report and erase.
     PFDeviceKRXAdditions::installStartupService();
+    HNFileSystemUpgrade::installStartupService();
     // Launch prediction, usage reports, memory warnings and the diagnostic logs the remote asks for.
     HNTivorelServices::installStartupService();
     if (auto* client = KRXHIDSystemClientInterface::shared())

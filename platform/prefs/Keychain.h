@@ -85,6 +85,8 @@ public:
     static void setFindFaultForTesting(int nthCall);
 
     const std::string& path() const { return _itemsPath; }
+    // The file of the key that encrypts the items.
+    const std::string& keyPath() const { return _keyPath; }
     std::string description() const override;
 
 private:

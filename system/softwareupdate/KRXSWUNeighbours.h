@@ -46,6 +46,8 @@ public:
     virtual ~KRXSWUDiagnosticMonitorInterface() = default;
     virtual void noteStage(const std::string& stage) = 0;
     virtual void prepareForUpdateToOSBuild(const std::string& build, bool forRestore, bool triggeredManually) = 0;
+    // The file the last restore of the box left; empty when none is known.
+    virtual std::string lastRestoreFilePath() { return {}; }
 };
 
 // The report of the box's configuration that heads every check in the update log.

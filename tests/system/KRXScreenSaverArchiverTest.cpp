@@ -146,6 +146,7 @@ pf::IRef<GXControlFactory> standardPhotoControls() {
 class MonitoredCollections final : public KRXFlickrMonitor {
 public:
     void registerCollectionForDataMonitoring(pf::Object* collection) override { monitored.push_back(collection); }
+    void addPathsToSaveTo(std::set<std::string>&) override {}
     std::vector<pf::Object*> monitored;
 };
 
