@@ -12,6 +12,7 @@
 #include "channels/markupapps/KRXAppJSLumoraStore.h"
 #include "channels/markupapps/KRXAppMarkupControlFactory.h"
 #include "shell/app/HNFileSystemUpgrade.h"
+#include "shell/app/KRXAppLaunchController.h"
 #include "shell/app/KRXChannelRuntime.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
 #include "platform/services/KRXStoreFront.h"
@@ -195,6 +196,7 @@ int main(int argc, char** argv) {
     // The box's name, model, configuration report and erase.
     PFDeviceKRXAdditions::installStartupService();
     HNFileSystemUpgrade::installStartupService();
+    KRXAppLaunchController::registerRootController();
     // Launch prediction, usage reports, memory warnings and the diagnostic logs the remote asks for.
     HNTivorelServices::installStartupService();
     if (auto* client = KRXHIDSystemClientInterface::shared())

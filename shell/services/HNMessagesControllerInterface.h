@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/core/controllers/GXController.h"
+
 #include <atomic>
 
 // The message service. The owner installs it with setShared() at start-up; while none is, the
@@ -9,6 +11,8 @@ public:
     virtual ~HNMessagesControllerInterface() = default;
     // Makes the shared instance.
     virtual void start() = 0;
+    // The what's-new screen; none until the service has one.
+    virtual pf::Ref<GXController> makeNewFeaturesController() { return pf::Ref<GXController>(); }
 
     // Not owned.
     static HNMessagesControllerInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
