@@ -11,6 +11,7 @@
 #include "mediacore/library/LMTrackLocationCodecs.h"
 #include "mediacore/players/LMPlaySpec.h"
 #include "mediacore/players/LMPlayRequest.h"
+#include "mediacore/players/LMPlayTypes.h"
 #include "mediacore/players/PlayerHandler.h"
 #include "mediacore/runtime/LMDate.h"
 #include "mediacore/runtime/LMDigest.h"
@@ -286,7 +287,7 @@ LMFourCharCode LMTrackLocationGetFileType(LMTrackLocation* location) {
     if (LMTrackLocationPrepare(location, 98) != kLMNoErr) return 0;
     LMPlaySpec spec{};
     if (LMTrackLocationGetPlaySpec(location, &spec) != kLMNoErr) return 0;
-    location->fileType = LMTrackLocationGetPlayType(&spec);
+    location->fileType = LMTrackLocationGetPlayType(spec.kind, &spec, nullptr, nullptr);
     return location->fileType;
 }
 

@@ -260,6 +260,3 @@ LMTrackLocation* LMContextFindLocationForPlaySpec(AppContext* context, const voi
     (void)spec;
     return nullptr;
 }
-
-// Which file type a location plays as comes with the kinds' descriptions; none yet.
-LMFourCharCode LMTrackLocationGetPlayType(const LMPlaySpec*) { return 0; }

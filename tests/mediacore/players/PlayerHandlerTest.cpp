@@ -147,9 +147,9 @@ TEST_F(PlayerHandlerTest, OneMessageOperationsCarryTheirParameters) {
     }
     EXPECT_EQ(fake->idleAnswers, (std::vector<int32_t>{0}));  // only the second had one
 
-    void* extra = nullptr;
+    void* extra = reinterpret_cast<void*>(1);
     ASSERT_EQ(LMPlayPluginGetExtraInfo(handler->record(), 0, &extra), 0);
-    EXPECT_EQ(extra, &fake->row(7));
+    EXPECT_EQ(extra, nullptr);  // the row declares no types
     EXPECT_EQ(LMPlayPluginGetExtraInfo(nullptr, 0, &extra), kLMParamErr);
 
     // The text is copied even when the plug-in has no replacement.

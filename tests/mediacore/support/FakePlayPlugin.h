@@ -1,9 +1,11 @@
 #pragma once
 
 #include "mediacore/players/LMPlaySpec.h"
+#include "mediacore/players/LMPlayTypes.h"
 #include "mediacore/players/LMPlayerPlugins.h"
 #include "mediacore/runtime/LMPluginHost.h"
 #include "mediacore/runtime/LMRunLoopTimer.h"
+#include "tests/mediacore/library/LibraryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +17,6 @@
 #include <vector>
 
 namespace mctest {
-
-inline std::string fourCCText(LMFourCharCode code) {
-    std::string text(4, ' ');
-    for (int i = 0; i < 4; ++i) text[size_t(i)] = char(code >> (24 - 8 * i));
-    return text;
-}
 
 // A byte reader over memory that counts its reads; `stuck` delivers nothing.
 class MemoryByteReader final : public LMMediaByteReader {
@@ -54,6 +50,7 @@ struct FakePlayRow {
     uint32_t capabilities = 0;  // what 'gtin' reports
     std::map<std::string, OSStatus> statuses;  // a message's answer, 0 when not listed
     std::shared_ptr<MemoryByteReader> reader;  // 'gdhr'
+    const LMPlayTypeInfo* typeInfo = nullptr;  // 'geil'
 };
 
 // One message the fake heard, with its block as it came.
@@ -136,7 +133,7 @@ private:
         FakePlayPlugin* fake = current();
         auto* row = static_cast<FakePlayRow*>(refcon);
         auto* params = static_cast<LMPlayPluginParams*>(block);
-        const std::string code = fourCCText(message);
+        const std::string code = fourCC(message);
         if (fake) {
             uint32_t flags = code == "play" && params->play.settings ? params->play.settings->flags : 0;
             fake->log.push_back(FakePlayMessage{row->index, code, *params, flags});
@@ -168,7 +165,7 @@ private:
         } else if (code == "scom" && params->text.callback && params->text.callback->function && fake) {
             fake->idleAnswers.push_back(LMCallbackProcInvoke(params->text.callback, LMFourCC("idle")));
         } else if (code == "geil") {
-            params->extra.record = row;
+            params->extra.record = const_cast<LMPlayTypeInfo*>(row->typeInfo);
         }
         return kLMNoErr;
     }
