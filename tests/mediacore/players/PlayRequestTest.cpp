@@ -1,5 +1,6 @@
 #include "mediacore/library/LMDatabase.h"
 #include "mediacore/library/LMDatabaseUse.h"
+#include "mediacore/library/LMPlaylist.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
 #include "mediacore/players/LMPlayRequest.h"
@@ -185,6 +186,39 @@ TEST_F(PlayRequestTest, ASpecificationWithoutALocationOpensThroughTheChoice) {
     EXPECT_EQ(handler->findLocation(), location);
     EXPECT_EQ(handler->locationDatabase(), database);
     EXPECT_EQ(LMContextFindLocationForPlaySpec(context, spec.locationReference, kLMLocationHTTP, &spec), location);
+}
+
+TEST_F(PlayRequestTest, APlaylistEntryPlaysItsTracksLocation) {
+    ASSERT_EQ(fake->add(taker(7, LMFourCC("MP3 "))), 0);
+    LMPlaylist* playlist = nullptr;
+    ASSERT_EQ(LMPlaylistCreate(database, LMFourCC("file"), 0, nullptr, &playlist), 0);
+    LMPlaylistEntry* entry = LMPlaylistAddTrackForURL(playlist, "http://127.0.0.1/song.mp3", nullptr);
+    ASSERT_NE(entry, nullptr);
+    LMPlayRequest request{};
+    request.context = context;
+    request.entry = entry;
+    ASSERT_TRUE(LMPlayRequestPrepare(&request, true));
+    EXPECT_EQ(request.location, entry->track->locations);
+    EXPECT_EQ(request.kind, kLMLocationHTTP);
+    EXPECT_EQ(request.extensionCode, LMFourCC("MP3 "));
+    EXPECT_EQ(request.capabilities, 15u);
+    std::shared_ptr<PlayerHandler> handler;
+    OSStatus status = 1;
+    EXPECT_EQ(LMPlayRequestRun(&request, &handler, &status), 7);
+    EXPECT_EQ(status, 0);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->findLocation(), entry->track->locations);
+
+    // An entry outside a playlist, or nothing at all, prepares nothing.
+    LMPlayRequest orphan{};
+    LMPlaylistEntry loose = *entry;
+    loose.playlist = nullptr;
+    orphan.entry = &loose;
+    EXPECT_FALSE(LMPlayRequestPrepare(&orphan, false));
+    LMPlayRequest empty{};
+    EXPECT_FALSE(LMPlayRequestPrepare(&empty, false));
+    EXPECT_EQ(LMPlayRequestRun(&empty, &handler, &status), 0);
+    EXPECT_EQ(status, kLMPlayNoHandler);
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 #include "mediacore/players/LMPlayRequest.h"
 #include "mediacore/players/PlayerHandler.h"
 #include "mediacore/runtime/LMDigest.h"
+#include "mediacore/runtime/LMFileRef.h"
 
 #include "tests/mediacore/support/ContextFixture.h"
 #include "tests/mediacore/support/FakePlayPlugin.h"
 #include "tests/mediacore/support/UStr.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using mctest::FakePlayPlugin;
 using mctest::FakePlayRow;
@@ -218,6 +221,44 @@ TEST_F(PlayerHandlerTest, DigestRangeReadsTheRangeInChunksOfTwoMiB) {
     // No reader from the plug-in.
     fake->row(7).reader.reset();
     EXPECT_EQ(handler->digestRange(nullptr, &all, &result), kLMNotOpenErr);
+}
+
+TEST_F(PlayerHandlerTest, ExportingSamplesPlaysOnAQueueOfItsOwn) {
+    ASSERT_EQ(handler->exportSamples(3, 11, 12), 0);
+    ASSERT_EQ(fake->codes(), (std::vector<std::string>{"play", "esmp", "stop"}));
+    EXPECT_EQ(fake->heard("play")[0]->playFlags, kLMPlayFlagsExport);
+    const LMPlayPluginWordsParams& sent = fake->heard("esmp")[0]->params.words;
+    EXPECT_EQ(sent.mode, 3u);
+    EXPECT_EQ(sent.words[0], 11u);
+    EXPECT_EQ(sent.words[1], 12u);
+    EXPECT_EQ(sent.kind, kLMLocationHTTP);
+    fake->log.clear();
+    fake->row(7).statuses["play"] = -36;
+    EXPECT_EQ(handler->exportSamples(3, 11, 12), -36);
+    EXPECT_EQ(fake->codes(), (std::vector<std::string>{"play"}));
+}
+
+TEST_F(PlayerHandlerTest, ADownloadHandlerFollowsItsLocation) {
+    LMTrack* track = LMTrackCreate(database, kLMLocationDWNL, nullptr, nullptr, 0, 0);
+    LMTrackLocation* download = track->locations;
+    download->payload.download.downloadID = 42;
+    std::string path = root.pathFor("song.mp3");
+    std::ofstream(path) << "x";
+    ASSERT_EQ(LMFileRefFromPath(path.c_str(), &download->payload.download.file), 0);
+    ASSERT_EQ(LMTrackLocationPrepare(download, 0), 0);
+    LMPlayRequest request{};
+    request.context = context;
+    request.location = download;
+    request.kind = kLMLocationDWNL;
+    ASSERT_EQ(LMTrackLocationGetPlaySpec(download, &request.playSpec), 0);
+    request.specReady = 1;
+    PlayerPluginHandler follower;
+    ASSERT_EQ(follower.bind(&request, handler->record()), 0);
+    EXPECT_EQ(follower.updateDownloadLocation(download), 1u);
+    download->payload.download.downloadID = 43;  // another download
+    EXPECT_EQ(follower.updateDownloadLocation(download), 0u);
+    EXPECT_EQ(handler->updateDownloadLocation(download), 0u);  // not a download handler
+    EXPECT_EQ(follower.locationDatabase(), database);
 }
 
 TEST_F(PlayerHandlerTest, ABusyHandlerDigestsNothing) {
