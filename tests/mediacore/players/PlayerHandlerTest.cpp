@@ -1,4 +1,5 @@
 #include "mediacore/library/LMDatabase.h"
+#include "mediacore/library/LMMediaInfo.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
 #include "mediacore/players/LMPlayPluginMessages.h"
@@ -149,6 +150,25 @@ TEST_F(PlayerHandlerTest, OneMessageOperationsCarryTheirParameters) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent.text + 1), sent.text[0]), "note");
     }
     EXPECT_EQ(fake->idleAnswers, (std::vector<int32_t>{0}));  // only the second had one
+
+    // Track information: a given record is reset before the plug-in fills it.
+    LMMediaInfo info{};
+    info.playCount = 9;
+    uint32_t capabilities = 1;
+    ASSERT_EQ(handler->getTrackInfo(4, 0x20, &info, nullptr, nullptr, &capabilities), 0);
+    EXPECT_EQ(info.playCount, 0u);
+    EXPECT_EQ(capabilities, 0u);
+    const LMPlayPluginTrackInfoParams& asked = fake->log.back().params.trackInfo;
+    EXPECT_EQ(asked.mode, 4u);
+    EXPECT_EQ(asked.flags, 0x20u);
+    EXPECT_EQ(asked.info, &info);
+    ASSERT_EQ(handler->setTrackInfo(1, &info, nullptr, 6), 0);
+    const LMPlayPluginSetTrackInfoParams& written = fake->log.back().params.setTrackInfo;
+    EXPECT_EQ(fake->log.back().code, "stin");
+    EXPECT_EQ(written.mode, 1u);
+    EXPECT_EQ(written.info, &info);
+    EXPECT_EQ(written.value, 6u);
+    EXPECT_EQ(handler->setTrackInfo(1, nullptr, nullptr, 6), kLMParamErr);
 
     void* extra = reinterpret_cast<void*>(1);
     ASSERT_EQ(LMPlayPluginGetExtraInfo(handler->record(), 0, &extra), 0);
