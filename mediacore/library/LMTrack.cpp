@@ -874,7 +874,7 @@ void LMTrackSetDescriptionFromLocation(LMTrack* track, int mode) {
         if (!location) location = LMTrackChoosePlaybackLocation(track);
     }
     UStr255 text;
-    if (LMTrackLocationGetKindDescription(location, text) != kLMNoErr) return;
+    if (LMTrackLocationGetKindDescription(location, text, nullptr) != kLMNoErr) return;
     const uint32_t before = track->description;
     if (LMStringPoolReplaceUStr(poolOf(track, 5), text, &track->description) != kLMNoErr) return;
     if (track->description != before && mode == 1) LMTrackNoteChangedProperty(track, 9);

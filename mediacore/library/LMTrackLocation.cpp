@@ -10,6 +10,8 @@
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocationCodecs.h"
 #include "mediacore/players/LMPlaySpec.h"
+#include "mediacore/players/LMPlayRequest.h"
+#include "mediacore/players/LMPlayTypes.h"
 #include "mediacore/players/PlayerHandler.h"
 #include "mediacore/runtime/LMDate.h"
 #include "mediacore/runtime/LMDigest.h"
@@ -285,7 +287,7 @@ LMFourCharCode LMTrackLocationGetFileType(LMTrackLocation* location) {
     if (LMTrackLocationPrepare(location, 98) != kLMNoErr) return 0;
     LMPlaySpec spec{};
     if (LMTrackLocationGetPlaySpec(location, &spec) != kLMNoErr) return 0;
-    location->fileType = LMTrackLocationGetPlayType(&spec);
+    location->fileType = LMTrackLocationGetPlayType(spec.kind, &spec, nullptr, nullptr);
     return location->fileType;
 }
 
@@ -615,7 +617,8 @@ pf::Value LMTrackLocationCopyPlayerText(LMTrackLocation* location) {
     if (!LMTrackLocationIsValid(location) || location->kind != kLMLocationFILE) return {};
     std::shared_ptr<PlayerHandler> handler = LMTrackLocationOpenPlayerSimple(location, 2);
     if (!handler) return {};
-    pf::Value text = handler->copyFileText();
+    pf::Value text;
+    if (handler->getLyrics(&text) != kLMNoErr) return {};
     if (text.isString()) location->textHash = LMPFStringHash32(text);
     return text;
 }
@@ -631,7 +634,7 @@ OSStatus LMTrackLocationWritePlayerText(LMTrackLocation* location, const pf::Val
     if (!LMTrackLocationIsValid(location) || location->kind != kLMLocationFILE) return kLMParamErr;
     std::shared_ptr<PlayerHandler> handler = LMTrackLocationOpenPlayerSimple(location, 0);
     if (!handler) return kLMParamErr;
-    if (OSStatus status = handler->storeFileText(text)) return status;
+    if (OSStatus status = handler->setLyrics(text)) return status;
     location->textHash = LMPFStringHash32(text);
     if (recordChange == 1) LMTrackNoteChangedProperty(location->track, 113);
     return kLMNoErr;
@@ -647,7 +650,7 @@ OSStatus LMTrackLocationReadFileIdentity(LMTrackLocation* location, uint64_t* id
     std::shared_ptr<PlayerHandler> handler = LMTrackLocationOpenPlayerSimple(location, 2);
     if (!handler) return kLMParamErr;
     uint8_t bytes[16]{};
-    if (OSStatus status = handler->readFileIdentity(bytes)) return status;
+    if (OSStatus status = handler->getContentFingerprint(bytes)) return status;
     auto bigEndian = [](const uint8_t* b) {
         uint64_t value = 0;
         for (int i = 0; i < 8; ++i) value = (value << 8) | b[i];

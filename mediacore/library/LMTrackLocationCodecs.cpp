@@ -4,6 +4,8 @@
 #include "mediacore/library/LMStringPool.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
+#include "mediacore/players/LMPlayPluginMessages.h"
+#include "mediacore/players/LMPlayRequest.h"
 #include "mediacore/players/PlayerHandler.h"
 #include "mediacore/runtime/LMDigest.h"
 #include "mediacore/runtime/LMFileName.h"

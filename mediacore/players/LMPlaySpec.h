@@ -22,6 +22,3 @@ struct LMPlaySpec {
     uint32_t remoteWord;
     uint8_t locationReference[32];
 };
-
-// The file type a player plays the location as; 0 until the file-type code decides.
-LMFourCharCode LMTrackLocationGetPlayType(const LMPlaySpec* spec);

@@ -152,8 +152,12 @@ public:
         }
         return kLMNoErr;
     }
-    pf::Value copyFileText() override { return pf::Value("abc"); }
-    OSStatus readFileIdentity(uint8_t* bytes) override {
+    OSStatus getTrackInfo(uint32_t, uint32_t, LMMediaInfo*, void*, void*, uint32_t*) override { return kLMNoErr; }
+    OSStatus getLyrics(pf::Value* text) override {
+        *text = pf::Value("abc");
+        return kLMNoErr;
+    }
+    OSStatus getContentFingerprint(uint8_t* bytes) override {
         std::memset(bytes, 0, 16);
         bytes[15] = 0x2A;
         return kLMNoErr;
@@ -194,6 +198,10 @@ TEST_F(LMTrackLocationCodecsTest, SharedCodecsAreProbedOnce) {
     LMCodecCode code = 9;
     ASSERT_EQ(LMTrackLocationGetCodecCode(location, &code, false), 0);
     EXPECT_EQ(code, 0u);  // without a probe the cache answers, 0 included
+    // No player to probe with: the probe's failure is the answer and nothing is cached.
+    EXPECT_EQ(LMTrackLocationGetCodecCode(location, &code, true), 9031);
+    EXPECT_EQ(location->codecCode, 0u);
+    installed = std::make_shared<FakeHandler>();
     ASSERT_EQ(LMTrackLocationGetCodecCode(location, &code, true), 0);
     EXPECT_EQ(code, 601u);
     location->payload.shared.codecType = LMFourCC("mp4a");

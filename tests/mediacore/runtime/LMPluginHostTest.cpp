@@ -159,7 +159,7 @@ TEST_F(LMPluginHost, HostEntriesAnswerTheirFixedMessagesAndRefuseOtherBlocks) {
     auto* notAnInstance = reinterpret_cast<LMDatabasePluginInstance*>(&stranger);
     EXPECT_EQ(LMDatabasePluginHostCallback(notAnInstance, LMFourCC("exdt"), &header), kLMParamErr);
 
-    EXPECT_EQ(LMPluginSendReply(LMPluginHostCallback, plugin, nullptr), 0);
+    EXPECT_EQ(LMPluginSendReply(LMPluginHostCallback, plugin, nullptr), kLMParamErr);  // an empty registration
     EXPECT_EQ(log.count("player register"), 1);
     EXPECT_EQ(encoder->value, 44);
     EXPECT_EQ(encoder->texts[0][0], 2);

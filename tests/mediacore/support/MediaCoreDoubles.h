@@ -266,11 +266,15 @@ class PlayerPluginServicesDouble final : public LMPlayerPluginServices {
 public:
     explicit PlayerPluginServicesDouble(CallLog& log) : _log(log) { LMSetPlayerPluginServices(this); }
     ~PlayerPluginServicesDouble() override { LMSetPlayerPluginServices(nullptr); }
-    OSStatus playerPluginRegister(LMPlugin*, void*) override {
+    // The registry itself stays real: play plug-ins of tests register through it.
+    OSStatus playerPluginRegister(LMPlugin* owner, void* block) override {
         _log.add("player register");
-        return 0;
+        return LMPlayerPluginServices::playerPluginRegister(owner, block);
     }
-    void playerPluginsUnregisterOwner(LMPlugin*) override { _log.add("player unregister owner"); }
+    void playerPluginsUnregisterOwner(LMPlugin* owner) override {
+        _log.add("player unregister owner");
+        LMPlayerPluginServices::playerPluginsUnregisterOwner(owner);
+    }
     OSStatus playlistHandlerPluginMain(LMFourCharCode message, void*, void*) override {
         _log.add("playlist plugin " + TapdeckServicesDouble::fourCC(message));
         return 0;
