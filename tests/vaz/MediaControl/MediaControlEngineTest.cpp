@@ -1,6 +1,7 @@
 #include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
 #include "vaz/vurozu-core/src/MediaControl/MediaControl.h"
 #include "vaz/vurozu-core/src/MediaControl/MediaControlInternal.h"
+#include "vaz/vurozu-core/src/PlaybackReporting/PlaybackReporter.h"
 #include "vaz/vurozu-core/src/Streaming/StreamingConfigParameter.h"
 #include "vaz/vurozu-core/src/Utilities/EventDispatcher.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoRegistry.h"
@@ -9,6 +10,7 @@
 #include "tests/vaz/support/LibraryFixture.h"
 #include "tests/vaz/support/MediaControlDoubles.h"
 #include "tests/vaz/support/RecordingPersistor.h"
+#include "tests/vaz/support/RecordingSink.h"
 #include "tests/vaz/support/RecordingListener.h"
 
 #include <gtest/gtest.h>
@@ -32,16 +34,16 @@ protected:
 
 // An engine over the recording persistor and a stand-in authorization manager, with a
 // recording listener.
-class MediaSessionEngineTest : public vaztest::LibraryFixture {
+class MediaControlSessionTest : public vaztest::LibraryFixture {
 protected:
-    MediaSessionEngineTest() {
+    MediaControlSessionTest() {
         startSystemData();
         zado::ZadoRegistry::setPlaydataPersistor(persistor);
         zado::ZadoRegistry::setAuthorizationManager(authorization);
         engine = std::make_unique<MediaControlInternal>();
         engine->addListener(listener);
     }
-    ~MediaSessionEngineTest() override {
+    ~MediaControlSessionTest() override {
         engine->close();
         engine->removeListener(listener);
         engine.reset();
@@ -171,7 +173,7 @@ TEST(MediaControl, AbortOpenAndQueriesNeedNoTurn) {
 
 // The open authorizes the title on the event thread and ends ready to play, with the native audio
 // track chosen; a second open is refused; the close ends the download manager's playback state.
-TEST_F(MediaSessionEngineTest, OpenAuthorizesAndEndsReadyToPlay) {
+TEST_F(MediaControlSessionTest, OpenAuthorizesAndEndsReadyToPlay) {
     openTitle();
     EXPECT_EQ(listener.calls(), (std::vector<std::string>{"stateChanged 0", "audioTrackChanged 0", "stateChanged 3",
                                                           "openComplete null"}));
@@ -198,7 +200,7 @@ TEST_F(MediaSessionEngineTest, OpenAuthorizesAndEndsReadyToPlay) {
 }
 
 // What each state answers: the refusals change nothing and post nothing.
-TEST_F(MediaSessionEngineTest, StatesAnswerTheirRequests) {
+TEST_F(MediaControlSessionTest, StatesAnswerTheirRequests) {
     const Ticks at(true, 1000, Ticks::kUnitMilliseconds);
     EXPECT_EQ(engine->stop(at), DZErr_OK) << "closed";
     EXPECT_EQ(engine->pause(at), DZErr_InvalidStateTransition);
@@ -231,7 +233,7 @@ TEST_F(MediaSessionEngineTest, StatesAnswerTheirRequests) {
 // A close while the authorization is held ends the open at once: the transaction is aborted, the
 // state is CLOSED, and the open's one outcome is the abort, after CLOSED; a stop meanwhile is
 // refused.
-TEST_F(MediaSessionEngineTest, CloseDuringTheOpenAbortsTheAuthorization) {
+TEST_F(MediaControlSessionTest, CloseDuringTheOpenAbortsTheAuthorization) {
     authorization->hold = true;
     ASSERT_EQ(engine->open(42, 7, 1, nullptr, nullptr), DZErr_OK);
     ASSERT_TRUE(authorization->waitUntilHolding());
@@ -250,7 +252,7 @@ TEST_F(MediaSessionEngineTest, CloseDuringTheOpenAbortsTheAuthorization) {
 }
 
 // A refused authorization is posted in the media-control category, once, and closes the engine.
-TEST_F(MediaSessionEngineTest, RefusedAuthorizationIsPostedAndCloses) {
+TEST_F(MediaControlSessionTest, RefusedAuthorizationIsPostedAndCloses) {
     struct Case {
         DZErrors answer;
         const char* posted;
@@ -267,9 +269,24 @@ TEST_F(MediaSessionEngineTest, RefusedAuthorizationIsPostedAndCloses) {
     }
 }
 
+// The playback record of a refused open names the service's error and where it failed.
+TEST_F(MediaControlSessionTest, RefusedAuthorizationIsReported) {
+    vaztest::RecordingSink sink;
+    authorization->result = DZErr_ZADOResponseFailed;
+    authorization->zadoError = 1009;
+    auto reporter = std::make_shared<DURAdiroz::Log::PlaybackReporter>(42, false);
+    ASSERT_EQ(engine->open(42, 7, 1, reporter, nullptr), DZErr_OK);
+    ASSERT_TRUE(listener.waitFor("stateChanged 4"));
+    std::map<std::string, std::string> tags;
+    for (const auto& message : sink.messages())
+        if (message.tags.count("errormsg")) tags = message.tags;
+    EXPECT_EQ(tags["errormsg"], "authorizeMovie:DZErr_ZADOResponseFailed");
+    EXPECT_EQ(tags["zadoerr"], "1009");
+}
+
 // The stored count of failed playbacks in a row: one more per failing playback, however often it
 // fails, and back to 0 after a good one.
-TEST_F(MediaSessionEngineTest, CountsFailedPlaybacksInARow) {
+TEST_F(MediaControlSessionTest, CountsFailedPlaybacksInARow) {
     openTitle();
     playOnce(true);
     EXPECT_EQ(failureRecord(), "1");
@@ -298,7 +315,7 @@ TEST(MediaControlEngine, VerboseDownloadLoggingOneOpenInDivisor) {
     EXPECT_EQ(std::count(quiet.begin(), quiet.end(), 100), 1);
 }
 
-TEST_F(MediaSessionEngineTest, TheGapBetweenTheFirstTwoCdnWeightsIsAStreamingParameter) {
+TEST_F(MediaControlSessionTest, TheGapBetweenTheFirstTwoCdnWeightsIsAStreamingParameter) {
     authorization->cdnWeights = {30, 70, 5};
     openTitle();
     EXPECT_EQ(engine->streamingConfig()->queryParameter("bandwidthGapBetweenDomains"), "40");
@@ -307,7 +324,7 @@ TEST_F(MediaSessionEngineTest, TheGapBetweenTheFirstTwoCdnWeightsIsAStreamingPar
 
 // Buffering progress in percent; none without a total; the end of buffering posts 100 and
 // completes.
-TEST_F(MediaSessionEngineTest, BufferingReportsBecomeListenerEvents) {
+TEST_F(MediaControlSessionTest, BufferingReportsBecomeListenerEvents) {
     openTitle();
     drain();
     engine->bufferingStatus(200, 50);
@@ -322,7 +339,7 @@ TEST_F(MediaSessionEngineTest, BufferingReportsBecomeListenerEvents) {
 
 // A stream switch of the player, told to the listeners with the stream's figures; a switch on a
 // track that is neither audio nor video changes nothing.
-TEST_F(MediaSessionEngineTest, StreamSwitchesReachTheListeners) {
+TEST_F(MediaControlSessionTest, StreamSwitchesReachTheListeners) {
     authorization->spec.tracks.push_back({2, {{"49156 t1", 1}}});
     openTitle();
     drain();
@@ -335,7 +352,7 @@ TEST_F(MediaSessionEngineTest, StreamSwitchesReachTheListeners) {
 }
 
 // Selecting no subtitles after a track posts the change; the same choice again posts nothing.
-TEST_F(MediaSessionEngineTest, SubtitleSelectionPostsChangesOnly) {
+TEST_F(MediaControlSessionTest, SubtitleSelectionPostsChangesOnly) {
     authorization->timedTextTracks = 2;
     openTitle();
     drain();
@@ -351,7 +368,7 @@ TEST_F(MediaSessionEngineTest, SubtitleSelectionPostsChangesOnly) {
 }
 
 // A device whose content profiles break a rule keeps the engine from playing.
-TEST_F(MediaSessionEngineTest, ABrokenCapabilityRefusesToOpen) {
+TEST_F(MediaControlSessionTest, ABrokenCapabilityRefusesToOpen) {
     vaztest::ScopedTestHost host;
     host.host->profiles = std::map<std::string, std::vector<int64_t>>{{"video", {23}}};
     MediaControlInternal refusing;
