@@ -58,10 +58,10 @@ protected:
     }
     // Waits until everything posted so far has been delivered, with a mark of its own.
     void drain() {
-        ASSERT_EQ(engine->postListenerEvent(std::make_shared<WarningEvent>(DZErr_OK)), DZErr_OK);
-        ASSERT_TRUE(listener.waitFor("warning 0x00000001"));
-        const std::vector<std::string> calls = listener.calls();
-        marked = calls.size();
+        const auto mark = static_cast<DZErrors>(++marks);
+        ASSERT_EQ(engine->postListenerEvent(std::make_shared<WarningEvent>(mark)), DZErr_OK);
+        ASSERT_TRUE(listener.waitFor("warning " + vaztest::RecordingListener::hex(mark)));
+        marked = listener.count();
     }
     // What was delivered since the last `drain`, up to the next mark.
     std::vector<std::string> sinceMark() {
@@ -84,6 +84,7 @@ protected:
     vaztest::RecordingListener listener;
     std::unique_ptr<MediaControlInternal> engine;
     size_t marked = 0;
+    int32_t marks = 0;
 };
 
 }  // namespace
@@ -248,6 +249,30 @@ TEST_F(MediaControlSessionTest, CloseDuringTheOpenAbortsTheAuthorization) {
                                                           "warning 0x00000001"}));
     // The engine opens again afterwards.
     authorization->hold = false;
+    openTitle();
+}
+
+// A listener that closes the open as it starts: the preparation never runs, and the open's one
+// outcome is the abort. A failure thrown inside the preparation is the open's outcome too.
+TEST_F(MediaControlSessionTest, OpenEndedOnTheEventThreadOrByAThrow) {
+    bool closeOnOpening = true;
+    listener.onCall = [&](const std::string& line) {
+        if (line == "stateChanged 0" && closeOnOpening) {
+            closeOnOpening = false;
+            engine->close();
+        }
+    };
+    ASSERT_EQ(engine->open(42, 7, 1, nullptr, nullptr), DZErr_OK);
+    ASSERT_TRUE(listener.waitFor("error 0xf000003a"));
+    EXPECT_EQ(sinceMark(), (std::vector<std::string>{"stateChanged 0", "stateChanged 4", "error 0xf000003a"}));
+    EXPECT_TRUE(authorization->asked.empty());
+
+    authorization->throwing = "no answer";
+    ASSERT_EQ(engine->open(42, 7, 1, nullptr, nullptr), DZErr_OK);
+    ASSERT_TRUE(listener.waitFor("exception no answer"));
+    EXPECT_EQ(sinceMark(), (std::vector<std::string>{"stateChanged 0", "exception no answer", "stateChanged 4"}));
+
+    authorization->throwing.clear();
     openTitle();
 }
 

@@ -13,6 +13,7 @@
 #include "tests/vaz/support/ManifestBuilder.h"
 
 #include <condition_variable>
+#include <stdexcept>
 
 #include <cstdint>
 #include <mutex>
@@ -99,6 +100,7 @@ public:
     DZErrors authorize(std::shared_ptr<duzuraz::ase::Manifest>& manifest, uint32_t movieId, uint32_t,
                        const Profiles&, const Profiles&, const Profiles&,
                        const std::shared_ptr<duzuraz::zado::IZadoHandler>& handler, bool prefetch) override {
+        if (!throwing.empty()) throw std::runtime_error(throwing);
         if (hold && handler) handler->startTransaction(this);
         std::unique_lock lock(mutex);
         asked.push_back(movieId);
@@ -156,6 +158,7 @@ public:
     size_t timedTextTracks = 0;
     uint32_t zadoError = 0;
     bool hold = false;
+    std::string throwing;  // thrown from the authorization when set
     bool holding = false;
     bool aborted = false;
     std::vector<uint32_t> asked;

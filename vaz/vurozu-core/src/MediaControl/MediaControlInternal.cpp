@@ -282,6 +282,7 @@ DZErrors MediaControlInternal::open(uint32_t movieId, uint32_t trackerId, Playba
         if (state_ != CLOSED) return DZErr_InvalidStateTransition;
         state_ = OPENING;
         openOutcomePending_ = true;
+        ++openSerial_;
         (void)postListenerEvent(std::make_shared<StateChangedEvent>(OPENING));
     }
     notifyApplicationState(ISystem::PlaybackOpening);
@@ -313,17 +314,21 @@ DZErrors MediaControlInternal::open(uint32_t movieId, uint32_t trackerId, Playba
         std::lock_guard guard(prepareMutex_);
         preparing_ = true;
     }
-    (void)postListenerEvent(std::make_shared<EngineTask>([this] { runPrepareStreams(); }));
+    const uint64_t serial = openSerial_;
+    (void)postListenerEvent(std::make_shared<EngineTask>([this, serial] { runPrepareStreams(serial); }));
     return DZErr_OK;
 }
 
-void MediaControlInternal::runPrepareStreams() {
-    try {
-        prepareStreams();
-    } catch (const std::exception& exception) {
-        manifest_.reset();
-        if (takeOpenOutcome()) (void)postListenerEvent(std::make_shared<ExceptionEvent>(exception.what()));
-        if (!abort_) close();
+void MediaControlInternal::runPrepareStreams(uint64_t serial) {
+    // An open closed before its preparation began (by a listener, on this thread) prepares nothing.
+    if (serial == openSerial_ && state_ == OPENING) {
+        try {
+            prepareStreams();
+        } catch (const std::exception& exception) {
+            resetManifest();
+            if (takeOpenOutcome()) (void)postListenerEvent(std::make_shared<ExceptionEvent>(exception.what()));
+            if (!abort_) close();
+        }
     }
     std::lock_guard guard(prepareMutex_);
     preparing_ = false;
@@ -367,7 +372,7 @@ int MediaControlInternal::load() {
 int MediaControlInternal::failOpen(DZErrors code, bool zadoError, int zadoErrorCode) {
     // A close running now ends the open itself, with its abort after CLOSED.
     if (abort_) {
-        manifest_.reset();
+        resetManifest();
         return 0;
     }
     if (openAborted_) {
@@ -385,9 +390,14 @@ int MediaControlInternal::failOpen(DZErrors code, bool zadoError, int zadoErrorC
         if ((static_cast<uint32_t>(posted) >> 16) != 0xF001u) posted = DZErr_MC_AuthFailure;
         if (takeOpenOutcome()) postErrorEvent(posted);
     }
-    manifest_.reset();
+    resetManifest();
     close();
     return 0;
+}
+
+void MediaControlInternal::resetManifest() {
+    StateLock lock(*this);
+    manifest_.reset();
 }
 
 DZErrors MediaControlInternal::authorizeMovie(uint32_t movieId, uint32_t trackerId, bool, bool, bool& zadoError,
@@ -520,7 +530,10 @@ void MediaControlInternal::close() {
             return;
         }
         wasOpening = state_ == OPENING;
-        if (wasOpening) abort_ = true;
+        if (wasOpening) {
+            abort_ = true;
+            ++openSerial_;
+        }
         state_ = CLOSED;
     }
     notifyApplicationState(ISystem::PlaybackClosing);

@@ -221,6 +221,7 @@ protected:
     // (DZErr_Aborted when the open was given up) and the engine closed; when a close is already
     // running it does both itself. Returns 0, what `load` answers then.
     int failOpen(DZErrors code, bool zadoError, int zadoErrorCode);
+    void resetManifest();
     // Takes the open's one outcome; false when it was taken already (the open completed, failed
     // or was closed).
     bool takeOpenOutcome() { return openOutcomePending_.exchange(false); }
@@ -290,7 +291,7 @@ protected:
 private:
     void eventThreadLoop(std::atomic<bool>& running);
     bool inDeliveryByOtherThread(uint64_t before) const;
-    void runPrepareStreams();
+    void runPrepareStreams(uint64_t serial);
     void waitUntilPrepared();
     DZErrors setVideoZOrder(int32_t order);
     std::shared_ptr<zado::IPlaydataPersistor> persistor();
@@ -298,6 +299,8 @@ private:
     std::string configurationError_;
     // Set from the open until its one outcome (open complete, error or exception) is posted.
     std::atomic<bool> openOutcomePending_{false};
+    // Counts the opens and the closes of an open, so that a preparation knows its open is over.
+    std::atomic<uint64_t> openSerial_{0};
     // Set from the open until the event thread has left the open's stream preparation.
     std::mutex prepareMutex_;
     std::condition_variable prepared_;
