@@ -392,6 +392,84 @@ TEST_F(MediaControlSessionTest, SubtitleSelectionPostsChangesOnly) {
     EXPECT_EQ(sinceMark(), (std::vector<std::string>{"subtitleTrackChanged 1", "subtitleTrackChanged -1"}));
 }
 
+// The audio tracks as offered: language fields, type, codec and channels from the manifest, a
+// track with a bad language left out; the last native audio track is the open's choice.
+TEST_F(MediaControlSessionTest, AudioTracksAndTheirFigures) {
+    authorization->spec.tracks = {{1, {{"11 v1", 3000}}},
+                                  {0, {{"24585 a1", 96}}},
+                                  {0, {{"24591 b1", 192}}},
+                                  {0, {{"24585 c1", 96}}},
+                                  {3, {{"16 m1", 2000}}}};
+    authorization->adjust = [](ase::Manifest& manifest) {
+        struct Track {
+            const char* language;
+            ase::ManifestTrack::Kind kind;
+            bool native;
+            int32_t channels;
+            const char* id;
+        };
+        const Track tracks[] = {{"en| en| eng| English", ase::ManifestTrack::KIND_PRIMARY, false, 2, "A1"},
+                                {"fr| fr| fra| Francais", ase::ManifestTrack::KIND_COMMENTARY, true, 6, "B1"},
+                                {"xx", ase::ManifestTrack::KIND_PRIMARY, false, 2, "C1"},
+                                {"de| de| deu| Deutsch", ase::ManifestTrack::KIND_NONE, true, 0, "M1"}};
+        for (size_t i = 0; i < 4; ++i) {
+            ase::ManifestTrack& track = *manifest.getTracks()[i + 1];
+            track.setLanguage(tracks[i].language);
+            track.setKind(tracks[i].kind);
+            track.setNative(tracks[i].native);
+            track.setTrackId(tracks[i].id);
+            if (tracks[i].channels) track.getStreams()[0]->getChannelCounts().push_back(tracks[i].channels);
+        }
+    };
+    vaztest::RecordingSink sink;
+    ASSERT_EQ(engine->open(42, 7, 1, nullptr, nullptr), DZErr_OK);
+    ASSERT_TRUE(listener.waitFor("openComplete null"));
+    EXPECT_TRUE(listener.waitFor("audioTrackChanged 1"));
+    EXPECT_EQ(engine->getCurrentAudioTrack(), 1);
+
+    const std::vector<IMediaControl::AudioTrackInfo> audio = engine->getAudioTrackList(false);
+    ASSERT_EQ(audio.size(), 3u);
+    struct Expected {
+        const char* language;
+        const char* description;
+        IMediaControl::AudioTrackType type;
+        int32_t codec, channels;
+        bool native;
+        const char* tag;
+    };
+    const Expected expected[] = {{"en", "English", IMediaControl::PRIMARY, 2, 2, false, "A1"},
+                                 {"fr", "Francais", IMediaControl::COMMENTARY, 3, 6, true, "B1"},
+                                 {"de", "Deutsch", IMediaControl::UNKNOWN, 2, 2, true, "M1"}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(audio[i].language, expected[i].language);
+        EXPECT_EQ(audio[i].languageDescription, expected[i].description);
+        EXPECT_EQ(audio[i].trackType, expected[i].type) << i;
+        EXPECT_EQ(audio[i].codec, expected[i].codec) << i;
+        EXPECT_EQ(audio[i].channels, expected[i].channels) << i;
+        EXPECT_EQ(audio[i].isNative, expected[i].native) << i;
+        EXPECT_EQ(audio[i].trackTag, expected[i].tag);
+    }
+    const std::vector<std::string> lines = sink.texts();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Bad language found in ManifestTrack: xx"), lines.end());
+    EXPECT_EQ(engine->selectAudioTrack(2), DZErr_OK) << "three audio tracks, whatever the list offers";
+    EXPECT_EQ(engine->selectAudioTrack(3), DZErr_Bad);
+
+    uint32_t x = 0, y = 0;
+    engine->getDisplayAspectRatio(x, y);
+    EXPECT_EQ(x, 1u);
+    EXPECT_EQ(y, 1u);
+    EXPECT_EQ(engine->bringVideoToFront(), DZErr_NotAllowed) << "the box keeps its planes";
+}
+
+// A title prefetched is authorized ahead of its playback, nothing of the playback changing.
+TEST_F(MediaControlSessionTest, PrefetchAuthorizesAheadOfPlayback) {
+    engine->prefetchMovie(77, 5400, nullptr);
+    EXPECT_EQ(authorization->asked, std::vector<uint32_t>{77});
+    EXPECT_EQ(authorization->prefetches, std::vector<bool>{true});
+    EXPECT_EQ(engine->getState(), IMediaControl::CLOSED);
+    EXPECT_EQ(listener.count(), 0u);
+}
+
 // A device whose content profiles break a rule keeps the engine from playing.
 TEST_F(MediaControlSessionTest, ABrokenCapabilityRefusesToOpen) {
     vaztest::ScopedTestHost host;

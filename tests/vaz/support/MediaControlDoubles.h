@@ -13,6 +13,7 @@
 #include "tests/vaz/support/ManifestBuilder.h"
 
 #include <condition_variable>
+#include <functional>
 #include <stdexcept>
 
 #include <cstdint>
@@ -113,7 +114,10 @@ public:
             if (handler) handler->stopTransaction(0, 0, "", "");
             return duzuraz::DZErr_ZADOResponseFailed;
         }
-        if (result == duzuraz::DZErr_OK) manifest = buildManifest(spec);
+        if (result == duzuraz::DZErr_OK) {
+            manifest = buildManifest(spec);
+            if (adjust) adjust(*manifest);
+        }
         return result;
     }
     DZErrors reauthorize(const std::shared_ptr<duzuraz::zado::IZadoHandler>&, int32_t&) override {
@@ -154,6 +158,8 @@ public:
     std::condition_variable changed;
     DZErrors result = duzuraz::DZErr_OK;
     ManifestSpec spec = standardManifest();
+    // Changes the built manifest further, when set.
+    std::function<void(duzuraz::ase::Manifest&)> adjust;
     std::vector<uint32_t> cdnWeights;
     size_t timedTextTracks = 0;
     uint32_t zadoError = 0;
