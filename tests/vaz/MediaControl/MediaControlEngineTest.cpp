@@ -390,6 +390,20 @@ TEST_F(MediaControlSessionTest, SubtitleSelectionPostsChangesOnly) {
     EXPECT_EQ(engine->getCurrentSubtitleTrack(), -1);
     EXPECT_EQ(engine->getSubtitleTrackList(false).size(), 2u);
     EXPECT_EQ(sinceMark(), (std::vector<std::string>{"subtitleTrackChanged 1", "subtitleTrackChanged -1"}));
+
+    // Drawn by the listeners, a subtitle reaches them at once; drawn by the device, it waits in
+    // the device's queue, and what does not fit is dropped with a line.
+    const xml::DfxpParser::Subtitle subtitle{5, 1000, 2000, "hello"};
+    EXPECT_EQ(engine->selectSubtitleTrack(0, false, "sub-0"), DZErr_OK);
+    engine->showSubtitle(subtitle);
+    engine->removeSubtitle(subtitle);
+    EXPECT_EQ(engine->selectSubtitleTrack(0, true, "sub-0"), DZErr_OK) << "the device takes over";
+    vaztest::RecordingSink sink;
+    for (int i = 0; i < 16; ++i) engine->showSubtitle(subtitle);
+    const std::vector<std::string> lines = sink.texts();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Subtitle Device Queue overflow"), 1);
+    EXPECT_EQ(sinceMark(), (std::vector<std::string>{"subtitleTrackChanged 0", "showSubtitle 5 0 hello",
+                                                     "removeSubtitle 5", "subtitleTrackChanged 0"}));
 }
 
 // The audio tracks as offered: language fields, type, codec and channels from the manifest, a
