@@ -252,6 +252,24 @@ TEST_F(MediaControlSessionTest, CloseDuringTheOpenAbortsTheAuthorization) {
     openTitle();
 }
 
+// The playback record hears of the stop of a closed open, unless the open was given up first.
+TEST_F(MediaControlSessionTest, ClosedOpenEndsItsPlaybackRecordUnlessGivenUp) {
+    authorization->hold = true;
+    for (const bool givenUp : {false, true}) {
+        vaztest::RecordingSink sink;
+        auto reporter = std::make_shared<DURAdiroz::Log::PlaybackReporter>(42, false);
+        authorization->holding = authorization->aborted = false;
+        ASSERT_EQ(engine->open(42, 7, 1, reporter, nullptr), DZErr_OK);
+        ASSERT_TRUE(authorization->waitUntilHolding());
+        if (givenUp) engine->abortOpen();
+        engine->close();
+        int endplays = 0;
+        for (const auto& message : sink.messages()) endplays += message.type == DURAdiroz::Log::Message::EndPlay;
+        EXPECT_EQ(endplays, givenUp ? 0 : 1) << (givenUp ? "given up" : "closed");
+        EXPECT_FALSE(engine->isOpenAborted()) << "the close ends what the abort was about";
+    }
+}
+
 // A listener that closes the open as it starts: the preparation never runs, and the open's one
 // outcome is the abort. A failure thrown inside the preparation is the open's outcome too.
 TEST_F(MediaControlSessionTest, OpenEndedOnTheEventThreadOrByAThrow) {
@@ -395,15 +413,16 @@ TEST_F(MediaControlSessionTest, SubtitleSelectionPostsChangesOnly) {
     // the device's queue, and what does not fit is dropped with a line.
     const xml::DfxpParser::Subtitle subtitle{5, 1000, 2000, "hello"};
     EXPECT_EQ(engine->selectSubtitleTrack(0, false, "sub-0"), DZErr_OK);
+    EXPECT_EQ(sinceMark(), std::vector<std::string>{"subtitleTrackChanged 0"});
     engine->showSubtitle(subtitle);
     engine->removeSubtitle(subtitle);
+    EXPECT_EQ(sinceMark(), (std::vector<std::string>{"showSubtitle 5 0 hello", "removeSubtitle 5"}));
     EXPECT_EQ(engine->selectSubtitleTrack(0, true, "sub-0"), DZErr_OK) << "the device takes over";
     vaztest::RecordingSink sink;
     for (int i = 0; i < 16; ++i) engine->showSubtitle(subtitle);
     const std::vector<std::string> lines = sink.texts();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Subtitle Device Queue overflow"), 1);
-    EXPECT_EQ(sinceMark(), (std::vector<std::string>{"subtitleTrackChanged 0", "showSubtitle 5 0 hello",
-                                                     "removeSubtitle 5", "subtitleTrackChanged 0"}));
+    EXPECT_EQ(sinceMark(), std::vector<std::string>{"subtitleTrackChanged 0"});
 }
 
 // The audio tracks as offered: language fields, type, codec and channels from the manifest, a
