@@ -270,6 +270,23 @@ TEST_F(MediaControlSessionTest, ClosedOpenEndsItsPlaybackRecordUnlessGivenUp) {
     }
 }
 
+// Closes racing the preparation on the event thread: every open ends closed with exactly one
+// outcome, completed or aborted, and the next open starts clean.
+TEST_F(MediaControlSessionTest, EveryOpenHasOneOutcomeWhateverTheCloseMeets) {
+    constexpr int kOpens = 60;
+    for (int i = 0; i < kOpens; ++i) {
+        ASSERT_EQ(engine->open(42, 7, 1, nullptr, nullptr), DZErr_OK) << i;
+        engine->close();
+        ASSERT_EQ(engine->getState(), IMediaControl::CLOSED);
+    }
+    drain();
+    const std::vector<std::string> calls = listener.calls();
+    auto count = [&](const std::string& line) { return std::count(calls.begin(), calls.end(), line); };
+    EXPECT_EQ(count("openComplete null") + count("error 0xf000003a"), kOpens);
+    EXPECT_EQ(count("stateChanged 4"), kOpens);
+    EXPECT_EQ(count("stateChanged 0"), kOpens);
+}
+
 // A listener that closes the open as it starts: the preparation never runs, and the open's one
 // outcome is the abort. A failure thrown inside the preparation is the open's outcome too.
 TEST_F(MediaControlSessionTest, OpenEndedOnTheEventThreadOrByAThrow) {

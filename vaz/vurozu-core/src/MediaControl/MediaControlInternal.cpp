@@ -283,6 +283,9 @@ DZErrors MediaControlInternal::open(uint32_t movieId, uint32_t trackerId, Playba
         state_ = OPENING;
         openOutcomePending_ = true;
         ++openSerial_;
+        // From here a close waits for the preparation, even one not queued yet.
+        std::lock_guard guard(prepareMutex_);
+        preparing_ = true;
         (void)postListenerEvent(std::make_shared<StateChangedEvent>(OPENING));
     }
     notifyApplicationState(ISystem::PlaybackOpening);
@@ -310,10 +313,6 @@ DZErrors MediaControlInternal::open(uint32_t movieId, uint32_t trackerId, Playba
         divisorText.empty() ? kDefaultVerboseDivisor : static_cast<uint32_t>(std::strtoul(divisorText.c_str(), nullptr, 10));
     if (countVerboseOpen(verboseInfoCounter_, divisor) && playbackReporter_) playbackReporter_->disableDlreqLogging();
 
-    {
-        std::lock_guard guard(prepareMutex_);
-        preparing_ = true;
-    }
     const uint64_t serial = openSerial_;
     (void)postListenerEvent(std::make_shared<EngineTask>([this, serial] { runPrepareStreams(serial); }));
     return DZErr_OK;
