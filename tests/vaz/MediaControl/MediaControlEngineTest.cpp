@@ -209,6 +209,7 @@ TEST_F(MediaControlSessionTest, StatesAnswerTheirRequests) {
     EXPECT_EQ(engine->selectAudioTrack(0), DZErr_NotAllowed);
     EXPECT_EQ(static_cast<uint32_t>(DZErr_NotAllowed), 0xF0000026u);
     drain();
+    EXPECT_EQ(listener.calls(), std::vector<std::string>{"warning 0x00000001"}) << "nothing posted while closed";
 
     openTitle();
     drain();
