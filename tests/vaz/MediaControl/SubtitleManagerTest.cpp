@@ -16,6 +16,15 @@ namespace {
 
 using vaztest::RecordingPersistor;
 
+// The manager never calls its listener back yet.
+struct QuietListener : SubtitleManager::SubtitleListener {
+    void showSubtitle(const xml::DfxpParser::Subtitle&) override {}
+    void removeSubtitle(const xml::DfxpParser::Subtitle&) override {}
+    void subtitlesDidStartLoad() override {}
+    void subtitlesDidFinishLoad(void*) override {}
+    void subtitlesDidFailWithError(int, DZErrors) override {}
+};
+
 class SubtitleManagerTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -25,7 +34,7 @@ protected:
     void TearDown() override { zado::ZadoRegistry::setPlaydataPersistor(nullptr); }
 
     std::shared_ptr<RecordingPersistor> persistor_ = std::make_shared<RecordingPersistor>();
-    SubtitleManager::SubtitleListener listener_;
+    QuietListener listener_;
     SubtitleManager manager_{&listener_};
 };
 

@@ -4,6 +4,17 @@
 #include "vaz/vurozu-core/src/MediaControl/IMovieHeaderDownload.h"
 #include "vaz/vurozu-core/src/MediaControl/MediaControlInternal.h"
 #include "vaz/vurozu-core/src/Streaming/IStreamingReporter.h"
+#include "vaz/vurozu-core/src/ZADO/CdnEntity.h"
+#include "vaz/vurozu-core/src/ZADO/IAuthorizationManager.h"
+#include "vaz/vurozu-core/src/ZADO/IZadoHandler.h"
+#include "vaz/vurozu-core/src/ZADO/IZadoInternal.h"
+#include "vaz/vurozu-core/src/ZADO/MediaEntities.h"
+
+#include "tests/vaz/support/ManifestBuilder.h"
+
+#include <condition_variable>
+#include <functional>
+#include <stdexcept>
 
 #include <cstdint>
 #include <mutex>
@@ -75,6 +86,96 @@ struct RecordingEngine : duzuraz::mediacontrol::MediaControlInternal {
 struct TestMediaControl : duzuraz::mediacontrol::MediaControlInternal {
     duzuraz::mediacontrol::IMediaControl* getInternalMediaControl() override { return &engine; }
     RecordingEngine engine;
+};
+
+// The service's answer to a playback authorization, as the engine sees it through the
+// authorization manager: a result, the title's manifest, CDNs and timed-text tracks. With `hold`
+// set it starts a transaction and keeps it open until that is aborted.
+class TestAuthorizationManager : public duzuraz::zado::IAuthorizationManager,
+                                 private duzuraz::zado::IZado {
+public:
+    using DZErrors = duzuraz::DZErrors;
+    template <typename T>
+    using SharedList = duzuraz::zado::SharedList<T>;
+
+    DZErrors authorize(std::shared_ptr<duzuraz::ase::Manifest>& manifest, uint32_t movieId, uint32_t,
+                       const Profiles&, const Profiles&, const Profiles&,
+                       const std::shared_ptr<duzuraz::zado::IZadoHandler>& handler, bool prefetch) override {
+        if (!throwing.empty()) throw std::runtime_error(throwing);
+        if (hold && handler) handler->startTransaction(this);
+        std::unique_lock lock(mutex);
+        asked.push_back(movieId);
+        prefetches.push_back(prefetch);
+        if (hold) {
+            holding = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return aborted; });
+            lock.unlock();
+            if (handler) handler->stopTransaction(0, 0, "", "");
+            return duzuraz::DZErr_ZADOResponseFailed;
+        }
+        if (result == duzuraz::DZErr_OK) {
+            manifest = buildManifest(spec);
+            if (adjust) adjust(*manifest);
+        }
+        return result;
+    }
+    DZErrors reauthorize(const std::shared_ptr<duzuraz::zado::IZadoHandler>&, int32_t&) override {
+        return duzuraz::DZErr_OK;
+    }
+    void clear() override {}
+    uint32_t zadoerr(uint32_t) override { return zadoError; }
+    uint32_t getMovieId() override { return 0; }
+    uint32_t getTrackId(uint32_t) override { return 0; }
+    SharedList<duzuraz::zado::CdnEntity> getCdns(uint32_t) override {
+        auto list = std::make_shared<std::vector<duzuraz::zado::CdnEntity>>();
+        for (size_t i = 0; i < cdnWeights.size(); ++i)
+            list->emplace_back(static_cast<uint32_t>(10 + i), "cdn" + std::to_string(i), static_cast<uint32_t>(i),
+                               cdnWeights[i]);
+        return list;
+    }
+    SharedList<duzuraz::zado::VideoTrackEntity> getVideoTracks(uint32_t) override { return {}; }
+    SharedList<duzuraz::zado::AudioGroupEntity> getAudioGroups(uint32_t) override { return {}; }
+    SharedList<duzuraz::zado::TimedTextTrackEntity> getTimedTextTracks(uint32_t) override {
+        return std::make_shared<std::vector<duzuraz::zado::TimedTextTrackEntity>>(timedTextTracks);
+    }
+    SharedList<duzuraz::zado::DefaultTrackCombinationEntity> getDefaultTrackCombinations(uint32_t) override {
+        return {};
+    }
+    SharedList<duzuraz::zado::TrickPlayEntity> getBifs(uint32_t) override { return {}; }
+
+    // Waits until a held authorization is under way.
+    bool waitUntilHolding() {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return holding; });
+    }
+    bool wasAborted() {
+        std::lock_guard lock(mutex);
+        return aborted;
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    DZErrors result = duzuraz::DZErr_OK;
+    ManifestSpec spec = standardManifest();
+    // Changes the built manifest further, when set.
+    std::function<void(duzuraz::ase::Manifest&)> adjust;
+    std::vector<uint32_t> cdnWeights;
+    size_t timedTextTracks = 0;
+    uint32_t zadoError = 0;
+    bool hold = false;
+    std::string throwing;  // thrown from the authorization when set
+    bool holding = false;
+    bool aborted = false;
+    std::vector<uint32_t> asked;
+    std::vector<bool> prefetches;
+
+private:
+    void abortTransaction() override {
+        std::lock_guard lock(mutex);
+        aborted = true;
+        changed.notify_all();
+    }
 };
 
 }  // namespace vaztest

@@ -141,18 +141,33 @@ struct TestPlaybackHost : duzuraz::DuzurazPlaybackHost {
         std::lock_guard guard(mutex);
         speeds.push_back(speed);
     }
-    void mediaDidAuthorize() override {
+    void mediaDidAuthorize() override { tell("mediaDidAuthorize"); }
+    void mediaWillCdnSelect() override { tell("mediaWillCdnSelect"); }
+    void mediaWillAuthorize() override { tell("mediaWillAuthorize"); }
+    void mediaWillBuildPlaylists() override { tell("mediaWillBuildPlaylists"); }
+    void mediaDidBuildPlaylists() override { tell("mediaDidBuildPlaylists"); }
+    int64_t fetchBookmark(const std::string& url) override {
         std::lock_guard guard(mutex);
-        told.push_back("mediaDidAuthorize");
+        bookmarkUrls.push_back(url);
+        return bookmark;
     }
-    void mediaWillCdnSelect() override {
+    void networkSelection(const pf::Value& network) override {
         std::lock_guard guard(mutex);
-        told.push_back("mediaWillCdnSelect");
+        networks.push_back(network);
+    }
+    double observedBitrate() override { return bitrate; }
+    void tell(const std::string& what) {
+        std::lock_guard guard(mutex);
+        told.push_back(what);
     }
     std::mutex mutex;
     std::vector<float> speeds;
-    // The authorization notices, in order.
+    // The authorization and open notices, in order.
     std::vector<std::string> told;
+    std::vector<std::string> bookmarkUrls;
+    std::vector<pf::Value> networks;
+    int64_t bookmark = -1;
+    double bitrate = 0.0;
 };
 
 // Installs a host for one test and removes it afterwards.

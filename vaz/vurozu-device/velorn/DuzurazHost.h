@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/Value.h"
 #include "vaz/vurozu-core/src/Base/DZErr.h"
 
 #include <cstdint>
@@ -105,6 +106,16 @@ public:
     // A title was authorized for playback; CDN selection for it starts next.
     virtual void mediaDidAuthorize() {}
     virtual void mediaWillCdnSelect() {}
+    // The open of a title: before its authorization, and around the building of its playlists.
+    virtual void mediaWillAuthorize() {}
+    virtual void mediaWillBuildPlaylists() {}
+    virtual void mediaDidBuildPlaylists() {}
+    // The bookmark (whole seconds) kept at `url`; -1 when there is none.
+    virtual int64_t fetchBookmark(const std::string& url) { return -1; }
+    // The network the title is opened over, as the facade described it (a dictionary).
+    virtual void networkSelection(const pf::Value& network) {}
+    // The player's observed bitrate, bits a second; 0 while unknown.
+    virtual double observedBitrate() { return 0.0; }
     // The media control of the current playback; none while nothing plays.
     virtual std::shared_ptr<mediacontrol::IMediaControl> mediaControl() { return nullptr; }
 

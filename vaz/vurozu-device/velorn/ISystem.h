@@ -29,7 +29,20 @@ public:
         virtual void commandReceived(const std::string& command) = 0;
     };
 
-    enum ApplicationState { Foreground = 0, Background = 1, Suspended = 2 };
+    // What the application is doing, passed on to the platform. The first three say where it
+    // stands on screen; the playback engine passes the state of its playback.
+    enum ApplicationState : int32_t {
+        Foreground = 0,
+        Background = 1,
+        Suspended = 2,
+        PlaybackIdle = 0,      // nothing open, or a close has finished
+        PlaybackOpening = 1,
+        PlaybackClosing = 2,
+        PlaybackStarting = 3,  // starting, or held for buffering
+        PlaybackPlaying = 4,   // at normal speed
+        PlaybackPaused = 5,
+        PlaybackStopped = 6,
+    };
 
     struct Capability {
         bool hasPointer = false;
@@ -41,7 +54,8 @@ public:
         bool supportUiSoundEffect = true;
         bool supportRemoteControlRumbleEffect = false;
         uint32_t subtitleNotificationLatency = 500;
-        uint32_t tcpReceiveBufferSize = 131072;
+        uint32_t tcpReceiveBufferSize = 131072;  // the socket receive buffer size of a download
+        bool supportVideoZOrder = false;          // whether the video plane may be put in front
         std::vector<int32_t> videoProfiles;
         std::vector<int32_t> audioProfiles;
         std::vector<int32_t> subtitleProfiles;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "vaz/vurozu-core/src/Base/DZErr.h"
+#include "vaz/vurozu-core/src/XML/DfxpParser.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +25,11 @@ public:
     class SubtitleListener {
     public:
         virtual ~SubtitleListener() = default;
+        virtual void showSubtitle(const xml::DfxpParser::Subtitle& subtitle) = 0;
+        virtual void removeSubtitle(const xml::DfxpParser::Subtitle& subtitle) = 0;
+        virtual void subtitlesDidStartLoad() = 0;
+        virtual void subtitlesDidFinishLoad(void* subtitles) = 0;
+        virtual void subtitlesDidFailWithError(int trackIndex, DZErrors error) = 0;
     };
 
     explicit SubtitleManager(SubtitleListener* listener) : listener_(listener) {}

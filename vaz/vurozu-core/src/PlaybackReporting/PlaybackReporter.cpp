@@ -677,4 +677,9 @@ void PlaybackReporter::logReport(bool force) {
     mLastReportTime = now;
 }
 
+bool PlaybackReporter::hasLoggedPlayStart() {
+    std::lock_guard guard(mMutex);
+    return mStartplaySent;
+}
+
 }  // namespace duzuraz::DURAdiroz::Log

@@ -111,6 +111,9 @@ public:
     void userStop(StopReason reason) override;
 
     virtual void dravikInstrumentation(int64_t cdns, int64_t bldp, int64_t play);
+    // Whether play has started ("startplay" sent): buffering before it is the start's, not a
+    // rebuffer.
+    bool hasLoggedPlayStart();
 
     // The bandwidth samples kept between flushes, whatever the report window says.
     static constexpr size_t kMaxBandwidthEntries = 10000;
