@@ -33,7 +33,7 @@
 #include "shell/services/KRXCloudClientsInterface.h"
 #include "shell/services/KRXFavoritesManagerInterface.h"
 #include "shell/services/KRXPodcastManagerInterface.h"
-#include "shell/services/KRXHalvernDataClientInterface.h"
+#include "photos/KRXHalvernDataClientInterface.h"
 #include "shell/services/KRXKeyValueStoreUtilitiesInterface.h"
 #include "shell/services/KRXPushNotificationServerInterface.h"
 #include "shell/services/KRXScreenSaverManagerInterface.h"
