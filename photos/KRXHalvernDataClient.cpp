@@ -119,7 +119,9 @@ public:
             client = _client;
         }
         if (pf::Ref<KRXDataServer> server = KRXDataServer::defaultServer()) server->registerDataClient(client);
-        client->connect();
+        // Setting the services up opens the personal stream's database: off the main thread, so
+        // that the menu never waits.
+        pf::DispatchQueue::global()->async([client] { client->connect(); });
     }
 
 private:
