@@ -848,22 +848,150 @@ void KRXHalvernDataClient::resolveMediaURLForItemCompletionHandler(const pf::Ref
         });
 }
 
-// The access objects' reports.
+// The access objects' reports: one data-update notification each, posted on the main thread.
 
-void KRXHalvernDataClient::assetsDidChangeForMyZFAccessObject(KRXHalvernMyZFAccessObject*) {}
-void KRXHalvernDataClient::sharedZFAccessObjectAlbumsDidAddByAlsoAddingViewableAlbums(AccessObject*, bool) {}
+namespace {
+
+pf::Value idArray(const std::vector<std::string>& ids) {
+    pf::Value array = pf::Value::array();
+    for (const std::string& id : ids) array.append(id);
+    return array;
+}
+
+pf::Value properties(std::initializer_list<const char*> names) {
+    pf::Value array = pf::Value::array();
+    for (const char* name : names) array.append(name);
+    return array;
+}
+
+}  // namespace
+
+void KRXHalvernDataClient::postDataInfo(KRXHalvernAccessObject* accessObject, pf::Value changed, pf::Value added,
+                                        pf::Value deleted) {
+    pf::Value dataInfo = pf::Value::dictionary();
+    if (!changed.isNull()) dataInfo.setObjectForKey(std::move(changed), kKRXDataPropertyDataClientDataUpdateDataChanged);
+    if (!added.isNull()) dataInfo.setObjectForKey(std::move(added), kKRXDataPropertyDataClientDataUpdateDataAdded);
+    if (!deleted.isNull()) dataInfo.setObjectForKey(std::move(deleted), kKRXDataPropertyDataClientDataUpdateDataDeleted);
+    pf::Ref<KRXHalvernDataClient> self(this);
+    pf::Ref<KRXHalvernAOSynchronizer> synchronizer = accessObject ? accessObject->synchronizer() : nullptr;
+    auto post = [self, dataInfo] { self->postDataUpdate(dataInfo); };
+    if (synchronizer)
+        synchronizer->queuePostOperation(post);
+    else
+        KRXPerformBlockOnMainThread(post);
+}
+
+bool KRXHalvernDataClient::isConnected() const { return status() == kKRXDataClientStatusConnected; }
+
+void KRXHalvernDataClient::assetsDidChangeForMyZFAccessObject(KRXHalvernMyZFAccessObject* accessObject) {
+    if (!isConnected() || !accessObject) return;
+    postDataInfo(accessObject,
+                 pf::Value::dictionary({{kKRXDataPropertyID, KRXHalvernMyFotorill::idForZeltoAccount(accessObject->zeltoAccount().get())},
+                                        {kKRXDataPropertyDataClientDataUpdateChangedProperties,
+                                         properties({kKRXDataPropertyCollectionMediaItems})}}));
+}
+
+// The recent updates' items changed along with an album.
+pf::Value KRXHalvernDataClient::recentUpdatesChange(AccessObject* accessObject) {
+    return pf::Value::dictionary(
+        {{kKRXDataPropertyID, KRXHalvernRecentUpdatesStream::idForZeltoAccount(accessObject->zeltoAccount().get())},
+         {kKRXDataPropertyDataClientDataUpdateChangedProperties, properties({kKRXDataPropertyCollectionMediaItems})}});
+}
+
+// An album's record: its id, or its photos' parent, with the recent updates derived from it.
+pf::Value KRXHalvernDataClient::albumRecord(AccessObject* accessObject, const char* idKey, const std::string& albumID) {
+    return pf::Value::dictionary(
+        {{idKey, albumID},
+         {kKRXDataPropertyDerivedIDs,
+          pf::Value::array({KRXHalvernRecentUpdatesStream::idForZeltoAccount(accessObject->zeltoAccount().get())})}});
+}
+
+void KRXHalvernDataClient::sharedZFAccessObjectAlbumsDidAddByAlsoAddingViewableAlbums(AccessObject* accessObject,
+                                                                                     bool viewable) {
+    if (!isConnected() || !accessObject) return;
+    postDataInfo(accessObject, viewable ? recentUpdatesChange(accessObject) : pf::Value(), pf::Value::dictionary());
+}
+
 void KRXHalvernDataClient::sharedZFAccessObjectAlbumsDidRemoveForAlbumIDsByAlsoRemovingViewableAlbums(
-    AccessObject*, const std::vector<std::string>&, bool) {}
-void KRXHalvernDataClient::sharedZFAccessObjectAlbumMetadataDidChangeForAlbumID(AccessObject*, const std::string&) {}
+    AccessObject* accessObject, const std::vector<std::string>& albumIDs, bool viewable) {
+    if (!isConnected() || !accessObject) return;
+    postDataInfo(accessObject, viewable ? recentUpdatesChange(accessObject) : pf::Value(), pf::Value(),
+                 pf::Value::dictionary({{kKRXDataPropertyIDs, idArray(albumIDs)}}));
+}
+
+void KRXHalvernDataClient::sharedZFAccessObjectAlbumMetadataDidChangeForAlbumID(AccessObject* accessObject,
+                                                                               const std::string& albumID) {
+    if (!isConnected() || !accessObject) return;
+    postDataInfo(accessObject, pf::Value::dictionary({{kKRXDataPropertyID, albumID}}));
+}
+
 void KRXHalvernDataClient::sharedZFAccessObjectSubsribersDidChangeForAlbumIDSubscriptionStatusDidChange(
-    AccessObject*, const std::string&, bool) {}
-void KRXHalvernDataClient::sharedZFAccessObjectIsAlbumUnviewedDidChangeForAlbumID(AccessObject*, const std::string&) {}
-void KRXHalvernDataClient::sharedZFAccessObjectAssetsDidAddForAlbumID(AccessObject*, const std::string&) {}
-void KRXHalvernDataClient::sharedZFAccessObjectAssetsDidRemoveForAssetIDsAlbumID(AccessObject*,
-                                                                                const std::vector<std::string>&,
-                                                                                const std::string&) {}
+    AccessObject* accessObject, const std::string& albumID, bool subscriptionStatusDidChange) {
+    if (subscriptionStatusDidChange) {
+        sharedZFAccessObjectAlbumsDidAddByAlsoAddingViewableAlbums(accessObject, true);
+        return;
+    }
+    if (!isConnected() || !accessObject) return;
+    postDataInfo(accessObject, pf::Value::dictionary({{kKRXDataPropertyID, albumID},
+                                                      {kKRXDataPropertyDataClientDataUpdateChangedProperties,
+                                                       properties({kKRXDataPropertyFotorillSubscribers})}}));
+}
+
+void KRXHalvernDataClient::sharedZFAccessObjectIsAlbumUnviewedDidChangeForAlbumID(AccessObject* accessObject,
+                                                                                 const std::string& albumID) {
+    if (!isConnected() || !accessObject) return;
+    pf::Value changed = albumRecord(accessObject, kKRXDataPropertyID, albumID);
+    changed.setObjectForKey(properties({kKRXDataPropertyHasNewContent}), kKRXDataPropertyDataClientDataUpdateChangedProperties);
+    postDataInfo(accessObject, changed);
+}
+
+pf::Value KRXHalvernDataClient::albumItemsChange(AccessObject* accessObject, const std::string& albumID) {
+    pf::Value changed = albumRecord(accessObject, kKRXDataPropertyID, albumID);
+    changed.setObjectForKey(properties({kKRXDataPropertyCollectionMediaItems}),
+                            kKRXDataPropertyDataClientDataUpdateChangedProperties);
+    return changed;
+}
+
+void KRXHalvernDataClient::sharedZFAccessObjectAssetsDidAddForAlbumID(AccessObject* accessObject,
+                                                                     const std::string& albumID) {
+    if (!isConnected() || !accessObject) return;
+    postDataInfo(accessObject, albumItemsChange(accessObject, albumID),
+                 albumRecord(accessObject, kKRXDataPropertyParentContainerID, albumID));
+}
+
+void KRXHalvernDataClient::sharedZFAccessObjectAssetsDidRemoveForAssetIDsAlbumID(AccessObject* accessObject,
+                                                                                const std::vector<std::string>& assetIDs,
+                                                                                const std::string& albumID) {
+    if (!isConnected() || !accessObject) return;
+    pf::Value deleted = albumRecord(accessObject, kKRXDataPropertyParentContainerID, albumID);
+    deleted.setObjectForKey(idArray(assetIDs), kKRXDataPropertyIDs);
+    postDataInfo(accessObject, albumItemsChange(accessObject, albumID), pf::Value(), deleted);
+}
+
+void KRXHalvernDataClient::postItemChange(AccessObject* accessObject, const std::string& assetID,
+                                          const std::string& albumID, pf::Value changedProperties) {
+    if (!isConnected() || !accessObject) return;
+    pf::Ref<KRXDataItem> item = _sharedFotorillItemForAssetIDInAlbumWithAlbumID(assetID, albumID, accessObject);
+    if (!item) return;
+    pf::Value changed = albumRecord(accessObject, kKRXDataPropertyParentContainerID, albumID);
+    changed.setObjectForKey(assetID, kKRXDataPropertyID);
+    changed.setObjectForKey(std::move(changedProperties), kKRXDataPropertyDataClientDataUpdateChangedProperties);
+    changed.setObjectForKey(item, kKRXDataPropertyDataItem);
+    postDataInfo(accessObject, changed);
+}
+
 void KRXHalvernDataClient::sharedZFAccessObjectCommentsDidChangeForAssetIDAlbumIDLikeStatusDidChange(
-    AccessObject*, const std::string&, const std::string&, bool) {}
-void KRXHalvernDataClient::sharedZFAccessObjectIsAssetUnviewedDidChangeForAssetIDAlbumID(AccessObject*,
-                                                                                        const std::string&,
-                                                                                        const std::string&) {}
+    AccessObject* accessObject, const std::string& assetID, const std::string& albumID, bool likeStatusDidChange) {
+    postItemChange(accessObject, assetID, albumID,
+                   likeStatusDidChange ? properties({kKRXDataPropertyComments, kKRXDataPropertyTotalCommentCount,
+                                                     kKRXDataPropertyLikesCount, kKRXDataPropertyLiked,
+                                                     kKRXDataPropertyUsersWhoLikeThisItem})
+                                       : properties({kKRXDataPropertyComments, kKRXDataPropertyTotalCommentCount,
+                                                     kKRXDataPropertyDescription}));
+}
+
+void KRXHalvernDataClient::sharedZFAccessObjectIsAssetUnviewedDidChangeForAssetIDAlbumID(AccessObject* accessObject,
+                                                                                        const std::string& assetID,
+                                                                                        const std::string& albumID) {
+    postItemChange(accessObject, assetID, albumID, properties({kKRXDataPropertyHasNewContent}));
+}

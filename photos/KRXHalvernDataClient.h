@@ -148,6 +148,19 @@ private:
     void _updateHasNewContentForCollectionID(const std::string& collectionID, const Context& context);
     void _updateZFCollectionTypeForCollectionID(const std::string& collectionID, const Context& context);
 
+    // The notifications.
+    bool isConnected() const;
+    // Merges the records (null for none) into one data info, posted through the access object's
+    // synchronizer with the client as sender.
+    void postDataInfo(KRXHalvernAccessObject* accessObject, pf::Value changed, pf::Value added = {},
+                      pf::Value deleted = {});
+    pf::Value recentUpdatesChange(AccessObject* accessObject);
+    pf::Value albumRecord(AccessObject* accessObject, const char* idKey, const std::string& albumID);
+    pf::Value albumItemsChange(AccessObject* accessObject, const std::string& albumID);
+    // Rebuilds the item; nothing is posted when its photo or album is gone.
+    void postItemChange(AccessObject* accessObject, const std::string& assetID, const std::string& albumID,
+                        pf::Value changedProperties);
+
     std::string personalStreamID() const;
     std::string recentUpdatesID() const;
 
