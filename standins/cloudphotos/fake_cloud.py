@@ -108,8 +108,11 @@ def apply_album_action(data, action, request):
             })
     else:
         return
-    with open(os.path.join(FOLDER, "fixture.json"), "w") as f:
+    # Written aside and moved in place: a request read at the same time sees the old or the new.
+    path = os.path.join(FOLDER, "fixture.json")
+    with open(path + ".new", "w") as f:
         json.dump(data, f)
+    os.replace(path + ".new", path)
 
 
 def script():
