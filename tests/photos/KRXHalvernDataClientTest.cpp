@@ -427,7 +427,10 @@ TEST(KRXHalvernDataQueryContextTest, TheCompletionRunsOnceOnItsQueueAndSubcontex
     sub->performCompletion();
     ASSERT_TRUE(vtest::spinUntil([&] { return runs.load() == 1; }));
     EXPECT_TRUE(onQueue.load());
+#ifndef NDEBUG
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(context->performCompletion(), "");
+#endif
 }
 
 // Playback URLs.
