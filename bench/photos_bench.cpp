@@ -15,6 +15,16 @@
 #include "tests/support/TestImages.h"
 #include "photos/KRXHalvernMyZFAccessObject.h"
 #include "photos/KRXHalvernAsset.h"
+#include "photos/KRXHalvernAOSynchronizer.h"
+#include "photos/KRXHalvernDataClient.h"
+#include "platform/cloudphotos/CloudAlbumObjects.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataQuery.h"
+#include "settings/store/KRXSettingsFacade.h"
+#include "tests/photos/HalvernTestSupport.h"
+#include "tests/support/cloudphotos/FakeCloud.h"
 #include "platform/accounts/SystemAccount.h"
 #include "platform/accounts/SystemAccountStore.h"
 #include "platform/cloudphotos/CloudStreamAsset.h"
@@ -23,6 +33,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -150,5 +161,87 @@ void SlideshowStartOverLoopback(benchmark::State& state) {
     std::filesystem::remove_all(root);
 }
 BENCHMARK(SlideshowStartOverLoopback)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A collections query with media items over 1,000 shared photos in 20 albums (every album, the
+// recent updates, an item with its comments and likes per photo) against reading the same albums,
+// photos and comments from the access object directly. The root screen asks this query once, so
+// the bar is the spinner's 1.5 s.
+void CollectionsWithMediaItems(benchmark::State& state) {
+    constexpr int kAlbums = 20, kPhotosPerAlbum = 50;
+    char pattern[] = "/tmp/vimmera-photos-bench-XXXXXX";
+    std::string root = mkdtemp(pattern);
+    pf::setBoxRoot(root);
+    {
+        vtest::FakeCloud cloud;
+        pf::Value albums = pf::Value::array(), collections = pf::Value::array(), comments = pf::Value::array();
+        for (int a = 0; a < kAlbums; ++a) {
+            std::string album = "album" + std::to_string(a);
+            albums.append(pf::Value::dictionary({{"guid", album}, {"name", album}, {"relationshipState", a % 2 ? 2 : 0}}));
+            for (int p = 0; p < kPhotosPerAlbum; ++p) {
+                std::string guid = album + "-" + std::to_string(p);
+                char date[32];
+                snprintf(date, sizeof date, "2014-01-%02dT%02d:%02d:00Z", 1 + p % 28, a % 24, p % 60);
+                collections.append(pf::Value::dictionary(
+                    {{"guid", guid}, {"albumGUID", album}, {"dateCreated", date}, {"batchDateCreated", date},
+                     {"assets", pf::Value::array({vtest::fixtureAsset("ab" + std::to_string(1000 + a * 100 + p), 640, 480, 1000, date)})}}));
+                comments.append(pf::Value::dictionary({{"guid", "c" + guid}, {"assetCollectionGUID", guid}, {"timestamp", date},
+                                                       {"authorPersonID", "777"}, {"isLike", true}}));
+            }
+        }
+        cloud.setFixture(pf::Value::dictionary({{"sharedstreams", pf::Value::dictionary({{"changes", pf::Value::dictionary(
+            {{"albums", albums}, {"assetCollections", collections}, {"comments", comments}})}})}}));
+        vtest::CloudAccountManager accounts;
+        vtest::signInCloudAccount(accounts, "123", cloud.url(""))->markAccountOptionsAsSet();
+        KRXSettingsFacade::sharedInstance()->setParvelPhotosFeatureEnabled(KRXHalvernDataClient::kFeaturePersonalStream, false);
+        KRXSettingsFacade::sharedInstance()->setParvelPhotosFeatureEnabled(KRXHalvernDataClient::kFeatureSharedAlbums, true);
+        auto client = pf::make<KRXHalvernDataClient>();
+        client->connect();
+        auto accessObject = [&] {
+            auto sync = client->sharedZFAOSynchronizer();
+            return sync ? pf::dynamicCast<KRXHalvernSharedZFAccessObject>(sync->accessObject()) : nullptr;
+        };
+        size_t photos = 0;
+        vtest::spinUntil([&] {
+            KRXHalvernAOSynchronizer::sharedQueue()->sync([&] {
+                photos = 0;
+                if (auto object = accessObject())
+                    for (const auto& id : object->albumIDs()) photos += object->numberOfAssetsForAlbumID(id);
+            });
+            return photos == size_t(kAlbums * kPhotosPerAlbum);
+        }, 60);
+        size_t answered = 0;
+        vbench::compareRounds(
+            state,
+            [&] {
+                auto query = pf::make<KRXDataQuery>(kKRXDataQueryTypeCollections);
+                query->addProperty(kKRXDataPropertyCollectionMediaItems);
+                std::atomic<bool> done{false};
+                client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(
+                    query, 0, pf::DispatchQueue::global(), [&] { done = true; });
+                while (!done.load()) pf::RunLoop::main()->runOnce(0.0005);
+                answered = query->results().count();
+            },
+            [&] {
+                pf::Ref<KRXHalvernSharedZFAccessObject> object = accessObject();
+                KRXHalvernAOSynchronizer::sharedQueue()->sync([&] {
+                    size_t read = 0;
+                    for (const auto& album : object->albums())
+                        for (const auto& asset : object->assetsForAlbumID(album->GUID))
+                            read += object->commentsForAssetID(asset->GUID).size() + object->isAssetUnviewedForAssetID(asset->GUID);
+                    benchmark::DoNotOptimize(read);
+                });
+            },
+            0);
+        double reference = state.counters["reference_ms"];
+        state.counters["target"] = reference > 0 ? 1500.0 / reference : 0;
+        state.counters["photos"] = double(photos);
+        state.counters["collections"] = double(answered);
+        client->disconnect();
+        accounts.setCurrentAccount(nullptr);
+    }
+    pf::setBoxRoot("");
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(CollectionsWithMediaItems)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

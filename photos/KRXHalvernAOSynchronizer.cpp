@@ -31,10 +31,13 @@ pf::Ref<KRXHalvernAccessObject> KRXHalvernAOSynchronizer::accessObject() const {
     return _accessObject;
 }
 
-void KRXHalvernAOSynchronizer::queueOperation(Operation operation) {
+void KRXHalvernAOSynchronizer::queueOperation(Operation operation, std::function<void()> skipped) {
     pf::Ref<KRXHalvernAOSynchronizer> self(this);
-    sharedQueue()->async([self, operation = std::move(operation)] {
-        if (pf::Ref<KRXHalvernAccessObject> accessObject = self->accessObject()) operation(accessObject.get());
+    sharedQueue()->async([self, operation = std::move(operation), skipped = std::move(skipped)] {
+        if (pf::Ref<KRXHalvernAccessObject> accessObject = self->accessObject())
+            operation(accessObject.get());
+        else if (skipped)
+            skipped();
     });
 }
 

@@ -26,8 +26,9 @@ public:
 
     pf::Ref<KRXHalvernAccessObject> accessObject() const;
 
-    // Queued; skipped when the access object has been torn down by then.
-    void queueOperation(Operation operation);
+    // Queued; skipped when the access object has been torn down by then, and `skipped` (may be
+    // null) runs on the shared queue in its place.
+    void queueOperation(Operation operation, std::function<void()> skipped = {});
     // On the main thread.
     void queuePostOperation(std::function<void()> block);
     // Takes the access object away, then on the shared queue hands it to the handler (may be

@@ -1,16 +1,8 @@
 #include "app/startup/ServiceStartup.h"
 
-#include "accounts/GXAccountType.h"
-#include "accounts/KRXParvelAccount.h"
 #include "accounts/KRXParvelPhotosFeaturesInterface.h"
 #include "app/startup/SettingsMigration.h"
-#include "media/model/GXAuthenticationManagerInterface.h"
 #include "mediacore/runtime/LMContextInterface.h"
-#include "photos/KRXHalvernAOSynchronizer.h"
-#include "photos/KRXHalvernMyZFAccessObject.h"
-#include "photos/KRXHalvernSharedZFAccessObject.h"
-#include "platform/accounts/SystemAccount.h"
-#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
@@ -33,7 +25,7 @@
 #include "shell/services/KRXCloudClientsInterface.h"
 #include "shell/services/KRXFavoritesManagerInterface.h"
 #include "shell/services/KRXPodcastManagerInterface.h"
-#include "shell/services/KRXHalvernDataClientInterface.h"
+#include "photos/KRXHalvernDataClientInterface.h"
 #include "shell/services/KRXKeyValueStoreUtilitiesInterface.h"
 #include "shell/services/KRXPushNotificationServerInterface.h"
 #include "shell/services/KRXScreenSaverManagerInterface.h"
@@ -142,84 +134,6 @@ public:
     void enable() override { KRXScreenSaverManager::sharedInstance()->enable(); }
 };
 
-// MARK: Cloud photos
-
-// Tells once that the personal stream has answered.
-class StreamWatcher final : public pf::Object, public KRXHalvernMyZFAccessObjectDelegate {
-public:
-    void assetsDidChangeForMyZFAccessObject(KRXHalvernMyZFAccessObject* accessObject) override {
-        if (_told.exchange(true)) return;
-        _KRXLog(kServiceLogLevel, kKRXSystemLog, "photos: stream synchronised (%d assets)",
-                int(accessObject ? accessObject->assets().size() : 0));
-    }
-
-private:
-    std::atomic<bool> _told{false};
-};
-
-// Until the cloud photo data client exists, its start-up step makes the synchronizers of the
-// signed-in cloud account's access objects: the personal stream (polled, its records kept) and
-// the shared albums (the account's server-side model). Their screens set their own delegates.
-class CloudPhotos final : public KRXHalvernDataClientInterface {
-public:
-    void registerWithDefaultServerAndConnect() override {
-        auto* manager = GXAuthenticationManagerInterface::managerForAccountType(GXAccountType::halvern().get());
-        pf::Ref<KRXParvelAccount> account =
-            manager ? pf::dynamicCast<KRXParvelAccount>(manager->currentAccount()) : nullptr;
-        pf::Ref<pf::SystemAccount> record = account ? account->zeltoAccount() : nullptr;
-        if (!record) {
-            _KRXLog(kServiceLogLevel, kKRXSystemLog, "photos: no cloud account signed in");
-            return;
-        }
-        std::lock_guard lock(_mutex);
-        if (_stream || _starting) return;
-        _starting = true;
-        auto watcher = pf::make<StreamWatcher>();
-        _watcher = watcher;
-        // The set-up opens the stream's database: off the main thread, so that the menu never waits.
-        pf::DispatchQueue::global()->async([this, record, watcher] {
-            auto stream = KRXHalvernAOSynchronizer::syncAccessObjectWithFactory([record, watcher] {
-                auto object = KRXHalvernMyZFAccessObject::accessObjectWithZeltoAccount(record);
-                if (object) object->setDelegate(pf::IWeak<KRXHalvernMyZFAccessObjectDelegate>(watcher));
-                return pf::Ref<KRXHalvernAccessObject>(object);
-            });
-            if (!stream->accessObject()) _KRXLog(kServiceLogLevel, kKRXSystemLog, "photos: cannot open the personal stream");
-            auto albums = KRXHalvernAOSynchronizer::syncAccessObjectWithFactory([record] {
-                return pf::Ref<KRXHalvernAccessObject>(KRXHalvernSharedZFAccessObject::accessObjectWithZeltoAccount(record));
-            });
-            _KRXLog(kServiceLogLevel, kKRXSystemLog,
-                    albums->accessObject() ? "photos: shared albums open" : "photos: cannot open the shared albums");
-            std::lock_guard lock(_mutex);
-            _starting = false;
-            _stream = std::move(stream);
-            _albums = std::move(albums);
-        });
-    }
-
-    // Waits for a set-up under way, then takes the stream down.
-    void reset() {
-        pf::Ref<KRXHalvernAOSynchronizer> stream, albums;
-        for (;;) {
-            std::lock_guard lock(_mutex);
-            if (!_starting) {
-                stream = std::move(_stream);
-                albums = std::move(_albums);
-                _watcher = nullptr;
-                break;
-            }
-        }
-        for (const auto& synchronizer : {stream, albums})
-            if (synchronizer) synchronizer->tearDownWithHandler(nullptr);
-    }
-
-private:
-    std::mutex _mutex;
-    bool _starting = false;
-    pf::Ref<KRXHalvernAOSynchronizer> _stream;
-    pf::Ref<KRXHalvernAOSynchronizer> _albums;
-    pf::Ref<StreamWatcher> _watcher;
-};
-
 // MARK: Software update
 
 // Until the update director exists, its start-up step makes the update engine and runs its
@@ -315,7 +229,6 @@ struct Services {
     Favorites favorites;
     Podcasts podcasts;
     MediaLibrary mediaLibrary;
-    CloudPhotos cloudPhotos;
     SoftwareUpdate softwareUpdate;
     SettingsMigration settingsMigration;
     ScreenSaver screenSaver;
@@ -335,7 +248,6 @@ void installStartedServices() {
     KRXPushNotificationServerInterface::setShared(&s.pushServer);
     KRXKeyValueStoreUtilitiesInterface::setShared(&s.keyValueStores);
     VQLumoraContextInterface::setShared(&s.mediaLibrary);
-    KRXHalvernDataClientInterface::setShared(&s.cloudPhotos);
     KRXSWUpdateDirectorInterface::setShared(&s.softwareUpdate);
     KRXSettingsMigratorInterface::setShared(&s.settingsMigration);
     KRXScreenSaverManagerInterface::setShared(&s.screenSaver);
@@ -370,7 +282,6 @@ void uninstallStartedServicesForTesting() {
     KRXStoreOfferPlaybackInterface::setShared(nullptr);
     KRXPodcastManager::setSingleton(nullptr);
     s.keyValueStores.reset();
-    s.cloudPhotos.reset();
     s.softwareUpdate.reset();
     KRXPushNotificationServer::sharedInstance()->stop();
 }

@@ -50,6 +50,7 @@
 #include "radio/service/KRXRadioUtilites.h"
 #include "settings/parental/GXParentalControlManager.h"
 #include "photos/HNOstrelPhotoPlayerRegistration.h"
+#include "photos/KRXHalvernDataClient.h"
 #include "receiver/HNOlventAgent.h"
 #include "sharing/library/VQLumoraContext.h"
 #include "sharing/server/KRXServerRequestHandler.h"
@@ -255,6 +256,8 @@ int main(int argc, char** argv) {
     (void)HNOlventAgent::sharedInstance();
     // The media host's start-up makes the radio monitor (and with it the radio data client).
     KRXRadioMonitor::installStartupService();
+    // It registers the cloud photo data client with the data server and connects it.
+    KRXHalvernDataClient::installStartupService();
     KRXRadioUtilites::install();
     // Remote apps: the network remotes' manager, and the handlers that answer the sharing
     // server's DAAP and DACP requests (the server itself starts with the media-library step).

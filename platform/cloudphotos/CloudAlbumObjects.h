@@ -3,6 +3,7 @@
 #include "platform/base/Date.h"
 #include "platform/base/Object.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,14 @@ public:
     std::string assetCollectionGUID;
     std::string text;
     Date timestamp;
+    bool hasTimestamp = true;
     bool isLike = false;
     bool isCaption = false;
     std::string authorPersonID;
     std::string authorFullName;
+    // Set on a comment the box adds; the service fills in the full name.
+    std::string authorFirstName;
+    std::string authorLastName;
 
 private:
     ~CloudComment() override = default;
@@ -70,12 +75,26 @@ private:
 // One photo or video of an album with its renditions, comments and caption.
 class CloudAlbumAssetCollection final : public Object {
 public:
+    // What the collection holds, as `mediaAssetType`.
+    static constexpr int kMediaAssetTypePhoto = 0;
+    static constexpr int kMediaAssetTypeVideo = 1;
+
     std::string GUID;
     std::string albumGUID;
     std::vector<Ref<CloudStreamAsset>> assets;
     std::vector<Ref<CloudComment>> comments;
     std::string caption;
     std::vector<std::string> contributors;
+    // The metadata the service keeps for the photo or video: when it was made, the batch it was
+    // posted in, who posted it and, for a video, its kind of rendition and length.
+    std::optional<Date> dateCreated;
+    std::string batchGUID;
+    std::optional<Date> batchDateCreated;
+    std::string contributorPersonID;
+    std::string contributorFullName;
+    bool isMine = false;
+    int mediaAssetType = 0;
+    double videoDuration = 0;
     std::string description() const override { return GUID; }
 
 private:

@@ -85,7 +85,9 @@ CloudAlbumServiceModel::State CloudAlbumServiceModel::stateFromAnswer(const Valu
         comment->GUID = entry["guid"].stringValue();
         comment->assetCollectionGUID = entry["assetCollectionGUID"].stringValue();
         comment->text = entry["text"].stringValue();
-        comment->timestamp = Date::fromISO8601(entry["timestamp"].stringValue()).value_or(Date());
+        std::optional<Date> timestamp = Date::fromISO8601(entry["timestamp"].stringValue());
+        comment->timestamp = timestamp.value_or(Date());
+        comment->hasTimestamp = timestamp.has_value();
         comment->isLike = entry["isLike"].boolValue();
         comment->isCaption = entry["isCaption"].boolValue();
         comment->authorPersonID = entry["authorPersonID"].stringValue();
@@ -99,6 +101,14 @@ CloudAlbumServiceModel::State CloudAlbumServiceModel::stateFromAnswer(const Valu
         collection->albumGUID = entry["albumGUID"].stringValue();
         collection->caption = entry["caption"].stringValue();
         for (const Value& name : entry["contributors"].arrayValue()) collection->contributors.push_back(name.stringValue());
+        collection->dateCreated = Date::fromISO8601(entry["dateCreated"].stringValue());
+        collection->batchGUID = entry["batchGUID"].stringValue();
+        collection->batchDateCreated = Date::fromISO8601(entry["batchDateCreated"].stringValue());
+        collection->contributorPersonID = entry["contributorPersonID"].stringValue();
+        collection->contributorFullName = entry["contributorFullName"].stringValue();
+        collection->isMine = entry["isMine"].boolValue();
+        collection->mediaAssetType = int(entry["mediaAssetType"].intValue());
+        collection->videoDuration = entry["videoDuration"].doubleValue();
         for (const Value& json : entry["assets"].arrayValue()) {
             Ref<CloudStreamAsset> asset = CloudStreamAsset::assetWithJSON(json, std::nullopt);
             if (!asset) continue;
@@ -338,7 +348,10 @@ void CloudAlbumServiceModel::addCommentsToAssetCollectionWithGUID(const std::vec
                                                                   const std::string& guid) {
     Value list = Value::array();
     for (const auto& comment : comments)
-        list.append(Value::dictionary({{"text", comment->text}, {"isLike", comment->isLike}, {"isCaption", comment->isCaption}}));
+        list.append(Value::dictionary({{"text", comment->text}, {"isLike", comment->isLike}, {"isCaption", comment->isCaption},
+                                       {"authorPersonID", comment->authorPersonID},
+                                       {"authorFirstName", comment->authorFirstName},
+                                       {"authorLastName", comment->authorLastName}}));
     sendAction("addComments", Value::dictionary({{"guid", guid}, {"comments", list}}));
 }
 

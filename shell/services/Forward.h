@@ -19,7 +19,6 @@ class KRXBackgroundTasksInterface;
 class KRXCloudClientsInterface;
 class KRXFavoritesManagerInterface;
 class KRXHIDSystemClientInterface;
-class KRXHalvernDataClientInterface;
 class KRXKeyValueStoreUtilitiesInterface;
 class KRXMelviraManagerInterface;
 class KRXPFUserNotificationCenterInterface;

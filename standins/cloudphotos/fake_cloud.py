@@ -22,7 +22,11 @@ FOLDER/fixture.json, when present, replaces the fixture given on the command lin
 
 Endpoints: POST <base>/poll {"personID"} -> {"collections", "deleted"};
 GET <content>/<person>/<hash> -> the file; POST <base>/delete {"personID", "hashes"} -> {};
-POST <base>/sharedstreams/<action> -> the fixture's album answer for the action.
+POST <base>/sharedstreams/<action> -> the fixture's album answer for the action. The actions
+"deleteAssetCollection", "deleteAlbum", "addComments", "deleteComment" and "markAlbumViewed"
+{"guid", "comments"?} also change the fixture's "changes" (kept in FOLDER/fixture.json), so that
+the next "changes" answer shows them; an added comment gets the GUID "added-N", the time of the
+request and the author's names joined as its full name.
 
 Cloud accounts (the fixture's "account": {"username", "password", "personID", "firstName",
 "lastName", "email", "emailVerified": true, "provisioned": true, "termsAgreed": true, "terms",
@@ -71,6 +75,44 @@ def fixture():
     if os.path.exists(override) or not FIXTURE_PATH:
         return read_json(override, {}), FOLDER
     return read_json(FIXTURE_PATH, {}), os.path.dirname(os.path.abspath(FIXTURE_PATH))
+
+
+def apply_album_action(data, action, request):
+    changes = data.setdefault("sharedstreams", {}).setdefault("changes", {})
+    guid = request.get("guid")
+    if action == "deleteAssetCollection":
+        changes["assetCollections"] = [c for c in changes.get("assetCollections", []) if c.get("guid") != guid]
+        changes["comments"] = [c for c in changes.get("comments", []) if c.get("assetCollectionGUID") != guid]
+    elif action == "deleteAlbum":
+        changes["albums"] = [a for a in changes.get("albums", []) if a.get("guid") != guid]
+        changes["assetCollections"] = [c for c in changes.get("assetCollections", []) if c.get("albumGUID") != guid]
+    elif action == "deleteComment":
+        changes["comments"] = [c for c in changes.get("comments", []) if c.get("guid") != guid]
+    elif action == "markAlbumViewed":
+        for album in changes.get("albums", []):
+            if album.get("guid") == guid:
+                album["unviewed"] = False
+    elif action == "addComments":
+        comments = changes.setdefault("comments", [])
+        for comment in request.get("comments", []):
+            names = [comment.get("authorFirstName", ""), comment.get("authorLastName", "")]
+            comments.append({
+                "guid": "added-%d" % len(comments),
+                "assetCollectionGUID": guid,
+                "text": comment.get("text", ""),
+                "isLike": bool(comment.get("isLike")),
+                "isCaption": bool(comment.get("isCaption")),
+                "authorPersonID": comment.get("authorPersonID", ""),
+                "authorFullName": " ".join(n for n in names if n),
+                "timestamp": time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime()),
+            })
+    else:
+        return
+    # Written aside and moved in place: a request read at the same time sees the old or the new.
+    path = os.path.join(FOLDER, "fixture.json")
+    with open(path + ".new", "w") as f:
+        json.dump(data, f)
+    os.replace(path + ".new", path)
 
 
 def script():
@@ -267,6 +309,12 @@ class Handler(BaseHTTPRequestHandler):
             action = self.path.rsplit("/", 1)[-1]
             if self.scripted(action):
                 return
+            try:
+                request = json.loads(body or b"{}")
+            except ValueError:
+                request = {}
+            if isinstance(request, dict):
+                apply_album_action(data, action, request)
             answer = data.get("sharedstreams", {}).get(action, {})
             if action == "changes":
                 answer = dict(answer)

@@ -7,6 +7,8 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/KRXDevice.h"
+#include "ui/core/controllers/GXAuthenticationController.h"
+#include "ui/core/foundation/GXAuthenticatorInterface.h"
 
 #include <thread>
 
@@ -30,6 +32,31 @@ CloudAccountManager::CloudAccountManager() {
 CloudAccountManager::~CloudAccountManager() {
     GXAuthenticationManagerInterface::setManagerLookup(nullptr);
     gManager = nullptr;
+}
+
+namespace {
+
+class ScriptedAuthenticator final : public pf::Object, public GXAuthenticatorInterface {
+public:
+    explicit ScriptedAuthenticator(std::function<void()> authenticate) : _authenticate(std::move(authenticate)) {}
+    pf::Ref<GXAuthenticationController> makeAuthenticationController() override { return nullptr; }
+    void authenticate() override { _authenticate(); }
+
+private:
+    std::function<void()> _authenticate;
+};
+
+}  // namespace
+
+pf::IRef<GXAuthenticatorInterface> CloudAccountManager::authenticatorWithAccount(GXAccount*) {
+    std::lock_guard lock(_mutex);
+    if (!_authenticate) return nullptr;
+    return pf::IRef<GXAuthenticatorInterface>(pf::make<ScriptedAuthenticator>(_authenticate));
+}
+
+void CloudAccountManager::setAuthenticate(std::function<void()> authenticate) {
+    std::lock_guard lock(_mutex);
+    _authenticate = std::move(authenticate);
 }
 
 pf::Ref<GXAccount> CloudAccountManager::currentAccount() {

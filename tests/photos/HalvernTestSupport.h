@@ -22,13 +22,17 @@ public:
     CloudAccountManager();
     ~CloudAccountManager() override;
 
-    pf::IRef<GXAuthenticatorInterface> authenticatorWithAccount(GXAccount*) override { return nullptr; }
+    // None unless the test set what a sign-in attempt does.
+    pf::IRef<GXAuthenticatorInterface> authenticatorWithAccount(GXAccount*) override;
     pf::Ref<GXAccount> currentAccount() override;
     void setCurrentAccount(pf::Ref<KRXParvelAccount> account);
+    // Run by the authenticator's authenticate(); a null function leaves no authenticator.
+    void setAuthenticate(std::function<void()> authenticate);
 
 private:
     std::mutex _mutex;
     pf::Ref<KRXParvelAccount> _account;
+    std::function<void()> _authenticate;
 };
 
 // Signs `personID` in: a system account whose stream and content data classes point at

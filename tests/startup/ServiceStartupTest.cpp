@@ -37,6 +37,11 @@
 #include "shell/mainmenu/GXBaseAppliance.h"
 #include "shell/mainmenu/KRXMainMenuController.h"
 #include "shell/merchants/KRXMerchantCoordinator.h"
+#include "photos/KRXHalvernAOSynchronizer.h"
+#include "photos/KRXHalvernDataClient.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataServer.h"
+#include "settings/store/KRXSettingsFacade.h"
 #include "tests/photos/HalvernTestSupport.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/assets/UpdateServer.h"
@@ -115,6 +120,8 @@ protected:
         ShCoreSharingServices::shared().settings().port = 0;
         ShCoreSharingServices::shared().settings().loopbackOnly = true;
         vimmera::installStartedServices();
+        // As the program does.
+        KRXHalvernDataClient::installStartupService();
         application = pf::make<GXApplication>();
         delegate = pf::make<HNAppDelegate>(application.get());
         delegate->setMainMenuFactory([](HNAppDelegate&) -> pf::Ref<GXController> { return pf::make<StartedMenu>(); });
@@ -178,7 +185,10 @@ TEST_F(ServiceStartup, WithNothingReachableTheMenuComesUpAndEachServiceSaysOneLi
     for (const char* prefix : {"push notifications: ", "key-value store: ", "library sharing: ", "photos: ",
                                "software update: ", "radio: ", "cloud library: "})
         EXPECT_LE(lines(prefix).size(), 1u) << prefix;
-    EXPECT_EQ(lines("photos: "), (std::vector<std::string>{"photos: no cloud account signed in"}));
+    // The cloud photo data client is registered; without a cloud account it cannot connect.
+    pf::Ref<KRXDataClient> photos = KRXDataServer::defaultServer()->dataClientOfType(kKRXDataClientTypeCloudPhotos);
+    ASSERT_TRUE(photos);
+    EXPECT_TRUE(vtest::spinUntil([&] { return photos->status() == kKRXDataClientStatusFailed; }));
     // Without the internet nothing connects.
     EXPECT_TRUE(lines("radio: ").empty());
     EXPECT_EQ(KRXRadioDataClient::radioDataClient()->status(), 0);
@@ -308,7 +318,7 @@ TEST_F(ServiceStartup, TheUpdateEngineChecksTheCatalogueSoonAfterStartUp) {
     KRXDevice::reloadForTesting();
 }
 
-TEST_F(ServiceStartup, ASignedInCloudAccountGetsItsPersonalStreamSynchronisedAndItsSharedAlbumsOpened) {
+TEST_F(ServiceStartup, TheCloudPhotoClientConnectsASignedInAccountAndOpensWhatTheSwitchesTurnOn) {
     vtest::FakeCloud cloud;
     ASSERT_TRUE(cloud.isRunning());
     cloud.writeFile("0a1b2c3d4e5f6a7b.jpg", vtest::markedJPEG(64, 48));
@@ -317,12 +327,22 @@ TEST_F(ServiceStartup, ASignedInCloudAccountGetsItsPersonalStreamSynchronisedAnd
                                                                   "2013-05-05T08:00:00Z"))})}}));
     vtest::writeDeviceFile(true);
     vtest::CloudAccountManager accounts;
-    vtest::signInCloudAccount(accounts, "123", cloud.url(""));
+    vtest::signInCloudAccount(accounts, "123", cloud.url(""))->markAccountOptionsAsSet();
+    KRXSettingsFacade::sharedInstance()->setParvelPhotosFeatureEnabled(KRXHalvernDataClient::kFeaturePersonalStream, true);
+    KRXSettingsFacade::sharedInstance()->setParvelPhotosFeatureEnabled(KRXHalvernDataClient::kFeatureSharedAlbums, true);
 
     launch();
-    EXPECT_TRUE(logged("photos: stream synchronised (1 assets)"));
-    EXPECT_TRUE(logged("photos: shared albums open"));
-    EXPECT_EQ(lines("photos: ").size(), 2u);
+    auto photos = pf::dynamicCast<KRXHalvernDataClient>(
+        KRXDataServer::defaultServer()->dataClientOfType(kKRXDataClientTypeCloudPhotos));
+    ASSERT_TRUE(photos);
+    ASSERT_TRUE(vtest::spinUntil([&] { return photos->status() == kKRXDataClientStatusConnected; }));
+    EXPECT_TRUE(photos->myZFAOSynchronizer());
+    EXPECT_TRUE(photos->sharedZFAOSynchronizer());
+    // The personal stream is polled and the albums' changes are asked for.
+    EXPECT_TRUE(vtest::spinUntil([&] {
+        return !cloud.requestsEndingWith("/poll").empty() && !cloud.requestsEndingWith("/sharedstreams/changes").empty();
+    }));
+    photos->disconnect();
     accounts.setCurrentAccount(nullptr);
 }
 

@@ -25,7 +25,7 @@
 #include "shell/services/KRXBackgroundTasksInterface.h"
 #include "shell/services/KRXCloudClientsInterface.h"
 #include "shell/services/KRXFavoritesManagerInterface.h"
-#include "shell/services/KRXHalvernDataClientInterface.h"
+#include "photos/KRXHalvernDataClientInterface.h"
 #include "shell/services/KRXKeyValueStoreUtilitiesInterface.h"
 #include "shell/services/KRXMelviraManagerInterface.h"
 #include "shell/services/KRXPFUserNotificationCenterInterface.h"
