@@ -4,3 +4,7 @@
 class GXSaylineReader;
 class GXSaylineSpeechManager;
 class GXSLSpeechAction;
+
+// The accessibility menu and the captions switch it flips.
+class GXAccessibilityManager;
+class GXClosedCaptionsInterface;
