@@ -324,8 +324,8 @@ TEST_F(GXApplicationTest, TypingNobodyTookGoesToTheTypeaheadPhrase) {
     EXPECT_EQ(accumulator->currentPhrase(), std::nullopt);
     // A screen that takes the phrase makes the key handled, with no control looked up.
     accumulator->setPhraseChangeHandler(pf::make<ConsumingHandler>());
-    EXPECT_TRUE(hook(keyEvent(kGXEventValueButtonDown, "zz"), false));
-    EXPECT_EQ(accumulator->typeaheadTimer(), nullptr);
+    EXPECT_TRUE(hook(keyEvent(kGXEventValueButtonDown, "z"), false));
+    EXPECT_EQ(accumulator->typeaheadTimer(), nullptr) << "a lone letter not taken would wait for its lookup";
     accumulator->setPhraseChangeHandler(nullptr);
     accumulator->resetAndOptionallyNotifyHandler(false);
 }
