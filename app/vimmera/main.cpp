@@ -18,6 +18,7 @@
 #include "platform/services/KRXStoreFront.h"
 #include "shell/merchants/KRXStoreFrontStoreAdditions.h"
 #include "channels/screens/KRXXMLDocumentKRXAdditions.h"
+#include "media/engine/KRXMediaUtilities.h"
 #include "media/images/GXImageManager.h"
 #include "media/model/GXPhotoProviderForCollectionImpl.h"
 #include "media/model/GXStreamingPhotoCollection.h"
@@ -69,6 +70,7 @@
 #include "store/catalog/KRXRedDotCachingTask.h"
 #include "system/screensaver/KRXScreenSaverArchiver.h"
 #include "system/screensaver/KRXScreenSaverManager.h"
+#include "ui/accessibility/reader/GXAccessibilityManager.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/display/GXSystemDisplayServices.h"
 #include "ui/textentry/GXTextEntryDialog.h"
@@ -229,6 +231,11 @@ int main(int argc, char** argv) {
     // What other parts ask to have typed (the media core's payment-card code among them) is
     // typed into the modal text-entry dialog.
     GXTextEntryDialog::install();
+    // The accessibility manager sees every remote event first (Top Menu opens its menu of
+    // switches once "AccessibilityMenuEnabled" is set); the captions entry flips the players'
+    // subtitles.
+    KRXMediaUtilities::installClosedCaptionsService();
+    GXAccessibilityManager::installStartupService();
     // Every audio and video type plays through the system player.
     HNAVPlayerRegisterWithPlayerManager();
     // Every photo collection plays as a slideshow.

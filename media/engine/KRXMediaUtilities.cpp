@@ -4,12 +4,21 @@
 #include "media/model/GXMediaPlayerManagerInterface.h"
 #include "platform/services/Internationalization.h"
 #include "platform/services/KRXSubtitleOption.h"
+#include "ui/accessibility/reader/GXClosedCaptionsInterface.h"
 #include "ui/core/foundation/KRXSettingsFacadeInterface.h"
 
 namespace {
 
 constexpr int64_t kSubtitleRenderModeAutomatic = 1;
 constexpr int64_t kSubtitleRenderModeAlwaysOn = 2;
+
+class KRXClosedCaptionsService final : public GXClosedCaptionsInterface {
+public:
+    bool closedCaptionsAndSDHEnabled() override { return KRXMediaUtilities::closedCaptionsAndSDHEnabled(); }
+    void setClosedCaptionsAndSDHEnabled(bool enabled) override {
+        KRXMediaUtilities::setClosedCaptionsAndSDHEnabled(enabled);
+    }
+};
 
 }  // namespace
 
@@ -34,4 +43,9 @@ void KRXMediaUtilities::setClosedCaptionsAndSDHEnabled(bool enabled) {
     GXMediaPlayerManagerInterface* manager = GXMediaPlayerManagerInterface::shared();
     if (pf::Ref<GXMediaPlayer> player = manager ? manager->activePlayer() : nullptr)
         player->setSelectedSubtitleOption(KRXSubtitleOption::autoSubtitleOption());
+}
+
+void KRXMediaUtilities::installClosedCaptionsService() {
+    static KRXClosedCaptionsService service;
+    GXClosedCaptionsInterface::setShared(&service);
 }

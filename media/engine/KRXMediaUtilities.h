@@ -10,4 +10,6 @@ public:
     // automatic mode back and forgets the language. The playing item then picks its subtitles
     // again by the new settings.
     static void setClosedCaptionsAndSDHEnabled(bool enabled);
+    // Installs these two as the accessibility menu's captions switch.
+    static void installClosedCaptionsService();
 };

@@ -183,8 +183,8 @@ public:
     void setSubtitleRenderMode(int64_t mode) override;
     bool preferSDHOverRegularSubtitles() override;
     void setPreferSDHOverRegularSubtitles(bool prefer) override;
-    bool preferVideoDescriptions();
-    void setPreferVideoDescriptions(bool prefer);
+    bool preferVideoDescriptions() override;
+    void setPreferVideoDescriptions(bool prefer) override;
     pf::Value availableDefaultSubtitleLanguages();
     pf::Value availableDefaultAudioLanguages();
     std::optional<std::string> defaultSubtitleLanguage();

@@ -16,6 +16,7 @@
 #include "shell/app/GXApplicationDelegate.h"
 #include "shell/app/HNServiceCalls.h"
 #include "shell/mainmenu/GXApplianceManager.h"
+#include "shell/mainmenu/KRXMainMenuController.h"
 #include "shell/services/HNTivorelServicesInterface.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/controllers/GXController.h"
@@ -31,6 +32,7 @@
 #include "ui/core/foundation/GXUsageReporter.h"
 #include "ui/core/window/GXScreen.h"
 #include "ui/core/window/GXWindow.h"
+#include "ui/textentry/GXTypeaheadPhraseAccumulator.h"
 #include "ui/widgets/KRXHIDSystemClientInterface.h"
 
 #include <atomic>
@@ -278,10 +280,21 @@ bool GXApplication::_interceptHIDEvent(const GXHIDEvent& event) {
 }
 
 bool GXApplication::_processForTypeaheadWasHandledAlready(GXEvent& event, bool handled) {
-    // No typeahead accumulator stands on this box yet, so an unhandled key event stays unhandled
-    // only in the sense the accumulator would give it: it is taken.
-    if (handled || event.remoteAction() != kGXKeyEvent) return handled;
+    pf::Ref<GXTypeaheadPhraseAccumulator> accumulator = GXTypeaheadPhraseAccumulator::sharedInstance();
+    if (handled || event.remoteAction() != kGXKeyEvent) {
+        accumulator->resetAndOptionallyNotifyHandler(false);
+        return handled;
+    }
+    // Key releases and typing the phrase's screen took count as handled too.
+    if (event.value() == kGXEventValueButtonDown && accumulator->decodeEvent(event) &&
+        !accumulator->notifyChangeHandler())
+        return accumulator->processAsAccessibilityTypeahead();
     return true;
+}
+
+bool GXApplication::mainMenuIsOnTop() const {
+    pf::Ref<KRXMainMenuController> mainMenu = KRXMainMenuController::mainMenu();
+    return mainMenu && mainMenu->topOfStack();
 }
 
 void GXApplication::showMainMenu() {

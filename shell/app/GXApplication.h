@@ -56,6 +56,7 @@ public:
     void setFirstGXResponder(GXResponder* responder) { _firstGXResponder = responder; }
     bool wantsSpaceCharacters() const override { return _wantsSpaceCharacters; }
     void setWantsSpaceCharacters(bool wants) override { _wantsSpaceCharacters = wants; }
+    bool mainMenuIsOnTop() const override;
     // Not owned: the delegate lives as long as the program.
     GXApplicationDelegate* delegate() const { return _delegate; }
     void setDelegate(GXApplicationDelegate* delegate) { _delegate = delegate; }

@@ -33,7 +33,7 @@
 #include "shell/merchants/KRXMerchantCoordinator.h"
 #include "ui/core/foundation/GXDownloadManagerInterface.h"
 #include "shell/services/GXIPConfigurationInterface.h"
-#include "shell/services/GXSaylineInterface.h"
+#include "ui/accessibility/GXSaylineInterface.h"
 #include "shell/services/HNFileSystemUpgradeInterface.h"
 #include "shell/services/HNMessagesControllerInterface.h"
 #include "shell/services/HNOlventAgentInterface.h"

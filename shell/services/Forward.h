@@ -1,10 +1,8 @@
 #pragma once
 
-class GXAccessibilityManagerInterface;
 class GXAccountManagerInterface;
 class GXIPConfigurationInterface;
 class GXMediaPlayerRegistrationInterface;
-class GXSaylineInterface;
 class GXVolumeControlInterface;
 class HNFileSystemUpgradeInterface;
 class HNMessagesControllerInterface;

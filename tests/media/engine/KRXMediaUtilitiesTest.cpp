@@ -8,6 +8,7 @@
 #include "tests/media/doubles/OnePlayerManager.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/TestRoot.h"
+#include "ui/accessibility/reader/GXClosedCaptionsInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -99,3 +100,19 @@ TEST_F(KRXMediaUtilitiesTest, ThePlayingItemPicksItsSubtitlesAgain) {
 }
 
 }  // namespace
+
+TEST_F(KRXMediaUtilitiesTest, TheAccessibilityMenuFlipsTheSwitchThroughItsInterface) {
+    KRXMediaUtilities::installClosedCaptionsService();
+    GXClosedCaptionsInterface* captions = GXClosedCaptionsInterface::shared();
+    ASSERT_NE(captions, nullptr);
+    facade->setSubtitleRenderMode(1);
+    EXPECT_FALSE(captions->closedCaptionsAndSDHEnabled());
+    captions->setClosedCaptionsAndSDHEnabled(true);
+    EXPECT_TRUE(KRXMediaUtilities::closedCaptionsAndSDHEnabled());
+    EXPECT_EQ(facade->subtitleRenderMode(), 2);
+    // The facade's own switch for described video is the one the menu reaches.
+    KRXSettingsFacadeInterface* settings = facade.get();
+    settings->setPreferVideoDescriptions(true);
+    EXPECT_TRUE(facade->preferVideoDescriptions());
+    GXClosedCaptionsInterface::setShared(nullptr);
+}

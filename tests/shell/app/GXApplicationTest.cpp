@@ -2,6 +2,7 @@
 #include "shell/app/GXApplicationDelegate.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXProcessManager.h"
@@ -17,10 +18,12 @@
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/events/GXHIDEvent.h"
 #include "ui/core/window/GXScreen.h"
+#include "ui/textentry/GXTypeaheadPhraseAccumulator.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -277,4 +280,52 @@ TEST_F(GXApplicationTest, ScreensAskTheDelegateToKeepPlayPause) {
     framework->unregisterIgnorePlayPauseForClient("Screen");
     application->setDelegate(nullptr);
     EXPECT_EQ(registry.calls, (std::vector<std::string>{"ignore Screen", "forget Screen"}));
+}
+
+namespace {
+
+class ConsumingHandler final : public pf::Object, public GXTypeaheadPhraseAccumulatorChangeHandler {
+public:
+    bool typeaheadPhraseAccumulatorPhraseChanged(GXTypeaheadPhraseAccumulator&,
+                                                 const std::optional<std::string>&) override {
+        return true;
+    }
+};
+
+pf::Ref<GXEvent> keyEvent(int32_t value, std::optional<std::string> characters) {
+    pf::Value dictionary = pf::Value::dictionary({});
+    if (characters) dictionary = pf::Value::dictionary({{kGXKeyEventCharactersKey, *characters}});
+    return GXEvent::eventWithActionValueAtTimeOriginatorEventDictionary(kGXKeyEvent, value, GXCurrentTimeInSeconds(),
+                                                                        kGXEventOriginatorKeyboard, dictionary);
+}
+
+}  // namespace
+
+TEST_F(GXApplicationTest, TypingNobodyTookGoesToTheTypeaheadPhrase) {
+    pf::Ref<GXTypeaheadPhraseAccumulator> accumulator = GXTypeaheadPhraseAccumulator::sharedInstance();
+    accumulator->resetAndOptionallyNotifyHandler(false);
+    auto hook = [&](const pf::Ref<GXEvent>& event, bool handled) {
+        return application->_processForTypeaheadWasHandledAlready(*event, handled);
+    };
+    // A first letter waits for a second; a two-letter phrase that names no control is left unhandled.
+    EXPECT_TRUE(hook(keyEvent(kGXEventValueButtonDown, "N"), false));
+    EXPECT_FALSE(hook(keyEvent(kGXEventValueButtonDown, "o"), false));
+    EXPECT_EQ(accumulator->currentPhrase(), std::optional<std::string>("no"));
+    EXPECT_TRUE(application->wantsSpaceCharacters());
+    // Releases and presses without characters count as handled and keep the phrase.
+    EXPECT_TRUE(hook(keyEvent(kGXEventValueButtonUp, "o"), false));
+    EXPECT_TRUE(hook(keyEvent(kGXEventValueButtonDown, std::nullopt), false));
+    EXPECT_EQ(accumulator->currentPhrase(), std::optional<std::string>("no"));
+    // A handled event, or a button of the remote, keeps its own result and empties the phrase.
+    EXPECT_TRUE(hook(keyEvent(kGXEventValueButtonDown, "x"), true));
+    EXPECT_EQ(accumulator->currentPhrase(), std::nullopt);
+    hook(keyEvent(kGXEventValueButtonDown, "ab"), false);
+    EXPECT_FALSE(hook(GXEvent::eventWithActionValue(kGXRemoteRightButton, kGXEventValueButtonDown), false));
+    EXPECT_EQ(accumulator->currentPhrase(), std::nullopt);
+    // A screen that takes the phrase makes the key handled, with no control looked up.
+    accumulator->setPhraseChangeHandler(pf::make<ConsumingHandler>());
+    EXPECT_TRUE(hook(keyEvent(kGXEventValueButtonDown, "z"), false));
+    EXPECT_EQ(accumulator->typeaheadTimer(), nullptr) << "a lone letter not taken would wait for its lookup";
+    accumulator->setPhraseChangeHandler(nullptr);
+    accumulator->resetAndOptionallyNotifyHandler(false);
 }

@@ -15,6 +15,8 @@
 #include "tests/media/doubles/PlayableAssets.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "ui/accessibility/reader/GXAccessibilityManager.h"
+#include "ui/controls/GXContextMenuControl.h"
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controllers/GXControllerStack.h"
@@ -23,6 +25,9 @@
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/core/events/GXKeyCommandControl.h"
 #include "ui/core/window/GXWindow.h"
+#include "ui/lists/GXControlMediator.h"
+#include "ui/lists/GXMediatorProvider.h"
+#include "ui/lists/GXMenuItem.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +149,32 @@ TEST_F(HNControllerTest, UnhandledTopMenuReturnsToTheRootScreenUnlessADialogHold
     EXPECT_EQ(ui().stack().controllers().size(), 2u);
     EXPECT_EQ(ui().soundsPlayed(), (std::vector<int32_t>{18})) << "unhandled, so the limit sound";
     dialog->orderOut();
+}
+
+TEST_F(HNControllerTest, WithTheAccessibilityShortcutTopMenuOpensItsMenuWhoseFirstRowGoesHome) {
+    auto manager = GXAccessibilityManager::sharedInstance();
+    GXAccessibilityManager::installStartupService();
+    manager->setOptionMenuEnabled(true);
+    ui().pushController(GXController::controllerWithContentControl(pf::make<GXControl>()));
+    ui().settle();
+    post(kGXRemoteTopMenuButton);
+    ui().settle();
+    ASSERT_TRUE(manager->contextMenuIsVisible());
+    EXPECT_EQ(ui().stack().controllers().size(), 2u);
+
+    auto* rows = dynamic_cast<GXMediatorProvider*>(manager->utilityMenu()->providers().at(0).get());
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->dataCount(), 4);
+    pf::Ref<GXControl> home(rows->activeMediators()[0]->control());
+    EXPECT_EQ(static_cast<GXMenuItem*>(home.get())->text(), "ReturnToMainMenu");
+    home->selectionHandler()->handleSelectionForControl(*home);
+    ui().advance(GXAccessibilityManager::kReturnHomeDelay + 0.1);
+    ui().settle();
+    EXPECT_FALSE(manager->contextMenuIsVisible());
+    EXPECT_EQ(ui().stack().controllers().size(), 1u);
+
+    manager->setOptionMenuEnabled(false);
+    GXAccessibilityManagerInterface::setShared(nullptr);
 }
 
 TEST_F(HNControllerTest, VolumePressesAndRepeatsGoToTheVolumeControlButNotReleases) {

@@ -12,7 +12,7 @@
 #include "sharing/server/KRXTapdeckManagerInterface.h"
 #include "shell/services/GXIPConfigurationInterface.h"
 #include "shell/services/GXMediaPlayerRegistrationInterface.h"
-#include "shell/services/GXSaylineInterface.h"
+#include "ui/accessibility/GXSaylineInterface.h"
 #include "shell/services/HNFileSystemUpgradeInterface.h"
 #include "shell/services/HNMessagesControllerInterface.h"
 #include "shell/services/HNOlventAgentInterface.h"

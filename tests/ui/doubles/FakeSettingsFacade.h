@@ -20,6 +20,8 @@ public:
     bool keyboardLanguageEnabled(const std::string& key) override { return enabledKeyboardLanguages.count(key) > 0; }
     std::optional<std::string> lastUsedKeyboardLanguage() override { return lastUsedLanguage; }
     void setLastUsedKeyboardLanguage(const std::optional<std::string>& key) override { lastUsedLanguage = key; }
+    bool preferVideoDescriptions() override { return videoDescriptions; }
+    void setPreferVideoDescriptions(bool prefer) override { videoDescriptions = prefer; }
 
     std::string displayHeight = "1080";
     bool internalBuild = false;
@@ -27,4 +29,5 @@ public:
     std::optional<pf::Value> keyboardLanguages;
     std::set<std::string> enabledKeyboardLanguages;
     std::optional<std::string> lastUsedLanguage;
+    bool videoDescriptions = false;
 };

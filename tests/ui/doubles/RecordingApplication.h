@@ -33,11 +33,23 @@ public:
     }
     void adjustToDisplayChange() override { ++displayChanges; }
     void performDebugAction(const std::string& action) override { debugActions.push_back(action); }
+    void setWantsSpaceCharacters(bool wants) override { wantsSpaces = wants; }
+    bool wantsSpaceCharacters() const override { return wantsSpaces; }
+    bool findAndSelectControlWithAccessibilityTag(const std::string& phrase) override {
+        lookups.push_back(phrase);
+        return controlFound;
+    }
+    bool mainMenuIsOnTop() const override { return mainMenuOnTop; }
 
     std::vector<pf::Ref<GXEvent>> events;
     std::vector<std::string> log;
     std::vector<std::string> debugActions;
     int displayChanges = 0;
+    bool wantsSpaces = false;
+    // The phrases looked up among the controls, and whether a control is found.
+    std::vector<std::string> lookups;
+    bool controlFound = false;
+    bool mainMenuOnTop = false;
 
 private:
     pf::Ref<pf::Object> _token;

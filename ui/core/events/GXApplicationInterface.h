@@ -33,6 +33,14 @@ public:
     // focus) rather than as the Play/Pause button.
     virtual bool wantsSpaceCharacters() const { return false; }
     virtual void setWantsSpaceCharacters(bool wants) { (void)wants; }
+    // Focuses the control whose accessible name the phrase's blank-separated words give, the one
+    // nearest the focus; whether one was found and took the focus.
+    virtual bool findAndSelectControlWithAccessibilityTag(const std::string& phrase) {
+        (void)phrase;
+        return false;
+    }
+    // Whether the main menu is the screen on top of the controller stack.
+    virtual bool mainMenuIsOnTop() const { return false; }
 
     static GXApplicationInterface* shared() { return sharedSlot().load(std::memory_order_acquire); }
     static void setShared(GXApplicationInterface* application) {

@@ -56,6 +56,11 @@ public:
     virtual void setPreferSDHOverRegularSubtitles(bool prefer) { (void)prefer; }
     // None clears it.
     virtual void setDefaultSubtitleLanguage(const std::optional<std::string>& code) { (void)code; }
+    // Whether the user prefers described video; setting it posts
+    // KRXSettingsFacadeVideoDescriptionsChangedNotification. Without a facade: no, and changes go
+    // nowhere.
+    virtual bool preferVideoDescriptions() { return false; }
+    virtual void setPreferVideoDescriptions(bool prefer) { (void)prefer; }
     // The slideshow theme the user chose; empty when unset.
     virtual std::string ostrelSlideshowStyle() { return {}; }
 
