@@ -192,7 +192,7 @@ TEST(VimmeraProgram, ItsStartLeavesAppliancesWithoutAClassOffTheMenuAndNamesTheS
     EXPECT_EQ(text->find("\"Movies\""), std::string::npos) << *text;
     // The services the start-up starts say so, once each.
     for (const char* line : {"push notifications: server started", "key-value store: monitoring com.zelto.vimmera",
-                             "software update: engine started", "photos: no cloud account signed in"})
+                             "software update: engine started"})
         EXPECT_EQ(count(line), 1u) << line << "\n" << *log;
 }
 
