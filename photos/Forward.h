@@ -5,3 +5,5 @@ class GXSlideshowSettingsController;
 class KRXFlickrCollection;
 class KRXFlickrMonitor;
 class KRXFlickrProviderForCollection;
+class GXPhotoBrowserCorkBoardControl;
+class GXPhotoCollectionDataSource;
