@@ -15,6 +15,7 @@
 #include "platform/services/KRXDataCollection.h"
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXImage.h"
+#include "tests/photos/ShippedStrings.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXAsyncImageControl.h"
@@ -22,7 +23,6 @@
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/core/controllers/GXMenuController.h"
-#include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/core/window/GXScreen.h"
 #include "ui/lists/GXGridControl.h"
@@ -31,11 +31,9 @@
 #include "ui/lists/GXMediaShelfView.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/widgets/KRXResourceImageProxy.h"
-#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -115,25 +113,6 @@ public:
         return GXPhotoControlFactory::controlForData(datum, current, requester);
     }
     static inline int made = 0;
-};
-
-class ShippedStringsTest : public vtest::UIHarnessTest {
-protected:
-    void loadShippedStrings() {
-        ui();
-        bundle = root().path() + "/Applications/Vimmera.app";
-        std::filesystem::copy_file(VIMMERA_SOURCE_RESOURCES "/strings/en.lproj/Localizable.strings",
-                                   bundle + "/Localizable.strings", std::filesystem::copy_options::overwrite_existing);
-        GXLocalizedStringManager::sharedInstance()->resouceBundleHasChangedAtPath(bundle);
-    }
-    void TearDown() override {
-        if (!bundle.empty()) {
-            std::filesystem::remove(bundle + "/Localizable.strings");
-            GXLocalizedStringManager::sharedInstance()->resouceBundleHasChangedAtPath(bundle);
-        }
-        vtest::UIHarnessTest::TearDown();
-    }
-    std::string bundle;
 };
 
 class GXPhotoControlFactoryTest : public ShippedStringsTest {
