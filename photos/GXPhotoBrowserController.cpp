@@ -1,5 +1,6 @@
 #include "photos/GXPhotoBrowserController.h"
 
+#include "media/model/GXKRXMediaItem.h"
 #include "media/model/GXMediaAsset.h"
 #include "media/model/GXMediaPlayer.h"
 #include "media/model/GXMediaPlayerTypes.h"
@@ -18,6 +19,12 @@
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Transaction.h"
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataQuery.h"
+#include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXNormalization.h"
 #include "ui/accessibility/GXAXFocusContext.h"
@@ -36,7 +43,10 @@
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXCursorControl.h"
 #include "ui/lists/GXGridControl.h"
+#include "ui/lists/GXControlMediator.h"
 #include "ui/lists/GXInvocationSelectionHandler.h"
+#include "ui/lists/GXMediatorProvider.h"
+#include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXProviderGroup.h"
 
 #include <cmath>
@@ -48,6 +58,9 @@ constexpr int32_t kSelectionSound = 1;
 constexpr int32_t kLimitSound = 17;
 constexpr float kFacesGridVerticalMargins = 0.0703125f;
 constexpr float kFacesSpacerPixels = 72;
+// The cloud photo service's photos are deleted by a query of this type to its data client.
+constexpr int32_t kDeleteQueryType = 14;
+constexpr int kDeletePriority = 1;
 
 struct StyleLook {
     const char* titleKey;  // none: the collection's own name
@@ -566,4 +579,44 @@ void GXPhotoBrowserController::_hideNoContentMessage() {
     if (!_noContentMessageControl) return;
     _noContentMessageControl->removeFromSuperview();
     _noContentMessageControl = nullptr;
+}
+
+// Context menu.
+
+pf::Ref<KRXDataItem> GXPhotoBrowserController::_mediaItemInContainingControl(GXControl* control) const {
+    if (!control) return nullptr;
+    auto* media = objectOf<GXKRXMediaItem>(control->object());
+    return media ? media->mediaItemRef() : nullptr;
+}
+
+std::vector<pf::IRef<GXProvider>> GXPhotoBrowserController::providersForContextMenu() {
+    pf::Ref<KRXDataItem> item = _mediaItemInContainingControl(_grid->focusedControl());
+    auto client = item ? item->dataClient() : nullptr;
+    if (!client || client->clientType() != kKRXDataClientTypeCloudPhotos) return {};
+    auto row = GXMenuItem::control();
+    row->setObject(pf::Value(pf::Ref<pf::Object>(item)));
+    row->setTextWithAttributes(GXLocalizedString("FotorillDeletePhotoTitle"), row->centeredTextAttributes());
+    pf::Weak<GXPhotoBrowserController> weak(this);
+    row->setSelectionHandler(pf::IRef<GXSelectionHandler>(
+        GXInvocationSelectionHandler::handlerWithInvocation([weak](GXControl& control) {
+            auto self = weak.strongRef();
+            return self && self->_handleDeleteFotorillItemSelection(control);
+        })));
+    auto provider = GXMediatorProvider::providerWithMediator(GXControlMediator::mediatorWithControlIdentifier(row, std::nullopt));
+    return {pf::IRef<GXProvider>(provider)};
+}
+
+bool GXPhotoBrowserController::_handleDeleteFotorillItemSelection(GXControl& control) {
+    pf::Ref<GXPhotoBrowserController> protectedThis(this);
+    auto item = control.object().objectValueAs<KRXDataItem>();
+    auto client = item ? item->dataClient() : nullptr;
+    if (client) {
+        auto query = pf::make<KRXDataQuery>(kDeleteQueryType);
+        query->setCompletionFnContext(nullptr, this);
+        query->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue(
+            kKRXDataPropertyQueryFilterData, 0, pf::Value::array({pf::Value(pf::Ref<pf::Object>(item))})));
+        client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(query, kDeletePriority, nullptr, nullptr);
+    }
+    dismissContextMenu();
+    return true;
 }

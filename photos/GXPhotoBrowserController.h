@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class GXCursorControl;
 class GXDateSkeletonFormatter;
@@ -22,6 +23,7 @@ class GXProvider;
 class GXScrollControl;
 class GXTextControl;
 class GXWaitSpinnerControl;
+class KRXDataItem;
 class KRXImage;
 namespace pf {
 class Notification;
@@ -113,6 +115,8 @@ public:
     void layoutSubcontrols() override;
     bool gxEventAction(GXEvent& event) override;
     std::string accessibilityLabel() const override;
+    // Deleting a photo, for the cloud photo service's photos only.
+    std::vector<pf::IRef<GXProvider>> providersForContextMenu() override;
 
     bool _handleSelection(GXControl& control);
     // The subtitle the key asks for: the focused photo's or collection's date, else the
@@ -130,6 +134,8 @@ private:
     void _slideshowPlayerAssetChanged(pf::Notification* notification);
     void _playerStateChanged(pf::Notification* notification);
     bool _handleSlideshowSelection(GXControl& control);
+    pf::Ref<KRXDataItem> _mediaItemInContainingControl(GXControl* control) const;
+    bool _handleDeleteFotorillItemSelection(GXControl& control);
     void _providerUpdated(pf::Notification* notification);
     void _handleProviderDataCountChange();
     void _focusChanged(pf::Notification* notification);

@@ -6,12 +6,20 @@
 #include "media/model/GXPhotoMediaCollection.h"
 #include "media/model/GXPhotoProvider.h"
 #include "media/model/GXPhotoProviderForCollectionImpl.h"
+#include "media/model/GXStreamingPhotoAsset.h"
 #include "media/playback-ui/GXFullScreenPhotoController.h"
 #include "photos/GXPhotoBrowserBannerButton.h"
 #include "photos/GXPhotoBrowserHeaderControl.h"
 #include "photos/GXPhotoControlFactory.h"
 #include "photos/GXSlideshowSettingsController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataQuery.h"
+#include "platform/services/KRXDataQueryFilter.h"
+#include "platform/services/KRXDataType.h"
 #include "platform/services/KRXNormalization.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/support/ui/UIHarnessTest.h"
@@ -22,7 +30,10 @@
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controls/GXProvider.h"
 #include "ui/core/events/GXEventTypes.h"
+#include "ui/lists/GXControlMediator.h"
 #include "ui/lists/GXGridControl.h"
+#include "ui/lists/GXMediatorProvider.h"
+#include "ui/lists/GXMenuItem.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +66,20 @@ public:
 };
 using SlideshowPlayer = RecordingPlayer<false>;
 using MoviePlayer = RecordingPlayer<true>;
+
+// A data client that takes every query and keeps it.
+class QueryRecorder final : public KRXDataClient {
+public:
+    explicit QueryRecorder(uint32_t type) : KRXDataClient("photos", type) {}
+    bool processQueryAsync(KRXDataQuery*) const override { return false; }
+    std::vector<pf::Ref<KRXDataQuery>> queries;
+
+protected:
+    void executeQueryWithCompletionQueueCompletionHandler(const pf::Ref<KRXDataQuery>& query, const pf::Ref<pf::DispatchQueue>&,
+                                                          const CompletionHandler&) override {
+        queries.push_back(query);
+    }
+};
 
 pf::Ref<GXPhotoMediaCollection> album(int photos, bool withMovie = false, const std::string& name = "Holidays") {
     auto made = GXPhotoMediaCollection::collectionWithCollectionInfo(pf::Value::dictionary());
@@ -330,4 +355,50 @@ TEST_F(GXPhotoBrowserControllerTest, TheSlideshowButtonOpensTheSettingsWhosePlay
     auto* bare = dynamic_cast<GXSlideshowSettingsController*>(top().get());
     ASSERT_NE(bare, nullptr);
     EXPECT_FALSE(bool(bare->playHandler()));
+}
+
+TEST_F(GXPhotoBrowserControllerTest, OnlyTheCloudServicesPhotosOfferDeletion) {
+    struct Case {
+        const char* what;
+        uint32_t clientType;
+        bool offered;
+    };
+    for (const Case& c : {Case{"cloud photo", kKRXDataClientTypeCloudPhotos, true}, Case{"computer's photo", kKRXDataClientTypePhotoApp, false}}) {
+        SCOPED_TRACE(c.what);
+        auto client = pf::make<QueryRecorder>(c.clientType);
+        client->connect();
+        ui().runUntilIdle();
+        auto item = pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(client));
+        item->setValueWithoutTransactionForProperty("cloud-1", kKRXDataPropertyArtworkIdentifier);
+        item->setValueWithoutTransactionForProperty(pf::Value(pf::Ref<pf::Object>(kKRXDataTypePhoto)), kKRXDataPropertyMediaType);
+        auto shown = album(0);
+        shown->setMediaAssets({pf::IRef<GXMediaAsset>(GXStreamingPhotoAsset::assetWithKRXMediaItemDataClient(item, client))});
+        push(photosOf(shown));
+        browser->setIndex(0);
+        ui().settle();
+        auto providers = browser->providersForContextMenu();
+        ASSERT_EQ(c.offered ? 1u : 0u, providers.size());
+        if (c.offered) {
+            auto* menu = dynamic_cast<GXMediatorProvider*>(providers[0].get());
+            ASSERT_NE(menu, nullptr);
+            ASSERT_EQ(1u, menu->mediators().size());
+            auto* row = dynamic_cast<GXMenuItem*>(menu->mediators()[0]->control());
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ("FotorillDeletePhotoTitle", row->text());
+            EXPECT_TRUE(row->selectionHandler()->handleSelectionForControl(*row));
+            ASSERT_EQ(1u, client->queries.size());
+            const auto& query = client->queries[0];
+            EXPECT_EQ(14, query->queryType());
+            ASSERT_EQ(1u, query->dataQueryFilters().size());
+            EXPECT_EQ(pf::Value::array({pf::Value(pf::Ref<pf::Object>(item))}),
+                      query->filterValueForProperty(kKRXDataPropertyQueryFilterData));
+        }
+        ui().stack().removeController(browser);
+        ui().settle();
+    }
+    // A photo of no data client has no menu either.
+    push(photosOf(album(2)));
+    browser->setIndex(0);
+    ui().settle();
+    EXPECT_TRUE(browser->providersForContextMenu().empty());
 }
