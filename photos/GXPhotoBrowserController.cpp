@@ -14,6 +14,7 @@
 #include "photos/GXPhotoBrowserHeaderControl.h"
 #include "photos/GXPhotoControlFactory.h"
 #include "photos/GXSlideshowSettingsController.h"
+#include "platform/base/Format.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
@@ -28,7 +29,12 @@
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXNormalization.h"
 #include "ui/accessibility/GXAXFocusContext.h"
+#include "settings/store/KRXScreenSaverArchiverInterface.h"
+#include "settings/store/KRXSettingsFacade.h"
 #include "ui/controls/GXDecorativeControls.h"
+#include "ui/controls/GXOptionDialog.h"
+#include "ui/core/theme/GXColors.h"
+#include "ui/widgets/KRXImageUtilities.h"
 #include "ui/controls/GXPanelControl.h"
 #include "ui/controls/GXScrollControl.h"
 #include "ui/controls/GXTextControl.h"
@@ -111,6 +117,8 @@ GXPhotoBrowserController::GXPhotoBrowserController(pf::IRef<GXProvider> provider
     center->addObserverSelectorNameObject(this, &GXPhotoBrowserController::_providerUpdated, GXProviderDataSetChangedNotification, sender);
     center->addObserverSelectorNameObject(this, &GXPhotoBrowserController::_providerUpdated, GXProviderItemsModifiedNotification, sender);
     center->addObserverSelectorNameObject(this, &GXPhotoBrowserController::_focusChanged, kGXControlFocusChangedNotification, _grid.get());
+    center->addObserverSelectorNameObject(this, &GXPhotoBrowserController::_screensaverPhotosDidChange,
+                                          KRXSettingsFacadeScreenSaverArchiveChangedNotification, nullptr);
     _noContentErrorDisplayDelay = 30.0;
 }
 
@@ -184,6 +192,13 @@ void GXPhotoBrowserController::setStyle(int32_t style) {
             GXInvocationSelectionHandler::handlerWithInvocation([weak](GXControl& control) {
                 auto self = weak.strongRef();
                 return self && self->_handleSlideshowSelection(control);
+            })));
+        _useForScreensaverButton = GXPhotoBrowserBannerButton::button();
+        _useForScreensaverButton->setText(localizedStoreString("PhotoCollectionUseForScreensaverTitle"));
+        _useForScreensaverButton->setSelectionHandler(pf::IRef<GXSelectionHandler>(
+            GXInvocationSelectionHandler::handlerWithInvocation([weak](GXControl& control) {
+                auto self = weak.strongRef();
+                return self && self->_handleUseForScreensaverSelection(control);
             })));
     }
     _grid->setVerticalGap(float(KRXNormFromHeight(look->verticalGap, kKRXReferenceResolution720)));
@@ -389,9 +404,12 @@ bool GXPhotoBrowserController::_handleSelection(GXControl& control) {
         if (_photoSelectionBlock) {
             browser->setPhotoSelectionBlock(_photoSelectionBlock);
         } else {
-            browser->setOnUpdateButtons([](GXPhotoBrowserController& opened) {
+            browser->setOnUpdateButtons([collection](GXPhotoBrowserController& opened) {
                 GXPhotoBrowserHeaderControl::Buttons buttons;
                 if (opened.slideshowButton()) buttons.emplace_back(opened.slideshowButton());
+                bool isScreenSaver = false;
+                auto saver = opened.useForScreensaverButtonForCollectionPreHandlerIsCurrentlySet(collection, nullptr, &isScreenSaver);
+                if (saver && !isScreenSaver) buttons.emplace_back(saver);
                 opened.header()->setButtons(buttons);
             });
         }
@@ -619,4 +637,42 @@ bool GXPhotoBrowserController::_handleDeleteFotorillItemSelection(GXControl& con
     }
     dismissContextMenu();
     return true;
+}
+
+// The screen saver.
+
+pf::Ref<GXPhotoBrowserBannerButton> GXPhotoBrowserController::useForScreensaverButtonForCollectionPreHandlerIsCurrentlySet(
+    const pf::Ref<GXPhotoMediaCollection>& collection, std::function<void()> preHandler, bool* isCurrentlySet) {
+    if (_useForScreensaverButton) {
+        _useForScreensaverButton->setObject(pf::Value(pf::Ref<pf::Object>(collection)));
+        _useForScreensaverPreHandler = std::move(preHandler);
+    }
+    if (isCurrentlySet) {
+        auto* archiver = KRXScreenSaverArchiverInterface::shared();
+        const pf::Value archive = archiver && collection ? archiver->archiveForCollectionCustomKeys(collection.get(), {}) : pf::Value();
+        *isCurrentlySet = !archive.isNull() && archive == KRXSettingsFacade::sharedInstance()->screenSaverCollectionArchive();
+    }
+    return _useForScreensaverButton;
+}
+
+bool GXPhotoBrowserController::_handleUseForScreensaverSelection(GXControl& control) {
+    pf::Ref<GXPhotoBrowserController> protectedThis(this);
+    auto collection = control.object().objectValueAs<GXPhotoMediaCollection>();
+    if (!collection) return false;
+    const std::string name = collection->collectionName().value_or("");
+    auto dialog = pf::make<GXModalOptionDialog>();
+    dialog->setTitle(pf::format(localizedStoreString("PhotoCollectionUseForScreensaverDialogTitle"), name));
+    dialog->setPrimaryInfoText(pf::format(localizedStoreString("PhotoCollectionUseForScreensaverDialogMessage"), name));
+    dialog->addOptionTextIsDefault(localizedStoreString("Yes"), true);
+    dialog->addOptionText(localizedStoreString("No"));
+    dialog->setBackgroundColor(pf::Ref<PFColor>(GXColorBlack()));
+    if (dialog->runModal() != 0) return true;
+    if (_useForScreensaverPreHandler) _useForScreensaverPreHandler();
+    if (const auto& store = KRXSettingsFacade::sharedInstance()->screenSaverSetCollectionBlock()) store(collection);
+    return true;
+}
+
+void GXPhotoBrowserController::_screensaverPhotosDidChange(pf::Notification*) {
+    pf::Ref<GXPhotoBrowserController> protectedThis(this);
+    if (_onUpdateButtons) _onUpdateButtons(*this);
 }

@@ -90,6 +90,12 @@ public:
 
     GXPhotoBrowserHeaderControl* header() const { return _header.get(); }
     GXPhotoBrowserBannerButton* slideshowButton() const { return _slideshowButton.get(); }
+    GXPhotoBrowserBannerButton* useForScreensaverButton() const { return _useForScreensaverButton.get(); }
+    // The use-as-screen-saver button made ready for the collection; the pre-handler runs before
+    // the collection is stored. `isCurrentlySet` tells whether the collection already is the
+    // screen saver.
+    pf::Ref<GXPhotoBrowserBannerButton> useForScreensaverButtonForCollectionPreHandlerIsCurrentlySet(
+        const pf::Ref<GXPhotoMediaCollection>& collection, std::function<void()> preHandler, bool* isCurrentlySet);
     GXGridControl* grid() const { return _grid.get(); }
     GXScrollControl* scroller() const { return _scroller.get(); }
     GXWaitSpinnerControl* spinner() const { return _spinner.get(); }
@@ -134,6 +140,8 @@ private:
     void _slideshowPlayerAssetChanged(pf::Notification* notification);
     void _playerStateChanged(pf::Notification* notification);
     bool _handleSlideshowSelection(GXControl& control);
+    bool _handleUseForScreensaverSelection(GXControl& control);
+    void _screensaverPhotosDidChange(pf::Notification* notification);
     pf::Ref<KRXDataItem> _mediaItemInContainingControl(GXControl* control) const;
     bool _handleDeleteFotorillItemSelection(GXControl& control);
     void _providerUpdated(pf::Notification* notification);
@@ -165,5 +173,7 @@ private:
     pf::Ref<GXPhotoBrowserHeaderControl> _header;
     pf::Ref<GXPhotoBrowserBannerButton> _slideshowButton;
     UpdateButtonsBlock _onUpdateButtons;
+    pf::Ref<GXPhotoBrowserBannerButton> _useForScreensaverButton;
+    std::function<void()> _useForScreensaverPreHandler;
     double _noContentErrorDisplayDelay = 30.0;
 };

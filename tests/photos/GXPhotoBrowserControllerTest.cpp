@@ -13,6 +13,10 @@
 #include "photos/GXPhotoControlFactory.h"
 #include "photos/GXSlideshowSettingsController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "settings/store/KRXScreenSaverArchiverInterface.h"
+#include "settings/store/KRXSettingsFacade.h"
+#include "ui/core/events/GXEvent.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataItem.h"
 #include "platform/services/KRXDataNotifications.h"
@@ -79,6 +83,18 @@ protected:
                                                           const CompletionHandler&) override {
         queries.push_back(query);
     }
+};
+
+// Archives a collection as its identifier, as the screen saver's archiver would name it.
+class ArchiverDouble final : public KRXScreenSaverArchiverInterface {
+public:
+    pf::Value archiveForCollectionCustomKeys(pf::Object* collection, const pf::Value&) override {
+        auto* photos = dynamic_cast<GXPhotoMediaCollection*>(collection);
+        if (!photos) return {};
+        return pf::Value::dictionary({{"photo-collection-identifier", photos->collectionID().value_or("")}});
+    }
+    std::string screenSaverTypeFromArchive(const pf::Value&) override { return ""; }
+    pf::Ref<KRXDataQuery> newItemsQueryForCollection(const pf::Value&) override { return nullptr; }
 };
 
 pf::Ref<GXPhotoMediaCollection> album(int photos, bool withMovie = false, const std::string& name = "Holidays") {
@@ -294,8 +310,10 @@ TEST_F(GXPhotoBrowserControllerTest, SelectOnACollectionOpensItsBrowserOrHandsIt
     ASSERT_NE(opened, nullptr);
     ASSERT_NE(opened, browser.get());
     EXPECT_EQ("Spring", opened->title());
-    ASSERT_EQ(1u, opened->header()->buttons().size());
+    // The collection is not the screen saver: both buttons.
+    ASSERT_EQ(2u, opened->header()->buttons().size());
     EXPECT_EQ(opened->slideshowButton(), opened->header()->buttons()[0].get());
+    EXPECT_EQ(opened->useForScreensaverButton(), opened->header()->buttons()[1].get());
     ui().press(kGXRemoteMenuButton);
     ui().settle();
 
@@ -401,4 +419,50 @@ TEST_F(GXPhotoBrowserControllerTest, OnlyTheCloudServicesPhotosOfferDeletion) {
     browser->setIndex(0);
     ui().settle();
     EXPECT_TRUE(browser->providersForContextMenu().empty());
+}
+
+TEST_F(GXPhotoBrowserControllerTest, TheScreenSaversCollectionOffersOnlyTheSlideshowAndYesMakesAnotherOneIt) {
+    ArchiverDouble archiver;
+    KRXScreenSaverArchiverInterface::setShared(&archiver);
+    auto spring = album(3, false, "Spring");
+    auto summer = album(2, false, "Summer");
+    auto facade = KRXSettingsFacade::sharedInstance();
+    facade->screenSaverSetCollectionBlock()(summer);
+    ui().settle();
+    auto collections = GXPhotoProvider::providerWithCollectionsControlFactory(
+        {spring, summer}, pf::IRef<GXControlFactory>(GXPhotoControlFactory::make()));
+    push(pf::IRef<GXProvider>(collections), 1);
+    auto open = [&](int32_t index) {
+        browser->setIndex(index);
+        ui().settle();
+        ui().press(kGXRemoteSelectButton);
+        ui().settle();
+        return pf::dynamicCast<GXPhotoBrowserController>(top());
+    };
+    auto summers = open(1);
+    ASSERT_NE(nullptr, summers);
+    ASSERT_EQ(1u, summers->header()->buttons().size());
+    EXPECT_EQ(summers->slideshowButton(), summers->header()->buttons()[0].get());
+    ui().press(kGXRemoteMenuButton);
+    ui().settle();
+    auto springs = open(0);
+    ASSERT_NE(nullptr, springs);
+    ASSERT_EQ(2u, springs->header()->buttons().size());
+    GXPhotoBrowserBannerButton* useIt = springs->useForScreensaverButton();
+    EXPECT_EQ(useIt, springs->header()->buttons()[1].get());
+    EXPECT_EQ("PhotoCollectionUseForScreensaverTitle", useIt->text());
+
+    // "Yes" (the default) stores the collection; the announcement rebuilds the buttons.
+    // The question runs a loop of its own inside the main thread's: the press is handed to it.
+    pf::RunLoop::main()->perform([&] {
+        ui().press(kGXRemoteSelectButton);
+        ui().settle();
+        // The harness's own runs took the dialog's stop; this one ends the dialog's loop.
+        pf::RunLoop::current()->stop();
+    });
+    EXPECT_TRUE(useIt->selectionHandler()->handleSelectionForControl(*useIt));
+    ui().settle();
+    EXPECT_EQ(archiver.archiveForCollectionCustomKeys(spring.get(), {}), facade->screenSaverCollectionArchive());
+    EXPECT_EQ(1u, springs->header()->buttons().size());
+    KRXScreenSaverArchiverInterface::setShared(nullptr);
 }
