@@ -25,7 +25,11 @@
 #include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXDataType.h"
 #include "platform/services/KRXNormalization.h"
+#include "platform/foundation/FileSystem.h"
 #include "tests/media/doubles/PlayerDoubles.h"
+#include "tests/photos/ShippedStrings.h"
+#include "tests/support/TestImages.h"
+#include "tests/support/ui/GallerySheet.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXPanelControl.h"
 #include "ui/controls/GXScrollControl.h"
@@ -466,3 +470,65 @@ TEST_F(GXPhotoBrowserControllerTest, TheScreenSaversCollectionOffersOnlyTheSlide
     EXPECT_EQ(1u, springs->header()->buttons().size());
     KRXScreenSaverArchiverInterface::setShared(nullptr);
 }
+
+namespace {
+
+// Browsers over photo files on the box's disk, in the shipped English texts, for a person to
+// look at.
+class GXPhotoBrowserGallery : public ShippedStringsTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override { useSize(GetParam() * 16 / 9, GetParam()); }
+    pf::Ref<GXPhotoMediaCollection> photosOnDisk(const std::string& name, int count, bool withMovie) {
+        auto made = album(0, false, name);
+        std::vector<pf::IRef<GXMediaAsset>> assets;
+        for (int i = 0; i < count + (withMovie ? 1 : 0); ++i) {
+            const std::string path = root().path() + "/" + name + std::to_string(i) + ".jpg";
+            EXPECT_TRUE(pf::writeFileAtomically(path, vtest::markedJPEG(320 + 40 * (i % 3), 240)));
+            pf::Ref<GXPhotoMediaAsset> asset = i == count ? pf::Ref<GXPhotoMediaAsset>(pf::make<Movie>()) : pf::make<GXPhotoMediaAsset>();
+            asset->setArtID(name + std::to_string(i));
+            asset->setThumbURL(path);
+            asset->setCoverArtURL(path);
+            asset->setFullURL(path);
+            assets.emplace_back(asset);
+        }
+        made->setMediaAssets(std::move(assets));
+        made->setKeyAssetID(name + "0");
+        return made;
+    }
+    ManagerScope scope;
+};
+
+}  // namespace
+
+TEST_P(GXPhotoBrowserGallery, AlbumsEventsAndAPhotoFullScreen) {
+    loadShippedStrings();
+    std::vector<pf::Ref<pf::Image>> shots;
+    auto events = GXPhotoProvider::providerWithCollectionsControlFactory(
+        {photosOnDisk("Spring", 4, false), photosOnDisk("Summer", 2, true), photosOnDisk("Autumn", 1, false)},
+        pf::IRef<GXControlFactory>(GXPhotoControlFactory::make()));
+    auto eventsBrowser = GXPhotoBrowserController::controllerForProviderStyle(pf::IRef<GXProvider>(events), 1);
+    ui().pushController(eventsBrowser);
+    ui().settle();
+    shots.push_back(ui().screenshot());
+    // Summer opens as an album with its buttons; its movie wears the play badge.
+    eventsBrowser->setIndex(1);
+    ui().settle();
+    ui().press(kGXRemoteSelectButton);
+    ui().settle();
+    auto summer = pf::dynamicCast<GXPhotoBrowserController>(ui().stack().controllers().back());
+    ASSERT_NE(summer, nullptr);
+    EXPECT_EQ(2u, summer->header()->buttons().size());
+    summer->setIndex(2);
+    ui().settle();
+    shots.push_back(ui().screenshot());
+    summer->setIndex(0);
+    ui().settle();
+    ui().press(kGXRemoteSelectButton);
+    ui().settle();
+    EXPECT_NE(nullptr, dynamic_cast<GXFullScreenPhotoController*>(ui().stack().controllers().back().get()));
+    shots.push_back(ui().screenshot());
+    vtest::writeGallerySheet(shots, "photo-browse", GetParam());
+    for (size_t i = 1; i < shots.size(); ++i) EXPECT_NE(shots[i]->pngData(), shots[i - 1]->pngData()) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, GXPhotoBrowserGallery, testing::Values(720, 1080));
