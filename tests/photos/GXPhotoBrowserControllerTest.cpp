@@ -179,6 +179,8 @@ TEST_F(GXPhotoBrowserControllerTest, EachStyleHasItsColumnsGapsAndTitle) {
         EXPECT_EQ(c.style == 0, browser->displaysCount());
         EXPECT_EQ(c.style == 0, browser->slideshowButton() != nullptr);
         EXPECT_EQ(c.headerScrolls, browser->header()->parent() != browser.get());
+        EXPECT_FLOAT_EQ(c.headerScrolls ? 0.0703125f : 0.0f, browser->grid()->leftMargin());
+        EXPECT_FLOAT_EQ(browser->grid()->leftMargin(), browser->grid()->rightMargin());
         const pf::Rect scroller = browser->scroller()->frame();
         if (c.headerScrolls) {
             EXPECT_EQ((pf::Rect{0, 0, 1280, 720}), scroller);
@@ -532,3 +534,21 @@ TEST_P(GXPhotoBrowserGallery, AlbumsEventsAndAPhotoFullScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, GXPhotoBrowserGallery, testing::Values(720, 1080));
+
+TEST_F(GXPhotoBrowserControllerTest, AFullScreenSlideshowMovesTheGridUntilItStops) {
+    auto shown = album(6);
+    push(photosOf(shown));
+    auto player = pf::make<SlideshowPlayer>();
+    browser->photoPlaybackWillStartForPlayer(player.get());
+    auto showing = [&](size_t index) {
+        player->item = shown->mediaAssets()[index];
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMPCurrentAssetChanged, player.get());
+        ui().settle();
+        return browser->grid()->focusedControl() ? browser->grid()->focusedControl()->object().objectValue() : nullptr;
+    };
+    EXPECT_EQ(shown->mediaAssets()[4].object(), showing(4));
+    // Once stopped, the player is no longer followed.
+    player->state = kGXMediaPlayerStatePlaying;
+    (void)player->setStateWithError(kGXMediaPlayerStateStopped, nullptr);
+    EXPECT_EQ(shown->mediaAssets()[4].object(), showing(1));
+}
