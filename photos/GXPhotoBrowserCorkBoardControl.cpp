@@ -29,11 +29,11 @@ void GXPhotoBrowserCorkBoardControl::layoutSubcontrols() {
     tiles.reserve(size_t(rows) * size_t(columns));
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            auto piece = GXControl::control();
-            piece->layer()->setContents(_image->image());
-            piece->layer()->setEdgeAntialiasingMask(0);
-            piece->setFrame({column * tile.width, row * tile.height, tile.width, tile.height});
-            tiles.push_back(piece);
+            auto square = GXControl::control();
+            square->layer()->setContents(_image->image());
+            square->layer()->setEdgeAntialiasingMask(0);
+            square->setFrame({column * tile.width, row * tile.height, tile.width, tile.height});
+            tiles.push_back(square);
         }
     }
     setControls(tiles);
