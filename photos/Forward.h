@@ -5,6 +5,8 @@ class GXSlideshowSettingsController;
 class KRXFlickrCollection;
 class KRXFlickrMonitor;
 class KRXFlickrProviderForCollection;
+class GXPhotoBrowserCorkBoardControl;
+class GXPhotoCollectionDataSource;
 
 // The cloud photo data client.
 class KRXHalvernDataClient;

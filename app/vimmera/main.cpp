@@ -28,6 +28,7 @@
 #include "media/player/GXDownloadManager.h"
 #include "media/player/HNAVPlayerRegistration.h"
 #include "photos/GXPhotoBrowserBannerButton.h"
+#include "photos/GXPhotoControlFactory.h"
 #include "platform/base/Date.h"
 #include "platform/base/Error.h"
 #include "platform/base/LeakCheckerSuppressions.h"
@@ -217,6 +218,8 @@ int main(int argc, char** argv) {
         });
     // The settings store and reopen the screen saver's photo source through the archiver.
     KRXScreenSaverArchiver::installShared();
+    // The photo sources it reopens show the photo library's own controls.
+    GXInstallStandardPhotoControlFactory();
     // Channels: the feed merchant and its menu entry, their script contexts and resource
     // archives, and the pictures a channel's pages need before they show.
     KRXInstallChannelRuntime();

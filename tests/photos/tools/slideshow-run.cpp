@@ -26,6 +26,7 @@
 #include "tests/support/LoopbackHTTPServer.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/GXViewController.h"
+#include "tests/photos/tools/PhotoToolSupport.h"
 #include "VimmeraBuildPaths.h"
 
 #include <algorithm>
@@ -95,18 +96,6 @@ std::optional<Arguments> parse(int argc, char** argv) {
     return arguments;
 }
 
-// The folder's JPEG files, by name; none for anything else.
-std::vector<std::filesystem::path> jpegsIn(const std::string& folder) {
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        std::string extension = entry.path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-        if (entry.is_regular_file(error) && (extension == ".jpg" || extension == ".jpeg")) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 pf::Bytes readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -134,14 +123,8 @@ int main(int argc, char** argv) {
     }
 
     // The screens read the shipped English texts from a bundle of their own.
-    char pattern[] = "/tmp/slideshow-run-bundle-XXXXXX";
     vimmera::UIHarness::Options options;
-    if (const char* bundle = mkdtemp(pattern)) {
-        options.bundlePath = bundle;
-        std::error_code error;
-        std::filesystem::copy_file(VIMMERA_SOURCE_RESOURCES "/strings/en.lproj/Localizable.strings",
-                                   options.bundlePath + "/Localizable.strings", error);
-    }
+    options.bundlePath = bundleWithShippedTexts("slideshow-run");
     vimmera::UIHarness harness(options);
     HNOstrelPhotoPlayerRegisterWithPlayerManager();
 
@@ -174,20 +157,12 @@ int main(int argc, char** argv) {
     collection->setMediaAssets(photos);
 
     if (arguments->settings) {
-        std::vector<vimmera::ScriptedEvent> events;
-        if (!arguments->events.empty()) {
-            std::string message;
-            auto loaded = vimmera::loadEventsFile(arguments->events, &message);
-            if (!loaded) {
-                std::fprintf(stderr, "slideshow-run: %s\n", message.c_str());
-                return 1;
-            }
-            events = *loaded;
-        }
+        const auto events = eventsOrNone(arguments->events, "slideshow-run");
+        if (!events) return 1;
         harness.pushController(GXSlideshowSettingsController::initWithMediaCollectionPlayHandler(
             collection, [](GXSlideshowSettingsController*) { std::printf("play chosen\n"); }));
         harness.settle();
-        size_t played = vimmera::playEventScript(harness, events);
+        size_t played = vimmera::playEventScript(harness, *events);
         harness.settle();
         std::printf("played %zu events\n", played);
     } else {
