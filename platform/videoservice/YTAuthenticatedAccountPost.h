@@ -2,13 +2,14 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/Object.h"
+#include "platform/videoservice/YTServiceCall.h"
 #include "platform/videoservice/YTVideo.h"
 
 #include <cstdint>
 #include <string>
 
 class YTAuthenticatedAccountPost;
-class YTServiceCall;
+
 
 // What a post did, as its delegate is told.
 inline constexpr int32_t kYTAccountPostTypeFavoriteAdded = 1;

@@ -2,6 +2,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/Object.h"
+#include "platform/videoservice/YTServiceCall.h"
 #include "platform/videoservice/YTVideo.h"
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <vector>
 
 class YTSearchRequest;
-class YTServiceCall;
+
 
 // The standard feeds of the service.
 inline constexpr const char* kStandardFeedTypeRecentlyFeatured = "featured";

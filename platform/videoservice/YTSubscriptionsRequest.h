@@ -2,12 +2,13 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/Object.h"
+#include "platform/videoservice/YTServiceCall.h"
 #include "platform/base/Value.h"
 
 #include <cstdint>
 #include <string>
 
-class YTServiceCall;
+
 class YTSubscriptionsRequest;
 
 // Keys of each entry a subscriptions request receives: its name and what it leads to (the

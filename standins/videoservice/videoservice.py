@@ -73,7 +73,7 @@ def generated(prefix, number, author="vimmera"):
     return {"id": "%s-%d" % (prefix, number), "title": "%s video %d" % (prefix.replace("-", " ").title(), number),
             "author": author, "published": day.strftime("%Y-%m-%dT%H:%M:%SZ"), "views": 100 + number,
             "likes": number, "dislikes": 1, "description": "Video %d of %s." % (number, prefix),
-            "tags": prefix, "category": "Entertainment", "thumbnail": "%s/thumbs/%s-%d.jpg" % (BASE, prefix, number),
+            "tags": prefix, "category": "YTCategoryEntertainment", "thumbnail": "%s/thumbs/%s-%d.jpg" % (BASE, prefix, number),
             "references": [{"profile": 8, "url": "%s/media/%s-%d.mp4" % (BASE, prefix, number),
                             "duration": 60 + number}]}
 

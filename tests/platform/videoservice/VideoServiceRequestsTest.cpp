@@ -56,7 +56,7 @@ public:
     int answers = 0;
 };
 
-class YTServiceRequestsTest : public ::testing::Test {
+class VideoServiceRequestsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(service.isRunning());
@@ -73,7 +73,7 @@ protected:
     std::string token;
 };
 
-TEST_F(YTServiceRequestsTest, EachSearchSendsItsPathAndParametersEachEncodedOnItsOwn) {
+TEST_F(VideoServiceRequestsTest, EachSearchSendsItsPathAndParametersEachEncodedOnItsOwn) {
     struct Case {
         std::function<void(YTSearchRequest&, YTSearchRequest::Delegate)> search;
         const char* path;
@@ -106,7 +106,7 @@ TEST_F(YTServiceRequestsTest, EachSearchSendsItsPathAndParametersEachEncodedOnIt
     }
 }
 
-TEST_F(YTServiceRequestsTest, AVideoPageCarriesTheVideosFieldsReferencesAndRemainder) {
+TEST_F(VideoServiceRequestsTest, AVideoPageCarriesTheVideosFieldsReferencesAndRemainder) {
     auto request = pf::make<YTSearchRequest>();
     request->searchForStandardFeedVideosOfTypeStartIndexMaxResultsTimeQualifierWithDelegate(
         kStandardFeedTypeRecentlyFeatured, 1, 5, std::nullopt, recorder.get());
@@ -135,7 +135,7 @@ TEST_F(YTServiceRequestsTest, AVideoPageCarriesTheVideosFieldsReferencesAndRemai
     EXPECT_EQ(many->videoReferenceForProfile(8)->duration(), 125u);
 }
 
-TEST_F(YTServiceRequestsTest, AccountRequestsSendTheTokenAndFailWithTheStatusWithoutOne) {
+TEST_F(VideoServiceRequestsTest, AccountRequestsSendTheTokenAndFailWithTheStatusWithoutOne) {
     auto request = pf::make<YTSearchRequest>();
     request->searchForFavoriteVideosStartingAtIndexMaxResultsWithDelegate(1, 20, recorder.get());
     ASSERT_TRUE(recorder->waitForAnswer(1));
@@ -164,7 +164,7 @@ TEST_F(YTServiceRequestsTest, AccountRequestsSendTheTokenAndFailWithTheStatusWit
     EXPECT_EQ(lastPath(), "/v1/search/playlists?q=jazz%20%26%20blues&start=1&max=20");
 }
 
-TEST_F(YTServiceRequestsTest, AccountPostsSayWhatTheyDidAndPassRefusals) {
+TEST_F(VideoServiceRequestsTest, AccountPostsSayWhatTheyDidAndPassRefusals) {
     service.setScript(pf::Value::dictionary({{"tokens", pf::Value::dictionary({{"t-alice", "alice"}})},
                                              {"POST /v1/videos/manyViews/complaint", pf::Value::dictionary({{"status", 500}})}}));
     token = "t-alice";
@@ -199,7 +199,7 @@ TEST_F(YTServiceRequestsTest, AccountPostsSayWhatTheyDidAndPassRefusals) {
     }
 }
 
-TEST_F(YTServiceRequestsTest, AnUnansweredRequestFailsAfterThirtySecondsAndACancelledOneSaysNothing) {
+TEST_F(VideoServiceRequestsTest, AnUnansweredRequestFailsAfterThirtySecondsAndACancelledOneSaysNothing) {
     ManualClockScope clock;
     service.setScript(pf::Value::dictionary({{"GET /v1/feeds/top-rated", pf::Value::dictionary({{"drop", true}})}}));
     auto request = pf::make<YTSearchRequest>();
@@ -224,7 +224,7 @@ TEST_F(YTServiceRequestsTest, AnUnansweredRequestFailsAfterThirtySecondsAndACanc
     EXPECT_EQ(recorder->answers, 1);
 }
 
-TEST_F(YTServiceRequestsTest, WithoutAnHttpsDeploymentEveryRequestFailsAtOnceUnsent) {
+TEST_F(VideoServiceRequestsTest, WithoutAnHttpsDeploymentEveryRequestFailsAtOnceUnsent) {
     for (const char* url : {"", "http://127.0.0.1:1/"}) {
         YTServiceConfiguration::installDeployment(pf::Value::dictionary({{"serviceURL", url}}));
         EXPECT_TRUE(YTServiceConfiguration::serviceURL().isNull()) << url;

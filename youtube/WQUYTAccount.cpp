@@ -1,0 +1,23 @@
+#include "youtube/WQUYTAccount.h"
+
+#include "accounts/GXAccountType.h"
+
+WQUYTUserPasswordAccount::WQUYTUserPasswordAccount(std::string accountName)
+    : GXUserPasswordAccount(std::move(accountName), _currentVersion()) {}
+
+WQUYTUserPasswordAccount::WQUYTUserPasswordAccount(pf::KeyedUnarchiver& coder) : GXUserPasswordAccount(coder) {
+    if (_version() == 1) {
+        setMetadataValueForKey(true, WQUYTAccountUpgradedToYTFramework);
+        _setVersion(2);
+    }
+}
+
+pf::Ref<GXAccountType> WQUYTUserPasswordAccount::type() const { return GXAccountType::youTube(); }
+
+bool WQUYTUserPasswordAccount::ytAllowsInappropriate() const {
+    return metadataValueForKey(YTAccountAllowsInappropriateKey).boolValue();
+}
+
+void WQUYTUserPasswordAccount::setYtAllowsInappropriate(bool allows) {
+    setMetadataValueForKey(allows, YTAccountAllowsInappropriateKey);
+}
