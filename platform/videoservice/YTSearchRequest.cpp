@@ -34,10 +34,8 @@ void YTSearchRequest::search(const std::string& path, Parameters parameters, Del
         if (!delegate) return;
         if (auto failure = YTServiceCall::pageFailure(answer, "videos", error))
             return delegate->searchRequestDidFailWithError(self.get(), failure);
-        std::vector<pf::Ref<YTVideo>> videos;
-        for (const pf::Value& entry : answer["videos"].arrayValue())
-            if (auto video = YTVideo::videoWithServiceEntry(entry)) videos.push_back(std::move(video));
-        delegate->searchRequestReceivedVideosStartIndexVideosRemaining(self.get(), videos, countIn(answer["start"]),
+        delegate->searchRequestReceivedVideosStartIndexVideosRemaining(self.get(), YTVideo::videosWithServiceEntries(answer["videos"]),
+                                                                       countIn(answer["start"]),
                                                                        countIn(answer["remaining"]));
     });
 }

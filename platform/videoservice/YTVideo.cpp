@@ -35,6 +35,13 @@ pf::Ref<YTVideo> YTVideo::videoWithServiceEntry(const pf::Value& entry) {
     return video;
 }
 
+std::vector<pf::Ref<YTVideo>> YTVideo::videosWithServiceEntries(const pf::Value& entries) {
+    std::vector<pf::Ref<YTVideo>> videos;
+    for (const pf::Value& entry : entries.arrayValue())
+        if (auto video = videoWithServiceEntry(entry)) videos.push_back(std::move(video));
+    return videos;
+}
+
 pf::Ref<YTVideoReference> YTVideo::videoReferenceForProfile(int32_t profile) const {
     for (const auto& reference : _references)
         if (reference->profile() == profile) return reference;

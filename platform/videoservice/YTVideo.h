@@ -33,6 +33,8 @@ public:
     YTVideo() = default;
     // Null for an entry without an "id" string.
     static pf::Ref<YTVideo> videoWithServiceEntry(const pf::Value& entry);
+    // The videos of a page's "videos" list, leaving out entries that are not videos.
+    static std::vector<pf::Ref<YTVideo>> videosWithServiceEntries(const pf::Value& entries);
 
     const std::string& shortID() const { return _shortID; }
     const std::string& title() const { return _title; }
