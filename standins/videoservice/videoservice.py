@@ -154,6 +154,8 @@ class Handler(BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         raw = self.rfile.read(length) if length else b""
         self.record(raw)
+        if standin.leaves_folder(self.path):
+            return self.answer({"error": "not found"}, 404)
         url = urllib.parse.urlsplit(self.path)
         route = url.path
         s = script()
