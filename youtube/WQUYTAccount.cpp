@@ -7,9 +7,14 @@ WQUYTUserPasswordAccount::WQUYTUserPasswordAccount(std::string accountName)
 
 WQUYTUserPasswordAccount::WQUYTUserPasswordAccount(pf::KeyedUnarchiver& coder) : GXUserPasswordAccount(coder) {
     if (_version() == 1) {
-        setMetadataValueForKey(true, WQUYTAccountUpgradedToYTFramework);
+        _upgradedFromFirstVersion = true;
         _setVersion(2);
     }
+}
+
+void WQUYTUserPasswordAccount::_readProtectedInfo(const pf::Value& info) {
+    GXUserPasswordAccount::_readProtectedInfo(info);
+    if (_upgradedFromFirstVersion) setMetadataValueForKey(true, WQUYTAccountUpgradedToYTFramework);
 }
 
 pf::Ref<GXAccountType> WQUYTUserPasswordAccount::type() const { return GXAccountType::youTube(); }

@@ -34,4 +34,9 @@ public:
 protected:
     ~WQUYTUserPasswordAccount() override = default;
     std::optional<std::string> _keychainAccessGroup() const override { return "com.zelto.youtube.credentials"; }
+    // The metadata arrives with the keychain item, after the record: the upgrade mark joins it then.
+    void _readProtectedInfo(const pf::Value& info) override;
+
+private:
+    bool _upgradedFromFirstVersion = false;
 };
