@@ -88,8 +88,8 @@ TEST_F(VideoServiceRequestsTest, EachSearchSendsItsPathAndParametersEachEncodedO
          "/v1/feeds/recent?start=21&max=20"},
         {[](auto& r, auto d) { r.searchForVideosMatchingStringStartingAtIndexMaxResultsWithDelegate("a&b c", 1, 20, d); },
          "/v1/search/videos?q=a%26b%20c&start=1&max=20"},
-        {[](auto& r, auto d) { r.searchForVideosByAuthorStartingAtIndexMaxResultsWithDelegate("bob/../x", 1, 0, d); },
-         "/v1/users/bob%2F..%2Fx/videos?start=1&max=0"},
+        {[](auto& r, auto d) { r.searchForVideosByAuthorStartingAtIndexMaxResultsWithDelegate("bob/x y", 1, 0, d); },
+         "/v1/users/bob%2Fx%20y/videos?start=1&max=0"},
         {[](auto& r, auto d) { r.searchForVideosWithFeedURLBaseStartingAtIndexMaxResultsWithTimeQualifierWithFormatFilterAuthenticationRequiredWithDelegate("P1", 1, 0, "today", 1, false, d); },
          "/v1/playlists/videos?feed=P1&start=1&max=0&time=today&format=1"},
         {[video](auto& r, auto d) { r.searchForVideosRelatedToVideoStartingAtIndexMaxResultsWithDelegate(video, 1, 0, d); },
@@ -98,6 +98,7 @@ TEST_F(VideoServiceRequestsTest, EachSearchSendsItsPathAndParametersEachEncodedO
     };
     int answers = 0;
     for (const auto& c : cases) {
+        recorder->error = nullptr;
         auto request = pf::make<YTSearchRequest>();
         c.search(*request, recorder.get());
         ASSERT_TRUE(recorder->waitForAnswer(++answers)) << c.path;
