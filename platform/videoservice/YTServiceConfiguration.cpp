@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/KRXLog.h"
+#include "platform/videoservice/YTAuthenticator.h"
 
 #include <mutex>
 #include <optional>
@@ -85,7 +86,7 @@ std::string YTServiceConfiguration::accessToken() {
         std::lock_guard lock(state().mutex);
         source = state().tokenSource;
     }
-    return source ? source() : std::string();
+    return source ? source() : YTAuthenticator::sharedAuthenticator()->accessToken();
 }
 
 void YTServiceConfiguration::setAccessTokenSource(std::function<std::string()> source) {

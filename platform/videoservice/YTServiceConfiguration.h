@@ -33,8 +33,8 @@ public:
     static std::string extraTrustAnchorFile();
     static void setExtraTrustAnchorFile(std::string path);
 
-    // The bearer token sent with each request ("" for none): the signed-in account's. The channel
-    // installs the source; without one no token is sent.
+    // The bearer token sent with each request ("" for none): the installed source's (the channel's
+    // device sign-in accounts), else the service sign-in's.
     static std::string accessToken();
     static void setAccessTokenSource(std::function<std::string()> source);
 };
