@@ -5,7 +5,9 @@
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 #include "youtube/ErrorYTAdditions.h"
 #include "youtube/WQUYTAccount.h"
+#include "youtube/WQUYTAuthenticationManager.h"
 #include "youtube/WQUYTAuthenticator.h"
+#include "youtube/YTAccountManager.h"
 
 namespace {
 
@@ -114,6 +116,56 @@ TEST(WQUYTAuthenticationResources, TheSignInScreensReadTheChannelsTexts) {
     EXPECT_EQ(resources->valueForKey("tokenEndpointOAuth2")->stringValue(), "https://127.0.0.1:1/o/oauth2/token");
     EXPECT_EQ(resources->valueForKey("clientSecretOAuth2")->stringValue(), "");
     YTServiceConfiguration::installDeployment(pf::Value::dictionary());
+}
+
+}  // namespace
+
+namespace {
+
+class WQUYTAuthenticationManagerTest : public WQUYTAuthenticatorTest {
+protected:
+    void SetUp() override {
+        WQUYTAuthenticatorTest::SetUp();
+        channel = pf::make<WQUYTAuthenticationManager>();
+        GXAuthenticationManager::registerManager(channel);
+    }
+    pf::Ref<WQUYTAuthenticationManager> channel;
+};
+
+TEST_F(WQUYTAuthenticationManagerTest, ANewAccountSignsInAsTheCurrentOne) {
+    auto authenticator = pf::dynamicCast<WQUYTAuthenticator>(channel->selectAuthenticator(nullptr));
+    ASSERT_TRUE(authenticator);
+    EXPECT_TRUE(dynamic_cast<WQUYTUserPasswordAccount*>(authenticator->account().get()));
+    authenticator->setUser("alice");
+    authenticator->setPassword("secret");
+    authenticator->authenticate();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return YTAccountManager::loggedIn(); }));
+    EXPECT_TRUE(YTAccountManager::currentAccountAllowsInappropriate());
+    EXPECT_EQ(YTAccountManager::currentAccountName(), "alice");
+}
+
+TEST_F(WQUYTAuthenticationManagerTest, ASignedInAccountWithoutAServiceTokenIsSignedOutAndFlagged) {
+    auto account = signIn("bob");
+    YTAuthenticator::sharedAuthenticator()->clearAccountInfo();
+    EXPECT_FALSE(YTAccountManager::loggedIn());
+    EXPECT_TRUE(account->metadataValueForKey(GXAccountHasResolutionError).boolValue());
+
+    auto upgraded = signIn("carol");
+    upgraded->setMetadataValueForKey(true, WQUYTAccountUpgradedToYTFramework);
+    EXPECT_TRUE(YTAccountManager::loggedIn()) << "an upgraded account keeps its sign-in";
+}
+
+TEST_F(WQUYTAuthenticationManagerTest, SigningOutKeepsAnAccountThatEverSignedInAndDropsOneThatNeverDid) {
+    auto first = signIn("alice");
+    first->setMetadataValueForKey(true, GXAccountHasEverAuthenticated);
+    YTAccountManager::logOut();
+    EXPECT_FALSE(YTAccountManager::loggedIn());
+    EXPECT_EQ(YTAccountManager::allAccounts().size(), 1u);
+    EXPECT_FALSE(first->accountOptionsSet());
+
+    auto fresh = signIn("bob");
+    YTAccountManager::logOut();
+    EXPECT_EQ(YTAccountManager::allAccounts().size(), 1u) << "one that never signed in goes";
 }
 
 }  // namespace
