@@ -26,3 +26,17 @@ bool WQUYTUserPasswordAccount::ytAllowsInappropriate() const {
 void WQUYTUserPasswordAccount::setYtAllowsInappropriate(bool allows) {
     setMetadataValueForKey(allows, YTAccountAllowsInappropriateKey);
 }
+
+WQUYTOAuth2Account::WQUYTOAuth2Account(std::string accountName) : KRXOAuth2Account(std::move(accountName)) {
+    _setVersion(_currentVersion());
+}
+
+pf::Ref<GXAccountType> WQUYTOAuth2Account::type() const { return GXAccountType::youTube(); }
+
+bool WQUYTOAuth2Account::ytAllowsInappropriate() const {
+    return metadataValueForKey(YTAccountAllowsInappropriateKey).boolValue();
+}
+
+void WQUYTOAuth2Account::setYtAllowsInappropriate(bool allows) {
+    setMetadataValueForKey(allows, YTAccountAllowsInappropriateKey);
+}

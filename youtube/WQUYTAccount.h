@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/GXUserPasswordAccount.h"
+#include "accounts/KRXOAuth2Account.h"
 
 // Where an account keeps whether its holder may see videos restricted for this box's region.
 inline constexpr const char* YTAccountAllowsInappropriateKey = "YTAccountAllowsInappropriateKey";
@@ -39,4 +40,24 @@ protected:
 
 private:
     bool _upgradedFromFirstVersion = false;
+};
+
+// A channel account signed in by the device flow in an earlier version; stored ones still renew
+// their tokens that way.
+class WQUYTOAuth2Account final : public KRXOAuth2Account, public WQUYTAccount {
+public:
+    static constexpr const char* kArchiveClassName = "WQUYTOAuth2Account";
+    static int32_t _currentVersion() { return 2; }
+
+    explicit WQUYTOAuth2Account(std::string accountName);
+    explicit WQUYTOAuth2Account(pf::KeyedUnarchiver& coder) : KRXOAuth2Account(coder) {}
+
+    std::string classNameForArchiver() const override { return kArchiveClassName; }
+    pf::Ref<GXAccountType> type() const override;
+    bool ytAllowsInappropriate() const override;
+    void setYtAllowsInappropriate(bool allows) override;
+
+protected:
+    ~WQUYTOAuth2Account() override = default;
+    std::optional<std::string> _keychainAccessGroup() const override { return "com.zelto.youtube.credentials"; }
 };

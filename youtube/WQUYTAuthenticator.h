@@ -2,6 +2,7 @@
 
 #include "accounts/GXUserPasswordAuthenticationResources.h"
 #include "accounts/GXUserPasswordAuthenticator.h"
+#include "accounts/KRXOAuth2DPAuthenticator.h"
 #include "platform/videoservice/YTAuthenticator.h"
 #include "platform/videoservice/YTUserProfileRequest.h"
 
@@ -52,4 +53,14 @@ private:
 
     pf::Ref<YTAuthenticator> _authenticator;
     pf::Ref<YTUserProfileRequest> _userProfileRequest;
+};
+
+// Renews a stored device-flow account: tokens in hand mean signed in, and no profile is read, so
+// the account's consent to restricted videos stays as stored.
+class WQUYTOAuth2DPAuthenticator final : public KRXOAuth2DPAuthenticator {
+public:
+    using KRXOAuth2DPAuthenticator::KRXOAuth2DPAuthenticator;
+
+protected:
+    ~WQUYTOAuth2DPAuthenticator() override = default;
 };

@@ -11,6 +11,8 @@ namespace vimmera {
 void installYouTubeServices() {
     GXAccountManager::registerAccountClassName(WQUYTUserPasswordAccount::kArchiveClassName,
                                                GXAccountClass::of<WQUYTUserPasswordAccount>());
+    GXAccountManager::registerAccountClassName(WQUYTOAuth2Account::kArchiveClassName,
+                                               GXAccountClass::of<WQUYTOAuth2Account>());
     GXAuthenticationManager::registerManagerClass("WQUYTAuthenticationManager", [] {
         return pf::Ref<GXAuthenticationManager>(pf::make<WQUYTAuthenticationManager>());
     });

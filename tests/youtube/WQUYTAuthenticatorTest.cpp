@@ -8,6 +8,9 @@
 #include "youtube/WQUYTAuthenticationManager.h"
 #include "youtube/WQUYTAuthenticator.h"
 #include "youtube/YTAccountManager.h"
+#include "youtube/WQUYTVideosDocument.h"
+#include "youtube/WQUYTVideosDocumentSpec.h"
+#include "accounts/GXAccountClass.h"
 
 namespace {
 
@@ -166,6 +169,28 @@ TEST_F(WQUYTAuthenticationManagerTest, SigningOutKeepsAnAccountThatEverSignedInA
     auto fresh = signIn("bob");
     YTAccountManager::logOut();
     EXPECT_EQ(YTAccountManager::allAccounts().size(), 1u) << "one that never signed in goes";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WQUYTAuthenticationManagerTest, AStoredDeviceFlowAccountGetsTheDeviceFlowAndSignsRequestsWithItsToken) {
+    accounts()->registerClassForType(GXAccountClass::of<WQUYTOAuth2Account>(), GXAccountType::youTube().get());
+    auto account = pf::make<WQUYTOAuth2Account>("dora");
+    EXPECT_EQ(account->version(), 2);
+    accounts()->manageAccount(account.get());
+    account->setSessionValueForKey("t-alice", kKRXOAuth2AccessTokenKey);
+    account->markAccountOptionsAsSet();
+    accounts()->markAsPreferredAccount(account.get());
+    EXPECT_TRUE(YTAccountManager::loggedIn()) << "no service sign-in token is needed";
+    EXPECT_TRUE(pf::dynamicCast<WQUYTOAuth2DPAuthenticator>(channel->selectAuthenticator(account.get())));
+
+    auto favorites = WQUYTVideosDocumentSpec::videosDocumentSpecForType(WQUYTFeedTypeFavorites)->videosDocument();
+    favorites->setCount(20);
+    ASSERT_TRUE(load(favorites));
+    EXPECT_FALSE(favorites->error());
+    EXPECT_EQ(service.requests().back().authorization, "Bearer t-alice");
 }
 
 }  // namespace
