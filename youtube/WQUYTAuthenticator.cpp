@@ -82,6 +82,11 @@ void WQUYTAuthenticator::_sendAuthenticationRequest() {
 
 void WQUYTAuthenticator::_cleanupAuthentication() { _authenticator->clearAccountInfo(); }
 
+void WQUYTAuthenticator::_cancelAuthenticationRequest() {
+    _authenticator->userCancelledAccountAuthentication();
+    _userProfileRequest->cancel();
+}
+
 void WQUYTAuthenticator::_didAuthenticate(pf::Notification*) {
     if (!isAuthenticating()) return;
     _userProfileRequest->requestProfileForCurrentUser();

@@ -46,6 +46,8 @@ protected:
     ~WQUYTAuthenticator() override;
     void _sendAuthenticationRequest() override;
     void _cleanupAuthentication() override;
+    // Leaving the sign-in screens also drops the service's sign-in under way.
+    void _cancelAuthenticationRequest() override;
 
 private:
     void _didAuthenticate(pf::Notification* notification);
