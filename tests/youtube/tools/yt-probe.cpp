@@ -1,11 +1,21 @@
 // The channel's data by hand, against the stand-in video service started in a box root of its own:
 //   yt-probe sandbox feed featured|most-viewed|most-recent|top-rated
 // prints each playable video of the feed's first page (id, title, media URL, whether it is
-// restricted here), then the feed's total.
+// restricted here), then the feed's total;
+//   yt-probe sandbox signin USER PASSWORD
+// signs a new channel account in and prints whether it may see restricted videos.
+#include "accounts/GXAccount.h"
+#include "accounts/GXAccountManager.h"
+#include "accounts/GXAuthenticator.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/services/NetworkUtilities.h"
 #include "tests/support/net/MainLoopWait.h"
 #include "tests/support/videoservice/VideoServiceStandIn.h"
+#include "youtube/WQUYTAccount.h"
+#include "youtube/WQUYTAuthenticationManager.h"
+#include "youtube/WQUYTAuthenticator.h"
 #include "youtube/WQUYTMediaAsset.h"
+#include "youtube/YTAccountManager.h"
 #include "youtube/WQUYTVideosDocument.h"
 #include "youtube/WQUYTVideosDocumentSpec.h"
 
@@ -18,7 +28,8 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: yt-probe sandbox feed featured|most-viewed|most-recent|top-rated\n");
+    std::fprintf(stderr, "usage: yt-probe sandbox feed featured|most-viewed|most-recent|top-rated\n"
+                         "       yt-probe sandbox signin USER PASSWORD\n");
     return 2;
 }
 
@@ -43,16 +54,41 @@ int feed(int32_t type) {
     return 0;
 }
 
+int signIn(const std::string& user, const std::string& password) {
+    // The probe's box has no network of its own to look at: the stand-in is on the loopback.
+    pf::NetworkUtilities::setAvailabilityForTesting(true, true);
+    GXAccountManager::sharedInstance()->setupAccounts();
+    auto manager = pf::make<WQUYTAuthenticationManager>();
+    GXAuthenticationManager::registerManager(manager);
+    auto authenticator = manager->selectAuthenticator(nullptr);
+    auto* channel = dynamic_cast<WQUYTAuthenticator*>(authenticator.get());
+    if (!channel) return 1;
+    channel->setUser(user);
+    channel->setPassword(password);
+    channel->authenticate();
+    vtest::runMainLoopUntil([&] { return YTAccountManager::loggedIn(); }, 2);
+    vtest::runMainLoopUntil([&] { return !channel->isAuthenticating(); });
+    if (!YTAccountManager::loggedIn()) {
+        std::printf("not signed in\n");
+        return 1;
+    }
+    std::printf("signed in %s, restricted videos %s\n", YTAccountManager::currentAccountName().value_or("").c_str(),
+                YTAccountManager::currentAccountAllowsInappropriate() ? "YES" : "NO");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4 || std::string(argv[1]) != "sandbox" || std::string(argv[2]) != "feed") return usage();
+    if (argc < 4 || std::string(argv[1]) != "sandbox") return usage();
+    const std::string command = argv[2];
+    if (command != "feed" && !(command == "signin" && argc == 5)) return usage();
     const std::map<std::string, int32_t> feeds = {{"featured", WQUYTFeedTypeFeatured},
                                                   {"most-viewed", WQUYTFeedTypeMostViewed},
                                                   {"most-recent", WQUYTFeedTypeMostRecent},
                                                   {"top-rated", WQUYTFeedTypeTopRated}};
     auto chosen = feeds.find(argv[3]);
-    if (chosen == feeds.end()) return usage();
+    if (command == "feed" && chosen == feeds.end()) return usage();
 
     char pattern[] = "/tmp/vimmera-yt-probe-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
@@ -66,7 +102,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the stand-in service did not start\n");
             status = 1;
         } else {
-            status = feed(chosen->second);
+            status = command == "feed" ? feed(chosen->second) : signIn(argv[3], argv[4]);
         }
     }
     std::filesystem::remove_all(root);
