@@ -1,4 +1,5 @@
 #include "accounts/GXAuthenticator.h"
+#include "tests/ui/doubles/LogCapture.h"
 #include "platform/services/NetworkUtilities.h"
 #include "platform/videoservice/YTAuthenticator.h"
 #include "tests/youtube/YouTubeTestSupport.h"
@@ -79,9 +80,15 @@ TEST_F(WQUYTAuthenticatorTest, SigningInReadsTheProfileAndAnAdultMaySeeRestricte
 }
 
 TEST_F(WQUYTAuthenticatorTest, ARefusedPasswordOrAProfileFailureFailsTheSignIn) {
-    auto refused = attempt("alice", "wrong");
+    LogCapture log{"YOUTUBE"};
+    auto refused = attempt("alice", "wrong-horse");
     EXPECT_FALSE(refused->accountOptionsSet());
     EXPECT_EQ(failed, 1);
+    auto lines = log.linesOf("YOUTUBE");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("YT Account Authenticator error: ", 0) == 0;
+    }));
+    for (const auto& line : lines) EXPECT_EQ(line.find("wrong-horse"), std::string::npos) << "no password in a log";
     EXPECT_FALSE(YTAuthenticator::sharedAuthenticator()->cachedCredentialsValid());
     EXPECT_TRUE(service.requestsTo("/v1/me/profile").empty());
 
