@@ -9,6 +9,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/URL.h"
 #include "platform/media/TimedMetadataScanner.h"
+#include "platform/videoservice/YTVideo.h"
 
 #include <nlohmann/json.hpp>
 #include <plist/plist.h>
@@ -143,6 +144,35 @@ void URLDotSegments(benchmark::State& state) {
         1.5);
 }
 BENCHMARK(URLDotSegments)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// A page of 25 videos of the video service read into the layer's videos, against the bare JSON
+// read of the same page: the videos may cost about as much again as the parse.
+void VideoServicePage(benchmark::State& state) {
+    static const std::string page = [] {
+        std::string out = R"({"start":1,"remaining":45,"videos":[)";
+        for (int i = 1; i <= 25; ++i) {
+            std::string id = "most-viewed-" + std::to_string(i);
+            out += std::string(i > 1 ? "," : "") + R"({"id":")" + id + R"(","title":"Most Viewed video )" +
+                   std::to_string(i) + R"(","author":"vimmera","published":"2013-01-02T00:00:00Z","views":)" +
+                   std::to_string(100 + i) + R"(,"likes":3,"dislikes":1,"description":"Video of the feed.",)" +
+                   R"("tags":"most-viewed","category":"YTCategoryEntertainment","thumbnail":"https://127.0.0.1:9/thumbs/)" +
+                   id + R"(.jpg","references":[{"profile":8,"url":"https://127.0.0.1:9/media/)" + id +
+                   R"(.mp4","duration":61}]})";
+        }
+        return out + "]}";
+    }();
+    vbench::compareRounds(
+        state,
+        [&] {
+            for (int i = 0; i < 200; ++i)
+                benchmark::DoNotOptimize(YTVideo::videosWithServiceEntries((*pf::JSONObjectWithData(page))["videos"]));
+        },
+        [&] {
+            for (int i = 0; i < 200; ++i) benchmark::DoNotOptimize(pf::JSONObjectWithData(page));
+        },
+        2.5);
+}
+BENCHMARK(VideoServicePage)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // About 4 MB of a transport stream: its tables, then audio packets with an ID3 tag in the
 // metadata stream every hundred packets.

@@ -2,6 +2,7 @@
 // are for developers only (vimmera --help).
 
 #include "app/startup/AccountServices.h"
+#include "app/startup/YouTubeServices.h"
 #include "app/startup/ServiceStartup.h"
 #include "app/vimmera/EventsRun.h"
 #include "app/vimmera/ProgramOptions.h"
@@ -290,6 +291,8 @@ int main(int argc, char** argv) {
     // The account classes and the store's and Lanshare's managers, the account manager behind the
     // start-up's account steps, and the store service's questions shown as the shell's dialogs.
     vimmera::installAccountServices();
+    // The YouTube channel's account class and authentication manager.
+    vimmera::installYouTubeServices();
     // The other features' services, which the start-up phases start through their seams.
     vimmera::installStartedServices();
     if (!termination) _KRXLog(1, kKRXSystemLog, "Cannot watch for termination signals");
