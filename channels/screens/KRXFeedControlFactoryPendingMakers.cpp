@@ -54,7 +54,6 @@ pf::Ref<GXControl> F::_itemDetailWithImageHeader(const pf::Value& dictionary) { 
 pf::Ref<GXControl> F::_optionList(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_optionList(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_search(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_authentication(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_scriptRunner(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_scriptRunner(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_scriptView(KRXFeedElement& element) { return noMakerYet(element); }
@@ -99,26 +98,12 @@ pf::Ref<GXControl> F::_imageHeaderWithButtons(KRXFeedElement& element) { return 
 pf::Ref<GXControl> F::_imageHeaderWithButtons(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_dynamicImageHeader(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_dynamicImageHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_menuItemButton(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_menuItemButton(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_oneLineMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_oneLineMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_searchTermMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_searchTermMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_twoLineMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_twoLineMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_twoLineEnhancedMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_twoLineEnhancedMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_posterMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_posterMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_imageTextImageMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_imageTextImageMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_signInSignOutMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_signInSignOutMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_addToFavoritesMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_addToFavoritesMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_comboMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_comboMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_mediaParade(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_mediaParade(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_crossFadePreview(KRXFeedElement& element) { return noMakerYet(element); }
@@ -191,8 +176,6 @@ pf::Ref<GXControl> F::_tabWithTitleUpdate(GXControl& control, KRXFeedElement& el
 pf::Ref<GXControl> F::_tabWithTitleUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_tumblerListHeaderUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
 pf::Ref<GXControl> F::_tumblerListHeaderUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_menuItemUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_menuItemUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_mediaParadeUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
 pf::Ref<GXControl> F::_mediaParadeUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_crossFadePreviewUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
