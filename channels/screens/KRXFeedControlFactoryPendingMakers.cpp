@@ -206,11 +206,3 @@ pf::Ref<GXControl> F::_dashedActionButtonUpdate(GXControl& control, KRXFeedEleme
 pf::Ref<GXControl> F::_dashedActionButtonUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Value F::_shelfHeight(KRXFeedElement& element) { return noHeightYet(element); }
 pf::Value F::_shelfHeight(const pf::Value& dictionary) { return noHeightYet(dictionary); }
-pf::Value F::_moviePosterHeight(KRXFeedElement& element) { return noHeightYet(element); }
-pf::Value F::_moviePosterHeight(const pf::Value& dictionary) { return noHeightYet(dictionary); }
-pf::Value F::_squarePosterHeight(KRXFeedElement& element) { return noHeightYet(element); }
-pf::Value F::_squarePosterHeight(const pf::Value& dictionary) { return noHeightYet(dictionary); }
-pf::Value F::_16By9PosterHeight(KRXFeedElement& element) { return noHeightYet(element); }
-pf::Value F::_16By9PosterHeight(const pf::Value& dictionary) { return noHeightYet(dictionary); }
-pf::Value F::_4By3PosterHeight(KRXFeedElement& element) { return noHeightYet(element); }
-pf::Value F::_4By3PosterHeight(const pf::Value& dictionary) { return noHeightYet(dictionary); }

@@ -147,7 +147,7 @@ TEST_P(FeedControlFactoryHeights, FixedHeightsFollowTheScreenTheRegistryWasBuilt
     EXPECT_EQ(F::preferredHeightForElement(*bareElement("<grid/>")), 0);
     EXPECT_EQ(feedLines(), std::vector<std::string>{"3 Error looking up height for grid"});
     ui().clearRecords();
-    EXPECT_EQ(F::preferredHeightForElement(*bareElement("<moviePoster/>")), 0) << "its operation is not written yet";
+    EXPECT_EQ(F::preferredHeightForElement(*bareElement("<moviePoster/>")), 0) << "no poster element, no poster height";
     EXPECT_EQ(feedLines(), std::vector<std::string>{"3 Error looking up height for moviePoster"});
 }
 
