@@ -6,6 +6,7 @@
 #include "channels/pages/KRXFeedMenuItemElement.h"
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXFeedImages.h"
+#include "channels/screens/KRXFeedMakerValues.h"
 #include "channels/screens/KRXFeedVideoCacheMonitor.h"
 #include "platform/graphics/PFColor.h"
 #include "platform/services/KRXImage.h"
@@ -45,24 +46,8 @@ struct MenuData {
     bool hasDefaultImage() const { return !defaultImageSpec.isNull(); }
 };
 
-std::optional<std::string> stringFor(const pf::Value& dictionary, const char* key) {
-    const pf::Value& value = dictionary[key];
-    if (!value.isString()) return std::nullopt;
-    return value.stringValue();
-}
 
-// A number, or the leading digits of a text; 0 for anything else.
-int64_t integerFor(const pf::Value& dictionary, const char* key) {
-    const pf::Value& value = dictionary[key];
-    if (value.isNumber()) return value.intValue();
-    if (value.isString()) return std::strtoll(value.stringValue().c_str(), nullptr, 10);
-    return 0;
-}
 
-pf::Value imageURL(const pf::Ref<KRXFeedImageElement>& image) {
-    std::optional<std::string> url = image ? image->url() : std::nullopt;
-    return url ? pf::Value(*url) : pf::Value();
-}
 
 std::optional<MenuData> menuData(KRXFeedElement& element) {
     auto* row = dynamic_cast<KRXFeedMenuItemElement*>(&element);
@@ -73,8 +58,8 @@ std::optional<MenuData> menuData(KRXFeedElement& element) {
     data.label = row->label();
     data.label2 = row->label2();
     data.rightLabel = row->rightLabel();
-    data.imageSpec = imageURL(row->image());
-    data.defaultImageSpec = imageURL(row->defaultImage());
+    data.imageSpec = KRXFeedImageURLSpec(row->image());
+    data.defaultImageSpec = KRXFeedImageURLSpec(row->defaultImage());
     data.accessories = row->accessories();
     data.ordinal = row->ordinal();
     data.maxOrdinalDigits = row->maxOrdinalDigits();
@@ -86,15 +71,15 @@ std::optional<MenuData> menuData(const pf::Value& dictionary) {
     if (!dictionary.isDictionary()) return std::nullopt;
     MenuData data;
     data.object = dictionary;
-    data.label = stringFor(dictionary, "label");
-    data.label2 = stringFor(dictionary, "label2");
-    data.rightLabel = stringFor(dictionary, "right-label");
+    data.label = KRXFeedStringForKey(dictionary, "label");
+    data.label2 = KRXFeedStringForKey(dictionary, "label2");
+    data.rightLabel = KRXFeedStringForKey(dictionary, "right-label");
     data.imageSpec = dictionary["image"];
     data.defaultImageSpec = dictionary["default-image"];
     for (const pf::Value& name : dictionary["accessories"].arrayValue())
         if (name.isString()) data.accessories.push_back(name.stringValue());
-    data.ordinal = integerFor(dictionary, "ordinal");
-    data.maxOrdinalDigits = integerFor(dictionary, "max-ordinal-digits");
+    data.ordinal = KRXFeedIntegerForKey(dictionary, "ordinal");
+    data.maxOrdinalDigits = KRXFeedIntegerForKey(dictionary, "max-ordinal-digits");
     return data;
 }
 
@@ -323,7 +308,7 @@ pf::Ref<GXControl> F::_comboMenuItem(KRXFeedElement& element) {
     row->setSubtitle(combo->label2());
     row->setLeftText(combo->bottomLeftLabel());
     row->setMiddleText(combo->bottomCenterLabel());
-    pf::Value url = imageURL(combo->image());
+    pf::Value url = KRXFeedImageURLSpec(combo->image());
     pf::Ref<GXURLImageProxy> proxy = url.isNull() ? nullptr : imageProxyForImageSpec(url);
     row->setThumbnailImageProxy(proxy ? pf::IRef<GXImageProxy>(proxy) : nullptr);
     row->setDimmed(combo->dimmed());

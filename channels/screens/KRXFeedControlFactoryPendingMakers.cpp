@@ -120,16 +120,6 @@ pf::Ref<GXControl> F::_imagePreview(KRXFeedElement& element) { return noMakerYet
 pf::Ref<GXControl> F::_imagePreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_mediaPreview(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_mediaPreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_moviePoster(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_moviePoster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_squarePoster(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_squarePoster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_16By9Poster(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_16By9Poster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_4By3Poster(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_4By3Poster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_goldenRatioPoster(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_goldenRatioPoster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_ParvelUserPoster(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_ParvelUserPoster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_showcasePoster(KRXFeedElement& element) { return noMakerYet(element); }
@@ -180,16 +170,6 @@ pf::Ref<GXControl> F::_mediaParadeUpdate(GXControl& control, KRXFeedElement& ele
 pf::Ref<GXControl> F::_mediaParadeUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_crossFadePreviewUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
 pf::Ref<GXControl> F::_crossFadePreviewUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_moviePosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_moviePosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_squarePosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_squarePosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_16By9PosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_16By9PosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_4By3PosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_4By3PosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_goldenRatioPosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_goldenRatioPosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_ParvelUserPosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
 pf::Ref<GXControl> F::_ParvelUserPosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_showcasePosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }

@@ -25,25 +25,8 @@ namespace {
 
 using F = KRXFeedControlFactory;
 
-class FeedMenuRows : public FeedScreenTest {
+class FeedMenuRows : public FeedMakerTest {
 protected:
-    void SetUp() override {
-        FeedScreenTest::SetUp();
-        ui();
-        registry = std::make_unique<F::ScopedRegistryForTesting>();
-    }
-    void TearDown() override {
-        registry.reset();
-        FeedScreenTest::TearDown();
-    }
-    // A page element as pages build it; its document stays with the test.
-    pf::Ref<KRXFeedElement> element(const std::string& xml) {
-        documents.push_back(KRXXMLDocument::initWithDataError(xml, nullptr));
-        EXPECT_TRUE(documents.back()) << xml;
-        if (!documents.back()) return nullptr;
-        return KRXFeedElementFactory::elementWithXMLElementMerchantParent(*documents.back()->rootElement(), merchant,
-                                                                          nullptr);
-    }
     pf::Ref<GXMenuItem> row(const std::string& xml, const std::optional<std::string>& templateName = std::nullopt) {
         auto made = element(xml);
         if (!made) return nullptr;
@@ -52,9 +35,6 @@ protected:
     pf::Ref<GXMenuItem> rowFor(const pf::Value& dictionary) {
         return pf::dynamicCast<GXMenuItem>(F::controlForDictionaryMerchant(dictionary, merchant));
     }
-
-    std::unique_ptr<F::ScopedRegistryForTesting> registry;
-    std::vector<pf::Ref<KRXXMLDocument>> documents;
 };
 
 TEST_F(FeedMenuRows, AccessoriesOrdinalsAndProgressComeFromThePage) {

@@ -10,17 +10,11 @@ namespace {
 using F = KRXFeedControlFactory;
 
 // Heights of the posters whose height depends on their data, on both screens.
-class FeedPosterHeights : public FeedScreenTest, public testing::WithParamInterface<std::pair<int, int>> {
+class FeedPosterHeights : public FeedMakerTest, public testing::WithParamInterface<std::pair<int, int>> {
 protected:
     void SetUp() override {
         useSize(GetParam().first, GetParam().second);
-        FeedScreenTest::SetUp();
-        ui();
-        registry = std::make_unique<F::ScopedRegistryForTesting>();
-    }
-    void TearDown() override {
-        registry.reset();
-        FeedScreenTest::TearDown();
+        FeedMakerTest::SetUp();
     }
     // Makes a row under the template, which leaves it as the factory's current one.
     void useTemplate(const std::optional<std::string>& name) {
@@ -28,16 +22,9 @@ protected:
                                                     name);
     }
     float elementHeight(const std::string& xml) {
-        document = KRXXMLDocument::initWithDataError(xml, nullptr);
-        EXPECT_TRUE(document) << xml;
-        auto element =
-            KRXFeedElementFactory::elementWithXMLElementMerchantParent(*document->rootElement(), merchant, nullptr);
-        EXPECT_TRUE(element) << xml;
-        return element ? F::preferredHeightForElement(*element) : -1;
+        auto made = element(xml);
+        return made ? F::preferredHeightForElement(*made) : -1;
     }
-
-    std::unique_ptr<F::ScopedRegistryForTesting> registry;
-    pf::Ref<KRXXMLDocument> document;
 };
 
 TEST_P(FeedPosterHeights, HeightsFollowTheKindAndThePostersData) {
