@@ -120,12 +120,6 @@ pf::Ref<GXControl> F::_imagePreview(KRXFeedElement& element) { return noMakerYet
 pf::Ref<GXControl> F::_imagePreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_mediaPreview(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_mediaPreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_ParvelUserPoster(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_ParvelUserPoster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_showcasePoster(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_showcasePoster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_superShowcasePoster(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_superShowcasePoster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_textDivider(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_textDivider(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_horizontalDivider(KRXFeedElement& element) { return noMakerYet(element); }
@@ -170,12 +164,6 @@ pf::Ref<GXControl> F::_mediaParadeUpdate(GXControl& control, KRXFeedElement& ele
 pf::Ref<GXControl> F::_mediaParadeUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_crossFadePreviewUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
 pf::Ref<GXControl> F::_crossFadePreviewUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_ParvelUserPosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_ParvelUserPosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_showcasePosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_showcasePosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_superShowcasePosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_superShowcasePosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_baseballLineScoreWithBannersUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
 pf::Ref<GXControl> F::_baseballLineScoreWithBannersUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_hockeyLineScoreWithBannersUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }

@@ -4,6 +4,11 @@
 // made.
 
 #include "channels/pages/KRXFeedPosterElement.h"
+#include "channels/pages/KRXFeedSnipeElement.h"
+#include "channels/screens/GXAdornedPosterControl.h"
+#include "channels/screens/GXPosterSuperShowcaseOverlayControl.h"
+#include "channels/screens/KRXFeedOverlayElement.h"
+#include "channels/screens/KRXFeedSuperShowcasePosterAdornmentElement.h"
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXFeedImages.h"
 #include "channels/screens/KRXFeedMakerValues.h"
@@ -17,6 +22,9 @@
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXNormalization.h"
 #include "ui/controls/GXAutoScrollingTextControl.h"
+#include "ui/controls/GXImageControl.h"
+#include "ui/controls/GXTextControl.h"
+#include "ui/controls/KRXPillView.h"
 #include "ui/controls/GXPosterControl.h"
 #include "ui/core/foundation/CollectionGXAdditions.h"
 #include "ui/core/theme/GXColors.h"
@@ -25,6 +33,7 @@
 #include "ui/core/theme/GXThemeInfo.h"
 
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -209,8 +218,153 @@ void setTitles(GXPosterControl& poster, const PosterData& data) {
     }
 }
 
+
+// A picture of the page as an image control, loading from its URL.
+pf::Ref<GXImageControl> imageControlForURL(const pf::Value& url) {
+    if (url.isNull()) return nullptr;
+    pf::Ref<GXURLImageProxy> proxy = imageProxyForURLString(url);
+    if (!proxy) return nullptr;
+    auto control = GXImageControl::imageControl();
+    control->setImageProxy(pf::IRef<GXImageProxy>(proxy));
+    return control;
+}
+
+pf::Ref<PFColor> colorOr(const std::optional<std::string>& text, pf::Ref<PFColor> fallback) {
+    if (text)
+        if (pf::Ref<PFColor> color = GXCreateColorFromRGBAString(*text)) return color;
+    return fallback;
+}
+
+void setupOverlay(GXPosterControl& poster, KRXFeedOverlayElement& overlay, bool superShowcase) {
+    pf::Ref<GXPosterOverlayControl> control = superShowcase ? pf::make<GXPosterSuperShowcaseOverlayControl>()
+                                                            : pf::make<GXPosterOverlayControl>();
+    const std::string position = overlay.position().value_or("");
+    const int32_t positionCode = position == "top" ? 1 : position == "right" ? 2 : position == "left" ? 4 : 3;
+    int32_t flow = 3, alignment = 2;
+    const std::string textAlignment = overlay.textAlignment().value_or("");
+    if (position != "right" && position != "left") {
+        if (overlay.size() == "custom")
+            flow = 4;
+        else if (textAlignment == "left")
+            flow = 1, alignment = 0;
+        else if (textAlignment == "right")
+            flow = 2, alignment = 1;
+    }
+    control->setOverlayFlowMode(flow);
+    control->setCoverPercentage(overlay.sizeAsPercentage());
+    control->setClipsToBounds(true);
+
+    const bool custom = flow == 4;
+    bool showSubtitle = true;
+    if (overlay.title()) {
+        pf::Ref<PFColor> color =
+            colorOr(overlay.titleColor(), PFColor::colorWithRGBA(1, 1, 1, custom || superShowcase ? 1.0 : 0.9));
+        control->setTitleWithAttributes(
+            *overlay.title(), GXTextAttributesForFontStyle(custom ? 23 : superShowcase ? 25 : 20, 0, color.get(),
+                                                           alignment, custom ? 1 : 3));
+        if (overlay.size() != "large" && !custom) showSubtitle = false;
+    }
+    if (overlay.subtitle() && showSubtitle) {
+        pf::Ref<PFColor> fallback = custom ? PFColor::colorWithRGBA(0.522, 0.522, 0.522, 1.0)
+                                           : PFColor::colorWithRGBA(1, 1, 1, superShowcase ? 0.5 : 0.75);
+        pf::Ref<PFColor> color = colorOr(overlay.subtitleColor(), fallback);
+        control->setSubtitleWithAttributes(
+            *overlay.subtitle(), GXTextAttributesForFontStyle(custom ? 18 : superShowcase ? 22 : 16,
+                                                              superShowcase ? 0 : 1, color.get(), alignment, 3));
+    }
+    const pf::Value badgeURL = KRXFeedImageURLSpec(overlay.badge());
+    if (pf::Ref<GXImageControl> badge = imageControlForURL(badgeURL); badge && !(superShowcase && overlay.size() == "small")) {
+        control->setBadge(badge);
+        control->setBadgeName(badgeURL.stringValue());
+    }
+    const pf::Value backgroundURL = KRXFeedImageURLSpec(overlay.backgroundImage());
+    if (pf::Ref<GXImageControl> background = imageControlForURL(backgroundURL)) {
+        control->setBackgroundImage(background);
+        control->setBackgroundName(backgroundURL.stringValue());
+    } else if (overlay.backgroundColor()) {
+        control->setBackgroundColor(GXCreateColorFromRGBAString(*overlay.backgroundColor()));
+        control->setBackgroundName(*overlay.backgroundColor());
+    }
+    const pf::Value imageURL = KRXFeedImageURLSpec(overlay.image());
+    if (pf::Ref<GXImageControl> image = imageControlForURL(imageURL)) {
+        control->setImage(image);
+        control->setImageName(imageURL.stringValue());
+    }
+    poster.setImageOverlayWithPosition(control, positionCode);
+}
+
+pf::Ref<GXTextControl> adornmentText(const std::optional<std::string>& text, float size, int style, double alpha,
+                                     int lineBreak) {
+    if (!text) return nullptr;
+    auto control = GXTextControl::textControl();
+    pf::Value attributes = dictionaryByReplacingEntriesFromDictionary(
+        GXTextAttributesForFontStyle(size, style, PFColor::colorWithRGBA(1, 1, 1, alpha).get(), 0, lineBreak),
+        standardTextShadow());
+    control->setTextWithAttributes(*text, attributes);
+    return control;
+}
+
+pf::Ref<GXImageControl> adornmentImage(const pf::Ref<KRXFeedImageElement>& image) {
+    const pf::Value url = KRXFeedImageURLSpec(image);
+    if (url.isNull()) return nullptr;
+    auto control = GXImageControl::imageControl();
+    control->setImage(imageForImageSpec(url));
+    return control;
+}
+
+int64_t feedTextAlignment(const std::optional<std::string>& name, int64_t fallback) {
+    if (name == "left") return 0;
+    if (name == "right") return 1;
+    if (name == "center") return 2;
+    if (name == "justified") return 3;
+    return fallback;
+}
+
+void setupAdornment(GXAdornedPosterControl& poster, KRXFeedSuperShowcasePosterAdornmentElement& adornment) {
+    pf::Ref<GXTextControl> slug = adornmentText(adornment.slug(), 14.87f, 6, 0.6, 3);
+    if (slug) slug->setAdjustsFontSizeToFitWidth(false);
+    poster.setSlugAdornment(slug);
+    pf::Ref<GXTextControl> title = adornmentText(adornment.title(), 35.2f, 2, 1.0, 1);
+    if (title) {
+        title->setAdjustsFontSizeToFitWidth(true);
+        title->setMinimumScaleFactor(0.52f);
+        title->setVerticallyCenterAdjustedText(true);
+    }
+    poster.setTitleAdornment(title);
+    poster.setTitleImageAdornment(adornmentImage(adornment.titleImage()));
+    pf::Ref<GXTextControl> body = adornmentText(adornment.body(), 14.87f, 0, 0.8, 1);
+    if (body) {
+        body->setAdjustsFontSizeToFitWidth(true);
+        body->setMinimumScaleFactor(1.0f);
+    }
+    poster.setBodyAdornment(body);
+    poster.setLogoImageAdornment(adornmentImage(adornment.logoImage()));
+    pf::Ref<GXTextControl> action = adornmentText(adornment.actionText(), 19, 6, 1.0, 1);
+    if (action) {
+        action->setAdjustsFontSizeToFitWidth(true);
+        action->setMinimumScaleFactor(1.0f);
+    }
+    poster.setActionTextAdornment(action);
+    poster.setActionTextAlignment(feedTextAlignment(adornment.actionTextAlignment(), 0));
+    const std::string justification = adornment.justification().value_or("");
+    poster.setJustification(justification == "top" ? 0 : justification == "bottom" ? 2 : 1);
+}
+
+void setupSnipe(GXPosterControl& poster, KRXFeedSnipeElement& snipe) {
+    auto pill = pf::make<KRXPillView>();
+    pill->setTitle(snipe.title().value_or(""));
+    if (snipe.titleColor())
+        if (pf::Ref<PFColor> color = GXCreateColorFromRGBAString(*snipe.titleColor())) pill->setTitleColor(color);
+    if (snipe.position() >= 0 && snipe.position() <= 3) pill->setPosition(snipe.position());
+    static const char* const tokens[] = {"black-grad", "blue-grad",   "gold-grad", "grey20",   "grey80",    "lightblue-grad",
+                                         "orange-grad", "red",        "red-grad",  "turquoise", "white-grad", "yellow-grad"};
+    for (int32_t color = 0; color < int32_t(std::size(tokens)); ++color)
+        if (snipe.backgroundColorToken() == tokens[color]) pill->setColor(color);
+    poster.setPillView(pill);
+}
+
 // The steps every kind shares.
-void setupPoster(GXPosterControl& poster, const PosterData& data) {
+void setupPoster(GXPosterControl& poster, const PosterData& data, bool superShowcase = false) {
     poster.setTitleAlignment(data.titleAlignment == "left" ? 0 : 2);
     setTitles(poster, data);
     poster.setTitleWidthScale(data.alwaysShowTitles ? 1.0 : 1.2);
@@ -226,6 +380,12 @@ void setupPoster(GXPosterControl& poster, const PosterData& data) {
     if (data.contentMode == "fill") poster.setCropAndFill(true);
     if (poster.titleControl()) poster.titleControl()->setUseAlphaFadeMask(data.topShelf);
     poster.setTitleVerticalOffset(data.related ? 0.0205 : 0.04);
+    if (data.element) {
+        if (data.element->overlay()) setupOverlay(poster, *data.element->overlay(), superShowcase);
+        if (auto* adorned = dynamic_cast<GXAdornedPosterControl*>(&poster); adorned && data.element->adornment())
+            setupAdornment(*adorned, *data.element->adornment());
+        if (data.element->snipe()) setupSnipe(poster, *data.element->snipe());
+    }
     poster.setOrdinal(int32_t(data.ordinal));
     poster.setAcceptsFocus(true);
     if (!data.reflection) poster.setReflectionGradientFactor(0);
@@ -421,11 +581,95 @@ pf::Ref<GXControl> makeOrRefresh(Kind kind, GXControl* existing, const std::opti
         poster->setEnableDecoratedImageCache(false);
         poster->setPosterIsOpaque(false);
     }
-    finalizePoster(*poster, *data, update && kind != Kind::Golden);
+    finalizePoster(*poster, *data, update);
+    return poster;
+}
+
+// Showcase and super-showcase posters: one-line buttons with the showcase's reflection and border.
+pf::Ref<GXControl> configureCommonShowcasePoster(GXControl* existing, const std::optional<PosterData>& data,
+                                                 bool superShowcase) {
+    if (!data) return pf::Ref<GXControl>(existing);
+    pf::Ref<GXPosterControl> poster(dynamic_cast<GXPosterControl*>(existing));
+    if (existing && !poster) return pf::Ref<GXControl>(existing);
+    const bool update = bool(poster);
+    if (update && data->element) poster->setAccessibilityLabel(data->element->accessibilityLabel().value_or(""));
+    if (!poster) {
+        if (superShowcase) {
+            poster = pf::make<GXAdornedPosterControl>();
+            poster->setPosterStyle(1);
+            poster->setImageProxy(data->artwork ? pf::IRef<GXImageProxy>(data->artwork) : nullptr);
+            poster->setDrawsFakeAntialiasTopLine(true);
+        } else {
+            poster = makeButton(*data, false);
+        }
+    }
+    setupPoster(*poster, *data, superShowcase);
+    poster->setReflectionAmount(superShowcase ? 0 : 0.175);
+    poster->setAcceptsFocus(true);
+    poster->setPosterBorderWidth(1.0f);
+    poster->setDrawsFakeAntialiasTopLine(true);
+    poster->setEnableDecoratedImageCache(true);
+    if (!data->defaultImageSpec.isNull()) poster->setDefaultImage(imageForImageSpec(data->defaultImageSpec, true));
+    finalizePoster(*poster, *data, update);
+    return poster;
+}
+
+// The cloud account's user: a round two-line poster.
+pf::Ref<GXControl> userPoster(GXControl* existing, const std::optional<PosterData>& data) {
+    if (!data) return pf::Ref<GXControl>(existing);
+    pf::Ref<GXPosterControl> poster(dynamic_cast<GXPosterControl*>(existing));
+    if (existing && !poster) return pf::Ref<GXControl>(existing);
+    const bool update = bool(poster);
+    if (update && data->element) poster->setAccessibilityLabel(data->element->accessibilityLabel().value_or(""));
+    if (!poster) poster = makeButton(*data, true);
+    setupPoster(*poster, *data);
+    poster->setReflectionAmount(0.2);
+    poster->setReflectionBaseline(0.081);
+    poster->setAcceptsFocus(true);
+    poster->setPosterBorderWidth(0);
+    poster->setDrawsFakeAntialiasTopLine(false);
+    poster->setEnableDecoratedImageCache(true);
+    poster->setUsesRoundCursor(true);
+    pf::Ref<KRXImage> own = data->defaultImageSpec.isNull() ? nullptr : imageForImageSpec(data->defaultImageSpec, true);
+    poster->setDefaultImage(own ? own : GXThemeInfo::sharedTheme()->parvelUserPlaceholderImage());
+    finalizePoster(*poster, *data, update);
     return poster;
 }
 
 }  // namespace
+
+pf::Ref<GXControl> F::_showcasePoster(KRXFeedElement& element) {
+    return configureCommonShowcasePoster(nullptr, posterData(element), false);
+}
+pf::Ref<GXControl> F::_showcasePoster(const pf::Value& dictionary) {
+    return configureCommonShowcasePoster(nullptr, posterData(dictionary), false);
+}
+pf::Ref<GXControl> F::_showcasePosterUpdate(GXControl& control, KRXFeedElement& element) {
+    return configureCommonShowcasePoster(&control, posterData(element), false);
+}
+pf::Ref<GXControl> F::_showcasePosterUpdate(GXControl& control, const pf::Value& dictionary) {
+    return configureCommonShowcasePoster(&control, posterData(dictionary), false);
+}
+pf::Ref<GXControl> F::_superShowcasePoster(KRXFeedElement& element) {
+    return configureCommonShowcasePoster(nullptr, posterData(element), true);
+}
+pf::Ref<GXControl> F::_superShowcasePoster(const pf::Value& dictionary) {
+    return configureCommonShowcasePoster(nullptr, posterData(dictionary), true);
+}
+pf::Ref<GXControl> F::_superShowcasePosterUpdate(GXControl& control, KRXFeedElement& element) {
+    return configureCommonShowcasePoster(&control, posterData(element), true);
+}
+pf::Ref<GXControl> F::_superShowcasePosterUpdate(GXControl& control, const pf::Value& dictionary) {
+    return configureCommonShowcasePoster(&control, posterData(dictionary), true);
+}
+pf::Ref<GXControl> F::_ParvelUserPoster(KRXFeedElement& element) { return userPoster(nullptr, posterData(element)); }
+pf::Ref<GXControl> F::_ParvelUserPoster(const pf::Value& dictionary) { return userPoster(nullptr, posterData(dictionary)); }
+pf::Ref<GXControl> F::_ParvelUserPosterUpdate(GXControl& control, KRXFeedElement& element) {
+    return userPoster(&control, posterData(element));
+}
+pf::Ref<GXControl> F::_ParvelUserPosterUpdate(GXControl& control, const pf::Value& dictionary) {
+    return userPoster(&control, posterData(dictionary));
+}
 
 pf::Ref<GXControl> F::_moviePoster(KRXFeedElement& element) { return makeOrRefresh(Kind::Movie, nullptr, posterData(element)); }
 pf::Ref<GXControl> F::_moviePoster(const pf::Value& dictionary) {

@@ -112,9 +112,9 @@ TEST_F(FeedControlFactoryRegistry, ItemsThatNameNoKnownMakerGiveNothingAndSayWhy
 
     ui().clearRecords();
     pf::Value poster = pf::Value::dictionary();
-    poster.setObjectForKey("showcase-poster", "type");
+    poster.setObjectForKey("parade", "type");
     EXPECT_FALSE(F::controlForDictionaryMerchant(poster, merchant));
-    EXPECT_EQ(feedLines(), std::vector<std::string>{"4 No maker yet for type key 'showcase-poster'"});
+    EXPECT_EQ(feedLines(), std::vector<std::string>{"4 No maker yet for type key 'parade'"});
 }
 
 // Heights of fixed-height keys are scaled when the registry is built, at that screen's size.

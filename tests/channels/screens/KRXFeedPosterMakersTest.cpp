@@ -1,11 +1,20 @@
 #include "channels/pages/KRXFeedElementFactory.h"
+#include "channels/screens/GXAdornedPosterControl.h"
+#include "channels/screens/GXPosterSuperShowcaseOverlayControl.h"
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/screens/KRXFeedVideoCacheMonitor.h"
 #include "media/images/GXURLImageProxy.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/channels/screens/KRXFeedControlFactoryTestSupport.h"
+#include "platform/graphics/AttributedString.h"
+#include "platform/graphics/PFColor.h"
+#include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXPosterControl.h"
+#include "ui/controls/GXPosterOverlayControl.h"
+#include "ui/controls/GXTextControl.h"
+#include "ui/controls/KRXPillView.h"
+#include "ui/core/theme/GXTextAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +134,104 @@ TEST_F(FeedPosterMakers, APosterThatTakesNoFocusIsAvoidedByTheCursor) {
     ASSERT_TRUE(focusable);
     EXPECT_TRUE(focusable->acceptsFocus());
     EXPECT_FALSE(focusable->avoidsCursor());
+}
+
+TEST_F(FeedPosterMakers, OverlaysTakeTheirFlowFromPositionSizeAndAlignment) {
+    struct Case {
+        std::string attributes;
+        int32_t position, flow;
+        bool subtitle;
+        double titleSize;
+        int64_t titleAlignment;
+    } cases[] = {
+        {"position=\"left\" size=\"small\"", 4, 3, false, 20, 2},
+        {"position=\"right\"", 2, 3, true, 20, 2},
+        {"position=\"top\" size=\"custom\"", 1, 4, true, 23, 2},
+        {"position=\"bottom\" textAlignment=\"left\" size=\"medium\"", 3, 1, false, 20, 0},
+        {"textAlignment=\"right\" size=\"large\"", 3, 2, true, 20, 1},
+    };
+    for (const Case& c : cases) {
+        auto made = posterFromXML("<squarePoster id=\"s\"><title>S</title><overlay " + c.attributes +
+                                  "><title>Over</title><subtitle>Under</subtitle></overlay></squarePoster>");
+        ASSERT_TRUE(made && made->overlay()) << c.attributes;
+        GXPosterOverlayControl* overlay = made->overlay();
+        EXPECT_EQ(made->overlayPosition(), c.position) << c.attributes;
+        EXPECT_EQ(overlay->overlayFlowMode(), c.flow) << c.attributes;
+        EXPECT_EQ(overlay->subtitle() != nullptr, c.subtitle) << "a title drops the subtitle unless large or custom";
+        ASSERT_TRUE(overlay->title() && overlay->title()->attributedString()) << c.attributes;
+        const pf::Value attributes = overlay->title()->attributedString()->attributesAtIndex(0);
+        EXPECT_DOUBLE_EQ(attributes[GXFontPointSizeKey].doubleValue(), c.titleSize) << c.attributes;
+        EXPECT_EQ(attributes[GXTextAlignmentKey],
+                  GXTextAttributesForFontStyle(20, 0, nullptr, int(c.titleAlignment), 3)[GXTextAlignmentKey]);
+        EXPECT_EQ(attributes[GXLineBreakModeKey],
+                  GXTextAttributesForFontStyle(20, 0, nullptr, 0, c.flow == 4 ? 1 : 3)[GXLineBreakModeKey]);
+    }
+
+    // A small overlay's badge shows on showcase posters, not on super-showcase ones.
+    const std::string overlay =
+        "<overlay position=\"left\" size=\"small\"><badge src=\"http://127.0.0.1:9/b.png\"/></overlay>";
+    auto showcase = posterFromXML("<showcasePoster id=\"a\">" + overlay + "</showcasePoster>");
+    auto superShowcase = posterFromXML("<superShowcasePoster id=\"b\">" + overlay + "</superShowcasePoster>");
+    ASSERT_TRUE(showcase && showcase->overlay() && superShowcase && superShowcase->overlay());
+    EXPECT_TRUE(showcase->overlay()->badgeControl());
+    EXPECT_EQ(showcase->overlay()->badgeName(), "http://127.0.0.1:9/b.png");
+    EXPECT_FALSE(superShowcase->overlay()->badgeControl());
+    EXPECT_TRUE(dynamic_cast<GXPosterSuperShowcaseOverlayControl*>(superShowcase->overlay()));
+    EXPECT_FALSE(dynamic_cast<GXPosterSuperShowcaseOverlayControl*>(showcase->overlay()));
+}
+
+TEST_F(FeedPosterMakers, ShowcaseKindsAdornmentsAndSnipes) {
+    auto adorned = pf::dynamicCast<GXAdornedPosterControl>(F::controlForFeedElement(*element(
+        "<superShowcasePoster id=\"a\"><title>T</title>"
+        "<superShowcaseAdornment actionTextAlignment=\"center\" verticalJustification=\"bottom\">"
+        "<slug>NEW</slug><title>Big</title><body>Body</body><actionText>Go</actionText></superShowcaseAdornment>"
+        "<snipe color=\"gold-grad\" position=\"downLeft\"><title>4K</title></snipe></superShowcasePoster>")));
+    ASSERT_TRUE(adorned);
+    EXPECT_EQ(adorned->posterStyle(), 1);
+    EXPECT_DOUBLE_EQ(adorned->reflectionAmount(), 0);
+    EXPECT_FLOAT_EQ(adorned->posterBorderWidth(), 1.0f);
+    ASSERT_TRUE(adorned->slugAdornment() && adorned->titleAdornment() && adorned->bodyAdornment() &&
+                adorned->actionTextAdornment());
+    EXPECT_FALSE(adorned->titleImageAdornment());
+    EXPECT_EQ(adorned->titleAdornment()->text(), "Big");
+    EXPECT_EQ(adorned->actionTextAlignment(), 2);
+    EXPECT_EQ(adorned->justification(), 2u);
+    ASSERT_TRUE(adorned->pillView());
+    EXPECT_EQ(adorned->pillView()->title(), "4K");
+    EXPECT_EQ(adorned->pillView()->color(), 2);
+    EXPECT_EQ(adorned->pillView()->position(), 2);
+
+    auto showcase = posterFromXML("<showcasePoster id=\"s\"><title>S</title></showcasePoster>");
+    ASSERT_TRUE(showcase);
+    EXPECT_DOUBLE_EQ(showcase->reflectionAmount(), 0.175);
+    EXPECT_TRUE(showcase->drawsFakeAntiAliasTopLine());
+
+    auto user = poster(pf::Value::dictionary({{"type", "parvel-user-poster"}, {"title", "Anna"}}));
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->posterStyle(), 2);
+    EXPECT_TRUE(user->usesRoundCursor());
+    EXPECT_DOUBLE_EQ(user->reflectionAmount(), 0.2);
+    EXPECT_DOUBLE_EQ(user->reflectionBaseline(), 0.081);
+    EXPECT_FLOAT_EQ(user->posterBorderWidth(), 0);
+    EXPECT_FALSE(user->drawsFakeAntiAliasTopLine());
+}
+
+TEST_F(FeedPosterMakers, ARefreshedGoldenPosterIsAnnouncedAndKeepsItsOneMonitor) {
+    pf::Value item = pf::Value::dictionary(
+        {{"type", "golden-ratio-poster"},
+         {"title", "G"},
+         {"video-cache-monitor", pf::Value::dictionary({{"asset-ids", pf::Value::array({"9"})}})}});
+    auto made = poster(item);
+    ASSERT_TRUE(made);
+    pf::Object* monitor = made->valueForKey(KRXFeedVideoCacheMonitor::kAttachmentKey).objectValue().get();
+    ASSERT_TRUE(monitor);
+    int updates = 0;
+    auto token = pf::NotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        KRXFeedControlFactoryItemWasUpdated, made.get(), nullptr, [&](pf::Notification*) { ++updates; });
+    EXPECT_EQ(F::updateControlWithDictionaryMerchant(*made, item, merchant).get(), made.get());
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(made->valueForKey(KRXFeedVideoCacheMonitor::kAttachmentKey).objectValue().get(), monitor);
+    pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
 }
 
 }  // namespace
