@@ -234,4 +234,31 @@ TEST_F(FeedPosterMakers, ARefreshedGoldenPosterIsAnnouncedAndKeepsItsOneMonitor)
     pf::NotificationCenter::defaultCenter()->removeObserver(token.get());
 }
 
+TEST_F(FeedPosterMakers, GoldenPostersChangeOnlyInShelfLists) {
+    const pf::Value item = pf::Value::dictionary({{"type", "golden-ratio-poster"}, {"title", "G"}, {"subtitle", "S"}});
+    auto plain = poster(item);
+    auto listed = poster(item, "shelfList");
+    ASSERT_TRUE(plain && listed);
+    EXPECT_EQ(plain->posterStyle(), 2);
+    EXPECT_DOUBLE_EQ(plain->titleVerticalOffset(), 0.04) << "the common set-up's";
+    EXPECT_FALSE(plain->alwaysShowTitles());
+    EXPECT_DOUBLE_EQ(listed->titleVerticalOffset(), 0.213);
+    EXPECT_DOUBLE_EQ(listed->subtitleVerticalOffset(), 0.0048);
+    EXPECT_DOUBLE_EQ(listed->reflectionAmount(), 0.15);
+    EXPECT_TRUE(listed->alwaysShowTitles());
+    ASSERT_TRUE(listed->subtitle());
+    EXPECT_DOUBLE_EQ(listed->subtitle()->attributesAtIndex(0)[GXFontPointSizeKey].doubleValue(), 19);
+    auto titleOnly = poster(pf::Value::dictionary({{"type", "golden-ratio-poster"}, {"title", "G"}}), "shelf-list");
+    ASSERT_TRUE(titleOnly);
+    EXPECT_EQ(titleOnly->posterStyle(), 1);
+    EXPECT_DOUBLE_EQ(titleOnly->titleVerticalOffset(), 0.16);
+
+    // A related movie with a subtitle moves its title down from the related offset.
+    auto related = poster(pf::Value::dictionary({{"type", "movie-poster"}, {"related", true}, {"subtitle", "S"}}));
+    ASSERT_TRUE(related);
+    EXPECT_DOUBLE_EQ(related->titleVerticalOffset(), 0.0205 + 0.055);
+    EXPECT_DOUBLE_EQ(related->reflectionAmount(), 0.16);
+    EXPECT_DOUBLE_EQ(related->reflectionBaseline(), 0.07);
+}
+
 }  // namespace
