@@ -14,7 +14,8 @@
 // evaluation of 100 setAttribute calls on a shown page of 200 elements (the edits, their one
 // coalesced update and the rebuilt page model) against one build of the same page with the page
 // document factory. Player delegate: 1,000 time ticks into a channel script that defines
-// playerTimeDidChange against the same ticks into one that defines none.
+// playerTimeDidChange against the same ticks into one that defines none. Posters: refreshing 1,000
+// movie posters in place with the same artwork against making 1,000 new ones from the same data.
 
 #include "Compare.h"
 
@@ -48,12 +49,14 @@
 #include "platform/services/KRXImage.h"
 #include "platform/services/KRXJavaScriptValue.h"
 #include "platform/services/KRXXMLDocument.h"
+#include "shell/merchants/GXMerchant.h"
 #include "shell/merchants/GXMerchantInfo.h"
 #include "shell/merchants/KRXVendorBag.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "ui/controls/GXImageControl.h"
 #include "ui/controls/GXPosterOverlayControl.h"
 #include "ui/core/controllers/GXController.h"
+#include "ui/core/controls/GXControl.h"
 #include "ui/core/theme/GXTextAttributes.h"
 #include "VimmeraBuildPaths.h"
 
@@ -174,6 +177,31 @@ void PreferredHeightsOfTenThousandRows(benchmark::State& state) {
         3.0);
 }
 BENCHMARK(PreferredHeightsOfTenThousandRows)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void ThousandMoviePostersRefreshed(benchmark::State& state) {
+    std::vector<pf::Value> items;
+    for (int i = 0; i < 1000; ++i)
+        items.push_back(pf::Value::dictionary({{"type", "movie-poster"},
+                                               {"title", "Film " + std::to_string(i)},
+                                               {"subtitle", "2019"},
+                                               {"image", "http://127.0.0.1:9/poster" + std::to_string(i) + ".png"}}));
+    const pf::Ref<GXMerchant> merchant = pf::make<GXMerchant>();
+    std::vector<pf::Ref<GXControl>> posters;
+    for (const pf::Value& item : items) posters.push_back(KRXFeedControlFactory::controlForDictionaryMerchant(item, merchant));
+    vbench::compareRounds(
+        state,
+        [&] {
+            for (size_t i = 0; i < items.size(); ++i)
+                benchmark::DoNotOptimize(
+                    KRXFeedControlFactory::updateControlWithDictionaryMerchant(*posters[i], items[i], merchant));
+        },
+        [&] {
+            for (const pf::Value& item : items)
+                benchmark::DoNotOptimize(KRXFeedControlFactory::controlForDictionaryMerchant(item, merchant));
+        },
+        1.0);
+}
+BENCHMARK(ThousandMoviePostersRefreshed)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void DecoratedPoster(benchmark::State& state) {
     std::vector<uint32_t> pixels(size_t(600) * 900);

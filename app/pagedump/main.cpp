@@ -2,7 +2,7 @@
 // "<type> (<class>) id=<identifier>", two spaces deeper per level; with --fields each element's
 // fields follow it, one "name: value" a line. pagedump --required-urls [--height 1080] FILE | URL
 // prints the page's required image URLs instead, one a line, for a 720-line display unless told.
-// pagedump --controls [--height 720|1080] FILE | URL asks the control factory for the screen of
+// pagedump --controls [--height 720|1080] [--screenshot OUT.png] FILE | URL asks the control factory for the screen of
 // the page's root and prints the screen's control tree on the program's headless user interface,
 // as `vimmera --dump` writes it. On failure one line "error <domain> <code>" and exit status 1.
 // URLs may only name the loopback host.
@@ -69,7 +69,8 @@ bool isLoopback(const pf::URL& url) {
 }
 
 // The page's screen alone on the headless user interface of the display's size.
-int printControls(KRXFeedRootElement& root, const std::string& height) {
+// With a screenshot path, the screen is also drawn into that PNG file.
+int printControls(KRXFeedRootElement& root, const std::string& height, const std::string& screenshot) {
     vimmera::UIHarness::Options options;
     if (height == "1080") {
         options.width = 1920;
@@ -83,6 +84,11 @@ int printControls(KRXFeedRootElement& root, const std::string& height) {
     ui.pushController(screen);
     ui.settle();
     std::cout << ui.dump();
+    std::string message;
+    if (!screenshot.empty() && !ui.writeScreenshot(screenshot, &message)) {
+        std::cerr << "pagedump: " << message << "\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -91,19 +97,21 @@ int printControls(KRXFeedRootElement& root, const std::string& height) {
 int main(int argc, char** argv) {
     bool withFields = false, requiredOnly = false, controls = false;
     std::string height = "720";
+    std::string screenshot;
     int next = 1;
     for (; next < argc - 1; ++next) {
         if (std::strcmp(argv[next], "--fields") == 0) withFields = true;
         else if (std::strcmp(argv[next], "--required-urls") == 0) requiredOnly = true;
         else if (std::strcmp(argv[next], "--controls") == 0) controls = true;
         else if (std::strcmp(argv[next], "--height") == 0 && next + 1 < argc - 1) height = argv[++next];
+        else if (std::strcmp(argv[next], "--screenshot") == 0 && next + 1 < argc - 1) screenshot = argv[++next];
         else break;
     }
     if (next != argc - 1 || std::strcmp(argv[argc - 1], "--help") == 0 || int(withFields) + int(requiredOnly) + int(controls) > 1 ||
-        (height != "720" && height != "1080")) {
+        (height != "720" && height != "1080") || (!screenshot.empty() && !controls)) {
         std::cerr << "usage: pagedump [--fields] FILE|http://127.0.0.1:PORT/PATH\n"
                      "       pagedump --required-urls [--height 720|1080] FILE|http://127.0.0.1:PORT/PATH\n"
-                     "       pagedump --controls [--height 720|1080] FILE|http://127.0.0.1:PORT/PATH\n";
+                     "       pagedump --controls [--height 720|1080] [--screenshot OUT.png] FILE|http://127.0.0.1:PORT/PATH\n";
         return 2;
     }
     FixedDisplayHeight displayHeight(height);
@@ -155,7 +163,7 @@ int main(int argc, char** argv) {
     builder.join();
     if (!document || !document->rootElement())
         return fail(KRXFeedDocumentErrorDomain, error ? error->code() : kKRXFeedDocumentErrorOther);
-    if (controls) return printControls(*document->rootElement(), height);
+    if (controls) return printControls(*document->rootElement(), height, screenshot);
     print(*document->rootElement(), 0, withFields);
     return 0;
 }

@@ -2,16 +2,16 @@
 
 #include "channels/pages/KRXFeedImageElement.h"
 
-// The class of the page elements "urlBadge". For now it reads what its base reads.
+// The page element "urlBadge" of "additionalMediaBadges": an extra badge picture and the place
+// among the media badges it goes to.
 class KRXFeedAdditionalMediaBadgeElement : public KRXFeedImageElement {
-public:
-    using KRXFeedImageElement::KRXFeedImageElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return buildElement<KRXFeedAdditionalMediaBadgeElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedAdditionalMediaBadgeElement, KRXFeedImageElement)
+
+    int32_t insertIndex() const { return _insertIndex; }
 
 protected:
-    ~KRXFeedAdditionalMediaBadgeElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+
+private:
+    int32_t _insertIndex = 0;
 };

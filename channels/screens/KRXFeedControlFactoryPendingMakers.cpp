@@ -54,7 +54,6 @@ pf::Ref<GXControl> F::_itemDetailWithImageHeader(const pf::Value& dictionary) { 
 pf::Ref<GXControl> F::_optionList(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_optionList(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_search(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_authentication(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_scriptRunner(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_scriptRunner(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_scriptView(KRXFeedElement& element) { return noMakerYet(element); }
@@ -99,26 +98,12 @@ pf::Ref<GXControl> F::_imageHeaderWithButtons(KRXFeedElement& element) { return 
 pf::Ref<GXControl> F::_imageHeaderWithButtons(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_dynamicImageHeader(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_dynamicImageHeader(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_menuItemButton(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_menuItemButton(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_oneLineMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_oneLineMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_searchTermMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_searchTermMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_twoLineMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_twoLineMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_twoLineEnhancedMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_twoLineEnhancedMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_posterMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_posterMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_imageTextImageMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_imageTextImageMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_signInSignOutMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_signInSignOutMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_addToFavoritesMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_addToFavoritesMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_comboMenuItem(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_comboMenuItem(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_mediaParade(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_mediaParade(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_crossFadePreview(KRXFeedElement& element) { return noMakerYet(element); }
@@ -135,22 +120,6 @@ pf::Ref<GXControl> F::_imagePreview(KRXFeedElement& element) { return noMakerYet
 pf::Ref<GXControl> F::_imagePreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_mediaPreview(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_mediaPreview(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_moviePoster(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_moviePoster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_squarePoster(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_squarePoster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_16By9Poster(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_16By9Poster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_4By3Poster(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_4By3Poster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_goldenRatioPoster(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_goldenRatioPoster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_ParvelUserPoster(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_ParvelUserPoster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_showcasePoster(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_showcasePoster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
-pf::Ref<GXControl> F::_superShowcasePoster(KRXFeedElement& element) { return noMakerYet(element); }
-pf::Ref<GXControl> F::_superShowcasePoster(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_textDivider(KRXFeedElement& element) { return noMakerYet(element); }
 pf::Ref<GXControl> F::_textDivider(const pf::Value& dictionary) { return noMakerYet(dictionary); }
 pf::Ref<GXControl> F::_horizontalDivider(KRXFeedElement& element) { return noMakerYet(element); }
@@ -191,28 +160,10 @@ pf::Ref<GXControl> F::_tabWithTitleUpdate(GXControl& control, KRXFeedElement& el
 pf::Ref<GXControl> F::_tabWithTitleUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_tumblerListHeaderUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
 pf::Ref<GXControl> F::_tumblerListHeaderUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_menuItemUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_menuItemUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_mediaParadeUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
 pf::Ref<GXControl> F::_mediaParadeUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_crossFadePreviewUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
 pf::Ref<GXControl> F::_crossFadePreviewUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_moviePosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_moviePosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_squarePosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_squarePosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_16By9PosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_16By9PosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_4By3PosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_4By3PosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_goldenRatioPosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_goldenRatioPosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_ParvelUserPosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_ParvelUserPosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_showcasePosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_showcasePosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
-pf::Ref<GXControl> F::_superShowcasePosterUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
-pf::Ref<GXControl> F::_superShowcasePosterUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_baseballLineScoreWithBannersUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
 pf::Ref<GXControl> F::_baseballLineScoreWithBannersUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Ref<GXControl> F::_hockeyLineScoreWithBannersUpdate(GXControl& control, KRXFeedElement& element) { return noUpdaterYet(control, element); }
@@ -223,11 +174,3 @@ pf::Ref<GXControl> F::_dashedActionButtonUpdate(GXControl& control, KRXFeedEleme
 pf::Ref<GXControl> F::_dashedActionButtonUpdate(GXControl& control, const pf::Value& dictionary) { return noUpdaterYet(control, dictionary); }
 pf::Value F::_shelfHeight(KRXFeedElement& element) { return noHeightYet(element); }
 pf::Value F::_shelfHeight(const pf::Value& dictionary) { return noHeightYet(dictionary); }
-pf::Value F::_moviePosterHeight(KRXFeedElement& element) { return noHeightYet(element); }
-pf::Value F::_moviePosterHeight(const pf::Value& dictionary) { return noHeightYet(dictionary); }
-pf::Value F::_squarePosterHeight(KRXFeedElement& element) { return noHeightYet(element); }
-pf::Value F::_squarePosterHeight(const pf::Value& dictionary) { return noHeightYet(dictionary); }
-pf::Value F::_16By9PosterHeight(KRXFeedElement& element) { return noHeightYet(element); }
-pf::Value F::_16By9PosterHeight(const pf::Value& dictionary) { return noHeightYet(dictionary); }
-pf::Value F::_4By3PosterHeight(KRXFeedElement& element) { return noHeightYet(element); }
-pf::Value F::_4By3PosterHeight(const pf::Value& dictionary) { return noHeightYet(dictionary); }

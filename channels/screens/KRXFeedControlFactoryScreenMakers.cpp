@@ -1,7 +1,14 @@
+#include "accounts/GXAccount.h"
+#include "accounts/GXAuthenticationManager.h"
+#include "accounts/GXRetailModeAuthenticationController.h"
+#include "channels/pages/KRXFeedAuthenticationElement.h"
 #include "channels/pages/KRXFeedDialogElement.h"
+#include "channels/screens/KRXFeedAuthenticationController.h"
 #include "channels/screens/KRXFeedControlFactory.h"
 #include "platform/graphics/PFColor.h"
+#include "platform/services/KRXDevice.h"
 #include "platform/services/KRXImage.h"
+#include "shell/merchants/GXMerchant.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/widgets/KRXImageUtilities.h"
 
@@ -24,4 +31,19 @@ pf::Ref<GXControl> KRXFeedControlFactory::_dialog(const pf::Value& dictionary) {
     if (dictionary["info-alert-domain"].stringValue() == "parvel-family")
         alert->setImage(imageFromPrimaryBundle("ParvelFamily", "png"));
     return alert;
+}
+
+// A sign-in page opens the channel's sign-in screen; a store demonstration box whose account was
+// never set up only says that signing in is not available there.
+pf::Ref<GXControl> KRXFeedControlFactory::_authentication(KRXFeedElement& element) {
+    auto* page = dynamic_cast<KRXFeedAuthenticationElement*>(&element);
+    if (!page) return nullptr;
+    const pf::Ref<GXMerchant>& merchant = currentMerchant();
+    if (KRXDevice::isStoreDemoMode()) {
+        pf::Ref<GXAuthenticationManager> manager =
+            merchant ? GXAuthenticationManager::managerForAccountType(merchant->accountType()) : nullptr;
+        pf::Ref<GXAccount> account = manager ? manager->currentAccount() : nullptr;
+        if (!account || !account->accountOptionsSet()) return pf::make<GXRetailModeAuthenticationController>();
+    }
+    return KRXFeedAuthenticationController::initWithFeedElement(*page);
 }

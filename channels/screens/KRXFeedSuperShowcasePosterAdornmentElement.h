@@ -1,17 +1,34 @@
 #pragma once
 
 #include "channels/pages/KRXFeedElement.h"
+#include "channels/pages/KRXFeedImageElement.h"
 
-// The class of the page elements "superShowcaseAdornment". For now it reads what its base reads.
+// The page element "superShowcaseAdornment": what an adorned poster draws over its artwork (a
+// slug, a title or a title image, a body, an action text and a logo), and where the stack of
+// them stands ("verticalJustification").
 class KRXFeedSuperShowcasePosterAdornmentElement : public KRXFeedElement {
-public:
-    using KRXFeedElement::KRXFeedElement;
-    static pf::Ref<KRXFeedElement> elementWithXMLElementMerchantParent(
-        const KRXXMLElement& element, const pf::Ref<KRXFeedMerchant>& merchant,
-        KRXFeedElement* parent) {
-        return buildElement<KRXFeedSuperShowcasePosterAdornmentElement>(element, merchant, parent);
-    }
+    KRX_FEED_ELEMENT(KRXFeedSuperShowcasePosterAdornmentElement, KRXFeedElement)
+
+    const std::optional<std::string>& slug() const { return _slug; }
+    const std::optional<std::string>& title() const { return _title; }
+    const std::optional<std::string>& body() const { return _body; }
+    const pf::Ref<KRXFeedImageElement>& titleImage() const { return _titleImage; }
+    const pf::Ref<KRXFeedImageElement>& logoImage() const { return _logoImage; }
+    const std::optional<std::string>& actionText() const { return _actionText; }
+    const std::optional<std::string>& actionTextAlignment() const { return _actionTextAlignment; }
+    const std::optional<std::string>& justification() const { return _justification; }
 
 protected:
-    ~KRXFeedSuperShowcasePosterAdornmentElement() override = default;
+    void appendOwnFields(KRXFeedFields& fields) const override;
+    void appendChildElements(std::vector<pf::Ref<KRXFeedElement>>& children) const override;
+
+private:
+    std::optional<std::string> _slug;
+    std::optional<std::string> _title;
+    std::optional<std::string> _body;
+    pf::Ref<KRXFeedImageElement> _titleImage;
+    pf::Ref<KRXFeedImageElement> _logoImage;
+    std::optional<std::string> _actionText;
+    std::optional<std::string> _actionTextAlignment;
+    std::optional<std::string> _justification;
 };

@@ -86,8 +86,17 @@ TEST(PageDump, ControlsShowTheScreenTheFactoryMakesForThePage) {
         EXPECT_NE(dump.output.find("text=\"This channel has no videos yet.\""), std::string::npos) << dump.output;
     }
 
-    // A page whose maker is not written yet makes no screen.
+    // The screen can be drawn into a picture too; only with --controls.
     vtest::TestRoot box;
+    const std::string picture = box.pathFor("dialog.png");
+    EXPECT_EQ(pagedump("--controls' '--height' '1080' '--screenshot' '" + picture + "' '" + dialog).status, 0);
+    std::ifstream png(picture, std::ios::binary);
+    char signature[8] = {};
+    png.read(signature, 8);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    EXPECT_EQ(pagedump("--screenshot' '" + picture + "' '" + dialog).status, 2);
+
+    // A page whose maker is not written yet makes no screen.
     const std::string path = box.pathFor("scroller.xml");
     std::ofstream(path) << "<krx><body><scroller id=\"s\"><items><label/></items></scroller></body></krx>";
     const DumpRun pending = pagedump("--controls' '" + path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "platform/base/Value.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,6 +17,14 @@ public:
 
     // A badge counting these likes and dislikes; it answers sizeThatFits with its size.
     virtual pf::Ref<GXControl> badgeWithLikes(int64_t likes, int64_t dislikes) = 0;
+    // The same badge with the counts in these text attributes and its pictures at this alpha
+    // (menu rows dim them); by default the plain badge.
+    virtual pf::Ref<GXControl> badgeWithLikesTextAttributesImageAlpha(int64_t likes, int64_t dislikes,
+                                                                       const pf::Value& attributes, float alpha) {
+        (void)attributes;
+        (void)alpha;
+        return badgeWithLikes(likes, dislikes);
+    }
 
     static GXLikesBadgeMakerInterface* shared() {
         return sharedSlot().load(std::memory_order_acquire);

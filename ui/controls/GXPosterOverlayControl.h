@@ -57,7 +57,8 @@ public:
     // Names what the overlay paints into a bitmap: two overlays of one ID paint the same.
     virtual std::string overlayID() const;
 
-    static constexpr double horizontalPaddingFactor() { return 0.04; }
+    // The share of the width kept clear at each side; kinds of overlay set their own.
+    virtual double horizontalPaddingFactor() const { return 0.04; }
     pf::Rect drawingBoundsWithFrame(const pf::Rect& frame);
     pf::Rect titleFrameWithSizeSetFrame(pf::Size size, bool setFrame);
     pf::Rect subtitleFrameWithSizeSetFrame(pf::Size size, bool setFrame);
@@ -80,6 +81,10 @@ protected:
     virtual void layoutBadgeThenText(const pf::Rect& frame, const pf::Rect& bounds, bool setFrames);
     virtual void layoutTopToBottom(const pf::Rect& frame, const pf::Rect& bounds, bool setFrames, bool horizontal);
     virtual void layoutCustom(const pf::Rect& frame, const pf::Rect& bounds, bool setFrames);
+    // What a flow of a kind of overlay computed, for the layout and the painting that follow.
+    void setCachedTitleFrame(const pf::Rect& frame) { _cachedTitleFrame = frame; }
+    void setCachedSubtitleFrame(const pf::Rect& frame) { _cachedSubtitleFrame = frame; }
+    void setCachedBadgeFrame(const pf::Rect& frame) { _cachedBadgeFrame = frame; }
 
 private:
     pf::Rect safeFrameForFrame(const pf::Rect& frame) const;

@@ -112,9 +112,9 @@ TEST_F(FeedControlFactoryRegistry, ItemsThatNameNoKnownMakerGiveNothingAndSayWhy
 
     ui().clearRecords();
     pf::Value poster = pf::Value::dictionary();
-    poster.setObjectForKey("movie-poster", "type");
+    poster.setObjectForKey("parade", "type");
     EXPECT_FALSE(F::controlForDictionaryMerchant(poster, merchant));
-    EXPECT_EQ(feedLines(), std::vector<std::string>{"4 No maker yet for type key 'movie-poster'"});
+    EXPECT_EQ(feedLines(), std::vector<std::string>{"4 No maker yet for type key 'parade'"});
 }
 
 // Heights of fixed-height keys are scaled when the registry is built, at that screen's size.
@@ -147,7 +147,7 @@ TEST_P(FeedControlFactoryHeights, FixedHeightsFollowTheScreenTheRegistryWasBuilt
     EXPECT_EQ(F::preferredHeightForElement(*bareElement("<grid/>")), 0);
     EXPECT_EQ(feedLines(), std::vector<std::string>{"3 Error looking up height for grid"});
     ui().clearRecords();
-    EXPECT_EQ(F::preferredHeightForElement(*bareElement("<moviePoster/>")), 0) << "its operation is not written yet";
+    EXPECT_EQ(F::preferredHeightForElement(*bareElement("<moviePoster/>")), 0) << "no poster element, no poster height";
     EXPECT_EQ(feedLines(), std::vector<std::string>{"3 Error looking up height for moviePoster"});
 }
 

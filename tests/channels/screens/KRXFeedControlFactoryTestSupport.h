@@ -1,6 +1,8 @@
 #pragma once
 
 #include "channels/pages/KRXFeedElement.h"
+#include "channels/pages/KRXFeedElementFactory.h"
+#include "channels/screens/KRXFeedControlFactory.h"
 #include "channels/script/KRXFeedMerchant.h"
 #include "platform/services/KRXXMLDocument.h"
 #include "platform/services/KRXXMLNode.h"
@@ -8,6 +10,7 @@
 #include "VimmeraBuildPaths.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,4 +45,29 @@ protected:
     }
 
     pf::Ref<KRXFeedMerchant> merchant = pf::make<KRXFeedMerchant>();
+};
+
+// Makers on the real registry, built afresh at the test's screen size, with page elements built
+// as pages build them (their documents stay with the test).
+class FeedMakerTest : public FeedScreenTest {
+protected:
+    void SetUp() override {
+        FeedScreenTest::SetUp();
+        ui();
+        registry = std::make_unique<KRXFeedControlFactory::ScopedRegistryForTesting>();
+    }
+    void TearDown() override {
+        registry.reset();
+        FeedScreenTest::TearDown();
+    }
+    pf::Ref<KRXFeedElement> element(const std::string& xml) {
+        documents.push_back(KRXXMLDocument::initWithDataError(xml, nullptr));
+        EXPECT_TRUE(documents.back()) << xml;
+        if (!documents.back()) return nullptr;
+        return KRXFeedElementFactory::elementWithXMLElementMerchantParent(*documents.back()->rootElement(), merchant,
+                                                                          nullptr);
+    }
+
+    std::unique_ptr<KRXFeedControlFactory::ScopedRegistryForTesting> registry;
+    std::vector<pf::Ref<KRXXMLDocument>> documents;
 };
