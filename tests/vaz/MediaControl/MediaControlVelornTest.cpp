@@ -2,7 +2,9 @@
 #include "vaz/vurozu-core/src/MediaControl/MediaControlInternalVelorn.h"
 #include "vaz/vurozu-core/src/MediaControl/MovieDetails.h"
 #include "vaz/vurozu-core/src/PlaybackReporting/PlaybackReporter.h"
+#include "vaz/vurozu-core/src/ZADO/ZadoAuthorizationManager.h"
 #include "vaz/vurozu-core/src/ZADO/ZadoRegistry.h"
+#include "platform/foundation/JSON.h"
 #include "vaz/vurozu-device/velorn/DuzurazHost.h"
 
 #include "tests/vaz/support/Eventually.h"
@@ -13,6 +15,7 @@
 #include "tests/vaz/support/RecordingSink.h"
 #include "tests/vaz/support/TestHost.h"
 #include "tests/vaz/support/TestPlaylistHost.h"
+#include "tests/vaz/support/ZadoStubFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -374,4 +377,90 @@ TEST_F(MediaControlVelornTest, SubtitleLookups) {
     downloads->setMovieHeaderDownloaderInPlayback(nullptr);
     EXPECT_EQ(session->getSubtitleIndex("en", "", "fr", false, false), -1);
     EXPECT_TRUE(session->getSubtitlesForLanguage("en", forced).empty());
+}
+
+namespace {
+
+const char* const kAuthorization = R"({"authorization": {"movie_id": "42", "mticket": {"ticket": "MT", "expiration": 2000000000},
+    "cdns": [{"id": 20, "name": "edge", "rank": 1}],
+    "video": [{"downloadables": [{"id": "v1", "bitrate": 3000, "profile": "profile-7", "urls": [[20, "http://e/v1"]]},
+                                 {"id": "v2", "bitrate": 1500, "profile": "profile-7", "urls": [[20, "http://e/v2"]]}]}],
+    "audio": [{"type": "primary", "tracks": [{"id": "a1", "downloadables": [{"id": "a", "bitrate": 96,
+               "profile": "heaac-2-dash", "urls": [[20, "http://e/a"]]}]}]}]}})";
+
+// The session opening a title that the ZADO stub authorizes through the real authorization
+// manager; the header download only keeps what it was asked.
+class MediaControlVelornOpenTest : public vaztest::ZadoStubFixture {
+protected:
+    MediaControlVelornOpenTest() {
+        systemData().setCurrentDeviceAccount("1");
+        registerCurrent("TICKET", 2000000000, {"zid", "szid"}, freshKey(16, 1), freshKey(32, 2));
+        IMovieHeaderDownload::setShared(download);
+        DuzurazPlaybackHost::setSharedInstance(playback);
+        DuzurazPlaylistHost::setSharedInstance(playlists);
+        zado::ZadoRegistry::setPlaydataPersistor(persistor);
+        zado::ZadoRegistry::setAuthorizationManager(authorization);
+        session = std::make_unique<MediaControlInternalVelorn>();
+        session->addListener(listener);
+    }
+    ~MediaControlVelornOpenTest() override {
+        session->close();
+        session->removeListener(listener);
+        session.reset();
+        zado::ZadoRegistry::setAuthorizationManager(nullptr);
+        zado::ZadoRegistry::setPlaydataPersistor(nullptr);
+        DuzurazPlaylistHost::setSharedInstance(nullptr);
+        DuzurazPlaybackHost::setSharedInstance(nullptr);
+        IMovieHeaderDownload::setShared(nullptr);
+        ContentHeaderDownloaderManager::sharedInstance()->clearManifestCache();
+    }
+
+    vaztest::ScopedTestHost host;
+    vaztest::RecordingSink sink;
+    std::shared_ptr<vaztest::RecordingDownload> download = std::make_shared<vaztest::RecordingDownload>();
+    std::shared_ptr<vaztest::TestPlaybackHost> playback = std::make_shared<vaztest::TestPlaybackHost>();
+    std::shared_ptr<BuildingPlaylistHost> playlists = std::make_shared<BuildingPlaylistHost>();
+    std::shared_ptr<vaztest::RecordingPersistor> persistor = std::make_shared<vaztest::RecordingPersistor>();
+    std::shared_ptr<zado::ZadoAuthorizationManager> authorization = std::make_shared<zado::ZadoAuthorizationManager>();
+    std::shared_ptr<DURAdiroz::Log::PlaybackReporter> reporter =
+        std::make_shared<DURAdiroz::Log::PlaybackReporter>(42, true);
+    DetailsListener listener;
+    std::unique_ptr<MediaControlInternalVelorn> session;
+};
+
+}  // namespace
+
+// Authorized by the service, the title opens with the builder's master playlist; refused, the
+// open fails with the service's refusal and reports its error code.
+TEST_F(MediaControlVelornOpenTest, OpensATitleTheServiceAuthorizes) {
+    stub.script("authorization", {*pf::JSONObjectWithData(kAuthorization)});
+    ASSERT_EQ(session->open(42, 7, 1, reporter, nullptr), DZErr_OK);
+    ASSERT_TRUE(listener.waitFor("openComplete details"));
+    EXPECT_EQ(listener.calls(), (std::vector<std::string>{"stateChanged 0", "audioTrackChanged 0", "stateChanged 3",
+                                                          "openComplete details"}));
+    EXPECT_EQ(download->asked, std::vector<uint32_t>{42});
+    const std::vector<std::string> told = playback->told;
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), "mediaWillAuthorize");
+    EXPECT_EQ(std::vector<std::string>(told.end() - 2, told.end()),
+              (std::vector<std::string>{"mediaWillBuildPlaylists", "mediaDidBuildPlaylists"}));
+    const pf::Value details = listener.details();
+    EXPECT_EQ(details["url"].stringValue(), "dzhls://127.0.0.1/index.m3u8");
+    EXPECT_EQ(details["index"].stringValue(), "#EXTM3U");
+    EXPECT_EQ(details["bookmark"].intValue(-1), 0);
+    session->close();
+    ASSERT_TRUE(listener.waitFor("stateChanged 4"));
+
+    stub.script("authorization", {*pf::JSONObjectWithData(R"({"error": {"code": 556, "description": "d", "actionid": 3}})")});
+    reporter = std::make_shared<DURAdiroz::Log::PlaybackReporter>(43, true);
+    ASSERT_EQ(session->open(43, 7, 1, reporter, nullptr), DZErr_OK);  // 42 is in the header cache
+    ASSERT_TRUE(listener.waitFor("error " + vaztest::RecordingListener::hex(DZErr_MC_AuthFailureZADO)));
+    const std::vector<std::string> calls = listener.calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "openComplete details"), 1);
+    std::vector<Message> startplays;
+    for (const auto& message : sink.messages())
+        if (message.type == Message::StartPlay) startplays.push_back(message);
+    ASSERT_EQ(startplays.size(), 2u) << "the first playback's at its close, then the failure's";
+    EXPECT_EQ(startplays.back().tags.at("zadoerr"), "556");
+    EXPECT_EQ(startplays.back().tags.at("errormsg"), "authorizeMovie:DZErr_ZADOResponseFailed");
 }
