@@ -283,6 +283,17 @@ TEST_F(MediaControlVelornTest, PlayTimeWithABadKeyAndRepositions) {
     EXPECT_EQ(session->playTime(), 45000u);
 }
 
+// A muxed track's play time is the video stream's alone.
+TEST_F(MediaControlVelornTest, PlayTimeOfAMuxedTrack) {
+    authorization->adjust = [](ase::Manifest& manifest) { manifest.getTracks()[0]->setMediaType(IMediaControl::MUXED); };
+    openAndPlay();
+    session->updatePts(4000, false);
+    EXPECT_EQ(session->playTime(), 4000u);
+    ASSERT_EQ(persistor->updates.size(), 1u);
+    EXPECT_EQ(persistor->updates[0].type, IMediaControl::VIDEO);
+    EXPECT_EQ(persistor->updates[0].id, "v2");
+}
+
 // Buffering reported after the player finished buffering once is a rebuffer and holds playback;
 // before that it is the start's own.
 TEST_F(MediaControlVelornTest, BufferingAfterACompletedBufferingIsARebuffer) {
@@ -306,6 +317,25 @@ TEST_F(MediaControlVelornTest, BufferingAfterACompletedBufferingIsARebuffer) {
     (void)session->takeSpeeds();
     session->buffering(2600, false);
     EXPECT_TRUE(session->takeSpeeds().empty()) << "a new play starts without a completed buffering";
+}
+
+// The first completed buffering after the open reports the start-up timings of the header
+// download and the master playlist; later ones do not.
+TEST_F(MediaControlVelornTest, TheFirstBufferingReportsTheStartupTimings) {
+    openAndPlay();
+    downloads->setTimingStartDownloading(1000);
+    downloads->setTimingFinishDownloading(1300);
+    downloads->setTimingReturnMasterPlaylist(1500);
+    session->bufferingComplete(0, 1.0);
+    downloads->resetTimingValues();
+    session->bufferingComplete(0, 1.0);
+    session->updatePts(1000, false);
+    session->updatePts(2000, false);
+    const std::vector<Message> startplays = records(Message::StartPlay);
+    ASSERT_EQ(startplays.size(), 1u);
+    EXPECT_EQ(startplays[0].tags.at("dravikcdns"), "300");
+    EXPECT_EQ(startplays[0].tags.at("dravikbldp"), "200");
+    EXPECT_GT(std::stoll(startplays[0].tags.at("dravikplay")), 0);
 }
 
 // The player's network goes into the system data and, when it names a type, into the playback log.
