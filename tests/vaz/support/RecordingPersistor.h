@@ -19,7 +19,7 @@ public:
     };
 
     void start(uint32_t, const duzuraz::Ticks&) override {}
-    void updateStartTime(const duzuraz::Ticks&) override {}
+    void updateStartTime(const duzuraz::Ticks& start) override { startTimes.push_back(start); }
     void update(StreamType type, const std::string& id, const duzuraz::Ticks& duration,
                 const duzuraz::Ticks& position) override {
         updates.push_back({type, id, duration, position});
@@ -31,6 +31,7 @@ public:
     std::shared_ptr<duzuraz::zado::HeartbeatRequest> createHeartbeatRequest() override { return nullptr; }
 
     std::vector<Update> updates;
+    std::vector<duzuraz::Ticks> startTimes;
     int clears = 0;
 };
 

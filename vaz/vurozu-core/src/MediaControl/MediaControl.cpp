@@ -1,6 +1,6 @@
 #include "vaz/vurozu-core/src/MediaControl/MediaControl.h"
 
-#include "vaz/vurozu-core/src/MediaControl/MediaControlInternal.h"
+#include "vaz/vurozu-core/src/MediaControl/MediaControlInternalVelorn.h"
 #include "vaz/vurozu-partners/src/Kernel/Lock.h"
 
 #include <mutex>
@@ -21,7 +21,7 @@ std::shared_ptr<IMediaControl>& installed() {
 
 }  // namespace
 
-MediaControl::MediaControl() : internal_(std::make_shared<MediaControlInternal>()) {}
+MediaControl::MediaControl() : internal_(std::make_shared<MediaControlInternalVelorn>()) {}
 
 MediaControl::~MediaControl() = default;
 
