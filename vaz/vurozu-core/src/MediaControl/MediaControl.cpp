@@ -1,5 +1,6 @@
 #include "vaz/vurozu-core/src/MediaControl/MediaControl.h"
 
+#include "vaz/vurozu-core/src/MediaControl/ContentHeaderDownloaderManager.h"
 #include "vaz/vurozu-core/src/MediaControl/MediaControlInternalVelorn.h"
 #include "vaz/vurozu-partners/src/Kernel/Lock.h"
 
@@ -23,11 +24,19 @@ std::shared_ptr<IMediaControl>& installed() {
 
 MediaControl::MediaControl() : internal_(std::make_shared<MediaControlInternalVelorn>()) {}
 
-MediaControl::~MediaControl() = default;
+MediaControl::MediaControl(std::shared_ptr<IMediaControl> engine) : internal_(std::move(engine)) {}
+
+// Whatever the state: a playing title is stopped where it is and the session closed.
+MediaControl::~MediaControl() {
+    stop(Ticks(false, 0, Ticks::kUnitMilliseconds));
+    close();
+}
 
 DZErrors MediaControl::open(uint32_t movieId, uint32_t trackerId, PlaybackType playbackType,
                             std::shared_ptr<DURAdiroz::Log::PlaybackReporter> reporter,
                             std::shared_ptr<zado::IZadoHandler> zadoHandler) {
+    // The header downloads learn the title first, also when the engine then refuses the open.
+    if (auto downloads = ContentHeaderDownloaderManager::sharedInstance()) downloads->setDownloadingState(true, movieId);
     DURAdiroz::ScopedLock turn(facadeLock_);
     return internal_->open(movieId, trackerId, playbackType, std::move(reporter), std::move(zadoHandler));
 }

@@ -15,6 +15,8 @@ class MediaControlInternal;
 class MediaControl : public IMediaControl {
 public:
     MediaControl();
+    // Over an engine of the caller's (tests).
+    explicit MediaControl(std::shared_ptr<IMediaControl> engine);
     ~MediaControl() override;
 
     DZErrors open(uint32_t movieId, uint32_t trackerId, PlaybackType playbackType,
@@ -54,7 +56,8 @@ public:
     IMediaControl* getInternalMediaControl() override;
 
 private:
-    std::shared_ptr<MediaControlInternal> internal_;
+    // The session engine, made once and never replaced.
+    std::shared_ptr<IMediaControl> internal_;
     mutable DURAdiroz::Mutex facadeLock_;
 };
 
