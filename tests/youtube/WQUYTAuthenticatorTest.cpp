@@ -12,6 +12,7 @@
 #include "youtube/WQUYTVideosDocument.h"
 #include "youtube/WQUYTVideosDocumentSpec.h"
 #include "accounts/GXAccountClass.h"
+#include "tests/support/FakeOAuth.h"
 
 namespace {
 
@@ -192,6 +193,52 @@ TEST_F(WQUYTAuthenticationManagerTest, AStoredDeviceFlowAccountGetsTheDeviceFlow
     accounts()->markAsPreferredAccount(account.get());
     EXPECT_TRUE(YTAccountManager::loggedIn()) << "no service sign-in token is needed";
     EXPECT_TRUE(pf::dynamicCast<WQUYTOAuth2DPAuthenticator>(channel->selectAuthenticator(account.get())));
+
+    auto favorites = WQUYTVideosDocumentSpec::videosDocumentSpecForType(WQUYTFeedTypeFavorites)->videosDocument();
+    favorites->setCount(20);
+    ASSERT_TRUE(load(favorites));
+    EXPECT_FALSE(favorites->error());
+    EXPECT_EQ(service.requests().back().authorization, "Bearer t-alice");
+}
+
+TEST_F(WQUYTAuthenticationManagerTest, AStoredDeviceFlowAccountRenewsWithTheDeploymentsClientAndEndpoint) {
+    vtest::FakeOAuth oauth(true);
+    ASSERT_TRUE(oauth.isRunning());
+    YTServiceConfiguration::installDeployment(pf::Value::dictionary({{"serviceURL", service.url()},
+                                                                     {"clientID", "box client"},
+                                                                     {"scope", "videos"},
+                                                                     {"deviceEndpoint", oauth.url("/device/code")},
+                                                                     {"tokenEndpoint", oauth.url("/token")}}));
+    // The service knows the renewed token as alice's.
+    oauth.setScript(pf::Value::dictionary(
+        {{"refresh", pf::Value::dictionary({{"merge", pf::Value::dictionary({{"access_token", "t-alice"}})}})}}));
+    accounts()->registerClassForType(GXAccountClass::of<WQUYTOAuth2Account>(), GXAccountType::youTube().get());
+    auto account = pf::make<WQUYTOAuth2Account>("dora");
+    accounts()->manageAccount(account.get());
+    account->setRefreshToken(std::string("RT1"));
+    account->setMetadataValueForKey(true, GXAccountHasEverAuthenticated);
+    account->markAccountOptionsAsSet();
+    accounts()->markAsPreferredAccount(account.get());
+    account->markAsDirty();
+    // A restart reads it back as the channel's device-flow account, its refresh token from the
+    // keychain, signed out until it renews.
+    auto restarted = pf::make<GXAccountManager>(GXAccountManager::IndependentInstance());
+    restarted->registerClassForType(GXAccountClass::of<WQUYTOAuth2Account>(), GXAccountType::youTube().get());
+    restarted->setupAccounts();
+    auto stored = pf::dynamicCast<WQUYTOAuth2Account>(restarted->preferredAccountForType(GXAccountType::youTube().get()));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->refreshToken().value_or(""), "RT1");
+    EXPECT_FALSE(stored->isAuthenticated());
+    EXPECT_FALSE(account->isAuthenticated());
+
+    auto renewal = pf::dynamicCast<WQUYTOAuth2DPAuthenticator>(channel->selectAuthenticator(account.get()));
+    ASSERT_TRUE(renewal);
+    renewal->authenticate();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return account->isAuthenticated(); }));
+    ASSERT_EQ(oauth.requestsTo("/token").size(), 1u);
+    EXPECT_EQ(oauth.requestsTo("/token")[0].body, "refresh_token=RT1&client_id=box%20client&grant_type=refresh_token");
+    EXPECT_TRUE(oauth.requestsTo("/device/code").empty()) << "a stored account needs no new code";
+    EXPECT_EQ(account->refreshToken().value_or(""), "RT1");
 
     auto favorites = WQUYTVideosDocumentSpec::videosDocumentSpecForType(WQUYTFeedTypeFavorites)->videosDocument();
     favorites->setCount(20);
