@@ -16,6 +16,7 @@
 #include "podcasts/kvstore/KRXDiagnosticLogStore.h"
 #include "settings/network/KRXDiagnosticLogStoreInterface.h"
 #include "tests/support/diagnostics/ScriptedDownloadTestConnection.h"
+#include "tests/support/fakestore/CountingLogStore.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
 #include "tests/support/net/MainLoopWait.h"
 #include "tests/ui/doubles/ManualClockScope.h"
@@ -176,7 +177,11 @@ TEST_F(HNLumoraDownloadTestManagerTest, TheTypeChoosesTheLists) {
 
 TEST_F(HNLumoraDownloadTestManagerTest, LanshareTestsCarryTheSetsFieldsAndTheComputersSafeHeaders) {
     addComputer("Den", 911, "http://127.0.0.1/den",
-                V::dictionary({{"X-Library", "den"}, {"test-number", "99"}, {"Bad Name", "x"}, {"X-Split", "a\r\nb: c"}}));
+                V::dictionary({{"X-Library", "den"},
+                               {"test-number", "99"},
+                               {"Bad Name", "x"},
+                               {"X-Split", "a\r\nb: c"},
+                               {"X-Huge", std::string(8200, 'h')}}));
     addComputer("Attic", 912, "https://127.0.0.1/attic");
     for (bool askEvery : {false, true}) {
         connections.made.clear();
@@ -323,9 +328,8 @@ TEST_F(HNLumoraDownloadTestManagerTest, WithoutConnectionsEveryTestFailsToStart)
 
 TEST_F(HNLumoraDownloadTestManagerTest, TheRecordsAndPlaybackLogsReachTheStoreThenTheEndIsAnnounced) {
     // The store takes the logs of an account, with diagnostics allowed for the playback logs.
-    // Kept past the test: the store's answers may still be on their way to it.
-    static auto* logStore = new KRXDiagnosticLogStore;
-    KRXDiagnosticLogStoreInterface::setShared(logStore);
+    vtest::CountingLogStore logStore;
+    KRXDiagnosticLogStoreInterface::setShared(&logStore);
     ASSERT_TRUE(KRXConfigurationProfileService::setBoolValueForSetting(
         true, KRXConfigurationProfileService::kKRXSettingAllowDiagnosticSubmission));
     KRXLumoraMetricsUploader::sharedInstance()->setLastDSID(42);
@@ -353,5 +357,27 @@ TEST_F(HNLumoraDownloadTestManagerTest, TheRecordsAndPlaybackLogsReachTheStoreTh
     EXPECT_EQ(metrics["test1"]["test-number"], V(2));
     EXPECT_EQ(metrics["dsid"], V(42));
     KRXPlaybackProgressMonitor::setLogSlots(nullptr, nullptr);
+    // No answer may reach the next test.
+    EXPECT_TRUE(vtest::runMainLoopUntil([&] { return logStore.outstanding == 0; }, 30));
     KRXDiagnosticLogStoreInterface::setShared(nullptr);
+}
+
+TEST_F(HNLumoraDownloadTestManagerTest, ACancelStopsTheTestQuietlyAndResumesTheOthers) {
+    setBag(V::dictionary({{"download-speedtest-urls", urls({"http://127.0.0.1/a", "http://127.0.0.1/b"})}}));
+    auto running = pf::make<OtherDownload>(true);
+    others->addDownload(pf::IRef<GXDownload>(running));
+    manager->startNetworkSpeedTestWithUserInputTestType(V::dictionary(), 2);
+    ASSERT_EQ(connections.made.size(), 1u);
+    EXPECT_EQ(manager->downloads().size(), 1u);
+    manager->cancelNetworkSpeedTest();
+    EXPECT_TRUE(connections.made[0]->stopped);
+    EXPECT_EQ(connections.made[0]->delegate, nullptr);
+    EXPECT_TRUE(manager->downloads().empty());
+    EXPECT_FALSE(manager->networkTestInProgress());
+    EXPECT_TRUE(running->running);
+    clock.advance(5);
+    pf::RunLoop::main()->runOnce(0);
+    EXPECT_EQ(connections.made.size(), 1u);
+    EXPECT_TRUE(postedOf(GXNetworkLogErrorNotification).empty());
+    EXPECT_TRUE(postedOf(GXNetworkLogDownloadsFinishedNotification).empty());
 }
