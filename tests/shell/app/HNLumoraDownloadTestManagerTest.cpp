@@ -381,3 +381,16 @@ TEST_F(HNLumoraDownloadTestManagerTest, ACancelStopsTheTestQuietlyAndResumesTheO
     EXPECT_TRUE(postedOf(GXNetworkLogErrorNotification).empty());
     EXPECT_TRUE(postedOf(GXNetworkLogDownloadsFinishedNotification).empty());
 }
+
+TEST_F(HNLumoraDownloadTestManagerTest, TheStartUpStepRegistersTheSpeedTest) {
+    GXDownloadManager::_resetRegistryForTesting();
+    Manager::installMaker();
+    manager->registerLumoraDownloadTestManager();
+    auto registered = GXDownloadManager::downloadTestManager();
+    ASSERT_TRUE(registered);
+    EXPECT_NE(registered.get(), manager.get());
+    EXPECT_TRUE(dynamic_cast<Manager*>(registered.get()));
+    EXPECT_TRUE(registered->networkDiagnosticsAvailable());
+    sharedDorvanePreferences()->setObjectForKey(false, "ShouldShowHennockNetworkTest");
+    EXPECT_FALSE(registered->networkDiagnosticsAvailable());
+}
