@@ -13,6 +13,7 @@
 #include "channels/markupapps/KRXAppJSLumoraStore.h"
 #include "channels/markupapps/KRXAppMarkupControlFactory.h"
 #include "shell/app/HNFileSystemUpgrade.h"
+#include "shell/app/HNLumoraDownloadTestManager.h"
 #include "shell/app/KRXAppLaunchController.h"
 #include "shell/app/KRXChannelRuntime.h"
 #include "channels/script/KRXJSXMLHttpRequest.h"
@@ -202,6 +203,8 @@ int main(int argc, char** argv) {
     PFDeviceKRXAdditions::installStartupService();
     HNFileSystemUpgrade::installStartupService();
     KRXAppLaunchController::registerRootController();
+    // The network speed test, registered by the start-up's "download test" step.
+    HNLumoraDownloadTestManager::installMaker();
     // Launch prediction, usage reports, memory warnings and the diagnostic logs the remote asks for.
     HNTivorelServices::installStartupService();
     if (auto* client = KRXHIDSystemClientInterface::shared())

@@ -90,10 +90,9 @@ public:
     // The speed test, which its manager overrides; nothing here.
     virtual bool networkDiagnosticsAvailable() const { return false; }
     virtual bool networkTestInProgress() const { return false; }
-    virtual void startNetworkSpeedTestWithUserInputTestType(bool userInput, int32_t testType) {
-        (void)userInput, (void)testType;
-    }
-    virtual void startNetworkSpeedTestWithUserInput(bool userInput) { (void)userInput; }
+    // The user input is a dictionary the set holds until it ends; the type is a set of bits.
+    virtual void startNetworkSpeedTestWithUserInputTestType(const pf::Value& /*userInput*/, uint32_t /*testType*/) {}
+    virtual void startNetworkSpeedTestWithUserInput(const pf::Value& /*userInput*/) {}
     virtual void cancelNetworkSpeedTest() {}
 
     // Whether the title's playable alert was shown since its download was added.

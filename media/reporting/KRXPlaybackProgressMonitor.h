@@ -24,6 +24,20 @@ public:
     // Main thread; empty removes it.
     static void setFactory(Factory make) { factory() = std::move(make); }
 
+    // The stored playback logs waiting for upload (an array of dictionaries) and their reset,
+    // which deletes them and starts afresh. The monitor's own item fills both; until then there
+    // are no logs and the reset does nothing. Main thread.
+    static pf::Value loadLogsToBeUploaded() {
+        const auto& load = logSlots().load;
+        return load ? load() : pf::Value::array();
+    }
+    static void resetLogs() {
+        if (const auto& reset = logSlots().reset) reset();
+    }
+    static void setLogSlots(std::function<pf::Value()> load, std::function<void()> reset) {
+        logSlots() = {std::move(load), std::move(reset)};
+    }
+
     // The wireless-receiver kinds (QUILS and HLS) keep link figures: "bandwidth",
     // "peak-bandwidth", "mean-bandwidth", "stddev-bandwidth". Other kinds answer null.
     virtual pf::Value metrics() const { return {}; }
@@ -46,6 +60,14 @@ protected:
 private:
     static Factory& factory() {
         static Factory installed;
+        return installed;
+    }
+    struct LogSlots {
+        std::function<pf::Value()> load;
+        std::function<void()> reset;
+    };
+    static LogSlots& logSlots() {
+        static LogSlots installed;
         return installed;
     }
 };

@@ -40,6 +40,8 @@ public:
     Value dictionary() const;
 
     static bool namesEqual(std::string_view a, std::string_view b);
+    // Whether the text may be a field name: a non-empty token of HTTP.
+    static bool isValidName(std::string_view name);
     // A field value without the spaces and tabs around it.
     static std::string trimmedValue(std::string_view value);
     // ASCII lower case, for the case-insensitive tokens of HTTP (names, attributes, MIME types).

@@ -27,6 +27,12 @@ bool isToken(std::string_view s) {
     return true;
 }
 
+}  // namespace
+
+bool HTTPHeaderFields::isValidName(std::string_view name) { return isToken(name); }
+
+namespace {
+
 bool hasControlCharacters(std::string_view s) {
     return std::any_of(s.begin(), s.end(), [](unsigned char c) { return (c < 32 && c != '\t') || c == 127; });
 }

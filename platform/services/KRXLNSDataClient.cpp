@@ -4,6 +4,21 @@
 #include "platform/services/KRXDataNotifications.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXLNSLibraryDirectory.h"
+#include "platform/foundation/HTTPHeaderFields.h"
+#include "platform/services/KRXLog.h"
+
+namespace {
+
+// The speed test's own fields, which a computer may not set.
+bool isReservedTestField(const std::string& name) {
+    return pf::HTTPHeaderFields::namesEqual(name, "test-guid") || pf::HTTPHeaderFields::namesEqual(name, "test-number");
+}
+
+bool isSafeFieldValue(const std::string& value) {
+    return value.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
+}  // namespace
 
 KRXLNSDataClient::KRXLNSDataClient(std::string name, uint32_t clientType, uint64_t machineID)
     : KRXLibraryDataClient(std::move(name), clientType, nullptr), _machineID(machineID) {
@@ -43,4 +58,35 @@ void KRXLNSDataClient::executeQueryWithCompletionQueueCompletionHandler(
 void KRXLNSDataClient::importStateChanged(bool importing) {
     postDataUpdate(
         pf::Value::dictionary({{kKRXLNSDataClientDataUpdateIsDPAPImportInProgressKey, importing}}));
+}
+
+std::optional<KRXLNSDataClient::NetworkTest> KRXLNSDataClient::networkTestURLWithOptions(const pf::Value& options) const {
+    (void)options;  // the computer offers one file, whatever size is asked for
+    auto directory = KRXLNSLibraryDirectory::sharedInstance();
+    auto offered = directory->networkTestForMachineID(_machineID);
+    if (!offered) return std::nullopt;
+    pf::URL url = pf::URL::URLWithString(offered->urlString);
+    const std::string endpoint = directory->endpointHostForMachineID(_machineID);
+    if (!url || !(url.isHTTPURL() || url.isHTTPSURL()) || endpoint.empty() ||
+        pf::HTTPHeaderFields::lowercased(url.host()) != pf::HTTPHeaderFields::lowercased(endpoint)) {
+        // Only what names the place: a query may carry the computer's secrets.
+        _KRXLog(4, kKRXSystemLog, "Lanshare test URL refused: %@://%@%@", url.scheme(), url.host(), url.path());
+        return std::nullopt;
+    }
+    NetworkTest test{url, pf::Value::dictionary()};
+    size_t total = 0;
+    if (offered->headers.isDictionary()) {
+        for (const auto& name : offered->headers.allKeys()) {
+            const pf::Value& value = offered->headers[name];
+            if (isReservedTestField(name) || !pf::HTTPHeaderFields::isValidName(name) || !value.isString() ||
+                !isSafeFieldValue(value.stringValue()) ||
+                total + name.size() + value.stringValue().size() > kMaxNetworkTestHeaderBytes) {
+                _KRXLog(4, kKRXSystemLog, "Lanshare test header dropped: %@", name);
+                continue;
+            }
+            total += name.size() + value.stringValue().size();
+            test.headers.setObjectForKey(value, name);
+        }
+    }
+    return test;
 }

@@ -2,12 +2,18 @@
 
 #include "platform/services/KRXLibraryDataClient.h"
 
+#include "platform/base/Value.h"
+#include "platform/foundation/URL.h"
+
 #include <cstdint>
+#include <optional>
 
 // Set on a query (keyed value) and in a data update's data info while the computer imports its
 // photo library: the answer is not final yet.
 inline constexpr const char* kKRXLNSDataClientDataUpdateIsDPAPImportInProgressKey =
     "kKRXLNSDataClientDataUpdateIsDPAPImportInProgressKey";
+// The option of a network-test request: the size in bytes of the test file asked for.
+inline constexpr const char* kKRXLNSNetworkTestDataSizeKey = "kKRXLNSNetworkTestDataSizeKey";
 
 // A computer's shared library reached through Lanshare. Connecting looks the computer up in the
 // library directory: found, the client is connected and answers from that library; not found,
@@ -21,6 +27,18 @@ public:
     // Playback from the computer timed out: when the computer has gone, the client becomes
     // unavailable (status 4) and its open queries fail.
     void handlePlaybackTimeout();
+
+    // The computer's network test file and the header fields to send with it, none when it
+    // offers none. What the computer sends is checked: the URL must be http or https on the host
+    // the computer was reached at; header names must be tokens, values free of CR, LF and NUL,
+    // all of them together at most 8 KiB; the speed test's own fields ("test-guid",
+    // "test-number") are never taken from it. A refused URL is logged and answers none.
+    struct NetworkTest {
+        pf::URL url;
+        pf::Value headers = pf::Value::dictionary();
+    };
+    static constexpr size_t kMaxNetworkTestHeaderBytes = 8192;
+    std::optional<NetworkTest> networkTestURLWithOptions(const pf::Value& options) const;
 
 protected:
     ~KRXLNSDataClient() override;

@@ -50,6 +50,29 @@ void KRXLNSLibraryDirectory::setImportInProgressForMachineID(bool importing, uin
     for (const auto& client : told) client->importStateChanged(importing);
 }
 
+void KRXLNSLibraryDirectory::setNetworkTestForMachineID(std::optional<NetworkTest> test, uint64_t machineID) {
+    std::lock_guard<std::mutex> guard(_lock);
+    _computers[machineID].networkTest = std::move(test);
+}
+
+std::optional<KRXLNSLibraryDirectory::NetworkTest> KRXLNSLibraryDirectory::networkTestForMachineID(
+    uint64_t machineID) const {
+    std::lock_guard<std::mutex> guard(_lock);
+    auto it = _computers.find(machineID);
+    return it == _computers.end() ? std::nullopt : it->second.networkTest;
+}
+
+void KRXLNSLibraryDirectory::setEndpointHostForMachineID(std::string host, uint64_t machineID) {
+    std::lock_guard<std::mutex> guard(_lock);
+    _computers[machineID].endpointHost = std::move(host);
+}
+
+std::string KRXLNSLibraryDirectory::endpointHostForMachineID(uint64_t machineID) const {
+    std::lock_guard<std::mutex> guard(_lock);
+    auto it = _computers.find(machineID);
+    return it == _computers.end() ? std::string() : it->second.endpointHost;
+}
+
 void KRXLNSLibraryDirectory::addClient(KRXLNSDataClient* client) {
     std::lock_guard<std::mutex> guard(_lock);
     _clients.emplace_back(client);

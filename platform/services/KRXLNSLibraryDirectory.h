@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "platform/base/Value.h"
 
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 class KRXDataLibrary;
@@ -23,6 +26,17 @@ public:
     void setImportInProgressForMachineID(bool importing, uint64_t machineID);
     bool isImportInProgressForMachineID(uint64_t machineID) const;
 
+    // The network test file a computer offers (its URL and the header fields to send with it) and
+    // the host the computer was reached at; none, and an empty host, by default.
+    struct NetworkTest {
+        std::string urlString;
+        pf::Value headers = pf::Value::dictionary();
+    };
+    void setNetworkTestForMachineID(std::optional<NetworkTest> test, uint64_t machineID);
+    std::optional<NetworkTest> networkTestForMachineID(uint64_t machineID) const;
+    void setEndpointHostForMachineID(std::string host, uint64_t machineID);
+    std::string endpointHostForMachineID(uint64_t machineID) const;
+
     KRXLNSLibraryDirectory();
 
 private:
@@ -33,6 +47,8 @@ private:
     struct Computer {
         pf::Ref<KRXDataLibrary> library;
         bool importing = false;
+        std::optional<NetworkTest> networkTest;
+        std::string endpointHost;
     };
     mutable std::mutex _lock;
     std::map<uint64_t, Computer> _computers;

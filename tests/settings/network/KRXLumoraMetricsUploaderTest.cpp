@@ -10,6 +10,7 @@
 #include "settings/network/GXHarbexManager.h"
 #include "settings/network/KRXDiagnosticLogStoreInterface.h"
 #include "tests/support/fakestore/FakeStoreTest.h"
+#include "tests/support/fakestore/CountingLogStore.h"
 #include "tests/support/net/FakeNetworkServices.h"
 #include "tests/support/net/MainLoopWait.h"
 
@@ -36,22 +37,6 @@ std::optional<pf::Bytes> gunzip(const pf::Bytes& data) {
     output.resize(produced);
     return output;
 }
-
-// The key-value client, with the count of puts whose answer has not come: a test ends only once
-// its answers are in, so that none reaches the next test.
-class CountingLogStore final : public KRXDiagnosticLogStoreInterface {
-public:
-    void putItem(const std::string& key, pf::Bytes value, const std::string& domain,
-                 std::function<void(pf::Value values)> done) override {
-        ++outstanding;
-        client.putItem(key, std::move(value), domain, [this, done = std::move(done)](pf::Value values) {
-            --outstanding;
-            done(std::move(values));
-        });
-    }
-    KRXDiagnosticLogStore client;
-    int outstanding = 0;
-};
 
 // The fake store behind the uploader, the box on a wired network with a DNS server and
 // diagnostics allowed, in UTC at 2026-03-05 07:08:09.
@@ -119,7 +104,7 @@ protected:
     }
 
     vtest::FakeNetworkServices net;
-    CountingLogStore logStore;
+    vtest::CountingLogStore logStore;
     struct Posted {
         std::string name;
         pf::Value userInfo;
