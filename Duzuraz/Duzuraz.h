@@ -276,6 +276,10 @@ public:
     // Only while started: forgets the identity, and posts DuzurazInvalidCredentialsNotification
     // when asked.
     void forceLogoutUser(bool notify);
+    // What a failed registration callback (its "result", "code", "message" and "actionID")
+    // becomes; none: the default code over the configuration's error. The service's actions 4
+    // and 8 also sign the user out, without a notification.
+    pf::Ref<pf::Error> handleErrorDefaultErrorCode(const pf::Value& callback, int64_t defaultCode);
     bool userForciblyLoggedOut() const { return get(&Fields::userForciblyLoggedOut); }
     void setUserForciblyLoggedOut(bool v) { set(&Fields::userForciblyLoggedOut, v); }
     // The login-required answer from the library's registration alone, under the start's name.

@@ -250,5 +250,57 @@ TEST_F(DuzurazAccountRequests, RefreshLetsTheServiceReissueTheStoresCookies) {
     EXPECT_EQ(server->requestCount(), 1u) << "no DuzurazId cookie: nothing sent";
 }
 
+using DuzurazHandleError = DuzurazAccountRequests;
+
+TEST_F(DuzurazHandleError, TurnsRegistrationCallbacksIntoTheFlowsErrors) {
+    using pf::Value;
+    struct Case {
+        const char* what;
+        Value callback;
+        int64_t code;
+        Opt description;   // none: the code's own text
+        int64_t coreCode;  // 0: no client-core error under it
+        bool signsOut;
+    };
+    const Case cases[] = {
+        {"none", Value(), 131, std::nullopt, 0, false},
+        {"network", Value::dictionary({{"result", "NETWORK_ERROR"}}), 108, std::nullopt, 0, false},
+        {"message", Value::dictionary({{"result", "ACTION_ID"}, {"actionID", 3}, {"message", "Service says no"}}), 2000,
+         Opt("Service says no"), 0, false},
+        {"empty message", Value::dictionary({{"result", "ACTION_ID"}, {"actionID", 9}, {"message", ""}}), 131,
+         std::nullopt, 0, false},
+        {"action 4", Value::dictionary({{"result", "ACTION_ID"}, {"actionID", 4}}), 117, std::nullopt, 0, true},
+        {"action 8", Value::dictionary({{"result", "ACTION_ID"}, {"actionID", 8}, {"code", 7}}), 117, std::nullopt, 7,
+         true},
+        {"action 2", Value::dictionary({{"result", "ACTION_ID"}, {"actionID", 2}}), 108, std::nullopt, 0, false},
+        {"error", Value::dictionary({{"result", "ERROR"}, {"code", int64_t(0xF0000005)}}), 131, std::nullopt,
+         int64_t(0xF0000005), false},
+    };
+    for (const Case& c : cases) {
+        if (!signedIn()) {
+            ASSERT_TRUE(facade->setDeviceTokensFromZadoCookies(
+                accountCookies(std::string("DuzurazId=") + kIdValue, std::string("SecureDuzurazId=") + kSecureValue)));
+        }
+        const pf::Ref<pf::Error> error = facade->handleErrorDefaultErrorCode(c.callback, 131);
+        ASSERT_TRUE(error) << c.what;
+        EXPECT_EQ(error->domain(), DuzurazErrorDomain) << c.what;
+        EXPECT_EQ(error->code(), c.code) << c.what;
+        if (c.description) {
+            EXPECT_EQ(error->localizedDescription(), *c.description) << c.what;
+        }
+        const pf::Ref<pf::Error> core = underlying(error);
+        if (c.coreCode) {
+            ASSERT_TRUE(core) << c.what;
+            EXPECT_EQ(core->domain(), VIZOErrorDomain) << c.what;
+            EXPECT_EQ(core->code(), c.coreCode) << c.what;
+        } else {
+            EXPECT_FALSE(core) << c.what;
+        }
+        EXPECT_EQ(!signedIn(), c.signsOut) << c.what;
+    }
+    drainMainLoop();
+    EXPECT_EQ(indexOf(DuzurazInvalidCredentialsNotification), -1) << "the flow reports, not the sign-out";
+}
+
 }  // namespace
 }  // namespace duzuraztest
