@@ -280,6 +280,13 @@ public:
     // becomes; none: the default code over the configuration's error. The service's actions 4
     // and 8 also sign the user out, without a notification.
     pf::Ref<pf::Error> handleErrorDefaultErrorCode(const pf::Value& callback, int64_t defaultCode);
+    // The identity of a completed activation (its control-protocol cookie list): the user asked
+    // of the service, the customer's configuration applied, the account's storage items and
+    // activation tokens written. Returns the identity dictionary ("DuzurazId", "SecureDuzurazId",
+    // "DuzurazUserId", "uiBootUrl", "genericFeedUrl"); a failure sets `error` (131) and returns
+    // none, or, when only the configuration failed, the two identity values.
+    pf::Value handleCompletedActivationUseInternalError(const pf::Value& cookies, bool useInternal,
+                                                        pf::Ref<pf::Error>* error);
     bool userForciblyLoggedOut() const { return get(&Fields::userForciblyLoggedOut); }
     void setUserForciblyLoggedOut(bool v) { set(&Fields::userForciblyLoggedOut, v); }
     // The login-required answer from the library's registration alone, under the start's name.

@@ -1,4 +1,5 @@
 #include "Duzuraz/DuzurazError.h"
+#include "Duzuraz/DuzurazIdentity.h"
 #include "Duzuraz/DuzurazRegistration.h"
 #include "Duzuraz/DuzurazServices.h"
 #include "Duzuraz/HttpCookieManager.h"
@@ -33,7 +34,9 @@ protected:
         facade->reset();
         facade->setVimmera(true);
         facade->setServiceTrustAnchorFile(ca.rootFile());
-        facade->setApiServerHostname(server->url("").substr(std::string("https://").size()));
+        // As the developer start names it, so an applied configuration keeps it.
+        facade->updateParams(pf::Value::dictionary(
+            {{DuzurazStartParamAPIServerHostname, server->url("").substr(std::string("https://").size())}}));
         facade->setRuntimeState(2);
         EXPECT_TRUE(facade->setDeviceTokensFromZadoCookies(
             accountCookies(std::string("DuzurazId=") + kIdValue, std::string("SecureDuzurazId=") + kSecureValue)));
@@ -84,14 +87,21 @@ protected:
     pf::Ref<HttpCookieManager> manager = HttpCookieManager::sharedInstance();
     pf::Ref<pf::HTTPCookieStorage> store = pf::HTTPCookieStorage::sharedHTTPCookieStorage();
     vaztest::HttpTestCA& ca = vaztest::HttpTestCA::shared();
-    std::unique_ptr<vtest::LoopbackHTTPServer> server = ca.server("twoips", [this](const vtest::HTTPRequestRecord&) {
+    // Answers by path when set, else with the one answer.
+    void route(std::function<vtest::HTTPReply(const std::string& path)> byPath) {
         std::lock_guard guard(mAnswerLock);
-        return mAnswer;
-    });
+        mRoute = std::move(byPath);
+    }
+    std::unique_ptr<vtest::LoopbackHTTPServer> server =
+        ca.server("twoips", [this](const vtest::HTTPRequestRecord& request) {
+            std::lock_guard guard(mAnswerLock);
+            return mRoute ? mRoute(request.target.substr(0, request.target.find('?'))) : mAnswer;
+        });
 
 private:
     std::mutex mAnswerLock, mLogLock;
     vtest::HTTPReply mAnswer = vaztest::reply(200, "{}");
+    std::function<vtest::HTTPReply(const std::string&)> mRoute;
     std::vector<std::string> mLog;
 };
 
@@ -248,6 +258,67 @@ TEST_F(DuzurazAccountRequests, RefreshLetsTheServiceReissueTheStoresCookies) {
     ASSERT_EQ(manager->valueForKey(kDuzurazIdKey), std::nullopt);
     facade->refreshCookiesFromAPI();
     EXPECT_EQ(server->requestCount(), 1u) << "no DuzurazId cookie: nothing sent";
+}
+
+using DuzurazCompletedActivation = DuzurazAccountRequests;
+
+TEST_F(DuzurazCompletedActivation, MakesTheSignedInIdentityWithTheCustomersConfiguration) {
+    facade->setConfigurationTimeoutScaleForTesting(0.01);
+    facade->setConfigServerUrl(server->url("/config"));
+    facade->purgeIdentity();
+    bool configurationAnswers = true;
+    route([&](const std::string& path) {
+        if (path == "/users/current") return vaztest::reply(200, R"({"self": "https://h/users/ABC"})");
+        if (path == "/users/ABC") return vaztest::reply(200, R"({"user": {"preferred_languages": ["de"]}})");
+        if (path == "/config" && configurationAnswers)
+            return vaztest::reply(200, "<config><connection_timeout>4321</connection_timeout></config>");
+        return vaztest::reply(500, "no");
+    });
+    const pf::Value cookies =
+        accountCookies(std::string("DuzurazId=") + kIdValue, std::string("SecureDuzurazId=") + kSecureValue);
+
+    pf::Ref<pf::Error> error;
+    const pf::Value identity = facade->handleCompletedActivationUseInternalError(cookies, false, &error);
+    ASSERT_FALSE(error);
+    EXPECT_EQ(identity[kDuzurazIdKey].stringValue(), kIdValue);
+    EXPECT_EQ(identity[kSecureDuzurazIdKey].stringValue(), kSecureValue);
+    EXPECT_EQ(identity[kDuzurazUserIdKey].stringValue(), "ABC");
+    EXPECT_EQ(identity[kUIBootUrlKey].isString(), facade->uiBootUrl().has_value());
+    EXPECT_EQ(facade->userId(), Opt("ABC"));
+    EXPECT_EQ(facade->connectTimeoutMS(), std::optional<int64_t>(4321)) << "the customer's configuration applied";
+    EXPECT_EQ(facade->userAccountPreferredLanguages(), std::optional(std::vector<std::string>{"de"}));
+    std::map<std::string, pf::Value> items = bridge->itemsOf("DAK1");
+    EXPECT_EQ(items[kDuzurazUserIdKey].stringValue(), "ABC");
+    EXPECT_EQ(items[kDuzurazIdKeyKey].stringValue(), kDuzurazIdKey);
+    EXPECT_EQ(items[kSecureDuzurazIdKeyKey].stringValue(), kSecureDuzurazIdKey);
+    EXPECT_EQ(items[kDuzurazUserPreferredLanguages].count(), 1u);
+    EXPECT_EQ(bridge->tokens().back()[kDuzurazIdKey].stringValue(), kIdValue);
+    bool askedForTheCustomer = false;
+    for (const vtest::HTTPRequestRecord& request : requests())
+        askedForTheCustomer |= request.target.rfind("/config?", 0) == 0 && request.target.find("&user=ABC") != std::string::npos;
+    EXPECT_TRUE(askedForTheCustomer);
+
+    // The configuration failing: the identity values come back with the failure.
+    configurationAnswers = false;
+    const pf::Value partial = facade->handleCompletedActivationUseInternalError(cookies, false, &error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 131);
+    EXPECT_FALSE(underlying(error));
+    EXPECT_EQ(partial[kDuzurazIdKey].stringValue(), kIdValue);
+    EXPECT_FALSE(partial.containsKey(kDuzurazUserIdKey));
+
+    // One cookie, or a service that names no user: 131, nothing returned.
+    EXPECT_TRUE(facade->handleCompletedActivationUseInternalError(pf::Value::array({"DuzurazId=x"}), false, &error)
+                    .isNull());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 131);
+    route([](const std::string&) { return vaztest::reply(500, "no"); });
+    EXPECT_TRUE(facade->handleCompletedActivationUseInternalError(cookies, true, &error).isNull());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 131);
+    ASSERT_TRUE(underlying(error));
+    EXPECT_EQ(underlying(error)->code(), 12) << "over the user id request's failure";
+    expectLogHoldsNoIdentity();
 }
 
 using DuzurazHandleError = DuzurazAccountRequests;
