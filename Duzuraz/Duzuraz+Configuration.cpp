@@ -8,6 +8,7 @@
 #include "Duzuraz/DuzurazFacadeServices.h"
 #include "Duzuraz/DuzurazNotifications.h"
 #include "Duzuraz/PeriodicWorkerTasks.h"
+#include "Duzuraz/ServiceRequest.h"
 #include "Duzuraz/URLEncode.h"
 #include "platform/base/Format.h"
 #include "platform/base/Strings.h"
@@ -40,9 +41,6 @@ std::string encoded(const std::optional<std::string>& text) {
     return urlEncodeByReplacingPercentEscapesUsingEncoding(text.value_or(""));
 }
 
-// Logs and errors name where a request went, never its query: it holds the serial and the user.
-std::string withoutQuery(const pf::URL& url) { return pf::format("%@://%@%@", url.scheme(), url.host(), url.path()); }
-
 bool isHTTPSURLText(const std::string& text) {
     const pf::URL url = pf::URL::URLWithString(text);
     return !url.isNull() && url.isHTTPSURL() && !url.host().empty();
@@ -67,35 +65,6 @@ std::optional<std::vector<std::string>> commaList(const std::string& text) {
         parts.push_back(text.substr(from, comma - from));
     parts.push_back(text.substr(from));
     return parts;
-}
-
-struct Reply {
-    int status = 0;
-    std::optional<pf::Bytes> body;
-    pf::Ref<pf::Error> error;
-};
-
-Reply send(const pf::URLRequest& request) {
-    Reply reply;
-    pf::Ref<pf::URLResponse> response;
-    reply.body = pf::URLConnection::sendSynchronousRequestReturningResponseError(request, &response, &reply.error);
-    const pf::Ref<pf::HTTPURLResponse> http = pf::dynamicCast<pf::HTTPURLResponse>(response);
-    if (!http) return reply;
-    // A reply that ended anywhere but on https does not count.
-    if (!http->url().isHTTPSURL()) {
-        _KRXLog(2, kKRXSystemLog, "Duzuraz configuration: a reply from %@ ignored", withoutQuery(http->url()));
-        reply.body.reset();
-        return reply;
-    }
-    reply.status = http->statusCode();
-    return reply;
-}
-
-std::optional<std::string> utf8Text(const std::optional<pf::Bytes>& body) {
-    if (!body) return std::nullopt;
-    std::string text(body->begin(), body->end());
-    if (!pf::isValidUTF8(text)) return std::nullopt;
-    return text;
 }
 
 pf::Value configurationResult(const ConfigParser& parser) {
@@ -251,15 +220,15 @@ pf::Value Duzuraz::configureError(const pf::Value& params, pf::Ref<pf::Error>* e
                                                                        kConfigurationAttempts - 1}}));
         const pf::URLRequest request = configurationRequest(
             url, (attempt == 0 ? kFirstAttemptTimeout : kRetryTimeout) * scale, serviceTrustAnchorFile());
-        _KRXLog(4, kKRXSystemLog, "Duzuraz configuration: %@ (attempt %d)", withoutQuery(request.url()), attempt + 1);
-        const Reply reply = send(request);
+        _KRXLog(4, kKRXSystemLog, "Duzuraz configuration: %@ (attempt %d)", serviceURLWithoutQuery(request.url()), attempt + 1);
+        const ServiceReply reply = sendServiceRequest(request);
         lastStatus = reply.status;
         lastError = nullptr;
         if (reply.status != 200) {
             lastError = reply.error;
             continue;
         }
-        const std::optional<std::string> text = utf8Text(reply.body);
+        const std::optional<std::string> text = serviceReplyText(reply.body);
         if (!text) continue;
         ConfigParser parser(customConfigurationFactory(customDuzurazConfigClass()));
         if (parser.parse(*text)) return configurationResult(parser);
@@ -291,8 +260,8 @@ void Duzuraz::reconfigure(const pf::Value& params) {
         configurationRequest(configurationURL(*this, params), kReconfigureTimeout * scale, serviceTrustAnchorFile());
     // A sign-in in progress sets its own configuration.
     if (loginProcessing()) return;
-    _KRXLog(4, kKRXSystemLog, "Duzuraz reconfiguration: %@", withoutQuery(request.url()));
-    const Reply reply = send(request);
+    _KRXLog(4, kKRXSystemLog, "Duzuraz reconfiguration: %@", serviceURLWithoutQuery(request.url()));
+    const ServiceReply reply = sendServiceRequest(request);
     if (reply.status != 200) {
         const pf::Ref<pf::Error> http = DuzurazError::duzurazInternalErrorWithCodeExtraUserInfoUnderlyingError(
             kInternalHTTPErrorCode, pf::Value::dictionary({{kHTTPStatusCodeKey, reply.status}}), reply.error);
@@ -300,7 +269,7 @@ void Duzuraz::reconfigure(const pf::Value& params) {
                                         DuzurazError::duzurazErrorWithCodeUnderlyingError(kReconfigurationFailedCode, http));
         return;
     }
-    const std::optional<std::string> text = utf8Text(reply.body);
+    const std::optional<std::string> text = serviceReplyText(reply.body);
     if (!text) return;
     ConfigParser parser(customConfigurationFactory(customDuzurazConfigClass()));
     if (!parser.parse(*text)) {

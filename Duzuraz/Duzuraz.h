@@ -255,8 +255,40 @@ public:
     // Tests: the identity the service's queries carry, without a start.
     void setServiceIdentityForTesting(std::string apiVersion, std::string esnPrefix, std::string applicationVersion,
                                       std::string applicationName);
-    // Tests: the configuration requests' time-outs multiplied by this (1 unless set).
+    // Tests: the configuration and account requests' time-outs multiplied by this (1 unless set).
     void setConfigurationTimeoutScaleForTesting(double scale);
+    double configurationTimeoutScale() const {
+        std::lock_guard guard(_fieldsLock);
+        return _configurationTimeoutScale;
+    }
+
+    // --- Account service (Duzuraz+AccountRequests.cpp) ---------------------------------------
+    // Synchronous; run off the main thread. useInternal takes the internal request builder and
+    // never signs the user out.
+    // The user behind the identity fields; none with `error` an internal error 12. The service's
+    // refusal (401) signs the user out; a server error, no reply or a time-out do not.
+    std::optional<std::string> fetchUserIdError(bool useInternal, pf::Ref<pf::Error>* error);
+    // The user's preferred languages; none with `error` an internal error 13 (also for a user id
+    // that is not a plain token), or none without one when the reply names none.
+    std::optional<std::vector<std::string>> fetchPreferredLanguagesError(bool useInternal, pf::Ref<pf::Error>* error);
+    // Lets the service reissue the store's identity cookies; nothing unless the store holds both.
+    void refreshCookiesFromAPI();
+    // Only while started: forgets the identity, and posts DuzurazInvalidCredentialsNotification
+    // when asked.
+    void forceLogoutUser(bool notify);
+    // What a failed registration callback (its "result", "code", "message" and "actionID")
+    // becomes; none: the default code over the configuration's error. The service's actions 4
+    // and 8 also sign the user out, without a notification.
+    pf::Ref<pf::Error> handleErrorDefaultErrorCode(const pf::Value& callback, int64_t defaultCode);
+    // The identity of a completed activation (its control-protocol cookie list): the user asked
+    // of the service, the customer's configuration applied, the account's storage items and
+    // activation tokens written. Returns the identity dictionary ("DuzurazId", "SecureDuzurazId",
+    // "DuzurazUserId", "uiBootUrl", "genericFeedUrl"); a failure sets `error` (131) and returns
+    // none, or, when only the configuration failed, the two identity values.
+    pf::Value handleCompletedActivationUseInternalError(const pf::Value& cookies, bool useInternal,
+                                                        pf::Ref<pf::Error>* error);
+    bool userForciblyLoggedOut() const { return get(&Fields::userForciblyLoggedOut); }
+    void setUserForciblyLoggedOut(bool v) { set(&Fields::userForciblyLoggedOut, v); }
     // The login-required answer from the library's registration alone, under the start's name.
     void reportLoginRequiredFromLibrary();
 
@@ -543,7 +575,7 @@ private:
 
         std::optional<std::string> duzurazIdKey, duzurazIdValue, secureDuzurazIdKey, secureDuzurazIdValue;
         std::optional<std::string> userId;
-        bool cookiesDirty = false, loginProcessing = false;
+        bool cookiesDirty = false, loginProcessing = false, userForciblyLoggedOut = false;
         pf::Ref<PeriodicWorkerThread> periodicWorkerThread;
 
         bool dzhlsProtocol = false;
@@ -583,6 +615,10 @@ private:
     }
 
     void postNotificationOnMainThread(pf::Ref<pf::Notification> notification);
+    // "https://" host, path and the account interface's query.
+    std::string accountURL(const std::string& path);
+    std::optional<pf::URLRequest> accountRequest(const std::string& url, bool useInternal);
+    void refreshActivationTokensAfterReply();
     void loginRequired();
     void upgradeCustomerBoundCookiesToDoubleBoundStep();
     void runDetached(void (Duzuraz::*step)());

@@ -29,6 +29,7 @@ public:
     bool stallNotificationIntrplay() const override;
     void unsupportedSWVersion(std::optional<std::string> userText) override;
     void updateStaleCredentials() override;
+    void forceLogoutUser(bool notify) override;
 
     std::string zadoServerUrl() const override;
     std::optional<std::string> userAgentApplicationVersion() const override;

@@ -26,6 +26,14 @@ void DuzurazServices::setActivationTokensFromHttpCookies() {
     Duzuraz::sharedInstance()->setActivationTokensFromHttpCookies();
 }
 
+std::optional<std::string> DuzurazServices::fetchUserId() {
+    return Duzuraz::sharedInstance()->fetchUserIdError(false, nullptr);
+}
+
+std::optional<std::vector<std::string>> DuzurazServices::fetchPreferredLanguages() {
+    return Duzuraz::sharedInstance()->fetchPreferredLanguagesError(false, nullptr);
+}
+
 void DuzurazServices::scheduleReconfigure() { Duzuraz::sharedInstance()->scheduleReconfigure(); }
 
 void DuzurazServices::startPeriodicWorker(double interval) {

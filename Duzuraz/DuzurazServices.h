@@ -3,9 +3,10 @@
 #include "Duzuraz/DuzurazFacadeServices.h"
 
 // The facade's services as this folder has them so far: the configuration service's refresh, the
-// periodic worker and the cookies (the shared cookie store) are real; the account service and the
-// playback manager answer as the facade does without them (no user, nothing plays) until their
-// items override these calls. Installed by DuzurazInstallStartupService().
+// periodic worker, the cookies (the shared cookie store) and the account service's requests are
+// real; the login-required check, the user upgrade and the playback manager answer as the facade
+// does without them (from the library's registration, nothing to upgrade, nothing plays) until
+// their items override these calls. Installed by DuzurazInstallStartupService().
 class DuzurazServices : public DuzurazFacadeServices {
 public:
     void loginRequired() override;
@@ -14,6 +15,9 @@ public:
     void deleteCookie(const std::string& name) override;
     void deleteAllCookies() override;
     void setActivationTokensFromHttpCookies() override;
+    // The account service's answers, with the public request builder.
+    std::optional<std::string> fetchUserId() override;
+    std::optional<std::vector<std::string>> fetchPreferredLanguages() override;
     void scheduleReconfigure() override;
     // The facade's worker with that tick, enabled and started (a new one after a cancel).
     void startPeriodicWorker(double interval) override;
