@@ -2,9 +2,9 @@
 
 #include "mediacore/library/LMBitSet256.h"
 #include "mediacore/library/LMDatabase.h"
-#include "mediacore/library/LMDatabaseUse.h"
 #include "mediacore/library/LMLibraryFolders.h"
 #include "mediacore/library/LMSortText.h"
+#include "mediacore/library/LMStringPool.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
 #include "mediacore/players/LMPlayRequest.h"
@@ -147,6 +147,18 @@ struct Merge {
     void applyBasic(const LMMediaInfoBasic& b, uint32_t a);
     void applyTexts(const LMMediaInfoTexts& t);
     void rederiveSortSlots(LMMediaInfoExtended& x);
+
+    // The stored sort texts as they were before the merge (no derivation).
+    UStr255 sortBefore[kLMTrackSortSlotCount] = {};
+    void keepSortTexts() {
+        for (int slot = 0; slot < kLMTrackSortSlotCount; ++slot) {
+            LMStringPool* pool = nullptr;
+            uint32_t key = 0;
+            sortBefore[slot][0] = 0;
+            if (LMTrackGetSortTextKey(track, LMTrackSortSlot(slot), &pool, &key) == kLMNoErr && key)
+                (void)LMStringPoolGetUStr(pool, key, sortBefore[slot]);
+        }
+    }
 };
 
 void Merge::applyExtended(const LMMediaInfoExtended& x, uint32_t e0, uint32_t e1) {
@@ -361,8 +373,6 @@ void Merge::rederiveSortSlots(LMMediaInfoExtended& x) {
         if (!LMBitSet256Contains(&changes, kSortSlots[slot].source) &&
             !LMBitSet256Contains(&changes, kSortSlots[slot].sortField))
             continue;
-        UStr255 before;
-        LMTrackGetSortText(track, slot, before);
         if (slot == 1) {
             LMTrackRefreshSortAlbum(track, 0);
         } else if (slot == 2) {
@@ -372,7 +382,7 @@ void Merge::rederiveSortSlots(LMMediaInfoExtended& x) {
         }
         UStr255 after;
         LMTrackGetSortText(track, slot, after);
-        if (LMUStrEqual(before, after, kLMCompareFlagForced)) continue;
+        if (LMUStrEqual(sortBefore[slot], after, kLMCompareFlagForced)) continue;
         note(kSortSlots[slot].sortField);
         changedE1 |= (0x2000u << slot) | (0x80000u << slot);
         std::memcpy(x.sortTexts[slot], after, sizeof after);
@@ -434,6 +444,7 @@ OSStatus LMTrackLocationApplyMediaInfo(LMTrackLocation* location, const LMMediaI
         a = radioFile ? b.maskA & kRadioMaskA : b.maskA;
     }
 
+    merge.keepSortTexts();
     merge.applyExtended(x, e0, e1);
     merge.applyBasic(b, a);
     if (texts) merge.applyTexts(*texts);
@@ -464,12 +475,9 @@ OSStatus LMTrackLocationApplyMediaInfo(LMTrackLocation* location, const LMMediaI
     const bool anyChanged = merge.changedA || merge.changedE0 || merge.changedE1;
     if (anyChanged || merge.auxiliaryChanged) merge.note(76);
     if ((flags & kLMMediaInfoRecomputeKind) && LMTrackGetMediaKind(track, 0) == 0) (void)LMTrackGetMediaKind(track, 1);
+    // Recording the changes also takes the database's in-use hold, or marks it changed when only
+    // statistics moved.
     if (LMBitSet256IsNonEmpty(&merge.changes)) LMTrackNoteChanged(track, &merge.changes);
-    if ((merge.changedA & 0xF9F3FFFF) || merge.changedE0 || (merge.changedE1 & ~0x300u) || merge.changedT) {
-        LMDatabaseMarkInUse(database);
-    } else if (anyChanged) {
-        database->flags |= kLMDatabaseChanged;
-    }
     if (changedA) *changedA = merge.changedA;
     if (changedE) {
         changedE[0] = merge.changedE0;

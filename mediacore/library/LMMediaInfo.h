@@ -210,5 +210,15 @@ OSStatus LMTrackLocationApplyMediaInfoAll(LMTrackLocation* location, const LMMed
                                           const LMMediaInfoExtended* extended, const LMMediaInfoTexts* texts,
                                           uint32_t flags, uint32_t* changedA, uint32_t changedE[2],
                                           uint32_t* changedT);
+// Fills the given records (null ones are skipped) from the location and its track without
+// clearing them first. kLMMediaInfoPresentOnly includes only present values (non-empty texts,
+// non-zero numbers, set flags); kLMMediaInfoPrepareFirst prepares an unusable file first.
+inline constexpr uint32_t kLMMediaInfoPresentOnly = 0x10;
+inline constexpr uint32_t kLMMediaInfoPrepareFirst = 0x20;
+void LMTrackLocationCopyMediaInfo(LMTrackLocation* location, uint32_t options, LMMediaInfoBasic* basic,
+                                  LMMediaInfoExtended* extended, LMMediaInfoTexts* texts);
+// The same into cleared records.
+void LMTrackLocationCopyMediaInfoFresh(LMTrackLocation* location, uint32_t options, LMMediaInfoBasic* basic,
+                                       LMMediaInfoExtended* extended, LMMediaInfoTexts* texts);
 // Mask A of the basic fields the location's track already has.
 uint32_t LMTrackGetPresentInfoMask(LMTrackLocation* location);
