@@ -238,6 +238,7 @@ void Merge::applyExtended(const LMMediaInfoExtended& x, uint32_t e0, uint32_t e1
         const uint32_t released = seconds == 0 ? 0 : uint32_t(int64_t(seconds) + kSeconds1904To2001);
         number(e0, 0x10000, changedE0, l->storeInfo->dateReleased, released, 34);
     }
+    number(e0, 0x80000000, changedE0, l->textHash, x.locationWord, 0);
     text(e1, 0x1, changedE1, LMTrackText::showName, x.seriesName, 62);
     text(e1, 0x10, changedE1, LMTrackText::networkName, x.networkName, 66);
     text(e1, 0x4, changedE1, LMTrackText::episodeNumber, x.episodeNumber, 64);

@@ -335,6 +335,7 @@ TEST_F(MediaInfoTest, ExtractionIncludesWhatTheOptionsAsk) {
     ASSERT_EQ(LMTrackSetText(track, LMTrackText::albumName, UStr(u"Album")), 0);
     track->year = 1999;
     track->trackNumber = 3;
+    l->textHash = 77;
     LMTrackLocationCopyMediaInfoFresh(l, kLMMediaInfoPresentOnly, &b, &x, &block->texts);
     LMTrack* copy = newTrack(kLMLocationHTTP);
     ASSERT_EQ(apply(copy, kLMMediaInfoNoOrganize), 0);
@@ -343,6 +344,7 @@ TEST_F(MediaInfoTest, ExtractionIncludesWhatTheOptionsAsk) {
     EXPECT_EQ(copy->year, 1999);
     EXPECT_EQ(copy->trackNumber, 3);
     EXPECT_EQ(copy->locations->sampleRate, 70000.0f);
+    EXPECT_EQ(copy->locations->textHash, 77u);
 }
 
 }  // namespace
