@@ -1,13 +1,16 @@
 // The library's hot paths against the containers a plain implementation would use: pooled
 // texts (stored once per distinct text in counted pools), the reading of a track's name, the
 // store-song-ID index against a walk of every location, the text hash against its digest, and a
-// shared photo database's parse against a plain walk that copies out each image's ID and title.
+// shared photo database's parse against a plain walk that copies out each image's ID and title,
+// and the merge of a full basic media-information record against plain assignments.
 #include "bench/Compare.h"
+#include "bench/LibrarySortFixture.h"
 #include "mediacore/library/AppContext.h"
 #include "mediacore/library/LMContext.h"
 #include "mediacore/library/LMDatabase.h"
 #include "mediacore/library/LMStringPool.h"
 #include "mediacore/library/LMDatabaseUse.h"
+#include "mediacore/library/LMMediaInfo.h"
 #include "mediacore/library/LMPhotoDatabase.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
@@ -269,5 +272,81 @@ void BM_PhotoDatabaseParses20000Images(benchmark::State& state) {
     benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_PhotoDatabaseParses20000Images)->Unit(benchmark::kMillisecond);
+
+// A full basic record merged into 100,000 tracks of a loading library (busy: its pass files the
+// tracks into their albums afterwards), the record alternating so that every field changes each
+// round, against assigning the same values to plain records.
+void BM_MediaInfoMergeIntoALibrary(benchmark::State& state) {
+    vbench::LibrarySortFixture library;
+    auto fill = [](LMMediaInfoBasic& b, int round) {
+        LMMediaInfoInit(&b);
+        b.maskA = 0xFFFFFFFFu & ~0x40000u;
+        auto put = [&](UniChar* field, const char* text) {
+            std::string t = std::string(text) + std::to_string(round);
+            field[0] = UniChar(t.size());
+            for (size_t i = 0; i < t.size(); ++i) field[i + 1] = UniChar(t[i]);
+        };
+        for (UniChar* field : {b.name, b.artist, b.album, b.genre, b.description, b.eqPreset, b.comment, b.composer,
+                               b.grouping, b.albumArtist})
+            put(field, "Text ");
+        b.trackNumber = 3 + round;
+        b.trackCount = 12;
+        b.discNumber = 1;
+        b.discCount = 2;
+        b.year = int16_t(1990 + round);
+        b.duration = 200000 + round;
+        b.bitRate = 256 + round;
+        b.sampleRate = 44100.0f + round;
+        b.rating = int16_t(20 + round);
+        b.playCount = 5 + round;
+        b.size64 = 4000000 + round;
+    };
+    LMMediaInfoBasic records[2];
+    fill(records[0], 0);
+    fill(records[1], 1);
+    struct Plain {
+        std::u16string texts[10];
+        uint32_t trackNumber, trackCount, discNumber, discCount, duration, bitRate, playCount;
+        int16_t year, rating;
+        float sampleRate;
+        uint64_t size;
+    };
+    std::vector<Plain> plain(library.tracks.size());
+    int round = 0;
+    auto ours = [&] {
+        const LMMediaInfoBasic& b = records[round++ & 1];
+        library.database->state = 4;
+        for (LMTrack* track : library.tracks)
+            (void)LMTrackApplyMediaInfo(track, &b, nullptr, nullptr, kLMMediaInfoNoOrganize, nullptr, nullptr,
+                                        nullptr);
+        library.database->state = 0;
+    };
+    int plainRound = 0;
+    auto reference = [&] {
+        const LMMediaInfoBasic& b = records[plainRound++ & 1];
+        const UniChar* fields[] = {b.name, b.artist, b.album, b.genre, b.description, b.eqPreset, b.comment,
+                                   b.composer, b.grouping, b.albumArtist};
+        for (Plain& p : plain) {
+            for (int i = 0; i < 10; ++i) {
+                std::u16string text(reinterpret_cast<const char16_t*>(fields[i] + 1), fields[i][0]);
+                if (p.texts[i] != text) p.texts[i] = std::move(text);
+            }
+            p.trackNumber = b.trackNumber;
+            p.trackCount = b.trackCount;
+            p.discNumber = b.discNumber;
+            p.discCount = b.discCount;
+            p.duration = b.duration;
+            p.bitRate = b.bitRate;
+            p.playCount = b.playCount;
+            p.year = b.year;
+            p.rating = b.rating;
+            p.sampleRate = b.sampleRate;
+            p.size = b.size64;
+        }
+    };
+    vbench::compareRounds(state, ours, reference, 30.0);
+    benchmark::DoNotOptimize(plain.data());
+}
+BENCHMARK(BM_MediaInfoMergeIntoALibrary)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

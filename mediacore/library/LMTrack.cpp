@@ -847,16 +847,19 @@ OSStatus LMTrackMergeInto(LMTrack* track, LMTrack* survivor) {
         return kLMParamErr;
     LMMediaInfo* info = LMMediaInfoBlockCreate();
     if (!info) return kLMMemFullErr;
-    info->statistics = kLMMediaInfoAllStatistics;
-    info->playCount = std::max(track->playCount, survivor->playCount);
-    info->datePlayed = std::max(track->datePlayed, survivor->datePlayed);
-    info->skipCount = std::max(track->skipCount, survivor->skipCount);
-    info->lastSkipDate = std::max(track->lastSkipDate, survivor->lastSkipDate);
-    info->rating = track->rating > survivor->rating ? track->rating : survivor->rating;
+    // The larger play statistics and rating of the two.
+    info->basic.maskA = 0x2000000 | 0x4000000 | 0x1000000;
+    info->basic.playCount = std::max(track->playCount, survivor->playCount);
+    info->basic.datePlayed = std::max(track->datePlayed, survivor->datePlayed);
+    info->basic.rating = std::max(track->rating, survivor->rating);
+    info->extended.maskE1 = 0x100 | 0x200;
+    info->extended.skipCount = std::max(track->skipCount, survivor->skipCount);
+    info->extended.lastSkipDate = std::max(track->lastSkipDate, survivor->lastSkipDate);
     const bool played = track->flags2 & kLMTrack2Played;
     // The merged track goes once its last location has moved: nothing of it is read after this.
     if (track->locations) (void)LMTrackLocationMoveToTrack(track->locations, survivor);
-    OSStatus status = LMTrackApplyMediaInfo(survivor, info);
+    OSStatus status = LMTrackApplyMediaInfo(survivor, &info->basic, &info->extended, nullptr, kLMMediaInfoNoOrganize,
+                                            nullptr, nullptr, nullptr);
     stamp(survivor);
     if (played && !(survivor->flags2 & kLMTrack2Played)) {
         survivor->flags2 |= kLMTrack2Played;

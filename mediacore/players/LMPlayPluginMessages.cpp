@@ -14,8 +14,44 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 
 namespace {
+
+// The three records of a message: the caller's, reset, or those of one fresh block.
+struct MediaInfoSet {
+    MediaInfoSet(LMMediaInfoBasic* givenBasic, LMMediaInfoExtended* givenExtended, LMMediaInfoTexts* givenTexts)
+        : basic(givenBasic), extended(givenExtended), texts(givenTexts) {
+        if (!basic || !extended || !texts) {
+            made = LMMediaInfoBlockCreate();
+            if (!made) return;
+        }
+        if (basic) {
+            LMMediaInfoInit(basic);
+        } else {
+            basic = &made->basic;
+        }
+        if (extended) {
+            LMMediaInfoExtResetKeepingFacts(extended);
+        } else {
+            extended = &made->extended;
+        }
+        if (texts) {
+            LMMediaInfoTextsDispose(texts);
+        } else {
+            texts = &made->texts;
+        }
+    }
+    ~MediaInfoSet() { LMMediaInfoBlockDispose(made); }
+    MediaInfoSet(const MediaInfoSet&) = delete;
+    MediaInfoSet& operator=(const MediaInfoSet&) = delete;
+    bool usable() const { return basic && extended && texts; }
+
+    LMMediaInfoBasic* basic;
+    LMMediaInfoExtended* extended;
+    LMMediaInfoTexts* texts;
+    LMMediaInfo* made = nullptr;
+};
 constexpr uint32_t kLMOpenProbe = 64;
 // A track whose media another plug-in describes: plug-in 9 has nothing to add.
 constexpr uint32_t kLMTrackProbedElsewhere = 0x10000000;
@@ -97,16 +133,15 @@ OSStatus LMPlayPluginStop(LMPlayPluginRecord* record, uintptr_t instance, LMPlay
 }
 
 OSStatus LMPlayPluginGetTrackInfo(LMPlayPluginRecord* record, uint32_t mode, LMFourCharCode kind,
-                                  const LMPlaySpec* data, uint32_t valueB, uint32_t flags, LMMediaInfo* info,
-                                  void* extended, void* strings, uint32_t* capabilities) {
+                                  const LMPlaySpec* data, uint32_t valueB, uint32_t flags, LMMediaInfoBasic* info,
+                                  LMMediaInfoExtended* extended, LMMediaInfoTexts* strings, uint32_t* capabilities) {
     if (capabilities) *capabilities = 0;
     if (!usable(record) || !data) return kLMParamErr;
-    LMMediaInfo* made = nullptr;
-    if (info) {
-        *info = LMMediaInfo{};
-    } else if (!(info = made = LMMediaInfoBlockCreate())) {
-        return kLMMemFullErr;
-    }
+    MediaInfoSet records(info, extended, strings);
+    if (!records.usable()) return kLMMemFullErr;
+    info = records.basic;
+    extended = records.extended;
+    strings = records.texts;
     LMPlayPluginParams params{};
     params.trackInfo.kind = kind;
     params.trackInfo.data = data;
@@ -118,14 +153,20 @@ OSStatus LMPlayPluginGetTrackInfo(LMPlayPluginRecord* record, uint32_t mode, LMF
     params.trackInfo.strings = strings;
     OSStatus status = LMPlayerPluginSend(record, LMFourCC("gtin"), &params);
     if (capabilities) *capabilities = params.trackInfo.capabilities;
-    LMMediaInfoBlockDispose(made);
     return status;
 }
 
 OSStatus LMPlayPluginSetTrackInfo(LMPlayPluginRecord* record, uint32_t mode, LMFourCharCode kind,
-                                  const LMPlaySpec* data, LMMediaInfo* info, void* extended, uint32_t value) {
+                                  const LMPlaySpec* data, LMMediaInfoBasic* info, LMMediaInfoExtended* extended, uint32_t value) {
     if (!usable(record) || !data || !info) return kLMParamErr;
     if (libraryIsReadOnly()) return kLMNoErr;
+    std::unique_ptr<LMMediaInfo, void (*)(LMMediaInfo*)> fresh(nullptr, LMMediaInfoBlockDispose);
+    if (!extended) {
+        fresh.reset(LMMediaInfoBlockCreate());
+        if (!fresh) return kLMMemFullErr;
+        extended = &fresh->extended;
+    }
+    info->size = kLMMediaInfoBasicSize;
     LMPlayPluginParams params{};
     params.setTrackInfo.mode = mode;
     params.setTrackInfo.kind = kind;
@@ -328,26 +369,23 @@ OSStatus LMPlayPluginGetExtraInfo(LMPlayPluginRecord* record, uint32_t value, vo
     return status;
 }
 
-OSStatus LMTrackLocationLoadMediaInfo(LMTrackLocation* location, uint32_t mode, LMMediaInfo* info, void* extended,
-                                      void* strings, uint32_t flags) {
+OSStatus LMTrackLocationLoadMediaInfo(LMTrackLocation* location, uint32_t mode, LMMediaInfoBasic* info,
+                                      LMMediaInfoExtended* extended, LMMediaInfoTexts* strings, uint32_t flags) {
     if (!LMTrackLocationIsValid(location) || location->track->database->tag != kLMDatabaseTag) return kLMParamErr;
-    LMMediaInfo* made = nullptr;
-    if (info) {
-        *info = LMMediaInfo{};
-    } else if (!(info = made = LMMediaInfoBlockCreate())) {
-        return kLMMemFullErr;
-    }
+    MediaInfoSet records(info, extended, strings);
+    if (!records.usable()) return kLMMemFullErr;
     OSStatus status = kLMNoErr;
     std::shared_ptr<PlayerHandler> handler = LMTrackLocationOpenPlayer(location, kLMOpenProbe, 0, 0, &status);
     LMTrack* track = location->track;
-    if (!handler) {
-        status = status ? status : kLMProbeNoHandler;
-    } else if ((track->flags & kLMTrackProbedElsewhere) && handler->pluginIndex() == kLMProbeElsewherePlugin) {
-        status = kLMNoErr;
-    } else {
-        status = handler->getTrackInfo(mode, flags, info, extended, strings, nullptr);
-        if (status == kLMNoErr) status = LMTrackApplyMediaInfo(track, info);
+    if (!handler) return status ? status : kLMProbeNoHandler;
+    if ((track->flags & kLMTrackProbedElsewhere) && handler->pluginIndex() == kLMProbeElsewherePlugin) return kLMNoErr;
+    status = handler->getTrackInfo(mode, flags, records.basic, records.extended, records.texts, nullptr);
+    if (status != kLMNoErr) return status;
+    // What an unusable location reports of its length and rate is not of its media.
+    if (location->state != 1) {
+        records.basic->duration = 0;
+        records.basic->bitRate = 0;
     }
-    LMMediaInfoBlockDispose(made);
-    return status;
+    return LMTrackLocationApplyMediaInfo(location, records.basic, records.extended, records.texts,
+                                         kLMMediaInfoRecomputeKind, nullptr, nullptr, nullptr);
 }

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-struct LMMediaInfo;
+struct LMMediaInfoBasic;
+struct LMMediaInfoExtended;
+struct LMMediaInfoTexts;
 struct LMPlaySpec;
 struct LMWorkQueue;
 
@@ -25,11 +27,11 @@ inline constexpr uint32_t kLMPlayFlagsDigest = 0x42C101;
 
 // 'gtin'. Records not given are made for the call (-108 when they cannot be) and freed after.
 OSStatus LMPlayPluginGetTrackInfo(LMPlayPluginRecord* record, uint32_t mode, LMFourCharCode kind,
-                                  const LMPlaySpec* data, uint32_t valueB, uint32_t flags, LMMediaInfo* info,
-                                  void* extended, void* strings, uint32_t* capabilities);
+                                  const LMPlaySpec* data, uint32_t valueB, uint32_t flags, LMMediaInfoBasic* info,
+                                  LMMediaInfoExtended* extended, LMMediaInfoTexts* strings, uint32_t* capabilities);
 // 'stin'; answers 0 and sends nothing while the library is read-only.
 OSStatus LMPlayPluginSetTrackInfo(LMPlayPluginRecord* record, uint32_t mode, LMFourCharCode kind,
-                                  const LMPlaySpec* data, LMMediaInfo* info, void* extended, uint32_t value);
+                                  const LMPlaySpec* data, LMMediaInfoBasic* info, LMMediaInfoExtended* extended, uint32_t value);
 // Texts are length-prefixed byte strings.
 OSStatus LMPlayPluginGetComment(LMPlayPluginRecord* record, LMFourCharCode kind, const LMPlaySpec* data,
                                 const uint8_t* description, uint32_t words[2]);
@@ -75,5 +77,5 @@ struct LMTrackLocation;
 // -50 unless the location belongs to a library database's track; without a handler the opening's
 // status, or 1000. Records not given are made for the call.
 inline constexpr OSStatus kLMProbeNoHandler = 1000;
-OSStatus LMTrackLocationLoadMediaInfo(LMTrackLocation* location, uint32_t mode = 0, LMMediaInfo* info = nullptr,
-                                      void* extended = nullptr, void* strings = nullptr, uint32_t flags = 0);
+OSStatus LMTrackLocationLoadMediaInfo(LMTrackLocation* location, uint32_t mode = 0, LMMediaInfoBasic* info = nullptr,
+                                      LMMediaInfoExtended* extended = nullptr, LMMediaInfoTexts* strings = nullptr, uint32_t flags = 0);

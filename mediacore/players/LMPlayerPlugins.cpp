@@ -145,7 +145,9 @@ bool reportsCapabilities(LMPlayPluginRecord* record, LMFourCharCode kind, const 
     params.trackInfo.kind = kind;
     params.trackInfo.data = requiredSpec;
     params.trackInfo.valueB = extensionCode;
-    params.trackInfo.info = info;
+    params.trackInfo.info = &info->basic;
+    params.trackInfo.extended = &info->extended;
+    params.trackInfo.strings = &info->texts;
     OSStatus status = LMPlayerPluginSend(record, LMFourCC("gtin"), &params);
     LMMediaInfoBlockDispose(info);
     return status == kLMNoErr && (params.trackInfo.capabilities & required) == required;

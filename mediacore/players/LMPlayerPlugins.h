@@ -9,7 +9,9 @@
 
 struct LMPlugin;
 struct LMPlaySpec;
-struct LMMediaInfo;
+struct LMMediaInfoBasic;
+struct LMMediaInfoExtended;
+struct LMMediaInfoTexts;
 struct LMCallbackProc;
 struct LMWorkQueue;
 struct LMPlayPluginRecord;
@@ -108,17 +110,17 @@ struct LMPlayPluginTrackInfoParams {  // 'gtin'
     uint32_t mode;
     uint32_t flags;
     uint32_t valueB;
-    LMMediaInfo* info;
-    void* extended;
+    LMMediaInfoBasic* info;
+    LMMediaInfoExtended* extended;
     uint32_t capabilities;  // answered
-    void* strings;
+    LMMediaInfoTexts* strings;
 };
 struct LMPlayPluginSetTrackInfoParams {  // 'stin'
     uint32_t mode;
     LMFourCharCode kind;
     const LMPlaySpec* data;
-    LMMediaInfo* info;
-    void* extended;
+    LMMediaInfoBasic* info;
+    LMMediaInfoExtended* extended;
     uint32_t value;
     LMCallbackProc* callback;
 };

@@ -67,10 +67,10 @@ OSStatus PlayerHandler::getDetailCount(uint32_t, uint32_t* count, uint32_t) {
 }
 OSStatus PlayerHandler::byteOffsetsForTimes(uint32_t, const int64_t*, void**, uint64_t*) { return kLMUnimplementedErr; }
 OSStatus PlayerHandler::byteOffsetForTime(int64_t, void**, uint64_t*, uint64_t*) { return kLMUnimplementedErr; }
-OSStatus PlayerHandler::getTrackInfo(uint32_t, uint32_t, LMMediaInfo*, void*, void*, uint32_t*) {
+OSStatus PlayerHandler::getTrackInfo(uint32_t, uint32_t, LMMediaInfoBasic*, LMMediaInfoExtended*, LMMediaInfoTexts*, uint32_t*) {
     return kLMUnimplementedErr;
 }
-OSStatus PlayerHandler::setTrackInfo(uint32_t, LMMediaInfo*, void*, uint32_t) { return kLMUnimplementedErr; }
+OSStatus PlayerHandler::setTrackInfo(uint32_t, LMMediaInfoBasic*, LMMediaInfoExtended*, uint32_t) { return kLMUnimplementedErr; }
 OSStatus PlayerHandler::probe(uint32_t, uint32_t*) { return kLMUnimplementedErr; }
 OSStatus PlayerHandler::rewriteText(const UniChar* in, UniChar* out) {
     if (!in || !out) return kLMParamErr;
@@ -84,7 +84,7 @@ OSStatus PlayerHandler::pause() { return kLMUnimplementedErr; }
 OSStatus PlayerHandler::resume() { return kLMUnimplementedErr; }
 OSStatus PlayerHandler::rebuffer(uint32_t) { return kLMUnimplementedErr; }
 OSStatus PlayerHandler::requestStop() { return kLMUnimplementedErr; }
-OSStatus PlayerHandler::getPlaybackInfo(LMMediaInfo*) { return kLMUnimplementedErr; }
+OSStatus PlayerHandler::getPlaybackInfo(LMMediaInfoBasic*) { return kLMUnimplementedErr; }
 OSStatus PlayerHandler::exportSamples(uint32_t, uint32_t, uint32_t) { return kLMUnimplementedErr; }
 OSStatus PlayerHandler::setVolume(uint32_t, uint32_t, uint32_t, uint32_t) { return kLMUnimplementedErr; }
 OSStatus PlayerHandler::setPosition(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint64_t*) {
@@ -352,13 +352,13 @@ OSStatus PlayerPluginHandler::byteOffsetForTime(int64_t time, void** pointer, ui
     return status;
 }
 
-OSStatus PlayerPluginHandler::getTrackInfo(uint32_t mode, uint32_t flags, LMMediaInfo* info, void* extended,
-                                           void* strings, uint32_t* capabilities) {
+OSStatus PlayerPluginHandler::getTrackInfo(uint32_t mode, uint32_t flags, LMMediaInfoBasic* info, LMMediaInfoExtended* extended,
+                                           LMMediaInfoTexts* strings, uint32_t* capabilities) {
     return LMPlayPluginGetTrackInfo(_record, mode, _kind, &_playSpec, _valueB, flags, info, extended, strings,
                                     capabilities);
 }
 
-OSStatus PlayerPluginHandler::setTrackInfo(uint32_t mode, LMMediaInfo* info, void* extended, uint32_t value) {
+OSStatus PlayerPluginHandler::setTrackInfo(uint32_t mode, LMMediaInfoBasic* info, LMMediaInfoExtended* extended, uint32_t value) {
     return LMPlayPluginSetTrackInfo(_record, mode, _kind, &_playSpec, info, extended, value);
 }
 
@@ -421,7 +421,7 @@ OSStatus PlayerPluginHandler::requestStop() {
     return send(LMFourCC("astp"), &params);
 }
 
-OSStatus PlayerPluginHandler::getPlaybackInfo(LMMediaInfo* info) {
+OSStatus PlayerPluginHandler::getPlaybackInfo(LMMediaInfoBasic* info) {
     return getTrackInfo(2, 0, info, nullptr, nullptr, nullptr);
 }
 

@@ -14,7 +14,9 @@ struct AppContext;
 struct LMDatabase;
 struct LMPlayRequest;
 struct LMTrackLocation;
-struct LMMediaInfo;
+struct LMMediaInfoBasic;
+struct LMMediaInfoExtended;
+struct LMMediaInfoTexts;
 struct LMWorkQueue;
 
 inline constexpr OSStatus kLMHandlerBusyErr = 9045;
@@ -88,9 +90,9 @@ public:
     virtual OSStatus getDetailCount(uint32_t capacity, uint32_t* count, uint32_t value);
     virtual OSStatus byteOffsetsForTimes(uint32_t count, const int64_t* times, void** pointers, uint64_t* offsets);
     virtual OSStatus byteOffsetForTime(int64_t time, void** pointer, uint64_t* offset, uint64_t pair[2]);
-    virtual OSStatus getTrackInfo(uint32_t mode, uint32_t flags, LMMediaInfo* info, void* extended, void* strings,
+    virtual OSStatus getTrackInfo(uint32_t mode, uint32_t flags, LMMediaInfoBasic* info, LMMediaInfoExtended* extended, LMMediaInfoTexts* strings,
                                   uint32_t* capabilities);
-    virtual OSStatus setTrackInfo(uint32_t mode, LMMediaInfo* info, void* extended, uint32_t value);
+    virtual OSStatus setTrackInfo(uint32_t mode, LMMediaInfoBasic* info, LMMediaInfoExtended* extended, uint32_t value);
     virtual OSStatus probe(uint32_t flags, uint32_t* out);
     virtual int32_t reserved34() { return 9002; }
     virtual int32_t reserved35() { return 9002; }
@@ -112,7 +114,7 @@ public:
     virtual OSStatus resume();
     virtual OSStatus rebuffer(uint32_t value);
     virtual OSStatus requestStop();
-    virtual OSStatus getPlaybackInfo(LMMediaInfo* info);
+    virtual OSStatus getPlaybackInfo(LMMediaInfoBasic* info);
     virtual OSStatus exportSamples(uint32_t mode, uint32_t first, uint32_t second);
     virtual OSStatus setVolume(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
     virtual OSStatus setPosition(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t* out, uint64_t* outValue);
@@ -209,9 +211,9 @@ public:
     OSStatus getDetailCount(uint32_t capacity, uint32_t* count, uint32_t value) override;
     OSStatus byteOffsetsForTimes(uint32_t count, const int64_t* times, void** pointers, uint64_t* offsets) override;
     OSStatus byteOffsetForTime(int64_t time, void** pointer, uint64_t* offset, uint64_t pair[2]) override;
-    OSStatus getTrackInfo(uint32_t mode, uint32_t flags, LMMediaInfo* info, void* extended, void* strings,
+    OSStatus getTrackInfo(uint32_t mode, uint32_t flags, LMMediaInfoBasic* info, LMMediaInfoExtended* extended, LMMediaInfoTexts* strings,
                           uint32_t* capabilities) override;
-    OSStatus setTrackInfo(uint32_t mode, LMMediaInfo* info, void* extended, uint32_t value) override;
+    OSStatus setTrackInfo(uint32_t mode, LMMediaInfoBasic* info, LMMediaInfoExtended* extended, uint32_t value) override;
     OSStatus probe(uint32_t flags, uint32_t* out) override;
     OSStatus reserved41() override { return kLMUnimplementedErr; }
     OSStatus rewriteText(const UniChar* in, UniChar* out) override;
@@ -224,7 +226,7 @@ public:
     OSStatus resume() override;
     OSStatus rebuffer(uint32_t value) override;
     OSStatus requestStop() override;
-    OSStatus getPlaybackInfo(LMMediaInfo* info) override;
+    OSStatus getPlaybackInfo(LMMediaInfoBasic* info) override;
     OSStatus exportSamples(uint32_t mode, uint32_t first, uint32_t second) override;
     OSStatus setVolume(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override;
     OSStatus setPosition(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t* out, uint64_t* outValue) override;

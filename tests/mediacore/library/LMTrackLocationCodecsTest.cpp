@@ -152,7 +152,7 @@ public:
         }
         return kLMNoErr;
     }
-    OSStatus getTrackInfo(uint32_t, uint32_t, LMMediaInfo*, void*, void*, uint32_t*) override { return kLMNoErr; }
+    OSStatus getTrackInfo(uint32_t, uint32_t, LMMediaInfoBasic*, LMMediaInfoExtended*, LMMediaInfoTexts*, uint32_t*) override { return kLMNoErr; }
     OSStatus getLyrics(pf::Value* text) override {
         *text = pf::Value("abc");
         return kLMNoErr;

@@ -12,6 +12,7 @@
 #include "tests/mediacore/support/FakePlayPlugin.h"
 #include "tests/mediacore/support/UStr.h"
 
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -152,17 +153,35 @@ TEST_F(PlayerHandlerTest, OneMessageOperationsCarryTheirParameters) {
     EXPECT_EQ(fake->idleAnswers, (std::vector<int32_t>{0}));  // only the second had one
 
     // Track information: a given record is reset before the plug-in fills it.
-    LMMediaInfo info{};
+    LMMediaInfoBasic info{};
     info.playCount = 9;
     uint32_t capabilities = 1;
     ASSERT_EQ(handler->getTrackInfo(4, 0x20, &info, nullptr, nullptr, &capabilities), 0);
     EXPECT_EQ(info.playCount, 0u);
+    EXPECT_EQ(info.size, 5728u);
     EXPECT_EQ(capabilities, 0u);
     const LMPlayPluginTrackInfoParams& asked = fake->log.back().params.trackInfo;
     EXPECT_EQ(asked.mode, 4u);
     EXPECT_EQ(asked.flags, 0x20u);
     EXPECT_EQ(asked.info, &info);
+    // The media facts of an extended record that asks for it outlive the reset; nothing else does.
+    auto extended = std::make_unique<LMMediaInfoExtended>();
+    for (uint32_t keep : {0u, kLMMediaInfoKeepFacts}) {
+        *extended = LMMediaInfoExtended{};
+        extended->maskE0 = keep | 0x1;
+        extended->normalization = 7;
+        extended->factsFlags = 3;
+        extended->mediaFacts[5] = 11;
+        ASSERT_EQ(handler->getTrackInfo(0, 0, &info, extended.get(), nullptr, nullptr), 0);
+        EXPECT_EQ(extended->maskE0, keep);
+        EXPECT_EQ(extended->normalization, 0u);
+        EXPECT_EQ(extended->factsFlags, keep ? 3u : 0u);
+        EXPECT_EQ(extended->mediaFacts[5], keep ? 11u : 0u);
+    }
+    info.size = 0;
     ASSERT_EQ(handler->setTrackInfo(1, &info, nullptr, 6), 0);
+    EXPECT_EQ(fake->log.back().params.setTrackInfo.info->size, 5728u);  // the size word goes with it
+    EXPECT_NE(fake->log.back().params.setTrackInfo.extended, nullptr);  // a fresh one when none is given
     const LMPlayPluginSetTrackInfoParams& written = fake->log.back().params.setTrackInfo;
     EXPECT_EQ(fake->log.back().code, "stin");
     EXPECT_EQ(written.mode, 1u);

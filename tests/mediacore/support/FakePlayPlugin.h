@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +49,7 @@ struct FakePlayRow {
     std::vector<LMFourCharCode> extensions;  // empty: every extension code; {0}... none
     uint32_t passBits = 0;  // the pass bits it takes; 0 takes none
     uint32_t capabilities = 0;  // what 'gtin' reports
+    std::function<void(LMPlayPluginTrackInfoParams&)> fill;  // what 'gtin' puts into the records
     std::map<std::string, OSStatus> statuses;  // a message's answer, 0 when not listed
     std::shared_ptr<MemoryByteReader> reader;  // 'gdhr'
     const LMPlayTypeInfo* typeInfo = nullptr;  // 'geil'
@@ -150,6 +152,7 @@ private:
         if (status != kLMNoErr) return status;
         if (code == "gtin") {
             params->trackInfo.capabilities = row->capabilities;
+            if (row->fill) row->fill(params->trackInfo);
         } else if (code == "play") {
             params->instance = fake ? fake->nextInstance++ : 1;
         } else if (code == "stop") {
