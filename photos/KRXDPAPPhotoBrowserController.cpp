@@ -68,6 +68,13 @@ void addPhotoCollectionQueryProperties(KRXDataQuery& query) {
         query.addProperty(property);
 }
 
+// A dropped query's completion may already wait on the main run loop: it must not reach a
+// controller that is gone.
+void detach(KRXDataQuery& query) {
+    query.setCompletionFnContext(nullptr, nullptr);
+    query.cancelProcessing();
+}
+
 void submit(const pf::Ref<KRXDataClient>& client, const pf::Ref<KRXDataQuery>& query) {
     client->submitDataQueryPriorityWithCompletionQueueCompletionHandler(query, 1, nullptr, nullptr);
 }
@@ -167,13 +174,13 @@ void KRXDPAPPhotoBrowserController::setSinglePhotoSelectionBlock(PhotoBlock bloc
 
 void KRXDPAPPhotoBrowserController::setPendingDataQuery(pf::Ref<KRXDataQuery> query) {
     if (_pendingDataQuery == query) return;
-    if (_pendingDataQuery) _pendingDataQuery->cancelProcessing();
+    if (_pendingDataQuery) detach(*_pendingDataQuery);
     _pendingDataQuery = std::move(query);
 }
 
 void KRXDPAPPhotoBrowserController::setPendingCollectionMetaDataQuery(pf::Ref<KRXDataQuery> query) {
     if (_pendingCollectionMetaDataQuery == query) return;
-    if (_pendingCollectionMetaDataQuery) _pendingCollectionMetaDataQuery->cancelProcessing();
+    if (_pendingCollectionMetaDataQuery) detach(*_pendingCollectionMetaDataQuery);
     _pendingCollectionMetaDataQuery = std::move(query);
 }
 
@@ -200,7 +207,6 @@ void KRXDPAPPhotoBrowserController::_executeDataQuery() {
             meta->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue(kKRXDataPropertyMediaType, 0, photoType()));
             meta->addDataQueryFilter(KRXDataQueryFilter::filterWithPropertyOpValue(kKRXDataPropertyID, 0, collectionID));
             addPhotoCollectionQueryProperties(*meta);
-            meta->setCompletionFnContext(&KRXDPAPPhotoBrowserController::_dataQueryCompleteFn, this);
             setPendingCollectionMetaDataQuery(meta);
             submit(_dataClient, meta);
         }

@@ -2,9 +2,12 @@
 
 #include "media/model/GXMediaType.h"
 #include "media/model/GXStreamingPhotoAsset.h"
+#include "media/model/GXStreamingPhotoCollection.h"
 #include "photos/GXPhotoBrowserBannerButton.h"
 #include "photos/GXPhotoBrowserHeaderControl.h"
+#include "photos/GXSlideshowSettingsController.h"
 #include "photos/KRXPhotoBrowserView.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataCollection.h"
@@ -13,6 +16,8 @@
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataType.h"
+#include "settings/store/KRXScreenSaverArchiverInterface.h"
+#include "settings/store/KRXSettingsFacade.h"
 #include "tests/media/doubles/PlayerDoubles.h"
 #include "tests/photos/RecordingPlayers.h"
 #include "tests/support/ui/UIHarnessTest.h"
@@ -58,6 +63,26 @@ protected:
 using phototest::MoviePlayer;
 using phototest::SlideshowPlayer;
 
+// Archives a library collection as the screen saver's archiver names it: type, server, collection.
+class ArchiverDouble final : public KRXScreenSaverArchiverInterface {
+public:
+    pf::Value archiveForCollectionCustomKeys(pf::Object* collection, const pf::Value&) override {
+        auto* photos = dynamic_cast<GXStreamingPhotoCollection*>(collection);
+        if (!photos) return {};
+        return pf::Value::dictionary(
+            {{"type", "shared-photos"}, {"server", "ada"}, {"collection", photos->collectionID().value_or("")}});
+    }
+    std::string screenSaverTypeFromArchive(const pf::Value& archive) override { return archive["type"].stringValue(); }
+    std::optional<std::string> screenSaverServerIDFromArchive(const pf::Value& archive) override {
+        return archive["server"].stringValue();
+    }
+    std::optional<std::string> screenSaverCollectionIDFromArchive(const pf::Value& archive) override {
+        return archive["collection"].stringValue();
+    }
+    // The saver asks for a library album's photos before it announces the album.
+    pf::Ref<KRXDataQuery> newItemsQueryForCollection(const pf::Value&) override { return pf::make<KRXDataQuery>(1); }
+};
+
 class KRXDPAPPhotoBrowserControllerTest : public vtest::UIHarnessTest {
 protected:
     void SetUp() override {
@@ -79,6 +104,20 @@ protected:
             pf::Value(pf::Ref<pf::Object>(video ? kKRXDataTypeMovie : kKRXDataTypePhoto)), kKRXDataPropertyMediaType);
         return pf::Value(pf::Ref<pf::Object>(made));
     }
+    pf::Ref<KRXDataCollection> albumNamed(const std::string& name) {
+        auto made = pf::make<KRXDataCollection>(pf::Ref<KRXDataClient>(library));
+        made->setValueWithoutTransactionForProperty(pf::Value(name), kKRXDataPropertyName);
+        made->setValueWithoutTransactionForProperty(pf::Value(name), kKRXDataPropertyID);
+        made->setValueWithoutTransactionForProperty(pf::Value(int64_t(3)), kKRXDataPropertyCollectionCount);
+        return made;
+    }
+    pf::Ref<KRXDPAPPhotoBrowserController> pushAndAnswer(const pf::Ref<KRXDataCollection>& shown, pf::Value::Array items) {
+        push(KRXDPAPPhotoBrowserController::controllerForCollectionDataClient(shown, library));
+        library->answer(library->queries.back(), std::move(items));
+        ui().settle();
+        return browser;
+    }
+    pf::Ref<GXController> top() { return ui().stack().controllers().back(); }
     pf::Value event(const std::string& name) {
         auto made = pf::make<KRXDataCollection>(pf::Ref<KRXDataClient>(library));
         made->setValueWithoutTransactionForProperty(pf::Value(name), kKRXDataPropertyName);
@@ -228,6 +267,16 @@ TEST_F(KRXDPAPPhotoBrowserControllerTest, PlayPresentsAVideoOrSlidesThePhotosFro
     EXPECT_EQ(1u, SlideshowPlayer::starts.size());
     scope.takeScreensDown();
     ui().settle();
+
+    // Nothing that is a photo to show: the limit sound.
+    auto untyped = pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(library));
+    untyped->setValueWithoutTransactionForProperty(pf::Value("x1"), kKRXDataPropertyID);
+    pushAndAnswer(albumNamed("Odd"), {pf::Value(pf::Ref<pf::Object>(untyped))});
+    ui().press(kGXRemotePlay);
+    ui().settle();
+    ASSERT_FALSE(ui().soundsPlayed().empty());
+    EXPECT_EQ(18, ui().soundsPlayed().back());
+    EXPECT_EQ(1u, SlideshowPlayer::starts.size());
 }
 
 TEST_F(KRXDPAPPhotoBrowserControllerTest, AChooserHasNoButtonsAndRefusesPlay) {
@@ -256,11 +305,92 @@ TEST_F(KRXDPAPPhotoBrowserControllerTest, SelectOpensThePhotoFullScreenAndMenuCo
     ui().settle();
     ASSERT_NE(nullptr, browser->photoFullScreenView());
     EXPECT_EQ(browser->photoFullScreenView(), browser->view());
+    ui().press(kGXRemoteRightButton);
+    ui().settle();
     ui().press(kGXRemoteMenuButton);
     ui().settle();
     EXPECT_EQ(browser->photoBrowserView(), browser->view());
+    // The grid is focused on the photo last shown.
+    EXPECT_EQ(1, grid().selectedIndex());
     EXPECT_TRUE(onStack(browser.get()));
     ui().press(kGXRemoteMenuButton);
     ui().settle();
     EXPECT_FALSE(onStack(browser.get()));
+}
+
+TEST_F(KRXDPAPPhotoBrowserControllerTest, TheSlideshowButtonPlaysOnlyThePhotosAndAnAlbumOfVideosGetsNoPlay) {
+    pushAlbumAndAnswer();
+    GXPhotoBrowserBannerButton* button = browser->photoBrowserView()->slideshowButton();
+    ASSERT_NE(nullptr, button);
+    EXPECT_TRUE(button->selectionHandler()->handleSelectionForControl(*button));
+    ui().settle();
+    auto settings = pf::dynamicCast<GXSlideshowSettingsController>(top());
+    ASSERT_NE(nullptr, settings);
+    ASSERT_TRUE(bool(settings->playHandler()));
+    SlideshowPlayer::clear();
+    settings->playHandler()(settings.get());
+    ui().settle();
+    EXPECT_EQ((std::vector<int64_t>{-1}), SlideshowPlayer::starts);
+    EXPECT_EQ((std::vector<size_t>{2}), SlideshowPlayer::lengths);
+    EXPECT_EQ(nullptr, settings->stack());
+    scope.takeScreensDown();
+    ui().settle();
+
+    auto videos = pushAndAnswer(albumNamed("Clips"), {item("v1", true), item("v2", true)});
+    button = videos->photoBrowserView()->slideshowButton();
+    EXPECT_TRUE(button->selectionHandler()->handleSelectionForControl(*button));
+    ui().settle();
+    auto bare = pf::dynamicCast<GXSlideshowSettingsController>(top());
+    ASSERT_NE(nullptr, bare);
+    EXPECT_FALSE(bool(bare->playHandler()));
+}
+
+TEST_F(KRXDPAPPhotoBrowserControllerTest, TheScreenSaversAlbumOffersOnlyTheSlideshowAndYesRebuildsEveryBrowser) {
+    ArchiverDouble archiver;
+    KRXScreenSaverArchiverInterface::setShared(&archiver);
+    auto summer = albumNamed("Summer");
+    auto spring = albumNamed("Spring");
+    auto facade = KRXSettingsFacade::sharedInstance();
+    ui();
+    facade->screenSaverSetCollectionBlock()(GXStreamingPhotoCollection::collectionWithKRXMediaCollection(summer));
+    library->answer(library->queries.back(), albumItems());
+    ui().settle();
+    auto summers = pushAndAnswer(summer, albumItems());
+    ASSERT_EQ(1u, summers->photoBrowserView()->headerView()->buttons().size());
+    EXPECT_EQ(summers->photoBrowserView()->slideshowButton(), summers->photoBrowserView()->headerView()->buttons()[0].get());
+    auto springs = pushAndAnswer(spring, albumItems());
+    ASSERT_EQ(2u, springs->photoBrowserView()->headerView()->buttons().size());
+    pf::Ref<GXPhotoBrowserBannerButton> useIt = springs->photoBrowserView()->headerView()->buttons()[1];
+    EXPECT_EQ("PhotoCollectionUseForScreensaverTitle", useIt->text());
+
+    // "Yes" (the default): the question runs a loop of its own, which the press ends.
+    pf::RunLoop::main()->perform([&] {
+        ui().press(kGXRemoteSelectButton);
+        ui().settle();
+        pf::RunLoop::current()->stop();
+    });
+    const size_t asked = library->queries.size();
+    EXPECT_TRUE(useIt->selectionHandler()->handleSelectionForControl(*useIt));
+    ui().settle();
+    ASSERT_EQ(asked + 1, library->queries.size());
+    library->answer(library->queries.back(), albumItems());
+    ui().settle();
+    EXPECT_EQ(archiver.archiveForCollectionCustomKeys(GXStreamingPhotoCollection::collectionWithKRXMediaCollection(spring).get(), {}),
+              facade->screenSaverCollectionArchive());
+    EXPECT_EQ(1u, springs->photoBrowserView()->headerView()->buttons().size());
+    EXPECT_EQ(2u, summers->photoBrowserView()->headerView()->buttons().size());
+    KRXScreenSaverArchiverInterface::setShared(nullptr);
+}
+
+TEST_F(KRXDPAPPhotoBrowserControllerTest, AnAnswerAfterTheScreenIsGoneReachesNothing) {
+    push(KRXDPAPPhotoBrowserController::controllerForCollectionDataClient(album, library));
+    pf::Ref<KRXDataQuery> query = library->queries.back();
+    pf::Weak<KRXDPAPPhotoBrowserController> gone(browser.get());
+    ui().stack().removeController(browser);
+    ui().settle();
+    browser = nullptr;
+    ASSERT_EQ(nullptr, gone.strongRef());
+    library->answer(query, albumItems());
+    ui().settle();
+    EXPECT_TRUE(query->isCompleted());
 }
