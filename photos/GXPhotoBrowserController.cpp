@@ -655,18 +655,22 @@ pf::Ref<GXPhotoBrowserBannerButton> GXPhotoBrowserController::useForScreensaverB
     return _useForScreensaverButton;
 }
 
+bool GXPhotoBrowserController::askToUseForScreensaver(const std::string& collectionName) {
+    auto dialog = pf::make<GXModalOptionDialog>();
+    dialog->setTitle(pf::format(localizedStoreString("PhotoCollectionUseForScreensaverDialogTitle"), collectionName));
+    dialog->setPrimaryInfoText(
+        pf::format(localizedStoreString("PhotoCollectionUseForScreensaverDialogMessage"), collectionName));
+    dialog->addOptionTextIsDefault(localizedStoreString("Yes"), true);
+    dialog->addOptionText(localizedStoreString("No"));
+    dialog->setBackgroundColor(pf::Ref<PFColor>(GXColorBlack()));
+    return dialog->runModal() == 0;
+}
+
 bool GXPhotoBrowserController::_handleUseForScreensaverSelection(GXControl& control) {
     pf::Ref<GXPhotoBrowserController> protectedThis(this);
     auto collection = control.object().objectValueAs<GXPhotoMediaCollection>();
     if (!collection) return false;
-    const std::string name = collection->collectionName().value_or("");
-    auto dialog = pf::make<GXModalOptionDialog>();
-    dialog->setTitle(pf::format(localizedStoreString("PhotoCollectionUseForScreensaverDialogTitle"), name));
-    dialog->setPrimaryInfoText(pf::format(localizedStoreString("PhotoCollectionUseForScreensaverDialogMessage"), name));
-    dialog->addOptionTextIsDefault(localizedStoreString("Yes"), true);
-    dialog->addOptionText(localizedStoreString("No"));
-    dialog->setBackgroundColor(pf::Ref<PFColor>(GXColorBlack()));
-    if (dialog->runModal() != 0) return true;
+    if (!askToUseForScreensaver(collection->collectionName().value_or(""))) return true;
     if (_useForScreensaverPreHandler) _useForScreensaverPreHandler();
     if (const auto& store = KRXSettingsFacade::sharedInstance()->screenSaverSetCollectionBlock()) store(collection);
     return true;

@@ -96,6 +96,8 @@ public:
     // screen saver.
     pf::Ref<GXPhotoBrowserBannerButton> useForScreensaverButtonForCollectionPreHandlerIsCurrentlySet(
         const pf::Ref<GXPhotoMediaCollection>& collection, std::function<void()> preHandler, bool* isCurrentlySet);
+    // Asks (modally) whether the collection becomes the screen saver: true for "Yes".
+    static bool askToUseForScreensaver(const std::string& collectionName);
     GXGridControl* grid() const { return _grid.get(); }
     GXScrollControl* scroller() const { return _scroller.get(); }
     GXWaitSpinnerControl* spinner() const { return _spinner.get(); }

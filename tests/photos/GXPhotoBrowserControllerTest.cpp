@@ -27,6 +27,7 @@
 #include "platform/services/KRXNormalization.h"
 #include "platform/foundation/FileSystem.h"
 #include "tests/media/doubles/PlayerDoubles.h"
+#include "tests/photos/RecordingPlayers.h"
 #include "tests/photos/ShippedStrings.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/ui/GallerySheet.h"
@@ -55,25 +56,8 @@ public:
     pf::Ref<GXMediaType> mediaType() const override { return GXMediaType::movie(); }
 };
 
-// The slideshow and movie players: each records the list and index it was asked to play.
-template <bool kVideo>
-class RecordingPlayer final : public ScriptedPlayer {
-public:
-    static std::vector<pf::Ref<GXMediaType>> contentTypesOfClass() {
-        return {kVideo ? GXMediaType::movie() : GXMediaType::photo()};
-    }
-    static bool allowMultiplePlayers() { return false; }
-    static bool handlesVideoForType(const pf::Ref<GXMediaType>&) { return kVideo; }
-    bool setMediaAtIndexInTrackList(int64_t index, const AssetList& assets, pf::Ref<pf::Error>*) override {
-        starts.push_back(index);
-        list = assets;
-        item = assets.empty() ? nullptr : assets[size_t(index < 0 ? 0 : index)];
-        return true;
-    }
-    static inline std::vector<int64_t> starts;
-};
-using SlideshowPlayer = RecordingPlayer<false>;
-using MoviePlayer = RecordingPlayer<true>;
+using phototest::MoviePlayer;
+using phototest::SlideshowPlayer;
 
 // A data client that takes every query and keeps it.
 class QueryRecorder final : public KRXDataClient {
@@ -132,8 +116,8 @@ protected:
     void SetUp() override {
         scope.manager->registerPlayerClass<SlideshowPlayer>();
         scope.manager->registerPlayerClass<MoviePlayer>();
-        SlideshowPlayer::starts.clear();
-        MoviePlayer::starts.clear();
+        SlideshowPlayer::clear();
+        MoviePlayer::clear();
     }
     pf::Ref<GXPhotoBrowserController> push(pf::IRef<GXProvider> provider, int32_t style = 0) {
         ui();

@@ -1,0 +1,107 @@
+#include "photos/KRXHalvernPhotoGridController.h"
+
+#include "media/model/GXStreamingPhotoAsset.h"
+#include "photos/GXPhotoBrowserBannerButton.h"
+#include "photos/GXPhotoBrowserHeaderControl.h"
+#include "photos/KRXPhotoBrowserView.h"
+#include "platform/foundation/Notification.h"
+#include "platform/services/KRXDataClient.h"
+#include "platform/services/KRXDataCollection.h"
+#include "platform/services/KRXDataItem.h"
+#include "platform/services/KRXDataNotifications.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataType.h"
+#include "tests/support/ui/UIHarnessTest.h"
+#include "ui/controls/GXPanelControl.h"
+#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/events/GXEventTypes.h"
+#include "ui/lists/GXGridView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class KRXHalvernPhotoGridControllerTest : public vtest::UIHarnessTest {
+protected:
+    // A stream of photos whose identifiers are not in any sorted order, as the service sends them.
+    void SetUp() override {
+        client = pf::make<KRXDataClient>("cloud photos", 16);
+        stream = pf::make<KRXDataCollection>(client);
+        stream->setValueWithoutTransactionForProperty(pf::Value("Friends"), kKRXDataPropertyName);
+        stream->setValueWithoutTransactionForProperty(pf::Value(int64_t(3)), kKRXDataPropertyCollectionCount);
+        for (const char* id : {"c", "a", "b"}) {
+            auto photo = pf::make<KRXDataItem>(client);
+            photo->setValueWithoutTransactionForProperty(pf::Value(id), kKRXDataPropertyID);
+            photo->setValueWithoutTransactionForProperty(pf::Value(pf::Ref<pf::Object>(kKRXDataTypePhoto)),
+                                                         kKRXDataPropertyMediaType);
+            photos.push_back(photo);
+        }
+    }
+    pf::Ref<KRXHalvernPhotoGridController> push() {
+        ui();
+        grid = KRXHalvernPhotoGridController::controllerForCollectionDataClient(stream, client);
+        grid->setResultData(photos);
+        ui().pushController(grid);
+        ui().settle();
+        return grid;
+    }
+    GXGridView& gridView() { return *grid->browserView()->gridView(); }
+    pf::Ref<KRXDataItem> itemShownAt(int32_t index) {
+        GXControl* cell = gridView().visibleControlAtIndex(index);
+        if (!cell) return nullptr;
+        auto photo = cell->object().objectValueAs<GXStreamingPhotoAsset>();
+        return photo ? photo->mediaItem() : nullptr;
+    }
+
+    pf::Ref<KRXDataClient> client;
+    pf::Ref<KRXDataCollection> stream;
+    std::vector<pf::Ref<KRXDataItem>> photos;
+    pf::Ref<KRXHalvernPhotoGridController> grid;
+};
+
+}  // namespace
+
+TEST_F(KRXHalvernPhotoGridControllerTest, ShowsTheStreamInItsOwnOrderUnderItsHeader) {
+    push();
+    ASSERT_EQ(grid->browserView(), grid->view());
+    const GXPhotoBrowserHeaderControl& header = *grid->browserView()->headerView();
+    EXPECT_EQ("Friends", header.title());
+    EXPECT_EQ(3, header.count());
+    EXPECT_EQ("", header.subtitle());
+    EXPECT_EQ(7, gridView().numberOfColumns());
+    // 146 design lines of 720.
+    EXPECT_NEAR(146.0, gridView().controlFrameAtIndex(0).size.height, 0.5);
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(photos[size_t(i)], itemShownAt(i));
+    }
+    EXPECT_EQ(nullptr, gridView().visibleControlAtIndex(3));
+
+    // Notices of changed data alone never ask this screen for a refresh.
+    auto notice = pf::Notification::notificationWithNameObjectUserInfo(
+        kKRXDataClientDataUpdateNotification, client, pf::Value::dictionary({{kKRXDataClientDataUpdateClientType, 16}}));
+    grid->noteDataUpdate(notice.get());
+    EXPECT_FALSE(grid->dataRequiresUpdate());
+}
+
+TEST_F(KRXHalvernPhotoGridControllerTest, SelectHandsThePhotoToTheBlockAndOpensNothing) {
+    push();
+    // Without a block Select does nothing at all.
+    ui().press(kGXRemoteSelectButton);
+    ui().settle();
+    EXPECT_EQ(grid->browserView(), grid->view());
+    EXPECT_EQ(grid.get(), ui().stack().controllers().back().get());
+
+    std::vector<pf::Ref<KRXDataItem>> chosen;
+    grid->setSelectionBlock([&](const pf::Ref<KRXDataItem>& item) { chosen.push_back(item); });
+    ui().press(kGXRemoteRightButton);
+    ui().settle();
+    ui().press(kGXRemoteSelectButton);
+    ui().settle();
+    EXPECT_EQ((std::vector<pf::Ref<KRXDataItem>>{photos[1]}), chosen);
+    EXPECT_EQ(grid->browserView(), grid->view());
+    EXPECT_EQ(grid.get(), ui().stack().controllers().back().get());
+}
