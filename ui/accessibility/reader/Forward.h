@@ -1,0 +1,6 @@
+#pragma once
+
+// The screen reader and its voice.
+class GXSaylineReader;
+class GXSaylineSpeechManager;
+class GXSLSpeechAction;
