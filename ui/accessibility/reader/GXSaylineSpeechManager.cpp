@@ -10,6 +10,8 @@
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 #include <unicode/regex.h>
+
+#include <future>
 #include <unicode/unistr.h>
 
 namespace {
@@ -63,16 +65,20 @@ GXSaylineSpeechManager::GXSaylineSpeechManager(pf::Value pronunciationGuide)
 GXSaylineSpeechManager::~GXSaylineSpeechManager() {
     // Nothing is queued on the thread any more (each block holds the manager); the synthesizer
     // goes with the thread.
-    if (_synthesizer) {
+    pf::Ref<pf::RunLoop> loop = _runThread->runLoop();
+    if (_synthesizer && loop && !_runThread->isFinished()) {
         pf::Ref<pf::SpeechSynthesizer> synthesizer = std::move(_synthesizer);
-        _runThread->runLoop()->perform([synthesizer] { (void)synthesizer->stopSpeaking(true, nullptr); });
+        loop->perform([synthesizer] { (void)synthesizer->stopSpeaking(true, nullptr); });
     }
     _runThread->cancel();
 }
 
 void GXSaylineSpeechManager::onSpeechThread(std::function<void(GXSaylineSpeechManager&)> block) {
+    pf::Ref<pf::RunLoop> loop = _runThread->runLoop();
+    // After terminate nothing runs there any more.
+    if (!loop || _runThread->isCancelled()) return;
     pf::Ref<GXSaylineSpeechManager> self(this);
-    _runThread->runLoop()->perform([self, block = std::move(block)] { block(*self); });
+    loop->perform([self, block = std::move(block)] { block(*self); });
 }
 
 void GXSaylineSpeechManager::initialize() {
@@ -138,10 +144,23 @@ void GXSaylineSpeechManager::setMaintainConnection(bool maintain) {
     });
 }
 
+void GXSaylineSpeechManager::synchronize() {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> handled = done->get_future();
+    pf::Ref<pf::RunLoop> loop = _runThread->runLoop();
+    if (!loop || _runThread->isCancelled()) return;
+    loop->perform([done] { done->set_value(); });
+    handled.wait();
+}
+
 void GXSaylineSpeechManager::terminate() {
     _runLoopEnabled = false;
     onSpeechThread([](GXSaylineSpeechManager& self) {
         self._pendingSpeechQueue.clear();
+        self._currentSpeechAction = nullptr;
+        if (self._synthesizer) (void)self._synthesizer->stopSpeaking(true, nullptr);
+        self._synthesizer = nullptr;
+        self._isSpeaking = false;
         pf::Thread::currentThread()->cancel();
     });
 }

@@ -52,6 +52,8 @@ public:
     std::optional<std::string> systemLanguage() const;
     void setSystemLanguage(std::optional<std::string> language);
     void setMaintainConnection(bool maintain);
+    // Returns once the speech thread has handled everything handed to it before the call.
+    void synchronize();
     // Ends the speech thread after emptying the queue.
     void terminate();
 
