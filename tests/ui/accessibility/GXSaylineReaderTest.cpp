@@ -270,6 +270,62 @@ TEST_F(GXSaylineReaderTest, ReadsEditsOfTheFieldTheyBelongTo) {
     EXPECT_EQ(edit(second, "x"), (std::vector<Said>{{"x", 1.5f}}));
 }
 
+TEST_F(GXSaylineReaderTest, FocusingTheSameElementAgainIsSilentUnlessItMorphs) {
+    switchOnQuietly();
+    pushTitledList();
+    speakUntil(7);
+    for (bool morphic : {false, true}) {
+        auto again = pf::make<Described>("Row 1", "", "", morphic ? std::vector<std::string>{"Morphic"}
+                                                                   : std::vector<std::string>{"Button"});
+        again->setIsAccessibilityElement(true);
+        again->setAcceptsFocus(true);
+        list->addSubview(again);
+        focus(1);
+        list->setFocusedControl(again.get());
+        // The pass of the second change finds the row the first one named.
+        ui().advance(5);
+        waitForSpeechThread();
+        engine()->reset();
+        list->setFocusedControl(rows[1].get());
+        list->setFocusedControl(again.get());
+        ui().advance(0.1);
+        waitForSpeechThread();
+        EXPECT_EQ(engine()->utterances().empty(), !morphic) << morphic;
+        ui().advance(5);
+    }
+}
+
+TEST_F(GXSaylineReaderTest, AShortContextChangeCannotBeCutOffAndIsReadAgainOnAHeldPlayPause) {
+    pushTitledList();
+    switchOnQuietly();
+    for (size_t length : {49u, 50u}) {
+        engine()->reset();
+        auto notice = pf::make<Described>(std::string(length, 'x'), "", "", std::vector<std::string>{}, "Notice text");
+        notice->setAccessibilityOutputsRange(false);  // the text is its label alone
+        screen->addSubview(notice);
+        GXAXPostFocusContextChange(notice.get());
+        ui().runUntilIdle();
+        waitForSpeechThread();
+        double posted = pf::Clock::currentUptime();
+        reader->speakString("next");
+        auto spoken = speakUntil(2, 5);
+        ASSERT_EQ(spoken.size(), 2u) << length;
+        double waited = engine()->utterances()[1].acceptedUptime - posted;
+        // 49 characters last 2.94 s / 1.559 (the default rate) and are heard to the end; 50 are
+        // cut off at once.
+        if (length == 49) EXPECT_NEAR(waited, 49 * 0.06 / 1.559, 0.02);
+        else EXPECT_LT(waited, 0.05);
+        ui().advance(5);
+    }
+    // The context change forgot the focused row: a reread gives the cached screen content.
+    engine()->reset();
+    auto held = pf::make<GXEvent>(11, 1);
+    EXPECT_TRUE(reader->handleEventAction(*held));
+    auto reread = speakUntil(1, 1);
+    ASSERT_EQ(reread.size(), 1u);
+    EXPECT_NE(reread[0].text.find("Notice text"), std::string::npos) << reread[0].text;
+}
+
 TEST_F(GXSaylineReaderTest, SendsALongTextInPiecesOfAThousand) {
     switchOnQuietly();
     reader->dispatchSpeechJob(std::string(1000, 'a') + std::string(1000, 'b') + std::string(500, 'c'), false);
