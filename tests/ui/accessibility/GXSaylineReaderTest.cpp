@@ -10,6 +10,7 @@
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/events/GXEvent.h"
+#include "ui/lists/GXTableView.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,34 @@ private:
     std::string _secondary, _hint;
     std::vector<std::string> _traits;
     std::string _content;
+};
+
+// A two-column table with a header row.
+class Scores final : public pf::Object, public GXTableViewDataSource {
+public:
+    int32_t numberOfRowsInTableView(GXTableView&) override { return 2; }
+    int32_t numberOfColumnsInTableView(GXTableView&) override { return 2; }
+    int32_t numberOfHeaderColumnsInTableView(GXTableView&) override { return 2; }
+    pf::Ref<GXControl> tableViewItemForRowInColumn(GXTableView&, int32_t row, int32_t column) override {
+        return item(std::string(1, char('a' + column)) + std::to_string(row));
+    }
+    std::optional<pf::Ref<GXControl>> tableViewHeaderForColumn(GXTableView&, int32_t column) override {
+        return item(column == 0 ? "Team" : "Points");
+    }
+    static pf::Ref<GXControl> item(const std::string& label) {
+        auto control = GXControl::control();
+        control->setIsAccessibilityElement(true);
+        control->setAccessibilityLabel(label);
+        return control;
+    }
+};
+
+// A focusable element whose tables the arrows walk through without moving the focus.
+class WithTables final : public GXControl {
+public:
+    pf::Value accessibilityNonFocusableElements() const override { return tables; }
+    std::vector<std::string> accessibilityTraitsList() const override { return {"Button"}; }
+    pf::Value tables = pf::Value::array();
 };
 
 // What one utterance said: its words with each pause as "[pause N ms]", and its pitch.
@@ -324,6 +353,50 @@ TEST_F(GXSaylineReaderTest, AShortContextChangeCannotBeCutOffAndIsReadAgainOnAHe
     auto reread = speakUntil(1, 1);
     ASSERT_EQ(reread.size(), 1u);
     EXPECT_NE(reread[0].text.find("Notice text"), std::string::npos) << reread[0].text;
+}
+
+TEST_F(GXSaylineReaderTest, TheArrowsWalkThroughATableWithoutMovingTheFocus) {
+    switchOnQuietly();
+    pushTitledList();
+    auto scores = pf::make<Scores>();
+    auto table = pf::make<GXTableView>();
+    table->setDataSource(pf::IWeak<GXTableViewDataSource>(scores));
+    auto element = pf::make<WithTables>();
+    element->setAccessibilityLabel("Standings");
+    element->setIsAccessibilityElement(true);
+    element->setAcceptsFocus(true);
+    element->tables = pf::Value::array({pf::Value(pf::Ref<pf::Object>(table))});
+    list->addSubview(element);
+    list->setFocusedControl(element.get());
+    speakUntil(100, 5);
+    struct Step {
+        int32_t action;
+        bool handled;
+        std::optional<std::string> spoken;  // labels joined, each comma followed by its pause
+    } steps[] = {
+        {4, true, "Team, " + pause(450) + "  Points"},  // Down after the focus change: the headers
+        {4, true, "a0, " + pause(450) + "  b0"},        // then the first row
+        {4, true, "a1, " + pause(450) + "  b1"},
+        {4, false, std::nullopt},  // past the last row: speech stops
+        {6, false, std::nullopt},  // Left from the first table
+        {7, false, std::nullopt},  // Right past the last one
+    };
+    for (const Step& step : steps) {
+        engine()->reset();
+        auto event = pf::make<GXEvent>(step.action, 1);
+        EXPECT_EQ(reader->handleEventAction(*event), step.handled) << step.action;
+        auto spoken = speakUntil(1, 0.05);
+        if (step.spoken) {
+            ASSERT_EQ(spoken.size(), 1u) << *step.spoken << " got " << ::testing::PrintToString(spoken);
+            EXPECT_EQ(spoken[0].text, *step.spoken);
+        } else {
+            EXPECT_TRUE(spoken.empty()) << step.action;
+        }
+        // Releases are swallowed while a walk is possible; repeats are not.
+        auto release = pf::make<GXEvent>(step.action, 0);
+        EXPECT_TRUE(reader->handleEventAction(*release));
+    }
+    EXPECT_FALSE(reader->handleEventAction(*pf::make<GXEvent>(4, 2)));
 }
 
 TEST_F(GXSaylineReaderTest, SendsALongTextInPiecesOfAThousand) {
