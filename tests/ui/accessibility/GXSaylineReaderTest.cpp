@@ -33,7 +33,9 @@ public:
     std::vector<std::string> accessibilityTraitsList() const override { return _traits; }
     std::string accessibilityScreenContent() const override { return _content; }
     std::string accessibilityValue() const override { return value; }
+    bool accessibilityAnnouncesSecondaryLabelChanges() const override { return announcesSecondary; }
     std::string value;
+    bool announcesSecondary = false;
 
 private:
     std::string _secondary, _hint;
@@ -397,6 +399,42 @@ TEST_F(GXSaylineReaderTest, TheArrowsWalkThroughATableWithoutMovingTheFocus) {
         EXPECT_TRUE(reader->handleEventAction(*release));
     }
     EXPECT_FALSE(reader->handleEventAction(*pf::make<GXEvent>(4, 2)));
+}
+
+TEST_F(GXSaylineReaderTest, RowsOfOneLabelAreAnnouncedWhenTheirSecondaryLabelsDiffer) {
+    switchOnQuietly();
+    pushTitledList();
+    speakUntil(100, 5);
+    struct Case {
+        const char* secondary;
+        bool speaking;  // the voice busy, the last remote event long ago
+        bool announced;
+    } cases[] = {{"SD", false, true}, {"HD", false, false}, {"SD", true, false}};
+    for (const Case& c : cases) {
+        auto row = [&](const char* secondary) {
+            auto made = pf::make<Described>("Movie", secondary);
+            made->announcesSecondary = true;
+            made->setIsAccessibilityElement(true);
+            made->setAcceptsFocus(true);
+            list->addSubview(made);
+            return made;
+        };
+        auto first = row("HD");
+        auto second = row(c.secondary);
+        list->setFocusedControl(first.get());
+        speakUntil(100, 5);
+        if (c.speaking) reader->speakString(std::string(200, 'z'));
+        ui().advance(0.01);
+        waitForSpeechThread();
+        engine()->reset();
+        list->setFocusedControl(second.get());
+        ui().advance(0.05);
+        waitForSpeechThread();
+        bool spokeLabel = false;
+        for (const Said& said : said()) spokeLabel |= said.text == "Movie";
+        EXPECT_EQ(spokeLabel, c.announced) << c.secondary << " " << c.speaking;
+        speakUntil(100, 20);
+    }
 }
 
 TEST_F(GXSaylineReaderTest, SendsALongTextInPiecesOfAThousand) {
