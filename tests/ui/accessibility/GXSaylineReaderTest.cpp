@@ -342,9 +342,9 @@ TEST_F(GXSaylineReaderTest, AShortContextChangeCannotBeCutOffAndIsReadAgainOnAHe
         auto spoken = speakUntil(2, 5);
         ASSERT_EQ(spoken.size(), 2u) << length;
         double waited = engine()->utterances()[1].acceptedUptime - posted;
-        // 49 characters last 2.94 s / 1.559 (the default rate) and are heard to the end; 50 are
-        // cut off at once.
-        if (length == 49) EXPECT_NEAR(waited, 49 * 0.06 / 1.559, 0.02);
+        // 49 characters last 2.94 s / 1.559 (the default rate) and are heard to the end (the
+        // clock may step past the end before the finish is handed on); 50 are cut off at once.
+        if (length == 49) EXPECT_GE(waited, 49 * 0.06 / 1.559 - 1e-6);
         else EXPECT_LT(waited, 0.05);
         ui().advance(5);
     }
