@@ -226,20 +226,18 @@ TEST_F(GXSaylineReaderTest, SwitchingOnSpeaksOnAndThenTheFocusedRow) {
     reader->setEnabled(false);
     ui().advance(1.0);
     reader->setEnabled(true);
-    ui().advance(1.5);
+    speakUntil(1000, 1.5);
     engine()->reset();
     focus(1);
     EXPECT_FALSE(speakUntil(1, 2).empty());
 
     // Off for good: taken down 2.0 s later, so the focus is no longer followed.
     reader->setEnabled(false);
-    ui().advance(2.1);
-    waitForSpeechThread();
+    // "off" and whatever was queued behind it are heard; the tear-down comes at 2.0 s.
+    speakUntil(1000, 5);
     engine()->reset();
     focus(2);
-    ui().advance(0.5);
-    waitForSpeechThread();
-    EXPECT_TRUE(engine()->utterances().empty());
+    EXPECT_TRUE(speakUntil(1, 0.5).empty());
     EXPECT_FALSE(GXSayline::isEnabled());
 }
 
@@ -257,7 +255,7 @@ TEST_F(GXSaylineReaderTest, RateIndicesGiveTheSynthesizerRates) {
         ASSERT_EQ(engine()->utterances().size(), 1u) << c.index;
         EXPECT_NEAR(engine()->utterances()[0].rate, c.rate, 1e-4) << c.index;
         EXPECT_EQ(reader->speechRate(), c.index == 0 ? 2 : c.index);
-        ui().advance(1.0);
+        speakUntil(1000, 1.0);
     }
 }
 
@@ -314,7 +312,7 @@ TEST_F(GXSaylineReaderTest, FocusingTheSameElementAgainIsSilentUnlessItMorphs) {
         focus(1);
         list->setFocusedControl(again.get());
         // The pass of the second change finds the row the first one named.
-        ui().advance(5);
+        speakUntil(1000, 5);
         waitForSpeechThread();
         engine()->reset();
         list->setFocusedControl(rows[1].get());
@@ -322,7 +320,7 @@ TEST_F(GXSaylineReaderTest, FocusingTheSameElementAgainIsSilentUnlessItMorphs) {
         ui().advance(0.1);
         waitForSpeechThread();
         EXPECT_EQ(engine()->utterances().empty(), !morphic) << morphic;
-        ui().advance(5);
+        speakUntil(1000, 5);
     }
 }
 
@@ -346,7 +344,7 @@ TEST_F(GXSaylineReaderTest, AShortContextChangeCannotBeCutOffAndIsReadAgainOnAHe
         // clock may step past the end before the finish is handed on); 50 are cut off at once.
         if (length == 49) EXPECT_GE(waited, 49 * 0.06 / 1.559 - 1e-6);
         else EXPECT_LT(waited, 0.05);
-        ui().advance(5);
+        speakUntil(1000, 5);
     }
     // The context change forgot the focused row: a reread gives the cached screen content.
     engine()->reset();
