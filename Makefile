@@ -1,5 +1,6 @@
 # make run    install deps, build, start vimmera against local stand-ins of its services
-#             (scripts/run-box; RUN_ARGS are its options); OFFLINE=1 starts vimmera alone
+#             (scripts/run-box; RUN_ARGS are its options); OFFLINE=1 starts vimmera alone;
+#             ARGS are vimmera's own (make run ARGS='--screen-reader on')
 # make test   install deps, build, run every test through ctest in parallel
 # make bench  build and run the benchmarks
 # make fuzz   build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
@@ -24,13 +25,14 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 RUN_ARGS ?=
+ARGS ?=
 OFFLINE ?=
 
 run: build
 ifeq ($(OFFLINE),)
-	BUILD=$(BUILD) scripts/run-box $(RUN_ARGS)
+	BUILD=$(BUILD) scripts/run-box $(RUN_ARGS) $(ARGS)
 else
-	$(BUILD)/app/vimmera/vimmera $(RUN_ARGS)
+	$(BUILD)/app/vimmera/vimmera $(RUN_ARGS) $(ARGS)
 endif
 
 test: build

@@ -5,9 +5,39 @@
 #include "app/vimmera/Termination.h"
 #include "app/vimmera/UIHarness.h"
 
+#include "platform/foundation/FileSystem.h"
+#include "platform/speech/FakeSpeechEngine.h"
+
 #include <cstdio>
 
 namespace vimmera {
+
+namespace {
+
+// The screen's dump and, with the recording speech engine, a "Spoken:" section: one line per
+// utterance, with its pitch, its language and its text, each pause as "[pause N ms]".
+bool writeDumpWithSpeech(const UIHarness& harness, const std::string& path, std::string* message) {
+    std::string contents = harness.dump();
+    if (dynamic_cast<pf::FakeSpeechEngine*>(pf::SpeechEngine::shared().get())) {
+        contents += "Spoken:\n";
+        for (const pf::SpeechUtterance& utterance : pf::FakeSpeechEngine::sharedInstance()->utterances()) {
+            std::string text;
+            for (const auto& piece : utterance.text.pieces()) {
+                text += piece.text;
+                if (piece.pauseMilliseconds) text += "[pause " + std::to_string(piece.pauseMilliseconds) + " ms]";
+            }
+            char pitch[32];
+            std::snprintf(pitch, sizeof pitch, "%.2f", utterance.pitch);
+            contents += "  pitch " + std::string(pitch) + " " + utterance.language.value_or("default") + " " + text + "\n";
+        }
+    }
+    pf::Ref<pf::Error> error;
+    if (pf::writeFileAtomically(path, contents, &error)) return true;
+    if (message) *message = "cannot write " + path + ": " + error->localizedDescription();
+    return false;
+}
+
+}  // namespace
 
 std::optional<std::vector<ScriptedEvent>> loadEventsFile(const std::string& path, std::string* message) {
     auto text = readEventScriptFile(path, message);
@@ -38,7 +68,7 @@ int runEvents(const ProgramOptions& options, const std::vector<ScriptedEvent>& e
         std::fprintf(stderr, "vimmera: %s\n", message.c_str());
         status = 1;
     }
-    if (!options.dumpPath.empty() && !harness.writeDump(options.dumpPath, &message)) {
+    if (!options.dumpPath.empty() && !writeDumpWithSpeech(harness, options.dumpPath, &message)) {
         std::fprintf(stderr, "vimmera: %s\n", message.c_str());
         status = 1;
     }

@@ -35,6 +35,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--events", "a file name"},
     {"--dump", "a file name"},
     {"--extras-url", "an https URL"},
+    {"--screen-reader", "on or off"},
 };
 
 std::string needOf(const std::string& name) {
@@ -128,6 +129,8 @@ std::optional<ProgramOptions> parseProgramOptions(int argc, const char* const* a
     CLI::Option* events = app.add_option("--events", options.eventsPath);
     CLI::Option* dump = app.add_option("--dump", options.dumpPath);
     CLI::Option* extrasURL = app.add_option("--extras-url", options.extrasURL);
+    std::string screenReader;
+    CLI::Option* screenReaderOption = app.add_option("--screen-reader", screenReader);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -146,7 +149,8 @@ std::optional<ProgramOptions> parseProgramOptions(int argc, const char* const* a
     for (auto [option, value] : {std::pair{root, &options.root},
                                  std::pair{screenshot, &options.output.screenshotPath},
                                  std::pair{afterOption, &after}, std::pair{events, &options.eventsPath},
-                                 std::pair{dump, &options.dumpPath}, std::pair{extrasURL, &options.extrasURL}}) {
+                                 std::pair{dump, &options.dumpPath}, std::pair{extrasURL, &options.extrasURL},
+                                 std::pair{screenReaderOption, &screenReader}}) {
         if (!option->count()) continue;
         if (value->empty()) return refuse(needOf(option->get_name()) + ", not an empty one");
         if (isOptionName(*value)) return refuse(needOf(option->get_name()));
@@ -169,6 +173,10 @@ std::optional<ProgramOptions> parseProgramOptions(int argc, const char* const* a
     if (extrasURL->count() && options.extrasURL.rfind("https://", 0) != 0) return refuse(needOf("--extras-url"));
     if (dump->count() && !events->count())
         return refuse("--dump is written after an --events run, and there is none");
+    if (screenReaderOption->count()) {
+        if (screenReader != "on" && screenReader != "off") return refuse(needOf("--screen-reader"));
+        options.screenReader = screenReader == "on";
+    }
     return options;
 }
 
@@ -198,6 +206,9 @@ std::string programUsage() {
            "  --system-services   let the box change this machine: join and save networks, Bluetooth\n"
            "                      power and pairing, VPN starts, the time zone, login-manager locks\n"
            "                      (without it they stay in the program and are logged)\n"
+           "  --screen-reader on|off  developer aid: switch the screen reader on or off for this root\n"
+           "                      before start-up (no Settings screen switches it yet); with\n"
+           "                      VIMMERA_SPEECH=fake, --dump adds what was spoken\n"
            "  --version           print the version and exit\n"
            "  -h, --help          print this and exit\n"
            "An events file has one event a line: seconds from the start, then a button or\n"

@@ -18,6 +18,7 @@ struct ProgramOptions {
     std::string dumpPath;      // --dump FILE
     std::string extrasURL;     // --extras-url URL: an application of the store, opened at start
     bool systemServices = false;  // --system-services: changes of networks, Bluetooth, VPN and zone reach the machine
+    std::optional<bool> screenReader;  // --screen-reader on|off: stored as the reader's switch before start-up
 
     bool playsEvents() const { return !eventsPath.empty(); }
 };

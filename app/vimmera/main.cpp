@@ -82,6 +82,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include "platform/services/KRXPreferences.h"
+#include "platform/services/KRXPreferencesDorvaneAdditions.h"
+#include "shell/services/GXSaylineInterface.h"
+#include "ui/accessibility/reader/GXSaylineReader.h"
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -159,6 +164,12 @@ int refuse(const std::string& message) {
 
 }  // namespace
 
+// Makes the screen reader when the start-up reaches it.
+class ScreenReaderStartup final : public GXSaylineInterface {
+public:
+    void start() override { GXSaylineReader::startSharedReader(); }
+};
+
 int main(int argc, char** argv) {
     // Collections run on allocation only: no engine timer needs a loop of its own.
     JSDisableGCTimer();
@@ -194,6 +205,15 @@ int main(int argc, char** argv) {
     if (!eraseReport.empty()) _KRXForceLog(5, "GXLog", "RESTORE: %@", eraseReport);
     setDefaultTemporaryFolder();
     vimmera::applyServicePreferences();
+    // The screen reader: the developer's switch is stored first, so that the reader made at
+    // start-up finds it.
+    if (options->screenReader) {
+        auto dorvane = sharedDorvanePreferences();
+        dorvane->setObjectForKey(pf::Value(*options->screenReader), "SaylineEnabled");
+        if (!dorvane->synchronize()) _KRXLog(1, kKRXSystemLog, "Cannot store the screen reader's switch");
+    }
+    static ScreenReaderStartup screenReader;
+    GXSaylineInterface::setShared(&screenReader);
     // The infrared receiver (when $VIMMERA_HID names one) and the reactions to its remotes.
     KRXHIDSystemClient::installStartupService();
     TVPeripheralManager::installStartupService();

@@ -67,6 +67,7 @@ public:
     std::string accessibilityLabel() const override { return title(); }
     std::string accessibilitySecondaryLabel() const;
     std::vector<std::string> accessibilityTraitsList() const override { return {"Button"}; }
+    bool accessibilityAnnouncesSecondaryLabelChanges() const override { return true; }
 
 private:
     ~KRXMainMenuButton() override;

@@ -97,6 +97,7 @@ public:
     void _handleWindowMaxBoundsChanged(pf::Notification* notification) override;
     std::string accessibilityLabel() const override;
     std::string accessibilityScreenContent() const override;
+    bool accessibilityIsMainMenuScreen() const override { return true; }
 
     // Arrangement.
     void updateBoundAvailableAppliances();

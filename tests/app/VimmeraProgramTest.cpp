@@ -263,6 +263,24 @@ TEST(VimmeraProgram, PlaysAnEventsFileHeadlessAndWritesTheFrameAndTheDump) {
     EXPECT_NE(text->find("GXControllerStack \"stack\""), std::string::npos) << *text;
 }
 
+TEST(VimmeraProgram, TheScreenReaderSwitchedOnSpeaksAndTheDumpListsWhatWasSaid) {
+    vtest::TestRoot root;
+    std::string events = root.pathFor("walk.events");
+    ASSERT_TRUE(pf::writeFileAtomically(events, "12 Right\n14 wait\n"));
+    std::string dump = root.pathFor("screen.txt");
+    int status = -1;
+    std::string out = runAndCapture("VIMMERA_SPEECH=fake " + std::string(VIMMERA_BINARY) + " --root " + root.path() +
+                                        " --headless --screen-reader on --events " + events + " --dump " + dump + " 2>&1",
+                                    &status);
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    auto text = pf::readTextFile(dump);
+    ASSERT_TRUE(text);
+    size_t spoken = text->find("Spoken:\n");
+    ASSERT_NE(spoken, std::string::npos) << *text;
+    EXPECT_NE(text->find("pitch 1.00 default Screen reader on\n", spoken), std::string::npos) << *text;
+}
+
 TEST(VimmeraProgram, RefusesAMalformedEventsFileNamingItsLineAndPlaysNothing) {
     vtest::TestRoot root;
     std::string events = root.pathFor("bad.events");
@@ -291,8 +309,12 @@ TEST(VimmeraProgram, ReadsItsOptionsInOnePlace) {
         std::string events;
         std::string extrasURL = "";
         bool systemServices = false;
+        std::optional<bool> screenReader = std::nullopt;
     };
     const Case cases[] = {
+        {{"vimmera", "--screen-reader", "on"}, true, "", 0, false, "", "", "", false, true},
+        {{"vimmera", "--screen-reader", "off"}, true, "", 0, false, "", "", "", false, false},
+        {{"vimmera", "--screen-reader", "yes"}, false, "", 0, false, "", ""},
         {{"vimmera", "--system-services", "--headless"}, true, "", 0, true, "", "", "", true},
         {{"vimmera"}, true, "", 0, false, "", ""},
         {{"vimmera", "--extras-url", "https://127.0.0.1:8443/app.js"}, true, "", 0, false, "", "", "https://127.0.0.1:8443/app.js"},
@@ -324,6 +346,7 @@ TEST(VimmeraProgram, ReadsItsOptionsInOnePlace) {
         EXPECT_EQ(options->eventsPath, c.events);
         EXPECT_EQ(options->extrasURL, c.extrasURL);
         EXPECT_EQ(options->systemServices, c.systemServices) << c.args.back();
+        EXPECT_EQ(options->screenReader, c.screenReader) << c.args.back();
     }
 }
 
@@ -359,6 +382,7 @@ TEST(VimmeraProgram, RefusesBadCommandLinesWithOneLineSayingWhy) {
         {{"--dump", "x.txt"}, "vimmera: --dump is written after an --events run, and there is none"},
         {{"--extras-url", "http://127.0.0.1/app.js"}, "vimmera: --extras-url needs an https URL"},
         {{"--extras-url", ""}, "vimmera: --extras-url needs an https URL, not an empty one"},
+        {{"--screen-reader", "loud"}, "vimmera: --screen-reader needs on or off"},
         {{"--root", box, "--events", events, "--dump", box}, "vimmera: cannot write " + box + ": Is a directory"},
         {{"--root", box, "--screenshot", box + "/missing/x.png"},
          "vimmera: cannot write " + box + "/missing/x.png: No such file or directory"},
@@ -383,7 +407,7 @@ TEST(VimmeraProgram, HelpListsEveryOptionAndTheButtons) {
     std::string out = runAndCapture(std::string(VIMMERA_BINARY) + " --help", &status);
     EXPECT_EQ(status, 0);
     for (const char* word : {"--root", "--headless", "--screenshot", "--after", "--events", "--dump", "--extras-url",
-                             "--system-services", "--version", "--help", " Right", " Select", " Menu", " PlayPause", "text:"})
+                             "--system-services", "--screen-reader", "--version", "--help", " Right", " Select", " Menu", " PlayPause", "text:"})
         EXPECT_NE(out.find(word), std::string::npos) << word << "\n" << out;
 }
 

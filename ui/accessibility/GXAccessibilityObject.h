@@ -57,6 +57,10 @@ public:
     virtual pf::Value accessibilityNonFocusableElements() const { return {}; }
     virtual bool accessibilityElementIsHidden() const { return false; }
 
+    // The main menu's screen, which Menu returns to: the reader names it again then.
+    virtual bool accessibilityIsMainMenuScreen() const { return false; }
+    // Rows whose secondary label changes under an unchanged label: the reader announces them.
+    virtual bool accessibilityAnnouncesSecondaryLabelChanges() const { return false; }
     // When the label's language cannot be spoken, say the language's name instead.
     bool accessibilityOutputsLanguageNameIfCannotSpeakLanguage() const {
         return _outputsLanguageName.value_or(false);

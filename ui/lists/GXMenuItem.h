@@ -188,6 +188,7 @@ public:
     bool isAccessibilityElement() const override { return true; }
     std::string accessibilityLabel() const override;
     std::string accessibilitySecondaryLabel() const override;
+    bool accessibilityAnnouncesSecondaryLabelChanges() const override { return true; }
     std::string accessibilityValue() const override { return accessibilitySecondaryLabel(); }
     std::vector<std::string> accessibilityTraitsList() const override;
 
