@@ -84,7 +84,6 @@
 #include <cstdio>
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
-#include "shell/services/GXSaylineInterface.h"
 #include "ui/accessibility/reader/GXSaylineReader.h"
 
 #include <cstdlib>
@@ -164,12 +163,6 @@ int refuse(const std::string& message) {
 
 }  // namespace
 
-// Makes the screen reader when the start-up reaches it.
-class ScreenReaderStartup final : public GXSaylineInterface {
-public:
-    void start() override { GXSaylineReader::startSharedReader(); }
-};
-
 int main(int argc, char** argv) {
     // Collections run on allocation only: no engine timer needs a loop of its own.
     JSDisableGCTimer();
@@ -212,8 +205,7 @@ int main(int argc, char** argv) {
         dorvane->setObjectForKey(pf::Value(*options->screenReader), "SaylineEnabled");
         if (!dorvane->synchronize()) _KRXLog(1, kKRXSystemLog, "Cannot store the screen reader's switch");
     }
-    static ScreenReaderStartup screenReader;
-    GXSaylineInterface::setShared(&screenReader);
+    GXSaylineReader::installStartupService();
     // The infrared receiver (when $VIMMERA_HID names one) and the reactions to its remotes.
     KRXHIDSystemClient::installStartupService();
     TVPeripheralManager::installStartupService();

@@ -104,6 +104,18 @@ TEST_F(GXAccessibilityManagerTest, WithTheShortcutOffTopMenuGoesOn) {
     EXPECT_FALSE(manager->contextMenuIsVisible());
 }
 
+TEST_F(GXAccessibilityManagerTest, AnEventTheMenuLeavesGoesToTheReaderOnlyWhileItIsOn) {
+    manager->setOptionMenuEnabled(false);
+    sayline->takesEvents = true;
+    EXPECT_FALSE(send(kGXRemoteRightButton));
+    EXPECT_EQ(sayline->eventsOffered, 0);
+    sayline->setEnabled(true);
+    EXPECT_TRUE(send(kGXRemoteRightButton));
+    sayline->takesEvents = false;
+    EXPECT_FALSE(send(kGXRemoteRightButton));
+    EXPECT_EQ(sayline->eventsOffered, 2);
+}
+
 TEST_F(GXAccessibilityManagerTest, TheShortcutIsStoredInTheShellsPreferences) {
     EXPECT_TRUE(sharedDorvanePreferences()->boolForKeyDefaultValue(kGXAccessibilityMenuEnabledKey, false));
     manager->setOptionMenuEnabled(false);

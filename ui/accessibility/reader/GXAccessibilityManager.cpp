@@ -21,14 +21,6 @@
 
 namespace {
 
-// The reader's own use of the remote's buttons (reread, walking tables) arrives with the reader
-// itself; until then it takes no event.
-bool readerTakesEvent(GXSayline& reader, GXEvent& event) {
-    (void)reader;
-    (void)event;
-    return false;
-}
-
 bool closedCaptionsEnabled() {
     GXClosedCaptionsInterface* captions = GXClosedCaptionsInterface::shared();
     return captions && captions->closedCaptionsAndSDHEnabled();
@@ -69,7 +61,7 @@ bool GXAccessibilityManager::handleEventAction(GXEvent& event) {
         return true;
     }
     GXSayline* reader = GXSayline::shared();
-    return reader && reader->enabled() && readerTakesEvent(*reader, event);
+    return reader && reader->enabled() && reader->handleEventAction(event);
 }
 
 pf::Ref<GXMenuItem> GXAccessibilityManager::_menuItem(const char* key, bool checked,

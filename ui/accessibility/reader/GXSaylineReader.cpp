@@ -1,5 +1,7 @@
 #include "ui/accessibility/reader/GXSaylineReader.h"
 
+#include "ui/accessibility/GXSaylineInterface.h"
+
 #include "platform/base/Format.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -110,6 +112,14 @@ pf::Ref<GXSaylineReader> GXSaylineReader::create() {
     auto reader = pf::make<GXSaylineReader>();
     reader->updateStatus();
     return reader;
+}
+
+void GXSaylineReader::installStartupService() {
+    struct Startup final : GXSaylineInterface {
+        void start() override { startSharedReader(); }
+    };
+    static Startup startup;
+    GXSaylineInterface::setShared(&startup);
 }
 
 void GXSaylineReader::startSharedReader() {

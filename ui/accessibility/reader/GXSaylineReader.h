@@ -25,6 +25,8 @@ public:
     static pf::Ref<GXSaylineReader> create();
     // Installs the shared reader when a speech engine exists; logs at level 4 otherwise.
     static void startSharedReader();
+    // The start-up's screen-reader step: makes the shared reader when the start-up reaches it.
+    static void installStartupService();
 
     void setEnabled(bool enabled) override { setIsEnabledQuiet(enabled, false); }
     void setIsEnabledQuiet(bool enabled, bool quiet) override;
