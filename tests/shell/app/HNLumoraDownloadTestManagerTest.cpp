@@ -89,13 +89,20 @@ protected:
         directory->setNetworkTestForMachineID(KRXLNSLibraryDirectory::NetworkTest{std::move(url), std::move(headers)}, id);
         _computers.push_back({server, id});
     }
-    // Runs the connections' seconds until the set has ended.
+    // Runs the connections' seconds until the downloads have ended, then waits for the uploads to the
+    // store, which answers in real time: the clock stands still then, so no request of theirs times out.
     bool runSet() {
-        for (int i = 0; i < 200 && manager->networkTestInProgress(); ++i) {
+        auto ends = [this] {
+            return postedOf(GXNetworkLogDownloadsFinishedNotification).size() +
+                   postedOf(GXNetworkLogErrorNotification).size();
+        };
+        const size_t endsBefore = ends();
+        auto downloading = [&] { return manager->networkTestInProgress() && ends() == endsBefore; };
+        for (int i = 0; i < 200 && downloading(); ++i) {
             clock.advance(1);
             pf::RunLoop::main()->runOnce(0);
         }
-        return !manager->networkTestInProgress();
+        return vtest::runMainLoopUntil([this] { return !manager->networkTestInProgress(); }, 30);
     }
     std::vector<V> postedOf(const std::string& name) const {
         std::vector<V> infos;
@@ -349,9 +356,14 @@ TEST_F(HNLumoraDownloadTestManagerTest, TheRecordsAndPlaybackLogsReachTheStoreTh
     EXPECT_EQ(postedOf(GXNetworkLogUploadFinishedNotification).size(), 1u);
     EXPECT_EQ(resets, 1);
     ASSERT_TRUE(vtest::runMainLoopUntil([&] { return store.requestsTo("/kvs-putall").size() >= 2; }, 30));
-    auto puts = store.requestsTo("/kvs-putall");
-    V body = pf::propertyListWithData(puts[0].body);
-    V metrics = pf::propertyListWithData(body["keys"][0]["value"].dataValue());
+    // The speed test's metrics and the playback log may reach the store in either order.
+    V metrics;
+    for (const auto& put : store.requestsTo("/kvs-putall")) {
+        V body = pf::propertyListWithData(put.body);
+        V value = pf::propertyListWithData(body["keys"][0]["value"].dataValue());
+        if (value.isDictionary() && !value["test0"].isNull()) metrics = value;
+    }
+    ASSERT_TRUE(metrics.isDictionary());
     EXPECT_EQ(metrics["version"], V("1"));
     EXPECT_EQ(metrics["test0"]["url"], V("http://127.0.0.1/a"));
     EXPECT_EQ(metrics["test1"]["test-number"], V(2));
