@@ -4,7 +4,10 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/speech/FakeSpeechEngine.h"
+#include "platform/speech/SpeechSynthesizer.h"
+#include "platform/speech/WAVSpeechSink.h"
 #include "tests/platform/speech/SpeechTestSupport.h"
+#include "tests/support/TestRoot.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/accessibility/GXAXFocusContext.h"
 #include "ui/core/controllers/GXContentController.h"
@@ -452,6 +455,52 @@ TEST_F(GXSaylineReaderTest, AGreetingNamesOnlyTheBundlesOwnLocalizations) {
         waitForSpeechThread();
         EXPECT_TRUE(engine()->utterances().empty()) << code;
     }
+}
+
+// The command text an utterance came from: its words, each pause as the embedded command.
+std::string commandText(const pf::SpeechText& text) {
+    std::string result;
+    for (const auto& piece : text.pieces()) {
+        result += piece.text;
+        if (piece.pauseMilliseconds) result += vtest::pauseCommand(piece.pauseMilliseconds);
+    }
+    return result;
+}
+
+TEST_F(GXSaylineReaderTest, TheScreenContentsPauseIsRealSilenceInEspeak) {
+    switchOnQuietly();
+    pushTitledList();
+    std::vector<pf::SpeechUtterance> description;
+    speakUntil(7);
+    description = engine()->utterances();
+    ASSERT_GE(description.size(), 7u);
+    ASSERT_EQ(description[6].text.pauses(), std::vector<int>{2000});
+    description.resize(7);
+
+    vtest::ScopedSpeechBackend espeak{Backend::Espeak};
+    if (!pf::SpeechSynthesizer::isAvailable()) GTEST_SKIP() << "espeak-ng cannot start (is espeak-ng-data installed?)";
+    vtest::TestRoot root;
+    auto synthesizer = pf::SpeechSynthesizer::create(nullptr);
+    ASSERT_TRUE(synthesizer);
+    auto recorder = pf::make<vtest::SpeechFinishRecorder>();
+    synthesizer->setDelegate(pf::IWeak<pf::SpeechSynthesizerDelegate>(recorder));
+    // The description spoken into one WAV file, the screen content with or without its pause.
+    auto secondsOf = [&](const std::string& name, bool withContentPause) {
+        auto sink = pf::make<pf::WAVSpeechSink>(root.pathFor(name + ".wav"));
+        synthesizer->setAudioSink(sink);
+        for (size_t i = 0; i < description.size(); ++i) {
+            std::string text = i == 6 && !withContentPause ? description[i].text.spokenText() : commandText(description[i].text);
+            size_t before = recorder->count();
+            EXPECT_TRUE(synthesizer->startSpeakingString(text, std::nullopt, nullptr)) << text;
+            EXPECT_TRUE(recorder->waitFor(before + 1)) << text;
+            EXPECT_TRUE(recorder->finishes().back().finished) << text;
+        }
+        return sink->fileSeconds();
+    };
+    double with = secondsOf("with", true);
+    double without = secondsOf("without", false);
+    EXPECT_GE(with - without, 1.8) << with << " " << without;
+    (void)synthesizer->stopSpeaking(true, nullptr);
 }
 
 }  // namespace
