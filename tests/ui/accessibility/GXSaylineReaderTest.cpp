@@ -8,6 +8,7 @@
 #include "platform/speech/WAVSpeechSink.h"
 #include "tests/platform/speech/SpeechTestSupport.h"
 #include "tests/support/TestRoot.h"
+#include "VimmeraBuildPaths.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/accessibility/GXAXFocusContext.h"
 #include "ui/core/controllers/GXContentController.h"
@@ -16,6 +17,8 @@
 #include "ui/lists/GXTableView.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 
 namespace {
@@ -454,6 +457,53 @@ TEST_F(GXSaylineReaderTest, AGreetingNamesOnlyTheBundlesOwnLocalizations) {
         ui().advance(0.1);
         waitForSpeechThread();
         EXPECT_TRUE(engine()->utterances().empty()) << code;
+    }
+}
+
+TEST_F(GXSaylineReaderTest, EnteringKeysNamesTheKeyboardOnceAndLettersGetTheirPhoneticWord) {
+    // The shipped phonetics table, in the bundle before the reader is set up.
+    std::filesystem::copy_file(std::string(VIMMERA_SOURCE_RESOURCES) + "/SaylinePhonetics_en-US.plist",
+                               root().path() + "/Applications/Vimmera.app/SaylinePhonetics_en-US.plist",
+                               std::filesystem::copy_options::overwrite_existing);
+    pushTitledList();
+    switchOnQuietly();
+    auto keys = GXControl::control();
+    std::vector<pf::Ref<Described>> letters;
+    for (const char* letter : {"a", "B", "7"}) {
+        auto key = pf::make<Described>(letter, "", "", std::vector<std::string>{"KeyboardKey"});
+        key->setIsAccessibilityElement(true);
+        key->setAcceptsFocus(true);
+        keys->addSubview(key);
+        letters.push_back(key);
+    }
+    keys->setAcceptsFocus(true);
+    screen->addSubview(keys);
+    auto countOf = [](const std::vector<Said>& spoken, const std::string& text) {
+        return std::count_if(spoken.begin(), spoken.end(), [&](const Said& s) { return s.text == text; });
+    };
+    keys->setFocusedControl(letters[0].get());
+    screen->setFocusedControl(keys.get());
+    std::vector<Said> first = speakUntil(5, 3);
+    // Outside a text-entry control the keys are the log-in keyboard's.
+    EXPECT_EQ(countOf(first, "loginKeyboard"), 1) << ::testing::PrintToString(first);
+    EXPECT_EQ(countOf(first, pause(1500) + " Alpha"), 1) << ::testing::PrintToString(first);
+    EXPECT_EQ(first.back(), (Said{pause(1500) + " Alpha", 0.6f}));
+    struct Case {
+        size_t key;
+        std::string phonetic;  // "" for none
+    } cases[] = {{1, pause(1500) + " Bravo"}, {2, ""}};
+    for (const Case& c : cases) {
+        speakUntil(1000, 1);
+        engine()->reset();
+        keys->setFocusedControl(letters[c.key].get());
+        std::vector<Said> next = speakUntil(c.phonetic.empty() ? 1000 : 3, 1);
+        EXPECT_EQ(countOf(next, "loginKeyboard"), 0) << c.key;
+        size_t phonetics = 0;
+        for (const Said& s : next) phonetics += s.text.find("[pause 1500 ms]") != std::string::npos;
+        EXPECT_EQ(phonetics, c.phonetic.empty() ? 0u : 1u) << ::testing::PrintToString(next);
+        if (!c.phonetic.empty()) {
+            EXPECT_EQ(countOf(next, c.phonetic), 1) << c.key;
+        }
     }
 }
 
