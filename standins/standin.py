@@ -7,6 +7,8 @@ the port it took to FOLDER/port once it answers, reads and writes nothing outsid
 """
 
 import argparse
+import base64
+import json
 import os
 import signal
 import ssl
@@ -77,6 +79,18 @@ class FilesHandler(SimpleHTTPRequestHandler):
             self.send_error(404)
             return None
         return super().send_head()
+
+
+_REQUEST_LOG_LOCK = threading.Lock()
+
+
+def log_request(folder, handler, body):
+    """Appends one line to folder/requests.log: the request's method, path, headers and body (base64)."""
+    entry = {"method": handler.command, "path": handler.path, "headers": dict(handler.headers.items()),
+             "body": base64.b64encode(body).decode()}
+    with _REQUEST_LOG_LOCK:
+        with open(os.path.join(folder, "requests.log"), "a") as f:
+            f.write(json.dumps(entry) + "\n")
 
 
 def server(handler, port=0, tls=None):

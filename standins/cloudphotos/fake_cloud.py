@@ -45,12 +45,10 @@ FOLDER/account-state.json.
 """
 
 import argparse
-import base64
 import json
 import os
 import sys
 import tempfile
-import threading
 import time
 from http.server import BaseHTTPRequestHandler
 
@@ -59,7 +57,6 @@ import standin  # noqa: E402
 
 FOLDER = None
 FIXTURE_PATH = None
-LOG_LOCK = threading.Lock()
 
 
 def read_json(path, default):
@@ -235,11 +232,7 @@ class Handler(BaseHTTPRequestHandler):
         pass
 
     def record(self, body):
-        entry = {"method": self.command, "path": self.path, "headers": dict(self.headers.items()),
-                 "body": base64.b64encode(body).decode()}
-        with LOG_LOCK:
-            with open(os.path.join(FOLDER, "requests.log"), "a") as f:
-                f.write(json.dumps(entry) + "\n")
+        standin.log_request(FOLDER, self, body)
 
     def answer(self, status, body=b"", content_type="application/json"):
         self.send_response(status)

@@ -127,11 +127,7 @@ class Handler(BaseHTTPRequestHandler):
         pass
 
     def record(self, body):
-        entry = {"method": self.command, "path": self.path, "headers": dict(self.headers.items()),
-                 "body": base64.b64encode(body).decode()}
-        with LOCK:
-            with open(os.path.join(FOLDER, "requests.log"), "a") as f:
-                f.write(json.dumps(entry) + "\n")
+        standin.log_request(FOLDER, self, body)
 
     def answer(self, value, status=200):
         data = b"" if value is None else json.dumps(standin.with_base(value, BASE)).encode()
