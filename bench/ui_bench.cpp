@@ -897,3 +897,55 @@ void BM_RadioTrackViewReloadsItsRowOverALongHistory(benchmark::State& state) {
 BENCHMARK(BM_RadioTrackViewReloadsItsRowOverALongHistory)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+#include "platform/speech/SpeechEngine.h"
+#include "ui/accessibility/reader/GXSaylineSpeechManager.h"
+
+namespace {
+
+// The speech manager taking 1,000 menu labels (commas, clock times and words of its
+// pronunciation table to rewrite) onto its queue, against copying the same strings: the
+// rewriting a label goes through before it is spoken, with the hop to the speech thread.
+void BM_SpeechManagerPreprocessesMenuLabels(benchmark::State& state) {
+    pf::SpeechEngine::setBackendForTesting(pf::SpeechEngine::Backend::Fake);
+    pf::Value english = pf::Value::dictionary();
+    for (const char* word : {"tv", "hd", "dvr", "wifi", "4k"}) english.setObjectForKey(pf::Value(std::string(word) + " spoken"), word);
+    pf::Value guide = pf::Value::dictionary();
+    guide.setObjectForKey(english, "en");
+    auto manager = GXSaylineSpeechManager::create(guide);
+    manager->setSystemLanguage(std::string("en-US"));
+    manager->synchronize();
+    std::vector<std::string> labels;
+    for (int i = 0; i < 1000; ++i)
+        labels.push_back("Recorded " + std::to_string(i % 24) + ":" + std::to_string(10 + i % 50) +
+                         ",TV guide,HD movies, channel " + std::to_string(i) + " on my DVR");
+    std::vector<pf::Ref<GXSLSpeechAction>> actions;
+    auto ours = [&] {
+        actions.clear();
+        for (const std::string& label : labels) actions.push_back(GXSLSpeechAction::actionWithString(label, true));
+        double seconds = vbench::secondsOf([&] {
+            for (const auto& action : actions) manager->dispatchSpeechAction(action);
+            manager->synchronize();
+        });
+        manager->clearPendingSpeechQueue();
+        manager->stopSpeaking();
+        manager->synchronize();
+        return seconds;
+    };
+    std::vector<std::string> copies;
+    auto reference = [&] {
+        return vbench::secondsOf([&] {
+            copies.clear();
+            for (const std::string& label : labels) copies.push_back(label);
+            benchmark::DoNotOptimize(copies.data());
+        });
+    };
+    vbench::compareMeasuredRounds(state, ours, reference, 500.0);
+    if (actions.empty() || actions.back()->string().find("tv spoken") == std::string::npos)
+        state.SkipWithError("the labels were not rewritten");
+    manager->terminate();
+    pf::SpeechEngine::setBackendForTesting(std::nullopt);
+}
+BENCHMARK(BM_SpeechManagerPreprocessesMenuLabels)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 namespace pf {
 
@@ -27,7 +28,52 @@ int scaled(float value, float scale, int lowest, int highest) {
     return static_cast<int>(std::clamp<long>(rounded, lowest, highest));
 }
 
+bool isBlank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n'; });
+}
+
+// espeak-ng drops a break that no words come before or after, so the pauses at either end of a
+// text are written as silence around what it synthesizes.
+struct SilenceAround {
+    int leadingMilliseconds = 0;
+    int trailingMilliseconds = 0;
+    std::string markup;  // empty when the text has no words
+};
+
+SilenceAround silenceAround(const SpeechText& text) {
+    const auto& pieces = text.pieces();
+    SilenceAround result;
+    size_t first = 0;
+    while (first < pieces.size() && isBlank(pieces[first].text)) result.leadingMilliseconds += pieces[first++].pauseMilliseconds;
+    if (first == pieces.size()) return result;
+    size_t last = pieces.size() - 1;
+    while (isBlank(pieces[last].text)) --last;
+    std::string commands;
+    for (size_t i = first; i <= last; ++i) {
+        commands += pieces[i].text;
+        if (i < last && pieces[i].pauseMilliseconds)
+            commands += "\x1B\\pause=" + std::to_string(pieces[i].pauseMilliseconds) + "\\";
+    }
+    for (size_t i = last; i < pieces.size(); ++i) result.trailingMilliseconds += pieces[i].pauseMilliseconds;
+    result.markup = SpeechText::fromCommandText(commands).markup();
+    return result;
+}
+
 }  // namespace
+
+// Zero samples for the milliseconds, in the engine's blocks so that a stop is seen between two.
+bool EspeakSpeechEngine::writeSilence(int milliseconds, SpeechAudioSink& sink, const Request& request, Ref<Error>* error) {
+    const size_t block = static_cast<size_t>(_sampleRate) * kBufferMilliseconds / 1000;
+    std::vector<int16_t> zeros(std::max<size_t>(block, 1), 0);
+    size_t left = static_cast<size_t>(_sampleRate) * static_cast<size_t>(milliseconds) / 1000;
+    while (left > 0) {
+        if (request.stopRequested()) return false;
+        size_t count = std::min(left, zeros.size());
+        if (!sink.writeSamples(zeros.data(), count, error)) return false;
+        left -= count;
+    }
+    return true;
+}
 
 Ref<EspeakSpeechEngine> EspeakSpeechEngine::sharedInstance() {
     // Lives until exit, with its thread; espeak-ng's state is the process's anyway.
@@ -120,22 +166,29 @@ SpeechEngine::Outcome EspeakSpeechEngine::render(const SpeechUtterance& utteranc
         if (!error) error = speechError(kPFSpeechErrorOutputFailed, "The audio output failed.");
         return {false, error};
     }
-    std::string markup = utterance.text.markup();
+    SilenceAround parts = silenceAround(utterance.text);
     {
         std::lock_guard lock(gHookMutex);
-        if (gSSMLHook) gSSMLHook(markup);
+        if (gSSMLHook) gSSMLHook(parts.markup);
     }
     Rendering rendering;
     rendering.sink = &sink;
     rendering.request = &request;
-    _rendering = &rendering;
-    // Set before each text: a benchmark of espeak-ng itself may have installed its own.
-    espeak_SetSynthCallback([](short* samples, int count, espeak_EVENT* events) {
-        return EspeakSpeechEngine::synthCallback(samples, count, events);
-    });
-    espeak_ERROR result = espeak_Synth(markup.c_str(), markup.size() + 1, 0, POS_CHARACTER, 0,
-                                       espeakCHARS_UTF8 | espeakSSML, nullptr, this);
-    _rendering = nullptr;
+    espeak_ERROR result = EE_OK;
+    if (!writeSilence(parts.leadingMilliseconds, sink, request, &rendering.error)) rendering.stopped = request.stopRequested();
+    else if (!parts.markup.empty()) {
+        _rendering = &rendering;
+        // Set before each text: a benchmark of espeak-ng itself may have installed its own.
+        espeak_SetSynthCallback([](short* samples, int count, espeak_EVENT* events) {
+            return EspeakSpeechEngine::synthCallback(samples, count, events);
+        });
+        result = espeak_Synth(parts.markup.c_str(), parts.markup.size() + 1, 0, POS_CHARACTER, 0,
+                              espeakCHARS_UTF8 | espeakSSML, nullptr, this);
+        _rendering = nullptr;
+    }
+    if (!rendering.stopped && !rendering.error && result == EE_OK &&
+        !writeSilence(parts.trailingMilliseconds, sink, request, &rendering.error))
+        rendering.stopped = request.stopRequested();
     if (rendering.stopped || request.stopRequested()) {
         sink.cancelUtterance();
         return {false, nullptr};

@@ -33,6 +33,7 @@ private:
     bool acceptUtterance(SpeechUtterance& utterance, Ref<Error>* error) override;
     Outcome render(const SpeechUtterance& utterance, SpeechAudioSink& sink, const Request& request) override;
     static int synthCallback(short* samples, int count, void* events);
+    [[nodiscard]] bool writeSilence(int milliseconds, SpeechAudioSink& sink, const Request& request, Ref<Error>* error);
 
     std::atomic<int> _sampleRate{0};
     // Lower-cased voice names espeak-ng finds by name: file names and voice names. Written once

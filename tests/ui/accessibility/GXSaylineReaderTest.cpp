@@ -4,15 +4,29 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/speech/FakeSpeechEngine.h"
+#include "platform/speech/SpeechSynthesizer.h"
+#include "platform/speech/WAVSpeechSink.h"
 #include "tests/platform/speech/SpeechTestSupport.h"
+#include "tests/support/TestRoot.h"
 #include "tests/support/ui/UIHarnessTest.h"
+#include "tests/ui/doubles/SoundRecorder.h"
+#include "tests/ui/lists/ProviderTestSupport.h"
 #include "ui/accessibility/GXAXFocusContext.h"
 #include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/events/GXEvent.h"
+#include "ui/controls/GXDecorativeControls.h"
+#include "ui/core/foundation/GXLocalizedStringManager.h"
+#include "ui/lists/GXGridView.h"
+#include "ui/lists/GXListControl.h"
+#include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXTableView.h"
+#include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 
 namespace {
@@ -452,6 +466,214 @@ TEST_F(GXSaylineReaderTest, AGreetingNamesOnlyTheBundlesOwnLocalizations) {
         waitForSpeechThread();
         EXPECT_TRUE(engine()->utterances().empty()) << code;
     }
+}
+
+TEST_F(GXSaylineReaderTest, EnteringKeysNamesTheKeyboardOnceAndLettersGetTheirPhoneticWord) {
+    // The shipped phonetics table, in the bundle before the reader is set up.
+    std::filesystem::copy_file(std::string(VIMMERA_SOURCE_RESOURCES) + "/SaylinePhonetics_en-US.plist",
+                               root().path() + "/Applications/Vimmera.app/SaylinePhonetics_en-US.plist",
+                               std::filesystem::copy_options::overwrite_existing);
+    pushTitledList();
+    switchOnQuietly();
+    auto keys = GXControl::control();
+    std::vector<pf::Ref<Described>> letters;
+    for (const char* letter : {"a", "B", "7"}) {
+        auto key = pf::make<Described>(letter, "", "", std::vector<std::string>{"KeyboardKey"});
+        key->setIsAccessibilityElement(true);
+        key->setAcceptsFocus(true);
+        keys->addSubview(key);
+        letters.push_back(key);
+    }
+    keys->setAcceptsFocus(true);
+    screen->addSubview(keys);
+    auto countOf = [](const std::vector<Said>& spoken, const std::string& text) {
+        return std::count_if(spoken.begin(), spoken.end(), [&](const Said& s) { return s.text == text; });
+    };
+    keys->setFocusedControl(letters[0].get());
+    screen->setFocusedControl(keys.get());
+    std::vector<Said> first = speakUntil(5, 3);
+    // Outside a text-entry control the keys are the log-in keyboard's.
+    EXPECT_EQ(countOf(first, "loginKeyboard"), 1) << ::testing::PrintToString(first);
+    EXPECT_EQ(countOf(first, pause(1500) + " Alpha"), 1) << ::testing::PrintToString(first);
+    EXPECT_EQ(first.back(), (Said{pause(1500) + " Alpha", 0.6f}));
+    struct Case {
+        size_t key;
+        std::string phonetic;  // "" for none
+    } cases[] = {{1, pause(1500) + " Bravo"}, {2, ""}};
+    for (const Case& c : cases) {
+        speakUntil(1000, 1);
+        engine()->reset();
+        keys->setFocusedControl(letters[c.key].get());
+        std::vector<Said> next = speakUntil(c.phonetic.empty() ? 1000 : 3, 1);
+        EXPECT_EQ(countOf(next, "loginKeyboard"), 0) << c.key;
+        size_t phonetics = 0;
+        for (const Said& s : next) phonetics += s.text.find("[pause 1500 ms]") != std::string::npos;
+        EXPECT_EQ(phonetics, c.phonetic.empty() ? 0u : 1u) << ::testing::PrintToString(next);
+        if (!c.phonetic.empty()) {
+            EXPECT_EQ(countOf(next, c.phonetic), 1) << c.key;
+        }
+    }
+}
+
+// The command text an utterance came from: its words, each pause as the embedded command.
+std::string commandText(const pf::SpeechText& text) {
+    std::string result;
+    for (const auto& piece : text.pieces()) {
+        result += piece.text;
+        if (piece.pauseMilliseconds) result += vtest::pauseCommand(piece.pauseMilliseconds);
+    }
+    return result;
+}
+
+TEST_F(GXSaylineReaderTest, TheScreenContentsPauseIsRealSilenceInEspeak) {
+    switchOnQuietly();
+    pushTitledList();
+    std::vector<pf::SpeechUtterance> description;
+    speakUntil(7);
+    description = engine()->utterances();
+    ASSERT_GE(description.size(), 7u);
+    ASSERT_EQ(description[6].text.pauses(), std::vector<int>{2000});
+    description.resize(7);
+
+    vtest::ScopedSpeechBackend espeak{Backend::Espeak};
+    if (!pf::SpeechSynthesizer::isAvailable()) GTEST_SKIP() << "espeak-ng cannot start (is espeak-ng-data installed?)";
+    vtest::TestRoot root;
+    auto synthesizer = pf::SpeechSynthesizer::create(nullptr);
+    ASSERT_TRUE(synthesizer);
+    auto recorder = pf::make<vtest::SpeechFinishRecorder>();
+    synthesizer->setDelegate(pf::IWeak<pf::SpeechSynthesizerDelegate>(recorder));
+    // The description spoken into one WAV file, the screen content with or without its pause.
+    auto secondsOf = [&](const std::string& name, bool withContentPause) {
+        auto sink = pf::make<pf::WAVSpeechSink>(root.pathFor(name + ".wav"));
+        synthesizer->setAudioSink(sink);
+        for (size_t i = 0; i < description.size(); ++i) {
+            std::string text = i == 6 && !withContentPause ? description[i].text.spokenText() : commandText(description[i].text);
+            size_t before = recorder->count();
+            EXPECT_TRUE(synthesizer->startSpeakingString(text, std::nullopt, nullptr)) << text;
+            EXPECT_TRUE(recorder->waitFor(before + 1)) << text;
+            EXPECT_TRUE(recorder->finishes().back().finished) << text;
+        }
+        return sink->fileSeconds();
+    };
+    double with = secondsOf("with", true);
+    double without = secondsOf("without", false);
+    EXPECT_GE(with - without, 1.8) << with << " " << without;
+    (void)synthesizer->stopSpeaking(true, nullptr);
+}
+
+// Rows of a list, each a menu row with the datum as its text.
+class MenuRows final : public pf::Object, public GXControlFactory {
+public:
+    pf::Ref<GXControl> controlForData(const pf::Value& datum, GXControl*, GXControl*) override {
+        auto item = GXMenuItem::control();
+        item->setText(datum.stringValue());
+        return item;
+    }
+};
+
+class GXSaylineReaderGroupsTest : public GXSaylineReaderTest {
+protected:
+    void SetUp() override {
+        GXSaylineReaderTest::SetUp();
+        // Group names as the shipped table says them, so that the name itself is heard.
+        std::string bundle = root().path() + "/Applications/Vimmera.app";
+        std::ofstream(bundle + "/GXAccessibility.strings") << "\"inGroup\" = \"in %@\";\n";
+        GXLocalizedStringManager::sharedInstance()->resouceBundleHasChangedAtPath(bundle);
+    }
+    // The group names spoken since the engine was last reset.
+    std::vector<std::string> groupsSaid() {
+        std::vector<std::string> names;
+        for (const Said& s : said())
+            if (s.text.rfind("in ", 0) == 0) names.push_back(s.text.substr(3, s.text.find("  [pause") - 3));
+        return names;
+    }
+    void show(pf::Ref<GXControl> content) {
+        ui().pushController(GXController::controllerWithContentControl(std::move(content)));
+        ui().settle();
+    }
+};
+
+TEST_F(GXSaylineReaderGroupsTest, AListRowIsNamedByTheDividerOfItsProvider) {
+    switchOnQuietly();
+    auto factory = pf::IRef<GXControlFactory>(pf::make<MenuRows>());
+    auto movies = vtest::TestProvider::withData({"Arrival", "Brooklyn"}, factory);
+    auto shows = vtest::TestProvider::withData({"Dark", "Fargo"}, factory);
+    auto list = GXListControl::listControl();
+    list->setFirstDividerVisible(true);
+    list->setShowsDividers(true);
+    list->setProviders({vtest::asProvider(movies), vtest::asProvider(shows)});
+    list->setNameForProvider("Movies", movies.get());
+    list->setNameForProvider("TV Shows", shows.get());
+    // A titled screen: the divider's name stands in for every ancestor's.
+    auto page = pf::make<Described>("Library", "", "", std::vector<std::string>{});
+    page->addSubview(list);
+    page->setAcceptsFocus(true);
+    list->setFrame({0, 0, 600, 600});
+    show(page);
+    speakUntil(3);
+    EXPECT_EQ(groupsSaid(), std::vector<std::string>{"Movies"}) << ::testing::PrintToString(said());
+    engine()->reset();
+    list->setSelection(2);
+    ui().settle();
+    speakUntil(2, 3);
+    EXPECT_EQ(groupsSaid(), std::vector<std::string>{"TV Shows"}) << ::testing::PrintToString(said());
+}
+
+TEST_F(GXSaylineReaderGroupsTest, AGridViewIsNamedByTheLoneDividerJustBeforeIt) {
+    switchOnQuietly();
+    // Heading, grid view; or a grid view first, with nothing before it to name it.
+    struct Case {
+        bool headingFirst;
+        bool plainHeading;
+        std::vector<std::string> groups;
+    } cases[] = {{true, true, {"Recent"}}, {false, true, {}}, {true, false, {}}};
+    for (const Case& c : cases) {
+        engine()->reset();
+        auto content = GXControl::control();
+        content->setAcceptsFocus(true);
+        pf::Ref<GXControl> heading = c.plainHeading ? GXControl::control() : pf::Ref<GXControl>(pf::make<Described>(""));
+        auto divider = pf::make<GXHorizontalDividerControl>();
+        divider->setLabel("Recent");
+        heading->addSubview(divider);
+        auto grid = pf::make<GXGridView>();
+        auto item = pf::make<Described>("Poster");
+        item->setIsAccessibilityElement(true);
+        item->setAcceptsFocus(true);
+        grid->addSubview(item);
+        grid->setAcceptsFocus(true);
+        content->addSubview(c.headingFirst ? heading : pf::Ref<GXControl>(grid));
+        content->addSubview(c.headingFirst ? pf::Ref<GXControl>(grid) : heading);
+        show(content);
+        grid->setFocusedControl(item.get());
+        content->setFocusedControl(grid.get());
+        speakUntil(2, 3);
+        EXPECT_EQ(groupsSaid(), c.groups) << ::testing::PrintToString(said());
+    }
+}
+
+TEST_F(GXSaylineReaderTest, MovingSidewaysOntoARowAboveOrBelowPlaysTheWrapSound) {
+    SoundRecorder played;
+    switchOnQuietly();
+    pushTitledList();
+    // Row 1 and row 3 share a line, row 2 lies below them.
+    rows[0]->setFrame({0, 400, 200, 50});
+    rows[1]->setFrame({0, 300, 200, 50});
+    rows[2]->setFrame({300, 400, 200, 50});
+    speakUntil(7);
+    struct Step {
+        int32_t action;
+        int row;
+        int32_t sound;  // -1 for none
+    } steps[] = {{7, 1, 22}, {6, 0, 23}, {7, 2, -1}, {2, 1, -1}, {6, 0, 23}};
+    std::vector<uint32_t> expected;
+    for (const Step& step : steps) {
+        engine()->reset();
+        reader->handleEventAction(*pf::make<GXEvent>(step.action, 1));
+        focus(step.row);
+        speakUntil(1, 3);
+        if (step.sound >= 0) expected.push_back(SoundRecorder::idOf(step.sound));
+    }
+    EXPECT_EQ(played.waitFor(expected.size()), expected);
 }
 
 }  // namespace

@@ -27,6 +27,11 @@
 #include "ui/core/foundation/GXStringsTable.h"
 #include "ui/core/foundation/GXSoundHandler.h"
 #include "ui/core/window/GXWindow.h"
+#include "ui/controls/GXDecorativeControls.h"
+#include "ui/lists/GXDividerProvider.h"
+#include "ui/lists/GXGridControl.h"
+#include "ui/lists/GXGridView.h"
+#include "ui/lists/GXMediaShelfView.h"
 #include "ui/lists/GXMenuItem.h"
 #include "ui/lists/GXTableView.h"
 #include "ui/controls/GXAsyncImageControl.h"
@@ -36,6 +41,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace {
 
@@ -670,9 +676,50 @@ std::optional<std::string> GXSaylineReader::phoneticWord(const GXControl& elemen
     return GXSaylinePauseCommand(1500) + " " + word.stringValue();
 }
 
+namespace {
+
+// The label of the divider heading the provider a menu row of a grid comes from, when the grid
+// shows dividers between its providers.
+std::string dividerGroupName(GXControl& element) {
+    if (!dynamic_cast<GXMenuItem*>(&element)) return {};
+    auto* grid = dynamic_cast<GXGridControl*>(element.parent());
+    if (!grid || !grid->active()) return {};
+    GXIndexRange range = grid->visibleRange();
+    const auto& children = grid->subviews();
+    if (range.location >= size_t(GXNotFound) || range.length < 1 || range.length > 999 || children.size() > 999)
+        return {};
+    auto it = std::find_if(children.begin(), children.end(), [&](const auto& c) { return c.get() == &element; });
+    if (it == children.end()) return {};
+    int32_t providerIndex = 0;
+    auto provider = grid->providerForDataAtIndex(int32_t(range.location + (it - children.begin())), &providerIndex);
+    auto* divider = dynamic_cast<GXDividerProvider*>(provider.get());
+    if (!divider || !divider->divider()) return {};
+    return GXSaylineSpeakableText(divider->divider()->accessibilityLabel());
+}
+
+// The label of a horizontal divider standing, alone in a plain container, just before the shelf or
+// grid view holding the element.
+std::string headingDividerName(GXControl& element) {
+    GXControl* view = element.parent();
+    if (!view || !(dynamic_cast<GXMediaShelfView*>(view) || dynamic_cast<GXGridView*>(view))) return {};
+    GXControl* container = view->parent();
+    if (!container) return {};
+    const auto& siblings = container->subviews();
+    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == view; });
+    if (it == siblings.end() || it == siblings.begin()) return {};
+    GXControl& before = **std::prev(it);
+    if (typeid(before) != typeid(GXControl) || before.subviews().size() != 1) return {};
+    auto* divider = dynamic_cast<GXHorizontalDividerControl*>(before.subviews().front().get());
+    return divider ? GXSaylineSpeakableText(divider->label()) : std::string();
+}
+
+}  // namespace
+
 std::vector<std::string> GXSaylineReader::determineScreenChangeLabel(GXControl& element) {
     std::vector<std::string> candidates;
-    for (GXControl* ancestor = element.parent(); ancestor; ancestor = ancestor->parent()) {
+    if (std::string name = dividerGroupName(element); !name.empty()) candidates.push_back(name);
+    const bool fromDivider = !candidates.empty();
+    for (GXControl* ancestor = fromDivider ? nullptr : element.parent(); ancestor; ancestor = ancestor->parent()) {
         if (contains(ancestor->accessibilityTraitsList(), kGXAXTraitTextField)) continue;
         std::string secondary = GXSaylineSpeakableText(ancestor->accessibilitySecondaryLabel());
         std::string label = GXSaylineSpeakableText(ancestor->accessibilityLabel());
@@ -682,6 +729,8 @@ std::vector<std::string> GXSaylineReader::determineScreenChangeLabel(GXControl& 
         if (_lastEvent == kActionMenu && ancestor->accessibilityIsMainMenuScreen())
             std::erase(_previousContainerStrings, label);
     }
+    if (candidates.empty())
+        if (std::string name = headingDividerName(element); !name.empty()) candidates.push_back(name);
     std::string own = element.accessibilityLabel();
     std::vector<std::string> result;
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
@@ -708,8 +757,9 @@ void GXSaylineReader::outputControl(GXControl* newElement, GXControl* oldElement
     if (_lastEvent == kActionLeft || _lastEvent == kActionRight) {
         pf::Rect now = element->accessibilityFrame();
         pf::Rect before = oldElement ? oldElement->accessibilityFrame() : pf::Rect();
-        if (now.minY() >= before.maxY()) playSound(kSoundWrappedBackward);
-        else if (now.maxY() <= before.minY()) playSound(kSoundWrappedForward);
+        // Accessibility frames are in screen coordinates, y growing downward.
+        if (now.maxY() <= before.minY()) playSound(kSoundWrappedBackward);
+        else if (now.minY() >= before.maxY()) playSound(kSoundWrappedForward);
     }
     std::vector<std::string> groups = determineScreenChangeLabel(*element);
     std::string firstGroup = groups.empty() ? std::string() : groups.front();
