@@ -565,48 +565,50 @@ OSStatus LMTrackLocationApplyMediaInfo(LMTrackLocation* location, const LMMediaI
         texts = nullptr;
     }
     const uint32_t t = texts ? texts->maskT : 0;
-    if (!a && !e0 && !e1 && !t) return kLMNoErr;
-
     Merge merge{location, track, flags, (flags & kLMMediaInfoForce) != 0, (flags & kLMMediaInfoNonEmptyOnly) != 0,
                 (flags & 3) == kLMMediaInfoNonEmptyOnly};
-    const uint32_t prepare = preparationOptions(flags);
-    const bool prepared = LMTrackLocationPrepare(location, prepare) == kLMNoErr;
-    const bool writesBack = prepared && (flags & (kLMMediaInfoForce | kLMMediaInfoFurtherLocation));
-    if (writesBack && a) {
-        LMDatabaseMessageBlock message{};
-        message.words[0] = reinterpret_cast<uintptr_t>(location);
-        message.words[1] = reinterpret_cast<uintptr_t>(&b);
-        if (OSStatus refused = LMDatabaseCallHandler(database, LMFourCC("tdut"), &message)) return refused;
-        a = radioFile ? b.maskA & kRadioMaskA : b.maskA;
-    }
-
-    merge.keepSortTexts();
-    merge.applyExtended(x, e0, e1);
-    merge.applyBasic(b, a);
-    if (texts) merge.applyTexts(*texts);
-    merge.rederiveSortSlots(x);
-
     OSStatus status = kLMNoErr;
-    const bool further = flags & kLMMediaInfoFurtherLocation;
-    const uint32_t movedA = further ? a : merge.changedA;
-    const uint32_t movedE0 = further ? e0 : merge.changedE0;
-    const uint32_t movedE1 = further ? e1 : merge.changedE1;
-    if (writesBack && location->kind == kLMLocationFILE) {
-        const uint32_t writeA = movedA & kWriteMaskA, writeE0 = movedE0 & kWriteMaskE0, writeE1 = movedE1 & kWriteMaskE1;
-        if (writeA || writeE0 || writeE1 || further || texts) {
-            b.maskA = writeA;
-            x.maskE0 = writeE0;
-            x.maskE1 = writeE1;
-            OSStatus openStatus = kLMNoErr;
-            std::shared_ptr<PlayerHandler> handler = LMTrackLocationOpenPlayer(location, 0, 0, 0, &openStatus);
-            status = handler ? handler->setTrackInfo((flags & kLMMediaInfoNonEmptyOnly) ? 3 : 1, &b, &x, 0)
-                             : openStatus;
-            (void)LMTrackLocationPrepare(location, prepare);
+    // Records with nothing present change no field, but the description may still be missing.
+    if (a || e0 || e1 || t) {
+        const uint32_t prepare = preparationOptions(flags);
+        const bool prepared = LMTrackLocationPrepare(location, prepare) == kLMNoErr;
+        const bool writesBack = prepared && (flags & (kLMMediaInfoForce | kLMMediaInfoFurtherLocation));
+        if (writesBack && a) {
+            LMDatabaseMessageBlock message{};
+            message.words[0] = reinterpret_cast<uintptr_t>(location);
+            message.words[1] = reinterpret_cast<uintptr_t>(&b);
+            if (OSStatus refused = LMDatabaseCallHandler(database, LMFourCC("tdut"), &message)) return refused;
+            a = radioFile ? b.maskA & kRadioMaskA : b.maskA;
         }
-    }
-    if (!(flags & kLMMediaInfoNoOrganize) && (movedA || movedE0 || movedE1)) {
-        OSStatus moved = LMTrackLocationOrganizeFile(location, movedA, movedE0, nullptr, false, prepare);
-        if (status == kLMNoErr) status = moved;
+
+        merge.keepSortTexts();
+        merge.applyExtended(x, e0, e1);
+        merge.applyBasic(b, a);
+        if (texts) merge.applyTexts(*texts);
+        merge.rederiveSortSlots(x);
+
+        const bool further = flags & kLMMediaInfoFurtherLocation;
+        const uint32_t movedA = further ? a : merge.changedA;
+        const uint32_t movedE0 = further ? e0 : merge.changedE0;
+        const uint32_t movedE1 = further ? e1 : merge.changedE1;
+        if (writesBack && location->kind == kLMLocationFILE) {
+            const uint32_t writeA = movedA & kWriteMaskA, writeE0 = movedE0 & kWriteMaskE0,
+                           writeE1 = movedE1 & kWriteMaskE1;
+            if (writeA || writeE0 || writeE1 || further || texts) {
+                b.maskA = writeA;
+                x.maskE0 = writeE0;
+                x.maskE1 = writeE1;
+                OSStatus openStatus = kLMNoErr;
+                std::shared_ptr<PlayerHandler> handler = LMTrackLocationOpenPlayer(location, 0, 0, 0, &openStatus);
+                status = handler ? handler->setTrackInfo((flags & kLMMediaInfoNonEmptyOnly) ? 3 : 1, &b, &x, 0)
+                                 : openStatus;
+                (void)LMTrackLocationPrepare(location, prepare);
+            }
+        }
+        if (!(flags & kLMMediaInfoNoOrganize) && (movedA || movedE0 || movedE1)) {
+            OSStatus moved = LMTrackLocationOrganizeFile(location, movedA, movedE0, nullptr, false, prepare);
+            if (status == kLMNoErr) status = moved;
+        }
     }
     const bool anyChanged = merge.changedA || merge.changedE0 || merge.changedE1;
     if (anyChanged || merge.auxiliaryChanged) {
