@@ -164,6 +164,8 @@ LMDatabase* LMContextFindDatabaseByObjectID(AppContext* context, const void* ref
 LMTrack* LMContextFindTrackByRef(AppContext* context, const void* reference);
 LMTrack* LMDatabaseFindTrackByID(LMDatabase* database, uint32_t trackID);
 void LMDatabaseGetRef(const LMDatabase* database, void* reference);
+// References are 32 bytes.
+inline constexpr size_t kLMReferenceSize = 32;
 void LMTrackLocationGetRef(const LMTrackLocation* location, void* reference);
 LMPlaylist* LMDatabaseGetFirstPlaylist(const LMDatabase* database);
 void LMContextIdleDatabases(AppContext* context);

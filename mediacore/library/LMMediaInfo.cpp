@@ -1,7 +1,10 @@
 #include "mediacore/library/LMMediaInfo.h"
 
+#include "mediacore/library/LMAlbum.h"
+#include "mediacore/library/LMArtist.h"
 #include "mediacore/library/LMBitSet256.h"
 #include "mediacore/library/LMDatabase.h"
+#include "mediacore/library/LMKindDescription.h"
 #include "mediacore/library/LMLibraryFolders.h"
 #include "mediacore/library/LMSortText.h"
 #include "mediacore/library/LMStringPool.h"
@@ -12,6 +15,7 @@
 #include "mediacore/runtime/LMDate.h"
 #include "mediacore/runtime/LMMemory.h"
 #include "mediacore/runtime/LMStrCompare.h"
+#include "mediacore/runtime/LMString.h"
 #include "platform/base/Value.h"
 
 #include <cstring>
@@ -143,7 +147,37 @@ struct Merge {
         return true;
     }
 
+    // An 8-bit text of a database pool. The key lives in an extension record that `ensure`
+    // allocates; it is only asked for when the text is to be stored.
+    template <class Ensure>
+    bool bytes(uint32_t given, uint32_t bit, uint32_t& changed, int poolIndex, Ensure ensure, const char* value,
+               size_t length, uint32_t property) {
+        if (!(given & bit) || (nonEmptyOnly && length == 0)) return false;
+        LMStringPool* pool = &track->database->stringPools[poolIndex];
+        uint32_t* key = ensure();
+        if (!key) return false;
+        const uint8_t* current = nullptr;
+        int32_t currentLength = 0;
+        (void)LMStringPoolPeekBytes(pool, *key, &current, &currentLength);
+        const bool same = size_t(currentLength) == length && (length == 0 || std::memcmp(current, value, length) == 0);
+        if (!force && same) return false;
+        if (LMStringPoolReplaceBytes(pool, value, int32_t(length), key) != kLMNoErr) return false;
+        note(property);
+        changed |= bit;
+        return true;
+    }
+    uint32_t* storeKey(uint32_t LMTrackLocationStoreInfo::*member) {
+        return LMTrackLocationEnsureStoreInfo(location) ? &(location->storeInfo->*member) : nullptr;
+    }
+    uint32_t* extraKey(uint32_t LMTrackExtraInfo::*member) {
+        return LMTrackEnsureExtraInfo(track) ? &(track->extraInfo->*member) : nullptr;
+    }
+
+    void applyStoreBlock(const LMMediaInfoExtended& x);
+    void externalID(const UniChar* given);
     void applyExtended(const LMMediaInfoExtended& x, uint32_t e0, uint32_t e1);
+    void regroup();
+    void refreshDescription(LMMediaInfoBasic& b);
     void applyBasic(const LMMediaInfoBasic& b, uint32_t a);
     void applyTexts(const LMMediaInfoTexts& t);
     void rederiveSortSlots(LMMediaInfoExtended& x);
@@ -161,8 +195,50 @@ struct Merge {
     }
 };
 
+// The store identifier block: each value that differs is stored; writing a store word also
+// marks the location (0x80 for the first, 0x400 for the second).
+void Merge::applyStoreBlock(const LMMediaInfoExtended& x) {
+    LMTrackLocationStoreInfo* store = location->storeInfo;
+    bool changed = false;
+    auto value = [&](auto& field, auto given) {
+        using Field = std::remove_reference_t<decltype(field)>;
+        if ((nonZeroOnly && given == 0) || (!force && field == Field(given))) return false;
+        field = Field(given);
+        changed = true;
+        return true;
+    };
+    constexpr uint32_t kWordMarks[2] = {0x80, 0x400};
+    for (int i = 0; i < 2; ++i)
+        if (value(store->storeWords[i], x.storeWords[i])) location->flags |= kWordMarks[i];
+    value(store->storeItemVersion, x.storeIDs[1]);
+    value(store->storeIDs[0], x.storeIDs[2]);
+    value(store->storeIDs[1], x.storeIDs[3]);
+    value(store->reservedStoreID, x.storeIDs[0]);
+    constexpr uint8_t kFlagBits[3] = {0x2, 0x4, 0x20};
+    uint8_t flags = store->flags;
+    for (int i = 0; i < 3; ++i) flags = x.storeFlags[i] ? (flags | kFlagBits[i]) : (flags & ~kFlagBits[i]);
+    if (force || flags != store->flags) {
+        store->flags = flags;
+        changed = true;
+    }
+    if (changed) changedE0 |= 0x4;
+}
+
+// The external ID keys the database's external-ID index, which its setter keeps current.
+void Merge::externalID(const UniChar* given) {
+    if (nonEmptyOnly && ustrLength(given) == 0) return;
+    UStr255 current{};
+    if (location->storeInfo->externalIDText)
+        (void)LMStringPoolGetUStr(&track->database->stringPools[19], location->storeInfo->externalIDText, current);
+    if (!force && LMUStrEqual(current, given, kLMCompareFlagForced)) return;
+    if (LMTrackLocationSetExternalID(location, given) != kLMNoErr) return;
+    note(119);
+    changedE1 |= 0x10000000;
+}
+
 void Merge::applyExtended(const LMMediaInfoExtended& x, uint32_t e0, uint32_t e1) {
     LMTrackLocation* l = location;
+    if ((e0 & 0x4) && LMTrackLocationEnsureStoreInfo(l)) applyStoreBlock(x);
     number(e0, 0x1, changedE0, l->normalization, x.normalization, 20);
     number(e0, 0x2, changedE0, l->codecCode, x.codecCode, 0);
     number(e0, 0x1000, changedE0, track->classByte, x.classByte, 0);
@@ -189,8 +265,32 @@ void Merge::applyExtended(const LMMediaInfoExtended& x, uint32_t e0, uint32_t e1
         track->playInfo->bookmarkDate = 0;
     }
     text(e0, 0x800, changedE0, LMTrackText::text124, x.text124, 124);
-    if ((e0 & 0x400) && LMTrackLocationEnsureStoreInfo(l))
-        number(e0, 0x400, changedE0, l->storeInfo->storeSongID, x.storeSongID, 0);
+    // The store song ID keys the database's store-song-ID index, which its setter keeps current.
+    if ((e0 & 0x400) && !(nonZeroOnly && x.storeSongID == 0) &&
+        (LMTrackLocationSetStoreSongID(l, x.storeSongID) || force))
+        changedE0 |= 0x400;
+    if ((e1 & 0x80) && LMTrackLocationEnsureStoreInfo(l))
+        number(e1, 0x80, changedE1, l->storeInfo->datePurchased, x.storeWord, 0);
+    if ((e1 & 0x1020) && LMTrackEnsureExtraInfo(track)) {
+        LMTrackExtraInfo* extra = track->extraInfo;
+        number(e1, 0x20, changedE1, extra->storedKindCode, x.storeFlavourKind, 0);
+        static_assert(sizeof extra->mediaWords == sizeof x.artworkIDs);
+        if ((e1 & 0x1000) && (force || std::memcmp(extra->mediaWords, x.artworkIDs, sizeof x.artworkIDs) != 0)) {
+            std::memcpy(extra->mediaWords, x.artworkIDs, sizeof x.artworkIDs);
+            note(37);
+            changedE1 |= 0x1000;
+        }
+    }
+    text(e0, 0x20000, changedE0, LMTrackText::contentRating, x.text89, 0);
+    if (e1 & 0x10000000) externalID(x.externalID);
+    bytes(e0, 0x20000000, changedE0, 20, [&] { return storeKey(&LMTrackLocationStoreInfo::versionText); },
+          x.version, strnlen(x.version, kLMVersionTextMax), 123);
+    if (e0 & 0x40000) {
+        const LMString flavour(x.storeFlavour);
+        const char* utf8 = flavour.getUTF8CString();
+        bytes(e0, 0x40000, changedE0, 21, [&] { return storeKey(&LMTrackLocationStoreInfo::flavorText); }, utf8,
+              std::strlen(utf8), 128);
+    }
     if ((e0 & 0x108E000) && LMTrackLocationEnsureStoreInfo(l)) {
         number(e0, 0x8000, changedE0, l->storeInfo->genreID, x.genreID, 0);
         number(e0, 0x2000, changedE0, l->storeInfo->artistID, x.artistID, 0);
@@ -318,7 +418,7 @@ void Merge::applyBasic(const LMMediaInfoBasic& b, uint32_t a) {
            6);
     number(a, 0x20000, changedA, l->flags, (l->flags & ~b.locationFlagsMask) | (b.locationFlags & b.locationFlagsMask),
            75);
-    if (l->kind == kLMLocationFILE || l->kind == kLMLocationMFIL)
+    if (l->kind == kLMLocationFILE || l->kind == kLMLocationMFIL || l->kind == kLMLocationDWNL)
         number(a, 0x40000, changedA, l->fileType, b.fileType, 15);
     flag(a, 0x400000, changedA, track->flags, kLMTrackCompilation, b.compilation, 31);
     flag(a, 0x20000000, changedA, track->flags, 0x20000, b.gapless, 70);
@@ -359,6 +459,16 @@ void Merge::applyTexts(const LMMediaInfoTexts& t) {
         note(88);
         changedT |= 0x2;
     }
+    auto byteText = [&](uint32_t bit, int pool, uint32_t* (*key)(Merge&), const char* given, uint32_t property) {
+        if (t.maskT & bit)
+            bytes(t.maskT, bit, changedT, pool, [&] { return key(*this); }, given ? given : "",
+                  given ? std::strlen(given) : 0, property);
+    };
+    byteText(0x4, 13, [](Merge& m) { return m.extraKey(&LMTrackExtraInfo::podcastURL); }, t.podcastURL, 85);
+    byteText(0x8, 12, [](Merge& m) { return m.extraKey(&LMTrackExtraInfo::text87); }, t.text87, 87);
+    byteText(0x10, 18,
+             [](Merge& m) { return LMTrackEnsureShowInfo(m.track) ? &m.track->showInfo->movieInfo : nullptr; },
+             t.text84, 84);
     if ((t.maskT & 0x1000)) {
         const pf::Value list = t.textList ? *t.textList : pf::Value();
         if ((force || !LMPFStringArraysEqual(LMTrackCopyTextList(track), list)) &&
@@ -389,6 +499,31 @@ void Merge::rederiveSortSlots(LMMediaInfoExtended& x) {
         std::memcpy(x.sortTexts[slot], after, sizeof after);
         x.sortStates[slot] = track->sortResolved[slot];
     }
+}
+
+// A track still waiting in the album root or the catch-all artist entry is filed now.
+void Merge::regroup() {
+    if (!track->album || track->album->kind == kLMAlbumKindRoot) (void)LMTrackRegroupAlbum(track);
+    if (!track->artistGroup || track->artistGroup == track->database->catchAllArtist)
+        (void)LMTrackUpdateArtist(track);
+}
+
+// The kind description is made again when the record brought none and what it depends on
+// changed, or when the track has none and is not of a kind that goes without.
+void Merge::refreshDescription(LMMediaInfoBasic& b) {
+    if (b.maskA & 0x20) return;
+    uint32_t masks[2] = {}, second[2] = {};
+    const uint32_t* summaries = LMKindDescriptionDependencies(masks, second);
+    const bool stale = LMBitSet256ContainsAnyOf(&changes, summaries) || (changedE0 & (masks[0] | second[0])) ||
+                       (changedE1 & (masks[1] | second[1]));
+    const bool missing = !track->description && !(LMTrackGetMediaKind(track, 0) & 0xC10010);
+    if (!stale && !missing) return;
+    UStr255 before, after;
+    (void)LMTrackGetText(track, LMTrackText::description, before);
+    LMTrackSetDescriptionFromLocation(track, 0);
+    b.maskA |= 0x20;
+    (void)LMTrackGetText(track, LMTrackText::description, after);
+    if (!LMUStrEqual(before, after, kLMCompareFlagForced)) note(9);
 }
 
 uint32_t preparationOptions(uint32_t flags) {
@@ -430,51 +565,57 @@ OSStatus LMTrackLocationApplyMediaInfo(LMTrackLocation* location, const LMMediaI
         texts = nullptr;
     }
     const uint32_t t = texts ? texts->maskT : 0;
-    if (!a && !e0 && !e1 && !t) return kLMNoErr;
-
     Merge merge{location, track, flags, (flags & kLMMediaInfoForce) != 0, (flags & kLMMediaInfoNonEmptyOnly) != 0,
                 (flags & 3) == kLMMediaInfoNonEmptyOnly};
-    const uint32_t prepare = preparationOptions(flags);
-    const bool prepared = LMTrackLocationPrepare(location, prepare) == kLMNoErr;
-    const bool writesBack = prepared && (flags & (kLMMediaInfoForce | kLMMediaInfoFurtherLocation));
-    if (writesBack && a) {
-        LMDatabaseMessageBlock message{};
-        message.words[0] = reinterpret_cast<uintptr_t>(location);
-        message.words[1] = reinterpret_cast<uintptr_t>(&b);
-        if (OSStatus refused = LMDatabaseCallHandler(database, LMFourCC("tdut"), &message)) return refused;
-        a = radioFile ? b.maskA & kRadioMaskA : b.maskA;
-    }
-
-    merge.keepSortTexts();
-    merge.applyExtended(x, e0, e1);
-    merge.applyBasic(b, a);
-    if (texts) merge.applyTexts(*texts);
-    merge.rederiveSortSlots(x);
-
     OSStatus status = kLMNoErr;
-    const bool further = flags & kLMMediaInfoFurtherLocation;
-    const uint32_t movedA = further ? a : merge.changedA;
-    const uint32_t movedE0 = further ? e0 : merge.changedE0;
-    const uint32_t movedE1 = further ? e1 : merge.changedE1;
-    if (writesBack && location->kind == kLMLocationFILE) {
-        const uint32_t writeA = movedA & kWriteMaskA, writeE0 = movedE0 & kWriteMaskE0, writeE1 = movedE1 & kWriteMaskE1;
-        if (writeA || writeE0 || writeE1 || further || texts) {
-            b.maskA = writeA;
-            x.maskE0 = writeE0;
-            x.maskE1 = writeE1;
-            OSStatus openStatus = kLMNoErr;
-            std::shared_ptr<PlayerHandler> handler = LMTrackLocationOpenPlayer(location, 0, 0, 0, &openStatus);
-            status = handler ? handler->setTrackInfo((flags & kLMMediaInfoNonEmptyOnly) ? 3 : 1, &b, &x, 0)
-                             : openStatus;
-            (void)LMTrackLocationPrepare(location, prepare);
+    // Records with nothing present change no field, but the description may still be missing.
+    if (a || e0 || e1 || t) {
+        const uint32_t prepare = preparationOptions(flags);
+        const bool prepared = LMTrackLocationPrepare(location, prepare) == kLMNoErr;
+        const bool writesBack = prepared && (flags & (kLMMediaInfoForce | kLMMediaInfoFurtherLocation));
+        if (writesBack && a) {
+            LMDatabaseMessageBlock message{};
+            message.words[0] = reinterpret_cast<uintptr_t>(location);
+            message.words[1] = reinterpret_cast<uintptr_t>(&b);
+            if (OSStatus refused = LMDatabaseCallHandler(database, LMFourCC("tdut"), &message)) return refused;
+            a = radioFile ? b.maskA & kRadioMaskA : b.maskA;
+        }
+
+        merge.keepSortTexts();
+        merge.applyExtended(x, e0, e1);
+        merge.applyBasic(b, a);
+        if (texts) merge.applyTexts(*texts);
+        merge.rederiveSortSlots(x);
+
+        const bool further = flags & kLMMediaInfoFurtherLocation;
+        const uint32_t movedA = further ? a : merge.changedA;
+        const uint32_t movedE0 = further ? e0 : merge.changedE0;
+        const uint32_t movedE1 = further ? e1 : merge.changedE1;
+        if (writesBack && location->kind == kLMLocationFILE) {
+            const uint32_t writeA = movedA & kWriteMaskA, writeE0 = movedE0 & kWriteMaskE0,
+                           writeE1 = movedE1 & kWriteMaskE1;
+            if (writeA || writeE0 || writeE1 || further || texts) {
+                b.maskA = writeA;
+                x.maskE0 = writeE0;
+                x.maskE1 = writeE1;
+                OSStatus openStatus = kLMNoErr;
+                std::shared_ptr<PlayerHandler> handler = LMTrackLocationOpenPlayer(location, 0, 0, 0, &openStatus);
+                status = handler ? handler->setTrackInfo((flags & kLMMediaInfoNonEmptyOnly) ? 3 : 1, &b, &x, 0)
+                                 : openStatus;
+                (void)LMTrackLocationPrepare(location, prepare);
+            }
+        }
+        if (!(flags & kLMMediaInfoNoOrganize) && (movedA || movedE0 || movedE1)) {
+            OSStatus moved = LMTrackLocationOrganizeFile(location, movedA, movedE0, nullptr, false, prepare);
+            if (status == kLMNoErr) status = moved;
         }
     }
-    if (!(flags & kLMMediaInfoNoOrganize) && (movedA || movedE0 || movedE1)) {
-        OSStatus moved = LMTrackLocationOrganizeFile(location, movedA, movedE0, nullptr, false, prepare);
-        if (status == kLMNoErr) status = moved;
-    }
     const bool anyChanged = merge.changedA || merge.changedE0 || merge.changedE1;
-    if (anyChanged || merge.auxiliaryChanged) merge.note(76);
+    if (anyChanged || merge.auxiliaryChanged) {
+        merge.note(76);
+        merge.regroup();
+    }
+    merge.refreshDescription(b);
     if ((flags & kLMMediaInfoRecomputeKind) && LMTrackGetMediaKind(track, 0) == 0) (void)LMTrackGetMediaKind(track, 1);
     // Recording the changes also takes the database's in-use hold, or marks it changed when only
     // statistics moved.

@@ -21,7 +21,7 @@ struct LMMediaInfoBasic {
     uint32_t maskA;
     uint32_t size;  // 5728 once initialised
     UStr255 name;  // 0x1
-    UStr255 reserved520;
+    UStr255 fileName;  // 0x2: a download's file name
     UStr255 artist;  // 0x4
     UStr255 album;  // 0x8
     UStr255 genre;  // 0x10
@@ -81,7 +81,8 @@ struct LMMediaInfoExtended {
     uint8_t factsFlags;
     uint8_t reserved73[3];
     uint32_t mediaFacts[6];
-    // E0 0x4: the store identifier block.
+    // E0 0x4: the store identifier block: the reserved store ID, the item version and the two
+    // further store IDs, then the two store words.
     uint64_t storeIDs[4];  // 100, 108, 116, 124
     uint32_t storeWords[2];  // 132, 136
     uint8_t storeFlags[3];  // 140..142: store flag bits 1, 2 and 5
@@ -89,7 +90,7 @@ struct LMMediaInfoExtended {
     uint16_t artworkCount;  // E0 0x20
     uint16_t artworkValue;  // E0 0x40
     uint32_t artworkWord;  // E0 0x80
-    uint8_t artworkIDs[16];  // E1 0x1000
+    uint8_t artworkIDs[16];  // E1 0x1000: the track's artwork identifiers
     uint8_t reserved168[512];
     UStr255 text124;  // E0 0x800
     UStr255 releaseDate;  // E0 0x10000
@@ -99,9 +100,9 @@ struct LMMediaInfoExtended {
     uint64_t genreID;  // E0 0x8000
     uint64_t playlistID;  // E0 0x4000
     uint64_t storefrontID;  // E0 0x1000000
-    uint32_t storeWord;  // E1 0x80
+    uint32_t storeWord;  // E1 0x80: the store information's date purchased
     uint8_t reserved1756[8];
-    uint8_t storeFlavourKind;  // E1 0x20
+    uint8_t storeFlavourKind;  // E1 0x20: the track's stored kind code
     uint8_t reserved1765[3];
     uint32_t showWords[4];  // E0 0x100000
     uint8_t reserved1784[4];
@@ -125,7 +126,7 @@ struct LMMediaInfoExtended {
     uint32_t skipCount;  // E1 0x100
     uint32_t lastSkipDate;  // E1 0x200
     uint32_t locationWord;  // E0 0x80000000
-    UStr255 text89;  // E0 0x20000
+    UStr255 text89;  // E0 0x20000: the content rating text
     UStr255 sortTexts[6];  // E1 0x2000 << slot
     uint8_t sortStates[6];  // E1 0x80000 << slot
     uint8_t reserved10186[16];
@@ -143,7 +144,7 @@ struct LMMediaInfoTexts {
     char* podcastURL;  // 0x4: field 85
     char* text87;  // 0x8
     char* text84;  // 0x10
-    void* artwork;  // 0x20; released with LMMemFree
+    void* artwork;  // 0x20: the 32-byte reference of the location the artwork is read from; LMMemFree
     pf::Value* textList;  // 0x1000: field 135
 };
 
@@ -171,6 +172,8 @@ static_assert(offsetof(LMMediaInfoExtended, text89) == 6596 && offsetof(LMMediaI
 static_assert(offsetof(LMMediaInfoExtended, sortStates) == 10180 && offsetof(LMMediaInfoExtended, version) == 10202);
 
 inline constexpr uint32_t kLMMediaInfoBasicSize = sizeof(LMMediaInfoBasic);
+// The longest version text a location keeps.
+inline constexpr size_t kLMVersionTextMax = 15;
 // An extended record with this E0 bit keeps its media facts across a reset.
 inline constexpr uint32_t kLMMediaInfoKeepFacts = 0x40000000;
 

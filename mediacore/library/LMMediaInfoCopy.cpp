@@ -1,9 +1,12 @@
 #include "mediacore/library/LMMediaInfo.h"
 
+#include "mediacore/library/LMDatabase.h"
 #include "mediacore/library/LMSortText.h"
+#include "mediacore/library/LMStringPool.h"
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
 #include "mediacore/runtime/LMMemory.h"
+#include "mediacore/runtime/LMString.h"
 #include "platform/base/Value.h"
 
 #include <cstdio>
@@ -36,9 +39,20 @@ struct Copy {
         out = Out(value);
         mask |= bit;
     }
+    void locationTexts(LMMediaInfoExtended& x);
     void basic(LMMediaInfoBasic& b);
     void extended(LMMediaInfoExtended& x);
     void texts(LMMediaInfoTexts& t);
+
+    // The location whose artwork stands for the track: its first, or with several its preferred
+    // or playable one.
+    LMTrackLocation* artworkLocation() const {
+        LMTrackLocation* first = track->locations;
+        if (!first || !first->next) return first;
+        if (LMTrackLocation* preferred = LMTrackFindPreferredLocation(track)) return preferred;
+        LMTrackLocation* playable = LMTrackChoosePlaybackLocation(track);
+        return playable ? playable : first;
+    }
 };
 
 void Copy::basic(LMMediaInfoBasic& b) {
@@ -56,6 +70,11 @@ void Copy::basic(LMMediaInfoBasic& b) {
     text(a, 0x40000000, LMTrackText::albumArtist, b.albumArtist);
     if ((l->kind == kLMLocationFILE || l->kind == kLMLocationMFIL) && l->state == 1)
         number(a, 0x40000, b.fileType, l->fileType);
+    if (l->kind == kLMLocationDWNL && l->state == 1 &&
+        LMFileRefGetName(&l->payload.download.file, b.fileName) == kLMNoErr) {
+        b.fileType = LMTrackLocationGetFileType(l);
+        a |= 0x40000 | 0x2;
+    }
     if (include(track->trackNumber || track->trackCount)) {
         b.trackNumber = track->trackNumber;
         b.trackCount = track->trackCount;
@@ -96,6 +115,35 @@ void Copy::basic(LMMediaInfoBasic& b) {
     }
 }
 
+// The external ID, version and flavour texts of the location's store information.
+void Copy::locationTexts(LMMediaInfoExtended& x) {
+    const LMTrackLocationStoreInfo* store = location->storeInfo;
+    if (!store) return;
+    LMStringPool* pools = track->database->stringPools;
+    UStr255 external{};
+    if (store->externalIDText) (void)LMStringPoolGetUStr(&pools[19], store->externalIDText, external);
+    if (include(external[0] > 0)) {
+        std::memcpy(x.externalID, external, sizeof external);
+        x.maskE1 |= 0x10000000;
+    }
+    int32_t length = 0;
+    char version[kLMVersionTextMax] = {};
+    if (LMStringPoolCopyBytes(&pools[20], store->versionText, version, &length, int32_t(sizeof version)) ==
+            kLMNoErr &&
+        include(length > 0)) {
+        std::memset(x.version, 0, sizeof x.version);
+        std::memcpy(x.version, version, size_t(length));
+        x.maskE0 |= 0x20000000;
+    }
+    char flavour[255];
+    if (LMStringPoolCopyBytes(&pools[21], store->flavorText, flavour, &length, int32_t(sizeof flavour)) ==
+            kLMNoErr &&
+        include(length > 0)) {
+        LMString(flavour, size_t(length)).getUStr(x.storeFlavour);
+        x.maskE0 |= 0x40000;
+    }
+}
+
 void Copy::extended(LMMediaInfoExtended& x) {
     LMTrackLocation* l = location;
     uint32_t& e0 = x.maskE0;
@@ -112,6 +160,19 @@ void Copy::extended(LMMediaInfoExtended& x) {
         e1 |= 0x40;
     }
     if (const LMTrackLocationStoreInfo* store = l->storeInfo) {
+        const uint64_t ids[4] = {store->reservedStoreID, store->storeItemVersion, store->storeIDs[0],
+                                 store->storeIDs[1]};
+        const uint8_t flags[3] = {uint8_t((store->flags >> 1) & 1), uint8_t((store->flags >> 2) & 1),
+                                  uint8_t((store->flags >> 5) & 1)};
+        bool any = store->storeWords[0] || store->storeWords[1] || flags[0] || flags[1] || flags[2];
+        for (uint64_t id : ids) any = any || id;
+        if (include(any)) {
+            std::memcpy(x.storeIDs, ids, sizeof ids);
+            std::memcpy(x.storeWords, store->storeWords, sizeof x.storeWords);
+            std::memcpy(x.storeFlags, flags, sizeof flags);
+            e0 |= 0x4;
+        }
+        number(e1, 0x80, x.storeWord, store->datePurchased);
         number(e0, 0x400, x.storeSongID, store->storeSongID);
         number(e0, 0x2000, x.artistID, store->artistID);
         number(e0, 0x4000, x.playlistID, store->playlistID);
@@ -119,6 +180,21 @@ void Copy::extended(LMMediaInfoExtended& x) {
         number(e0, 0x80000, x.composerID, store->composerID);
         number(e0, 0x1000000, x.storefrontID, store->storefrontID);
     }
+    UStr255 rating;
+    if (LMTrackGetText(track, LMTrackText::contentRating, rating) == kLMNoErr && rating[0] > 0) {
+        std::memcpy(x.text89, rating, sizeof rating);
+        e0 |= 0x20000;
+    }
+    if (const LMTrackExtraInfo* extra = track->extraInfo) {
+        number(e1, 0x20, x.storeFlavourKind, extra->storedKindCode);
+        bool any = false;
+        for (uint32_t word : extra->mediaWords) any = any || word;
+        if (include(any)) {
+            std::memcpy(x.artworkIDs, extra->mediaWords, sizeof x.artworkIDs);
+            e1 |= 0x1000;
+        }
+    }
+    locationTexts(x);
     x.podcast = (kind & 0x4) ? 1 : 0;
     e0 |= 0x10000000;
     text(e0, 0x4000000, LMTrackText::category, x.category);
@@ -212,6 +288,28 @@ void Copy::texts(LMMediaInfoTexts& t) {
     };
     longText(0x1, LMTrackCopyLongText86, t.longText86);
     longText(0x400, LMTrackCopyLongText127, t.longText127);
+    auto byteText = [&](uint32_t bit, int pool, uint32_t key, char*& out) {
+        char* text = nullptr;
+        if (!key || LMStringPoolCopyCString(&track->database->stringPools[pool], key, &text) != kLMNoErr) return;
+        if (!*text) return LMMemFree(text);
+        LMMemFree(out);
+        out = text;
+        t.maskT |= bit;
+    };
+    if (const LMTrackExtraInfo* extra = track->extraInfo) {
+        byteText(0x4, 13, extra->podcastURL, t.podcastURL);
+        byteText(0x8, 12, extra->text87, t.text87);
+    }
+    if (track->showInfo) byteText(0x10, 18, track->showInfo->movieInfo, t.text84);
+    if (LMTrackLocation* source = artworkLocation()) {
+        void* reference = LMMemAllocClear(kLMReferenceSize);
+        if (reference) {
+            LMTrackLocationGetRef(source, reference);
+            LMMemFree(t.artwork);
+            t.artwork = reference;
+            t.maskT |= 0x20;
+        }
+    }
     pf::Value list = LMTrackCopyTextList(track);
     if (include(track->textListCount > 0)) {
         delete t.textList;
@@ -232,6 +330,8 @@ void LMTrackLocationCopyMediaInfo(LMTrackLocation* location, uint32_t options, L
     if (basic) copy.basic(*basic);
     if (extended) copy.extended(*extended);
     if (texts) copy.texts(*texts);
+    // The location's store words now travel with its records.
+    location->flags |= 0x80 | 0x400;
 }
 
 void LMTrackLocationCopyMediaInfoFresh(LMTrackLocation* location, uint32_t options, LMMediaInfoBasic* basic,

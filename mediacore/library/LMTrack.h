@@ -31,7 +31,7 @@ struct LMTrackExtraInfo {
     uint32_t text124;
     uint32_t sharedMatchText;
     uint32_t text26;
-    uint32_t mediaWords[4];
+    uint32_t mediaWords[4];  // the artwork identifiers of the media information
 };
 
 struct LMTrackShowInfo {

@@ -67,10 +67,11 @@ struct LMLocationDiscPayload {  // 'CD  '
     LMFileRef disc;
     uint16_t trackNumber;
 };
+inline constexpr uint32_t kLMRemoteSharedLibrary = 1;
 struct LMLocationSharedPayload {  // 'SHRD'; the item address is a text key of the location
     uint64_t remoteItemID;
     uint32_t furtherIDs[2];
-    uint32_t remoteLibraryKind;  // 1 shared library, 2 cloud match, 3 cloud purchases
+    uint32_t remoteLibraryKind;  // kLMRemoteSharedLibrary, 2 cloud match, 3 cloud purchases
     LMFourCharCode codecType;
     uint32_t codecSubtype;
     uint32_t word;

@@ -386,6 +386,10 @@ OSStatus LMTrackLocationLoadMediaInfo(LMTrackLocation* location, uint32_t mode, 
         records.basic->duration = 0;
         records.basic->bitRate = 0;
     }
+    // An item of a shared library gets the description this library makes for it (with
+    // " (shared)"), not the one it brought.
+    if (location->kind == kLMLocationSHRD && location->payload.shared.remoteLibraryKind == kLMRemoteSharedLibrary)
+        records.basic->maskA &= ~0x20u;
     return LMTrackLocationApplyMediaInfo(location, records.basic, records.extended, records.texts,
                                          kLMMediaInfoRecomputeKind, nullptr, nullptr, nullptr);
 }

@@ -1,3 +1,4 @@
+#include "mediacore/library/LMAlbum.h"
 #include "mediacore/library/LMBitSet256.h"
 #include "mediacore/library/LMDatabase.h"
 #include "mediacore/library/LMLibraryIdentifiers.h"
@@ -6,6 +7,7 @@
 #include "mediacore/library/LMTrack.h"
 #include "mediacore/library/LMTrackLocation.h"
 #include "mediacore/players/LMPlayPluginMessages.h"
+#include "mediacore/players/LMPlayTypes.h"
 #include "mediacore/runtime/LMFileRef.h"
 #include "mediacore/runtime/LMMemory.h"
 
@@ -30,6 +32,17 @@ using mctest::UStr;
 namespace {
 
 void setText(UniChar* field, std::u16string_view text) { std::memcpy(field, UStr(text).units, sizeof(UStr255)); }
+
+std::string poolBytes(LMTrack* track, int pool, uint32_t key) {
+    const uint8_t* bytes = nullptr;
+    int32_t length = 0;
+    EXPECT_EQ(LMStringPoolPeekBytes(&track->database->stringPools[pool], key, &bytes, &length), 0);
+    return std::string(reinterpret_cast<const char*>(bytes), size_t(length));
+}
+
+void setBytes(LMTrack* track, int pool, uint32_t* key, const std::string& text) {
+    ASSERT_EQ(LMStringPoolReplaceBytes(&track->database->stringPools[pool], text.data(), int32_t(text.size()), key), 0);
+}
 
 std::u16string trackText(LMTrack* track, LMTrackText field) {
     UStr text;
@@ -345,6 +358,234 @@ TEST_F(MediaInfoTest, ExtractionIncludesWhatTheOptionsAsk) {
     EXPECT_EQ(copy->trackNumber, 3);
     EXPECT_EQ(copy->locations->sampleRate, 70000.0f);
     EXPECT_EQ(copy->locations->textHash, 77u);
+}
+
+// Store facts, location texts and the track's byte texts go into the records and come back out
+// into another track, each change recorded by its bit and field.
+TEST_F(MediaInfoTest, StoreFactsAndTextsTravelToAnotherTrack) {
+    LMTrack* track = newTrack(kLMLocationHTTP);
+    LMTrackLocation* l = track->locations;
+    ASSERT_TRUE(LMTrackLocationEnsureStoreInfo(l) && LMTrackEnsureExtraInfo(track) && LMTrackEnsureShowInfo(track));
+    LMTrackLocationStoreInfo* store = l->storeInfo;
+    store->storeWords[0] = 11;
+    store->storeWords[1] = 12;
+    store->storeItemVersion = 21;
+    store->storeIDs[0] = 22;
+    store->storeIDs[1] = 23;
+    store->reservedStoreID = 24;
+    store->flags |= 0x2 | 0x20;
+    store->datePurchased = 3600000000u;
+    ASSERT_EQ(LMTrackLocationSetStoreSongID(l, 555), 1);
+    ASSERT_EQ(LMTrackLocationSetExternalID(l, UStr(u"ext-1")), 0);
+    setBytes(track, 20, &store->versionText, "1.2");
+    setBytes(track, 21, &store->flavorText, "7:720p");
+    track->extraInfo->storedKindCode = 7;
+    const uint32_t artwork[4] = {1, 2, 3, 4};
+    std::memcpy(track->extraInfo->mediaWords, artwork, sizeof artwork);
+    ASSERT_EQ(LMTrackSetText(track, LMTrackText::contentRating, UStr(u"us-tv|TV-PG|400|")), 0);
+    setBytes(track, 13, &track->extraInfo->podcastURL, "http://127.0.0.1/feed");
+    setBytes(track, 12, &track->extraInfo->text87, "eighty-seven");
+    setBytes(track, 18, &track->showInfo->movieInfo, "<plist/>");
+
+    LMMediaInfoBasic& b = block->basic;
+    LMMediaInfoExtended& x = block->extended;
+    LMMediaInfoTexts& t = block->texts;
+    l->flags = 0;
+    LMTrackLocationCopyMediaInfoFresh(l, kLMMediaInfoPresentOnly, &b, &x, &t);
+    EXPECT_EQ(l->flags & 0x480, 0x480u);  // the store words are out with the records
+    EXPECT_EQ(x.storeIDs[0], 24u);
+    EXPECT_EQ(x.storeIDs[1], 21u);
+    EXPECT_EQ(std::string(x.version), "1.2");
+    ASSERT_EQ(t.maskT & 0x20, 0x20u);
+    uint32_t reference[8];
+    LMTrackLocationGetRef(l, reference);
+    EXPECT_EQ(std::memcmp(t.artwork, reference, sizeof reference), 0);
+
+    LMTrack* copy = newTrack(kLMLocationHTTP);
+    LMTrackLocation* c = copy->locations;
+    uint32_t changedT = 0;
+    ASSERT_EQ(LMTrackApplyMediaInfo(copy, &b, &x, &t, kLMMediaInfoNoOrganize, &changedA, changedE, &changedT), 0);
+    struct Row {
+        int word;  // 0 E0, 1 E1, 2 T
+        uint32_t bit;
+        uint32_t field;  // 0: none recorded
+    } rows[] = {{0, 0x4, 0},         {0, 0x400, 0},         {0, 0x20000, 0},    {0, 0x20000000, 123},
+                {0, 0x40000, 128},   {1, 0x80, 0},          {1, 0x20, 0},       {1, 0x1000, 37},
+                {1, 0x10000000, 119}, {2, 0x4, 85},         {2, 0x8, 87},       {2, 0x10, 84}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.word << " " << std::hex << r.bit);
+        const uint32_t changed = r.word == 2 ? changedT : changedE[r.word];
+        EXPECT_EQ(changed & r.bit, r.bit);
+        if (r.field) {
+            EXPECT_TRUE(recorded(copy, r.field));
+        }
+    }
+    const LMTrackLocationStoreInfo* got = c->storeInfo;
+    EXPECT_EQ(got->storeWords[0], 11u);
+    EXPECT_EQ(got->storeWords[1], 12u);
+    EXPECT_EQ(got->storeItemVersion, 21u);
+    EXPECT_EQ(got->storeIDs[0], 22u);
+    EXPECT_EQ(got->storeIDs[1], 23u);
+    EXPECT_EQ(got->reservedStoreID, 24u);
+    EXPECT_EQ(got->flags & 0x26, 0x22);
+    EXPECT_EQ(c->flags & 0x480, 0x480u);  // both store words were written
+    EXPECT_EQ(got->datePurchased, 3600000000u);
+    EXPECT_EQ(copy->extraInfo->storedKindCode, 7);
+    EXPECT_EQ(std::memcmp(copy->extraInfo->mediaWords, artwork, sizeof artwork), 0);
+    EXPECT_EQ(trackText(copy, LMTrackText::contentRating), u"us-tv|TV-PG|400|");
+    EXPECT_EQ(poolBytes(copy, 20, got->versionText), "1.2");
+    EXPECT_EQ(poolBytes(copy, 21, got->flavorText), "7:720p");
+    EXPECT_EQ(poolBytes(copy, 13, copy->extraInfo->podcastURL), "http://127.0.0.1/feed");
+    EXPECT_EQ(poolBytes(copy, 12, copy->extraInfo->text87), "eighty-seven");
+    EXPECT_EQ(poolBytes(copy, 18, copy->showInfo->movieInfo), "<plist/>");
+    // The copy is found through the store-song-ID and external-ID indexes.
+    EXPECT_EQ(LMTrackLocationFindNextByStoreSongID(l, 0, 100, 0, 0), c);
+    EXPECT_EQ(LMTrackLocationFindNextByExternalID(l), c);
+
+    // The same records again change none of them.
+    ASSERT_EQ(LMTrackApplyMediaInfo(copy, &b, &x, &t, kLMMediaInfoNoOrganize, &changedA, changedE, &changedT), 0);
+    EXPECT_EQ(changedE[0] & 0x20060404u, 0u);
+    EXPECT_EQ(changedE[1] & 0x100010A0u, 0u);
+    EXPECT_EQ(changedT & 0x1C, 0u);
+}
+
+// Writing a store word marks the location by the word; non-empty only keeps what a zero would
+// overwrite.
+TEST_F(MediaInfoTest, StoreWordsMarkTheLocationAndZeroesCanBeKept) {
+    struct Case {
+        uint32_t words[2];
+        uint8_t flagBytes[3];
+        uint32_t flags;
+        uint32_t marks;
+        uint8_t storeFlags;
+        uint64_t version;
+        uint32_t changed;
+    } cases[] = {
+        {{5, 0}, {1, 0, 0}, 0, 0x80, 0x2, 0, 0x4},
+        {{0, 6}, {0, 1, 1}, 0, 0x400, 0x24, 0, 0x4},
+        {{0, 0}, {0, 0, 0}, kLMMediaInfoNonEmptyOnly, 0, 0, 9, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.marks);
+        LMTrack* track = newTrack(kLMLocationHTTP);
+        LMTrackLocation* l = track->locations;
+        ASSERT_TRUE(LMTrackLocationEnsureStoreInfo(l));
+        l->storeInfo->storeItemVersion = 9;
+        l->flags = 0;
+        LMMediaInfoExtInit(&block->extended);
+        block->extended.maskE0 = 0x4;
+        std::memcpy(block->extended.storeWords, k.words, sizeof k.words);
+        std::memcpy(block->extended.storeFlags, k.flagBytes, sizeof k.flagBytes);
+        block->basic.maskA = 0;
+        ASSERT_EQ(apply(track, k.flags | kLMMediaInfoNoOrganize), 0);
+        EXPECT_EQ(l->flags & 0x480, k.marks);
+        EXPECT_EQ(l->storeInfo->flags & 0x26, k.storeFlags);
+        EXPECT_EQ(l->storeInfo->storeItemVersion, k.version);
+        EXPECT_EQ(changedE[0], k.changed);
+    }
+}
+
+TEST_F(MediaInfoTest, ADownloadHandsOverItsFileNameAndType) {
+    LMTrack* track = newTrack(kLMLocationDWNL);
+    LMTrackLocation* l = track->locations;
+    const std::string path = root.pathFor("Song.m4a");
+    std::ofstream(path) << "x";
+    ASSERT_EQ(LMFileRefFromPath(path.c_str(), &l->payload.download.file), 0);
+    l->fileType = LMFourCC("M4A ");
+    LMMediaInfoBasic& b = block->basic;
+    struct Case {
+        uint8_t state;
+        uint32_t bits;
+    } cases[] = {{1, 0x40002}, {0, 0}};
+    for (const Case& c : cases) {
+        l->state = c.state;
+        LMTrackLocationCopyMediaInfoFresh(l, kLMMediaInfoPresentOnly, &b, nullptr, nullptr);
+        EXPECT_EQ(b.maskA & 0x40002, c.bits) << int(c.state);
+    }
+    l->state = 1;
+    LMTrackLocationCopyMediaInfoFresh(l, kLMMediaInfoPresentOnly, &b, nullptr, nullptr);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(b.fileName + 1), b.fileName[0]), u"Song.m4a");
+    EXPECT_EQ(b.fileType, LMFourCC("M4A "));
+    // Another download takes the type.
+    LMTrack* other = newTrack(kLMLocationDWNL);
+    b.maskA = 0x40000;
+    ASSERT_EQ(apply(other, kLMMediaInfoNoOrganize), 0);
+    EXPECT_EQ(other->locations->fileType, LMFourCC("M4A "));
+    EXPECT_TRUE(recorded(other, 15));
+}
+
+// A merge that changes a track files it from the album root and the catch-all artist, and makes
+// its kind description again when the record brings none and the description is missing or stale.
+TEST_F(MediaInfoTest, AMergeFilesAWaitingTrackAndRemakesItsDescription) {
+    static const LMPlayTypeEntry mp3[] = {{LMFourCC("MP3 "), 0, LMFourCC("MPEG")}, {0, 0, 0}};
+    static const LMPlayTypeInfo declares{1, {mp3, nullptr}};
+    fake->row(7).typeInfo = &declares;
+    LMTrack* track = newTrack(kLMLocationHTTP);
+    ASSERT_TRUE(!track->album || track->album->kind == kLMAlbumKindRoot);
+    // Named while no change was recorded: only the merge's own check files it.
+    ASSERT_EQ(LMTrackSetTextQuietly(track, LMTrackText::artist, UStr(u"Artist")), 0);
+    ASSERT_EQ(LMTrackSetTextQuietly(track, LMTrackText::albumName, UStr(u"Album")), 0);
+    LMMediaInfoBasic& b = block->basic;
+    b.maskA = 0x8000;
+    b.bitRate = 192;
+    ASSERT_EQ(apply(track, kLMMediaInfoNoOrganize), 0);
+    ASSERT_NE(track->album, nullptr);
+    EXPECT_EQ(track->album->kind, kLMAlbumKindMusic);
+    EXPECT_NE(track->artistGroup, nullptr);
+    EXPECT_NE(track->artistGroup, database->catchAllArtist);
+    EXPECT_EQ(trackText(track, LMTrackText::description), u"MPEG audio stream");
+    EXPECT_TRUE(recorded(track, 9));
+
+    struct Case {
+        const char* what;
+        uint32_t maskA, maskE0;
+        const char16_t* given;
+        const char16_t* before;
+        const char16_t* after;
+    } cases[] = {
+        {"a given description", 0x20, 0, u"Given", u"Old", u"Given"},
+        {"an unrelated change", 0x80, 0, u"", u"Old", u"Old"},
+        {"a changed store block", 0, 0x4, u"", u"Old", u"MPEG audio stream"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(LMTrackSetText(track, LMTrackText::description, UStr(c.before)), 0);
+        LMMediaInfoInit(&b);
+        LMMediaInfoExtInit(&block->extended);
+        b.maskA = c.maskA;
+        b.year = int16_t(1990 + (&c - cases));
+        setText(b.description, c.given);
+        block->extended.maskE0 = c.maskE0;
+        block->extended.storeWords[0] = uint32_t(&c - cases) + 1;
+        ASSERT_EQ(apply(track, kLMMediaInfoNoOrganize), 0);
+        EXPECT_EQ(trackText(track, LMTrackText::description), c.after);
+    }
+}
+
+// A probe of a shared library's item leaves its description to this library; one of the cloud
+// keeps what the probe brought.
+TEST_F(MediaInfoTest, AProbeOfASharedLibraryItemLeavesTheDescriptionToTheLibrary) {
+    static const LMPlayTypeEntry m4a[] = {{LMFourCC("M4A "), 0, LMFourCC("M4A ")}, {0, 0, 0}};
+    static const LMPlayTypeInfo declares{1, {m4a, nullptr}};
+    fake->row(7).typeInfo = &declares;
+    fake->row(7).fill = [](LMPlayPluginTrackInfoParams& p) {
+        p.info->maskA = 0x20;
+        setText(p.info->description, u"Brought");
+    };
+    struct Case {
+        uint32_t remoteKind;
+        const char16_t* description;
+    } cases[] = {{kLMRemoteSharedLibrary, u"AAC audio file (shared)"}, {2, u"Brought"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remoteKind);
+        LMTrack* track = newTrack(kLMLocationSHRD);
+        LMTrackLocation* l = track->locations;
+        ASSERT_EQ(LMTrackLocationSetLocationString(l, "daap://127.0.0.1/song.m4a"), 0);
+        l->payload.shared.remoteLibraryKind = c.remoteKind;
+        l->codecCode = 502;
+        ASSERT_EQ(LMTrackLocationLoadMediaInfo(l), 0);
+        EXPECT_EQ(trackText(track, LMTrackText::description), c.description);
+    }
 }
 
 }  // namespace

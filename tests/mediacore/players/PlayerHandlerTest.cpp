@@ -341,7 +341,9 @@ TEST_F(PlayerHandlerTest, ProbingWithoutAHandlerAnswersTheOpeningStatus) {
     fake->row(7).passBits = 0;
     EXPECT_EQ(LMTrackLocationLoadMediaInfo(track->locations), kLMPlayNoHandler);
     EXPECT_EQ(LMTrackLocationLoadMediaInfo(nullptr), kLMParamErr);
-    // With the handler, 'gtin' gets the mode and the records.
+    // With the handler, 'gtin' gets the mode and the records. (The codec is known, so the kind
+    // description the merge makes afterwards does not probe again.)
+    location->codecCode = 1;
     fake->log.clear();
     ASSERT_EQ(LMTrackLocationLoadMediaInfo(location, 8), 0);
     ASSERT_EQ(fake->heard("gtin").size(), 1u);
