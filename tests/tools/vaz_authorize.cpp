@@ -52,7 +52,6 @@ using namespace duzuraz;
 
 namespace {
 
-
 int fail(const std::string& text) {
     std::fprintf(stderr, "vaz_authorize: %s\n", text.c_str());
     return 2;
