@@ -62,6 +62,14 @@ int fail(const std::string& text) {
     return 2;
 }
 
+// The result's name, or its number when it has none.
+std::string nameOf(DZErrors code) {
+    const char* name = DZErrName::lookup(code);
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%08X", static_cast<unsigned>(code));
+    return name && *name ? name : number;
+}
+
 std::string replaced(std::string text, const std::string& base) {
     static const std::string local = "dzhls://127.0.0.1/";
     if (base == "-") return text;
@@ -149,7 +157,7 @@ bool play(std::istream& script, IMediaControl& control, MediaControlInternalVelo
             const size_t before = countOf(listener, "stateChanged 3");
             const DZErrors result = control.stop(Ticks(true, ms, Ticks::kUnitMilliseconds));
             if (stops && result == DZErr_OK) waitForAnother(listener, "stateChanged 3", before);
-            std::printf("stop %u: %s\n", ms, DZErrName::lookup(result));
+            std::printf("stop %u: %s\n", ms, nameOf(result).c_str());
         } else {
             std::fprintf(stderr, "vaz_media: script line %d: %s\n", number, line.c_str());
             return false;
@@ -211,7 +219,7 @@ int main(int argc, char** argv) {
         };
         const DZErrors opened = control->open(static_cast<uint32_t>(movieId), 1, 1, reporter, handler);
         if (opened != DZErr_OK) {
-            std::printf("open: %s\n", DZErrName::lookup(opened));
+            std::printf("open: %s\n", nameOf(opened).c_str());
             status = 1;
         } else if (!vaztest::eventually([&] { return !outcome().empty(); }, std::chrono::seconds(120))) {
             std::printf("open: no outcome\n");
@@ -224,7 +232,7 @@ int main(int argc, char** argv) {
             const size_t plays = countOf(listener, "stateChanged 1");
             const DZErrors played = control->play(control->getCurrentPts(), handler);
             if (played == DZErr_OK) waitForAnother(listener, "stateChanged 1", plays);
-            std::printf("play: %s\n", DZErrName::lookup(played));
+            std::printf("play: %s\n", nameOf(played).c_str());
             if (!play(script, *control, session, listener)) status = 2;
         }
         const size_t closes = countOf(listener, "stateChanged 4");
