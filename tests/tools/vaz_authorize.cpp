@@ -34,7 +34,7 @@
 #include "platform/foundation/JSON.h"
 #include "tests/vaz/support/NginxCdns.h"
 #include "tests/vaz/support/TestPlaylistHost.h"
-#include "tests/vaz/support/ToolHost.h"
+#include "tests/vaz/support/ToolLibrary.h"
 #include "tests/vaz/support/ZadoHandlers.h"
 #include "tests/vaz/support/ToolStub.h"
 
@@ -51,8 +51,6 @@
 using namespace duzuraz;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 int fail(const std::string& text) {
     std::fprintf(stderr, "vaz_authorize: %s\n", text.c_str());
@@ -130,7 +128,6 @@ int main(int argc, char** argv) {
     setenv("VIMMERA_ROOT", (work + "/root").c_str(), 1);
     (void)!std::system(("mkdir -p '" + work + "/root'").c_str());
 
-    const Bytes encryptionKey = vaztest::toolEncryptionKey(), hmacKey = vaztest::toolHmacKey();
     std::unique_ptr<vaztest::ZadoStub> stub;
     std::unique_ptr<vaztest::NginxCdns> cdns;
     std::string url, caFile;
@@ -181,23 +178,7 @@ int main(int argc, char** argv) {
         (mime.starts_with("video/") ? video : mime.starts_with("audio/") ? audio : text).push_back(profile);
     }
 
-    auto host = std::make_shared<vaztest::ToolHost>();
-    host->caFile = caFile;
-    DuzurazHost::setSharedInstance(host);
-    (void)crypto::OpenSSLLib::init(Bytes(64, 7));
-    device::DeviceLib::init();
-    systemcontrol::SystemControlRegistry::setSystemControl(std::make_shared<systemcontrol::SystemControl>());
-    config::SystemDataRegistry::instance().reset(std::make_unique<config::SystemData>());
-    (void)crypto::RodoCryptoFactory::init();
-    rodo::RODOLib::init();
-    if (http::HttpLib::init(caFile) != DZErr_OK) return fail("the CA does not load: " + caFile);
-    config::SystemData& data = *config::SystemDataRegistry::instance().get();
-    data.setZadoUrl(url + "/zado/controller");
-    data.setCurrentDeviceAccount("1");
-    const std::string ticket = "TICKET";
-    data.setAuthData(Bytes(ticket.begin(), ticket.end()), {"zid", "szid"}, 2000000000);
-    data.setDuzurazID({"zid", "szid"});
-    crypto::RodoCryptoFactory::setKeys(encryptionKey, hmacKey);
+    if (!vaztest::startToolLibrary(url, caFile)) return fail("the CA does not load: " + caFile);
     if (cdns) {
         mediacontrol::IMovieHeaderDownload::setShared(std::make_shared<mediacontrol::CdnMovieHeaderDownload>());
         DuzurazPlaylistHost::setSharedInstance(std::make_shared<vaztest::TestPlaylistHost>());
@@ -227,11 +208,7 @@ int main(int argc, char** argv) {
     mediacontrol::ContentHeaderDownloaderManager::sharedInstance()->setMovieHeaderDownloaderInPlayback(nullptr);
     mediacontrol::ContentHeaderDownloaderManager::sharedInstance()->clearManifestCache();
     DuzurazPlaylistHost::setSharedInstance(nullptr);
-    http::HttpLib::cleanup();
-    config::SystemDataRegistry::instance().reset();
-    systemcontrol::SystemControlRegistry::setSystemControl(nullptr);
-    device::DeviceLib::cleanup();
-    DuzurazHost::setSharedInstance(nullptr);
+    vaztest::stopToolLibrary();
     stub.reset();
     cdns.reset();
     (void)!std::system(("rm -rf '" + work + "'").c_str());

@@ -10,6 +10,7 @@
 #include "tests/vaz/support/Eventually.h"
 #include "tests/vaz/support/LibraryFixture.h"
 #include "tests/vaz/support/MediaControlDoubles.h"
+#include "tests/vaz/support/DetailsListener.h"
 #include "tests/vaz/support/RecordingListener.h"
 #include "tests/vaz/support/RecordingPersistor.h"
 #include "tests/vaz/support/RecordingSink.h"
@@ -51,23 +52,6 @@ struct BuildingPlaylistHost : vaztest::TestPlaylistHost {
 
     bool builds = true;
     pf::Value subtitles;
-};
-
-// Keeps the details of the open's completion.
-struct DetailsListener : vaztest::RecordingListener {
-    void openComplete(void* details) override {
-        if (details) {
-            std::lock_guard guard(mutex);
-            opened = static_cast<MovieDetails*>(details)->snapshot();
-        }
-        RecordingListener::openComplete(details);
-    }
-    pf::Value details() {
-        std::lock_guard guard(mutex);
-        return opened;
-    }
-    std::mutex mutex;
-    pf::Value opened;
 };
 
 // The session with the speeds it sets kept, to show when playback is held and resumed.
@@ -152,7 +136,7 @@ protected:
         std::make_shared<MovieHeaderDownloader>(42, std::numeric_limits<uint64_t>::max());
     std::shared_ptr<DURAdiroz::Log::PlaybackReporter> reporter =
         std::make_shared<DURAdiroz::Log::PlaybackReporter>(42, true);
-    DetailsListener listener;
+    vaztest::DetailsListener listener;
     std::unique_ptr<ObservedSession> session;
 };
 
@@ -454,7 +438,7 @@ protected:
     std::shared_ptr<zado::ZadoAuthorizationManager> authorization = std::make_shared<zado::ZadoAuthorizationManager>();
     std::shared_ptr<DURAdiroz::Log::PlaybackReporter> reporter =
         std::make_shared<DURAdiroz::Log::PlaybackReporter>(42, true);
-    DetailsListener listener;
+    vaztest::DetailsListener listener;
     std::unique_ptr<MediaControlInternalVelorn> session;
 };
 
