@@ -63,9 +63,11 @@ class Lanshare final : public KRXLNSManagerInterface {
 public:
     std::optional<std::string> lnsGroupID() override { return "group"; }
     void cleanUpOrEnableLanshareState() override {}
-    void connectToServer(KRXDataServer* server) override {
+    bool connectToServer(KRXDataServer* server) override {
         ++connects;
-        if (auto client = server->dataClientOfType(kKRXDataClientTypeSharedLibrary)) client->connect();
+        auto client = server->dataClientOfType(kKRXDataClientTypeSharedLibrary);
+        if (client) client->connect();
+        return bool(client);
     }
     std::vector<pf::Ref<KRXDataServer>> lansharesOfTypes(uint32_t typeMask) override {
         askedTypes.push_back(typeMask);
@@ -106,6 +108,8 @@ struct Library {
                                    {kKRXDataPropertyIsFolderPlaylist, false}}),
             {});
         server = pf::make<KRXDataServer>("Den", pf::Value(id), serverType);
+        // Listed as discovery lists a computer it has resolved.
+        server->setServerStatus(kKRXDataServerStatusAvailable);
         uint32_t type = serverType == kKRXDataServerTypeNotServed ? kKRXDataClientTypeCloudMusic
                                                                   : kKRXDataClientTypeSharedLibrary;
         client = pf::make<MusicClient>(type, library, connect);

@@ -418,7 +418,10 @@ TEST_F(KRXScreenSaverArchiverTest, AComputersLibraryIsConnectedThroughTheSharedL
     public:
         std::optional<std::string> lnsGroupID() override { return std::nullopt; }
         void cleanUpOrEnableLanshareState() override {}
-        void connectToServer(KRXDataServer* server) override { asked.push_back(server); }
+        bool connectToServer(KRXDataServer* server) override {
+            asked.push_back(server);
+            return true;
+        }
         std::vector<KRXDataServer*> asked;
     } connector;
     KRXLNSManagerInterface::setShared(&connector);
