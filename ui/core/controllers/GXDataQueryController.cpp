@@ -553,8 +553,6 @@ void GXDataQueryController::wasExhumed() {
 void GXDataQueryController::wasPopped() {
     GXViewController::wasPopped();
     _stopObservingConnection();
-    // The client's own status changes stay observed while it is the screen's.
-    if (_dataClient) _setDataClient(_dataClient);
     _handlingDataClientUpdate = false;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/services/KRXDataServer.h"
 #include "platform/services/KRXLNSManagerInterface.h"
 #include "platform/services/KRXLibraryDataClient.h"
+#include "tests/support/LibraryClients.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "ui/controls/GXAlertControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
@@ -33,13 +34,12 @@ namespace {
 // A library's client whose queries answer as the test says: from the library, timed out, or only
 // when the test releases them. Queries run as they are submitted; their completions still come on
 // the main run loop.
-class ScriptedClient final : public KRXLibraryDataClient {
+class ScriptedClient final : public vtest::ConnectingLibraryClient {
 public:
     enum class Answer { library, timeOut, hold };
-    enum class Connect { now, fails, never };
 
     ScriptedClient(std::string name, uint32_t type, pf::Ref<KRXDataLibrary> library, Connect connect = Connect::now)
-        : KRXLibraryDataClient(std::move(name), type, std::move(library)), _connect(connect) {}
+        : vtest::ConnectingLibraryClient(std::move(name), type, std::move(library), connect) {}
 
     Answer answer = Answer::library;
     struct Held {
@@ -61,10 +61,6 @@ public:
 
 protected:
     ~ScriptedClient() override = default;
-    void concreteDataClientConnect() override {
-        if (_connect == Connect::now) connectionCompletedWithStatus(kKRXDataClientStatusConnected);
-        if (_connect == Connect::fails) connectionCompletedWithStatus(kKRXDataClientStatusFailed);
-    }
     void executeQueryWithCompletionQueueCompletionHandler(const pf::Ref<KRXDataQuery>& query,
                                                           const pf::Ref<pf::DispatchQueue>& queue,
                                                           const CompletionHandler& handler) override {
@@ -80,9 +76,6 @@ protected:
             return;
         }
     }
-
-private:
-    const Connect _connect;
 };
 
 // A list screen over the client's items: one row per item, named by it.
@@ -96,8 +89,12 @@ public:
     bool previews = false;
     bool plays = false;
     int played = 0;
+    // Rows of the screen's own, without a data query.
+    int32_t ownRows = -1;
+    pf::Ref<pf::IndexPath> rowOfItem;
 
     pf::Ref<KRXDataQuery> newDataQuery() override {
+        if (ownRows >= 0) return nullptr;
         ++dataQueries;
         auto query = pf::make<KRXDataQuery>(kKRXDataQueryTypeItems);
         for (const char* property : {kKRXDataPropertyName, kKRXDataPropertyIsItemDisabled, kKRXDataPropertyIsMediaAvailable})
@@ -117,11 +114,14 @@ public:
         return true;
     }
     int32_t typeaheadSelectionOffset() const override { return offset; }
+    pf::Ref<pf::IndexPath> indexPathForDataItem(KRXDataItem&) override { return rowOfItem; }
     std::optional<int32_t> listNumberOfRowsInSection(GXListView&, int32_t) override {
+        if (ownRows >= 0) return ownRows;
         return int32_t(data().isArray() ? data().count() : 0);
     }
     std::optional<pf::Ref<GXControl>> listMenuItemForRowAtIndexPath(GXListView&, const pf::IndexPath& path) override {
         auto row = GXMenuItem::control();
+        if (ownRows >= 0) return pf::Ref<GXControl>(row);
         pf::Value item = data().arrayValue().at(size_t(path.row()));
         row->setText(item.objectValueAs<KRXDataObject>()->valueForProperty(kKRXDataPropertyName).stringValue());
         row->setObject(item);
@@ -130,20 +130,6 @@ public:
 
 private:
     ~ItemsScreen() override = default;
-};
-
-// Connects a computer's library as the Lanshare manager does, through its shared-library client.
-class Lanshare final : public KRXLNSManagerInterface {
-public:
-    std::optional<std::string> lnsGroupID() override { return "group"; }
-    void cleanUpOrEnableLanshareState() override {}
-    bool connectToServer(KRXDataServer* server) override {
-        ++connects;
-        auto client = server->dataClientOfType(kKRXDataClientTypeSharedLibrary);
-        if (client) client->connect();
-        return bool(client);
-    }
-    int connects = 0;
 };
 
 class GXDataQueryControllerTest : public vtest::UIHarnessTest {
@@ -199,7 +185,7 @@ protected:
         return dynamic_cast<GXAlertControl*>(screen.view());
     }
 
-    Lanshare lanshare;
+    vtest::LanshareConnector lanshare;
     pf::Ref<KRXDataLibrary> library;
     std::vector<pf::Ref<KRXDataServer>> servers;
 };
@@ -214,6 +200,21 @@ TEST_F(GXDataQueryControllerTest, AConnectedClientsResultsBecomeTheListsRows) {
     EXPECT_EQ(screen->data().count(), 3u);
     EXPECT_EQ(screen->mediaMenuView()->list()->selectedIndex(), 0);
     EXPECT_FALSE(screen->isProcessingQuery());
+}
+
+TEST_F(GXDataQueryControllerTest, WithoutADataQueryTheListShowsAtOnceWithTheItemToSelect) {
+    auto client = clientOnServer(kKRXDataClientTypeScript);
+    client->connect();
+    auto screen = pf::make<ItemsScreen>(pf::Ref<KRXDataClient>(client), client->clientType());
+    screen->ownRows = 4;
+    screen->rowOfItem = pf::IndexPath::make(0, 2);
+    screen->setDataItemToSelect(pf::make<KRXDataItem>(pf::Ref<KRXDataClient>(client)));
+    push(screen);
+    EXPECT_EQ(screen->view(), screen->mediaMenuView());
+    EXPECT_TRUE(screen->data().isNull());
+    ui().settle();
+    EXPECT_EQ(screen->mediaMenuView()->list()->selectedIndex(), 2);
+    EXPECT_EQ(client->submitted, 0);
 }
 
 TEST_F(GXDataQueryControllerTest, ATimedOutLoadNamesTheComputerOnlyForSharedLibraries) {
