@@ -89,10 +89,15 @@ public:
     bool previews = false;
     bool plays = false;
     int played = 0;
+    // A pre-data query (its results are not looked at) before the data query.
+    bool preData = false;
     // Rows of the screen's own, without a data query.
     int32_t ownRows = -1;
     pf::Ref<pf::IndexPath> rowOfItem;
 
+    pf::Ref<KRXDataQuery> newPreDataQuery() override {
+        return preData ? pf::make<KRXDataQuery>(kKRXDataQueryTypeItems) : nullptr;
+    }
     pf::Ref<KRXDataQuery> newDataQuery() override {
         if (ownRows >= 0) return nullptr;
         ++dataQueries;
@@ -220,26 +225,32 @@ TEST_F(GXDataQueryControllerTest, WithoutADataQueryTheListShowsAtOnceWithTheItem
 TEST_F(GXDataQueryControllerTest, ATimedOutLoadNamesTheComputerOnlyForSharedLibraries) {
     struct Row {
         uint32_t kind;
+        bool preData;
         std::string title;
         std::string text;
     };
+    const std::string computer = pf::format(GXLocalizedString("LanshareFailedToConnectTitle"), "Den");
     const Row rows[] = {
-        {kKRXDataClientTypeSharedLibrary, pf::format(GXLocalizedString("LanshareFailedToConnectTitle"), "Den"),
-         GXLocalizedString("LanshareFailedToConnectDesc")},
-        {kKRXDataClientTypeScript, GXLocalizedString("GenericError"), ""},
+        {kKRXDataClientTypeSharedLibrary, false, computer, GXLocalizedString("LanshareFailedToConnectDesc")},
+        {kKRXDataClientTypeSharedLibrary, true, computer, GXLocalizedString("LanshareFailedToConnectDesc")},
+        {kKRXDataClientTypeScript, false, GXLocalizedString("GenericError"), ""},
     };
-    EXPECT_EQ(rows[0].title, "Cannot connect to “Den”");
+    EXPECT_EQ(computer, "Cannot connect to “Den”");
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.kind);
+        SCOPED_TRACE(pf::format("kind %u, pre-data %d", row.kind, row.preData));
         auto client = clientOnServer(row.kind);
         client->answer = ScriptedClient::Answer::timeOut;
-        auto screen = pushForClient(client);
+        client->connect();
+        auto screen = pf::make<ItemsScreen>(pf::Ref<KRXDataClient>(client), client->clientType());
+        screen->preData = row.preData;
+        push(screen);
         ui().settle();
         GXAlertControl* alert = alertOf(*screen);
         ASSERT_NE(alert, nullptr);
         EXPECT_EQ(alert->type(), 2);
         EXPECT_EQ(alert->primaryText(), row.title);
         EXPECT_EQ(alert->secondaryText(), row.text);
+        EXPECT_EQ(client->submitted, 1);  // a timed-out pre-data query asks nothing further
         ui().stack().removeController(screen);
         ui().settle();
     }
@@ -473,6 +484,27 @@ TEST_F(GXDataQueryControllerTest, DataUpdatesRefreshOnTopOnceWhenExhumedAndNotFo
         EXPECT_EQ(screen->view(), screen->mediaMenuView());
         ui().stack().removeController(screen);
         ui().settle();
+    }
+}
+
+TEST_F(GXDataQueryControllerTest, AClientThatStopsBeingConnectedReturnsToTheRootScreen) {
+    for (bool buried : {false, true}) {
+        SCOPED_TRACE(buried ? "buried" : "on top");
+        auto client = clientOnServer(kKRXDataClientTypeScript);
+        auto screen = pushForClient(client);
+        ui().settle();
+        if (buried) ui().pushController(pf::make<GXViewController>());
+        ui().settle();
+        client->disconnect();
+        ui().settle();
+        EXPECT_EQ(screen->popToRootWhenExhumed(), buried);
+        if (buried) {
+            EXPECT_TRUE(onStack(screen.get()));
+            ui().stack().popController();
+            ui().settle();
+        }
+        EXPECT_FALSE(onStack(screen.get()));
+        EXPECT_EQ(ui().stack().count(), 1u);
     }
 }
 
