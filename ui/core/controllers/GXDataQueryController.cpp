@@ -461,7 +461,6 @@ void GXDataQueryController::_dataServerConnectionHandler(pf::Notification* notif
     }
     if (old != kKRXDataServerStatusAvailable) return;
     if (status == kKRXDataServerStatusGone) return _popToRoot();
-    _stopObservingConnection();
     _displayFailedToConnect();
 }
 
