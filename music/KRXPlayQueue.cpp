@@ -13,6 +13,7 @@
 #include "platform/services/KRXDataProperties.h"
 #include "platform/services/KRXDataQuery.h"
 #include "ui/controls/GXOptionDialog.h"
+#include "ui/core/controllers/KRXPlayQueueInterface.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
 
 #include <atomic>
@@ -55,6 +56,20 @@ pf::Ref<KRXDataClient> sourceOf(const KRXPlayQueueTrackList::Asset& asset) {
 }  // namespace
 
 void KRXPlayQueue::setPresenter(Presenter presenter) { presenterSlot() = std::move(presenter); }
+
+void KRXPlayQueue::install() {
+    static struct : KRXPlayQueueInterface {
+        bool isQueueingEnabled() override { return KRXPlayQueue::isQueueingEnabled(); }
+        bool isQueueValidForDataClient(const KRXDataClient* client) override {
+            return KRXPlayQueue::isQueueValidForDataClient(client);
+        }
+        bool shouldPlaybackSwitchToAnotherSource() override { return KRXPlayQueue::shouldPlaybackSwitchToAnotherSource(); }
+        void enqueueItemsActionAskUser(const pf::Value& items, int32_t action, bool askUser) override {
+            KRXPlayQueue::enqueueItemsActionAskUser(items, action, askUser);
+        }
+    } queue;
+    KRXPlayQueueInterface::setShared(&queue);
+}
 
 pf::IRef<KRXPlayQueueTrackList> KRXPlayQueue::_playlist() {
     auto* players = KRXPlayQueuePlayersInterface::shared();

@@ -30,6 +30,8 @@ public:
     using Presenter = std::function<int64_t(const Prompt& prompt)>;
     // Null puts the modal option dialog back.
     static void setPresenter(Presenter presenter);
+    // The list screens queue their rows through the play queue from now on.
+    static void install();
 
     static bool shouldMerrowPlaybackReplaceQueue();
     static bool shouldPlaybackSwitchToAnotherSource();

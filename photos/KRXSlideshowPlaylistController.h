@@ -1,17 +1,13 @@
 #pragma once
 
 #include "platform/base/Value.h"
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/core/controllers/GXDataQueryController.h"
 
 #include <cstdint>
 #include <functional>
 
 class KRXDataClient;
 class KRXDataQuery;
-class KRXDataServer;
-namespace pf {
-class Notification;
-}
 
 // A passing screen of the slideshow settings: connects to one music library (a computer's shared
 // library or the cloud music library), asks it for its song playlists, hands them to its handler
@@ -19,7 +15,7 @@ class Notification;
 // be connected shows the failed-to-connect alert instead, the handler is not called, and Menu
 // leaves. The playlists query is the one the settings screen asks itself of a connected library.
 // Main thread.
-class KRXSlideshowPlaylistController : public GXViewController {
+class KRXSlideshowPlaylistController : public GXDataQueryController {
 public:
     // The playlist results, in the library's order.
     using CompletionHandler = std::function<void(const pf::Value& playlists)>;
@@ -32,30 +28,14 @@ public:
     KRXSlideshowPlaylistController(pf::Value serverID, uint32_t dataClientType, CompletionHandler handler);
 
     void wasPushed() override;
-
-    // The client of the library once connected; null before.
-    KRXDataClient* dataClient() const { return _dataClient.get(); }
-    pf::Ref<KRXDataQuery> newPreDataQuery() const;
+    pf::Ref<KRXDataQuery> newPreDataQuery() override;
     // Hands the playlists on and removes the screen; NO: nothing further is asked.
-    bool preDataQueryComplete(const pf::Value& results);
-    pf::Ref<GXControl> waitControl() const;
+    bool preDataQueryComplete(const pf::Value& results) override;
+    pf::Ref<GXControl> waitControl() override;
 
 protected:
     ~KRXSlideshowPlaylistController() override;
 
 private:
-    void _connect();
-    void _dataClientStatusChanged(pf::Notification* notification);
-    void _executePreDataQuery();
-    void _displayFailedToConnect();
-    void _stopObservingClient();
-
-    const pf::Value _serverID;
-    const uint32_t _dataClientType;
     CompletionHandler _completionHandler;
-    pf::Ref<KRXDataServer> _dataServer;
-    pf::Ref<KRXDataClient> _dataClient;
-    pf::Ref<KRXDataQuery> _preDataQuery;
-    bool _observingClient = false;
-    bool _started = false;
 };

@@ -29,6 +29,7 @@
 #include "media/player/GXAudioOutputStartUp.h"
 #include "media/player/GXDownloadManager.h"
 #include "media/player/HNAVPlayerRegistration.h"
+#include "music/KRXPlayQueue.h"
 #include "photos/GXPhotoBrowserBannerButton.h"
 #include "photos/GXPhotoControlFactory.h"
 #include "platform/base/Date.h"
@@ -250,6 +251,8 @@ int main(int argc, char** argv) {
     // What other parts ask to have typed (the media core's payment-card code among them) is
     // typed into the modal text-entry dialog.
     GXTextEntryDialog::install();
+    // List screens queue the rows played on them through the play queue.
+    KRXPlayQueue::install();
     // The accessibility manager sees every remote event first (Top Menu opens its menu of
     // switches once "AccessibilityMenuEnabled" is set); the captions entry flips the players'
     // subtitles.

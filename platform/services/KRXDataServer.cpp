@@ -131,6 +131,16 @@ void KRXDataServer::setServerStatus(int32_t status) {
                                     pf::Ref<KRXDataServer>(this));
 }
 
+bool KRXDataServer::isRecovered() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    return _recovered;
+}
+
+void KRXDataServer::setRecovered(bool recovered) {
+    std::lock_guard<std::mutex> guard(_lock);
+    _recovered = recovered;
+}
+
 void KRXDataServer::registerDataClient(const pf::Ref<KRXDataClient>& client) {
     if (!client) return;
     {

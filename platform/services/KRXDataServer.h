@@ -43,6 +43,9 @@ public:
     int32_t serverStatus() const;
     // Announces a change with kKRXDataServerStatusDidChangeNotification.
     void setServerStatus(int32_t status);
+    // A server that came back after it was lost (discovery marks it); false until then.
+    bool isRecovered() const;
+    void setRecovered(bool recovered);
 
     // A second client of a type takes the first one's place.
     void registerDataClient(const pf::Ref<KRXDataClient>& client);
@@ -64,6 +67,7 @@ private:
     std::string _name;
     uint32_t _serverType;
     int32_t _serverStatus = 0;
+    bool _recovered = false;
     std::vector<pf::Ref<KRXDataClient>> _clients;
     pf::Value _keyedValues = pf::Value::dictionary();
 };

@@ -14,12 +14,14 @@
 // enabled at start-up, and connecting to a computer's library (the manager makes and connects
 // its clients). KRXLNSManager installs itself with setShared(); while none is installed Lanshare
 // counts as off, nothing is connected, and the start-up step that needs it is logged and skipped.
+// connectToServer answers whether a connection is under way (its client's status changes follow);
+// NO means none will come, and the caller shows its failure at once.
 class KRXLNSManagerInterface {
 public:
     virtual ~KRXLNSManagerInterface() = default;
     virtual std::optional<std::string> lnsGroupID() = 0;
     virtual void cleanUpOrEnableLanshareState() = 0;
-    virtual void connectToServer(KRXDataServer* server) = 0;
+    virtual bool connectToServer(KRXDataServer* server) = 0;
     // The shared libraries on the network whose server type has a bit of the mask, in the order
     // they were found.
     virtual std::vector<pf::Ref<KRXDataServer>> lansharesOfTypes(uint32_t typeMask) { return {}; }

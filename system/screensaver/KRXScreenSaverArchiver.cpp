@@ -328,8 +328,13 @@ bool KRXScreenSaverArchiver::_queryScreenSaverDataForArchiveRefreshDataConnect(c
         _waitForClientConnection();
         if (isType(type, KRXScreenSaverArchiverTypeFeed) || isType(type, KRXScreenSaverArchiverTypeHalvern)) {
             if (client) client->connect();
-        } else if (auto* lns = KRXLNSManagerInterface::shared()) {
-            lns->connectToServer(server.get());
+        } else {
+            auto* lns = KRXLNSManagerInterface::shared();
+            // No connection will come: the saver goes on at once without this library's photos.
+            if (!lns || !lns->connectToServer(server.get())) {
+                _stopWaitingForClientConnection();
+                return false;
+            }
         }
         return true;
     }

@@ -17,6 +17,7 @@
 #include "platform/services/KRXLibraryDataClient.h"
 #include "settings/store/GXOstrelSlideshowMusicSetting.h"
 #include "settings/store/KRXSettingsFacade.h"
+#include "tests/support/LibraryClients.h"
 
 #include <mutex>
 #include <optional>
@@ -26,11 +27,10 @@
 namespace musictest {
 
 // A library's client that connects as the test says and keeps the queries it is asked.
-class MusicClient final : public KRXLibraryDataClient {
+class MusicClient final : public vtest::ConnectingLibraryClient {
 public:
-    enum class Connect { now, fails, never };
     MusicClient(uint32_t type, pf::Ref<KRXDataLibrary> library, Connect connect)
-        : KRXLibraryDataClient("music", type, std::move(library)), _connect(connect) {}
+        : vtest::ConnectingLibraryClient("music", type, std::move(library), connect) {}
     std::vector<pf::Ref<KRXDataQuery>> asked() const {
         std::lock_guard lock(_lock);
         return _asked;
@@ -38,10 +38,6 @@ public:
 
 protected:
     ~MusicClient() override = default;
-    void concreteDataClientConnect() override {
-        if (_connect == Connect::now) connectionCompletedWithStatus(kKRXDataClientStatusConnected);
-        if (_connect == Connect::fails) connectionCompletedWithStatus(kKRXDataClientStatusFailed);
-    }
     void executeQueryWithCompletionQueueCompletionHandler(const pf::Ref<KRXDataQuery>& query,
                                                           const pf::Ref<pf::DispatchQueue>& queue,
                                                           const CompletionHandler& handler) override {
@@ -53,28 +49,11 @@ protected:
     }
 
 private:
-    const Connect _connect;
     mutable std::mutex _lock;
     std::vector<pf::Ref<KRXDataQuery>> _asked;
 };
 
-// Connects a computer's library the way the Lanshare manager does: through its shared-library client.
-class Lanshare final : public KRXLNSManagerInterface {
-public:
-    std::optional<std::string> lnsGroupID() override { return "group"; }
-    void cleanUpOrEnableLanshareState() override {}
-    void connectToServer(KRXDataServer* server) override {
-        ++connects;
-        if (auto client = server->dataClientOfType(kKRXDataClientTypeSharedLibrary)) client->connect();
-    }
-    std::vector<pf::Ref<KRXDataServer>> lansharesOfTypes(uint32_t typeMask) override {
-        askedTypes.push_back(typeMask);
-        return computers;
-    }
-    int connects = 0;
-    std::vector<pf::Ref<KRXDataServer>> computers;
-    std::vector<uint32_t> askedTypes;
-};
+using Lanshare = vtest::LanshareConnector;
 
 // The music library's songs of a playlist: its items in order.
 class PlaylistQueries final : public MusicPlaylistQueriesInterface {
@@ -106,6 +85,8 @@ struct Library {
                                    {kKRXDataPropertyIsFolderPlaylist, false}}),
             {});
         server = pf::make<KRXDataServer>("Den", pf::Value(id), serverType);
+        // Listed as discovery lists a computer it has resolved.
+        server->setServerStatus(kKRXDataServerStatusAvailable);
         uint32_t type = serverType == kKRXDataServerTypeNotServed ? kKRXDataClientTypeCloudMusic
                                                                   : kKRXDataClientTypeSharedLibrary;
         client = pf::make<MusicClient>(type, library, connect);

@@ -82,6 +82,21 @@ TEST_F(SlideshowRunTool, PushesTheSettingsScreenAndPlaysItsPresses) {
     EXPECT_TRUE(isPNG(shot));
 }
 
+TEST_F(SlideshowRunTool, ChoosingTheComputersMusicShowsThePlaylistScreensWaitPromptThenThePlaylists) {
+    std::string events = root.path() + "/music.txt";
+    // Down to Music, into the libraries, down to Den; its library connects 2 s later.
+    std::ofstream(events) << "0 Down\n0.5 Down\n1 Down\n1.5 Select\n2.5 Down\n3.5 Select\n4 wait\n7 wait\n";
+    ToolRun result = run("--photos " + photos + " --settings --events " + events + " --screenshot " +
+                         root.path() + "/music.png");
+    EXPECT_EQ(result.status, 0) << result.output;
+    size_t libraries = result.output.find("GXOstrelMenuView: None, Den\n");
+    size_t waiting = result.output.find("screen KRXSlideshowPlaylistController GXWaitPromptControl\n");
+    size_t playlists = result.output.find("GXOstrelMenuView: All Songs, Road, Empty\n");
+    ASSERT_NE(playlists, std::string::npos) << result.output;
+    EXPECT_LT(libraries, waiting) << result.output;
+    EXPECT_LT(waiting, playlists) << result.output;
+}
+
 TEST_F(SlideshowRunTool, BadCallsAreRefusedAndNothingIsWritten) {
     std::string shot = root.path() + "/none.png";
     std::ofstream(root.path() + "/bad-events.txt") << "1 Select\n0 Select\n";

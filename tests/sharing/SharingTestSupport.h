@@ -212,7 +212,7 @@ public:
     ~LNSManagerDouble() override { setShared(nullptr); }
     std::optional<std::string> lnsGroupID() override { return groupID; }
     void cleanUpOrEnableLanshareState() override {}
-    void connectToServer(KRXDataServer*) override {}
+    bool connectToServer(KRXDataServer*) override { return true; }
     std::optional<std::string> groupID;
 };
 

@@ -418,7 +418,10 @@ TEST_F(KRXScreenSaverArchiverTest, AComputersLibraryIsConnectedThroughTheSharedL
     public:
         std::optional<std::string> lnsGroupID() override { return std::nullopt; }
         void cleanUpOrEnableLanshareState() override {}
-        void connectToServer(KRXDataServer* server) override { asked.push_back(server); }
+        bool connectToServer(KRXDataServer* server) override {
+            asked.push_back(server);
+            return true;
+        }
         std::vector<KRXDataServer*> asked;
     } connector;
     KRXLNSManagerInterface::setShared(&connector);
@@ -447,6 +450,38 @@ TEST_F(KRXScreenSaverArchiverTest, AComputersLibraryIsConnectedThroughTheSharedL
     ASSERT_EQ(photosClient->queries.size(), 1u);
     EXPECT_EQ(photosClient->queries[0].type, kKRXDataQueryTypeItems);
     EXPECT_EQ(photosClient->queries[0].identifier, pf::Value(int64_t(12)));
+    KRXDataServer::removeServer(computer);
+    KRXLNSManagerInterface::setShared(nullptr);
+}
+
+TEST_F(KRXScreenSaverArchiverTest, AComputerThatCannotBeConnectedLeavesTheSaverWithoutItsPhotosAtOnce) {
+    // The manager refuses the computer, or none is installed: no connection will come.
+    class Refuser final : public KRXLNSManagerInterface {
+    public:
+        std::optional<std::string> lnsGroupID() override { return std::nullopt; }
+        void cleanUpOrEnableLanshareState() override {}
+        bool connectToServer(KRXDataServer*) override {
+            ++asked;
+            return false;
+        }
+        int asked = 0;
+    } refuser;
+    auto computer = pf::make<KRXDataServer>("Den", pf::Value("den"), kKRXDataServerTypeLibrary);
+    KRXDataServer::addServer(computer);
+    pf::Value local = pf::Value::dictionary({{KRXScreenSaverArchiverType, KRXScreenSaverArchiverTypeLocal},
+                                             {KRXScreenSaverArchiverServerID, "den"},
+                                             {KRXScreenSaverArchiverCollectionID, "12"}});
+    sharedDorvanePreferences()->setObjectForKey(local, "ScreenSaverPrefKey");
+    for (KRXLNSManagerInterface* manager : {static_cast<KRXLNSManagerInterface*>(&refuser),
+                                            static_cast<KRXLNSManagerInterface*>(nullptr)}) {
+        SCOPED_TRACE(manager ? "refused" : "no manager");
+        KRXLNSManagerInterface::setShared(manager);
+        vtest::DataReadyRecorder ready;
+        KRXScreenSaverArchiver::requestScreenSaverFromArchiveRefreshData(local, true);
+        ASSERT_EQ(ready.seen.size(), 1u);
+        EXPECT_FALSE(ready.succeeded(0));
+    }
+    EXPECT_EQ(refuser.asked, 1);
     KRXDataServer::removeServer(computer);
     KRXLNSManagerInterface::setShared(nullptr);
 }

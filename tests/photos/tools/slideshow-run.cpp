@@ -5,7 +5,10 @@
 // fails, and writes the slideshow as it shows a few seconds after it started.
 //   slideshow-run --photos DIR --settings [--events E] --screenshot OUT.png
 // pushes the slideshow settings screen over those photos instead and plays E's presses
-// ("<seconds> <button>" a line, as the program's --events takes them).
+// ("<seconds> <button>" a line, as the program's --events takes them). A computer "Den" shares
+// its music there (playlists "Road" and "Empty"); it connects 2 s after it is asked, so choosing
+// it shows the playlist screen's wait prompt first. Each new top screen (and what it shows) is
+// printed as "screen CLASS VIEW".
 #include "app/vimmera/EventScript.h"
 #include "app/vimmera/EventsRun.h"
 #include "app/vimmera/UIHarness.h"
@@ -18,10 +21,16 @@
 #include "photos/HNOstrelPhotoPlayer.h"
 #include "photos/HNOstrelPhotoPlayerOptions.h"
 #include "photos/HNOstrelPhotoPlayerRegistration.h"
+#include "photos/KRXSlideshowPlaylistController.h"
 #include "platform/base/LeakCheckerSuppressions.h"
 #include "platform/base/Error.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
+#include "platform/services/KRXDataProperties.h"
+#include "platform/services/KRXDataType.h"
+#include "ui/lists/GXMenuItem.h"
+#include "tests/support/LibraryClients.h"
 #include "tests/photos/ServedPhotos.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "ui/core/controllers/GXControllerStack.h"
@@ -97,6 +106,64 @@ std::optional<Arguments> parse(int argc, char** argv) {
 }
 
 
+// Den's music library, connecting 2 s after the Lanshare manager is asked.
+class SlowLanshare final : public KRXLNSManagerInterface {
+public:
+    SlowLanshare() {
+        auto library = pf::make<KRXDataLibrary>();
+        const pf::Value song{pf::Ref<pf::Object>(kKRXDataTypeSong)};
+        int64_t one = library->addItem(pf::Value::dictionary({{kKRXDataPropertyName, "One"}, {kKRXDataPropertyMediaType, song}}));
+        library->addPlaylist(pf::Value::dictionary({{kKRXDataPropertyName, "Road"}}), {one});
+        library->addPlaylist(pf::Value::dictionary({{kKRXDataPropertyName, "Empty"}, {kKRXDataPropertyMediaType, song}}), {});
+        _den = pf::make<KRXDataServer>("Den", pf::Value("den"), kKRXDataServerTypeLibrary);
+        _den->setServerStatus(kKRXDataServerStatusAvailable);
+        _den->registerDataClient(pf::make<vtest::ConnectingLibraryClient>(
+            "Den", kKRXDataClientTypeSharedLibrary, library, vtest::ConnectingLibraryClient::Connect::never));
+        KRXDataServer::addServer(_den);
+    }
+    ~SlowLanshare() override { KRXDataServer::removeServer(_den); }
+    std::optional<std::string> lnsGroupID() override { return "group"; }
+    void cleanUpOrEnableLanshareState() override {}
+    bool connectToServer(KRXDataServer* server) override {
+        pf::Ref<KRXDataClient> client = server->dataClientOfType(kKRXDataClientTypeSharedLibrary);
+        if (!client) return false;
+        client->connect();
+        pf::Timer::scheduledTimerWithTimeIntervalRepeatsBlock(2, false, [client](pf::Timer*) {
+            client->connectionCompletedWithStatus(kKRXDataClientStatusConnected);
+        });
+        return true;
+    }
+    std::vector<pf::Ref<KRXDataServer>> lansharesOfTypes(uint32_t typeMask) override {
+        return (_den->serverType() & typeMask) ? std::vector<pf::Ref<KRXDataServer>>{_den}
+                                               : std::vector<pf::Ref<KRXDataServer>>{};
+    }
+
+private:
+    pf::Ref<KRXDataServer> _den;
+};
+
+void collectRowTexts(const GXControl& control, std::vector<std::string>& texts) {
+    if (const auto* row = dynamic_cast<const GXMenuItem*>(&control)) {
+        if (!row->isHidden()) texts.push_back(row->text());
+        return;
+    }
+    for (const auto& child : control.subviews()) collectRowTexts(*child, texts);
+}
+
+// "screen CLASS VIEW: ROWS" whenever the top screen, what it shows or its rows changed since the
+// last call.
+void printTopScreen(vimmera::UIHarness& harness, std::string& last) {
+    vimmera::ControlSnapshot top = harness.topScreen();
+    std::string line = "screen " + top.className + " " + (top.children.empty() ? "-" : top.children[0].className);
+    std::vector<std::string> rows;
+    if (GXController* shown = harness.stack().peekController()) collectRowTexts(*shown, rows);
+    if (!rows.empty()) line += ":";
+    for (size_t i = 0; i < rows.size(); ++i) line += (i ? ", " : " ") + rows[i];
+    if (line == last) return;
+    last = line;
+    std::printf("%s\n", line.c_str());
+}
+
 pf::Bytes readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return pf::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -159,11 +226,18 @@ int main(int argc, char** argv) {
     if (arguments->settings) {
         const auto events = eventsOrNone(arguments->events, "slideshow-run");
         if (!events) return 1;
+        SlowLanshare lanshare;
+        KRXLNSManagerInterface::setShared(&lanshare);
         harness.pushController(GXSlideshowSettingsController::initWithMediaCollectionPlayHandler(
             collection, [](GXSlideshowSettingsController*) { std::printf("play chosen\n"); }));
         harness.settle();
-        size_t played = vimmera::playEventScript(harness, *events);
+        std::string last;
+        size_t played = vimmera::playEventScript(harness, *events, [&] {
+            printTopScreen(harness, last);
+            return false;
+        });
         harness.settle();
+        printTopScreen(harness, last);
         std::printf("played %zu events\n", played);
     } else {
         auto center = pf::NotificationCenter::defaultCenter();

@@ -559,7 +559,10 @@ public:
     ~Lanshare() override { setShared(nullptr); }
     std::optional<std::string> lnsGroupID() override { return std::string("group"); }
     void cleanUpOrEnableLanshareState() override {}
-    void connectToServer(KRXDataServer*) override { ++connects; }
+    bool connectToServer(KRXDataServer*) override {
+        ++connects;
+        return true;
+    }
     std::vector<pf::Ref<KRXDataServer>> lansharesOfTypes(uint32_t) override { return servers; }
     std::vector<pf::Ref<KRXDataServer>> servers;
     int connects = 0;

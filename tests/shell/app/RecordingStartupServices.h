@@ -418,7 +418,7 @@ private:
             _owner.record(std::string("KRXLNSManager cleanUpOrEnableLanshareState"));
         }
         std::optional<std::string> lnsGroupID() override { return std::nullopt; }
-        void connectToServer(KRXDataServer*) override {}
+        bool connectToServer(KRXDataServer*) override { return false; }
 
     private:
         RecordingStartupServices& _owner;
