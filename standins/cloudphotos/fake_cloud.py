@@ -49,6 +49,7 @@ import json
 import os
 import sys
 import tempfile
+import threading
 import time
 from http.server import BaseHTTPRequestHandler
 
@@ -57,6 +58,8 @@ import standin  # noqa: E402
 
 FOLDER = None
 FIXTURE_PATH = None
+# Album actions read the fixture, change it and write it back; two at once would lose one's change.
+FIXTURE_LOCK = threading.Lock()
 
 
 def read_json(path, default):
@@ -307,7 +310,9 @@ class Handler(BaseHTTPRequestHandler):
             except ValueError:
                 request = {}
             if isinstance(request, dict):
-                apply_album_action(data, action, request)
+                with FIXTURE_LOCK:
+                    data, _ = fixture()
+                    apply_album_action(data, action, request)
             answer = data.get("sharedstreams", {}).get(action, {})
             if action == "changes":
                 answer = dict(answer)
