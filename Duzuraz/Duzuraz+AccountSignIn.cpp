@@ -65,26 +65,37 @@ pf::Ref<pf::Error> signInRefusal(Duzuraz& facade) {
 // --- The gate -------------------------------------------------------------------------------
 
 bool Duzuraz::enterAccountFlow(AccountFlow flow) {
-    uint64_t generation = 0;
     {
         std::lock_guard guard(_loginLock);
         if (loginProcessing()) return false;
         setLoginProcessing(true);
         _accountFlow = flow;
+    }
+    armAccountFlowWatch();
+    return true;
+}
+
+// Called before each bridge request of a flow: without a limit one lost callback would keep every
+// later flow out. Only the wait for the bridge is limited, not the service requests in between.
+void Duzuraz::armAccountFlowWatch() {
+    uint64_t generation = 0;
+    {
+        std::lock_guard guard(_loginLock);
         generation = ++_accountFlowGeneration;
     }
-    // Without a limit one lost bridge callback would keep every later flow out.
     pf::Ref<Duzuraz> self(this);
     pf::RunLoop::performOnMainThread([self, generation] {
         pf::RunLoop::main()->performAfterDelay(kDuzurazAccountFlowTimeout,
                                                [self, generation] { self->accountFlowTimedOut(generation); });
     });
-    return true;
 }
 
 bool Duzuraz::accountFlowRunning(AccountFlow flow) {
     std::lock_guard guard(_loginLock);
-    return loginProcessing() && _accountFlow == flow;
+    if (!loginProcessing() || _accountFlow != flow) return false;
+    // The callback came: the watch armed for it stands down.
+    ++_accountFlowGeneration;
+    return true;
 }
 
 void Duzuraz::endAccountFlow() {
@@ -254,6 +265,7 @@ void Duzuraz::loginPassword(const std::string& email, const std::string& passwor
         _userEmail = email;
         _userPassword = password;
     }
+    armAccountFlowWatch();
     validateDevice(DuzurazVazObjectCallback(pf::Ref<Duzuraz>(this), &Duzuraz::loginValidateDeviceAccountCallback));
 }
 
@@ -274,10 +286,12 @@ void Duzuraz::loginValidateDeviceAccountCallback(const pf::Value& result) {
         password.swap(_userPassword);
     }
     // Sent as typed: blanks may belong to a password.
-    if (!pf::trim(email).empty() && !pf::trim(password).empty())
+    if (!pf::trim(email).empty() && !pf::trim(password).empty()) {
+        armAccountFlowWatch();
         bridge->emailActivate(email, password);
-    else
+    } else {
         postLoginFailure();
+    }
     overwrite(email);
     overwrite(password);
 }
@@ -321,6 +335,7 @@ void Duzuraz::loginWithTokens(const pf::Value& tokens) {
     std::shared_ptr<DuzurazAccountBridge> bridge = DuzurazAccountBridge::shared();
     bridge->addEventListener(
         DuzurazVazObjectCallback(pf::Ref<Duzuraz>(this), &Duzuraz::loginNewUserSignUpActivateCallback), "activate");
+    armAccountFlowWatch();
     bridge->tokenActivate(tokens);
 }
 
@@ -354,6 +369,7 @@ void Duzuraz::logout() {
     if (!vimmera()) return postLogoutFailureClearProgress(error(kOtherDeviceFamilyCode), true);
     std::shared_ptr<DuzurazAccountBridge> bridge = DuzurazAccountBridge::shared();
     if (!bridge->isReady()) return postLogoutFailureClearProgress(bridgeNotReady(kLogoutFailedCode), true);
+    armAccountFlowWatch();
     bridge->deactivateAll(DuzurazVazObjectCallback(pf::Ref<Duzuraz>(this), &Duzuraz::logoutDeactivateAllCallback));
 }
 
@@ -363,6 +379,7 @@ void Duzuraz::logoutDeactivateAllCallback(const pf::Value& result) {
         postLogoutFailureClearProgress(handleErrorDefaultErrorCode(result, kLogoutFailedCode), true);
         return;
     }
+    armAccountFlowWatch();
     validateDevice(DuzurazVazObjectCallback(pf::Ref<Duzuraz>(this), &Duzuraz::logoutValidateDeviceAccountCallback));
 }
 
@@ -374,6 +391,7 @@ void Duzuraz::logoutValidateDeviceAccountCallback(const pf::Value& result) {
     }
     indicateGettingDeviceTokens();
     addDeviceTokensCallback(DuzurazVazObjectCallback(pf::Ref<Duzuraz>(this), &Duzuraz::logoutDeviceTokensCallback));
+    armAccountFlowWatch();
     DuzurazAccountBridge::shared()->getDeviceTokens();
 }
 

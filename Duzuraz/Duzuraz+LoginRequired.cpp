@@ -65,6 +65,7 @@ void Duzuraz::loginRequiredAsync() {
     if (!vimmera()) return postLoginRequiredFailureClearProgress(overInternal(kInternalOtherDeviceFamilyCode), true);
     if (!DuzurazAccountBridge::shared()->isReady())
         return postLoginRequiredFailureClearProgress(overInternal(kInternalBridgeNotReadyCode), true);
+    armAccountFlowWatch();
     validateDevice(
         DuzurazVazObjectCallback(pf::Ref<Duzuraz>(this), &Duzuraz::loginRequiredValidateDeviceAccountCallback));
 }
@@ -81,6 +82,7 @@ pf::Value Duzuraz::loginRequiredUserInfo(bool required, bool withUser) {
 
 void Duzuraz::resetDeviceAccountForLoginRequired() {
     purgeIdentity();
+    armAccountFlowWatch();
     DuzurazAccountBridge::shared()->deactivateAll(
         DuzurazVazObjectCallback(pf::Ref<Duzuraz>(this), &Duzuraz::loginRequiredDeactivateAllCallback));
 }
@@ -183,6 +185,7 @@ bool Duzuraz::syncVizoWithCookies() {
         indicateGettingDeviceTokens();
         purgeIdentity();
         addDeviceTokensCallback(DuzurazVazObjectCallback(self, &Duzuraz::loginRequiredDeviceTokensCallback));
+        armAccountFlowWatch();
         bridge->getDeviceTokens();
     }
     _KRXLog(4, kKRXSystemLog, "syncVizoWithCookies synced = %d", synced ? 1 : 0);
@@ -195,6 +198,7 @@ void Duzuraz::loginRequiredDeactivateAllCallback(const pf::Value& result) {
         postLoginRequiredFailureClearProgress(handleErrorDefaultErrorCode(result, kLoginRequiredFailedCode), true);
         return;
     }
+    armAccountFlowWatch();
     validateDevice(DuzurazVazObjectCallback(pf::Ref<Duzuraz>(this),
                                             &Duzuraz::loginRequiredValidateDeviceAccountAfterDeactivateAllCallback));
 }
@@ -209,6 +213,7 @@ void Duzuraz::loginRequiredValidateDeviceAccountAfterDeactivateAllCallback(const
     purgeIdentity();
     addDeviceTokensCallback(
         DuzurazVazObjectCallback(pf::Ref<Duzuraz>(this), &Duzuraz::loginRequiredDeviceTokensCallback));
+    armAccountFlowWatch();
     DuzurazAccountBridge::shared()->getDeviceTokens();
 }
 

@@ -293,8 +293,9 @@ public:
     // Duzuraz+LoginRequired.cpp) ----------------------------------------------------------
     // One account flow at a time: a second one while one runs fails with 140 and leaves the
     // running one alone. Each flow ends in exactly one Did/DidFail notification; a bridge callback
-    // that has not come kDuzurazAccountFlowTimeout after the flow began fails the flow with its
-    // default code (131 sign-in, 132 sign-out, 130 login-required), and a late one is dropped.
+    // that has not come kDuzurazAccountFlowTimeout after its request fails the flow with its
+    // default code (131 sign-in, 132 sign-out, 130 login-required), and a late one is dropped;
+    // the service requests between the callbacks are limited by their own time-outs.
     // The caller's thread runs each up to the first bridge request.
     void loginPassword(const std::string& email, const std::string& password);
     void loginWithTokens(const pf::Value& tokens);
@@ -677,8 +678,11 @@ private:
     void upgradeCustomerBoundCookiesToDoubleBoundStep();
     // The account flows' gate and their running flow.
     enum class AccountFlow { none, login, tokens, logout, loginRequired };
-    // Admits the flow unless one runs; a watch on the main loop ends it after the time-out.
+    // Admits the flow unless one runs.
     bool enterAccountFlow(AccountFlow flow);
+    // A watch on the main loop that ends the flow unless a callback comes within the time-out.
+    void armAccountFlowWatch();
+    // Whether a callback belongs to the running flow (and, if so, stands its watch down).
     bool accountFlowRunning(AccountFlow flow);
     void accountFlowTimedOut(uint64_t generation);
     void endAccountFlow();

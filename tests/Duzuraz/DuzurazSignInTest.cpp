@@ -417,5 +417,39 @@ TEST_F(DuzurazLoginRequired, ReconcilesTheIdentityThenAnswers) {
     expectLogHoldsNoIdentity();
 }
 
+TEST_F(DuzurazLoginRequired, TheTimeOutCountsEachWaitForTheBridgeAlone) {
+    DuzurazFacadeServices::setShared(std::make_shared<DuzurazServices>());
+    useTheConfigurationServer();
+    auto clock = pf::ManualClock::install();
+    // Registered without a stored user: a reset, whose two bridge requests each take most of the
+    // time-out.
+    facade->loginRequired();
+    ASSERT_TRUE(runUntil([&] { return bridge->waiting("deactivateAll"); }));
+    drainMainLoop();
+    clock->advance(kDuzurazAccountFlowTimeout - 1);
+    drainMainLoop();
+    ASSERT_TRUE(bridge->answer("deactivateAll", Value::dictionary({{"result", "COMPLETE"}})));
+    ASSERT_TRUE(bridge->waiting("getDeviceTokens"));
+    drainMainLoop();
+    clock->advance(kDuzurazAccountFlowTimeout - 1);
+    drainMainLoop();
+    EXPECT_TRUE(facade->loginProcessing()) << "each wait is counted alone";
+    ASSERT_TRUE(bridge->answer("getDeviceTokens", activated("dev1", "dev2")));
+    const Posted entry = outcome(DuzurazDidLoginRequiredNotification, DuzurazDidFailLoginRequiredNotification);
+    EXPECT_EQ(entry.name, DuzurazDidLoginRequiredNotification);
+
+    // The next wait that runs out fails the check: a device whose cookies left the store asks for
+    // its tokens again.
+    clearPosted();
+    manager->setCookie(manager->cookieWithString("DuzurazId=other; Path=/"));
+    facade->loginRequired();
+    ASSERT_TRUE(runUntil([&] { return bridge->waiting("getDeviceTokens"); }));
+    drainMainLoop();
+    clock->advance(kDuzurazAccountFlowTimeout);
+    EXPECT_EQ(codeOf(outcome(DuzurazDidLoginRequiredNotification, DuzurazDidFailLoginRequiredNotification)), 130);
+    EXPECT_FALSE(facade->gettingDeviceTokens());
+    EXPECT_EQ(bridge->listenerCount("bind"), 0u);
+}
+
 }  // namespace
 }  // namespace duzuraztest
