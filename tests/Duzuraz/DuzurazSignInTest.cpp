@@ -4,7 +4,9 @@
 #include "platform/foundation/Clock.h"
 #include "tests/Duzuraz/support/AccountServiceFixture.h"
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,28 @@ TEST_F(DuzurazSignIn, OneFlowAtATimeAndALostCallbackEndsIt) {
     bridge->script("emailActivate", activated("n1", "n2"));
     facade->loginPassword("a@b.c", "pw");
     EXPECT_EQ(outcome(DuzurazDidLoginNotification, DuzurazDidFailLoginNotification).name, DuzurazDidLoginNotification);
+}
+
+TEST_F(DuzurazSignIn, ASignInRacingCookieChangesEndsOnce) {
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; !done; ++i) {
+            manager->setCookie(manager->cookieWithString("Other=" + std::to_string(i) + "; Path=/"));
+            facade->setActivationTokensFromHttpCookies();
+        }
+    });
+    for (int round = 0; round < 5; ++round) {
+        facade->purgeIdentity();
+        useTheConfigurationServer();
+        clearPosted();
+        bridge->script("emailActivate", activated("r" + std::to_string(round), "s"));
+        facade->loginPassword("a@b.c", "pw");
+        EXPECT_EQ(outcome(DuzurazDidLoginNotification, DuzurazDidFailLoginNotification).name,
+                  DuzurazDidLoginNotification);
+        EXPECT_EQ(facade->duzurazIdValue(), Opt("r" + std::to_string(round)));
+    }
+    done = true;
+    writer.join();
 }
 
 TEST_F(DuzurazSignIn, TokenSignInAndTheUserUpgradeKeepTheActivationDespiteTheConfiguration) {
