@@ -49,7 +49,7 @@ protected:
         std::lock_guard guard(mServiceLock);
         mUserReply = std::move(reply);
     }
-    // An applied configuration names its own configuration host.
+    // An applied configuration moves the configuration URL to the API host's own path.
     void useTheConfigurationServer() { facade->setConfigServerUrl(server->url("/config")); }
     void freshBridge() {
         bridge = std::make_shared<ScriptedAccountBridge>();
