@@ -97,9 +97,7 @@ pf::Value Duzuraz::handleCompletedActivationUseInternalError(const pf::Value& co
     if (configuration.isNull()) return failed(nullptr, identity);
 
     setUserForciblyLoggedOut(false);
-    setBuiltinConfig(configuration[DuzurazNotificationUserInfoBuiltinConfig]);
-    setCustomConfig(configuration[DuzurazNotificationUserInfoCustomConfig]);
-    applyBuiltinConfig(builtinConfig().objectValueAs<BuiltinConfig>());
+    adoptConfiguration(configuration);
     if (languages) setUserAccountPreferredLanguages(languages);
 
     identity.setObjectForKey(*user, kDuzurazUserIdKey);

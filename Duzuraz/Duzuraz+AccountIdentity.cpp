@@ -211,10 +211,9 @@ void Duzuraz::retrieveDeviceTokens() {
         runDetached(&Duzuraz::getDeviceTokens);
         return;
     }
-    // The device validation that would make an account comes with the sign-in flows; until then
-    // the fetch is given up, so a later one is not locked out.
     _KRXLog(4, kKRXSystemLog, "retrieveDeviceTokens: validating account %d", bridge->registered() ? 1 : 0);
-    getDeviceTokensValidateDeviceAccountCallback(pf::Value::dictionary({{"result", "ERROR"}}));
+    validateDevice(
+        DuzurazVazObjectCallback(pf::Ref<Duzuraz>(this), &Duzuraz::getDeviceTokensValidateDeviceAccountCallback));
 }
 
 void Duzuraz::getDeviceTokensValidateDeviceAccountCallback(const pf::Value& result) {

@@ -375,7 +375,7 @@ void Duzuraz::handleDuzurazDidStartVizoNotification(pf::Notification*) {
         observeSWUpgradeNotifications();
         runDetached(&Duzuraz::upgradeCustomerBoundCookiesToDoubleBoundStep);
     } else {
-        runDetached(&Duzuraz::loginRequired);
+        runDetached(&Duzuraz::loginRequiredStep);
     }
 }
 
@@ -445,7 +445,7 @@ void Duzuraz::handleDuzurazDidFailUpdateConfigurationNotification(pf::Notificati
 void Duzuraz::handleUserUpgradeResult() {
     setVelornSWUpdateCompleted(true);
     deleteCookiesOfEarlierGeneration();
-    runDetached(&Duzuraz::loginRequired);
+    runDetached(&Duzuraz::loginRequiredStep);
 }
 
 void Duzuraz::handleDuzurazDidSWUpgradeUserUpgradeNotification(pf::Notification*) { handleUserUpgradeResult(); }
@@ -480,7 +480,7 @@ void Duzuraz::upgradeCustomerBoundCookiesToDoubleBoundStep() {
     postNotificationNameObjectUserInfo(DuzurazDidUserUpgradeNotification, pf::Ref<pf::Object>(this), pf::Value());
 }
 
-void Duzuraz::loginRequired() {
+void Duzuraz::loginRequiredStep() {
     if (std::shared_ptr<DuzurazFacadeServices> services = DuzurazFacadeServices::shared()) {
         services->loginRequired();
         return;

@@ -98,6 +98,8 @@ inline constexpr const char* kDuzurazOldCookieConfigGenericFeedURL = "config_gen
 inline constexpr const char* kDuzurazOldCookieConfigCountry = "config_country";
 // Boxes updated from this version or an earlier one have their user upgraded.
 inline constexpr const char* kDuzurazVimmeraVersionToUpgradeUserCutoff = "4.4.2";
+// How long an account flow waits for a bridge callback, in seconds.
+inline constexpr double kDuzurazAccountFlowTimeout = 120;
 
 // The one object through which the shell drives the Duzuraz client: it owns the client's bridge
 // application, starts it on a thread of its own, runs the start-up protocol and announces every
@@ -287,6 +289,58 @@ public:
     // none, or, when only the configuration failed, the two identity values.
     pf::Value handleCompletedActivationUseInternalError(const pf::Value& cookies, bool useInternal,
                                                         pf::Ref<pf::Error>* error);
+    // --- Sign-in, sign-out and the login-required check (Duzuraz+AccountSignIn.cpp,
+    // Duzuraz+LoginRequired.cpp) ----------------------------------------------------------
+    // One account flow at a time: a second one while one runs fails with 140 and leaves the
+    // running one alone. Each flow ends in exactly one Did/DidFail notification; a bridge callback
+    // that has not come kDuzurazAccountFlowTimeout after its request fails the flow with its
+    // default code (131 sign-in, 132 sign-out, 130 login-required), and a late one is dropped;
+    // the service requests between the callbacks are limited by their own time-outs.
+    // The caller's thread runs each up to the first bridge request.
+    void loginPassword(const std::string& email, const std::string& password);
+    void loginWithTokens(const pf::Value& tokens);
+    void logout();
+    // Outside the gate: lets the service reissue the identity cookies, then activates the account
+    // with them (DuzurazDidUserUpgradeNotification or its failure twin).
+    void upgradeCustomerBoundCookiesToDoubleBound();
+    // Ends the running e-mail sign-in with 117 (the bridge calls it for missing credentials).
+    void postLoginFailure();
+    // Makes sure the device has a current account (the first one, else a new one), then calls
+    // the callback with {"result": "COMPLETE"} or the failure; at once when there is one.
+    void validateDevice(const DuzurazVazObjectCallback& callback);
+    void selectDeviceAccountForValidateDeviceCallback(const pf::Value& result);
+    void createDeviceAccountForValidateDeviceCallback(const pf::Value& result);
+    void loginValidateDeviceAccountCallback(const pf::Value& result);
+    void loginEmailActivateCallback(const pf::Value& event);
+    void loginNewUserSignUpActivateCallback(const pf::Value& event);
+    void logoutDeactivateAllCallback(const pf::Value& result);
+    void logoutValidateDeviceAccountCallback(const pf::Value& result);
+    void logoutDeviceTokensCallback(const pf::Value& event);
+    void userUpgradeValidateDeviceCallback(const pf::Value& result);
+    void userUpgradeTokenActivateCallback(const pf::Value& event);
+    // Must the user sign in? Answered on a thread of its own under the names the start chose
+    // ("required", and the user's start URLs).
+    void loginRequired();
+    void loginRequiredAsync();
+    // True when the library's identity may be kept; false once a reset or a failure has started.
+    bool syncVizoWithCookies();
+    void loginRequiredValidateDeviceAccountCallback(const pf::Value& result);
+    void loginRequiredDeactivateAllCallback(const pf::Value& result);
+    void loginRequiredValidateDeviceAccountAfterDeactivateAllCallback(const pf::Value& result);
+    void loginRequiredDeviceTokensCallback(const pf::Value& event);
+    // Each ends the running flow (the failures only with clearProgress) and posts.
+    void postSuccessNotificationUserInfo(const std::string& name, const pf::Value& userInfo);
+    void postFailureNotificationErrorClearProgress(const std::string& name, const pf::Ref<pf::Error>& error,
+                                                   bool clearProgress);
+    void postLoginRequiredSuccess(const pf::Value& userInfo);
+    void postLoginRequiredFailureClearProgress(const pf::Ref<pf::Error>& error, bool clearProgress);
+    void postLoginSuccess(const pf::Value& userInfo);
+    // The sign-in failures purge the identity when they clear the progress.
+    void postLoginFailureClearProgress(const pf::Ref<pf::Error>& error, bool clearProgress);
+    void postLoginWithTokensSuccess(const pf::Value& userInfo);
+    void postLoginWithTokensFailureClearProgress(const pf::Ref<pf::Error>& error, bool clearProgress);
+    void postLogoutSuccess(const pf::Value& userInfo);
+    void postLogoutFailureClearProgress(const pf::Ref<pf::Error>& error, bool clearProgress);
     bool userForciblyLoggedOut() const { return get(&Fields::userForciblyLoggedOut); }
     void setUserForciblyLoggedOut(bool v) { set(&Fields::userForciblyLoggedOut, v); }
     // The login-required answer from the library's registration alone, under the start's name.
@@ -396,6 +450,7 @@ public:
     std::optional<std::string> uiBootUrl() const { return get(&Fields::uiBootUrl); }
     void setUiBootUrl(std::optional<std::string> v) { set(&Fields::uiBootUrl, std::move(v)); }
     std::optional<std::string> defaultGenericFeedUrl() const { return get(&Fields::defaultGenericFeedUrl); }
+    void setDefaultGenericFeedUrl(std::optional<std::string> v) { set(&Fields::defaultGenericFeedUrl, std::move(v)); }
     std::optional<std::string> genericFeedUrl() const { return get(&Fields::genericFeedUrl); }
     void setGenericFeedUrl(std::optional<std::string> v) { set(&Fields::genericFeedUrl, std::move(v)); }
 
@@ -619,8 +674,24 @@ private:
     std::string accountURL(const std::string& path);
     std::optional<pf::URLRequest> accountRequest(const std::string& url, bool useInternal);
     void refreshActivationTokensAfterReply();
-    void loginRequired();
+    void loginRequiredStep();
     void upgradeCustomerBoundCookiesToDoubleBoundStep();
+    // The account flows' gate and their running flow.
+    enum class AccountFlow { none, login, tokens, logout, loginRequired };
+    // Admits the flow unless one runs.
+    bool enterAccountFlow(AccountFlow flow);
+    // A watch on the main loop that ends the flow unless a callback comes within the time-out.
+    void armAccountFlowWatch();
+    // Whether a callback belongs to the running flow (and, if so, stands its watch down).
+    bool accountFlowRunning(AccountFlow flow);
+    void accountFlowTimedOut(uint64_t generation);
+    void endAccountFlow();
+    // Overwrites and forgets the e-mail sign-in's credentials.
+    void wipeCredentials();
+    // The builtin and custom configuration of a configuration result, taken and applied.
+    void adoptConfiguration(const pf::Value& result);
+    void resetDeviceAccountForLoginRequired();
+    pf::Value loginRequiredUserInfo(bool required, bool withUser);
     void runDetached(void (Duzuraz::*step)());
     void deleteCookiesOfEarlierGeneration();
     void handleInitialLoginRequired(pf::Ref<pf::Error> error);
@@ -652,6 +723,12 @@ private:
     // These live as long as the facade; only what they guard is reset.
     std::mutex _pingLock;
     std::mutex _loginLock;
+    // Under _loginLock.
+    AccountFlow _accountFlow = AccountFlow::none;
+    uint64_t _accountFlowGeneration = 0;
+    std::string _userEmail, _userPassword;
+    std::mutex _validateDeviceLock;
+    std::optional<DuzurazVazObjectCallback> _validateDeviceCallback;
     std::mutex _gettingDeviceTokensLock;
     bool _gettingDeviceTokens = false;
     std::mutex _scheduledPreferredLanguagesLock;

@@ -12,7 +12,8 @@
 #include <string>
 
 // What the account flows ask of the bridge objects: the current device account and its storage
-// items, its activation tokens, the device-token request and the registration object's listeners.
+// items, its activation tokens, account selection, creation and deactivation, activation, the
+// device-token request and the registration object's listeners.
 // The default goes to the real registration and storage objects; tests install a scripted one.
 class DuzurazAccountBridge {
 public:
@@ -23,6 +24,27 @@ public:
         return DuzurazRegistration::sharedInstance()->currentDeviceAccount();
     }
     virtual bool registered() { return DuzurazRegistration::sharedInstance()->registered(); }
+    // The library's accounts, each a map with "accountKey".
+    virtual pf::Value deviceAccounts() { return DuzurazRegistration::sharedInstance()->deviceAccounts(); }
+    // The current account's two cookie values; none unless both are there.
+    virtual std::optional<pf::Value> activationTokens() {
+        return DuzurazRegistration::sharedInstance()->activationTokens();
+    }
+    // Each calls its callback once, with the request's outcome ("result" and, on creation, "key").
+    virtual void selectDeviceAccount(const std::string& key, const DuzurazVazObjectCallback& callback) {
+        DuzurazRegistration::sharedInstance()->selectDeviceAccountCallback(key, callback);
+    }
+    virtual void createDeviceAccount(const DuzurazVazObjectCallback& callback) {
+        DuzurazRegistration::sharedInstance()->createDeviceAccount(callback);
+    }
+    virtual void deactivateAll(const DuzurazVazObjectCallback& callback) {
+        DuzurazRegistration::sharedInstance()->deactivateAll(callback);
+    }
+    // The outcome of both arrives as the registration object's "activate" event.
+    virtual void emailActivate(const std::string& email, const std::string& password) {
+        DuzurazRegistration::sharedInstance()->emailActivatePassword(email, password);
+    }
+    virtual void tokenActivate(const pf::Value& tokens) { DuzurazRegistration::sharedInstance()->tokenActivate(tokens); }
     virtual pf::Value getItem(const std::string& account, const std::string& key) {
         return DuzurazStorage::sharedInstance()->getItemKey(account, key);
     }

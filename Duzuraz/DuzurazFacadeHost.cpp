@@ -124,3 +124,5 @@ void DuzurazFacadeHost::unsupportedSWVersion(std::optional<std::string> userText
 void DuzurazFacadeHost::updateStaleCredentials() { (void)Duzuraz::sharedInstance()->updateStaleCredentials(); }
 
 void DuzurazFacadeHost::forceLogoutUser(bool notify) { Duzuraz::sharedInstance()->forceLogoutUser(notify); }
+
+void DuzurazFacadeHost::postLoginFailure() { Duzuraz::sharedInstance()->postLoginFailure(); }

@@ -30,6 +30,7 @@ public:
     void unsupportedSWVersion(std::optional<std::string> userText) override;
     void updateStaleCredentials() override;
     void forceLogoutUser(bool notify) override;
+    void postLoginFailure() override;
 
     std::string zadoServerUrl() const override;
     std::optional<std::string> userAgentApplicationVersion() const override;

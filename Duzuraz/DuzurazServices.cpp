@@ -5,13 +5,10 @@
 #include "Duzuraz/HttpCookieManager.h"
 #include "Duzuraz/PeriodicWorkerThread.h"
 
-void DuzurazServices::loginRequired() { Duzuraz::sharedInstance()->reportLoginRequiredFromLibrary(); }
+void DuzurazServices::loginRequired() { Duzuraz::sharedInstance()->loginRequiredAsync(); }
 
-// Without the account service there is nothing to upgrade.
 void DuzurazServices::upgradeCustomerBoundCookiesToDoubleBound() {
-    pf::Ref<Duzuraz> facade = Duzuraz::sharedInstance();
-    facade->postNotificationNameObjectUserInfo(DuzurazDidUserUpgradeNotification, pf::Ref<pf::Object>(facade),
-                                               pf::Value());
+    Duzuraz::sharedInstance()->upgradeCustomerBoundCookiesToDoubleBound();
 }
 
 std::optional<std::string> DuzurazServices::cookieValue(const std::string& name) {

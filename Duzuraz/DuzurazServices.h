@@ -3,10 +3,10 @@
 #include "Duzuraz/DuzurazFacadeServices.h"
 
 // The facade's services as this folder has them so far: the configuration service's refresh, the
-// periodic worker, the cookies (the shared cookie store) and the account service's requests are
-// real; the login-required check, the user upgrade and the playback manager answer as the facade
-// does without them (from the library's registration, nothing to upgrade, nothing plays) until
-// their items override these calls. Installed by DuzurazInstallStartupService().
+// periodic worker, the cookies (the shared cookie store), the account service's requests, the
+// login-required check and the user upgrade are real; the playback manager answers as the facade
+// does without one (nothing plays) until its item overrides these calls. Installed by
+// DuzurazInstallStartupService().
 class DuzurazServices : public DuzurazFacadeServices {
 public:
     void loginRequired() override;

@@ -6,8 +6,8 @@
 
 With --dir it serves HTTPS on 127.0.0.1 only with FOLDER/server.pem and server.key (made, with a
 CA of its own as FOLDER/ca.pem, when missing) and the HMAC key in FOLDER/hmac-key (hex, empty
-when missing), answers every post with success, writes its port to FOLDER/port and stops on
-SIGTERM. The rest of this describes the second form, which the client's tests drive.
+when missing), answers every post with success (a "deviceduzurazid" one with a device cookie
+pair made for this run), writes its port to FOLDER/port and stops on SIGTERM. The rest of this describes the second form, which the client's tests drive.
 
 It serves HTTPS on 127.0.0.1 and 127.0.0.2, on one port the system picks, with the certificate it
 is given (whose SANs name both addresses), prints {"port": N} as its first line and then reads
@@ -81,6 +81,7 @@ import hmac
 import json
 import os
 import re
+import secrets
 import ssl
 import sys
 import threading
@@ -626,6 +627,11 @@ def serve_folder(options):
             HMAC_KEY = bytes.fromhex(f.read().strip())
     except OSError:
         HMAC_KEY = b""
+    # The device's own identity cookies, as the service hands them out: the box's login-required
+    # check at start-up answers with them.
+    device = secrets.token_hex(8)
+    SCRIPTS["deviceduzurazid"] = [{"deviceid": {"duzurazid": "DuzurazId=dev-%s; Path=/; Secure" % device,
+                                                "secureduzurazid": "SecureDuzurazId=sdev-%s; Path=/; Secure" % device}}]
     server = standin.server(Handler, options.port, (p("server.pem"), p("server.key")))
     standin.write_port(folder, server.server_address[1])
     print("control: https://127.0.0.1:%d" % server.server_address[1], flush=True)

@@ -314,11 +314,18 @@ TEST_F(DuzurazAccountIdentityTest, DeviceTokensAreFetchedOnceAtATime) {
     EXPECT_FALSE(facade->gettingDeviceTokens());
     EXPECT_EQ(facade->duzurazIdValue(), Opt("d"));
 
-    // Without an account nothing is fetched and nothing is left locked.
+    // Without an account one is made first; when that fails nothing is fetched or left locked.
     bridge->account.reset();
+    bridge->script("create", Value::dictionary({{"result", "ERROR"}, {"code", 5}}));
     facade->retrieveDeviceTokens();
     EXPECT_FALSE(facade->gettingDeviceTokens());
     EXPECT_EQ(bridge->requests(), 2);
+    bridge->script("create", Value::dictionary({{"result", "COMPLETE"}, {"key", "DAK2"}}));
+    bridge->script("select", Value::dictionary({{"result", "COMPLETE"}}));
+    facade->retrieveDeviceTokens();
+    ASSERT_TRUE(bridge->waitForRequests(3));
+    EXPECT_EQ(bridge->currentDeviceAccount(), Opt("DAK2"));
+    bridge->deliver("bind", Value());
     expectLogHoldsNone({"=d", "=e"});
 }
 
