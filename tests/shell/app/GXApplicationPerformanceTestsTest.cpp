@@ -25,9 +25,11 @@
 #include "ui/core/controls/GXControl.h"
 #include "ui/core/controls/GXResponder.h"
 #include "ui/core/events/GXEvent.h"
+#include "ui/core/events/GXEventClock.h"
 #include "ui/core/events/GXEventTypes.h"
 #include "ui/lists/GXListView.h"
 #include "ui/lists/GXMenuItem.h"
+#include "ui/textentry/GXTypeaheadPhraseAccumulator.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +242,19 @@ TEST_F(GXApplicationControlLookupTest, APhraseFocusesTheRowItNamesNearestTheFocu
     EXPECT_EQ(focusedText(), "The News");
     EXPECT_FALSE(application->findAndSelectControlWithAccessibilityTag("weather"));
     EXPECT_EQ(focusedText(), "The News");
+    // Typed on a hardware keyboard, the phrase travels the typeahead to the same lookup.
+    pf::Ref<GXTypeaheadPhraseAccumulator> accumulator = GXTypeaheadPhraseAccumulator::sharedInstance();
+    accumulator->resetAndOptionallyNotifyHandler(false);
+    for (const char* key : {"R", "a", "t"}) {
+        pf::Value characters = pf::Value::dictionary({{kGXKeyEventCharactersKey, key}});
+        auto event = GXEvent::eventWithActionValueAtTimeOriginatorEventDictionary(
+            kGXKeyEvent, kGXEventValueButtonDown, GXCurrentTimeInSeconds(), kGXEventOriginatorKeyboard, characters);
+        application->_processForTypeaheadWasHandledAlready(*event, false);
+    }
+    ui().settle();
+    EXPECT_EQ(focusedText(), "Top Rated Movies");
+    accumulator->resetAndOptionallyNotifyHandler(false);
+
     // Without focus proximity the top screen is searched.
     GXControl* found = application->controlWithName({"top", "rated"}, true, false);
     auto* item = dynamic_cast<GXMenuItem*>(found);
