@@ -36,6 +36,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--dump", "a file name"},
     {"--extras-url", "an https URL"},
     {"--screen-reader", "on or off"},
+    {"--run-test", "a test name"},
 };
 
 std::string needOf(const std::string& name) {
@@ -131,6 +132,7 @@ std::optional<ProgramOptions> parseProgramOptions(int argc, const char* const* a
     CLI::Option* extrasURL = app.add_option("--extras-url", options.extrasURL);
     std::string screenReader;
     CLI::Option* screenReaderOption = app.add_option("--screen-reader", screenReader);
+    CLI::Option* runTest = app.add_option("--run-test", options.runTest);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -150,7 +152,7 @@ std::optional<ProgramOptions> parseProgramOptions(int argc, const char* const* a
                                  std::pair{screenshot, &options.output.screenshotPath},
                                  std::pair{afterOption, &after}, std::pair{events, &options.eventsPath},
                                  std::pair{dump, &options.dumpPath}, std::pair{extrasURL, &options.extrasURL},
-                                 std::pair{screenReaderOption, &screenReader}}) {
+                                 std::pair{screenReaderOption, &screenReader}, std::pair{runTest, &options.runTest}}) {
         if (!option->count()) continue;
         if (value->empty()) return refuse(needOf(option->get_name()) + ", not an empty one");
         if (isOptionName(*value)) return refuse(needOf(option->get_name()));
@@ -177,6 +179,8 @@ std::optional<ProgramOptions> parseProgramOptions(int argc, const char* const* a
         if (screenReader != "on" && screenReader != "off") return refuse(needOf("--screen-reader"));
         options.screenReader = screenReader == "on";
     }
+    if (runTest->count() && events->count())
+        return refuse("--run-test does not go with --events: the test's own end ends the run");
     return options;
 }
 
@@ -191,7 +195,7 @@ std::string programUsage() {
     }
     buttons += line + "\n";
     return "usage: vimmera [--root DIR] [--headless] [--screenshot FILE [--after SECONDS]] [--extras-url URL]\n"
-           "               [--system-services]\n"
+           "               [--system-services] [--run-test NAME]\n"
            "       vimmera [--root DIR] --events FILE [--screenshot FILE] [--dump FILE] [--extras-url URL]\n"
            "       vimmera --version | --help\n"
            "  --root DIR          keep the box's files under DIR (created when missing)\n"
@@ -209,6 +213,10 @@ std::string programUsage() {
            "  --screen-reader on|off  developer aid: switch the screen reader on or off for this root\n"
            "                      before start-up (no Settings screen switches it yet); with\n"
            "                      VIMMERA_SPEECH=fake, --dump adds what was spoken\n"
+           "  --run-test NAME     once the main menu is up, run the performance test NAME (LogTest,\n"
+           "                      YouTubePlayTest, ScreenSaverTest, MoviePreviewPlayTest), print\n"
+           "                      \"started NAME\" and then \"finished NAME\" (exit 0) or \"failed NAME\"\n"
+           "                      and its results (exit 1); no such test exits 2\n"
            "  --version           print the version and exit\n"
            "  -h, --help          print this and exit\n"
            "An events file has one event a line: seconds from the start, then a button or\n"

@@ -19,6 +19,7 @@ struct ProgramOptions {
     std::string extrasURL;     // --extras-url URL: an application of the store, opened at start
     bool systemServices = false;  // --system-services: changes of networks, Bluetooth, VPN and zone reach the machine
     std::optional<bool> screenReader;  // --screen-reader on|off: stored as the reader's switch before start-up
+    std::string runTest;       // --run-test NAME: the application's performance test, run once the menu is up
 
     bool playsEvents() const { return !eventsPath.empty(); }
 };

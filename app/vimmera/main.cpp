@@ -5,6 +5,7 @@
 #include "app/startup/YouTubeServices.h"
 #include "app/startup/ServiceStartup.h"
 #include "app/vimmera/EventsRun.h"
+#include "app/vimmera/PerformanceTestRun.h"
 #include "app/vimmera/ProgramOptions.h"
 #include "app/vimmera/ServicePreferences.h"
 #include "app/vimmera/Termination.h"
@@ -120,7 +121,7 @@ Shell& shell() {
     return *instance;
 }
 
-void launchShell(const std::string& extrasURL) {
+void launchShell(const std::string& extrasURL, const std::string& runTest = {}) {
     Shell& running = shell();
     running.application = pf::make<GXApplication>();
     running.delegate = pf::make<HNAppDelegate>(running.application.get());
@@ -133,6 +134,10 @@ void launchShell(const std::string& extrasURL) {
     // Once the main menu is up: the same road as a script's launchExtras, bag check included.
     if (!extrasURL.empty()) {
         KRXPerformBlockOnMainThread([extrasURL] { (void)KRXAppJSLumoraConnect::launchExtras(extrasURL, pf::Value()); });
+    }
+    // The performance test named on the command line, once the main menu is up; its end ends the run.
+    if (!runTest.empty()) {
+        KRXPerformBlockOnMainThread([runTest] { vimmera::startPerformanceTest(*shell().application, runTest); });
     }
 }
 
@@ -329,11 +334,11 @@ int main(int argc, char** argv) {
     } else {
         auto output = vimmera::showUserInterface(options->output);
         KRXScreenSaverManager::sharedInstance()->enable();
-        launchShell(options->extrasURL);
+        launchShell(options->extrasURL, options->runTest);
         // The set-up turns the main loop to let the framework settle; a signal handled then has
         // already spent its stop, and the program must not start a run that nothing ends.
         if (!vimmera::terminationSignal()) pf::RunLoop::main()->runUntilDate(pf::Date::distantFuture());
-        status = output->exitStatus();
+        status = vimmera::performanceTestExitStatus().value_or(output->exitStatus());
     }
 
     // Caches that live for one run remove their folders now, before the preferences are written.

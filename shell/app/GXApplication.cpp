@@ -5,6 +5,7 @@
 #include "platform/base/Strings.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/RunLoopSource.h"
+#include "platform/foundation/Timer.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/services/KRXLog.h"
 #include "platform/services/KRXMainThread.h"
@@ -22,6 +23,7 @@
 #include "ui/core/controllers/GXController.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/controllers/GXDialog.h"
+#include "ui/core/controls/GXControlLookup.h"
 #include "ui/core/controls/GXResponder.h"
 #include "ui/core/display/GXDisplayManager.h"
 #include "ui/core/events/GXEvent.h"
@@ -135,6 +137,8 @@ GXApplication::GXApplication() {
 
 GXApplication::~GXApplication() {
     _source->invalidate();
+    if (_screenSaverTestTimer) _screenSaverTestTimer->invalidate();
+    _stopObservingMoviePreviewTest();
     GXApplication* self = this;
     liveApplication.compare_exchange_strong(self, nullptr);
     if (GXApplicationInterface::shared() == this) setShared(nullptr);
@@ -295,6 +299,16 @@ bool GXApplication::_processForTypeaheadWasHandledAlready(GXEvent& event, bool h
 bool GXApplication::mainMenuIsOnTop() const {
     pf::Ref<KRXMainMenuController> mainMenu = KRXMainMenuController::mainMenu();
     return mainMenu && mainMenu->topOfStack();
+}
+
+bool GXApplication::findAndSelectControlWithAccessibilityTag(const std::string& phrase) {
+    return GXControlLookup::findAndSelectControlWithAccessibilityTag(phrase, GXWindow::focusedLeafControl());
+}
+
+GXControl* GXApplication::controlWithName(const std::vector<std::string>& terms, bool prefixMatch,
+                                          bool useFocusProximity) const {
+    return GXControlLookup::controlWithName(terms, prefixMatch, useFocusProximity, GXWindow::focusedLeafControl(),
+                                            topController());
 }
 
 void GXApplication::showMainMenu() {

@@ -2,20 +2,26 @@
 
 #include "platform/base/Object.h"
 #include "platform/foundation/RecursiveMutex.h"
+#include "platform/base/Value.h"
 #include "ui/core/events/GXApplicationInterface.h"
+#include "ui/core/foundation/GXApplicationTestingDelegate.h"
 
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 class GXApplicationDelegate;
 class GXControl;
+class GXController;
 class GXEvent;
 class GXHIDEvent;
 class GXResponder;
 namespace pf {
+class Notification;
 class RunLoop;
 class RunLoopSource;
+class Timer;
 }  // namespace pf
 
 // The process's application object. It owns the shell's event queue: every event, whichever
@@ -29,7 +35,7 @@ class RunLoopSource;
 //
 // Made once by the program entry, after the UI framework is up; it installs itself as the
 // framework's application (GXApplicationInterface::setShared) and uninstalls itself when it goes.
-class GXApplication final : public pf::Object, public GXApplicationInterface {
+class GXApplication final : public pf::Object, public GXApplicationInterface, public GXApplicationTestingDelegate {
 public:
     GXApplication();
 
@@ -91,8 +97,52 @@ public:
 
     size_t queuedEventCountForTesting() const;
 
+    // Control lookup by spoken name (the typeahead's phrases). The terms are matched against
+    // the labels of the controls around the focused one (with focus proximity), else of the top
+    // screen of the controller stack.
+    bool findAndSelectControlWithAccessibilityTag(const std::string& phrase) override;
+    GXControl* controlWithName(const std::vector<std::string>& terms, bool prefixMatch, bool useFocusProximity) const;
+
+    // Named performance tests ("LogTest", "YouTubePlayTest", "ScreenSaverTest",
+    // "MoviePreviewPlayTest"), started by a test harness. Each reports its start and then exactly
+    // one finish or failure to the harness.
+    enum class TestReport { Started, Finished, Failed };
+    using TestHarness = std::function<void(TestReport report, const std::string& name, const pf::Value& results)>;
+    // The platform's test reporting; none set: reports go nowhere.
+    void setTestHarness(TestHarness harness) { _testHarness = std::move(harness); }
+    // The YouTube channel's test screen for a test, reporting to the delegate it is given. The
+    // channel installs it; while none is, "YouTubePlayTest" fails at once.
+    using TestScreenMaker = std::function<pf::Ref<GXController>(const std::string& name, const pf::Value& options,
+                                                                GXApplicationTestingDelegate& delegate)>;
+    static void setYouTubePlayTestScreenMaker(TestScreenMaker maker);
+
+    // Starts the named test and answers true; any other name starts nothing and answers false
+    // (the platform runs no tests of its own).
+    bool runTest(const std::string& name, const pf::Value& options);
+    // What the tests and their screens report.
+    void startedTest(const std::string& name, const pf::Value& options) override;
+    void finishedTest(const std::string& name, const pf::Value& options) override;
+    // Logs "NAME failed with results …" and reports the failure with {"error": description}.
+    void failedTest(const std::string& name, const pf::Value& options, const pf::Error* error) override;
+    // The harness's operations.
+    void startedTest(const std::string& name);
+    void finishedTest(const std::string& name);
+    void failedTestWithResults(const std::string& name, const pf::Value& results);
+
+    void startLogTest(const pf::Value& options);
+    void startYouTubePlayTest(const pf::Value& options);
+    void startScreenSaverTest(const pf::Value& options);
+    void startMoviePreviewPlayTest(const pf::Value& options);
+    // 60 s after the screen-saver test starts: finished when the saver still shows, else failed;
+    // then a Menu press dismisses it.
+    void endScreenSaverTest();
+    // The offer of the movie-preview test; its "preview-url" is the clip the test plays.
+    static pf::Value moviePreviewTestOffer(const std::string& previewURL);
+
 private:
     ~GXApplication() override;
+
+    void _stopObservingMoviePreviewTest();
 
     pf::Ref<GXEvent> _currentEvent;
     std::deque<pf::Ref<GXEvent>> _eventQueue;
@@ -106,4 +156,8 @@ private:
     GXResponder* _firstGXResponder = nullptr;
     GXApplicationDelegate* _delegate = nullptr;
     std::function<void()> _showMainMenu;
+    TestHarness _testHarness;
+    pf::Ref<pf::Timer> _screenSaverTestTimer;
+    // The two notices the movie-preview test waits for; empty while it waits for none.
+    std::vector<pf::Ref<pf::Object>> _moviePreviewTestTokens;
 };

@@ -383,6 +383,10 @@ TEST(VimmeraProgram, RefusesBadCommandLinesWithOneLineSayingWhy) {
         {{"--extras-url", "http://127.0.0.1/app.js"}, "vimmera: --extras-url needs an https URL"},
         {{"--extras-url", ""}, "vimmera: --extras-url needs an https URL, not an empty one"},
         {{"--screen-reader", "loud"}, "vimmera: --screen-reader needs on or off"},
+        {{"--run-test"}, "vimmera: --run-test needs a test name"},
+        {{"--run-test", ""}, "vimmera: --run-test needs a test name, not an empty one"},
+        {{"--events", events, "--run-test", "LogTest"},
+         "vimmera: --run-test does not go with --events: the test's own end ends the run"},
         {{"--root", box, "--events", events, "--dump", box}, "vimmera: cannot write " + box + ": Is a directory"},
         {{"--root", box, "--screenshot", box + "/missing/x.png"},
          "vimmera: cannot write " + box + "/missing/x.png: No such file or directory"},
@@ -402,12 +406,35 @@ TEST(VimmeraProgram, RefusesBadCommandLinesWithOneLineSayingWhy) {
     EXPECT_EQ(*pf::readTextFile(aFile), "x");
 }
 
+TEST(VimmeraProgram, RunsANamedPerformanceTestAndExitsByItsOutcome) {
+    vtest::TestRoot root;
+    struct Case {
+        const char* name;
+        int status;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"LogTest", 0, "started LogTest\nfinished LogTest\n"},
+        {"Nope", 2, ""},
+        {"YouTubePlayTest", 1, "failed YouTubePlayTest { error = \"The YouTube channel offers no test screen\"; }\n"},
+    };
+    for (const Case& c : cases) {
+        int status = -1;
+        std::string out = runAndCapture("timeout 60 " + std::string(VIMMERA_BINARY) + " --root " + root.path() +
+                                            " --headless --run-test " + c.name + " 2>/dev/null",
+                                        &status);
+        EXPECT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.name;
+        EXPECT_EQ(out, c.output) << c.name;
+    }
+}
+
 TEST(VimmeraProgram, HelpListsEveryOptionAndTheButtons) {
     int status = -1;
     std::string out = runAndCapture(std::string(VIMMERA_BINARY) + " --help", &status);
     EXPECT_EQ(status, 0);
     for (const char* word : {"--root", "--headless", "--screenshot", "--after", "--events", "--dump", "--extras-url",
-                             "--system-services", "--screen-reader", "--version", "--help", " Right", " Select", " Menu", " PlayPause", "text:"})
+                             "--system-services", "--screen-reader", "--run-test", "--version", "--help", " Right", " Select", " Menu", " PlayPause", "text:"})
         EXPECT_NE(out.find(word), std::string::npos) << word << "\n" << out;
 }
 

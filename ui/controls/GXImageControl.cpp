@@ -72,6 +72,19 @@ pf::Size GXImageControl::pixelBounds() const {
     return _image ? _image->pixelBounds().size : pf::Size{};
 }
 
+pf::Size GXImageControl::sizeThatReallyFitsMaintainingAspectRatio(pf::Size maximum) const {
+    pf::Size size = pixelBounds();
+    if (size.height > maximum.height && size.height > 0) {
+        size.width = size.width * maximum.height / size.height;
+        size.height = maximum.height;
+    }
+    if (size.width > maximum.width && size.width > 0) {
+        size.height = size.height * maximum.width / size.width;
+        size.width = maximum.width;
+    }
+    return {std::round(size.width), std::round(size.height)};
+}
+
 double GXImageControl::aspectRatio() const { return _image ? float(_image->aspectRatio()) : 0; }
 
 void GXImageControl::_loadImage() {

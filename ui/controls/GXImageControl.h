@@ -29,6 +29,9 @@ public:
     const pf::IRef<GXImageProxy>& imageProxy() const { return _imageProxy; }
     pf::Size pixelBounds() const;
     double aspectRatio() const;
+    // The image's pixel size scaled down, without distortion, to fit within the box; an image
+    // smaller than the box keeps its size. Rounded to whole points.
+    pf::Size sizeThatReallyFitsMaintainingAspectRatio(pf::Size maximum) const;
 
     // Redraws at the control's size with fine interpolation instead of letting the compositor
     // scale the bitmap.

@@ -4,10 +4,13 @@
 
 #include <map>
 
-// An appliance manager that knows the strings file names it is given; installed for its lifetime.
+#include <vector>
+
+// An appliance manager that knows the strings file names it is given and arranges the infos put in
+// `arranged`; installed for its lifetime.
 class FakeApplianceManager final : public GXApplianceManagerInterface {
 public:
-    explicit FakeApplianceManager(std::map<std::string, std::string> tables) : _tables(std::move(tables)) {
+    explicit FakeApplianceManager(std::map<std::string, std::string> tables = {}) : _tables(std::move(tables)) {
         setShared(this);
     }
     ~FakeApplianceManager() override { setShared(nullptr); }
@@ -18,6 +21,9 @@ public:
         if (it == _tables.end()) return std::nullopt;
         return it->second;
     }
+    std::vector<pf::Ref<GXApplianceInfo>> arrangedAppliances() override { return arranged; }
+
+    std::vector<pf::Ref<GXApplianceInfo>> arranged;
 
 private:
     std::map<std::string, std::string> _tables;
