@@ -393,8 +393,8 @@ TEST_F(MediaInfoTest, StoreFactsAndTextsTravelToAnotherTrack) {
     l->flags = 0;
     LMTrackLocationCopyMediaInfoFresh(l, kLMMediaInfoPresentOnly, &b, &x, &t);
     EXPECT_EQ(l->flags & 0x480, 0x480u);  // the store words are out with the records
-    EXPECT_EQ(x.storeIDs[0], 24u);
-    EXPECT_EQ(x.storeIDs[1], 21u);
+    EXPECT_EQ(uint64_t{x.storeIDs[0]}, 24u);  // copied out: the record packs its fields
+    EXPECT_EQ(uint64_t{x.storeIDs[1]}, 21u);
     EXPECT_EQ(std::string(x.version), "1.2");
     ASSERT_EQ(t.maskT & 0x20, 0x20u);
     uint32_t reference[8];
