@@ -279,7 +279,9 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_POST(self):
         body = self.body()
-        self.record(body)
+        album_action = "/sharedstreams/" in self.path and not standin.leaves_folder(self.path)
+        if not album_action:
+            self.record(body)
         if standin.leaves_folder(self.path):
             self.answer(404, b"{}")
             return
@@ -303,16 +305,21 @@ class Handler(BaseHTTPRequestHandler):
             self.answer_json({})
         elif "/sharedstreams/" in self.path:
             action = self.path.rsplit("/", 1)[-1]
-            if self.scripted(action):
+            if script().get(action):
+                self.record(body)
+                self.scripted(action)
                 return
             try:
                 request = json.loads(body or b"{}")
             except ValueError:
                 request = {}
-            if isinstance(request, dict):
-                with FIXTURE_LOCK:
-                    data, _ = fixture()
+            with FIXTURE_LOCK:
+                data, _ = fixture()
+                if isinstance(request, dict):
                     apply_album_action(data, action, request)
+                # Recorded once applied: a client that saw the request logged and asks for the
+                # changes then gets them.
+                self.record(body)
             answer = data.get("sharedstreams", {}).get(action, {})
             if action == "changes":
                 answer = dict(answer)

@@ -335,6 +335,8 @@ TEST_F(KRXHalvernDataClientTest, DeletingTouchesOnlyWhatTheUserOwns) {
 
     // The user's own photo there.
     EXPECT_EQ(remove(item("S", "s2")), kKRXDataQueryStatusFinished);
+    // The delete goes up on a connection of its own: the changes asked before it lands are the old ones.
+    ASSERT_TRUE(vtest::spinUntil([&] { return !actions("deleteAssetCollection").empty(); }));
     ASSERT_TRUE(refreshAlbums([&] { return ids(items("S")->results()) == std::vector<std::string>{"s1"}; }));
     EXPECT_EQ(actionGUIDs("deleteAssetCollection"), (std::vector<std::string>{"s2"}));
     // The user's own album.
