@@ -11,6 +11,7 @@
 #include "tests/support/ui/UIHarnessTest.h"
 #include "photos/GXPhotoBrowserBannerButton.h"
 #include "platform/services/KRXImage.h"
+#include "ui/controls/GXAsyncImageControl.h"
 #include "ui/controls/GXPanelControl.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/controllers/GXControllerStack.h"
@@ -67,6 +68,11 @@ TEST_P(KRXDPAPPhotoLibraryTest, AlbumsEventsAndFacesHaveTheirColumnsAndHeights) 
     EXPECT_EQ(4, grid(*album).numberOfItems());  // three photos and the video
     EXPECT_EQ(7, grid(*album).numberOfColumns());
     EXPECT_NEAR(scaled(146), grid(*album).controlFrameAtIndex(0).size.height, 0.5);
+    // The pictures come from the photos' files.
+    EXPECT_GT(shared.client->imageRequests, 0);
+    auto* cell = dynamic_cast<GXAsyncImageControl*>(grid(*album).visibleControlAtIndex(1));
+    ASSERT_NE(nullptr, cell);
+    EXPECT_NE(nullptr, cell->image());
     ui().stack().removeController(album);
     ui().settle();
 

@@ -4,6 +4,8 @@
 // type 4 over an in-memory library whose items are photos and videos and whose playlists are the
 // library's collections (albums, the all-photos collection, events and faces).
 
+#include "media/images/GXImageManager.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Timer.h"
 #include "platform/services/KRXDataClient.h"
 #include "platform/services/KRXDataCollection.h"
@@ -14,7 +16,11 @@
 #include "platform/services/KRXDataQuery.h"
 #include "platform/services/KRXDataQueryFilter.h"
 #include "platform/services/KRXDataType.h"
+#include "platform/services/KRXImage.h"
+#include "platform/services/KRXMainThread.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,7 +34,7 @@ inline constexpr const char* kSharedPhotoFileKey = "SharedPhotoFile";
 // kKRXDataPropertyPhotoIncludeVideos, one photo by kKRXDataPropertyPhotoRecordID, the range)
 // and collections queries (by kKRXDataPropertyCollectionType or kKRXDataPropertyID) from the
 // library as it stands, on the submitting thread, after `answerDelay` seconds of the main run
-// loop when set. Every other query fails. Pictures come from each item's kSharedPhotoFileKey.
+// loop when set. Every other query fails.
 class SharedPhotoLibraryClient final : public KRXDataClient {
 public:
     static constexpr uint32_t kClientType = 4;
@@ -37,11 +43,26 @@ public:
         : KRXDataClient(std::move(name), kClientType), library(std::move(library)) {}
 
     bool processQueryAsync(KRXDataQuery*) const override { return false; }
-    std::string imageURLWithAssetSizeCrop(const pf::Ref<pf::Object>& asset, pf::Size, bool) override {
+    // The picture is read from the item's file (a collection's from its first photo's) and sent at
+    // the size asked (cut to it when cropped, else fitted inside it), as a computer's library
+    // does, to the image manager the request names, under the image's name.
+    pf::Ref<pf::Object> imageRequestWithAssetImageIDSizeCropContext(const pf::Ref<pf::Object>& asset,
+                                                                    const std::string& imageID, pf::Size size,
+                                                                    bool crop, const pf::Ref<pf::Object>& context) override {
         auto* object = dynamic_cast<KRXDataObject*>(asset.get());
+        if (object && !dynamic_cast<KRXDataItem*>(object))
+            object = object->valueForProperty(kKRXDataPropertyCollectionPrimaryItem).objectValueAs<KRXDataItem>().get();
+        auto manager = pf::dynamicCast<GXImageManager>(context);
         const std::string path = object ? object->valueForProperty(kSharedPhotoFileKey).stringValue() : "";
-        return path.empty() ? "" : "file://" + path;
+        if (!manager || path.empty()) return nullptr;
+        ++imageRequests;
+        // It answers later, as the picture comes over the network.
+        KRXPerformBlockOnMainThread([manager, path, imageID, size, crop] {
+            if (auto image = KRXImage::imageWithPath(path)) manager->receivedRemoteImageForID(sized(*image, size, crop), imageID);
+        });
+        return pf::make<KRXDataItem>(nullptr);
     }
+    void cancelImageRequest(const pf::Ref<pf::Object>&) override {}
 
     // The library changed (a data-update notice of type 4), or went away (status 0).
     void changed() { postDataUpdate({}); }
@@ -56,6 +77,7 @@ public:
 
     pf::Ref<KRXDataLibrary> library;
     double answerDelay = 0;
+    int imageRequests = 0;
     std::vector<pf::Ref<KRXDataQuery>> asked;
 
 protected:
@@ -79,6 +101,14 @@ protected:
     }
 
 private:
+    static pf::Ref<KRXImage> sized(KRXImage& image, pf::Size size, bool crop) {
+        const pf::Rect all = image.pixelBounds();
+        if (size.width <= 0 || size.height <= 0 || all.size.width <= 0 || all.size.height <= 0) return pf::Ref<KRXImage>(&image);
+        if (crop) return image.croppedImageForSize(size);
+        const double scale = std::min({1.0, size.width / all.size.width, size.height / all.size.height});
+        return image.mapImageWithSourceRectToSize(all, {std::round(all.size.width * scale), std::round(all.size.height * scale)});
+    }
+
     KRXDataLibrary::Contents contentsNow() const { return library->contents(); }
 
     pf::Ref<KRXDataItem> itemFor(const pf::Value& properties) {
