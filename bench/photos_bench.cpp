@@ -2,6 +2,17 @@
 // sort by content date) against sqlite3 reading the same rows. The screens show their spinner
 // after 1.5 s, so the set-up stays far inside that; the ratio shows what decoding adds.
 #include "Compare.h"
+#include "HeadlessStage.h"
+#include "app/vimmera/UIHarness.h"
+#include "photos/GXPhotoControlFactory.h"
+#include "photos/KRXDPAPPhotoBrowserController.h"
+#include "photos/KRXPhotoBrowserView.h"
+#include "tests/photos/SharedPhotoLibrary.h"
+#include "ui/controls/GXImageControl.h"
+#include "ui/controls/GXScrollControl.h"
+#include "ui/core/controllers/GXControllerStack.h"
+#include "ui/core/controllers/GXViewController.h"
+#include "ui/lists/GXGridView.h"
 #include "media/images/GXImageManager.h"
 #include "media/images/GXImageProxy.h"
 #include "media/model/GXMediaPlayerTypes.h"
@@ -245,3 +256,88 @@ void CollectionsWithMediaItems(benchmark::State& state) {
 BENCHMARK(CollectionsWithMediaItems)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
+
+// A computer's album of 5,000 photos (client type 4): reloading it (the library's change notice,
+// the album's queries and the grid's reload) and scrolling its 7-column grid from the first row to
+// the last, a screen a step, against reloading and scrolling the same grid of plain image controls
+// in a scroll control of the same size. The ratio is what the browser and the photo controls add.
+class PlainCells final : public pf::Object, public GXGridViewDataSource {
+public:
+    std::optional<int32_t> numberOfItemsInGrid(GXGridView&) override { return kAlbumPhotos; }
+    std::optional<int32_t> numberOfColumnsInGrid(GXGridView&) override { return 7; }
+    std::optional<pf::Ref<GXControl>> gridItemAtIndex(GXGridView&, int32_t) override { return pf::Ref<GXControl>(GXImageControl::imageControl()); }
+    static constexpr int32_t kAlbumPhotos = 5000;
+};
+
+// Scrolls the grid's content from its top to its bottom, a screen a step, letting each step settle.
+void scrollEndToEnd(vimmera::UIHarness& ui, GXScrollControl& scroll, GXGridView& grid) {
+    const double screen = scroll.bounds().size.height;
+    for (double y = grid.bounds().size.height - screen / 2; y > screen / 2 - screen; y -= screen) {
+        scroll.scrollToPoint({scroll.bounds().size.width / 2, std::max(screen / 2, y)});
+        ui.runUntilIdle();
+    }
+}
+
+void SharedAlbumReloadAndScroll(benchmark::State& state) {
+    vbench::HeadlessStage stage("photos_bench", 1280, 720);
+    vimmera::UIHarness& ui = *stage.ui;
+    GXInstallStandardPhotoControlFactory();
+    phototest::SharedPhotoLibrary shared;
+    std::vector<int64_t> photos;
+    for (int i = 0; i < PlainCells::kAlbumPhotos; ++i)
+        photos.push_back(shared.addPhoto("Photo " + std::to_string(i), "", 86400.0 * i));
+    const int64_t album = shared.addCollection("Everything", kKRXDataPropertyCollectionTypePhotoAlbum, photos);
+    ui.pushController(pf::make<GXViewController>());
+    auto browser = KRXDPAPPhotoBrowserController::controllerForCollectionDataClient(
+        shared.client->collection(album), pf::Ref<KRXDataClient>(shared.client));
+    ui.pushController(browser);
+    ui.settle();
+    KRXPhotoBrowserView* view = browser->photoBrowserView();
+    if (!view || view->gridView()->numberOfItems() != PlainCells::kAlbumPhotos) {
+        state.SkipWithError("the album did not load");
+        return;
+    }
+
+    auto cells = pf::make<PlainCells>();
+    auto grid = pf::make<GXGridView>();
+    grid->setItemHeight(float(view->gridView()->itemHeight()));
+    grid->setHorizontalGap(view->gridView()->horizontalGap());
+    grid->setVerticalGap(view->gridView()->verticalGap());
+    grid->setDataSource(cells);
+    // Both scroll at once, a screen a step.
+    view->scrollControl()->setAnimationMode(2);
+    auto scroll = GXScrollControl::scrollControl();
+    scroll->setAnimationMode(2);
+    scroll->setFrame(view->scrollControl()->frame());
+    scroll->setContent(grid);
+    auto plain = GXControl::control();
+    plain->setFrame({0, 0, 1280, 720});
+    plain->addSubview(scroll);
+    auto plainScreen = pf::make<GXViewController>();
+    plainScreen->setView(plain);
+
+    const size_t askedBefore = shared.client->asked.size();
+    vbench::compareRounds(
+        state,
+        [&] {
+            shared.client->changed();
+            ui.runUntilIdle();
+            scrollEndToEnd(ui, *view->scrollControl(), *view->gridView());
+        },
+        [&] {
+            ui.pushController(plainScreen);
+            ui.runUntilIdle();
+            grid->reload();
+            ui.runUntilIdle();
+            scrollEndToEnd(ui, *scroll, *grid);
+            ui.stack().removeController(plainScreen);
+            ui.runUntilIdle();
+        },
+        0);
+    state.counters["queries_per_reload"] =
+        double(shared.client->asked.size() - askedBefore) / double(std::max<int64_t>(1, state.iterations()));
+    state.counters["photos"] = double(view->gridView()->numberOfItems());
+    state.counters["loaded_cells"] = double(view->gridView()->subviews().size());
+    state.counters["plain_loaded_cells"] = double(grid->subviews().size());
+}
+BENCHMARK(SharedAlbumReloadAndScroll)->Unit(benchmark::kMillisecond)->Iterations(2);

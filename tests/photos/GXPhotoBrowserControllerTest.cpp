@@ -9,6 +9,12 @@
 #include "media/model/GXStreamingPhotoAsset.h"
 #include "media/playback-ui/GXFullScreenPhotoController.h"
 #include "photos/GXPhotoBrowserBannerButton.h"
+#include "photos/KRXPhotoPlayerSwapView.h"
+#include "photos/KRXPhotoSwapView.h"
+#include "platform/services/KRXNormalization.h"
+#include "tests/photos/PhotoViewScreen.h"
+#include "platform/services/KRXImage.h"
+#include "ui/controls/GXAsyncImageControl.h"
 #include "photos/GXPhotoBrowserHeaderControl.h"
 #include "photos/GXPhotoControlFactory.h"
 #include "photos/GXSlideshowSettingsController.h"
@@ -505,13 +511,48 @@ TEST_P(GXPhotoBrowserGallery, AlbumsEventsAndAPhotoFullScreen) {
     ASSERT_NE(summer, nullptr);
     EXPECT_EQ(2u, summer->header()->buttons().size());
     summer->setIndex(2);
+    // With four buttons the header shows the first two and "more".
+    GXPhotoBrowserHeaderControl::Buttons four;
+    for (const char* text : {"Slideshow", "Shuffle", "Share", "Delete"}) {
+        auto button = GXPhotoBrowserBannerButton::button();
+        button->setText(text);
+        four.push_back(button);
+    }
+    summer->header()->setButtons(four);
     ui().settle();
+    EXPECT_EQ(3u, summer->header()->buttonsPanel()->subviews().size());
     shots.push_back(ui().screenshot());
     summer->setIndex(0);
     ui().settle();
     ui().press(kGXRemoteSelectButton);
     ui().settle();
     EXPECT_NE(nullptr, dynamic_cast<GXFullScreenPhotoController*>(ui().stack().controllers().back().get()));
+    shots.push_back(ui().screenshot());
+    // A carousel's video cell swapped to its player: the poster, the spinner and the side shadows,
+    // between two photo cells.
+    auto cells = GXControl::control();
+    const auto assets = photosOnDisk("Cells", 3, false)->mediaAssets();
+    const double side = 340.0 * GetParam() / 720;
+    std::vector<pf::Ref<KRXPhotoSwapView>> row;
+    for (size_t i = 0; i < assets.size(); ++i) {
+        auto thumbnail = GXAsyncImageControl::imageControlWithImageProxy(assets[i]->imageProxy());
+        auto cell = KRXPhotoSwapView::swapViewWithOriginalView(
+            thumbnail, KRXNormFromRect({0, 0, side, side * 0.75}, kKRXReferenceResolutionScreen),
+            KRXNormFromSize({side, side * 0.75}, kKRXReferenceResolutionScreen));
+        cell->setFrame({side * 0.15 + double(i) * side * 1.15, side * 0.6, side, side * 0.75});
+        cells->addSubview(cell);
+        row.push_back(cell);
+    }
+    auto playing = KRXPhotoPlayerSwapView::control();
+    playing->setImageControl(GXAsyncImageControl::imageControlWithImageProxy(assets[1]->imageProxy()));
+    playing->setShadowWidth(KRXNormFromWidth(side * 64 / 663, kKRXReferenceResolutionScreen));
+    auto spinner = pf::make<GXWaitSpinnerControl>();
+    spinner->setBounds({0, 0, 64, 64});
+    spinner->setSpins(true);
+    playing->setCenterBadge(spinner);
+    row[1]->swapToAlternateView(playing, false);
+    pushPhotoViewScreen(ui(), cells);
+    EXPECT_TRUE(row[1]->isSwapped());
     shots.push_back(ui().screenshot());
     vtest::writeGallerySheet(shots, "photo-browse", GetParam());
     for (size_t i = 1; i < shots.size(); ++i) EXPECT_NE(shots[i]->pngData(), shots[i - 1]->pngData()) << i;

@@ -610,6 +610,16 @@ GXControl* GXPosterControl::badgeAtPosition(int32_t position) const {
     return found == _badges.end() ? nullptr : found->second->badge();
 }
 
+pf::Ref<pf::Object> GXPosterControl::photoCarouselUIDelegateCenterBadge() {
+    return pf::Ref<pf::Object>(badgeAtPosition(0));
+}
+
+pf::Ref<pf::Object> GXPosterControl::photoCarouselUIDelegateShourd() { return pf::Ref<pf::Object>(shroud()); }
+
+pf::Ref<pf::Object> GXPosterControl::photoCarouselUIDelegateLeftShadow() { return pf::Ref<pf::Object>(leftShadow()); }
+
+pf::Ref<pf::Object> GXPosterControl::photoCarouselUIDelegateRightShadow() { return pf::Ref<pf::Object>(rightShadow()); }
+
 void GXPosterControl::setBadgeOpacity(float opacity) {
     if (opacity == _badgeOpacity) return;
     _badgeOpacity = std::clamp(opacity, 0.0f, 1.0f);

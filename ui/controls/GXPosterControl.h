@@ -191,6 +191,11 @@ public:
     void setShadowWidth(double width);
     KRXFadeLayer* leftShadow() const { return _leftShadow.get(); }
     KRXFadeLayer* rightShadow() const { return _rightShadow.get(); }
+    // What a photo carousel decorates a poster cell with: the centred badge, shroud and shadows.
+    pf::Ref<pf::Object> photoCarouselUIDelegateCenterBadge() override;
+    pf::Ref<pf::Object> photoCarouselUIDelegateShourd() override;
+    pf::Ref<pf::Object> photoCarouselUIDelegateLeftShadow() override;
+    pf::Ref<pf::Object> photoCarouselUIDelegateRightShadow() override;
     bool showsPuddleShadow() const { return _showsPuddleShadow; }
     void setShowsPuddleShadow(bool shows);
     KRXImageControl* puddleShadow() const { return _puddleShadow.get(); }

@@ -1,8 +1,10 @@
 // Browses a folder's photos by hand, headless:
-//   photo-browse --photos DIR [--chooser] [--events E] --screenshot OUT.png [--dump OUT.txt]
+//   photo-browse --photos DIR [--library] [--chooser] [--events E] --screenshot OUT.png [--dump OUT.txt]
 // pushes the photo browser over DIR's JPEGs (read from their files), plays E's presses ("<seconds>
 // <button>" a line, as the program's --events takes them: Select opens a photo, Right moves,
 // Play starts the slideshow), prints what a chooser was handed, and writes the screen as it ends.
+// With --library the photos are a computer's shared library (a data client of type 4) holding an
+// album of them all and two events (the first half and the rest); the album's browser is shown.
 #include "app/vimmera/EventScript.h"
 #include "app/vimmera/EventsRun.h"
 #include "app/vimmera/UIHarness.h"
@@ -17,6 +19,8 @@
 #include "photos/HNOstrelPhotoPlayerRegistration.h"
 #include "platform/base/LeakCheckerSuppressions.h"
 #include "ui/controls/GXPanelControl.h"
+#include "photos/KRXDPAPPhotoBrowserController.h"
+#include "tests/photos/SharedPhotoLibrary.h"
 #include "tests/photos/tools/PhotoToolSupport.h"
 #include "VimmeraBuildPaths.h"
 
@@ -33,11 +37,11 @@ namespace {
 
 struct Arguments {
     std::string photos, events, screenshot, dump;
-    bool chooser = false;
+    bool chooser = false, library = false;
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: photo-browse --photos DIR [--chooser] [--events FILE] --screenshot OUT.png [--dump OUT.txt]\n");
+    std::fprintf(stderr, "usage: photo-browse --photos DIR [--library] [--chooser] [--events FILE] --screenshot OUT.png [--dump OUT.txt]\n");
     return 2;
 }
 
@@ -45,8 +49,8 @@ std::optional<Arguments> parse(int argc, char** argv) {
     Arguments arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
-        if (flag == "--chooser") {
-            arguments.chooser = true;
+        if (flag == "--chooser" || flag == "--library") {
+            (flag == "--chooser" ? arguments.chooser : arguments.library) = true;
             continue;
         }
         if (i + 1 >= argc) return std::nullopt;
@@ -61,6 +65,58 @@ std::optional<Arguments> parse(int argc, char** argv) {
     return arguments;
 }
 
+// The folder as one collection of photo assets read from their files.
+void pushCollectionBrowser(vimmera::UIHarness& harness, const std::vector<std::filesystem::path>& files,
+                           const std::string& albumName, bool chooser) {
+    std::vector<pf::IRef<GXMediaAsset>> photos;
+    for (const auto& file : files) {
+        auto photo = pf::make<GXPhotoMediaAsset>();
+        photo->setArtID("photo-browse-" + file.filename().string());
+        photo->setTitle(file.stem().string());
+        photo->setThumbURL(file.string());
+        photo->setCoverArtURL(file.string());
+        photo->setFullURL(file.string());
+        photos.emplace_back(photo);
+    }
+    auto collection = GXPhotoMediaCollection::collectionWithCollectionInfo(pf::Value::dictionary());
+    collection->setMediaAssets(std::move(photos));
+    collection->setCollectionName(albumName);
+    auto provider = GXPhotoProviderForCollectionImpl::providerForCollectionControlFactory(
+        collection, pf::IRef<GXControlFactory>(GXPhotoControlFactory::make()));
+    auto browser = GXPhotoBrowserController::controllerForProvider(
+        pf::IRef<GXProvider>(pf::Ref<pf::Object>(provider), static_cast<GXPhotoProviderForCollection*>(provider.get())));
+    if (chooser) {
+        browser->setPhotoSelectionBlock([](const pf::Ref<GXPhotoMediaAsset>& photo) {
+            std::printf("chosen %s\n", photo->title().value_or("").c_str());
+        });
+    } else {
+        browser->header()->setButtons({pf::Ref<GXPhotoBrowserBannerButton>(browser->slideshowButton())});
+    }
+    harness.pushController(browser);
+}
+
+// The folder as a computer's shared library: an album of every photo and two events.
+void pushLibraryBrowsers(vimmera::UIHarness& harness, const std::vector<std::filesystem::path>& files,
+                         const std::string& albumName, bool chooser) {
+    phototest::SharedPhotoLibrary shared;
+    std::vector<int64_t> photos;
+    for (size_t i = 0; i < files.size(); ++i)
+        photos.push_back(shared.addPhoto(files[i].stem().string(), std::filesystem::absolute(files[i]).string(),
+                                          86400.0 * double(i)));
+    const auto half = photos.begin() + long((photos.size() + 1) / 2);
+    shared.addCollection(albumName + " (first half)", kKRXDataPropertyCollectionTypePhotoEvent, {photos.begin(), half});
+    if (half != photos.end())
+        shared.addCollection(albumName + " (the rest)", kKRXDataPropertyCollectionTypePhotoEvent, {half, photos.end()});
+    const int64_t album = shared.addCollection(albumName, kKRXDataPropertyCollectionTypePhotoAlbum, photos);
+    auto client = pf::Ref<KRXDataClient>(shared.client);
+    auto browser = KRXDPAPPhotoBrowserController::controllerForCollectionDataClient(shared.client->collection(album), client);
+    if (chooser) {
+        browser->setSinglePhotoSelectionBlock([](const pf::Ref<GXPhotoMediaAsset>& photo) {
+            std::printf("chosen %s\n", photo->title().value_or("").c_str());
+        });
+    }
+    harness.pushController(browser);
+}
 
 }  // namespace
 
@@ -84,31 +140,9 @@ int main(int argc, char** argv) {
         HNOstrelPhotoPlayerRegisterWithPlayerManager();
         GXInstallStandardPhotoControlFactory();
 
-        std::vector<pf::IRef<GXMediaAsset>> photos;
-        for (const auto& file : files) {
-            auto photo = pf::make<GXPhotoMediaAsset>();
-            photo->setArtID("photo-browse-" + file.filename().string());
-            photo->setTitle(file.stem().string());
-            photo->setThumbURL(file.string());
-            photo->setCoverArtURL(file.string());
-            photo->setFullURL(file.string());
-            photos.emplace_back(photo);
-        }
-        auto collection = GXPhotoMediaCollection::collectionWithCollectionInfo(pf::Value::dictionary());
-        collection->setMediaAssets(std::move(photos));
-        collection->setCollectionName(std::filesystem::path(arguments->photos).filename().string());
-        auto provider = GXPhotoProviderForCollectionImpl::providerForCollectionControlFactory(
-            collection, pf::IRef<GXControlFactory>(GXPhotoControlFactory::make()));
-        auto browser = GXPhotoBrowserController::controllerForProvider(
-            pf::IRef<GXProvider>(pf::Ref<pf::Object>(provider), static_cast<GXPhotoProviderForCollection*>(provider.get())));
-        if (arguments->chooser) {
-            browser->setPhotoSelectionBlock([](const pf::Ref<GXPhotoMediaAsset>& photo) {
-                std::printf("chosen %s\n", photo->title().value_or("").c_str());
-            });
-        } else {
-            browser->header()->setButtons({pf::Ref<GXPhotoBrowserBannerButton>(browser->slideshowButton())});
-        }
-        harness.pushController(browser);
+        const std::string albumName = std::filesystem::path(arguments->photos).filename().string();
+        if (arguments->library) pushLibraryBrowsers(harness, files, albumName, arguments->chooser);
+        else pushCollectionBrowser(harness, files, albumName, arguments->chooser);
         harness.settle();
         const size_t played = vimmera::playEventScript(harness, *events);
         harness.settle();
