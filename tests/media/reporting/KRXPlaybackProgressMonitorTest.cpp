@@ -20,7 +20,16 @@
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "ui/core/foundation/FileManagerGXAdditions.h"
 
+#include "platform/foundation/JSON.h"
+#include "platform/media/PFQueuePlayer.h"
+#include "platform/network/InMemoryWiFiService.h"
+#include "platform/services/RTCReportingAgent.h"
+#include "settings/network/GXHarbexManager.h"
+
 #include "tests/media/doubles/OnePlayerManager.h"
+#include "tests/media/doubles/SystemPlayerSupport.h"
+#include "tests/support/media/MediaFileServer.h"
+#include "tests/support/media/TestMedia.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/net/MainLoopWait.h"
@@ -29,7 +38,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <deque>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -148,6 +162,7 @@ protected:
         GXMerchantInterface::setLmrs(store.get());
         setPreference("DefaultBeaconingPuntRatio", 1000);
         KRXPlaybackProgressMonitor::resetClassStateForTesting();
+        KRXPlaybackProgressMonitor::resetLogs();  // the ring starts at "0000", as at launch
         players.player = player;
         asset->channel = pf::IRef<GXMerchantInterface>(store);
         player->item = pf::IRef<GXMediaAsset>(asset);
@@ -590,4 +605,167 @@ TEST_F(MonitorTest, AnItemThatDiesFirstLeavesNoReport) {
     clock.advance(5);
     vtest::runMainLoopUntil([] { return false; }, 0.05);
     EXPECT_EQ(agent.messages.size(), sent);  // no final beacon, no more samples
+}
+
+// MARK: - Report files
+
+namespace {
+
+std::string reportPath(const char* name) { return cachePath() + "/PlaybackLogs/" + name; }
+
+std::string readReport(const char* name) { return pf::readTextFile(reportPath(name)).value_or(""); }
+
+// The property list at the end of a report.
+std::string plistPart(const std::string& report) {
+    size_t start = report.find("<?xml");
+    return start == std::string::npos ? "" : report.substr(start);
+}
+
+}  // namespace
+
+TEST_F(MonitorTest, APlayedStreamLeavesAReportWithItsLogsAndDescription) {
+    std::string folder = root.path() + "/srv/media";
+    ASSERT_TRUE(pf::createDirectory(folder, true));
+    ASSERT_FALSE(vtest::TestMedia::hls(folder, 2).empty());
+    vtest::MediaFileServer server(root.path() + "/srv");
+    std::string url = server.url("/media/media.m3u8") + "?token=abc";
+    auto played = anItem(url);
+    {
+        // The stream plays on the real clock; the monitor's samples then run on the test's.
+        pf::Clock::setCurrent(nullptr);
+        vtest::NotificationRecorder ended(PFPlayerItemDidPlayToEndTimeNotification);
+        auto queue = PFQueuePlayer::queuePlayerWithItems({played});
+        queue->setActionAtItemEnd(PFPlayerActionAtItemEndPause);
+        queue->play();
+        ASSERT_TRUE(vtest::runMainLoopUntil(
+            [&] { return !ended.received.empty() || played->status() == PFPlayerItemStatusFailed; }, 90));
+        ASSERT_EQ(played->status(), PFPlayerItemStatusReadyToPlay);
+        queue->pause();
+        pf::Clock::setCurrent(std::shared_ptr<pf::Clock>(clock.operator->(), [](pf::Clock*) {}));
+    }
+    KRXPlaybackProgressMonitor::installStartupService();
+    auto monitor = KRXPlaybackProgressMonitor::progressMonitorForPlayerItemAndMediaAssetCreateIfNecessary(
+        played.get(), pf::IRef<GXMediaAsset>(asset), true);
+    ASSERT_TRUE(dynamic_cast<KRXPlaybackStreamingProgressMonitor*>(monitor.get()));
+    monitor->playerActivated(pf::IRef<GXMediaAsset>(asset));
+    nextSample(*monitor);
+    pf::NotificationCenter::defaultCenter()->postNotificationNameObject(GXMediaAssetStalledDuringPlaybackNotification, asset.get());
+    player->state = 1;
+    nextSample(*monitor, 901);
+    monitor->playerDeactivated();
+
+    std::string report = readReport("0000");
+    std::string head = server.url("/media/media.m3u8") + "\n\n";
+    ASSERT_EQ(head.find("http://127.0.0.1:"), 0u);
+    ASSERT_EQ(report.substr(0, head.size()), head);
+    EXPECT_EQ(report.find("token"), std::string::npos);
+    pf::Bytes accessText = played->accessLog()->extendedLogData();
+    EXPECT_NE(report.find(std::string(accessText.begin(), accessText.end()).substr(0, 40)), std::string::npos);
+    std::string plist = plistPart(report);
+    ASSERT_FALSE(plist.empty());
+    ASSERT_TRUE(pf::writeFileAtomically(root.path() + "/report.plist", plist));
+    EXPECT_EQ(std::system(("xmllint --noout " + root.path() + "/report.plist").c_str()), 0);
+    pf::Value description = pf::propertyListWithData(plist);
+    EXPECT_EQ(description["download-measurements"].count(), 2u);
+    EXPECT_EQ(description["download-measurements"][1]["Desc"], pf::Value::array({"checkpoint"}));
+    EXPECT_EQ(description["stall-count"].intValue(), 1);
+    EXPECT_EQ(description["url"].stringValue(), "http://example.test:8080/media/clip.m3u8");
+    struct stat info {};
+    ASSERT_EQ(::stat(reportPath("0000").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((cachePath() + "/PlaybackLogs").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    pf::Value logs = KRXPlaybackProgressMonitor::loadLogsToBeUploaded();
+    ASSERT_EQ(logs.count(), 1u);
+    EXPECT_EQ(logs[0]["logType"].stringValue(), "playbackLog");
+    EXPECT_EQ(logs[0]["raw-logs"].stringValue(), report);
+}
+
+TEST_F(MonitorTest, ReportsTakeTheirTurnsInARingOfTwenty) {
+    KRXPlaybackProgressMonitor::resetLogs();
+    EXPECT_TRUE(KRXPlaybackProgressMonitor::loadLogsToBeUploaded().isNull());
+    EXPECT_TRUE(KRXPlaybackProgressMonitor::availableLogs().empty());
+
+    auto play = [&](int samples, const std::string& id) {
+        asset->identifier = id;
+        auto monitor = bandwidthMonitor({100, 200, 500});
+        monitor->playerActivated(pf::IRef<GXMediaAsset>(asset));
+        for (int i = 1; i < samples; ++i) nextSample(*monitor);
+        monitor->playerDeactivated();
+    };
+    // One sample, no Wi-Fi events, an item never ready: nothing to write, yet "0000" is used up.
+    play(1, "1");
+    EXPECT_TRUE(KRXPlaybackProgressMonitor::availableLogs().empty());
+    for (int i = 0; i < 20; ++i) play(3, std::to_string(100 + i));
+    EXPECT_EQ(KRXPlaybackProgressMonitor::availableLogs().size(), 20u);
+    EXPECT_EQ(pf::propertyListWithData(plistPart(readReport("0000")))["id"].intValue(), 119);
+    EXPECT_EQ(pf::propertyListWithData(plistPart(readReport("0001")))["id"].intValue(), 100);
+
+    KRXPlaybackProgressMonitor::resetLogs();
+    EXPECT_TRUE(KRXPlaybackProgressMonitor::availableLogs().empty());
+    play(3, "7");
+    EXPECT_EQ(KRXPlaybackProgressMonitor::availableLogs(), std::vector<std::string>{reportPath("0000")});
+}
+
+TEST_F(MonitorTest, WiFiLinkEventsFromTheServicesThreadReachTheReport) {
+    pf::InMemoryWiFiService wifi;
+    wifi.addDevice("wlan0");
+    pf::WiFiService::setShared(&wifi);
+    GXHarbexManager::resetForTesting();
+    auto monitor = bandwidthMonitor({100});
+    monitor->playerActivated(pf::IRef<GXMediaAsset>(asset));
+    std::atomic<bool> stop{false};
+    std::atomic<int> posted{0};
+    std::thread link([&] {
+        while (!stop) {
+            wifi.postLinkEvent("wlan0", true, -40);
+            ++posted;
+        }
+    });
+    while (posted < 5) std::this_thread::yield();
+    monitor->playerDeactivated();  // written while events still arrive
+    stop = true;
+    link.join();
+    pf::Value description = pf::propertyListWithData(plistPart(readReport("0000")));
+    ASSERT_GE(description["wifi-events"].count(), 5u);
+    EXPECT_EQ(description["wifi-events"][0]["interface"].stringValue(), "wlan0");
+    EXPECT_EQ(description["wifi-events"][0]["rssi"].doubleValue(), -40);
+    pf::WiFiService::setShared(nullptr);
+    GXHarbexManager::resetForTesting();
+}
+
+TEST(LocalRTCReportingSink, WritesOneLinePerMessageForThisUserAlone) {
+    vtest::TestRoot root;
+    pf::LocalRTCReportingSink sink;
+    auto session = pf::make<pf::RTCReportingSession>(pf::Value::dictionary({{"clientType", 8}}),
+                                                     pf::Value::dictionary({{"_clientName", "Vimmera"}}));
+    ASSERT_TRUE(sink.sendMessage(*session, 1, 0, pf::Value::dictionary({{"event", "start"}})));
+    ASSERT_TRUE(sink.sendMessage(*session, 1, 0, pf::Value::dictionary({{"event", "playback-end"}})));
+    std::string path = pf::LocalRTCReportingSink::path();
+    std::string text = pf::readTextFile(path).value_or("");
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+    auto first = pf::JSONObjectWithData(text.substr(0, text.find('\n')));
+    ASSERT_TRUE(first);
+    EXPECT_EQ((*first)["payload"]["event"].stringValue(), "start");
+    EXPECT_EQ((*first)["user"]["_clientName"].stringValue(), "Vimmera");
+    EXPECT_EQ((*first)["category"].intValue(), 1);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(path.substr(0, path.rfind('/')).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // Full at the cap: later messages are dropped, what was written stays.
+    std::string big(200 * 1024, 'x');
+    int taken = 0;
+    while (sink.sendMessage(*session, 1, 0, pf::Value::dictionary({{"event", big}})) && taken < 10) ++taken;
+    EXPECT_EQ(taken, 5);  // 5 × 200 KiB and the two short lines fit in 1 MiB
+    EXPECT_LE(pf::readTextFile(path).value_or("").size(), pf::LocalRTCReportingSink::kMaxBytes);
+
+    // A new launch starts the file afresh.
+    sink.resetForTesting();
+    ASSERT_TRUE(sink.sendMessage(*session, 1, 0, pf::Value::dictionary({{"event", "start"}})));
+    text = pf::readTextFile(path).value_or("");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
 }
