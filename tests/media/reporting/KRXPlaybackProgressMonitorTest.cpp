@@ -589,6 +589,16 @@ TEST_F(MonitorTest, TheDuzurazKindPushesTheSessionsBitRatesAndStalls) {
               (std::vector<double>{1000000, 2000000}));
     EXPECT_EQ(usage.distributionForKey("com.zelto.vimmera.perf.network.carrow.rebufferingcount"), std::vector<double>{3.0});
     EXPECT_EQ(agent.messages.back().payload["media-type"].stringValue(), "carrow");
+
+    // One sample of an item never ready: no report, so nothing is pushed.
+    usage.clearDistributionKey("com.zelto.vimmera.perf.network.carrow.downloadthroughput");
+    auto unready = anItem();
+    auto once = make<Scripted<KRXPlaybackCarrowProgressMonitor>>(unready);
+    once->log = accessLog({event(1000000, 10, 1)});
+    once->playerActivated(pf::IRef<GXMediaAsset>(asset));
+    once->playerDeactivated();
+    EXPECT_TRUE(usage.distributionForKey("com.zelto.vimmera.perf.network.carrow.downloadthroughput").empty());
+    EXPECT_EQ(KRXPlaybackProgressMonitor::availableLogs().size(), 1u);
 }
 
 TEST_F(MonitorTest, AnItemThatDiesFirstLeavesNoReport) {
