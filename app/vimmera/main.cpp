@@ -30,6 +30,7 @@
 #include "media/player/GXAudioOutputStartUp.h"
 #include "media/player/GXDownloadManager.h"
 #include "media/player/HNAVPlayerRegistration.h"
+#include "media/reporting/KRXPlaybackProgressMonitor.h"
 #include "music/KRXPlayQueue.h"
 #include "photos/GXPhotoBrowserBannerButton.h"
 #include "photos/GXPhotoControlFactory.h"
@@ -265,6 +266,7 @@ int main(int argc, char** argv) {
     GXAccessibilityManager::installStartupService();
     // Every audio and video type plays through the system player.
     HNAVPlayerRegisterWithPlayerManager();
+    KRXPlaybackProgressMonitor::installStartupService();
     // Every photo collection plays as a slideshow.
     HNOstrelPhotoPlayerRegisterWithPlayerManager();
     // The downloads registry answers the framework's questions (is anything downloading?) and

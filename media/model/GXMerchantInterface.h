@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Object.h"
+#include "platform/base/Value.h"
 
 #include <atomic>
 #include <optional>
@@ -25,15 +26,29 @@ public:
         return {};
     }
 
+    // The value under `key` in the "metadata" entry of the channel's information; null when
+    // there is none.
+    virtual pf::Value infoMetadataValue(const std::string& key) const {
+        (void)key;
+        return {};
+    }
+
     // The Duzuraz channel's merchant once it is known; null before. Not owned.
     static GXMerchantInterface* carrow() { return carrowSlot().load(std::memory_order_acquire); }
     static void setCarrow(GXMerchantInterface* merchant) { carrowSlot().store(merchant, std::memory_order_release); }
+    // The media store's merchant once it is known; null before. Not owned.
+    static GXMerchantInterface* lmrs() { return lmrsSlot().load(std::memory_order_acquire); }
+    static void setLmrs(GXMerchantInterface* merchant) { lmrsSlot().store(merchant, std::memory_order_release); }
 
 protected:
     ~GXMerchantInterface() = default;
 
 private:
     static std::atomic<GXMerchantInterface*>& carrowSlot() {
+        static std::atomic<GXMerchantInterface*> slot{nullptr};
+        return slot;
+    }
+    static std::atomic<GXMerchantInterface*>& lmrsSlot() {
         static std::atomic<GXMerchantInterface*> slot{nullptr};
         return slot;
     }

@@ -41,8 +41,35 @@ PFPlayerItem::PFPlayerItem(pf::Ref<PFAsset> asset)
     : _asset(std::move(asset)), _sessionID(pf::UUID::random().UUIDString()) {}
 
 PFPlayerItem::~PFPlayerItem() {
+    // Taken out first: a handler may drop the last hold on an attached object, which then must
+    // find the lists no longer in use.
+    std::vector<std::function<void()>> handlers = std::move(_destructionHandlers);
+    for (auto& handler : handlers) handler();
+    handlers.clear();
+    _attachedObjects.clear();
     if (_pipeline) _pipeline->detach();
     if (_metadataTimer) _metadataTimer->invalidate();
+}
+
+void PFPlayerItem::setAttachedObject(const std::string& key, pf::Ref<pf::Object> object) {
+    if (object) {
+        _attachedObjects[key] = std::move(object);
+        return;
+    }
+    // Released after the map no longer holds it, so its destructor may attach or detach.
+    auto found = _attachedObjects.find(key);
+    if (found == _attachedObjects.end()) return;
+    pf::Ref<pf::Object> gone = std::move(found->second);
+    _attachedObjects.erase(found);
+}
+
+pf::Ref<pf::Object> PFPlayerItem::attachedObject(const std::string& key) const {
+    auto found = _attachedObjects.find(key);
+    return found == _attachedObjects.end() ? nullptr : found->second;
+}
+
+void PFPlayerItem::addDestructionHandler(std::function<void()> handler) {
+    if (handler) _destructionHandlers.push_back(std::move(handler));
 }
 
 pf::MediaTime PFPlayerItem::currentTime() const {

@@ -168,6 +168,14 @@ public:
 
     pf::Value valueForKey(const std::string& key) const override;
 
+    // Objects others hang on the item, one per key, kept (retained) as long as the item lives or
+    // until replaced; null removes the key's object.
+    void setAttachedObject(const std::string& key, pf::Ref<pf::Object> object);
+    pf::Ref<pf::Object> attachedObject(const std::string& key) const;
+    // Runs once, in the order added, when the item is destroyed; a handler must not reach back
+    // into the item.
+    void addDestructionHandler(std::function<void()> handler);
+
     // For players only: the item's engine is started when a player makes it current and
     // stopped when it leaves.
     void attachToPlayer(PFPlayer* player);
@@ -254,4 +262,6 @@ private:
     std::optional<double> _shownMetadataTime;  // of the tag timedMetadata holds
     mutable int64_t _droppedVideoFrames = -1;
     pf::Ref<pf::Timer> _metadataTimer;
+    std::map<std::string, pf::Ref<pf::Object>> _attachedObjects;
+    std::vector<std::function<void()>> _destructionHandlers;
 };

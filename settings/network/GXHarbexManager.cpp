@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -371,6 +372,64 @@ bool GXHarbexManager::forgetCurrentNetworkWithError(pf::Ref<pf::Error>* error) {
 
 bool GXHarbexManager::forgetNetworkError(GXHarbexNetwork* network, pf::Ref<pf::Error>* error) {
     return forgetWiFiNetworkError(network ? network->wiFiNetworkRef() : std::nullopt, error);
+}
+
+namespace {
+
+// The link-event registrations. The service gets one forwarding function per service object, put
+// in place once and never taken back, so a service reporting from its own thread never races a
+// change of its handler; removal only touches this table.
+struct LinkEventRegistry {
+    std::mutex lock;
+    std::map<uint64_t, std::shared_ptr<GXHarbexManager::LinkEventHandler>> handlers;
+    uint64_t next = 1;
+    pf::WiFiService* forwardingService = nullptr;
+    // Held while a handler runs, so that removal waits for a call under way.
+    std::recursive_mutex calling;
+};
+
+LinkEventRegistry& linkEvents() {
+    static LinkEventRegistry* registry = new LinkEventRegistry;  // lives until exit
+    return *registry;
+}
+
+void forwardLinkEvent(const std::string& interfaceName, bool linkUp, double rssi) {
+    LinkEventRegistry& registry = linkEvents();
+    pf::Value event = pf::Value::dictionary({{"interface", interfaceName}, {"link-up", linkUp}, {"rssi", rssi}});
+    std::lock_guard calling(registry.calling);
+    std::vector<std::shared_ptr<GXHarbexManager::LinkEventHandler>> handlers;
+    {
+        std::lock_guard lock(registry.lock);
+        for (auto& [id, handler] : registry.handlers) handlers.push_back(handler);
+    }
+    for (auto& handler : handlers) (*handler)(event);
+}
+
+}  // namespace
+
+uint64_t GXHarbexManager::addLinkEventHandler(LinkEventHandler handler) {
+    if (!handler) return 0;
+    LinkEventRegistry& registry = linkEvents();
+    pf::WiFiService* wifi = &service();
+    bool install = false;
+    uint64_t id;
+    {
+        std::lock_guard lock(registry.lock);
+        id = registry.next++;
+        registry.handlers[id] = std::make_shared<LinkEventHandler>(std::move(handler));
+        install = registry.forwardingService != wifi;
+        registry.forwardingService = wifi;
+    }
+    if (install) wifi->setLinkEventHandler(forwardLinkEvent);
+    return id;
+}
+
+void GXHarbexManager::removeLinkEventHandler(uint64_t registration) {
+    if (!registration) return;
+    LinkEventRegistry& registry = linkEvents();
+    std::lock_guard calling(registry.calling);
+    std::lock_guard lock(registry.lock);
+    registry.handlers.erase(registration);
 }
 
 void GXHarbexManager::resetForTesting() {

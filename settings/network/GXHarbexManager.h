@@ -6,6 +6,7 @@
 #include "platform/network/WiFiService.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +68,12 @@ public:
     static std::optional<std::string> wirelessInterfaceName();
     // The first wireless device, or none.
     static std::optional<std::string> copyCurrentWiFiDeviceClient();
+    // The link events of the wireless devices ({"interface", "link-up", "rssi"}), told to
+    // `handler` on whatever thread the service reports them; answers the registration, which
+    // removeLinkEventHandler() ends (after it returns the handler is not called again). Any thread.
+    using LinkEventHandler = std::function<void(const pf::Value& event)>;
+    static uint64_t addLinkEventHandler(LinkEventHandler handler);
+    static void removeLinkEventHandler(uint64_t registration);
 
     static void updateManagedNetworks();
     static bool currentNetworkIsManaged();

@@ -56,6 +56,12 @@ pf::Ref<GXMerchant> GXMerchant::lmrs() { return KRXMerchantCoordinator::sharedIn
 pf::Ref<GXMerchant> GXMerchant::carrow() { return KRXMerchantCoordinator::sharedInstance()->merchantWithIdentifier("duzuraz"); }
 pf::Ref<GXMerchant> GXMerchant::pindle() { return KRXMerchantCoordinator::sharedInstance()->merchantWithIdentifier("pindle"); }
 GXMerchant::GXMerchant(pf::Ref<GXMerchantInfo> info) : _info(std::move(info)) {}
+
+pf::Value GXMerchant::infoMetadataValue(const std::string& key) const {
+    pf::Ref<GXMerchantInfo> merchantInfo = info();
+    if (!merchantInfo || !merchantInfo->metadata().isDictionary()) return {};
+    return merchantInfo->metadata()[key];
+}
 GXMerchant::~GXMerchant() = default;
 
 pf::Ref<GXMerchant> GXMerchant::initWithVendorBag(pf::Ref<KRXVendorBag> bag) {

@@ -8,6 +8,7 @@
 #include "accounts/GXDefaultAuthenticationManager.h"
 #include "accounts/GXUserPasswordAuthenticationResources.h"
 #include "accounts/GXUserPasswordCollectingAuthenticator.h"
+#include "media/model/GXMerchantInterface.h"
 #include "shell/merchants/KRXAddSiteServiceInterface.h"
 #include "ui/textentry/GXTextEntryHistoryInterface.h"
 #include "shell/merchants/KRXJSDataClientFactoryInterface.h"
@@ -175,6 +176,8 @@ KRXMerchantCoordinator::KRXMerchantCoordinator() {
     if (auto* storeMerchant = dynamic_cast<GXStoreMerchantInterface*>(store.get())) {
         GXStoreMerchantInterface::setShared(storeMerchant);
     }
+    // The progress monitors read their beacon lists from the store merchant's information.
+    GXMerchantInterface::setLmrs(store.get());
     _observers.push_back(center->addObserverForNameObjectQueueUsingBlock(
         LMRSMerchantDidInstallResourcesNotification, store.get(), nullptr, [weak](pf::Notification*) {
             auto coordinator = weak.strongRef();
@@ -205,6 +208,8 @@ KRXMerchantCoordinator::~KRXMerchantCoordinator() {
     if (found != _merchantsByIdentifier.end() &&
         GXStoreMerchantInterface::shared() == dynamic_cast<GXStoreMerchantInterface*>(found->second.get()))
         GXStoreMerchantInterface::setShared(nullptr);
+    if (found != _merchantsByIdentifier.end() && GXMerchantInterface::lmrs() == found->second.get())
+        GXMerchantInterface::setLmrs(nullptr);
     auto center = pf::NotificationCenter::defaultCenter();
     for (const auto& observer : _observers) center->removeObserver(observer.get());
 }
