@@ -3,6 +3,7 @@
 #include "ui/core/appliances/GXApplianceManagerInterface.h"
 
 #include <map>
+#include <vector>
 
 // An appliance manager that knows the strings file names it is given; installed for its lifetime.
 class FakeApplianceManager final : public GXApplianceManagerInterface {
@@ -18,6 +19,14 @@ public:
         if (it == _tables.end()) return std::nullopt;
         return it->second;
     }
+
+    // Records what it is offered to play and answers `plays`.
+    bool handlePlayUserInfo(const pf::Value& item, const pf::Value&) override {
+        offeredToPlay.push_back(item);
+        return plays;
+    }
+    std::vector<pf::Value> offeredToPlay;
+    bool plays = true;
 
 private:
     std::map<std::string, std::string> _tables;
