@@ -162,6 +162,8 @@ TEST_F(GXMediaMenuControllerTest, TheActionButtonSitsBesideItsRowAndTakesTheFocu
 
     ui().press(kGXRemoteRightButton);
     EXPECT_EQ(ui().focusedControl(), menu->actionControl());
+    ui().press(kGXRemoteRightButton);  // left to the base: nothing lies to the right
+    EXPECT_EQ(ui().focusedControl(), menu->actionControl());
     ui().press(kGXRemoteLeftButton);
     EXPECT_EQ(menu->focusedControl(), menu->list());
 

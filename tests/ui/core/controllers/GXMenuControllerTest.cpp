@@ -10,6 +10,7 @@
 #include "ui/core/theme/GXThemeInfo.h"
 #include "ui/lists/GXListControl.h"
 #include "ui/lists/GXMenuItem.h"
+#include "ui/lists/GXMenuSavedState.h"
 #include "ui/lists/GXMenuListItemProvider.h"
 
 #include <gmock/gmock.h>
@@ -194,6 +195,24 @@ TEST_F(GXMenuControllerTest, APushedMenuSelectsItsDefaultRowAndKeysItsSavedSelec
     ui().pushController(keeps);
     ui().settle();
     EXPECT_EQ(keeps->selectedItem(), 1);
+}
+
+TEST_F(GXMenuControllerTest, ASavedSelectionIsForgottenAtOnceOnAStackElseAtTheNextActivation) {
+    auto saved = [](const GXMenuController& menu) {
+        return !GXMenuSavedState::selectionInfoForOwnerKey(menu.list()->identifier()).isNull();
+    };
+    auto menu = pf::make<Menu>();
+    menu->list()->setIdentifier("Movies");
+    GXMenuSavedState::saveSelection("Row 1", 1, "Movies");
+    menu->clearSavedSelection();
+    EXPECT_TRUE(saved(*menu));  // not on a stack: kept until the menu comes up
+    ui().pushController(menu);
+    ui().settle();
+    EXPECT_FALSE(saved(*menu));
+
+    GXMenuSavedState::saveSelection("Row 2", 2, menu->list()->identifier());
+    menu->clearSavedSelection();
+    EXPECT_FALSE(saved(*menu));
 }
 
 TEST_F(GXMenuControllerTest, TheModelDecidesWhetherTheMenuStays) {
