@@ -1,5 +1,7 @@
 #include "ui/core/controllers/GXMediaMenuController.h"
 
+#include "media/model/GXDownload.h"
+#include "media/model/GXMediaAsset.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/FakeApplianceManager.h"
@@ -133,6 +135,21 @@ TEST_F(GXMediaMenuControllerTest, AnUnchangedItemKeepsItsPreview) {
     menu->resetPreviewController();
     EXPECT_NE(menu->previewControl(), shown);
     EXPECT_EQ(previewName(*menu), "Up");
+
+    // A model update on top of the stack reloads the rows and makes the preview again.
+    shown = menu->previewControl();
+    menu->refreshControllerForModelUpdateToObject(pf::Value("Up"));
+    EXPECT_NE(menu->previewControl(), shown);
+    EXPECT_EQ(previewName(*menu), "Up");
+
+    // Rows show whether their items can play: a change of that reloads them.
+    for (const char* name : {GXMediaAssetBecamePlayableNotification, GXMediaAssetBecameUnplayableNotification,
+                             GXDownloadStateModifiedNotification}) {
+        factory->asked.clear();
+        pf::NotificationCenter::defaultCenter()->postNotificationNameObject(name, nullptr);
+        ui().runUntilIdle();
+        EXPECT_FALSE(factory->asked.empty()) << name;
+    }
 
     // A provider without data takes the preview away.
     movies->data.clear();
