@@ -79,6 +79,7 @@
 #include "ui/accessibility/reader/GXAccessibilityManager.h"
 #include "ui/core/controllers/GXApplicationStackManager.h"
 #include "ui/core/display/GXSystemDisplayServices.h"
+#include "ui/textentry/GXTextEntryButtonsDialog.h"
 #include "ui/textentry/GXTextEntryDialog.h"
 #include "ui/textentry/GXTextEntryHistory.h"
 #include "ui/widgets/KRXHIDSystemClientInterface.h"
@@ -257,6 +258,9 @@ int main(int argc, char** argv) {
     // What other parts ask to have typed (the media core's payment-card code among them) is
     // typed into the modal text-entry dialog.
     GXTextEntryDialog::install();
+    // A typed answer that comes with another choice (the sign-in's "send a new code") has its
+    // dialog with buttons.
+    GXTextEntryButtonsDialog::install();
     // List screens queue the rows played on them through the play queue.
     KRXPlayQueue::install();
     // The accessibility manager sees every remote event first (Top Menu opens its menu of

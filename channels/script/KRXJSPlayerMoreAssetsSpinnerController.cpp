@@ -1,20 +1,16 @@
 #include "channels/script/KRXJSPlayerMoreAssetsSpinnerController.h"
 
 #include "platform/foundation/Timer.h"
-#include "platform/graphics/AttributedString.h"
 #include "ui/controls/GXWaitSpinnerControl.h"
 #include "ui/core/controllers/GXControllerStack.h"
 #include "ui/core/foundation/GXLocalizedStringManager.h"
-#include "ui/core/theme/GXThemeInfo.h"
 
 KRXJSPlayerMoreAssetsSpinnerController::KRXJSPlayerMoreAssetsSpinnerController(std::function<void()> popBlock,
                                                                                double popInterval)
-    : _popBlock(std::move(popBlock)), _popInterval(popInterval) {
+    : GXTextWithSpinnerController("", GXLocalizedString("LoadingMoreAssets")),
+      _popBlock(std::move(popBlock)),
+      _popInterval(popInterval) {
     setTitle("");
-    auto prompt = pf::make<GXWaitPromptControl>();
-    prompt->setPrompt(pf::make<pf::AttributedString>(GXLocalizedString("LoadingMoreAssets"),
-                                                     GXThemeInfo::sharedTheme()->waitSpinnerPromptAttributes()));
-    setView(prompt);
 }
 
 KRXJSPlayerMoreAssetsSpinnerController::~KRXJSPlayerMoreAssetsSpinnerController() {
@@ -27,7 +23,7 @@ void KRXJSPlayerMoreAssetsSpinnerController::discard() {
 }
 
 void KRXJSPlayerMoreAssetsSpinnerController::wasPushed() {
-    GXViewController::wasPushed();
+    GXTextWithSpinnerController::wasPushed();
     if (_popTimer) _popTimer->invalidate();
     pf::Weak<KRXJSPlayerMoreAssetsSpinnerController> weak(this);
     _popTimer = pf::Timer::scheduledMonotonicTimerWithTimeIntervalRepeatsBlock(_popInterval, false, [weak](pf::Timer*) {
@@ -41,7 +37,7 @@ void KRXJSPlayerMoreAssetsSpinnerController::_timerFired() {
 }
 
 void KRXJSPlayerMoreAssetsSpinnerController::wasPopped() {
-    GXViewController::wasPopped();
+    GXTextWithSpinnerController::wasPopped();
     if (_popTimer) _popTimer->invalidate();
     _popTimer = nullptr;
     if (!_isDiscarded && _popBlock) _popBlock();

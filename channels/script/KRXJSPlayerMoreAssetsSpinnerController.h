@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/controllers/GXViewController.h"
+#include "ui/core/controllers/GXTextWithSpinnerController.h"
 
 #include <functional>
 
@@ -11,7 +11,7 @@ class Timer;
 // The wait screen shown while a channel's list has run out and its script is still looking for
 // more assets. It takes itself off its stack after the pop interval; leaving it that way, or by
 // the user's Menu, runs the pop block. Taken away by `discard`, it runs nothing.
-class KRXJSPlayerMoreAssetsSpinnerController final : public GXViewController {
+class KRXJSPlayerMoreAssetsSpinnerController final : public GXTextWithSpinnerController {
 public:
     KRXJSPlayerMoreAssetsSpinnerController(std::function<void()> popBlock, double popInterval);
 

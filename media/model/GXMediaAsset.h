@@ -13,6 +13,8 @@
 // Posted on the main thread with the asset as object when a title that is still arriving (a
 // download, a video the cache prepares) can start playing.
 inline constexpr const char* GXMediaAssetBecamePlayableNotification = "GXMediaAssetBecamePlayableNotification";
+// Posted on the main thread with the asset as object when a title can no longer start playing.
+inline constexpr const char* GXMediaAssetBecameUnplayableNotification = "GXMediaAssetBecameUnplayableNotification";
 
 class GXControl;
 class GXImageProxy;

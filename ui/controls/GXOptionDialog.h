@@ -54,6 +54,8 @@ public:
     void setUserInfo(pf::Value userInfo) { _userInfo = std::move(userInfo); }
 
     float listVerticalOffset() override;
+    // The default option is selected as it is added; a push keeps it.
+    int64_t defaultIndex() const override { return -1; }
 
     int64_t itemCount() override { return int64_t(_options.size()); }
     float heightForRow(int64_t) override { return 0; }

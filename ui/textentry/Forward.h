@@ -12,3 +12,4 @@ class GXRomanInputMethod;
 class GXTextEntryControl;
 class GXTextEntryHistory;
 class GXTextFieldControl;
+class GXTextEntryButtonsDialog;

@@ -78,8 +78,8 @@ GXTextEntryController::GXTextEntryController(int32_t textEntryStyle)
     _submitButton->setTextWithAttributes(GXLocalizedString("Submit"), GXTextAttributesForFontStyle(38, 0, nullptr, 2, 3));
     _submitButton->setAcceptsFocus(false);
     pf::Weak<GXTextEntryController> weakThis(this);
-    _submitButton->setSelectionHandler(pf::IRef<GXSelectionHandler>(GXInvocationSelectionHandler::handlerWithInvocation([weakThis](GXControl&) {
-        if (auto controller = weakThis.strongRef()) controller->submit();
+    _submitButton->setSelectionHandler(pf::IRef<GXSelectionHandler>(GXInvocationSelectionHandler::handlerWithInvocation([weakThis](GXControl& button) {
+        if (auto controller = weakThis.strongRef()) return controller->_submitButtonClick(button);
         return true;
     })));
     insertBelowEditor(_submitButton);
@@ -121,12 +121,12 @@ void GXTextEntryController::reset() { _editor->reset(); }
 
 void GXTextEntryController::setInitialTextEntryText(const std::string& text) {
     _editor->setInitialText(text);
-    if (!text.empty()) moveFocusToSubmit();
+    if (!text.empty()) _switchFocusToSubmitButton();
 }
 
 bool GXTextEntryController::setFocusToGlyphNamed(const std::string& name) {
     if (name == "Done") {
-        moveFocusToSubmit();
+        _switchFocusToSubmitButton();
         return true;
     }
     return _editor->setFocusToGlyphNamed(name);
@@ -190,12 +190,13 @@ std::string GXTextEntryController::accessibilityScreenContent() const {
 
 // MARK: Submit and the focus
 
-void GXTextEntryController::submit() {
+bool GXTextEntryController::_submitButtonClick(GXControl&) {
     pf::Ref<GXTextEntryController> protectedThis(this);
     _editor->completeTextEntry();
+    return true;
 }
 
-void GXTextEntryController::moveFocusToSubmit() {
+void GXTextEntryController::_switchFocusToSubmitButton() {
     _editor->dismissPopupKeyboard();
     if (!_cursor) {
         _cursor = pf::make<GXCursorControl>();
@@ -207,7 +208,17 @@ void GXTextEntryController::moveFocusToSubmit() {
     setWantsSpaceCharacters(true);
 }
 
-void GXTextEntryController::historyItemSelected(pf::Notification*) { moveFocusToSubmit(); }
+void GXTextEntryController::_removeFocusFromSubmitButton() {
+    if (_cursor) _cursor->removeFromSuperview();
+    _cursor = nullptr;
+    setFocusedControl(_editor.get());
+    if (!_cursorNavigatedFromEditor) _editor->setFocusToGlyphNamed("Clear");
+    _submitButton->setAcceptsFocus(false);
+}
+
+bool GXTextEntryController::_isSubmitButtonFocused() { return focusedControl() == _submitButton.get(); }
+
+void GXTextEntryController::historyItemSelected(pf::Notification*) { _switchFocusToSubmitButton(); }
 
 bool GXTextEntryController::gxEventAction(GXEvent& event) {
     pf::Ref<GXTextEntryController> protectedThis(this);
@@ -215,20 +226,16 @@ bool GXTextEntryController::gxEventAction(GXEvent& event) {
     const size_t lengthAfterEditor = _textField->stringValue().size();
     if (!handled) {
         const int32_t action = event.remoteAction();
-        const bool submitFocused = focusedControl() == _submitButton.get();
+        const bool submitFocused = _isSubmitButtonFocused();
         const bool left = action == kGXRemoteLeftButton || action == kGXRemoteTouchLeft;
         const bool right = action == kGXRemoteRightButton || action == kGXRemoteTouchRight;
         if (left && event.value() == kGXEventValueButtonDown && submitFocused) {
             GXSoundHandler::playSound(12);
-            if (_cursor) _cursor->removeFromSuperview();
-            _cursor = nullptr;
-            setFocusedControl(_editor.get());
-            if (!_cursorNavigatedFromEditor) _editor->setFocusToGlyphNamed("Clear");
-            _submitButton->setAcceptsFocus(false);
+            _removeFocusFromSubmitButton();
             handled = true;
         } else if (right && event.value() == kGXEventValueButtonDown && _editor->focusIsAtRightEdge() && !submitFocused) {
             GXSoundHandler::playSound(12);
-            moveFocusToSubmit();
+            _switchFocusToSubmitButton();
             _cursorNavigatedFromEditor = true;
             handled = true;
         } else {
@@ -240,7 +247,7 @@ bool GXTextEntryController::gxEventAction(GXEvent& event) {
         }
     }
     if (handled && event.originator() == kGXEventOriginatorKeyboard && _textField->stringValue().size() != lengthAfterEditor) {
-        moveFocusToSubmit();
+        _switchFocusToSubmitButton();
         _textField->setShowCursor(true);
     }
     return handled;

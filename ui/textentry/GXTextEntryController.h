@@ -72,10 +72,13 @@ public:
 protected:
     ~GXTextEntryController() override;
     // The Submit button's choice: ends the entry.
-    void submit();
+    virtual bool _submitButtonClick(GXControl& button);
+    // The focus steps between the keyboard and the buttons under the field.
+    virtual void _switchFocusToSubmitButton();
+    virtual void _removeFocusFromSubmitButton();
+    virtual bool _isSubmitButtonFocused();
 
 private:
-    void moveFocusToSubmit();
     void historyItemSelected(pf::Notification* notification);
     void insertBelowEditor(pf::Ref<GXControl> control);
     void tellRemoteKeyboardTitles();

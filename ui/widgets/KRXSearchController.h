@@ -56,7 +56,7 @@ public:
     // Providers named here come first, in this order; the agent is told it too.
     void setResultsProviderPresentationOrder(std::vector<std::string> order);
     // The first result when the recent-searches row stands above one, else the top row.
-    int64_t defaultIndex() const;
+    int64_t defaultIndex() const override;
 
     bool isNetworkDependent() override;
     bool isValidAfterDataUpdate() override { return true; }

@@ -123,7 +123,7 @@ TEST_F(KRXJSPlayerPlaylistTest, TheWaitScreenBringsThePlayerBackWithTheAnswer) {
     runOut();
     EXPECT_EQ(state(), "waitingWithSpinner");
     ASSERT_TRUE(waitScreen());
-    auto* prompt = dynamic_cast<GXWaitPromptControl*>(waitScreen()->view());
+    GXWaitPromptControl* prompt = waitScreen()->prompt();
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->promptText(), "LoadingMoreAssets");
     ASSERT_EQ(json("requests[0].success([{'media-asset': {type: 'http-file', title: 'next', 'media-url': 'http://127.0.0.1/next.mp4'}}])"), "undefined");

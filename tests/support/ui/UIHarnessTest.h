@@ -1,14 +1,17 @@
 #pragma once
 
 #include "app/vimmera/UIHarness.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PFLayer.h"
 #include "tests/support/TestRoot.h"
+#include "ui/core/controllers/GXDialog.h"
 #include "ui/core/window/GXWindow.h"
 #include "VimmeraBuildPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -47,6 +50,20 @@ protected:
     // Before the first use of ui(): the date the harness's clock starts at.
     void useClockStart(double secondsSinceReferenceDate) { _clockStart = secondsSinceReferenceDate; }
     const TestRoot& root() const { return _root; }
+    // Runs the steps once a modal dialog's loop has started (call it before the call that posts
+    // the dialog); a dialog still up afterwards fails the test.
+    void whileModal(std::function<void()> steps) {
+        pf::RunLoop::current()->perform([this, steps = std::move(steps)] {
+            ui().settle();
+            steps();
+            ui().settle();
+            if (GXDialog::isInModalLoop()) {
+                ADD_FAILURE() << "the dialog is still up";
+                GXDialog::setIsInModalLoop(false);
+            }
+            pf::RunLoop::current()->stop();
+        });
+    }
 
     void TearDown() override {
         if (_harness && HasFailure()) writeArtifacts();

@@ -127,6 +127,14 @@ TEST_F(GXOptionDialogTest, TheLastDefaultWinsAndSelectedTextStaysInsideTheRows) 
     dialog->_setSelectedIndex(-1);
     EXPECT_EQ(dialog->selectedText(), std::nullopt);
     EXPECT_EQ(dialog->titleForRow(3), std::nullopt);
+
+    // Pushed, the dialog keeps the default row selected.
+    auto pushed = pf::make<GXOptionDialog>();
+    pushed->addOptionText("A");
+    pushed->addOptionTextIsDefault("B", true);
+    ui().pushController(pushed);
+    ui().settle();
+    EXPECT_EQ(pushed->list()->selection(), 1);
 }
 
 TEST_F(GXOptionDialogTest, AnOptionAlertReturnsTheButtonsPlace) {

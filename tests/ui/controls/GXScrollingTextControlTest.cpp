@@ -51,18 +51,6 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    void whileModal(std::function<void()> steps) {
-        pf::RunLoop::current()->perform([this, steps = std::move(steps)] {
-            ui().settle();
-            steps();
-            ui().settle();
-            if (GXDialog::isInModalLoop()) {
-                ADD_FAILURE() << "the dialog is still up";
-                GXDialog::setIsInModalLoop(false);
-            }
-            pf::RunLoop::current()->stop();
-        });
-    }
 };
 
 pf::Ref<GXScrollingTextControl> dialog(std::optional<std::string> first, std::optional<std::string> second,

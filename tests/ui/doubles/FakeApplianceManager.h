@@ -3,6 +3,7 @@
 #include "ui/core/appliances/GXApplianceManagerInterface.h"
 
 #include <map>
+#include <vector>
 
 #include <vector>
 
@@ -24,6 +25,14 @@ public:
     std::vector<pf::Ref<GXApplianceInfo>> arrangedAppliances() override { return arranged; }
 
     std::vector<pf::Ref<GXApplianceInfo>> arranged;
+
+    // Records what it is offered to play and answers `plays`.
+    bool handlePlayUserInfo(const pf::Value& item, const pf::Value&) override {
+        offeredToPlay.push_back(item);
+        return plays;
+    }
+    std::vector<pf::Value> offeredToPlay;
+    bool plays = true;
 
 private:
     std::map<std::string, std::string> _tables;

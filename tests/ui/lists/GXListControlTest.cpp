@@ -1,11 +1,8 @@
 #include "ui/lists/GXListControl.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/graphics/AttributedString.h"
 #include "tests/support/ui/UIHarnessTest.h"
-#include "ui/controls/GXHeaderControl.h"
 #include "ui/controls/GXTextControl.h"
-#include "ui/core/controllers/GXMenuController.h"
 #include "ui/core/controls/GXProvider.h"
 #include "ui/core/events/GXEvent.h"
 #include "ui/core/events/GXEventTypes.h"
@@ -141,56 +138,4 @@ TEST_F(GXListControlTest, TheHeightToAMaximumCountsWholeRowsAndTheGlow) {
     list->setSelectionLozengeStyle(kGXListControlNoLozenge);
     EXPECT_EQ(list->selectionLozenge(), nullptr);
     EXPECT_FLOAT_EQ(list->listHeightToMaximum(75), 60);
-}
-
-// The menu screen.
-
-namespace {
-
-using GXMenuControllerTest = GXListControlTest;
-
-class Menu final : public GXMenuController {
-public:
-    std::vector<int64_t> selected;
-    void itemSelected(int64_t index) override { selected.push_back(index); }
-
-private:
-    ~Menu() override = default;
-};
-
-}  // namespace
-
-TEST_F(GXMenuControllerTest, TheMenuArrangesHeaderListAndTexts) {
-    auto menu = pf::make<Menu>();
-    menu->setTitle("Settings");
-    EXPECT_EQ(menu->title(), "Settings");
-    menu->setFrame({0, 0, 1280, 720});
-    menu->layoutSubcontrols();
-    EXPECT_EQ(menu->list()->frame(), (pf::Rect{655, 22, 587, 612}));
-    EXPECT_DOUBLE_EQ(menu->header()->frame().size.width, 646);
-    EXPECT_DOUBLE_EQ(menu->header()->frame().origin.x, 625);
-
-    menu->setUseCenteredLayout(true);
-    EXPECT_FLOAT_EQ(menu->headerWidthFactor(), 2);
-    EXPECT_EQ(menu->primaryInfoTextControl(), nullptr);
-    menu->setPrimaryInfoText("Pick one");
-    ASSERT_NE(menu->primaryInfoTextControl(), nullptr);
-    EXPECT_EQ(menu->primaryInfoTextControl()->attributedString()->attributesAtIndex(0),
-              GXThemeInfo::sharedTheme()->promptCenteredTextAttributes());
-    menu->layoutSubcontrols();
-    EXPECT_DOUBLE_EQ(menu->header()->frame().size.width, 1152);
-    EXPECT_DOUBLE_EQ(menu->list()->frame().origin.x, std::ceil((1280 - 587) / 2.0));
-    double textHeight = menu->primaryInfoTextControl()->frame().size.height;
-    EXPECT_NEAR(menu->list()->frame().size.height, 612 - textHeight - 720 * (0.02 + 0.111), 1e-6);
-    menu->setPrimaryInfoText(std::nullopt);
-    EXPECT_EQ(menu->primaryInfoTextControl(), nullptr);
-    menu->setUseCenteredLayout(false);
-    EXPECT_FLOAT_EQ(menu->headerWidthFactor(), 1.1f);
-
-    ui().clearRecords();
-    menu->list()->setSelection(0);
-    EXPECT_FALSE(menu->_itemSelected(*menu->list()));
-    EXPECT_THAT(menu->selected, ElementsAre(0));
-    ui().runUntilIdle();
-    EXPECT_THAT(ui().soundsPlayed(), ElementsAre(1));
 }

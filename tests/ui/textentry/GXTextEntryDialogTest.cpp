@@ -114,21 +114,7 @@ class GXTextEntryDialogTest : public GXTextEntryControllerTest {
 protected:
     void SetUp() override {
         GXTextEntryControllerTest::SetUp();
-        ui().pushController(pf::Ref<GXControl>(GXController::controllerWithContentControl(GXControl::control())));
-        ui().settle();
-    }
-    // Runs the steps once the modal loop has started; a dialog still up afterwards fails the test.
-    void whileModal(std::function<void()> steps) {
-        pf::RunLoop::current()->perform([this, steps = std::move(steps)] {
-            ui().settle();
-            steps();
-            ui().settle();
-            if (GXDialog::isInModalLoop()) {
-                ADD_FAILURE() << "the dialog is still up";
-                GXDialog::setIsInModalLoop(false);
-            }
-            pf::RunLoop::current()->stop();
-        });
+        pushScreenUnderTheDialog();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/support/ui/UIHarnessTest.h"
 #include "tests/ui/doubles/FakeSettingsFacade.h"
+#include "ui/core/controllers/GXContentController.h"
 #include "ui/core/controllers/GXViewController.h"
 #include "ui/core/events/GXApplicationInterface.h"
 #include "ui/core/events/GXEvent.h"
@@ -124,6 +125,12 @@ protected:
             ui().runUntilIdle();
         shown = control;
         return *control;
+    }
+
+    // A screen for a modal dialog to come up over.
+    void pushScreenUnderTheDialog() {
+        ui().pushController(pf::Ref<GXControl>(GXController::controllerWithContentControl(GXControl::control())));
+        ui().settle();
     }
 
     std::string text() const { return shown && shown->textField() ? shown->textField()->stringValue() : std::string(); }

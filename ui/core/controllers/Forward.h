@@ -7,6 +7,8 @@ class GXController;
 class GXControllerStack;
 class GXDialog;
 class GXMediaMenuController;
+class GXMenuController;
+class GXTextWithSpinnerController;
 class GXModalDialog;
 class GXModalDisplayable;
 class GXPopPanelControl;

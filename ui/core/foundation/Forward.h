@@ -21,3 +21,5 @@ class GXTolvarNotificationTranslator;
 class GXUsageReporter;
 class GXLocalizedStringManager;
 class GXSoundHandler;
+class GXReady;
+class GXApplicationTestingDelegate;
