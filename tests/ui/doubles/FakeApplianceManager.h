@@ -5,8 +5,6 @@
 #include <map>
 #include <vector>
 
-#include <vector>
-
 // An appliance manager that knows the strings file names it is given and arranges the infos put in
 // `arranged`; installed for its lifetime.
 class FakeApplianceManager final : public GXApplianceManagerInterface {

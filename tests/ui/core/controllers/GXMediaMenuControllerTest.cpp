@@ -192,7 +192,7 @@ TEST_F(GXMediaMenuControllerTest, TheActionButtonSitsBesideItsRowAndTakesTheFocu
 }
 
 TEST_F(GXMediaMenuControllerTest, PlayOffersTheRowToTheAppliances) {
-    FakeApplianceManager manager({});
+    FakeApplianceManager manager;
     auto menu = push({pf::IRef<GXProvider>(movies)});
     ui().press(kGXRemoteDownButton);
     ui().press(kGXRemotePlayPauseButton);
