@@ -26,6 +26,7 @@
 #include "platform/services/KRXPreferences.h"
 #include "platform/services/KRXPreferencesDorvaneAdditions.h"
 #include "platform/services/RTCReportingAgent.h"
+#include "platform/store/QVStoreConfiguration.h"
 #include "platform/store/QVURLBag.h"
 #include "settings/network/GXHarbexManager.h"
 #include "settings/network/GXIPConfiguration.h"
@@ -557,6 +558,9 @@ void KRXPlaybackProgressMonitor::sendURLEvent(const std::string& name, const pf:
     pf::URL url = URLWithStringQueryParameters(*_baseBeaconURLString, parameters);
     if (!url) return;
     pf::URLRequest request(url, pf::URLRequestCachePolicy::UseProtocolCachePolicy, 5.0);
+    // The metrics endpoint is the store's, so it is trusted as the store's other requests are.
+    std::string anchors = QVStoreConfiguration::extraTrustAnchorFile();
+    if (!anchors.empty()) request.setExtraTrustAnchorFile(anchors);
     BeaconRequest::send(std::move(request), state.logMetricsStatus);
 }
 

@@ -24,6 +24,7 @@
 #include "platform/media/PFQueuePlayer.h"
 #include "platform/network/InMemoryWiFiService.h"
 #include "platform/services/RTCReportingAgent.h"
+#include "platform/store/QVStoreConfiguration.h"
 #include "settings/network/GXHarbexManager.h"
 
 #include "tests/media/doubles/OnePlayerManager.h"
@@ -42,6 +43,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 
@@ -175,8 +177,22 @@ protected:
         GXMerchantInterface::setCarrow(nullptr);
         KRXPlaybackProgressMonitor::setFactory(nullptr);
         KRXLogSetTestSink(nullptr);
+        QVStoreConfiguration::setExtraTrustAnchorFile("");
     }
     static void setPreference(const char* key, const pf::Value& value) { sharedDorvanePreferences()->setObjectForKey(value, key); }
+
+    // The metrics endpoint: https on 127.0.0.1 with a certificate of a CA made for the test,
+    // which the store's requests are told to trust.
+    std::unique_ptr<vtest::LoopbackHTTPServer> metricsEndpoint(vtest::LoopbackHTTPServer::Handler handler) {
+        const std::string key = root.pathFor("metrics-key.pem");
+        const std::string certificate = root.pathFor("metrics-ca.pem");
+        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                                 "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + certificate +
+                                 " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(make.c_str()), 0);
+        QVStoreConfiguration::setExtraTrustAnchorFile(certificate);
+        return std::make_unique<vtest::LoopbackHTTPServer>(std::move(handler), certificate, key);
+    }
 
     template <typename T> pf::Ref<T> make(const pf::Ref<PFPlayerItem>& on) {
         return KRXPlaybackProgressMonitor::create<T>(on.get(), pf::IRef<GXMediaAsset>(asset));
@@ -336,15 +352,15 @@ TEST_F(MonitorTest, MetricsFollowThePlayerStatesSkipsAndDevice) {
     // The device rides on the URL beacons.
     std::vector<std::string> targets;
     std::mutex lock;
-    vtest::LoopbackHTTPServer server([&](const vtest::HTTPRequestRecord& request) {
+    auto server = metricsEndpoint([&](const vtest::HTTPRequestRecord& request) {
         std::lock_guard guard(lock);
         targets.push_back(request.target);
         return reply(200);
     });
     store->metadata.setObjectForKey(pf::Value::array({"ALL_EVENTS"}), "krx-url-beacon-events");
-    setPreference("DefaultBeaconingURL", server.url("/beacon"));
+    setPreference("DefaultBeaconingURL", server->url("/beacon"));
     make<BandwidthMonitor>(anItem())->playerDeactivated();
-    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return server.requestCount() == 1; }, 20));
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return server->requestCount() == 1; }, 20));
     std::lock_guard guard(lock);
     EXPECT_NE(targets[0].find("device=Box5_1"), std::string::npos) << targets[0];
     EXPECT_NE(targets[0].find("event=playback-stopped"), std::string::npos) << targets[0];
@@ -354,8 +370,8 @@ TEST_F(MonitorTest, MetricsFollowThePlayerStatesSkipsAndDevice) {
 
 TEST_F(MonitorTest, URLBeaconsFollowTheEventListAndLogTheServersAnswer) {
     std::atomic<int> status{404};
-    vtest::LoopbackHTTPServer server([&](const vtest::HTTPRequestRecord&) { return reply(status.load()); });
-    setPreference("DefaultBeaconingURL", server.url("/beacon"));
+    auto server = metricsEndpoint([&](const vtest::HTTPRequestRecord&) { return reply(status.load()); });
+    setPreference("DefaultBeaconingURL", server->url("/beacon"));
     setPreference("LogMetricsStatus", true);
     KRXPlaybackProgressMonitor::resetClassStateForTesting();
     std::vector<KRXLogLine> lines;
@@ -371,7 +387,7 @@ TEST_F(MonitorTest, URLBeaconsFollowTheEventListAndLogTheServersAnswer) {
     store->metadata.setObjectForKey(pf::Value::array({"ALL_EVENTS"}), "krx-url-beacon-events");
     make<BandwidthMonitor>(anItem())->playerDeactivated();
     ASSERT_TRUE(vtest::runMainLoopUntil([&] { return lines.size() == 1; }, 20));
-    EXPECT_EQ(server.requestCount(), 1u);  // the "stall" list sent nothing
+    EXPECT_EQ(server->requestCount(), 1u);  // the "stall" list sent nothing
     EXPECT_EQ(lines[0].level, 3);
     EXPECT_NE(lines[0].message.find("failed with status code=404"), std::string::npos) << lines[0].message;
     EXPECT_EQ(lines[0].message.find("Request "), 0u);
@@ -381,6 +397,12 @@ TEST_F(MonitorTest, URLBeaconsFollowTheEventListAndLogTheServersAnswer) {
     ASSERT_TRUE(vtest::runMainLoopUntil([&] { return lines.size() == 2; }, 20));
     EXPECT_EQ(lines[1].level, 4);
     EXPECT_NE(lines[1].message.find("returned with unusual status code=302"), std::string::npos) << lines[1].message;
+
+    // Without the store's trust the endpoint's certificate is refused: the beacon never arrives.
+    QVStoreConfiguration::setExtraTrustAnchorFile("");
+    make<BandwidthMonitor>(anItem())->playerDeactivated();
+    ASSERT_TRUE(vtest::runMainLoopUntil([&] { return lines.size() == 3; }, 20));
+    EXPECT_EQ(server->requestCount(), 2u);
     KRXLogSetLevel(level);
 }
 
